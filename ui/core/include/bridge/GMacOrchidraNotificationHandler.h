@@ -107,9 +107,10 @@ private:
     // Queues the calls as one, then frees the batches run meanwhile.
     void Queue(std::shared_ptr<TBatch> batch);
     // The same with the record's secondary id already read (null when it
-    // could not be).
+    // could not be); mayHoldMore false when the record holds no key beyond
+    // the common four.
     static GDictionaryPtr FontUpdateDictionary(const GOrchidraDataChangeInfo& change, TUInt32 fontID,
-                                               const TUInt32* newFamily);
+                                               const TUInt32* newFamily, bool mayHoldMore);
     void HandleOneChange(const std::vector<GOrchidraDataChangeInfo>& changes, size_t index,
                          std::vector<GDictValue>& styles, std::vector<GDictValue>& deletedFonts);
 

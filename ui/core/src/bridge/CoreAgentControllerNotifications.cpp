@@ -35,14 +35,56 @@ std::optional<TUInt32> NumberAt(const GDictionaryPtr& dictionary, const char* ke
 }
 }  // namespace
 
+namespace
+{
+// The notification a thread posts from a controller, kept between posts:
+// records come by the thousand, and a new one allocates its name and its
+// object each time. A post from inside a delivery makes its own.
+struct SKeptNotification
+{
+    GNotification notification;
+    bool inUse = false;
+};
+thread_local SKeptNotification tKept;
+
+struct SKeptInUse
+{
+    SKeptInUse() { tKept.inUse = true; }
+    ~SKeptInUse()
+    {
+        // Nothing is kept alive by the kept notification between posts.
+        tKept.notification.userInfo.reset();
+        if (auto* object = std::any_cast<std::shared_ptr<CoreAgentController>>(&tKept.notification.object))
+            object->reset();
+        tKept.inUse = false;
+    }
+    SKeptInUse(const SKeptInUse&) = delete;
+    SKeptInUse& operator=(const SKeptInUse&) = delete;
+};
+}  // namespace
+
 // Posts under the name with the controller as sender and object.
 static void PostFromController(CoreAgentController& controller, const char* name,
                                const GDictionaryPtr& userInfo = nullptr)
 {
-    GNotification notification;
-    notification.name = name;
+    if (tKept.inUse)
+    {
+        GNotification notification;
+        notification.name = name;
+        notification.sender = &controller;
+        notification.object = controller.shared_from_this();
+        notification.userInfo = userInfo;
+        GNotificationCenter::Default().Post(notification);
+        return;
+    }
+    const SKeptInUse inUse;
+    GNotification& notification = tKept.notification;
+    notification.name.assign(name);
     notification.sender = &controller;
-    notification.object = controller.shared_from_this();
+    if (auto* object = std::any_cast<std::shared_ptr<CoreAgentController>>(&notification.object))
+        *object = controller.shared_from_this();
+    else
+        notification.object = controller.shared_from_this();
     notification.userInfo = userInfo;
     GNotificationCenter::Default().Post(notification);
 }

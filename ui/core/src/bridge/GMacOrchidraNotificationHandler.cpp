@@ -1,6 +1,7 @@
 #include "GMacOrchidraNotificationHandler.h"
 
 #include "CoreAgentController.h"
+#include "GDictionaryArena.h"
 #include "GMainThread.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraFacadeConstants.h"
@@ -15,9 +16,27 @@ GDictValue Id(TUInt32 id)
     return GDictValue::Int32(static_cast<TSInt32>(id));
 }
 
+// While this thread hands on a batch of data changes, its dictionaries are
+// made in one block: a batch makes one per record.
+thread_local GDictionaryArena* tBatchArena = nullptr;
+
+struct SArenaInUse
+{
+    explicit SArenaInUse(GDictionaryArena& arena) : outer(tBatchArena) { tBatchArena = &arena; }
+    ~SArenaInUse() { tBatchArena = outer; }
+    SArenaInUse(const SArenaInUse&) = delete;
+    SArenaInUse& operator=(const SArenaInUse&) = delete;
+    GDictionaryArena* const outer;
+};
+
+GDictionaryPtr NewDictionary()
+{
+    return tBatchArena != nullptr ? tBatchArena->Make() : GDictionary::Make();
+}
+
 GDictionaryPtr Dict(std::initializer_list<std::pair<const char*, GDictValue>> entries)
 {
-    GDictionaryPtr dictionary = GDictionary::Make();
+    GDictionaryPtr dictionary = NewDictionary();
     for (const auto& entry : entries)
         dictionary->Set(entry.first, entry.second);
     return dictionary;
@@ -26,22 +45,28 @@ GDictionaryPtr Dict(std::initializer_list<std::pair<const char*, GDictValue>> en
 // The changed keys a "FontFace" update reports, and what each becomes.
 struct SChangedKeyRow
 {
-    std::string (*column)();
+    const std::string& (*column)();
     const char* key;
 };
-std::string SecondaryKey()
+const std::string& SecondaryKey()
 {
-    return GOrchidraFacadeConstants::GetDataChangeSecondaryKey();
+    static const std::string key = GOrchidraFacadeConstants::GetDataChangeSecondaryKey();
+    return key;
 }
-std::string ClassificationColumn()
+const std::string& KeysChangedKey()
+{
+    static const std::string key = GOrchidraFacadeConstants::GetDataChangeKeysChangedKey();
+    return key;
+}
+const std::string& ClassificationColumn()
 {
     return GOrchidraColumnID::GetClassificationIdColumnName();
 }
-std::string IsLocalColumn()
+const std::string& IsLocalColumn()
 {
     return GOrchidraColumnID::GetIsFontLocalColumnName();
 }
-std::string DisplayNameColumn()
+const std::string& DisplayNameColumn()
 {
     return GOrchidraColumnID::GetDisplayNameColumnName();
 }
@@ -279,16 +304,19 @@ GDictionaryPtr GMacOrchidraNotificationHandler::FontUpdateDictionary(const TChan
 {
     TUInt32 family = 0;
     const bool familyRead = change.GetDataChangeSecondaryID(family) == 0;
-    return FontUpdateDictionary(change, fontID, familyRead ? &family : nullptr);
+    return FontUpdateDictionary(change, fontID, familyRead ? &family : nullptr, true);
 }
 
 GDictionaryPtr GMacOrchidraNotificationHandler::FontUpdateDictionary(const TChange& change, TUInt32 fontID,
-                                                                     const TUInt32* newFamily)
+                                                                     const TUInt32* newFamily, bool mayHoldMore)
 {
-    GDictionaryPtr update = GDictionary::Make();
+    GDictionaryPtr update = NewDictionary();
     update->Set(kFontIDKey, Id(fontID));
     if (newFamily != nullptr)
         update->Set(kNewFamilyIDKey, Id(*newFamily));
+    // A record of only the common keys holds none of the others.
+    if (!mayHoldMore)
+        return update;
     TUInt32 value = 0;
     const std::string& oldFamily = GOrchidraColumnID::GetFamilyGroupIDColumnName();
     if (Holds(change, oldFamily) && change.GetDataChangeValueForKey(oldFamily, value) == 0)
@@ -300,8 +328,7 @@ GDictionaryPtr GMacOrchidraNotificationHandler::FontUpdateDictionary(const TChan
     if (Holds(change, isLocal) && change.GetDataChangeValueForKey(isLocal, value) == 0)
         update->Set(kNewFontIsLocalKey, GDictValue::Bool(value == 1));
     std::vector<std::string> keys;
-    if (Holds(change, GOrchidraFacadeConstants::GetDataChangeKeysChangedKey()) &&
-        change.GetDataChangeKeysChanged(keys) == 0 && !keys.empty())
+    if (Holds(change, KeysChangedKey()) && change.GetDataChangeKeysChanged(keys) == 0 && !keys.empty())
     {
         std::vector<GDictValue> changed;
         for (const std::string& key : keys)
@@ -332,6 +359,8 @@ void GMacOrchidraNotificationHandler::HandleDataChanged(const std::vector<TChang
     auto calls = std::make_shared<TBatch>();
     calls->reserve(changes.size() + 2);
     mBatchCalls = calls.get();
+    GDictionaryArena arena(changes.size() + 2);
+    const SArenaInUse arenaInUse(arena);
     std::vector<GDictValue> styles;
     std::vector<GDictValue> deletedFonts;
     for (size_t i = 0; i < changes.size(); ++i)
@@ -351,15 +380,19 @@ void GMacOrchidraNotificationHandler::HandleOneChange(const std::vector<TChange>
                                                       std::vector<GDictValue>& deletedFonts)
 {
     const TChange& change = changes[index];
-    TChange::EDataChangeElement element;
-    if (change.GetChangedElement(element) != 0)
+    // One pass reads the common keys; a key it could not read is asked of
+    // its getter, which logs why, in the getters' order.
+    TChange::SCommonFields fields;
+    change.ReadCommonFields(fields);
+    if (!fields.elementRead && change.GetChangedElement(fields.element) != 0)
         return;
-    TChange::EDataChangeType type = TChange::kDataChangeType_Add;
-    const bool typeRead = change.GetTypeOfChange(type) == 0;
-    TUInt32 id = 0;
-    const bool idRead = change.GetDataChangePrimaryID(id) == 0;
-    TUInt32 secondary = 0;
-    const bool secondaryRead = change.GetDataChangeSecondaryID(secondary) == 0;
+    const TChange::EDataChangeElement element = fields.element;
+    const bool typeRead = fields.typeRead || change.GetTypeOfChange(fields.type) == 0;
+    const TChange::EDataChangeType type = typeRead ? fields.type : TChange::kDataChangeType_Add;
+    const bool idRead = fields.primaryRead || change.GetDataChangePrimaryID(fields.primary) == 0;
+    const TUInt32 id = idRead ? fields.primary : 0;
+    const bool secondaryRead = fields.secondaryRead || change.GetDataChangeSecondaryID(fields.secondary) == 0;
+    const TUInt32 secondary = secondaryRead ? fields.secondary : 0;
     const GDictValue typeValue = GDictValue::Int32(static_cast<TSInt32>(type));
     // Add, update, delete: the receiving method of each type.
     typedef void (C::*FMethod)(const GDictionaryPtr&);
@@ -413,7 +446,7 @@ void GMacOrchidraNotificationHandler::HandleOneChange(const std::vector<TChange>
                            {"kFontFaceChangeNotification_NewFamilyID", Id(secondary)}}));
             else if (type == TChange::kDataChangeType_Update)
                 Send(&C::handleFontUpdatedChangeNotification,
-                     FontUpdateDictionary(change, id, secondaryRead ? &secondary : nullptr));
+                     FontUpdateDictionary(change, id, secondaryRead ? &secondary : nullptr, fields.otherKeys > 0));
             else
                 deletedFonts.push_back(Id(id));
             break;
