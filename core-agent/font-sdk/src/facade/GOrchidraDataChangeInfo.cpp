@@ -1,5 +1,6 @@
 #include "GOrchidraDataChangeInfo.h"
 
+#include <atomic>
 #include <string_view>
 #include <unordered_map>
 
@@ -77,10 +78,12 @@ struct SRecordWords
     const std::string update = K::GetDataChangeValue_Update();
     const std::string remove = K::GetDataChangeValue_Delete();
 };
+// Made at load: the facade's getters give literals, and records are read
+// only once the program runs.
+const SRecordWords kWords;
 const SRecordWords& Words()
 {
-    static const SRecordWords words;
-    return words;
+    return kWords;
 }
 
 // The value under the key: kNotFound (logged at missingLevel) when absent.
@@ -120,7 +123,10 @@ bool FindElement(std::string_view tableName, I::EDataChangeElement& element)
     // A batch's records mostly name one table: the last one found is
     // compared first. It views a name of the table, which lives as long as
     // the program.
-    thread_local const TElements::value_type* last = nullptr;
+    // Any thread may change it: every value it takes is an entry of the
+    // table, which is never changed.
+    static std::atomic<const TElements::value_type*> sLast{nullptr};
+    const TElements::value_type* const last = sLast.load(std::memory_order_relaxed);
     if (last != nullptr && last->first == tableName)
     {
         element = last->second;
@@ -130,7 +136,7 @@ bool FindElement(std::string_view tableName, I::EDataChangeElement& element)
     const auto found = elements.find(tableName);
     if (found == elements.end())
         return false;
-    last = &*found;
+    sLast.store(&*found, std::memory_order_relaxed);
     element = found->second;
     return true;
 }

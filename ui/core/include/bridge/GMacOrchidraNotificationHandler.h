@@ -34,6 +34,7 @@
 #include "GOrchidraNotificationHandler.h"
 
 class CoreAgentController;
+class GDictionaryArena;
 
 class GMacOrchidraNotificationHandler : public GOrchidraNotificationHandler
 {
@@ -108,15 +109,16 @@ private:
     void Queue(std::shared_ptr<TBatch> batch);
     // The same with the record's secondary id already read (null when it
     // could not be); mayHoldMore false when the record holds no key beyond
-    // the common four.
+    // the common four; made in the arena when one is given.
     static GDictionaryPtr FontUpdateDictionary(const GOrchidraDataChangeInfo& change, TUInt32 fontID,
-                                               const TUInt32* newFamily, bool mayHoldMore);
+                                               const TUInt32* newFamily, bool mayHoldMore, GDictionaryArena* arena);
     void HandleOneChange(const std::vector<GOrchidraDataChangeInfo>& changes, size_t index,
                          std::vector<GDictValue>& styles, std::vector<GDictValue>& deletedFonts);
 
     const std::weak_ptr<CoreAgentController> mController;
     const std::shared_ptr<SSpentBatches> mSpent = std::make_shared<SSpentBatches>();
     TBatch* mBatchCalls = nullptr;
+    GDictionaryArena* mBatchArena = nullptr;
     bool mStyleHandled = false;
     bool mKeywordHandled = false;
     bool mFoundryHandled = false;

@@ -17,6 +17,9 @@ class GDictionaryArena
 public:
     // Room for this many dictionaries in the block.
     explicit GDictionaryArena(size_t dictionaries);
+    ~GDictionaryArena();
+    GDictionaryArena(const GDictionaryArena&) = delete;
+    GDictionaryArena& operator=(const GDictionaryArena&) = delete;
 
     GDictionaryPtr Make();
 
@@ -26,5 +29,5 @@ public:
     class SBlock;
 
 private:
-    std::shared_ptr<SBlock> mBlock;
+    SBlock* const mBlock;
 };

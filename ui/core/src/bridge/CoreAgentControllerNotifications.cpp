@@ -6,6 +6,8 @@
 
 #include "CoreAgentController.h"
 
+#include <atomic>
+
 #include "GMacOrchidraNotificationHandler.h"
 #include "GMainThread.h"
 #include "GNotificationCenter.h"
@@ -37,26 +39,27 @@ std::optional<TUInt32> NumberAt(const GDictionaryPtr& dictionary, const char* ke
 
 namespace
 {
-// The notification a thread posts from a controller, kept between posts:
-// records come by the thousand, and a new one allocates its name and its
-// object each time. A post from inside a delivery makes its own.
+// The notification controllers post, kept between posts: records come by
+// the thousand, and a new notification allocates its name and its object
+// each time. One post at a time uses it; a post from inside a delivery or
+// from another thread meanwhile makes its own.
 struct SKeptNotification
 {
     GNotification notification;
-    bool inUse = false;
+    std::atomic<bool> inUse{false};
 };
-thread_local SKeptNotification tKept;
+SKeptNotification sKept;
 
 struct SKeptInUse
 {
-    SKeptInUse() { tKept.inUse = true; }
+    SKeptInUse() = default;
     ~SKeptInUse()
     {
         // Nothing is kept alive by the kept notification between posts.
-        tKept.notification.userInfo.reset();
-        if (auto* object = std::any_cast<std::shared_ptr<CoreAgentController>>(&tKept.notification.object))
+        sKept.notification.userInfo.reset();
+        if (auto* object = std::any_cast<std::shared_ptr<CoreAgentController>>(&sKept.notification.object))
             object->reset();
-        tKept.inUse = false;
+        sKept.inUse.store(false, std::memory_order_release);
     }
     SKeptInUse(const SKeptInUse&) = delete;
     SKeptInUse& operator=(const SKeptInUse&) = delete;
@@ -67,7 +70,7 @@ struct SKeptInUse
 static void PostFromController(CoreAgentController& controller, const char* name,
                                const GDictionaryPtr& userInfo = nullptr)
 {
-    if (tKept.inUse)
+    if (sKept.inUse.exchange(true, std::memory_order_acquire))
     {
         GNotification notification;
         notification.name = name;
@@ -78,7 +81,7 @@ static void PostFromController(CoreAgentController& controller, const char* name
         return;
     }
     const SKeptInUse inUse;
-    GNotification& notification = tKept.notification;
+    GNotification& notification = sKept.notification;
     notification.name.assign(name);
     notification.sender = &controller;
     if (auto* object = std::any_cast<std::shared_ptr<CoreAgentController>>(&notification.object))

@@ -16,27 +16,15 @@ GDictValue Id(TUInt32 id)
     return GDictValue::Int32(static_cast<TSInt32>(id));
 }
 
-// While this thread hands on a batch of data changes, its dictionaries are
-// made in one block: a batch makes one per record.
-thread_local GDictionaryArena* tBatchArena = nullptr;
-
-struct SArenaInUse
+// A batch's dictionaries are made in its arena, when there is one.
+GDictionaryPtr NewDictionary(GDictionaryArena* arena)
 {
-    explicit SArenaInUse(GDictionaryArena& arena) : outer(tBatchArena) { tBatchArena = &arena; }
-    ~SArenaInUse() { tBatchArena = outer; }
-    SArenaInUse(const SArenaInUse&) = delete;
-    SArenaInUse& operator=(const SArenaInUse&) = delete;
-    GDictionaryArena* const outer;
-};
-
-GDictionaryPtr NewDictionary()
-{
-    return tBatchArena != nullptr ? tBatchArena->Make() : GDictionary::Make();
+    return arena != nullptr ? arena->Make() : GDictionary::Make();
 }
 
-GDictionaryPtr Dict(std::initializer_list<std::pair<const char*, GDictValue>> entries)
+GDictionaryPtr Dict(GDictionaryArena* arena, std::initializer_list<std::pair<const char*, GDictValue>> entries)
 {
-    GDictionaryPtr dictionary = NewDictionary();
+    GDictionaryPtr dictionary = NewDictionary(arena);
     for (const auto& entry : entries)
         dictionary->Set(entry.first, entry.second);
     return dictionary;
@@ -157,8 +145,8 @@ void GMacOrchidraNotificationHandler::HandleFontActivationChanged(
     array.reserve(changes.size());
     for (const GOrchidraFontActivationInfo& change : changes)
         array.push_back(GDictValue::Dictionary(
-            Dict({{"kFontActivation_FontIDKey", GDictValue::UInt32(change.fontID)},
-                  {"kFontActivation_ActivationKey", GDictValue::Int32(change.activationMode)}})));
+            Dict(mBatchArena, {{"kFontActivation_FontIDKey", GDictValue::UInt32(change.fontID)},
+                               {"kFontActivation_ActivationKey", GDictValue::Int32(change.activationMode)}})));
     Send([array = std::move(array)](C& c) { c.handleCoreAgentFontActivation(array); });
 }
 
@@ -178,15 +166,15 @@ void GMacOrchidraNotificationHandler::HandleFamilyGroupActivationChanged(
     array.reserve(changes.size());
     for (const SOrchidraContainerActivationInfo& change : changes)
         array.push_back(GDictValue::Dictionary(
-            Dict({{"kFamilyActivation_FamilyIDKey", GDictValue::UInt32(change.containerID)},
-                  {"kFamilyActivation_ActivationKey", GDictValue::Int32(change.activationState)}})));
+            Dict(mBatchArena, {{"kFamilyActivation_FamilyIDKey", GDictValue::UInt32(change.containerID)},
+                               {"kFamilyActivation_ActivationKey", GDictValue::Int32(change.activationState)}})));
     Send([array = std::move(array)](C& c) { c.handleCoreAgentFamilyActivation(array); });
 }
 
 void GMacOrchidraNotificationHandler::HandleOnlineStateChanged(bool isOnline)
 {
     Send(&C::handleOnlineStateChangeNotification,
-         Dict({{"kOnlineStateChange_StateBooleanKey", GDictValue::Bool(isOnline)}}));
+         Dict(mBatchArena, {{"kOnlineStateChange_StateBooleanKey", GDictValue::Bool(isOnline)}}));
 }
 
 void GMacOrchidraNotificationHandler::HandleLoginStateChanged(bool, EServerType) {}
@@ -221,20 +209,21 @@ void GMacOrchidraNotificationHandler::HandleReplicationProgress(EReplicationMode
     if (static_cast<TUInt32>(mode) >= kFirstUnshownReplicationMode || IsReplicationFinished(replicationID))
         return;
     Send(&C::handleReplicationProgressNotification,
-         Dict({{"ReplicationMode", GDictValue::Int32(static_cast<TSInt32>(mode))},
-               {"kReplicationID", GDictValue::Int32(static_cast<TSInt32>(replicationID))},
-               {"ReplicationMessage", GDictValue::String(message)},
-               {"ReplicationStep", GDictValue::UInt32(stepIndex)},
-               {"ReplicationNumSteps", GDictValue::UInt32(numSteps)},
-               {"ReplicationLibraryIDKey", GDictValue::UInt32(libraryID)},
-               {"ReplicationLibraryStarting", GDictValue::Bool(libraryStarting)}}));
+         Dict(mBatchArena, {{"ReplicationMode", GDictValue::Int32(static_cast<TSInt32>(mode))},
+                            {"kReplicationID", GDictValue::Int32(static_cast<TSInt32>(replicationID))},
+                            {"ReplicationMessage", GDictValue::String(message)},
+                            {"ReplicationStep", GDictValue::UInt32(stepIndex)},
+                            {"ReplicationNumSteps", GDictValue::UInt32(numSteps)},
+                            {"ReplicationLibraryIDKey", GDictValue::UInt32(libraryID)},
+                            {"ReplicationLibraryStarting", GDictValue::Bool(libraryStarting)}}));
 }
 
 void GMacOrchidraNotificationHandler::HandleReplicationStopped(EReplicationMode mode, TUInt32 replicationID,
                                                                TUInt32 error)
 {
-    GDictionaryPtr stopped = Dict({{"ReplicationMode", GDictValue::Int32(static_cast<TSInt32>(mode))},
-                                   {"kReplicationID", GDictValue::Int32(static_cast<TSInt32>(replicationID))}});
+    GDictionaryPtr stopped =
+        Dict(mBatchArena, {{"ReplicationMode", GDictValue::Int32(static_cast<TSInt32>(mode))},
+                           {"kReplicationID", GDictValue::Int32(static_cast<TSInt32>(replicationID))}});
     if (error != 0)
         if (const OrchidraErrors::TError made = OrchidraErrors::createCoreAgentErrorWithCode(error))
             stopped->Set("kCoreAgentNotificationErrorKey", GDictValue::Object(*made));
@@ -251,8 +240,8 @@ void GMacOrchidraNotificationHandler::HandleKinseekerIndexingProgress(TUInt32 cu
         return;
     }
     Send(&C::handleKinseekerIndexingProgressNotification,
-         Dict({{"kKinseekerNotification_CurrentIndex", GDictValue::UInt32(currentIndex)},
-               {"kKinseekerNotification_NumFonts", GDictValue::UInt32(numFonts)}}));
+         Dict(mBatchArena, {{"kKinseekerNotification_CurrentIndex", GDictValue::UInt32(currentIndex)},
+                            {"kKinseekerNotification_NumFonts", GDictValue::UInt32(numFonts)}}));
 }
 
 void GMacOrchidraNotificationHandler::HandleOfflineDownloadProgress(TUInt32, TUInt32, const std::string&) {}
@@ -272,7 +261,7 @@ void GMacOrchidraNotificationHandler::HandleDisableGoogleFontsFinished()
 void GMacOrchidraNotificationHandler::HandleGoogleWebFontsEnabled(bool enabled)
 {
     Send(&C::handleGoogleWebFontsEnabledChangeNotification,
-         Dict({{"kGoogleWebFontsEnabledStateChange_StateBooleanKey", GDictValue::Bool(enabled)}}));
+         Dict(mBatchArena, {{"kGoogleWebFontsEnabledStateChange_StateBooleanKey", GDictValue::Bool(enabled)}}));
 }
 
 std::vector<GDictValue> GMacOrchidraNotificationHandler::GetPrimaryIDs(const std::vector<TChange>& changes,
@@ -304,13 +293,14 @@ GDictionaryPtr GMacOrchidraNotificationHandler::FontUpdateDictionary(const TChan
 {
     TUInt32 family = 0;
     const bool familyRead = change.GetDataChangeSecondaryID(family) == 0;
-    return FontUpdateDictionary(change, fontID, familyRead ? &family : nullptr, true);
+    return FontUpdateDictionary(change, fontID, familyRead ? &family : nullptr, true, nullptr);
 }
 
 GDictionaryPtr GMacOrchidraNotificationHandler::FontUpdateDictionary(const TChange& change, TUInt32 fontID,
-                                                                     const TUInt32* newFamily, bool mayHoldMore)
+                                                                     const TUInt32* newFamily, bool mayHoldMore,
+                                                                     GDictionaryArena* arena)
 {
-    GDictionaryPtr update = NewDictionary();
+    GDictionaryPtr update = NewDictionary(arena);
     update->Set(kFontIDKey, Id(fontID));
     if (newFamily != nullptr)
         update->Set(kNewFamilyIDKey, Id(*newFamily));
@@ -359,8 +349,13 @@ void GMacOrchidraNotificationHandler::HandleDataChanged(const std::vector<TChang
     auto calls = std::make_shared<TBatch>();
     calls->reserve(changes.size() + 2);
     mBatchCalls = calls.get();
+    // One block for the batch's dictionaries: a batch makes one per record.
     GDictionaryArena arena(changes.size() + 2);
-    const SArenaInUse arenaInUse(arena);
+    struct SArenaInUse
+    {
+        GDictionaryArena*& inUse;
+        ~SArenaInUse() { inUse = nullptr; }
+    } const arenaInUse{mBatchArena = &arena};
     std::vector<GDictValue> styles;
     std::vector<GDictValue> deletedFonts;
     for (size_t i = 0; i < changes.size(); ++i)
@@ -369,7 +364,8 @@ void GMacOrchidraNotificationHandler::HandleDataChanged(const std::vector<TChang
         Send([styles = std::move(styles)](C& c) { c.handleFontStyleChangeNotification(styles); });
     if (!deletedFonts.empty())
         Send(&C::handleFontsDeletedChangeNotification,
-             Dict({{"kFontFaceChangeNotification_ArrayOfFontIDsDeleted", GDictValue::Array(std::move(deletedFonts))}}));
+             Dict(mBatchArena,
+                  {{"kFontFaceChangeNotification_ArrayOfFontIDsDeleted", GDictValue::Array(std::move(deletedFonts))}}));
     mBatchCalls = nullptr;
     if (!calls->empty())
         Queue(std::move(calls));
@@ -418,8 +414,8 @@ void GMacOrchidraNotificationHandler::HandleOneChange(const std::vector<TChange>
             if (typeRead && firstOfBatch(mFamilyGroupHandled))
                 byType(&C::handleFamilyAddedChangeNotification, &C::handleFamilyUpdatedChangeNotification,
                        &C::handleFamilyDeletedChangeNotification,
-                       Dict({{"kFamilyGroupChangeNotification_FamilyGroupID",
-                              GDictValue::Array(GetPrimaryIDs(changes, element, type, index))}}));
+                       Dict(mBatchArena, {{"kFamilyGroupChangeNotification_FamilyGroupID",
+                                           GDictValue::Array(GetPrimaryIDs(changes, element, type, index))}}));
             break;
         case TChange::kDataChangeElement_Favorite:
         {
@@ -431,7 +427,8 @@ void GMacOrchidraNotificationHandler::HandleOneChange(const std::vector<TChange>
                 change.GetDataChangeValueForKey(GOrchidraColumnID::GetFontIsFavoriteColumnName(), value) == 0)
                 favorite = value != 0;
             Send(&C::handleFontUpdatedChangeNotification,
-                 Dict({{"kFontFaceChangeNotification_FontID", Id(id)},
+                 Dict(mBatchArena,
+                      {{"kFontFaceChangeNotification_FontID", Id(id)},
                        {"kFontFaceChangeNotification_NewIsFavorite", GDictValue::Bool(favorite)},
                        {"kFontFaceChangeNotification_ChangedColArray",
                         GDictValue::Array({GDictValue::String("kFontFaceChangeNotification_NewIsFavorite")})}}));
@@ -442,22 +439,24 @@ void GMacOrchidraNotificationHandler::HandleOneChange(const std::vector<TChange>
                 break;
             if (type == TChange::kDataChangeType_Add)
                 Send(&C::handleFontAddedChangeNotification,
-                     Dict({{"kFontFaceChangeNotification_FontID", Id(id)},
-                           {"kFontFaceChangeNotification_NewFamilyID", Id(secondary)}}));
+                     Dict(mBatchArena, {{"kFontFaceChangeNotification_FontID", Id(id)},
+                                        {"kFontFaceChangeNotification_NewFamilyID", Id(secondary)}}));
             else if (type == TChange::kDataChangeType_Update)
                 Send(&C::handleFontUpdatedChangeNotification,
-                     FontUpdateDictionary(change, id, secondaryRead ? &secondary : nullptr, fields.otherKeys > 0));
+                     FontUpdateDictionary(change, id, secondaryRead ? &secondary : nullptr, fields.otherKeys > 0,
+                                          mBatchArena));
             else
                 deletedFonts.push_back(Id(id));
             break;
         case TChange::kDataChangeElement_FontWorkgroup:
             byType(&C::handleWorkgroupAddNotification, &C::handleWorkgroupChangeNotification,
-                   &C::handleWorkgroupDeleteNotification, Dict({{"kWorkgroupChangeNotification_WorkgroupID", Id(id)}}));
+                   &C::handleWorkgroupDeleteNotification,
+                   Dict(mBatchArena, {{"kWorkgroupChangeNotification_WorkgroupID", Id(id)}}));
             break;
         case TChange::kDataChangeElement_FontSet:
         {
-            const GDictionaryPtr set = Dict({{"kStaticSetChangeNotification_SetID", Id(id)},
-                                             {"kStaticSetChangeNotification_WorkgroupID", Id(secondary)}});
+            const GDictionaryPtr set = Dict(mBatchArena, {{"kStaticSetChangeNotification_SetID", Id(id)},
+                                                          {"kStaticSetChangeNotification_WorkgroupID", Id(secondary)}});
             Send(&C::handleSetsInWorkgroupChangedNotification, set);
             if (typeRead && type == TChange::kDataChangeType_Add)
                 Send(&C::handleTopLevelSetCreatedNotification, set);
@@ -466,53 +465,55 @@ void GMacOrchidraNotificationHandler::HandleOneChange(const std::vector<TChange>
         case TChange::kDataChangeElement_FontSmartSet:
             byType(&C::handleSmartSetAddedNotification, &C::handleSmartSetChangedNotification,
                    &C::handleSmartSetDeletedNotification,
-                   Dict({{"kFontFaceSmartSetChangeNotification_SmartSetID", Id(id)},
-                         {"kFontFaceSmartSetChangeNotification_WorkgroupID", Id(secondary)}}));
+                   Dict(mBatchArena, {{"kFontFaceSmartSetChangeNotification_SmartSetID", Id(id)},
+                                      {"kFontFaceSmartSetChangeNotification_WorkgroupID", Id(secondary)}}));
             break;
         case TChange::kDataChangeElement_FontFaceSet:
             Send(&C::handleFontSetRelationshipChangeNotification,
-                 Dict({{"kFontFaceSetChangeNotification_SetID", Id(secondary)}}));
+                 Dict(mBatchArena, {{"kFontFaceSetChangeNotification_SetID", Id(secondary)}}));
             break;
         case TChange::kDataChangeElement_FontFaceWorkgroup:
             Send(&C::handleFontWorkgroupRelationshipChangeNotification,
-                 Dict({{"kFontFaceWorkgroupChangeNotification_FontID", Id(id)},
-                       {"kFontFaceWorkgroupChangeNotification_WorkgroupID", Id(secondary)}}));
+                 Dict(mBatchArena, {{"kFontFaceWorkgroupChangeNotification_FontID", Id(id)},
+                                    {"kFontFaceWorkgroupChangeNotification_WorkgroupID", Id(secondary)}}));
             break;
         case TChange::kDataChangeElement_FontStyle:
             if (firstOfBatch(mStyleHandled))
-                Send(&C::handleStyleChangeNotification, Dict({{kChangeTypeKey, typeValue}}));
+                Send(&C::handleStyleChangeNotification, Dict(mBatchArena, {{kChangeTypeKey, typeValue}}));
             break;
         case TChange::kDataChangeElement_FontKeyword:
             if (firstOfBatch(mKeywordHandled))
-                Send(&C::handleKeywordChangeNotification, Dict({{kChangeTypeKey, typeValue}}));
+                Send(&C::handleKeywordChangeNotification, Dict(mBatchArena, {{kChangeTypeKey, typeValue}}));
             break;
         case TChange::kDataChangeElement_FontFoundry:
             if (firstOfBatch(mFoundryHandled))
-                Send(&C::handleFoundryChangeNotification, Dict({{kChangeTypeKey, typeValue}}));
+                Send(&C::handleFoundryChangeNotification, Dict(mBatchArena, {{kChangeTypeKey, typeValue}}));
             break;
         case TChange::kDataChangeElement_FontClassification:
             if (firstOfBatch(mClassificationHandled))
-                Send(&C::handleClassificationChangeNotification, Dict({{kChangeTypeKey, typeValue}}));
+                Send(&C::handleClassificationChangeNotification, Dict(mBatchArena, {{kChangeTypeKey, typeValue}}));
             break;
         case TChange::kDataChangeElement_FontFamily:
             if (firstOfBatch(mFamilyHandled))
-                Send(&C::handleFamilyChangeNotification, Dict({{"kFamilyChangeNotification_FamilyID", Id(id)}}));
+                Send(&C::handleFamilyChangeNotification,
+                     Dict(mBatchArena, {{"kFamilyChangeNotification_FamilyID", Id(id)}}));
             break;
         case TChange::kDataChangeElement_FontFaceStyle:
-            styles.push_back(GDictValue::Dictionary(Dict({{"kFontFaceStyleChangeNotification_FontID", Id(id)},
+            styles.push_back(
+                GDictValue::Dictionary(Dict(mBatchArena, {{"kFontFaceStyleChangeNotification_FontID", Id(id)},
                                                           {"kFontFaceStyleChangeNotification_StyleID", Id(secondary)},
                                                           {kChangeTypeKey, typeValue}})));
             break;
         case TChange::kDataChangeElement_FontFaceKeyword:
             Send(&C::handleFontKeywordChangeNotification,
-                 Dict({{"kFontFaceKeywordChangeNotification_FontID", Id(id)},
-                       {"kFontFaceKeywordChangeNotification_KeywordID", Id(secondary)},
-                       {kChangeTypeKey, typeValue}}));
+                 Dict(mBatchArena, {{"kFontFaceKeywordChangeNotification_FontID", Id(id)},
+                                    {"kFontFaceKeywordChangeNotification_KeywordID", Id(secondary)},
+                                    {kChangeTypeKey, typeValue}}));
             break;
         case TChange::kDataChangeElement_FontWorkgroupUser:
             Send(&C::handleWorkgroupUserChangeNotification,
-                 Dict({{"kWorkgroupUserChangeNotification_WorkgroupID", Id(id)},
-                       {"kWorkgroupUserChangeNotification_UserID", Id(secondary)}}));
+                 Dict(mBatchArena, {{"kWorkgroupUserChangeNotification_WorkgroupID", Id(id)},
+                                    {"kWorkgroupUserChangeNotification_UserID", Id(secondary)}}));
             break;
         case TChange::kDataChangeElement_FontWorkgroupUserPermissions:
             Send([](C& c) { c.handleRebuildWorldNotification(); });
@@ -520,16 +521,16 @@ void GMacOrchidraNotificationHandler::HandleOneChange(const std::vector<TChange>
         case TChange::kDataChangeElement_FontFaceFoundry:
             if (typeRead && type != TChange::kDataChangeType_Delete)
                 Send(&C::handleFontFoundryChangeNotification,
-                     Dict({{"kFontFaceFoundryChangeNotification_FontID", Id(id)},
-                           {"kFontFaceFoundryChangeNotification_FoundryID", Id(secondary)},
-                           {kChangeTypeKey, typeValue}}));
+                     Dict(mBatchArena, {{"kFontFaceFoundryChangeNotification_FontID", Id(id)},
+                                        {"kFontFaceFoundryChangeNotification_FoundryID", Id(secondary)},
+                                        {kChangeTypeKey, typeValue}}));
             break;
         case TChange::kDataChangeElement_FontFaceClassification:
             if (typeRead && type != TChange::kDataChangeType_Delete)
                 Send(&C::handleFontClassificationChangeNotification,
-                     Dict({{"kFontFaceClassificationChangeNotification_FontID", Id(id)},
-                           {"kFontFaceClassificationChangeNotification_ClassificationID", Id(secondary)},
-                           {kChangeTypeKey, typeValue}}));
+                     Dict(mBatchArena, {{"kFontFaceClassificationChangeNotification_FontID", Id(id)},
+                                        {"kFontFaceClassificationChangeNotification_ClassificationID", Id(secondary)},
+                                        {kChangeTypeKey, typeValue}}));
             break;
         default:
             break;

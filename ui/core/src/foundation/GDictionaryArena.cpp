@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
 #include <new>
 
-// The block: bytes handed out in order and never reused. Its owners are the
-// arena and the allocator each dictionary's control block keeps.
+// The block: bytes handed out in order and never reused. It is owned by the
+// arena and by each allocation made through it, so the allocator copies
+// the standard library makes along the way cost no count of their own.
 class GDictionaryArena::SBlock
 {
 public:
@@ -13,6 +15,14 @@ public:
     ~SBlock() { delete[] mMemory; }
     SBlock(const SBlock&) = delete;
     SBlock& operator=(const SBlock&) = delete;
+
+    void Own() { mOwners.fetch_add(1, std::memory_order_relaxed); }
+    // The last owner frees the block.
+    void Release()
+    {
+        if (mOwners.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
 
     // Null when the block has no room left.
     void* Take(size_t bytes, size_t alignment)
@@ -36,18 +46,21 @@ private:
     unsigned char* const mMemory;
     const size_t mSize;
     size_t mUsed = 0;
+    // The arena's ownership to begin with.
+    std::atomic<size_t> mOwners{1};
 };
 
 namespace
 {
-// Gives the block's bytes, or the heap's once the block is full.
+// Gives the block's bytes, or the heap's once the block is full. Each
+// allocation owns the block until its deallocation.
 template <typename T>
 class BlockAllocator
 {
 public:
     typedef T value_type;
 
-    explicit BlockAllocator(std::shared_ptr<GDictionaryArena::SBlock> block) : mBlock(std::move(block)) {}
+    explicit BlockAllocator(GDictionaryArena::SBlock* block) : mBlock(block) {}
     template <typename U>
     BlockAllocator(const BlockAllocator<U>& other) : mBlock(other.mBlock)
     {
@@ -55,14 +68,17 @@ public:
 
     T* allocate(size_t n)
     {
-        if (void* taken = mBlock->Take(n * sizeof(T), alignof(T)))
-            return static_cast<T*>(taken);
-        return static_cast<T*>(::operator new(n * sizeof(T)));
+        void* taken = mBlock->Take(n * sizeof(T), alignof(T));
+        if (taken == nullptr)
+            taken = ::operator new(n * sizeof(T));
+        mBlock->Own();
+        return static_cast<T*>(taken);
     }
     void deallocate(T* p, size_t)
     {
         if (!mBlock->Holds(p))
             ::operator delete(p);
+        mBlock->Release();
     }
 
     template <typename U>
@@ -71,17 +87,19 @@ public:
         return mBlock == other.mBlock;
     }
 
-    std::shared_ptr<GDictionaryArena::SBlock> mBlock;
+    GDictionaryArena::SBlock* mBlock;
 };
 
 // The control block std::allocate_shared makes: the dictionary, its counts
 // and the allocator. Measured once by making one in a block of ample room.
 size_t MeasureBytesPerDictionary()
 {
-    auto block = std::make_shared<GDictionaryArena::SBlock>(4 * sizeof(GDictionary) + 1024);
+    auto* block = new GDictionaryArena::SBlock(4 * sizeof(GDictionary) + 1024);
     (void)std::allocate_shared<GDictionary>(BlockAllocator<GDictionary>(block));
     const size_t alignment = alignof(std::max_align_t);
-    return (block->Used() + alignment - 1) / alignment * alignment;
+    const size_t bytes = (block->Used() + alignment - 1) / alignment * alignment;
+    block->Release();
+    return bytes;
 }
 }  // namespace
 
@@ -91,9 +109,11 @@ size_t GDictionaryArena::BytesPerDictionary()
     return bytes;
 }
 
-GDictionaryArena::GDictionaryArena(size_t dictionaries)
-    : mBlock(std::make_shared<SBlock>(dictionaries * BytesPerDictionary()))
+GDictionaryArena::GDictionaryArena(size_t dictionaries) : mBlock(new SBlock(dictionaries * BytesPerDictionary())) {}
+
+GDictionaryArena::~GDictionaryArena()
 {
+    mBlock->Release();
 }
 
 GDictionaryPtr GDictionaryArena::Make()
