@@ -473,3 +473,46 @@ TEST_F(AgentNotificationsTest, TeardownWithABatchInFlight)
             EXPECT_TRUE(update.expired());
     }
 }
+
+// The controller's posts share one notification between them: a post made
+// from inside another's delivery leaves the outer one whole, and once the
+// posts are over nothing keeps the controller alive.
+TEST_F(AgentNotificationsTest, APostFromInsideADeliveryLeavesTheOuterOneWhole)
+{
+    const int observer = 0;
+    std::vector<TUInt32> seenAfterInner;
+    bool inner = false;
+    GNotificationCenter::Default().AddObserver(
+        &observer, "Notification_FontInformationChanged", nullptr,
+        [&](const GNotification& n)
+        {
+            if (inner)
+                return;
+            inner = true;
+            GDictionaryPtr second = GDictionary::Make();
+            second->Set("kFontFaceChangeNotification_FontID", GDictValue::Int32(2));
+            mController->handleFontUpdatedChangeNotification(second);
+            seenAfterInner.push_back(n.userInfo ? n.userInfo->GetUInt32("kFontFaceChangeNotification_FontID") : 0);
+            const auto* object = std::any_cast<std::shared_ptr<CoreAgentController>>(&n.object);
+            EXPECT_TRUE(object != nullptr && *object == mController);
+            EXPECT_EQ("Notification_FontInformationChanged", n.name);
+        });
+    GDictionaryPtr first = GDictionary::Make();
+    first->Set("kFontFaceChangeNotification_FontID", GDictValue::Int32(1));
+    mController->handleFontUpdatedChangeNotification(first);
+    GNotificationCenter::Default().RemoveObserver(&observer);
+    EXPECT_EQ(std::vector<TUInt32>{1}, seenAfterInner);
+    // The fixture's observer, registered first, saw the outer post, then
+    // the inner one.
+    ASSERT_EQ(2u, Count("Notification_FontInformationChanged"));
+    EXPECT_EQ(1u, mPosted[0].userInfo->GetUInt32("kFontFaceChangeNotification_FontID"));
+    EXPECT_EQ(2u, mPosted[1].userInfo->GetUInt32("kFontFaceChangeNotification_FontID"));
+
+    const std::weak_ptr<CoreAgentController> weak = mController;
+    const std::weak_ptr<GDictionary> weakInfo = first;
+    mPosted.clear();
+    first.reset();
+    mController.reset();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(weakInfo.expired());
+}
