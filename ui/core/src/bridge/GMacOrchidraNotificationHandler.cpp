@@ -359,7 +359,16 @@ void GMacOrchidraNotificationHandler::HandleDataChanged(const std::vector<TChang
     std::vector<GDictValue> styles;
     std::vector<GDictValue> deletedFonts;
     for (size_t i = 0; i < changes.size(); ++i)
+    {
+        // A batch the link has just read is in the caches, an older one
+        // is not: the record after next is fetched while this one is
+        // handled. A record of a few keys is one block.
+        if (i + 2 < changes.size())
+            if (const GKVTree* ahead = changes[i + 2].GetRecord().get())
+                for (size_t line = 0; line < sizeof(GKVTree); line += 64)
+                    __builtin_prefetch(reinterpret_cast<const char*>(ahead) + line);
         HandleOneChange(changes, i, styles, deletedFonts);
+    }
     if (!styles.empty())
         Send([styles = std::move(styles)](C& c) { c.handleFontStyleChangeNotification(styles); });
     if (!deletedFonts.empty())
