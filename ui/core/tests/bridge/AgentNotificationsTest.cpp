@@ -516,3 +516,43 @@ TEST_F(AgentNotificationsTest, APostFromInsideADeliveryLeavesTheOuterOneWhole)
     EXPECT_TRUE(weak.expired());
     EXPECT_TRUE(weakInfo.expired());
 }
+
+// A font update handed on in a batch carries the same dictionary the
+// record gives alone, whether the record holds only the common keys or
+// others too.
+TEST_F(AgentNotificationsTest, ABatchsFontUpdatesCarryTheRecordsWholeDictionary)
+{
+    typedef GOrchidraColumnID C;
+    std::vector<boost::shared_ptr<GKVTree>> records;
+    records.push_back(Record("FontFace", "update", 21, 44));
+    records.push_back(Record("FontFace", "update", 22, 45));
+    records.back()->SetValueForKey(GValue(9), C::GetClassificationIdColumnName());
+    records.push_back(Record("FontFace", "update", 23, 46));
+    records.back()->SetValueForKey(GValue(3), C::GetFamilyGroupIDColumnName());
+    records.back()->SetValueForKey(GValue(1), C::GetIsFontLocalColumnName());
+    records.back()->SetValueForKey(
+        GValue(std::vector<std::string>{C::GetDisplayNameColumnName(), F::GetDataChangeSecondaryKey()}),
+        F::GetDataChangeKeysChangedKey());
+    records.push_back(Record("FontFace", "update", 24, 47));
+    records.back()->SetValueForKey(GValue(std::vector<std::string>{C::GetIsFontLocalColumnName()}),
+                                   F::GetDataChangeKeysChangedKey());
+    const std::vector<GOrchidraDataChangeInfo> changes = Changes(records);
+    FromLinkThread([&] { Handler().HandleDataChanged(changes); });
+    std::vector<GDictionaryPtr> posted;
+    for (const GNotification& n : mPosted)
+        if (n.name == "Notification_FontInformationChanged")
+            posted.push_back(n.userInfo);
+    ASSERT_EQ(records.size(), posted.size());
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const GDictionaryPtr alone =
+            GMacOrchidraNotificationHandler::FontUpdateDictionary(changes[i], static_cast<TUInt32>(21 + i));
+        ASSERT_TRUE(posted[i]);
+        EXPECT_TRUE(*alone == *posted[i]);
+        EXPECT_EQ(alone->GetKeys(), posted[i]->GetKeys());
+    }
+    EXPECT_EQ(9u, posted[1]->GetUInt32("kFontFaceChangeNotification_NewClassificationID"));
+    EXPECT_TRUE(posted[2]->GetBool("kFontFaceChangeNotification_NewFontIsLocalBool"));
+    EXPECT_TRUE(posted[3]->Contains("kFontFaceChangeNotification_ChangedColArray"));
+}
