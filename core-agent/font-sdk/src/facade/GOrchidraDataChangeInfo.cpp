@@ -78,12 +78,11 @@ struct SRecordWords
     const std::string update = K::GetDataChangeValue_Update();
     const std::string remove = K::GetDataChangeValue_Delete();
 };
-// Made at load: the facade's getters give literals, and records are read
-// only once the program runs.
-const SRecordWords kWords;
+// Never destroyed: a record may still be read while the program exits.
 const SRecordWords& Words()
 {
-    return kWords;
+    static const SRecordWords* const words = new SRecordWords();
+    return *words;
 }
 
 // The value under the key: kNotFound (logged at missingLevel) when absent.

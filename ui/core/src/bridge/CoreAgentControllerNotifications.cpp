@@ -48,7 +48,12 @@ struct SKeptNotification
     GNotification notification;
     std::atomic<bool> inUse{false};
 };
-SKeptNotification sKept;
+// Never destroyed: a controller may still post while the program exits.
+SKeptNotification& Kept()
+{
+    static SKeptNotification* const kept = new SKeptNotification();
+    return *kept;
+}
 
 struct SKeptInUse
 {
@@ -56,10 +61,10 @@ struct SKeptInUse
     ~SKeptInUse()
     {
         // Nothing is kept alive by the kept notification between posts.
-        sKept.notification.userInfo.reset();
-        if (auto* object = std::any_cast<std::shared_ptr<CoreAgentController>>(&sKept.notification.object))
+        Kept().notification.userInfo.reset();
+        if (auto* object = std::any_cast<std::shared_ptr<CoreAgentController>>(&Kept().notification.object))
             object->reset();
-        sKept.inUse.store(false, std::memory_order_release);
+        Kept().inUse.store(false, std::memory_order_release);
     }
     SKeptInUse(const SKeptInUse&) = delete;
     SKeptInUse& operator=(const SKeptInUse&) = delete;
@@ -70,7 +75,7 @@ struct SKeptInUse
 static void PostFromController(CoreAgentController& controller, const char* name,
                                const GDictionaryPtr& userInfo = nullptr)
 {
-    if (sKept.inUse.exchange(true, std::memory_order_acquire))
+    if (Kept().inUse.exchange(true, std::memory_order_acquire))
     {
         GNotification notification;
         notification.name = name;
@@ -81,7 +86,7 @@ static void PostFromController(CoreAgentController& controller, const char* name
         return;
     }
     const SKeptInUse inUse;
-    GNotification& notification = sKept.notification;
+    GNotification& notification = Kept().notification;
     notification.name.assign(name);
     notification.sender = &controller;
     if (auto* object = std::any_cast<std::shared_ptr<CoreAgentController>>(&notification.object))
