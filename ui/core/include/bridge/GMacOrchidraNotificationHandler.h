@@ -118,6 +118,8 @@ private:
     const std::weak_ptr<CoreAgentController> mController;
     const std::shared_ptr<SSpentBatches> mSpent = std::make_shared<SSpentBatches>();
     TBatch* mBatchCalls = nullptr;
+    // The block a data-change batch's dictionaries are made in, while the
+    // batch is handled; the other calls make theirs as usual.
     GDictionaryArena* mBatchArena = nullptr;
     bool mStyleHandled = false;
     bool mKeywordHandled = false;

@@ -145,8 +145,8 @@ void GMacOrchidraNotificationHandler::HandleFontActivationChanged(
     array.reserve(changes.size());
     for (const GOrchidraFontActivationInfo& change : changes)
         array.push_back(GDictValue::Dictionary(
-            Dict(mBatchArena, {{"kFontActivation_FontIDKey", GDictValue::UInt32(change.fontID)},
-                               {"kFontActivation_ActivationKey", GDictValue::Int32(change.activationMode)}})));
+            Dict(nullptr, {{"kFontActivation_FontIDKey", GDictValue::UInt32(change.fontID)},
+                           {"kFontActivation_ActivationKey", GDictValue::Int32(change.activationMode)}})));
     Send([array = std::move(array)](C& c) { c.handleCoreAgentFontActivation(array); });
 }
 
@@ -166,15 +166,15 @@ void GMacOrchidraNotificationHandler::HandleFamilyGroupActivationChanged(
     array.reserve(changes.size());
     for (const SOrchidraContainerActivationInfo& change : changes)
         array.push_back(GDictValue::Dictionary(
-            Dict(mBatchArena, {{"kFamilyActivation_FamilyIDKey", GDictValue::UInt32(change.containerID)},
-                               {"kFamilyActivation_ActivationKey", GDictValue::Int32(change.activationState)}})));
+            Dict(nullptr, {{"kFamilyActivation_FamilyIDKey", GDictValue::UInt32(change.containerID)},
+                           {"kFamilyActivation_ActivationKey", GDictValue::Int32(change.activationState)}})));
     Send([array = std::move(array)](C& c) { c.handleCoreAgentFamilyActivation(array); });
 }
 
 void GMacOrchidraNotificationHandler::HandleOnlineStateChanged(bool isOnline)
 {
     Send(&C::handleOnlineStateChangeNotification,
-         Dict(mBatchArena, {{"kOnlineStateChange_StateBooleanKey", GDictValue::Bool(isOnline)}}));
+         Dict(nullptr, {{"kOnlineStateChange_StateBooleanKey", GDictValue::Bool(isOnline)}}));
 }
 
 void GMacOrchidraNotificationHandler::HandleLoginStateChanged(bool, EServerType) {}
@@ -209,21 +209,21 @@ void GMacOrchidraNotificationHandler::HandleReplicationProgress(EReplicationMode
     if (static_cast<TUInt32>(mode) >= kFirstUnshownReplicationMode || IsReplicationFinished(replicationID))
         return;
     Send(&C::handleReplicationProgressNotification,
-         Dict(mBatchArena, {{"ReplicationMode", GDictValue::Int32(static_cast<TSInt32>(mode))},
-                            {"kReplicationID", GDictValue::Int32(static_cast<TSInt32>(replicationID))},
-                            {"ReplicationMessage", GDictValue::String(message)},
-                            {"ReplicationStep", GDictValue::UInt32(stepIndex)},
-                            {"ReplicationNumSteps", GDictValue::UInt32(numSteps)},
-                            {"ReplicationLibraryIDKey", GDictValue::UInt32(libraryID)},
-                            {"ReplicationLibraryStarting", GDictValue::Bool(libraryStarting)}}));
+         Dict(nullptr, {{"ReplicationMode", GDictValue::Int32(static_cast<TSInt32>(mode))},
+                        {"kReplicationID", GDictValue::Int32(static_cast<TSInt32>(replicationID))},
+                        {"ReplicationMessage", GDictValue::String(message)},
+                        {"ReplicationStep", GDictValue::UInt32(stepIndex)},
+                        {"ReplicationNumSteps", GDictValue::UInt32(numSteps)},
+                        {"ReplicationLibraryIDKey", GDictValue::UInt32(libraryID)},
+                        {"ReplicationLibraryStarting", GDictValue::Bool(libraryStarting)}}));
 }
 
 void GMacOrchidraNotificationHandler::HandleReplicationStopped(EReplicationMode mode, TUInt32 replicationID,
                                                                TUInt32 error)
 {
     GDictionaryPtr stopped =
-        Dict(mBatchArena, {{"ReplicationMode", GDictValue::Int32(static_cast<TSInt32>(mode))},
-                           {"kReplicationID", GDictValue::Int32(static_cast<TSInt32>(replicationID))}});
+        Dict(nullptr, {{"ReplicationMode", GDictValue::Int32(static_cast<TSInt32>(mode))},
+                       {"kReplicationID", GDictValue::Int32(static_cast<TSInt32>(replicationID))}});
     if (error != 0)
         if (const OrchidraErrors::TError made = OrchidraErrors::createCoreAgentErrorWithCode(error))
             stopped->Set("kCoreAgentNotificationErrorKey", GDictValue::Object(*made));
@@ -240,8 +240,8 @@ void GMacOrchidraNotificationHandler::HandleKinseekerIndexingProgress(TUInt32 cu
         return;
     }
     Send(&C::handleKinseekerIndexingProgressNotification,
-         Dict(mBatchArena, {{"kKinseekerNotification_CurrentIndex", GDictValue::UInt32(currentIndex)},
-                            {"kKinseekerNotification_NumFonts", GDictValue::UInt32(numFonts)}}));
+         Dict(nullptr, {{"kKinseekerNotification_CurrentIndex", GDictValue::UInt32(currentIndex)},
+                        {"kKinseekerNotification_NumFonts", GDictValue::UInt32(numFonts)}}));
 }
 
 void GMacOrchidraNotificationHandler::HandleOfflineDownloadProgress(TUInt32, TUInt32, const std::string&) {}
@@ -261,7 +261,7 @@ void GMacOrchidraNotificationHandler::HandleDisableGoogleFontsFinished()
 void GMacOrchidraNotificationHandler::HandleGoogleWebFontsEnabled(bool enabled)
 {
     Send(&C::handleGoogleWebFontsEnabledChangeNotification,
-         Dict(mBatchArena, {{"kGoogleWebFontsEnabledStateChange_StateBooleanKey", GDictValue::Bool(enabled)}}));
+         Dict(nullptr, {{"kGoogleWebFontsEnabledStateChange_StateBooleanKey", GDictValue::Bool(enabled)}}));
 }
 
 std::vector<GDictValue> GMacOrchidraNotificationHandler::GetPrimaryIDs(const std::vector<TChange>& changes,
