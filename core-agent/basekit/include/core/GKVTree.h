@@ -20,11 +20,12 @@
 // A tree takes no locks: one tree is not changed by two threads at once,
 // nor read while another thread changes it.
 //
-// Layout: each entry is a block of its own, which never moves while its key
-// stays; the tree keeps a sorted array of slots, each with the key's size
-// and first 8 bytes beside the entry's address. Records hold a handful of
-// keys, so a look-up compares those slots, which lie side by side, and
-// touches an entry only when its slot matches.
+// Layout: the first few entries live in the tree itself, later ones in
+// blocks of their own; an entry never moves while its key stays. The tree
+// keeps a sorted array of slots, each with the key's size and first 8 bytes
+// beside the entry's address. Records hold a handful of keys, so a record
+// is one block, and a look-up compares those slots, which lie side by side,
+// and touches an entry only when its slot matches.
 
 #include <cstddef>
 #include <iterator>
@@ -177,8 +178,18 @@ private:
     // A new entry for a key not held, at its place; null (nothing added)
     // when the key is held.
     Entry* Insert(std::string&& key, const GValue& value);
+    // An entry in a free inline place, else in a block of its own.
+    template <typename... Args>
+    Entry* NewEntry(Args&&... args);
+    void DeleteEntry(Entry* entry);
+
+    // Records rarely hold more entries than this: theirs need no block.
+    static const size_t kInlineEntries = 4;
 
     SlotArray m_slots;
+    // One bit per inline place holding an entry.
+    unsigned m_inlineUsed = 0;
+    alignas(Entry) unsigned char m_inline[kInlineEntries * sizeof(Entry)];
 };
 
 bool operator==(const GKVTree& a, const GKVTree& b);

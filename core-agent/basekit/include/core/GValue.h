@@ -26,6 +26,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -204,6 +205,8 @@ public:
     TUInt32 GetULongLongValue(unsigned long& value, unsigned int index) const;
     TUInt32 GetDoubleValue(double& value, unsigned int nValueArrayIndex) const;
     TUInt32 GetUTF8StringValue(std::string& value, unsigned int nValueArrayIndex) const;
+    // The same text without a copy: valid while the value lives unchanged.
+    TUInt32 GetUTF8StringView(std::string_view& value, unsigned int nValueArrayIndex) const;
     // The item's tree, shared (null for an item without a tree).
     TUInt32 GetKVTreeValuePtr(TreePtr& tree, unsigned int nValueArrayIndex) const;
 

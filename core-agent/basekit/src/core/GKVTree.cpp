@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -62,7 +64,7 @@ const std::string GKVTree::kXMLElementName_kvtree = "kvtree";
 const std::string GKVTree::kXMLElementName_kv = "kv";
 const std::string GKVTree::kXMLElementAttr_key = "key";
 
-GKVTree::GKVTree() = default;
+GKVTree::GKVTree() {}
 
 GKVTree::GKVTree(const GKVTree& other) : GLibXMLSerializable()
 {
@@ -87,15 +89,40 @@ GKVTree& GKVTree::Assign(const GKVTree& other)
     // The other's slots are in order already.
     m_slots.reserve(other.m_slots.size());
     for (const SSlot& slot : other.m_slots)
-        m_slots.push_back({slot.prefix, slot.size, new Entry(*slot.entry)});
+        m_slots.push_back({slot.prefix, slot.size, NewEntry(*slot.entry)});
     return *this;
 }
 
 void GKVTree::Clear()
 {
     for (const SSlot& slot : m_slots)
-        delete slot.entry;
+        DeleteEntry(slot.entry);
     m_slots.clear();
+}
+
+template <typename... Args>
+GKVTree::Entry* GKVTree::NewEntry(Args&&... args)
+{
+    const unsigned free = ~m_inlineUsed & ((1u << kInlineEntries) - 1);
+    if (free == 0)
+        return new Entry(std::forward<Args>(args)...);
+    const unsigned place = static_cast<unsigned>(std::countr_zero(free));
+    Entry* const entry = new (m_inline + place * sizeof(Entry)) Entry(std::forward<Args>(args)...);
+    m_inlineUsed |= 1u << place;
+    return entry;
+}
+
+void GKVTree::DeleteEntry(Entry* entry)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(entry);
+    const auto first = reinterpret_cast<std::uintptr_t>(m_inline);
+    if (at < first || at >= first + sizeof(m_inline))
+    {
+        delete entry;
+        return;
+    }
+    entry->~Entry();
+    m_inlineUsed &= ~(1u << ((at - first) / sizeof(Entry)));
 }
 
 void GKVTree::GetKeys(std::vector<std::string>& keys) const
@@ -156,9 +183,18 @@ GKVTree::Entry* GKVTree::Insert(std::string&& key, const GValue& value)
                 return nullptr;
         }
     }
-    std::unique_ptr<Entry> entry(new Entry(std::move(key), value));
-    m_slots.insert(m_slots.begin() + static_cast<std::ptrdiff_t>(at), SSlot{prefix, size, entry.get()});
-    return entry.release();
+    // The slot first: should it throw, no entry is left without one.
+    m_slots.insert(m_slots.begin() + static_cast<std::ptrdiff_t>(at), SSlot{prefix, size, nullptr});
+    try
+    {
+        m_slots[at].entry = NewEntry(std::move(key), value);
+    }
+    catch (...)
+    {
+        m_slots.erase(m_slots.begin() + static_cast<std::ptrdiff_t>(at));
+        throw;
+    }
+    return m_slots[at].entry;
 }
 
 const GValue* GKVTree::GetValuePtrForKey(const std::string& key) const
@@ -191,7 +227,7 @@ void GKVTree::ClearValueForKey(const std::string& key)
 {
     if (const SSlot* slot = FindSlot(key))
     {
-        delete slot->entry;
+        DeleteEntry(slot->entry);
         m_slots.erase(m_slots.begin() + (slot - m_slots.data()));
     }
 }

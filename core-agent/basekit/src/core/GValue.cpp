@@ -796,6 +796,20 @@ TUInt32 GValue::GetUTF8StringValue(std::string& value, unsigned int nValueArrayI
     return CoreErrorCodes::kSuccess;
 }
 
+TUInt32 GValue::GetUTF8StringView(std::string_view& value, unsigned int nValueArrayIndex) const
+{
+    // The usual case, a record's short text, read in place.
+    if (m_eStorage == kStorage_InlineText && nValueArrayIndex == 0 && m_eValueType == kValueType_string)
+    {
+        value = std::string_view(m_inlineText, m_nInlineTextSize);
+        return CoreErrorCodes::kSuccess;
+    }
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_eValueType != kValueType_string, kValueTypeError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, nValueArrayIndex >= GValueItems::Count(*this), kArrayIndexError);
+    value = GValueItems::At(*this, nValueArrayIndex).text;
+    return CoreErrorCodes::kSuccess;
+}
+
 TUInt32 GValue::GetKVTreeValuePtr(TreePtr& tree, unsigned int nValueArrayIndex) const
 {
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_eValueType != kValueType_kvtree, kValueTypeError);

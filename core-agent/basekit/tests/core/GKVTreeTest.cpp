@@ -211,3 +211,105 @@ TEST(GKVTreeTest, AValueStaysPutWhileOtherKeysAreAddedAndRemoved)
     EXPECT_EQ(0u, tree.GetValuePtrForKey("n")->GetUTF8StringValue(text, 0));
     EXPECT_EQ("kept", text);
 }
+
+namespace
+{
+// The tree's entries as key and text pairs, in iteration order.
+std::vector<std::pair<std::string, std::string>> Texts(const GKVTree& tree)
+{
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const auto& entry : tree)
+    {
+        std::string text;
+        EXPECT_EQ(0u, entry.second.GetUTF8StringValue(text, 0)) << entry.first;
+        texts.emplace_back(entry.first, text);
+    }
+    return texts;
+}
+}  // namespace
+
+// Trees with no entry, one, as many as the tree holds in itself (4), one
+// more, and many: copies, moves and assignments hold entries of their own;
+// erased entries free their places for later keys while the entries that
+// stay keep their addresses. Under ASan a place freed twice, an entry
+// leaked or one read after its erasure fails the test.
+TEST(GKVTreeTest, EntriesInsideAndBeyondTheTreeSurviveCopiesMovesAndErasures)
+{
+    // Texts short enough to sit in a value and too long to.
+    const auto textOf = [](size_t i)
+    { return i % 2 == 0 ? "v" + std::to_string(i) : std::string(40, static_cast<char>('a' + i % 26)); };
+    for (const size_t size : {size_t{0}, size_t{1}, size_t{3}, size_t{4}, size_t{5}, size_t{12}})
+    {
+        SCOPED_TRACE(size);
+        GKVTree tree;
+        std::vector<std::pair<std::string, std::string>> expected;
+        for (size_t i = size; i-- > 0;)
+            tree.SetValueForKey(GValue(textOf(i)), "key" + std::to_string(i + 10));
+        for (size_t i = 0; i < size; ++i)
+            expected.emplace_back("key" + std::to_string(i + 10), textOf(i));
+        ASSERT_EQ(expected, Texts(tree));
+
+        const GKVTree copied(tree);
+        GKVTree assigned;
+        for (int i = 0; i < 7; ++i)
+            assigned.SetValueForKey(GValue(i), "old" + std::to_string(i));
+        assigned = tree;
+        GKVTree toMove(tree);
+        GKVTree moved(std::move(toMove));
+        GKVTree toMoveAssign(tree);
+        GKVTree moveAssigned;
+        moveAssigned.SetValueForKey(GValue(1), "old");
+        moveAssigned = std::move(toMoveAssign);
+        GKVTree& self = assigned;
+        assigned = self;
+        for (const GKVTree* other : std::vector<const GKVTree*>{&copied, &assigned, &moved, &moveAssigned})
+        {
+            EXPECT_EQ(expected, Texts(*other));
+            EXPECT_TRUE(*other == tree);
+            // Each holds entries of its own.
+            for (const auto& entry : *other)
+                EXPECT_NE(&entry.second, tree.GetValuePtrForKey(entry.first));
+        }
+        // A change to a copy leaves the source alone.
+        if (size > 0)
+        {
+            moved.SetValueForKey(GValue(std::string("changed")), "key10");
+            EXPECT_EQ(expected, Texts(tree));
+        }
+
+        // Every other key erased, then new keys take the freed places; the
+        // entries left keep their addresses and values.
+        std::vector<std::pair<std::string, const GValue*>> kept;
+        for (size_t i = 0; i < size; ++i)
+        {
+            const std::string key = "key" + std::to_string(i + 10);
+            if (i % 2 == 0)
+                tree.ClearValueForKey(key);
+            else
+                kept.emplace_back(key, tree.GetValuePtrForKey(key));
+        }
+        EXPECT_EQ(kept.size(), tree.size());
+        for (size_t i = 0; i < size; ++i)
+            tree.SetValueForKey(GValue(std::string("new") + std::to_string(i)), "new" + std::to_string(i + 10));
+        EXPECT_EQ(kept.size() + size, tree.size());
+        for (const auto& [key, value] : kept)
+        {
+            EXPECT_EQ(value, tree.GetValuePtrForKey(key)) << key;
+            std::string text;
+            EXPECT_EQ(0u, value->GetUTF8StringValue(text, 0));
+            EXPECT_EQ(std::string(40, text[0]), text) << key;
+        }
+        for (size_t i = 0; i < size; ++i)
+        {
+            std::string text;
+            ASSERT_NE(nullptr, tree.GetValuePtrForKey("new" + std::to_string(i + 10)));
+            EXPECT_EQ(0u, tree.GetValuePtrForKey("new" + std::to_string(i + 10))->GetUTF8StringValue(text, 0));
+            EXPECT_EQ("new" + std::to_string(i), text);
+        }
+        // Emptied and filled again.
+        tree.Clear();
+        EXPECT_TRUE(tree.empty());
+        tree.SetValueForKey(GValue(std::string("again")), "a");
+        EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"a", "again"}}), Texts(tree));
+    }
+}

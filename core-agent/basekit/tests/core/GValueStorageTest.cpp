@@ -218,3 +218,48 @@ TEST(GValueStorageTest, RawStoreUnderAStringOrTreeTagReadsEmpty)
     text.WriteToXMLStream(xml, "", false, 0);
     EXPECT_EQ("<value type=\"string\" size=\"1\"><integer>42</integer></value>", xml.str());
 }
+
+// A text read in place gives what a copying read gives, for texts kept in
+// the value, shared, in lists and under a raw store, and fails alike.
+TEST(GValueStorageTest, TextsReadInPlaceMatchTheCopyingRead)
+{
+    GValue raw;
+    raw.Assign(42ull, GValue::kValueType_string);
+    struct Case
+    {
+        const char* what;
+        GValue value;
+        unsigned index;
+    };
+    const std::vector<Case> cases = {
+        {"empty", GValue(std::string()), 0},
+        {"inline", GValue(std::string("FontFace")), 0},
+        {"at the limit", GValue(std::string(24, 'x')), 0},
+        {"shared", GValue(std::string(25, 'y')), 0},
+        {"second of a list", GValue(std::vector<std::string>{"a", std::string(40, 'b')}), 1},
+        {"past a list", GValue(std::vector<std::string>{"a"}), 1},
+        {"past a single text", GValue(std::string("a")), 1},
+        {"empty list", GValue(std::vector<std::string>()), 0},
+        {"a number", GValue(7), 0},
+        {"raw store", raw, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string copied = "before";
+        std::string_view viewed = "before";
+        const TUInt32 copyError = c.value.GetUTF8StringValue(copied, c.index);
+        EXPECT_EQ(copyError, c.value.GetUTF8StringView(viewed, c.index));
+        if (copyError == 0)
+            EXPECT_EQ(copied, std::string(viewed));
+        else
+            EXPECT_EQ("before", viewed);
+    }
+    // The view reads the value's own bytes, not a copy of them.
+    const GValue kept(std::string("name"));
+    std::string_view first;
+    std::string_view second;
+    ASSERT_EQ(0u, kept.GetUTF8StringView(first, 0));
+    ASSERT_EQ(0u, kept.GetUTF8StringView(second, 0));
+    EXPECT_EQ(first.data(), second.data());
+}

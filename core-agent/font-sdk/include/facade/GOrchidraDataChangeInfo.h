@@ -58,6 +58,24 @@ public:
         kDataChangeElement_DeletedFontFaceTag = 25
     };
 
+    // The keys every record carries, read in one pass over the record, as
+    // their getters read them. A field its getter would refuse stays unread
+    // and nothing is logged: the caller asks the getter, which logs why.
+    // otherKeys counts the record's keys beyond these four, so a caller
+    // knows when no other key needs looking for.
+    struct SCommonFields
+    {
+        bool elementRead = false;
+        EDataChangeElement element = kDataChangeElement_FamilyGroup;
+        bool typeRead = false;
+        EDataChangeType type = kDataChangeType_Add;
+        bool primaryRead = false;
+        TUInt32 primary = 0;
+        bool secondaryRead = false;
+        TUInt32 secondary = 0;
+        size_t otherKeys = 0;
+    };
+
     // An empty record is accepted; every getter then fails with kNullPointer.
     explicit GOrchidraDataChangeInfo(const boost::shared_ptr<GKVTree>& record) : mRecord(record) {}
 
@@ -73,6 +91,8 @@ public:
     TUInt32 GetDataChangeValueForKey(const std::string& key, TUInt32& value) const;
     TUInt32 GetDataChangeValueForKey(const std::string& key, std::string& value) const;
     TUInt32 GetDataChangeKeysChanged(std::vector<std::string>& keys) const;
+    // Fills fields afresh; an empty record leaves every field unread.
+    void ReadCommonFields(SCommonFields& fields) const;
 
     // The element of a table name; kNotSupported for a table outside the 26.
     static TUInt32 ConvertStringToDataChangeElement(const std::string& tableName, EDataChangeElement& element);

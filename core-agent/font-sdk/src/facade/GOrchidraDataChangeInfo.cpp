@@ -1,5 +1,7 @@
 #include "GOrchidraDataChangeInfo.h"
 
+#include <atomic>
+#include <string_view>
 #include <unordered_map>
 
 #include "CoreErrorCodes.h"
@@ -27,10 +29,12 @@ typedef GOrchidraFacadeConstants K;
 
 // The table of names, built once (the local static's initialisation is
 // thread-safe) and only read afterwards. Hashed: every record of a batch
-// is looked up, and the names share long prefixes.
-const std::unordered_map<std::string, I::EDataChangeElement>& ElementsByTable()
+// is looked up, and the names share long prefixes. Keyed by views of the
+// table definitions' names, which live as long as the program.
+typedef std::unordered_map<std::string_view, I::EDataChangeElement> TElements;
+const TElements& ElementsByTable()
 {
-    static const std::unordered_map<std::string, I::EDataChangeElement> theMap = {
+    static const TElements theMap = {
         {GFamilyGroupTableDef::GetTableName(), I::kDataChangeElement_FamilyGroup},
         {GFavoriteTableDef::GetTableName(), I::kDataChangeElement_Favorite},
         {GFontFaceTableDef::GetTableName(), I::kDataChangeElement_FontFace},
@@ -61,6 +65,26 @@ const std::unordered_map<std::string, I::EDataChangeElement>& ElementsByTable()
     return theMap;
 }
 
+// The record's keys and type words, made once: the facade's getters make a
+// new text at each call, and every record is read several times.
+struct SRecordWords
+{
+    const std::string name = K::GetDataChangeNameKey();
+    const std::string type = K::GetDataChangeTypeKey();
+    const std::string primary = K::GetDataChangePrimaryKey();
+    const std::string secondary = K::GetDataChangeSecondaryKey();
+    const std::string keysChanged = K::GetDataChangeKeysChangedKey();
+    const std::string add = K::GetDataChangeValue_Add();
+    const std::string update = K::GetDataChangeValue_Update();
+    const std::string remove = K::GetDataChangeValue_Delete();
+};
+// Never destroyed: a record may still be read while the program exits.
+const SRecordWords& Words()
+{
+    static const SRecordWords* const words = new SRecordWords();
+    return *words;
+}
+
 // The value under the key: kNotFound (logged at missingLevel) when absent.
 TUInt32 FindValue(const boost::shared_ptr<GKVTree>& record, const std::string& key, GLogger::LoggingLevel missingLevel,
                   const GValue*& value)
@@ -68,6 +92,16 @@ TUInt32 FindValue(const boost::shared_ptr<GKVTree>& record, const std::string& k
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, record.get(), CoreErrorCodes::kNullPointer);
     value = record->GetValuePtrForKey(key);
     CHK_NULL(missingLevel, kLogId, value, CoreErrorCodes::kNotFound);
+    return CoreErrorCodes::kSuccess;
+}
+
+// The text under the key, valid while the record is unchanged.
+TUInt32 ReadView(const boost::shared_ptr<GKVTree>& record, const std::string& key, GLogger::LoggingLevel missingLevel,
+                 std::string_view& text)
+{
+    const GValue* value = nullptr;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, FindValue(record, key, missingLevel, value));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, value->GetUTF8StringView(text, 0));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -81,54 +115,108 @@ TUInt32 ReadText(const boost::shared_ptr<GKVTree>& record, const std::string& ke
 }
 }  // namespace
 
+namespace
+{
+bool FindElement(std::string_view tableName, I::EDataChangeElement& element)
+{
+    // A batch's records mostly name one table: the last one found is
+    // compared first. It views a name of the table, which lives as long as
+    // the program.
+    // Any thread may change it: every value it takes is an entry of the
+    // table, which is never changed.
+    static std::atomic<const TElements::value_type*> sLast{nullptr};
+    const TElements::value_type* const last = sLast.load(std::memory_order_relaxed);
+    if (last != nullptr && last->first == tableName)
+    {
+        element = last->second;
+        return true;
+    }
+    const TElements& elements = ElementsByTable();
+    const auto found = elements.find(tableName);
+    if (found == elements.end())
+        return false;
+    sLast.store(&*found, std::memory_order_relaxed);
+    element = found->second;
+    return true;
+}
+
+TUInt32 ElementOfTable(std::string_view tableName, I::EDataChangeElement& element)
+{
+    if (!FindElement(tableName, element))
+    {
+        GLogger::GetSharedInstance().LogString("elementStr not found = %s", std::string(tableName).c_str());
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kNotSupported);
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+// The type of a type word, as GetTypeOfChange reads it.
+bool FindType(std::string_view word, I::EDataChangeType& type)
+{
+    const SRecordWords& words = Words();
+    if (word == words.add)
+        type = I::kDataChangeType_Add;
+    else if (word == words.update)
+        type = I::kDataChangeType_Update;
+    else if (word == words.remove)
+        type = I::kDataChangeType_Delete;
+    else
+        return false;
+    return true;
+}
+
+// A single text, read without the getters' logging.
+bool QuietText(const GValue& value, std::string_view& text)
+{
+    return value.GetValueType() == GValue::kValueType_string && value.GetCount() > 0 &&
+           value.GetUTF8StringView(text, 0) == CoreErrorCodes::kSuccess;
+}
+
+// A signed number passed out in its 32 bits, as GetDataChangeValueForKey
+// reads it.
+bool QuietNumber(const GValue& value, TUInt32& number)
+{
+    int read = 0;
+    if (value.GetValueType() != GValue::kValueType_long || value.GetCount() == 0 ||
+        value.GetLongValue(read, 0) != CoreErrorCodes::kSuccess)
+        return false;
+    number = static_cast<TUInt32>(read);
+    return true;
+}
+}  // namespace
+
 TUInt32 GOrchidraDataChangeInfo::ConvertStringToDataChangeElement(const std::string& tableName,
                                                                   EDataChangeElement& element)
 {
-    const std::unordered_map<std::string, EDataChangeElement>& elements = ElementsByTable();
-    const auto found = elements.find(tableName);
-    if (found == elements.end())
-    {
-        GLogger::GetSharedInstance().LogString("elementStr not found = %s", tableName.c_str());
-        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kNotSupported);
-    }
-    element = found->second;
-    return CoreErrorCodes::kSuccess;
+    return ElementOfTable(tableName, element);
 }
 
 TUInt32 GOrchidraDataChangeInfo::GetTypeOfChange(EDataChangeType& type) const
 {
-    std::string word;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            ReadText(mRecord, K::GetDataChangeTypeKey(), GLogger::kLoggingLevel_Error, word));
-    if (word == K::GetDataChangeValue_Add())
-        type = kDataChangeType_Add;
-    else if (word == K::GetDataChangeValue_Update())
-        type = kDataChangeType_Update;
-    else if (word == K::GetDataChangeValue_Delete())
-        type = kDataChangeType_Delete;
-    else
+    std::string_view word;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadView(mRecord, Words().type, GLogger::kLoggingLevel_Error, word));
+    if (!FindType(word, type))
         CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kNotSupported);
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GOrchidraDataChangeInfo::GetChangedElement(EDataChangeElement& element) const
 {
-    std::string table;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            ReadText(mRecord, K::GetDataChangeNameKey(), GLogger::kLoggingLevel_Error, table));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ConvertStringToDataChangeElement(table, element));
+    std::string_view table;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadView(mRecord, Words().name, GLogger::kLoggingLevel_Error, table));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ElementOfTable(table, element));
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GOrchidraDataChangeInfo::GetDataChangePrimaryID(TUInt32& id) const
 {
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetDataChangeValueForKey(K::GetDataChangePrimaryKey(), id));
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetDataChangeValueForKey(Words().primary, id));
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GOrchidraDataChangeInfo::GetDataChangeSecondaryID(TUInt32& id) const
 {
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetDataChangeValueForKey(K::GetDataChangeSecondaryKey(), id));
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetDataChangeValueForKey(Words().secondary, id));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -153,9 +241,39 @@ TUInt32 GOrchidraDataChangeInfo::GetDataChangeKeysChanged(std::vector<std::strin
     keys.clear();
     const GValue* found = nullptr;
     CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId,
-            FindValue(mRecord, K::GetDataChangeKeysChangedKey(), GLogger::kLoggingLevel_Debug, found));
+            FindValue(mRecord, Words().keysChanged, GLogger::kLoggingLevel_Debug, found));
     std::vector<std::string> names;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, found->GetUTF8StringVectorValue(names));
     keys.swap(names);
     return CoreErrorCodes::kSuccess;
+}
+
+void GOrchidraDataChangeInfo::ReadCommonFields(SCommonFields& fields) const
+{
+    fields = SCommonFields();
+    if (!mRecord)
+        return;
+    // One pass over the record's few entries, rather than a look-up of each
+    // key: a batch's handler reads every record.
+    const SRecordWords& words = Words();
+    std::string_view text;
+    // Keys are told apart by their first byte before their whole text.
+    const auto is = [](const std::string& key, const std::string& word)
+    { return key.size() == word.size() && key[0] == word[0] && key == word; };
+    for (const GKVTree::Entry& entry : *mRecord)
+    {
+        const std::string& key = entry.first;
+        if (key.empty())
+            ++fields.otherKeys;
+        else if (is(key, words.name))
+            fields.elementRead = QuietText(entry.second, text) && FindElement(text, fields.element);
+        else if (is(key, words.type))
+            fields.typeRead = QuietText(entry.second, text) && FindType(text, fields.type);
+        else if (is(key, words.primary))
+            fields.primaryRead = QuietNumber(entry.second, fields.primary);
+        else if (is(key, words.secondary))
+            fields.secondaryRead = QuietNumber(entry.second, fields.secondary);
+        else
+            ++fields.otherKeys;
+    }
 }

@@ -133,3 +133,96 @@ TEST(GOrchidraDataChangeInfoTest, ThreadsReadingTheFirstElementAtOnceAgree)
     for (int value : found)
         EXPECT_EQ(6, value);
 }
+
+// The one-pass read gives each common field exactly as its getter does,
+// marks unread what the getter refuses, logs nothing itself, and counts
+// the record's other keys.
+TEST(GOrchidraDataChangeInfoTest, TheOnePassReadAgreesWithEachGetterAndLogsNothing)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<std::string, GValue>> entries;
+        size_t otherKeys;
+    };
+    const std::vector<Case> cases = {
+        {"whole",
+         {{"name", GValue("FontFace")}, {"type", GValue("update")}, {"primary", GValue(21)}, {"secondary", GValue(-1)}},
+         0},
+        {"extra keys",
+         {{"name", GValue("FontFaceSet")},
+          {"type", GValue("delete")},
+          {"primary", GValue(3)},
+          {"keys_changed", GValue(std::vector<std::string>{"x"})},
+          {"x", GValue(4)},
+          {"secondaryX", GValue(5)},
+          {"", GValue(6)},
+          {"Name", GValue("FontSet")}},
+         5},
+        {"unknown table and word", {{"name", GValue("fontface")}, {"type", GValue("Add")}, {"primary", GValue(1)}}, 0},
+        {"wrong kinds",
+         {{"name", GValue(2)},
+          {"type", GValue(std::vector<std::string>{"add", "update"})},
+          {"primary", GValue(12u)},
+          {"secondary", GValue(std::string("12"))}},
+         0},
+        {"empty lists", {{"name", GValue(std::vector<std::string>())}, {"primary", GValue(std::vector<int>())}}, 0},
+        {"nothing", {}, 0},
+        {"long table name", {{"name", GValue("DeletedFontFaceClassification")}, {"type", GValue("add")}}, 0},
+    };
+    GSharedLogCapture log(GLogger::kLoggingLevel_Debug);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        boost::shared_ptr<GKVTree> record(new GKVTree());
+        for (const auto& [key, value] : c.entries)
+            record->SetValueForKey(value, key);
+        const I info(record);
+        log.Clear();
+        I::SCommonFields fields;
+        fields.otherKeys = 99;
+        info.ReadCommonFields(fields);
+        EXPECT_TRUE(log.Lines().empty()) << log.All();
+        EXPECT_EQ(c.otherKeys, fields.otherKeys);
+
+        I::EDataChangeElement element = I::kDataChangeElement_Server;
+        EXPECT_EQ(info.GetChangedElement(element) == 0, fields.elementRead);
+        if (fields.elementRead)
+        {
+            EXPECT_EQ(element, fields.element);
+        }
+        I::EDataChangeType type = I::kDataChangeType_Delete;
+        EXPECT_EQ(info.GetTypeOfChange(type) == 0, fields.typeRead);
+        if (fields.typeRead)
+        {
+            EXPECT_EQ(type, fields.type);
+        }
+        TUInt32 id = 77;
+        EXPECT_EQ(info.GetDataChangePrimaryID(id) == 0, fields.primaryRead);
+        if (fields.primaryRead)
+        {
+            EXPECT_EQ(id, fields.primary);
+        }
+        EXPECT_EQ(info.GetDataChangeSecondaryID(id) == 0, fields.secondaryRead);
+        if (fields.secondaryRead)
+        {
+            EXPECT_EQ(id, fields.secondary);
+        }
+    }
+    // The whole record's values, spelled out.
+    boost::shared_ptr<GKVTree> record(new GKVTree());
+    for (const auto& [key, value] : cases[0].entries)
+        record->SetValueForKey(value, key);
+    I::SCommonFields fields;
+    I(record).ReadCommonFields(fields);
+    EXPECT_TRUE(fields.elementRead && fields.typeRead && fields.primaryRead && fields.secondaryRead);
+    EXPECT_EQ(I::kDataChangeElement_FontFace, fields.element);
+    EXPECT_EQ(I::kDataChangeType_Update, fields.type);
+    EXPECT_EQ(21u, fields.primary);
+    EXPECT_EQ(4294967295u, fields.secondary);
+    // No record: nothing read, fields reset.
+    fields.otherKeys = 5;
+    I(boost::shared_ptr<GKVTree>()).ReadCommonFields(fields);
+    EXPECT_FALSE(fields.elementRead || fields.typeRead || fields.primaryRead || fields.secondaryRead);
+    EXPECT_EQ(0u, fields.otherKeys);
+}

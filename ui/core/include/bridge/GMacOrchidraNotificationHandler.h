@@ -34,6 +34,7 @@
 #include "GOrchidraNotificationHandler.h"
 
 class CoreAgentController;
+class GDictionaryArena;
 
 class GMacOrchidraNotificationHandler : public GOrchidraNotificationHandler
 {
@@ -107,15 +108,19 @@ private:
     // Queues the calls as one, then frees the batches run meanwhile.
     void Queue(std::shared_ptr<TBatch> batch);
     // The same with the record's secondary id already read (null when it
-    // could not be).
+    // could not be); mayHoldMore false when the record holds no key beyond
+    // the common four; made in the arena when one is given.
     static GDictionaryPtr FontUpdateDictionary(const GOrchidraDataChangeInfo& change, TUInt32 fontID,
-                                               const TUInt32* newFamily);
+                                               const TUInt32* newFamily, bool mayHoldMore, GDictionaryArena* arena);
     void HandleOneChange(const std::vector<GOrchidraDataChangeInfo>& changes, size_t index,
                          std::vector<GDictValue>& styles, std::vector<GDictValue>& deletedFonts);
 
     const std::weak_ptr<CoreAgentController> mController;
     const std::shared_ptr<SSpentBatches> mSpent = std::make_shared<SSpentBatches>();
     TBatch* mBatchCalls = nullptr;
+    // The block a data-change batch's dictionaries are made in, while the
+    // batch is handled; the other calls make theirs as usual.
+    GDictionaryArena* mBatchArena = nullptr;
     bool mStyleHandled = false;
     bool mKeywordHandled = false;
     bool mFoundryHandled = false;

@@ -6,6 +6,8 @@
 
 #include "CoreAgentController.h"
 
+#include <atomic>
+
 #include "GMacOrchidraNotificationHandler.h"
 #include "GMainThread.h"
 #include "GNotificationCenter.h"
@@ -35,14 +37,62 @@ std::optional<TUInt32> NumberAt(const GDictionaryPtr& dictionary, const char* ke
 }
 }  // namespace
 
+namespace
+{
+// The notification controllers post, kept between posts: records come by
+// the thousand, and a new notification allocates its name and its object
+// each time. One post at a time uses it; a post from inside a delivery or
+// from another thread meanwhile makes its own.
+struct SKeptNotification
+{
+    GNotification notification;
+    std::atomic<bool> inUse{false};
+};
+// Never destroyed: a controller may still post while the program exits.
+SKeptNotification& Kept()
+{
+    static SKeptNotification* const kept = new SKeptNotification();
+    return *kept;
+}
+
+struct SKeptInUse
+{
+    SKeptInUse() = default;
+    ~SKeptInUse()
+    {
+        // Nothing is kept alive by the kept notification between posts.
+        Kept().notification.userInfo.reset();
+        if (auto* object = std::any_cast<std::shared_ptr<CoreAgentController>>(&Kept().notification.object))
+            object->reset();
+        Kept().inUse.store(false, std::memory_order_release);
+    }
+    SKeptInUse(const SKeptInUse&) = delete;
+    SKeptInUse& operator=(const SKeptInUse&) = delete;
+};
+}  // namespace
+
 // Posts under the name with the controller as sender and object.
 static void PostFromController(CoreAgentController& controller, const char* name,
                                const GDictionaryPtr& userInfo = nullptr)
 {
-    GNotification notification;
-    notification.name = name;
+    if (Kept().inUse.exchange(true, std::memory_order_acquire))
+    {
+        GNotification notification;
+        notification.name = name;
+        notification.sender = &controller;
+        notification.object = controller.shared_from_this();
+        notification.userInfo = userInfo;
+        GNotificationCenter::Default().Post(notification);
+        return;
+    }
+    const SKeptInUse inUse;
+    GNotification& notification = Kept().notification;
+    notification.name.assign(name);
     notification.sender = &controller;
-    notification.object = controller.shared_from_this();
+    if (auto* object = std::any_cast<std::shared_ptr<CoreAgentController>>(&notification.object))
+        *object = controller.shared_from_this();
+    else
+        notification.object = controller.shared_from_this();
     notification.userInfo = userInfo;
     GNotificationCenter::Default().Post(notification);
 }

@@ -1,6 +1,7 @@
 #include "GMacOrchidraNotificationHandler.h"
 
 #include "CoreAgentController.h"
+#include "GDictionaryArena.h"
 #include "GMainThread.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraFacadeConstants.h"
@@ -15,9 +16,15 @@ GDictValue Id(TUInt32 id)
     return GDictValue::Int32(static_cast<TSInt32>(id));
 }
 
-GDictionaryPtr Dict(std::initializer_list<std::pair<const char*, GDictValue>> entries)
+// A batch's dictionaries are made in its arena, when there is one.
+GDictionaryPtr NewDictionary(GDictionaryArena* arena)
 {
-    GDictionaryPtr dictionary = GDictionary::Make();
+    return arena != nullptr ? arena->Make() : GDictionary::Make();
+}
+
+GDictionaryPtr Dict(GDictionaryArena* arena, std::initializer_list<std::pair<const char*, GDictValue>> entries)
+{
+    GDictionaryPtr dictionary = NewDictionary(arena);
     for (const auto& entry : entries)
         dictionary->Set(entry.first, entry.second);
     return dictionary;
@@ -26,22 +33,28 @@ GDictionaryPtr Dict(std::initializer_list<std::pair<const char*, GDictValue>> en
 // The changed keys a "FontFace" update reports, and what each becomes.
 struct SChangedKeyRow
 {
-    std::string (*column)();
+    const std::string& (*column)();
     const char* key;
 };
-std::string SecondaryKey()
+const std::string& SecondaryKey()
 {
-    return GOrchidraFacadeConstants::GetDataChangeSecondaryKey();
+    static const std::string key = GOrchidraFacadeConstants::GetDataChangeSecondaryKey();
+    return key;
 }
-std::string ClassificationColumn()
+const std::string& KeysChangedKey()
+{
+    static const std::string key = GOrchidraFacadeConstants::GetDataChangeKeysChangedKey();
+    return key;
+}
+const std::string& ClassificationColumn()
 {
     return GOrchidraColumnID::GetClassificationIdColumnName();
 }
-std::string IsLocalColumn()
+const std::string& IsLocalColumn()
 {
     return GOrchidraColumnID::GetIsFontLocalColumnName();
 }
-std::string DisplayNameColumn()
+const std::string& DisplayNameColumn()
 {
     return GOrchidraColumnID::GetDisplayNameColumnName();
 }
@@ -132,8 +145,8 @@ void GMacOrchidraNotificationHandler::HandleFontActivationChanged(
     array.reserve(changes.size());
     for (const GOrchidraFontActivationInfo& change : changes)
         array.push_back(GDictValue::Dictionary(
-            Dict({{"kFontActivation_FontIDKey", GDictValue::UInt32(change.fontID)},
-                  {"kFontActivation_ActivationKey", GDictValue::Int32(change.activationMode)}})));
+            Dict(nullptr, {{"kFontActivation_FontIDKey", GDictValue::UInt32(change.fontID)},
+                           {"kFontActivation_ActivationKey", GDictValue::Int32(change.activationMode)}})));
     Send([array = std::move(array)](C& c) { c.handleCoreAgentFontActivation(array); });
 }
 
@@ -153,15 +166,15 @@ void GMacOrchidraNotificationHandler::HandleFamilyGroupActivationChanged(
     array.reserve(changes.size());
     for (const SOrchidraContainerActivationInfo& change : changes)
         array.push_back(GDictValue::Dictionary(
-            Dict({{"kFamilyActivation_FamilyIDKey", GDictValue::UInt32(change.containerID)},
-                  {"kFamilyActivation_ActivationKey", GDictValue::Int32(change.activationState)}})));
+            Dict(nullptr, {{"kFamilyActivation_FamilyIDKey", GDictValue::UInt32(change.containerID)},
+                           {"kFamilyActivation_ActivationKey", GDictValue::Int32(change.activationState)}})));
     Send([array = std::move(array)](C& c) { c.handleCoreAgentFamilyActivation(array); });
 }
 
 void GMacOrchidraNotificationHandler::HandleOnlineStateChanged(bool isOnline)
 {
     Send(&C::handleOnlineStateChangeNotification,
-         Dict({{"kOnlineStateChange_StateBooleanKey", GDictValue::Bool(isOnline)}}));
+         Dict(nullptr, {{"kOnlineStateChange_StateBooleanKey", GDictValue::Bool(isOnline)}}));
 }
 
 void GMacOrchidraNotificationHandler::HandleLoginStateChanged(bool, EServerType) {}
@@ -196,20 +209,21 @@ void GMacOrchidraNotificationHandler::HandleReplicationProgress(EReplicationMode
     if (static_cast<TUInt32>(mode) >= kFirstUnshownReplicationMode || IsReplicationFinished(replicationID))
         return;
     Send(&C::handleReplicationProgressNotification,
-         Dict({{"ReplicationMode", GDictValue::Int32(static_cast<TSInt32>(mode))},
-               {"kReplicationID", GDictValue::Int32(static_cast<TSInt32>(replicationID))},
-               {"ReplicationMessage", GDictValue::String(message)},
-               {"ReplicationStep", GDictValue::UInt32(stepIndex)},
-               {"ReplicationNumSteps", GDictValue::UInt32(numSteps)},
-               {"ReplicationLibraryIDKey", GDictValue::UInt32(libraryID)},
-               {"ReplicationLibraryStarting", GDictValue::Bool(libraryStarting)}}));
+         Dict(nullptr, {{"ReplicationMode", GDictValue::Int32(static_cast<TSInt32>(mode))},
+                        {"kReplicationID", GDictValue::Int32(static_cast<TSInt32>(replicationID))},
+                        {"ReplicationMessage", GDictValue::String(message)},
+                        {"ReplicationStep", GDictValue::UInt32(stepIndex)},
+                        {"ReplicationNumSteps", GDictValue::UInt32(numSteps)},
+                        {"ReplicationLibraryIDKey", GDictValue::UInt32(libraryID)},
+                        {"ReplicationLibraryStarting", GDictValue::Bool(libraryStarting)}}));
 }
 
 void GMacOrchidraNotificationHandler::HandleReplicationStopped(EReplicationMode mode, TUInt32 replicationID,
                                                                TUInt32 error)
 {
-    GDictionaryPtr stopped = Dict({{"ReplicationMode", GDictValue::Int32(static_cast<TSInt32>(mode))},
-                                   {"kReplicationID", GDictValue::Int32(static_cast<TSInt32>(replicationID))}});
+    GDictionaryPtr stopped =
+        Dict(nullptr, {{"ReplicationMode", GDictValue::Int32(static_cast<TSInt32>(mode))},
+                       {"kReplicationID", GDictValue::Int32(static_cast<TSInt32>(replicationID))}});
     if (error != 0)
         if (const OrchidraErrors::TError made = OrchidraErrors::createCoreAgentErrorWithCode(error))
             stopped->Set("kCoreAgentNotificationErrorKey", GDictValue::Object(*made));
@@ -226,8 +240,8 @@ void GMacOrchidraNotificationHandler::HandleKinseekerIndexingProgress(TUInt32 cu
         return;
     }
     Send(&C::handleKinseekerIndexingProgressNotification,
-         Dict({{"kKinseekerNotification_CurrentIndex", GDictValue::UInt32(currentIndex)},
-               {"kKinseekerNotification_NumFonts", GDictValue::UInt32(numFonts)}}));
+         Dict(nullptr, {{"kKinseekerNotification_CurrentIndex", GDictValue::UInt32(currentIndex)},
+                        {"kKinseekerNotification_NumFonts", GDictValue::UInt32(numFonts)}}));
 }
 
 void GMacOrchidraNotificationHandler::HandleOfflineDownloadProgress(TUInt32, TUInt32, const std::string&) {}
@@ -247,7 +261,7 @@ void GMacOrchidraNotificationHandler::HandleDisableGoogleFontsFinished()
 void GMacOrchidraNotificationHandler::HandleGoogleWebFontsEnabled(bool enabled)
 {
     Send(&C::handleGoogleWebFontsEnabledChangeNotification,
-         Dict({{"kGoogleWebFontsEnabledStateChange_StateBooleanKey", GDictValue::Bool(enabled)}}));
+         Dict(nullptr, {{"kGoogleWebFontsEnabledStateChange_StateBooleanKey", GDictValue::Bool(enabled)}}));
 }
 
 std::vector<GDictValue> GMacOrchidraNotificationHandler::GetPrimaryIDs(const std::vector<TChange>& changes,
@@ -279,16 +293,20 @@ GDictionaryPtr GMacOrchidraNotificationHandler::FontUpdateDictionary(const TChan
 {
     TUInt32 family = 0;
     const bool familyRead = change.GetDataChangeSecondaryID(family) == 0;
-    return FontUpdateDictionary(change, fontID, familyRead ? &family : nullptr);
+    return FontUpdateDictionary(change, fontID, familyRead ? &family : nullptr, true, nullptr);
 }
 
 GDictionaryPtr GMacOrchidraNotificationHandler::FontUpdateDictionary(const TChange& change, TUInt32 fontID,
-                                                                     const TUInt32* newFamily)
+                                                                     const TUInt32* newFamily, bool mayHoldMore,
+                                                                     GDictionaryArena* arena)
 {
-    GDictionaryPtr update = GDictionary::Make();
+    GDictionaryPtr update = NewDictionary(arena);
     update->Set(kFontIDKey, Id(fontID));
     if (newFamily != nullptr)
         update->Set(kNewFamilyIDKey, Id(*newFamily));
+    // A record of only the common keys holds none of the others.
+    if (!mayHoldMore)
+        return update;
     TUInt32 value = 0;
     const std::string& oldFamily = GOrchidraColumnID::GetFamilyGroupIDColumnName();
     if (Holds(change, oldFamily) && change.GetDataChangeValueForKey(oldFamily, value) == 0)
@@ -300,8 +318,7 @@ GDictionaryPtr GMacOrchidraNotificationHandler::FontUpdateDictionary(const TChan
     if (Holds(change, isLocal) && change.GetDataChangeValueForKey(isLocal, value) == 0)
         update->Set(kNewFontIsLocalKey, GDictValue::Bool(value == 1));
     std::vector<std::string> keys;
-    if (Holds(change, GOrchidraFacadeConstants::GetDataChangeKeysChangedKey()) &&
-        change.GetDataChangeKeysChanged(keys) == 0 && !keys.empty())
+    if (Holds(change, KeysChangedKey()) && change.GetDataChangeKeysChanged(keys) == 0 && !keys.empty())
     {
         std::vector<GDictValue> changed;
         for (const std::string& key : keys)
@@ -332,15 +349,32 @@ void GMacOrchidraNotificationHandler::HandleDataChanged(const std::vector<TChang
     auto calls = std::make_shared<TBatch>();
     calls->reserve(changes.size() + 2);
     mBatchCalls = calls.get();
+    // One block for the batch's dictionaries: a batch makes one per record.
+    GDictionaryArena arena(changes.size() + 2);
+    struct SArenaInUse
+    {
+        GDictionaryArena*& inUse;
+        ~SArenaInUse() { inUse = nullptr; }
+    } const arenaInUse{mBatchArena = &arena};
     std::vector<GDictValue> styles;
     std::vector<GDictValue> deletedFonts;
     for (size_t i = 0; i < changes.size(); ++i)
+    {
+        // A batch the link has just read is in the caches, an older one
+        // is not: the record after next is fetched while this one is
+        // handled. A record of a few keys is one block.
+        if (i + 2 < changes.size())
+            if (const GKVTree* ahead = changes[i + 2].GetRecord().get())
+                for (size_t line = 0; line < sizeof(GKVTree); line += 64)
+                    __builtin_prefetch(reinterpret_cast<const char*>(ahead) + line);
         HandleOneChange(changes, i, styles, deletedFonts);
+    }
     if (!styles.empty())
         Send([styles = std::move(styles)](C& c) { c.handleFontStyleChangeNotification(styles); });
     if (!deletedFonts.empty())
         Send(&C::handleFontsDeletedChangeNotification,
-             Dict({{"kFontFaceChangeNotification_ArrayOfFontIDsDeleted", GDictValue::Array(std::move(deletedFonts))}}));
+             Dict(mBatchArena,
+                  {{"kFontFaceChangeNotification_ArrayOfFontIDsDeleted", GDictValue::Array(std::move(deletedFonts))}}));
     mBatchCalls = nullptr;
     if (!calls->empty())
         Queue(std::move(calls));
@@ -351,15 +385,19 @@ void GMacOrchidraNotificationHandler::HandleOneChange(const std::vector<TChange>
                                                       std::vector<GDictValue>& deletedFonts)
 {
     const TChange& change = changes[index];
-    TChange::EDataChangeElement element;
-    if (change.GetChangedElement(element) != 0)
+    // One pass reads the common keys; a key it could not read is asked of
+    // its getter, which logs why, in the getters' order.
+    TChange::SCommonFields fields;
+    change.ReadCommonFields(fields);
+    if (!fields.elementRead && change.GetChangedElement(fields.element) != 0)
         return;
-    TChange::EDataChangeType type = TChange::kDataChangeType_Add;
-    const bool typeRead = change.GetTypeOfChange(type) == 0;
-    TUInt32 id = 0;
-    const bool idRead = change.GetDataChangePrimaryID(id) == 0;
-    TUInt32 secondary = 0;
-    const bool secondaryRead = change.GetDataChangeSecondaryID(secondary) == 0;
+    const TChange::EDataChangeElement element = fields.element;
+    const bool typeRead = fields.typeRead || change.GetTypeOfChange(fields.type) == 0;
+    const TChange::EDataChangeType type = typeRead ? fields.type : TChange::kDataChangeType_Add;
+    const bool idRead = fields.primaryRead || change.GetDataChangePrimaryID(fields.primary) == 0;
+    const TUInt32 id = idRead ? fields.primary : 0;
+    const bool secondaryRead = fields.secondaryRead || change.GetDataChangeSecondaryID(fields.secondary) == 0;
+    const TUInt32 secondary = secondaryRead ? fields.secondary : 0;
     const GDictValue typeValue = GDictValue::Int32(static_cast<TSInt32>(type));
     // Add, update, delete: the receiving method of each type.
     typedef void (C::*FMethod)(const GDictionaryPtr&);
@@ -385,8 +423,8 @@ void GMacOrchidraNotificationHandler::HandleOneChange(const std::vector<TChange>
             if (typeRead && firstOfBatch(mFamilyGroupHandled))
                 byType(&C::handleFamilyAddedChangeNotification, &C::handleFamilyUpdatedChangeNotification,
                        &C::handleFamilyDeletedChangeNotification,
-                       Dict({{"kFamilyGroupChangeNotification_FamilyGroupID",
-                              GDictValue::Array(GetPrimaryIDs(changes, element, type, index))}}));
+                       Dict(mBatchArena, {{"kFamilyGroupChangeNotification_FamilyGroupID",
+                                           GDictValue::Array(GetPrimaryIDs(changes, element, type, index))}}));
             break;
         case TChange::kDataChangeElement_Favorite:
         {
@@ -398,7 +436,8 @@ void GMacOrchidraNotificationHandler::HandleOneChange(const std::vector<TChange>
                 change.GetDataChangeValueForKey(GOrchidraColumnID::GetFontIsFavoriteColumnName(), value) == 0)
                 favorite = value != 0;
             Send(&C::handleFontUpdatedChangeNotification,
-                 Dict({{"kFontFaceChangeNotification_FontID", Id(id)},
+                 Dict(mBatchArena,
+                      {{"kFontFaceChangeNotification_FontID", Id(id)},
                        {"kFontFaceChangeNotification_NewIsFavorite", GDictValue::Bool(favorite)},
                        {"kFontFaceChangeNotification_ChangedColArray",
                         GDictValue::Array({GDictValue::String("kFontFaceChangeNotification_NewIsFavorite")})}}));
@@ -409,22 +448,24 @@ void GMacOrchidraNotificationHandler::HandleOneChange(const std::vector<TChange>
                 break;
             if (type == TChange::kDataChangeType_Add)
                 Send(&C::handleFontAddedChangeNotification,
-                     Dict({{"kFontFaceChangeNotification_FontID", Id(id)},
-                           {"kFontFaceChangeNotification_NewFamilyID", Id(secondary)}}));
+                     Dict(mBatchArena, {{"kFontFaceChangeNotification_FontID", Id(id)},
+                                        {"kFontFaceChangeNotification_NewFamilyID", Id(secondary)}}));
             else if (type == TChange::kDataChangeType_Update)
                 Send(&C::handleFontUpdatedChangeNotification,
-                     FontUpdateDictionary(change, id, secondaryRead ? &secondary : nullptr));
+                     FontUpdateDictionary(change, id, secondaryRead ? &secondary : nullptr, fields.otherKeys > 0,
+                                          mBatchArena));
             else
                 deletedFonts.push_back(Id(id));
             break;
         case TChange::kDataChangeElement_FontWorkgroup:
             byType(&C::handleWorkgroupAddNotification, &C::handleWorkgroupChangeNotification,
-                   &C::handleWorkgroupDeleteNotification, Dict({{"kWorkgroupChangeNotification_WorkgroupID", Id(id)}}));
+                   &C::handleWorkgroupDeleteNotification,
+                   Dict(mBatchArena, {{"kWorkgroupChangeNotification_WorkgroupID", Id(id)}}));
             break;
         case TChange::kDataChangeElement_FontSet:
         {
-            const GDictionaryPtr set = Dict({{"kStaticSetChangeNotification_SetID", Id(id)},
-                                             {"kStaticSetChangeNotification_WorkgroupID", Id(secondary)}});
+            const GDictionaryPtr set = Dict(mBatchArena, {{"kStaticSetChangeNotification_SetID", Id(id)},
+                                                          {"kStaticSetChangeNotification_WorkgroupID", Id(secondary)}});
             Send(&C::handleSetsInWorkgroupChangedNotification, set);
             if (typeRead && type == TChange::kDataChangeType_Add)
                 Send(&C::handleTopLevelSetCreatedNotification, set);
@@ -433,53 +474,55 @@ void GMacOrchidraNotificationHandler::HandleOneChange(const std::vector<TChange>
         case TChange::kDataChangeElement_FontSmartSet:
             byType(&C::handleSmartSetAddedNotification, &C::handleSmartSetChangedNotification,
                    &C::handleSmartSetDeletedNotification,
-                   Dict({{"kFontFaceSmartSetChangeNotification_SmartSetID", Id(id)},
-                         {"kFontFaceSmartSetChangeNotification_WorkgroupID", Id(secondary)}}));
+                   Dict(mBatchArena, {{"kFontFaceSmartSetChangeNotification_SmartSetID", Id(id)},
+                                      {"kFontFaceSmartSetChangeNotification_WorkgroupID", Id(secondary)}}));
             break;
         case TChange::kDataChangeElement_FontFaceSet:
             Send(&C::handleFontSetRelationshipChangeNotification,
-                 Dict({{"kFontFaceSetChangeNotification_SetID", Id(secondary)}}));
+                 Dict(mBatchArena, {{"kFontFaceSetChangeNotification_SetID", Id(secondary)}}));
             break;
         case TChange::kDataChangeElement_FontFaceWorkgroup:
             Send(&C::handleFontWorkgroupRelationshipChangeNotification,
-                 Dict({{"kFontFaceWorkgroupChangeNotification_FontID", Id(id)},
-                       {"kFontFaceWorkgroupChangeNotification_WorkgroupID", Id(secondary)}}));
+                 Dict(mBatchArena, {{"kFontFaceWorkgroupChangeNotification_FontID", Id(id)},
+                                    {"kFontFaceWorkgroupChangeNotification_WorkgroupID", Id(secondary)}}));
             break;
         case TChange::kDataChangeElement_FontStyle:
             if (firstOfBatch(mStyleHandled))
-                Send(&C::handleStyleChangeNotification, Dict({{kChangeTypeKey, typeValue}}));
+                Send(&C::handleStyleChangeNotification, Dict(mBatchArena, {{kChangeTypeKey, typeValue}}));
             break;
         case TChange::kDataChangeElement_FontKeyword:
             if (firstOfBatch(mKeywordHandled))
-                Send(&C::handleKeywordChangeNotification, Dict({{kChangeTypeKey, typeValue}}));
+                Send(&C::handleKeywordChangeNotification, Dict(mBatchArena, {{kChangeTypeKey, typeValue}}));
             break;
         case TChange::kDataChangeElement_FontFoundry:
             if (firstOfBatch(mFoundryHandled))
-                Send(&C::handleFoundryChangeNotification, Dict({{kChangeTypeKey, typeValue}}));
+                Send(&C::handleFoundryChangeNotification, Dict(mBatchArena, {{kChangeTypeKey, typeValue}}));
             break;
         case TChange::kDataChangeElement_FontClassification:
             if (firstOfBatch(mClassificationHandled))
-                Send(&C::handleClassificationChangeNotification, Dict({{kChangeTypeKey, typeValue}}));
+                Send(&C::handleClassificationChangeNotification, Dict(mBatchArena, {{kChangeTypeKey, typeValue}}));
             break;
         case TChange::kDataChangeElement_FontFamily:
             if (firstOfBatch(mFamilyHandled))
-                Send(&C::handleFamilyChangeNotification, Dict({{"kFamilyChangeNotification_FamilyID", Id(id)}}));
+                Send(&C::handleFamilyChangeNotification,
+                     Dict(mBatchArena, {{"kFamilyChangeNotification_FamilyID", Id(id)}}));
             break;
         case TChange::kDataChangeElement_FontFaceStyle:
-            styles.push_back(GDictValue::Dictionary(Dict({{"kFontFaceStyleChangeNotification_FontID", Id(id)},
+            styles.push_back(
+                GDictValue::Dictionary(Dict(mBatchArena, {{"kFontFaceStyleChangeNotification_FontID", Id(id)},
                                                           {"kFontFaceStyleChangeNotification_StyleID", Id(secondary)},
                                                           {kChangeTypeKey, typeValue}})));
             break;
         case TChange::kDataChangeElement_FontFaceKeyword:
             Send(&C::handleFontKeywordChangeNotification,
-                 Dict({{"kFontFaceKeywordChangeNotification_FontID", Id(id)},
-                       {"kFontFaceKeywordChangeNotification_KeywordID", Id(secondary)},
-                       {kChangeTypeKey, typeValue}}));
+                 Dict(mBatchArena, {{"kFontFaceKeywordChangeNotification_FontID", Id(id)},
+                                    {"kFontFaceKeywordChangeNotification_KeywordID", Id(secondary)},
+                                    {kChangeTypeKey, typeValue}}));
             break;
         case TChange::kDataChangeElement_FontWorkgroupUser:
             Send(&C::handleWorkgroupUserChangeNotification,
-                 Dict({{"kWorkgroupUserChangeNotification_WorkgroupID", Id(id)},
-                       {"kWorkgroupUserChangeNotification_UserID", Id(secondary)}}));
+                 Dict(mBatchArena, {{"kWorkgroupUserChangeNotification_WorkgroupID", Id(id)},
+                                    {"kWorkgroupUserChangeNotification_UserID", Id(secondary)}}));
             break;
         case TChange::kDataChangeElement_FontWorkgroupUserPermissions:
             Send([](C& c) { c.handleRebuildWorldNotification(); });
@@ -487,16 +530,16 @@ void GMacOrchidraNotificationHandler::HandleOneChange(const std::vector<TChange>
         case TChange::kDataChangeElement_FontFaceFoundry:
             if (typeRead && type != TChange::kDataChangeType_Delete)
                 Send(&C::handleFontFoundryChangeNotification,
-                     Dict({{"kFontFaceFoundryChangeNotification_FontID", Id(id)},
-                           {"kFontFaceFoundryChangeNotification_FoundryID", Id(secondary)},
-                           {kChangeTypeKey, typeValue}}));
+                     Dict(mBatchArena, {{"kFontFaceFoundryChangeNotification_FontID", Id(id)},
+                                        {"kFontFaceFoundryChangeNotification_FoundryID", Id(secondary)},
+                                        {kChangeTypeKey, typeValue}}));
             break;
         case TChange::kDataChangeElement_FontFaceClassification:
             if (typeRead && type != TChange::kDataChangeType_Delete)
                 Send(&C::handleFontClassificationChangeNotification,
-                     Dict({{"kFontFaceClassificationChangeNotification_FontID", Id(id)},
-                           {"kFontFaceClassificationChangeNotification_ClassificationID", Id(secondary)},
-                           {kChangeTypeKey, typeValue}}));
+                     Dict(mBatchArena, {{"kFontFaceClassificationChangeNotification_FontID", Id(id)},
+                                        {"kFontFaceClassificationChangeNotification_ClassificationID", Id(secondary)},
+                                        {kChangeTypeKey, typeValue}}));
             break;
         default:
             break;

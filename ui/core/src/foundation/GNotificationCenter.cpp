@@ -75,14 +75,14 @@ void GNotificationCenter::RemoveObserver(const void* observer, const std::string
 
 void GNotificationCenter::Deliver(const std::shared_ptr<SEntry>& entry, const GNotification& notification)
 {
-    FObserver callback;
     {
         std::lock_guard<std::mutex> guard(entry->lock);
         if (entry->removed)
             return;
-        callback = entry->callback;
     }
-    callback(notification);
+    // The callback is never changed once registered, and the caller's
+    // reference keeps the entry alive: it is called without a copy.
+    entry->callback(notification);
 }
 
 void GNotificationCenter::Post(const GNotification& notification)

@@ -473,3 +473,86 @@ TEST_F(AgentNotificationsTest, TeardownWithABatchInFlight)
             EXPECT_TRUE(update.expired());
     }
 }
+
+// The controller's posts share one notification between them: a post made
+// from inside another's delivery leaves the outer one whole, and once the
+// posts are over nothing keeps the controller alive.
+TEST_F(AgentNotificationsTest, APostFromInsideADeliveryLeavesTheOuterOneWhole)
+{
+    const int observer = 0;
+    std::vector<TUInt32> seenAfterInner;
+    bool inner = false;
+    GNotificationCenter::Default().AddObserver(
+        &observer, "Notification_FontInformationChanged", nullptr,
+        [&](const GNotification& n)
+        {
+            if (inner)
+                return;
+            inner = true;
+            GDictionaryPtr second = GDictionary::Make();
+            second->Set("kFontFaceChangeNotification_FontID", GDictValue::Int32(2));
+            mController->handleFontUpdatedChangeNotification(second);
+            seenAfterInner.push_back(n.userInfo ? n.userInfo->GetUInt32("kFontFaceChangeNotification_FontID") : 0);
+            const auto* object = std::any_cast<std::shared_ptr<CoreAgentController>>(&n.object);
+            EXPECT_TRUE(object != nullptr && *object == mController);
+            EXPECT_EQ("Notification_FontInformationChanged", n.name);
+        });
+    GDictionaryPtr first = GDictionary::Make();
+    first->Set("kFontFaceChangeNotification_FontID", GDictValue::Int32(1));
+    mController->handleFontUpdatedChangeNotification(first);
+    GNotificationCenter::Default().RemoveObserver(&observer);
+    EXPECT_EQ(std::vector<TUInt32>{1}, seenAfterInner);
+    // The fixture's observer, registered first, saw the outer post, then
+    // the inner one.
+    ASSERT_EQ(2u, Count("Notification_FontInformationChanged"));
+    EXPECT_EQ(1u, mPosted[0].userInfo->GetUInt32("kFontFaceChangeNotification_FontID"));
+    EXPECT_EQ(2u, mPosted[1].userInfo->GetUInt32("kFontFaceChangeNotification_FontID"));
+
+    const std::weak_ptr<CoreAgentController> weak = mController;
+    const std::weak_ptr<GDictionary> weakInfo = first;
+    mPosted.clear();
+    first.reset();
+    mController.reset();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(weakInfo.expired());
+}
+
+// A font update handed on in a batch carries the same dictionary the
+// record gives alone, whether the record holds only the common keys or
+// others too.
+TEST_F(AgentNotificationsTest, ABatchsFontUpdatesCarryTheRecordsWholeDictionary)
+{
+    typedef GOrchidraColumnID C;
+    std::vector<boost::shared_ptr<GKVTree>> records;
+    records.push_back(Record("FontFace", "update", 21, 44));
+    records.push_back(Record("FontFace", "update", 22, 45));
+    records.back()->SetValueForKey(GValue(9), C::GetClassificationIdColumnName());
+    records.push_back(Record("FontFace", "update", 23, 46));
+    records.back()->SetValueForKey(GValue(3), C::GetFamilyGroupIDColumnName());
+    records.back()->SetValueForKey(GValue(1), C::GetIsFontLocalColumnName());
+    records.back()->SetValueForKey(
+        GValue(std::vector<std::string>{C::GetDisplayNameColumnName(), F::GetDataChangeSecondaryKey()}),
+        F::GetDataChangeKeysChangedKey());
+    records.push_back(Record("FontFace", "update", 24, 47));
+    records.back()->SetValueForKey(GValue(std::vector<std::string>{C::GetIsFontLocalColumnName()}),
+                                   F::GetDataChangeKeysChangedKey());
+    const std::vector<GOrchidraDataChangeInfo> changes = Changes(records);
+    FromLinkThread([&] { Handler().HandleDataChanged(changes); });
+    std::vector<GDictionaryPtr> posted;
+    for (const GNotification& n : mPosted)
+        if (n.name == "Notification_FontInformationChanged")
+            posted.push_back(n.userInfo);
+    ASSERT_EQ(records.size(), posted.size());
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const GDictionaryPtr alone =
+            GMacOrchidraNotificationHandler::FontUpdateDictionary(changes[i], static_cast<TUInt32>(21 + i));
+        ASSERT_TRUE(posted[i]);
+        EXPECT_TRUE(*alone == *posted[i]);
+        EXPECT_EQ(alone->GetKeys(), posted[i]->GetKeys());
+    }
+    EXPECT_EQ(9u, posted[1]->GetUInt32("kFontFaceChangeNotification_NewClassificationID"));
+    EXPECT_TRUE(posted[2]->GetBool("kFontFaceChangeNotification_NewFontIsLocalBool"));
+    EXPECT_TRUE(posted[3]->Contains("kFontFaceChangeNotification_ChangedColArray"));
+}
