@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -247,23 +250,46 @@ public:
 
     TUInt32 NotifyChanged() override
     {
-        std::vector<std::string> folders;
+        std::vector<std::shared_ptr<SRebuild>> rebuilds;
         {
-            GScopedLock lock(mLock, true, nullptr);
-            CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
-            folders.assign(mChangedFolders.begin(), mChangedFolders.end());
-            mChangedFolders.clear();
+            std::lock_guard<std::mutex> guard(mRebuildLock);
+            (void)StartRebuildLocked();
+            // Every rebuild started so far, this call's and those that may
+            // have taken changes made before this call.
+            rebuilds = mRebuilds;
         }
-        if (folders.empty())
+        if (rebuilds.empty())
             return 0;
-        // A folder left empty leaves the fragment, so its cache is never read.
-        std::vector<std::string> rebuilt;
-        for (const std::string& folder : folders)
-            if (HoldsEntry(folder))
-                rebuilt.push_back(folder);
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, RebuildCaches(rebuilt));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, UpdateConfFragment(folders));
+        TUInt32 result = 0;
+        std::vector<std::string> changed;
+        for (const std::shared_ptr<SRebuild>& rebuild : rebuilds)
+        {
+            const TUInt32 rebuilt = rebuild->result.get();
+            if (result == 0)
+                result = rebuilt;
+            changed.insert(changed.end(), rebuild->folders.begin(), rebuild->folders.end());
+        }
+        if (result == 0)
+            result = UpdateConfFragment(changed);
+        {
+            // Done and in the fragment: later calls need not wait for them.
+            std::lock_guard<std::mutex> guard(mRebuildLock);
+            for (const std::shared_ptr<SRebuild>& rebuild : rebuilds)
+                mRebuilds.erase(std::remove(mRebuilds.begin(), mRebuilds.end(), rebuild), mRebuilds.end());
+        }
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, result);
         return 0;
+    }
+
+    void BeginRebuild() override
+    {
+        std::lock_guard<std::mutex> guard(mRebuildLock);
+        // One at a time: a request that registers group after group would
+        // otherwise rescan a shard for each of its links.
+        for (const std::shared_ptr<SRebuild>& rebuild : mRebuilds)
+            if (rebuild->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                return;
+        (void)StartRebuildLocked();
     }
 
     std::vector<GFileSystemSpec> GetScopeFolders() const override
@@ -272,6 +298,52 @@ public:
     }
 
 private:
+    // A rebuild of the caches of the folders drained from mChangedFolders.
+    struct SRebuild
+    {
+        std::vector<std::string> folders;
+        std::shared_future<TUInt32> result;
+    };
+
+    // Drains the changed folders into a rebuild on a thread of its own; it
+    // starts once every rebuild started before it has ended, so that a
+    // folder changed again meanwhile is never left with an older scan's
+    // cache. Null when nothing changed. Caller holds mRebuildLock.
+    std::shared_ptr<SRebuild> StartRebuildLocked()
+    {
+        std::vector<std::string> folders;
+        {
+            GScopedLock lock(mLock, true, nullptr);
+            if (!lock.IsLocked())
+                return nullptr;
+            folders.assign(mChangedFolders.begin(), mChangedFolders.end());
+            mChangedFolders.clear();
+        }
+        if (folders.empty())
+            return nullptr;
+        std::vector<std::shared_future<TUInt32>> before;
+        for (const std::shared_ptr<SRebuild>& rebuild : mRebuilds)
+            before.push_back(rebuild->result);
+        std::shared_ptr<SRebuild> rebuild = std::make_shared<SRebuild>();
+        rebuild->folders = folders;
+        rebuild->result = std::async(std::launch::async,
+                                     [folders, before]
+                                     {
+                                         for (const std::shared_future<TUInt32>& earlier : before)
+                                             earlier.wait();
+                                         // A folder left empty leaves the fragment, so
+                                         // its cache is never read.
+                                         std::vector<std::string> holding;
+                                         for (const std::string& folder : folders)
+                                             if (HoldsEntry(folder))
+                                                 holding.push_back(folder);
+                                         return RebuildCaches(holding);
+                                     })
+                              .share();
+        mRebuilds.push_back(rebuild);
+        return rebuild;
+    }
+
     // Forced: each cache is rebuilt from its folder as it is now, shard by
     // shard in parallel.
     static TUInt32 RebuildCaches(const std::vector<std::string>& folders)
@@ -473,6 +545,10 @@ private:
     // The shard folders the fragment lists: those that held a link when it
     // was last written.
     std::set<std::string> mListedFolders;
+    // Taken before mLock, never after it.
+    std::mutex mRebuildLock;
+    // Rebuilds started and not yet seen to their end by a NotifyChanged.
+    std::vector<std::shared_ptr<SRebuild>> mRebuilds;
 };
 
 GMutex& SharedRegistryLock()
