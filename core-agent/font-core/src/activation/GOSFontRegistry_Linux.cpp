@@ -20,6 +20,7 @@
 #include <thread>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +98,29 @@ bool IsInSystemFontFolder(const std::string& realPath)
             realPath[base.size()] == '/')
             return true;
     return false;
+}
+
+// FreeType's reads of a file, by pread: FT_New_Face maps the whole file, and
+// when the threads of a large registration open files at once, mapping and
+// unmapping wait on the process's address-space lock and on TLB shootdowns
+// longer than reading the few tables a face's names need takes.
+unsigned long ReadFileAt(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+{
+    // A count of 0 is a seek; non-zero answers an error.
+    if (count == 0)
+        return offset <= stream->size ? 0 : 1;
+    unsigned long done = 0;
+    while (done < count)
+    {
+        const ssize_t got = ::pread(static_cast<int>(stream->descriptor.value), buffer + done, count - done,
+                                    static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<unsigned long>(got);
+    }
+    return done;
 }
 
 bool HasValidCache(const std::string& folder, FcConfig* config)
@@ -513,13 +537,30 @@ private:
     // also compute every face's character set, which registration needs not.
     static TUInt32 QueryFaces(const std::string& realPath, std::vector<SFace>& faces)
     {
+        const int fd = ::open(realPath.c_str(), O_RDONLY | O_CLOEXEC);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, fd < 0, GFontActivationManager::kOSActivationError);
+        struct stat info;
         FT_Library library = nullptr;
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, FT_Init_FreeType(&library) != 0, CoreErrorCodes::kOutOfMemory);
+        if (::fstat(fd, &info) != 0 || FT_Init_FreeType(&library) != 0)
+        {
+            ::close(fd);
+            CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, GFontActivationManager::kOSActivationError);
+        }
         FT_Long count = 1;
         for (FT_Long index = 0; index < count; ++index)
         {
+            // A stream of its own for each face, alive until the face is done.
+            FT_StreamRec stream;
+            std::memset(&stream, 0, sizeof stream);
+            stream.size = static_cast<unsigned long>(info.st_size);
+            stream.descriptor.value = fd;
+            stream.read = ReadFileAt;
+            FT_Open_Args args;
+            std::memset(&args, 0, sizeof args);
+            args.flags = FT_OPEN_STREAM;
+            args.stream = &stream;
             FT_Face face = nullptr;
-            if (FT_New_Face(library, realPath.c_str(), index, &face) != 0)
+            if (FT_Open_Face(library, &args, index, &face) != 0)
                 break;
             count = face->num_faces;
             SFace found;
@@ -532,6 +573,7 @@ private:
             FT_Done_Face(face);
         }
         FT_Done_FreeType(library);
+        ::close(fd);
         CHK_COND(GLogger::kLoggingLevel_Error, kLogId, faces.empty(), GFontActivationManager::kOSActivationError);
         return 0;
     }

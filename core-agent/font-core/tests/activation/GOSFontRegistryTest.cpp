@@ -326,6 +326,21 @@ TEST_F(GOSFontRegistryTest, RefusesMissingFilesAndFilesWithoutFonts)
     EXPECT_TRUE(faces.empty());
 }
 
+TEST_F(GOSFontRegistryTest, AFontCutShortIsRefusedWithoutALink)
+{
+    // Its table directory names tables past the end of the file.
+    const std::string whole = CopyFont("DejaVuSans.ttf", "Whole.ttf");
+    const std::string cut = m_folder + "/Cut.ttf";
+    std::filesystem::copy_file(whole, cut);
+    std::filesystem::resize_file(cut, 2048);
+    std::vector<GOSFontRegistry::SFace> faces;
+    EXPECT_EQ(GFontActivationManager::kOSActivationError,
+              m_fc->RegisterFile(GFileSystemSpec(cut), GOSFontRegistry::kScope_Permanent, faces));
+    EXPECT_TRUE(faces.empty());
+    EXPECT_FALSE(m_fc->IsFileRegistered(GFileSystemSpec(cut)));
+    EXPECT_EQ(0u, m_fc->NotifyChanged());
+}
+
 TEST_F(GOSFontRegistryTest, AFileGoneFromDiskIsStillUnregistered)
 {
     const std::string file = CopyFont("DejaVuSans.ttf", "Vanishing.ttf");
