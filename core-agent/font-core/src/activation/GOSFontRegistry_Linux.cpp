@@ -275,20 +275,25 @@ public:
     TUInt32 NotifyChanged() override
     {
         std::vector<std::shared_ptr<SRebuild>> rebuilds;
+        // Copies of their futures, each waited on by this thread alone.
+        std::vector<std::shared_future<TUInt32>> results;
         {
             std::lock_guard<std::mutex> guard(mRebuildLock);
             (void)StartRebuildLocked();
             // Every rebuild started so far, this call's and those that may
             // have taken changes made before this call.
             rebuilds = mRebuilds;
+            for (const std::shared_ptr<SRebuild>& rebuild : rebuilds)
+                results.push_back(rebuild->result);
         }
         if (rebuilds.empty())
             return 0;
         TUInt32 result = 0;
         std::vector<std::string> changed;
-        for (const std::shared_ptr<SRebuild>& rebuild : rebuilds)
+        for (size_t i = 0; i < rebuilds.size(); ++i)
         {
-            const TUInt32 rebuilt = rebuild->result.get();
+            const std::shared_ptr<SRebuild>& rebuild = rebuilds[i];
+            const TUInt32 rebuilt = results[i].get();
             if (result == 0)
                 result = rebuilt;
             changed.insert(changed.end(), rebuild->folders.begin(), rebuild->folders.end());
