@@ -1,9 +1,10 @@
 #pragma once
 
 // Faces written straight into the database of an agent's vault, for the
-// benchmarks that start the real agent over many of them: one library,
-// one foundry and family for all, and per face its file, its library
-// membership and, when a mode is given, its activation row.
+// benchmarks that start the real agent over many of them: one library and
+// foundry for all, one family unless AddFamily gives more, and per face its
+// file, its library membership and, when a mode is given, its activation
+// row.
 
 #include <string>
 
@@ -35,25 +36,45 @@ public:
                ReadLastID();
     }
 
+    // The family of Open, which faces are in unless Add names another.
+    static constexpr int kFamily = 901;
+
+    // A family of its own and its family group, both with the id given.
+    bool AddFamily(int family, const std::string& name)
+    {
+        const std::string n = std::to_string(family);
+        return mDb.ExecNonQuery("INSERT OR IGNORE INTO FontFamily (id, value) VALUES (" + n + ", '" + name +
+                                "');"
+                                "INSERT OR IGNORE INTO FamilyGroup (id, foundry_id, family_id, scanned_name, "
+                                "font_type) VALUES (" +
+                                n + ", 901, " + n + ", '" + name + "', 'TrueType');") == 0;
+    }
+
     // Appends a face of the file to the pending batch and gives its id (after
     // those the agent gave the system's fonts); mode < 0 writes no activation
     // row (never activated).
-    int Add(const std::string& postScriptName, const std::string& path, int mode)
+    int Add(const std::string& postScriptName, const std::string& path, int mode, int family = kFamily)
     {
         const int id = ++mLastID;
         const std::string n = std::to_string(id);
+        const std::string f = std::to_string(family);
         const std::string folder = path.substr(0, path.rfind('/'));
-        mSql += "INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
-                "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, "
-                "font_version, type, kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, platform, "
-                "system_font_kind) VALUES (" +
-                n + ", 901, 901, 901, 901, '" + postScriptName + "', '" + postScriptName +
-                "', 'F', 'W', '1.0', 'TrueType', 0, " + n +
-                ", 0, '2', '2', 0);"
-                "INSERT INTO AssetFile (id, local_path, local_dir, file_size, isDizovariFile, isReady) VALUES (" +
-                n + ", '" + path + "', '" + folder + "', 1, 1, 1);"
-                "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (" + n + ", " + n + ");"
-                "INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (" + n + ", 901);";
+        mSql +=
+            "INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
+            "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, "
+            "font_version, type, kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, platform, "
+            "system_font_kind) VALUES (" +
+            n + ", 901, 901, " + f + ", " + f + ", '" + postScriptName + "', '" + postScriptName +
+            "', 'F', 'W', '1.0', 'TrueType', 0, " + n +
+            ", 0, '2', '2', 0);"
+            "INSERT INTO AssetFile (id, local_path, local_dir, file_size, isDizovariFile, isReady) VALUES (" +
+            n + ", '" + path + "', '" + folder +
+            "', 1, 1, 1);"
+            "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (" +
+            n + ", " + n +
+            ");"
+            "INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (" +
+            n + ", 901);";
         if (mode >= 0)
             mSql += "INSERT INTO FontActivation (face_id, user_id, status, activationID) VALUES (" + n + ", 0, '" +
                     std::to_string(mode) + "', 0);";

@@ -8,7 +8,8 @@
 // empty vault) and with the 10,000 faces active.
 // The 10,000 files are hard links of one DejaVu copy; the faces asked for
 // one by one are renamed copies of another, so that they conflict with
-// nothing.
+// nothing, and of that other family, as intake would file them: the family
+// states a request broadcasts count that family's faces, not the 10,000.
 
 #include <benchmark/benchmark.h>
 
@@ -182,11 +183,17 @@ struct SFixture
             // Parked by a stop: the next start makes them user-permanent again.
             (void)vault.Add("DejaVuSans", path, kActivationMode_inactiveUserPermanent);
         }
+        constexpr int kExtraFamily = 902;
+        if (!vault.AddFamily(kExtraFamily, "Bench Serif"))
+        {
+            fprintf(stderr, "The second family could not be written\n");
+            return;
+        }
         for (int i = 0; i < 2 * kPairs; ++i)
         {
             const std::string path = folder + "/" + Name("BnchOne", i) + ".ttf";
             WriteRenamed(extraFont, Name("BnchOne", i), path);
-            extraIDs.push_back(static_cast<TUInt32>(vault.Add(Name("BnchOne", i), path, -1)));
+            extraIDs.push_back(static_cast<TUInt32>(vault.Add(Name("BnchOne", i), path, -1, kExtraFamily)));
         }
         ready = vault.Commit();
         if (!ready)

@@ -63,6 +63,8 @@ TUInt32 GFontActivationManager::OSActivateFont(TUInt32 /*fontID*/, const std::st
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
                 GOSFontRegistry::GetSharedInstance()->UnregisterFile(activationFile));
     m_bOSActivationChanged = true;
+    // The caches are rebuilt while the records are written.
+    GOSFontRegistry::GetSharedInstance()->BeginRebuild();
 
     TDatabasePtr db;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
@@ -81,6 +83,8 @@ TUInt32 GFontActivationManager::OSActivateFonts(std::vector<SOSFontActivation>& 
     for (size_t i = 0; i < fonts.size(); ++i)
         files[i].file = fonts[i].activationFile;
     GOSFontRegistry::GetSharedInstance()->RegisterFiles(files, GOSFontRegistry::GetScopeForMode(mode));
+    // The caches are rebuilt while the records are written.
+    GOSFontRegistry::GetSharedInstance()->BeginRebuild();
     for (size_t i = 0; i < fonts.size(); ++i)
     {
         // A failed registration must not be recorded as active.

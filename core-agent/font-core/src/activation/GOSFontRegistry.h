@@ -28,9 +28,10 @@
 //
 // Registration and unregistration change only the link folders; the caches
 // are rebuilt by NotifyChanged, once for all changes since the last call,
-// shard by shard in parallel. All operations may be called from any thread;
-// one lock of the instance guards the links and the set of changed shards.
-// Failures log under "FontManager".
+// shard by shard in parallel. BeginRebuild may start that rebuild earlier,
+// in the background, so that it overlaps the caller's database work. All
+// operations may be called from any thread; one lock of the instance guards
+// the links and the set of changed shards. Failures log under "FontManager".
 
 #include <memory>
 #include <string>
@@ -134,8 +135,16 @@ public:
     virtual bool IsFileRegistered(const GFileSystemSpec& file) = 0;
     // Rebuilds the fontconfig caches of the folders changed since the last
     // call, then rewrites the fragment if the set of shards holding a link
-    // changed; 0 when nothing changed.
+    // changed; 0 when nothing changed. On return every change made before
+    // the call is in the caches, also one a rebuild begun by BeginRebuild or
+    // by another thread's call holds.
     virtual TUInt32 NotifyChanged() = 0;
+    // Starts rebuilding, on a thread of its own, the caches of the folders
+    // changed so far; the next NotifyChanged waits for it, rebuilds what
+    // changed since and writes the fragment. Nothing while a rebuild begun
+    // here still runs: its folders then wait for the next call. The
+    // fragment is never written here.
+    virtual void BeginRebuild() {}
     // The scope folders, parents of the shard folders.
     virtual std::vector<GFileSystemSpec> GetScopeFolders() const = 0;
 };

@@ -8,15 +8,19 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +98,29 @@ bool IsInSystemFontFolder(const std::string& realPath)
             realPath[base.size()] == '/')
             return true;
     return false;
+}
+
+// FreeType's reads of a file, by pread: FT_New_Face maps the whole file, and
+// when the threads of a large registration open files at once, mapping and
+// unmapping wait on the process's address-space lock and on TLB shootdowns
+// longer than reading the few tables a face's names need takes.
+unsigned long ReadFileAt(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+{
+    // A count of 0 is a seek; non-zero answers an error.
+    if (count == 0)
+        return offset <= stream->size ? 0 : 1;
+    unsigned long done = 0;
+    while (done < count)
+    {
+        const ssize_t got = ::pread(static_cast<int>(stream->descriptor.value), buffer + done, count - done,
+                                    static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<unsigned long>(got);
+    }
+    return done;
 }
 
 bool HasValidCache(const std::string& folder, FcConfig* config)
@@ -247,23 +274,51 @@ public:
 
     TUInt32 NotifyChanged() override
     {
-        std::vector<std::string> folders;
+        std::vector<std::shared_ptr<SRebuild>> rebuilds;
+        // Copies of their futures, each waited on by this thread alone.
+        std::vector<std::shared_future<TUInt32>> results;
         {
-            GScopedLock lock(mLock, true, nullptr);
-            CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
-            folders.assign(mChangedFolders.begin(), mChangedFolders.end());
-            mChangedFolders.clear();
+            std::lock_guard<std::mutex> guard(mRebuildLock);
+            (void)StartRebuildLocked();
+            // Every rebuild started so far, this call's and those that may
+            // have taken changes made before this call.
+            rebuilds = mRebuilds;
+            for (const std::shared_ptr<SRebuild>& rebuild : rebuilds)
+                results.push_back(rebuild->result);
         }
-        if (folders.empty())
+        if (rebuilds.empty())
             return 0;
-        // A folder left empty leaves the fragment, so its cache is never read.
-        std::vector<std::string> rebuilt;
-        for (const std::string& folder : folders)
-            if (HoldsEntry(folder))
-                rebuilt.push_back(folder);
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, RebuildCaches(rebuilt));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, UpdateConfFragment(folders));
+        TUInt32 result = 0;
+        std::vector<std::string> changed;
+        for (size_t i = 0; i < rebuilds.size(); ++i)
+        {
+            const std::shared_ptr<SRebuild>& rebuild = rebuilds[i];
+            const TUInt32 rebuilt = results[i].get();
+            if (result == 0)
+                result = rebuilt;
+            changed.insert(changed.end(), rebuild->folders.begin(), rebuild->folders.end());
+        }
+        if (result == 0)
+            result = UpdateConfFragment(changed);
+        {
+            // Done and in the fragment: later calls need not wait for them.
+            std::lock_guard<std::mutex> guard(mRebuildLock);
+            for (const std::shared_ptr<SRebuild>& rebuild : rebuilds)
+                mRebuilds.erase(std::remove(mRebuilds.begin(), mRebuilds.end(), rebuild), mRebuilds.end());
+        }
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, result);
         return 0;
+    }
+
+    void BeginRebuild() override
+    {
+        std::lock_guard<std::mutex> guard(mRebuildLock);
+        // One at a time: a request that registers group after group would
+        // otherwise rescan a shard for each of its links.
+        for (const std::shared_ptr<SRebuild>& rebuild : mRebuilds)
+            if (rebuild->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                return;
+        (void)StartRebuildLocked();
     }
 
     std::vector<GFileSystemSpec> GetScopeFolders() const override
@@ -272,6 +327,52 @@ public:
     }
 
 private:
+    // A rebuild of the caches of the folders drained from mChangedFolders.
+    struct SRebuild
+    {
+        std::vector<std::string> folders;
+        std::shared_future<TUInt32> result;
+    };
+
+    // Drains the changed folders into a rebuild on a thread of its own; it
+    // starts once every rebuild started before it has ended, so that a
+    // folder changed again meanwhile is never left with an older scan's
+    // cache. Null when nothing changed. Caller holds mRebuildLock.
+    std::shared_ptr<SRebuild> StartRebuildLocked()
+    {
+        std::vector<std::string> folders;
+        {
+            GScopedLock lock(mLock, true, nullptr);
+            if (!lock.IsLocked())
+                return nullptr;
+            folders.assign(mChangedFolders.begin(), mChangedFolders.end());
+            mChangedFolders.clear();
+        }
+        if (folders.empty())
+            return nullptr;
+        std::vector<std::shared_future<TUInt32>> before;
+        for (const std::shared_ptr<SRebuild>& rebuild : mRebuilds)
+            before.push_back(rebuild->result);
+        std::shared_ptr<SRebuild> rebuild = std::make_shared<SRebuild>();
+        rebuild->folders = folders;
+        rebuild->result = std::async(std::launch::async,
+                                     [folders, before]
+                                     {
+                                         for (const std::shared_future<TUInt32>& earlier : before)
+                                             earlier.wait();
+                                         // A folder left empty leaves the fragment, so
+                                         // its cache is never read.
+                                         std::vector<std::string> holding;
+                                         for (const std::string& folder : folders)
+                                             if (HoldsEntry(folder))
+                                                 holding.push_back(folder);
+                                         return RebuildCaches(holding);
+                                     })
+                              .share();
+        mRebuilds.push_back(rebuild);
+        return rebuild;
+    }
+
     // Forced: each cache is rebuilt from its folder as it is now, shard by
     // shard in parallel.
     static TUInt32 RebuildCaches(const std::vector<std::string>& folders)
@@ -441,13 +542,30 @@ private:
     // also compute every face's character set, which registration needs not.
     static TUInt32 QueryFaces(const std::string& realPath, std::vector<SFace>& faces)
     {
+        const int fd = ::open(realPath.c_str(), O_RDONLY | O_CLOEXEC);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, fd < 0, GFontActivationManager::kOSActivationError);
+        struct stat info;
         FT_Library library = nullptr;
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, FT_Init_FreeType(&library) != 0, CoreErrorCodes::kOutOfMemory);
+        if (::fstat(fd, &info) != 0 || FT_Init_FreeType(&library) != 0)
+        {
+            ::close(fd);
+            CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, GFontActivationManager::kOSActivationError);
+        }
         FT_Long count = 1;
         for (FT_Long index = 0; index < count; ++index)
         {
+            // A stream of its own for each face, alive until the face is done.
+            FT_StreamRec stream;
+            std::memset(&stream, 0, sizeof stream);
+            stream.size = static_cast<unsigned long>(info.st_size);
+            stream.descriptor.value = fd;
+            stream.read = ReadFileAt;
+            FT_Open_Args args;
+            std::memset(&args, 0, sizeof args);
+            args.flags = FT_OPEN_STREAM;
+            args.stream = &stream;
             FT_Face face = nullptr;
-            if (FT_New_Face(library, realPath.c_str(), index, &face) != 0)
+            if (FT_Open_Face(library, &args, index, &face) != 0)
                 break;
             count = face->num_faces;
             SFace found;
@@ -460,6 +578,7 @@ private:
             FT_Done_Face(face);
         }
         FT_Done_FreeType(library);
+        ::close(fd);
         CHK_COND(GLogger::kLoggingLevel_Error, kLogId, faces.empty(), GFontActivationManager::kOSActivationError);
         return 0;
     }
@@ -473,6 +592,10 @@ private:
     // The shard folders the fragment lists: those that held a link when it
     // was last written.
     std::set<std::string> mListedFolders;
+    // Taken before mLock, never after it.
+    std::mutex mRebuildLock;
+    // Rebuilds started and not yet seen to their end by a NotifyChanged.
+    std::vector<std::shared_ptr<SRebuild>> mRebuilds;
 };
 
 GMutex& SharedRegistryLock()

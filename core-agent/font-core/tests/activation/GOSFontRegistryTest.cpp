@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "ActivationTestSupport.h"
 #include "GOSFontRegistry.h"
@@ -69,11 +71,118 @@ protected:
         return std::string();
     }
 
+    // Whether the folder has a valid fontconfig cache that lists the file
+    // through a link, as a client that trusts caches reads it.
+    static bool CacheLists(const std::string& folder, const std::string& file)
+    {
+        FcConfig* config = FcInitLoadConfig();
+        FcCache* cache = config != nullptr
+                             ? FcDirCacheLoad(reinterpret_cast<const FcChar8*>(folder.c_str()), config, nullptr)
+                             : nullptr;
+        bool bLists = false;
+        FcFontSet* fonts = cache != nullptr ? FcCacheCopySet(cache) : nullptr;
+        for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i)
+        {
+            FcChar8* listed = nullptr;
+            if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &listed) == FcResultMatch)
+                bLists = bLists || RealPath(reinterpret_cast<const char*>(listed)) == RealPath(file);
+        }
+        if (fonts != nullptr)
+            FcFontSetDestroy(fonts);
+        if (cache != nullptr)
+            FcDirCacheUnload(cache);
+        if (config != nullptr)
+            FcConfigDestroy(config);
+        return bLists;
+    }
+
     GFileSystemSpec m_active;
     GFileSystemSpec m_conf;
     std::shared_ptr<GOSFontRegistry> m_fc;
 };
 }  // namespace
+
+TEST_F(GOSFontRegistryTest, ARebuildBegunEarlyLeavesWhatNotifyChangedAloneLeaves)
+{
+    const std::string first = CopyFont("DejaVuSans.ttf", "EarlyFirst.ttf");
+    const std::string second = CopyFont("DejaVuSerif.ttf", "EarlySecond.ttf");
+    std::vector<GOSFontRegistry::SFace> faces;
+    ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(first), GOSFontRegistry::kScope_Permanent, faces));
+    m_fc->BeginRebuild();
+    // Changes after the rebuild began: another shard, and nothing more to
+    // rebuild for a second call.
+    ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(second), GOSFontRegistry::kScope_Temporary, faces));
+    m_fc->BeginRebuild();
+    ASSERT_EQ(0u, m_fc->NotifyChanged());
+    const std::string firstShard = ShardOfLink(first);
+    const std::string secondShard = ShardOfLink(second);
+    EXPECT_TRUE(CacheLists(firstShard, first));
+    EXPECT_TRUE(CacheLists(secondShard, second));
+    EXPECT_EQ((std::set<std::string>{firstShard, secondShard}), FragmentFolders());
+
+    // The shard rebuilt early changes again before the call: it leaves the
+    // fragment, and a fresh client no longer lists its file.
+    ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(first), GOSFontRegistry::kScope_Permanent, faces));
+    ASSERT_EQ(0u, m_fc->UnregisterFile(GFileSystemSpec(second)));
+    m_fc->BeginRebuild();
+    ASSERT_EQ(0u, m_fc->UnregisterFile(GFileSystemSpec(first)));
+    ASSERT_EQ(0u, m_fc->NotifyChanged());
+    EXPECT_TRUE(FragmentFolders().empty());
+    const SFontconfigView view = FreshFontconfigView();
+    EXPECT_FALSE(Listed(first, view));
+    EXPECT_FALSE(Listed(second, view));
+    EXPECT_EQ(0u, m_fc->NotifyChanged());
+}
+
+TEST_F(GOSFontRegistryTest, EachNotifyChangedReturnsWithItsOwnChangesInTheCaches)
+{
+    // Threads register and notify at once, so that one thread's call often
+    // drains another's change and rebuilds it; each call must still return
+    // only once its own file is in a valid cache.
+    constexpr int kThreads = 4;
+    constexpr int kFilesEach = 4;
+    std::vector<std::vector<std::string>> files(kThreads);
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kFilesEach; ++i)
+            files[t].push_back(CopyFont(i % 2 ? "DejaVuSerif.ttf" : "DejaVuSans.ttf",
+                                        "Thread" + std::to_string(t) + "-" + std::to_string(i) + ".ttf"));
+    std::atomic<int> failures(0);
+    std::vector<std::string> missing(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int i = 0; i < kFilesEach; ++i)
+                {
+                    std::vector<GOSFontRegistry::SFace> faces;
+                    const std::string& file = files[t][i];
+                    if (m_fc->RegisterFile(GFileSystemSpec(file), GOSFontRegistry::kScope_Permanent, faces) != 0)
+                        ++failures;
+                    if ((t + i) % 2 != 0)
+                        m_fc->BeginRebuild();
+                    if (m_fc->NotifyChanged() != 0)
+                        ++failures;
+                    if (!CacheLists(ShardOfLink(file), file))
+                        missing[t] += file + " ";
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, failures.load());
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ("", missing[t]) << "thread " << t;
+    const SFontconfigView view = FreshFontconfigView();
+    for (const std::vector<std::string>& each : files)
+        for (const std::string& file : each)
+        {
+            EXPECT_TRUE(Listed(file, view)) << file;
+            // The link folders are the test process's: the next test starts empty.
+            EXPECT_EQ(0u, m_fc->UnregisterFile(GFileSystemSpec(file)));
+        }
+    EXPECT_EQ(0u, m_fc->NotifyChanged());
+    EXPECT_TRUE(FragmentFolders().empty());
+}
 
 TEST_F(GOSFontRegistryTest, TheFragmentListsOnlyTheShardsThatHoldALink)
 {
@@ -215,6 +324,21 @@ TEST_F(GOSFontRegistryTest, RefusesMissingFilesAndFilesWithoutFonts)
               m_fc->RegisterFile(GFileSystemSpec(text), GOSFontRegistry::kScope_Permanent, faces));
     EXPECT_FALSE(m_fc->IsFileRegistered(GFileSystemSpec(text)));
     EXPECT_TRUE(faces.empty());
+}
+
+TEST_F(GOSFontRegistryTest, AFontCutShortIsRefusedWithoutALink)
+{
+    // Its table directory names tables past the end of the file.
+    const std::string whole = CopyFont("DejaVuSans.ttf", "Whole.ttf");
+    const std::string cut = m_folder + "/Cut.ttf";
+    std::filesystem::copy_file(whole, cut);
+    std::filesystem::resize_file(cut, 2048);
+    std::vector<GOSFontRegistry::SFace> faces;
+    EXPECT_EQ(GFontActivationManager::kOSActivationError,
+              m_fc->RegisterFile(GFileSystemSpec(cut), GOSFontRegistry::kScope_Permanent, faces));
+    EXPECT_TRUE(faces.empty());
+    EXPECT_FALSE(m_fc->IsFileRegistered(GFileSystemSpec(cut)));
+    EXPECT_EQ(0u, m_fc->NotifyChanged());
 }
 
 TEST_F(GOSFontRegistryTest, AFileGoneFromDiskIsStillUnregistered)

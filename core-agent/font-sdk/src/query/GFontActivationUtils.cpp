@@ -370,6 +370,36 @@ TUInt32 AppendFacesNamed(const U::TDatabasePtr& spDb, const std::string& column,
     }
     return 0;
 }
+// Keeps the faces that have an activation row, of any user and state; the
+// others cannot be active. Through the rows' face index.
+TUInt32 KeepFacesWithActivationRows(const U::TDatabasePtr& spDb, std::vector<TUInt32>& fontIDs)
+{
+    const std::string& face = GFontActivationTableDef::GetFaceIdFKColumnName();
+    std::vector<TUInt32> kept;
+    for (size_t at = 0; at < fontIDs.size(); at += kMaxNamesPerStatement)
+    {
+        GSqliteBindValues values;
+        std::string sql =
+            "SELECT DISTINCT " + face + " FROM " + GFontActivationTableDef::GetTableName() + " WHERE " + face + " IN (";
+        for (size_t i = at; i < fontIDs.size() && i < at + kMaxNamesPerStatement; ++i)
+        {
+            sql += values.empty() ? "?" : ",?";
+            values.push_back(GSqliteBindValue(fontIDs[i]));
+        }
+        sql += ")";
+        GSqliteResultset rs;
+        CHK_ACT(spDb->ExecQuery(&rs, sql, values));
+        for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+        {
+            TUInt32 fontID = 0;
+            CHK_ACT(rs.GetValue(row, 0u, fontID));
+            kept.push_back(fontID);
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    fontIDs.swap(kept);
+    return 0;
+}
 }  // namespace
 
 TUInt32 GFontActivationUtils::GetActiveFontSFontInfoNamedAs(const TFontInfoMultiMap& records,
@@ -392,6 +422,9 @@ TUInt32 GFontActivationUtils::GetActiveFontSFontInfoNamedAs(const TFontInfoMulti
     CHK_ACT(AppendFacesNamed(spDb, GFontFaceTableDef::GetDisplayNameColumnName(), displayNames, candidates));
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    // The query below reads every activation row for its active faces; a
+    // request most often names faces that were never activated.
+    CHK_ACT(KeepFacesWithActivationRows(spDb, candidates));
     if (candidates.empty())
         return 0;
     // The query of GetActiveFontSFontInfo, limited to the candidates.
