@@ -16,17 +16,25 @@
 // variable, and the failure's code is returned and logged, so a caller that
 // ignores the code still works with a sensible value.
 //
-// No locking of its own: what the key/value database does for several
-// threads and processes holds unchanged. Failures log under "Miscellaneous".
+// A parsed setting is kept and reused while the database's content version
+// stays (GContentVersionCache): a write by this store, another store on the
+// file or another process is seen at the next read. Trees are always read
+// afresh, since the caller gets the tree itself and may change it.
+//
+// What the key/value database does for several threads and processes holds
+// unchanged. Failures log under "Miscellaneous".
 
+#include <memory>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GContentVersionCache.h"
 #include "GKVTree.h"
 #include "GKeyValueDatabase.h"
 #include "GLibXML.h"
@@ -58,31 +66,29 @@ protected:
     static const char* const kPrefsLogId;  // "Miscellaneous"
 
 private:
+    // The parsed setting under key; null when the key has no row. keep: look
+    // in and fill the cache of parsed settings.
+    TUInt32 ReadParsedValue(const std::string& key, bool keep, std::shared_ptr<const GValue>& parsed);
     template <typename T>
     TUInt32 ReadStoredValue(const std::string& key, T& value, const T& defaultValue);
+
+    GContentVersionCache<std::string, std::shared_ptr<const GValue>> mParsedValues;
 };
 
 template <typename T>
 TUInt32 GPreferences::ReadStoredValue(const std::string& key, T& value, const T& defaultValue)
 {
-    std::string serializedValue;
-    const TUInt32 err = GetValue(key, serializedValue);
-    if (err == CoreErrorCodes::kNotFound)
+    std::shared_ptr<const GValue> parsed;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kPrefsLogId,
+            ReadParsedValue(key, !std::is_same_v<T, boost::shared_ptr<GKVTree>>, parsed));
+    if (!parsed)
     {
         value = defaultValue;
         return CoreErrorCodes::kSuccess;
     }
-    CHK_ERR(GLogger::kLoggingLevel_Error, kPrefsLogId, err);
-
-    GLibXMLDoc doc;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kPrefsLogId, GLibXML::ParseString(serializedValue, doc));
-    GLibXMLNode rootNode;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kPrefsLogId, doc.GetRootElement(rootNode));
-    GValue valueObj;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kPrefsLogId, valueObj.SetFromXMLNode(rootNode));
     T rawValue = T();
-    CHK_ERR(GLogger::kLoggingLevel_Error, kPrefsLogId, GetRawValueFromGValue(valueObj, rawValue));
-    value = rawValue;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kPrefsLogId, GetRawValueFromGValue(*parsed, rawValue));
+    value = std::move(rawValue);
     return CoreErrorCodes::kSuccess;
 }
 

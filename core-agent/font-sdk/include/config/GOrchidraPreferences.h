@@ -3,8 +3,10 @@
 // GOrchidraPreferences: the user's choices and usage figures, one key/value
 // database file per product mode in $XDG_CONFIG_HOME/corvanta. Every
 // process has its own instance on the same file, one SQLite connection per
-// thread; nothing is cached, every read and write goes to the file. A key
-// without a row reads as its default; a read never writes the default.
+// thread; every write goes to the file, and a read reuses the setting it
+// parsed before only while the file's content is unchanged (GPreferences),
+// so a change by any process is seen at the next read. A key without a row
+// reads as its default; a read never writes the default.
 //
 // Only GetVaultPath recovers from a file of a wrong schema version: it sets
 // the file aside under kTressoryLumeraBrokenPrefsFilename (replacing an

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "CoreErrorCodes.h"
@@ -197,4 +200,46 @@ TEST(GOrchidraPreferencesTest, RecoversFromSchemaMismatchOnEveryStart)
         prefs.RemoveKeyValueDatabaseConnection();
         ASSERT_EQ(0, ::unlink(prefsFile.GetFullPath().c_str()));
     }
+}
+
+// The settings a preferences window reads at each open, read again after
+// another process changes them, and still the same after a read that hit.
+TEST(GOrchidraPreferencesTest, ChangesByAnotherProcessAreSeenAtTheNextRead)
+{
+    ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
+    const std::string folder = FmTestMakeTempFolder("prefs");
+    GTestOrchidraPreferences prefs(folder);
+    ASSERT_EQ(0u, prefs.SetAutoActivationEnabled(true));
+    ASSERT_EQ(0u, prefs.SetAutoActivationWhiteList({"/usr/bin/a", "/usr/bin/b"}));
+    bool enabled = false, metrics = false;
+    std::vector<std::string> list;
+    for (int read = 0; read < 2; ++read)
+    {
+        ASSERT_EQ(0u, prefs.GetAutoActivationEnabled(enabled));
+        ASSERT_EQ(0u, prefs.GetAutoActivationWhiteList(list));
+        ASSERT_EQ(0u, prefs.GetSendMetrics(metrics));
+        EXPECT_TRUE(enabled);
+        EXPECT_EQ((std::vector<std::string>{"/usr/bin/a", "/usr/bin/b"}), list);
+        EXPECT_TRUE(metrics);  // the default
+    }
+
+    const pid_t child = fork();
+    ASSERT_NE(-1, child);
+    if (child == 0)
+    {
+        GTestOrchidraPreferences other(folder);
+        const bool written = other.SetAutoActivationEnabled(false) == 0 &&
+                             other.SetAutoActivationWhiteList({"/usr/bin/c"}) == 0 && other.SetSendMetrics(false) == 0;
+        _exit(written ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    ASSERT_EQ(0u, prefs.GetAutoActivationEnabled(enabled));
+    ASSERT_EQ(0u, prefs.GetAutoActivationWhiteList(list));
+    ASSERT_EQ(0u, prefs.GetSendMetrics(metrics));
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(std::vector<std::string>{"/usr/bin/c"}, list);
+    EXPECT_FALSE(metrics);
 }
