@@ -1,14 +1,10 @@
 // Filling font and family items from the font database. A batch of font
 // items costs three queries whatever its size (metadata, keyword ids, style
-// ids), each limited to the batch's ids; the keyword and style queries run
-// on a kept thread (its own connection) while the metadata query runs on
-// the caller's, so a batch waits for its longest query rather than for all
-// three. Every result is applied on the caller's thread in the same order
-// as before. Metadata rows find their items through the dictionary keyed by
-// font id, reading every cell by an index looked up once per batch. The
-// fill lock, held from the first query to the last write, keeps a batch
-// apart from the item cache's flushes and attribute updates; each write
-// also takes the item's own lock (its setters do).
+// ids), each limited to the batch's ids; metadata rows find their items
+// through the dictionary keyed by font id, reading every cell by an index
+// looked up once per batch. The fill lock keeps these writes apart from the
+// item cache's flushes and attribute updates; each write also takes the
+// item's own lock (its setters do).
 
 #include "CoreAgentController.h"
 #include "CoreErrorCodes.h"
@@ -16,7 +12,6 @@
 #include "GFamilyGroupQuery.h"
 #include "GFontFaceTableDef.h"
 #include "GFontManagerConstants.h"
-#include "GKeptThreads.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraDataFacade.h"
 #include "GSqliteResultset.h"
@@ -214,41 +209,6 @@ TUInt32 QueryFontData(const std::shared_ptr<OrchidraFacadeWrapper>& wrapper, GSq
     return wrapper->data->QueryForFontData(rows, query);
 }
 
-// The font id and attribute column of the fonts, sorted by font id.
-TUInt32 QueryAttributeRows(const std::shared_ptr<OrchidraFacadeWrapper>& wrapper, GSqliteResultset& rows,
-                           const std::string& attributeColumn, const std::vector<TUInt32>& fontIDs)
-{
-    GFontQuery query;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            query.AddColumn(GOrchidraColumnID::GetFontFaceIdColumnName(), GSqliteQuery::eAscending));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query.AddColumn(attributeColumn));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query.FontsByIds(fontIDs));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, QueryFontData(wrapper, rows, query));
-    return 0;
-}
-
-// A batch's keyword and style rows, each with its query's code; styles are
-// not asked for when keywords failed.
-struct SAttributeRows
-{
-    TUInt32 keywordsErr = 0;
-    TUInt32 stylesErr = 0;
-    GSqliteResultset keywords;
-    GSqliteResultset styles;
-    bool failed() const { return keywordsErr != 0 || stylesErr != 0; }
-};
-
-std::unique_ptr<SAttributeRows> QueryKeywordsAndStyles(const std::shared_ptr<OrchidraFacadeWrapper>& wrapper,
-                                                       const std::vector<TUInt32>& fontIDs)
-{
-    auto rows = std::make_unique<SAttributeRows>();
-    rows->keywordsErr =
-        QueryAttributeRows(wrapper, rows->keywords, GOrchidraColumnID::GetKeywordIdColumnName(), fontIDs);
-    if (rows->keywordsErr == 0)
-        rows->stylesErr = QueryAttributeRows(wrapper, rows->styles, GOrchidraColumnID::GetStyleIdColumnName(), fontIDs);
-    return rows;
-}
-
 constexpr TSInt32 kPlatform_Windows = 1;
 constexpr TSInt32 kFamilyActivationState_Missing = 1;
 
@@ -299,45 +259,36 @@ bool CoreAgentController::fillInFontProxiesInDictionary(const TFontDictionary& f
         ids.push_back(entry.second->coreAgentID());
 
     const std::shared_ptr<OrchidraFacadeWrapper> wrapper = facadeWrapper();
-    TUInt32 err = 0;
+    GFontQuery query;
+    addFontMetaDataColumnsToQuery(&query);
+    GSqliteResultset rows;
+    TUInt32 err = query.FontsByIds(ids);
+    if (err == 0)
+        err = QueryFontData(wrapper, rows, query);
+    if (err == 0 && rows.GetRowCount() == 0)
     {
-        // Held from before the first query: an attribute update either lands
-        // before it, and the queries see it, or waits until the items are
-        // written.
+        // The fonts have left the database: none is tried again.
+        for (const auto& entry : fonts)
+            entry.second->coreAgentControllerChangingToCached();
+        return false;
+    }
+
+    {
         std::lock_guard<std::recursive_mutex> fill(mFillInFontProxyLock);
-        // The task owns copies of what it reads and never takes this lock;
-        // it is always waited for, so no query outlives this call.
-        std::future<std::unique_ptr<SAttributeRows>> attributeRows =
-            GKeptThreads::Async([wrapper, ids] { return QueryKeywordsAndStyles(wrapper, ids); });
-        GFontQuery query;
-        addFontMetaDataColumnsToQuery(&query);
-        GSqliteResultset rows;
-        err = query.FontsByIds(ids);
-        if (err == 0)
-            err = QueryFontData(wrapper, rows, query);
-        std::unique_ptr<SAttributeRows> attributes = attributeRows.get();
-        if (err == 0 && rows.GetRowCount() == 0)
-        {
-            // The fonts have left the database: none is tried again.
-            for (const auto& entry : fonts)
-                entry.second->coreAgentControllerChangingToCached();
-            return false;
-        }
-        // A kept thread that could not read the database leaves it to this one.
-        if (err == 0 && attributes->failed())
-            attributes = QueryKeywordsAndStyles(wrapper, ids);
         if (err == 0)
         {
-            err = attributes->keywordsErr;
+            GSqliteResultset keywords;
+            err = generateResultSet(&keywords, GOrchidraColumnID::GetKeywordIdColumnName(), ids);
             if (err == 0)
-                (void)fillProxies(fonts, &FontAndFamilyBaseProxy::setKeywordIDs, attributes->keywords,
+                (void)fillProxies(fonts, &FontAndFamilyBaseProxy::setKeywordIDs, keywords,
                                   GOrchidraColumnID::GetKeywordIdColumnName());
         }
         if (err == 0)
         {
-            err = attributes->stylesErr;
+            GSqliteResultset styles;
+            err = generateResultSet(&styles, GOrchidraColumnID::GetStyleIdColumnName(), ids);
             if (err == 0)
-                (void)fillProxies(fonts, &FontAndFamilyBaseProxy::setStyleIDs, attributes->styles,
+                (void)fillProxies(fonts, &FontAndFamilyBaseProxy::setStyleIDs, styles,
                                   GOrchidraColumnID::GetStyleIdColumnName());
         }
         TMetadataIndexes indexes{};
@@ -379,7 +330,12 @@ TUInt32 CoreAgentController::generateResultSet(GSqliteResultset* rows, const std
                                                const std::vector<TUInt32>& fontIDs)
 {
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, rows, CoreErrorCodes::kError);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, QueryAttributeRows(facadeWrapper(), *rows, attributeColumn, fontIDs));
+    GFontQuery query;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            query.AddColumn(GOrchidraColumnID::GetFontFaceIdColumnName(), GSqliteQuery::eAscending));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query.AddColumn(attributeColumn));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query.FontsByIds(fontIDs));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, QueryFontData(facadeWrapper(), *rows, query));
     return 0;
 }
 

@@ -326,8 +326,8 @@ TEST_F(FontListTest, AFillRacingFlushesAndAttributeUpdatesKeepsItemsWhole)
 
 TEST_F(FontListTest, FillsFromSeveralThreadsAtOnceEachGiveTheirItemsTheirOwnAttributeRows)
 {
-    // Each batch's keyword and style rows are read beside its metadata on
-    // another connection: batches filled together must not trade rows.
+    // Every filling thread reads through its own connection: batches filled
+    // together must not trade rows.
     struct SExpected
     {
         TUInt32 id;
