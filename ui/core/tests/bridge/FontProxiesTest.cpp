@@ -323,3 +323,48 @@ TEST_F(FontListTest, AFillRacingFlushesAndAttributeUpdatesKeepsItemsWhole)
     }
     EXPECT_EQ((std::set<TUInt32>{1, 2}), fonts[2]->keywordIDs());
 }
+
+TEST_F(FontListTest, FillsFromSeveralThreadsAtOnceEachGiveTheirItemsTheirOwnAttributeRows)
+{
+    // Every filling thread reads through its own connection: batches filled
+    // together must not trade rows.
+    struct SExpected
+    {
+        TUInt32 id;
+        std::set<TUInt32> keywords;
+        std::set<TUInt32> styles;
+        const char* name;
+    };
+    const std::vector<SExpected> expected = {
+        {1, {1}, {}, "Alpha Regular"},
+        {2, {}, {1}, "Alpha Bold"},
+        {3, {1, 2}, {}, "Beta Regular"},
+    };
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> fillers;
+    for (int thread = 0; thread < 4; ++thread)
+        fillers.emplace_back(
+            [&, thread]
+            {
+                for (int round = 0; round < 15; ++round)
+                {
+                    // A different batch on every thread: one id alone, or all.
+                    std::vector<std::shared_ptr<FontProxy>> fonts;
+                    for (const SExpected& e : expected)
+                        if (thread == 3 || e.id == TUInt32(thread + 1))
+                            fonts.push_back(Font(e.id));
+                    CoreAgentController::TError error;
+                    if (!mController->fillInFontProxiesInDictionary(Batch(fonts), &error) || error)
+                        ++wrong;
+                    for (const auto& font : fonts)
+                        for (const SExpected& e : expected)
+                            if (e.id == font->coreAgentID() &&
+                                (font->keywordIDs() != e.keywords || font->styleIDs() != e.styles ||
+                                 font->menuAKADisplayName() != e.name || !font->cached()))
+                                ++wrong;
+                }
+            });
+    for (std::thread& filler : fillers)
+        filler.join();
+    EXPECT_EQ(0, wrong.load());
+}
