@@ -30,6 +30,7 @@
 #include "GScopedLock.h"
 #include "GSmartListQuery.h"
 #include "GSmartSetQuery.h"
+#include "GContentVersionCache.h"
 #include "GSqliteDatabaseConnMgr.h"
 #include "GSqliteSimpleOperator.h"
 #include "GSqliteResultset.h"
@@ -556,53 +557,13 @@ std::map<TNameLookupShape, std::optional<SNameLookupStatement>>& NameLookupState
 // connection sees the same content. What else decides an answer is in its
 // key: the name, its shape, and for every library the web-font switch.
 typedef std::tuple<TNameLookupShape, bool, std::string> TNameAnswerKey;
-struct SNameAnswers
-{
-    GSqliteDatabase::SContentVersion version;
-    std::map<TNameAnswerKey, std::vector<TUInt32>> fontIDs;
-    TUInt64 lastUse = 0;
-};
 // Documents name a few hundred fonts; a bound keeps odd hosts from growing
-// the answers without end.
-const size_t kMaxNameAnswers = 8192;
-// Each thread looks up through a connection of its own, whose version says
-// nothing of another's: each connection keeps its answers, so that a host
-// calling from several threads (a UNO bridge runs each call on a thread of
-// its pool) does not clear them at every change of thread. Connections of
-// ended threads give way to those in use.
-const size_t kMaxNameAnswerConnections = 8;
-
-// By the connection's open, unique in the process.
-std::map<TUInt64, SNameAnswers>& NameAnswersByConnection()
+// the answers without end. Each connection keeps its own (a UNO bridge runs
+// each call on a thread of its pool, each thread with its connection).
+GContentVersionCache<TNameAnswerKey, std::vector<TUInt32>>& NameAnswers()
 {
-    static auto* sAnswers = new std::map<TUInt64, SNameAnswers>();
+    static auto* sAnswers = new GContentVersionCache<TNameAnswerKey, std::vector<TUInt32>>(8192);
     return *sAnswers;
-}
-
-// The answers the connection of version keeps, emptied when its content
-// changed; under NameLookupLock.
-SNameAnswers& NameAnswersFor(const GSqliteDatabase::SContentVersion& version)
-{
-    static TUInt64 sUses = 0;
-    std::map<TUInt64, SNameAnswers>& byConnection = NameAnswersByConnection();
-    auto found = byConnection.find(version.open);
-    if (found == byConnection.end())
-    {
-        if (byConnection.size() >= kMaxNameAnswerConnections)
-            byConnection.erase(std::min_element(byConnection.begin(), byConnection.end(),
-                                                [](const auto& a, const auto& b)
-                                                { return a.second.lastUse < b.second.lastUse; }));
-        found = byConnection.emplace(version.open, SNameAnswers()).first;
-        found->second.version = version;
-    }
-    SNameAnswers& answers = found->second;
-    if (answers.version != version)
-    {
-        answers.fontIDs.clear();
-        answers.version = version;
-    }
-    answers.lastUse = ++sUses;
-    return answers;
 }
 
 // The LIKE pattern matching the name alone, as the conditions write it.
@@ -718,27 +679,14 @@ TUInt32 GPluginFacade::GetFontsByName(EQueryTarget target, const std::string& na
                              webFonts, name);
 
     std::vector<TUInt32> tmpFontIDs;
-    bool kept = false;
-    {
-        std::lock_guard<std::mutex> lock(NameLookupLock());
-        SNameAnswers& answers = NameAnswersFor(version);
-        const auto found = answers.fontIDs.find(key);
-        if (found != answers.fontIDs.end())
-        {
-            tmpFontIDs = found->second;
-            kept = true;
-        }
-    }
-    if (!kept)
+    if (std::optional<std::vector<TUInt32>> kept = NameAnswers().Find(version, key))
+        tmpFontIDs = std::move(*kept);
+    else
     {
         CHK_ERR(kError, LogId(), LookUpFontsByName(db, target, name, workgroupIDs, hasAll, client, tmpFontIDs));
         // Kept under the version read before: a change meanwhile shows in
         // the next look-up's version, which then starts afresh.
-        std::lock_guard<std::mutex> lock(NameLookupLock());
-        SNameAnswers& answers = NameAnswersFor(version);
-        if (answers.fontIDs.size() >= kMaxNameAnswers)
-            answers.fontIDs.clear();
-        answers.fontIDs.emplace(key, tmpFontIDs);
+        NameAnswers().Keep(version, key, tmpFontIDs);
     }
     const TUInt32 found = static_cast<TUInt32>(tmpFontIDs.size());
     actualNumberOfFontIDs = found;
