@@ -313,8 +313,9 @@ void BM_ExportCalledDirectly(benchmark::State& state)
     }
 }
 
-// The export calls one wrapper look-up makes: the web-font switch, the
-// library, then the system library.
+// The export calls one wrapper look-up of a name it finds makes: the
+// web-font switch, the library and the system library together, then each
+// in turn.
 void BM_ExportsTheWrapperMakes(benchmark::State& state)
 {
     CoreAgentInterface* wrapper = Wrapper();
@@ -335,6 +336,7 @@ void BM_ExportsTheWrapperMakes(benchmark::State& state)
     const uint32_t systemLibrary = static_cast<uint32_t>(system);
     std::vector<uint32_t> ids(1024);
     std::vector<uint32_t> systemIds(1024);
+    const uint32_t together[] = {library, systemLibrary};
     int i = 0;
     for (auto _ : state)
     {
@@ -343,7 +345,11 @@ void BM_ExportsTheWrapperMakes(benchmark::State& state)
         const std::string name = NameAt(i++);
         uint32_t count = 0;
         uint32_t systemCount = 0;
-        if (loader->pfGetFontsByPostscriptName(facade, name.c_str(), &library, 1, ids.data(), 1024, &count) != 0 ||
+        uint32_t probe = 0;
+        uint32_t found = 0;
+        (void)loader->pfGetFontsByPostscriptName(facade, name.c_str(), together, 2, &probe, 1, &found);
+        if (found == 0 ||
+            loader->pfGetFontsByPostscriptName(facade, name.c_str(), &library, 1, ids.data(), 1024, &count) != 0 ||
             loader->pfGetFontsByPostscriptName(facade, name.c_str(), &systemLibrary, 1, systemIds.data(), 1024,
                                                &systemCount) != 0 ||
             count == 0)
