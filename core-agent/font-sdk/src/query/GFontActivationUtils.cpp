@@ -342,18 +342,18 @@ namespace
 // Bound values per statement, well under SQLite's lowest limit (999).
 constexpr size_t kMaxNamesPerStatement = 500;
 
-// Appends the ids of the faces whose column holds one of the names; through
-// the column's index where it has one.
-TUInt32 AppendFacesNamed(const U::TDatabasePtr& spDb, const std::string& column, const std::set<std::string>& names,
-                         std::vector<TUInt32>& fontIDs)
+// Appends the ids the statement "select IN (values)" gives, with the values
+// bound in statements of at most kMaxNamesPerStatement.
+template <typename Values>
+TUInt32 AppendIDsSelectedIn(const U::TDatabasePtr& spDb, const std::string& select, const Values& inValues,
+                            std::vector<TUInt32>& ids)
 {
-    std::set<std::string>::const_iterator it = names.begin();
-    while (it != names.end())
+    typename Values::const_iterator it = inValues.begin();
+    while (it != inValues.end())
     {
         GSqliteBindValues values;
-        std::string sql = "SELECT " + GFontFaceTableDef::GetPKColumnName() + " FROM " +
-                          GFontFaceTableDef::GetTableName() + " WHERE " + column + " IN (";
-        for (; it != names.end() && values.size() < kMaxNamesPerStatement; ++it)
+        std::string sql = select + " IN (";
+        for (; it != inValues.end() && values.size() < kMaxNamesPerStatement; ++it)
         {
             sql += values.empty() ? "?" : ",?";
             values.push_back(GSqliteBindValue(*it));
@@ -363,12 +363,23 @@ TUInt32 AppendFacesNamed(const U::TDatabasePtr& spDb, const std::string& column,
         CHK_ACT(spDb->ExecQuery(&rs, sql, values));
         for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
         {
-            TUInt32 fontID = 0;
-            CHK_ACT(rs.GetValue(row, 0u, fontID));
-            fontIDs.push_back(fontID);
+            TUInt32 id = 0;
+            CHK_ACT(rs.GetValue(row, 0u, id));
+            ids.push_back(id);
         }
     }
     return 0;
+}
+
+// Appends the ids of the faces whose column holds one of the names; through
+// the column's index where it has one.
+TUInt32 AppendFacesNamed(const U::TDatabasePtr& spDb, const std::string& column, const std::set<std::string>& names,
+                         std::vector<TUInt32>& fontIDs)
+{
+    return AppendIDsSelectedIn(spDb,
+                               "SELECT " + GFontFaceTableDef::GetPKColumnName() + " FROM " +
+                                   GFontFaceTableDef::GetTableName() + " WHERE " + column,
+                               names, fontIDs);
 }
 // Keeps the faces that have an activation row, of any user and state; the
 // others cannot be active. Through the rows' face index.
@@ -376,26 +387,9 @@ TUInt32 KeepFacesWithActivationRows(const U::TDatabasePtr& spDb, std::vector<TUI
 {
     const std::string& face = GFontActivationTableDef::GetFaceIdFKColumnName();
     std::vector<TUInt32> kept;
-    for (size_t at = 0; at < fontIDs.size(); at += kMaxNamesPerStatement)
-    {
-        GSqliteBindValues values;
-        std::string sql =
-            "SELECT DISTINCT " + face + " FROM " + GFontActivationTableDef::GetTableName() + " WHERE " + face + " IN (";
-        for (size_t i = at; i < fontIDs.size() && i < at + kMaxNamesPerStatement; ++i)
-        {
-            sql += values.empty() ? "?" : ",?";
-            values.push_back(GSqliteBindValue(fontIDs[i]));
-        }
-        sql += ")";
-        GSqliteResultset rs;
-        CHK_ACT(spDb->ExecQuery(&rs, sql, values));
-        for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
-        {
-            TUInt32 fontID = 0;
-            CHK_ACT(rs.GetValue(row, 0u, fontID));
-            kept.push_back(fontID);
-        }
-    }
+    CHK_ACT(AppendIDsSelectedIn(
+        spDb, "SELECT DISTINCT " + face + " FROM " + GFontActivationTableDef::GetTableName() + " WHERE " + face,
+        fontIDs, kept));
     std::sort(kept.begin(), kept.end());
     fontIDs.swap(kept);
     return 0;

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 #include "StandalonePreferencesController.h"
 
@@ -32,6 +33,17 @@ class PrefsAutoActivationAppCellDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // A row's parts: the name in its slice, the whole row's background
+    // (no name, no icon), and the icon in its place.
+    struct SRowParts
+    {
+        QStyleOptionViewItem text;
+        QStyleOptionViewItem background;
+        QIcon icon;
+        std::optional<QRect> iconRect;
+    };
+    SRowParts rowParts(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 };
 
 class GeneralPreferencesPane : public QWidget, public IGeneralPreferencesView

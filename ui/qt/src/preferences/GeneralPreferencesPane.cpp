@@ -139,46 +139,54 @@ private:
     mutable std::map<std::string, QIcon> mIcons;
 };
 
-void PrefsAutoActivationAppCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                               const QModelIndex& index) const
+PrefsAutoActivationAppCellDelegate::SRowParts PrefsAutoActivationAppCellDelegate::rowParts(
+    const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    QStyleOptionViewItem textOption = option;
-    initStyleOption(&textOption, index);
-    const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
+    SRowParts parts;
+    parts.text = option;
+    initStyleOption(&parts.text, index);
+    parts.icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
     std::optional<PrefsAutoActivationAppCell::SSize> natural;
-    if (!icon.isNull())
+    if (!parts.icon.isNull())
     {
-        const QList<QSize> sizes = icon.availableSizes();
+        const QList<QSize> sizes = parts.icon.availableSizes();
         const QSize size = sizes.isEmpty() ? QSize(128, 128) : sizes.last();
         natural = PrefsAutoActivationAppCell::SSize{double(size.width()), double(size.height())};
     }
     const QRect frame = option.rect;
     const SAppCellLayout layout = PrefsAutoActivationAppCell::layout(
         {double(frame.x()), double(frame.y()), double(frame.width()), double(frame.height())}, natural);
-    textOption.features &= ~QStyleOptionViewItem::HasDecoration;
-    textOption.icon = QIcon();
-    textOption.rect = QRect(int(layout.text.x), int(layout.text.y), int(layout.text.width), int(layout.text.height));
+    parts.text.features &= ~QStyleOptionViewItem::HasDecoration;
+    parts.text.icon = QIcon();
+    parts.text.rect = QRect(int(layout.text.x), int(layout.text.y), int(layout.text.width), int(layout.text.height));
     // The selection spans the whole row; the text keeps its own slice. Both
     // go to the style as they are: the delegate's own paint would fill the
     // option again from the row (the view sets the option's index), and so
     // draw the name and the icon once more across the whole row.
-    QStyleOptionViewItem background = option;
-    background.text.clear();
-    background.icon = QIcon();
-    background.features &= ~(QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay);
+    parts.background = option;
+    parts.background.text.clear();
+    parts.background.icon = QIcon();
+    parts.background.features &= ~(QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay);
+    if (layout.icon)
+        parts.iconRect =
+            QRect(int(layout.icon->x), int(layout.icon->y), int(layout.icon->width), int(layout.icon->height));
+    return parts;
+}
+
+void PrefsAutoActivationAppCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                               const QModelIndex& index) const
+{
+    const SRowParts parts = rowParts(option, index);
     const QWidget* widget = option.widget;
     QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
     // An unadorned row's background is nothing at all.
-    const bool adorned = IsAdorned(textOption);
+    const bool adorned = IsAdorned(parts.text);
     if (adorned)
-        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
-    if (adorned || !DrawPlainLine(painter, textOption))
-        style->drawControl(QStyle::CE_ItemViewItem, &textOption, painter, widget);
-    if (layout.icon)
-    {
-        const QRect target(int(layout.icon->x), int(layout.icon->y), int(layout.icon->width), int(layout.icon->height));
-        icon.paint(painter, target, Qt::AlignCenter);
-    }
+        style->drawControl(QStyle::CE_ItemViewItem, &parts.background, painter, widget);
+    if (adorned || !DrawPlainLine(painter, parts.text))
+        style->drawControl(QStyle::CE_ItemViewItem, &parts.text, painter, widget);
+    if (parts.iconRect)
+        parts.icon.paint(painter, *parts.iconRect, Qt::AlignCenter);
 }
 
 GeneralPreferencesPane::GeneralPreferencesPane(std::shared_ptr<IGeneralPaneLibraries> libraries,

@@ -19,41 +19,18 @@ namespace
 {
 // The row as the style draws it: the whole row's background (no name, no
 // icon), the name in its slice through the style's item drawing, the icon.
-class StyleDrawnRow : public QStyledItemDelegate
+class StyleDrawnRow : public PrefsAutoActivationAppCellDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using PrefsAutoActivationAppCellDelegate::PrefsAutoActivationAppCellDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyleOptionViewItem textOption = option;
-        initStyleOption(&textOption, index);
-        const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
-        std::optional<PrefsAutoActivationAppCell::SSize> natural;
-        if (!icon.isNull())
-        {
-            const QList<QSize> sizes = icon.availableSizes();
-            const QSize size = sizes.isEmpty() ? QSize(128, 128) : sizes.last();
-            natural = PrefsAutoActivationAppCell::SSize{double(size.width()), double(size.height())};
-        }
-        const QRect frame = option.rect;
-        const SAppCellLayout layout = PrefsAutoActivationAppCell::layout(
-            {double(frame.x()), double(frame.y()), double(frame.width()), double(frame.height())}, natural);
-        textOption.features &= ~QStyleOptionViewItem::HasDecoration;
-        textOption.icon = QIcon();
-        textOption.rect =
-            QRect(int(layout.text.x), int(layout.text.y), int(layout.text.width), int(layout.text.height));
-        QStyleOptionViewItem background = option;
-        background.text.clear();
-        background.icon = QIcon();
-        background.features &= ~(QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay);
+        const SRowParts parts = rowParts(option, index);
         QStyle* style = option.widget->style();
-        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
-        style->drawControl(QStyle::CE_ItemViewItem, &textOption, painter, option.widget);
-        if (layout.icon)
-            icon.paint(
-                painter,
-                QRect(int(layout.icon->x), int(layout.icon->y), int(layout.icon->width), int(layout.icon->height)),
-                Qt::AlignCenter);
+        style->drawControl(QStyle::CE_ItemViewItem, &parts.background, painter, option.widget);
+        style->drawControl(QStyle::CE_ItemViewItem, &parts.text, painter, option.widget);
+        if (parts.iconRect)
+            parts.icon.paint(painter, *parts.iconRect, Qt::AlignCenter);
     }
 };
 
