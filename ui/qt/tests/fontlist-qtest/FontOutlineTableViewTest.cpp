@@ -69,6 +69,26 @@ private:
         return mView->visualRect(mView->listModel().index(row, FontListModel::columnForIdentifier(column)));
     }
 
+    // The family view of families 1 to 4, each with faces id*10 and id*10+1.
+    TFontListItems ShowFourFamiliesOfTwoFaces()
+    {
+        GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, true);
+        TFontListItems families;
+        for (TUInt32 id = 1; id <= 4; ++id)
+        {
+            auto family = std::make_shared<FamilyProxy>();
+            family->setCoreAgentID(id);
+            family->setFamilyGroupName("Family " + std::to_string(id));
+            family->setCached(true);
+            family->setFontsInFamily({UiQtFontPaneOwner::MakeFont(id * 10, "Face " + std::to_string(id)),
+                                      UiQtFontPaneOwner::MakeFont(id * 10 + 1, "Face b" + std::to_string(id))},
+                                     *mOwner->uiState);
+            families.push_back(family);
+        }
+        Show(families);
+        return families;
+    }
+
 private slots:
     void init()
     {
@@ -217,20 +237,7 @@ private slots:
 
     void ctrlOnADisclosureExpandsEveryFamily()
     {
-        GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, true);
-        TFontListItems families;
-        for (TUInt32 id = 1; id <= 4; ++id)
-        {
-            auto family = std::make_shared<FamilyProxy>();
-            family->setCoreAgentID(id);
-            family->setFamilyGroupName("Family " + std::to_string(id));
-            family->setCached(true);
-            family->setFontsInFamily({UiQtFontPaneOwner::MakeFont(id * 10, "Face " + std::to_string(id)),
-                                      UiQtFontPaneOwner::MakeFont(id * 10 + 1, "Face b" + std::to_string(id))},
-                                     *mOwner->uiState);
-            families.push_back(family);
-        }
-        Show(families);
+        const TFontListItems families = ShowFourFamiliesOfTwoFaces();
         const QModelIndex second = mView->listModel().index(1, 0);
         const QRect rect = CellRect(1, displayNameColumnIdentifier);
         // The disclosure sits left of the row's indented text.
@@ -392,20 +399,7 @@ private slots:
     // font or a family changes.
     void openFamiliesShowEachRowsOwnTexts()
     {
-        GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, true);
-        TFontListItems families;
-        for (TUInt32 id = 1; id <= 4; ++id)
-        {
-            auto family = std::make_shared<FamilyProxy>();
-            family->setCoreAgentID(id);
-            family->setFamilyGroupName("Family " + std::to_string(id));
-            family->setCached(true);
-            family->setFontsInFamily({UiQtFontPaneOwner::MakeFont(id * 10, "Face " + std::to_string(id)),
-                                      UiQtFontPaneOwner::MakeFont(id * 10 + 1, "Face b" + std::to_string(id))},
-                                     *mOwner->uiState);
-            families.push_back(family);
-        }
-        Show(families);
+        const TFontListItems families = ShowFourFamiliesOfTwoFaces();
         for (const TFontListItem& family : families)
             mView->expandItem(family);
         QCOMPARE(mView->numberOfRows(), TSInt64(12));

@@ -66,6 +66,26 @@ quint32 HashOf(const QByteArray& bytes)
     return hash;
 }
 
+// "length:hash" of bytes, as the tests' page scripts leave their decoded
+// bytes in window.__decoded.
+std::string LengthAndHashOf(const QByteArray& bytes)
+{
+    return QString("%1:%2").arg(bytes.size()).arg(HashOf(bytes)).toStdString();
+}
+
+// What the page leaves in window.__decoded, once it is set ("" if never).
+std::string DecodedByThePage(QWebEngineView& web)
+{
+    QString decoded;
+    (void)UiQtTurn(
+        [&]
+        {
+            decoded = RunScript(web, "window.__decoded").toString();
+            return !decoded.isEmpty();
+        });
+    return decoded.toStdString();
+}
+
 // A port above 1024 where nothing listens.
 int ClosedPort()
 {
@@ -512,14 +532,7 @@ TEST_F(UiQtWebPreviewTest, TheFontFeedGivesALargeFaceInPiecesFromOneRead)
               "window.__decoded=undefined;window.__webPreviewEngine.fetchFace('12','Large',function(d){"
               "var b=new Uint8Array(d),h=0;for(var i=0;i<b.length;++i)h=(Math.imul(h,31)+b[i])>>>0;"
               "window.__decoded=b.length+':'+h;})");
-    QString decoded;
-    ASSERT_TRUE(UiQtTurn(
-        [&]
-        {
-            decoded = RunScript(web, "window.__decoded").toString();
-            return !decoded.isEmpty();
-        }));
-    EXPECT_EQ(QString("%1:%2").arg(bytes.size()).arg(HashOf(bytes)).toStdString(), decoded.toStdString());
+    EXPECT_EQ(LengthAndHashOf(bytes), DecodedByThePage(web));
     // A face that cannot be read gives nothing.
     RunScript(web,
               "window.__decoded=undefined;window.__webPreviewEngine.fetchFace('99','Large',function(d){"
@@ -553,14 +566,7 @@ TEST_F(UiQtWebPreviewTest, TheEngineDecodesTheFeedsBase64ByteForByte)
               "window.__decoded=undefined;window.__webPreviewEngine.objects.FontFeed.faceData('7','DejaVuSerif',0,"
               "function(p){var b=new Uint8Array(window.__webPreviewEngine.bytesOfBase64(p.data)),h=0;"
               "for(var i=0;i<b.length;++i)h=(Math.imul(h,31)+b[i])>>>0;window.__decoded=b.length+':'+h;})");
-    QString decoded;
-    ASSERT_TRUE(UiQtTurn(
-        [&]
-        {
-            decoded = RunScript(web, "window.__decoded").toString();
-            return !decoded.isEmpty();
-        }));
-    EXPECT_EQ(QString("%1:%2").arg(bytes.size()).arg(HashOf(bytes)).toStdString(), decoded.toStdString());
+    EXPECT_EQ(LengthAndHashOf(bytes), DecodedByThePage(web));
 }
 
 TEST_F(UiQtWebPreviewTest, TheStripSeparatesItsNonEmptyItems)
