@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,68 +30,64 @@ public:
             (void)::waitpid(mPid, &status, 0);
         }
     }
-    // False when Xvfb is missing or did not come up.
+    // False when Xvfb is missing or did not come up. The server picks a free
+    // display itself and names it on a pipe once it takes connections: its
+    // socket file shows up before it listens, so a client that came on the
+    // file alone could be refused.
     bool Start()
     {
         const std::string program = "/usr/bin/Xvfb";
         if (::access(program.c_str(), X_OK) != 0)
             return false;
-        for (int display = 90 + static_cast<int>(::getpid() % 400); display < 1000; display += 7)
+        int pipe[2] = {-1, -1};
+        if (::pipe2(pipe, O_CLOEXEC) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        // The child's copy of the write end, without close-on-exec.
+        const int childFd = 3;
+        posix_spawn_file_actions_adddup2(&actions, pipe[1], childFd);
+        std::vector<std::string> args = {
+            program, "-displayfd", std::to_string(childFd), "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        const bool spawned = ::posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipe[1]);
+        if (!spawned)
         {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-            if (::access(socket.c_str(), F_OK) == 0)
-                continue;
-            const std::string name = ":" + std::to_string(display);
-            std::vector<std::string> args = {program, name, "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
-            std::vector<char*> argv;
-            for (std::string& arg : args)
-                argv.push_back(arg.data());
-            argv.push_back(nullptr);
-            if (::posix_spawn(&mPid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-                return false;
-            // Another test process may start a server on the same display at
-            // the same time: the socket is ours only when the lock names us.
-            bool exited = false;
-            const bool socketUp = EventuallyTrue(
-                [&]
-                {
-                    exited = exited || Exited();
-                    return exited || ::access(socket.c_str(), F_OK) == 0;
-                },
-                10000);
-            exited = exited || Exited();
-            if (socketUp && !exited && LockOwner(display) == mPid)
-            {
-                mDisplay = name;
-                return true;
-            }
-            if (!exited)
-            {
-                ::kill(mPid, SIGTERM);
-                int status = 0;
-                (void)::waitpid(mPid, &status, 0);
-            }
             mPid = -1;
+            ::close(pipe[0]);
+            return false;
         }
-        return false;
+        std::string number;
+        for (;;)
+        {
+            pollfd ready = {pipe[0], POLLIN, 0};
+            if (::poll(&ready, 1, 10000) <= 0)
+                break;
+            char c = 0;
+            if (::read(pipe[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        ::close(pipe[0]);
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+        {
+            ::kill(mPid, SIGTERM);
+            int status = 0;
+            (void)::waitpid(mPid, &status, 0);
+            mPid = -1;
+            return false;
+        }
+        mDisplay = ":" + number;
+        return true;
     }
     const std::string& Display() const { return mDisplay; }
 
 private:
-    // The server that holds the display's lock file ("%10d\n").
-    static pid_t LockOwner(int display)
-    {
-        std::ifstream lock("/tmp/.X" + std::to_string(display) + "-lock");
-        long pid = -1;
-        lock >> pid;
-        return static_cast<pid_t>(pid);
-    }
-    bool Exited()
-    {
-        int status = 0;
-        return ::waitpid(mPid, &status, WNOHANG) == mPid;
-    }
-
     pid_t mPid = -1;
     std::string mDisplay;
 };
