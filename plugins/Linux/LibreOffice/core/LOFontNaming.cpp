@@ -201,19 +201,21 @@ bool StyleIsRegular(const std::string& style)
     return false;
 }
 
-bool AddFontNameToArray(const std::string& name, CFMutableArrayRef usedFontsArray)
+bool AddFontNameToArray(const std::string& name, CFMutableArrayRef usedFontsArray, GlyphSealNameIndex* nameIndex)
 {
     if (usedFontsArray == nullptr || name.empty())
         return false;
     CFStringRef text = CFStringCreateWithCString(kCFAllocatorDefault, name.c_str(), kCFStringEncodingUTF8);
     if (text == nullptr)
         return false;
-    const bool added = GlyphSealSupport::AddFontToArray(text, usedFontsArray, false);
+    const bool added = nameIndex != nullptr ? GlyphSealSupport::AddFontToArray(text, usedFontsArray, *nameIndex)
+                                            : GlyphSealSupport::AddFontToArray(text, usedFontsArray, false);
     CFRelease(text);
     return added;
 }
 
-int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* style, CFMutableArrayRef usedFontsArray)
+int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* style, CFMutableArrayRef usedFontsArray,
+                              GlyphSealNameIndex* nameIndex)
 {
     OutputIndentedAndFormattedString(1, "Entering %s()", "AddToUsedFontsPSNames");
     int32_t count = 0;
@@ -233,7 +235,7 @@ int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* sty
             if (name.empty())
             {
                 name = family->GetFacePostscriptName(*style, false);
-                if (AddFontNameToArray(name, usedFontsArray))
+                if (AddFontNameToArray(name, usedFontsArray, nameIndex))
                     ++count;
                 name += "-" + *style;
                 OutputIndentedAndFormattedString(
@@ -242,7 +244,7 @@ int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* sty
                     "use getOnlyRealPSName false:  \"%s\"",
                     style->c_str(), name.c_str());
             }
-            const bool added = AddFontNameToArray(name, usedFontsArray);
+            const bool added = AddFontNameToArray(name, usedFontsArray, nameIndex);
             OutputIndentedAndFormattedString(0, "      ...%s \"%s\" (style \"%s\")",
                                              added ? "Adding " : "NOT Adding (already there)", name.c_str(),
                                              style->c_str());
@@ -258,7 +260,7 @@ int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* sty
                 if (faceStyle.empty() || !StyleIsRegular(faceStyle))
                     continue;
                 const std::string name = family->GetFacePostscriptName(index);
-                const bool added = AddFontNameToArray(name, usedFontsArray);
+                const bool added = AddFontNameToArray(name, usedFontsArray, nameIndex);
                 OutputIndentedAndFormattedString(
                     0, "      ...%s \"%s\" (style \"\" ==> REGULAR style \"%s\", face index %d of %d)",
                     added ? "Adding " : "NOT Adding (already there)", name.c_str(), faceStyle.c_str(),
@@ -270,7 +272,7 @@ int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* sty
         if (count == 0)
         {
             for (const std::string& name : {family->GetFamilyName(), family->GetFamilyName() + "-Regular"})
-                if (AddFontNameToArray(name, usedFontsArray))
+                if (AddFontNameToArray(name, usedFontsArray, nameIndex))
                 {
                     OutputIndentedAndFormattedString(0, "Fallback adding FamilyName %s", name.c_str());
                     ++count;

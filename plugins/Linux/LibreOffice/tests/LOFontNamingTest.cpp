@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FmTestSandbox.h"
@@ -78,6 +79,43 @@ TEST_F(DocumentFontNaming, UsedFamiliesAndStylesGiveTheirPostScriptNames)
         EXPECT_EQ(static_cast<int32_t>(c.expected.size()), added) << c.name;
         CFRelease(array);
     }
+}
+
+// A document's names go into one array through one index: the array and
+// each count are those of the walk over the array.
+TEST_F(DocumentFontNaming, NamesAddedThroughAnIndexMatchTheWalk)
+{
+    const std::pair<const char*, const char*> used[] = {
+        {"DejaVu Sans", "Bold"},           {"DejaVu Sans", "bold"},   {"DejaVu Sans", nullptr},
+        {"DejaVu Sans", "Bold"},           {"DejaVu Serif", "Book"},  {"Corvanta Absent Sans", "Bold"},
+        {"Corvanta Absent Sans", nullptr}, {"DejaVu Sans", "Italic"}, {"DejaVu Sans", ""},
+        {"DejaVuSans", nullptr},
+    };
+    CFMutableArrayRef walked = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+    CFMutableArrayRef indexed = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+    GlyphSealNameIndex index(indexed);
+    for (int round = 0; round < 2; ++round)
+        for (const auto& [familyName, styleName] : used)
+        {
+            const LOFontFamily family = LOFontFamily::FromFontconfig(familyName);
+            const std::string style = styleName != nullptr ? styleName : "";
+            const std::string* const stylePointer = styleName != nullptr ? &style : nullptr;
+            const int32_t byWalk = AddToUsedFontsPSNames(&family, stylePointer, walked);
+            EXPECT_EQ(AddToUsedFontsPSNames(&family, stylePointer, indexed, &index), byWalk)
+                << familyName << " " << style << ", round " << round;
+        }
+    for (const char* graphicName : {"DejaVuSans-Bold", "Linked(Face)", "LinkedFace"})
+        EXPECT_EQ(AddFontNameToArray(graphicName, indexed, &index), AddFontNameToArray(graphicName, walked))
+            << graphicName;
+    EXPECT_EQ(Names(indexed), Names(walked));
+    // Bold met again falls back to the regular faces, those met again to the
+    // family names.
+    EXPECT_EQ((std::vector<std::string>{"DejaVuSans-Bold", "DejaVuSans", "DejaVuSans-Regular", "DejaVuSerif",
+                                        "CorvantaAbsentSans", "CorvantaAbsentSans-Bold", "CorvantaAbsentSans-Regular",
+                                        "DejaVuSans-Oblique", "DejaVuSerif-Regular", "LinkedFace"}),
+              Names(walked));
+    CFRelease(walked);
+    CFRelease(indexed);
 }
 
 TEST_F(DocumentFontNaming, ANameAlreadyThereIsNotAddedAndTheFallbacksRunOn)
