@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <string>
 #include <random>
 #include <thread>
 
@@ -85,10 +86,33 @@ TUInt32 GSqliteDatabase::GetContentVersion(SContentVersion& version)
 {
     version = SContentVersion();
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, m_pSqliteDb, CoreErrorCodes::kNullPointer);
-    GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ExecQuery("PRAGMA data_version", &rs));
+    // Asked before every use of a kept answer: the connection's kept
+    // statement is stepped directly, without the result table of a query.
+    // Anything but a row (busy, an error) goes the query's way, which waits
+    // and reports as every statement does.
+    static const std::string kDataVersionSql("PRAGMA data_version");
     unsigned long long data = 0;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(0, 0u, data));
+    sqlite3_stmt* stmt = m_spStatements->Acquire(kDataVersionSql);
+    if (stmt == nullptr)
+    {
+        ++m_nPrepares;
+        if (sqlite3_prepare_v2(m_pSqliteDb, kDataVersionSql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+        {
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+        }
+    }
+    const bool read = stmt != nullptr && sqlite3_step(stmt) == SQLITE_ROW;
+    if (read)
+        data = static_cast<unsigned long long>(sqlite3_column_int64(stmt, 0));
+    if (stmt != nullptr)  // reset, which ends the read
+        m_spStatements->Release(kDataVersionSql, stmt, true);
+    if (!read)
+    {
+        GSqliteResultset rs;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ExecQuery("PRAGMA data_version", &rs));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(0, 0u, data));
+    }
     version.open = m_nOpenSerial;
     version.data = static_cast<TSInt64>(data);
     version.changes = sqlite3_total_changes64(m_pSqliteDb);

@@ -257,12 +257,15 @@ CFMutableArrayRef DocumentElement::GetFontsInDocument(bool includeGraphicFonts)
         mUsedFamilies.clear();
         int32_t total = 0;
         LOFontconfigSnapshot snapshot;
+        // Each name is looked for among those already added: an index
+        // instead of a walk over the array.
+        GlyphSealNameIndex names(fonts);
         for (const LODocumentModel::SUsedFont& font : LODocumentModel::GetUsedFonts(model))
         {
             if (std::find(mUsedFamilies.begin(), mUsedFamilies.end(), font.family) == mUsedFamilies.end())
                 mUsedFamilies.push_back(font.family);
             const LOFontFamily family = snapshot.Family(font.family);
-            const int32_t added = AddToUsedFontsPSNames(&family, &font.style, fonts);
+            const int32_t added = AddToUsedFontsPSNames(&family, &font.style, fonts, &names);
             if (added == 0)
                 OutputIndentedAndFormattedString(0, "      *** Nothing added for family \"%s\", style \"%s\"",
                                                  font.family.c_str(), font.style.c_str());
@@ -292,7 +295,7 @@ CFMutableArrayRef DocumentElement::GetFontsInDocument(bool includeGraphicFonts)
                 {
                     const std::string name = GlyphSealSupport::GetStringValue(
                         static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(found, i)), kGM_PostScriptNameKey);
-                    if (FontListElement::IsValidFontName(name) && AddFontNameToArray(name, fonts))
+                    if (FontListElement::IsValidFontName(name) && AddFontNameToArray(name, fonts, &names))
                         ++graphic;
                 }
                 Release(found);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "GFileIdentity.h"
@@ -201,19 +202,21 @@ bool StyleIsRegular(const std::string& style)
     return false;
 }
 
-bool AddFontNameToArray(const std::string& name, CFMutableArrayRef usedFontsArray)
+bool AddFontNameToArray(const std::string& name, CFMutableArrayRef usedFontsArray, GlyphSealNameIndex* nameIndex)
 {
     if (usedFontsArray == nullptr || name.empty())
         return false;
     CFStringRef text = CFStringCreateWithCString(kCFAllocatorDefault, name.c_str(), kCFStringEncodingUTF8);
     if (text == nullptr)
         return false;
-    const bool added = GlyphSealSupport::AddFontToArray(text, usedFontsArray, false);
+    const bool added = nameIndex != nullptr ? GlyphSealSupport::AddFontToArray(text, usedFontsArray, *nameIndex)
+                                            : GlyphSealSupport::AddFontToArray(text, usedFontsArray, false);
     CFRelease(text);
     return added;
 }
 
-int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* style, CFMutableArrayRef usedFontsArray)
+int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* style, CFMutableArrayRef usedFontsArray,
+                              GlyphSealNameIndex* nameIndex)
 {
     OutputIndentedAndFormattedString(1, "Entering %s()", "AddToUsedFontsPSNames");
     int32_t count = 0;
@@ -233,7 +236,7 @@ int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* sty
             if (name.empty())
             {
                 name = family->GetFacePostscriptName(*style, false);
-                if (AddFontNameToArray(name, usedFontsArray))
+                if (AddFontNameToArray(name, usedFontsArray, nameIndex))
                     ++count;
                 name += "-" + *style;
                 OutputIndentedAndFormattedString(
@@ -242,7 +245,7 @@ int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* sty
                     "use getOnlyRealPSName false:  \"%s\"",
                     style->c_str(), name.c_str());
             }
-            const bool added = AddFontNameToArray(name, usedFontsArray);
+            const bool added = AddFontNameToArray(name, usedFontsArray, nameIndex);
             OutputIndentedAndFormattedString(0, "      ...%s \"%s\" (style \"%s\")",
                                              added ? "Adding " : "NOT Adding (already there)", name.c_str(),
                                              style->c_str());
@@ -258,7 +261,7 @@ int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* sty
                 if (faceStyle.empty() || !StyleIsRegular(faceStyle))
                     continue;
                 const std::string name = family->GetFacePostscriptName(index);
-                const bool added = AddFontNameToArray(name, usedFontsArray);
+                const bool added = AddFontNameToArray(name, usedFontsArray, nameIndex);
                 OutputIndentedAndFormattedString(
                     0, "      ...%s \"%s\" (style \"\" ==> REGULAR style \"%s\", face index %d of %d)",
                     added ? "Adding " : "NOT Adding (already there)", name.c_str(), faceStyle.c_str(),
@@ -270,7 +273,7 @@ int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* sty
         if (count == 0)
         {
             for (const std::string& name : {family->GetFamilyName(), family->GetFamilyName() + "-Regular"})
-                if (AddFontNameToArray(name, usedFontsArray))
+                if (AddFontNameToArray(name, usedFontsArray, nameIndex))
                 {
                     OutputIndentedAndFormattedString(0, "Fallback adding FamilyName %s", name.c_str());
                     ++count;
@@ -466,7 +469,191 @@ LOFontFace LOFontconfigSnapshot::FaceForPostScriptName(const std::string& postsc
     return FaceOfPostScriptName(mConfig, postscriptName);
 }
 
+namespace
+{
+// The families of the current configuration's faces by PostScript name, from
+// one listing of all its faces instead of one listing per name (a document's
+// unknown names each asked once). The listing is the one a name's own would
+// filter: a face matches when one of its names equals the name ignoring case
+// and spaces, as fontconfig lists. It is made again whenever the
+// configuration's faces differ from those it was made of (another current
+// configuration, an application font added): their patterns are held, so
+// none of them can be freed and another take its place unseen. A name the
+// listing cannot answer alone (not ASCII, or faces of several families) is
+// listed by itself.
+class SPostScriptFamilies
+{
+public:
+    ~SPostScriptFamilies() { Forget(); }
+
+    // True with family (empty: no face) when the listing answers.
+    bool Find(const std::string& postscriptName, std::string& family)
+    {
+        if (!IsPlain(postscriptName))
+            return false;
+        // As a listing of the current configuration brings it up to date first.
+        if (!FcInitBringUptoDate())
+            return false;
+        FcConfig* const config = FcConfigReference(nullptr);
+        if (config == nullptr)
+            return false;
+        std::lock_guard<std::mutex> guard(mLock);
+        const bool listed = IsListOf(config) || Make(config);
+        FcConfigDestroy(config);
+        if (!listed)
+            return false;
+        const auto candidates = mByKey.find(KeyOf(postscriptName));
+        std::vector<const SFace*> matches;
+        if (candidates != mByKey.end())
+            for (const size_t at : candidates->second)
+                matches.push_back(&mFaces[at]);
+        // Faces with other names compare as fontconfig compares them.
+        const std::string unblanked = WithoutBlanks(postscriptName);
+        for (const size_t at : mUnplain)
+            for (const std::string& name : mFaces[at].postscriptNames)
+                if (FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(WithoutBlanks(name).c_str()),
+                                       reinterpret_cast<const FcChar8*>(unblanked.c_str())) == 0)
+                {
+                    matches.push_back(&mFaces[at]);
+                    break;
+                }
+        for (const SFace* face : matches)
+            if (face->family != matches.front()->family)
+                return false;
+        family = matches.empty() ? std::string() : matches.front()->family;
+        return true;
+    }
+
+private:
+    struct SFace
+    {
+        std::vector<std::string> postscriptNames;
+        std::string family;
+    };
+
+    static bool IsPlain(const std::string& text)
+    {
+        return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x80; });
+    }
+
+    // fontconfig's listing skips spaces, and only they, in both names.
+    static std::string WithoutBlanks(const std::string& name)
+    {
+        std::string text;
+        for (char c : name)
+            if (c != ' ')
+                text += c;
+        return text;
+    }
+
+    // Two ASCII names compare equal when their keys are equal: spaces
+    // dropped and letters in lower case.
+    static std::string KeyOf(const std::string& name)
+    {
+        std::string key = WithoutBlanks(name);
+        for (char& c : key)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return key;
+    }
+
+    static std::vector<FcPattern*> FacesOf(FcConfig* config)
+    {
+        std::vector<FcPattern*> faces;
+        for (const FcSetName which : {FcSetSystem, FcSetApplication})
+            if (FcFontSet* set = FcConfigGetFonts(config, which))
+                faces.insert(faces.end(), set->fonts, set->fonts + set->nfont);
+        return faces;
+    }
+
+    bool IsListOf(FcConfig* config) const
+    {
+        if (!mMade)
+            return false;
+        size_t at = 0;
+        for (const FcSetName which : {FcSetSystem, FcSetApplication})
+            if (FcFontSet* set = FcConfigGetFonts(config, which))
+                for (int i = 0; i < set->nfont; ++i, ++at)
+                    if (at >= mSources.size() || mSources[at] != set->fonts[i])
+                        return false;
+        return at == mSources.size();
+    }
+
+    bool Make(FcConfig* config)
+    {
+        Forget();
+        std::unique_ptr<FcPattern, FcPatternDeleter> everything(FcPatternCreate());
+        auto set = everything ? List(config, everything.get()) : nullptr;
+        if (!set)
+            return false;
+        for (int i = 0; i < set->nfont; ++i)
+        {
+            SFace face;
+            face.family = PatternString(set->fonts[i], FC_FAMILY);
+            for (int n = 0;; ++n)
+            {
+                FcChar8* value = nullptr;
+                if (FcPatternGetString(set->fonts[i], FC_POSTSCRIPT_NAME, n, &value) != FcResultMatch)
+                    break;
+                face.postscriptNames.emplace_back(reinterpret_cast<char*>(value));
+            }
+            if (face.postscriptNames.empty())
+                continue;
+            const size_t at = mFaces.size();
+            bool plain = true;
+            for (const std::string& name : face.postscriptNames)
+                plain = plain && IsPlain(name);
+            if (!plain)
+                mUnplain.push_back(at);
+            else
+                for (const std::string& name : face.postscriptNames)
+                {
+                    std::vector<size_t>& places = mByKey[KeyOf(name)];
+                    if (places.empty() || places.back() != at)
+                        places.push_back(at);
+                }
+            mFaces.push_back(std::move(face));
+        }
+        mSources = FacesOf(config);
+        for (FcPattern* source : mSources)
+            FcPatternReference(source);
+        mMade = true;
+        return true;
+    }
+
+    void Forget()
+    {
+        for (FcPattern* source : mSources)
+            FcPatternDestroy(source);
+        mSources.clear();
+        mFaces.clear();
+        mByKey.clear();
+        mUnplain.clear();
+        mMade = false;
+    }
+
+    std::mutex mLock;
+    bool mMade = false;
+    std::vector<FcPattern*> mSources;
+    std::vector<SFace> mFaces;
+    std::unordered_map<std::string, std::vector<size_t>> mByKey;
+    std::vector<size_t> mUnplain;
+};
+
+SPostScriptFamilies& ThePostScriptFamilies()
+{
+    // Never destroyed: documents may be handled until the process ends.
+    static SPostScriptFamilies* const sFamilies = new SPostScriptFamilies();
+    return *sFamilies;
+}
+}  // namespace
+
 std::string FamilyForPostScriptName(const std::string& postscriptName)
 {
+    if (postscriptName.empty())
+        return std::string();
+    std::string family;
+    if (ThePostScriptFamilies().Find(postscriptName, family))
+        return family;
     return FaceOfPostScriptName(nullptr, postscriptName).family;
 }

@@ -19,6 +19,8 @@
 
 #include "CoreFoundationLite.h"
 
+class GlyphSealNameIndex;
+
 struct _FcConfig;
 
 // One face of a family as fontconfig lists it.
@@ -69,13 +71,17 @@ bool StyleIsRegular(const std::string& style);
 
 // Cleans the name of characters a PostScript name may not hold and appends a
 // record of it unless the array holds one of that name already; true when
-// appended. False for no array or an empty name.
-bool AddFontNameToArray(const std::string& name, CFMutableArrayRef usedFontsArray);
+// appended. False for no array or an empty name. With nameIndex (made from
+// the array, which changes only through it) the name is looked for there.
+bool AddFontNameToArray(const std::string& name, CFMutableArrayRef usedFontsArray,
+                        GlyphSealNameIndex* nameIndex = nullptr);
 
 // Appends the PostScript names of a used font (family, style or none) to the
 // array: the face of the style; else every regular face; else the family
 // name and the family name with "-Regular". The number of names appended.
-int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* style, CFMutableArrayRef usedFontsArray);
+// nameIndex as for AddFontNameToArray.
+int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* style, CFMutableArrayRef usedFontsArray,
+                              GlyphSealNameIndex* nameIndex = nullptr);
 
 class FontListElement
 {

@@ -2,6 +2,7 @@
 // machine's set-up installs): a used family and style give the PostScript
 // names the core is handed; unknown families fall back to the family name.
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FmTestSandbox.h"
@@ -78,6 +80,43 @@ TEST_F(DocumentFontNaming, UsedFamiliesAndStylesGiveTheirPostScriptNames)
         EXPECT_EQ(static_cast<int32_t>(c.expected.size()), added) << c.name;
         CFRelease(array);
     }
+}
+
+// A document's names go into one array through one index: the array and
+// each count are those of the walk over the array.
+TEST_F(DocumentFontNaming, NamesAddedThroughAnIndexMatchTheWalk)
+{
+    const std::pair<const char*, const char*> used[] = {
+        {"DejaVu Sans", "Bold"},           {"DejaVu Sans", "bold"},   {"DejaVu Sans", nullptr},
+        {"DejaVu Sans", "Bold"},           {"DejaVu Serif", "Book"},  {"Corvanta Absent Sans", "Bold"},
+        {"Corvanta Absent Sans", nullptr}, {"DejaVu Sans", "Italic"}, {"DejaVu Sans", ""},
+        {"DejaVuSans", nullptr},
+    };
+    CFMutableArrayRef walked = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+    CFMutableArrayRef indexed = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+    GlyphSealNameIndex index(indexed);
+    for (int round = 0; round < 2; ++round)
+        for (const auto& [familyName, styleName] : used)
+        {
+            const LOFontFamily family = LOFontFamily::FromFontconfig(familyName);
+            const std::string style = styleName != nullptr ? styleName : "";
+            const std::string* const stylePointer = styleName != nullptr ? &style : nullptr;
+            const int32_t byWalk = AddToUsedFontsPSNames(&family, stylePointer, walked);
+            EXPECT_EQ(AddToUsedFontsPSNames(&family, stylePointer, indexed, &index), byWalk)
+                << familyName << " " << style << ", round " << round;
+        }
+    for (const char* graphicName : {"DejaVuSans-Bold", "Linked(Face)", "LinkedFace"})
+        EXPECT_EQ(AddFontNameToArray(graphicName, indexed, &index), AddFontNameToArray(graphicName, walked))
+            << graphicName;
+    EXPECT_EQ(Names(indexed), Names(walked));
+    // Bold met again falls back to the regular faces, those met again to the
+    // family names.
+    EXPECT_EQ((std::vector<std::string>{"DejaVuSans-Bold", "DejaVuSans", "DejaVuSans-Regular", "DejaVuSerif",
+                                        "CorvantaAbsentSans", "CorvantaAbsentSans-Bold", "CorvantaAbsentSans-Regular",
+                                        "DejaVuSans-Oblique", "DejaVuSerif-Regular", "LinkedFace"}),
+              Names(walked));
+    CFRelease(walked);
+    CFRelease(indexed);
 }
 
 TEST_F(DocumentFontNaming, ANameAlreadyThereIsNotAddedAndTheFallbacksRunOn)
@@ -242,4 +281,83 @@ TEST(FontconfigSnapshot, AChangeAfterTheLastReadIsInTheNextSnapshot)
         EXPECT_EQ(faces, unchanged.Family("DejaVu Sans Mono").GetNumFaces()) << c.change;
         monoFaces = faces;
     }
+}
+
+namespace
+{
+// The family as one listing of the current configuration for that name
+// gives it, the first face's.
+std::string ListedFamily(const std::string& postscriptName)
+{
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(postscriptName.c_str()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_POSTSCRIPT_NAME, FC_FILE, FC_WEIGHT, FC_SLANT,
+                                            FC_WIDTH, static_cast<char*>(nullptr));
+    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    FcChar8* family = nullptr;
+    std::string answer;
+    if (set != nullptr && set->nfont > 0 && FcPatternGetString(set->fonts[0], FC_FAMILY, 0, &family) == FcResultMatch)
+        answer = reinterpret_cast<char*>(family);
+    if (set != nullptr)
+        FcFontSetDestroy(set);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return answer;
+}
+}  // namespace
+
+// The family of a PostScript name is that of the name's own listing, spaces
+// and case ignored, and follows the current configuration: a face added to
+// it as an application font, and another configuration made current.
+TEST(FontconfigSnapshot, FamiliesOfPostScriptNamesFollowTheCurrentConfiguration)
+{
+    const std::string monoBold = std::string(kDejaVuFolder) + "/DejaVuSansMono-Bold.ttf";
+    if (access(monoBold.c_str(), R_OK) != 0 || access((std::string(kDejaVuFolder) + "/DejaVuSerif.ttf").c_str(), R_OK))
+        GTEST_SKIP() << "DejaVu Sans Mono or Serif is not installed";
+    const std::string fonts = FmTestMakeTempFolder("fonts");
+    WriteUserFontsConf(fonts, true);
+    FcConfigSetCurrent(FcInitLoadConfigAndFonts());
+    const struct
+    {
+        const char* name;
+        const char* family;  // null: what the name's own listing gives
+    } names[] = {
+        {"DejaVuSans-Bold", "DejaVu Sans"},
+        {"dejavusans-BOLD", "DejaVu Sans"},
+        {"DejaVu Sans-Bold", "DejaVu Sans"},
+        {" DejaVuSerif ", "DejaVu Serif"},
+        {"DejaVu\tSerif", ""},
+        {"DejaVuSans-Bol", ""},
+        {"DejaVuSansMono-Bold", ""},
+        {"Caf\xC3\xA9", nullptr},
+        {"DejaVuSerif", nullptr},
+    };
+    auto check = [&](const char* stage)
+    {
+        for (const auto& n : names)
+        {
+            const std::string family = FamilyForPostScriptName(n.name);
+            EXPECT_EQ(ListedFamily(n.name), family) << stage << ": " << n.name;
+            if (n.family != nullptr && std::string(n.name) != "DejaVuSansMono-Bold")
+            {
+                EXPECT_EQ(n.family, family) << stage << ": " << n.name;
+            }
+        }
+        EXPECT_EQ("", FamilyForPostScriptName(""));
+    };
+    check("rejecting DejaVu Sans Mono");
+    EXPECT_EQ("", FamilyForPostScriptName("DejaVuSansMono-Bold"));
+
+    const std::string link = fonts + "/Mono-Bold.ttf";
+    ASSERT_EQ(0, symlink(monoBold.c_str(), link.c_str()));
+    ASSERT_TRUE(FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(link.c_str())));
+    EXPECT_EQ("DejaVu Sans Mono", FamilyForPostScriptName("DejaVuSansMono-Bold")) << "an application font";
+    EXPECT_EQ("DejaVu Sans Mono", FamilyForPostScriptName("dejavusansmono-bold"));
+    check("with the application font");
+    EXPECT_EQ("", FamilyForPostScriptName("DejaVuSansMono-Oblique"));
+
+    WriteUserFontsConf(fonts, false);
+    FcConfigSetCurrent(FcInitLoadConfigAndFonts());
+    EXPECT_EQ("DejaVu Sans Mono", FamilyForPostScriptName("DejaVuSansMono-Oblique")) << "another configuration";
+    check("accepting DejaVu Sans Mono");
 }

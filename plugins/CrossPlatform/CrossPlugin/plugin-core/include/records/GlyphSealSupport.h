@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CoreFoundationLite.h"
@@ -45,6 +46,23 @@ constexpr SInt16 kErrorTressoryNotRunning = 1000;
 constexpr SInt16 kGM_ParamError = -50;
 
 class CPFInterface;
+
+// The first place of each PostScript name in an array of records, for arrays
+// built or merged name by name (a document's hundred fonts): it holds only
+// while every append and replacement of the array goes through it or keeps
+// the name at its place.
+class GlyphSealNameIndex
+{
+public:
+    explicit GlyphSealNameIndex(CFArrayRef fonts);
+    // Where name stands first, or -1.
+    CFIndex Find(CFArrayRef fonts, CFStringRef name) const;
+    // The record at is the array's newest.
+    void Appended(CFArrayRef fonts, CFIndex at);
+
+private:
+    std::unordered_map<CFHashCode, std::vector<CFIndex>> mPlaces;
+};
 
 class GlyphSealSupport
 {
@@ -128,6 +146,9 @@ public:
     // Appends a record holding only the stripped name (unless duplicates are
     // allowed and the name is there already); true when appended.
     static bool AddFontToArray(CFStringRef postScriptName, CFMutableArrayRef fonts, bool allowDuplicates);
+    // The same, the name looked for through index (made from fonts, and
+    // told of the append).
+    static bool AddFontToArray(CFStringRef postScriptName, CFMutableArrayRef fonts, GlyphSealNameIndex& index);
     static CFMutableArrayRef CreateFontArrayFromVectorOfPostscriptNames(const std::vector<std::string>& names);
     // The "MatchedFont" records of the array's records; null for a null or
     // empty array.

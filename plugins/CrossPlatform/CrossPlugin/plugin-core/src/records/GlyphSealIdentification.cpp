@@ -40,37 +40,6 @@ bool SameText(CFStringRef a, CFStringRef b)
     return a != nullptr && b != nullptr && CFEqual(a, b);
 }
 
-// The first place of each PostScript name in an array of records, kept up
-// as records are appended: merging a document's hundred fonts into another
-// array asked for each name in turn.
-class SNameIndex
-{
-public:
-    explicit SNameIndex(CFArrayRef fonts)
-    {
-        for (CFIndex i = 0; i < CFArrayGetCount(fonts); ++i)
-            Appended(fonts, i);
-    }
-    // Where name stands first, or -1.
-    CFIndex Find(CFArrayRef fonts, CFStringRef name) const
-    {
-        const auto found = mPlaces.find(CFHash(name));
-        if (found != mPlaces.end())
-            for (const CFIndex at : found->second)
-                if (SameText(NameOf(DictionaryAt(fonts, at)), name))
-                    return at;
-        return -1;
-    }
-    void Appended(CFArrayRef fonts, CFIndex at)
-    {
-        if (CFStringRef name = NameOf(DictionaryAt(fonts, at)))
-            mPlaces[CFHash(name)].push_back(at);
-    }
-
-private:
-    std::unordered_map<CFHashCode, std::vector<CFIndex>> mPlaces;
-};
-
 std::string Lower(std::string text)
 {
     for (char& c : text)
@@ -415,7 +384,35 @@ void GlyphSealSupport::ResolveDictionaryMMFontName(CFMutableDictionaryRef record
 
 // ---- arrays of records ----
 
-bool GlyphSealSupport::AddFontToArray(CFStringRef postScriptName, CFMutableArrayRef fonts, bool allowDuplicates)
+GlyphSealNameIndex::GlyphSealNameIndex(CFArrayRef fonts)
+{
+    for (CFIndex i = 0; fonts != nullptr && i < CFArrayGetCount(fonts); ++i)
+        Appended(fonts, i);
+}
+
+CFIndex GlyphSealNameIndex::Find(CFArrayRef fonts, CFStringRef name) const
+{
+    if (fonts == nullptr || name == nullptr)
+        return -1;
+    const auto found = mPlaces.find(CFHash(name));
+    if (found != mPlaces.end())
+        for (const CFIndex at : found->second)
+            if (SameText(NameOf(DictionaryAt(fonts, at)), name))
+                return at;
+    return -1;
+}
+
+void GlyphSealNameIndex::Appended(CFArrayRef fonts, CFIndex at)
+{
+    if (CFStringRef name = NameOf(DictionaryAt(fonts, at)))
+        mPlaces[CFHash(name)].push_back(at);
+}
+
+namespace
+{
+// Appends the stripped name's record unless contains finds the name there.
+template <typename TContains>
+bool AppendStrippedName(CFStringRef postScriptName, CFMutableArrayRef fonts, TContains contains)
 {
     if (fonts == nullptr)
     {
@@ -431,14 +428,32 @@ bool GlyphSealSupport::AddFontToArray(CFStringRef postScriptName, CFMutableArray
     if (stripped == nullptr)
         return false;
     bool added = false;
-    if (allowDuplicates || !DoesArrayContainFontWithPostScriptName(fonts, stripped, nullptr))
-        if (CFMutableDictionaryRef record = CreateGlyphSealDictionary(stripped))
+    if (!contains(stripped))
+        if (CFMutableDictionaryRef record = GlyphSealSupport::CreateGlyphSealDictionary(stripped))
         {
             CFArrayAppendValue(fonts, record);
             CFRelease(record);
             added = true;
         }
     CFRelease(stripped);
+    return added;
+}
+}  // namespace
+
+bool GlyphSealSupport::AddFontToArray(CFStringRef postScriptName, CFMutableArrayRef fonts, bool allowDuplicates)
+{
+    return AppendStrippedName(
+        postScriptName, fonts,
+        [&](CFStringRef stripped)
+        { return !allowDuplicates && DoesArrayContainFontWithPostScriptName(fonts, stripped, nullptr); });
+}
+
+bool GlyphSealSupport::AddFontToArray(CFStringRef postScriptName, CFMutableArrayRef fonts, GlyphSealNameIndex& index)
+{
+    const bool added = AppendStrippedName(postScriptName, fonts,
+                                          [&](CFStringRef stripped) { return index.Find(fonts, stripped) >= 0; });
+    if (added)
+        index.Appended(fonts, CFArrayGetCount(fonts) - 1);
     return added;
 }
 
@@ -596,7 +611,7 @@ void GlyphSealSupport::MergeFontsIntoFontsArray(CFMutableArrayRef* source, CFMut
     OutputIndentedAndFormattedString(0, "%s() merging %d fonts with the %d already in dstFontArray",
                                      "MergeFontsIntoFontsArray", static_cast<int>(count),
                                      static_cast<int>(CFArrayGetCount(destination)));
-    SNameIndex places(destination);
+    GlyphSealNameIndex places(destination);
     for (CFIndex i = 0; i < count; ++i)
     {
         CFDictionaryRef record = DictionaryAt(from, i);

@@ -286,6 +286,62 @@ TEST(GlyphSealIdentificationTest, MergingMeetsTheFirstRecordOfEachNameAndThoseJu
     CFRelease(destination);
 }
 
+// Names added through an index give the array, and the answers, that the
+// walk over the array gives: stripped names, names told apart by case only,
+// records and values that hold no name, and one name many times.
+TEST(GlyphSealIdentificationTest, AddingThroughAnIndexGivesWhatTheWalkGives)
+{
+    auto start = []()
+    {
+        CFMutableArrayRef fonts = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        for (const char* name : {"Minion", "Beta", "Minion"})
+        {
+            CFMutableDictionaryRef record = RecordWithKeys(name, 1);
+            CFArrayAppendValue(fonts, record);
+            CFRelease(record);
+        }
+        CFMutableDictionaryRef nameless = Record({{"Family", "Nameless"}});
+        CFArrayAppendValue(fonts, nameless);
+        CFRelease(nameless);
+        CFStringRef notARecord = Text("Gamma");
+        CFArrayAppendValue(fonts, notARecord);
+        CFRelease(notARecord);
+        return fonts;
+    };
+    const char* const names[] = {"Minion",  "Minion Pro(Bold)", "MinionProBold", "minion", "Gamma",       "Beta",
+                                 "Gamma",   " ()/[]{}",         "Caf\xC3\xA9",   "Cafe",   "Caf\xC3\xA9", "MINION",
+                                 "Minion-", "Minion-",          "A/B",           "AB",     "Delta"};
+    CFMutableArrayRef walked = start();
+    CFMutableArrayRef indexed = start();
+    GlyphSealNameIndex index(indexed);
+    for (int round = 0; round < 2; ++round)
+        for (const char* name : names)
+        {
+            CFStringRef text = Text(name);
+            const bool byWalk = GlyphSealSupport::AddFontToArray(text, walked, false);
+            EXPECT_EQ(GlyphSealSupport::AddFontToArray(text, indexed, index), byWalk) << name << ", round " << round;
+            CFRelease(text);
+        }
+    ASSERT_EQ(CFArrayGetCount(indexed), CFArrayGetCount(walked));
+    EXPECT_EQ(CFArrayGetCount(walked), 5 + 9) << "each new stripped name once";
+    for (CFIndex i = 0; i < CFArrayGetCount(walked); ++i)
+    {
+        CFTypeRef a = CFArrayGetValueAtIndex(walked, i);
+        CFTypeRef b = CFArrayGetValueAtIndex(indexed, i);
+        EXPECT_TRUE(CFEqual(a, b)) << "record " << i;
+    }
+    for (const char* name : {"MinionProBold", "Gamma", "Delta", "Beta", "minion", "Absent"})
+    {
+        CFStringRef text = Text(name);
+        CFIndex at = -1;
+        const bool there = GlyphSealSupport::DoesArrayContainFontWithPostScriptName(indexed, text, &at);
+        EXPECT_EQ(index.Find(indexed, text), there ? at : -1) << name;
+        CFRelease(text);
+    }
+    CFRelease(walked);
+    CFRelease(indexed);
+}
+
 TEST(GlyphSealIdentificationTest, SluggableKeysAndCounts)
 {
     CFMutableDictionaryRef record = Record({{"PostScriptName", "Minion"},
