@@ -46,10 +46,13 @@ private:
 };
 
 // A large face's glyph pass (a CJK face holds 65,535 outlines, about a
-// second) is split into ranges, each loaded on a thread of its own through a
-// face of its own, as FreeType faces serve one thread at a time. Below this
-// many glyphs per range the threads cost more than they save.
-constexpr FT_Long kGlyphsPerRange = 2048;
+// second) runs on a few threads, each through a face of its own, as FreeType
+// faces serve one thread at a time. Below kGlyphsPerThread glyphs per thread
+// the threads cost more than they save. The threads take the glyphs chunk
+// after chunk rather than a fixed share each: outlines differ in cost along
+// a face (a CJK face's ideographs cost more than its kana), and a thread the
+// system runs less would otherwise hold the pass up with its share.
+constexpr FT_Long kGlyphsPerThread = 2048;
 constexpr unsigned int kMaxGlyphPassThreads = 4;
 
 // Stops early once a glyph of any range failed.
@@ -65,39 +68,67 @@ bool RangeLoads(FT_Face face, FT_Long first, FT_Long end, const std::atomic<bool
     return true;
 }
 
+// The glyphs of one face, handed out in chunks to the threads of its pass.
+class SGlyphChunks
+{
+public:
+    explicit SGlyphChunks(FT_Long count) : mCount(count) {}
+
+    // Loads chunk after chunk through face until none is left or a glyph
+    // of any thread failed.
+    void LoadThrough(FT_Face face)
+    {
+        for (;;)
+        {
+            const FT_Long first = mNext.fetch_add(GFreeTypeCheck::kGlyphsPerChunk);
+            if (first >= mCount || mFailed.load(std::memory_order_relaxed))
+                return;
+            if (!RangeLoads(face, first, std::min(mCount, first + GFreeTypeCheck::kGlyphsPerChunk), mFailed))
+                Fail();
+        }
+    }
+    void Fail() { mFailed = true; }
+    bool Failed() const { return mFailed; }
+
+private:
+    const FT_Long mCount;
+    std::atomic<FT_Long> mNext{0};
+    std::atomic<bool> mFailed{false};
+};
+
 bool GlyphsLoad(FT_Face face, const TByte* pData, TUInt64 nSize, TUInt32 nFaceIndex)
 {
     const FT_Long count = face->num_glyphs;
-    const unsigned int ranges = static_cast<unsigned int>(
-        std::clamp<FT_Long>(count / kGlyphsPerRange, 1, std::min(kMaxGlyphPassThreads, GShapeforgeUtils::Cores())));
-    std::atomic<bool> failed(false);
-    if (ranges == 1)
+    const unsigned int threadCount = static_cast<unsigned int>(
+        std::clamp<FT_Long>(count / kGlyphsPerThread, 1, std::min(kMaxGlyphPassThreads, GShapeforgeUtils::Cores())));
+    if (threadCount == 1)
+    {
+        const std::atomic<bool> failed(false);
         return RangeLoads(face, 0, count, failed);
-    auto rangeStart = [&](unsigned int range) { return count * static_cast<FT_Long>(range) / ranges; };
+    }
+    SGlyphChunks chunks(count);
     std::vector<std::thread> threads;
-    unsigned int started = 1;
     try
     {
-        for (; started < ranges; ++started)
+        for (unsigned int t = 1; t < threadCount; ++t)
             threads.emplace_back(
-                [&, range = started]
+                [&]
                 {
                     const SOpenFace own(pData, nSize, nFaceIndex);
-                    if (own.Get() == nullptr || own.Get()->num_glyphs != count ||
-                        !RangeLoads(own.Get(), rangeStart(range), rangeStart(range + 1), failed))
-                        failed = true;
+                    if (own.Get() == nullptr || own.Get()->num_glyphs != count)
+                        chunks.Fail();
+                    else
+                        chunks.LoadThrough(own.Get());
                 });
     }
     catch (const std::system_error&)
     {
-        // No thread to be had: the ranges left load here.
+        // No more threads to be had: those started and this one share the glyphs.
     }
-    if (!RangeLoads(face, 0, rangeStart(1), failed) ||
-        (started < ranges && !RangeLoads(face, rangeStart(started), count, failed)))
-        failed = true;
+    chunks.LoadThrough(face);
     for (std::thread& thread : threads)
         thread.join();
-    return !failed;
+    return !chunks.Failed();
 }
 
 constexpr TUInt32 Tag(const char (&tag)[5])

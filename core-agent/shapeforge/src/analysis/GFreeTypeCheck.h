@@ -18,6 +18,10 @@ public:
     typedef std::map<std::string, bool> TGlyphPassMemo;
 
     GFreeTypeCheck() = delete;
+
+    // The glyphs a thread of a large face's pass takes at a time.
+    static constexpr long kGlyphsPerChunk = 512;
+
     static bool AllGlyphsLoad(const TByte* pData, TUInt64 nSize, TUInt32 nFaceIndex);
     // The same for a face our sfnt reader described. The faces of a
     // collection that share their glyph tables (the large CJK collections

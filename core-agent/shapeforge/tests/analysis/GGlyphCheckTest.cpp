@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "FmTestSandbox.h"
+#include "GFreeTypeCheck.h"
 #include "SfAnalysis.h"
 #include "SfTestFonts.h"
 
@@ -33,26 +34,54 @@ size_t TableEntry(const std::vector<TByte>& font, const char* tag)
     return 0;
 }
 
-// DejaVu Sans with its last (or first) simple glyph claiming more contours
-// than its bytes hold: every table still in bounds, only loading that
-// outline fails. Its glyph pass is split into ranges, so the two lie in
-// different ones.
-std::vector<TByte> DamagedOutline(bool bFirst = false)
+// The glyph table's layout of a single-face TrueType font.
+struct SGlyphTable
 {
-    std::vector<TByte> font = SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf");
-    const size_t glyf = Get32(font, TableEntry(font, "glyf") + 8);
+    size_t glyf = 0;
+    std::vector<size_t> offsets;  // one per glyph, and the table's end
+};
+
+SGlyphTable ReadGlyphTable(const std::vector<TByte>& font)
+{
+    SGlyphTable table;
+    table.glyf = Get32(font, TableEntry(font, "glyf") + 8);
     const size_t loca = Get32(font, TableEntry(font, "loca") + 8);
     const bool bLong = Get16(font, Get32(font, TableEntry(font, "head") + 8) + 50) != 0;
     const TUInt32 glyphs = Get16(font, Get32(font, TableEntry(font, "maxp") + 8) + 4);
-    const auto offset = [&](TUInt32 g) { return bLong ? Get32(font, loca + 4 * g) : 2 * Get16(font, loca + 2 * g); };
-    for (TUInt32 i = 0; i < glyphs; ++i)
+    for (TUInt32 g = 0; g <= glyphs; ++g)
+        table.offsets.push_back(bLong ? Get32(font, loca + 4 * g) : 2 * Get16(font, loca + 2 * g));
+    return table;
+}
+
+// Whether glyph g is a simple glyph with an outline.
+bool IsSimpleGlyph(const std::vector<TByte>& font, const SGlyphTable& table, size_t g)
+{
+    const size_t at = table.glyf + table.offsets[g];
+    return table.offsets[g + 1] > table.offsets[g] && Get16(font, at) != 0 && Get16(font, at) < 0x8000;
+}
+
+// Simple glyph g claims more contours than its bytes hold: every table
+// still in bounds, only loading that outline fails.
+void DamageGlyph(std::vector<TByte>& font, const SGlyphTable& table, size_t g)
+{
+    const size_t at = table.glyf + table.offsets[g];
+    font[at] = 0x7F;
+    font[at + 1] = 0xFF;
+}
+
+// DejaVu Sans with its last (or first) simple glyph damaged. Its glyph pass
+// is shared by threads, so the two lie in different chunks.
+std::vector<TByte> DamagedOutline(bool bFirst = false)
+{
+    std::vector<TByte> font = SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf");
+    const SGlyphTable table = ReadGlyphTable(font);
+    const size_t glyphs = table.offsets.size() - 1;
+    for (size_t i = 0; i < glyphs; ++i)
     {
-        const TUInt32 g = bFirst ? i : glyphs - 1 - i;
-        const size_t at = glyf + offset(g);
-        if (offset(g + 1) > offset(g) && Get16(font, at) != 0 && Get16(font, at) < 0x8000)
+        const size_t g = bFirst ? i : glyphs - 1 - i;
+        if (IsSimpleGlyph(font, table, g))
         {
-            font[at] = 0x7F;
-            font[at + 1] = 0xFF;
+            DamageGlyph(font, table, g);
             return font;
         }
     }
@@ -120,5 +149,38 @@ TEST(GGlyphCheckTest, AFaceWithAnOutlineThatCannotLoadIsDamagedBeyondRepair)
         {
             EXPECT_EQ(c.statuses, FaceStatuses(path, FmTestMakeTempFolder("glyphwork")));
         }
+    }
+}
+
+// The threads of a large face's pass take its glyphs a chunk at a time: a
+// damaged glyph on either side of any chunk's edge, or inside a chunk, is
+// loaded by one of them, and the face is damaged.
+TEST(GGlyphCheckTest, EveryGlyphOfASharedPassIsLoadedWhateverChunkItFallsIn)
+{
+    const std::vector<TByte> sans = SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf");
+    const SGlyphTable table = ReadGlyphTable(sans);
+    const size_t glyphs = table.offsets.size() - 1;
+    const size_t chunk = static_cast<size_t>(GFreeTypeCheck::kGlyphsPerChunk);
+    ASSERT_GE(glyphs, 4 * chunk) << "the face's pass must be shared by threads";
+    const std::string folder = FmTestMakeTempFolder("glyphchunks");
+    {
+        size_t checked = 0;
+        for (size_t edge = chunk; edge < glyphs; edge += chunk)
+        {
+            for (const size_t g : {edge - 1, edge, edge + chunk / 2})
+            {
+                if (g >= glyphs || !IsSimpleGlyph(sans, table, g))
+                    continue;
+                SCOPED_TRACE("glyph " + std::to_string(g));
+                std::vector<TByte> damaged = sans;
+                DamageGlyph(damaged, table, g);
+                const std::string path = folder + "/Damaged" + std::to_string(g) + ".ttf";
+                SfWriteFile(path, damaged);
+                EXPECT_EQ(std::vector<std::string>{K::GetCorruptCantRepair()}, FaceStatuses(path, ""));
+                ++checked;
+            }
+        }
+        // Most edges have a simple glyph on one side at least.
+        EXPECT_GE(checked, glyphs / chunk);
     }
 }
