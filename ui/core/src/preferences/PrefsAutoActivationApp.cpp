@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "DesktopEntryReader.h"
 #include "PluginInstaller.h"
 #include "PreferencesPaths.h"
 
@@ -54,7 +55,7 @@ AppDesktopEntries AppDesktopEntries::readFolders(const std::vector<std::string>&
 {
     AppDesktopEntries index;
     PluginInstaller::SResolvedFolders resolvedFolders;
-    for (PreferencesPaths::SDesktopEntry& raw : PreferencesPaths::readDesktopEntriesBelow(applicationFolders))
+    for (DesktopEntryReader::SEntry& raw : DesktopEntryReader::readBelow(applicationFolders))
     {
         if (raw.hidden || raw.exec.empty())
             continue;
@@ -81,7 +82,7 @@ std::optional<std::string> AppDesktopEntries::programForChosenFile(const std::st
     std::string program;
     if (fs::path(path).extension() == ".desktop")
     {
-        const PreferencesPaths::SDesktopEntry raw = PreferencesPaths::readDesktopEntry(path);
+        const DesktopEntryReader::SEntry raw = DesktopEntryReader::read(path);
         if (raw.exec.empty())
             return std::nullopt;
         program = PluginInstaller::programOfExec(raw.exec);
