@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <memory>
 #include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
+
+#include "GSerialWorkQueue.h"
 
 namespace
 {
@@ -101,19 +104,130 @@ struct SSeenIDs
     bool lookUp = false, keep = false;
 };
 
+using SFolder = std::shared_ptr<DIR>;
+}  // namespace
+
+// One batch of reads, shared by the caller and the helpers that wake in
+// time; whoever drops it last closes its folders. The caller never waits
+// for a helper: once none is left to start, it reads again itself each
+// entry a helper has not finished (one a busy machine may have stopped in
+// the middle), and a late helper's result is thrown away with the batch.
+class DesktopEntryReader::SReadBatch
+{
+public:
+    struct SRead
+    {
+        size_t place;
+        SFolder folder;
+        std::string name;
+    };
+
+    explicit SReadBatch(std::vector<SRead> reads)
+        : mReads(std::move(reads)), mResults(mReads.size()), mDone(new std::atomic<bool>[mReads.size()])
+    {
+        for (size_t i = 0; i < mReads.size(); ++i)
+            mDone[i].store(false, std::memory_order_relaxed);
+    }
+
+    size_t size() const { return mReads.size(); }
+    bool allStarted() const { return mNext.load(std::memory_order_relaxed) >= mReads.size(); }
+
+    void readSome()
+    {
+        for (size_t i = mNext.fetch_add(1, std::memory_order_relaxed); i < mReads.size();
+             i = mNext.fetch_add(1, std::memory_order_relaxed))
+        {
+            mResults[i] = readOne(i);
+            mDone[i].store(true, std::memory_order_release);
+        }
+    }
+
+    // The caller's end: every entry in its place.
+    void finish(std::vector<SEntry>& entries)
+    {
+        readSome();
+        for (size_t i = 0; i < mReads.size(); ++i)
+            entries[mReads[i].place] = mDone[i].load(std::memory_order_acquire) ? std::move(mResults[i]) : readOne(i);
+    }
+
+private:
+    SEntry readOne(size_t i) const
+    {
+        const SRead& read = mReads[i];
+        return ReadOpenDesktopEntry(::openat(::dirfd(read.folder.get()), read.name.c_str(), O_RDONLY | O_CLOEXEC));
+    }
+
+    const std::vector<SRead> mReads;
+    std::vector<SEntry> mResults;
+    const std::unique_ptr<std::atomic<bool>[]> mDone;
+    std::atomic<size_t> mNext{0};
+};
+
+namespace
+{
+using SReadBatch = DesktopEntryReader::SReadBatch;
+
+// Threads that help with the reads, started once and kept for the
+// process's life: each thread's exit frees its stack's pages, which costs
+// every core a flush of its address cache, more than the reads it helped
+// with.
+class SReadHelpers
+{
+public:
+    // Starts reading the batch on up to `count` helpers; the caller's
+    // finish() reads the rest. Each helper wakes the next, so that the
+    // caller pays for one wake, which costs more than a read; a helper that
+    // wakes late, or while another caller's batch keeps it, finds little or
+    // nothing left.
+    static std::shared_ptr<SReadBatch> start(std::vector<SReadBatch::SRead> reads, size_t count)
+    {
+        const auto batch = std::make_shared<SReadBatch>(std::move(reads));
+        count = std::min(count, started().size());
+        if (count > 0)
+            wake(batch, 0, count);
+        return batch;
+    }
+
+private:
+    static void wake(const std::shared_ptr<SReadBatch>& batch, size_t helper, size_t count)
+    {
+        (void)started()[helper]->Post(
+            [batch, helper, count]()
+            {
+                if (helper + 1 < count && !batch->allStarted())
+                    wake(batch, helper + 1, count);
+                batch->readSome();
+            });
+    }
+
+    static const std::vector<std::unique_ptr<GSerialWorkQueue>>& started()
+    {
+        static const std::vector<std::unique_ptr<GSerialWorkQueue>> helpers = []()
+        {
+            std::vector<std::unique_ptr<GSerialWorkQueue>> made;
+            try
+            {
+                while (made.size() + 1 < DesktopEntryReader::kMaxThreads)
+                    made.push_back(std::make_unique<GSerialWorkQueue>("desktop-entries"));
+            }
+            catch (const std::system_error&)
+            {
+                // No more threads to be had: the callers read with fewer.
+            }
+            return made;
+        }();
+        return helpers;
+    }
+};
+
 // The walk lists names and gives each entry its place in the result; the
-// reads fill the places afterwards, several at once. A listed folder stays
-// open until its entries are read; past kMaxListedFolders they are read
-// before the walk goes on, so a deep tree holds few descriptors.
+// reads fill the places afterwards, several at once. A folder stays open
+// while a read needs it; after kFoldersPerBatch folders the listed entries
+// are read before the walk goes on, so a wide tree holds few descriptors.
 class SEntryWalk
 {
 public:
-    SEntryWalk(unsigned threads) : mThreads(std::max(1u, threads)) {}
-    ~SEntryWalk()
-    {
-        for (DIR* folder : mListed)
-            (void)::closedir(folder);
-    }
+    explicit SEntryWalk(unsigned threads) : mThreads(std::max(1u, threads)) {}
 
     std::vector<SEntry> entries;
     SSeenIDs seen;
@@ -121,14 +235,15 @@ public:
     // Lists the entries below the open folder, which it owns.
     void list(int fd, const std::string& below)
     {
-        DIR* folder = ::fdopendir(fd);
-        if (folder == nullptr)
+        DIR* opened = ::fdopendir(fd);
+        if (opened == nullptr)
         {
             (void)::close(fd);
             return;
         }
+        const SFolder folder(opened, ::closedir);
         std::vector<std::pair<std::string, unsigned char>> names;
-        while (const dirent* entry = ::readdir(folder))
+        while (const dirent* entry = ::readdir(opened))
         {
             const std::string_view name = entry->d_name;
             if (name != "." && name != "..")
@@ -157,7 +272,7 @@ public:
                 {
                     entries.emplace_back();
                     // A folder's name is still needed below to open it.
-                    mReads.push_back({entries.size() - 1, fd, isFolder ? name : std::move(name)});
+                    mReads.push_back({entries.size() - 1, folder, isFolder ? name : std::move(name)});
                 }
             }
             if (!isFolder)
@@ -166,63 +281,37 @@ public:
             if (sub >= 0)
                 list(sub, below + name + "/");
         }
-        // Open until its entries are read. Only a folder listed whole is
-        // closed early: the folders above it are still being listed.
-        mListed.push_back(folder);
-        if (mListed.size() >= kMaxListedFolders)
+        if (++mFolders >= kFoldersPerBatch)
             readListed();
     }
 
-    // Reads the listed entries, then closes the folders listed whole.
+    // Reads the listed entries into their places.
     void readListed()
     {
-        std::atomic<size_t> next{0};
-        const auto readSome = [this, &next]()
-        {
-            for (size_t i = next.fetch_add(1, std::memory_order_relaxed); i < mReads.size();
-                 i = next.fetch_add(1, std::memory_order_relaxed))
-            {
-                const SRead& read = mReads[i];
-                entries[read.place] =
-                    ReadOpenDesktopEntry(::openat(read.folder, read.name.c_str(), O_RDONLY | O_CLOEXEC));
-            }
-        };
-        // A thread is worth starting for a few dozen reads.
+        if (const std::shared_ptr<SReadBatch> batch = startListed())
+            batch->finish(entries);
+    }
+
+    // Starts reading the listed entries on the helpers; none when no entry
+    // was listed.
+    std::shared_ptr<SReadBatch> startListed()
+    {
+        mFolders = 0;
+        if (mReads.empty())
+            return nullptr;
+        // A helper is worth waking for a few dozen reads.
         const size_t helpers = std::min<size_t>(mThreads - 1, mReads.size() / kReadsPerThread);
-        std::vector<std::thread> started;
-        started.reserve(helpers);
-        for (size_t i = 0; i < helpers; ++i)
-        {
-            try
-            {
-                started.emplace_back(readSome);
-            }
-            catch (const std::system_error&)
-            {
-                break;  // no thread to be had: this one reads the rest
-            }
-        }
-        readSome();
-        for (std::thread& thread : started)
-            thread.join();
+        std::shared_ptr<SReadBatch> batch = SReadHelpers::start(std::move(mReads), helpers);
         mReads.clear();
-        for (DIR* folder : mListed)
-            (void)::closedir(folder);
-        mListed.clear();
+        return batch;
     }
 
 private:
-    static constexpr size_t kMaxListedFolders = 64;
+    static constexpr size_t kFoldersPerBatch = 64;
     static constexpr size_t kReadsPerThread = 32;
-    struct SRead
-    {
-        size_t place;
-        int folder;
-        std::string name;
-    };
     const unsigned mThreads;
-    std::vector<SRead> mReads;
-    std::vector<DIR*> mListed;
+    std::vector<SReadBatch::SRead> mReads;
+    size_t mFolders = 0;
 };
 }  // namespace
 
@@ -233,12 +322,17 @@ DesktopEntryReader::SEntry DesktopEntryReader::read(const std::string& path)
 
 unsigned DesktopEntryReader::defaultThreads()
 {
-    static const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    static const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
     return threads;
 }
 
 std::vector<DesktopEntryReader::SEntry> DesktopEntryReader::readBelow(const std::vector<std::string>& folders,
                                                                       unsigned threads)
+{
+    return startBelow(folders, threads).take();
+}
+
+DesktopEntryReader::SStarted DesktopEntryReader::startBelow(const std::vector<std::string>& folders, unsigned threads)
 {
     // Each name opened from its open folder: the folder's path is not walked again.
     SEntryWalk walk(threads);
@@ -250,6 +344,16 @@ std::vector<DesktopEntryReader::SEntry> DesktopEntryReader::readBelow(const std:
         if (fd >= 0)
             walk.list(fd, std::string());
     }
-    walk.readListed();
-    return std::move(walk.entries);
+    SStarted started;
+    started.mBatch = walk.startListed();
+    started.mEntries = std::move(walk.entries);
+    return started;
+}
+
+std::vector<DesktopEntryReader::SEntry> DesktopEntryReader::SStarted::take()
+{
+    if (mBatch)
+        mBatch->finish(mEntries);
+    mBatch.reset();
+    return std::move(mEntries);
 }

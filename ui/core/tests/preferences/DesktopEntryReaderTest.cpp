@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "DesktopEntryReader.h"
 #include "FmTestSandbox.h"
@@ -97,12 +99,23 @@ TEST(DesktopEntryReaderTest, EntriesReadOnSeveralThreadsAreTheOnesOfOneThreadInO
         tree.entry(Numbered("second/h-", i) + ".desktop");
 
     const std::vector<std::string> folders = {tree.folder("first"), tree.folder("missing"), tree.folder("second")};
-    // The plain walk first, then the same folders on helpers.
+    // The plain walk first, then the same folders on helpers: taken at once
+    // (this thread reads again what the helpers have not finished) and
+    // taken once the helpers are likely done (their results are taken).
     for (const unsigned threads : {1u, 2u, 3u, 4u, 16u})
     {
-        const std::vector<std::string> read = Shown(DesktopEntryReader::readBelow(folders, threads));
-        ASSERT_EQ(read.size(), tree.expected.size()) << threads << " threads";
-        for (size_t i = 0; i < read.size(); ++i)
-            ASSERT_EQ(read[i], tree.expected[i]) << "entry " << i << ", " << threads << " threads";
+        for (const bool late : {false, true})
+        {
+            DesktopEntryReader::SStarted started = DesktopEntryReader::startBelow(folders, threads);
+            if (late)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const std::vector<std::string> read = Shown(started.take());
+            ASSERT_EQ(read.size(), tree.expected.size()) << threads << " threads";
+            for (size_t i = 0; i < read.size(); ++i)
+                ASSERT_EQ(read[i], tree.expected[i]) << "entry " << i << ", " << threads << " threads";
+        }
+        // Dropped untaken: the helpers' reads are thrown away.
+        (void)DesktopEntryReader::startBelow(folders, threads);
     }
+    EXPECT_EQ(Shown(DesktopEntryReader::readBelow(folders)), tree.expected);
 }
