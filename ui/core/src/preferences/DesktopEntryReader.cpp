@@ -129,7 +129,6 @@ public:
             mDone[i].store(false, std::memory_order_relaxed);
     }
 
-    size_t size() const { return mReads.size(); }
     bool allStarted() const { return mNext.load(std::memory_order_relaxed) >= mReads.size(); }
 
     void readSome()
