@@ -181,7 +181,9 @@ public:
     static std::shared_ptr<SReadBatch> start(std::vector<SReadBatch::SRead> reads, size_t count)
     {
         const auto batch = std::make_shared<SReadBatch>(std::move(reads));
-        count = std::min(count, started().size());
+        // A forked child has none of the helpers, and a queue's lock may
+        // have been held at the fork: the child reads alone.
+        count = ::getpid() == pool().process ? std::min(count, pool().helpers.size()) : 0;
         if (count > 0)
             wake(batch, 0, count);
         return batch;
@@ -190,7 +192,7 @@ public:
 private:
     static void wake(const std::shared_ptr<SReadBatch>& batch, size_t helper, size_t count)
     {
-        (void)started()[helper]->Post(
+        (void)pool().helpers[helper]->Post(
             [batch, helper, count]()
             {
                 if (helper + 1 < count && !batch->allStarted())
@@ -199,15 +201,21 @@ private:
             });
     }
 
-    static const std::vector<std::unique_ptr<GSerialWorkQueue>>& started()
+    struct SPool
     {
-        static const std::vector<std::unique_ptr<GSerialWorkQueue>> helpers = []()
+        pid_t process = ::getpid();
+        std::vector<std::unique_ptr<GSerialWorkQueue>> helpers;
+    };
+
+    static const SPool& pool()
+    {
+        static const SPool pool = []()
         {
-            std::vector<std::unique_ptr<GSerialWorkQueue>> made;
+            SPool made;
             try
             {
-                while (made.size() + 1 < DesktopEntryReader::kMaxThreads)
-                    made.push_back(std::make_unique<GSerialWorkQueue>("desktop-entries"));
+                while (made.helpers.size() + 1 < DesktopEntryReader::kMaxThreads)
+                    made.helpers.push_back(std::make_unique<GSerialWorkQueue>("desktop-entries"));
             }
             catch (const std::system_error&)
             {
@@ -215,7 +223,7 @@ private:
             }
             return made;
         }();
-        return helpers;
+        return pool;
     }
 };
 

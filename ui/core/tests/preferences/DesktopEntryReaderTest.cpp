@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -118,4 +121,27 @@ TEST(DesktopEntryReaderTest, EntriesReadOnSeveralThreadsAreTheOnesOfOneThreadInO
         (void)DesktopEntryReader::startBelow(folders, threads);
     }
     EXPECT_EQ(Shown(DesktopEntryReader::readBelow(folders)), tree.expected);
+}
+
+// A forked child has none of the parent's helper threads: it reads alone,
+// and never waits for one.
+TEST(DesktopEntryReaderTest, AForkedChildReadsTheEntriesAlone)
+{
+    DesktopEntryFolders tree(FmTestMakeTempFolder("desktop-entries"));
+    for (int i = 0; i < 200; ++i)
+        tree.entry(Numbered("apps/e-", i) + ".desktop");
+    const std::vector<std::string> folders = {tree.folder("apps")};
+    // The parent's helpers started first.
+    ASSERT_EQ(Shown(DesktopEntryReader::readBelow(folders)), tree.expected);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        alarm(30);
+        _exit(Shown(DesktopEntryReader::readBelow(folders)) == tree.expected ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child was stopped by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
