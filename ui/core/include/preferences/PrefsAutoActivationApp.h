@@ -22,6 +22,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "DesktopEntryReader.h"
+
 class AppDesktopEntries
 {
 public:
@@ -33,19 +35,24 @@ public:
         std::string iconName;  // a theme icon name or an icon file's path; may be empty
     };
 
-    // Reads the entries of the data folders now.
+    // Reads the entries of the data folders. They are listed now and read
+    // on helper threads while the caller goes on; the first look-up takes
+    // them and indexes them.
     static AppDesktopEntries read();
-    // Reads the entries of the given "applications" folders, in order.
+    // The same for the given "applications" folders, in order.
     static AppDesktopEntries readFolders(const std::vector<std::string>& applicationFolders);
 
     // The entry that starts the program; none when no entry does.
     const SEntry* entryForProgram(const std::string& program) const;
-    size_t size() const { return mByProgram.size(); }
+    size_t size() const;
 
     static std::optional<std::string> programForChosenFile(const std::string& path);
 
 private:
-    std::unordered_map<std::string, SEntry> mByProgram;
+    void index() const;
+
+    mutable std::unordered_map<std::string, SEntry> mByProgram;
+    mutable std::unique_ptr<DesktopEntryReader::SStarted> mUnread;  // until the first look-up
 };
 
 class PrefsAutoActivationApp

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "DesktopEntryReader.h"
 #include "GLibXML.h"
 #include "PreferencesPaths.h"
 
@@ -286,7 +287,7 @@ PluginInstaller::SDesktopEntries PluginInstaller::readDesktopEntries()
         }
         applicationFolders.push_back(join(folder, "applications"));
     }
-    for (const SDesktopEntry& entry : readDesktopEntriesBelow(applicationFolders))
+    for (const DesktopEntryReader::SEntry& entry : DesktopEntryReader::readBelow(applicationFolders))
     {
         if (!entry.hidden && !entry.mimeTypes.empty())
             index.entries.push_back({FirstWord(entry.exec), entry.mimeTypes});

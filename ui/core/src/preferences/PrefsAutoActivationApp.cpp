@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "DesktopEntryReader.h"
 #include "PluginInstaller.h"
 #include "PreferencesPaths.h"
 
@@ -53,8 +54,18 @@ AppDesktopEntries AppDesktopEntries::read()
 AppDesktopEntries AppDesktopEntries::readFolders(const std::vector<std::string>& applicationFolders)
 {
     AppDesktopEntries index;
+    index.mUnread = std::make_unique<DesktopEntryReader::SStarted>(DesktopEntryReader::startBelow(applicationFolders));
+    return index;
+}
+
+void AppDesktopEntries::index() const
+{
+    if (!mUnread)
+        return;
+    std::vector<DesktopEntryReader::SEntry> entries = mUnread->take();
+    mUnread.reset();
     PluginInstaller::SResolvedFolders resolvedFolders;
-    for (PreferencesPaths::SDesktopEntry& raw : PreferencesPaths::readDesktopEntriesBelow(applicationFolders))
+    for (DesktopEntryReader::SEntry& raw : entries)
     {
         if (raw.hidden || raw.exec.empty())
             continue;
@@ -64,16 +75,22 @@ AppDesktopEntries AppDesktopEntries::readFolders(const std::vector<std::string>&
         // The first entry of a program names it; the binary its launcher starts shares it.
         std::string binary = BinaryOfLauncher(program, &resolvedFolders);
         if (binary != program)
-            index.mByProgram.try_emplace(std::move(binary), SEntry{raw.name, raw.icon});
-        index.mByProgram.try_emplace(std::move(program), SEntry{std::move(raw.name), std::move(raw.icon)});
+            mByProgram.try_emplace(std::move(binary), SEntry{raw.name, raw.icon});
+        mByProgram.try_emplace(std::move(program), SEntry{std::move(raw.name), std::move(raw.icon)});
     }
-    return index;
 }
 
 const AppDesktopEntries::SEntry* AppDesktopEntries::entryForProgram(const std::string& program) const
 {
+    index();
     const auto it = mByProgram.find(program);
     return it == mByProgram.end() ? nullptr : &it->second;
+}
+
+size_t AppDesktopEntries::size() const
+{
+    index();
+    return mByProgram.size();
 }
 
 std::optional<std::string> AppDesktopEntries::programForChosenFile(const std::string& path)
@@ -81,7 +98,7 @@ std::optional<std::string> AppDesktopEntries::programForChosenFile(const std::st
     std::string program;
     if (fs::path(path).extension() == ".desktop")
     {
-        const PreferencesPaths::SDesktopEntry raw = PreferencesPaths::readDesktopEntry(path);
+        const DesktopEntryReader::SEntry raw = DesktopEntryReader::read(path);
         if (raw.exec.empty())
             return std::nullopt;
         program = PluginInstaller::programOfExec(raw.exec);

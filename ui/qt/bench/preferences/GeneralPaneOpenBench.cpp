@@ -19,6 +19,7 @@
 #include <QTableView>
 
 #include "FmBenchTimed.h"
+#include "DesktopEntryReader.h"
 #include "FmTestSandbox.h"
 #include "GOrchidraPreferences.h"
 #include "GOrchidraSdk.h"
@@ -92,6 +93,16 @@ void BM_ReadEntriesPlainly_Anchor(benchmark::State& state)
                               });
 }
 
+// Context: the pane's read of the entries alone, on so many threads.
+void BM_DesktopEntriesRead(benchmark::State& state)
+{
+    const SFixture& fixture = Fixture();
+    const unsigned threads = static_cast<unsigned>(state.range(0));
+    FmBenchTimedAgainstAnchor(state, false, sAnchorSeconds,
+                              [&fixture, threads]()
+                              { return DesktopEntryReader::readBelow({fixture.applications}, threads).size(); });
+}
+
 void BM_GeneralPaneOpens(benchmark::State& state)
 {
     const SFixture& fixture = Fixture();
@@ -123,6 +134,11 @@ void BM_GeneralPaneOpens(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_ReadEntriesPlainly_Anchor)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_DesktopEntriesRead)
+    ->DenseRange(1, DesktopEntryReader::kMaxThreads)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->UseRealTime();
 BENCHMARK(BM_GeneralPaneOpens)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 int main(int argc, char** argv)
