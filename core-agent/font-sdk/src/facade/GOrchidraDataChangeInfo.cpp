@@ -1,6 +1,8 @@
 #include "GOrchidraDataChangeInfo.h"
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 
@@ -117,6 +119,35 @@ TUInt32 ReadText(const boost::shared_ptr<GKVTree>& record, const std::string& ke
 
 namespace
 {
+// Whether the two texts of the same size are equal. Keys and type words
+// are a few bytes: they are compared as two words that may overlap, in
+// place of a library call. Inlined: it is called for every key of every
+// record.
+template <typename TWord>
+[[gnu::always_inline]] inline bool SameWords(const char* a, const char* b, size_t size)
+{
+    TWord a1, b1, a2, b2;
+    std::memcpy(&a1, a, sizeof(TWord));
+    std::memcpy(&b1, b, sizeof(TWord));
+    std::memcpy(&a2, a + size - sizeof(TWord), sizeof(TWord));
+    std::memcpy(&b2, b + size - sizeof(TWord), sizeof(TWord));
+    return a1 == b1 && a2 == b2;
+}
+
+[[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, size_t size)
+{
+    if (size >= 8 && size <= 16)
+        return SameWords<std::uint64_t>(a, b, size);
+    if (size >= 4 && size < 8)
+        return SameWords<std::uint32_t>(a, b, size);
+    return std::memcmp(a, b, size) == 0;
+}
+
+[[gnu::always_inline]] inline bool Is(std::string_view text, std::string_view word)
+{
+    return text.size() == word.size() && SameBytes(text.data(), word.data(), text.size());
+}
+
 bool FindElement(std::string_view tableName, I::EDataChangeElement& element)
 {
     // A batch's records mostly name one table: the last one found is
@@ -126,7 +157,7 @@ bool FindElement(std::string_view tableName, I::EDataChangeElement& element)
     // table, which is never changed.
     static std::atomic<const TElements::value_type*> sLast{nullptr};
     const TElements::value_type* const last = sLast.load(std::memory_order_relaxed);
-    if (last != nullptr && last->first == tableName)
+    if (last != nullptr && Is(tableName, last->first))
     {
         element = last->second;
         return true;
@@ -154,11 +185,11 @@ TUInt32 ElementOfTable(std::string_view tableName, I::EDataChangeElement& elemen
 bool FindType(std::string_view word, I::EDataChangeType& type)
 {
     const SRecordWords& words = Words();
-    if (word == words.add)
+    if (Is(word, words.add))
         type = I::kDataChangeType_Add;
-    else if (word == words.update)
+    else if (Is(word, words.update))
         type = I::kDataChangeType_Update;
-    else if (word == words.remove)
+    else if (Is(word, words.remove))
         type = I::kDataChangeType_Delete;
     else
         return false;
@@ -257,9 +288,11 @@ void GOrchidraDataChangeInfo::ReadCommonFields(SCommonFields& fields) const
     // key: a batch's handler reads every record.
     const SRecordWords& words = Words();
     std::string_view text;
-    // Keys are told apart by their first byte before their whole text.
+    // Keys are told apart by their size and first byte before their whole
+    // text, which is compared in place: the keys are a few bytes, and a
+    // library call for each costs more than the compare.
     const auto is = [](const std::string& key, const std::string& word)
-    { return key.size() == word.size() && key[0] == word[0] && key == word; };
+    { return key.size() == word.size() && key[0] == word[0] && SameBytes(key.data(), word.data(), key.size()); };
     for (const GKVTree::Entry& entry : *mRecord)
     {
         const std::string& key = entry.first;

@@ -137,6 +137,101 @@ TEST(GOrchidraDataChangeInfoTest, ThreadsReadingTheFirstElementAtOnceAgree)
 // The one-pass read gives each common field exactly as its getter does,
 // marks unread what the getter refuses, logs nothing itself, and counts
 // the record's other keys.
+// Keys, type words and table names one byte away from the record's own
+// (at their start, middle or end, or one byte longer or shorter, short and
+// long ones alike) are not taken for them, also right after the real table
+// was found; the real ones around them still read.
+TEST(GOrchidraDataChangeInfoTest, TheOnePassReadTellsNearMissesFromTheRecordsWords)
+{
+    const auto changed = [](std::string text, size_t at)
+    {
+        text[at] = static_cast<char>(text[at] ^ 0x01);
+        return text;
+    };
+    const auto nearMisses = [&](const std::string& text)
+    {
+        return std::vector<std::string>{changed(text, 0), changed(text, text.size() / 2),
+                                        changed(text, text.size() - 1), text + "s", text.substr(0, text.size() - 1)};
+    };
+    const std::vector<std::pair<std::string, GValue>> whole = {
+        {"name", GValue("FontFace")}, {"type", GValue("update")}, {"primary", GValue(21)}, {"secondary", GValue(4)}};
+    const auto read = [](const std::vector<std::pair<std::string, GValue>>& entries)
+    {
+        boost::shared_ptr<GKVTree> record(new GKVTree());
+        for (const auto& [key, value] : entries)
+            record->SetValueForKey(value, key);
+        I::SCommonFields fields;
+        I(record).ReadCommonFields(fields);
+        return fields;
+    };
+    const auto readsOf = [](const I::SCommonFields& f) {
+        return std::vector<bool>{f.elementRead, f.typeRead, f.primaryRead, f.secondaryRead};
+    };
+
+    // Each common key misspelt: that one is another key, the rest read.
+    for (size_t k = 0; k < whole.size(); ++k)
+        for (const std::string& key : nearMisses(whole[k].first))
+        {
+            SCOPED_TRACE(key);
+            std::vector<std::pair<std::string, GValue>> entries = whole;
+            entries[k].first = key;
+            const I::SCommonFields fields = read(entries);
+            std::vector<bool> expected(4, true);
+            expected[k] = false;
+            EXPECT_EQ(expected, readsOf(fields));
+            EXPECT_EQ(1u, fields.otherKeys);
+        }
+    // Type words and table names misspelt, each right after the real table
+    // was read; a long table name too.
+    std::vector<std::string> words;
+    for (const char* word : {"add", "update", "delete"})
+        for (const std::string& miss : nearMisses(word))
+            words.push_back(miss);
+    std::vector<std::string> tables;
+    for (const char* table : {"FontFace", "FontFaceSet", "DeletedFontFaceClassification"})
+        for (const std::string& miss : nearMisses(table))
+            tables.push_back(miss);
+    for (const std::string& word : words)
+    {
+        SCOPED_TRACE(word);
+        std::vector<std::pair<std::string, GValue>> entries = whole;
+        entries[1].second = GValue(word);
+        ASSERT_TRUE(read(whole).elementRead);
+        EXPECT_EQ((std::vector<bool>{true, false, true, true}), readsOf(read(entries)));
+    }
+    for (const std::string& table : tables)
+    {
+        SCOPED_TRACE(table);
+        std::vector<std::pair<std::string, GValue>> real = whole;
+        real[0].second = GValue(table.size() > 20  ? "DeletedFontFaceClassification"
+                                : table.size() > 9 ? "FontFaceSet"
+                                                   : "FontFace");
+        ASSERT_TRUE(read(real).elementRead);
+        std::vector<std::pair<std::string, GValue>> entries = whole;
+        entries[0].second = GValue(table);
+        EXPECT_EQ((std::vector<bool>{false, true, true, true}), readsOf(read(entries)));
+    }
+    // The real words once more, each element and type as its getter reads it.
+    for (const auto& [table, element] : std::vector<std::pair<const char*, I::EDataChangeElement>>{
+             {"FontFace", I::kDataChangeElement_FontFace},
+             {"FontFaceSet", I::kDataChangeElement_FontFaceSet},
+             {"DeletedFontFaceClassification", I::kDataChangeElement_DeletedFontFaceClassification}})
+        for (const auto& [word, type] :
+             std::vector<std::pair<const char*, I::EDataChangeType>>{{"add", I::kDataChangeType_Add},
+                                                                     {"update", I::kDataChangeType_Update},
+                                                                     {"delete", I::kDataChangeType_Delete}})
+        {
+            SCOPED_TRACE(std::string(table) + " " + word);
+            std::vector<std::pair<std::string, GValue>> entries = whole;
+            entries[0].second = GValue(table);
+            entries[1].second = GValue(word);
+            const I::SCommonFields fields = read(entries);
+            EXPECT_EQ((std::vector<bool>{true, true, true, true}), readsOf(fields));
+            EXPECT_EQ(element, fields.element);
+            EXPECT_EQ(type, fields.type);
+        }
+}
+
 TEST(GOrchidraDataChangeInfoTest, TheOnePassReadAgreesWithEachGetterAndLogsNothing)
 {
     struct Case

@@ -22,6 +22,8 @@
 #include <mutex>
 #include <thread>
 
+#include <time.h>
+
 #include "CoreAgentController.h"
 #include "FmTestSandbox.h"
 #include "GFakeAgent.h"
@@ -65,6 +67,14 @@ public:
     bool fillingInFontProxies() override { return false; }
     bool fontUpdated(const GDictionaryPtr&) override { return true; }
 };
+
+// The calling thread's CPU time so far.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 typedef std::vector<std::vector<GOrchidraDataChangeInfo>> TBatches;
 
@@ -144,6 +154,7 @@ void BM_BatchesThroughHandlerAndController(benchmark::State& state)
                                                [&](const GNotification&) { ++posted; });
     GOrchidraNotificationHandler& handler = *Bench().controller->facadeWrapper()->notificationHander;
     double seconds = 0;
+    double linkSeconds = 0;
     for (auto _ : state)
     {
         posted = 0;
@@ -153,6 +164,7 @@ void BM_BatchesThroughHandlerAndController(benchmark::State& state)
             {
                 for (const auto* batch : batches)
                     handler.HandleDataChanged(*batch);
+                linkSeconds += ThreadSeconds();
             });
         mainThread->RunUntil([&] { return posted == expected; }, 600000);
         link.join();
@@ -164,6 +176,10 @@ void BM_BatchesThroughHandlerAndController(benchmark::State& state)
     mainThread->Teardown();
     GMainThread::SetShared(nullptr);
     state.counters["records"] = static_cast<double>(expected);
+    // The link thread's own CPU time: the path's wall time follows the
+    // busier of the two threads, and the main thread's is the CPU column.
+    if (state.iterations() > 0)
+        state.counters["link_cpu_ms"] = linkSeconds * 1000 / state.iterations();
     const auto anchor = sAnchorSeconds.find(state.range(0));
     if (anchor != sAnchorSeconds.end() && anchor->second > 0 && state.iterations() > 0)
         state.counters["ratio"] = (seconds / state.iterations()) / anchor->second;
@@ -227,6 +243,37 @@ BENCHMARK(BM_BatchesThroughMutexAndDeque_Anchor)
     ->Iterations(3)
     ->UseRealTime();
 BENCHMARK(BM_BatchesThroughHandlerAndController)
+    ->Arg(static_cast<int64_t>(kBatches))
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+namespace
+{
+// The link thread's part alone: the handler reads the records and makes
+// the dictionaries and calls, with no main thread to queue them for, so
+// each batch is freed at once. The handler path's time above it is the
+// hand-over: the main thread's work, its wake-ups and the caches the two
+// threads share.
+void BM_BatchesThroughHandlerWithoutMainThread(benchmark::State& state)
+{
+    const auto batches = Batches(state.range(0));
+    if (!Bench().controller)
+    {
+        state.SkipWithError("no controller");
+        return;
+    }
+    GMainThread::SetShared(nullptr);
+    GOrchidraNotificationHandler& handler = *Bench().controller->facadeWrapper()->notificationHander;
+    for (auto _ : state)
+        for (const auto* batch : batches)
+            handler.HandleDataChanged(*batch);
+    state.counters["records"] = static_cast<double>(kBatches * kRecordsPerBatch);
+}
+}  // namespace
+
+BENCHMARK(BM_BatchesThroughHandlerWithoutMainThread)
     ->Arg(static_cast<int64_t>(kBatches))
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)

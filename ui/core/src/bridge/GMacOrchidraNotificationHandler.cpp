@@ -130,6 +130,14 @@ void GMacOrchidraNotificationHandler::Send(FCall call)
 
 void GMacOrchidraNotificationHandler::Send(FDictionaryMethod method, GDictionaryPtr value)
 {
+    // A batch's calls are made in place: a batch sends one per record.
+    if (mBatchCalls != nullptr)
+    {
+        SCall& made = mBatchCalls->emplace_back();
+        made.method = method;
+        made.value = std::move(value);
+        return;
+    }
     Add({method, std::move(value), nullptr});
 }
 
@@ -398,7 +406,8 @@ void GMacOrchidraNotificationHandler::HandleOneChange(const std::vector<TChange>
     const TUInt32 id = idRead ? fields.primary : 0;
     const bool secondaryRead = fields.secondaryRead || change.GetDataChangeSecondaryID(fields.secondary) == 0;
     const TUInt32 secondary = secondaryRead ? fields.secondary : 0;
-    const GDictValue typeValue = GDictValue::Int32(static_cast<TSInt32>(type));
+    // Made only by the elements that report it: most records do not.
+    const auto typeValue = [type] { return GDictValue::Int32(static_cast<TSInt32>(type)); };
     // Add, update, delete: the receiving method of each type.
     typedef void (C::*FMethod)(const GDictionaryPtr&);
     const auto byType = [&](FMethod add, FMethod update, FMethod remove, const GDictionaryPtr& value)
@@ -488,19 +497,19 @@ void GMacOrchidraNotificationHandler::HandleOneChange(const std::vector<TChange>
             break;
         case TChange::kDataChangeElement_FontStyle:
             if (firstOfBatch(mStyleHandled))
-                Send(&C::handleStyleChangeNotification, Dict(mBatchArena, {{kChangeTypeKey, typeValue}}));
+                Send(&C::handleStyleChangeNotification, Dict(mBatchArena, {{kChangeTypeKey, typeValue()}}));
             break;
         case TChange::kDataChangeElement_FontKeyword:
             if (firstOfBatch(mKeywordHandled))
-                Send(&C::handleKeywordChangeNotification, Dict(mBatchArena, {{kChangeTypeKey, typeValue}}));
+                Send(&C::handleKeywordChangeNotification, Dict(mBatchArena, {{kChangeTypeKey, typeValue()}}));
             break;
         case TChange::kDataChangeElement_FontFoundry:
             if (firstOfBatch(mFoundryHandled))
-                Send(&C::handleFoundryChangeNotification, Dict(mBatchArena, {{kChangeTypeKey, typeValue}}));
+                Send(&C::handleFoundryChangeNotification, Dict(mBatchArena, {{kChangeTypeKey, typeValue()}}));
             break;
         case TChange::kDataChangeElement_FontClassification:
             if (firstOfBatch(mClassificationHandled))
-                Send(&C::handleClassificationChangeNotification, Dict(mBatchArena, {{kChangeTypeKey, typeValue}}));
+                Send(&C::handleClassificationChangeNotification, Dict(mBatchArena, {{kChangeTypeKey, typeValue()}}));
             break;
         case TChange::kDataChangeElement_FontFamily:
             if (firstOfBatch(mFamilyHandled))
@@ -511,13 +520,13 @@ void GMacOrchidraNotificationHandler::HandleOneChange(const std::vector<TChange>
             styles.push_back(
                 GDictValue::Dictionary(Dict(mBatchArena, {{"kFontFaceStyleChangeNotification_FontID", Id(id)},
                                                           {"kFontFaceStyleChangeNotification_StyleID", Id(secondary)},
-                                                          {kChangeTypeKey, typeValue}})));
+                                                          {kChangeTypeKey, typeValue()}})));
             break;
         case TChange::kDataChangeElement_FontFaceKeyword:
             Send(&C::handleFontKeywordChangeNotification,
                  Dict(mBatchArena, {{"kFontFaceKeywordChangeNotification_FontID", Id(id)},
                                     {"kFontFaceKeywordChangeNotification_KeywordID", Id(secondary)},
-                                    {kChangeTypeKey, typeValue}}));
+                                    {kChangeTypeKey, typeValue()}}));
             break;
         case TChange::kDataChangeElement_FontWorkgroupUser:
             Send(&C::handleWorkgroupUserChangeNotification,
@@ -532,14 +541,14 @@ void GMacOrchidraNotificationHandler::HandleOneChange(const std::vector<TChange>
                 Send(&C::handleFontFoundryChangeNotification,
                      Dict(mBatchArena, {{"kFontFaceFoundryChangeNotification_FontID", Id(id)},
                                         {"kFontFaceFoundryChangeNotification_FoundryID", Id(secondary)},
-                                        {kChangeTypeKey, typeValue}}));
+                                        {kChangeTypeKey, typeValue()}}));
             break;
         case TChange::kDataChangeElement_FontFaceClassification:
             if (typeRead && type != TChange::kDataChangeType_Delete)
                 Send(&C::handleFontClassificationChangeNotification,
                      Dict(mBatchArena, {{"kFontFaceClassificationChangeNotification_FontID", Id(id)},
                                         {"kFontFaceClassificationChangeNotification_ClassificationID", Id(secondary)},
-                                        {kChangeTypeKey, typeValue}}));
+                                        {kChangeTypeKey, typeValue()}}));
             break;
         default:
             break;

@@ -291,19 +291,33 @@ GDictValue* GDictionary::Find(std::string_view key)
 
 void GDictionary::Set(const std::string& key, GDictValue value)
 {
-    if (GDictValue* found = Find(key))
-    {
-        *found = std::move(value);
-        return;
-    }
+    // One pass over the inline slots finds the key or the first free slot:
+    // dictionaries are mostly filled with new keys, one after another.
+    size_t freeSlot = kInlineEntries;
     for (size_t slot = 0; slot < kInlineEntries; ++slot)
         if (!IsInlineUsed(slot))
         {
-            new (mInline + slot * sizeof(SEntry)) SEntry{Key(key), std::move(value)};
-            mInlineUsed |= 1u << slot;
-            ++mCount;
+            if (freeSlot == kInlineEntries)
+                freeSlot = slot;
+        }
+        else if (InlineEntry(slot).key.View() == key)
+        {
+            InlineEntry(slot).value = std::move(value);
             return;
         }
+    if (mSpilled)
+        if (const auto it = mSpilled->find(std::string_view(key)); it != mSpilled->end())
+        {
+            it->second = std::move(value);
+            return;
+        }
+    if (freeSlot < kInlineEntries)
+    {
+        new (mInline + freeSlot * sizeof(SEntry)) SEntry{Key(key), std::move(value)};
+        mInlineUsed |= 1u << freeSlot;
+        ++mCount;
+        return;
+    }
     if (!mSpilled)
         mSpilled = std::make_unique<TSpilled>();
     mSpilled->emplace(Key(key), std::move(value));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -272,5 +273,64 @@ TEST(GDictionaryStorageTest, CopiesAndAssignmentsHoldTheSourcesEntriesAlone)
                 EXPECT_EQ(20 + std::stoul(key.substr(3)), made->GetString(key).size()) << key;
             EXPECT_FALSE(made->Contains("old0"));
         }
+    }
+}
+
+// Setting a key a dictionary holds replaces its value where it is, also
+// when a slot freed before it lies empty or the key went beyond the first
+// entries; a new key takes the first free place. Each case is checked
+// against a dictionary of the same entries made afresh.
+TEST(GDictionaryStorageTest, SettingAHeldKeyReplacesItsValueWhereverFreePlacesLie)
+{
+    struct SCase
+    {
+        const char* name;
+        std::vector<std::string> made;
+        std::vector<std::string> removed;
+        std::string set;
+    };
+    const SCase cases[] = {
+        {"held after a freed first place", {"a", "b", "c"}, {"a"}, "c"},
+        {"held after two freed places", {"a", "b", "c", "d"}, {"a", "b"}, "d"},
+        {"held beyond the first four, one of them freed", {"a", "b", "c", "d", "e", "f"}, {"b"}, "f"},
+        {"held among the first four with more beyond", {"a", "b", "c", "d", "e"}, {"a"}, "d"},
+        {"new into a freed place", {"a", "b", "c", "d"}, {"c"}, "x"},
+        {"new beyond the first four", {"a", "b", "c", "d"}, {}, "x"},
+        {"new into an empty dictionary", {}, {}, "x"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GDictionary dictionary;
+        std::map<std::string, TUInt32> expected;
+        TUInt32 next = 1;
+        for (const std::string& key : c.made)
+        {
+            dictionary.Set(key, GDictValue::UInt32(next));
+            expected[key] = next++;
+        }
+        for (const std::string& key : c.removed)
+        {
+            dictionary.Remove(key);
+            expected.erase(key);
+        }
+        dictionary.Set(c.set, GDictValue::UInt32(100));
+        expected[c.set] = 100;
+
+        GDictionary afresh;
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : expected)
+        {
+            afresh.Set(key, GDictValue::UInt32(value));
+            keys.push_back(key);
+        }
+        EXPECT_EQ(expected.size(), dictionary.Count());
+        EXPECT_EQ(keys, dictionary.GetKeys());
+        EXPECT_EQ(100u, dictionary.GetUInt32(c.set));
+        EXPECT_TRUE(dictionary == afresh);
+        // The key is held once: removing it leaves none behind.
+        dictionary.Remove(c.set);
+        EXPECT_FALSE(dictionary.Contains(c.set));
+        EXPECT_EQ(expected.size() - 1, dictionary.Count());
     }
 }
