@@ -29,9 +29,17 @@
 // Registration and unregistration change only the link folders; the caches
 // are rebuilt by NotifyChanged, once for all changes since the last call,
 // shard by shard in parallel. BeginRebuild may start that rebuild earlier,
-// in the background, so that it overlaps the caller's database work. All
-// operations may be called from any thread; one lock of the instance guards
-// the links and the set of changed shards. Failures log under "FontManager".
+// in the background, so that it overlaps the caller's database work. A
+// rebuild of many folders runs in processes of the cache builder program,
+// each over a part of them, when the registry has one (the shared
+// registry's lies beside the running program): fontconfig maps and unmaps
+// every font it reads, and threads of one process doing so wait on each
+// other. A part whose builder cannot start or fails is rebuilt in this
+// process, as smaller rebuilds are. All
+// operations may be called from any thread; a lock per shard number guards
+// the links of that shard in both scopes, so that files of different shards
+// are linked at once, and one lock the set of changed shards. Failures log
+// under "FontManager".
 
 #include <memory>
 #include <string>
@@ -66,6 +74,7 @@ public:
     static constexpr const char* kActiveFolderName = "active";
     static constexpr const char* kTemporaryScopeName = "temporary";
     static constexpr const char* kPermanentScopeName = "permanent";
+    static constexpr const char* kCacheBuilderName = "TypewardenCacheBuilder";
 
     virtual ~GOSFontRegistry() = default;
 
@@ -75,9 +84,11 @@ public:
     // Replaces the process's registry (tests); null goes back to fontconfig.
     static void SetSharedInstance(const std::shared_ptr<GOSFontRegistry>& registry);
     // A fontconfig registry over its own folders (tests, benchmarks); not
-    // started.
-    static std::shared_ptr<GOSFontRegistry> CreateFontconfigRegistry(const GFileSystemSpec& activeFolder,
-                                                                     const GFileSystemSpec& confFile);
+    // started. Without a cache builder program every rebuild runs in this
+    // process.
+    static std::shared_ptr<GOSFontRegistry> CreateFontconfigRegistry(
+        const GFileSystemSpec& activeFolder, const GFileSystemSpec& confFile,
+        const GFileSystemSpec& cacheBuilder = GFileSystemSpec());
     // The default folders: <agent data folder>/active and the fragment in
     // $XDG_CONFIG_HOME/fontconfig/conf.d.
     static TUInt32 GetDefaultFolders(GFileSystemSpec& activeFolder, GFileSystemSpec& confFile);

@@ -6,6 +6,7 @@
 #include <libxml/entities.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -34,15 +35,20 @@
 #include "GFontconfigConfigPool.h"
 #include "GMutex.h"
 #include "GOrchidraConfig.h"
+#include "GProcessInfo.h"
+#include "GProcessManager.h"
 #include "GScopedLock.h"
 
 namespace
 {
 const char* const kLogId = "FontManager";
 // Rebuilding a shard's cache reads every font of it with FreeType; a few
-// threads keep a large change well under a second without flooding the
-// machine.
+// threads, or builder processes, keep a large change well under a second
+// without flooding the machine.
 constexpr unsigned int kMaxRescanThreads = 8;
+// A rebuild of fewer folders per builder process runs in this process,
+// where a kept configuration spares each process the load of its own.
+constexpr size_t kMinFoldersPerBuilder = 8;
 // Room for the hash prefix within NAME_MAX.
 constexpr size_t kMaxLinkBaseNameLength = 200;
 
@@ -135,15 +141,14 @@ bool HasValidCache(const std::string& folder, FcConfig* config)
 class GFontconfigRegistry : public GOSFontRegistry
 {
 public:
-    GFontconfigRegistry(const GFileSystemSpec& activeFolder, const GFileSystemSpec& confFile)
-        : mActiveFolder(activeFolder), mConfFile(confFile)
+    GFontconfigRegistry(const GFileSystemSpec& activeFolder, const GFileSystemSpec& confFile,
+                        const std::string& cacheBuilder)
+        : mActiveFolder(activeFolder), mConfFile(confFile), mCacheBuilder(cacheBuilder)
     {
     }
 
     TUInt32 Start() override
     {
-        GScopedLock lock(mLock, true, nullptr);
-        CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
         // Empty shards are listed nowhere, so they need no cache.
         for (TUInt32 scope : {kScope_Temporary, kScope_Permanent})
             for (TUInt32 shard = 0; shard < kShardCount; ++shard)
@@ -170,22 +175,19 @@ public:
         {
             const GFontconfigConfigPool::SLease config(GFontconfigConfigPool::GetShared());
             CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, config.Get(), GFontActivationManager::kOSActivationError);
+            std::vector<std::string> stale;
             for (const std::string& folder : mListedFolders)
                 if (!HasValidCache(folder, config.Get()))
-                    mChangedFolders.insert(folder);
+                    stale.push_back(folder);
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MarkChanged(stale));
         }
-        lock.Unlock();
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, NotifyChanged());
         return 0;
     }
 
     TUInt32 Stop() override
     {
-        {
-            GScopedLock lock(mLock, true, nullptr);
-            CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, EmptyTemporaryScope());
-        }
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, EmptyTemporaryScope());
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, NotifyChanged());
         return 0;
     }
@@ -200,9 +202,8 @@ public:
 
         if (!IsInSystemFontFolder(realPath))
         {
-            GScopedLock lock(mLock, true, nullptr);
-            CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
             const TUInt64 hash = PathHash(realPath);
+            std::lock_guard<std::mutex> shardGuard(ShardLock(hash));
             const std::string wanted = LinkPath(scope, hash, realPath);
             const EScope other = scope == kScope_Temporary ? kScope_Permanent : kScope_Temporary;
             const std::string otherLink = LinkPath(other, hash, realPath);
@@ -214,9 +215,10 @@ public:
                 (void)::unlink(wanted.c_str());
                 CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::symlink(realPath.c_str(), wanted.c_str()) != 0,
                          GFontActivationManager::kOSActivationError);
-                MarkChanged(wanted);
+                std::vector<std::string> changed{FolderOf(wanted)};
                 if (IsOurLink(otherLink, realPath) && ::unlink(otherLink.c_str()) == 0)
-                    MarkChanged(otherLink);
+                    changed.push_back(FolderOf(otherLink));
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MarkChanged(changed));
             }
         }
         faces.swap(found);
@@ -242,13 +244,12 @@ public:
 
     TUInt32 UnregisterFile(const GFileSystemSpec& file) override
     {
-        GScopedLock lock(mLock, true, nullptr);
-        CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
         // A file gone from disk is unlinked by the path it was linked under.
         std::string realPath = RealPathOf(file.GetFullPath());
         if (realPath.empty())
             realPath = file.GetFullPath();
         const TUInt64 hash = PathHash(realPath);
+        std::lock_guard<std::mutex> shardGuard(ShardLock(hash));
         for (EScope scope : {kScope_Temporary, kScope_Permanent})
         {
             const std::string link = LinkPath(scope, hash, realPath);
@@ -256,18 +257,18 @@ public:
                 continue;
             CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::unlink(link.c_str()) != 0 && errno != ENOENT,
                      GFontActivationManager::kOSDeactivationError);
-            MarkChanged(link);
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MarkChanged({FolderOf(link)}));
         }
         return 0;
     }
 
     bool IsFileRegistered(const GFileSystemSpec& file) override
     {
-        GScopedLock lock(mLock, true, nullptr);
         std::string realPath = RealPathOf(file.GetFullPath());
         if (realPath.empty())
             realPath = file.GetFullPath();
         const TUInt64 hash = PathHash(realPath);
+        std::lock_guard<std::mutex> shardGuard(ShardLock(hash));
         return IsOurLink(LinkPath(kScope_Temporary, hash, realPath), realPath) ||
                IsOurLink(LinkPath(kScope_Permanent, hash, realPath), realPath);
     }
@@ -356,7 +357,7 @@ private:
         std::shared_ptr<SRebuild> rebuild = std::make_shared<SRebuild>();
         rebuild->folders = folders;
         rebuild->result = std::async(std::launch::async,
-                                     [folders, before]
+                                     [folders, before, builder = mCacheBuilder]
                                      {
                                          for (const std::shared_future<TUInt32>& earlier : before)
                                              earlier.wait();
@@ -366,16 +367,50 @@ private:
                                          for (const std::string& folder : folders)
                                              if (HoldsEntry(folder))
                                                  holding.push_back(folder);
-                                         return RebuildCaches(holding);
+                                         return RebuildCaches(holding, builder);
                                      })
                               .share();
         mRebuilds.push_back(rebuild);
         return rebuild;
     }
 
-    // Forced: each cache is rebuilt from its folder as it is now, shard by
-    // shard in parallel.
-    static TUInt32 RebuildCaches(const std::vector<std::string>& folders)
+    // Forced: each cache is rebuilt from its folder as it is now, in
+    // builder processes for many folders.
+    static TUInt32 RebuildCaches(const std::vector<std::string>& folders, const std::string& builder)
+    {
+        const size_t builders =
+            builder.empty() ? 0 : std::min<size_t>(kMaxRescanThreads, folders.size() / kMinFoldersPerBuilder);
+        if (builders < 2)
+            return RebuildCachesHere(folders);
+        std::vector<std::vector<std::string>> parts(builders);
+        for (size_t i = 0; i < folders.size(); ++i)
+            parts[i % builders].push_back(folders[i]);
+        std::vector<std::unique_ptr<GProcessManager>> processes(builders);
+        for (size_t p = 0; p < builders; ++p)
+        {
+            processes[p] = std::make_unique<GProcessManager>();
+            if (processes[p]->SetExecutablePath(GFileSystemSpec(builder)) != 0 ||
+                processes[p]->SetArguments(parts[p]) != 0 || processes[p]->Launch() != 0)
+                processes[p].reset();
+        }
+        std::vector<std::string> left;
+        for (size_t p = 0; p < builders; ++p)
+        {
+            int exitCode = -1;
+            if (processes[p] && processes[p]->WaitUntilExit() == 0 && processes[p]->GetExitCode(exitCode) == 0 &&
+                exitCode == 0)
+                continue;
+            GLogger::GetSharedInstance().LogWarning(
+                kLogId, "The font cache builder did not rebuild %zu folders (status %d); rebuilding them here",
+                parts[p].size(), exitCode);
+            left.insert(left.end(), parts[p].begin(), parts[p].end());
+        }
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, RebuildCachesHere(left));
+        return 0;
+    }
+
+    // Shard by shard in parallel threads of this process.
+    static TUInt32 RebuildCachesHere(const std::vector<std::string>& folders)
     {
         if (folders.empty())
             return 0;
@@ -472,27 +507,40 @@ private:
         return length >= 0 && std::string(target, static_cast<size_t>(length)) == realPath;
     }
 
-    void MarkChanged(const std::string& link)
+    // The lock of the links in the shard a path hash picks, in both scopes.
+    std::mutex& ShardLock(TUInt64 hash) { return mShardLocks[hash % kShardCount]; }
+
+    static std::string FolderOf(const std::string& link) { return link.substr(0, link.rfind('/')); }
+
+    // Records changed folders for the next rebuild.
+    TUInt32 MarkChanged(const std::vector<std::string>& folders)
     {
-        mChangedFolders.insert(GFileSystemSpec(link).GetFullPath().substr(0, link.rfind('/')));
+        GScopedLock lock(mLock, true, nullptr);
+        CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+        mChangedFolders.insert(folders.begin(), folders.end());
+        return 0;
     }
 
-    // Caller holds mLock.
+    // Caller holds neither mLock nor a shard lock.
     TUInt32 EmptyTemporaryScope()
     {
         for (TUInt32 shard = 0; shard < kShardCount; ++shard)
         {
             const std::string folder = ShardFolder(kScope_Temporary, shard);
+            std::lock_guard<std::mutex> shardGuard(mShardLocks[shard]);
             std::vector<std::string> links;
             if (ListFolder(folder, links) != 0)
                 continue;
+            bool bRemoved = false;
             for (const std::string& link : links)
             {
                 struct stat info;
                 // Only links: nothing else of anybody's is ever removed.
                 if (::lstat(link.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && ::unlink(link.c_str()) == 0)
-                    mChangedFolders.insert(folder);
+                    bRemoved = true;
             }
+            if (bRemoved)
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MarkChanged({folder}));
         }
         return 0;
     }
@@ -585,6 +633,13 @@ private:
 
     const GFileSystemSpec mActiveFolder;
     const GFileSystemSpec mConfFile;
+    // The cache builder program's path; empty for none.
+    const std::string mCacheBuilder;
+    // Each guards the links of its shard number in both scopes, so that
+    // registrations of files in different shards link at once; taken
+    // before mLock, never after it.
+    std::array<std::mutex, kShardCount> mShardLocks;
+    // Guards mChangedFolders.
     GMutex mLock;
     std::set<std::string> mChangedFolders;
     // Taken after mLock, never before it.
@@ -620,7 +675,16 @@ std::shared_ptr<GOSFontRegistry> GOSFontRegistry::GetSharedInstance()
         GFileSystemSpec activeFolder;
         GFileSystemSpec confFile;
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GetDefaultFolders(activeFolder, confFile));
-        std::shared_ptr<GOSFontRegistry> created = CreateFontconfigRegistry(activeFolder, confFile);
+        // The cache builder beside the agent, where it is installed.
+        GFileSystemSpec builder;
+        if (GProcessInfo::OSGetCurrentProcessPath(builder) == 0)
+        {
+            builder.RemoveLastPathComponent();
+            builder.AppendPathComponent(kCacheBuilderName);
+            if (::access(builder.GetFullPath().c_str(), X_OK) != 0)
+                builder = GFileSystemSpec();
+        }
+        std::shared_ptr<GOSFontRegistry> created = CreateFontconfigRegistry(activeFolder, confFile, builder);
         // A registry that cannot start still answers; its calls fail one by one.
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, created->Start());
         registry = created;
@@ -635,9 +699,10 @@ void GOSFontRegistry::SetSharedInstance(const std::shared_ptr<GOSFontRegistry>& 
 }
 
 std::shared_ptr<GOSFontRegistry> GOSFontRegistry::CreateFontconfigRegistry(const GFileSystemSpec& activeFolder,
-                                                                           const GFileSystemSpec& confFile)
+                                                                           const GFileSystemSpec& confFile,
+                                                                           const GFileSystemSpec& cacheBuilder)
 {
-    return std::make_shared<GFontconfigRegistry>(activeFolder, confFile);
+    return std::make_shared<GFontconfigRegistry>(activeFolder, confFile, cacheBuilder.GetFullPath());
 }
 
 TUInt32 GOSFontRegistry::GetDefaultFolders(GFileSystemSpec& activeFolder, GFileSystemSpec& confFile)

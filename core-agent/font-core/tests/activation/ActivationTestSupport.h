@@ -199,6 +199,33 @@ inline SFontconfigView FreshFontconfigView()
     return view;
 }
 
+// Whether the folder has a valid fontconfig cache that lists the file
+// through a link, as a client that trusts caches reads it.
+inline bool CacheLists(const std::string& folder, const std::string& file)
+{
+    char real[PATH_MAX];
+    const std::string wanted = ::realpath(file.c_str(), real) != nullptr ? std::string(real) : file;
+    FcConfig* config = FcInitLoadConfig();
+    FcCache* cache =
+        config != nullptr ? FcDirCacheLoad(reinterpret_cast<const FcChar8*>(folder.c_str()), config, nullptr) : nullptr;
+    bool bLists = false;
+    FcFontSet* fonts = cache != nullptr ? FcCacheCopySet(cache) : nullptr;
+    for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i)
+    {
+        FcChar8* listed = nullptr;
+        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &listed) == FcResultMatch)
+            bLists = bLists || (::realpath(reinterpret_cast<const char*>(listed), real) != nullptr &&
+                                std::string(real) == wanted);
+    }
+    if (fonts != nullptr)
+        FcFontSetDestroy(fonts);
+    if (cache != nullptr)
+        FcDirCacheUnload(cache);
+    if (config != nullptr)
+        FcConfigDestroy(config);
+    return bLists;
+}
+
 // The fresh database, standalone mode, one library (1, local personal) and
 // the family rows faces point to; fakes of the registry and the session
 // ready to install.

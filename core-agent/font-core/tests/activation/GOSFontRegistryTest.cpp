@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "ActivationTestSupport.h"
+#include "GLogCapture.h"
 #include "GOSFontRegistry.h"
 
 namespace
@@ -69,31 +70,6 @@ protected:
             if (entry.is_symlink() && std::filesystem::read_symlink(entry.path()) == RealPath(file))
                 return entry.path().parent_path().string();
         return std::string();
-    }
-
-    // Whether the folder has a valid fontconfig cache that lists the file
-    // through a link, as a client that trusts caches reads it.
-    static bool CacheLists(const std::string& folder, const std::string& file)
-    {
-        FcConfig* config = FcInitLoadConfig();
-        FcCache* cache = config != nullptr
-                             ? FcDirCacheLoad(reinterpret_cast<const FcChar8*>(folder.c_str()), config, nullptr)
-                             : nullptr;
-        bool bLists = false;
-        FcFontSet* fonts = cache != nullptr ? FcCacheCopySet(cache) : nullptr;
-        for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i)
-        {
-            FcChar8* listed = nullptr;
-            if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &listed) == FcResultMatch)
-                bLists = bLists || RealPath(reinterpret_cast<const char*>(listed)) == RealPath(file);
-        }
-        if (fonts != nullptr)
-            FcFontSetDestroy(fonts);
-        if (cache != nullptr)
-            FcDirCacheUnload(cache);
-        if (config != nullptr)
-            FcConfigDestroy(config);
-        return bLists;
     }
 
     GFileSystemSpec m_active;
@@ -182,6 +158,61 @@ TEST_F(GOSFontRegistryTest, EachNotifyChangedReturnsWithItsOwnChangesInTheCaches
         }
     EXPECT_EQ(0u, m_fc->NotifyChanged());
     EXPECT_TRUE(FragmentFolders().empty());
+}
+
+TEST_F(GOSFontRegistryTest, ALargeRebuildRunsInBuilderProcessesAndWhatABuilderLeftIsRebuiltHere)
+{
+    // Enough files for several builders: about as many shards as files.
+    constexpr int kFiles = 48;
+    const std::string first = CopyFont("DejaVuSans.ttf", "Builder0.ttf");
+    std::vector<std::string> files{first};
+    for (int i = 1; i < kFiles; ++i)
+    {
+        files.push_back(GFileSystemSpec(first).GetFullPath() + "-" + std::to_string(i) + ".ttf");
+        std::filesystem::create_hard_link(first, files.back());
+    }
+    const struct
+    {
+        const char* name;
+        std::string builder;
+        bool bBuilderFails;
+    } cases[] = {
+        {"the builder", FM_CACHE_BUILDER_PATH, false},
+        {"a builder that fails", "/bin/false", true},
+        {"no builder where one is named", m_active.GetFullPath() + "-missing-builder", true},
+    };
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        GSharedLogCapture capture;
+        std::shared_ptr<GOSFontRegistry> registry =
+            GOSFontRegistry::CreateFontconfigRegistry(m_active, m_conf, GFileSystemSpec(each.builder));
+        ASSERT_EQ(0u, registry->Start());
+        std::vector<GOSFontRegistry::SFileRegistration> registrations(files.size());
+        for (size_t i = 0; i < files.size(); ++i)
+            registrations[i].file = GFileSystemSpec(files[i]);
+        registry->RegisterFiles(registrations, GOSFontRegistry::kScope_Permanent);
+        for (const GOSFontRegistry::SFileRegistration& registration : registrations)
+            ASSERT_EQ(0u, registration.result);
+        ASSERT_EQ(0u, registry->NotifyChanged());
+        std::set<std::string> shards;
+        for (const std::string& file : files)
+        {
+            shards.insert(ShardOfLink(file));
+            EXPECT_TRUE(CacheLists(ShardOfLink(file), file)) << file;
+        }
+        ASSERT_GE(shards.size(), 16u);
+        EXPECT_EQ(shards, FragmentFolders());
+        bool bWarned = false;
+        for (const std::string& line : capture.Lines())
+            bWarned = bWarned || line.find("font cache builder did not rebuild") != std::string::npos;
+        EXPECT_EQ(each.bBuilderFails, bWarned);
+
+        for (const std::string& file : files)
+            ASSERT_EQ(0u, registry->UnregisterFile(GFileSystemSpec(file)));
+        ASSERT_EQ(0u, registry->NotifyChanged());
+        EXPECT_TRUE(FragmentFolders().empty());
+    }
 }
 
 TEST_F(GOSFontRegistryTest, TheFragmentListsOnlyTheShardsThatHoldALink)

@@ -11,10 +11,12 @@
 #include "../activation/ActivationTestSupport.h"
 #include "FcAgentProcess.h"
 #include "FcTestClient.h"
+#include "FcVaultFaces.h"
 #include "FmTestSandbox.h"
 #include "FmTestWait.h"
 #include "GAgentConstants.h"
 #include "GKVMessage_ActivateFonts.h"
+#include "GOSFontRegistry.h"
 #include "GOrchidraFacade.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteResultset.h"
@@ -194,5 +196,57 @@ TEST_F(TypewardenStartupActivationTest, AnActivationSentAtOnceAfterTheStartOutli
     // The database and fontconfig agree: active.
     EXPECT_EQ("3", Mode(2));
     EXPECT_TRUE(Lists(m_temporary));
+    StopAgent(agent);
+}
+
+TEST_F(TypewardenStartupActivationTest, AStartEndsOnlyOnceEveryParkedFaceIsInItsShardsCache)
+{
+    {
+        FcAgentProcess agent;
+        ASSERT_TRUE(agent.StartService());
+        StopAgent(agent);
+    }
+    // Parked faces in enough shards that the agent rebuilds their caches in
+    // several builder processes.
+    constexpr int kFaces = 48;
+    std::vector<std::string> files{m_permanent};
+    FcVaultFaces vault;
+    ASSERT_TRUE(vault.Open());
+    for (int i = 0; i < kFaces; ++i)
+    {
+        if (i != 0)
+        {
+            files.push_back(m_permanent + "-" + std::to_string(i) + ".ttf");
+            std::filesystem::create_hard_link(m_permanent, files.back());
+        }
+        ASSERT_GT(vault.Add("DejaVuSans", files.back(), kActivationMode_inactiveUserPermanent), 0);
+    }
+    ASSERT_TRUE(vault.Commit());
+    // The task manager's log tells when the sequence has ended.
+    GFileSystemSpec config;
+    ASSERT_EQ(0u, GOrchidraConfig::GetConfigFileSpec(config));
+    std::filesystem::create_directories(std::filesystem::path(config.GetFullPath()).parent_path());
+    std::ofstream(config.GetFullPath()) << "diagnostics.logging-level.TaskManager = Info\n";
+
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    ASSERT_TRUE(EventuallyTrue([] { return StartupSequenceEnded(); }, 60000));
+    // Straight away: every file's link and its shard's cache are there.
+    GFileSystemSpec active;
+    GFileSystemSpec conf;
+    ASSERT_EQ(0u, GOSFontRegistry::GetDefaultFolders(active, conf));
+    std::map<std::string, std::string> shardOfFile;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(active.GetFullPath()))
+        if (entry.is_symlink())
+            shardOfFile[std::filesystem::read_symlink(entry.path()).string()] = entry.path().parent_path().string();
+    std::set<std::string> shards;
+    for (const std::string& file : files)
+    {
+        const std::string real = std::filesystem::canonical(file).string();
+        ASSERT_EQ(1u, shardOfFile.count(real)) << file;
+        shards.insert(shardOfFile[real]);
+        EXPECT_TRUE(CacheLists(shardOfFile[real], file)) << file;
+    }
+    EXPECT_GE(shards.size(), 16u);
     StopAgent(agent);
 }
