@@ -33,7 +33,9 @@ public:
     // False when Xvfb is missing or did not come up. The server picks a free
     // display itself and names it on a pipe once it takes connections: its
     // socket file shows up before it listens, so a client that came on the
-    // file alone could be refused.
+    // file alone could be refused. It never resets: a server resets when its
+    // last client leaves and remakes its listening sockets, and a program
+    // started just then could not connect.
     bool Start()
     {
         const std::string program = "/usr/bin/Xvfb";
@@ -47,8 +49,9 @@ public:
         // The child's copy of the write end, without close-on-exec.
         const int childFd = 3;
         posix_spawn_file_actions_adddup2(&actions, pipe[1], childFd);
-        std::vector<std::string> args = {
-            program, "-displayfd", std::to_string(childFd), "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
+        std::vector<std::string> args = {program,     "-displayfd", std::to_string(childFd),
+                                         "-screen",   "0",          "1280x800x24",
+                                         "-nolisten", "tcp",        "-noreset"};
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
