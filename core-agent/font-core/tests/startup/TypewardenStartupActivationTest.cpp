@@ -100,6 +100,15 @@ protected:
 
     static bool Lists(const std::string& path) { return FreshFontconfigView().faces.count(path + "#0") != 0; }
 
+    // Makes the agent's task manager log each task it completes.
+    static void LogTheTaskManagersTasks()
+    {
+        GFileSystemSpec config;
+        ASSERT_EQ(0u, GOrchidraConfig::GetConfigFileSpec(config));
+        std::filesystem::create_directories(std::filesystem::path(config.GetFullPath()).parent_path());
+        std::ofstream(config.GetFullPath()) << "diagnostics.logging-level.TaskManager = Info\n";
+    }
+
     // Whether the agent's log says that its start-up sequence has ended.
     static bool StartupSequenceEnded()
     {
@@ -177,10 +186,7 @@ TEST_F(TypewardenStartupActivationTest, AnActivationSentAtOnceAfterTheStartOutli
         std::ofstream(leftovers + "/" + std::to_string(i));
 
     // The task manager's log tells when the sequence has ended.
-    GFileSystemSpec config;
-    ASSERT_EQ(0u, GOrchidraConfig::GetConfigFileSpec(config));
-    std::filesystem::create_directories(std::filesystem::path(config.GetFullPath()).parent_path());
-    std::ofstream(config.GetFullPath()) << "diagnostics.logging-level.TaskManager = Info\n";
+    ASSERT_NO_FATAL_FAILURE(LogTheTaskManagersTasks());
 
     FcAgentProcess agent;
     ASSERT_TRUE(agent.StartService());
@@ -223,10 +229,7 @@ TEST_F(TypewardenStartupActivationTest, AStartEndsOnlyOnceEveryParkedFaceIsInIts
     }
     ASSERT_TRUE(vault.Commit());
     // The task manager's log tells when the sequence has ended.
-    GFileSystemSpec config;
-    ASSERT_EQ(0u, GOrchidraConfig::GetConfigFileSpec(config));
-    std::filesystem::create_directories(std::filesystem::path(config.GetFullPath()).parent_path());
-    std::ofstream(config.GetFullPath()) << "diagnostics.logging-level.TaskManager = Info\n";
+    ASSERT_NO_FATAL_FAILURE(LogTheTaskManagersTasks());
 
     FcAgentProcess agent;
     ASSERT_TRUE(agent.StartService());
