@@ -26,6 +26,7 @@
 #include "GErrorInfo.h"
 #include "GFakeAgent.h"
 #include "GOrchidraConfig.h"
+#include "GStringUtils.h"
 #include "GOrchidraSdk.h"
 #include "GSmartListQuery.h"
 #include "GSqliteDatabase.h"
@@ -104,6 +105,42 @@ protected:
         EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
         sqlite3_free(message);
         sqlite3_close(db);
+    }
+
+    // Library 5 alone, holding one face `id` of the family, named
+    // "<family>-Regular".
+    void MakeLibraryFiveWithOneFace(int id, const std::string& family)
+    {
+        std::string sql =
+            "DELETE FROM FontFaceWorkgroup; DELETE FROM FontWorkgroup;"
+            "INSERT OR IGNORE INTO FontFoundry (id, value) VALUES (1, 'Foundry');"
+            "INSERT OR IGNORE INTO FontClassification (id, value) VALUES (1, 'Sans');"
+            "INSERT INTO FontWorkgroup (id, name, type) VALUES (5, 'Five', '1');"
+            "INSERT INTO FontFamily (id, value) VALUES (@id, '@family');"
+            "INSERT INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) "
+            "VALUES (@id, 1, @id, '@family', 'TrueType');"
+            "INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
+            "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, font_version, type, "
+            "kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, platform, system_font_kind) VALUES "
+            "(@id, 1, 1, @id, @id, '@family-Regular', 'D', 'F', 'W', '1.0', 'TrueType', 0, @id, 0, '2', '2', 0);"
+            "INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (@id, 5);";
+        sql = GStringUtils::StringReplace(sql, "@id", std::to_string(id));
+        Exec(GStringUtils::StringReplace(sql, "@family", family));
+    }
+
+    // What a look-up of that face in the library finds, by its family or
+    // its PostScript name: 1 the face alone, 0 nothing, -1 anything else.
+    int FindsTheFace(int id, const std::string& family, uint32_t library, bool byFamily)
+    {
+        const uint32_t libraries[] = {library};
+        uint32_t ids[2] = {0, 0};
+        uint32_t count = 9;
+        const std::string postscriptName = family + "-Regular";
+        const uint32_t result =
+            byFamily ? GetFontsByFamilyName(mFacade, family.c_str(), libraries, 1, ids, 2, &count)
+                     : GetFontsByPostscriptName(mFacade, postscriptName.c_str(), libraries, 1, ids, 2, &count);
+        EXPECT_EQ(result, 0u);
+        return count == 1 && ids[0] == static_cast<uint32_t>(id) ? 1 : static_cast<int>(count == 0 ? 0 : -1);
     }
 
     void Report(const std::vector<SReport>& reports)
@@ -755,31 +792,9 @@ private:
 // next answer on both, whichever thread asked last.
 TEST_F(PluginInProcessTest, NameLookupsFromThreadsTakingTurnsFollowEveryChange)
 {
-    Exec(
-        "DELETE FROM FontFaceWorkgroup; DELETE FROM FontWorkgroup;"
-        "INSERT OR IGNORE INTO FontFoundry (id, value) VALUES (1, 'Foundry');"
-        "INSERT OR IGNORE INTO FontClassification (id, value) VALUES (1, 'Sans');"
-        "INSERT INTO FontWorkgroup (id, name, type) VALUES (5, 'Five', '1');"
-        "INSERT INTO FontFamily (id, value) VALUES (301, 'Turns');"
-        "INSERT INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) "
-        "VALUES (301, 1, 301, 'Turns', 'TrueType');"
-        "INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
-        "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, font_version, type, "
-        "kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, platform, system_font_kind) VALUES "
-        "(301, 1, 1, 301, 301, 'Turns-Regular', 'D', 'F', 'W', '1.0', 'TrueType', 0, 301, 0, '2', '2', 0);"
-        "INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (301, 5);");
+    MakeLibraryFiveWithOneFace(301, "Turns");
     SCallingThread other(mFacade);
-    auto found = [this](uint32_t library, bool byFamily)
-    {
-        const uint32_t libraries[] = {library};
-        uint32_t ids[2] = {0, 0};
-        uint32_t count = 9;
-        const uint32_t result = byFamily
-                                    ? GetFontsByFamilyName(mFacade, "Turns", libraries, 1, ids, 2, &count)
-                                    : GetFontsByPostscriptName(mFacade, "Turns-Regular", libraries, 1, ids, 2, &count);
-        EXPECT_EQ(result, 0u);
-        return count == 1 && ids[0] == 301u ? 1 : static_cast<int>(count == 0 ? 0 : -1);
-    };
+    auto found = [this](uint32_t library, bool byFamily) { return FindsTheFace(301, "Turns", library, byFamily); };
     auto expectOnBoth = [&](int expected, const char* after)
     {
         for (int turn = 0; turn < 4; ++turn)
@@ -824,30 +839,8 @@ TEST_F(PluginInProcessTest, NameLookupsFromThreadsTakingTurnsFollowEveryChange)
 // one library or for all.
 TEST_F(PluginInProcessTest, NameLookupsFollowEveryChangeOfTheDatabase)
 {
-    Exec(
-        "DELETE FROM FontFaceWorkgroup; DELETE FROM FontWorkgroup;"
-        "INSERT OR IGNORE INTO FontFoundry (id, value) VALUES (1, 'Foundry');"
-        "INSERT OR IGNORE INTO FontClassification (id, value) VALUES (1, 'Sans');"
-        "INSERT INTO FontWorkgroup (id, name, type) VALUES (5, 'Five', '1');"
-        "INSERT INTO FontFamily (id, value) VALUES (201, 'Kept');"
-        "INSERT INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) "
-        "VALUES (201, 1, 201, 'Kept', 'TrueType');"
-        "INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
-        "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, font_version, type, "
-        "kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, platform, system_font_kind) VALUES "
-        "(201, 1, 1, 201, 201, 'Kept-Regular', 'D', 'F', 'W', '1.0', 'TrueType', 0, 201, 0, '2', '2', 0);"
-        "INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (201, 5);");
-    auto found = [this](uint32_t library, bool byFamily)
-    {
-        const uint32_t libraries[] = {library};
-        uint32_t ids[2] = {0, 0};
-        uint32_t count = 9;
-        const uint32_t result = byFamily
-                                    ? GetFontsByFamilyName(mFacade, "Kept", libraries, 1, ids, 2, &count)
-                                    : GetFontsByPostscriptName(mFacade, "Kept-Regular", libraries, 1, ids, 2, &count);
-        EXPECT_EQ(result, 0u);
-        return count == 1 && ids[0] == 201u ? 1 : static_cast<int>(count == 0 ? 0 : -1);
-    };
+    MakeLibraryFiveWithOneFace(201, "Kept");
+    auto found = [this](uint32_t library, bool byFamily) { return FindsTheFace(201, "Kept", library, byFamily); };
     auto expectEverywhere = [&](int expected, const char* after)
     {
         for (const uint32_t library : {5u, 0u})
