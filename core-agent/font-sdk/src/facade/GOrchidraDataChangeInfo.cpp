@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 
 #include "CoreErrorCodes.h"
@@ -97,22 +98,18 @@ TUInt32 FindValue(const boost::shared_ptr<GKVTree>& record, const std::string& k
     return CoreErrorCodes::kSuccess;
 }
 
-// The text under the key, valid while the record is unchanged.
-TUInt32 ReadView(const boost::shared_ptr<GKVTree>& record, const std::string& key, GLogger::LoggingLevel missingLevel,
-                 std::string_view& text)
-{
-    const GValue* value = nullptr;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, FindValue(record, key, missingLevel, value));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, value->GetUTF8StringView(text, 0));
-    return CoreErrorCodes::kSuccess;
-}
-
+// The text under the key: a std::string_view (valid while the record is
+// unchanged) or a std::string copy.
+template <class TText>
 TUInt32 ReadText(const boost::shared_ptr<GKVTree>& record, const std::string& key, GLogger::LoggingLevel missingLevel,
-                 std::string& text)
+                 TText& text)
 {
     const GValue* value = nullptr;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, FindValue(record, key, missingLevel, value));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, value->GetUTF8StringValue(text, 0));
+    if constexpr (std::is_same_v<TText, std::string_view>)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, value->GetUTF8StringView(text, 0));
+    else
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, value->GetUTF8StringValue(text, 0));
     return CoreErrorCodes::kSuccess;
 }
 }  // namespace
@@ -225,7 +222,7 @@ TUInt32 GOrchidraDataChangeInfo::ConvertStringToDataChangeElement(const std::str
 TUInt32 GOrchidraDataChangeInfo::GetTypeOfChange(EDataChangeType& type) const
 {
     std::string_view word;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadView(mRecord, Words().type, GLogger::kLoggingLevel_Error, word));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadText(mRecord, Words().type, GLogger::kLoggingLevel_Error, word));
     if (!FindType(word, type))
         CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kNotSupported);
     return CoreErrorCodes::kSuccess;
@@ -234,7 +231,7 @@ TUInt32 GOrchidraDataChangeInfo::GetTypeOfChange(EDataChangeType& type) const
 TUInt32 GOrchidraDataChangeInfo::GetChangedElement(EDataChangeElement& element) const
 {
     std::string_view table;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadView(mRecord, Words().name, GLogger::kLoggingLevel_Error, table));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadText(mRecord, Words().name, GLogger::kLoggingLevel_Error, table));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ElementOfTable(table, element));
     return CoreErrorCodes::kSuccess;
 }
