@@ -32,6 +32,11 @@ public:
     static TUInt32 OSGetCurrentProcessVersionString(std::string& strVersion);
     // The running executable's resolved path (/proc/self/exe, never argv[0]).
     static TUInt32 OSGetCurrentProcessPath(GFileSystemSpec& fileSpec);
+    // The folder of the running executable, and a file in it: programs
+    // installed together (the agent's helpers, their data) find each other
+    // there.
+    static TUInt32 GetCurrentProcessFolder(GFileSystemSpec& folder);
+    static TUInt32 GetFileBesideCurrentProcess(const std::string& fileName, GFileSystemSpec& fileSpec);
     // The executable of a process (logged under "FileSystem" on failure).
     static TUInt32 OSGetProcessFileSpec(TUInt32 processID, GFileSystemSpec& fileSpec);
     // Every process id of the machine; the set is cleared first.

@@ -47,6 +47,14 @@ TEST(GProcessInfo, CurrentProcessPathIsTheResolvedExecutable)
     std::string version;
     EXPECT_EQ(GProcessInfo::OSGetCurrentProcessVersionString(version), 0u);
     EXPECT_EQ(version, "0.0.0.0");
+
+    const std::string folder = OwnExecutablePath().substr(0, OwnExecutablePath().rfind('/'));
+    GFileSystemSpec folderSpec;
+    ASSERT_EQ(GProcessInfo::GetCurrentProcessFolder(folderSpec), 0u);
+    EXPECT_EQ(folderSpec.GetFullPath(), folder);
+    GFileSystemSpec beside;
+    ASSERT_EQ(GProcessInfo::GetFileBesideCurrentProcess("Helper", beside), 0u);
+    EXPECT_EQ(beside.GetFullPath(), folder + "/Helper");
 }
 
 TEST(GProcessInfo, ProcessFileSpecOfOwnPid)

@@ -677,13 +677,9 @@ std::shared_ptr<GOSFontRegistry> GOSFontRegistry::GetSharedInstance()
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GetDefaultFolders(activeFolder, confFile));
         // The cache builder beside the agent, where it is installed.
         GFileSystemSpec builder;
-        if (GProcessInfo::OSGetCurrentProcessPath(builder) == 0)
-        {
-            builder.RemoveLastPathComponent();
-            builder.AppendPathComponent(kCacheBuilderName);
-            if (::access(builder.GetFullPath().c_str(), X_OK) != 0)
-                builder = GFileSystemSpec();
-        }
+        if (GProcessInfo::GetFileBesideCurrentProcess(kCacheBuilderName, builder) == 0 &&
+            ::access(builder.GetFullPath().c_str(), X_OK) != 0)
+            builder = GFileSystemSpec();
         std::shared_ptr<GOSFontRegistry> created = CreateFontconfigRegistry(activeFolder, confFile, builder);
         // A registry that cannot start still answers; its calls fail one by one.
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, created->Start());

@@ -73,8 +73,7 @@ TUInt32 GShapeforgeConnector::Launch()
     GFileSystemSpec executable = mHelperFolder;
     if (!mHelperFolderGiven)
     {
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GProcessInfo::OSGetCurrentProcessPath(executable));
-        executable.RemoveLastPathComponent();
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GProcessInfo::GetCurrentProcessFolder(executable));
     }
     executable.AppendPathComponent(K::OSGetShapeforgeName());
 

@@ -292,9 +292,7 @@ bool GWebFontReplicationManager::IsGoogleWebFontsEnabled()
 
 TUInt32 GWebFontReplicationManager::GetPreinstalledGoogleWebFontDirectory(GFileSystemSpec& folder)
 {
-    CHK_ERR(kError, kLogId, GProcessInfo::OSGetCurrentProcessPath(folder));
-    folder.RemoveLastPathComponent();
-    folder.AppendPathComponent("gwf");
+    CHK_ERR(kError, kLogId, GProcessInfo::GetFileBesideCurrentProcess("gwf", folder));
     return CoreErrorCodes::kSuccess;
 }
 

@@ -353,7 +353,6 @@ bool GActivationStartupShutdown::IsTaskStopping()
 
 TUInt32 GActivationStartupShutdown::GetAgentFolder(GFileSystemSpec& folder)
 {
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GProcessInfo::OSGetCurrentProcessPath(folder));
-    folder.RemoveLastPathComponent();
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GProcessInfo::GetCurrentProcessFolder(folder));
     return 0;
 }

@@ -167,9 +167,8 @@ TUInt32 GOrchidraConfig::GetRuntimeDataFolderSpec(GFileSystemSpec& folder)
 TUInt32 GOrchidraConfig::GetExclusionListFileSpec(GFileSystemSpec& fileSpec)
 {
     GFileSystemSpec beside;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GProcessInfo::OSGetCurrentProcessPath(beside));
-    beside.RemoveLastPathComponent();
-    beside.AppendPathComponent(OSGetExclusionListFileName());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            GProcessInfo::GetFileBesideCurrentProcess(OSGetExclusionListFileName(), beside));
     if (GFileSystem::OSDoesFileExist(beside))
     {
         fileSpec = beside;

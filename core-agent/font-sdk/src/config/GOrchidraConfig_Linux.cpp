@@ -213,8 +213,8 @@ TUInt32 GOrchidraConfig::OSGetExclusionListFileSpec(GFileSystemSpec& fileSpec)
 {
     // Installed programs find their data under the prefix: <prefix>/share/corvanta.
     GFileSystemSpec candidate;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GProcessInfo::OSGetCurrentProcessPath(candidate));
-    candidate.RemoveLastPathComponent().RemoveLastPathComponent();
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GProcessInfo::GetCurrentProcessFolder(candidate));
+    candidate.RemoveLastPathComponent();
     candidate.AppendPathComponent("share/corvanta");
     candidate.AppendPathComponent(OSGetExclusionListFileName());
     // The list is optional: most installations have none.
@@ -255,8 +255,7 @@ TUInt32 GOrchidraConfig::OSGetPathToInstalledAgent(EProductMode productMode, GFi
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetProcessNameForProductMode(productMode, processName));
 
     GFileSystemSpec ownFolder;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GProcessInfo::OSGetCurrentProcessPath(ownFolder));
-    ownFolder.RemoveLastPathComponent();
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GProcessInfo::GetCurrentProcessFolder(ownFolder));
     GFileSystemSpec beside(ownFolder);
     beside.AppendPathComponent(processName);
     GFileSystemSpec underPrefix(ownFolder);
@@ -281,10 +280,8 @@ TUInt32 GOrchidraConfig::OSLaunchUI()
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetProductMode(mode));
     // The GUI program lies beside the agent.
     const std::string uiName = mode == eStandalone ? "TressoryLumera" : "Veridane Client";
-    GFileSystemSpec ownPath;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GProcessInfo::OSGetCurrentProcessPath(ownPath));
-    GFileSystemSpec uiPath(ownPath);
-    uiPath.RemoveLastPathComponent().AppendPathComponent(uiName);
+    GFileSystemSpec uiPath;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GProcessInfo::GetFileBesideCurrentProcess(uiName, uiPath));
     if (!GFileSystem::OSIsExecutableFile(uiPath))
     {
         GFileSystemSpec agentPath;
