@@ -75,6 +75,26 @@ public:
         return reply.SetFromXMLBuffer(bytes.data(), static_cast<unsigned long>(bytes.size()));
     }
 
+    // Sends without waiting for the answer, which NextAnswer then takes.
+    TUInt32 Send(const GKVTree& request)
+    {
+        std::ostringstream xml;
+        request.WriteToXMLStream(xml, "", true, 0);
+        const std::string data = xml.str();
+        return mClient->SendRequestAsync(data.c_str(), static_cast<TUInt32>(data.size()));
+    }
+    TUInt32 NextAnswer(GKVTree& reply, TUInt32 timeoutMs)
+    {
+        std::vector<char> bytes;
+        const TUInt32 err = mClient->GetDataAccumulator().WaitForData(timeoutMs, bytes, true);
+        if (err != 0)
+            return err;
+        reply.Clear();
+        return reply.SetFromXMLBuffer(bytes.data(), static_cast<unsigned long>(bytes.size()));
+    }
+    // Answers that came and were not taken.
+    TUInt32 DropAnswers() { return mClient->GetDataAccumulator().DiscardQueuedData(); }
+
     TUInt32 SendQuit()
     {
         GKVTree quit;
@@ -164,6 +184,52 @@ TEST(ShapeforgeProcessTest, HandshakeAcceptsOnlyVersionOnePointEight)
     ASSERT_EQ(0u, helper.SendQuit());
     ASSERT_TRUE(helper.WaitForExit(1000));
     EXPECT_EQ(0, helper.ExitStatus());
+}
+
+// The helper serves a request on the thread that read it when its main
+// thread is idle, and on its main thread otherwise: either way each request
+// gets one answer, in the order sent, and the quit still ends the helper.
+TEST(ShapeforgeProcessTest, RequestsSentBackToBackAreEachAnsweredOnceInTheirOrder)
+{
+    SfHelperProcess helper;
+    ASSERT_TRUE(helper.Start());
+    GKVTree hello, stale;
+    hello.SetValueForKey(GValue(1u), K::GetMajorVersion());
+    hello.SetValueForKey(GValue(8u), K::GetMinorVersion());
+    stale = hello;
+    stale.SetValueForKey(GValue(7u), K::GetMinorVersion());
+    const std::string dejaVu = SfDejaVuFolder();
+    const std::vector<std::string> sent = {
+        "DejaVuSans.ttf", "hello", "DejaVuSerif-Bold.ttf",  "stale", "DejaVuSansMono.ttf",
+        "stale",          "hello", "DejaVuSans-Oblique.ttf"};
+    for (const std::string& what : sent)
+    {
+        const GKVTree request = what == "hello"   ? hello
+                                : what == "stale" ? stale
+                                                  : AnalysisRequest(dejaVu + what, true);
+        ASSERT_EQ(0u, helper.Send(request)) << what;
+    }
+    for (const std::string& what : sent)
+    {
+        SCOPED_TRACE(what);
+        GKVTree reply;
+        ASSERT_EQ(0u, helper.NextAnswer(reply, 15000));
+        if (what == "hello")
+            EXPECT_EQ(K::GetVersionsMatchResult(), Text(reply, K::GetVersionsMatchResult()));
+        else if (what == "stale")
+            EXPECT_EQ(K::GetInvalidShapeforgeVersion(), Text(reply, K::GetError()));
+        else
+        {
+            const std::vector<GValue::TreePtr> files = Trees(reply, K::GetResultsKVTreeVector());
+            ASSERT_EQ(1u, files.size());
+            EXPECT_EQ(dejaVu + what, Text(*files[0], K::GetFontFileName()));
+        }
+    }
+    ASSERT_EQ(0u, helper.SendQuit());
+    ASSERT_TRUE(helper.WaitForExit(2000));
+    EXPECT_EQ(0, helper.ExitStatus());
+    // Every answer was acknowledged before the helper ended: none came twice.
+    EXPECT_EQ(0u, helper.DropAnswers());
 }
 
 TEST(ShapeforgeProcessTest, AnalysesGoodDamagedAndForeignFilesInOneRun)
