@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/fiemap.h>
+#include <linux/fs.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <sstream>
 #include <thread>
 
@@ -155,6 +159,28 @@ std::vector<GValue::TreePtr> Trees(const GKVTree& tree, const std::string& key)
         out.push_back(p);
     }
     return out;
+}
+
+// Whether some of the file's data has no place on the disk yet (held back
+// in memory, not written out); false in `known` where the file system does
+// not say.
+bool HasDataHeldBack(const std::string& path, bool& known)
+{
+    known = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    constexpr unsigned int kExtents = 64;
+    std::vector<char> buffer(sizeof(fiemap) + kExtents * sizeof(fiemap_extent), 0);
+    fiemap* map = reinterpret_cast<fiemap*>(buffer.data());
+    map->fm_length = FIEMAP_MAX_OFFSET;
+    map->fm_extent_count = kExtents;
+    known = ::ioctl(fd, FS_IOC_FIEMAP, map) == 0 && map->fm_mapped_extents > 0;
+    ::close(fd);
+    bool held = false;
+    for (unsigned int i = 0; known && i < map->fm_mapped_extents; ++i)
+        held = held || (map->fm_extents[i].fe_flags & (FIEMAP_EXTENT_DELALLOC | FIEMAP_EXTENT_UNKNOWN)) != 0;
+    return held;
 }
 
 std::string Text(const GKVTree& tree, const std::string& key)
@@ -389,6 +415,39 @@ TEST(ShapeforgeProcessTest, CollectionIsSplitIntoTheWorkFolderOrReportedWhole)
         EXPECT_EQ(nullptr, faces[0]->GetValuePtrForKey(K::GetError()));
         // The split file is a font of its own.
         EXPECT_EQ(Text(*faces[0], K::GetPostscriptName()), SfFcQuery(path, "%{postscriptname}"));
+    }
+    ASSERT_EQ(0u, helper.SendQuit());
+    EXPECT_TRUE(helper.WaitForExit(1000));
+}
+
+// The agent syncs the split faces before it records them: the helper has
+// already set the disk writing them when it answers.
+TEST(ShapeforgeProcessTest, SplitFacesAreBeingWrittenToDiskWhenTheAnswerComes)
+{
+    SfHelperProcess helper;
+    ASSERT_TRUE(helper.Start());
+    const std::string folder = FmTestMakeTempFolder("sfttc");
+    const std::string work = FmTestMakeTempFolder("sfwork");
+    const std::string ttc = folder + "/Trio.ttc";
+    SfWriteFile(ttc, SfMakeCollection({SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf"),
+                                       SfReadFile(SfDejaVuFolder() + "DejaVuSerif.ttf"),
+                                       SfReadFile(SfDejaVuFolder() + "DejaVuSansMono.ttf")}));
+    // The source is written and not synced: its data is held back.
+    bool known = false;
+    const bool sourceHeld = HasDataHeldBack(ttc, known);
+    if (!known || !sourceHeld)
+        GTEST_SKIP() << "the file system does not tell whether data is held back";
+
+    GKVTree reply;
+    ASSERT_EQ(0u, helper.Ask(AnalysisRequest(ttc, true, work), reply));
+    const std::vector<GValue::TreePtr> files = Trees(reply, K::GetResultsKVTreeVector());
+    ASSERT_EQ(3u, files.size());
+    for (const GValue::TreePtr& file : files)
+    {
+        const std::string path = Text(*file, K::GetFontFileName());
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(HasDataHeldBack(path, known));
+        EXPECT_TRUE(known);
     }
     ASSERT_EQ(0u, helper.SendQuit());
     EXPECT_TRUE(helper.WaitForExit(1000));
