@@ -84,7 +84,8 @@ public:
         GCondition& GetPingCondition() { return mPingCondition; }
 
         // Takes a message on the reader's thread instead of the queue; true
-        // when it did. Must not block: the reader waits for it.
+        // when it did. The reader waits for it: nothing more is read from
+        // that connection (and acknowledged) until it returns.
         typedef std::function<bool(const char* pData, unsigned long nLength)> FDirectHandler;
         // From now on a message that arrives while a taking wait is under way
         // on an empty queue is first offered to the handler, on the reader's

@@ -17,6 +17,8 @@
 namespace {
 
 const char* const kLogId = "IPC";
+// The longest pause between two looks of a ping for the service's name.
+constexpr TUInt32 kNameLookIntervalMs = 100;
 
 // The trace text of a message: in the XML of a key/value message the value
 // of every entry whose key names a secret is replaced, nested entries
@@ -402,12 +404,18 @@ TUInt32 GIPCClient::PingService(const TUInt32& nTimeout)
     (void)m_dataAccumulator.GetPingCondition().Reset();
     {
         const GDeadlineClock::time_point availableBy = start + std::chrono::milliseconds(nTimeout - kPingReplyTimeout);
+        // A service just started registers within milliseconds: the looks
+        // start 1 ms apart and grow to kNameLookIntervalMs, so a caller
+        // that starts the service and pings it at once does not wait a
+        // whole interval for a name that came just after the first look.
+        TUInt32 nPause = 1;
         for (;;) {
             const bool bAvailable = GDeadlineClock::now() < availableBy;
             CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogId, bAvailable, GIPCClient::kServiceUnavailable);
             if (mSender.OSIsConnectionAvailable())
                 break;
-            GSystem::OSSleep(std::min<TUInt32>(100, std::max<TUInt32>(1, GRemainingMs(availableBy))));
+            GSystem::OSSleep(std::min<TUInt32>(nPause, std::max<TUInt32>(1, GRemainingMs(availableBy))));
+            nPause = std::min<TUInt32>(nPause * 2, kNameLookIntervalMs);
         }
     }
     {

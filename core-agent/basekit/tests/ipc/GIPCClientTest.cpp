@@ -467,6 +467,31 @@ TEST(GIPCPeerProcess, DISABLED_ServeEchoUntilQuit)
     EXPECT_TRUE(handler.quit.load());
 }
 
+// The ping looks for the name more and more seldom: a service that comes
+// up at once, soon or late in the wait is found each time and answers.
+TEST_F(GIPCClientTest, PingFindsAServiceThatRegistersWhileItLooksForTheName)
+{
+    for (const int delayMs : {0, 3, 40, 250})
+    {
+        SCOPED_TRACE(delayMs);
+        const std::string serviceName = UniqueIPCName("late-service");
+        const std::string clientName = UniqueIPCName("late-client");
+        std::unique_ptr<GEchoService> service;
+        std::thread starter(
+            [&]
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+                service = std::make_unique<GEchoService>(serviceName, clientName);
+            });
+        GIPCClient client(clientName, serviceName);
+        EXPECT_EQ(client.PingService(3000), 0u);
+        starter.join();
+        std::vector<char> reply;
+        EXPECT_EQ(client.SendRequestSync("late", 4, 5000, reply), 0u);
+        EXPECT_EQ(Text(reply), "reply:late");
+    }
+}
+
 TEST_F(GIPCClientTest, TwoProcessesTalkThroughTheNameServer)
 {
     GFileSystemSpec nameServer;

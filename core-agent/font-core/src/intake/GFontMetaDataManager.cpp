@@ -11,6 +11,7 @@
 #include "GFileSystem.h"
 #include "GFontAdderVaultPaths.h"
 #include "GOrchidraConfig.h"
+#include "GResultsHandOff.h"
 #include "GScopedLock.h"
 #include "GShapeforgeConnector.h"
 #include "GShapeforgeKeys.h"
@@ -347,13 +348,22 @@ TUInt32 GFontMetaDataManager::RunAnalysisThread(GThread* thread)
     CHK_NULL(kErr, kLogId, vault.get(), CoreErrorCodes::kNullPointer);
     thread->SetName("facesep");
     CHK_ERR(kErr, kLogId, connector->ValidateShapeforge());
-    std::string workFolder;
+    // Two work folders in turn: the answer taken in meanwhile may still be
+    // moving its files out of the other.
+    std::string workFolders[2];
+    size_t slot = 0;
     struct SReleaseAtEnd
     {
         GFontMetaDataManager& manager;
-        std::string& folder;
-        ~SReleaseAtEnd() { manager.ReleaseWorkFolder(folder, true); }
-    } releaseAtEnd{*this, workFolder};
+        std::string (&folders)[2];
+        ~SReleaseAtEnd()
+        {
+            for (std::string& folder : folders)
+                manager.ReleaseWorkFolder(folder, true);
+        }
+    } releaseAtEnd{*this, workFolders};
+    // Ends before the folders are released.
+    GResultsHandOff handOff;
 
     for (;;)
     {
@@ -375,13 +385,16 @@ TUInt32 GFontMetaDataManager::RunAnalysisThread(GThread* thread)
                 const TUInt32 next = GetFontToProcess(path, identifier);
                 if (next == GKVMessageHandler_FontAdder::kDoneProcessing)
                 {
-                    ReleaseWorkFolder(workFolder, true);
+                    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, handOff.Finish());
+                    for (std::string& folder : workFolders)
+                        ReleaseWorkFolder(folder, true);
                     break;
                 }
                 if (next != 0)
                     return next;
                 CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId,
-                        AnalyseOneFile(*connector, *vault, path, identifier, workFolder));
+                        AnalyseOneFile(*connector, *vault, path, identifier, workFolders[slot], handOff));
+                slot = 1 - slot;
             }
             GCHK_IF_(GLogger::kLoggingLevel_None, kLogId, RequestedStop(), CoreErrorCodes::kStopped,
                      "fontManagerPtr->RequestedStop()");
@@ -414,7 +427,7 @@ void GFontMetaDataManager::ReleaseWorkFolder(std::string& workFolder, bool remov
 
 TUInt32 GFontMetaDataManager::AnalyseOneFile(GShapeforgeConnector& connector, GOrchidraFileVault& vault,
                                              const std::string& path, const std::string& identifier,
-                                             std::string& workFolder)
+                                             std::string& workFolder, GResultsHandOff& handOff)
 {
     GKVTree request;
     request.SetValueForKey(GValue(path), K::GetFontFileToAdd());
@@ -429,36 +442,19 @@ TUInt32 GFontMetaDataManager::AnalyseOneFile(GShapeforgeConnector& connector, GO
         request.SetValueForKey(GValue(tempFolder), K::GetWorkDirectory());
     }
 
-    GKVTree reply;
-    TUInt32 err = connector.ProcessFile(request, reply);
+    std::shared_ptr<GKVTree> reply = std::make_shared<GKVTree>();
+    TUInt32 err = connector.ProcessFile(request, *reply);
     if (err == GShapeforgeConnector::kShapeforgeCrashed)
     {
         // The helper died on this file twice: the file is damaged as far
         // as the user can tell; it is reported and the run goes on.
         GLogger::GetSharedInstance().LogError(kLogId, "Shapeforge crashed analysing \"%s\"", path.c_str());
-        reply = CorruptFileReply(path);
+        *reply = CorruptFileReply(path);
         err = 0;
     }
     if (err == 0)
-    {
-        TResultsPtr results = std::make_shared<GShapeforgeResults>(reply, vault, path, identifier, tempFolder,
-                                                                  mAddCorruptOnly, mAddLocation, false);
-        // A work folder whose files all went into the vault is empty now and
-        // serves this thread's next file. One that still holds a separated
-        // file goes with the results: the writer removes it with its batch.
-        if (!tempFolder.empty())
-        {
-            std::error_code error;
-            if (std::filesystem::is_empty(tempFolder, error) && !error)
-                results->LeaveWorkFolder();
-            else
-                ReleaseWorkFolder(workFolder, false);
-        }
-        const TUInt32 added = AddResults(results);
-        GCHK_IF_(added == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Debug : kErr, kLogId, added != 0, added,
-                 "fontManagerPtr->AddResults(results)");
-        return 0;
-    }
+        return handOff.Start([this, reply, &vault, path, identifier, tempFolder, &workFolder]
+                             { return TakeInResults(*reply, vault, path, identifier, tempFolder, workFolder); });
 
     GCHK_FAIL_(kErr, kLogId, err, "loopError");
     // Removed before the file counts as done: a run ends without folders.
@@ -471,6 +467,30 @@ TUInt32 GFontMetaDataManager::AnalyseOneFile(GShapeforgeConnector& connector, GO
         mBatchReady.notify_one();
     }
     (void)TrackResultAndFlagIfDone(1);
+    return 0;
+}
+
+TUInt32 GFontMetaDataManager::TakeInResults(const GKVTree& reply, GOrchidraFileVault& vault, const std::string& path,
+                                            const std::string& identifier, const std::string& tempFolder,
+                                            std::string& workFolder)
+{
+    TResultsPtr results = std::make_shared<GShapeforgeResults>(reply, vault, path, identifier, tempFolder,
+                                                               mAddCorruptOnly, mAddLocation, false);
+    // A work folder whose files all went into the vault is empty now and
+    // serves this thread's next file but one. One that still holds a
+    // separated file goes with the results: the writer removes it with its
+    // batch.
+    if (!tempFolder.empty())
+    {
+        std::error_code error;
+        if (std::filesystem::is_empty(tempFolder, error) && !error)
+            results->LeaveWorkFolder();
+        else
+            ReleaseWorkFolder(workFolder, false);
+    }
+    const TUInt32 added = AddResults(results);
+    GCHK_IF_(added == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Debug : kErr, kLogId, added != 0, added,
+             "fontManagerPtr->AddResults(results)");
     return 0;
 }
 

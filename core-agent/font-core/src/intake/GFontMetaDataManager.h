@@ -81,8 +81,15 @@ private:
     static unsigned int WriterThreadEntry(GThread* thread);
     TUInt32 RunAnalysisThread(GThread* thread);
     TUInt32 RunWriterThread(GThread* thread);
+    // Asks the helper about one file in workFolder and hands the answer to
+    // handOff, which takes it in while the thread goes on to its next file
+    // (in the other of its two work folders); the code of the answer taken
+    // in before, or of this file's failure.
     TUInt32 AnalyseOneFile(class GShapeforgeConnector& connector, GOrchidraFileVault& vault, const std::string& path,
-                           const std::string& identifier, std::string& workFolder);
+                           const std::string& identifier, std::string& workFolder, class GResultsHandOff& handOff);
+    // One file's answer into its results, their vault files and the queue.
+    TUInt32 TakeInResults(const GKVTree& reply, GOrchidraFileVault& vault, const std::string& path,
+                          const std::string& identifier, const std::string& tempFolder, std::string& workFolder);
     // An analysis thread's work folder, kept while it is left empty: making
     // and removing one per file cost more than a small font's analysis when
     // many threads did it side by side in the same "temp" folder. Made when

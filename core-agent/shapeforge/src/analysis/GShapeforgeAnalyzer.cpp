@@ -31,6 +31,14 @@ const char* const kCrossPlatform = "crossplatform";
 const char* const kWindows = "win";
 const char* const kMac = "mac";
 
+// A file of the work folder goes into the vault, whose writer waits for it
+// to reach the disk before it records it: the disk starts on it now, while
+// the rest of the run is analysed, instead of all at once at that wait.
+void StartWriteBack(int fd)
+{
+    (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 // Writes a new file in the work folder, never over an existing one.
 bool WriteNewFile(const std::string& path, const std::vector<TByte>& bytes)
 {
@@ -46,6 +54,8 @@ bool WriteNewFile(const std::string& path, const std::vector<TByte>& bytes)
         if (bOk)
             nDone += static_cast<size_t>(n);
     }
+    if (bOk)
+        StartWriteBack(fd);
     bOk = ::close(fd) == 0 && bOk;
     if (!bOk)
         ::unlink(path.c_str());
@@ -81,6 +91,8 @@ bool WriteNewFile(const std::string& path, const GSfntReader::SFacePieces& piece
                 ++next;
         }
     }
+    if (bOk)
+        StartWriteBack(fd);
     bOk = ::close(fd) == 0 && bOk;
     if (!bOk)
         ::unlink(path.c_str());

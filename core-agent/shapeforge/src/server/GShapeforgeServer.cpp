@@ -44,6 +44,23 @@ void HandleHandshake(const GKVTree& request, GKVTree& reply)
     else
         reply.SetValueForKey(GValue(K::GetVersionsMatchResult()), K::GetVersionsMatchResult());
 }
+// Answers one request; false, answering nothing, for the quit message.
+bool Serve(GIPCClient& client, const char* pData, size_t nLength)
+{
+    GKVTree request, reply;
+    bool bQuit = false;
+    if (request.SetFromXMLBuffer(pData, static_cast<unsigned long>(nLength)) != 0)
+        reply.SetValueForKey(GValue("error"), K::GetError());
+    else
+        GShapeforgeServer::HandleRequest(request, reply, bQuit);
+    if (bQuit)
+        return false;
+    std::string data;
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GShapeforgeServer::GetReplyText(reply, data));
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
+                client.SendRequestAsync(data.c_str(), static_cast<TUInt32>(data.length())));
+    return true;
+}
 }  // namespace
 
 TUInt32 GShapeforgeServer::ParseArguments(int argc, const char* const* argv, SShapeforgeOptions& out)
@@ -121,6 +138,12 @@ int GShapeforgeServer::Run(const SShapeforgeOptions& options)
         GNameServer::GetSharedInstance().SetNameServerFileSpec(GFileSystemSpec(options.nameServerPath));
 
     GIPCClient client(options.listenName, options.sendName);
+    // A request that finds this thread waiting is served on the thread that
+    // read it, which saves a thread switch per request. The agent sends the
+    // next request only after it has this answer, so nothing else waits on
+    // that reader meanwhile. The quit message is left to this thread.
+    client.GetDataAccumulator().SetDirectHandler([&client](const char* pData, unsigned long nLength)
+                                                 { return Serve(client, pData, nLength); });
     // Only our receiver now: the agent starts its own when it first pings
     // us, so our reply path connects with the first answer.
     CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, client.StartReceiving());
@@ -136,18 +159,7 @@ int GShapeforgeServer::Run(const SShapeforgeOptions& options)
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, nWait);
         if (nWait != 0)
             return 1;
-
-        GKVTree request, reply;
-        bool bQuit = false;
-        if (request.SetFromXMLBuffer(message.data(), static_cast<unsigned long>(message.size())) != 0)
-            reply.SetValueForKey(GValue("error"), K::GetError());
-        else
-            HandleRequest(request, reply, bQuit);
-        if (bQuit)
+        if (!Serve(client, message.data(), message.size()))
             return 0;
-        std::string data;
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GetReplyText(reply, data));
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                    client.SendRequestAsync(data.c_str(), static_cast<TUInt32>(data.length())));
     }
 }

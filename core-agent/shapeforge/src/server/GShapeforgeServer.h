@@ -9,8 +9,11 @@
 // one key/value tree (XML text) at a time: the version handshake ("major",
 // "minor" → "versions_match" or "error"), analysis requests
 // (GShapeforgeAnalyzer), and the quit message ("quiting"), on which it ends.
-// Every answer goes to the agent's name. It also ends when its parent
-// process is gone, so an agent that dies leaves no helper behind.
+// Every answer goes to the agent's name. The agent sends a request only
+// once it has the answer to the one before: a request that comes while
+// another is served is read and acknowledged after that answer. It also
+// ends when its parent process is gone, so an agent that dies leaves no
+// helper behind.
 //
 // Its address space is capped (kAddressSpaceLimit) so that a hostile font
 // cannot take the machine's memory; the agent sees such a helper crash and

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/fiemap.h>
+#include <linux/fs.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <sstream>
 #include <thread>
 
@@ -75,6 +79,26 @@ public:
         return reply.SetFromXMLBuffer(bytes.data(), static_cast<unsigned long>(bytes.size()));
     }
 
+    // Sends without waiting for the answer, which NextAnswer then takes.
+    TUInt32 Send(const GKVTree& request)
+    {
+        std::ostringstream xml;
+        request.WriteToXMLStream(xml, "", true, 0);
+        const std::string data = xml.str();
+        return mClient->SendRequestAsync(data.c_str(), static_cast<TUInt32>(data.size()));
+    }
+    TUInt32 NextAnswer(GKVTree& reply, TUInt32 timeoutMs)
+    {
+        std::vector<char> bytes;
+        const TUInt32 err = mClient->GetDataAccumulator().WaitForData(timeoutMs, bytes, true);
+        if (err != 0)
+            return err;
+        reply.Clear();
+        return reply.SetFromXMLBuffer(bytes.data(), static_cast<unsigned long>(bytes.size()));
+    }
+    // Answers that came and were not taken.
+    TUInt32 DropAnswers() { return mClient->GetDataAccumulator().DiscardQueuedData(); }
+
     TUInt32 SendQuit()
     {
         GKVTree quit;
@@ -137,6 +161,28 @@ std::vector<GValue::TreePtr> Trees(const GKVTree& tree, const std::string& key)
     return out;
 }
 
+// Whether some of the file's data has no place on the disk yet (held back
+// in memory, not written out); false in `known` where the file system does
+// not say.
+bool HasDataHeldBack(const std::string& path, bool& known)
+{
+    known = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    constexpr unsigned int kExtents = 64;
+    std::vector<char> buffer(sizeof(fiemap) + kExtents * sizeof(fiemap_extent), 0);
+    fiemap* map = reinterpret_cast<fiemap*>(buffer.data());
+    map->fm_length = FIEMAP_MAX_OFFSET;
+    map->fm_extent_count = kExtents;
+    known = ::ioctl(fd, FS_IOC_FIEMAP, map) == 0 && map->fm_mapped_extents > 0;
+    ::close(fd);
+    bool held = false;
+    for (unsigned int i = 0; known && i < map->fm_mapped_extents; ++i)
+        held = held || (map->fm_extents[i].fe_flags & (FIEMAP_EXTENT_DELALLOC | FIEMAP_EXTENT_UNKNOWN)) != 0;
+    return held;
+}
+
 std::string Text(const GKVTree& tree, const std::string& key)
 {
     std::string s;
@@ -164,6 +210,52 @@ TEST(ShapeforgeProcessTest, HandshakeAcceptsOnlyVersionOnePointEight)
     ASSERT_EQ(0u, helper.SendQuit());
     ASSERT_TRUE(helper.WaitForExit(1000));
     EXPECT_EQ(0, helper.ExitStatus());
+}
+
+// The helper serves a request on the thread that read it when its main
+// thread is idle, and on its main thread otherwise: either way each request
+// gets one answer, in the order sent, and the quit still ends the helper.
+TEST(ShapeforgeProcessTest, RequestsSentBackToBackAreEachAnsweredOnceInTheirOrder)
+{
+    SfHelperProcess helper;
+    ASSERT_TRUE(helper.Start());
+    GKVTree hello, stale;
+    hello.SetValueForKey(GValue(1u), K::GetMajorVersion());
+    hello.SetValueForKey(GValue(8u), K::GetMinorVersion());
+    stale = hello;
+    stale.SetValueForKey(GValue(7u), K::GetMinorVersion());
+    const std::string dejaVu = SfDejaVuFolder();
+    const std::vector<std::string> sent = {
+        "DejaVuSans.ttf", "hello", "DejaVuSerif-Bold.ttf",  "stale", "DejaVuSansMono.ttf",
+        "stale",          "hello", "DejaVuSans-Oblique.ttf"};
+    for (const std::string& what : sent)
+    {
+        const GKVTree request = what == "hello"   ? hello
+                                : what == "stale" ? stale
+                                                  : AnalysisRequest(dejaVu + what, true);
+        ASSERT_EQ(0u, helper.Send(request)) << what;
+    }
+    for (const std::string& what : sent)
+    {
+        SCOPED_TRACE(what);
+        GKVTree reply;
+        ASSERT_EQ(0u, helper.NextAnswer(reply, 15000));
+        if (what == "hello")
+            EXPECT_EQ(K::GetVersionsMatchResult(), Text(reply, K::GetVersionsMatchResult()));
+        else if (what == "stale")
+            EXPECT_EQ(K::GetInvalidShapeforgeVersion(), Text(reply, K::GetError()));
+        else
+        {
+            const std::vector<GValue::TreePtr> files = Trees(reply, K::GetResultsKVTreeVector());
+            ASSERT_EQ(1u, files.size());
+            EXPECT_EQ(dejaVu + what, Text(*files[0], K::GetFontFileName()));
+        }
+    }
+    ASSERT_EQ(0u, helper.SendQuit());
+    ASSERT_TRUE(helper.WaitForExit(2000));
+    EXPECT_EQ(0, helper.ExitStatus());
+    // Every answer was acknowledged before the helper ended: none came twice.
+    EXPECT_EQ(0u, helper.DropAnswers());
 }
 
 TEST(ShapeforgeProcessTest, AnalysesGoodDamagedAndForeignFilesInOneRun)
@@ -323,6 +415,39 @@ TEST(ShapeforgeProcessTest, CollectionIsSplitIntoTheWorkFolderOrReportedWhole)
         EXPECT_EQ(nullptr, faces[0]->GetValuePtrForKey(K::GetError()));
         // The split file is a font of its own.
         EXPECT_EQ(Text(*faces[0], K::GetPostscriptName()), SfFcQuery(path, "%{postscriptname}"));
+    }
+    ASSERT_EQ(0u, helper.SendQuit());
+    EXPECT_TRUE(helper.WaitForExit(1000));
+}
+
+// The agent syncs the split faces before it records them: the helper has
+// already set the disk writing them when it answers.
+TEST(ShapeforgeProcessTest, SplitFacesAreBeingWrittenToDiskWhenTheAnswerComes)
+{
+    SfHelperProcess helper;
+    ASSERT_TRUE(helper.Start());
+    const std::string folder = FmTestMakeTempFolder("sfttc");
+    const std::string work = FmTestMakeTempFolder("sfwork");
+    const std::string ttc = folder + "/Trio.ttc";
+    SfWriteFile(ttc, SfMakeCollection({SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf"),
+                                       SfReadFile(SfDejaVuFolder() + "DejaVuSerif.ttf"),
+                                       SfReadFile(SfDejaVuFolder() + "DejaVuSansMono.ttf")}));
+    // The source is written and not synced: its data is held back.
+    bool known = false;
+    const bool sourceHeld = HasDataHeldBack(ttc, known);
+    if (!known || !sourceHeld)
+        GTEST_SKIP() << "the file system does not tell whether data is held back";
+
+    GKVTree reply;
+    ASSERT_EQ(0u, helper.Ask(AnalysisRequest(ttc, true, work), reply));
+    const std::vector<GValue::TreePtr> files = Trees(reply, K::GetResultsKVTreeVector());
+    ASSERT_EQ(3u, files.size());
+    for (const GValue::TreePtr& file : files)
+    {
+        const std::string path = Text(*file, K::GetFontFileName());
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(HasDataHeldBack(path, known));
+        EXPECT_TRUE(known);
     }
     ASSERT_EQ(0u, helper.SendQuit());
     EXPECT_TRUE(helper.WaitForExit(1000));
