@@ -146,6 +146,9 @@ public:
                         const std::string& cacheBuilder)
         : mActiveFolder(activeFolder), mConfFile(confFile), mCacheBuilder(cacheBuilder)
     {
+        // The fragment names only folders: a rewrite of it, which a first
+        // link of a folder brings, need not load the set-up again.
+        GFontconfigConfigPool::GetShared().IgnoreFile(mConfFile.GetFullPath());
     }
 
     TUInt32 Start() override
