@@ -210,7 +210,7 @@ void BM_ThousandFacesToAFreshClient(benchmark::State& state)
 BENCHMARK(BM_ThousandFacesToAFreshClient)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One face more while 10,000 are active: registration and the rebuild of
-// its shard's cache; then what a fresh client needs to list it.
+// its folder's cache; then what a fresh client needs to list it.
 void BM_OneMoreFaceWithTenThousandActive(benchmark::State& state)
 {
     SFixture& f = Fixture();
@@ -219,9 +219,13 @@ void BM_OneMoreFaceWithTenThousandActive(benchmark::State& state)
         GOSFontRegistry::CreateFontconfigRegistry(GFileSystemSpec(f.active), GFileSystemSpec(f.conf));
     if (reg->Start() != 0)
         state.SkipWithError("start");
+    // In one registration, as the agent's start registers its faces: lone
+    // files then get links of their own, as one more face does in the agent.
+    std::vector<GOSFontRegistry::SFileRegistration> active(10000);
+    for (size_t i = 0; i < active.size(); ++i)
+        active[i].file = GFileSystemSpec(f.linked[i]);
+    reg->RegisterFiles(active, GOSFontRegistry::kScope_Permanent);
     std::vector<GOSFontRegistry::SFace> faces;
-    for (size_t i = 0; i < 10000; ++i)
-        (void)reg->RegisterFile(GFileSystemSpec(f.linked[i]), GOSFontRegistry::kScope_Permanent, faces);
     if (reg->NotifyChanged() != 0)
         state.SkipWithError("notify");
     std::vector<double> oneMore;

@@ -8,8 +8,8 @@
 // holding them and those folders' parents are as they were (their
 // GFileIdentity) and the environment that names where fontconfig reads and
 // writes is as it was, so a rebuild reads the same configuration a fresh
-// load would. One loaded while any of them was changing (too recently for
-// GFileIdentity to trust) is used once and not kept.
+// load would (but for files named by IgnoreFile, which it does not read). One loaded while any of them was changing
+// (too recently for GFileIdentity to trust) is used once and not kept.
 //
 // A configuration is used by one thread at a time: Take hands it to the
 // caller alone until Give returns it. Any thread.
@@ -18,6 +18,7 @@
 
 #include <ctime>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,12 @@ public:
     // Returns a configuration from Take; one whose files changed meanwhile
     // is destroyed.
     void Give(FcConfig* config);
+
+    // A file whose changes leave kept configurations as they are: one that
+    // names only font folders, such as the registry's own fragment, which
+    // no rebuild of a folder's cache reads. Its folder then counts by the
+    // names it holds besides, so that a file new beside it is still seen.
+    void IgnoreFile(const std::string& path);
 
     // A configuration from Take, given back at the end of the scope.
     class SLease
@@ -67,12 +74,14 @@ private:
 
     // What the configuration's files and folders look like now; recent when
     // any of them changed too close before `loaded` to be trusted.
-    static std::string SignatureOf(FcConfig* config, const timespec& loaded, bool& recent);
+    static std::string SignatureOf(FcConfig* config, const std::set<std::string>& ignored, const timespec& loaded,
+                                   bool& recent);
 
     // Most changes rebuild one folder; a large one loads the rest afresh.
     static constexpr size_t kMaxKept = 2;
 
     std::mutex mLock;
+    std::set<std::string> mIgnored;  // under mLock
     std::vector<SKept> mKept;    // idle, under mLock
     std::vector<SKept> mLeased;  // taken, with their signature at load; under mLock
 };

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <set>
 
+#include <dirent.h>
+
 #include "GFileIdentity.h"
 
 namespace
@@ -17,6 +19,30 @@ void AppendIdentity(const std::string& path, const timespec& loaded, std::string
     signature += identity.ToString();
     signature.push_back('\0');
     recent = recent || identity.IsRecentAt(loaded);
+}
+
+// The names a folder holds but the ignored ones, and whether it changed too
+// recently for a load at `loaded` to be trusted.
+void AppendListing(const std::string& folder, const std::set<std::string>& ignored, const timespec& loaded,
+                   std::string& signature, bool& recent)
+{
+    std::set<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str()))
+    {
+        while (struct dirent* entry = ::readdir(dir))
+            if (ignored.count(folder + "/" + entry->d_name) == 0)
+                names.insert(entry->d_name);
+        ::closedir(dir);
+    }
+    signature += folder;
+    signature.push_back('\0');
+    for (const std::string& name : names)
+    {
+        signature += name;
+        signature.push_back('/');
+    }
+    signature.push_back('\0');
+    recent = recent || GFileIdentity::Of(folder).IsRecentAt(loaded);
 }
 
 std::string ParentOf(const std::string& path)
@@ -40,7 +66,14 @@ GFontconfigConfigPool::~GFontconfigConfigPool()
         FcConfigDestroy(kept.config);
 }
 
-std::string GFontconfigConfigPool::SignatureOf(FcConfig* config, const timespec& loaded, bool& recent)
+void GFontconfigConfigPool::IgnoreFile(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    mIgnored.insert(path);
+}
+
+std::string GFontconfigConfigPool::SignatureOf(FcConfig* config, const std::set<std::string>& ignored,
+                                               const timespec& loaded, bool& recent)
 {
     // Files appear in included folders without any loaded file changing, so
     // the folders (and theirs, for a folder made since) count too.
@@ -67,24 +100,36 @@ std::string GFontconfigConfigPool::SignatureOf(FcConfig* config, const timespec&
         signature += value != nullptr ? std::string("=") + value : std::string("-");
         signature.push_back('\0');
     }
+    std::set<std::string> ignoredFolders;
+    for (const std::string& path : ignored)
+        ignoredFolders.insert(ParentOf(path));
+    // Included folders are among the loaded files.
+    files.insert(folders.begin(), folders.end());
     for (const std::string& path : files)
-        AppendIdentity(path, loaded, signature, recent);
-    for (const std::string& path : folders)
-        AppendIdentity(path, loaded, signature, recent);
+    {
+        if (ignored.count(path) != 0)
+            continue;
+        if (ignoredFolders.count(path) != 0)
+            AppendListing(path, ignored, loaded, signature, recent);
+        else
+            AppendIdentity(path, loaded, signature, recent);
+    }
     return signature;
 }
 
 FcConfig* GFontconfigConfigPool::Take()
 {
     std::vector<FcConfig*> stale;
+    std::set<std::string> ignored;
     {
         std::lock_guard<std::mutex> guard(mLock);
+        ignored = mIgnored;
         while (!mKept.empty())
         {
             SKept kept = mKept.back();
             mKept.pop_back();
             bool recent = false;
-            if (SignatureOf(kept.config, GFileIdentity::Now(), recent) == kept.signature)
+            if (SignatureOf(kept.config, ignored, GFileIdentity::Now(), recent) == kept.signature)
             {
                 mLeased.push_back(kept);
                 for (FcConfig* old : stale)
@@ -102,7 +147,7 @@ FcConfig* GFontconfigConfigPool::Take()
         return nullptr;
     SKept leased{config, std::string()};
     bool recent = false;
-    leased.signature = SignatureOf(config, loadStart, recent);
+    leased.signature = SignatureOf(config, ignored, loadStart, recent);
     // A file changed around the load may have been read half old, half new.
     if (recent)
         leased.signature.clear();

@@ -10,8 +10,9 @@
 // (emptied at every Start and Stop, so temporary activations end with the
 // agent) or "permanent"; 256 shards chosen by a hash of the file's real
 // path, so that a change rebuilds the cache of a few small folders rather
-// than of every active font. The shard folders are made once at Start and
-// never removed. The fragment "50-corvanta-<product>-active.conf" in the
+// than of every active font; a file registered alone while the agent runs
+// goes to a small folder instead (kAddedFolderName). The shard folders are
+// made once at Start and never removed. The fragment "50-corvanta-<product>-active.conf" in the
 // user's fontconfig conf.d folder (fontconfig reads only names that start
 // with a digit) lists only the shard folders that hold a link, so that every
 // fontconfig client of the machine pays nothing for empty ones; it is
@@ -71,6 +72,15 @@ public:
     };
 
     static constexpr TUInt32 kShardCount = 256;
+    // A file registered on its own, or among a few, while the agent runs
+    // gets its link in <scope>/added/<nn>/, folders filled one after
+    // another, so that its rebuild rescans a few fonts rather than a whole
+    // shard; the next Start moves those links into their shards. Once the
+    // added folders of a scope took that many links, links go to their
+    // shards.
+    static constexpr const char* kAddedFolderName = "added";
+    static constexpr TUInt32 kAddedFolderCount = 16;
+    static constexpr TUInt32 kLinksPerAddedFolder = 8;
     static constexpr const char* kActiveFolderName = "active";
     static constexpr const char* kTemporaryScopeName = "temporary";
     static constexpr const char* kPermanentScopeName = "permanent";

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -145,6 +146,9 @@ public:
                         const std::string& cacheBuilder)
         : mActiveFolder(activeFolder), mConfFile(confFile), mCacheBuilder(cacheBuilder)
     {
+        // The fragment names only folders: a rewrite of it, which a first
+        // link of a folder brings, need not load the set-up again.
+        GFontconfigConfigPool::GetShared().IgnoreFile(mConfFile.GetFullPath());
     }
 
     TUInt32 Start() override
@@ -157,11 +161,26 @@ public:
                 if (!GFileSystem::OSDoesDirectoryExist(folder))
                     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCreateDirectory(folder, true));
             }
+        for (TUInt32 scope : {kScope_Temporary, kScope_Permanent})
+            for (TUInt32 n = 0; n < kAddedFolderCount; ++n)
+            {
+                const GFileSystemSpec folder(AddedFolder(static_cast<EScope>(scope), n));
+                if (!GFileSystem::OSDoesDirectoryExist(folder))
+                    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCreateDirectory(folder, true));
+            }
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, EmptyTemporaryScope());
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MoveAddedLinksToTheirShards());
         std::set<std::string> listed;
         for (TUInt32 shard = 0; shard < kShardCount; ++shard)
         {
             const std::string folder = ShardFolder(kScope_Permanent, shard);
+            if (HoldsEntry(folder))
+                listed.insert(folder);
+        }
+        // A link that could not be moved stays listed where it is.
+        for (TUInt32 n = 0; n < kAddedFolderCount; ++n)
+        {
+            const std::string folder = AddedFolder(kScope_Permanent, n);
             if (HoldsEntry(folder))
                 listed.insert(folder);
         }
@@ -194,6 +213,33 @@ public:
 
     TUInt32 RegisterFile(const GFileSystemSpec& file, EScope scope, std::vector<SFace>& faces) override
     {
+        return Register(file, scope, true, faces);
+    }
+
+    void RegisterFiles(std::vector<SFileRegistration>& files, EScope scope) override
+    {
+        // A few files are linked as one would be; a large registration
+        // (the start's) goes to the shards, rebuilt in parallel.
+        const bool bMayUseAdded = files.size() <= kLinksPerAddedFolder;
+        // Reading a file's faces is most of a registration and needs no lock.
+        const unsigned int threadCount =
+            std::min<unsigned int>(std::max(1u, std::min(kMaxRescanThreads, std::thread::hardware_concurrency())),
+                                   static_cast<unsigned int>(files.size()));
+        std::atomic<size_t> next(0);
+        std::vector<std::thread> threads;
+        for (unsigned int t = 0; t < threadCount; ++t)
+            threads.emplace_back(
+                [&]
+                {
+                    for (size_t i = next++; i < files.size(); i = next++)
+                        files[i].result = Register(files[i].file, scope, bMayUseAdded, files[i].faces);
+                });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+
+    TUInt32 Register(const GFileSystemSpec& file, EScope scope, bool bMayUseAdded, std::vector<SFace>& faces)
+    {
         faces.clear();
         const std::string realPath = RealPathOf(file.GetFullPath());
         CHK_COND(GLogger::kLoggingLevel_Error, kLogId, realPath.empty(), GFontActivationManager::kOSFileSystemError);
@@ -204,42 +250,22 @@ public:
         {
             const TUInt64 hash = PathHash(realPath);
             std::lock_guard<std::mutex> shardGuard(ShardLock(hash));
-            const std::string wanted = LinkPath(scope, hash, realPath);
             const EScope other = scope == kScope_Temporary ? kScope_Permanent : kScope_Temporary;
-            const std::string otherLink = LinkPath(other, hash, realPath);
-            const bool bHasWanted = IsOurLink(wanted, realPath);
+            const std::string otherLink = FindLink(other, hash, realPath);
             // A permanent link outlives a temporary request; a temporary one
             // moves up for a permanent request.
-            if (!bHasWanted && !(scope == kScope_Temporary && IsOurLink(otherLink, realPath)))
+            if (FindLink(scope, hash, realPath).empty() && !(scope == kScope_Temporary && !otherLink.empty()))
             {
-                (void)::unlink(wanted.c_str());
-                CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::symlink(realPath.c_str(), wanted.c_str()) != 0,
-                         GFontActivationManager::kOSActivationError);
-                std::vector<std::string> changed{FolderOf(wanted)};
-                if (IsOurLink(otherLink, realPath) && ::unlink(otherLink.c_str()) == 0)
+                std::string made;
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MakeLink(scope, hash, realPath, bMayUseAdded, made));
+                std::vector<std::string> changed{FolderOf(made)};
+                if (!otherLink.empty() && RemoveLink(other, otherLink, realPath))
                     changed.push_back(FolderOf(otherLink));
                 CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MarkChanged(changed));
             }
         }
         faces.swap(found);
         return 0;
-    }
-
-    void RegisterFiles(std::vector<SFileRegistration>& files, EScope scope) override
-    {
-        // Reading a file's faces is most of a registration and needs no lock.
-        const unsigned int threadCount = std::min<unsigned int>(
-            std::max(1u, std::min(kMaxRescanThreads, std::thread::hardware_concurrency())),
-            static_cast<unsigned int>(files.size()));
-        std::atomic<size_t> next(0);
-        std::vector<std::thread> threads;
-        for (unsigned int t = 0; t < threadCount; ++t)
-            threads.emplace_back([&] {
-                for (size_t i = next++; i < files.size(); i = next++)
-                    files[i].result = RegisterFile(files[i].file, scope, files[i].faces);
-            });
-        for (std::thread& thread : threads)
-            thread.join();
     }
 
     TUInt32 UnregisterFile(const GFileSystemSpec& file) override
@@ -252,10 +278,10 @@ public:
         std::lock_guard<std::mutex> shardGuard(ShardLock(hash));
         for (EScope scope : {kScope_Temporary, kScope_Permanent})
         {
-            const std::string link = LinkPath(scope, hash, realPath);
-            if (!IsOurLink(link, realPath))
+            const std::string link = FindLink(scope, hash, realPath);
+            if (link.empty())
                 continue;
-            CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::unlink(link.c_str()) != 0 && errno != ENOENT,
+            CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !RemoveLink(scope, link, realPath) && errno != ENOENT,
                      GFontActivationManager::kOSDeactivationError);
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MarkChanged({FolderOf(link)}));
         }
@@ -269,8 +295,8 @@ public:
             realPath = file.GetFullPath();
         const TUInt64 hash = PathHash(realPath);
         std::lock_guard<std::mutex> shardGuard(ShardLock(hash));
-        return IsOurLink(LinkPath(kScope_Temporary, hash, realPath), realPath) ||
-               IsOurLink(LinkPath(kScope_Permanent, hash, realPath), realPath);
+        return !FindLink(kScope_Temporary, hash, realPath).empty() ||
+               !FindLink(kScope_Permanent, hash, realPath).empty();
     }
 
     TUInt32 NotifyChanged() override
@@ -492,12 +518,115 @@ private:
 
     std::string ShardFolder(EScope scope, TUInt32 shard) const { return ScopeFolder(scope) + "/" + HexOf(shard, 2); }
 
-    std::string LinkPath(EScope scope, TUInt64 hash, const std::string& realPath) const
+    std::string AddedFolder(EScope scope, TUInt32 n) const
+    {
+        return ScopeFolder(scope) + "/" + kAddedFolderName + "/" + HexOf(n, 2);
+    }
+
+    static std::string LinkName(TUInt64 hash, const std::string& realPath)
     {
         std::string base = GFileSystemSpec(realPath).GetLastPathComponent();
         if (base.size() > kMaxLinkBaseNameLength)
             base = base.substr(base.size() - kMaxLinkBaseNameLength);
-        return ShardFolder(scope, static_cast<TUInt32>(hash % kShardCount)) + "/" + HexOf(hash, 16) + "-" + base;
+        return HexOf(hash, 16) + "-" + base;
+    }
+
+    // The link's place in its shard.
+    std::string LinkPath(EScope scope, TUInt64 hash, const std::string& realPath) const
+    {
+        return ShardFolder(scope, static_cast<TUInt32>(hash % kShardCount)) + "/" + LinkName(hash, realPath);
+    }
+
+    // Our link to the file in the scope, in its shard or in an added
+    // folder; empty for none. Caller holds the shard lock of hash.
+    std::string FindLink(EScope scope, TUInt64 hash, const std::string& realPath)
+    {
+        std::string link = LinkPath(scope, hash, realPath);
+        if (IsOurLink(link, realPath))
+            return link;
+        std::lock_guard<std::mutex> guard(mAddedLock);
+        const std::map<std::string, std::string>::const_iterator it = mAddedLinks[scope].find(realPath);
+        if (it != mAddedLinks[scope].end() && IsOurLink(it->second, realPath))
+            return it->second;
+        return std::string();
+    }
+
+    // Links the file in the scope: in the added folder being filled while
+    // one has room and the caller allows it, else in its shard. Caller
+    // holds the shard lock of hash.
+    TUInt32 MakeLink(EScope scope, TUInt64 hash, const std::string& realPath, bool bMayUseAdded, std::string& link)
+    {
+        if (bMayUseAdded)
+        {
+            std::lock_guard<std::mutex> guard(mAddedLock);
+            const TUInt32 slot = mAddedSlots[scope];
+            if (slot < kAddedFolderCount * kLinksPerAddedFolder)
+            {
+                link = AddedFolder(scope, slot / kLinksPerAddedFolder) + "/" + LinkName(hash, realPath);
+                (void)::unlink(link.c_str());
+                CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::symlink(realPath.c_str(), link.c_str()) != 0,
+                         GFontActivationManager::kOSActivationError);
+                mAddedSlots[scope] = slot + 1;
+                mAddedLinks[scope][realPath] = link;
+                return 0;
+            }
+        }
+        link = LinkPath(scope, hash, realPath);
+        (void)::unlink(link.c_str());
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::symlink(realPath.c_str(), link.c_str()) != 0,
+                 GFontActivationManager::kOSActivationError);
+        return 0;
+    }
+
+    // Removes a link FindLink gave; false, with errno, when unlink fails.
+    // Caller holds the shard lock of the file's hash.
+    bool RemoveLink(EScope scope, const std::string& link, const std::string& realPath)
+    {
+        if (::unlink(link.c_str()) != 0)
+            return false;
+        std::lock_guard<std::mutex> guard(mAddedLock);
+        const std::map<std::string, std::string>::iterator it = mAddedLinks[scope].find(realPath);
+        if (it != mAddedLinks[scope].end() && it->second == link)
+            mAddedLinks[scope].erase(it);
+        return true;
+    }
+
+    // At Start: the permanent links of the added folders go to their
+    // shards, and the added folders are filled again from the first.
+    // Caller holds neither mLock nor a shard lock.
+    TUInt32 MoveAddedLinksToTheirShards()
+    {
+        for (TUInt32 n = 0; n < kAddedFolderCount; ++n)
+        {
+            const std::string folder = AddedFolder(kScope_Permanent, n);
+            std::vector<std::string> links;
+            if (ListFolder(folder, links) != 0)
+                continue;
+            for (const std::string& link : links)
+            {
+                char target[PATH_MAX];
+                const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+                if (length <= 0)
+                    continue;
+                const std::string realPath(target, static_cast<size_t>(length));
+                const TUInt64 hash = PathHash(realPath);
+                std::lock_guard<std::mutex> shardGuard(ShardLock(hash));
+                const std::string moved = LinkPath(kScope_Permanent, hash, realPath);
+                const bool bDone = IsOurLink(moved, realPath) ? ::unlink(link.c_str()) == 0
+                                                              : ::rename(link.c_str(), moved.c_str()) == 0;
+                if (!bDone)
+                {
+                    GLogger::GetSharedInstance().LogWarning(kLogId, "Could not move the link %s into its shard (%s)",
+                                                            link.c_str(), std::strerror(errno));
+                    continue;
+                }
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MarkChanged({folder, FolderOf(moved)}));
+            }
+        }
+        std::lock_guard<std::mutex> guard(mAddedLock);
+        mAddedLinks[kScope_Permanent].clear();
+        mAddedSlots[kScope_Permanent] = 0;
+        return 0;
     }
 
     static bool IsOurLink(const std::string& link, const std::string& realPath)
@@ -528,21 +657,37 @@ private:
         {
             const std::string folder = ShardFolder(kScope_Temporary, shard);
             std::lock_guard<std::mutex> shardGuard(mShardLocks[shard]);
-            std::vector<std::string> links;
-            if (ListFolder(folder, links) != 0)
-                continue;
-            bool bRemoved = false;
-            for (const std::string& link : links)
-            {
-                struct stat info;
-                // Only links: nothing else of anybody's is ever removed.
-                if (::lstat(link.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && ::unlink(link.c_str()) == 0)
-                    bRemoved = true;
-            }
-            if (bRemoved)
+            if (RemoveLinksIn(folder))
                 CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MarkChanged({folder}));
         }
+        // Under the added folders' lock, so that no link is added meanwhile.
+        std::lock_guard<std::mutex> guard(mAddedLock);
+        for (TUInt32 n = 0; n < kAddedFolderCount; ++n)
+        {
+            const std::string folder = AddedFolder(kScope_Temporary, n);
+            if (RemoveLinksIn(folder))
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MarkChanged({folder}));
+        }
+        mAddedLinks[kScope_Temporary].clear();
+        mAddedSlots[kScope_Temporary] = 0;
         return 0;
+    }
+
+    // Removes the links of the folder, and nothing else of anybody's;
+    // whether one was removed.
+    static bool RemoveLinksIn(const std::string& folder)
+    {
+        std::vector<std::string> links;
+        if (ListFolder(folder, links) != 0)
+            return false;
+        bool bRemoved = false;
+        for (const std::string& link : links)
+        {
+            struct stat info;
+            if (::lstat(link.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && ::unlink(link.c_str()) == 0)
+                bRemoved = true;
+        }
+        return bRemoved;
     }
 
     static TUInt32 ListFolder(const std::string& folder, std::vector<std::string>& entries)
@@ -647,6 +792,13 @@ private:
     // The shard folders the fragment lists: those that held a link when it
     // was last written.
     std::set<std::string> mListedFolders;
+    // Guards mAddedLinks and mAddedSlots; taken after a shard lock and
+    // before mLock.
+    std::mutex mAddedLock;
+    // Per scope, the file of each link in an added folder and the next
+    // free place there, counted from the first added folder.
+    std::array<std::map<std::string, std::string>, 2> mAddedLinks;
+    std::array<TUInt32, 2> mAddedSlots{};
     // Taken before mLock, never after it.
     std::mutex mRebuildLock;
     // Rebuilds started and not yet seen to their end by a NotifyChanged.

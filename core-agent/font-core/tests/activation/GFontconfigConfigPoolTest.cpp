@@ -109,3 +109,50 @@ TEST(GFontconfigConfigPoolTest, AKeptConfigurationIsHandedOutOnlyWhileItsFilesAr
     }
     ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
 }
+
+TEST(GFontconfigConfigPoolTest, AnIgnoredFileLeavesAKeptConfigurationAndAFileNewBesideItDoesNot)
+{
+    const std::string home = std::getenv("HOME");
+    const std::string confD = std::string(std::getenv("XDG_CONFIG_HOME")) + "/fontconfig/conf.d";
+    const std::string ignored = confD + "/50-pool-ignored.conf";
+    WriteFragment(confD + "/60-pool-a.conf", home + "/pool-a");
+    WriteFragment(ignored, home + "/pool-i");
+    LetTheFilesSettle();
+    GFontconfigConfigPool pool;
+    pool.IgnoreFile(ignored);
+    FcConfig* kept = pool.Take();
+    ASSERT_NE(nullptr, kept);
+    pool.Give(kept);
+
+    // Replaced as the registry writes it, by a rename over it; then gone.
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"replaced",
+         [&]
+         {
+             WriteFragment(ignored + ".new", home + "/pool-j");
+             std::filesystem::rename(ignored + ".new", ignored);
+         }},
+        {"removed", [&] { std::filesystem::remove(ignored); }},
+    };
+    for (const auto& change : changes)
+    {
+        change.change();
+        LetTheFilesSettle();
+        FcConfig* again = pool.Take();
+        EXPECT_EQ(kept, again) << change.what;
+        // A fresh load would not name the fragment's first folder.
+        EXPECT_EQ(1u, FontDirsOf(again).count(home + "/pool-i")) << change.what;
+        pool.Give(again);
+    }
+
+    WriteFragment(confD + "/61-pool-b.conf", home + "/pool-b");
+    LetTheFilesSettle();
+    const GFontconfigConfigPool::SLease config(pool);
+    ASSERT_NE(nullptr, config.Get());
+    EXPECT_EQ(1u, FontDirsOf(config.Get()).count(home + "/pool-b"));
+    EXPECT_EQ(1u, FontDirsOf(config.Get()).count(home + "/pool-a"));
+}

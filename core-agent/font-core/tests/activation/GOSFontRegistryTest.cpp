@@ -72,6 +72,30 @@ protected:
         return std::string();
     }
 
+    // count hard links of one copy of the DejaVu file, each a file of its
+    // own for the registry.
+    std::vector<std::string> Copies(const std::string& dejaVuName, const std::string& stem, int count)
+    {
+        const std::string first = CopyFont(dejaVuName, stem + "0.ttf");
+        std::vector<std::string> files{first};
+        for (int i = 1; i < count; ++i)
+        {
+            files.push_back(GFileSystemSpec(first).GetFullPath() + "-" + std::to_string(i) + ".ttf");
+            std::filesystem::create_hard_link(first, files.back());
+        }
+        return files;
+    }
+
+    // The files our links in the folder name.
+    static std::set<std::string> LinkedIn(const std::string& folder)
+    {
+        std::set<std::string> linked;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.is_symlink())
+                linked.insert(std::filesystem::read_symlink(entry.path()).string());
+        return linked;
+    }
+
     GFileSystemSpec m_active;
     GFileSystemSpec m_conf;
     std::shared_ptr<GOSFontRegistry> m_fc;
@@ -117,46 +141,191 @@ TEST_F(GOSFontRegistryTest, EachNotifyChangedReturnsWithItsOwnChangesInTheCaches
     // only once its own file is in a valid cache.
     constexpr int kThreads = 4;
     constexpr int kFilesEach = 4;
-    std::vector<std::vector<std::string>> files(kThreads);
-    for (int t = 0; t < kThreads; ++t)
-        for (int i = 0; i < kFilesEach; ++i)
-            files[t].push_back(CopyFont(i % 2 ? "DejaVuSerif.ttf" : "DejaVuSans.ttf",
-                                        "Thread" + std::to_string(t) + "-" + std::to_string(i) + ".ttf"));
-    std::atomic<int> failures(0);
-    std::vector<std::string> missing(kThreads);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back(
-            [&, t]
-            {
-                for (int i = 0; i < kFilesEach; ++i)
-                {
-                    std::vector<GOSFontRegistry::SFace> faces;
-                    const std::string& file = files[t][i];
-                    if (m_fc->RegisterFile(GFileSystemSpec(file), GOSFontRegistry::kScope_Permanent, faces) != 0)
-                        ++failures;
-                    if ((t + i) % 2 != 0)
-                        m_fc->BeginRebuild();
-                    if (m_fc->NotifyChanged() != 0)
-                        ++failures;
-                    if (!CacheLists(ShardOfLink(file), file))
-                        missing[t] += file + " ";
-                }
-            });
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(0, failures.load());
-    for (int t = 0; t < kThreads; ++t)
-        EXPECT_EQ("", missing[t]) << "thread " << t;
-    const SFontconfigView view = FreshFontconfigView();
-    for (const std::vector<std::string>& each : files)
-        for (const std::string& file : each)
+    // Into the shards once the added folders are full, and into the added
+    // folders, which the threads share. A link another thread adds to the
+    // folder after a call returned leaves its cache stale: a thread checks
+    // its file's cache at once only when the folder holds no other thread's
+    // link, and every cache once every call returned.
+    for (const bool bIntoShards : {true, false})
+    {
+        SCOPED_TRACE(bIntoShards ? "into the shards" : "into the added folders");
+        std::shared_ptr<GOSFontRegistry> registry = GOSFontRegistry::CreateFontconfigRegistry(m_active, m_conf);
+        ASSERT_EQ(0u, registry->Start());
+        std::vector<std::string> fillers;
+        if (bIntoShards)
+            fillers = Copies("DejaVuSans.ttf", "Filler",
+                             GOSFontRegistry::kAddedFolderCount * GOSFontRegistry::kLinksPerAddedFolder);
+        for (const std::string& filler : fillers)
         {
-            EXPECT_TRUE(Listed(file, view)) << file;
-            // The link folders are the test process's: the next test starts empty.
-            EXPECT_EQ(0u, m_fc->UnregisterFile(GFileSystemSpec(file)));
+            std::vector<GOSFontRegistry::SFace> faces;
+            ASSERT_EQ(0u, registry->RegisterFile(GFileSystemSpec(filler), GOSFontRegistry::kScope_Permanent, faces));
         }
-    EXPECT_EQ(0u, m_fc->NotifyChanged());
+        std::vector<std::vector<std::string>> files(kThreads);
+        for (int t = 0; t < kThreads; ++t)
+            for (int i = 0; i < kFilesEach; ++i)
+                files[t].push_back(CopyFont(i % 2 ? "DejaVuSerif.ttf" : "DejaVuSans.ttf",
+                                            std::string(bIntoShards ? "Shard" : "Added") + "Thread" +
+                                                std::to_string(t) + "-" + std::to_string(i) + ".ttf"));
+        std::vector<std::set<std::string>> mine(kThreads);
+        for (int t = 0; t < kThreads; ++t)
+            for (const std::string& file : files[t])
+                mine[t].insert(RealPath(file));
+        std::atomic<int> failures(0);
+        std::vector<std::string> missing(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back(
+                [&, t]
+                {
+                    for (int i = 0; i < kFilesEach; ++i)
+                    {
+                        std::vector<GOSFontRegistry::SFace> faces;
+                        const std::string& file = files[t][i];
+                        if (registry->RegisterFile(GFileSystemSpec(file), GOSFontRegistry::kScope_Permanent, faces) !=
+                            0)
+                            ++failures;
+                        if ((t + i) % 2 != 0)
+                            registry->BeginRebuild();
+                        if (registry->NotifyChanged() != 0)
+                            ++failures;
+                        const std::string folder = ShardOfLink(file);
+                        bool bOnlyMine = true;
+                        for (const std::string& linked : LinkedIn(folder))
+                            bOnlyMine = bOnlyMine && mine[t].count(linked) != 0;
+                        if (bOnlyMine && !CacheLists(folder, file))
+                            missing[t] += file + " ";
+                    }
+                });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(0, failures.load());
+        for (int t = 0; t < kThreads; ++t)
+            for (const std::string& file : files[t])
+                if (!CacheLists(ShardOfLink(file), file))
+                    missing[t] += file + " ";
+        for (int t = 0; t < kThreads; ++t)
+            EXPECT_EQ("", missing[t]) << "thread " << t;
+        const SFontconfigView view = FreshFontconfigView();
+        for (const std::vector<std::string>& each : files)
+            for (const std::string& file : each)
+            {
+                EXPECT_TRUE(Listed(file, view)) << file;
+                // The link folders are the test process's: the next test starts empty.
+                EXPECT_EQ(0u, registry->UnregisterFile(GFileSystemSpec(file)));
+            }
+        for (const std::string& filler : fillers)
+            EXPECT_EQ(0u, registry->UnregisterFile(GFileSystemSpec(filler)));
+        EXPECT_EQ(0u, registry->NotifyChanged());
+        EXPECT_TRUE(FragmentFolders().empty());
+    }
+}
+
+TEST_F(GOSFontRegistryTest, AFileRegisteredAloneGetsAFolderOfFewLinksThatTheNextStartMovesIntoItsShard)
+{
+    // About four links a shard: a lone file's link in its shard would share
+    // the folder, and its rebuild, with them.
+    const std::vector<std::string> many = Copies("DejaVuSans.ttf", "Many", 1000);
+    std::vector<GOSFontRegistry::SFileRegistration> registrations(many.size());
+    for (size_t i = 0; i < many.size(); ++i)
+        registrations[i].file = GFileSystemSpec(many[i]);
+    m_fc->RegisterFiles(registrations, GOSFontRegistry::kScope_Permanent);
+    for (const GOSFontRegistry::SFileRegistration& registration : registrations)
+        ASSERT_EQ(0u, registration.result);
+    ASSERT_EQ(0u, m_fc->NotifyChanged());
+    const std::set<std::string> manyLinked(many.begin(), many.end());
+
+    // Each wave of lone files meets only lone files of its own run.
+    const std::vector<std::string> lone = Copies("DejaVuSerif.ttf", "Lone", 10);
+    std::shared_ptr<GOSFontRegistry> registry = m_fc;
+    std::set<std::string> firstFolders;
+    for (const int wave : {0, 1})
+    {
+        SCOPED_TRACE(wave == 0 ? "first run" : "after a restart");
+        std::set<std::string> mine;
+        for (int i = 0; i < 5; ++i)
+        {
+            const std::string& file = lone[wave * 5 + i];
+            mine.insert(file);
+            std::vector<GOSFontRegistry::SFace> faces;
+            ASSERT_EQ(0u, registry->RegisterFile(GFileSystemSpec(file), GOSFontRegistry::kScope_Permanent, faces));
+            ASSERT_EQ(0u, registry->NotifyChanged());
+        }
+        std::set<std::string> folders;
+        for (const std::string& file : mine)
+        {
+            const std::string folder = ShardOfLink(file);
+            folders.insert(folder);
+            EXPECT_TRUE(CacheLists(folder, file)) << file;
+            for (const std::string& linked : LinkedIn(folder))
+                EXPECT_EQ(1u, mine.count(linked)) << linked << " shares the folder of " << file;
+        }
+        const std::set<std::string> fragment = FragmentFolders();
+        for (const std::string& folder : folders)
+            EXPECT_EQ(1u, fragment.count(folder)) << folder;
+        if (wave == 0)
+            firstFolders = folders;
+
+        // The next agent's start: every link stays registered and listed,
+        // the lone ones in their shards.
+        registry = GOSFontRegistry::CreateFontconfigRegistry(m_active, m_conf);
+        ASSERT_EQ(0u, registry->Start());
+        const SFontconfigView view = FreshFontconfigView();
+        for (const std::string& file : mine)
+        {
+            EXPECT_TRUE(registry->IsFileRegistered(GFileSystemSpec(file))) << file;
+            EXPECT_TRUE(Listed(file, view)) << file;
+            EXPECT_EQ(0u, folders.count(ShardOfLink(file))) << file;
+            EXPECT_TRUE(CacheLists(ShardOfLink(file), file)) << file;
+        }
+        for (const std::string& folder : folders)
+            EXPECT_EQ(0u, FragmentFolders().count(folder)) << folder;
+        EXPECT_TRUE(Listed(many.front(), view));
+    }
+    // A restart empties the added folders, which the next run fills again.
+    EXPECT_FALSE(firstFolders.empty());
+
+    for (const std::string& file : many)
+        ASSERT_EQ(0u, registry->UnregisterFile(GFileSystemSpec(file)));
+    for (const std::string& file : lone)
+        ASSERT_EQ(0u, registry->UnregisterFile(GFileSystemSpec(file)));
+    ASSERT_EQ(0u, registry->NotifyChanged());
+    EXPECT_TRUE(FragmentFolders().empty());
+    for (const std::string& file : lone)
+        EXPECT_EQ("", ShardOfLink(file)) << file;
+}
+
+TEST_F(GOSFontRegistryTest, LoneFilesBeyondWhatTheAddedFoldersTakeGoToTheirShards)
+{
+    // In both scopes, a temporary link moving up on the way.
+    const TUInt32 kFiles = GOSFontRegistry::kAddedFolderCount * GOSFontRegistry::kLinksPerAddedFolder + 3;
+    const std::vector<std::string> files = Copies("DejaVuSans.ttf", "Beyond", static_cast<int>(kFiles));
+    std::vector<GOSFontRegistry::SFace> faces;
+    for (const std::string& file : files)
+        ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(file), GOSFontRegistry::kScope_Temporary, faces));
+    for (size_t i = 0; i < files.size(); i += 2)
+        ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(files[i]), GOSFontRegistry::kScope_Permanent, faces));
+    ASSERT_EQ(0u, m_fc->NotifyChanged());
+    const SFontconfigView view = FreshFontconfigView();
+    std::set<std::string> folders;
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        const std::string folder = ShardOfLink(files[i]);
+        folders.insert(folder);
+        EXPECT_TRUE(Listed(files[i], view)) << files[i];
+        const std::string scope = m_active.GetFullPath() + (i % 2 == 0 ? "/permanent/" : "/temporary/");
+        EXPECT_EQ(0u, folder.find(scope)) << folder;
+        EXPECT_LE(LinkedIn(folder).size(), GOSFontRegistry::kLinksPerAddedFolder) << folder;
+    }
+    EXPECT_EQ(folders, FragmentFolders());
+
+    // A restart ends the temporary ones and keeps the permanent ones.
+    std::shared_ptr<GOSFontRegistry> next = GOSFontRegistry::CreateFontconfigRegistry(m_active, m_conf);
+    ASSERT_EQ(0u, next->Start());
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(i % 2 == 0, next->IsFileRegistered(GFileSystemSpec(files[i]))) << files[i];
+    for (const std::string& file : files)
+        ASSERT_EQ(0u, next->UnregisterFile(GFileSystemSpec(file)));
+    ASSERT_EQ(0u, next->NotifyChanged());
     EXPECT_TRUE(FragmentFolders().empty());
 }
 
@@ -222,9 +391,14 @@ TEST_F(GOSFontRegistryTest, TheFragmentListsOnlyTheShardsThatHoldALink)
     EXPECT_TRUE(name[0] >= '0' && name[0] <= '9') << name;
     EXPECT_NE(std::string::npos, name.find("-active.conf"));
     EXPECT_TRUE(FragmentFolders().empty());
-    // Every shard exists from the start, so the scope folders never change.
+    // Every shard exists from the start, and the folder of the added
+    // folders, so the scope folders never change.
     for (const GFileSystemSpec& folder : m_fc->GetScopeFolders())
-        EXPECT_EQ(GOSFontRegistry::kShardCount, FmTestFolderNames(folder.GetFullPath()).size());
+    {
+        EXPECT_EQ(GOSFontRegistry::kShardCount + 1, FmTestFolderNames(folder.GetFullPath()).size());
+        EXPECT_EQ(GOSFontRegistry::kAddedFolderCount,
+                  FmTestFolderNames(folder.GetFullPath() + "/" + GOSFontRegistry::kAddedFolderName).size());
+    }
 
     const std::string permanent = CopyFont("DejaVuSans.ttf", "InShard.ttf");
     const std::string temporary = CopyFont("DejaVuSerif.ttf", "InOtherShard.ttf");
