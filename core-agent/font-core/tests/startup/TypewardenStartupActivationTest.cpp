@@ -31,14 +31,19 @@ protected:
     {
         ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
         m_folder = FmTestMakeTempFolder("restart");
-        m_permanent = CopyFont("DejaVuSans.ttf", "permanent.ttf");
-        m_temporary = CopyFont("DejaVuSerif.ttf", "temporary.ttf");
+        m_permanent = CopyFont("DejaVuSans.ttf", "permanent.ttf", U"Restart Sans", kPermanentName);
+        m_temporary = CopyFont("DejaVuSerif.ttf", "temporary.ttf", U"Restart Serif", kTemporaryName);
     }
 
-    std::string CopyFont(const std::string& dejaVu, const std::string& name)
+    // DejaVu's outlines under names no system font has: once the agent has
+    // recorded the system's DejaVu faces, a face of theirs would conflict.
+    std::string CopyFont(const std::string& dejaVu, const std::string& name, const std::u32string& family,
+                         const std::string& postScriptName)
     {
         const std::string target = m_folder + "/" + name;
-        std::filesystem::copy_file(SfDejaVuFolder() + "/" + dejaVu, target);
+        const std::u32string ps(postScriptName.begin(), postScriptName.end());
+        SfWriteFile(target, SfWithNameTexts(SfReadFile(SfDejaVuFolder() + "/" + dejaVu),
+                                            {{1, family}, {16, family}, {4, family + U" Book"}, {6, ps}}));
         return target;
     }
 
@@ -50,8 +55,8 @@ protected:
         FcVaultFaces vault;
         ASSERT_TRUE(vault.Open());
         // The faces' real PostScript names: tokens come from matching them.
-        m_permanentID = vault.Add("DejaVuSans", m_permanent, -1);
-        m_temporaryID = vault.Add("DejaVuSerif", m_temporary, -1);
+        m_permanentID = vault.Add(kPermanentName, m_permanent, -1);
+        m_temporaryID = vault.Add(kTemporaryName, m_temporary, -1);
         ASSERT_TRUE(vault.Commit());
     }
 
@@ -113,6 +118,8 @@ protected:
         EXPECT_EQ(0, agent.WaitForExit());
     }
 
+    static constexpr const char* kPermanentName = "RestartSans-Book";
+    static constexpr const char* kTemporaryName = "RestartSerif-Book";
     std::string m_folder;
     std::string m_permanent;
     std::string m_temporary;
@@ -210,7 +217,7 @@ TEST_F(TypewardenStartupActivationTest, AStartEndsOnlyOnceEveryParkedFaceIsInIts
             files.push_back(m_permanent + "-" + std::to_string(i) + ".ttf");
             std::filesystem::create_hard_link(m_permanent, files.back());
         }
-        ASSERT_GT(vault.Add("DejaVuSans", files.back(), kActivationMode_inactiveUserPermanent), 0);
+        ASSERT_GT(vault.Add(kPermanentName, files.back(), kActivationMode_inactiveUserPermanent), 0);
     }
     ASSERT_TRUE(vault.Commit());
     // The task manager's log tells when the sequence has ended.
