@@ -1,7 +1,7 @@
 #pragma once
 
 // Faces written straight into the database of an agent's vault, for the
-// benchmarks that start the real agent over many of them: one library and
+// tests and benchmarks that start the real agent over them: one library and
 // foundry for all, one family unless AddFamily gives more, and per face its
 // file, its library membership and, when a mode is given, its activation
 // row.

@@ -85,8 +85,11 @@ TUInt32 GTaskManager::Start()
         mSchedulerThread.reset(scheduler);
     }
     mStarted = true;
+    // The thread first: the scheduler's first pass, at once, takes it for a
+    // task already due rather than growing the pool beside it.
+    const TUInt32 err = AddNewTaskThread();
     scheduler->RunThread();
-    return AddNewTaskThread();
+    return err;
 }
 
 void GTaskManager::Stop()

@@ -7,10 +7,10 @@
 // The manager keeps the schedule (every scheduled handler by lower-cased
 // identifier, with its execution time and repeat interval), one FIFO queue
 // of due handlers, a scheduler thread that queues the handlers that are due
-// (at least once a second, at once after a task is rescheduled; a task
-// scheduled while the manager runs and due already is queued by ScheduleTask
-// itself) and a pool of
-// task threads that run them: one thread at Start, one more whenever a task
+// (at once when it starts, then at least once a second and at once after a
+// task is rescheduled; a task scheduled while the manager runs and due
+// already is queued by ScheduleTask itself) and a pool of task threads that
+// run them: one thread at Start, one more whenever a task
 // is queued while no thread is idle, at most GetMaxNumTaskThreads (37), kept
 // until Stop. A handler is queued only while inactive, so a queued or
 // running task is never queued a second time; a one-shot task leaves the

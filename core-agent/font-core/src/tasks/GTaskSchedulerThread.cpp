@@ -10,8 +10,8 @@ const char* const kLogId = "TaskManager";
 const char* const kSchedulerName = "Task Scheduler";
 }  // namespace
 
-GTaskSchedulerThread::GTaskSchedulerThread(GTaskManager& manager)
-    : GThread(&GTaskSchedulerThread::PrivateTaskSchedulerThreadFunc, nullptr), mManager(manager)
+GTaskSchedulerThread::GTaskSchedulerThread(GTaskManager& manager, TUInt32 tickMs)
+    : GThread(&GTaskSchedulerThread::PrivateTaskSchedulerThreadFunc, nullptr), mManager(manager), mTickMs(tickMs)
 {
 }
 
@@ -27,10 +27,13 @@ unsigned int GTaskSchedulerThread::PrivateTaskSchedulerThreadFunc(GThread* threa
 TUInt32 GTaskSchedulerThread::RunTaskScheduler()
 {
     SetName(kSchedulerName);
+    // The tasks scheduled before the start (the start-up sequence among
+    // them) had no scheduler to wake: they are queued now, not a tick later.
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, QueueTaskHandlersDueForExecution());
     while (ShouldContinueRunning())
     {
         // A wake-up and a time-out lead to the same pass.
-        (void)mWakeUp.TimedWait(kTickMs);
+        (void)mWakeUp.TimedWait(mTickMs);
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, QueueTaskHandlersDueForExecution());
     }
     SetName(std::string(kSchedulerName) + " - stopping");

@@ -31,46 +31,33 @@ protected:
     {
         ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
         m_folder = FmTestMakeTempFolder("restart");
-        m_permanent = CopyFont("DejaVuSans.ttf", "permanent.ttf");
-        m_temporary = CopyFont("DejaVuSerif.ttf", "temporary.ttf");
+        m_permanent = CopyFont("DejaVuSans.ttf", "permanent.ttf", U"Restart Sans", kPermanentName);
+        m_temporary = CopyFont("DejaVuSerif.ttf", "temporary.ttf", U"Restart Serif", kTemporaryName);
     }
 
-    std::string CopyFont(const std::string& dejaVu, const std::string& name)
+    // DejaVu's outlines under names no system font has: once the agent has
+    // recorded the system's DejaVu faces, a face of theirs would conflict.
+    std::string CopyFont(const std::string& dejaVu, const std::string& name, const std::u32string& family,
+                         const std::string& postScriptName)
     {
         const std::string target = m_folder + "/" + name;
-        std::filesystem::copy_file(SfDejaVuFolder() + "/" + dejaVu, target);
+        const std::u32string ps(postScriptName.begin(), postScriptName.end());
+        SfWriteFile(target, SfWithNameTexts(SfReadFile(SfDejaVuFolder() + "/" + dejaVu),
+                                            {{1, family}, {16, family}, {4, family + U" Book"}, {6, ps}}));
         return target;
     }
 
-    // Faces 1 (permanent.ttf) and 2 (temporary.ttf) in a library of their
-    // own, without activation rows.
+    // The faces of permanent.ttf and temporary.ttf in a library of their
+    // own, without activation rows. Their ids follow whatever the agent's
+    // earlier runs recorded (the system fonts' sync among them).
     void AddFaces()
     {
-        Exec("INSERT INTO FontFoundry (id, value) VALUES (901, 'Foundry');"
-             "INSERT INTO FontClassification (id, value) VALUES (901, 'Sans');"
-             "INSERT INTO FontFamily (id, value) VALUES (901, 'Family');"
-             "INSERT INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) "
-             "VALUES (901, 901, 901, 'Family', 'TrueType');"
-             "INSERT INTO FontWorkgroup (id, name, type, createdBy, creation_date, modifiedBy, modification_date) "
-             "VALUES (901, 'Restart', '1', '--', '', '--', '');");
-        int id = 1;
+        FcVaultFaces vault;
+        ASSERT_TRUE(vault.Open());
         // The faces' real PostScript names: tokens come from matching them.
-        const char* const names[] = {"DejaVuSans", "DejaVuSerif"};
-        for (const std::string& path : {m_permanent, m_temporary})
-        {
-            const std::string n = std::to_string(id);
-            const std::string name = names[id - 1];
-            Exec("INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
-                 "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, font_version, type, "
-                 "kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, platform, system_font_kind) VALUES (" +
-                 n + ", 901, 901, 901, 901, '" + name + "', '" + name + "', 'F', 'W', '1.0', 'TrueType', 0, " + n +
-                 ", 0, '2', '2', 0);"
-                 "INSERT INTO AssetFile (id, local_path, local_dir, file_size, isDizovariFile, isReady) VALUES (" +
-                 n + ", '" + path + "', '" + m_folder + "', 1, 1, 1);"
-                 "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (" + n + ", " + n + ");"
-                 "INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (" + n + ", 901);");
-            ++id;
-        }
+        m_permanentID = vault.Add(kPermanentName, m_permanent, -1);
+        m_temporaryID = vault.Add(kTemporaryName, m_temporary, -1);
+        ASSERT_TRUE(vault.Commit());
     }
 
     // Runs the statements on the agent's database while no agent runs.
@@ -131,9 +118,13 @@ protected:
         EXPECT_EQ(0, agent.WaitForExit());
     }
 
+    static constexpr const char* kPermanentName = "RestartSans-Book";
+    static constexpr const char* kTemporaryName = "RestartSerif-Book";
     std::string m_folder;
     std::string m_permanent;
     std::string m_temporary;
+    TUInt32 m_permanentID = 0;
+    TUInt32 m_temporaryID = 0;
 };
 }  // namespace
 
@@ -147,8 +138,9 @@ TEST_F(TypewardenStartupActivationTest, RestartBringsBackPermanentFacesAndNotTem
     }
     // The state a stop leaves: the permanent face parked, the temporary one
     // still recorded active.
-    AddFaces();
-    Exec("INSERT INTO FontActivation (face_id, user_id, status, activationID) VALUES (1, 0, '8', 0), (2, 0, '3', 7);");
+    ASSERT_NO_FATAL_FAILURE(AddFaces());
+    Exec("INSERT INTO FontActivation (face_id, user_id, status, activationID) VALUES (" +
+         std::to_string(m_permanentID) + ", 0, '8', 0), (" + std::to_string(m_temporaryID) + ", 0, '3', 7);");
     ASSERT_FALSE(Lists(m_permanent));
 
     for (int run = 0; run < 2; ++run)
@@ -161,8 +153,8 @@ TEST_F(TypewardenStartupActivationTest, RestartBringsBackPermanentFacesAndNotTem
         StopAgent(agent);
         // Every stop here has reason "other": the face is unregistered and
         // parked, and comes back at the next start.
-        EXPECT_EQ("8", Mode(1));
-        EXPECT_EQ("0", Mode(2) == "none" ? "0" : Mode(2));
+        EXPECT_EQ("8", Mode(m_permanentID));
+        EXPECT_EQ("0", Mode(m_temporaryID) == "none" ? "0" : Mode(m_temporaryID));
         EXPECT_FALSE(Lists(m_permanent));
     }
 }
@@ -174,7 +166,7 @@ TEST_F(TypewardenStartupActivationTest, AnActivationSentAtOnceAfterTheStartOutli
         ASSERT_TRUE(agent.StartService());
         StopAgent(agent);
     }
-    AddFaces();
+    ASSERT_NO_FATAL_FAILURE(AddFaces());
     // Leftovers in the vault's temporary folder, which the sequence clears
     // before it records the faces it finds active as inactive: the request
     // below arrives while the sequence runs.
@@ -192,7 +184,7 @@ TEST_F(TypewardenStartupActivationTest, AnActivationSentAtOnceAfterTheStartOutli
     ASSERT_TRUE(agent.StartService());
     FcTestClient client;
     GKVMessage_ActivateFonts activate;
-    ASSERT_EQ(0u, activate.SetFontIDs({2}));
+    ASSERT_EQ(0u, activate.SetFontIDs({m_temporaryID}));
     ASSERT_EQ(0u, activate.SetActivationMode("user-temporary"));
     GKVMessage reply;
     ASSERT_TRUE(client.Request(activate, reply, 60000));
@@ -200,7 +192,7 @@ TEST_F(TypewardenStartupActivationTest, AnActivationSentAtOnceAfterTheStartOutli
     ASSERT_TRUE(EventuallyTrue([] { return StartupSequenceEnded(); }, 60000));
     EXPECT_FALSE(std::filesystem::exists(leftovers));
     // The database and fontconfig agree: active.
-    EXPECT_EQ("3", Mode(2));
+    EXPECT_EQ("3", Mode(m_temporaryID));
     EXPECT_TRUE(Lists(m_temporary));
     StopAgent(agent);
 }
@@ -225,7 +217,7 @@ TEST_F(TypewardenStartupActivationTest, AStartEndsOnlyOnceEveryParkedFaceIsInIts
             files.push_back(m_permanent + "-" + std::to_string(i) + ".ttf");
             std::filesystem::create_hard_link(m_permanent, files.back());
         }
-        ASSERT_GT(vault.Add("DejaVuSans", files.back(), kActivationMode_inactiveUserPermanent), 0);
+        ASSERT_GT(vault.Add(kPermanentName, files.back(), kActivationMode_inactiveUserPermanent), 0);
     }
     ASSERT_TRUE(vault.Commit());
     // The task manager's log tells when the sequence has ended.

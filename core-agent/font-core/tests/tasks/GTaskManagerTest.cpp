@@ -115,6 +115,16 @@ TEST_F(GTaskManagerTest, OneShotTaskRunsOnceReportsStartedAndLeavesSchedule)
     ASSERT_TRUE(EventuallyTrue([&] { return again->mRuns.load() == 1; }));
 }
 
+TEST_F(GTaskManagerTest, TaskDueBeforeTheStartRunsOnceTheManagerStarts)
+{
+    // The start-up tasks are scheduled so, before any scheduler thread exists.
+    auto task = NewTask("before-start");
+    ASSERT_EQ(0u, mManager.ScheduleTask(task, GTaskManager::kExecutionTime_Now));
+    ASSERT_EQ(0u, mManager.Start());
+    ASSERT_TRUE(EventuallyTrue([&] { return task->mRuns.load() == 1; }));
+    EXPECT_TRUE(EventuallyTrue([&] { return !mManager.IsTaskScheduled("before-start"); }));
+}
+
 TEST_F(GTaskManagerTest, TimedTaskRunsWhenTheClockReachesIt)
 {
     ASSERT_EQ(0u, mManager.Start());
@@ -343,6 +353,8 @@ TEST_F(GTaskManagerTest, StopOnATaskThreadDoesNotWaitForItself)
 
 TEST_F(GTaskManagerTest, TopListsEveryTaskWithItsTimesAndTheThreadCount)
 {
+    // Neither is due yet, so the start queues neither.
+    mNow = 86400 - 1;
     auto daily = NewTask("Daily");
     auto once = NewTask("once");
     ASSERT_EQ(0u, mManager.ScheduleTask(daily, 86400, 0x100000005ull));
