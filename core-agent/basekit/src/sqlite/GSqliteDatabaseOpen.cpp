@@ -128,7 +128,7 @@ TUInt32 GSqliteDatabase::OpenInternal(const std::string& databasePath, EOpenMode
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ApplySchema());
     }
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ApplyPragmas());
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateRecordingTriggers());
+    m_bRecordingTriggersPending = m_spSchemaDef != nullptr;
     return CoreErrorCodes::kSuccess;
 }
 
