@@ -46,6 +46,7 @@
 
 struct sqlite3;
 struct sqlite3_context;
+struct sqlite3_stmt;
 struct sqlite3_value;
 
 class GFileSystemSpec;
@@ -348,6 +349,10 @@ public:
     unsigned int GetSavepointNumber(const GScopedSqliteTransaction* transaction) const;
 
     // --- Change recording ----------------------------------------------
+    // The schema definition's recording triggers are made by the first
+    // statement after the open that can change rows or begins a transaction,
+    // outside any transaction (a rollback would take them away again). Most
+    // connections only read and never pay for them.
     TUInt32 CreateRecordingTriggers();
     static std::string GetRecordingTriggerSql(ESqliteDatabaseChangeType changeType,
                                               const std::string& tableName,
@@ -384,6 +389,8 @@ private:
     TUInt32 RegisterFunctions();
     TUInt32 RegisterCollationSequence(const boost::shared_ptr<GSqliteCollationSequence>& spCollate);
     void CloseHandle();
+    // Makes the recording triggers before a statement that needs them.
+    TUInt32 CreateRecordingTriggersBefore(sqlite3_stmt* stmt);
 
     TUInt32 Execute(const std::string& strSql, const GSqliteBindValues* pParams,
                     GSqliteResultset* pResultSet);
@@ -401,6 +408,8 @@ private:
     TSInt32 m_nChangesAtLastCommit;
     TUInt64 m_nPrepares = 0;
     TUInt64 m_nOpenSerial = 0;
+    // Whether the recording triggers are still to be made on this open.
+    bool m_bRecordingTriggersPending = false;
     // A scoped transaction with the number its savepoint is named by (0 for
     // the outer transaction, which has none).
     struct STransactionEntry

@@ -5,8 +5,9 @@
 // the collations every connection registers, and the schema version
 // (SQLite's user_version).
 //
-// GetSchemaSql is the text that creates a new file; GetRecordingTriggerSql
-// the temporary triggers each connection creates when it opens. A schema is
+// GetSchemaSql is the text that creates a new file; GetConnectionSetupSql
+// what each connection runs when it opens; GetRecordingTriggerSql the
+// temporary triggers each connection creates before it first writes. A schema is
 // filled by its constructor and read-only afterwards; all connections of all
 // threads share it without locking.
 
@@ -50,6 +51,8 @@ public:
     std::string GetSchemaSql() const;
     // The recording triggers of every table, in name order.
     std::string GetRecordingTriggerSql() const;
+    // The connection set-up of every table, in name order.
+    std::string GetConnectionSetupSql() const;
     const std::vector<boost::shared_ptr<GSqliteCollationSequence> >& GetCollationHandlers() const
     {
         return m_vCollationHandlers;

@@ -55,6 +55,9 @@ public:
     virtual std::string GetFKCreateTriggerSql() const;
     // Insert, update and delete recording triggers, in that order.
     virtual std::string GetRecordingTriggerSql() const;
+    // Statements every connection runs when it opens (connection settings
+    // the table's triggers rely on); empty in the base.
+    virtual std::string GetConnectionSetupSql() const;
 
     // Add the "new."/"old." reference of the column to a recorded set.
     // kInvalidParam for an empty pointer.

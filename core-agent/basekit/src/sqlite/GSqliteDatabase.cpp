@@ -80,6 +80,7 @@ void GSqliteDatabase::CloseHandle()
     }
     m_nChangesAtLastCommit = 0;
     m_nOpenSerial = 0;
+    m_bRecordingTriggersPending = false;
 }
 
 TUInt32 GSqliteDatabase::GetContentVersion(SContentVersion& version)

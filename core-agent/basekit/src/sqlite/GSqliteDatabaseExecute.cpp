@@ -211,6 +211,14 @@ TUInt32 GSqliteDatabase::Execute(const std::string& strSql, const GSqliteBindVal
             else
                 sqlite3_finalize(stmt);
         };
+        // Made now, the triggers expire the statement, which SQLite then
+        // prepares again with them when it is stepped.
+        err = CreateRecordingTriggersBefore(stmt);
+        if (err != CoreErrorCodes::kSuccess)
+        {
+            done();
+            break;
+        }
         if (pParams)
         {
             // Parameters belong to one statement; a second one with its own

@@ -128,7 +128,13 @@ TUInt32 GSqliteDatabase::OpenInternal(const std::string& databasePath, EOpenMode
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ApplySchema());
     }
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ApplyPragmas());
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateRecordingTriggers());
+    if (m_spSchemaDef)
+    {
+        const std::string setup = m_spSchemaDef->GetConnectionSetupSql();
+        if (!setup.empty())
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ExecNonQuery(setup));
+    }
+    m_bRecordingTriggersPending = m_spSchemaDef != nullptr;
     return CoreErrorCodes::kSuccess;
 }
 

@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cstdint>
+#include <cstring>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
@@ -22,16 +24,90 @@ namespace
 const std::string kInsertHookName("SqliteDatabaseFunc_Insert");
 const std::string kDeleteHookName("SqliteDatabaseFunc_Delete");
 const std::string kUpdateHookName("SqliteDatabaseFunc_Update");
+
+// Skips blanks and SQL comments.
+const char* SkipBlanksAndComments(const char* z)
+{
+    for (;;)
+    {
+        while (*z == ' ' || (*z >= '\t' && *z <= '\r'))
+            ++z;
+        if (z[0] == '-' && z[1] == '-')
+        {
+            while (*z && *z != '\n')
+                ++z;
+        }
+        else if (z[0] == '/' && z[1] == '*')
+        {
+            z += 2;
+            while (*z && !(z[0] == '*' && z[1] == '/'))
+                ++z;
+            if (*z)
+                z += 2;
+        }
+        else
+            return z;
+    }
+}
+
+bool StartsWithWord(const char* z, const char* word)
+{
+    const size_t n = std::strlen(word);
+    if (sqlite3_strnicmp(z, word, static_cast<int>(n)) != 0)
+        return false;
+    const char c = z[n];
+    return !(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' ||
+             static_cast<unsigned char>(c) >= 0x80);
+}
+
+// A statement that can change rows, or that opens a transaction in which
+// later statements can (SQLite calls BEGIN and SAVEPOINT read-only).
+bool NeedsRecordingTriggers(sqlite3_stmt* stmt)
+{
+    if (!sqlite3_stmt_readonly(stmt))
+        return true;
+    const char* sql = sqlite3_sql(stmt);
+    if (!sql)
+        return true;
+    sql = SkipBlanksAndComments(sql);
+    return StartsWithWord(sql, "BEGIN") || StartsWithWord(sql, "SAVEPOINT");
+}
 }  // namespace
 
 TUInt32 GSqliteDatabase::CreateRecordingTriggers()
 {
+    m_bRecordingTriggersPending = false;
     if (!m_spSchemaDef)
         return CoreErrorCodes::kSuccess;
     const std::string triggerString = m_spSchemaDef->GetRecordingTriggerSql();
     if (triggerString.empty())
         return CoreErrorCodes::kSuccess;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ExecNonQuery(triggerString.c_str()));
+    // All or none, so that a failure can be tried again.
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ExecNonQuery("BEGIN DEFERRED TRANSACTION;"));
+    TUInt32 err = ExecNonQuery(triggerString);
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
+    const TUInt32 endErr = EndOuterTransaction(err == CoreErrorCodes::kSuccess);
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, endErr);
+    if (err == CoreErrorCodes::kSuccess)
+        err = endErr;
+    if (err != CoreErrorCodes::kSuccess && sqlite3_get_autocommit(m_pSqliteDb) == 0)
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, EndOuterTransaction(false));
+    return err;
+}
+
+TUInt32 GSqliteDatabase::CreateRecordingTriggersBefore(sqlite3_stmt* stmt)
+{
+    if (!m_bRecordingTriggersPending || !NeedsRecordingTriggers(stmt))
+        return CoreErrorCodes::kSuccess;
+    // A transaction can only have been begun by a statement that came here
+    // first; made inside one, a rollback would drop them and every later
+    // change would go unrecorded.
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, sqlite3_get_autocommit(m_pSqliteDb) == 0,
+             kTransactionAlreadyPending);
+    const TUInt32 err = CreateRecordingTriggers();
+    if (err != CoreErrorCodes::kSuccess)
+        m_bRecordingTriggersPending = true;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
     return CoreErrorCodes::kSuccess;
 }
 

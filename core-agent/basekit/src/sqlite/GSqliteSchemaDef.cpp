@@ -86,6 +86,14 @@ std::string GSqliteSchemaDef::GetSchemaSql() const
     return strSql;
 }
 
+std::string GSqliteSchemaDef::GetConnectionSetupSql() const
+{
+    std::string strSql;
+    for (TableDefMap::const_iterator it = m_tableDefMap.begin(); it != m_tableDefMap.end(); ++it)
+        strSql += it->second->GetConnectionSetupSql();
+    return strSql;
+}
+
 std::string GSqliteSchemaDef::GetRecordingTriggerSql() const
 {
     std::string strSql;

@@ -223,6 +223,11 @@ std::string GSqliteTableDef::GetRecordingTriggerSql(ESqliteDatabaseChangeType eC
                                                    GetRecordingTriggerColumns(eChangeType));
 }
 
+std::string GSqliteTableDef::GetConnectionSetupSql() const
+{
+    return std::string();
+}
+
 std::string GSqliteTableDef::GetRecordingTriggerSql() const
 {
     return GetRecordingTriggerSql(kDatabaseChangeType_Insert) +

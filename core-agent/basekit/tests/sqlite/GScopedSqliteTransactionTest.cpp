@@ -425,3 +425,93 @@ TEST(GScopedSqliteTransactionSchemaTest, CommittedChangesBecomeChangeTrees)
     ASSERT_EQ(0u, db->ExecQuery("SELECT id FROM Item", &rs));
     EXPECT_EQ(1u, rs.GetRowCount());
 }
+
+// A connection makes its recording triggers only when it first needs them.
+// Whatever its first statements were (reads, a transaction or savepoint of
+// its first write that was rolled back, text begun by hand), a later
+// recording commit on it records its change.
+TEST(GScopedSqliteTransactionSchemaTest, ACommitAfterAnyFirstUseOfAConnectionIsRecorded)
+{
+    boost::shared_ptr<GSqliteSchemaDef> schema(new GSqliteSchemaDef());
+    boost::shared_ptr<GSqliteTableDef> item(new GSqlitePrimaryKeyTableDef("Item"));
+    boost::shared_ptr<GSqliteColumnDef> label(new GSqliteStringColumnDef(
+        "label", GSqliteColumnDef::kNullCriteria_AllowNull, GSqliteColumnDef::kUniqueCriteria_NotUnique));
+    item->AddColumnDef(label);
+    ASSERT_EQ(0u, item->AddInsertRecordingTriggerColumn(label));
+    schema->AddTableDef(item);
+    const std::string path = FmTestMakeTempFolder("firstuse") + "/items.db";
+    {
+        GSqliteDatabase maker(schema);
+        ASSERT_EQ(0u, maker.Open(GFileSystemSpec(path), false));
+    }
+
+    typedef void (*TFirstUse)(boost::shared_ptr<GSqliteDatabase>&);
+    const struct
+    {
+        const char* name;
+        TFirstUse firstUse;
+    } kCases[] = {
+        {"nothing", [](boost::shared_ptr<GSqliteDatabase>&) {}},
+        {"reads",
+         [](boost::shared_ptr<GSqliteDatabase>& db)
+         {
+             GSqliteResultset rs;
+             ASSERT_EQ(0u, db->ExecQuery("SELECT count(*) FROM Item", &rs));
+             ASSERT_EQ(0u, db->ExecQuery("PRAGMA user_version", &rs));
+         }},
+        {"a rolled back first write",
+         [](boost::shared_ptr<GSqliteDatabase>& db)
+         {
+             GCapturingTransaction tx;
+             ASSERT_EQ(0u, tx.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
+             ASSERT_EQ(0u, db->ExecNonQuery("INSERT INTO Item (id, label) VALUES (1, 'gone')"));
+             ASSERT_EQ(0u, tx.Rollback());
+         }},
+        {"a rolled back savepoint of the first write",
+         [](boost::shared_ptr<GSqliteDatabase>& db)
+         {
+             GCapturingTransaction outer;
+             ASSERT_EQ(0u, outer.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_Never));
+             {
+                 GScopedSqliteTransaction inner;
+                 ASSERT_EQ(0u, inner.Begin(db));
+                 ASSERT_EQ(0u, db->ExecNonQuery("INSERT INTO Item (id, label) VALUES (1, 'gone')"));
+                 ASSERT_EQ(0u, inner.Rollback());
+             }
+             ASSERT_EQ(0u, outer.Commit());
+         }},
+        {"a transaction begun and rolled back by hand",
+         [](boost::shared_ptr<GSqliteDatabase>& db)
+         {
+             ASSERT_EQ(0u, db->ExecNonQuery(" -- by hand\n /* deferred */ begin; "
+                                            "INSERT INTO Item (id, label) VALUES (1, 'gone'); ROLLBACK;"));
+         }},
+        {"a savepoint opened and rolled back by hand",
+         [](boost::shared_ptr<GSqliteDatabase>& db)
+         {
+             ASSERT_EQ(0u, db->ExecNonQuery("Savepoint first; INSERT INTO Item (id, label) VALUES (1, 'gone'); "
+                                            "ROLLBACK TO first; RELEASE first;"));
+         }},
+        {"a failed first write", [](boost::shared_ptr<GSqliteDatabase>& db)
+         { EXPECT_NE(0u, db->ExecNonQuery("INSERT INTO Item (id, label) VALUES ('x', 'refused')")); }},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        boost::shared_ptr<GSqliteDatabase> db(new GSqliteDatabase(schema));
+        ASSERT_EQ(0u, db->Open(GFileSystemSpec(path), false));
+        c.firstUse(db);
+        ASSERT_FALSE(db->IsTransactionPending());
+
+        GCapturingTransaction tx;
+        ASSERT_EQ(0u, tx.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
+        ASSERT_EQ(0u, db->ExecNonQuery("INSERT INTO Item (id, label) VALUES (2, 'kept')"));
+        ASSERT_EQ(0u, tx.Commit());
+        ASSERT_EQ(1u, tx.mCaptured.size());
+        EXPECT_EQ(kDatabaseChangeType_Insert, tx.mCaptured.front().type);
+        EXPECT_EQ("Item", tx.mCaptured.front().tableName);
+        ASSERT_EQ(2u, tx.mCaptured.front().values.size());
+        EXPECT_EQ("kept", TextOf(tx.mCaptured.front().values[1]));
+        ASSERT_EQ(0u, db->ExecNonQuery("DELETE FROM Item"));
+    }
+}

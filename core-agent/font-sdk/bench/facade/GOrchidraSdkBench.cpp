@@ -15,6 +15,8 @@
 #include "GOrchidraConfig.h"
 #include "GOrchidraFacade.h"
 #include "GOrchidraSdk.h"
+#include "GSqliteDatabase.h"
+#include "GSqliteDatabaseConnMgr.h"
 
 namespace
 {
@@ -81,8 +83,51 @@ void BM_PlainOpenAndCheck(benchmark::State& state)
             state.SkipWithError("the plain check failed");
     }
 }
+
+// A thread's first SDK call opens the thread's own connection: the schema
+// read, the version check and the change-recording set-up. The anchor opens
+// the same file with plain sqlite3, loads its schema and reads its version.
+void BM_ThreadConnectionOpen(benchmark::State& state)
+{
+    if (DatabasePath().empty() || Initialize() != 0)
+    {
+        state.SkipWithError("the library could not be made");
+        return;
+    }
+    GSqliteDatabaseConnMgr& connMgr = GSqliteDatabaseConnMgr::GetSharedInstance();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        connMgr.RemoveConnection();
+        state.ResumeTiming();
+        boost::shared_ptr<GSqliteDatabase> db;
+        if (connMgr.GetDatabaseConnection(db, true, false) != 0)
+            state.SkipWithError("the connection could not be opened");
+    }
+}
+
+void BM_PlainOpenReadVersion(benchmark::State& state)
+{
+    if (DatabasePath().empty())
+    {
+        state.SkipWithError("the library could not be made");
+        return;
+    }
+    for (auto _ : state)
+    {
+        sqlite3* raw = nullptr;
+        bool ok = sqlite3_open_v2(DatabasePath().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+        ok = ok && fm_bench::Step(raw, "SELECT count(*) FROM sqlite_master;");
+        ok = ok && fm_bench::Step(raw, "PRAGMA user_version;");
+        sqlite3_close(raw);
+        if (!ok)
+            state.SkipWithError("the plain open failed");
+    }
+}
 }  // namespace
 
+BENCHMARK(BM_ThreadConnectionOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainOpenReadVersion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientInitialize)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_PlainOpenAndCheck, false)->Name("BM_PlainOpenIntegrityCheck")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_PlainOpenAndCheck, true)->Name("BM_PlainOpenQuickCheck")->Unit(benchmark::kMillisecond);

@@ -46,11 +46,9 @@ public:
 
     // The base text, then the insert, update and delete counter triggers.
     std::string GetCreateTriggerSql() const override;
-    // No recording triggers; the connection set-up the counters rely on
-    // (GFontCountTableDef::GetConnectionSetupSql) rides here, because this
-    // text runs on every connection the font database opens.
-    std::string GetRecordingTriggerSql() const override;
-    using GSqlitePrimaryKeyTableDef::GetRecordingTriggerSql;
+    // The connection set-up the counters rely on
+    // (GFontCountTableDef::GetConnectionSetupSql).
+    std::string GetConnectionSetupSql() const override;
 
     std::string GetInsertTriggerSql() const;
     std::string GetUpdateTriggerSql() const;

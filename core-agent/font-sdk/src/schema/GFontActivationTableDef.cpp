@@ -150,10 +150,9 @@ std::string GFontActivationTableDef::GetCreateTriggerSql() const
            GetUpdateTriggerSql() + " " + GetDeleteTriggerSql();
 }
 
-std::string GFontActivationTableDef::GetRecordingTriggerSql() const
+std::string GFontActivationTableDef::GetConnectionSetupSql() const
 {
-    return GSqlitePrimaryKeyTableDef::GetRecordingTriggerSql() +
-           GFontCountTableDef::GetConnectionSetupSql();
+    return GFontCountTableDef::GetConnectionSetupSql();
 }
 
 std::string GFontActivationTableDef::GetInsertTriggerSql() const
