@@ -92,11 +92,23 @@ public:
     bool operator==(const GDictValue& other) const;
     bool operator!=(const GDictValue& other) const { return !(*this == other); }
 
+    // Inline for numbers: a batch's dictionaries are made of them, and each
+    // passes through a temporary or two on its way in.
     GDictValue(const GDictValue& other);
-    GDictValue(GDictValue&& other) noexcept;
+    GDictValue(GDictValue&& other) noexcept : mKind(other.mKind), mNumber(0)
+    {
+        if (HoldsString() || HoldsShared())
+            TakeHeld(other);
+        else
+            mNumber = other.mNumber;
+    }
     GDictValue& operator=(const GDictValue& other);
     GDictValue& operator=(GDictValue&& other) noexcept;
-    ~GDictValue() { Release(); }
+    ~GDictValue()
+    {
+        if (HoldsString() || HoldsShared())
+            Release();
+    }
 
 private:
     // What the kind keeps: a number, a text, or a shared array, dictionary
@@ -106,6 +118,8 @@ private:
     // Takes other's contents, other's kind included; this holds nothing.
     void CopyFrom(const GDictValue& other);
     void MoveFrom(GDictValue& other) noexcept;
+    // The move of a text or shared pointer, with the kind already taken.
+    void TakeHeld(GDictValue& other) noexcept;
     // Back to no value.
     void Release() noexcept;
 

@@ -84,11 +84,6 @@ GDictValue::GDictValue(const GDictValue& other)
     CopyFrom(other);
 }
 
-GDictValue::GDictValue(GDictValue&& other) noexcept
-{
-    MoveFrom(other);
-}
-
 GDictValue& GDictValue::operator=(const GDictValue& other)
 {
     // Through a copy: other may live inside what this value holds (an
@@ -126,13 +121,20 @@ void GDictValue::CopyFrom(const GDictValue& other)
 
 void GDictValue::MoveFrom(GDictValue& other) noexcept
 {
-    if (other.HoldsString())
-        new (&mString) std::string(std::move(other.mString));
-    else if (other.HoldsShared())
-        new (&mShared) std::shared_ptr<void>(std::move(other.mShared));
+    mKind = other.mKind;
+    mNumber = 0;
+    if (HoldsString() || HoldsShared())
+        TakeHeld(other);
     else
         mNumber = other.mNumber;
-    mKind = other.mKind;
+}
+
+void GDictValue::TakeHeld(GDictValue& other) noexcept
+{
+    if (HoldsString())
+        new (&mString) std::string(std::move(other.mString));
+    else
+        new (&mShared) std::shared_ptr<void>(std::move(other.mShared));
     other.Release();
 }
 
