@@ -199,6 +199,8 @@ public:
     TUInt32 GetByteValue(char& value, unsigned int index) const;
     TUInt32 GetUByteValue(unsigned char& value, unsigned int index) const;
     TUInt32 GetShortValue(short& value, unsigned int index) const;
+    // Inline: a record's ids are read by the million; a single number is
+    // a load and a compare, anything else takes the checked path.
     TUInt32 GetLongValue(int& value, unsigned int index) const;
     TUInt32 GetULongValue(unsigned int& value, unsigned int index) const;
     TUInt32 GetULongLongValue(unsigned long long& value, unsigned int index) const;
@@ -206,6 +208,7 @@ public:
     TUInt32 GetDoubleValue(double& value, unsigned int nValueArrayIndex) const;
     TUInt32 GetUTF8StringValue(std::string& value, unsigned int nValueArrayIndex) const;
     // The same text without a copy: valid while the value lives unchanged.
+    // Inline for the usual short text, as GetLongValue.
     TUInt32 GetUTF8StringView(std::string_view& value, unsigned int nValueArrayIndex) const;
     // The item's tree, shared (null for an item without a tree).
     TUInt32 GetKVTreeValuePtr(TreePtr& tree, unsigned int nValueArrayIndex) const;
@@ -242,8 +245,7 @@ public:
     // Writes the value element. Text that XML 1.0 cannot carry (control
     // characters other than tab, LF and CR) is refused: the failure is
     // logged with kInvalidTextContent and the stream is set to failed.
-    std::ostream& WriteToXMLStream(std::ostream& stream, std::string prefix, bool indent,
-                                   short level) const override;
+    std::ostream& WriteToXMLStream(std::ostream& stream, std::string prefix, bool indent, short level) const override;
 
     friend bool operator==(const GValue& a, const GValue& b);
 
@@ -263,6 +265,10 @@ private:
     // Texts up to this size need no block of their own: the size of the
     // shared pointers the other storages take, rounded to the value's width.
     static const unsigned kInlineTextBytes = 24;
+
+    // The checked paths of the inline getters, which log their failures.
+    TUInt32 GetLongValueChecked(int& value, unsigned int index) const;
+    TUInt32 GetUTF8StringViewChecked(std::string_view& value, unsigned int index) const;
 
     void Release();
     void SetNumber(unsigned long long number, EValueType type);
@@ -328,3 +334,39 @@ private:
 
 bool operator==(const GValueImpl& a, const GValueImpl& b);
 bool operator!=(const GValueImpl& a, const GValueImpl& b);
+
+inline GValue::EValueType GValue::GetValueType() const
+{
+    return m_eValueType;
+}
+
+inline TUInt32 GValue::GetCount() const
+{
+    return m_eStorage == kStorage_List ? static_cast<TUInt32>(m_dataPtr->size()) : 1;
+}
+
+inline TUInt32 GValue::GetLongValue(int& value, unsigned int index) const
+{
+    if (m_eStorage == kStorage_Number && index == 0 && m_eValueType == kValueType_long)
+    {
+        // A store that is no sign-extended 32-bit number is refused, logged,
+        // by the checked path.
+        const long long number = static_cast<long long>(m_nNumber);
+        if (number == static_cast<int>(number))
+        {
+            value = static_cast<int>(number);
+            return 0;
+        }
+    }
+    return GetLongValueChecked(value, index);
+}
+
+inline TUInt32 GValue::GetUTF8StringView(std::string_view& value, unsigned int nValueArrayIndex) const
+{
+    if (m_eStorage == kStorage_InlineText && nValueArrayIndex == 0 && m_eValueType == kValueType_string)
+    {
+        value = std::string_view(m_inlineText, m_nInlineTextSize);
+        return 0;
+    }
+    return GetUTF8StringViewChecked(value, nValueArrayIndex);
+}

@@ -703,16 +703,6 @@ GValue& GValue::operator=(std::vector<TreePtr>& trees)
 
 // ---- queries ----
 
-GValue::EValueType GValue::GetValueType() const
-{
-    return m_eValueType;
-}
-
-TUInt32 GValue::GetCount() const
-{
-    return static_cast<TUInt32>(GValueItems::Count(*this));
-}
-
 bool GValue::IsArray() const
 {
     return GValueItems::Count(*this) > 1;
@@ -760,7 +750,7 @@ TUInt32 GValue::GetShortValue(short& value, unsigned int index) const
     return GValueItems::GetNumberAt(*this, value, index, kValueType_short);
 }
 
-TUInt32 GValue::GetLongValue(int& value, unsigned int index) const
+TUInt32 GValue::GetLongValueChecked(int& value, unsigned int index) const
 {
     return GValueItems::GetNumberAt(*this, value, index, kValueType_long);
 }
@@ -796,14 +786,8 @@ TUInt32 GValue::GetUTF8StringValue(std::string& value, unsigned int nValueArrayI
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GValue::GetUTF8StringView(std::string_view& value, unsigned int nValueArrayIndex) const
+TUInt32 GValue::GetUTF8StringViewChecked(std::string_view& value, unsigned int nValueArrayIndex) const
 {
-    // The usual case, a record's short text, read in place.
-    if (m_eStorage == kStorage_InlineText && nValueArrayIndex == 0 && m_eValueType == kValueType_string)
-    {
-        value = std::string_view(m_inlineText, m_nInlineTextSize);
-        return CoreErrorCodes::kSuccess;
-    }
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_eValueType != kValueType_string, kValueTypeError);
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, nValueArrayIndex >= GValueItems::Count(*this), kArrayIndexError);
     value = GValueItems::At(*this, nValueArrayIndex).text;

@@ -1,6 +1,7 @@
 // Values keep one number, a short text or a tree in themselves and share
 // longer texts and lists: every way of making, copying, replacing and
 // comparing a value reads back the same whichever way it is kept.
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string>
@@ -262,4 +263,50 @@ TEST(GValueStorageTest, TextsReadInPlaceMatchTheCopyingRead)
     ASSERT_EQ(0u, kept.GetUTF8StringView(first, 0));
     ASSERT_EQ(0u, kept.GetUTF8StringView(second, 0));
     EXPECT_EQ(first.data(), second.data());
+}
+
+// The signed read of a single number is made in place; every other value
+// takes the checked read. Both give the same code and write only on success.
+TEST(GValueStorageTest, SignedReadsInPlaceAndCheckedAgree)
+{
+    const auto tagged = [](unsigned long long store, GValue::EValueType type)
+    {
+        GValue value;
+        value.Assign(store, type);
+        return value;
+    };
+    struct Case
+    {
+        const char* what;
+        GValue value;
+        unsigned index;
+        TUInt32 error;
+        int read;
+        TUInt32 count;
+    };
+    const std::vector<Case> cases = {
+        {"a number", GValue(7), 0, 0, 7, 1},
+        {"a negative number", GValue(-1), 0, 0, -1, 1},
+        {"the smallest", GValue(std::numeric_limits<int>::min()), 0, 0, std::numeric_limits<int>::min(), 1},
+        {"the largest", GValue(std::numeric_limits<int>::max()), 0, 0, std::numeric_limits<int>::max(), 1},
+        {"a sign-extended store", tagged(~4ull, GValue::kValueType_long), 0, 0, -5, 1},
+        {"a store of 33 bits", tagged(1ull << 32, GValue::kValueType_long), 0, GValue::kValueConversionError, 0, 1},
+        {"a store not sign-extended", tagged(0xFFFFFFFFull, GValue::kValueType_long), 0, GValue::kValueConversionError,
+         0, 1},
+        {"past a single number", GValue(7), 1, GValue::kArrayIndexError, 0, 1},
+        {"second of a list", GValue(std::vector<int>{3, -9}), 1, 0, -9, 2},
+        {"past a list", GValue(std::vector<int>{3, -9}), 2, GValue::kArrayIndexError, 0, 2},
+        {"an empty list", GValue(std::vector<int>()), 0, GValue::kArrayIndexError, 0, 0},
+        {"an unsigned number", GValue(7u), 0, GValue::kValueTypeError, 0, 1},
+        {"a short", GValue(static_cast<short>(7)), 0, GValue::kValueTypeError, 0, 1},
+        {"a text", GValue(std::string("7")), 0, GValue::kValueTypeError, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        int read = 12345;
+        EXPECT_EQ(c.error, c.value.GetLongValue(read, c.index));
+        EXPECT_EQ(c.error == 0 ? c.read : 12345, read);
+        EXPECT_EQ(c.count, c.value.GetCount());
+    }
 }

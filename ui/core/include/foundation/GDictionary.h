@@ -15,6 +15,7 @@
 // object share it (neither changes once made). The first few entries and
 // keys of the usual lengths are kept in the dictionary itself, so a small
 // dictionary is one allocation; entries never move while their key stays.
+// An entry is a key of up to 47 bytes in place and a value of 40 bytes.
 
 #include <any>
 #include <map>
@@ -50,7 +51,7 @@ public:
         kKind_Object  // any other value (an error object, an item)
     };
 
-    GDictValue() = default;
+    GDictValue() : mNumber(0) {}
     static GDictValue Bool(bool value);
     static GDictValue Int8(signed char value);
     static GDictValue UInt8(unsigned char value);
@@ -91,14 +92,49 @@ public:
     bool operator==(const GDictValue& other) const;
     bool operator!=(const GDictValue& other) const { return !(*this == other); }
 
+    // Inline for numbers: a batch's dictionaries are made of them, and each
+    // passes through a temporary or two on its way in.
+    GDictValue(const GDictValue& other);
+    GDictValue(GDictValue&& other) noexcept : mKind(other.mKind), mNumber(0)
+    {
+        if (HoldsString() || HoldsShared())
+            TakeHeld(other);
+        else
+            mNumber = other.mNumber;
+    }
+    GDictValue& operator=(const GDictValue& other);
+    GDictValue& operator=(GDictValue&& other) noexcept;
+    ~GDictValue()
+    {
+        if (HoldsString() || HoldsShared())
+            Release();
+    }
+
 private:
+    // What the kind keeps: a number, a text, or a shared array, dictionary
+    // or object.
+    bool HoldsString() const { return mKind == kKind_String; }
+    bool HoldsShared() const { return mKind == kKind_Array || mKind == kKind_Dictionary || mKind == kKind_Object; }
+    // Takes other's contents, other's kind included; this holds nothing.
+    void CopyFrom(const GDictValue& other);
+    void MoveFrom(GDictValue& other) noexcept;
+    // The move of a text or shared pointer, with the kind already taken.
+    void TakeHeld(GDictValue& other) noexcept;
+    // Back to no value.
+    void Release() noexcept;
+
     EKind mKind = kKind_None;
-    // An integer's bits (signed kinds sign-extended), a double's bits.
-    TUInt64 mNumber = 0;
-    std::string mString;
-    // The array (a std::vector<GDictValue>), the dictionary or the object
-    // (a std::any), by kind.
-    std::shared_ptr<void> mShared;
+    // One of them, by kind: a dictionary's entries are a key and this, so
+    // a small dictionary spans few cache lines.
+    union
+    {
+        // An integer's bits (signed kinds sign-extended), a double's bits.
+        TUInt64 mNumber;
+        std::string mString;
+        // The array (a std::vector<GDictValue>), the dictionary or the
+        // object (a std::any), by kind.
+        std::shared_ptr<void> mShared;
+    };
 };
 
 class GDictionary
@@ -134,7 +170,8 @@ public:
 
 private:
     // A key's bytes, in the entry up to kInlineBytes (the keys the system
-    // uses), else in a block of its own.
+    // uses), else in a block of its own; the last byte is the inline size,
+    // or kLongKey.
     class Key
     {
     public:
@@ -146,7 +183,9 @@ private:
 
         std::string_view View() const
         {
-            return mSize <= kInlineBytes ? std::string_view(mInline, mSize) : std::string_view(*mLong);
+            const unsigned char size = mBytes[kInlineBytes];
+            return size != kLongKey ? std::string_view(reinterpret_cast<const char*>(mBytes), size)
+                                    : std::string_view(*Long());
         }
 
         friend bool operator<(const Key& a, const Key& b) { return a.View() < b.View(); }
@@ -155,13 +194,12 @@ private:
         friend bool operator==(const Key& a, const Key& b) { return a.View() == b.View(); }
 
     private:
-        static const size_t kInlineBytes = 48;
-        size_t mSize;
-        union
-        {
-            char mInline[kInlineBytes];
-            std::string* mLong;
-        };
+        static const size_t kInlineBytes = 47;
+        static const unsigned char kLongKey = 0xFF;
+        void Take(std::string_view text);
+        std::string* Long() const;
+        // The inline bytes, or the long key's address in the first ones.
+        alignas(std::string*) unsigned char mBytes[kInlineBytes + 1];
     };
 
     struct SEntry

@@ -40,16 +40,16 @@ GDictValue GDictValue::Double(double value)
 GDictValue GDictValue::String(const std::string& value)
 {
     GDictValue v;
+    new (&v.mString) std::string(value);
     v.mKind = kKind_String;
-    v.mString = value;
     return v;
 }
 
 GDictValue GDictValue::Array(std::vector<GDictValue> values)
 {
     GDictValue v;
+    new (&v.mShared) std::shared_ptr<void>(std::make_shared<std::vector<GDictValue>>(std::move(values)));
     v.mKind = kKind_Array;
-    v.mShared = std::make_shared<std::vector<GDictValue>>(std::move(values));
     return v;
 }
 
@@ -58,8 +58,8 @@ GDictValue GDictValue::Dictionary(GDictionaryPtr value)
     GDictValue v;
     if (value)
     {
+        new (&v.mShared) std::shared_ptr<void>(std::move(value));
         v.mKind = kKind_Dictionary;
-        v.mShared = std::move(value);
     }
     return v;
 }
@@ -74,9 +74,78 @@ GDictValue GDictValue::Null()
 GDictValue GDictValue::Object(std::any value)
 {
     GDictValue v;
+    new (&v.mShared) std::shared_ptr<void>(std::make_shared<std::any>(std::move(value)));
     v.mKind = kKind_Object;
-    v.mShared = std::make_shared<std::any>(std::move(value));
     return v;
+}
+
+GDictValue::GDictValue(const GDictValue& other)
+{
+    CopyFrom(other);
+}
+
+GDictValue& GDictValue::operator=(const GDictValue& other)
+{
+    // Through a copy: other may live inside what this value holds (an
+    // element of its own array).
+    if (this != &other)
+    {
+        GDictValue copy(other);
+        Release();
+        MoveFrom(copy);
+    }
+    return *this;
+}
+
+GDictValue& GDictValue::operator=(GDictValue&& other) noexcept
+{
+    if (this != &other)
+    {
+        GDictValue taken(std::move(other));
+        Release();
+        MoveFrom(taken);
+    }
+    return *this;
+}
+
+void GDictValue::CopyFrom(const GDictValue& other)
+{
+    if (other.HoldsString())
+        new (&mString) std::string(other.mString);
+    else if (other.HoldsShared())
+        new (&mShared) std::shared_ptr<void>(other.mShared);
+    else
+        mNumber = other.mNumber;
+    mKind = other.mKind;
+}
+
+void GDictValue::MoveFrom(GDictValue& other) noexcept
+{
+    mKind = other.mKind;
+    mNumber = 0;
+    if (HoldsString() || HoldsShared())
+        TakeHeld(other);
+    else
+        mNumber = other.mNumber;
+}
+
+void GDictValue::TakeHeld(GDictValue& other) noexcept
+{
+    if (HoldsString())
+        new (&mString) std::string(std::move(other.mString));
+    else
+        new (&mShared) std::shared_ptr<void>(std::move(other.mShared));
+    other.Release();
+}
+
+void GDictValue::Release() noexcept
+{
+    if (HoldsString())
+        mString.~basic_string();
+    else if (HoldsShared())
+        mShared.~shared_ptr();
+    mKind = kKind_None;
+    mNumber = 0;
 }
 
 bool GDictValue::IsNumber() const
@@ -174,47 +243,57 @@ bool GDictValue::operator==(const GDictValue& other) const
     }
 }
 
-GDictionary::Key::Key(std::string_view text) : mSize(text.size())
+static_assert(sizeof(GDictValue) <= 40, "a value is its kind and the largest of a number, a text, a shared pointer");
+
+void GDictionary::Key::Take(std::string_view text)
 {
-    if (mSize <= kInlineBytes)
-        std::memcpy(mInline, text.data(), mSize);
-    else
-        mLong = new std::string(text);
+    if (text.size() <= kInlineBytes)
+    {
+        std::memcpy(mBytes, text.data(), text.size());
+        mBytes[kInlineBytes] = static_cast<unsigned char>(text.size());
+        return;
+    }
+    std::string* const made = new std::string(text);
+    std::memcpy(mBytes, &made, sizeof(made));
+    mBytes[kInlineBytes] = kLongKey;
+}
+
+std::string* GDictionary::Key::Long() const
+{
+    std::string* text = nullptr;
+    std::memcpy(&text, mBytes, sizeof(text));
+    return text;
+}
+
+GDictionary::Key::Key(std::string_view text)
+{
+    Take(text);
 }
 
 GDictionary::Key::Key(const Key& other) : Key(other.View()) {}
 
-GDictionary::Key::Key(Key&& other) noexcept : mSize(other.mSize)
+GDictionary::Key::Key(Key&& other) noexcept
 {
-    if (mSize <= kInlineBytes)
-        std::memcpy(mInline, other.mInline, mSize);
-    else
-    {
-        mLong = other.mLong;
-        // The moved-from key is left empty, owning nothing.
-        other.mSize = 0;
-    }
+    std::memcpy(mBytes, other.mBytes, sizeof(mBytes));
+    // The moved-from key is left empty, owning nothing.
+    if (other.mBytes[kInlineBytes] == kLongKey)
+        other.mBytes[kInlineBytes] = 0;
 }
 
 GDictionary::Key& GDictionary::Key::operator=(const Key& other)
 {
     if (this == &other)
         return *this;
-    std::string* const old = mSize > kInlineBytes ? mLong : nullptr;
-    const std::string_view text = other.View();
-    if (text.size() <= kInlineBytes)
-        std::memcpy(mInline, text.data(), text.size());
-    else
-        mLong = new std::string(text);
-    mSize = text.size();
+    std::string* const old = mBytes[kInlineBytes] == kLongKey ? Long() : nullptr;
+    Take(other.View());
     delete old;
     return *this;
 }
 
 GDictionary::Key::~Key()
 {
-    if (mSize > kInlineBytes)
-        delete mLong;
+    if (mBytes[kInlineBytes] == kLongKey)
+        delete Long();
 }
 
 GDictionary::GDictionary(const GDictionary& other)
@@ -239,6 +318,7 @@ GDictionary::~GDictionary()
 
 GDictionary::SEntry& GDictionary::InlineEntry(size_t slot)
 {
+    static_assert(sizeof(SEntry) <= 88, "a small dictionary's entries span few cache lines");
     return *std::launder(reinterpret_cast<SEntry*>(mInline + slot * sizeof(SEntry)));
 }
 

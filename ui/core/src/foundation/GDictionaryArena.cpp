@@ -1,122 +1,53 @@
 #include "GDictionaryArena.h"
 
-#include <cstddef>
-#include <cstdint>
-#include <atomic>
 #include <new>
 
-// The block: bytes handed out in order and never reused. It is owned by the
-// arena and by each allocation made through it, so the allocator copies
-// the standard library makes along the way cost no count of their own.
+// The block: room for a number of dictionaries, made in order and destroyed
+// together with the block.
 class GDictionaryArena::SBlock
 {
 public:
-    explicit SBlock(size_t bytes) : mMemory(bytes > 0 ? new unsigned char[bytes] : nullptr), mSize(bytes) {}
-    ~SBlock() { delete[] mMemory; }
+    explicit SBlock(size_t room)
+        : mRoom(room),
+          mMemory(room > 0 ? static_cast<GDictionary*>(::operator new(room * sizeof(GDictionary), kAlignment))
+                           : nullptr)
+    {
+    }
+    ~SBlock()
+    {
+        for (size_t i = mMade; i > 0; --i)
+            mMemory[i - 1].~GDictionary();
+        if (mMemory != nullptr)
+            ::operator delete(mMemory, kAlignment);
+    }
     SBlock(const SBlock&) = delete;
     SBlock& operator=(const SBlock&) = delete;
 
-    void Own() { mOwners.fetch_add(1, std::memory_order_relaxed); }
-    // The last owner frees the block.
-    void Release()
-    {
-        if (mOwners.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            delete this;
-    }
-
     // Null when the block has no room left.
-    void* Take(size_t bytes, size_t alignment)
+    GDictionary* Take()
     {
-        const auto base = reinterpret_cast<std::uintptr_t>(mMemory);
-        const std::uintptr_t at = (base + mUsed + alignment - 1) & ~(static_cast<std::uintptr_t>(alignment) - 1);
-        if (mMemory == nullptr || at + bytes > base + mSize)
+        if (mMade == mRoom)
             return nullptr;
-        mUsed = at + bytes - base;
-        return reinterpret_cast<void*>(at);
-    }
-    size_t Used() const { return mUsed; }
-    bool Holds(const void* p) const
-    {
-        const auto at = reinterpret_cast<std::uintptr_t>(p);
-        const auto base = reinterpret_cast<std::uintptr_t>(mMemory);
-        return mMemory != nullptr && at >= base && at < base + mSize;
+        GDictionary* const made = new (mMemory + mMade) GDictionary();
+        ++mMade;
+        return made;
     }
 
 private:
-    unsigned char* const mMemory;
-    const size_t mSize;
-    size_t mUsed = 0;
-    // The arena's ownership to begin with.
-    std::atomic<size_t> mOwners{1};
+    static constexpr std::align_val_t kAlignment{alignof(GDictionary)};
+    const size_t mRoom;
+    GDictionary* const mMemory;
+    size_t mMade = 0;
 };
 
-namespace
-{
-// Gives the block's bytes, or the heap's once the block is full. Each
-// allocation owns the block until its deallocation.
-template <typename T>
-class BlockAllocator
-{
-public:
-    typedef T value_type;
+GDictionaryArena::GDictionaryArena(size_t dictionaries) : mBlock(std::make_shared<SBlock>(dictionaries)) {}
 
-    explicit BlockAllocator(GDictionaryArena::SBlock* block) : mBlock(block) {}
-    template <typename U>
-    BlockAllocator(const BlockAllocator<U>& other) : mBlock(other.mBlock)
-    {
-    }
-
-    T* allocate(size_t n)
-    {
-        void* taken = mBlock->Take(n * sizeof(T), alignof(T));
-        if (taken == nullptr)
-            taken = ::operator new(n * sizeof(T));
-        mBlock->Own();
-        return static_cast<T*>(taken);
-    }
-    void deallocate(T* p, size_t)
-    {
-        if (!mBlock->Holds(p))
-            ::operator delete(p);
-        mBlock->Release();
-    }
-
-    template <typename U>
-    bool operator==(const BlockAllocator<U>& other) const
-    {
-        return mBlock == other.mBlock;
-    }
-
-    GDictionaryArena::SBlock* mBlock;
-};
-
-// The control block std::allocate_shared makes: the dictionary, its counts
-// and the allocator. Measured once by making one in a block of ample room.
-size_t MeasureBytesPerDictionary()
-{
-    auto* block = new GDictionaryArena::SBlock(4 * sizeof(GDictionary) + 1024);
-    (void)std::allocate_shared<GDictionary>(BlockAllocator<GDictionary>(block));
-    const size_t alignment = alignof(std::max_align_t);
-    const size_t bytes = (block->Used() + alignment - 1) / alignment * alignment;
-    block->Release();
-    return bytes;
-}
-}  // namespace
-
-size_t GDictionaryArena::BytesPerDictionary()
-{
-    static const size_t bytes = MeasureBytesPerDictionary();
-    return bytes;
-}
-
-GDictionaryArena::GDictionaryArena(size_t dictionaries) : mBlock(new SBlock(dictionaries * BytesPerDictionary())) {}
-
-GDictionaryArena::~GDictionaryArena()
-{
-    mBlock->Release();
-}
+GDictionaryArena::~GDictionaryArena() = default;
 
 GDictionaryPtr GDictionaryArena::Make()
 {
-    return std::allocate_shared<GDictionary>(BlockAllocator<GDictionary>(mBlock));
+    if (GDictionary* const made = mBlock->Take())
+        // Shares the block's count: see the header.
+        return GDictionaryPtr(mBlock, made);
+    return GDictionary::Make();
 }

@@ -1,9 +1,11 @@
 // Dictionaries made in one block behave as any other, outlive their arena,
 // may be freed on other threads in any order, and spill to the heap once
-// the block is full. Under ASan a block freed while a dictionary still
-// lives, or one never freed, fails these tests.
+// the block is full; a block's dictionaries go together, with the last of
+// them. Under ASan a block freed while a dictionary still lives, or one
+// never freed, fails these tests.
 #include <gtest/gtest.h>
 
+#include <any>
 #include <memory>
 #include <string>
 #include <thread>
@@ -95,4 +97,53 @@ TEST(GDictionaryArenaTest, DictionariesHandedToOtherThreadsAreFreedThere)
     b.join();
     EXPECT_EQ(2450u, sumFirst);
     EXPECT_EQ(2500u, sumSecond);
+}
+
+// A block's dictionaries share its count: each lives while any of them
+// does, and the last one dropped destroys every one and what it holds. A
+// dictionary past the block's room is on its own.
+TEST(GDictionaryArenaTest, ABlocksDictionariesGoWithTheLastOfThem)
+{
+    const size_t kRoom = 3;
+    std::vector<GDictionaryPtr> made;
+    std::vector<std::weak_ptr<int>> held;
+    std::vector<std::weak_ptr<GDictionary>> watched;
+    {
+        GDictionaryArena arena(kRoom);
+        for (size_t i = 0; i < kRoom + 1; ++i)
+        {
+            GDictionaryPtr dictionary = arena.Make();
+            auto object = std::make_shared<int>(static_cast<int>(i));
+            held.push_back(object);
+            dictionary->Set("object", GDictValue::Object(object));
+            // Past the inline entries and keys: blocks of their own.
+            for (int k = 0; k < 6; ++k)
+                dictionary->Set(std::string(60, static_cast<char>('a' + k)), GDictValue::String(LongText(k)));
+            watched.push_back(dictionary);
+            made.push_back(std::move(dictionary));
+        }
+    }
+    // The one from the heap goes at once.
+    made.pop_back();
+    EXPECT_TRUE(held[kRoom].expired());
+    EXPECT_TRUE(watched[kRoom].expired());
+    // Dropped in any order, the block's ones stay whole until the last.
+    made.erase(made.begin() + 1);
+    made.erase(made.begin());
+    for (size_t i = 0; i < kRoom; ++i)
+    {
+        EXPECT_FALSE(held[i].expired()) << i;
+        EXPECT_FALSE(watched[i].expired()) << i;
+    }
+    ASSERT_EQ(1u, made.size());
+    EXPECT_EQ(LongText(5), made[0]->GetString(std::string(60, 'f')));
+    const std::any* object = made[0]->Get("object")->GetObject();
+    ASSERT_NE(nullptr, object);
+    EXPECT_EQ(2, *std::any_cast<std::shared_ptr<int>>(*object));
+    made.clear();
+    for (size_t i = 0; i < kRoom; ++i)
+    {
+        EXPECT_TRUE(held[i].expired()) << i;
+        EXPECT_TRUE(watched[i].expired()) << i;
+    }
 }

@@ -334,3 +334,62 @@ TEST(GDictionaryStorageTest, SettingAHeldKeyReplacesItsValueWhereverFreePlacesLi
         EXPECT_EQ(expected.size() - 1, dictionary.Count());
     }
 }
+
+// A value of any kind assigned, copied or moved over a value of any kind
+// holds the source's contents alone, the old ones released (ASan sees a
+// leak or a double release); a value assigned an element of its own array
+// keeps that element.
+TEST(GDictionaryStorageTest, EveryKindAssignedOverEveryKindHoldsTheSourceAlone)
+{
+    GDictionaryPtr inner = GDictionary::Make();
+    inner->Set("fontID", GDictValue::UInt32(9));
+    const auto held = std::make_shared<int>(5);
+    const std::vector<GDictValue> kinds = {
+        GDictValue(),
+        GDictValue::Bool(true),
+        GDictValue::Int8(-3),
+        GDictValue::UInt64(0xFFFFFFFFFFull),
+        GDictValue::Double(-2.5),
+        GDictValue::String(""),
+        GDictValue::String("short"),
+        GDictValue::String(std::string(100, 'L')),
+        GDictValue::Array({GDictValue::String(std::string(40, 'a')), GDictValue::UInt32(1)}),
+        GDictValue::Dictionary(inner),
+        GDictValue::Null(),
+        GDictValue::Object(held),
+    };
+    // Objects never compare equal: they are told by the object they hold.
+    const auto same = [](const GDictValue& a, const GDictValue& b)
+    {
+        if (a.GetKind() != GDictValue::kKind_Object)
+            return a == b;
+        const auto* mine = a.GetObjectAs<std::shared_ptr<int>>();
+        const auto* theirs = b.GetObjectAs<std::shared_ptr<int>>();
+        return mine != nullptr && theirs != nullptr && *mine == *theirs;
+    };
+    for (size_t to = 0; to < kinds.size(); ++to)
+        for (size_t from = 0; from < kinds.size(); ++from)
+        {
+            SCOPED_TRACE(std::to_string(from) + " over " + std::to_string(to));
+            GDictValue copied = kinds[to];
+            copied = kinds[from];
+            EXPECT_TRUE(same(copied, kinds[from]));
+            GDictValue source = kinds[from];
+            GDictValue moved = kinds[to];
+            moved = std::move(source);
+            EXPECT_TRUE(same(moved, kinds[from]));
+            const GDictValue constructed(std::move(moved));
+            EXPECT_TRUE(same(constructed, kinds[from]));
+            const GDictValue& itself = copied;
+            copied = itself;
+            EXPECT_TRUE(same(copied, kinds[from]));
+        }
+    EXPECT_EQ(inner, kinds[9].GetDictionary());
+    EXPECT_EQ(2, inner.use_count());
+    EXPECT_EQ(2, held.use_count());
+
+    GDictValue array = GDictValue::Array({GDictValue::String(std::string(60, 'e')), GDictValue::UInt32(2)});
+    array = (*array.GetArray())[0];
+    ASSERT_NE(nullptr, array.GetString());
+    EXPECT_EQ(std::string(60, 'e'), *array.GetString());
+}
