@@ -223,7 +223,12 @@ TUInt32 GTressoryAccountSessionManager::GetVerificationComponents(const std::str
 {
     GJSONUtils::Parser parser;
     GJSONUtils::Node root;
-    CHK_ERR(kError, kLogId, GJSONUtils::Parse(parser, sessionJSON, root));
+    // Opened with another machine's key, about one envelope in 256 still
+    // ends in valid padding; its plaintext is then no JSON text. It did not
+    // decrypt all the same, and a stored envelope of another machine must
+    // read as nobody logged in here, not as a failure.
+    CHK_COND(kError, kLogId, GJSONUtils::Parse(parser, sessionJSON, root) != CoreErrorCodes::kSuccess,
+             kDecryptionFailed);
     CHK_COND(kError, kJSONLogId, !root.is_object(), CoreErrorCodes::kError);
 
     std::string text;

@@ -170,7 +170,13 @@ TEST_F(GTressorySessionEnvelopeTest, TamperedAndForeignEnvelopesAreRefused)
          M::kDecryptionFailed},
         {"a plaintext of only the prefix",
          [&] { return GFakeSessionSigner::Seal(GFakeSessionSigner::kPrefix, kUser, Product(), kMachine); },
-         CoreErrorCodes::kInvalidParam},
+         M::kDecryptionFailed},
+        {"a plaintext that is no JSON text",
+         [&] {
+             return GFakeSessionSigner::Seal(GFakeSessionSigner::kPrefix + std::string("\x93\x01{"), kUser, Product(),
+                                             kMachine);
+         },
+         M::kDecryptionFailed},
         {"a ciphertext over the limit",
          [&] { return GFakeSessionSigner::Seal(tooLongPlain, kUser, Product(), kMachine); },
          CoreErrorCodes::kIndexOutOfRange},
@@ -191,16 +197,9 @@ TEST_F(GTressorySessionEnvelopeTest, TamperedAndForeignEnvelopesAreRefused)
         SCOPED_TRACE(c.name);
         GTressoryLoginSession session;
         session.SetUsername("left over");
-        const TUInt32 err = mManager.ParseSession(c.envelope(), session);
         // Opened with a wrong key ("another ..."), about one envelope in 256
-        // still ends in valid padding (its signature, made with this run's
-        // key pair, varies); its plaintext then fails as JSON instead.
-        // Refused all the same.
-        const bool bWrongKey = std::string(c.name).rfind("another", 0) == 0;
-        if (bWrongKey && err != M::kDecryptionFailed)
-            EXPECT_NE(0u, err);
-        else
-            EXPECT_EQ(c.code, err);
+        // still ends in valid padding; its plaintext is then no JSON text.
+        EXPECT_EQ(c.code, mManager.ParseSession(c.envelope(), session));
         EXPECT_EQ("", session.GetSessionID());
         EXPECT_EQ("", session.GetUsername());
     }
