@@ -365,18 +365,28 @@ public:
 };
 }  // namespace
 
-// A new file gets the schema and the recording triggers; the committed
-// changes come out as change trees through the table definitions, and a
-// change that cannot be transformed does not hold back the others.
-TEST(GScopedSqliteTransactionSchemaTest, CommittedChangesBecomeChangeTrees)
+namespace
+{
+// A schema of one table, "Item", whose inserts record their label.
+boost::shared_ptr<GSqliteSchemaDef> ItemSchema()
 {
     boost::shared_ptr<GSqliteSchemaDef> schema(new GSqliteSchemaDef());
     boost::shared_ptr<GSqliteTableDef> item(new GSqlitePrimaryKeyTableDef("Item"));
     boost::shared_ptr<GSqliteColumnDef> label(new GSqliteStringColumnDef(
         "label", GSqliteColumnDef::kNullCriteria_AllowNull, GSqliteColumnDef::kUniqueCriteria_NotUnique));
     item->AddColumnDef(label);
-    ASSERT_EQ(0u, item->AddInsertRecordingTriggerColumn(label));
+    EXPECT_EQ(0u, item->AddInsertRecordingTriggerColumn(label));
     schema->AddTableDef(item);
+    return schema;
+}
+}  // namespace
+
+// A new file gets the schema and the recording triggers; the committed
+// changes come out as change trees through the table definitions, and a
+// change that cannot be transformed does not hold back the others.
+TEST(GScopedSqliteTransactionSchemaTest, CommittedChangesBecomeChangeTrees)
+{
+    const boost::shared_ptr<GSqliteSchemaDef> schema = ItemSchema();
 
     const std::string path = FmTestMakeTempFolder("schema") + "/items.db";
     boost::shared_ptr<GSqliteDatabase> db(new GSqliteDatabase(schema));
@@ -432,13 +442,7 @@ TEST(GScopedSqliteTransactionSchemaTest, CommittedChangesBecomeChangeTrees)
 // recording commit on it records its change.
 TEST(GScopedSqliteTransactionSchemaTest, ACommitAfterAnyFirstUseOfAConnectionIsRecorded)
 {
-    boost::shared_ptr<GSqliteSchemaDef> schema(new GSqliteSchemaDef());
-    boost::shared_ptr<GSqliteTableDef> item(new GSqlitePrimaryKeyTableDef("Item"));
-    boost::shared_ptr<GSqliteColumnDef> label(new GSqliteStringColumnDef(
-        "label", GSqliteColumnDef::kNullCriteria_AllowNull, GSqliteColumnDef::kUniqueCriteria_NotUnique));
-    item->AddColumnDef(label);
-    ASSERT_EQ(0u, item->AddInsertRecordingTriggerColumn(label));
-    schema->AddTableDef(item);
+    const boost::shared_ptr<GSqliteSchemaDef> schema = ItemSchema();
     const std::string path = FmTestMakeTempFolder("firstuse") + "/items.db";
     {
         GSqliteDatabase maker(schema);

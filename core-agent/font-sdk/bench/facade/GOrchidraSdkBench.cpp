@@ -64,8 +64,9 @@ void BM_ClientInitialize(benchmark::State& state)
     }
 }
 
-template <bool kQuick>
-void BM_PlainOpenAndCheck(benchmark::State& state)
+// Each iteration opens the file with plain sqlite3 and steps the two
+// statements.
+void PlainOpenAndStep(benchmark::State& state, const char* first, const char* second)
 {
     if (DatabasePath().empty())
     {
@@ -76,12 +77,18 @@ void BM_PlainOpenAndCheck(benchmark::State& state)
     {
         sqlite3* raw = nullptr;
         bool ok = sqlite3_open_v2(DatabasePath().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
-        ok = ok && fm_bench::Step(raw, "PRAGMA user_version;");
-        ok = ok && fm_bench::Step(raw, kQuick ? "PRAGMA quick_check;" : "PRAGMA integrity_check;");
+        ok = ok && fm_bench::Step(raw, first);
+        ok = ok && fm_bench::Step(raw, second);
         sqlite3_close(raw);
         if (!ok)
-            state.SkipWithError("the plain check failed");
+            state.SkipWithError("the plain open failed");
     }
+}
+
+template <bool kQuick>
+void BM_PlainOpenAndCheck(benchmark::State& state)
+{
+    PlainOpenAndStep(state, "PRAGMA user_version;", kQuick ? "PRAGMA quick_check;" : "PRAGMA integrity_check;");
 }
 
 // A thread's first SDK call opens the thread's own connection: the schema
@@ -108,21 +115,7 @@ void BM_ThreadConnectionOpen(benchmark::State& state)
 
 void BM_PlainOpenReadVersion(benchmark::State& state)
 {
-    if (DatabasePath().empty())
-    {
-        state.SkipWithError("the library could not be made");
-        return;
-    }
-    for (auto _ : state)
-    {
-        sqlite3* raw = nullptr;
-        bool ok = sqlite3_open_v2(DatabasePath().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
-        ok = ok && fm_bench::Step(raw, "SELECT count(*) FROM sqlite_master;");
-        ok = ok && fm_bench::Step(raw, "PRAGMA user_version;");
-        sqlite3_close(raw);
-        if (!ok)
-            state.SkipWithError("the plain open failed");
-    }
+    PlainOpenAndStep(state, "SELECT count(*) FROM sqlite_master;", "PRAGMA user_version;");
 }
 }  // namespace
 
