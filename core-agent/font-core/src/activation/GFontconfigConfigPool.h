@@ -8,8 +8,9 @@
 // holding them and those folders' parents are as they were (their
 // GFileIdentity) and the environment that names where fontconfig reads and
 // writes is as it was, so a rebuild reads the same configuration a fresh
-// load would (but for files named by IgnoreFile, which it does not read). One loaded while any of them was changing
-// (too recently for GFileIdentity to trust) is used once and not kept.
+// load would (but for files named by IgnoreFile, which it does not read).
+// One loaded while any of them was changing (too recently for GFileIdentity
+// to trust) is used once and not kept.
 //
 // A configuration is used by one thread at a time: Take hands it to the
 // caller alone until Give returns it. Any thread.

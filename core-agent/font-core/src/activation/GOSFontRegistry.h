@@ -12,9 +12,10 @@
 // path, so that a change rebuilds the cache of a few small folders rather
 // than of every active font; a file registered alone while the agent runs
 // goes to a small folder instead (kAddedFolderName). The shard folders are
-// made once at Start and never removed. The fragment "50-corvanta-<product>-active.conf" in the
-// user's fontconfig conf.d folder (fontconfig reads only names that start
-// with a digit) lists only the shard folders that hold a link, so that every
+// made once at Start and never removed. The fragment
+// "50-corvanta-<product>-active.conf" in the user's fontconfig conf.d folder
+// (fontconfig reads only names that start with a digit) lists only the
+// shard folders that hold a link, so that every
 // fontconfig client of the machine pays nothing for empty ones; it is
 // rewritten, atomically, at Start and by NotifyChanged when a shard gets its
 // first link or loses its last.
