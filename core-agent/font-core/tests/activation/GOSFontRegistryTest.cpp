@@ -96,6 +96,18 @@ protected:
         return linked;
     }
 
+    // The files registered permanently in one registration, as the start
+    // registers its faces; each must be registered.
+    static void RegisterAtOnce(GOSFontRegistry& registry, const std::vector<std::string>& files)
+    {
+        std::vector<GOSFontRegistry::SFileRegistration> registrations(files.size());
+        for (size_t i = 0; i < files.size(); ++i)
+            registrations[i].file = GFileSystemSpec(files[i]);
+        registry.RegisterFiles(registrations, GOSFontRegistry::kScope_Permanent);
+        for (const GOSFontRegistry::SFileRegistration& registration : registrations)
+            ASSERT_EQ(0u, registration.result);
+    }
+
     GFileSystemSpec m_active;
     GFileSystemSpec m_conf;
     std::shared_ptr<GOSFontRegistry> m_fc;
@@ -225,12 +237,7 @@ TEST_F(GOSFontRegistryTest, AFileRegisteredAloneGetsAFolderOfFewLinksThatTheNext
     // About four links a shard: a lone file's link in its shard would share
     // the folder, and its rebuild, with them.
     const std::vector<std::string> many = Copies("DejaVuSans.ttf", "Many", 1000);
-    std::vector<GOSFontRegistry::SFileRegistration> registrations(many.size());
-    for (size_t i = 0; i < many.size(); ++i)
-        registrations[i].file = GFileSystemSpec(many[i]);
-    m_fc->RegisterFiles(registrations, GOSFontRegistry::kScope_Permanent);
-    for (const GOSFontRegistry::SFileRegistration& registration : registrations)
-        ASSERT_EQ(0u, registration.result);
+    ASSERT_NO_FATAL_FAILURE(RegisterAtOnce(*m_fc, many));
     ASSERT_EQ(0u, m_fc->NotifyChanged());
     const std::set<std::string> manyLinked(many.begin(), many.end());
 
@@ -357,12 +364,7 @@ TEST_F(GOSFontRegistryTest, ALargeRebuildRunsInBuilderProcessesAndWhatABuilderLe
         std::shared_ptr<GOSFontRegistry> registry =
             GOSFontRegistry::CreateFontconfigRegistry(m_active, m_conf, GFileSystemSpec(each.builder));
         ASSERT_EQ(0u, registry->Start());
-        std::vector<GOSFontRegistry::SFileRegistration> registrations(files.size());
-        for (size_t i = 0; i < files.size(); ++i)
-            registrations[i].file = GFileSystemSpec(files[i]);
-        registry->RegisterFiles(registrations, GOSFontRegistry::kScope_Permanent);
-        for (const GOSFontRegistry::SFileRegistration& registration : registrations)
-            ASSERT_EQ(0u, registration.result);
+        ASSERT_NO_FATAL_FAILURE(RegisterAtOnce(*registry, files));
         ASSERT_EQ(0u, registry->NotifyChanged());
         std::set<std::string> shards;
         for (const std::string& file : files)
