@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <random>
 #include <thread>
@@ -36,6 +38,40 @@ TUInt32 NextBusySleepMs()
     return dist(generator);
 }
 }  // namespace
+
+bool GSqliteDatabaseInternal::BeginsWithOneOf(const char* zSql, const char* zEnd,
+                                              std::initializer_list<const char*> words)
+{
+    for (;;)
+    {
+        while (zSql < zEnd && (*zSql == ' ' || (*zSql >= '\t' && *zSql <= '\r')))
+            ++zSql;
+        if (zEnd - zSql >= 2 && zSql[0] == '-' && zSql[1] == '-')
+        {
+            while (zSql < zEnd && *zSql != '\n')
+                ++zSql;
+        }
+        else if (zEnd - zSql >= 2 && zSql[0] == '/' && zSql[1] == '*')
+        {
+            zSql += 2;
+            while (zEnd - zSql >= 2 && !(zSql[0] == '*' && zSql[1] == '/'))
+                ++zSql;
+            zSql = zEnd - zSql >= 2 ? zSql + 2 : zEnd;
+        }
+        else
+            break;
+    }
+    for (const char* word : words)
+    {
+        const size_t n = std::strlen(word);
+        if (static_cast<size_t>(zEnd - zSql) < n || sqlite3_strnicmp(zSql, word, static_cast<int>(n)) != 0)
+            continue;
+        const unsigned char after = zSql + n < zEnd ? static_cast<unsigned char>(zSql[n]) : ' ';
+        if (!(std::isalnum(after) || after == '_' || after == '$' || after >= 0x80))
+            return true;
+    }
+    return false;
+}
 
 bool GSqliteDatabaseInternal::SleepBeforeRetry(TUInt32& totalSleepMs)
 {

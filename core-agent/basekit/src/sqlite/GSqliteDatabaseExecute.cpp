@@ -27,16 +27,7 @@ namespace
 // it runs (SQLite would prepare them again anyway; this frees them early).
 bool ChangesSchema(const char* zSql, const char* zEnd)
 {
-    while (zSql < zEnd && (*zSql == ' ' || (*zSql >= '\t' && *zSql <= '\r')))
-        ++zSql;
-    static const char* const kWords[] = {"CREATE", "DROP", "ALTER", "ATTACH", "DETACH"};
-    for (const char* word : kWords)
-    {
-        const size_t n = std::strlen(word);
-        if (static_cast<size_t>(zEnd - zSql) >= n && sqlite3_strnicmp(zSql, word, static_cast<int>(n)) == 0)
-            return true;
-    }
-    return false;
+    return GSqliteDatabaseInternal::BeginsWithOneOf(zSql, zEnd, {"CREATE", "DROP", "ALTER", "ATTACH", "DETACH"});
 }
 
 // Only blanks and semicolons are left: the text held one statement.

@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <initializer_list>
+
 #include "GTypes.h"
 
 namespace GSqliteDatabaseInternal
@@ -21,4 +23,8 @@ inline bool IsBusy(int rc)
 // sleep to totalSleepMs; false (logged, nothing slept past the budget) once
 // the sleeps reach GSqliteDatabase::kDatabaseLockTimeout.
 bool SleepBeforeRetry(TUInt32& totalSleepMs);
+
+// Whether the statement text in [zSql, zEnd), past its blanks and comments,
+// begins with one of the key words (any letter case, a whole word).
+bool BeginsWithOneOf(const char* zSql, const char* zEnd, std::initializer_list<const char*> words);
 }  // namespace GSqliteDatabaseInternal

@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 
@@ -25,41 +24,6 @@ const std::string kInsertHookName("SqliteDatabaseFunc_Insert");
 const std::string kDeleteHookName("SqliteDatabaseFunc_Delete");
 const std::string kUpdateHookName("SqliteDatabaseFunc_Update");
 
-// Skips blanks and SQL comments.
-const char* SkipBlanksAndComments(const char* z)
-{
-    for (;;)
-    {
-        while (*z == ' ' || (*z >= '\t' && *z <= '\r'))
-            ++z;
-        if (z[0] == '-' && z[1] == '-')
-        {
-            while (*z && *z != '\n')
-                ++z;
-        }
-        else if (z[0] == '/' && z[1] == '*')
-        {
-            z += 2;
-            while (*z && !(z[0] == '*' && z[1] == '/'))
-                ++z;
-            if (*z)
-                z += 2;
-        }
-        else
-            return z;
-    }
-}
-
-bool StartsWithWord(const char* z, const char* word)
-{
-    const size_t n = std::strlen(word);
-    if (sqlite3_strnicmp(z, word, static_cast<int>(n)) != 0)
-        return false;
-    const char c = z[n];
-    return !(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' ||
-             static_cast<unsigned char>(c) >= 0x80);
-}
-
 // A statement that can change rows, or that opens a transaction in which
 // later statements can (SQLite calls BEGIN and SAVEPOINT read-only).
 bool NeedsRecordingTriggers(sqlite3_stmt* stmt)
@@ -67,10 +31,7 @@ bool NeedsRecordingTriggers(sqlite3_stmt* stmt)
     if (!sqlite3_stmt_readonly(stmt))
         return true;
     const char* sql = sqlite3_sql(stmt);
-    if (!sql)
-        return true;
-    sql = SkipBlanksAndComments(sql);
-    return StartsWithWord(sql, "BEGIN") || StartsWithWord(sql, "SAVEPOINT");
+    return !sql || GSqliteDatabaseInternal::BeginsWithOneOf(sql, sql + std::strlen(sql), {"BEGIN", "SAVEPOINT"});
 }
 }  // namespace
 
