@@ -604,11 +604,9 @@ private:
                 continue;
             for (const std::string& link : links)
             {
-                char target[PATH_MAX];
-                const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
-                if (length <= 0)
+                const std::string realPath = LinkTarget(link);
+                if (realPath.empty())
                     continue;
-                const std::string realPath(target, static_cast<size_t>(length));
                 const TUInt64 hash = PathHash(realPath);
                 std::lock_guard<std::mutex> shardGuard(ShardLock(hash));
                 const std::string moved = LinkPath(kScope_Permanent, hash, realPath);
@@ -629,12 +627,15 @@ private:
         return 0;
     }
 
-    static bool IsOurLink(const std::string& link, const std::string& realPath)
+    // The path a symbolic link names; empty when it is none.
+    static std::string LinkTarget(const std::string& link)
     {
         char target[PATH_MAX];
         const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
-        return length >= 0 && std::string(target, static_cast<size_t>(length)) == realPath;
+        return length > 0 ? std::string(target, static_cast<size_t>(length)) : std::string();
     }
+
+    static bool IsOurLink(const std::string& link, const std::string& realPath) { return LinkTarget(link) == realPath; }
 
     // The lock of the links in the shard a path hash picks, in both scopes.
     std::mutex& ShardLock(TUInt64 hash) { return mShardLocks[hash % kShardCount]; }
