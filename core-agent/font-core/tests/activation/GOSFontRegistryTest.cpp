@@ -201,11 +201,15 @@ TEST_F(GOSFontRegistryTest, EachNotifyChangedReturnsWithItsOwnChangesInTheCaches
                         if (registry->NotifyChanged() != 0)
                             ++failures;
                         const std::string folder = ShardOfLink(file);
+                        const bool bListed = CacheLists(folder, file);
+                        // Links are only added meanwhile: a folder that holds
+                        // only this thread's links after the check held only
+                        // them while its cache was read.
                         bool bOnlyMine = true;
                         for (const std::string& linked : LinkedIn(folder))
                             bOnlyMine = bOnlyMine && mine[t].count(linked) != 0;
-                        if (bOnlyMine && !CacheLists(folder, file))
-                            missing[t] += file + " ";
+                        if (bOnlyMine && !bListed)
+                            missing[t] += "at once: " + file + " ";
                     }
                 });
         for (std::thread& thread : threads)
@@ -214,7 +218,7 @@ TEST_F(GOSFontRegistryTest, EachNotifyChangedReturnsWithItsOwnChangesInTheCaches
         for (int t = 0; t < kThreads; ++t)
             for (const std::string& file : files[t])
                 if (!CacheLists(ShardOfLink(file), file))
-                    missing[t] += file + " ";
+                    missing[t] += "after all: " + file + " ";
         for (int t = 0; t < kThreads; ++t)
             EXPECT_EQ("", missing[t]) << "thread " << t;
         const SFontconfigView view = FreshFontconfigView();
