@@ -367,8 +367,7 @@ protected:
         ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
         GFileSystemSpec config;
         ASSERT_EQ(0u, GOrchidraConfig::GetConfigFileSpec(config));
-        std::filesystem::create_directories(std::filesystem::path(config.GetFullPath()).parent_path());
-        std::ofstream(config.GetFullPath()) << "diagnostics.logging-level.TaskManager = Info\n";
+        FmLogAgentTasks(config.GetFullPath());
         TypewardenIntakeTest::SetUp();
     }
 };

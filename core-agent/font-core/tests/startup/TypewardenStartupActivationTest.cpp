@@ -6,13 +6,13 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "../activation/ActivationTestSupport.h"
 #include "FcAgentProcess.h"
 #include "FcTestClient.h"
 #include "FcVaultFaces.h"
 #include "FmTestSandbox.h"
+#include "FmAgentTaskLog.h"
 #include "FmTestWait.h"
 #include "GAgentConstants.h"
 #include "GKVMessage_ActivateFonts.h"
@@ -20,7 +20,6 @@
 #include "GOrchidraFacade.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteResultset.h"
-#include "GStringUtils.h"
 
 namespace
 {
@@ -92,25 +91,11 @@ protected:
     {
         GFileSystemSpec config;
         ASSERT_EQ(0u, GOrchidraConfig::GetConfigFileSpec(config));
-        std::filesystem::create_directories(std::filesystem::path(config.GetFullPath()).parent_path());
-        std::ofstream(config.GetFullPath()) << "diagnostics.logging-level.TaskManager = Info\n";
+        FmLogAgentTasks(config.GetFullPath());
     }
 
     // Whether the agent's log says that its start-up sequence has ended.
-    static bool StartupSequenceEnded()
-    {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(FmTestSandboxRoot()))
-        {
-            if (entry.path().filename() != "Typewarden.log")
-                continue;
-            std::ifstream in(entry.path());
-            std::stringstream text;
-            text << in.rdbuf();
-            if (GStringUtils::StringFindNoCase(text.str(), "Completed task: StartupActivationTask") != std::string::npos)
-                return true;
-        }
-        return false;
-    }
+    static bool StartupSequenceEnded() { return FmCompletedAgentTasks("startupactivationtask") > 0; }
 
     void StopAgent(FcAgentProcess& agent)
     {

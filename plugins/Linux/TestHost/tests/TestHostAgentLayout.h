@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "FmTestSandbox.h"
+#include "FmAgentTaskLog.h"
 #include "FmTestWait.h"
 #include "SfTestFonts.h"
 
@@ -97,19 +98,6 @@ inline pid_t AgentPid()
     return at == std::string::npos ? 0 : static_cast<pid_t>(atol(text.c_str() + text.find('=', at) + 1));
 }
 
-// How many runs of the task the agents of the sandbox logged as completed
-// (task ids are kept lower-cased).
-inline size_t CompletedTasks(const std::string& taskId)
-{
-    const std::string logs = std::string(getenv("XDG_STATE_HOME")) + "/corvanta/logs";
-    std::error_code error;
-    size_t count = 0;
-    for (std::filesystem::recursive_directory_iterator it(logs, error), end; !error && it != end; it.increment(error))
-        if (it->path().filename() == "Typewarden.log")
-            count += CountOf(ReadFile(it->path().string()), "Completed task: " + taskId);
-    return count;
-}
-
 // The folder's agent started standalone, as the test's child, once its
 // start-up sequence has ended; -1 when it did not start.
 inline pid_t StartAgent(const std::string& folder)
@@ -118,14 +106,11 @@ inline pid_t StartAgent(const std::string& folder)
     // record the system's faces, and the changes they announce would come in
     // the middle of a test's conversation: the agent logs the tasks it
     // completes, and the test begins once both have ended.
-    const std::string configFolder = std::string(getenv("XDG_CONFIG_HOME")) + "/corvanta";
-    std::filesystem::create_directories(configFolder);
-    std::ofstream(configFolder + "/com.corvanta.TressoryLumera.conf", std::ios::app)
-        << "\ndiagnostics.logging-level.TaskManager = Info\n";
+    FmLogAgentTasks(std::string(getenv("XDG_CONFIG_HOME")) + "/corvanta/com.corvanta.TressoryLumera.conf");
     const std::string tasks[] = {"startupactivationtask", "refreshfontstask"};
     size_t before[2];
     for (int i = 0; i < 2; ++i)
-        before[i] = CompletedTasks(tasks[i]);
+        before[i] = FmCompletedAgentTasks(tasks[i]);
     const std::string agent = folder + "/Typewarden";
     char* argv[] = {const_cast<char*>(agent.c_str()), const_cast<char*>("-standalone"), nullptr};
     pid_t pid = -1;
@@ -133,7 +118,7 @@ inline pid_t StartAgent(const std::string& folder)
         return -1;
     EXPECT_TRUE(EventuallyTrue([] { return access(AgentPidFile().c_str(), F_OK) == 0; }, 30000));
     for (int i = 0; i < 2; ++i)
-        EXPECT_TRUE(EventuallyTrue([&] { return CompletedTasks(tasks[i]) > before[i]; }, 60000))
+        EXPECT_TRUE(EventuallyTrue([&] { return FmCompletedAgentTasks(tasks[i]) > before[i]; }, 60000))
             << tasks[i] << " did not end";
     return pid;
 }
