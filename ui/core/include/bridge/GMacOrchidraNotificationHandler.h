@@ -92,12 +92,23 @@ private:
         GDictionaryPtr value;
         FCall call;
     };
-    typedef std::vector<SCall> TBatch;
-    // The batches the main thread has run, for the link thread to free.
-    struct SSpentBatches
+    // The link thread adds a call for each record while the main thread
+    // runs the batch before: a batch's list lies on lines of its own, so
+    // neither thread writes a line the other uses.
+    struct alignas(128) TBatch : std::vector<SCall>
     {
+    };
+    // What every queued batch refers to, one per handler: the controller,
+    // and the batches the main thread has run, for the link thread to free.
+    // A queued batch holds it, so the handler may end first; a batch takes
+    // one reference to it, not one to the controller's count, which the
+    // main thread writes for every record.
+    struct alignas(128) SSink
+    {
+        explicit SSink(const std::weak_ptr<CoreAgentController>& c) : controller(c) {}
+        const std::weak_ptr<CoreAgentController> controller;
         std::mutex lock;
-        std::vector<std::shared_ptr<TBatch>> batches;
+        std::vector<std::shared_ptr<TBatch>> spent;
     };
 
     // Queues the controller's call for the main thread; while a batch is
@@ -116,7 +127,7 @@ private:
                          std::vector<GDictValue>& styles, std::vector<GDictValue>& deletedFonts);
 
     const std::weak_ptr<CoreAgentController> mController;
-    const std::shared_ptr<SSpentBatches> mSpent = std::make_shared<SSpentBatches>();
+    const std::shared_ptr<SSink> mSink = std::make_shared<SSink>(mController);
     TBatch* mBatchCalls = nullptr;
     // The block a data-change batch's dictionaries are made in, while the
     // batch is handled; the other calls make theirs as usual.

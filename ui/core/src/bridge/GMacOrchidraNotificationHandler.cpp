@@ -80,32 +80,29 @@ const std::string kChangedColArrayKey = "kFontFaceChangeNotification_ChangedColA
 void GMacOrchidraNotificationHandler::Queue(std::shared_ptr<TBatch> batch)
 {
     if (const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared())
-    {
-        const std::weak_ptr<CoreAgentController> weak = mController;
-        const std::weak_ptr<SSpentBatches> weakSpent = mSpent;
         (void)mainThread->Post(
-            [weak, weakSpent, batch = std::move(batch)]() mutable
+            [sink = mSink, batch = std::move(batch)]() mutable
             {
-                for (const SCall& call : *batch)
-                    if (const std::shared_ptr<CoreAgentController> controller = weak.lock())
+                // One reference for the whole batch; a call finds the
+                // controller gone once nothing else holds it.
+                if (const std::shared_ptr<CoreAgentController> controller = sink->controller.lock())
+                    for (const SCall& call : *batch)
                     {
+                        if (controller.use_count() == 1)
+                            break;
                         if (call.method != nullptr)
                             ((*controller).*call.method)(call.value);
                         else
                             call.call(*controller);
                     }
-                if (const std::shared_ptr<SSpentBatches> spent = weakSpent.lock())
-                {
-                    std::lock_guard<std::mutex> guard(spent->lock);
-                    spent->batches.push_back(std::move(batch));
-                }
+                std::lock_guard<std::mutex> guard(sink->lock);
+                sink->spent.push_back(std::move(batch));
             });
-    }
     // Freed outside the lock, after the new batch is on its way.
     std::vector<std::shared_ptr<TBatch>> spent;
     {
-        std::lock_guard<std::mutex> guard(mSpent->lock);
-        spent.swap(mSpent->batches);
+        std::lock_guard<std::mutex> guard(mSink->lock);
+        spent.swap(mSink->spent);
     }
 }
 

@@ -3,8 +3,11 @@
 #include <new>
 
 // The block: room for a number of dictionaries, made in order and destroyed
-// together with the block.
-class GDictionaryArena::SBlock
+// together with the block. Its reference count and fill level are written
+// for every dictionary, by the thread making the batch and by the one
+// reading the batch before it: each block's lie on lines of their own, or
+// two threads would write one line for every record.
+class alignas(128) GDictionaryArena::SBlock
 {
 public:
     explicit SBlock(size_t room)

@@ -297,6 +297,28 @@ TEST_F(AgentNotificationsTest, ACallQueuedForAControllerThatWentDoesNothing)
     EXPECT_EQ(0, mShell->terminations.load());
 }
 
+// The controller's last owners let go of it during a batch's first call
+// (the test and the posts it kept): the batch's later calls find it gone
+// and do nothing, and it is freed.
+TEST_F(AgentNotificationsTest, ACallAfterTheControllerWentInsideItsBatchDoesNothing)
+{
+    const std::weak_ptr<CoreAgentController> weak = mController;
+    size_t delivered = 0;
+    const int observer = 0;
+    GNotificationCenter::Default().AddObserver(&observer, "Notification_FontInformationChanged", nullptr,
+                                               [&](const GNotification&)
+                                               {
+                                                   ++delivered;
+                                                   mPosted.clear();
+                                                   mController.reset();
+                                               });
+    GMacOrchidraNotificationHandler& handler = Handler();
+    FromLinkThread([&] { handler.HandleDataChanged(FontUpdates(1, 3)); });
+    GNotificationCenter::Default().RemoveObserver(&observer);
+    EXPECT_EQ(1u, delivered);
+    EXPECT_TRUE(weak.expired());
+}
+
 // The font-update dictionary: which record values become which keys, and
 // the changed columns' names.
 TEST(FontUpdateDictionaryTest, MapsTheRecordsValuesAndChangedColumns)
