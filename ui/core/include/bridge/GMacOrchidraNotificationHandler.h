@@ -85,18 +85,21 @@ private:
     typedef std::function<void(CoreAgentController&)> FCall;
     typedef void (CoreAgentController::*FDictionaryMethod)(const GDictionaryPtr&);
     // One call of the controller: most take one dictionary, which needs no
-    // function object of its own.
+    // function object. A call without a method is the batch's next
+    // function object: the main thread reads the batch's calls, so each
+    // is kept to half a cache line.
     struct SCall
     {
         FDictionaryMethod method = nullptr;
         GDictionaryPtr value;
-        FCall call;
     };
     // The link thread adds a call for each record while the main thread
     // runs the batch before: a batch's list lies on lines of its own, so
     // neither thread writes a line the other uses.
     struct alignas(128) TBatch : std::vector<SCall>
     {
+        // The calls without a method, in their order.
+        std::vector<FCall> functions;
     };
     // What every queued batch refers to, one per handler: the controller,
     // and the batches the main thread has run, for the link thread to free.
@@ -115,7 +118,6 @@ private:
     // split, the calls gather and go as one queued call, in their order.
     void Send(FCall call);
     void Send(FDictionaryMethod method, GDictionaryPtr value);
-    void Add(SCall call);
     // Queues the calls as one, then frees the batches run meanwhile.
     void Queue(std::shared_ptr<TBatch> batch);
     // The same with the record's secondary id already read (null when it

@@ -86,6 +86,8 @@ void GMacOrchidraNotificationHandler::Queue(std::shared_ptr<TBatch> batch)
                 // One reference for the whole batch; a call finds the
                 // controller gone once nothing else holds it.
                 if (const std::shared_ptr<CoreAgentController> controller = sink->controller.lock())
+                {
+                    size_t function = 0;
                     for (const SCall& call : *batch)
                     {
                         if (controller.use_count() == 1)
@@ -93,8 +95,9 @@ void GMacOrchidraNotificationHandler::Queue(std::shared_ptr<TBatch> batch)
                         if (call.method != nullptr)
                             ((*controller).*call.method)(call.value);
                         else
-                            call.call(*controller);
+                            batch->functions[function++](*controller);
                     }
+                }
                 std::lock_guard<std::mutex> guard(sink->lock);
                 sink->spent.push_back(std::move(batch));
             });
@@ -106,23 +109,16 @@ void GMacOrchidraNotificationHandler::Queue(std::shared_ptr<TBatch> batch)
     }
 }
 
-void GMacOrchidraNotificationHandler::Add(SCall call)
-{
-    if (mBatchCalls != nullptr)
-    {
-        mBatchCalls->push_back(std::move(call));
-        return;
-    }
-    auto batch = std::make_shared<TBatch>();
-    batch->push_back(std::move(call));
-    Queue(std::move(batch));
-}
-
 void GMacOrchidraNotificationHandler::Send(FCall call)
 {
-    SCall made;
-    made.call = std::move(call);
-    Add(std::move(made));
+    TBatch* batch = mBatchCalls;
+    std::shared_ptr<TBatch> alone;
+    if (batch == nullptr)
+        batch = (alone = std::make_shared<TBatch>()).get();
+    batch->emplace_back();
+    batch->functions.push_back(std::move(call));
+    if (alone)
+        Queue(std::move(alone));
 }
 
 void GMacOrchidraNotificationHandler::Send(FDictionaryMethod method, GDictionaryPtr value)
@@ -130,12 +126,12 @@ void GMacOrchidraNotificationHandler::Send(FDictionaryMethod method, GDictionary
     // A batch's calls are made in place: a batch sends one per record.
     if (mBatchCalls != nullptr)
     {
-        SCall& made = mBatchCalls->emplace_back();
-        made.method = method;
-        made.value = std::move(value);
+        mBatchCalls->push_back({method, std::move(value)});
         return;
     }
-    Add({method, std::move(value), nullptr});
+    auto alone = std::make_shared<TBatch>();
+    alone->push_back({method, std::move(value)});
+    Queue(std::move(alone));
 }
 
 void GMacOrchidraNotificationHandler::HandleAgentShutdown(bool changingVault)
