@@ -216,6 +216,22 @@ TEST_F(AgentNotificationsTest, StylesThenDeletionsComeLastInOneCallEach)
     EXPECT_EQ((std::vector<std::vector<TUInt32>>{{1, 2, 3}}), mCache->deleted);
 }
 
+// A batch's calls of both kinds, a function of its own (the reload, the
+// styles) and a method with its dictionary, keep the handler's order.
+TEST_F(AgentNotificationsTest, CallsOfBothKindsInOneBatchKeepTheirOrder)
+{
+    const std::vector<boost::shared_ptr<GKVTree>> records = {
+        Record("FontWorkgroupUserPermissions", "update", 4, 5), Record("FontFaceSet", "add", 9, 10),
+        Record("FontFaceStyle", "add", 7, 70), Record("FontFace", "delete", 3)};
+    GMacOrchidraNotificationHandler& handler = Handler();
+    FromLinkThread([&] { handler.HandleDataChanged(Changes(records)); });
+    EXPECT_EQ((std::vector<std::string>{"Notification_RefreshUserInterface", "Notification_ReloadFontsInFontPane",
+                                        "Notification_FontSetRelationshipChanged",
+                                        "Notification_FontInformationChanged", "Notification_FontsDeleted"}),
+              Names());
+    EXPECT_EQ(std::vector<size_t>{1}, mCache->styleBatches);
+}
+
 TEST_F(AgentNotificationsTest, IgnoredBatchesAreLostAndTheResumeReloadsOnce)
 {
     PostAndSettle("ignoreDataChangeNotifications", nullptr);
