@@ -126,7 +126,9 @@ void GMacOrchidraNotificationHandler::Send(FDictionaryMethod method, GDictionary
     // A batch's calls are made in place: a batch sends one per record.
     if (mBatchCalls != nullptr)
     {
-        mBatchCalls->push_back({method, std::move(value)});
+        SCall& made = mBatchCalls->emplace_back();
+        made.method = method;
+        made.value = std::move(value);
         return;
     }
     auto alone = std::make_shared<TBatch>();
@@ -366,8 +368,12 @@ void GMacOrchidraNotificationHandler::HandleDataChanged(const std::vector<TChang
         // handled. A record of a few keys is one block.
         if (i + 2 < changes.size())
             if (const GKVTree* ahead = changes[i + 2].GetRecord().get())
+            {
+                // Unrolled: a loop per record costs more than the fetches.
+#pragma GCC unroll 16
                 for (size_t line = 0; line < sizeof(GKVTree); line += 64)
                     __builtin_prefetch(reinterpret_cast<const char*>(ahead) + line);
+            }
         HandleOneChange(changes, i, styles, deletedFonts);
     }
     if (!styles.empty())
