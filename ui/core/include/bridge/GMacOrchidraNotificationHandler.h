@@ -85,26 +85,39 @@ private:
     typedef std::function<void(CoreAgentController&)> FCall;
     typedef void (CoreAgentController::*FDictionaryMethod)(const GDictionaryPtr&);
     // One call of the controller: most take one dictionary, which needs no
-    // function object of its own.
+    // function object. A call without a method is the batch's next
+    // function object: the main thread reads the batch's calls, so each
+    // is kept to half a cache line.
     struct SCall
     {
         FDictionaryMethod method = nullptr;
         GDictionaryPtr value;
-        FCall call;
     };
-    typedef std::vector<SCall> TBatch;
-    // The batches the main thread has run, for the link thread to free.
-    struct SSpentBatches
+    // The link thread adds a call for each record while the main thread
+    // runs the batch before: a batch's list lies on lines of its own, so
+    // neither thread writes a line the other uses.
+    struct alignas(128) TBatch : std::vector<SCall>
     {
+        // The calls without a method, in their order.
+        std::vector<FCall> functions;
+    };
+    // What every queued batch refers to, one per handler: the controller,
+    // and the batches the main thread has run, for the link thread to free.
+    // A queued batch holds it, so the handler may end first; a batch takes
+    // one reference to it, not one to the controller's count, which the
+    // main thread writes for every record.
+    struct alignas(128) SSink
+    {
+        explicit SSink(const std::weak_ptr<CoreAgentController>& c) : controller(c) {}
+        const std::weak_ptr<CoreAgentController> controller;
         std::mutex lock;
-        std::vector<std::shared_ptr<TBatch>> batches;
+        std::vector<std::shared_ptr<TBatch>> spent;
     };
 
     // Queues the controller's call for the main thread; while a batch is
     // split, the calls gather and go as one queued call, in their order.
     void Send(FCall call);
     void Send(FDictionaryMethod method, GDictionaryPtr value);
-    void Add(SCall call);
     // Queues the calls as one, then frees the batches run meanwhile.
     void Queue(std::shared_ptr<TBatch> batch);
     // The same with the record's secondary id already read (null when it
@@ -116,7 +129,7 @@ private:
                          std::vector<GDictValue>& styles, std::vector<GDictValue>& deletedFonts);
 
     const std::weak_ptr<CoreAgentController> mController;
-    const std::shared_ptr<SSpentBatches> mSpent = std::make_shared<SSpentBatches>();
+    const std::shared_ptr<SSink> mSink = std::make_shared<SSink>(mController);
     TBatch* mBatchCalls = nullptr;
     // The block a data-change batch's dictionaries are made in, while the
     // batch is handled; the other calls make theirs as usual.

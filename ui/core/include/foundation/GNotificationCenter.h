@@ -13,6 +13,7 @@
 // under way. Any thread may call.
 
 #include <any>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -61,8 +62,9 @@ private:
         const void* sender;
         FObserver callback;
         EDelivery delivery;
-        std::mutex lock;
-        bool removed = false;
+        // Set once the registration is removed; read before each delivery
+        // without a lock, as posts come by the thousand.
+        std::atomic<bool> removed{false};
     };
     void Deliver(const std::shared_ptr<SEntry>& entry, const GNotification& notification);
 

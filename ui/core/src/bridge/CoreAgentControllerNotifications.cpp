@@ -46,6 +46,10 @@ namespace
 struct SKeptNotification
 {
     GNotification notification;
+    // The text the name was last set from: posts name themselves by
+    // literals, and a batch's posts share one, so the name is copied only
+    // when it changes. Observers see the notification as const.
+    const char* nameSetFrom = nullptr;
     std::atomic<bool> inUse{false};
 };
 // Never destroyed: a controller may still post while the program exits.
@@ -87,7 +91,11 @@ static void PostFromController(CoreAgentController& controller, const char* name
     }
     const SKeptInUse inUse;
     GNotification& notification = Kept().notification;
-    notification.name.assign(name);
+    if (Kept().nameSetFrom != name)
+    {
+        notification.name.assign(name);
+        Kept().nameSetFrom = name;
+    }
     notification.sender = &controller;
     if (auto* object = std::any_cast<std::shared_ptr<CoreAgentController>>(&notification.object))
         *object = controller.shared_from_this();

@@ -80,52 +80,45 @@ const std::string kChangedColArrayKey = "kFontFaceChangeNotification_ChangedColA
 void GMacOrchidraNotificationHandler::Queue(std::shared_ptr<TBatch> batch)
 {
     if (const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared())
-    {
-        const std::weak_ptr<CoreAgentController> weak = mController;
-        const std::weak_ptr<SSpentBatches> weakSpent = mSpent;
         (void)mainThread->Post(
-            [weak, weakSpent, batch = std::move(batch)]() mutable
+            [sink = mSink, batch = std::move(batch)]() mutable
             {
-                for (const SCall& call : *batch)
-                    if (const std::shared_ptr<CoreAgentController> controller = weak.lock())
+                // One reference for the whole batch; a call finds the
+                // controller gone once nothing else holds it.
+                if (const std::shared_ptr<CoreAgentController> controller = sink->controller.lock())
+                {
+                    size_t function = 0;
+                    for (const SCall& call : *batch)
                     {
+                        if (controller.use_count() == 1)
+                            break;
                         if (call.method != nullptr)
                             ((*controller).*call.method)(call.value);
                         else
-                            call.call(*controller);
+                            batch->functions[function++](*controller);
                     }
-                if (const std::shared_ptr<SSpentBatches> spent = weakSpent.lock())
-                {
-                    std::lock_guard<std::mutex> guard(spent->lock);
-                    spent->batches.push_back(std::move(batch));
                 }
+                std::lock_guard<std::mutex> guard(sink->lock);
+                sink->spent.push_back(std::move(batch));
             });
-    }
     // Freed outside the lock, after the new batch is on its way.
     std::vector<std::shared_ptr<TBatch>> spent;
     {
-        std::lock_guard<std::mutex> guard(mSpent->lock);
-        spent.swap(mSpent->batches);
+        std::lock_guard<std::mutex> guard(mSink->lock);
+        spent.swap(mSink->spent);
     }
-}
-
-void GMacOrchidraNotificationHandler::Add(SCall call)
-{
-    if (mBatchCalls != nullptr)
-    {
-        mBatchCalls->push_back(std::move(call));
-        return;
-    }
-    auto batch = std::make_shared<TBatch>();
-    batch->push_back(std::move(call));
-    Queue(std::move(batch));
 }
 
 void GMacOrchidraNotificationHandler::Send(FCall call)
 {
-    SCall made;
-    made.call = std::move(call);
-    Add(std::move(made));
+    TBatch* batch = mBatchCalls;
+    std::shared_ptr<TBatch> alone;
+    if (batch == nullptr)
+        batch = (alone = std::make_shared<TBatch>()).get();
+    batch->emplace_back();
+    batch->functions.push_back(std::move(call));
+    if (alone)
+        Queue(std::move(alone));
 }
 
 void GMacOrchidraNotificationHandler::Send(FDictionaryMethod method, GDictionaryPtr value)
@@ -138,7 +131,9 @@ void GMacOrchidraNotificationHandler::Send(FDictionaryMethod method, GDictionary
         made.value = std::move(value);
         return;
     }
-    Add({method, std::move(value), nullptr});
+    auto alone = std::make_shared<TBatch>();
+    alone->push_back({method, std::move(value)});
+    Queue(std::move(alone));
 }
 
 void GMacOrchidraNotificationHandler::HandleAgentShutdown(bool changingVault)
@@ -373,8 +368,12 @@ void GMacOrchidraNotificationHandler::HandleDataChanged(const std::vector<TChang
         // handled. A record of a few keys is one block.
         if (i + 2 < changes.size())
             if (const GKVTree* ahead = changes[i + 2].GetRecord().get())
+            {
+                // Unrolled: a loop per record costs more than the fetches.
+#pragma GCC unroll 16
                 for (size_t line = 0; line < sizeof(GKVTree); line += 64)
                     __builtin_prefetch(reinterpret_cast<const char*>(ahead) + line);
+            }
         HandleOneChange(changes, i, styles, deletedFonts);
     }
     if (!styles.empty())

@@ -371,6 +371,15 @@ GDictValue* GDictionary::Find(std::string_view key)
 
 void GDictionary::Set(const std::string& key, GDictValue value)
 {
+    // A new dictionary's first entry goes to the first slot: there is no
+    // key to find, and a batch makes one dictionary per record.
+    if (mInlineUsed == 0 && !mSpilled)
+    {
+        new (mInline) SEntry{Key(key), std::move(value)};
+        mInlineUsed = 1;
+        ++mCount;
+        return;
+    }
     // One pass over the inline slots finds the key or the first free slot:
     // dictionaries are mostly filled with new keys, one after another.
     size_t freeSlot = kInlineEntries;

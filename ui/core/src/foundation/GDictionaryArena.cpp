@@ -3,8 +3,12 @@
 #include <new>
 
 // The block: room for a number of dictionaries, made in order and destroyed
-// together with the block.
-class GDictionaryArena::SBlock
+// together with the block. Its reference count and fill level are written
+// for every dictionary, by the thread making a batch and by the one reading
+// the batch before: each block keeps them on lines of its own, or blocks
+// made one after another would share a line that both threads write for
+// every record.
+class alignas(128) GDictionaryArena::SBlock
 {
 public:
     explicit SBlock(size_t room)

@@ -42,10 +42,7 @@ void GNotificationCenter::RemoveObserver(const void* observer)
         }
     }
     for (const auto& entry : removed)
-    {
-        std::lock_guard<std::mutex> guard(entry->lock);
-        entry->removed = true;
-    }
+        entry->removed.store(true, std::memory_order_release);
 }
 
 void GNotificationCenter::RemoveObserver(const void* observer, const std::string& name, const void* sender)
@@ -67,19 +64,13 @@ void GNotificationCenter::RemoveObserver(const void* observer, const std::string
         }
     }
     for (const auto& entry : removed)
-    {
-        std::lock_guard<std::mutex> guard(entry->lock);
-        entry->removed = true;
-    }
+        entry->removed.store(true, std::memory_order_release);
 }
 
 void GNotificationCenter::Deliver(const std::shared_ptr<SEntry>& entry, const GNotification& notification)
 {
-    {
-        std::lock_guard<std::mutex> guard(entry->lock);
-        if (entry->removed)
-            return;
-    }
+    if (entry->removed.load(std::memory_order_acquire))
+        return;
     // The callback is never changed once registered, and the caller's
     // reference keeps the entry alive: it is called without a copy.
     entry->callback(notification);

@@ -216,6 +216,22 @@ TEST_F(AgentNotificationsTest, StylesThenDeletionsComeLastInOneCallEach)
     EXPECT_EQ((std::vector<std::vector<TUInt32>>{{1, 2, 3}}), mCache->deleted);
 }
 
+// A batch's calls of both kinds, a function of its own (the reload, the
+// styles) and a method with its dictionary, keep the handler's order.
+TEST_F(AgentNotificationsTest, CallsOfBothKindsInOneBatchKeepTheirOrder)
+{
+    const std::vector<boost::shared_ptr<GKVTree>> records = {
+        Record("FontWorkgroupUserPermissions", "update", 4, 5), Record("FontFaceSet", "add", 9, 10),
+        Record("FontFaceStyle", "add", 7, 70), Record("FontFace", "delete", 3)};
+    GMacOrchidraNotificationHandler& handler = Handler();
+    FromLinkThread([&] { handler.HandleDataChanged(Changes(records)); });
+    EXPECT_EQ((std::vector<std::string>{"Notification_RefreshUserInterface", "Notification_ReloadFontsInFontPane",
+                                        "Notification_FontSetRelationshipChanged",
+                                        "Notification_FontInformationChanged", "Notification_FontsDeleted"}),
+              Names());
+    EXPECT_EQ(std::vector<size_t>{1}, mCache->styleBatches);
+}
+
 TEST_F(AgentNotificationsTest, IgnoredBatchesAreLostAndTheResumeReloadsOnce)
 {
     PostAndSettle("ignoreDataChangeNotifications", nullptr);
@@ -295,6 +311,28 @@ TEST_F(AgentNotificationsTest, ACallQueuedForAControllerThatWentDoesNothing)
     mController.reset();
     TurnIdle();
     EXPECT_EQ(0, mShell->terminations.load());
+}
+
+// The controller's last owners let go of it during a batch's first call
+// (the test and the posts it kept): the batch's later calls find it gone
+// and do nothing, and it is freed.
+TEST_F(AgentNotificationsTest, ACallAfterTheControllerWentInsideItsBatchDoesNothing)
+{
+    const std::weak_ptr<CoreAgentController> weak = mController;
+    size_t delivered = 0;
+    const int observer = 0;
+    GNotificationCenter::Default().AddObserver(&observer, "Notification_FontInformationChanged", nullptr,
+                                               [&](const GNotification&)
+                                               {
+                                                   ++delivered;
+                                                   mPosted.clear();
+                                                   mController.reset();
+                                               });
+    GMacOrchidraNotificationHandler& handler = Handler();
+    FromLinkThread([&] { handler.HandleDataChanged(FontUpdates(1, 3)); });
+    GNotificationCenter::Default().RemoveObserver(&observer);
+    EXPECT_EQ(1u, delivered);
+    EXPECT_TRUE(weak.expired());
 }
 
 // The font-update dictionary: which record values become which keys, and
