@@ -527,6 +527,10 @@ TEST(FontManagerInterfaceTest, ActiveFontsAreFoundByTheirExactPostScriptName)
         EXPECT_FALSE(FontManagerInterface::IsFontActive(std::string("dejavusans"))) << "case counts " << inPass;
         EXPECT_FALSE(FontManagerInterface::IsFontActive(std::string("DejaVuSans-NoSuchFace"))) << inPass;
         EXPECT_FALSE(FontManagerInterface::IsFontActive(std::string(""))) << inPass;
+        // Past the 255 bytes a host name holds, and a name Mac Roman cannot
+        // write: never active.
+        EXPECT_FALSE(FontManagerInterface::IsFontActive("DejaVuSans" + std::string(250, 'x'))) << inPass;
+        EXPECT_FALSE(FontManagerInterface::IsFontActive(std::string("DejaVuSans\xe4\xb8\xad"))) << inPass;
         const unsigned char pascal[] =
             "\x0a"
             "DejaVuSans";
