@@ -514,11 +514,16 @@ SInt32 CoreAgentInterface::GetNamedFontInfo(const char* name, TypeOfFontName kin
     {
         if (index >= 1 && static_cast<size_t>(index) <= ids.size())
         {
-            CFMutableDictionaryRef query =
-                CreateFontQuery(static_cast<UInt32>(ids[static_cast<size_t>(index) - 1]), workgroupID);
-            result = GetFontInfoByID(query, info);
-            if (query != nullptr)
-                CFRelease(query);
+            const UInt32 fontID = static_cast<UInt32>(ids[static_cast<size_t>(index) - 1]);
+            result = FontLookupPass::FontInfo(fontID, workgroupID, info,
+                                              [&](FontOrSetInfoRec* read)
+                                              {
+                                                  CFMutableDictionaryRef query = CreateFontQuery(fontID, workgroupID);
+                                                  const SInt32 readResult = GetFontInfoByID(query, read);
+                                                  if (query != nullptr)
+                                                      CFRelease(query);
+                                                  return readResult;
+                                              });
         }
         else
             result = -1;
