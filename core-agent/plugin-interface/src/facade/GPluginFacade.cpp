@@ -555,8 +555,10 @@ std::map<TNameLookupShape, std::optional<SNameLookupStatement>>& NameLookupState
 // A document's open looks up the same few hundred names each time, and the
 // database seldom changes in between: the answers are kept while the
 // connection sees the same content. What else decides an answer is in its
-// key: the name, its shape, and for every library the web-font switch.
-typedef std::tuple<TNameLookupShape, bool, std::string> TNameAnswerKey;
+// key: the name, its shape, and for every library the web-font switch. The
+// name comes first: a document's names share one shape, whose lists would
+// otherwise be compared at every step of every look-up.
+typedef std::tuple<std::string, bool, TNameLookupShape> TNameAnswerKey;
 // Documents name a few hundred fonts; a bound keeps odd hosts from growing
 // the answers without end. Each connection keeps its own (a UNO bridge runs
 // each call on a thread of its pool, each thread with its connection).
@@ -675,8 +677,8 @@ TUInt32 GPluginFacade::GetFontsByName(EQueryTarget target, const std::string& na
     CHK_NULL(kError, LogId(), db.get(), CoreErrorCodes::kNullPointer);
     GSqliteDatabase::SContentVersion version;
     CHK_ERR(kError, LogId(), db->GetContentVersion(version));
-    const TNameAnswerKey key(TNameLookupShape(static_cast<int>(target), workgroupIDs, std::vector<TUInt32>(), client),
-                             webFonts, name);
+    const TNameAnswerKey key(name, webFonts,
+                             TNameLookupShape(static_cast<int>(target), workgroupIDs, std::vector<TUInt32>(), client));
 
     std::vector<TUInt32> tmpFontIDs;
     if (std::optional<std::vector<TUInt32>> kept = NameAnswers().Find(version, key))

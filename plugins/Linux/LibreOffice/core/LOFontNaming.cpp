@@ -218,15 +218,15 @@ bool AddFontNameToArray(const std::string& name, CFMutableArrayRef usedFontsArra
 int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* style, CFMutableArrayRef usedFontsArray,
                               GlyphSealNameIndex* nameIndex)
 {
-    OutputIndentedAndFormattedString(1, "Entering %s()", "AddToUsedFontsPSNames");
+    PLUGIN_TRACE(1, "Entering %s()", "AddToUsedFontsPSNames");
     int32_t count = 0;
     if (usedFontsArray == nullptr)
     {
-        OutputIndentedAndFormattedString(0, "      *** usedFontsArray is NULL in AddToUsedFontsPSNames !!!");
+        PLUGIN_TRACE(0, "      *** usedFontsArray is NULL in AddToUsedFontsPSNames !!!");
     }
     else if (family == nullptr)
     {
-        OutputIndentedAndFormattedString(0, "      *** family is NULL in AddToUsedFontsPSNames !!!");
+        PLUGIN_TRACE(0, "      *** family is NULL in AddToUsedFontsPSNames !!!");
     }
     else
     {
@@ -239,16 +239,15 @@ int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* sty
                 if (AddFontNameToArray(name, usedFontsArray, nameIndex))
                     ++count;
                 name += "-" + *style;
-                OutputIndentedAndFormattedString(
+                PLUGIN_TRACE(
                     0,
                     "      *** GetFacePostscriptName(style \"%s\", getOnlyRealPSName true) yielded nothing, had to "
                     "use getOnlyRealPSName false:  \"%s\"",
                     style->c_str(), name.c_str());
             }
             const bool added = AddFontNameToArray(name, usedFontsArray, nameIndex);
-            OutputIndentedAndFormattedString(0, "      ...%s \"%s\" (style \"%s\")",
-                                             added ? "Adding " : "NOT Adding (already there)", name.c_str(),
-                                             style->c_str());
+            PLUGIN_TRACE(0, "      ...%s \"%s\" (style \"%s\")", added ? "Adding " : "NOT Adding (already there)",
+                         name.c_str(), style->c_str());
             if (added)
                 ++count;
         }
@@ -262,10 +261,9 @@ int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* sty
                     continue;
                 const std::string name = family->GetFacePostscriptName(index);
                 const bool added = AddFontNameToArray(name, usedFontsArray, nameIndex);
-                OutputIndentedAndFormattedString(
-                    0, "      ...%s \"%s\" (style \"\" ==> REGULAR style \"%s\", face index %d of %d)",
-                    added ? "Adding " : "NOT Adding (already there)", name.c_str(), faceStyle.c_str(),
-                    static_cast<int>(index), static_cast<int>(faces));
+                PLUGIN_TRACE(0, "      ...%s \"%s\" (style \"\" ==> REGULAR style \"%s\", face index %d of %d)",
+                             added ? "Adding " : "NOT Adding (already there)", name.c_str(), faceStyle.c_str(),
+                             static_cast<int>(index), static_cast<int>(faces));
                 if (added)
                     ++count;
             }
@@ -275,12 +273,12 @@ int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* sty
             for (const std::string& name : {family->GetFamilyName(), family->GetFamilyName() + "-Regular"})
                 if (AddFontNameToArray(name, usedFontsArray, nameIndex))
                 {
-                    OutputIndentedAndFormattedString(0, "Fallback adding FamilyName %s", name.c_str());
+                    PLUGIN_TRACE(0, "Fallback adding FamilyName %s", name.c_str());
                     ++count;
                 }
         }
     }
-    OutputIndentedAndFormattedString(-1, "%s() returning %d", "AddToUsedFontsPSNames", static_cast<int>(count));
+    PLUGIN_TRACE(-1, "%s() returning %d", "AddToUsedFontsPSNames", static_cast<int>(count));
     return count;
 }
 

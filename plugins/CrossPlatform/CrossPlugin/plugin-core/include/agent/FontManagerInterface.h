@@ -217,4 +217,10 @@ public:
     // The web-font switch as this thread's pass first read it through read
     // (each of its look-ups asks); read afresh outside a pass.
     static bool WebFontsEnabled(const std::function<bool()>& read);
+    // The record of a font found by name, as this thread's pass first read
+    // it through read (a name and the names its stripping leads to often
+    // find the same font); read afresh outside a pass, and again after a
+    // failed read. The record in info is the caller's own copy.
+    static SInt32 FontInfo(UInt32 fontID, SInt32 workgroupID, FontOrSetInfoRec* info,
+                           const std::function<SInt32(FontOrSetInfoRec*)>& read);
 };

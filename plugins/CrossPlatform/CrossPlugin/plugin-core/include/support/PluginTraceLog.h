@@ -46,7 +46,16 @@ extern "C"
     // Whether lines are written now (between StartLogging and StopLogging):
     // a caller on a hot path formats a line of level change 0 only then.
     int PluginTraceLogIsOn(void);
+    // Moves the level as a line of levelChange would, and writes nothing.
+    void PluginTraceLogMoveLevel(int levelChange);
 
 #ifdef __cplusplus
 }
 #endif
+
+// A trace line on a hot path (a name look-up runs a dozen per name, hundreds
+// per document): formatted only while lines are written, the level moved
+// either way, the length not returned.
+#define PLUGIN_TRACE(levelChange, ...)                                                       \
+    (PluginTraceLogIsOn() ? (void)OutputIndentedAndFormattedString(levelChange, __VA_ARGS__) \
+                          : PluginTraceLogMoveLevel(levelChange))

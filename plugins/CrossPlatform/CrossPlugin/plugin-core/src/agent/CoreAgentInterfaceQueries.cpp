@@ -86,7 +86,7 @@ std::string CallStringGetter(void (*getter)(char*, unsigned long))
 {
     char buffer[kColumnNameBytes] = {};
     getter(buffer, sizeof(buffer));
-    OutputIndentedAndFormattedString(0, "CallStringGetter returning '%s'", buffer);
+    PLUGIN_TRACE(0, "CallStringGetter returning '%s'", buffer);
     return buffer;
 }
 
@@ -151,16 +151,15 @@ SInt32 ConvertActivationStateValues(CFMutableDictionaryRef font)
     (void)GlyphSealSupport::SetDecimalValue(font, kGM_IsTempKey, isTemp ? 1 : 0);
     (void)GlyphSealSupport::SetDecimalValue(font, kGM_IsActiveKey, isActive ? 1 : 0);
     (void)GlyphSealSupport::SetDecimalValue(font, kGM_IsAutoActivatedKey, isAutoActivated ? 1 : 0);
-    OutputIndentedAndFormattedString(
-        0, "%s(kGM_PostScriptNameKey='%s'): activationState=%d, isTemp=%d, isActive=%d, isAutoActivated=%d",
-        "ConvertActivationStateValues", GlyphSealSupport::GetStringValue(font, kGM_PostScriptNameKey).c_str(),
-        static_cast<int>(state), isTemp ? 1 : 0, isActive ? 1 : 0, isAutoActivated ? 1 : 0);
+    PLUGIN_TRACE(0, "%s(kGM_PostScriptNameKey='%s'): activationState=%d, isTemp=%d, isActive=%d, isAutoActivated=%d",
+                 "ConvertActivationStateValues", GlyphSealSupport::GetStringValue(font, kGM_PostScriptNameKey).c_str(),
+                 static_cast<int>(state), isTemp ? 1 : 0, isActive ? 1 : 0, isAutoActivated ? 1 : 0);
     return 0;
 }
 
 std::vector<UInt32> GetFontIDsFromFontInfoArray(CFArrayRef fonts, bool skipSystemFonts)
 {
-    OutputIndentedAndFormattedString(0, "Entering GetFontIDsFromFontInfoArray()");
+    PLUGIN_TRACE(0, "Entering GetFontIDsFromFontInfoArray()");
     std::vector<UInt32> ids;
     for (CFIndex i = 0; i < CountOf(fonts); ++i)
     {
@@ -172,8 +171,7 @@ std::vector<UInt32> GetFontIDsFromFontInfoArray(CFArrayRef fonts, bool skipSyste
             continue;
         ids.push_back(static_cast<UInt32>(id));
     }
-    OutputIndentedAndFormattedString(0, "GetFontIDsFromFontInfoArray() returning a vector of %d font IDs",
-                                     static_cast<int>(ids.size()));
+    PLUGIN_TRACE(0, "GetFontIDsFromFontInfoArray() returning a vector of %d font IDs", static_cast<int>(ids.size()));
     return ids;
 }
 
@@ -212,11 +210,10 @@ CFStringRef CoreAgentInterface::CreateLocalizedWorkgroupName(SInt32 workgroupTyp
 SInt32 CoreAgentInterface::GetAllWorkgroupsForUser(CFMutableArrayRef* outWorkgroups, bool includeAllWorkgroups,
                                                    bool includeSystemWorkgroup, bool includeTypekitLibrary)
 {
-    OutputIndentedAndFormattedString(
-        1,
-        "Entering CoreAgentInterface::GetAllWorkgroupsForUser(..., includeAllWorkgroup=%d, "
-        "includeSystemWorkgroup=%d, includeTypekitLibrary=%d)",
-        includeAllWorkgroups ? 1 : 0, includeSystemWorkgroup ? 1 : 0, includeTypekitLibrary ? 1 : 0);
+    PLUGIN_TRACE(1,
+                 "Entering CoreAgentInterface::GetAllWorkgroupsForUser(..., includeAllWorkgroup=%d, "
+                 "includeSystemWorkgroup=%d, includeTypekitLibrary=%d)",
+                 includeAllWorkgroups ? 1 : 0, includeSystemWorkgroup ? 1 : 0, includeTypekitLibrary ? 1 : 0);
     SInt32 result = -50;
     if (outWorkgroups != nullptr)
     {
@@ -242,13 +239,13 @@ SInt32 CoreAgentInterface::GetAllWorkgroupsForUser(CFMutableArrayRef* outWorkgro
             }
             CFRelease(localized);
         }
-        OutputIndentedAndFormattedString(0, "%d workgroups found", static_cast<int>(CountOf(workgroups)));
+        PLUGIN_TRACE(0, "%d workgroups found", static_cast<int>(CountOf(workgroups)));
         CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface();
         if (includeAllWorkgroups && CountOf(workgroups) > 0 && binding != nullptr && CanActivateFromAllWorkgroups())
         {
             CFStringRef allName =
                 binding->LocalizedString(RunningStandalone() ? CFSTR("All Libraries") : CFSTR("All Workgroups"));
-            OutputIndentedAndFormattedString(0, "Adding '%s' to user's workgroup list.", GetStdString(allName).c_str());
+            PLUGIN_TRACE(0, "Adding '%s' to user's workgroup list.", GetStdString(allName).c_str());
             CFMutableDictionaryRef all = GlyphSealSupport::CreateGlyphSealDictionary(nullptr);
             if (all != nullptr && allName != nullptr)
             {
@@ -262,8 +259,7 @@ SInt32 CoreAgentInterface::GetAllWorkgroupsForUser(CFMutableArrayRef* outWorkgro
                 CFRelease(allName);
         }
     }
-    OutputIndentedAndFormattedString(-1, "CoreAgentInterface::GetAllWorkgroupsForUser() returning %d",
-                                     static_cast<int>(result));
+    PLUGIN_TRACE(-1, "CoreAgentInterface::GetAllWorkgroupsForUser() returning %d", static_cast<int>(result));
     return result;
 }
 
@@ -288,9 +284,8 @@ SInt32 CoreAgentInterface::GetSystemWorkgroupID()
     const SInt32 cached = sSystemWorkgroupID.load();
     if (cached != -1)
     {
-        OutputIndentedAndFormattedString(
-            0, "CoreAgentInterface::GetSystemWorkgroupID : Returning cached System workgroup ID of %d.",
-            static_cast<int>(cached));
+        PLUGIN_TRACE(0, "CoreAgentInterface::GetSystemWorkgroupID : Returning cached System workgroup ID of %d.",
+                     static_cast<int>(cached));
         return cached;
     }
     const SInt32 id = GetSpecialWorkgroupID(kWorkgroupType_System);
@@ -359,7 +354,7 @@ bool CoreAgentInterface::IsRemoteWorkgroupTypeDisabled(SInt32 workgroupType)
 
 SInt32 CoreAgentInterface::RemoveRemoteFonts(CFMutableArrayRef fonts)
 {
-    OutputIndentedAndFormattedString(1, "Entering %s()", "RemoveRemoteFonts");
+    PLUGIN_TRACE(1, "Entering %s()", "RemoveRemoteFonts");
     SInt32 result = -1;
     for (CFIndex i = CountOf(fonts) - 1; i >= 0; --i)
     {
@@ -370,12 +365,11 @@ SInt32 CoreAgentInterface::RemoveRemoteFonts(CFMutableArrayRef fonts)
         const SInt32 type = DecimalOf(font, kGM_WorkgroupTypeKey, -1);
         if (IsRemoteWorkgroupTypeDisabled(type))
         {
-            OutputIndentedAndFormattedString(0, "Removed font %d because workgroupType is %d", static_cast<int>(i),
-                                             static_cast<int>(type));
+            PLUGIN_TRACE(0, "Removed font %d because workgroupType is %d", static_cast<int>(i), static_cast<int>(type));
             CFArrayRemoveValueAtIndex(fonts, i);
         }
     }
-    OutputIndentedAndFormattedString(-1, "%s() returning %d", "RemoveRemoteFonts", static_cast<int>(result));
+    PLUGIN_TRACE(-1, "%s() returning %d", "RemoveRemoteFonts", static_cast<int>(result));
     return result;
 }
 
@@ -396,7 +390,7 @@ bool CoreAgentInterface::CanActivateFromAllWorkgroups()
 
 bool CoreAgentInterface::CanExportFromWorkgroup(CFArrayRef fonts)
 {
-    OutputIndentedAndFormattedString(1, "Entering CanExportFromWorkgroup()");
+    PLUGIN_TRACE(1, "Entering CanExportFromWorkgroup()");
     const SInt32 current = GetCurrentWorkgroupID();
     const bool all = IsAllWorkgroups(current);
     bool answer = all || GetPermission(false, CallStringGetter(PI().pfGetExportFontsColumnID), current);
@@ -406,7 +400,7 @@ bool CoreAgentInterface::CanExportFromWorkgroup(CFArrayRef fonts)
         uint32_t can = 0;
         answer = PI().pfCanExportFonts(Facade(), ids.size(), ids.data(), &can) == 0 && can != 0;
     }
-    OutputIndentedAndFormattedString(-1, "CanExportFromWorkgroup() returning %d", answer ? 1 : 0);
+    PLUGIN_TRACE(-1, "CanExportFromWorkgroup() returning %d", answer ? 1 : 0);
     return answer;
 }
 
@@ -455,8 +449,8 @@ SInt32 CoreAgentInterface::LookUpFontIDs(bool family, const char* name, SInt32 w
 SInt32 CoreAgentInterface::FontIDsForName(const char* label, bool family, const char* name, SInt32 workgroupID,
                                           TFontIDs& outFontIDs)
 {
-    OutputIndentedAndFormattedString(1, "Entering CoreAgentInterface::%s('%s', %d, ...)", label,
-                                     name != nullptr ? name : "", static_cast<int>(workgroupID));
+    PLUGIN_TRACE(1, "Entering CoreAgentInterface::%s('%s', %d, ...)", label, name != nullptr ? name : "",
+                 static_cast<int>(workgroupID));
     const std::string key = name != nullptr ? name : "";
     SInt32 result = 0;
     if (const FontLookupPass::SAnswer* answer = FontLookupPass::Find(family, key, workgroupID))
@@ -471,8 +465,8 @@ SInt32 CoreAgentInterface::FontIDsForName(const char* label, bool family, const 
         if (result == 0)
             FontLookupPass::Remember(family, key, workgroupID, {result, outFontIDs});
     }
-    OutputIndentedAndFormattedString(-1, "CoreAgentInterface::%s(outFontIDs.size()=%d) returning %d", label,
-                                     static_cast<int>(outFontIDs.size()), static_cast<int>(result));
+    PLUGIN_TRACE(-1, "CoreAgentInterface::%s(outFontIDs.size()=%d) returning %d", label,
+                 static_cast<int>(outFontIDs.size()), static_cast<int>(result));
     return result;
 }
 
@@ -489,8 +483,8 @@ SInt32 CoreAgentInterface::FontIDsForFamilyName(const char* name, SInt32 workgro
 SInt32 CoreAgentInterface::CountNamedFonts(const char* name, TypeOfFontName kind, SInt32 workgroupID, SInt32* outCount,
                                            void** /*outToken*/)
 {
-    OutputIndentedAndFormattedString(1, "Entering CoreAgentInterface::CountNamedFonts('%s', %d, ...)",
-                                     name != nullptr ? name : "", static_cast<int>(kind));
+    PLUGIN_TRACE(1, "Entering CoreAgentInterface::CountNamedFonts('%s', %d, ...)", name != nullptr ? name : "",
+                 static_cast<int>(kind));
     TFontIDs ids;
     SInt32 result = -1;
     if (kind == kTypeOfFontName_PostScriptName)
@@ -499,16 +493,16 @@ SInt32 CoreAgentInterface::CountNamedFonts(const char* name, TypeOfFontName kind
         result = FontIDsForFamilyName(name, workgroupID, ids);
     if (outCount != nullptr)
         *outCount = static_cast<SInt32>(ids.size());
-    OutputIndentedAndFormattedString(-1, "CoreAgentInterface::CountNamedFonts() returning %d.  *outCount == %d",
-                                     static_cast<int>(result), static_cast<int>(ids.size()));
+    PLUGIN_TRACE(-1, "CoreAgentInterface::CountNamedFonts() returning %d.  *outCount == %d", static_cast<int>(result),
+                 static_cast<int>(ids.size()));
     return result;
 }
 
 SInt32 CoreAgentInterface::GetNamedFontInfo(const char* name, TypeOfFontName kind, SInt32 workgroupID, SInt32 index,
                                             void* token, FontOrSetInfoRec* info)
 {
-    OutputIndentedAndFormattedString(1, "Entering CoreAgentInterface::GetNamedFontInfo('%s', %d, '%s', ...)",
-                                     name != nullptr ? name : "", static_cast<int>(kind), "");
+    PLUGIN_TRACE(1, "Entering CoreAgentInterface::GetNamedFontInfo('%s', %d, '%s', ...)", name != nullptr ? name : "",
+                 static_cast<int>(kind), "");
     (void)token;
     TFontIDs ids;
     SInt32 result = -1;
@@ -520,23 +514,27 @@ SInt32 CoreAgentInterface::GetNamedFontInfo(const char* name, TypeOfFontName kin
     {
         if (index >= 1 && static_cast<size_t>(index) <= ids.size())
         {
-            CFMutableDictionaryRef query =
-                CreateFontQuery(static_cast<UInt32>(ids[static_cast<size_t>(index) - 1]), workgroupID);
-            result = GetFontInfoByID(query, info);
-            if (query != nullptr)
-                CFRelease(query);
+            const UInt32 fontID = static_cast<UInt32>(ids[static_cast<size_t>(index) - 1]);
+            result = FontLookupPass::FontInfo(fontID, workgroupID, info,
+                                              [&](FontOrSetInfoRec* read)
+                                              {
+                                                  CFMutableDictionaryRef query = CreateFontQuery(fontID, workgroupID);
+                                                  const SInt32 readResult = GetFontInfoByID(query, read);
+                                                  if (query != nullptr)
+                                                      CFRelease(query);
+                                                  return readResult;
+                                              });
         }
         else
             result = -1;
     }
-    OutputIndentedAndFormattedString(-1, "CoreAgentInterface::GetNamedFontInfo() returning %d",
-                                     static_cast<int>(result));
+    PLUGIN_TRACE(-1, "CoreAgentInterface::GetNamedFontInfo() returning %d", static_cast<int>(result));
     return result;
 }
 
 SInt32 CoreAgentInterface::GetFontInfoByID(CFDictionaryRef query, FontOrSetInfoRec* info)
 {
-    OutputIndentedAndFormattedString(1, "Entering CoreAgentInterface::GetFontInfoByID()");
+    PLUGIN_TRACE(1, "Entering CoreAgentInterface::GetFontInfoByID()");
     SInt32 result = -50;
     if (info != nullptr)
     {
@@ -557,16 +555,14 @@ SInt32 CoreAgentInterface::GetFontInfoByID(CFDictionaryRef query, FontOrSetInfoR
             (void)GlyphSealSupport::FixGlyphSealChecksumsIfNeeded(info->fontInfo);
         }
     }
-    OutputIndentedAndFormattedString(-1, "CoreAgentInterface::GetFontInfoByID() returning %d",
-                                     static_cast<int>(result));
+    PLUGIN_TRACE(-1, "CoreAgentInterface::GetFontInfoByID() returning %d", static_cast<int>(result));
     return result;
 }
 
 SInt32 CoreAgentInterface::GetPostscriptNameByID(std::string& outName, SInt32 workgroupID, UInt32 fontID)
 {
-    OutputIndentedAndFormattedString(
-        1, "Entering CoreAgentInterface::GetPostscriptNameByID(..., workgroupID=%d, fontID=%d)",
-        static_cast<int>(workgroupID), static_cast<int>(fontID));
+    PLUGIN_TRACE(1, "Entering CoreAgentInterface::GetPostscriptNameByID(..., workgroupID=%d, fontID=%d)",
+                 static_cast<int>(workgroupID), static_cast<int>(fontID));
     CFMutableDictionaryRef query = CreateFontQuery(fontID, workgroupID);
     std::vector<UInt32> libraries;
     PopulateWorkgroupArray(GetCurrentWorkgroupID(), libraries);
@@ -580,20 +576,20 @@ SInt32 CoreAgentInterface::GetPostscriptNameByID(std::string& outName, SInt32 wo
         CFRelease(font);
     if (query != nullptr)
         CFRelease(query);
-    OutputIndentedAndFormattedString(-1, "CoreAgentInterface::GetPostscriptNameByID('%s', %d) returning %d",
-                                     outName.c_str(), static_cast<int>(fontID), static_cast<int>(result));
+    PLUGIN_TRACE(-1, "CoreAgentInterface::GetPostscriptNameByID('%s', %d) returning %d", outName.c_str(),
+                 static_cast<int>(fontID), static_cast<int>(result));
     return result;
 }
 
 SInt32 CoreAgentInterface::GetGlyphSealInfo(UInt32 fontID, CFDictionaryRef font, char* xmlBuffer,
                                             UInt32* inOutBufferSize)
 {
-    OutputIndentedAndFormattedString(1,
-                                     "Entering CoreAgentInterface::GetGlyphSealInfo(nDatabaseID=%d, fontInfo=0x%08x, "
-                                     "outXMLBuffer=0x%08x, bufferSize=0x%08x )",
-                                     static_cast<int>(fontID), static_cast<unsigned>(reinterpret_cast<uintptr_t>(font)),
-                                     static_cast<unsigned>(reinterpret_cast<uintptr_t>(xmlBuffer)),
-                                     inOutBufferSize != nullptr ? static_cast<unsigned>(*inOutBufferSize) : 0u);
+    PLUGIN_TRACE(1,
+                 "Entering CoreAgentInterface::GetGlyphSealInfo(nDatabaseID=%d, fontInfo=0x%08x, "
+                 "outXMLBuffer=0x%08x, bufferSize=0x%08x )",
+                 static_cast<int>(fontID), static_cast<unsigned>(reinterpret_cast<uintptr_t>(font)),
+                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(xmlBuffer)),
+                 inOutBufferSize != nullptr ? static_cast<unsigned>(*inOutBufferSize) : 0u);
     SInt32 result = -1;
     if (font != nullptr && xmlBuffer != nullptr && inOutBufferSize != nullptr)
     {
@@ -606,15 +602,14 @@ SInt32 CoreAgentInterface::GetGlyphSealInfo(UInt32 fontID, CFDictionaryRef font,
         if (result == 0 && !xml.empty() && xml.size() < *inOutBufferSize)
         {
             std::memcpy(xmlBuffer, xml.c_str(), xml.size() + 1);
-            OutputIndentedAndFormattedString(0, "XML GlyphSeal Slug:  '%s'", xml.c_str());
+            PLUGIN_TRACE(0, "XML GlyphSeal Slug:  '%s'", xml.c_str());
         }
         if (text != nullptr)
             CFRelease(text);
         CFRelease(one);
     }
-    OutputIndentedAndFormattedString(
-        -1, "CoreAgentInterface::GetGlyphSealInfo(..., *inOutXMLBufferSize=%d) returning %d",
-        inOutBufferSize != nullptr ? static_cast<int>(*inOutBufferSize) : 0, static_cast<int>(result));
+    PLUGIN_TRACE(-1, "CoreAgentInterface::GetGlyphSealInfo(..., *inOutXMLBufferSize=%d) returning %d",
+                 inOutBufferSize != nullptr ? static_cast<int>(*inOutBufferSize) : 0, static_cast<int>(result));
     return result;
 }
 
@@ -628,16 +623,16 @@ SInt32 CoreAgentInterface::FindFontsInSameFamilyForActivation(CFDictionaryRef fo
 {
     if (font == nullptr || outFontsInFamily == nullptr)
     {
-        OutputIndentedAndFormattedString(0, "*** ERROR: inFontRef and/or outFontsInFamily is NULL");
+        PLUGIN_TRACE(0, "*** ERROR: inFontRef and/or outFontsInFamily is NULL");
         return -1;
     }
     if (GlyphSealSupport::GetString(font, kGM_AssignedFamilyGroupIDKey) == nullptr)
     {
-        OutputIndentedAndFormattedString(0, "*** ERROR: inFontRef does not include assigned family group ID");
+        PLUGIN_TRACE(0, "*** ERROR: inFontRef does not include assigned family group ID");
         return -1;
     }
     const long fontID = GlyphSealSupport::GetDecimalValue(font, kGM_DatabaseIDKey);
-    OutputIndentedAndFormattedString(
+    PLUGIN_TRACE(
         0,
         "Finding all fonts in current workgroup(s) with family group ID %d (\"%s\"), same as font \"%s\" (fontID %d)",
         static_cast<int>(GlyphSealSupport::GetDecimalValue(font, kGM_AssignedFamilyGroupIDKey)),
@@ -651,17 +646,17 @@ SInt32 CoreAgentInterface::FindFontsInSameFamilyForActivation(CFDictionaryRef fo
         CFDictionaryRef member = DictionaryAt(outFontsInFamily, i);
         if (member == nullptr)
         {
-            OutputIndentedAndFormattedString(0, "ERROR:  outFontsInFamily[%d] is NULL", static_cast<int>(i));
+            PLUGIN_TRACE(0, "ERROR:  outFontsInFamily[%d] is NULL", static_cast<int>(i));
             continue;
         }
         const long memberID = GlyphSealSupport::GetDecimalValue(member, kGM_DatabaseIDKey);
         CFStringRef name = GlyphSealSupport::GetString(member, kGM_PostScriptNameKey);
         if (memberID != fontID && ArrayHasPostScriptName(matchedFonts, name))
         {
-            OutputIndentedAndFormattedString(0,
-                                             ">>> Skipping family font \"%s\" (fontID %d), because it's a duplicate of "
-                                             "one of the original doc font matches.",
-                                             GetStdString(name).c_str(), static_cast<int>(memberID));
+            PLUGIN_TRACE(0,
+                         ">>> Skipping family font \"%s\" (fontID %d), because it's a duplicate of "
+                         "one of the original doc font matches.",
+                         GetStdString(name).c_str(), static_cast<int>(memberID));
             CFArrayRemoveValueAtIndex(outFontsInFamily, i);
             continue;
         }
@@ -683,8 +678,8 @@ FontManagerInterface::TFontStates CoreAgentInterface::GetFontIsActivated(CFArray
 
 FontManagerInterface::TFontStates CoreAgentInterface::GetClientFontActivationStates(const TFontIDs& fontIDs)
 {
-    OutputIndentedAndFormattedString(1, "Entering %s(inFontIDs.size=%d)", "GetClientFontActivationStates",
-                                     static_cast<int>(fontIDs.size()));
+    PLUGIN_TRACE(1, "Entering %s(inFontIDs.size=%d)", "GetClientFontActivationStates",
+                 static_cast<int>(fontIDs.size()));
     const std::vector<uint32_t> ids(fontIDs.begin(), fontIDs.end());
     std::vector<uint32_t> values(ids.size(), 0);
     TFontStates states;
@@ -692,11 +687,10 @@ FontManagerInterface::TFontStates CoreAgentInterface::GetClientFontActivationSta
         (void)PI().pfGetClientFontActivationStates(ids.size(), ids.data(), values.data());
     for (size_t i = 0; i < ids.size(); ++i)
     {
-        OutputIndentedAndFormattedString(0, "Inserting %d/%d pair into STL map", static_cast<int>(ids[i]),
-                                         static_cast<int>(values[i]));
+        PLUGIN_TRACE(0, "Inserting %d/%d pair into STL map", static_cast<int>(ids[i]), static_cast<int>(values[i]));
         states.emplace(ids[i], values[i] != 0);
     }
-    OutputIndentedAndFormattedString(-1, "Exiting %s", "GetClientFontActivationStates");
+    PLUGIN_TRACE(-1, "Exiting %s", "GetClientFontActivationStates");
     return states;
 }
 
@@ -717,8 +711,8 @@ FontManagerInterface::TFontConflicts CoreAgentInterface::GetFontConflicts(const 
 SInt32 CoreAgentInterface::ActivateFontByName(const char* postScriptName, SInt32 workgroupID,
                                               const char* /*documentIdentifier*/, UInt32* outFontID)
 {
-    OutputIndentedAndFormattedString(1, "Entering %s(..., '%s', ...)", "ActivateFontByName",
-                                     postScriptName != nullptr ? postScriptName : "");
+    PLUGIN_TRACE(1, "Entering %s(..., '%s', ...)", "ActivateFontByName",
+                 postScriptName != nullptr ? postScriptName : "");
     SInt32 result = -50;
     if (outFontID != nullptr)
     {
@@ -734,7 +728,7 @@ SInt32 CoreAgentInterface::ActivateFontByName(const char* postScriptName, SInt32
                 CFRelease(font);
         }
     }
-    OutputIndentedAndFormattedString(-1, "%s() returning %d", "ActivateFontByName", static_cast<int>(result));
+    PLUGIN_TRACE(-1, "%s() returning %d", "ActivateFontByName", static_cast<int>(result));
     return result;
 }
 
@@ -781,8 +775,8 @@ SInt32 CoreAgentInterface::ActivateFontIDs(CFArrayRef fonts, CFMutableArrayRef o
 
 SInt32 CoreAgentInterface::ActivateFontByID(CFDictionaryRef font, const char* documentIdentifier, void** /*outToken*/)
 {
-    OutputIndentedAndFormattedString(1, "Entering %s(..., '%s', ...)", "ActivateFontByID",
-                                     documentIdentifier != nullptr ? documentIdentifier : "");
+    PLUGIN_TRACE(1, "Entering %s(..., '%s', ...)", "ActivateFontByID",
+                 documentIdentifier != nullptr ? documentIdentifier : "");
     SInt32 result = 0;
     if (font != nullptr)
     {
@@ -792,7 +786,7 @@ SInt32 CoreAgentInterface::ActivateFontByID(CFDictionaryRef font, const char* do
         if (fonts != nullptr)
             CFRelease(fonts);
     }
-    OutputIndentedAndFormattedString(-1, "%s() returning %d", "ActivateFontByID", static_cast<int>(result));
+    PLUGIN_TRACE(-1, "%s() returning %d", "ActivateFontByID", static_cast<int>(result));
     return result;
 }
 
@@ -800,18 +794,16 @@ SInt32 CoreAgentInterface::ActivateFontsByID(CFArrayRef fonts, const char* docum
                                              CFMutableArrayRef outActivated, CFMutableArrayRef outNonCompliant,
                                              FontProgressFunction, void*)
 {
-    OutputIndentedAndFormattedString(1, "Entering %s(CFArrayGetCount(fonts)=%d, documentIdentifier='%s', ...)",
-                                     "ActivateFontsByID", static_cast<int>(CountOf(fonts)),
-                                     documentIdentifier != nullptr ? documentIdentifier : "");
+    PLUGIN_TRACE(1, "Entering %s(CFArrayGetCount(fonts)=%d, documentIdentifier='%s', ...)", "ActivateFontsByID",
+                 static_cast<int>(CountOf(fonts)), documentIdentifier != nullptr ? documentIdentifier : "");
     SInt32 result = 0;
     if (CountOf(fonts) == 0)
-        OutputIndentedAndFormattedString(0,
-                                         "CoreAgentInterface::ActivateFontsByID -- empty fonts vector, doing nothing.");
+        PLUGIN_TRACE(0, "CoreAgentInterface::ActivateFontsByID -- empty fonts vector, doing nothing.");
     else
         result = ActivateFontIDs(fonts, outActivated, outNonCompliant);
-    OutputIndentedAndFormattedString(
-        -1, "%s(CFArrayGetCount(fonts)=%d, ..., CFArrayGetCount(fontsActivated)=%d) returning %d", "ActivateFontsByID",
-        static_cast<int>(CountOf(fonts)), static_cast<int>(CountOf(outActivated)), static_cast<int>(result));
+    PLUGIN_TRACE(-1, "%s(CFArrayGetCount(fonts)=%d, ..., CFArrayGetCount(fontsActivated)=%d) returning %d",
+                 "ActivateFontsByID", static_cast<int>(CountOf(fonts)), static_cast<int>(CountOf(outActivated)),
+                 static_cast<int>(result));
     return result;
 }
 
@@ -827,8 +819,8 @@ SInt32 CoreAgentInterface::DeactivateFont(CFDictionaryRef font, void*)
 SInt32 CoreAgentInterface::DeactivateFonts(CFArrayRef fonts, void*, CFMutableArrayRef outDeactivated,
                                            FontProgressFunction, void*)
 {
-    OutputIndentedAndFormattedString(1, "Entering CoreAgentInterface::DeactivateFonts(CFArrayGetCount(fonts)=%d, ...)",
-                                     static_cast<int>(CountOf(fonts)));
+    PLUGIN_TRACE(1, "Entering CoreAgentInterface::DeactivateFonts(CFArrayGetCount(fonts)=%d, ...)",
+                 static_cast<int>(CountOf(fonts)));
     SInt32 result = 0;
     if (CountOf(fonts) > 0)
     {
@@ -843,8 +835,7 @@ SInt32 CoreAgentInterface::DeactivateFonts(CFArrayRef fonts, void*, CFMutableArr
                 CFArrayAppendValue(outDeactivated, font);
         }
     }
-    OutputIndentedAndFormattedString(-1, "CoreAgentInterface::DeactivateFonts() returning %d",
-                                     static_cast<int>(result));
+    PLUGIN_TRACE(-1, "CoreAgentInterface::DeactivateFonts() returning %d", static_cast<int>(result));
     return result;
 }
 
@@ -853,10 +844,10 @@ SInt32 CoreAgentInterface::DeactivateFonts(CFArrayRef fonts, void*, CFMutableArr
 SInt32 CoreAgentInterface::CollectFontsUsedByCurrentDocument(const char* documentName, const char* documentIdentifier,
                                                              CFArrayRef fonts)
 {
-    OutputIndentedAndFormattedString(
-        0, "Entering CoreAgentInterface::CollectFontsUsedByCurrentDocument('%s', '%s', fontInfo array length=%d)",
-        documentName != nullptr ? documentName : "", documentIdentifier != nullptr ? documentIdentifier : "",
-        fonts != nullptr ? static_cast<int>(CFArrayGetCount(fonts)) : -1);
+    PLUGIN_TRACE(0,
+                 "Entering CoreAgentInterface::CollectFontsUsedByCurrentDocument('%s', '%s', fontInfo array length=%d)",
+                 documentName != nullptr ? documentName : "", documentIdentifier != nullptr ? documentIdentifier : "",
+                 fonts != nullptr ? static_cast<int>(CFArrayGetCount(fonts)) : -1);
     SInt32 result = 0;
     CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface();
     if (binding != nullptr)
@@ -877,8 +868,8 @@ SInt32 CoreAgentInterface::CollectFontsUsedByCurrentDocument(const char* documen
             const std::vector<UInt32> ids = GetFontIDsFromFontInfoArray(fonts, false);
             if (ids.empty())
             {
-                OutputIndentedAndFormattedString(
-                    0, "No fonts to collect.  Creating empty destination folder, if it does not already exist.");
+                PLUGIN_TRACE(0,
+                             "No fonts to collect.  Creating empty destination folder, if it does not already exist.");
                 if (PI().pfOSDoesDirectoryExist(folder.c_str()) == 0)
                     result = PI().pfOSCreateDirectory(folder.c_str(), 1) == 0 ? 0 : -1;
             }
@@ -890,8 +881,7 @@ SInt32 CoreAgentInterface::CollectFontsUsedByCurrentDocument(const char* documen
                         : -1;
         }
     }
-    OutputIndentedAndFormattedString(0, "CoreAgentInterface::CollectFontsUsedByCurrentDocument returning %d",
-                                     static_cast<int>(result));
+    PLUGIN_TRACE(0, "CoreAgentInterface::CollectFontsUsedByCurrentDocument returning %d", static_cast<int>(result));
     return result;
 }
 

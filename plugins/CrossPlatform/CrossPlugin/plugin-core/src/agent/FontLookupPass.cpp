@@ -13,6 +13,8 @@ struct SPassState
     std::map<TKey, FontLookupPass::SAnswer> answers;
     std::optional<std::set<std::string>> postScriptNames;
     std::optional<bool> webFontsEnabled;
+    // Each record held once, released at the pass's end.
+    std::map<std::pair<UInt32, SInt32>, FontOrSetInfoRec> fontInfos;
 };
 
 SPassState& State()
@@ -35,6 +37,10 @@ FontLookupPass::~FontLookupPass()
         state.answers.clear();
         state.postScriptNames.reset();
         state.webFontsEnabled.reset();
+        for (auto& [key, info] : state.fontInfos)
+            if (info.fontInfo != nullptr)
+                CFRelease(info.fontInfo);
+        state.fontInfos.clear();
     }
 }
 
@@ -72,4 +78,28 @@ bool FontLookupPass::WebFontsEnabled(const std::function<bool()>& read)
     if (!state.webFontsEnabled)
         state.webFontsEnabled = read();
     return *state.webFontsEnabled;
+}
+
+SInt32 FontLookupPass::FontInfo(UInt32 fontID, SInt32 workgroupID, FontOrSetInfoRec* info,
+                                const std::function<SInt32(FontOrSetInfoRec*)>& read)
+{
+    SPassState& state = State();
+    if (state.depth == 0 || info == nullptr)
+        return read(info);
+    const std::pair<UInt32, SInt32> key(fontID, workgroupID);
+    auto found = state.fontInfos.find(key);
+    if (found == state.fontInfos.end())
+    {
+        FontOrSetInfoRec fresh;
+        const SInt32 result = read(&fresh);
+        if (result != 0 || fresh.fontInfo == nullptr)
+        {
+            *info = fresh;
+            return result;
+        }
+        found = state.fontInfos.emplace(key, fresh).first;
+    }
+    *info = found->second;
+    info->fontInfo = CFDictionaryCreateMutableCopy(nullptr, 0, found->second.fontInfo);
+    return 0;
 }

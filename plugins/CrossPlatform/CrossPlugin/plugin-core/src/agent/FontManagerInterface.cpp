@@ -78,9 +78,8 @@ FontManagerInterface::TFontStates FontManagerInterface::GetClientFontActivationS
     for (unsigned long id : fontIDs)
         if (id != 0)
             states[id] = true;
-    OutputIndentedAndFormattedString(
-        0, "FontManagerInterface::GetClientFontActivationStates returning a map with %d entries",
-        static_cast<int>(states.size()));
+    PLUGIN_TRACE(0, "FontManagerInterface::GetClientFontActivationStates returning a map with %d entries",
+                 static_cast<int>(states.size()));
     return states;
 }
 
@@ -174,9 +173,8 @@ void FontManagerInterface::SetFontManager(CoreAgentInterface* wrapper)
 
 bool FontManagerInterface::CompatibleFontManagerIsRunning(CFStringRef* outBundleName)
 {
-    OutputIndentedAndFormattedString(
-        1, "Entering FontManagerInterface::CompatibleFontManagerIsRunning(); sm_pFontManager is 0x%08x",
-        static_cast<unsigned>(reinterpret_cast<uintptr_t>(sm_pFontManager.load())));
+    PLUGIN_TRACE(1, "Entering FontManagerInterface::CompatibleFontManagerIsRunning(); sm_pFontManager is 0x%08x",
+                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(sm_pFontManager.load())));
     bool answer = false;
     if (CoreAgentInterface* wrapper = sm_pFontManager.load())
         answer = wrapper->IsRunning();
@@ -200,20 +198,19 @@ bool FontManagerInterface::CompatibleFontManagerIsRunning(CFStringRef* outBundle
             if (answer)
             {
                 const std::string pluginVersion = TressoryGlobals::GetPluginVersion();
-                OutputIndentedAndFormattedString(0, "CPI at location '%s' is version '%s' and plugin version is '%s'",
-                                                 path.c_str(), version.c_str(), pluginVersion.c_str());
+                PLUGIN_TRACE(0, "CPI at location '%s' is version '%s' and plugin version is '%s'", path.c_str(),
+                             version.c_str(), pluginVersion.c_str());
                 answer = VersionsAreCompatible(version, pluginVersion);
             }
         }
     }
-    OutputIndentedAndFormattedString(
-        -1, "Exiting FontManagerInterface::CompatibleFontManagerIsRunning(); return code %d", answer ? 1 : 0);
+    PLUGIN_TRACE(-1, "Exiting FontManagerInterface::CompatibleFontManagerIsRunning(); return code %d", answer ? 1 : 0);
     return answer;
 }
 
 void FontManagerInterface::OnHostAppShuttingDown(bool /*showProgress*/)
 {
-    OutputIndentedAndFormattedString(1, "Entering FontManagerInterface::OnHostAppShuttingDown()");
+    PLUGIN_TRACE(1, "Entering FontManagerInterface::OnHostAppShuttingDown()");
     // Closing the plug-in's fonts belongs to the activation tracker, which
     // comes with document activation.
     if (CoreAgentInterface* wrapper = sm_pFontManager.load())
@@ -223,9 +220,8 @@ void FontManagerInterface::OnHostAppShuttingDown(bool /*showProgress*/)
         delete wrapper;
     }
     else
-        OutputIndentedAndFormattedString(
-            0, "*** UH-OH, sm_pFontManager is NULL in FontManagerInterface::OnHostAppShuttingDown");
-    OutputIndentedAndFormattedString(-1, "Exiting FontManagerInterface::OnHostAppShuttingDown()");
+        PLUGIN_TRACE(0, "*** UH-OH, sm_pFontManager is NULL in FontManagerInterface::OnHostAppShuttingDown");
+    PLUGIN_TRACE(-1, "Exiting FontManagerInterface::OnHostAppShuttingDown()");
 }
 
 bool FontManagerInterface::AutoActivationIsReady()
@@ -286,8 +282,8 @@ bool FontManagerInterface::UserHasAtLeastOneWorkgroup()
 
 SInt32 FontManagerInterface::SetDefaultWorkgroupID(SInt32 workgroupID)
 {
-    OutputIndentedAndFormattedString(0, "Calling FontManagerInterface::SetDefaultWorkgroupID(workgroupID=%d)",
-                                     static_cast<int>(workgroupID));
+    PLUGIN_TRACE(0, "Calling FontManagerInterface::SetDefaultWorkgroupID(workgroupID=%d)",
+                 static_cast<int>(workgroupID));
     if (CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface())
         binding->SetCurrentWorkgroupID(workgroupID);
     return 0;
@@ -308,22 +304,21 @@ CFStringRef FontManagerInterface::GetDefaultWorkgroupName()
 
 CFStringRef FontManagerInterface::GetWorkgroupNameFromID(SInt32 workgroupID)
 {
-    OutputIndentedAndFormattedString(1, "Entering FontManagerInterface::GetWorkgroupNameFromID(inWorkgroupID=%d)",
-                                     static_cast<int>(workgroupID));
+    PLUGIN_TRACE(1, "Entering FontManagerInterface::GetWorkgroupNameFromID(inWorkgroupID=%d)",
+                 static_cast<int>(workgroupID));
     CFStringRef name = nullptr;
     CFMutableArrayRef workgroups = nullptr;
     if (GetAllWorkgroupsForUser(&workgroups, true, true, false) == 0 && workgroups != nullptr)
         name = FindWorkgroupIDGetName(workgroupID, workgroups);
     if (workgroups != nullptr)
         CFRelease(workgroups);
-    OutputIndentedAndFormattedString(-1, "FontManagerInterface::GetWorkgroupNameFromID() returning %d",
-                                     name != nullptr ? 1 : 0);
+    PLUGIN_TRACE(-1, "FontManagerInterface::GetWorkgroupNameFromID() returning %d", name != nullptr ? 1 : 0);
     return name;
 }
 
 CFStringRef FontManagerInterface::FindWorkgroupIDGetName(SInt32 workgroupID, CFArrayRef workgroups)
 {
-    OutputIndentedAndFormattedString(
+    PLUGIN_TRACE(
         1, "Entering FontManagerInterface::FindWorkgroupIDGetName(inWorkgroupID=%d, CFArrayRef workgroups=0x%08x)",
         static_cast<int>(workgroupID), static_cast<unsigned>(reinterpret_cast<uintptr_t>(workgroups)));
     CFStringRef name = nullptr;
@@ -336,8 +331,7 @@ CFStringRef FontManagerInterface::FindWorkgroupIDGetName(SInt32 workgroupID, CFA
             if (CFStringRef found = GlyphSealSupport::GetString(workgroup, kGM_WorkgroupNameKey))
                 name = static_cast<CFStringRef>(CFRetain(found));
     }
-    OutputIndentedAndFormattedString(-1, "FontManagerInterface::FindWorkgroupIDGetName() returning %d",
-                                     name != nullptr ? 1 : 0);
+    PLUGIN_TRACE(-1, "FontManagerInterface::FindWorkgroupIDGetName() returning %d", name != nullptr ? 1 : 0);
     return name;
 }
 
@@ -381,7 +375,7 @@ SInt32 FontManagerInterface::GetWorkgroupID(CFStringRef name, SInt32* outWorkgro
 
 SInt32 FontManagerInterface::AddWorkgroupNamesToFonts(CFArrayRef fonts)
 {
-    OutputIndentedAndFormattedString(1, "Entering %s()", "AddWorkgroupNamesToFonts");
+    PLUGIN_TRACE(1, "Entering %s()", "AddWorkgroupNamesToFonts");
     SInt32 result = -1;
     CFMutableArrayRef workgroups = nullptr;
     if (fonts != nullptr && GetAllWorkgroupsForUser(&workgroups, false, true, false) == 0 && workgroups != nullptr)
@@ -404,22 +398,22 @@ SInt32 FontManagerInterface::AddWorkgroupNamesToFonts(CFArrayRef fonts)
     }
     if (workgroups != nullptr)
         CFRelease(workgroups);
-    OutputIndentedAndFormattedString(-1, "%s() returning %d", "AddWorkgroupNamesToFonts", static_cast<int>(result));
+    PLUGIN_TRACE(-1, "%s() returning %d", "AddWorkgroupNamesToFonts", static_cast<int>(result));
     return result;
 }
 
 void FontManagerInterface::InitializeDefaultWorkgroup()
 {
-    OutputIndentedAndFormattedString(1, "Entering FontManagerInterface::InitializeDefaultWorkgroup()");
+    PLUGIN_TRACE(1, "Entering FontManagerInterface::InitializeDefaultWorkgroup()");
     if (!IsRunning())
     {
-        OutputIndentedAndFormattedString(0, "Exiting because FontManager is not running.");
-        OutputIndentedAndFormattedString(-1, "Exiting FontManagerInterface::InitializeDefaultWorkgroup()");
+        PLUGIN_TRACE(0, "Exiting because FontManager is not running.");
+        PLUGIN_TRACE(-1, "Exiting FontManagerInterface::InitializeDefaultWorkgroup()");
         return;
     }
     CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface();
     if (binding != nullptr)
-        OutputIndentedAndFormattedString(0, "CloseFontsOnDocClose=%d", binding->GetCloseFontsOnDocClose() ? 1 : 0);
+        PLUGIN_TRACE(0, "CloseFontsOnDocClose=%d", binding->GetCloseFontsOnDocClose() ? 1 : 0);
     const SInt32 current = GetCurrentWorkgroupID();
     SInt32 result = -1;
     bool requireLibraries = false;
@@ -440,13 +434,13 @@ void FontManagerInterface::InitializeDefaultWorkgroup()
             CFRelease(workgroups);
     }
     SetValidWorkgroupSelected(result == 0 && (!requireLibraries || TressoryGlobals::UserHasWorkgroups()));
-    OutputIndentedAndFormattedString(-1, "Exiting FontManagerInterface::InitializeDefaultWorkgroup()");
+    PLUGIN_TRACE(-1, "Exiting FontManagerInterface::InitializeDefaultWorkgroup()");
 }
 
 bool FontManagerInterface::IsValidWorkgroupForUser(SInt32 workgroupID)
 {
-    OutputIndentedAndFormattedString(1, "Entering FontManagerInterface::IsValidWorkgroupForUser(workgroupID=%d)",
-                                     static_cast<int>(workgroupID));
+    PLUGIN_TRACE(1, "Entering FontManagerInterface::IsValidWorkgroupForUser(workgroupID=%d)",
+                 static_cast<int>(workgroupID));
     bool valid = false;
     if (workgroupID == kAllWorkgroupID)
         valid = CanActivateFromAllWorkgroups();
@@ -465,7 +459,7 @@ bool FontManagerInterface::IsValidWorkgroupForUser(SInt32 workgroupID)
         if (name != nullptr)
             CFRelease(name);
     }
-    OutputIndentedAndFormattedString(-1, "FontManagerInterface::IsValidWorkgroupForUser() returning %d", valid ? 1 : 0);
+    PLUGIN_TRACE(-1, "FontManagerInterface::IsValidWorkgroupForUser() returning %d", valid ? 1 : 0);
     return valid;
 }
 
@@ -481,8 +475,7 @@ bool FontManagerInterface::CheckSelectWorkgroup()
         !(wrapper->IsLoggedIn() || wrapper->RunningStandalone()))
         return false;
     if (IsSelectWorkgroupInProgress())
-        OutputIndentedAndFormattedString(
-            0, "*** UH-OH, can't display Select Workgroup dialog, because it's already being displayed!");
+        PLUGIN_TRACE(0, "*** UH-OH, can't display Select Workgroup dialog, because it's already being displayed!");
     else
         HandleSelectWorkgroup();
     return TressoryGlobals::ArePluginServicesEnabled();
@@ -492,14 +485,14 @@ void FontManagerInterface::HandleSelectWorkgroup()
 {
     if (IsSelectWorkgroupInProgress())
     {
-        OutputIndentedAndFormattedString(0,
-                                         "*** FontManagerInterface::HandleSelectWorkgroup -- OOPS, Select Workgroup "
-                                         "dialog is already being displayed!");
+        PLUGIN_TRACE(0,
+                     "*** FontManagerInterface::HandleSelectWorkgroup -- OOPS, Select Workgroup "
+                     "dialog is already being displayed!");
         return;
     }
     const bool wasValid = IsValidWorkgroupSelected();
     SetSelectWorkgroupInProgress(true);
-    OutputIndentedAndFormattedString(1, "Entering FontManagerInterface::HandleSelectWorkgroup");
+    PLUGIN_TRACE(1, "Entering FontManagerInterface::HandleSelectWorkgroup");
     SInt32 chosen = 0;
     FontManagerInterface* wrapper = GetFontManager();
     CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface();
@@ -511,7 +504,7 @@ void FontManagerInterface::HandleSelectWorkgroup()
         {
             if (!wrapper->RunningStandalone())
             {
-                OutputIndentedAndFormattedString(0, "HandleSelectWorkgroup:  Setting PluginServicesEnabled false");
+                PLUGIN_TRACE(0, "HandleSelectWorkgroup:  Setting PluginServicesEnabled false");
                 TressoryGlobals::SetUserHasWorkgroups(false);
                 if (wasValid)
                 {
@@ -539,7 +532,7 @@ void FontManagerInterface::HandleSelectWorkgroup()
             CFRelease(workgroups);
         (void)wrapper->SetDefaultWorkgroupID(chosen);
     }
-    OutputIndentedAndFormattedString(-1, "Exiting FontManagerInterface::HandleSelectWorkgroup");
+    PLUGIN_TRACE(-1, "Exiting FontManagerInterface::HandleSelectWorkgroup");
     SetSelectWorkgroupInProgress(false);
 }
 
@@ -580,7 +573,6 @@ bool FontManagerInterface::VersionsAreCompatible(const std::string& a, const std
                 compatible = longer.size() > n && longer[n] == '.';
         }
     }
-    OutputIndentedAndFormattedString(0, "%s('%s', '%s') returning %d", "VersionsAreCompatible", a.c_str(), b.c_str(),
-                                     compatible ? 1 : 0);
+    PLUGIN_TRACE(0, "%s('%s', '%s') returning %d", "VersionsAreCompatible", a.c_str(), b.c_str(), compatible ? 1 : 0);
     return compatible;
 }

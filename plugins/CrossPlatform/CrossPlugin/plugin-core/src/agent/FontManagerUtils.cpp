@@ -3,6 +3,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -74,11 +75,21 @@ bool FontconfigHasPostScriptName(const std::string& name)
 
 bool FontManagerInterface::IsFontActive(const std::string& postScriptName)
 {
-    unsigned char pascal[kPascalNameBytes];
-    (void)CopyUTF8CStringToMacRomanPascalString(pascal, sizeof(pascal), postScriptName.c_str());
-    const bool active = IsFontActive(pascal);
-    OutputIndentedAndFormattedString(0, active ? "Found active match for %s." : "No active match for %s.",
-                                     postScriptName.c_str());
+    // An ASCII name that fits comes back from Mac Roman unchanged: asked
+    // directly, as most of a document's hundreds of names are.
+    const bool plain = !postScriptName.empty() && postScriptName.size() < kPascalNameBytes &&
+                       std::all_of(postScriptName.begin(), postScriptName.end(),
+                                   [](char c) { return c != '\0' && static_cast<unsigned char>(c) < 0x80; });
+    bool active = false;
+    if (plain)
+        active = FontconfigHasPostScriptName(postScriptName);
+    else
+    {
+        unsigned char pascal[kPascalNameBytes];
+        (void)CopyUTF8CStringToMacRomanPascalString(pascal, sizeof(pascal), postScriptName.c_str());
+        active = IsFontActive(pascal);
+    }
+    PLUGIN_TRACE(0, active ? "Found active match for %s." : "No active match for %s.", postScriptName.c_str());
     return active;
 }
 

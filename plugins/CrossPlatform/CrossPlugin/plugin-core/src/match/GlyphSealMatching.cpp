@@ -40,9 +40,9 @@ CFStringRef CreateString(const std::string& text)
 void SetDecimal(CFMutableDictionaryRef record, CFStringRef key, long value, const char* label)
 {
     if (GlyphSealSupport::SetDecimalValue(record, key, value))
-        OutputIndentedAndFormattedString(0, "Added %s:  %d", label, static_cast<int>(value));
+        PLUGIN_TRACE(0, "Added %s:  %d", label, static_cast<int>(value));
     else
-        OutputIndentedAndFormattedString(0, "Failed to add %s:  %d", label, static_cast<int>(value));
+        PLUGIN_TRACE(0, "Failed to add %s:  %d", label, static_cast<int>(value));
 }
 
 // The one record of the XML text, mutable; null when the text does not parse.
@@ -51,7 +51,7 @@ CFMutableDictionaryRef ParseGlyphSealXML(const char* xml)
     CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml), static_cast<CFIndex>(std::strlen(xml)));
     if (data == nullptr)
     {
-        OutputIndentedAndFormattedString(0, "...CFDataCreate could not deal with \"%s\".", xml);
+        PLUGIN_TRACE(0, "...CFDataCreate could not deal with \"%s\".", xml);
         return nullptr;
     }
     CFStringRef error = nullptr;
@@ -59,9 +59,8 @@ CFMutableDictionaryRef ParseGlyphSealXML(const char* xml)
     CFRelease(data);
     CFMutableDictionaryRef record = nullptr;
     if (list == nullptr)
-        OutputIndentedAndFormattedString(
-            0, "...CFPropertyListCreateFromXMLData failed on \"%s\".  OS message is:\n   \"%s\"", xml,
-            GetStdString(error).c_str());
+        PLUGIN_TRACE(0, "...CFPropertyListCreateFromXMLData failed on \"%s\".  OS message is:\n   \"%s\"", xml,
+                     GetStdString(error).c_str());
     else if (CFGetTypeID(list) == CFArrayGetTypeID() && CFArrayGetCount(static_cast<CFArrayRef>(list)) > 0)
     {
         if (CFDictionaryRef first = DictionaryAt(static_cast<CFArrayRef>(list), 0))
@@ -79,8 +78,7 @@ CFMutableDictionaryRef ParseGlyphSealXML(const char* xml)
 void SortByBestMatch(CFMutableArrayRef fonts, CFDictionaryRef documentFont, const char* name)
 {
     const CFIndex count = CFArrayGetCount(fonts);
-    OutputIndentedAndFormattedString(0, "...Sorting a %d-element array of GlyphSeal data for '%s'.",
-                                     static_cast<int>(count), name);
+    PLUGIN_TRACE(0, "...Sorting a %d-element array of GlyphSeal data for '%s'.", static_cast<int>(count), name);
     std::vector<const void*> values;
     for (CFIndex i = 0; i < count; ++i)
         values.push_back(CFRetain(CFArrayGetValueAtIndex(fonts, i)));
@@ -172,7 +170,7 @@ double VersionNumber(const std::string& text)
 
 CFComparisonResult Decide(bool firstGoesFirst, const char* trace)
 {
-    OutputIndentedAndFormattedString(0, "%s", trace);
+    PLUGIN_TRACE(0, "%s", trace);
     return firstGoesFirst ? kCFCompareLessThan : kCFCompareGreaterThan;
 }
 
@@ -249,7 +247,7 @@ CFComparisonResult CompareActivity(CFDictionaryRef f1, CFDictionaryRef f2)
     const bool active2 = GlyphSealSupport::KeyValueIs(f2, kGM_IsActiveKey, CFSTR("1"));
     if (active1 && active2)
     {
-        OutputIndentedAndFormattedString(0, "...Two active fonts - one must be a system font.");
+        PLUGIN_TRACE(0, "...Two active fonts - one must be a system font.");
         if (!GlyphSealSupport::KeyValueIs(f1, kGM_IsSystemKey, CFSTR("1")))
             return Decide(true, "...Choosing non-system fontRef1 since user has explicitly overridden system version.");
         if (!GlyphSealSupport::KeyValueIs(f2, kGM_IsSystemKey, CFSTR("1")))
@@ -294,8 +292,8 @@ bool HasAdobeFoundry(CFDictionaryRef record)
 SInt16 GetGlyphSealDataForFontName(const char* name, TypeOfFontName kind, bool* outExcluded, SInt32 workgroupID,
                                    CFMutableArrayRef* outFonts)
 {
-    OutputIndentedAndFormattedString(1, "Entering %s('%s', workgroupID=%d, ...)", "GetGlyphSealDataForFontName",
-                                     name != nullptr ? name : "NULL", static_cast<int>(workgroupID));
+    PLUGIN_TRACE(1, "Entering %s('%s', workgroupID=%d, ...)", "GetGlyphSealDataForFontName",
+                 name != nullptr ? name : "NULL", static_cast<int>(workgroupID));
     SInt16 result = kGM_ParamError;
     FontManagerInterface* link = FontManagerInterface::GetFontManager();
     if (name != nullptr && outFonts != nullptr && link != nullptr)
@@ -329,20 +327,18 @@ SInt16 GetGlyphSealDataForFontName(const char* name, TypeOfFontName kind, bool* 
             CFRelease(info.fontInfo);
             if (sealResult != 0)
             {
-                OutputIndentedAndFormattedString(0, "...GetGlyphSealInfo returned %d for %s (databaseID %d).",
-                                                 static_cast<int>(sealResult), fontName.c_str(),
-                                                 static_cast<int>(info.fontID));
+                PLUGIN_TRACE(0, "...GetGlyphSealInfo returned %d for %s (databaseID %d).", static_cast<int>(sealResult),
+                             fontName.c_str(), static_cast<int>(info.fontID));
                 if (sealResult == kErrorTressoryNotRunning)
                     break;
                 continue;
             }
             if (xml[0] == '\0')
             {
-                OutputIndentedAndFormattedString(0,
-                                                 "...GetGlyphSealInfo returned %d but no GlyphSeal info for %s "
-                                                 "(databaseID %d).",
-                                                 static_cast<int>(sealResult), fontName.c_str(),
-                                                 static_cast<int>(info.fontID));
+                PLUGIN_TRACE(0,
+                             "...GetGlyphSealInfo returned %d but no GlyphSeal info for %s "
+                             "(databaseID %d).",
+                             static_cast<int>(sealResult), fontName.c_str(), static_cast<int>(info.fontID));
                 continue;
             }
             CFMutableDictionaryRef record = ParseGlyphSealXML(xml.data());
@@ -353,9 +349,8 @@ SInt16 GetGlyphSealDataForFontName(const char* name, TypeOfFontName kind, bool* 
             {
                 if (outExcluded != nullptr)
                     *outExcluded = true;
-                OutputIndentedAndFormattedString(
-                    0, "Excluding version with checksum %d because it's remote and we're running standalone.",
-                    static_cast<int>(GlyphSealSupport::GetDecimalValue(record, kGM_GlyphSeal_1_2_Key)));
+                PLUGIN_TRACE(0, "Excluding version with checksum %d because it's remote and we're running standalone.",
+                             static_cast<int>(GlyphSealSupport::GetDecimalValue(record, kGM_GlyphSeal_1_2_Key)));
                 CFRelease(record);
                 continue;
             }
@@ -377,14 +372,14 @@ SInt16 GetGlyphSealDataForFontName(const char* name, TypeOfFontName kind, bool* 
         }
         (void)link->EndGetGlyphSealInfo(token);
     }
-    OutputIndentedAndFormattedString(-1, "%s() returning %d", "GetGlyphSealDataForFontName", static_cast<int>(result));
+    PLUGIN_TRACE(-1, "%s() returning %d", "GetGlyphSealDataForFontName", static_cast<int>(result));
     return result;
 }
 
 SInt16 GetGlyphSealData(CFDictionaryRef documentFont, TypeOfFontName kind, bool* outExcluded, SInt32 workgroupID,
                         CFMutableArrayRef* outFonts)
 {
-    OutputIndentedAndFormattedString(1, "Entering GetGlyphSealData()");
+    PLUGIN_TRACE(1, "Entering GetGlyphSealData()");
     SInt16 result = kGM_ParamError;
     CFStringRef name = GlyphSealSupport::GetString(
         documentFont, kind == kTypeOfFontName_FamilyName ? kGM_FamilyKey : kGM_PostScriptNameKey);
@@ -426,8 +421,7 @@ SInt16 GetGlyphSealData(CFDictionaryRef documentFont, TypeOfFontName kind, bool*
             }
         }
     }
-    OutputIndentedAndFormattedString(-1, "Exiting GetGlyphSealData with data for %d match(es).",
-                                     static_cast<int>(countOf()));
+    PLUGIN_TRACE(-1, "Exiting GetGlyphSealData with data for %d match(es).", static_cast<int>(countOf()));
     return result;
 }
 
@@ -506,10 +500,10 @@ SInt16 CategorizeOneFont(CFMutableDictionaryRef documentFont, bool /*useGlyphSea
     {
         const std::string name = GlyphSealSupport::GetStringValue(documentFont, kGM_PostScriptNameKey);
         if (FontManagerInterface::IsFontActive(name))
-            OutputIndentedAndFormattedString(0,
-                                             "Font '%s' would be reported as missing, but appears to be active.  "
-                                             "Must be of a type Tressory does not support.",
-                                             name.c_str());
+            PLUGIN_TRACE(0,
+                         "Font '%s' would be reported as missing, but appears to be active.  "
+                         "Must be of a type Tressory does not support.",
+                         name.c_str());
         else
             CFArrayAppendValue(*problemFonts, documentFont);
     }
@@ -560,10 +554,10 @@ SInt16 GlyphSealSupport::ProcessDocumentFontsForAutoActivation(CFArrayRef allDoc
         CFStringRef name = GetString(record, kGM_PostScriptNameKey);
         if (name == nullptr)
         {
-            OutputIndentedAndFormattedString(0,
-                                             "...Could not get fontName from entry %d in "
-                                             "ProcessDocumentFontsForAutoActivation's allDocumentFonts array.",
-                                             static_cast<int>(i));
+            PLUGIN_TRACE(0,
+                         "...Could not get fontName from entry %d in "
+                         "ProcessDocumentFontsForAutoActivation's allDocumentFonts array.",
+                         static_cast<int>(i));
             continue;
         }
         if (progress != nullptr)
@@ -581,11 +575,10 @@ SInt16 GlyphSealSupport::ProcessDocumentFontsForAutoActivation(CFArrayRef allDoc
         binding->HideProgress();
         delete progress;
     }
-    OutputIndentedAndFormattedString(0,
-                                     "Exiting ProcessDocumentFontsForAutoActivation with %d matchedFonts and %d "
-                                     "problemFonts.",
-                                     static_cast<int>(CFArrayGetCount(*matchedFonts)),
-                                     static_cast<int>(CFArrayGetCount(*problemFonts)));
+    PLUGIN_TRACE(0,
+                 "Exiting ProcessDocumentFontsForAutoActivation with %d matchedFonts and %d "
+                 "problemFonts.",
+                 static_cast<int>(CFArrayGetCount(*matchedFonts)), static_cast<int>(CFArrayGetCount(*problemFonts)));
     return status;
 }
 
@@ -688,12 +681,12 @@ SInt16 GlyphSealSupport::AppendGlyphSealDataToFonts(CFMutableArrayRef fonts, SIn
         return kErrorTressoryNotRunning;
     if (fonts == nullptr)
         return kGM_ParamError;
-    OutputIndentedAndFormattedString(0, "Entering GlyphSealSupport::AppendGlyphSealDataToFonts");
-    OutputIndentedAndFormattedString(0,
-                                     "GlyphSealSupport::AppendGlyphSealDataToFonts(fontCount=%d, ..., "
-                                     "excludeInactiveFonts=%d, bGetAllFontInfo=%d, inWorkgroupID=%d)",
-                                     static_cast<int>(CFArrayGetCount(fonts)), excludeInactiveFonts, bGetAllFontInfo,
-                                     static_cast<int>(workgroupID));
+    PLUGIN_TRACE(0, "Entering GlyphSealSupport::AppendGlyphSealDataToFonts");
+    PLUGIN_TRACE(0,
+                 "GlyphSealSupport::AppendGlyphSealDataToFonts(fontCount=%d, ..., "
+                 "excludeInactiveFonts=%d, bGetAllFontInfo=%d, inWorkgroupID=%d)",
+                 static_cast<int>(CFArrayGetCount(fonts)), excludeInactiveFonts, bGetAllFontInfo,
+                 static_cast<int>(workgroupID));
     SInt16 status = 0;
     for (CFIndex i = CFArrayGetCount(fonts) - 1; i >= 0; --i)
     {
@@ -740,15 +733,14 @@ SInt16 GlyphSealSupport::AppendGlyphSealDataToFonts(CFMutableArrayRef fonts, SIn
             auto state = states.find(static_cast<unsigned long>(id));
             if (GetString(record, kGM_DatabaseIDKey) != nullptr && state != states.end() && state->second)
                 continue;
-            OutputIndentedAndFormattedString(0, "Removing inactive '%s' from fonts.",
-                                             GetStringValue(record, kGM_PostScriptNameKey).c_str());
+            PLUGIN_TRACE(0, "Removing inactive '%s' from fonts.",
+                         GetStringValue(record, kGM_PostScriptNameKey).c_str());
             CFArrayRemoveValueAtIndex(fonts, i);
         }
     }
     if (!bGetAllFontInfo)
         (void)RemoveUnsluggableGlyphSealKeys(fonts);
-    OutputIndentedAndFormattedString(0, "GlyphSealSupport::AppendGlyphSealDataToFonts returning %d",
-                                     static_cast<int>(status));
+    PLUGIN_TRACE(0, "GlyphSealSupport::AppendGlyphSealDataToFonts returning %d", static_cast<int>(status));
     return status;
 }
 
@@ -771,7 +763,6 @@ void GlyphSealSupport::PostProcessGlyphSealSlug(CFArrayRef records)
     {
         auto record = const_cast<CFMutableDictionaryRef>(DictionaryAt(records, i));
         if (record != nullptr && PostProcessSingleFontForSlug(record))
-            OutputIndentedAndFormattedString(0, "Entry %d modified by PostProcessSingleFontForSlug()",
-                                             static_cast<int>(i));
+            PLUGIN_TRACE(0, "Entry %d modified by PostProcessSingleFontForSlug()", static_cast<int>(i));
     }
 }

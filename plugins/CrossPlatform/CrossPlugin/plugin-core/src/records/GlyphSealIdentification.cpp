@@ -58,10 +58,9 @@ const std::set<std::string>& SluggableKeys()
               kGM_ChecksumKey, kGM_GlyphSeal_1_2_Key, kGM_OutlineFileSizeKey, kGM_OutlineFileNameKey, kGM_FamilyKey})
         {
             keys->insert(GetStdString(key));
-            OutputIndentedAndFormattedString(0, "Added key '%s' to sluggableKeysDictionary.",
-                                             GetStdString(key).c_str());
+            PLUGIN_TRACE(0, "Added key '%s' to sluggableKeysDictionary.", GetStdString(key).c_str());
         }
-        OutputIndentedAndFormattedString(0, "sluggableKeysDictionary has %d entries", static_cast<int>(keys->size()));
+        PLUGIN_TRACE(0, "sluggableKeysDictionary has %d entries", static_cast<int>(keys->size()));
         return keys;
     }();
     return *sKeys;
@@ -117,14 +116,12 @@ bool GlyphSealSupport::RemoveUnsluggableKeysFromDictionary(CFMutableDictionaryRe
         auto text = static_cast<CFStringRef>(key);
         if (CFGetTypeID(text) == CFStringGetTypeID() && IsSluggableKey(text))
             continue;
-        OutputIndentedAndFormattedString(0, "Removing key %s",
-                                         CFGetTypeID(text) == CFStringGetTypeID() ? GetStdString(text).c_str() : "?");
+        PLUGIN_TRACE(0, "Removing key %s", CFGetTypeID(text) == CFStringGetTypeID() ? GetStdString(text).c_str() : "?");
         CFDictionaryRemoveValue(record, key);
         removed = true;
     }
-    OutputIndentedAndFormattedString(0, "%s() returning %d; %d keys reduced to %d",
-                                     "RemoveUnsluggableKeysFromDictionary", removed, static_cast<int>(before),
-                                     static_cast<int>(CFDictionaryGetCount(record)));
+    PLUGIN_TRACE(0, "%s() returning %d; %d keys reduced to %d", "RemoveUnsluggableKeysFromDictionary", removed,
+                 static_cast<int>(before), static_cast<int>(CFDictionaryGetCount(record)));
     return removed;
 }
 
@@ -142,8 +139,8 @@ SInt16 GlyphSealSupport::CreateXMLGlyphSealSlug(CFArrayRef records, CFStringRef*
 {
     if (records == nullptr || outText == nullptr)
         return kGM_ParamError;
-    OutputIndentedAndFormattedString(0, "Entering CreateXMLGlyphSealSlug with fontData array of length %d.",
-                                     static_cast<int>(CFArrayGetCount(records)));
+    PLUGIN_TRACE(0, "Entering CreateXMLGlyphSealSlug with fontData array of length %d.",
+                 static_cast<int>(CFArrayGetCount(records)));
     *outText = nullptr;
     if (CFDataRef data = CFPropertyListCreateXMLData(nullptr, records))
     {
@@ -151,8 +148,8 @@ SInt16 GlyphSealSupport::CreateXMLGlyphSealSlug(CFArrayRef records, CFStringRef*
                                            kCFStringEncodingUTF8, false);
         CFRelease(data);
     }
-    OutputIndentedAndFormattedString(0, "Exiting CreateXMLGlyphSealSlug with string of length %d.",
-                                     *outText != nullptr ? static_cast<int>(CFStringGetLength(*outText)) : 0);
+    PLUGIN_TRACE(0, "Exiting CreateXMLGlyphSealSlug with string of length %d.",
+                 *outText != nullptr ? static_cast<int>(CFStringGetLength(*outText)) : 0);
     return 0;
 }
 
@@ -167,8 +164,7 @@ bool GlyphSealSupport::FixGlyphSealChecksumsIfNeeded(CFMutableDictionaryRef reco
     const std::string checksum = GetStringValue(record, kGM_ChecksumKey);
     if (!checksum12.empty() && checksum12 != "0" && (checksum.empty() || checksum == "0"))
     {
-        OutputIndentedAndFormattedString(
-            0, "GlyphSeal 1.1 checksum was 0 or not provided.  Using GlyphSeal 1.2 checksum for its value.");
+        PLUGIN_TRACE(0, "GlyphSeal 1.1 checksum was 0 or not provided.  Using GlyphSeal 1.2 checksum for its value.");
         CFDictionarySetValue(record, kGM_ChecksumKey, GetString(record, kGM_GlyphSeal_1_2_Key));
         changed = true;
     }
@@ -191,8 +187,8 @@ CFStringRef GlyphSealSupport::MapBrenmoravelFontTypeToTressoryFontType(CFStringR
     for (const SKindRow& row : kKindRows)
         if ((row.bothExtents || extent == kMapEverything) && EqualIgnoringCase(kind, row.older))
         {
-            OutputIndentedAndFormattedString(0, "MapBrenmoravelFontTypeToTressoryFontType mapping '%s' to '%s'",
-                                             GetStdString(kind).c_str(), GetStdString(row.ours).c_str());
+            PLUGIN_TRACE(0, "MapBrenmoravelFontTypeToTressoryFontType mapping '%s' to '%s'", GetStdString(kind).c_str(),
+                         GetStdString(row.ours).c_str());
             return row.ours;
         }
     return kind;
@@ -215,8 +211,8 @@ CFStringRef GlyphSealSupport::MapTressoryFontTypeToBrenmoravelFontType(CFStringR
     for (const SKindRow& row : kKindRows)
         if (row.reversible && (row.bothExtents || extent == kMapEverything) && EqualIgnoringCase(kind, row.ours))
         {
-            OutputIndentedAndFormattedString(0, "MapTressoryFontTypeToBrenmoravelFontType mapping '%s' to '%s'",
-                                             GetStdString(kind).c_str(), GetStdString(row.older).c_str());
+            PLUGIN_TRACE(0, "MapTressoryFontTypeToBrenmoravelFontType mapping '%s' to '%s'", GetStdString(kind).c_str(),
+                         GetStdString(row.older).c_str());
             return row.older;
         }
     return kind;
@@ -253,9 +249,8 @@ bool GlyphSealSupport::MapBrenmoravelFoundryNameToTressoryFoundryName(CFMutableD
     bool changed = false;
     if (mapped != nullptr && !CFEqual(mapped, foundry))
     {
-        OutputIndentedAndFormattedString(0, "In %s(), changing '%s' to '%s'",
-                                         "MapBrenmoravelFoundryNameToTressoryFoundryName",
-                                         GetStdString(foundry).c_str(), GetStdString(mapped).c_str());
+        PLUGIN_TRACE(0, "In %s(), changing '%s' to '%s'", "MapBrenmoravelFoundryNameToTressoryFoundryName",
+                     GetStdString(foundry).c_str(), GetStdString(mapped).c_str());
         CFDictionarySetValue(record, kGM_FoundryKey, mapped);
         changed = true;
     }
@@ -271,14 +266,14 @@ CFStringRef GlyphSealSupport::MapTressoryFoundryNameToBrenmoravelFoundryName(CFS
     const std::string text = GetStdString(foundry);
     const std::string mapped = text == "--" ? std::string("Unknown") : Lower(text);
     if (mapped != text)
-        OutputIndentedAndFormattedString(0, "MapTressoryFoundryNameToBrenmoravelFoundryName mapping '%s' to '%s'",
-                                         text.c_str(), mapped.c_str());
+        PLUGIN_TRACE(0, "MapTressoryFoundryNameToBrenmoravelFoundryName mapping '%s' to '%s'", text.c_str(),
+                     mapped.c_str());
     return CreateString(mapped);
 }
 
 void GlyphSealSupport::MapBrenmoravelNamesToTressoryNames(CFArrayRef records, ExtentOfMapping extent)
 {
-    OutputIndentedAndFormattedString(0, "Entering MapBrenmoravelNamesToTressoryNames()");
+    PLUGIN_TRACE(0, "Entering MapBrenmoravelNamesToTressoryNames()");
     const CFIndex count = records != nullptr ? CFArrayGetCount(records) : 0;
     for (CFIndex i = 0; i < count; ++i)
     {
@@ -301,7 +296,7 @@ CFStringRef CreateStringStrippingIllegalCharsInPostScriptName(CFStringRef name)
     text.erase(std::remove_if(text.begin(), text.end(), IsIllegalPostScriptNameByte), text.end());
     if (text.empty())
     {
-        OutputIndentedAndFormattedString(0, "ERROR string coverted to emptyString %s", GetStdString(name).c_str());
+        PLUGIN_TRACE(0, "ERROR string coverted to emptyString %s", GetStdString(name).c_str());
         return nullptr;
     }
     return CreateString(text);
@@ -317,7 +312,7 @@ bool GlyphSealSupport::PSNameMightHaveCruftAppended(const char* name, std::size_
         const std::size_t n = std::min(candidate.size(), bufferSize - 1);
         std::memmove(buffer, candidate.data(), n);
         buffer[n] = '\0';
-        OutputIndentedAndFormattedString(0, "PSNameMightHaveCruftAppended('%s', '%s')", original.c_str(), buffer);
+        PLUGIN_TRACE(0, "PSNameMightHaveCruftAppended('%s', '%s')", original.c_str(), buffer);
         return true;
     };
     const std::size_t length = original.size();
@@ -335,7 +330,7 @@ bool GlyphSealSupport::PSNameMightHaveCruftAppended(const char* name, std::size_
         if (c == '-' || c == '_' || c == ' ')
             return write(original.substr(0, i));
     }
-    OutputIndentedAndFormattedString(0, "PSNameMightHaveCruftAppended('%s', '%s')", original.c_str(), "");
+    PLUGIN_TRACE(0, "PSNameMightHaveCruftAppended('%s', '%s')", original.c_str(), "");
     return false;
 }
 
@@ -351,7 +346,7 @@ CFStringRef GlyphSealSupport::ResolveMMFontName(CFStringRef name)
         if (sawMM && text[i] == '_')
             return CreateString(text.substr(0, i));
     }
-    OutputIndentedAndFormattedString(0, "GlyphSealSupport::ResolveMMFontName.  Not a Multiple Master font name.");
+    PLUGIN_TRACE(0, "GlyphSealSupport::ResolveMMFontName.  Not a Multiple Master font name.");
     return nullptr;
 }
 
@@ -375,8 +370,8 @@ void GlyphSealSupport::ResolveDictionaryMMFontName(CFMutableDictionaryRef record
         return;
     if (CFStringRef base = ResolveMMFontName(name))
     {
-        OutputIndentedAndFormattedString(0, "GlyphSealSupport::ResolveDictionaryMMFontName changing '%s' to '%s'",
-                                         GetStdString(name).c_str(), GetStdString(base).c_str());
+        PLUGIN_TRACE(0, "GlyphSealSupport::ResolveDictionaryMMFontName changing '%s' to '%s'",
+                     GetStdString(name).c_str(), GetStdString(base).c_str());
         CFDictionarySetValue(record, kGM_PostScriptNameKey, base);
         CFRelease(base);
     }
@@ -416,12 +411,12 @@ bool AppendStrippedName(CFStringRef postScriptName, CFMutableArrayRef fonts, TCo
 {
     if (fonts == nullptr)
     {
-        OutputIndentedAndFormattedString(0, "*** ERROR:  NULL fontsArray passed to AddFontToArray");
+        PLUGIN_TRACE(0, "*** ERROR:  NULL fontsArray passed to AddFontToArray");
         return false;
     }
     if (postScriptName == nullptr)
     {
-        OutputIndentedAndFormattedString(0, "*** ERROR:  NULL cfPostScriptName passed to AddFontToArray");
+        PLUGIN_TRACE(0, "*** ERROR:  NULL cfPostScriptName passed to AddFontToArray");
         return false;
     }
     CFStringRef stripped = CreateStringStrippingIllegalCharsInPostScriptName(postScriptName);
@@ -536,7 +531,7 @@ CFDictionaryRef GlyphSealSupport::GetGlyphSealDictionaryFromArrayWithPostscriptN
             found = !base.empty() && wanted.size() > base.size() && wanted.compare(0, base.size(), base) == 0 &&
                     wanted[base.size()] == '_';
             if (found)
-                OutputIndentedAndFormattedString(0, "...Special case for MM:  matching GlyphSeal data for PS name");
+                PLUGIN_TRACE(0, "...Special case for MM:  matching GlyphSeal data for PS name");
         }
         if (found)
         {
@@ -561,7 +556,7 @@ CFMutableArrayRef GlyphSealSupport::CombineGlyphSealSlugsWithFontArray(CFArrayRe
             continue;
         CFDictionaryRef slugRecord = GetGlyphSealDictionaryFromArrayWithPostscriptName(slug, name, nullptr);
         if (slugRecord != nullptr)
-            OutputIndentedAndFormattedString(0, "Merging in this GlyphSeal slug data:");
+            PLUGIN_TRACE(0, "Merging in this GlyphSeal slug data:");
         CFArrayAppendValue(combined, slugRecord != nullptr ? slugRecord : record);
     }
     return combined;
@@ -575,9 +570,8 @@ CFIndex GlyphSealSupport::RemoveUniqueFontsFromFontArray(CFMutableArrayRef fonts
         CFStringRef name = NameOf(DictionaryAt(fonts, i));
         if (name == nullptr)
         {
-            OutputIndentedAndFormattedString(
-                0, "WARNING: ignoring entry %d in arrayToTrim because it does not contain a postscript name.",
-                static_cast<int>(i));
+            PLUGIN_TRACE(0, "WARNING: ignoring entry %d in arrayToTrim because it does not contain a postscript name.",
+                         static_cast<int>(i));
             continue;
         }
         if (!DoesArrayContainFontWithPostScriptName(other, name, nullptr))
@@ -608,9 +602,8 @@ void GlyphSealSupport::MergeFontsIntoFontsArray(CFMutableArrayRef* source, CFMut
         return;
     CFMutableArrayRef from = *source;
     const CFIndex count = CFArrayGetCount(from);
-    OutputIndentedAndFormattedString(0, "%s() merging %d fonts with the %d already in dstFontArray",
-                                     "MergeFontsIntoFontsArray", static_cast<int>(count),
-                                     static_cast<int>(CFArrayGetCount(destination)));
+    PLUGIN_TRACE(0, "%s() merging %d fonts with the %d already in dstFontArray", "MergeFontsIntoFontsArray",
+                 static_cast<int>(count), static_cast<int>(CFArrayGetCount(destination)));
     GlyphSealNameIndex places(destination);
     for (CFIndex i = 0; i < count; ++i)
     {
@@ -618,16 +611,15 @@ void GlyphSealSupport::MergeFontsIntoFontsArray(CFMutableArrayRef* source, CFMut
         CFStringRef name = NameOf(record);
         if (name == nullptr)
         {
-            OutputIndentedAndFormattedString(
-                0, "WARNING: ignoring entry %d in srcFontArray because it does not contain a postscript name.",
-                static_cast<int>(i));
+            PLUGIN_TRACE(0, "WARNING: ignoring entry %d in srcFontArray because it does not contain a postscript name.",
+                         static_cast<int>(i));
             continue;
         }
         const std::string text = GetStdString(name);
         const CFIndex at = places.Find(destination, name);
         if (at < 0)
         {
-            OutputIndentedAndFormattedString(
+            PLUGIN_TRACE(
                 0, "Appending entry %d in srcFontArray (for '%s') because dstFontArray has no such postscript name.",
                 static_cast<int>(i), text.c_str());
             CFArrayAppendValue(destination, record);
@@ -637,22 +629,22 @@ void GlyphSealSupport::MergeFontsIntoFontsArray(CFMutableArrayRef* source, CFMut
         const int comparison = CompareGlyphSealInfo(record, DictionaryAt(destination, at));
         if (comparison > 0)
         {
-            OutputIndentedAndFormattedString(0,
-                                             "Replacing entry %d in dstFontArray (for '%s') because srcFontArray has "
-                                             "more complete info for that font.",
-                                             static_cast<int>(at), text.c_str());
+            PLUGIN_TRACE(0,
+                         "Replacing entry %d in dstFontArray (for '%s') because srcFontArray has "
+                         "more complete info for that font.",
+                         static_cast<int>(at), text.c_str());
             CFArraySetValueAtIndex(destination, at, record);
         }
         else if (comparison < 0)
-            OutputIndentedAndFormattedString(0,
-                                             "Ignoring entry %d in srcFontArray (for '%s') because dstFontArray "
-                                             "already has more complete info for that font.",
-                                             static_cast<int>(i), text.c_str());
+            PLUGIN_TRACE(0,
+                         "Ignoring entry %d in srcFontArray (for '%s') because dstFontArray "
+                         "already has more complete info for that font.",
+                         static_cast<int>(i), text.c_str());
         else
-            OutputIndentedAndFormattedString(0,
-                                             "Ignoring entry %d in srcFontArray (for '%s') because dstFontArray "
-                                             "already has identical info for that font.",
-                                             static_cast<int>(i), text.c_str());
+            PLUGIN_TRACE(0,
+                         "Ignoring entry %d in srcFontArray (for '%s') because dstFontArray "
+                         "already has identical info for that font.",
+                         static_cast<int>(i), text.c_str());
     }
     CFRelease(from);
     *source = nullptr;
@@ -662,11 +654,11 @@ CFIndex GlyphSealSupport::MergeGlyphsealDictionaryIntoArray(CFMutableArrayRef* a
 {
     if (array == nullptr || *array == nullptr || record == nullptr || *record == nullptr)
         return -1;
-    OutputIndentedAndFormattedString(1,
-                                     "Entering %s(pDocGlyphSealData (CFArrayGetCount=%d), documentFontRef "
-                                     "(CFDictionaryGetCount=%d))",
-                                     "MergeGlyphsealDictionaryIntoArray", static_cast<int>(CFArrayGetCount(*array)),
-                                     static_cast<int>(CFDictionaryGetCount(*record)));
+    PLUGIN_TRACE(1,
+                 "Entering %s(pDocGlyphSealData (CFArrayGetCount=%d), documentFontRef "
+                 "(CFDictionaryGetCount=%d))",
+                 "MergeGlyphsealDictionaryIntoArray", static_cast<int>(CFArrayGetCount(*array)),
+                 static_cast<int>(CFDictionaryGetCount(*record)));
     CFIndex at = -1;
     if (DoesArrayContainFontWithPostScriptName(*array, NameOf(*record), &at))
     {
@@ -680,8 +672,7 @@ CFIndex GlyphSealSupport::MergeGlyphsealDictionaryIntoArray(CFMutableArrayRef* a
     }
     CFRelease(*record);
     *record = nullptr;
-    OutputIndentedAndFormattedString(-1, "%s() returning %d", "MergeGlyphsealDictionaryIntoArray",
-                                     static_cast<int>(at));
+    PLUGIN_TRACE(-1, "%s() returning %d", "MergeGlyphsealDictionaryIntoArray", static_cast<int>(at));
     return at;
 }
 
@@ -714,9 +705,8 @@ bool GlyphSealSupport::AllFontsResolved(CFArrayRef problemFonts, CFMutableArrayR
             continue;
         }
         all = false;
-        OutputIndentedAndFormattedString(
-            0, "This font was skipped:  '%s' -- host app's Find Fonts dialog will be displayed",
-            GetStringValue(record, kGM_PostScriptNameKey).c_str());
+        PLUGIN_TRACE(0, "This font was skipped:  '%s' -- host app's Find Fonts dialog will be displayed",
+                     GetStringValue(record, kGM_PostScriptNameKey).c_str());
     }
     return all;
 }

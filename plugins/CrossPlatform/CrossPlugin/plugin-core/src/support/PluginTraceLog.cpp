@@ -165,6 +165,12 @@ extern "C"
         return sWriting.load(std::memory_order_acquire) ? 1 : 0;
     }
 
+    void PluginTraceLogMoveLevel(int levelChange)
+    {
+        if (levelChange != 0)
+            sLevel.fetch_add(levelChange);
+    }
+
     void ReleaseModeHeapCheck(const char* sourceName, int line)
     {
         void* volatile block = malloc(256);

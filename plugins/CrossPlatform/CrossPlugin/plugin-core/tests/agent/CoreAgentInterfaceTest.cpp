@@ -453,6 +453,47 @@ TEST_F(CoreAgentInterfaceTest, ALookupPassAsksTheInterfaceLibraryOnceForEachName
     }
 }
 
+TEST_F(CoreAgentInterfaceTest, AFontsRecordIsReadOncePerLookupPassAndEachCallerGetsItsOwnCopy)
+{
+    CoreAgentInterface* wrapper = MakeWrapper();
+    Fake().postScriptIDs = {11};
+    Fake().systemIDs = {};
+    auto read = [&](const char* name, SInt32 library, FontOrSetInfoRec& info)
+    { return wrapper->GetNamedFontInfo(name, kTypeOfFontName_PostScriptName, library, 1, nullptr, &info); };
+    for (const bool inPass : {false, true})
+    {
+        Fake().fontInfoIDs.clear();
+        std::optional<FontLookupPass> pass;
+        if (inPass)
+            pass.emplace();
+        FontOrSetInfoRec first, second, other;
+        ASSERT_EQ(read("A", 5, first), 0);
+        // The first copy changed by its caller: the next sees the record as read.
+        CFDictionarySetValue(first.fontInfo, kGM_PostScriptNameKey, CFSTR("Changed"));
+        ASSERT_EQ(read("B", 5, second), 0) << "another name of the same font";
+        ASSERT_EQ(read("A", 6, other), 0) << "the same font through another library";
+        EXPECT_EQ(Fake().fontInfoIDs, (std::vector<uint32_t>(inPass ? 2 : 3, 11))) << inPass;
+        ASSERT_NE(second.fontInfo, nullptr);
+        EXPECT_NE(first.fontInfo, second.fontInfo);
+        EXPECT_EQ(GlyphSealSupport::GetString(second.fontInfo, kGM_PostScriptNameKey), nullptr) << inPass;
+        EXPECT_EQ(second.fontID, 11);
+        EXPECT_EQ(second.activationState, first.activationState);
+        for (FontOrSetInfoRec* info : {&first, &second, &other})
+            CFRelease(info->fontInfo);
+
+        // A failed read is not kept: the next asks again.
+        Fake().fontInfoIDs.clear();
+        Fake().fontInfoResult = 0x0C000001;
+        FontOrSetInfoRec failed;
+        EXPECT_NE(read("C", 8, failed), 0);
+        EXPECT_EQ(failed.fontInfo, nullptr);
+        Fake().fontInfoResult = 0;
+        ASSERT_EQ(read("C", 8, failed), 0);
+        EXPECT_EQ(Fake().fontInfoIDs.size(), 2u) << inPass;
+        CFRelease(failed.fontInfo);
+    }
+}
+
 TEST_F(CoreAgentInterfaceTest, LibraryListsAreLocalisedAndNameTheFonts)
 {
     CoreAgentInterface* wrapper = MakeWrapper();
@@ -527,6 +568,10 @@ TEST(FontManagerInterfaceTest, ActiveFontsAreFoundByTheirExactPostScriptName)
         EXPECT_FALSE(FontManagerInterface::IsFontActive(std::string("dejavusans"))) << "case counts " << inPass;
         EXPECT_FALSE(FontManagerInterface::IsFontActive(std::string("DejaVuSans-NoSuchFace"))) << inPass;
         EXPECT_FALSE(FontManagerInterface::IsFontActive(std::string(""))) << inPass;
+        // Past the 255 bytes a host name holds, and a name Mac Roman cannot
+        // write: never active.
+        EXPECT_FALSE(FontManagerInterface::IsFontActive("DejaVuSans" + std::string(250, 'x'))) << inPass;
+        EXPECT_FALSE(FontManagerInterface::IsFontActive(std::string("DejaVuSans\xe4\xb8\xad"))) << inPass;
         const unsigned char pascal[] =
             "\x0a"
             "DejaVuSans";

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "GlyphSealSupport.h"
+
 namespace
 {
 SFakePluginInterface* sFake = nullptr;
@@ -147,6 +149,22 @@ uint32_t FakeGetFontsByPostscriptName(CorvantaPluginFacadeRef, const char*, cons
             ids[(*count)++] = id;
     return found.size() > capacity ? 0x0C000000 : 0;
 }
+// A record naming the font asked for ("DatabaseID", as the query holds it).
+uint32_t FakeGetFontInfoByID(CorvantaPluginFacadeRef, const uint32_t*, unsigned long, CFDictionaryRef query,
+                             uint32_t* id, CFMutableDictionaryRef* record)
+{
+    const long asked = GlyphSealSupport::GetDecimalValue(query, kGM_DatabaseIDKey);
+    sFake->fontInfoIDs.push_back(static_cast<uint32_t>(asked));
+    *id = 0;
+    *record = nullptr;
+    if (sFake->fontInfoResult != 0)
+        return sFake->fontInfoResult;
+    *id = static_cast<uint32_t>(asked);
+    *record = GlyphSealSupport::CreateGlyphSealDictionary(nullptr);
+    (void)GlyphSealSupport::SetDecimalValue(*record, kGM_DatabaseIDKey, asked);
+    (void)GlyphSealSupport::SetDecimalValue(*record, kGM_ActivationStateKey, 1);
+    return 0;
+}
 uint32_t FakeActivateFonts(CorvantaPluginFacadeRef, unsigned long, const uint32_t*, void*, int32_t, int32_t, int32_t,
                            uint32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*, uint32_t*)
 {
@@ -187,5 +205,6 @@ void InstallFakePluginInterface()
     loader->pfGetCanActivateAcrossWorkgroupsColumnID = &FakeGetCanActivateAcrossWorkgroupsColumnID;
     loader->pfGetExportFontsColumnID = &FakeGetExportFontsColumnID;
     loader->pfGetFontsByPostscriptName = &FakeGetFontsByPostscriptName;
+    loader->pfGetFontInfoByID = &FakeGetFontInfoByID;
     loader->pfActivateFonts = &FakeActivateFonts;
 }

@@ -30,6 +30,9 @@ struct SFakePluginInterface
     std::vector<uint32_t> systemIDs = {70};
     // The library lists of the lookups, in order.
     std::vector<std::vector<uint32_t>> lookupLibraries;
+    // GetFontInfoByID: its result, and the font ids it was asked for.
+    uint32_t fontInfoResult = 0;
+    std::vector<uint32_t> fontInfoIDs;
     int initAppCalls = 0;
     int activateCalls = 0;
     int registerCalls = 0;

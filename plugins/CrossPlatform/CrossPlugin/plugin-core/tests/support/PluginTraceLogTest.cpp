@@ -37,6 +37,53 @@ TEST(PluginTraceLog, IndentsTwoBlanksPerLevel)
               trace.Text());
 }
 
+// The hot-path form writes the same lines while the log is on, and while it
+// is off moves the level exactly as the full call does, so that lines written
+// once it is on stand where they would have.
+TEST(PluginTraceLog, TheHotPathFormWritesTheSameLinesAndMovesTheLevelWhileOff)
+{
+    struct SStep
+    {
+        int levelChange;
+        const char* text;
+    };
+    const std::vector<SStep> steps = {
+        {1, "Entering A"}, {1, "Entering B"}, {0, "in B"}, {-1, "Exiting B"}, {1, "Entering C"}};
+    auto run = [&](bool hotPath)
+    {
+        for (const SStep& step : steps)
+        {
+            if (hotPath)
+                PLUGIN_TRACE(step.levelChange, "%s %d", step.text, step.levelChange);
+            else
+                OutputIndentedAndFormattedString(step.levelChange, "%s %d", step.text, step.levelChange);
+        }
+    };
+    std::string written[2];
+    for (int hotPath = 0; hotPath < 2; ++hotPath)
+    {
+        ScopedTraceCapture trace(hotPath ? "hot.log" : "full.log");
+        run(hotPath != 0);
+        OutputIndentedAndFormattedString(-1, "Exiting C");
+        OutputIndentedAndFormattedString(-1, "Exiting A");
+        written[hotPath] = trace.Text();
+    }
+    EXPECT_EQ("Entering A 1\n  Entering B 1\n    in B 0\n  Exiting B -1\n  Entering C 1\n  Exiting C\nExiting A\n",
+              written[0]);
+    EXPECT_EQ(written[0], written[1]);
+
+    // Off: nothing written, the level moved by the same steps (+2).
+    for (int hotPath = 0; hotPath < 2; ++hotPath)
+    {
+        StopLogging();
+        run(hotPath != 0);
+        ScopedTraceCapture trace(hotPath ? "hot-after.log" : "full-after.log");
+        OutputIndentedAndFormattedString(0, "here");
+        OutputIndentedAndFormattedString(-2, "back");
+        EXPECT_EQ("    here\nback\n", trace.Text()) << (hotPath ? "hot path" : "full call");
+    }
+}
+
 TEST(PluginTraceLog, CutsLongMessagesAt8191Bytes)
 {
     ScopedTraceCapture trace("long.log");
