@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -52,6 +53,23 @@ constexpr unsigned int kMaxRescanThreads = 8;
 constexpr size_t kMinFoldersPerBuilder = 8;
 // Room for the hash prefix within NAME_MAX.
 constexpr size_t kMaxLinkBaseNameLength = 200;
+
+// Runs part(0) .. part(count - 1) each on a thread of its own, and a single
+// part on the caller's thread: for a lone request's file or folder a thread
+// would only add its start and the join to the wait.
+void RunParts(unsigned int count, const std::function<void(unsigned int)>& part)
+{
+    if (count <= 1)
+    {
+        part(0);
+        return;
+    }
+    std::vector<std::thread> threads;
+    for (unsigned int t = 0; t < count; ++t)
+        threads.emplace_back(part, t);
+    for (std::thread& thread : threads)
+        thread.join();
+}
 
 std::string RealPathOf(const std::string& path)
 {
@@ -226,23 +244,12 @@ public:
             std::min<unsigned int>(std::max(1u, std::min(kMaxRescanThreads, std::thread::hardware_concurrency())),
                                    static_cast<unsigned int>(files.size()));
         std::atomic<size_t> next(0);
-        const auto registerSome = [&]
-        {
-            for (size_t i = next++; i < files.size(); i = next++)
-                files[i].result = Register(files[i].file, scope, bMayUseAdded, files[i].faces);
-        };
-        // A lone file on the caller's thread: a thread of its own would only
-        // add its start and the join to the request.
-        if (threadCount <= 1)
-        {
-            registerSome();
-            return;
-        }
-        std::vector<std::thread> threads;
-        for (unsigned int t = 0; t < threadCount; ++t)
-            threads.emplace_back(registerSome);
-        for (std::thread& thread : threads)
-            thread.join();
+        RunParts(threadCount,
+                 [&](unsigned int)
+                 {
+                     for (size_t i = next++; i < files.size(); i = next++)
+                         files[i].result = Register(files[i].file, scope, bMayUseAdded, files[i].faces);
+                 });
     }
 
     TUInt32 Register(const GFileSystemSpec& file, EScope scope, bool bMayUseAdded, std::vector<SFace>& faces)
@@ -450,39 +457,27 @@ private:
         const unsigned int threadCount =
             std::min<unsigned int>(kMaxRescanThreads, static_cast<unsigned int>(folders.size()));
         std::vector<TUInt32> results(threadCount, 0);
-        const auto rebuildPart = [&](unsigned int t)
-        {
-            // Each thread its own configuration: fontconfig objects are
-            // not shared between threads here.
-            const GFontconfigConfigPool::SLease config(GFontconfigConfigPool::GetShared());
-            if (config.Get() == nullptr)
-            {
-                results[t] = GFontActivationManager::kOSActivationError;
-                return;
-            }
-            for (size_t i = t; i < folders.size(); i += threadCount)
-            {
-                FcCache* cache =
-                    FcDirCacheRead(reinterpret_cast<const FcChar8*>(folders[i].c_str()), FcTrue, config.Get());
-                if (cache == nullptr)
-                    results[t] = GFontActivationManager::kOSActivationError;
-                else
-                    FcDirCacheUnload(cache);
-            }
-        };
-        // One folder, as a lone request changes, on the caller's thread: a
-        // thread of its own would only add its start and the join to the
-        // request's wait.
-        if (threadCount == 1)
-            rebuildPart(0);
-        else
-        {
-            std::vector<std::thread> threads;
-            for (unsigned int t = 0; t < threadCount; ++t)
-                threads.emplace_back(rebuildPart, t);
-            for (std::thread& thread : threads)
-                thread.join();
-        }
+        RunParts(threadCount,
+                 [&](unsigned int t)
+                 {
+                     // Each thread its own configuration: fontconfig objects are
+                     // not shared between threads here.
+                     const GFontconfigConfigPool::SLease config(GFontconfigConfigPool::GetShared());
+                     if (config.Get() == nullptr)
+                     {
+                         results[t] = GFontActivationManager::kOSActivationError;
+                         return;
+                     }
+                     for (size_t i = t; i < folders.size(); i += threadCount)
+                     {
+                         FcCache* cache =
+                             FcDirCacheRead(reinterpret_cast<const FcChar8*>(folders[i].c_str()), FcTrue, config.Get());
+                         if (cache == nullptr)
+                             results[t] = GFontActivationManager::kOSActivationError;
+                         else
+                             FcDirCacheUnload(cache);
+                     }
+                 });
         for (TUInt32 result : results)
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, result);
         return 0;
