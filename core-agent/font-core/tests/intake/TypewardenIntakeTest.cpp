@@ -379,9 +379,7 @@ TEST_F(TypewardenIntakeStartupTest, WorkFoldersOfAnAddKilledMidSplitGoAtTheNextS
 {
     const std::string folder = FmTestMakeTempFolder("collections");
     const std::vector<TByte> collection =
-        SfMakeCollection({SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf"), SfReadFile(SfDejaVuFolder() + "DejaVuSerif.ttf"),
-                          SfReadFile(SfDejaVuFolder() + "DejaVuSansMono.ttf"),
-                          SfReadFile(SfDejaVuFolder() + "DejaVuSans-Bold.ttf")});
+        SfDejaVuCollection({"DejaVuSans.ttf", "DejaVuSerif.ttf", "DejaVuSansMono.ttf", "DejaVuSans-Bold.ttf"});
     // Many collections, so that the add spends its time splitting them.
     for (int i = 0; i < 24; ++i)
         SfWriteFile(folder + "/Pack" + std::to_string(i) + ".ttc", collection);

@@ -71,8 +71,7 @@ protected:
         GLimnographConnector::SetHelperPath(GFileSystemSpec(FM_LIMNOGRAPH_PATH));
 
         const std::string collection = mVault + "/SansAndBold.ttc";
-        SfWriteFile(collection, SfMakeCollection({SfReadFile(SfDejaVuFolder() + "/DejaVuSans.ttf"),
-                                                  SfReadFile(SfDejaVuFolder() + "/DejaVuSans-Bold.ttf")}));
+        SfWriteFile(collection, SfDejaVuCollection({"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}));
         const std::string glyphless = mVault + "/Glyphless.ttf";
         SfWriteFile(glyphless, GlyphlessFont());
         AddLibrary(1, kWorkgroupType_Personal);

@@ -390,8 +390,7 @@ TEST(ShapeforgeProcessTest, CollectionIsSplitIntoTheWorkFolderOrReportedWhole)
     const std::string folder = FmTestMakeTempFolder("sfttc");
     const std::string work = FmTestMakeTempFolder("sfwork");
     const std::string ttc = folder + "/Pair.ttc";
-    SfWriteFile(ttc, SfMakeCollection({SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf"),
-                                       SfReadFile(SfDejaVuFolder() + "DejaVuSansMono.ttf")}));
+    SfWriteFile(ttc, SfDejaVuCollection({"DejaVuSans.ttf", "DejaVuSansMono.ttf"}));
 
     GKVTree reply;
     ASSERT_EQ(0u, helper.Ask(AnalysisRequest(ttc, true), reply));
@@ -429,9 +428,7 @@ TEST(ShapeforgeProcessTest, SplitFacesAreBeingWrittenToDiskWhenTheAnswerComes)
     const std::string folder = FmTestMakeTempFolder("sfttc");
     const std::string work = FmTestMakeTempFolder("sfwork");
     const std::string ttc = folder + "/Trio.ttc";
-    SfWriteFile(ttc, SfMakeCollection({SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf"),
-                                       SfReadFile(SfDejaVuFolder() + "DejaVuSerif.ttf"),
-                                       SfReadFile(SfDejaVuFolder() + "DejaVuSansMono.ttf")}));
+    SfWriteFile(ttc, SfDejaVuCollection({"DejaVuSans.ttf", "DejaVuSerif.ttf", "DejaVuSansMono.ttf"}));
     // The source is written and not synced: its data is held back.
     bool known = false;
     const bool sourceHeld = HasDataHeldBack(ttc, known);
