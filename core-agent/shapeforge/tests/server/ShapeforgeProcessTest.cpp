@@ -190,20 +190,26 @@ std::string Text(const GKVTree& tree, const std::string& key)
         v->GetUTF8StringValue(s, 0);
     return s;
 }
+
+// The handshake naming version 1.minor.
+GKVTree Hello(TUInt32 minor)
+{
+    GKVTree hello;
+    hello.SetValueForKey(GValue(1u), K::GetMajorVersion());
+    hello.SetValueForKey(GValue(minor), K::GetMinorVersion());
+    return hello;
+}
 }  // namespace
 
 TEST(ShapeforgeProcessTest, HandshakeAcceptsOnlyVersionOnePointEight)
 {
     SfHelperProcess helper;
     ASSERT_TRUE(helper.Start());
-    GKVTree hello, reply;
-    hello.SetValueForKey(GValue(1u), K::GetMajorVersion());
-    hello.SetValueForKey(GValue(8u), K::GetMinorVersion());
-    ASSERT_EQ(0u, helper.Ask(hello, reply));
+    GKVTree reply;
+    ASSERT_EQ(0u, helper.Ask(Hello(8), reply));
     EXPECT_EQ(K::GetVersionsMatchResult(), Text(reply, K::GetVersionsMatchResult()));
 
-    hello.SetValueForKey(GValue(7u), K::GetMinorVersion());
-    ASSERT_EQ(0u, helper.Ask(hello, reply));
+    ASSERT_EQ(0u, helper.Ask(Hello(7), reply));
     EXPECT_EQ(K::GetInvalidShapeforgeVersion(), Text(reply, K::GetError()));
     EXPECT_EQ(nullptr, reply.GetValuePtrForKey(K::GetVersionsMatchResult()));
 
@@ -219,11 +225,8 @@ TEST(ShapeforgeProcessTest, RequestsSentBackToBackAreEachAnsweredOnceInTheirOrde
 {
     SfHelperProcess helper;
     ASSERT_TRUE(helper.Start());
-    GKVTree hello, stale;
-    hello.SetValueForKey(GValue(1u), K::GetMajorVersion());
-    hello.SetValueForKey(GValue(8u), K::GetMinorVersion());
-    stale = hello;
-    stale.SetValueForKey(GValue(7u), K::GetMinorVersion());
+    const GKVTree hello = Hello(8);
+    const GKVTree stale = Hello(7);
     const std::string dejaVu = SfDejaVuFolder();
     const std::vector<std::string> sent = {
         "DejaVuSans.ttf", "hello", "DejaVuSerif-Bold.ttf",  "stale", "DejaVuSansMono.ttf",
