@@ -1,13 +1,18 @@
 // Opening a Writer document of 100 fonts in soffice headless, without and
 // with the extension (the agent running, DejaVu Serif in its library, 95
-// families it does not know): the fastest of several loads and closes each,
-// and their ratio. The extension's share is the font collection, the match
-// against the library and the activation pass.
+// families it does not know). Both soffices run at once and one client
+// alternates single loads and closes between them, so that each pair of
+// figures was taken under the same load: the median of the pairs' ratios,
+// and the fastest open of each side. The extension's share is the font
+// collection, the match against the library and the activation pass.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,37 +20,50 @@
 
 namespace
 {
-constexpr int kLoads = 5;
+constexpr int kPairs = 31;
 
-// The fastest timed open, and the first (warming) one in firstOpen.
-double FastestOpen(bool withExtension, const std::vector<std::string>& fonts, double& firstOpen)
+// A session with the agent, the document and soffice started; the
+// document's path in path.
+std::unique_ptr<LOSofficeSession> StartSession(bool withExtension, const std::vector<std::string>& fonts,
+                                               std::string& path)
 {
-    firstOpen = -1;
-    LOSofficeSession session;
-    if (!session.StartAgentWithLibrary({"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"}))
-        return -1;
-    session.WritePreferences();
-    if (withExtension && !session.InstallExtension())
-        return -1;
-    const std::string path = session.Document("hundred.odt");
+    auto session = std::make_unique<LOSofficeSession>();
+    if (!session->StartAgentWithLibrary({"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"}))
+        return nullptr;
+    session->WritePreferences();
+    if (withExtension && !session->InstallExtension())
+        return nullptr;
+    path = session->Document("hundred.odt");
     std::string command = "/usr/bin/python3 '" FM_LO74_FIXTURES "' '" + path + "' odt";
     for (const std::string& font : fonts)
         command += " '" + font + "'";
     if (std::system(command.c_str()) != 0 ||
         (geteuid() == 0 && std::system(("chown 65534:65534 '" + path + "'").c_str()) != 0))
-        return -1;
-    if (!session.StartSoffice())
-        return -1;
-    // The first load warms soffice's caches; the timed ones follow.
-    const auto answers = session.RunClient(
-        "timeopen " + path + " 1\ntimeopen " + path + " " + std::to_string(kLoads) + "\nterminate\n", 300);
+        return nullptr;
+    if (!session->StartSoffice())
+        return nullptr;
+    return session;
+}
+
+// Seconds of the first open of a session, and of the second, which warms
+// what the first changed (the activation's commit, soffice's font data).
+double FirstOpen(LOSofficeSession& session, const std::string& path)
+{
+    const auto answers = session.RunClient("timeopen " + path + " 1\ntimeopen " + path + " 1\n", 300);
+    return !answers.empty() && answers.front().rfind("seconds ", 0) == 0 ? std::atof(answers.front().c_str() + 8) : -1;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? -1 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void Terminate(LOSofficeSession& session)
+{
+    session.RunClient("terminate\n");
     session.WaitForSofficeToEnd();
-    if (!answers.empty() && answers.front().rfind("seconds ", 0) == 0)
-        firstOpen = std::atof(answers.front().c_str() + 8);
-    for (const std::string& answer : answers)
-        if (answer.rfind("seconds ", 0) == 0 && &answer != &answers.front())
-            return std::atof(answer.c_str() + 8);
-    return -1;
 }
 }  // namespace
 
@@ -61,18 +79,58 @@ int main()
                                       "DejaVu_Sans/Italic"};
     for (int i = fonts.size(); i < 100; ++i)
         fonts.push_back("Bench_Family_" + std::to_string(i));
-    double firstWithout = -1;
-    double firstWith = -1;
-    const double without = FastestOpen(false, fonts, firstWithout);
-    const double with = FastestOpen(true, fonts, firstWith);
-    std::printf("open of an ODT of %zu fonts, fastest of %d: without the extension %.3f s, with it %.3f s\n",
-                fonts.size(), kLoads, without, with);
+    std::string withoutPath;
+    std::string withPath;
+    const auto without = StartSession(false, fonts, withoutPath);
+    const auto with = StartSession(true, fonts, withPath);
+    if (!without || !with)
+    {
+        std::printf("a session did not start\n");
+        return 1;
+    }
+    const double firstWithout = FirstOpen(*without, withoutPath);
+    const double firstWith = FirstOpen(*with, withPath);
+    const auto answers = with->RunClient(
+        "timepairs " + withPath + " " + without->Pipe() + " " + withoutPath + " " + std::to_string(kPairs) + "\n", 300);
+    Terminate(*with);
+    Terminate(*without);
+
+    std::vector<double> ratios;
+    double fastestWith = -1;
+    double fastestWithout = -1;
+    if (!answers.empty() && answers.front().rfind("pairs ", 0) == 0)
+    {
+        std::istringstream pairs(answers.front().substr(6));
+        std::string pair;
+        while (pairs >> pair)
+        {
+            double withSeconds = 0;
+            double withoutSeconds = 0;
+            if (std::sscanf(pair.c_str(), "%lf,%lf", &withSeconds, &withoutSeconds) != 2 || withoutSeconds <= 0)
+                continue;
+            ratios.push_back(withSeconds / withoutSeconds);
+            fastestWith = fastestWith < 0 ? withSeconds : std::min(fastestWith, withSeconds);
+            fastestWithout = fastestWithout < 0 ? withoutSeconds : std::min(fastestWithout, withoutSeconds);
+        }
+    }
+    if (ratios.size() != static_cast<size_t>(kPairs))
+    {
+        std::printf("the client timed %zu of %d pairs\n", ratios.size(), kPairs);
+        return 1;
+    }
+    std::printf(
+        "open of an ODT of %zu fonts, %d alternated pairs: fastest without the extension %.3f s, with it "
+        "%.3f s (ratio %.2f)\n",
+        fonts.size(), kPairs, fastestWithout, fastestWith, fastestWith / fastestWithout);
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("pairs' ratios with/without: lowest %.2f, quartiles %.2f / %.2f / %.2f, highest %.2f\n", ratios.front(),
+                ratios[kPairs / 4], Median(ratios), ratios[kPairs - 1 - kPairs / 4], ratios.back());
     // The first open of a session: the extension's connection to the
     // database is opened and its name look-ups answered for the first time,
     // and the library's face is activated (soffice then reads its fonts
     // again).
     std::printf("first open of the session: without the extension %.3f s, with it %.3f s\n", firstWithout, firstWith);
-    if (without > 0 && with > 0)
-        std::printf("ratio with/without: %.2f (target at most 1.2, and under 1 s with it)\n", with / without);
-    return without > 0 && with > 0 ? 0 : 1;
+    std::printf("ratio with/without, median of the pairs: %.2f (target at most 1.2, and under 1 s with it)\n",
+                Median(ratios));
+    return 0;
 }

@@ -29,6 +29,8 @@ public:
     static std::string MissingPrerequisite();
 
     const std::string& Home() const { return mHome; }
+    // The name of the pipe soffice listens on.
+    const std::string& Pipe() const { return mPipe; }
     // A path inside the home's document folder.
     std::string Document(const std::string& name) const { return mDocuments + "/" + name; }
 

@@ -12,6 +12,9 @@ a pipe and runs a script, one command a line, printing one answer a line.
   dispatch <doc> <command word>               runs the command on the document's frame
   waitstate <doc> <word> <0|1> <seconds>      polls for that state; "... after <seconds>"
   timeopen <path> <n>                         fastest of n loads and closes
+  timepairs <path> <pipe> <path> <n>          n loads and closes here and in the soffice on the
+                                              other pipe, alternated, the first of a pair
+                                              taking turns; "pairs <here>,<there> ..."
 """
 import sys
 import time
@@ -86,6 +89,13 @@ def link(doc, image):
         doc.DrawPages.getByIndex(0).add(graphic)
 
 
+def time_open(desktop, document):
+    """Seconds of one hidden load and close."""
+    start = time.monotonic()
+    desktop.loadComponentFromURL(document, "_blank", 0, (prop("Hidden", True),)).close(True)
+    return time.monotonic() - start
+
+
 def main():
     pipe, script = sys.argv[1], sys.argv[2]
     context = connect(pipe)
@@ -108,14 +118,20 @@ def main():
                 answer = "doc %d" % (len(docs) - 1) if found else "error find: not open"
             elif command == "timeopen":
                 # Seconds of one load and close, the fastest of n.
-                best = None
-                for _ in range(int(args[1])):
-                    start = time.monotonic()
-                    doc = desktop.loadComponentFromURL(url(args[0]), "_blank", 0, (prop("Hidden", True),))
-                    doc.close(True)
-                    took = time.monotonic() - start
-                    best = took if best is None else min(best, took)
-                answer = "seconds %.4f" % best
+                answer = "seconds %.4f" % min(time_open(desktop, url(args[0])) for _ in range(int(args[1])))
+            elif command == "timepairs":
+                # Both soffices run at once, so a change in the machine's
+                # load falls on both figures of a pair alike.
+                there = connect(args[1])
+                other = there.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", there)
+                sides = ((desktop, url(args[0])), (other, url(args[2])))
+                pairs = []
+                for i in range(int(args[3])):
+                    took = [0.0, 0.0]
+                    for side in ((0, 1) if i % 2 == 0 else (1, 0)):
+                        took[side] = time_open(*sides[side])
+                    pairs.append("%.4f,%.4f" % tuple(took))
+                answer = "pairs " + " ".join(pairs)
             elif command == "state":
                 answer = command_state(context, docs[int(args[0])], args[1])
             elif command == "dispatch":
