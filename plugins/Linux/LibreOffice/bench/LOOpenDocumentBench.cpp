@@ -20,7 +20,7 @@
 
 namespace
 {
-constexpr int kPairs = 31;
+constexpr int kPairs = 61;
 
 // A session with the agent, the document and soffice started; the
 // document's path in path.
