@@ -45,8 +45,9 @@ std::unique_ptr<LOSofficeSession> StartSession(bool withExtension, const std::ve
     return session;
 }
 
-// Seconds of the first open of a session, and of the second, which warms
-// what the first changed (the activation's commit, soffice's font data).
+// Seconds of a session's first open. A second open follows it unreported,
+// to warm what the first changed (the activation's commit, soffice's font
+// data).
 double FirstOpen(LOSofficeSession& session, const std::string& path)
 {
     const auto answers = session.RunClient("timeopen " + path + " 1\ntimeopen " + path + " 1\n", 300);
