@@ -3,6 +3,8 @@
 
 #include "GFontActivationManager.h"
 
+#include <map>
+
 #include "CoreErrorCodes.h"
 #include "GActivationCollaborators.h"
 #include "GCheck.h"
@@ -313,18 +315,28 @@ TUInt32 GFontActivationManager::RecordReportedFaces(TDatabasePtr& db, const SRec
     const std::vector<TUInt64>& vActivationIdsToChange = pass.vActivationIdsToChange;
     if (vFontIDsToChange.empty())
         return 0;
+    // One batch for the states: at start-up the OS reports every active
+    // face, thousands of them. A face reported twice keeps its last state,
+    // as writing each in turn leaves it.
+    std::vector<GOrchidraSql::SActivationState> states;
+    std::map<TUInt32, size_t> stateOf;
+    for (size_t i = 0; i < vFontIDsToChange.size(); ++i)
+    {
+        const GOrchidraSql::SActivationState state{
+            vFontIDsToChange[i], static_cast<EActivationMode>(vActivationModesToChange[i]), vActivationIdsToChange[i]};
+        const auto placed = stateOf.emplace(state.faceID, states.size());
+        if (placed.second)
+            states.push_back(state);
+        else
+            states[placed.first->second] = state;
+    }
     GScopedOrchidraSqliteTransaction transaction;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::SetActivationStates(db, states));
     for (size_t i = 0; i < vFontIDsToChange.size(); ++i)
-    {
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                GOrchidraSql::SetActivationState(db, vFontIDsToChange[i],
-                                                 static_cast<EActivationMode>(vActivationModesToChange[i]),
-                                                 vActivationIdsToChange[i]));
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
                 GOrchidraSql::SetSystemFontKind(db, vFontIDsToChange[i], vSystemKindsToChange[i]));
-    }
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
     return 0;
 }

@@ -96,6 +96,12 @@ TEST_F(GFontActivationReconcileTest, TheDatabaseFollowsWhatTheOSReports)
          kSystemFontKind_None, kActivationMode_userPermanent, "1000", -1},
         {22, "Trio-C", "trio.ttc", kLocationType_LeftInPlace, kSystemFontKind_None, kActivationMode_userTemporary, false, "",
          kSystemFontKind_None, kActivationMode_userPermanent, "1000", -1},
+        // Reported twice below, the second time with token 2000: the last
+        // report holds for every face of the file.
+        {23, "Duo-A", "duo.ttc", kLocationType_LeftInPlace, kSystemFontKind_None, kActivationMode_userTemporary, true,
+         "", kSystemFontKind_None, kActivationMode_userTemporary, "2000", -1},
+        {24, "Duo-B", "duo.ttc", kLocationType_LeftInPlace, kSystemFontKind_None, kActivationMode_userTemporary, false,
+         "", kSystemFontKind_None, kActivationMode_userTemporary, "2000", -1},
     };
     ReportedManager manager;
     for (const auto& face : faces)
@@ -106,6 +112,7 @@ TEST_F(GFontActivationReconcileTest, TheDatabaseFollowsWhatTheOSReports)
         if (face.bReported)
             manager.reported.push_back(Reported(dir + face.file, face.reportedName, face.reportedKind));
     }
+    manager.reported.push_back(Reported(dir + "duo.ttc", "", kSystemFontKind_None, kLocationType_LeftInPlace, 2000));
     // A typekit face the OS reports, and a file the database does not know.
     manager.reported.push_back(Reported(dir + "typekit.otf", "Typekit", kSystemFontKind_None, kLocationType_Typekit));
     manager.reported.push_back(Reported(dir + "unknown.ttf", "Unknown"));

@@ -148,6 +148,14 @@ TUInt32 GOrchidraSql::SetActivationState(TDatabasePtr& db, TUInt32 userID, TUInt
     return CoreErrorCodes::kSuccess;
 }
 
+TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, const std::vector<SActivationState>& states)
+{
+    TUInt32 userID = GServerUserTableDef::kNoUserId;
+    CHK_SQL(GetActivationUserID(db, userID));
+    CHK_SQL(SetActivationStates(db, userID, states));
+    return CoreErrorCodes::kSuccess;
+}
+
 TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, const std::vector<SActivationState>& states)
 {
     CHK_SQL_DB(db);
