@@ -587,7 +587,8 @@ public:
     // Each face at most once (kInvalidParam otherwise, as for an invalid
     // mode); kNotFound when any face does not exist; all or nothing.
     static TUInt32 SetActivationStates(TDatabasePtr& db, TUInt32 userID, const std::vector<SActivationState>& states);
-    // The same for the user SetActivationState without a user writes for.
+    // The same for the user SetActivationState without one writes for: the
+    // logged-in user in the client modes, otherwise none.
     static TUInt32 SetActivationStates(TDatabasePtr& db, const std::vector<SActivationState>& states);
     // The faces' rows with their links: every user's, or the implicit user's.
     static TUInt32 DeleteFontActivationRows(TDatabasePtr& db, const std::vector<TUInt32>& faceIDs,
