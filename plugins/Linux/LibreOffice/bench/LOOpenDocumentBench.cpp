@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "FmBenchSupport.h"
 #include "LOSofficeSession.h"
 
 namespace
@@ -52,13 +53,6 @@ double FirstOpen(LOSofficeSession& session, const std::string& path)
 {
     const auto answers = session.RunClient("timeopen " + path + " 1\ntimeopen " + path + " 1\n", 300);
     return !answers.empty() && answers.front().rfind("seconds ", 0) == 0 ? std::atof(answers.front().c_str() + 8) : -1;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? -1 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void Terminate(LOSofficeSession& session)
@@ -123,15 +117,15 @@ int main()
         "open of an ODT of %zu fonts, %d alternated pairs: fastest without the extension %.3f s, with it "
         "%.3f s (ratio %.2f)\n",
         fonts.size(), kPairs, fastestWithout, fastestWith, fastestWith / fastestWithout);
-    std::sort(ratios.begin(), ratios.end());
-    std::printf("pairs' ratios with/without: lowest %.2f, quartiles %.2f / %.2f / %.2f, highest %.2f\n", ratios.front(),
-                ratios[kPairs / 4], Median(ratios), ratios[kPairs - 1 - kPairs / 4], ratios.back());
+    const double median = FmBenchPercentile(ratios, 50);
+    std::printf("pairs' ratios with/without: lowest %.2f, quartiles %.2f / %.2f / %.2f, highest %.2f\n",
+                FmBenchPercentile(ratios, 0), FmBenchPercentile(ratios, 25), median, FmBenchPercentile(ratios, 75),
+                FmBenchPercentile(ratios, 100));
     // The first open of a session: the extension's connection to the
     // database is opened and its name look-ups answered for the first time,
     // and the library's face is activated (soffice then reads its fonts
     // again).
     std::printf("first open of the session: without the extension %.3f s, with it %.3f s\n", firstWithout, firstWith);
-    std::printf("ratio with/without, median of the pairs: %.2f (target at most 1.2, and under 1 s with it)\n",
-                Median(ratios));
+    std::printf("ratio with/without, median of the pairs: %.2f (target at most 1.2, and under 1 s with it)\n", median);
     return 0;
 }
