@@ -316,9 +316,10 @@ TUInt32 GFontActivationManager::RecordReportedFaces(TDatabasePtr& db, const SRec
     if (vFontIDsToChange.empty())
         return 0;
     // One batch for the states: at start-up the OS reports every active
-    // face, thousands of them. A face reported twice keeps its last state,
-    // as writing each in turn leaves it.
+    // face, thousands of them. A face reported twice keeps its last state
+    // and kind, as writing each in turn leaves them.
     std::vector<GOrchidraSql::SActivationState> states;
+    std::vector<ESystemFontKind> kinds;
     std::map<TUInt32, size_t> stateOf;
     for (size_t i = 0; i < vFontIDsToChange.size(); ++i)
     {
@@ -326,17 +327,22 @@ TUInt32 GFontActivationManager::RecordReportedFaces(TDatabasePtr& db, const SRec
             vFontIDsToChange[i], static_cast<EActivationMode>(vActivationModesToChange[i]), vActivationIdsToChange[i]};
         const auto placed = stateOf.emplace(state.faceID, states.size());
         if (placed.second)
+        {
             states.push_back(state);
+            kinds.push_back(vSystemKindsToChange[i]);
+        }
         else
+        {
             states[placed.first->second] = state;
+            kinds[placed.first->second] = vSystemKindsToChange[i];
+        }
     }
     GScopedOrchidraSqliteTransaction transaction;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::SetActivationStates(db, states));
-    for (size_t i = 0; i < vFontIDsToChange.size(); ++i)
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                GOrchidraSql::SetSystemFontKind(db, vFontIDsToChange[i], vSystemKindsToChange[i]));
+    for (size_t i = 0; i < states.size(); ++i)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::SetSystemFontKind(db, states[i].faceID, kinds[i]));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
     return 0;
 }

@@ -8,7 +8,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -91,8 +90,8 @@ int main()
     Terminate(*without);
 
     std::vector<double> ratios;
-    double fastestWith = -1;
-    double fastestWithout = -1;
+    std::vector<double> withTimes;
+    std::vector<double> withoutTimes;
     if (!answers.empty() && answers.front().rfind("pairs ", 0) == 0)
     {
         std::istringstream pairs(answers.front().substr(6));
@@ -104,8 +103,8 @@ int main()
             if (std::sscanf(pair.c_str(), "%lf,%lf", &withSeconds, &withoutSeconds) != 2 || withoutSeconds <= 0)
                 continue;
             ratios.push_back(withSeconds / withoutSeconds);
-            fastestWith = fastestWith < 0 ? withSeconds : std::min(fastestWith, withSeconds);
-            fastestWithout = fastestWithout < 0 ? withoutSeconds : std::min(fastestWithout, withoutSeconds);
+            withTimes.push_back(withSeconds);
+            withoutTimes.push_back(withoutSeconds);
         }
     }
     if (ratios.size() != static_cast<size_t>(kPairs))
@@ -113,6 +112,8 @@ int main()
         std::printf("the client timed %zu of %d pairs\n", ratios.size(), kPairs);
         return 1;
     }
+    const double fastestWith = FmBenchPercentile(withTimes, 0);
+    const double fastestWithout = FmBenchPercentile(withoutTimes, 0);
     std::printf(
         "open of an ODT of %zu fonts, %d alternated pairs: fastest without the extension %.3f s, with it "
         "%.3f s (ratio %.2f)\n",
