@@ -4,6 +4,9 @@
 // the same schema in the same run. The read also reports the heap the result
 // set holds once built and at the peak of building it, against the bytes of
 // the data it carries (C++ heap, counted by this program's operator new).
+// Last, the content version check of a write-ahead-logged database while
+// another connection keeps it open, against a plain "PRAGMA data_version"
+// step on the same file.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -267,3 +270,69 @@ static void BM_Read100kRowResultset_AnchorPlainC(benchmark::State& state)
     state.counters["data_MiB"] = dataBytes / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_Read100kRowResultset_AnchorPlainC)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+namespace
+{
+const int kVersionChecks = 100000;
+
+// A logged database with a table, and a second connection kept open on it,
+// as an agent keeps one beside a client's.
+std::string LoggedDatabase(const char* name, sqlite3** other)
+{
+    const std::string path = FreshPath(name);
+    sqlite3_open(path.c_str(), other);
+    sqlite3_exec(*other, "PRAGMA journal_mode=WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1);", nullptr, nullptr,
+                 nullptr);
+    return path;
+}
+}  // namespace
+
+static void BM_ContentVersionCheck(benchmark::State& state)
+{
+    sqlite3* other = nullptr;
+    const std::string path = LoggedDatabase("version.db", &other);
+    GSqliteDatabase db;
+    if (db.Open(GFileSystemSpec(path), false) != 0)
+    {
+        state.SkipWithError("open failed");
+        return;
+    }
+    GSqliteDatabase::SContentVersion version;
+    TSInt64 checksum = 0;
+    for (auto _ : state)
+        for (int i = 0; i < kVersionChecks; ++i)
+        {
+            if (db.GetContentVersion(version) != 0)
+                state.SkipWithError("check failed");
+            checksum += version.data;
+        }
+    benchmark::DoNotOptimize(checksum);
+    db.Close();
+    sqlite3_close(other);
+    state.counters["checks"] = kVersionChecks;
+}
+BENCHMARK(BM_ContentVersionCheck)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+static void BM_ContentVersionCheck_AnchorPlainC(benchmark::State& state)
+{
+    sqlite3* other = nullptr;
+    const std::string path = LoggedDatabase("version-c.db", &other);
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &stmt, nullptr);
+    sqlite3_int64 checksum = 0;
+    for (auto _ : state)
+        for (int i = 0; i < kVersionChecks; ++i)
+        {
+            if (sqlite3_step(stmt) == SQLITE_ROW)
+                checksum += sqlite3_column_int64(stmt, 0);
+            sqlite3_reset(stmt);
+        }
+    benchmark::DoNotOptimize(checksum);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    sqlite3_close(other);
+    state.counters["checks"] = kVersionChecks;
+}
+BENCHMARK(BM_ContentVersionCheck_AnchorPlainC)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -28,6 +28,7 @@
 //
 // All operations returning TUInt32 return 0 for success or an error code.
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <set>
@@ -420,6 +421,28 @@ private:
     std::vector<STransactionEntry> m_transactionStack;
     // Statements kept prepared by their text; finalized before the handle closes.
     std::unique_ptr<GSqliteStatementCache> m_spStatements;
+
+    // The content version is asked before every use of a kept answer, and
+    // reading it takes and frees a lock of the write-ahead log: four system
+    // calls. The log's index begins with a header that every commit, by any
+    // connection, rewrites, and SQLite itself reads it without a lock; while
+    // it and this connection's changes are what they were at the last full
+    // check, nothing was committed since and that check's answer stands.
+    // Read only while the connection is known to use the log: a statement
+    // that names the journal or locking mode makes it unknown again.
+    enum class EWalIndex
+    {
+        eUnknown,
+        eReadable,
+        eUnreadable
+    };
+    typedef std::array<unsigned char, 48> TWalIndexHeader;
+    bool ReadWalIndexHeader(TWalIndexHeader& header) const;
+    void ForgetWalIndex();
+    EWalIndex m_eWalIndex = EWalIndex::eUnknown;
+    bool m_bVersionKept = false;
+    TWalIndexHeader m_keptWalIndexHeader{};
+    SContentVersion m_keptVersion;
 
     friend class GScopedSqliteTransaction;
 };

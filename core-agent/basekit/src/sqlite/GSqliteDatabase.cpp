@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstring>
@@ -117,16 +118,59 @@ void GSqliteDatabase::CloseHandle()
     m_nChangesAtLastCommit = 0;
     m_nOpenSerial = 0;
     m_bRecordingTriggersPending = false;
+    ForgetWalIndex();
+}
+
+bool GSqliteDatabase::ReadWalIndexHeader(TWalIndexHeader& header) const
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(m_pSqliteDb, kMainDatabaseName.c_str(), SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        file == nullptr || file->pMethods == nullptr || file->pMethods->iVersion < 2 ||
+        file->pMethods->xShmMap == nullptr)
+        return false;
+    // The index's first region, as SQLite maps it (32 KiB); not made when
+    // missing.
+    void volatile* region = nullptr;
+    if (file->pMethods->xShmMap(file, 0, 32768, 0, &region) != SQLITE_OK || region == nullptr)
+        return false;
+    // Two copies of the header: a writer writes the second, then the first,
+    // so a reader that takes the first, then the second, and finds them
+    // equal has one that was whole.
+    const volatile unsigned char* bytes = static_cast<const volatile unsigned char*>(region);
+    TWalIndexHeader second;
+    for (size_t i = 0; i < header.size(); ++i)
+        header[i] = bytes[i];
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    for (size_t i = 0; i < second.size(); ++i)
+        second[i] = bytes[header.size() + i];
+    // Byte 12 says the header was made (a new index is zeros).
+    return header == second && header[12] != 0;
+}
+
+void GSqliteDatabase::ForgetWalIndex()
+{
+    m_eWalIndex = EWalIndex::eUnknown;
+    m_bVersionKept = false;
 }
 
 TUInt32 GSqliteDatabase::GetContentVersion(SContentVersion& version)
 {
     version = SContentVersion();
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, m_pSqliteDb, CoreErrorCodes::kNullPointer);
-    // Asked before every use of a kept answer: the connection's kept
-    // statement is stepped directly, without the result table of a query.
-    // Anything but a row (busy, an error) goes the query's way, which waits
-    // and reports as every statement does.
+    // The log's index, read before the full check: a commit after it shows
+    // at the next check, which is then a full one.
+    TWalIndexHeader header{};
+    const bool headerRead = m_eWalIndex == EWalIndex::eReadable && ReadWalIndexHeader(header);
+    const TSInt64 changes = sqlite3_total_changes64(m_pSqliteDb);
+    if (headerRead && m_bVersionKept && header == m_keptWalIndexHeader && changes == m_keptVersion.changes &&
+        m_keptVersion.open == m_nOpenSerial)
+    {
+        version = m_keptVersion;
+        return CoreErrorCodes::kSuccess;
+    }
+    // The connection's kept statement is stepped directly, without the
+    // result table of a query. Anything but a row (busy, an error) goes the
+    // query's way, which waits and reports as every statement does.
     static const std::string kDataVersionSql("PRAGMA data_version");
     unsigned long long data = 0;
     sqlite3_stmt* stmt = m_spStatements->Acquire(kDataVersionSql);
@@ -153,6 +197,25 @@ TUInt32 GSqliteDatabase::GetContentVersion(SContentVersion& version)
     version.open = m_nOpenSerial;
     version.data = static_cast<TSInt64>(data);
     version.changes = sqlite3_total_changes64(m_pSqliteDb);
+    // Whether the connection uses the log is known once it has read: asked
+    // here, after the check's read, once per open or mode statement.
+    if (m_eWalIndex == EWalIndex::eUnknown)
+    {
+        m_eWalIndex = EWalIndex::eUnreadable;
+        sqlite3_stmt* mode = nullptr;
+        ++m_nPrepares;
+        if (sqlite3_prepare_v2(m_pSqliteDb, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK &&
+            sqlite3_step(mode) == SQLITE_ROW)
+        {
+            const unsigned char* text = sqlite3_column_text(mode, 0);
+            if (text != nullptr && sqlite3_stricmp(reinterpret_cast<const char*>(text), "wal") == 0)
+                m_eWalIndex = EWalIndex::eReadable;
+        }
+        sqlite3_finalize(mode);
+    }
+    m_bVersionKept = headerRead && version.changes == changes;
+    m_keptWalIndexHeader = header;
+    m_keptVersion = version;
     return CoreErrorCodes::kSuccess;
 }
 

@@ -2,9 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
@@ -28,6 +31,19 @@ namespace
 bool ChangesSchema(const char* zSql, const char* zEnd)
 {
     return GSqliteDatabaseInternal::BeginsWithOneOf(zSql, zEnd, {"CREATE", "DROP", "ALTER", "ATTACH", "DETACH"});
+}
+
+// Whether the statement names the journal or the locking mode, which decide
+// how the file is shared: asked or set, the connection's version check reads
+// the log's index again only once it knows the mode anew.
+bool NamesSharingMode(const char* zSql, const char* zEnd)
+{
+    const std::string_view text(zSql, static_cast<size_t>(zEnd - zSql));
+    for (const std::string_view word : {std::string_view("journal_mode"), std::string_view("locking_mode")})
+        if (std::search(text.begin(), text.end(), word.begin(), word.end(),
+                        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }) != text.end())
+            return true;
+    return false;
 }
 
 // Only blanks and semicolons are left: the text held one statement.
@@ -193,7 +209,13 @@ TUInt32 GSqliteDatabase::Execute(const std::string& strSql, const GSqliteBindVal
                 zTail = zNext;
                 continue;
             }
-            bKeep = zTail == strSql.c_str() && OnlyBlanksLeft(zNext, zEnd) && !ChangesSchema(zTail, zNext);
+            // A mode statement is prepared at each run, so that each run
+            // is seen here.
+            const bool namesMode = NamesSharingMode(zTail, zNext);
+            if (namesMode)
+                ForgetWalIndex();
+            bKeep =
+                zTail == strSql.c_str() && OnlyBlanksLeft(zNext, zEnd) && !ChangesSchema(zTail, zNext) && !namesMode;
         }
         // Hands the statement back: kept for the next run of this text, or finalized.
         auto done = [&]() {

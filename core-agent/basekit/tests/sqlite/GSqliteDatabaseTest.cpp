@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -546,16 +548,71 @@ TEST(GSqliteDatabaseTest, TheContentVersionChangesWithEveryCommitAndOpenAndNotWi
                  db.Close();
                  ASSERT_EQ(0u, db.Open(spec, false));
              }},
+            {"another process's commit",
+             [&]
+             {
+                 const pid_t child = fork();
+                 ASSERT_NE(-1, child);
+                 if (child == 0)
+                 {
+                     GSqliteDatabase writer;
+                     _exit(writer.Open(spec, false) == 0 && writer.ExecNonQuery("UPDATE t SET x = 5") == 0 ? 0 : 1);
+                 }
+                 int status = 0;
+                 ASSERT_EQ(child, waitpid(child, &status, 0));
+                 ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+             }},
         };
         for (const auto& c : changes)
         {
+            // Asked twice before: the second answer may be the kept one.
+            ASSERT_EQ(0u, db.GetContentVersion(before));
             ASSERT_EQ(0u, db.GetContentVersion(before));
             c.apply();
             ASSERT_EQ(0u, db.GetContentVersion(after));
             EXPECT_NE(before, after) << c.change;
+            ASSERT_EQ(0u, db.GetContentVersion(before));
+            EXPECT_EQ(before, after) << c.change << ", then nothing";
         }
+        // The check never makes the log's files for a database without one.
+        EXPECT_EQ(wal, std::filesystem::exists(spec.GetFullPath() + "-shm"));
     }
     GSqliteDatabase closed;
     GSqliteDatabase::SContentVersion version;
     EXPECT_NE(0u, closed.GetContentVersion(version));
+}
+
+// A connection that leaves the write-ahead log, or is asked its mode, still
+// sees every commit of another connection.
+TEST(GSqliteDatabaseTest, TheContentVersionFollowsAConnectionThatLeavesTheLog)
+{
+    const std::string folder = FmTestMakeTempFolder("version-mode");
+    const GFileSystemSpec spec = DbPath(folder, "m.db");
+    GSqliteDatabase db, other;
+    ASSERT_EQ(0u, db.Open(spec, false));
+    ASSERT_EQ(0u, db.EnableWriteAheadLogging());
+    ASSERT_EQ(0u, db.ExecNonQuery("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (1);"));
+    GSqliteDatabase::SContentVersion before, after;
+    for (const char* mode : {"DELETE", "WAL", "DELETE"})
+    {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(0u, db.GetContentVersion(before));
+        ASSERT_EQ(0u, db.GetContentVersion(before));
+        // Leaving the log needs the file to itself.
+        other.Close();
+        ASSERT_EQ(0u, db.ExecNonQuery(std::string("PRAGMA journal_mode = ") + mode));
+        ASSERT_EQ(0u, other.Open(spec, false));
+        ASSERT_EQ(0u, db.GetContentVersion(before));
+        ASSERT_EQ(0u, db.GetContentVersion(before));
+        ASSERT_EQ(0u, other.ExecNonQuery("UPDATE t SET x = x + 1"));
+        ASSERT_EQ(0u, db.GetContentVersion(after));
+        EXPECT_NE(before, after);
+        bool wal = false;
+        ASSERT_EQ(0u, db.IsWriteAheadLoggingEnabled(wal));
+        ASSERT_EQ(0u, other.ExecNonQuery("UPDATE t SET x = x + 1"));
+        ASSERT_EQ(0u, db.GetContentVersion(before));
+        EXPECT_NE(before, after) << "after the mode was asked";
+        // Nor does the check make the log's index for a file without a log.
+        EXPECT_EQ(std::string(mode) == "WAL", std::filesystem::exists(spec.GetFullPath() + "-shm"));
+    }
 }
