@@ -2,7 +2,8 @@
 
 // GProgressDialogTaskProxy: a task proxy that reports an agent task straight
 // to a progress dialog (the hooks the dialog declares), and keeps the dialog
-// alive for as long as the task holds the proxy.
+// alive for as long as the task holds the proxy. A proxy let go of on another
+// thread hands its hold on the dialog to the main thread.
 
 #include <memory>
 

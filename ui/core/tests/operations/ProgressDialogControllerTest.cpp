@@ -1,12 +1,17 @@
 // The progress dialog's rules on the manual main thread with a view that
 // records what it was told: the close after end (next turn below 1.5 s, at
-// once after), a delegate that keeps the dialog, and the Cancelling text.
+// once after), a delegate that keeps the dialog, the Cancelling text, and
+// the thread a task proxy's dialog goes on.
 #include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "GProgressDialogTaskProxy.h"
 #include "ProgressDialogController.h"
 #include "UiTestSupport.h"
 
@@ -143,4 +148,30 @@ TEST_F(ProgressDialogControllerTest, CancelWithoutDelegateEndsTheDialog)
     mDialog->cancel();
     EXPECT_FALSE(mView->visible);
     EXPECT_FALSE(mDialog->cancelled());
+}
+
+// The agent's link lets go of a task's proxy on its own thread, often after
+// the dialog's other holders: the dialog, and with it its window, still go on
+// the main thread.
+TEST_F(ProgressDialogControllerTest, ADialogHeldLastByATaskProxyGoesOnTheMainThread)
+{
+    class ThreadRecordingView : public RecordingView
+    {
+    public:
+        explicit ThreadRecordingView(std::thread::id& destroyedOn) : mDestroyedOn(destroyedOn) {}
+        ~ThreadRecordingView() override { mDestroyedOn = std::this_thread::get_id(); }
+
+    private:
+        std::thread::id& mDestroyedOn;
+    };
+    std::thread::id destroyedOn;
+    auto dialog = std::make_shared<ProgressDialogController>();
+    dialog->setView(std::make_shared<ThreadRecordingView>(destroyedOn));
+    auto proxy = boost::make_shared<GProgressDialogTaskProxy>(dialog, std::weak_ptr<IOperationHost>());
+    dialog.reset();
+    std::thread link([proxy = std::move(proxy)]() mutable { proxy.reset(); });
+    link.join();
+    EXPECT_EQ(std::thread::id(), destroyedOn) << "not on the link's thread";
+    EXPECT_TRUE(TurnUntil([&] { return destroyedOn != std::thread::id(); }));
+    EXPECT_EQ(std::this_thread::get_id(), destroyedOn);
 }
