@@ -198,7 +198,9 @@ TUInt32 GSqliteDatabase::GetContentVersion(SContentVersion& version)
     version.data = static_cast<TSInt64>(data);
     version.changes = sqlite3_total_changes64(m_pSqliteDb);
     // Whether the connection uses the log is known once it has read: asked
-    // here, after the check's read, once per open or mode statement.
+    // here, after the check's read, once per open or mode statement. Asked
+    // directly: through a query it would be a mode statement itself, and
+    // would make the connection's recording triggers.
     if (m_eWalIndex == EWalIndex::eUnknown)
     {
         m_eWalIndex = EWalIndex::eUnreadable;
@@ -213,7 +215,7 @@ TUInt32 GSqliteDatabase::GetContentVersion(SContentVersion& version)
         }
         sqlite3_finalize(mode);
     }
-    m_bVersionKept = headerRead && version.changes == changes;
+    m_bVersionKept = headerRead;
     m_keptWalIndexHeader = header;
     m_keptVersion = version;
     return CoreErrorCodes::kSuccess;
