@@ -610,12 +610,15 @@ int ExecuteOnLibraryDatabase(const std::string& statement)
 TEST_F(PanelEndToEnd, TheHandshakeSaysTypekitOnlyWhileALibraryOfThatTypeIsThere)
 {
     const std::string library = CreateLibrary("Kit");
-    EXPECT_EQ(Talk("2\n"),
+    // The new library's data-changed news may reach the panel during either
+    // handshake.
+    const std::vector<std::string> dataChanged = {"({\"messageID\":56})"};
+    EXPECT_EQ(Talk("2\n", dataChanged),
               (std::vector<std::string>{"({\"messageID\":20,\"isStandalone\":1})", "({\"messageID\":65})"}));
     // No command makes a Typekit library (type 9) on a standalone agent; the
     // library's row is made one.
     ASSERT_EQ(SQLITE_OK, ExecuteOnLibraryDatabase("UPDATE FontWorkgroup SET type = 9 WHERE id = " + library));
-    EXPECT_EQ(Talk("2\n"),
+    EXPECT_EQ(Talk("2\n", dataChanged),
               (std::vector<std::string>{"({\"messageID\":20,\"isStandalone\":1})", "({\"messageID\":64})"}));
 }
 
