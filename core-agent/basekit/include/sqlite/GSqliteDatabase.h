@@ -31,6 +31,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -440,8 +441,9 @@ private:
     bool ReadWalIndexHeader(TWalIndexHeader& header) const;
     void ForgetWalIndex();
     EWalIndex m_eWalIndex = EWalIndex::eUnknown;
-    bool m_bVersionKept = false;
-    TWalIndexHeader m_keptWalIndexHeader{};
+    // The header read before the last full check, and that check's answer;
+    // none after a check that could not read it, and none on a new open.
+    std::optional<TWalIndexHeader> m_keptWalIndexHeader;
     SContentVersion m_keptVersion;
 
     friend class GScopedSqliteTransaction;

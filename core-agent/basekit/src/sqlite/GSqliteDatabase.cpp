@@ -150,7 +150,7 @@ bool GSqliteDatabase::ReadWalIndexHeader(TWalIndexHeader& header) const
 void GSqliteDatabase::ForgetWalIndex()
 {
     m_eWalIndex = EWalIndex::eUnknown;
-    m_bVersionKept = false;
+    m_keptWalIndexHeader.reset();
 }
 
 TUInt32 GSqliteDatabase::GetContentVersion(SContentVersion& version)
@@ -162,8 +162,7 @@ TUInt32 GSqliteDatabase::GetContentVersion(SContentVersion& version)
     TWalIndexHeader header{};
     const bool headerRead = m_eWalIndex == EWalIndex::eReadable && ReadWalIndexHeader(header);
     const TSInt64 changes = sqlite3_total_changes64(m_pSqliteDb);
-    if (headerRead && m_bVersionKept && header == m_keptWalIndexHeader && changes == m_keptVersion.changes &&
-        m_keptVersion.open == m_nOpenSerial)
+    if (headerRead && m_keptWalIndexHeader == header && changes == m_keptVersion.changes)
     {
         version = m_keptVersion;
         return CoreErrorCodes::kSuccess;
@@ -215,8 +214,10 @@ TUInt32 GSqliteDatabase::GetContentVersion(SContentVersion& version)
         }
         sqlite3_finalize(mode);
     }
-    m_bVersionKept = headerRead;
-    m_keptWalIndexHeader = header;
+    if (headerRead)
+        m_keptWalIndexHeader = header;
+    else
+        m_keptWalIndexHeader.reset();
     m_keptVersion = version;
     return CoreErrorCodes::kSuccess;
 }
