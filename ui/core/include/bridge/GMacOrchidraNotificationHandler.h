@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "GDictionary.h"
@@ -94,11 +95,10 @@ private:
         GDictionaryPtr value;
         // A font's added or updated call of its ids alone (deferred): the
         // main thread makes the dictionary, of the font's id and its
-        // family's when hasFamily.
-        TUInt32 fontID = 0;
-        TUInt32 familyID = 0;
+        // family's when known.
         bool deferred = false;
-        bool hasFamily = false;
+        TUInt32 fontID = 0;
+        std::optional<TUInt32> familyID = std::nullopt;
     };
     // The link thread adds a call for each record while the main thread
     // runs the batch before: a batch's list lies on lines of its own, so

@@ -1,7 +1,5 @@
 #include "GMacOrchidraNotificationHandler.h"
 
-#include <optional>
-
 #include "CoreAgentController.h"
 #include "GDictionaryArena.h"
 #include "GMainThread.h"
@@ -104,7 +102,7 @@ void GMacOrchidraNotificationHandler::Queue(std::shared_ptr<TBatch> batch)
                             break;
                         if (call.deferred)
                             ((*controller).*call.method)(
-                                FontIDsDictionary(call.fontID, call.hasFamily ? &call.familyID : nullptr, &*arena));
+                                FontIDsDictionary(call.fontID, call.familyID ? &*call.familyID : nullptr, &*arena));
                         else if (call.method != nullptr)
                             ((*controller).*call.method)(call.value);
                         else
@@ -159,8 +157,8 @@ void GMacOrchidraNotificationHandler::SendFontIDs(FDictionaryMethod method, TUIn
     SCall& made = mBatchCalls->emplace_back();
     made.method = method;
     made.fontID = fontID;
-    made.familyID = family != nullptr ? *family : 0;
-    made.hasFamily = family != nullptr;
+    if (family != nullptr)
+        made.familyID = *family;
     made.deferred = true;
     ++mBatchCalls->deferred;
 }
