@@ -2342,6 +2342,546 @@ abcdefghijklmnopqrstuvwxyz
         <source>ProgressTitle_DeactivatingFonts</source>
         <translation>Deactivating fonts</translation>
     </message>
+    <message>
+        <source>ProgressTitle_AddFontsToWorkgroup</source>
+        <translation>Adding fonts to the library</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_AddFontsToSets</source>
+        <translation>Adding fonts to sets</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_ExportDownloading</source>
+        <translation>Fetching fonts to export</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_BulkReplicating</source>
+        <translation>Synchronising with the font server</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_IncrementallyReplicating</source>
+        <translation>Updating from the font server</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_AcquiringFontFiles</source>
+        <translation>Fetching font files</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_AssignFontsToFamilyGroup</source>
+        <translation>Moving fonts to a family</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_AssignClassificationToFont</source>
+        <translation>Setting the classification</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_AssignFoundryToFont</source>
+        <translation>Setting the foundry</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_AddKeywordsToFont</source>
+        <translation>Adding keywords</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_AddStylesToFont</source>
+        <translation>Adding styles</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_DeleteCustomClassifications</source>
+        <translation>Deleting classifications</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_DeleteCustomFoundries</source>
+        <translation>Deleting foundries</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_DeleteCustomStyles</source>
+        <translation>Deleting styles</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_DeleteKeywords</source>
+        <translation>Deleting keywords</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_RemoveKeywordsFromFonts</source>
+        <translation>Removing keywords</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_RemoveStylesFromFonts</source>
+        <translation>Removing styles</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_RevertToScannedClassification</source>
+        <translation>Restoring the classification</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_RevertToScannedFoundry</source>
+        <translation>Restoring the foundry</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_RevertToScannedStyles</source>
+        <translation>Restoring the styles</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_DeleteFontsFromWorkgroup</source>
+        <translation>Removing fonts from the library</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_DeleteFontsFromSets</source>
+        <translation>Removing fonts from sets</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_CopySetToWorkgroup</source>
+        <translation>Copying the set to a library</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_CopySetToSet</source>
+        <translation>Copying the set</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_MoveSetToWorkgroup</source>
+        <translation>Moving the set to a library</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_MoveSetToSet</source>
+        <translation>Moving the set</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_SetTopLevelSetType</source>
+        <translation>Changing the set type</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_SetSmartSetQuery</source>
+        <translation>Changing the smart set</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_DeleteSmartSets</source>
+        <translation>Deleting smart sets</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_DeleteSets</source>
+        <translation>Deleting sets</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_SetIsServerPermActiveSet</source>
+        <translation>Changing the always-active set</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_RemoveFontsFromSetAncestries</source>
+        <translation>Removing fonts from sets</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_MoveFonts</source>
+        <translation>Moving fonts</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_DeleteWorkgroup</source>
+        <translation>Deleting the library</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_DeleteAllTemporaryFonts</source>
+        <translation>Removing temporary fonts</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_RepairMissingFonts</source>
+        <translation>Repairing missing fonts</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_RepairAllMissingFonts</source>
+        <translation>Repairing all missing fonts</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_FontServerDataReplicating</source>
+        <translation>Synchronising libraries</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_FontServerDataUploading</source>
+        <translation>Uploading to the font server</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_FontServerUnsharing</source>
+        <translation>Unsharing the library</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_AddFontsToWorkgroupProcessing</source>
+        <translation>Adding font</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_AddFontsToWorkgroupComplete</source>
+        <translation>Fonts added to the library</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_AddFontsToSetsProcessing</source>
+        <translation>Adding font</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_AddFontsToSetsComplete</source>
+        <translation>Fonts added to the sets</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_DownloadingAsset</source>
+        <translation>Fetching font file</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_ReplicatingUserSettings</source>
+        <translation>Synchronising settings</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_ReplicatingGlobalPermissions</source>
+        <translation>Synchronising permissions</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_ReplicatingClassifications</source>
+        <translation>Synchronising classifications</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_ReplicatingFoundries</source>
+        <translation>Synchronising foundries</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_ReplicatingFamilies</source>
+        <translation>Synchronising families</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_ReplicatingStyles</source>
+        <translation>Synchronising styles</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_ReplicatingKeywords</source>
+        <translation>Synchronising keywords</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_ReplicatingWorkgroups</source>
+        <translation>Synchronising libraries</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_ReplicatingWorkgroupPermissions</source>
+        <translation>Synchronising library permissions</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_ReplicatingSets</source>
+        <translation>Synchronising sets</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_ReplicatingSetServerData</source>
+        <translation>Synchronising set details</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_ReplicatingSmartSets</source>
+        <translation>Synchronising smart sets</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_ReplicatingFontFaces</source>
+        <translation>Synchronising fonts</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_ReplicationFinishing</source>
+        <translation>Finishing</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_ReplicationComplete</source>
+        <translation>Synchronised</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_IncrementallyReplicating</source>
+        <translation>Updating</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_AcquiringFontFile</source>
+        <translation>Fetching font file</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_AssignFontsToFamilyGroupProcessing</source>
+        <translation>Moving font</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_AssignFontsToFamilyGroupComplete</source>
+        <translation>Fonts moved to the family</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_AssignClassificationToFontProcessing</source>
+        <translation>Setting the classification of font</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_AssignClassificationToFontComplete</source>
+        <translation>Classification set</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_AssignFoundryToFontProcessing</source>
+        <translation>Setting the foundry of font</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_AssignFoundryToFontComplete</source>
+        <translation>Foundry set</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_AddKeywordsToFontProcessing</source>
+        <translation>Adding keywords to font</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_AddKeywordsToFontComplete</source>
+        <translation>Keywords added</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_AddStylesToFontProcessing</source>
+        <translation>Adding styles to font</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_AddStylesToFontComplete</source>
+        <translation>Styles added</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_DeleteCustomClassificationsProcessing</source>
+        <translation>Deleting classification</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_DeleteCustomClassificationsComplete</source>
+        <translation>Classifications deleted</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_DeleteCustomFoundriesProcessing</source>
+        <translation>Deleting foundry</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_DeleteCustomFoundriesComplete</source>
+        <translation>Foundries deleted</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_DeleteCustomStylesProcessing</source>
+        <translation>Deleting style</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_DeleteCustomStylesComplete</source>
+        <translation>Styles deleted</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_DeleteKeywordsProcessing</source>
+        <translation>Deleting keyword</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_DeleteKeywordsComplete</source>
+        <translation>Keywords deleted</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_RemoveKeywordsFromFontsProcessing</source>
+        <translation>Removing keywords from font</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_RemoveKeywordsFromFontsComplete</source>
+        <translation>Keywords removed</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_RemoveStylesFromFontsProcessing</source>
+        <translation>Removing styles from font</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_RemoveStylesFromFontsComplete</source>
+        <translation>Styles removed</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_DeleteFontsFromWorkgroupProcessing</source>
+        <translation>Removing font</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_DeleteFontsFromWorkgroupComplete</source>
+        <translation>Fonts removed from the library</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_DeleteFontsFromSetsProcessing</source>
+        <translation>Removing font</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_DeleteFontsFromSetsComplete</source>
+        <translation>Fonts removed from the sets</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_CopySetToWorkgroupProcessing</source>
+        <translation>Copying set</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_CopySetToWorkgroupComplete</source>
+        <translation>Set copied to the library</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_CopySetToSetProcessing</source>
+        <translation>Copying set</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_CopySetToSetComplete</source>
+        <translation>Set copied</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_MoveSmartSetProcessing</source>
+        <translation>Moving smart set</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_MoveSmartSetComplete</source>
+        <translation>Smart set moved</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_MoveSetToWorkgroupProcessing</source>
+        <translation>Moving set</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_MoveSetToWorkgroupSetComplete</source>
+        <translation>Set moved to the library</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_MoveSetToSetProcessing</source>
+        <translation>Moving set</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_MoveSetToSetComplete</source>
+        <translation>Set moved</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_SetTopLevelSetTypeProcessing</source>
+        <translation>Changing set type</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_SetTopLevelSetTypeComplete</source>
+        <translation>Set type changed</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_SetSmartSetQueryProcessing</source>
+        <translation>Changing smart set</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_SetSmartSetQueryComplete</source>
+        <translation>Smart set changed</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_DeleteSmartSetsProcessing</source>
+        <translation>Deleting smart set</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_DeleteSmartSetsComplete</source>
+        <translation>Smart sets deleted</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_DeleteSetsProcessing</source>
+        <translation>Deleting set</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_DeleteSetsComplete</source>
+        <translation>Sets deleted</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_SetIsServerPermActiveSetProcessing</source>
+        <translation>Changing always-active set</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_SetIsServerPermActiveSetComplete</source>
+        <translation>Always-active set changed</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_RemoveFontsFromSetAncestriesProcessing</source>
+        <translation>Removing font</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_RemoveFontsFromSetAncestriesComplete</source>
+        <translation>Fonts removed from the sets</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_MoveFontsProcessing</source>
+        <translation>Moving font</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_MoveFontsComplete</source>
+        <translation>Fonts moved</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_DeleteWorkgroupProcessing</source>
+        <translation>Deleting library</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_DeleteWorkgroupComplete</source>
+        <translation>Library deleted</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_DeleteAllTemporaryFontsProcessing</source>
+        <translation>Removing temporary font</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_DeleteAllTemporaryFontsComplete</source>
+        <translation>Temporary fonts removed</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_RepairMissingFontsProcessing</source>
+        <translation>Repairing font</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_RepairMissingFontsComplete</source>
+        <translation>Missing fonts repaired</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_RepairAllMissingFontsProcessing</source>
+        <translation>Repairing font</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_RepairAllMissingFontsComplete</source>
+        <translation>Missing fonts repaired</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_ReplicatingFontServerData</source>
+        <translation>Synchronising with the font server</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_ReplicatingLibrariesServerDataString</source>
+        <translation>Synchronising libraries</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_UploadingFonts</source>
+        <translation>Uploading fonts</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_UnsharingLibraryString</source>
+        <translation>Unsharing library</translation>
+    </message>
+    <message>
+        <source>GetProgressMsg_RevertToScannedClassificationProcessing</source>
+        <translation>Restoring the classification of font</translation>
+    </message>
+    <message>
+        <source>GetProgressMsg_RevertToScannedClassificationComplete</source>
+        <translation>Classification restored</translation>
+    </message>
+    <message>
+        <source>GetProgressMsg_RevertToScannedFoundryProcessing</source>
+        <translation>Restoring the foundry of font</translation>
+    </message>
+    <message>
+        <source>GetProgressMsg_RevertToScannedFoundryComplete</source>
+        <translation>Foundry restored</translation>
+    </message>
+    <message>
+        <source>GetProgressMsg_RevertToScannedStylesProcessing</source>
+        <translation>Restoring the styles of font</translation>
+    </message>
+    <message>
+        <source>GetProgressMsg_RevertToScannedStylesComplete</source>
+        <translation>Styles restored</translation>
+    </message>
+    <message>
+        <source>GetProgressMsg_ReplicatingAttributesString</source>
+        <translation>Synchronising attributes</translation>
+    </message>
+    <message>
+        <source>GetProgressMsg_ReplicatingFoundryRelationsString</source>
+        <translation>Synchronising foundries of fonts</translation>
+    </message>
+    <message>
+        <source>GetProgressMsg_ReplicatingClassificationRelationsString</source>
+        <translation>Synchronising classifications of fonts</translation>
+    </message>
+    <message>
+        <source>GetProgressMsg_ReplicatingTagRelationsString</source>
+        <translation>Synchronising keywords of fonts</translation>
+    </message>
+    <message>
+        <source>GetProgressMsg_ReplicatingStyleRelationsString</source>
+        <translation>Synchronising styles of fonts</translation>
+    </message>
 </context>
 <context>
     <name>PermissionErrors</name>

@@ -146,6 +146,23 @@ TEST_F(CoreAgentUtilsTest, ProgressRecordsTakeTheirTextsFromTheProgressTable)
     EXPECT_EQ(0u, CoreAgentUtils::dictionaryWithGProgressInfo(sparse)->Count());
 }
 
+// The program's English translation has a text for every progress key the
+// agent sends: a key without one shows to the user as the key itself.
+TEST_F(CoreAgentUtilsTest, EveryProgressKeyHasAnEnglishText)
+{
+    const char* const keys[] = {
+#include "CoreAgentProgressKeys.def"
+    };
+    mStrings->LoadEnglish();
+    (void)mStrings->TakeMissing();
+    for (const char* key : keys)
+    {
+        ASSERT_TRUE(CoreAgentUtils::isProgressKey(key)) << key;
+        EXPECT_FALSE(CoreAgentUtils::localizedStringFromCAProgressKey(key).empty()) << key;
+    }
+    EXPECT_EQ(std::set<std::string>{}, mStrings->TakeMissing());
+}
+
 TEST_F(CoreAgentUtilsTest, ErrorRecordsCarryTheAgentCodeOnlyWhenTheirDataHoldsIt)
 {
     GErrorInfo error;
