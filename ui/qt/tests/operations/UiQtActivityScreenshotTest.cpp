@@ -1,6 +1,6 @@
 // The activity window and the one-line progress as a user meets them,
 // drawn by X (Xvfb) against the real Typewarden: an add of Noto fonts, then
-// an activation of the faces added and an export of them, running
+// an activation of the 2,000 faces added and an export of them, running
 // together. Pictures in build/ui/screenshots/.
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include "LibraryProxies.h"
 #include "OneLineProgressView.h"
 #include "OperationQueue.h"
+#include "SfTestFonts.h"
 #include "UiQtScreenshotSupport.h"
 
 namespace
@@ -54,11 +55,15 @@ bool Spin(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-std::string NotoFolder(size_t count)
+// Copies of count Noto files, and enough copies of the smallest of them,
+// each under a PostScript and full name of its own, to make faces faces in
+// all (the Noto files here are single faces); empty without Noto fonts.
+std::string NotoFolder(size_t count, size_t faces)
 {
     const fs::path folder = fs::path(FmTestMakeTempFolder("noto")) / "Noto";
     fs::create_directories(folder);
     size_t copied = 0;
+    fs::path smallest;
     for (const char* source : {"/usr/share/fonts/truetype/noto", "/usr/share/fonts/opentype/noto"})
     {
         if (!fs::is_directory(source))
@@ -68,9 +73,22 @@ std::string NotoFolder(size_t count)
             {
                 fs::copy_file(entry.path(), folder / entry.path().filename());
                 ++copied;
+                if (entry.path().extension() == ".ttf" &&
+                    (smallest.empty() || entry.file_size() < fs::file_size(smallest)))
+                    smallest = entry.path();
             }
     }
-    return copied == 0 ? std::string() : folder.string();
+    if (copied == 0 || smallest.empty())
+        return std::string();
+    const std::vector<TByte> font = SfReadFile(smallest.string());
+    for (size_t i = copied; i < faces; ++i)
+    {
+        const std::string name = "NotoActivityCopy" + std::to_string(i);
+        SfWriteFile((folder / (name + ".ttf")).string(),
+                    SfWithNameTexts(font, {{4, std::u32string(name.begin(), name.end())},
+                                           {6, std::u32string(name.begin(), name.end())}}));
+    }
+    return folder.string();
 }
 
 // The main window with the test's library selected.
@@ -94,7 +112,8 @@ size_t Queued()
 
 TEST_F(UiQtScreenshotTest, TheActivityWindowWhileFontsAreAddedActivatedAndExported)
 {
-    const std::string folder = NotoFolder(200);
+    const size_t kFaces = 2000;
+    const std::string folder = NotoFolder(200, kFaces);
     if (folder.empty())
         GTEST_SKIP() << "no Noto fonts";
     const std::shared_ptr<CoreAgentController> controller = CoreAgentController::create();
@@ -137,6 +156,7 @@ TEST_F(UiQtScreenshotTest, TheActivityWindowWhileFontsAreAddedActivatedAndExport
     EXPECT_TRUE(activity.grab().save(ScreenshotFile("activity-window-adding-fonts.png")));
     EXPECT_TRUE(lineWindow.grab().save(ScreenshotFile("one-line-progress-adding-fonts.png")));
     ASSERT_TRUE(Spin([&] { return !added.empty() && Queued() == 0; }, 300000));
+    ASSERT_EQ(kFaces, added.size());
 
     std::vector<CoreAgentController::TFontOrID> fonts(added.begin(), added.end());
     ASSERT_TRUE(controller->activateFonts(fonts, 4, true, true, &error)) << (error ? error->code : 0);
@@ -146,11 +166,27 @@ TEST_F(UiQtScreenshotTest, TheActivityWindowWhileFontsAreAddedActivatedAndExport
     controller->exportThings(things, FmTestMakeTempFolder("collected"), library->workgroupID(), false);
     if (Spin([&] { return activity.rowViewCount() == 2; }, 30000))
     {
+        // Both rows past their first title, each in words, not a key.
+        const auto row = [&](size_t r) { return dynamic_cast<ActivityRowWidget*>(activity.existingViewForRow(r)); };
+        const auto titled = [&](size_t r) {
+            return row(r) != nullptr && !row(r)->titleField()->text().isEmpty() &&
+                   row(r)->titleField()->text() != "Preparing";
+        };
+        if (Spin([&] { return activity.rowViewCount() != 2 || (titled(0) && titled(1)); }, 30000) &&
+            activity.rowViewCount() == 2)
+        {
+            for (size_t r = 0; r < 2; ++r)
+                for (const QLabel* field : {row(r)->titleField(), row(r)->messageField()})
+                    EXPECT_FALSE(field->text().startsWith("Progress")) << field->text().toStdString();
+        }
         EXPECT_TRUE(activity.grab().save(ScreenshotFile("activity-window-activation-and-export.png")));
     }
     EXPECT_TRUE(lineWindow.grab().save(ScreenshotFile("one-line-progress-activation-and-export.png")));
     ASSERT_TRUE(Spin([] { return Queued() == 0; }, 300000));
     EXPECT_TRUE(Spin([&] { return line->targetOpacity() == 0.0; }, 5000));
+    CoreAgentController::TError listError;
+    EXPECT_TRUE(controller->getFontIDsNotActivated(added, &listError).empty());
+    EXPECT_FALSE(listError);
 
     GNotificationCenter::Default().RemoveObserver(this);
     progress.prepareToBeDeallocated();
