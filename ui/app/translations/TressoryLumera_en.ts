@@ -2244,6 +2244,118 @@ abcdefghijklmnopqrstuvwxyz
         <source>GFontActivationManager::kOSDeactivationError</source>
         <translation>The fonts could not be deactivated.</translation>
     </message>
+    <message>
+        <source>GZephorErrorCodes::kServerConnectFailed</source>
+        <translation>Tressory Lumera could not connect to the font server.</translation>
+    </message>
+    <message>
+        <source>GIPCSender::kConnectFailed</source>
+        <translation>Tressory Lumera could not connect to its agent.</translation>
+    </message>
+    <message>
+        <source>GActiveFontScanner::kCorruptedFontNeedToRestartComputer</source>
+        <translation>A damaged font is in use. Restart your computer to finish removing it.</translation>
+    </message>
+    <message>
+        <source>GOrchidraAssetManager::kFontPlatformIncompatibility</source>
+        <translation>This font cannot be used on this platform.</translation>
+    </message>
+    <message>
+        <source>GShapeforgeResults::kCorruptCantRepair</source>
+        <translation>The font is damaged and cannot be repaired.</translation>
+    </message>
+    <message>
+        <source>GFontServerProxy::kBadRequest</source>
+        <translation>The font server refused the request.</translation>
+    </message>
+    <message>
+        <source>GOrchidraServerFacade::kOffline</source>
+        <translation>The font server is offline.</translation>
+    </message>
+    <message>
+        <source>GOrchidraExportFonts::kCouldNotCreateFolder</source>
+        <translation>The folder for the exported fonts could not be created.</translation>
+    </message>
+    <message>
+        <source>GShapeforgeResults::kRepairFailed</source>
+        <translation>The font could not be repaired.</translation>
+    </message>
+    <message>
+        <source>GOrchidraExportFonts::kCouldNotCopyFile</source>
+        <translation>A font file could not be copied.</translation>
+    </message>
+    <message>
+        <source>GFontServerProxy::kUnknownError</source>
+        <translation>The font server reported an unknown error.</translation>
+    </message>
+    <message>
+        <source>GFontActivationManager::kCantActivateDueToNonSystemFontConflict</source>
+        <translation>The font cannot be activated: another active font has the same name.</translation>
+    </message>
+    <message>
+        <source>GOrchidraFontManager::kCannotModAttributesInSysFontWg</source>
+        <translation>The attributes of system fonts cannot be changed.</translation>
+    </message>
+    <message>
+        <source>GShapeforgeResults::kCorrupt</source>
+        <translation>The font is damaged.</translation>
+    </message>
+    <message>
+        <source>GOrchidraExportFonts::kNoFontsToExport</source>
+        <translation>There are no fonts to export.</translation>
+    </message>
+    <message>
+        <source>GOrchidraSetManager::kCannotAddSystemFontsToSet</source>
+        <translation>System fonts cannot be added to a set.</translation>
+    </message>
+    <message>
+        <source>GOrchidraFontManager::kNoFontsToScanForCorruption</source>
+        <translation>There are no fonts to check.</translation>
+    </message>
+    <message>
+        <source>GZephorErrorCodes::kInsufficientPrivileges</source>
+        <translation>You do not have permission to do this on the font server.</translation>
+    </message>
+    <message>
+        <source>GOrchidraDataFacade::kCannotAddSystemFontsToWorkgroup</source>
+        <translation>System fonts cannot be added to a library.</translation>
+    </message>
+    <message>
+        <source>GOrchidraDataFacade::kCannotAddSystemFontsToSet</source>
+        <translation>System fonts cannot be added to a set.</translation>
+    </message>
+    <message>
+        <source>GFontActivationManager::kPathTooLongToActivate</source>
+        <translation>The font cannot be activated: the path of its file is too long.</translation>
+    </message>
+    <message>
+        <source>GOrchidraExportFonts::kCannotWriteToDestinationFolder</source>
+        <translation>The fonts cannot be written to the chosen folder.</translation>
+    </message>
+    <message>
+        <source>GOrchidraSetManager::kCannotCreateSharedSetsInAllFontsWorkgroup</source>
+        <translation>Shared sets cannot be made in All Fonts.</translation>
+    </message>
+    <message>
+        <source>GZephorErrorCodes::kServerReplyTimeout</source>
+        <translation>The font server did not answer in time.</translation>
+    </message>
+    <message>
+        <source>GOrchidraSetManager::kProblemFontsNotCopiedToDestSet</source>
+        <translation>Some fonts could not be copied to the set.</translation>
+    </message>
+    <message>
+        <source>GOrchidraDataFacade::kCannotAddTypekitFontsToWorkgroup</source>
+        <translation>Typekit fonts cannot be added to this library.</translation>
+    </message>
+    <message>
+        <source>GZephorErrorCodes::kIllegalCharacterData</source>
+        <translation>The text contains characters the font server does not accept.</translation>
+    </message>
+    <message>
+        <source>GZephorErrorCodes::kServerStandbyMode</source>
+        <translation>The font server is in standby mode. Try again later.</translation>
+    </message>
 </context>
 <context>
     <name>OfflineMode</name>

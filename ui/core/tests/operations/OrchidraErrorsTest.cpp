@@ -128,6 +128,36 @@ TEST_F(OrchidraErrorsTest, EveryRowOfTheTreatmentsNamesARegisteredCode)
     }
 }
 
+// The program's English translation has a text for every code shown by its
+// name: without one the alert would show the name itself.
+TEST_F(OrchidraErrorsTest, EveryCodeShownByItsNameHasAnEnglishText)
+{
+    struct SRow
+    {
+        const char* name;
+        std::string treatment;
+    };
+    const SRow rows[] = {
+#define FM_ERROR_TREATMENT(name, treatment, message, recovery, heldBack) {name, #treatment},
+#include "OrchidraErrorTreatments.def"
+#undef FM_ERROR_TREATMENT
+    };
+    mStrings->LoadEnglish();
+    size_t byName = 0;
+    for (const SRow& row : rows)
+    {
+        if (row.treatment != "ByName" && row.treatment != "Standby")
+            continue;
+        ++byName;
+        const OrchidraErrors::TError error =
+            OrchidraErrors::createCoreAgentErrorWithCode(GetErrorCodeForName(row.name));
+        ASSERT_TRUE(error) << row.name;
+        EXPECT_FALSE(error->message.empty()) << row.name;
+        EXPECT_NE(row.name, error->message);
+    }
+    EXPECT_GT(byName, 0u);
+}
+
 TEST_F(OrchidraErrorsTest, OfflineCodeFollowsTheCallersTextAndSwitch)
 {
     EXPECT_FALSE(OrchidraErrors::createCoreAgentErrorWithCode(0x01004018, "Own text", false));
