@@ -1,9 +1,8 @@
 // 10,000 data-change batches of 99 font-update records from the agent
 // link's thread to the agent controller on the main thread: through the
-// notification handler (records read on the link thread, one controller
-// call per record queued with the batch, the dictionaries of font ids made
-// on the main thread, the item cache asked and the panes' notification
-// posted) against a plain hand-off of the same batches
+// notification handler (dictionaries built on the link thread, one queued
+// controller call per record, the item cache asked and the panes'
+// notification posted) against a plain hand-off of the same batches
 // through a mutex and a deque to the main thread, which reads each
 // record's id. The project path's figure carries its ratio to the anchor's
 // last run with the same argument ("ratio"); the goal is within 2x.
@@ -253,8 +252,8 @@ BENCHMARK(BM_BatchesThroughHandlerAndController)
 namespace
 {
 // The link thread's part alone: the handler reads the records and makes
-// the calls, with no main thread to queue them for, so each batch is freed
-// at once (and the dictionaries the main thread would make are not made). The handler path's time above it is the
+// the dictionaries and calls, with no main thread to queue them for, so
+// each batch is freed at once. The handler path's time above it is the
 // hand-over: the main thread's work, its wake-ups and the caches the two
 // threads share.
 void BM_BatchesThroughHandlerWithoutMainThread(benchmark::State& state)

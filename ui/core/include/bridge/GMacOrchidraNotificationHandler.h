@@ -28,7 +28,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 #include "GDictionary.h"
@@ -87,18 +86,12 @@ private:
     typedef void (CoreAgentController::*FDictionaryMethod)(const GDictionaryPtr&);
     // One call of the controller: most take one dictionary, which needs no
     // function object. A call without a method is the batch's next
-    // function object. The main thread reads the batch's calls, so each is
-    // kept to a few words.
+    // function object: the main thread reads the batch's calls, so each
+    // is kept to half a cache line.
     struct SCall
     {
         FDictionaryMethod method = nullptr;
         GDictionaryPtr value;
-        // A font's added or updated call of its ids alone (deferred): the
-        // main thread makes the dictionary, of the font's id and its
-        // family's when known.
-        bool deferred = false;
-        TUInt32 fontID = 0;
-        std::optional<TUInt32> familyID = std::nullopt;
     };
     // The link thread adds a call for each record while the main thread
     // runs the batch before: a batch's list lies on lines of its own, so
@@ -107,8 +100,6 @@ private:
     {
         // The calls without a method, in their order.
         std::vector<FCall> functions;
-        // How many calls leave their dictionary to the main thread.
-        size_t deferred = 0;
     };
     // What every queued batch refers to, one per handler: the controller,
     // and the batches the main thread has run, for the link thread to free.
@@ -127,9 +118,6 @@ private:
     // split, the calls gather and go as one queued call, in their order.
     void Send(FCall call);
     void Send(FDictionaryMethod method, GDictionaryPtr value);
-    // The call of a font's ids alone (its family's when given); inside a
-    // batch the main thread makes the dictionary.
-    void SendFontIDs(FDictionaryMethod method, TUInt32 fontID, const TUInt32* family);
     // Queues the calls as one, then frees the batches run meanwhile.
     void Queue(std::shared_ptr<TBatch> batch);
     // The same with the record's secondary id already read (null when it
@@ -137,8 +125,6 @@ private:
     // the common four; made in the arena when one is given.
     static GDictionaryPtr FontUpdateDictionary(const GOrchidraDataChangeInfo& change, TUInt32 fontID,
                                                const TUInt32* newFamily, bool mayHoldMore, GDictionaryArena* arena);
-    // The font's id and its family's when given, in the arena when given.
-    static GDictionaryPtr FontIDsDictionary(TUInt32 fontID, const TUInt32* newFamily, GDictionaryArena* arena);
     void HandleOneChange(const std::vector<GOrchidraDataChangeInfo>& changes, size_t index,
                          std::vector<GDictValue>& styles, std::vector<GDictValue>& deletedFonts);
 

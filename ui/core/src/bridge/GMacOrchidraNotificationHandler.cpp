@@ -87,23 +87,12 @@ void GMacOrchidraNotificationHandler::Queue(std::shared_ptr<TBatch> batch)
                 // controller gone once nothing else holds it.
                 if (const std::shared_ptr<CoreAgentController> controller = sink->controller.lock())
                 {
-                    // The link thread's part of a batch is mostly reading
-                    // the records, each from memory: the dictionaries of
-                    // ids alone are made here, so that the two threads'
-                    // parts come out about even and neither waits on the
-                    // other.
-                    std::optional<GDictionaryArena> arena;
-                    if (batch->deferred > 0)
-                        arena.emplace(batch->deferred);
                     size_t function = 0;
                     for (const SCall& call : *batch)
                     {
                         if (controller.use_count() == 1)
                             break;
-                        if (call.deferred)
-                            ((*controller).*call.method)(
-                                FontIDsDictionary(call.fontID, call.familyID ? &*call.familyID : nullptr, &*arena));
-                        else if (call.method != nullptr)
+                        if (call.method != nullptr)
                             ((*controller).*call.method)(call.value);
                         else
                             batch->functions[function++](*controller);
@@ -145,22 +134,6 @@ void GMacOrchidraNotificationHandler::Send(FDictionaryMethod method, GDictionary
     auto alone = std::make_shared<TBatch>();
     alone->push_back({method, std::move(value)});
     Queue(std::move(alone));
-}
-
-void GMacOrchidraNotificationHandler::SendFontIDs(FDictionaryMethod method, TUInt32 fontID, const TUInt32* family)
-{
-    if (mBatchCalls == nullptr)
-    {
-        Send(method, FontIDsDictionary(fontID, family, nullptr));
-        return;
-    }
-    SCall& made = mBatchCalls->emplace_back();
-    made.method = method;
-    made.fontID = fontID;
-    if (family != nullptr)
-        made.familyID = *family;
-    made.deferred = true;
-    ++mBatchCalls->deferred;
 }
 
 void GMacOrchidraNotificationHandler::HandleAgentShutdown(bool changingVault)
@@ -326,21 +299,14 @@ GDictionaryPtr GMacOrchidraNotificationHandler::FontUpdateDictionary(const TChan
     return FontUpdateDictionary(change, fontID, familyRead ? &family : nullptr, true, nullptr);
 }
 
-GDictionaryPtr GMacOrchidraNotificationHandler::FontIDsDictionary(TUInt32 fontID, const TUInt32* newFamily,
-                                                                  GDictionaryArena* arena)
-{
-    GDictionaryPtr ids = NewDictionary(arena);
-    ids->Set(kFontIDKey, Id(fontID));
-    if (newFamily != nullptr)
-        ids->Set(kNewFamilyIDKey, Id(*newFamily));
-    return ids;
-}
-
 GDictionaryPtr GMacOrchidraNotificationHandler::FontUpdateDictionary(const TChange& change, TUInt32 fontID,
                                                                      const TUInt32* newFamily, bool mayHoldMore,
                                                                      GDictionaryArena* arena)
 {
-    GDictionaryPtr update = FontIDsDictionary(fontID, newFamily, arena);
+    GDictionaryPtr update = NewDictionary(arena);
+    update->Set(kFontIDKey, Id(fontID));
+    if (newFamily != nullptr)
+        update->Set(kNewFamilyIDKey, Id(*newFamily));
     // A record of only the common keys holds none of the others.
     if (!mayHoldMore)
         return update;
@@ -489,12 +455,13 @@ void GMacOrchidraNotificationHandler::HandleOneChange(const std::vector<TChange>
             if (!typeRead)
                 break;
             if (type == TChange::kDataChangeType_Add)
-                SendFontIDs(&C::handleFontAddedChangeNotification, id, &secondary);
-            else if (type == TChange::kDataChangeType_Update && fields.otherKeys == 0)
-                SendFontIDs(&C::handleFontUpdatedChangeNotification, id, secondaryRead ? &secondary : nullptr);
+                Send(&C::handleFontAddedChangeNotification,
+                     Dict(mBatchArena, {{"kFontFaceChangeNotification_FontID", Id(id)},
+                                        {"kFontFaceChangeNotification_NewFamilyID", Id(secondary)}}));
             else if (type == TChange::kDataChangeType_Update)
                 Send(&C::handleFontUpdatedChangeNotification,
-                     FontUpdateDictionary(change, id, secondaryRead ? &secondary : nullptr, true, mBatchArena));
+                     FontUpdateDictionary(change, id, secondaryRead ? &secondary : nullptr, fields.otherKeys > 0,
+                                          mBatchArena));
             else
                 deletedFonts.push_back(Id(id));
             break;

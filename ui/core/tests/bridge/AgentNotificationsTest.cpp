@@ -441,46 +441,23 @@ TEST_F(AgentNotificationsTest, BatchesRacingTheMainThreadArriveWholeAndInOrder)
     EXPECT_EQ((std::vector<size_t>{4950, 9900, 14850, 19800}), postsBeforeNotice);
 }
 
-// The main thread runs a batch but never frees it: the dictionaries the link
-// thread made go with its next call. A font's ids alone are left to the
-// main thread, which makes their dictionary for the call, so it goes with
-// the last post that holds it.
-TEST_F(AgentNotificationsTest, WhereABatchsDictionariesAreFreed)
+// The main thread runs a batch but never frees it: the dictionaries go with
+// the link thread's next call.
+TEST_F(AgentNotificationsTest, ABatchIsFreedByTheLinkThreadsNextCall)
 {
-    typedef GOrchidraColumnID C;
-    struct SCase
-    {
-        const char* name;
-        bool withClassification;
-        bool freedWithThePosts;
-    };
-    const SCase cases[] = {
-        {"an update with a classification, made by the link", true, false},
-        {"an update of the ids alone, made by the main thread", false, true},
-    };
-    for (const SCase& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        std::vector<GOrchidraDataChangeInfo> changes = FontUpdates(1, 3);
-        if (c.withClassification)
-            for (GOrchidraDataChangeInfo& change : changes)
-                change.GetRecord()->SetValueForKey(GValue(9), C::GetClassificationIdColumnName());
-        FromLinkThread([&] { Handler().HandleDataChanged(changes); });
-        ASSERT_EQ(3u, mPosted.size());
-        const std::weak_ptr<GDictionary> update = mPosted.back().userInfo;
-        mPosted.clear();
-        EXPECT_EQ(c.freedWithThePosts, update.expired());
-        bool freedByTheCall = false;
-        FromLinkThread(
-            [&]
-            {
-                Handler().HandleKinseekerIndexingProgress(0, 0);
-                freedByTheCall = update.expired();
-            });
-        EXPECT_TRUE(freedByTheCall);
-        TurnIdle();
-        mPosted.clear();
-    }
+    FromLinkThread([this] { Handler().HandleDataChanged(FontUpdates(1, 3)); });
+    ASSERT_EQ(3u, mPosted.size());
+    const std::weak_ptr<GDictionary> update = mPosted.back().userInfo;
+    mPosted.clear();
+    EXPECT_FALSE(update.expired());
+    bool freedByTheCall = false;
+    FromLinkThread(
+        [&]
+        {
+            Handler().HandleKinseekerIndexingProgress(0, 0);
+            freedByTheCall = update.expired();
+        });
+    EXPECT_TRUE(freedByTheCall);
 }
 
 // A handler, its controller or the main thread ending while a batch is
