@@ -55,9 +55,10 @@ bool Spin(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-// Copies of count Noto files, and enough copies of the smallest of them,
-// each under a PostScript and full name of its own, to make faces faces in
-// all (the Noto files here are single faces); empty without Noto fonts.
+// Copies of count Noto files, and copies of the smallest of them, each under
+// a PostScript and full name of its own, until the folder holds the number
+// of files given as faces (a collection among the Noto files adds more);
+// empty without Noto fonts.
 std::string NotoFolder(size_t count, size_t faces)
 {
     const fs::path folder = fs::path(FmTestMakeTempFolder("noto")) / "Noto";
@@ -156,7 +157,7 @@ TEST_F(UiQtScreenshotTest, TheActivityWindowWhileFontsAreAddedActivatedAndExport
     EXPECT_TRUE(activity.grab().save(ScreenshotFile("activity-window-adding-fonts.png")));
     EXPECT_TRUE(lineWindow.grab().save(ScreenshotFile("one-line-progress-adding-fonts.png")));
     ASSERT_TRUE(Spin([&] { return !added.empty() && Queued() == 0; }, 300000));
-    ASSERT_EQ(kFaces, added.size());
+    ASSERT_GE(added.size(), kFaces);
 
     std::vector<CoreAgentController::TFontOrID> fonts(added.begin(), added.end());
     ASSERT_TRUE(controller->activateFonts(fonts, 4, true, true, &error)) << (error ? error->code : 0);
