@@ -14,7 +14,9 @@
 #include "ActivityWindowController.h"
 #include "AddFontOperation.h"
 #include "CoreAgentController.h"
+#include "CoreAgentUtils.h"
 #include "FmTestSandbox.h"
+#include "GLocalizedStrings.h"
 #include "GNotificationCenter.h"
 #include "IMainWindowContext.h"
 #include "LibraryProxies.h"
@@ -169,9 +171,11 @@ TEST_F(UiQtScreenshotTest, TheActivityWindowWhileFontsAreAddedActivatedAndExport
     {
         // Both rows past their first title, each in words, not a key.
         const auto row = [&](size_t r) { return dynamic_cast<ActivityRowWidget*>(activity.existingViewForRow(r)); };
+        const QString preparing = QString::fromStdString(
+            GLocalizedStrings::Get("ProgressTitle_Preparing", CoreAgentUtils::kProgressStringsTable));
         const auto titled = [&](size_t r) {
             return row(r) != nullptr && !row(r)->titleField()->text().isEmpty() &&
-                   row(r)->titleField()->text() != "Preparing";
+                   row(r)->titleField()->text() != preparing;
         };
         if (Spin([&] { return activity.rowViewCount() != 2 || (titled(0) && titled(1)); }, 30000) &&
             activity.rowViewCount() == 2)
