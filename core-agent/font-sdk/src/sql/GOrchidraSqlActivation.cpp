@@ -190,7 +190,9 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
     CHK_SQL(db->ExecNonQuery(WithBatch() + "UPDATE " + act + " SET " + Act::GetStatusColumnName() +
                                  " = batch.status, " + Act::GetActivationIdColumnName() +
                                  " = batch.token FROM batch WHERE batch.keep AND " + face + " = batch.face AND " +
-                                 user + " = ?2 ;",
+                                 user + " = ?2 AND ( " + Qualified(act, Act::GetStatusColumnName()) +
+                                 " COLLATE BINARY IS NOT batch.status OR " +
+                                 Qualified(act, Act::GetActivationIdColumnName()) + " IS NOT batch.token ) ;",
                              values));
     // New rows take their ids in the batch's order.
     const TUInt32 err = db->ExecNonQuery(

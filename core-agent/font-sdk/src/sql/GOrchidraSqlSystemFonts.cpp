@@ -30,9 +30,12 @@ std::string SystemLocationInList()
 TUInt32 GOrchidraSql::SetSystemFontKind(TDatabasePtr& db, TUInt32 faceID, ESystemFontKind kind)
 {
     CHK_SQL_DB(db);
-    CHK_SQL(db->ExecNonQuery("UPDATE " + FF::GetTableName() + " SET " +
-                                 FF::GetSystemFontKindColumnName() + " = ?1 WHERE " + PK() +
-                                 " = ?2 ;",
+    // A face already of the kind is left alone: the refresh after start-up
+    // sets the kind of every face the OS reports, and each row written runs
+    // the table's triggers.
+    CHK_SQL(db->ExecNonQuery("UPDATE " + FF::GetTableName() + " SET " + FF::GetSystemFontKindColumnName() +
+                                 " = ?1 WHERE " + PK() + " = ?2 AND " + FF::GetSystemFontKindColumnName() +
+                                 " IS NOT ?1 ;",
                              {static_cast<int>(kind), faceID}));
     return CoreErrorCodes::kSuccess;
 }

@@ -151,6 +151,9 @@ TEST_F(GOrchidraSqlActivationTest, ABatchWritesWhatTheWritesOneByOneWrite)
          {{1, kActivationMode_inactive, 7}, {2, kActivationMode_userTemporary, 0}}},
         {"a face without a row removed", {{3, kActivationMode_inactive, 0}}},
         {"the same state again", {{1, kActivationMode_userTemporary, 7}}},
+        // Modes that sort alike are still different states.
+        {"a mode of the same sort rank", {{1, kActivationMode_designUserTemporary, 7}}},
+        {"only the id changes", {{1, kActivationMode_userTemporary, 11}}},
     };
     for (const Case& c : kCases)
     {
