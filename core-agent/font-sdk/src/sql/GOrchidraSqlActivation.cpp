@@ -187,6 +187,9 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
                                  ActFile::GetFontActivationFKColumnName() + " IN ( " +
                                  ActivationIdsOf(" IN ( SELECT face FROM batch )", true) + " ) ;",
                              values));
+    // Only rows whose state changes are written: most of a refresh's batch
+    // is unchanged, and each row written runs the table's triggers. The
+    // status compares as bytes, as the modes' sort order ranks some alike.
     CHK_SQL(db->ExecNonQuery(WithBatch() + "UPDATE " + act + " SET " + Act::GetStatusColumnName() +
                                  " = batch.status, " + Act::GetActivationIdColumnName() +
                                  " = batch.token FROM batch WHERE batch.keep AND " + face + " = batch.face AND " +
