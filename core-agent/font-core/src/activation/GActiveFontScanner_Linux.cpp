@@ -2,13 +2,11 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <climits>
-#include <cstdlib>
-
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GFontActivationManager.h"
 #include "GOSFontRegistry.h"
+#include "GRealPaths.h"
 #include "GSystem.h"
 #include "GTaskManager.h"
 
@@ -16,14 +14,6 @@ namespace
 {
 const char* const kLogId = "Active Font Scanner";
 const char* const kActivatorLogId = "Font Activator";
-
-std::string RealPathOf(const std::string& path)
-{
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) == nullptr)
-        return path;
-    return resolved;
-}
 
 bool IsStopping()
 {
@@ -56,6 +46,7 @@ TUInt32 GActiveFontScanner::OSScanOnce(std::vector<SActiveScannerInfo>& vScanner
     TUInt32 result = 0;
     if (fonts == nullptr || fonts->nfont == 0)
         result = CoreErrorCodes::kIndexOutOfRange;
+    GRealPaths realPaths;
     for (int i = 0; result == 0 && i < fonts->nfont; ++i)
     {
         FcChar8* file = nullptr;
@@ -67,7 +58,7 @@ TUInt32 GActiveFontScanner::OSScanOnce(std::vector<SActiveScannerInfo>& vScanner
         if ((index >> 16) != 0)
             continue;
         SActiveScannerInfo info;
-        info.path = RealPathOf(reinterpret_cast<const char*>(file));
+        info.path = realPaths.Of(reinterpret_cast<const char*>(file));
         FcChar8* name = nullptr;
         if (FcPatternGetString(fonts->fonts[i], FC_POSTSCRIPT_NAME, 0, &name) == FcResultMatch && name != nullptr)
             info.postScriptName = reinterpret_cast<const char*>(name);
@@ -157,9 +148,10 @@ TUInt32 GActiveFontScanner::OSGetSystemFonts(std::set<std::string>& setSystemFon
     CHK_ERR(GLogger::kLoggingLevel_Error, kActivatorLogId, GOSFontRegistry::OSGetSystemFontPaths(folders));
     if (folders.empty())
         return 0;
+    GRealPaths realPaths;
     std::vector<std::string> realFolders;
     for (const std::string& folder : folders)
-        realFolders.push_back(RealPathOf(folder));
+        realFolders.push_back(realPaths.Of(folder));
     // What fontconfig lists, not every file of the folders: files it does not
     // take for fonts would be analysed again at every refresh.
     FcConfig* config = FreshConfig();
@@ -170,7 +162,7 @@ TUInt32 GActiveFontScanner::OSGetSystemFonts(std::set<std::string>& setSystemFon
         FcChar8* file = nullptr;
         if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch || file == nullptr)
             continue;
-        const std::string real = RealPathOf(reinterpret_cast<const char*>(file));
+        const std::string real = realPaths.Of(reinterpret_cast<const char*>(file));
         for (const std::string& folder : realFolders)
             if (IsInFolder(real, folder))
             {

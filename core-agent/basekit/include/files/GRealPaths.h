@@ -1,0 +1,24 @@
+#pragma once
+
+// GRealPaths: the real paths of many files, as realpath gives them, or the
+// path itself where it cannot be resolved (missing, a dangling link, a loop
+// of links). Each folder is resolved once and kept: a file then costs a
+// status read, and a link read for each link it passes. For one pass over
+// many files of a few folders (a font scan); the kept folders are not
+// looked at again, so a pass that outlives changes to them makes a new one.
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+class GRealPaths
+{
+public:
+    std::string Of(const std::string& path);
+
+private:
+    std::optional<std::string> Resolve(const std::string& path, int links);
+    const std::optional<std::string>& Folder(const std::string& folder);
+
+    std::unordered_map<std::string, std::optional<std::string>> mFolders;
+};
