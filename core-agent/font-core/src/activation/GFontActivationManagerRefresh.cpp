@@ -218,6 +218,10 @@ TUInt32 GFontActivationManager::DecideReportedFaces(
     TDatabasePtr& db, GTaskManager& taskManager,
     const std::vector<GActiveFontScanner::SActiveScannerInfo>& vScannerInfo, SReconciliation& pass)
 {
+    // Read once for the thousands of files a start-up scan reports.
+    GFileSystemSpec vault;
+    TUInt32 userID = 0;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::GetActivationFileContext(db, vault, userID));
     for (const GActiveFontScanner::SActiveScannerInfo& info : vScannerInfo)
     {
         if (info.fontLocation == kTypekitLocation)
@@ -230,8 +234,8 @@ TUInt32 GFontActivationManager::DecideReportedFaces(
         std::vector<TActivationToken> vTokens;
         std::vector<TUInt32> vFontIDs;
         std::vector<TUInt32> vActivationModes;
-        const TUInt32 err =
-            GOrchidraSql::GetFacesForActivationFile(db, GFileSystemSpec(info.path), vNames, vTokens, vFontIDs, vActivationModes);
+        const TUInt32 err = GOrchidraSql::GetFacesForActivationFile(db, vault, userID, GFileSystemSpec(info.path),
+                                                                    vNames, vTokens, vFontIDs, vActivationModes);
         if (err != CoreErrorCodes::kNotFound)
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
         CHK_COND(GLogger::kLoggingLevel_Error, kLogId, vNames.size() != vTokens.size(), CoreErrorCodes::kError);

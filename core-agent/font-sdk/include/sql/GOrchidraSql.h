@@ -709,6 +709,13 @@ public:
                                              std::vector<TActivationToken>& tokens,
                                              std::vector<TUInt32>& faceIDs,
                                              std::vector<TUInt32>& modes);
+    // The same with the vault folder and the user's rows given, for the
+    // many files of one scan (GetActivationFileContext gives both).
+    static TUInt32 GetFacesForActivationFile(TDatabasePtr db, const GFileSystemSpec& vault, TUInt32 userID,
+                                             const GFileSystemSpec& file, std::vector<std::string>& postscriptNames,
+                                             std::vector<TActivationToken>& tokens, std::vector<TUInt32>& faceIDs,
+                                             std::vector<TUInt32>& modes);
+    static TUInt32 GetActivationFileContext(TDatabasePtr db, GFileSystemSpec& vault, TUInt32& userID);
     // The faces with a file below the folder, compared as stored paths from
     // their start and byte for byte (quotes, "%" and "_" match themselves).
     // kInvalidParam for an empty path; kNotFound, the set untouched, for none.

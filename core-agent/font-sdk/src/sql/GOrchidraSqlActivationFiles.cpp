@@ -182,27 +182,46 @@ TUInt32 GOrchidraSql::GetFacesForActivationFile(TDatabasePtr db, const GFileSyst
     tokens.clear();
     faceIDs.clear();
     modes.clear();
-    CHK_SQL_DB(db);
     GFileSystemSpec vault;
+    TUInt32 userID = GServerUserTableDef::kNoUserId;
+    CHK_SQL(GetActivationFileContext(db, vault, userID));
+    // kNotFound, logged as such there, is an answer.
+    return GetFacesForActivationFile(db, vault, userID, file, postscriptNames, tokens, faceIDs, modes);
+}
+
+TUInt32 GOrchidraSql::GetActivationFileContext(TDatabasePtr db, GFileSystemSpec& vault, TUInt32& userID)
+{
+    CHK_SQL_DB(db);
     CHK_SQL(GOrchidraConfig::GetVaultDirectory(vault));
+    CHK_SQL(GetActivationUserID(db, userID));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::GetFacesForActivationFile(TDatabasePtr db, const GFileSystemSpec& vault, TUInt32 userID,
+                                                const GFileSystemSpec& file, std::vector<std::string>& postscriptNames,
+                                                std::vector<TActivationToken>& tokens, std::vector<TUInt32>& faceIDs,
+                                                std::vector<TUInt32>& modes)
+{
+    postscriptNames.clear();
+    tokens.clear();
+    faceIDs.clear();
+    modes.clear();
+    CHK_SQL_DB(db);
     // Vault files are stored relative to the vault folder, others in full.
     std::string storedPath;
     if (vault.GetSubPathFromSpec(file, storedPath) != 0)
         storedPath = file.GetFullPath();
-    TUInt32 userID = GServerUserTableDef::kNoUserId;
-    CHK_SQL(GetActivationUserID(db, userID));
 
     const std::string& act = Act::GetTableName();
-    const std::string sql =
+    // The same text for every file, made once.
+    static const std::string sql =
         "SELECT " + Qualified(FaceFile::GetTableName(), FaceFile::GetFontFaceFKColumnName()) + ", " +
         Qualified(act, Act::GetActivationIdColumnName()) + ", " +
         Qualified(FF::GetTableName(), FF::GetPostscriptNameColumnName()) + ", " +
-        Qualified(act, Act::GetStatusColumnName()) + " FROM " + FilesWithFaces() +
-        " LEFT OUTER JOIN " + act + " ON " +
+        Qualified(act, Act::GetStatusColumnName()) + " FROM " + FilesWithFaces() + " LEFT OUTER JOIN " + act + " ON " +
         Qualified(FaceFile::GetTableName(), FaceFile::GetFontFaceFKColumnName()) + " = " +
-        Qualified(act, Act::GetFaceIdFKColumnName()) + " AND " +
-        Qualified(act, Act::GetUserIdFKColumnName()) + " = ?2 WHERE " +
-        Qualified(AF::GetTableName(), AF::GetFilePathColumnName()) + " = ?1 ;";
+        Qualified(act, Act::GetFaceIdFKColumnName()) + " AND " + Qualified(act, Act::GetUserIdFKColumnName()) +
+        " = ?2 WHERE " + Qualified(AF::GetTableName(), AF::GetFilePathColumnName()) + " = ?1 ;";
     GSqliteResultset rs;
     CHK_SQL(db->ExecQuery(&rs, sql, {storedPath, userID}));
     CHK_COND(kDebug, kLogId, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
