@@ -218,9 +218,11 @@ TUInt32 GFontActivationManager::DecideReportedFaces(
     TDatabasePtr& db, GTaskManager& taskManager,
     const std::vector<GActiveFontScanner::SActiveScannerInfo>& vScannerInfo, SReconciliation& pass)
 {
+    if (vScannerInfo.empty())
+        return 0;
     // Read once for the thousands of files a start-up scan reports.
     GFileSystemSpec vault;
-    TUInt32 userID = 0;
+    TUInt32 userID = GServerUserTableDef::kNoUserId;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::GetActivationFileContext(db, vault, userID));
     for (const GActiveFontScanner::SActiveScannerInfo& info : vScannerInfo)
     {
