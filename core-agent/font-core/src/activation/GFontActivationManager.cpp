@@ -183,6 +183,10 @@ TUInt32 GFontActivationManager::GetAdditionalActivationFontFaces(const std::vect
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, readErr);
     std::set<TUInt32> collected;
     std::set<std::string> filesRead;
+    // Read once, when the first file is looked up.
+    GFileSystemSpec vault;
+    TUInt32 userID = GServerUserTableDef::kNoUserId;
+    bool bContextRead = false;
     for (const GFontActivationUtils::TFontInfoMap::value_type& entry : infos)
     {
         const SFontInfo& info = entry.second;
@@ -193,8 +197,12 @@ TUInt32 GFontActivationManager::GetAdditionalActivationFontFaces(const std::vect
         std::vector<TActivationToken> tokens;
         std::vector<TUInt32> ids;
         std::vector<TUInt32> modes;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                GOrchidraSql::GetFacesForActivationFile(db, info.activationFile, names, tokens, ids, modes));
+        if (!bContextRead)
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::GetActivationFileContext(db, vault, userID));
+        bContextRead = true;
+        CHK_ERR(
+            GLogger::kLoggingLevel_Error, kLogId,
+            GOrchidraSql::GetFacesForActivationFile(db, vault, userID, info.activationFile, names, tokens, ids, modes));
         for (TUInt32 id : ids)
             if (requested.count(id) == 0)
                 collected.insert(id);

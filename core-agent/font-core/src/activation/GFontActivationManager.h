@@ -283,8 +283,10 @@ protected:
 
 private:
     // Records every face stored in the file with the mode and the token of
-    // the registered face its name matches (GFontActivationManager_Linux.cpp).
-    TUInt32 RecordFacesOfFile(TDatabasePtr& db, const GFileSystemSpec& activationFile, EActivationMode mode,
+    // the registered face its name matches (GFontActivationManager_Linux.cpp);
+    // vault and userID as GOrchidraSql::GetActivationFileContext gives them.
+    TUInt32 RecordFacesOfFile(TDatabasePtr& db, const GFileSystemSpec& vault, TUInt32 userID,
+                              const GFileSystemSpec& activationFile, EActivationMode mode,
                               const std::vector<GOSFontRegistry::SFace>& registered, TActivationMap& map);
 
     static GRecursiveMutex& ActivationMutex();

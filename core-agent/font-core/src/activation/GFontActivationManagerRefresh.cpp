@@ -516,6 +516,9 @@ TUInt32 GFontActivationManager::RemoveSystemFonts(const std::vector<std::string>
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
     unsigned int workgroupID = 0;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::GetSystemFontsWorkgroupId(db, workgroupID));
+    GFileSystemSpec vault;
+    TUInt32 userID = GServerUserTableDef::kNoUserId;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::GetActivationFileContext(db, vault, userID));
     std::vector<TUInt32> faceIDs;
     for (const std::string& path : paths)
     {
@@ -524,7 +527,8 @@ TUInt32 GFontActivationManager::RemoveSystemFonts(const std::vector<std::string>
         std::vector<TActivationToken> tokens;
         std::vector<TUInt32> ids;
         std::vector<TUInt32> modes;
-        const TUInt32 err = GOrchidraSql::GetFacesForActivationFile(db, GFileSystemSpec(path), names, tokens, ids, modes);
+        const TUInt32 err = GOrchidraSql::GetFacesForActivationFile(db, vault, userID, GFileSystemSpec(path), names,
+                                                                    tokens, ids, modes);
         // A file without faces adds nothing to the removal.
         if (err != CoreErrorCodes::kNotFound)
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);

@@ -68,7 +68,11 @@ TUInt32 GFontActivationManager::OSActivateFont(TUInt32 /*fontID*/, const std::st
 
     TDatabasePtr db;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, RecordFacesOfFile(db, activationFile, mode, registered, map));
+    GFileSystemSpec vault;
+    TUInt32 userID = GServerUserTableDef::kNoUserId;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::GetActivationFileContext(db, vault, userID));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            RecordFacesOfFile(db, vault, userID, activationFile, mode, registered, map));
     return 0;
 }
 
@@ -85,6 +89,10 @@ TUInt32 GFontActivationManager::OSActivateFonts(std::vector<SOSFontActivation>& 
     GOSFontRegistry::GetSharedInstance()->RegisterFiles(files, GOSFontRegistry::GetScopeForMode(mode));
     // The caches are rebuilt while the records are written.
     GOSFontRegistry::GetSharedInstance()->BeginRebuild();
+    // Read once for the batch's files; a failure is each file's result.
+    GFileSystemSpec vault;
+    TUInt32 userID = GServerUserTableDef::kNoUserId;
+    const TUInt32 contextErr = GOrchidraSql::GetActivationFileContext(db, vault, userID);
     for (size_t i = 0; i < fonts.size(); ++i)
     {
         // A failed registration must not be recorded as active.
@@ -93,14 +101,16 @@ TUInt32 GFontActivationManager::OSActivateFonts(std::vector<SOSFontActivation>& 
         if (fonts[i].result != 0)
             continue;
         m_bOSActivationChanged = true;
-        fonts[i].result = RecordFacesOfFile(db, fonts[i].activationFile, mode, files[i].faces, map);
+        fonts[i].result =
+            contextErr != 0 ? contextErr
+                            : RecordFacesOfFile(db, vault, userID, fonts[i].activationFile, mode, files[i].faces, map);
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, fonts[i].result);
     }
     return 0;
 }
 
-TUInt32 GFontActivationManager::RecordFacesOfFile(TDatabasePtr& db, const GFileSystemSpec& activationFile,
-                                                  EActivationMode mode,
+TUInt32 GFontActivationManager::RecordFacesOfFile(TDatabasePtr& db, const GFileSystemSpec& vault, TUInt32 userID,
+                                                  const GFileSystemSpec& activationFile, EActivationMode mode,
                                                   const std::vector<GOSFontRegistry::SFace>& registered,
                                                   TActivationMap& map)
 {
@@ -110,7 +120,7 @@ TUInt32 GFontActivationManager::RecordFacesOfFile(TDatabasePtr& db, const GFileS
     std::vector<TUInt32> ids;
     std::vector<TUInt32> modes;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            GOrchidraSql::GetFacesForActivationFile(db, activationFile, names, tokens, ids, modes));
+            GOrchidraSql::GetFacesForActivationFile(db, vault, userID, activationFile, names, tokens, ids, modes));
     for (size_t i = 0; i < ids.size() && i < names.size(); ++i)
     {
         const TUInt64 matched = bActivate ? MatchRegisteredFace(names[i], registered) : 0;
