@@ -10,11 +10,17 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class GRealPaths
 {
 public:
     std::string Of(const std::string& path);
+
+    // The answers of Of for many files, in their order, resolved in parts on
+    // a few threads at once: each path costs system calls that do not depend
+    // on one another, and a scan lists thousands.
+    static std::vector<std::string> OfAll(const std::vector<std::string>& paths);
 
 private:
     std::optional<std::string> Resolve(const std::string& path, int links);

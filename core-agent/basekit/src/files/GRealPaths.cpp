@@ -3,13 +3,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <future>
+#include <thread>
+
+#include "GKeptThreads.h"
 
 namespace
 {
 // Links followed within one path before giving up, as the system does.
 constexpr int kMaxLinks = 40;
+// Parts of OfAll: below this many paths a part would cost more to hand over
+// than to resolve here; the threads are kept ones, shared with other work.
+constexpr size_t kMinPathsPerPart = 512;
+constexpr size_t kMaxParts = 8;
 
 std::optional<std::string> Whole(const std::string& path)
 {
@@ -23,6 +32,29 @@ std::optional<std::string> Whole(const std::string& path)
 std::string GRealPaths::Of(const std::string& path)
 {
     return Resolve(path, 0).value_or(path);
+}
+
+std::vector<std::string> GRealPaths::OfAll(const std::vector<std::string>& paths)
+{
+    std::vector<std::string> real(paths.size());
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t parts = std::clamp<size_t>(paths.size() / kMinPathsPerPart, 1, std::min(kMaxParts, cores));
+    // Whole runs of the list, not every n-th path: a listing holds a
+    // folder's files together, and each part keeps its own folders.
+    const auto resolvePart = [&paths, &real, parts](size_t part)
+    {
+        GRealPaths own;
+        const size_t end = paths.size() * (part + 1) / parts;
+        for (size_t i = paths.size() * part / parts; i < end; ++i)
+            real[i] = own.Of(paths[i]);
+    };
+    std::vector<std::future<void>> others;
+    for (size_t part = 1; part < parts; ++part)
+        others.push_back(GKeptThreads::Async([&resolvePart, part] { resolvePart(part); }));
+    resolvePart(0);
+    for (std::future<void>& other : others)
+        other.get();
+    return real;
 }
 
 std::optional<std::string> GRealPaths::Resolve(const std::string& path, int links)

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -19,51 +20,76 @@ std::string RealPathOrPath(const std::string& path)
 }
 }  // namespace
 
-// Every kind of path a font scan meets answers as realpath does, the same
-// folders asked again through the kept answers.
-TEST(GRealPathsTest, AnswersAsRealpathDoes)
+// root/real/deep/face.ttf, reached through a linked folder and links of
+// every kind, and every kind of path a font scan meets.
+class GRealPathsTest : public ::testing::Test
 {
-    char made[] = "/tmp/realpaths-XXXXXX";
-    ASSERT_NE(nullptr, ::mkdtemp(made));
-    const std::filesystem::path root = made;
-    // root/real/deep/face.ttf, reached through a linked folder and links of
-    // every kind.
-    std::filesystem::create_directories(root / "real" / "deep");
-    std::ofstream(root / "real" / "deep" / "face.ttf") << "x";
-    std::filesystem::create_directory_symlink(root / "real", root / "linkedFolder");
-    std::filesystem::create_directories(root / "shard");
-    std::filesystem::create_symlink(root / "real" / "deep" / "face.ttf", root / "shard" / "absolute");
-    std::filesystem::create_symlink("../real/deep/face.ttf", root / "shard" / "relative");
-    std::filesystem::create_symlink("relative", root / "shard" / "chained");
-    std::filesystem::create_symlink("../linkedFolder/deep/face.ttf", root / "shard" / "throughLinkedFolder");
-    std::filesystem::create_symlink(root / "gone.ttf", root / "shard" / "dangling");
-    std::filesystem::create_symlink("loopB", root / "shard" / "loopA");
-    std::filesystem::create_symlink("loopA", root / "shard" / "loopB");
+protected:
+    void SetUp() override
+    {
+        char made[] = "/tmp/realpaths-XXXXXX";
+        ASSERT_NE(nullptr, ::mkdtemp(made));
+        mRoot = made;
+        std::filesystem::create_directories(mRoot / "real" / "deep");
+        std::ofstream(mRoot / "real" / "deep" / "face.ttf") << "x";
+        std::filesystem::create_directory_symlink(mRoot / "real", mRoot / "linkedFolder");
+        std::filesystem::create_directories(mRoot / "shard");
+        std::filesystem::create_symlink(mRoot / "real" / "deep" / "face.ttf", mRoot / "shard" / "absolute");
+        std::filesystem::create_symlink("../real/deep/face.ttf", mRoot / "shard" / "relative");
+        std::filesystem::create_symlink("relative", mRoot / "shard" / "chained");
+        std::filesystem::create_symlink("../linkedFolder/deep/face.ttf", mRoot / "shard" / "throughLinkedFolder");
+        std::filesystem::create_symlink(mRoot / "gone.ttf", mRoot / "shard" / "dangling");
+        std::filesystem::create_symlink("loopB", mRoot / "shard" / "loopA");
+        std::filesystem::create_symlink("loopA", mRoot / "shard" / "loopB");
+        const std::string r = mRoot.string();
+        mPaths = {
+            r + "/real/deep/face.ttf",
+            r + "/linkedFolder/deep/face.ttf",
+            r + "/shard/absolute",
+            r + "/shard/relative",
+            r + "/shard/chained",
+            r + "/shard/throughLinkedFolder",
+            r + "/shard/../real/./deep/face.ttf",
+            r + "/real/deep/",
+            r + "/real/deep/..",
+            r + "/shard/dangling",
+            r + "/shard/loopA",
+            r + "/missing/face.ttf",
+            r + "/real/deep/missing.ttf",
+            "relative/face.ttf",
+            "/",
+        };
+    }
 
-    const std::string r = root.string();
-    const std::string kPaths[] = {
-        r + "/real/deep/face.ttf",
-        r + "/linkedFolder/deep/face.ttf",
-        r + "/shard/absolute",
-        r + "/shard/relative",
-        r + "/shard/chained",
-        r + "/shard/throughLinkedFolder",
-        r + "/shard/../real/./deep/face.ttf",
-        r + "/real/deep/",
-        r + "/real/deep/..",
-        r + "/shard/dangling",
-        r + "/shard/loopA",
-        r + "/missing/face.ttf",
-        r + "/real/deep/missing.ttf",
-        "relative/face.ttf",
-        "/",
-    };
+    void TearDown() override { std::filesystem::remove_all(mRoot); }
+
+    std::filesystem::path mRoot;
+    std::vector<std::string> mPaths;
+};
+
+// Each answers as realpath does, the same folders asked again through the
+// kept answers.
+TEST_F(GRealPathsTest, AnswersAsRealpathDoes)
+{
     GRealPaths realPaths;
     for (int pass = 0; pass < 2; ++pass)
-        for (const std::string& path : kPaths)
+        for (const std::string& path : mPaths)
         {
             SCOPED_TRACE(path);
             EXPECT_EQ(RealPathOrPath(path), realPaths.Of(path));
         }
-    std::filesystem::remove_all(root);
+}
+
+// A scan's worth of them at once: enough for several parts, each answer in
+// its own place.
+TEST_F(GRealPathsTest, ManyAtOnceAnswerInTheirOrder)
+{
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < 5000; ++i)
+        paths.push_back(mPaths[(i * 7) % mPaths.size()]);
+    const std::vector<std::string> real = GRealPaths::OfAll(paths);
+    ASSERT_EQ(paths.size(), real.size());
+    for (size_t i = 0; i < paths.size(); ++i)
+        ASSERT_EQ(RealPathOrPath(paths[i]), real[i]) << i << " " << paths[i];
+    EXPECT_TRUE(GRealPaths::OfAll({}).empty());
 }

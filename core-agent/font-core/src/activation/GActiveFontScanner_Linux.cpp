@@ -46,7 +46,10 @@ TUInt32 GActiveFontScanner::OSScanOnce(std::vector<SActiveScannerInfo>& vScanner
     TUInt32 result = 0;
     if (fonts == nullptr || fonts->nfont == 0)
         result = CoreErrorCodes::kIndexOutOfRange;
-    GRealPaths realPaths;
+    // The faces first, then all their files resolved at once.
+    std::vector<std::string> files;
+    std::vector<int> indexes;
+    std::vector<const FcChar8*> names;
     for (int i = 0; result == 0 && i < fonts->nfont; ++i)
     {
         FcChar8* file = nullptr;
@@ -57,14 +60,23 @@ TUInt32 GActiveFontScanner::OSScanOnce(std::vector<SActiveScannerInfo>& vScanner
         // Named instances of a variable font are not faces of their own.
         if ((index >> 16) != 0)
             continue;
-        SActiveScannerInfo info;
-        info.path = realPaths.Of(reinterpret_cast<const char*>(file));
         FcChar8* name = nullptr;
-        if (FcPatternGetString(fonts->fonts[i], FC_POSTSCRIPT_NAME, 0, &name) == FcResultMatch && name != nullptr)
-            info.postScriptName = reinterpret_cast<const char*>(name);
+        if (FcPatternGetString(fonts->fonts[i], FC_POSTSCRIPT_NAME, 0, &name) != FcResultMatch)
+            name = nullptr;
+        files.push_back(reinterpret_cast<const char*>(file));
+        indexes.push_back(index);
+        names.push_back(name);
+    }
+    const std::vector<std::string> realFiles = GRealPaths::OfAll(files);
+    for (size_t i = 0; result == 0 && i < realFiles.size(); ++i)
+    {
+        SActiveScannerInfo info;
+        info.path = realFiles[i];
+        if (names[i] != nullptr)
+            info.postScriptName = reinterpret_cast<const char*>(names[i]);
         else
             info.isCorrupt = true;
-        info.activationToken = GOSFontRegistry::MakeToken(info.path, static_cast<TUInt32>(index));
+        info.activationToken = GOSFontRegistry::MakeToken(info.path, static_cast<TUInt32>(indexes[i]));
         vScannerInfo.push_back(info);
         if (IsStopping())
             result = CoreErrorCodes::kStopped;
@@ -157,19 +169,20 @@ TUInt32 GActiveFontScanner::OSGetSystemFonts(std::set<std::string>& setSystemFon
     FcConfig* config = FreshConfig();
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, config, CoreErrorCodes::kNullPointer);
     FcFontSet* fonts = FcConfigGetFonts(config, FcSetSystem);
+    std::vector<std::string> files;
     for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i)
     {
         FcChar8* file = nullptr;
-        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch || file == nullptr)
-            continue;
-        const std::string real = realPaths.Of(reinterpret_cast<const char*>(file));
+        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch && file != nullptr)
+            files.push_back(reinterpret_cast<const char*>(file));
+    }
+    for (const std::string& real : GRealPaths::OfAll(files))
         for (const std::string& folder : realFolders)
             if (IsInFolder(real, folder))
             {
                 setSystemFonts.insert(real);
                 break;
             }
-    }
     FcConfigDestroy(config);
     CHK_COND(GLogger::kLoggingLevel_Info, kActivatorLogId, IsStopping(), CoreErrorCodes::kStopped);
     return 0;
