@@ -224,6 +224,17 @@ TUInt32 GFontActivationManager::DecideReportedFaces(
     GFileSystemSpec vault;
     TUInt32 userID = GServerUserTableDef::kNoUserId;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::GetActivationFileContext(db, vault, userID));
+    // The faces of every reported file through one look-up; a file reported
+    // for each of its faces is looked up once.
+    std::map<std::string, size_t> fileIndex;
+    std::vector<GFileSystemSpec> files;
+    for (const GActiveFontScanner::SActiveScannerInfo& info : vScannerInfo)
+        if (info.fontLocation != kTypekitLocation && fileIndex.emplace(info.path, files.size()).second)
+            files.emplace_back(info.path);
+    std::vector<GOrchidraSql::SActivationFileFaces> filesFaces;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            GOrchidraSql::GetFacesForActivationFiles(db, vault, userID, files, filesFaces));
+    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
     for (const GActiveFontScanner::SActiveScannerInfo& info : vScannerInfo)
     {
         if (info.fontLocation == kTypekitLocation)
@@ -232,15 +243,11 @@ TUInt32 GFontActivationManager::DecideReportedFaces(
                 kLogId, "GFontActivationManager::UpdateFontActivations() Found: Typekit Font --- Skipping");
             continue;
         }
-        std::vector<std::string> vNames;
-        std::vector<TActivationToken> vTokens;
-        std::vector<TUInt32> vFontIDs;
-        std::vector<TUInt32> vActivationModes;
-        const TUInt32 err = GOrchidraSql::GetFacesForActivationFile(db, vault, userID, GFileSystemSpec(info.path),
-                                                                    vNames, vTokens, vFontIDs, vActivationModes);
-        if (err != CoreErrorCodes::kNotFound)
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, vNames.size() != vTokens.size(), CoreErrorCodes::kError);
+        const GOrchidraSql::SActivationFileFaces& faces = filesFaces[fileIndex.at(info.path)];
+        const std::vector<std::string>& vNames = faces.postscriptNames;
+        const std::vector<TUInt32>& vFontIDs = faces.faceIDs;
+        const std::vector<TUInt32>& vActivationModes = faces.modes;
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, vNames.size() != faces.tokens.size(), CoreErrorCodes::kError);
         CHK_COND(GLogger::kLoggingLevel_Error, kLogId, vFontIDs.size() != vActivationModes.size(), CoreErrorCodes::kError);
         CHK_COND(GLogger::kLoggingLevel_Error, kLogId, vNames.size() != vActivationModes.size(), CoreErrorCodes::kError);
         CHK_COND(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);

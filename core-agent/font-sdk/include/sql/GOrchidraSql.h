@@ -716,6 +716,19 @@ public:
                                              std::vector<TActivationToken>& tokens, std::vector<TUInt32>& faceIDs,
                                              std::vector<TUInt32>& modes);
     static TUInt32 GetActivationFileContext(TDatabasePtr db, GFileSystemSpec& vault, TUInt32& userID);
+    // What GetFacesForActivationFile gives each of many files, through one
+    // statement: the entry of each file in their order, empty for a file
+    // that holds no face. A scan looks up thousands.
+    struct SActivationFileFaces
+    {
+        std::vector<std::string> postscriptNames;
+        std::vector<TActivationToken> tokens;
+        std::vector<TUInt32> faceIDs;
+        std::vector<TUInt32> modes;
+    };
+    static TUInt32 GetFacesForActivationFiles(TDatabasePtr db, const GFileSystemSpec& vault, TUInt32 userID,
+                                              const std::vector<GFileSystemSpec>& files,
+                                              std::vector<SActivationFileFaces>& faces);
     // The faces with a file below the folder, compared as stored paths from
     // their start and byte for byte (quotes, "%" and "_" match themselves).
     // kInvalidParam for an empty path; kNotFound, the set untouched, for none.

@@ -14,6 +14,7 @@
 #include "GSqliteResultset.h"
 #include "GSqliteTableDef.h"
 #include "GStringUtils.h"
+#include "RestfulMapperJson.h"
 #include "GSystem.h"
 
 using namespace OrchidraSql;
@@ -206,31 +207,60 @@ TUInt32 GOrchidraSql::GetFacesForActivationFile(TDatabasePtr db, const GFileSyst
     tokens.clear();
     faceIDs.clear();
     modes.clear();
+    std::vector<SActivationFileFaces> faces;
+    CHK_SQL(GetFacesForActivationFiles(db, vault, userID, {file}, faces));
+    CHK_COND(kDebug, kLogId, faces.front().faceIDs.empty(), CoreErrorCodes::kNotFound);
+    postscriptNames.swap(faces.front().postscriptNames);
+    tokens.swap(faces.front().tokens);
+    faceIDs.swap(faces.front().faceIDs);
+    modes.swap(faces.front().modes);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::GetFacesForActivationFiles(TDatabasePtr db, const GFileSystemSpec& vault, TUInt32 userID,
+                                                 const std::vector<GFileSystemSpec>& files,
+                                                 std::vector<SActivationFileFaces>& faces)
+{
+    faces.assign(files.size(), SActivationFileFaces());
     CHK_SQL_DB(db);
-    // Vault files are stored relative to the vault folder, others in full.
-    std::string storedPath;
-    if (vault.GetSubPathFromSpec(file, storedPath) != 0)
-        storedPath = file.GetFullPath();
+    if (files.empty())
+        return CoreErrorCodes::kSuccess;
+    // Vault files are stored relative to the vault folder, others in full;
+    // the paths go in as one JSON array, whatever their bytes.
+    restful_mapper::Json::Emitter paths;
+    paths.array_open();
+    for (const GFileSystemSpec& file : files)
+    {
+        std::string storedPath;
+        if (vault.GetSubPathFromSpec(file, storedPath) != 0)
+            storedPath = file.GetFullPath();
+        paths.string(storedPath);
+    }
+    paths.array_close();
 
     const std::string& act = Act::GetTableName();
-    // The same text for every file, made once.
+    // The same text for every call, made once. Each file's rows come as its
+    // own look-up by path lists them.
     static const std::string sql =
-        "SELECT " + Qualified(FaceFile::GetTableName(), FaceFile::GetFontFaceFKColumnName()) + ", " +
+        "WITH wanted AS ( SELECT key AS seq, value AS path FROM json_each( ?1 ) ) SELECT wanted.seq AS seq, " +
+        Qualified(FaceFile::GetTableName(), FaceFile::GetFontFaceFKColumnName()) + ", " +
         Qualified(act, Act::GetActivationIdColumnName()) + ", " +
         Qualified(FF::GetTableName(), FF::GetPostscriptNameColumnName()) + ", " +
-        Qualified(act, Act::GetStatusColumnName()) + " FROM " + FilesWithFaces() + " LEFT OUTER JOIN " + act + " ON " +
-        Qualified(FaceFile::GetTableName(), FaceFile::GetFontFaceFKColumnName()) + " = " +
+        Qualified(act, Act::GetStatusColumnName()) + " FROM wanted JOIN " + FilesWithFaces() + " LEFT OUTER JOIN " +
+        act + " ON " + Qualified(FaceFile::GetTableName(), FaceFile::GetFontFaceFKColumnName()) + " = " +
         Qualified(act, Act::GetFaceIdFKColumnName()) + " AND " + Qualified(act, Act::GetUserIdFKColumnName()) +
-        " = ?2 WHERE " + Qualified(AF::GetTableName(), AF::GetFilePathColumnName()) + " = ?1 ;";
+        " = ?2 WHERE " + Qualified(AF::GetTableName(), AF::GetFilePathColumnName()) + " = wanted.path ;";
     GSqliteResultset rs;
-    CHK_SQL(db->ExecQuery(&rs, sql, {storedPath, userID}));
-    CHK_COND(kDebug, kLogId, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
+    CHK_SQL(db->ExecQuery(&rs, sql, {paths.text(), userID}));
     for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
     {
+        TUInt32 seq = 0;
         TUInt32 faceID = 0;
         std::string name;
         char* rawToken = nullptr;
         char* rawStatus = nullptr;
+        CHK_SQL(rs.GetValue(row, "seq", seq));
+        CHK_COND(kErr, kLogId, seq >= faces.size(), CoreErrorCodes::kIndexOutOfRange);
         CHK_SQL(rs.GetValue(row, FaceFile::GetFontFaceFKColumnName(), faceID));
         CHK_SQL(rs.GetValue(row, FF::GetPostscriptNameColumnName(), name));
         CHK_SQL(rs.GetRawValue(row, Act::GetActivationIdColumnName(), rawToken));
@@ -242,10 +272,11 @@ TUInt32 GOrchidraSql::GetFacesForActivationFile(TDatabasePtr db, const GFileSyst
             CHK_SQL(GSqliteResultset::RawValueToTUInt64(rawToken, token));
         if (rawStatus)
             CHK_SQL(GSqliteResultset::RawValueToTUInt32(rawStatus, mode));
-        tokens.push_back(token);
-        postscriptNames.push_back(name);
-        faceIDs.push_back(faceID);
-        modes.push_back(mode);
+        SActivationFileFaces& file = faces[seq];
+        file.tokens.push_back(token);
+        file.postscriptNames.push_back(name);
+        file.faceIDs.push_back(faceID);
+        file.modes.push_back(mode);
     }
     return CoreErrorCodes::kSuccess;
 }

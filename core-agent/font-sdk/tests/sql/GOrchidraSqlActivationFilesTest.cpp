@@ -81,6 +81,62 @@ TEST_F(GOrchidraSqlActivationFilesTest, FacesOfAFileInAndOutOfTheVault)
     EXPECT_EQ(CoreErrorCodes::kNotFound, Faces("/elsewhere/c/Family.ttc", faces));
 }
 
+// Many files through one statement answer as each alone: their faces in
+// the order the file lists them (not by id), paths JSON must escape and bytes
+// that are no UTF-8 matched as stored, a file named twice answered twice,
+// one without faces empty.
+TEST_F(GOrchidraSqlActivationFilesTest, ManyFilesAnswerAsEachAlone)
+{
+    AddServer(1);
+    AddUser(6, 1, false, "USER-6");
+    for (int face = 5; face <= 9; ++face)
+        AddFaceAt(face, 2);
+    AddAssetFile(50, "c/Mixed.ttc");
+    for (int face : {7, 5, 6})
+        LinkFile(face, 50);
+    const std::string quoted = "/f/q\"uo\\te\n\x01 [x].otf";
+    const std::string notUtf8 = "/f/\xff\xfe\xed\xa0\x80.otf";
+    AddAssetFile(80, quoted);
+    AddAssetFile(90, notUtf8);
+    LinkFile(8, 80);
+    LinkFile(9, 90);
+    ASSERT_EQ(0u, S::SetActivationState(m_db, 5, kActivationMode_userPermanent, 0xF000000000000005ULL));
+    ASSERT_EQ(0u, S::SetActivationState(m_db, 9, kActivationMode_userTemporary, 9));
+    ASSERT_EQ(0u, S::SetActivationState(m_db, 6, 7, kActivationMode_userTemporary, 7));  // another user's
+
+    const std::vector<std::string> paths = {m_strVault + "/c/Mixed.ttc",  quoted,
+                                            m_strVault + "/c/Other.ttc",  notUtf8,
+                                            m_strVault + "/c/Family.ttc", "/home/u/Fonts/Font.otf",
+                                            m_strVault + "/c/Mixed.ttc"};
+    std::vector<GFileSystemSpec> files;
+    for (const std::string& path : paths)
+        files.emplace_back(path);
+    GFileSystemSpec vault;
+    TUInt32 userID = 0;
+    ASSERT_EQ(0u, S::GetActivationFileContext(m_db, vault, userID));
+    std::vector<S::SActivationFileFaces> many(1);
+    ASSERT_EQ(0u, S::GetFacesForActivationFiles(m_db, vault, userID, files, many));
+    ASSERT_EQ(paths.size(), many.size());
+    EXPECT_EQ((std::vector<TUInt32>{7, 5, 6}), many[0].faceIDs);
+    EXPECT_EQ((std::vector<TUInt32>{0, 4, 0}), many[0].modes);
+    for (size_t i = 0; i < paths.size(); ++i)
+    {
+        SCOPED_TRACE(paths[i]);
+        SFaces alone;
+        const TUInt32 err = Faces(paths[i], alone);
+        EXPECT_EQ(paths[i].find("Other") != std::string::npos ? CoreErrorCodes::kNotFound : 0u, err);
+        EXPECT_EQ(alone.ids, many[i].faceIDs);
+        EXPECT_EQ(alone.names, many[i].postscriptNames);
+        EXPECT_EQ(alone.tokens, many[i].tokens);
+        EXPECT_EQ(alone.modes, many[i].modes);
+    }
+    EXPECT_EQ((std::vector<TUInt32>{9}), many[3].faceIDs);
+    EXPECT_EQ((std::vector<TActivationToken>{9}), many[3].tokens);
+
+    ASSERT_EQ(0u, S::GetFacesForActivationFiles(m_db, vault, userID, {}, many));
+    EXPECT_TRUE(many.empty());
+}
+
 // Folder names are matched from the path's start and byte for byte: their
 // quotes, "%" and "_" match only themselves.
 TEST_F(GOrchidraSqlActivationFilesTest, FacesBelowAFolder)
