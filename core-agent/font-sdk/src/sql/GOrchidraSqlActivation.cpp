@@ -183,9 +183,21 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
     const std::string face = Qualified(act, Act::GetFaceIdFKColumnName());
     const std::string user = Qualified(act, Act::GetUserIdFKColumnName());
 
-    CHK_SQL(db->ExecNonQuery(WithBatch() + "DELETE FROM " + ActFile::GetTableName() + " WHERE " +
-                                 ActFile::GetFontActivationFKColumnName() + " IN ( " +
-                                 ActivationIdsOf(" IN ( SELECT face FROM batch )", true) + " ) ;",
+    const std::string& links = ActFile::GetTableName();
+    const std::string linkRow = Qualified(links, ActFile::GetFontActivationFKColumnName());
+    const std::string linkFile = Qualified(links, ActFile::GetAssetFileFKColumnName());
+    const std::string& faceFiles = GFontFaceFileTableDef::GetTableName();
+    // A row's links change only where its files did: a refresh's batch
+    // names every active face, whose links are nearly all as they were. The
+    // links of rows that go, and those to files the face no longer has, go.
+    CHK_SQL(db->ExecNonQuery(WithBatch() + "DELETE FROM " + links + " WHERE " + linkRow + " IN ( " +
+                                 ActivationIdsOf(" IN ( SELECT face FROM batch )", true) + " ) AND ( " + linkRow +
+                                 " IN ( " + ActivationIdsOf(" IN ( SELECT face FROM batch WHERE NOT keep )", true) +
+                                 " ) OR NOT EXISTS ( SELECT 1 FROM " + act + " JOIN " + faceFiles + " ON " +
+                                 Qualified(faceFiles, GFontFaceFileTableDef::GetFontFaceFKColumnName()) + " = " + face +
+                                 " WHERE " + Qualified(act, PK()) + " = " + linkRow + " AND " +
+                                 Qualified(faceFiles, GFontFaceFileTableDef::GetAssetFileFKColumnName()) + " = " +
+                                 linkFile + " ) ) ;",
                              values));
     // Only rows whose state changes are written: most of a refresh's batch
     // is unchanged, and each row written runs the table's triggers. The
@@ -206,9 +218,13 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
         values);
     CHK_COND(kErr, kLogId, err == GSqliteDatabase::kConstraintViolation, CoreErrorCodes::kNotFound);
     CHK_SQL(err);
-    CHK_SQL(db->ExecNonQuery(WithBatch() + LinkFilesOfRows(" JOIN batch ON batch.face = " + face + " WHERE " + user +
-                                                           " = ?2 AND batch.keep ORDER BY batch.seq ;"),
-                             values));
+    // The files a kept row is not yet linked to.
+    CHK_SQL(db->ExecNonQuery(
+        WithBatch() + LinkFilesOfRows(" JOIN batch ON batch.face = " + face + " WHERE " + user +
+                                      " = ?2 AND batch.keep AND NOT EXISTS ( SELECT 1 FROM " + links + " WHERE " +
+                                      linkRow + " = " + Qualified(act, PK()) + " AND " + linkFile + " = " +
+                                      Qualified(GAssetFileTableDef::GetTableName(), PK()) + " ) ORDER BY batch.seq ;"),
+        values));
     CHK_SQL(db->ExecNonQuery(WithBatch() + "DELETE FROM " + act + " WHERE " + Act::GetUserIdFKColumnName() +
                                  " = ?2 AND " + Act::GetFaceIdFKColumnName() +
                                  " IN ( SELECT face FROM batch WHERE NOT keep ) ;",

@@ -128,9 +128,12 @@ TEST_F(GOrchidraSqlActivationTest, ABatchWritesWhatTheWritesOneByOneWrite)
     };
     typedef std::vector<S::SActivationState> TBatch;
     // What the writes leave, taken back afterwards.
-    auto expectedAndRolledBack = [&](const TBatch& batch, bool bAtOnce) {
+    auto expectedAndRolledBack = [&](const TBatch& batch, const char* before, bool bAtOnce)
+    {
         GScopedSqliteTransaction transaction;
         EXPECT_EQ(0u, transaction.Begin(m_db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord));
+        if (before != nullptr)
+            Exec(before);
         if (bAtOnce)
             EXPECT_EQ(0u, S::SetActivationStates(m_db, 5, batch));
         else
@@ -140,25 +143,38 @@ TEST_F(GOrchidraSqlActivationTest, ABatchWritesWhatTheWritesOneByOneWrite)
         EXPECT_EQ(0u, transaction.Rollback());
         return left;
     };
+    // Files that a face lost and gained since its row was linked.
+    const char* const kFilesChanged =
+        "DELETE FROM FontFaceFile WHERE FontFace_id = 1 AND AssetFile_id = 11; "
+        "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (1, 20), (3, 10);";
     struct Case
     {
         const char* name;
         TBatch batch;
+        const char* before;
     } const kCases[] = {
         {"new, updated and removed rows",
-         {{3, kActivationMode_system, ~0ULL}, {1, kActivationMode_userPermanent, 4}, {2, kActivationMode_inactive, 0}}},
+         {{3, kActivationMode_system, ~0ULL}, {1, kActivationMode_userPermanent, 4}, {2, kActivationMode_inactive, 0}},
+         nullptr},
         {"inactive with an id keeps its row",
-         {{1, kActivationMode_inactive, 7}, {2, kActivationMode_userTemporary, 0}}},
-        {"a face without a row removed", {{3, kActivationMode_inactive, 0}}},
-        {"the same state again", {{1, kActivationMode_userTemporary, 7}}},
+         {{1, kActivationMode_inactive, 7}, {2, kActivationMode_userTemporary, 0}},
+         nullptr},
+        {"a face without a row removed", {{3, kActivationMode_inactive, 0}}, nullptr},
+        {"the same state again", {{1, kActivationMode_userTemporary, 7}}, nullptr},
         // Modes that sort alike are still different states.
-        {"a mode of the same sort rank", {{1, kActivationMode_designUserTemporary, 7}}},
-        {"only the id changes", {{1, kActivationMode_userTemporary, 11}}},
+        {"a mode of the same sort rank", {{1, kActivationMode_designUserTemporary, 7}}, nullptr},
+        {"only the id changes", {{1, kActivationMode_userTemporary, 11}}, nullptr},
+        {"the same state, the files changed", {{1, kActivationMode_userTemporary, 7}}, kFilesChanged},
+        {"new, kept and removed rows, the files changed",
+         {{3, kActivationMode_userTemporary, 3},
+          {1, kActivationMode_userPermanent, 7},
+          {2, kActivationMode_inactive, 0}},
+         kFilesChanged},
     };
     for (const Case& c : kCases)
     {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(expectedAndRolledBack(c.batch, false), expectedAndRolledBack(c.batch, true));
+        ASSERT_EQ(expectedAndRolledBack(c.batch, c.before, false), expectedAndRolledBack(c.batch, c.before, true));
     }
 
     // A failing face leaves none of the batch.
