@@ -35,6 +35,9 @@ enum ESlot
 // One list of folders per kind: here a user has two font folders, and
 // fontconfig may name further system ones.
 std::array<std::vector<std::string>, kSlotCount> sSystemPaths;
+// The same as specs, made once: a scan asks where each of thousands of
+// files lies.
+std::array<std::vector<GFileSystemSpec>, kSlotCount> sSystemFolders;
 std::atomic<bool> sSystemPathsFilled(false);
 GMutex sSystemPathsMutex;
 
@@ -111,6 +114,8 @@ TUInt32 InitializeFontFolderPaths()
     AddFontconfigSystemFolders(table);
 
     sSystemPaths = table;
+    for (size_t slot = 0; slot < kSlotCount; ++slot)
+        sSystemFolders[slot].assign(table[slot].begin(), table[slot].end());
     sSystemPathsFilled.store(true, std::memory_order_release);
     return 0;
 }
@@ -136,9 +141,9 @@ TUInt32 GOSFontRegistry::OSGetSystemFontLocation(const std::string& path, EFontL
     for (size_t slot = 0; slot < kSlotCount; ++slot)
     {
         // Component by component: a file of "fontsOld" is not in "fonts".
-        for (const std::string& folder : sSystemPaths[slot])
+        for (const GFileSystemSpec& folder : sSystemFolders[slot])
         {
-            if (GFileSystemSpec(folder).IsSubpath(file))
+            if (folder.IsSubpath(file))
             {
                 location = kKinds[slot];
                 return 0;
