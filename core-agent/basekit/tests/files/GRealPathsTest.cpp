@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#include "GKeptThreads.h"
 
 namespace
 {
@@ -92,4 +97,44 @@ TEST_F(GRealPathsTest, ManyAtOnceAnswerInTheirOrder)
     for (size_t i = 0; i < paths.size(); ++i)
         ASSERT_EQ(RealPathOrPath(paths[i]), real[i]) << i << " " << paths[i];
     EXPECT_TRUE(GRealPaths::OfAll({}).empty());
+}
+
+// With every kept thread held by other work, the caller resolves all the
+// parts itself instead of waiting behind that work.
+TEST_F(GRealPathsTest, ManyAtOnceDoNotWaitForBusyKeptThreads)
+{
+    // Shared with the holding work, which may still be ending after the test.
+    struct SHold
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool bRelease = false;
+        size_t holding = 0;
+    };
+    const auto hold = std::make_shared<SHold>();
+    for (unsigned int i = 0; i < GKeptThreads::kMaxThreads; ++i)
+        GKeptThreads::Post(
+            [hold]
+            {
+                std::unique_lock<std::mutex> guard(hold->lock);
+                ++hold->holding;
+                hold->changed.notify_all();
+                hold->changed.wait(guard, [&] { return hold->bRelease; });
+            });
+    {
+        std::unique_lock<std::mutex> guard(hold->lock);
+        hold->changed.wait(guard, [&] { return hold->holding == GKeptThreads::kMaxThreads; });
+    }
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < 5000; ++i)
+        paths.push_back(mPaths[i % mPaths.size()]);
+    const std::vector<std::string> real = GRealPaths::OfAll(paths);
+    {
+        std::lock_guard<std::mutex> guard(hold->lock);
+        hold->bRelease = true;
+    }
+    hold->changed.notify_all();
+    ASSERT_EQ(paths.size(), real.size());
+    for (size_t i = 0; i < paths.size(); ++i)
+        ASSERT_EQ(RealPathOrPath(paths[i]), real[i]) << i;
 }
