@@ -37,4 +37,11 @@ public:
         Post([task] { (*task)(); });
         return result;
     }
+
+    // Runs part(0) to part(count - 1), each once, on the caller's thread with
+    // up to `helpers` kept threads helping, and returns when all have run.
+    // The caller waits only for parts a helper has begun: a helper queued
+    // behind other work does nothing once it starts late, so the caller never
+    // waits for that work. `part` is called only before this returns.
+    static void RunParts(size_t count, size_t helpers, const std::function<void(size_t)>& part);
 };

@@ -1,6 +1,8 @@
 #include "GKeptThreads.h"
 
+#include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <deque>
 #include <mutex>
 #include <system_error>
@@ -74,4 +76,33 @@ void GKeptThreads::Post(std::function<void()> work)
     }
     // No thread at all: the caller does it.
     work();
+}
+
+void GKeptThreads::RunParts(size_t count, size_t helpers, const std::function<void(size_t)>& part)
+{
+    // Outlives the call: a helper may start after it has returned.
+    struct SParts
+    {
+        std::atomic<size_t> next{0};
+        std::mutex lock;
+        std::condition_variable allDone;
+        size_t done = 0;
+    };
+    const std::shared_ptr<SParts> shared = std::make_shared<SParts>();
+    const std::function<void(size_t)>* const run = &part;
+    const auto work = [shared, run, count]
+    {
+        for (size_t i = shared->next++; i < count; i = shared->next++)
+        {
+            (*run)(i);
+            std::lock_guard<std::mutex> guard(shared->lock);
+            if (++shared->done == count)
+                shared->allDone.notify_all();
+        }
+    };
+    for (size_t helper = 0; helper < helpers && helper + 1 < count; ++helper)
+        Post(work);
+    work();
+    std::unique_lock<std::mutex> lock(shared->lock);
+    shared->allDone.wait(lock, [&] { return shared->done == count; });
 }

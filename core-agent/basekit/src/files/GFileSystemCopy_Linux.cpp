@@ -528,18 +528,7 @@ constexpr size_t kSyncWaiters = 8;
 
 TUInt32 GFileSystem::OSSyncPaths(const std::vector<GFileSystemSpec>& paths)
 {
-    // Shared with the kept threads that help wait: one may start only after
-    // this call has returned, and then finds nothing left to do.
-    struct SSyncs
-    {
-        std::deque<GScopedFd> open;
-        std::atomic<size_t> next{0};
-        std::atomic<bool> failed{false};
-        std::mutex lock;
-        std::condition_variable allDone;
-        size_t done = 0;
-    };
-    const std::shared_ptr<SSyncs> syncs = std::make_shared<SSyncs>();
+    std::deque<GScopedFd> open;
     TUInt32 err = 0;
     for (const GFileSystemSpec& path : paths)
     {
@@ -552,7 +541,7 @@ TUInt32 GFileSystem::OSSyncPaths(const std::vector<GFileSystemSpec>& paths)
             err = GFileSystem::kFileNotFound;
             continue;
         }
-        syncs->open.emplace_back(fd);
+        open.emplace_back(fd);
         struct stat st;
         // Only a file's pages can be written back ahead; a folder's entries
         // go with the journal.
@@ -561,33 +550,21 @@ TUInt32 GFileSystem::OSSyncPaths(const std::vector<GFileSystemSpec>& paths)
     }
     // Waited for from a few threads at once: the journal then commits the
     // syncs that arrive together in one go instead of one after the other.
-    const auto wait = [](SSyncs& s)
-    {
-        for (size_t i = s.next++; i < s.open.size(); i = s.next++)
-        {
-            int rc = 0;
-            while ((rc = ::fdatasync(s.open[i].Get())) != 0 && errno == EINTR)
-            {
-            }
-            if (rc != 0)
-            {
-                CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, rc != 0, CoreErrorCodes::kError);
-                s.failed = true;
-            }
-            std::lock_guard<std::mutex> guard(s.lock);
-            if (++s.done == s.open.size())
-                s.allDone.notify_all();
-        }
-    };
-    const size_t waiters = std::min<size_t>(kSyncWaiters, syncs->open.size());
-    for (size_t t = 1; t < waiters; ++t)
-        GKeptThreads::Post([syncs, wait] { wait(*syncs); });
-    wait(*syncs);
-    {
-        std::unique_lock<std::mutex> lock(syncs->lock);
-        syncs->allDone.wait(lock, [&] { return syncs->done == syncs->open.size(); });
-    }
-    if (syncs->failed && err == 0)
+    std::atomic<bool> failed{false};
+    GKeptThreads::RunParts(open.size(), kSyncWaiters - 1,
+                           [&](size_t i)
+                           {
+                               int rc = 0;
+                               while ((rc = ::fdatasync(open[i].Get())) != 0 && errno == EINTR)
+                               {
+                               }
+                               if (rc != 0)
+                               {
+                                   CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, rc != 0, CoreErrorCodes::kError);
+                                   failed = true;
+                               }
+                           });
+    if (failed && err == 0)
         err = CoreErrorCodes::kError;
     return err;
 }

@@ -6,10 +6,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <atomic>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 #include <thread>
 
 #include "GKeptThreads.h"
@@ -42,40 +38,17 @@ std::vector<std::string> GRealPaths::OfAll(const std::vector<std::string>& paths
     std::vector<std::string> real(paths.size());
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t parts = std::clamp<size_t>(paths.size() / kMinPathsPerPart, 1, std::min(kMaxParts, cores));
-    // The parts are taken in turn by this thread and by kept threads that
-    // help; this thread waits only for parts a helper has begun, so work
-    // queued ahead of a helper never holds it up. A helper that starts after
-    // the last part was taken finds nothing to do.
-    struct SParts
-    {
-        std::atomic<size_t> next{0};
-        std::mutex lock;
-        std::condition_variable allDone;
-        size_t done = 0;
-    };
-    const std::shared_ptr<SParts> shared = std::make_shared<SParts>();
-    const std::vector<std::string>* const in = &paths;
-    std::vector<std::string>* const out = &real;
-    const auto work = [shared, in, out, parts]
-    {
-        for (size_t part = shared->next++; part < parts; part = shared->next++)
-        {
-            // Whole runs of the list, not every n-th path: a listing holds a
-            // folder's files together, and each part keeps its own folders.
-            GRealPaths own;
-            const size_t end = in->size() * (part + 1) / parts;
-            for (size_t i = in->size() * part / parts; i < end; ++i)
-                (*out)[i] = own.Of((*in)[i]);
-            std::lock_guard<std::mutex> guard(shared->lock);
-            if (++shared->done == parts)
-                shared->allDone.notify_all();
-        }
-    };
-    for (size_t helper = 1; helper < parts; ++helper)
-        GKeptThreads::Post(work);
-    work();
-    std::unique_lock<std::mutex> lock(shared->lock);
-    shared->allDone.wait(lock, [&] { return shared->done == parts; });
+    GKeptThreads::RunParts(parts, parts - 1,
+                           [&](size_t part)
+                           {
+                               // Whole runs of the list, not every n-th path: a
+                               // listing holds a folder's files together, and
+                               // each part keeps its own folders.
+                               GRealPaths own;
+                               const size_t end = paths.size() * (part + 1) / parts;
+                               for (size_t i = paths.size() * part / parts; i < end; ++i)
+                                   real[i] = own.Of(paths[i]);
+                           });
     return real;
 }
 
