@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <memory>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>

@@ -18,14 +18,11 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
