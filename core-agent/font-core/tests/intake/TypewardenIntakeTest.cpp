@@ -160,20 +160,30 @@ TEST_F(TypewardenIntakeTest, InstalledDejaVuInPlaceAndIntoTheVault)
     auto changes = boost::make_shared<FcCountingSink>("notification.data-changed");
     ASSERT_EQ(0u, mLink->RegisterNotificationHandler(changes));
 
+    // The agent's start takes the installed fonts as system fonts. The add
+    // comes after it, as a user's would: an add that raced it would find
+    // the files first and keep them in place.
+    const std::string systemFaces =
+        "FontFace f JOIN FontFaceFile l ON l.FontFace_id = f.id JOIN AssetFile a ON a.id = "
+        "l.AssetFile_id WHERE f.fontLocation = 8 AND a.local_path LIKE '" +
+        std::string(FcDejaVuFolder()) + "/%.ttf'";
+    ASSERT_TRUE(EventuallyTrue([&] { return mDb.Count(systemFaces) >= static_cast<long long>(files.size()); }, 60000));
     GKVMessage inPlace = Add(FcDejaVuFolder(), kAddFontLocation_InPlace, library);
     ASSERT_EQ("success.ok", inPlace.GetMessageAction()) << inPlace.GetMessageFault();
     std::vector<unsigned int> ids;
     ASSERT_EQ(0u, inPlace.GetMessageDataValue("fontIDs", ids));
     EXPECT_EQ(files.size(), ids.size());
     EXPECT_TRUE(EventuallyTrue([&] { return changes->mCount.load() > 0; }, 10000));
+    // Added in place, each file keeps its one face, the system's.
     for (const std::string& file : files)
     {
         const std::string name = FcIntakeDatabase::FcQuery(file, "postscriptname");
         EXPECT_EQ(1, mDb.Count("FontFace f JOIN FontFaceFile l ON l.FontFace_id = f.id JOIN AssetFile a ON a.id = "
-                               "l.AssetFile_id WHERE f.fontLocation = 2 AND a.local_path = '" +
+                               "l.AssetFile_id WHERE a.local_path = '" +
                                file + "' AND f.postscript_name = '" + name + "'"))
             << file;
     }
+    EXPECT_EQ(static_cast<long long>(files.size()), mDb.Count(systemFaces));
 
     GKVMessage vault = Add(FcDejaVuFolder(), kAddFontLocation_Vault, library);
     ASSERT_EQ("success.ok", vault.GetMessageAction()) << vault.GetMessageFault();
