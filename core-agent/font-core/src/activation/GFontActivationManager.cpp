@@ -1,5 +1,7 @@
 #include "GFontActivationManager.h"
 
+#include <map>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -181,28 +183,36 @@ TUInt32 GFontActivationManager::GetAdditionalActivationFontFaces(const std::vect
     const TUInt32 readErr = GFontActivationUtils::GetSharedInstance().GetSFontInfo(wanted, infos);
     if (readErr != GFontActivationUtils::kInvalidFontIDs)
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, readErr);
-    std::set<TUInt32> collected;
-    std::set<std::string> filesRead;
-    // Read once, when the first file is looked up.
+    // The files of the faces stored in place looked up together, then taken
+    // in turn: a face already collected from another file needs no look-up
+    // of its own.
+    std::map<std::string, size_t> fileIndex;
+    std::vector<GFileSystemSpec> files;
+    for (const GFontActivationUtils::TFontInfoMap::value_type& entry : infos)
+    {
+        const SFontInfo& info = entry.second;
+        if (info.location != kLocationType_Vault && info.location != kLocationType_Google &&
+            fileIndex.emplace(info.activationFile.GetFullPath(), files.size()).second)
+            files.push_back(info.activationFile);
+    }
+    if (files.empty())
+        return 0;
     GFileSystemSpec vault;
     TUInt32 userID = GServerUserTableDef::kNoUserId;
-    bool bContextRead = false;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::GetActivationFileContext(db, vault, userID));
+    std::vector<GOrchidraSql::SActivationFileFaces> faces;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            GOrchidraSql::GetFacesForActivationFiles(db, vault, userID, files, faces));
+    std::set<TUInt32> collected;
+    std::set<std::string> filesRead;
     for (const GFontActivationUtils::TFontInfoMap::value_type& entry : infos)
     {
         const SFontInfo& info = entry.second;
         if (collected.count(info.fontID) != 0 || info.location == kLocationType_Vault ||
             info.location == kLocationType_Google || !filesRead.insert(info.activationFile.GetFullPath()).second)
             continue;
-        std::vector<std::string> names;
-        std::vector<TActivationToken> tokens;
-        std::vector<TUInt32> ids;
-        std::vector<TUInt32> modes;
-        if (!bContextRead)
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::GetActivationFileContext(db, vault, userID));
-        bContextRead = true;
-        CHK_ERR(
-            GLogger::kLoggingLevel_Error, kLogId,
-            GOrchidraSql::GetFacesForActivationFile(db, vault, userID, info.activationFile, names, tokens, ids, modes));
+        const std::vector<TUInt32>& ids = faces[fileIndex.at(info.activationFile.GetFullPath())].faceIDs;
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ids.empty(), CoreErrorCodes::kNotFound);
         for (TUInt32 id : ids)
             if (requested.count(id) == 0)
                 collected.insert(id);

@@ -38,6 +38,7 @@
 #include "GMutex.h"
 #include "GOSFontRegistry.h"
 #include "GOrchidraConfig.h"
+#include "GOrchidraSql.h"
 #include "GScopedLock.h"
 #include "GSmartSetQuery.h"
 #include "GSqliteDatabase.h"
@@ -282,11 +283,11 @@ protected:
     bool m_bBroadcastProgress;
 
 private:
-    // Records every face stored in the file with the mode and the token of
-    // the registered face its name matches (GFontActivationManager_Linux.cpp);
-    // vault and userID as GOrchidraSql::GetActivationFileContext gives them.
-    TUInt32 RecordFacesOfFile(TDatabasePtr& db, const GFileSystemSpec& vault, TUInt32 userID,
-                              const GFileSystemSpec& activationFile, EActivationMode mode,
+    // Records every face stored in the file (its faces as
+    // GOrchidraSql::GetFacesForActivationFiles gives them) with the mode and
+    // the token of the registered face its name matches
+    // (GFontActivationManager_Linux.cpp); kNotFound for a file without faces.
+    TUInt32 RecordFacesOfFile(const GOrchidraSql::SActivationFileFaces& faces, EActivationMode mode,
                               const std::vector<GOSFontRegistry::SFace>& registered, TActivationMap& map);
 
     static GRecursiveMutex& ActivationMutex();

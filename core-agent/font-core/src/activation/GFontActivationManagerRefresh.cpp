@@ -526,21 +526,15 @@ TUInt32 GFontActivationManager::RemoveSystemFonts(const std::vector<std::string>
     GFileSystemSpec vault;
     TUInt32 userID = GServerUserTableDef::kNoUserId;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::GetActivationFileContext(db, vault, userID));
+    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
+    const std::vector<GFileSystemSpec> files(paths.begin(), paths.end());
+    std::vector<GOrchidraSql::SActivationFileFaces> faces;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            GOrchidraSql::GetFacesForActivationFiles(db, vault, userID, files, faces));
+    // A file without faces adds nothing to the removal.
     std::vector<TUInt32> faceIDs;
-    for (const std::string& path : paths)
-    {
-        CHK_COND(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
-        std::vector<std::string> names;
-        std::vector<TActivationToken> tokens;
-        std::vector<TUInt32> ids;
-        std::vector<TUInt32> modes;
-        const TUInt32 err = GOrchidraSql::GetFacesForActivationFile(db, vault, userID, GFileSystemSpec(path), names,
-                                                                    tokens, ids, modes);
-        // A file without faces adds nothing to the removal.
-        if (err != CoreErrorCodes::kNotFound)
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
-        faceIDs.insert(faceIDs.end(), ids.begin(), ids.end());
-    }
+    for (const GOrchidraSql::SActivationFileFaces& file : faces)
+        faceIDs.insert(faceIDs.end(), file.faceIDs.begin(), file.faceIDs.end());
     GScopedOrchidraSqliteTransaction transaction;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));

@@ -71,8 +71,10 @@ TUInt32 GFontActivationManager::OSActivateFont(TUInt32 /*fontID*/, const std::st
     GFileSystemSpec vault;
     TUInt32 userID = GServerUserTableDef::kNoUserId;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::GetActivationFileContext(db, vault, userID));
+    std::vector<GOrchidraSql::SActivationFileFaces> faces;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            RecordFacesOfFile(db, vault, userID, activationFile, mode, registered, map));
+            GOrchidraSql::GetFacesForActivationFiles(db, vault, userID, {activationFile}, faces));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, RecordFacesOfFile(faces.front(), mode, registered, map));
     return 0;
 }
 
@@ -89,10 +91,19 @@ TUInt32 GFontActivationManager::OSActivateFonts(std::vector<SOSFontActivation>& 
     GOSFontRegistry::GetSharedInstance()->RegisterFiles(files, GOSFontRegistry::GetScopeForMode(mode));
     // The caches are rebuilt while the records are written.
     GOSFontRegistry::GetSharedInstance()->BeginRebuild();
-    // Read once for the batch's files; a failure is each file's result.
+    // The faces of the batch's files through one look-up; a failure is each
+    // file's result.
     GFileSystemSpec vault;
     TUInt32 userID = GServerUserTableDef::kNoUserId;
-    const TUInt32 contextErr = GOrchidraSql::GetActivationFileContext(db, vault, userID);
+    std::vector<GOrchidraSql::SActivationFileFaces> faces;
+    TUInt32 lookupErr = GOrchidraSql::GetActivationFileContext(db, vault, userID);
+    if (lookupErr == 0)
+    {
+        std::vector<GFileSystemSpec> activationFiles;
+        for (const SOSFontActivation& font : fonts)
+            activationFiles.push_back(font.activationFile);
+        lookupErr = GOrchidraSql::GetFacesForActivationFiles(db, vault, userID, activationFiles, faces);
+    }
     for (size_t i = 0; i < fonts.size(); ++i)
     {
         // A failed registration must not be recorded as active.
@@ -101,26 +112,20 @@ TUInt32 GFontActivationManager::OSActivateFonts(std::vector<SOSFontActivation>& 
         if (fonts[i].result != 0)
             continue;
         m_bOSActivationChanged = true;
-        fonts[i].result =
-            contextErr != 0 ? contextErr
-                            : RecordFacesOfFile(db, vault, userID, fonts[i].activationFile, mode, files[i].faces, map);
+        fonts[i].result = lookupErr != 0 ? lookupErr : RecordFacesOfFile(faces[i], mode, files[i].faces, map);
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, fonts[i].result);
     }
     return 0;
 }
 
-TUInt32 GFontActivationManager::RecordFacesOfFile(TDatabasePtr& db, const GFileSystemSpec& vault, TUInt32 userID,
-                                                  const GFileSystemSpec& activationFile, EActivationMode mode,
+TUInt32 GFontActivationManager::RecordFacesOfFile(const GOrchidraSql::SActivationFileFaces& faces, EActivationMode mode,
                                                   const std::vector<GOSFontRegistry::SFace>& registered,
                                                   TActivationMap& map)
 {
     const bool bActivate = mode != kActivationMode_inactive;
-    std::vector<std::string> names;
-    std::vector<TActivationToken> tokens;
-    std::vector<TUInt32> ids;
-    std::vector<TUInt32> modes;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            GOrchidraSql::GetFacesForActivationFile(db, vault, userID, activationFile, names, tokens, ids, modes));
+    const std::vector<std::string>& names = faces.postscriptNames;
+    const std::vector<TUInt32>& ids = faces.faceIDs;
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ids.empty(), CoreErrorCodes::kNotFound);
     for (size_t i = 0; i < ids.size() && i < names.size(); ++i)
     {
         const TUInt64 matched = bActivate ? MatchRegisteredFace(names[i], registered) : 0;

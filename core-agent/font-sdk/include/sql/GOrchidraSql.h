@@ -709,12 +709,7 @@ public:
                                              std::vector<TActivationToken>& tokens,
                                              std::vector<TUInt32>& faceIDs,
                                              std::vector<TUInt32>& modes);
-    // The same with the vault folder and the user's rows given, for the
-    // many files of one scan (GetActivationFileContext gives both).
-    static TUInt32 GetFacesForActivationFile(TDatabasePtr db, const GFileSystemSpec& vault, TUInt32 userID,
-                                             const GFileSystemSpec& file, std::vector<std::string>& postscriptNames,
-                                             std::vector<TActivationToken>& tokens, std::vector<TUInt32>& faceIDs,
-                                             std::vector<TUInt32>& modes);
+    // The vault folder and the implicit user, for GetFacesForActivationFiles.
     static TUInt32 GetActivationFileContext(TDatabasePtr db, GFileSystemSpec& vault, TUInt32& userID);
     // What GetFacesForActivationFile gives each of many files, through one
     // statement: the entry of each file in their order, empty for a file

@@ -186,27 +186,6 @@ TUInt32 GOrchidraSql::GetFacesForActivationFile(TDatabasePtr db, const GFileSyst
     GFileSystemSpec vault;
     TUInt32 userID = GServerUserTableDef::kNoUserId;
     CHK_SQL(GetActivationFileContext(db, vault, userID));
-    // kNotFound, logged as such there, is an answer.
-    return GetFacesForActivationFile(db, vault, userID, file, postscriptNames, tokens, faceIDs, modes);
-}
-
-TUInt32 GOrchidraSql::GetActivationFileContext(TDatabasePtr db, GFileSystemSpec& vault, TUInt32& userID)
-{
-    CHK_SQL_DB(db);
-    CHK_SQL(GOrchidraConfig::GetVaultDirectory(vault));
-    CHK_SQL(GetActivationUserID(db, userID));
-    return CoreErrorCodes::kSuccess;
-}
-
-TUInt32 GOrchidraSql::GetFacesForActivationFile(TDatabasePtr db, const GFileSystemSpec& vault, TUInt32 userID,
-                                                const GFileSystemSpec& file, std::vector<std::string>& postscriptNames,
-                                                std::vector<TActivationToken>& tokens, std::vector<TUInt32>& faceIDs,
-                                                std::vector<TUInt32>& modes)
-{
-    postscriptNames.clear();
-    tokens.clear();
-    faceIDs.clear();
-    modes.clear();
     std::vector<SActivationFileFaces> faces;
     CHK_SQL(GetFacesForActivationFiles(db, vault, userID, {file}, faces));
     CHK_COND(kDebug, kLogId, faces.front().faceIDs.empty(), CoreErrorCodes::kNotFound);
@@ -214,6 +193,14 @@ TUInt32 GOrchidraSql::GetFacesForActivationFile(TDatabasePtr db, const GFileSyst
     tokens.swap(faces.front().tokens);
     faceIDs.swap(faces.front().faceIDs);
     modes.swap(faces.front().modes);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::GetActivationFileContext(TDatabasePtr db, GFileSystemSpec& vault, TUInt32& userID)
+{
+    CHK_SQL_DB(db);
+    CHK_SQL(GOrchidraConfig::GetVaultDirectory(vault));
+    CHK_SQL(GetActivationUserID(db, userID));
     return CoreErrorCodes::kSuccess;
 }
 
