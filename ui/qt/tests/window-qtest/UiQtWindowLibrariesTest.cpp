@@ -638,9 +638,18 @@ private slots:
         panel->selectFile(folder);
         panel->accept();
         QTRY_COMPARE_WITH_TIMEOUT(fonts->numberOfRows(), TSInt64(2), 60000);
-        for (TSInt64 row = 0; row < 2; ++row)
-            QVERIFY(fonts->pane().cellValue(fonts->itemAtRow(row), "menuName").text.find("Liberation") !=
-                    std::string::npos);
+        // A row names its face once the list has loaded it; until then it
+        // says it is loading.
+        const auto bothNamed = [&]
+        {
+            for (TSInt64 row = 0; row < 2; ++row)
+                if (fonts->pane().cellValue(fonts->itemAtRow(row), "menuName").text.find("Liberation") ==
+                    std::string::npos)
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(bothNamed(), 20000);
+        QCOMPARE(fonts->numberOfRows(), TSInt64(2));
     }
 
     // The select-app panel opens where the last application was chosen; a
