@@ -114,6 +114,7 @@ TEST_F(PanelEventsEndToEnd, ThePortGoesOutAtStartAndPerRequestAndThePanelStartsO
 {
     const std::string start = "com.corvanta.startpanel|1|test|-|";
     std::string port;
+    std::string transcript;
     {
         HostSession host;
         ASSERT_TRUE(host.Started());
@@ -125,10 +126,11 @@ TEST_F(PanelEventsEndToEnd, ThePortGoesOutAtStartAndPerRequestAndThePanelStartsO
         Deliver("com.corvanta.portnumberrequest");
         Deliver("com.corvanta.portnumberrequest {\"unread\":1}");
         EXPECT_TRUE(EventuallyTrue([&] { return RuntimeEvents().size() >= 4; }, 30000)) << ReadFile(mLog);
-        host.Finish();
+        transcript = host.Finish();
     }
     EXPECT_EQ(RuntimeEvents(),
-              (std::vector<std::string>{PortResponse(port), start, PortResponse(port), PortResponse(port)}));
+              (std::vector<std::string>{PortResponse(port), start, PortResponse(port), PortResponse(port)}))
+        << transcript;
 
     // The next start in the same home finds the panel started once already.
     WriteFile(mLog, "");
@@ -136,8 +138,8 @@ TEST_F(PanelEventsEndToEnd, ThePortGoesOutAtStartAndPerRequestAndThePanelStartsO
     HostSession again;
     ASSERT_TRUE(again.Started());
     const std::string secondPort = PortOf(again);
-    again.Finish();
-    EXPECT_EQ(RuntimeEvents(), std::vector<std::string>{PortResponse(secondPort)});
+    transcript = again.Finish();
+    EXPECT_EQ(RuntimeEvents(), std::vector<std::string>{PortResponse(secondPort)}) << transcript;
 }
 
 TEST_F(PanelEventsEndToEnd, EventsFromTheLibrarysThreadAreAnsweredInOrderOnTheHostsTimer)
