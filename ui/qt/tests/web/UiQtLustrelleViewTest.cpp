@@ -57,8 +57,19 @@ int ClosedPort()
     return ntohs(address.sin_port);
 }
 
-// A real press and release over the element, on the widget that takes the
-// page's input.
+// A real press and release at point, on the widget that takes the page's
+// input.
+void ClickAt(QWebEngineView& view, const QPointF& point)
+{
+    QWidget* target = view.focusProxy() ? view.focusProxy() : &view;
+    const QPointF global = target->mapToGlobal(point);
+    QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+// The same over the middle of the element.
 void ClickElement(QWebEngineView& view, const QString& id)
 {
     const QJsonObject box = QJsonDocument::fromJson(UiQtRunScript(view, "JSON.stringify(document.getElementById('" +
@@ -66,14 +77,25 @@ void ClickElement(QWebEngineView& view, const QString& id)
                                                         .toString()
                                                         .toUtf8())
                                 .object();
-    const QPointF point(box["x"].toDouble() + box["width"].toDouble() / 2,
-                        box["y"].toDouble() + box["height"].toDouble() / 2);
-    QWidget* target = view.focusProxy() ? view.focusProxy() : &view;
-    const QPointF global = target->mapToGlobal(point);
-    QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &release);
+    ClickAt(view, QPointF(box["x"].toDouble() + box["width"].toDouble() / 2,
+                          box["y"].toDouble() + box["height"].toDouble() / 2));
+}
+
+// Whether the page hears clicks: a page shown by its script may not yet
+// take input (the renderer drops it until its first frame is on screen),
+// so a click on a link could be lost. Clicks on an empty corner until the
+// page hears one.
+bool PageTakesClicks(QWebEngineView& view)
+{
+    UiQtRunScript(view,
+                  "window.pressesHeard = 0;"
+                  "document.addEventListener('mousedown', () => ++window.pressesHeard); 0");
+    return UiQtTurn(
+        [&]
+        {
+            ClickAt(view, QPointF(view.width() - 4, view.height() - 4));
+            return UiQtRunScript(view, "window.pressesHeard").toInt() > 0;
+        });
 }
 
 QString ScreenshotFile(const char* name)
@@ -175,6 +197,7 @@ TEST_F(UiQtLustrelleViewTest, LoadsOncePerEntryAndSendsLinksToTheBrowser)
     EXPECT_EQ(Qt::NoContextMenu, mView->webView()->contextMenuPolicy());
     const QUrl page = mView->webView()->url();
 
+    ASSERT_TRUE(PageTakesClicks(*mView->webView()));
     ClickElement(*mView->webView(), "next");
     ASSERT_TRUE(UiQtTurn([&] { return !mBrowser.opened.empty(); }));
     EXPECT_EQ(QUrl(QString::fromStdString(mServer.Url("/next.html"))), mBrowser.opened[0]);
