@@ -267,10 +267,20 @@ public:
         const std::string text = line + "\n";
         EXPECT_EQ(static_cast<ssize_t>(text.size()), write(mInput, text.data(), text.size())) << line;
     }
-    // Whether the transcript comes to hold text within timeoutMs.
+    // Whether the transcript comes to hold text within timeoutMs, on a line
+    // the host has written to its end: a read can find the first part of a
+    // line whose write has not yet copied the rest, as a line that crosses
+    // a page of the file is copied page by page.
     bool WaitFor(const std::string& text, long long timeoutMs = 60000) const
     {
-        return EventuallyTrue([&] { return Transcript().find(text) != std::string::npos; }, timeoutMs);
+        return EventuallyTrue(
+            [&]
+            {
+                const std::string transcript = Transcript();
+                const size_t at = transcript.find(text);
+                return at != std::string::npos && transcript.find('\n', at) != std::string::npos;
+            },
+            timeoutMs);
     }
     std::string Transcript() const { return ReadFile(mTranscript); }
     // Ends the script; the whole transcript once the host has ended.

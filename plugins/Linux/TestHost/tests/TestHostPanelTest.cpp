@@ -93,7 +93,7 @@ protected:
             [&]
             {
                 const std::string text = ReadFile(mTranscript);
-                return std::regex_search(text, match, std::regex("adapter: panel port=(\\d+)"));
+                return std::regex_search(text, match, std::regex("adapter: panel port=(\\d+)\n"));
             },
             30000))
             << ReadFile(mTranscript);
