@@ -59,6 +59,15 @@ class GSqliteResultset;
 class GScopedSqliteTransaction;
 class GSqliteStatementCache;
 
+class GSqliteBindValue;
+// Rows bound as one parameter, for the table-valued function "bound_rows":
+// "SELECT seq, c0, c1 FROM bound_rows( ?1 )" gives each row's index from 0
+// and its cells as bound ("c0" to "c7"; NULL past a row's end). A batch
+// that several statements join against is read in place, not parsed from a
+// text. Empty when the parameter holds anything else. Only statements the
+// program runs can call it, not schema text.
+typedef std::vector<std::vector<GSqliteBindValue>> GSqliteRows;
+
 // One value bound to a statement parameter.
 class GSqliteBindValue
 {
@@ -69,7 +78,8 @@ public:
         kType_Integer = 1,
         kType_Real = 2,
         kType_Text = 3,
-        kType_Blob = 4
+        kType_Blob = 4,
+        kType_Rows = 5
     };
 
     GSqliteBindValue() : mType(kType_Null), mInteger(0), mReal(0) {}
@@ -97,16 +107,28 @@ public:
         return v;
     }
 
+    // The rows stay shared, unchanged, while the statement runs.
+    static GSqliteBindValue Rows(std::shared_ptr<const GSqliteRows> rows)
+    {
+        GSqliteBindValue v;
+        v.mType = kType_Rows;
+        v.mRows = std::move(rows);
+        return v;
+    }
+
     EType GetType() const { return mType; }
     TSInt64 GetInteger() const { return mInteger; }
     double GetReal() const { return mReal; }
     const std::string& GetText() const { return mText; }
+    // Null unless the type is kType_Rows.
+    const GSqliteRows* GetRows() const { return mRows.get(); }
 
 private:
     EType mType;
     TSInt64 mInteger;
     double mReal;
     std::string mText;
+    std::shared_ptr<const GSqliteRows> mRows;
 };
 
 typedef std::vector<GSqliteBindValue> GSqliteBindValues;

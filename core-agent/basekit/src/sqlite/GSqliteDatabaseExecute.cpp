@@ -12,6 +12,7 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GLogger.h"
+#include "GSqliteBoundRows.h"
 #include "GSqliteDatabaseInternal.h"
 #include "GSqliteQuery.h"
 #include "GSqliteResultTable.h"
@@ -85,6 +86,10 @@ TUInt32 BindParameters(sqlite3_stmt* stmt, const GSqliteBindValues& params, int&
         case GSqliteBindValue::kType_Blob:
             rc = sqlite3_bind_blob(stmt, idx, v.GetText().data(),
                                    static_cast<int>(v.GetText().size()), SQLITE_STATIC);
+            break;
+        case GSqliteBindValue::kType_Rows:
+            rc = sqlite3_bind_pointer(stmt, idx, const_cast<GSqliteRows*>(v.GetRows()), GSqliteBoundRows::kPointerType,
+                                      nullptr);
             break;
         }
     }

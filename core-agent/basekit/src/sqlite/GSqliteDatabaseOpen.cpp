@@ -13,6 +13,7 @@
 #include "GFileSystem.h"
 #include "GFileSystemSpec.h"
 #include "GLogger.h"
+#include "GSqliteBoundRows.h"
 #include "GSqliteColumnDef.h"
 #include "GSqliteDatabaseInternal.h"
 #include "GSqliteResultset.h"
@@ -169,6 +170,8 @@ TUInt32 GSqliteDatabase::RegisterFunctions()
                                                nullptr, nullptr);
         CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, rc != SQLITE_OK, CoreErrorCodes::kError);
     }
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, GSqliteBoundRows::Register(m_pSqliteDb) != SQLITE_OK,
+             CoreErrorCodes::kError);
     return CoreErrorCodes::kSuccess;
 }
 

@@ -616,3 +616,58 @@ TEST(GSqliteDatabaseTest, TheContentVersionFollowsAConnectionThatLeavesTheLog)
         EXPECT_EQ(std::string(mode) == "WAL", std::filesystem::exists(spec.GetFullPath() + "-shm"));
     }
 }
+
+TEST(GSqliteDatabaseTest, BoundRowsGiveEachCellAsBoundAndNothingForAnythingElse)
+{
+    GSqliteDatabase db;
+    ASSERT_EQ(0u, db.OpenInMemoryDatabase());
+    const auto rows = std::make_shared<GSqliteRows>(GSqliteRows{
+        {7, std::string("it's"), 2.5, GSqliteBindValue::Null(), GSqliteBindValue::Blob(std::string("\x01\x00", 2))},
+        {-9223372036854775807LL - 1},
+        {},
+        {0, 1, 2, 3, 4, 5, 6, 7, 8},
+    });
+    const std::string sql =
+        "SELECT seq || ':' || quote(c0) || ',' || quote(c1) || ',' || quote(c2) || ',' || "
+        "quote(c3) || ',' || quote(c4) || ',' || quote(c7) FROM bound_rows( ?1 )";
+    const auto listed = [&](const GSqliteBindValue& bound)
+    {
+        GSqliteResultset rs;
+        EXPECT_EQ(0u, db.ExecQuery(&rs, sql, GSqliteBindValues{bound}));
+        std::vector<std::string> lines;
+        for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+        {
+            std::string line;
+            EXPECT_EQ(0u, rs.GetValue(row, 0u, line));
+            lines.push_back(line);
+        }
+        return lines;
+    };
+    // Past a row's end a cell is NULL; a ninth cell is not read.
+    EXPECT_EQ((std::vector<std::string>{"0:7,'it''s',2.5,NULL,X'0100',NULL",
+                                        "1:-9223372036854775808,NULL,NULL,NULL,NULL,NULL",
+                                        "2:NULL,NULL,NULL,NULL,NULL,NULL", "3:0,1,2,3,4,7"}),
+              listed(GSqliteBindValue::Rows(rows)));
+    // The statement kept from that run reads the rows bound next.
+    const auto other = std::make_shared<GSqliteRows>(GSqliteRows{{std::string("next")}});
+    EXPECT_EQ((std::vector<std::string>{"0:'next',NULL,NULL,NULL,NULL,NULL"}), listed(GSqliteBindValue::Rows(other)));
+    // Anything but rows gives no row, as does an empty set of rows.
+    for (const GSqliteBindValue& bound :
+         {GSqliteBindValue(std::string("[[1,2]]")), GSqliteBindValue(5), GSqliteBindValue::Null(),
+          GSqliteBindValue::Rows(std::make_shared<GSqliteRows>())})
+        EXPECT_TRUE(listed(bound).empty());
+
+    // A batch that one statement reads twice: in a join and in a sub-query.
+    ASSERT_EQ(0u, db.ExecNonQuery("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT); INSERT INTO t VALUES (1, 'a'); "
+                                  "INSERT INTO t VALUES (2, 'b'); INSERT INTO t VALUES (3, 'c');"));
+    const auto batch = std::make_shared<GSqliteRows>(GSqliteRows{{3, std::string("z")}, {1, std::string("y")}});
+    ASSERT_EQ(0u, db.ExecNonQuery("WITH batch AS ( SELECT c0 AS id, c1 AS v FROM bound_rows( ?1 ) ) UPDATE t SET v = "
+                                  "batch.v FROM batch WHERE t.id = batch.id AND t.id IN ( SELECT id FROM batch )",
+                                  GSqliteBindValues{GSqliteBindValue::Rows(batch)}));
+    EXPECT_EQ("y,b,z", QueryText(db, "SELECT group_concat(v, ',') FROM ( SELECT v FROM t ORDER BY id )"));
+
+    // Schema text cannot read a caller's rows.
+    ASSERT_EQ(0u, db.ExecNonQuery("CREATE VIEW w AS SELECT c0 FROM bound_rows( NULL )"));
+    GSqliteResultset rs;
+    EXPECT_NE(0u, db.ExecQuery(&rs, "SELECT * FROM w"));
+}

@@ -52,14 +52,13 @@ std::string LinkFilesOfRows(const std::string& joinsAndCondition)
 }
 
 // The batch of SetActivationStates as a table "batch ( seq, face, status,
-// token, keep )" from the JSON array bound to ?1, one [face, "status",
-// token, keep] per face: one statement text whatever the batch's size, so
-// every batch reuses the prepared statements.
+// token, keep )" from the rows bound to ?1, one [face, "status", token,
+// keep] per face: one statement text whatever the batch's size, so every
+// batch reuses the prepared statements, and read in place by each of them.
 const std::string& WithBatch()
 {
     static const std::string sql =
-        "WITH batch AS ( SELECT key AS seq, value ->> 0 AS face, value ->> 1 AS "
-        "status, value ->> 2 AS token, value ->> 3 AS keep FROM json_each( ?1 ) ) ";
+        "WITH batch AS ( SELECT seq, c0 AS face, c1 AS status, c2 AS token, c3 AS keep FROM bound_rows( ?1 ) ) ";
     return sql;
 }
 }  // namespace
@@ -161,7 +160,8 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
     CHK_SQL_DB(db);
     if (states.empty())
         return CoreErrorCodes::kSuccess;
-    std::string batch = "[";
+    auto batch = std::make_shared<GSqliteRows>();
+    batch->reserve(states.size());
     std::set<TUInt32> faces;
     for (const SActivationState& state : states)
     {
@@ -170,15 +170,13 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
         const bool bKeep = state.mode != kActivationMode_inactive || state.activationID != 0;
         // The status goes in as the text SetActivationState binds, the id
         // as the signed 64 bits SQLite stores.
-        batch += (batch.size() > 1 ? ",[" : "[") + std::to_string(state.faceID) + ",\"" +
-                 std::to_string(static_cast<int>(state.mode)) + "\"," +
-                 std::to_string(static_cast<long long>(state.activationID)) + (bKeep ? ",1]" : ",0]");
+        batch->push_back({state.faceID, std::to_string(static_cast<int>(state.mode)),
+                          static_cast<long long>(state.activationID), bKeep});
     }
-    batch += "]";
 
     GScopedSqliteTransaction transaction;
     CHK_SQL(transaction.Begin(db, kInheritOrDontRecord));
-    const GSqliteBindValues values{batch, userID};
+    const GSqliteBindValues values{GSqliteBindValue::Rows(std::move(batch)), userID};
     const std::string& act = Act::GetTableName();
     const std::string face = Qualified(act, Act::GetFaceIdFKColumnName());
     const std::string user = Qualified(act, Act::GetUserIdFKColumnName());
