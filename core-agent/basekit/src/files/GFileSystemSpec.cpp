@@ -1,5 +1,7 @@
 #include "GFileSystemSpec.h"
 
+#include <string_view>
+
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GLogger.h"
@@ -19,6 +21,35 @@ std::string StripSeparators(const std::string& strText, bool bTrailing, bool bLe
     if (bLeading)
         s = GStringUtils::StripPrecedingString(s, sep);
     return s;
+}
+
+// The next component of the path from `pos` on, past empty ones, as
+// GetNormalizedComponents splits it; false at the end.
+bool NextComponent(std::string_view path, size_t& pos, std::string_view& part)
+{
+    const char sep = GPathText::kSeparator;
+    while (pos < path.size() && path[pos] == sep)
+        ++pos;
+    if (pos >= path.size())
+        return false;
+    size_t end = path.find(sep, pos);
+    if (end == std::string_view::npos)
+        end = path.size();
+    part = path.substr(pos, end - pos);
+    pos = end;
+    return true;
+}
+
+// Whether no component is "." or "..": then the normalised components are
+// the path's own, and two paths compare without being copied apart.
+bool HasOnlyPlainComponents(std::string_view path)
+{
+    size_t pos = 0;
+    std::string_view part;
+    while (NextComponent(path, pos, part))
+        if (part == "." || part == "..")
+            return false;
+    return true;
 }
 
 } // namespace
@@ -205,6 +236,29 @@ TUInt32 GFileSystemSpec::GetSubPathFromSpec(const GFileSystemSpec& subFileSpec, 
 
     // Compared component by component after lexical normalisation, so that
     // "/a/../etc" is not taken to lie inside "/a" and "/ab" not inside "/a".
+    // Paths without "." or ".." are compared in place: scans ask this of
+    // every file they list.
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, subFileSpec.mFullPath.empty(), CoreErrorCodes::kNotFound);
+    if (HasOnlyPlainComponents(mFullPath) && HasOnlyPlainComponents(subFileSpec.mFullPath))
+    {
+        size_t folderPos = 0;
+        size_t candidatePos = 0;
+        std::string_view folderPart;
+        std::string_view candidatePart;
+        while (NextComponent(mFullPath, folderPos, folderPart))
+            CHK_COND(GLogger::kLoggingLevel_Debug, kLogId,
+                     !NextComponent(subFileSpec.mFullPath, candidatePos, candidatePart) || candidatePart != folderPart,
+                     CoreErrorCodes::kNotFound);
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogId,
+                 !NextComponent(subFileSpec.mFullPath, candidatePos, candidatePart), CoreErrorCodes::kNotFound);
+        do
+        {
+            if (!strSubPath.empty())
+                strSubPath += GPathText::kSeparator;
+            strSubPath.append(candidatePart);
+        } while (NextComponent(subFileSpec.mFullPath, candidatePos, candidatePart));
+        return 0;
+    }
     const std::vector<std::string> folder = GetNormalizedComponents(mFullPath);
     const std::vector<std::string> candidate = GetNormalizedComponents(subFileSpec.mFullPath);
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId,

@@ -241,6 +241,11 @@ TEST(GFileSystemSpecTest, SubpathComparesNormalisedComponents)
         {"/", "/x", true, "x"},
         {"", "/x/y", true, "x/y"},
         {"/a", "", false, ""},
+        {"/a/b", "/a", false, ""},
+        {"/a/b", "/a/bc/d", false, ""},
+        {"/a//b", "/a/b/c", true, "c"},
+        {"/a/b", "//a/b//c/d", true, "c/d"},
+        {"/a/b", "/a/b/c./..d", true, "c./..d"},
     };
     for (const auto& c : cases) {
         GFileSystemSpec folder;
