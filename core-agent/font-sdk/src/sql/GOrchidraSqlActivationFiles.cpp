@@ -14,7 +14,6 @@
 #include "GSqliteResultset.h"
 #include "GSqliteTableDef.h"
 #include "GStringUtils.h"
-#include "RestfulMapperJson.h"
 #include "GSystem.h"
 
 using namespace OrchidraSql;
@@ -213,23 +212,22 @@ TUInt32 GOrchidraSql::GetFacesForActivationFiles(TDatabasePtr db, const GFileSys
     if (files.empty())
         return CoreErrorCodes::kSuccess;
     // Vault files are stored relative to the vault folder, others in full;
-    // the paths go in as one JSON array, whatever their bytes.
-    restful_mapper::Json::Emitter paths;
-    paths.array_open();
+    // the paths go in as bound rows, whatever their bytes.
+    auto paths = std::make_shared<GSqliteRows>();
+    paths->reserve(files.size());
     for (const GFileSystemSpec& file : files)
     {
         std::string storedPath;
         if (vault.GetSubPathFromSpec(file, storedPath) != 0)
             storedPath = file.GetFullPath();
-        paths.string(storedPath);
+        paths->push_back({std::move(storedPath)});
     }
-    paths.array_close();
 
     const std::string& act = Act::GetTableName();
     // The same text for every call, made once. Each file's rows come as its
     // own look-up by path lists them.
     static const std::string sql =
-        "WITH wanted AS ( SELECT key AS seq, value AS path FROM json_each( ?1 ) ) SELECT wanted.seq AS seq, " +
+        "WITH wanted AS ( SELECT seq, c0 AS path FROM bound_rows( ?1 ) ) SELECT wanted.seq AS seq, " +
         Qualified(FaceFile::GetTableName(), FaceFile::GetFontFaceFKColumnName()) + ", " +
         Qualified(act, Act::GetActivationIdColumnName()) + ", " +
         Qualified(FF::GetTableName(), FF::GetPostscriptNameColumnName()) + ", " +
@@ -238,7 +236,7 @@ TUInt32 GOrchidraSql::GetFacesForActivationFiles(TDatabasePtr db, const GFileSys
         Qualified(act, Act::GetFaceIdFKColumnName()) + " AND " + Qualified(act, Act::GetUserIdFKColumnName()) +
         " = ?2 WHERE " + Qualified(AF::GetTableName(), AF::GetFilePathColumnName()) + " = wanted.path ;";
     GSqliteResultset rs;
-    CHK_SQL(db->ExecQuery(&rs, sql, {paths.text(), userID}));
+    CHK_SQL(db->ExecQuery(&rs, sql, {GSqliteBindValue::Rows(std::move(paths)), userID}));
     for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
     {
         TUInt32 seq = 0;
