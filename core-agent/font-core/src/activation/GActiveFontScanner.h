@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "GErrorCodeTable.h"
+#include "GFileSystemSpec.h"
 #include "GFontFaceTableDef.h"
 #include "GTypes.h"
 
@@ -52,7 +53,9 @@ public:
     // One scan attempt (no retry); kScanInterruptedByFontActivationChange
     // when fontconfig's configuration went stale during it.
     static TUInt32 OSScanOnce(std::vector<SActiveScannerInfo>& vScannerInfo);
-    // Location and system kind of a face from its path.
+    // Location and system kind of a face from its path; typekitFolder is
+    // GOSFontRegistry::GetTypekitFontsFolder, read once per scan.
     static TUInt32 GetLocationAndSystemType(bool bAllSystemFontsRequired, SActiveScannerInfo& info,
-                                            const std::set<std::string>& protectedSystemFonts);
+                                            const std::set<std::string>& protectedSystemFonts,
+                                            const GFileSystemSpec& typekitFolder);
 };

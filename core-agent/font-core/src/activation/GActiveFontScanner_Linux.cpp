@@ -117,6 +117,7 @@ TUInt32 GActiveFontScanner::OSGetActiveFonts(bool bAllSystemFontsRequired, std::
     // The SDK ships no list of protected PostScript names on Linux: faces of
     // the local font folder are optional.
     const std::set<std::string> protectedSystemFonts;
+    const GFileSystemSpec typekitFolder = GOSFontRegistry::GetTypekitFontsFolder();
     for (SActiveScannerInfo& info : vLocalScannerInfo)
     {
         if (info.isCorrupt)
@@ -125,7 +126,8 @@ TUInt32 GActiveFontScanner::OSGetActiveFonts(bool bAllSystemFontsRequired, std::
             GFontActivationManager manager(false);
             (void)manager.OSDeactivateFile(GFileSystemSpec(info.path));
         }
-        const TUInt32 err = GetLocationAndSystemType(bAllSystemFontsRequired, info, protectedSystemFonts);
+        const TUInt32 err =
+            GetLocationAndSystemType(bAllSystemFontsRequired, info, protectedSystemFonts, typekitFolder);
         CHK_ERR_LOG(GLogger::kLoggingLevel_Info, kActivatorLogId, err);
         vScannerInfo.push_back(info);
         CHK_COND(GLogger::kLoggingLevel_Info, kActivatorLogId, IsStopping(), CoreErrorCodes::kStopped);
@@ -134,10 +136,11 @@ TUInt32 GActiveFontScanner::OSGetActiveFonts(bool bAllSystemFontsRequired, std::
 }
 
 TUInt32 GActiveFontScanner::GetLocationAndSystemType(bool bAllSystemFontsRequired, SActiveScannerInfo& info,
-                                                     const std::set<std::string>& protectedSystemFonts)
+                                                     const std::set<std::string>& protectedSystemFonts,
+                                                     const GFileSystemSpec& typekitFolder)
 {
     CHK_ERR(GLogger::kLoggingLevel_Error, kActivatorLogId,
-            GOSFontRegistry::GetSystemFontLocation(info.path, info.fontLocation));
+            GOSFontRegistry::GetSystemFontLocation(info.path, typekitFolder, info.fontLocation));
     if (info.fontLocation == kLocationType_SystemUnknown || !GFontFaceTableDef::IsSystemFontLocation(info.fontLocation))
     {
         info.systemFontKind = kSystemFontKind_None;

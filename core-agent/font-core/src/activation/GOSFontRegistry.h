@@ -122,8 +122,14 @@ public:
     // The kind of system folder that holds path, or kLocationType_Typekit for
     // a Typekit file in none of them.
     static TUInt32 GetSystemFontLocation(const std::string& path, EFontLocationType& location);
+    // The same with the Typekit fonts folder read by the caller
+    // (GetTypekitFontsFolder), once for the thousands of files of a scan.
+    static TUInt32 GetSystemFontLocation(const std::string& path, const GFileSystemSpec& typekitFolder,
+                                         EFontLocationType& location);
     // True when path lies inside the Typekit fonts folder.
     static bool IsTypekitFont(const std::string& path);
+    // The Typekit fonts folder; empty (logged) when it cannot be told.
+    static GFileSystemSpec GetTypekitFontsFolder();
 
     // The scope a mode's links live in: temporary for the automatic and
     // temporary modes, permanent for the others.

@@ -119,6 +119,11 @@ TUInt32 InitializeFontFolderPaths()
     sSystemPathsFilled.store(true, std::memory_order_release);
     return 0;
 }
+// Whether path lies inside the folder; no folder holds nothing.
+bool IsInFolder(const GFileSystemSpec& folder, const std::string& path)
+{
+    return !folder.GetFullPath().empty() && folder.IsSubpath(GFileSystemSpec(path));
+}
 }  // namespace
 
 TUInt32 GOSFontRegistry::OSGetSystemFontPaths(std::vector<std::string>& paths)
@@ -162,14 +167,28 @@ TUInt32 GOSFontRegistry::GetSystemFontLocation(const std::string& path, EFontLoc
     return 0;
 }
 
+TUInt32 GOSFontRegistry::GetSystemFontLocation(const std::string& path, const GFileSystemSpec& typekitFolder,
+                                               EFontLocationType& location)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSGetSystemFontLocation(path, location));
+    if (location == kLocationType_SystemUnknown && IsInFolder(typekitFolder, path))
+        location = kLocationType_Typekit;
+    return 0;
+}
+
 bool GOSFontRegistry::IsTypekitFont(const std::string& path)
+{
+    return IsInFolder(GetTypekitFontsFolder(), path);
+}
+
+GFileSystemSpec GOSFontRegistry::GetTypekitFontsFolder()
 {
     GFileSystemSpec folder;
     const TUInt32 err = GOrchidraConfig::OSGetTypekitFontsFolderSpec(folder);
     if (err != 0)
     {
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
-        return false;
+        return GFileSystemSpec::GetEmptyFileSpec();
     }
-    return !folder.GetFullPath().empty() && folder.IsSubpath(GFileSystemSpec(path));
+    return folder;
 }

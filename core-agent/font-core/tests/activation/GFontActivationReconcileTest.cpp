@@ -159,14 +159,20 @@ TEST_F(GFontActivationReconcileTest, TheRealScanReportsRegisteredFilesAndSystemF
 {
     GOSFontRegistry::SetSharedInstance(nullptr);
     const std::string file = CopyFont("DejaVuSans.ttf", "Scanned.ttf");
+    // A registered file of the Typekit folder is reported as Typekit's.
+    const std::string typekitFile = GOSFontRegistry::GetTypekitFontsFolder().GetFullPath() + "/Kit.ttf";
+    std::filesystem::create_directories(std::filesystem::path(typekitFile).parent_path());
+    std::filesystem::copy_file(file, typekitFile);
     std::vector<GOSFontRegistry::SFace> faces;
-    ASSERT_EQ(0u, GOSFontRegistry::GetSharedInstance()->RegisterFile(GFileSystemSpec(file),
-                                                                     GOSFontRegistry::kScope_Temporary, faces));
+    for (const std::string& registered : {file, typekitFile})
+        ASSERT_EQ(0u, GOSFontRegistry::GetSharedInstance()->RegisterFile(GFileSystemSpec(registered),
+                                                                         GOSFontRegistry::kScope_Temporary, faces));
     ASSERT_EQ(0u, GOSFontRegistry::GetSharedInstance()->NotifyChanged());
     std::vector<Report> reports;
     ASSERT_EQ(0u, GActiveFontScanner::OSGetActiveFonts(false, reports));
     bool bFound = false;
     bool bSystem = false;
+    bool bTypekit = false;
     for (const Report& report : reports)
     {
         if (report.path == file)
@@ -175,6 +181,12 @@ TEST_F(GFontActivationReconcileTest, TheRealScanReportsRegisteredFilesAndSystemF
             EXPECT_EQ("DejaVuSans", report.postScriptName);
             EXPECT_EQ(GOSFontRegistry::MakeToken(file, 0), report.activationToken);
             EXPECT_EQ(kSystemFontKind_None, report.systemFontKind);
+            EXPECT_EQ(kLocationType_SystemUnknown, report.fontLocation);
+        }
+        if (report.path == typekitFile)
+        {
+            bTypekit = true;
+            EXPECT_EQ(kLocationType_Typekit, report.fontLocation);
         }
         if (report.path == SfDejaVuFolder() + "DejaVuSans.ttf")
         {
@@ -185,6 +197,7 @@ TEST_F(GFontActivationReconcileTest, TheRealScanReportsRegisteredFilesAndSystemF
     }
     EXPECT_TRUE(bFound);
     EXPECT_TRUE(bSystem);
+    EXPECT_TRUE(bTypekit);
     std::set<std::string> systemFonts;
     ASSERT_EQ(0u, GActiveFontScanner::OSGetSystemFonts(systemFonts));
     EXPECT_EQ(1u, systemFonts.count(SfDejaVuFolder() + "DejaVuSans.ttf"));
