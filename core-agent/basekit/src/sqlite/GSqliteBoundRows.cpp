@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <cstring>
-#include <new>
 
 #include "GSqliteDatabase.h"
 
@@ -48,16 +47,20 @@ int Disconnect(sqlite3_vtab* vtab)
 int BestIndex(sqlite3_vtab*, sqlite3_index_info* info)
 {
     int argument = -1;
+    bool bUnusable = false;
     for (int i = 0; i < info->nConstraint; ++i)
     {
         const auto& constraint = info->aConstraint[i];
         if (constraint.iColumn != kColumn_Rows || constraint.op != SQLITE_INDEX_CONSTRAINT_EQ)
             continue;
-        // The rows' argument must come first: a plan without it is no plan.
-        if (!constraint.usable)
-            return SQLITE_CONSTRAINT;
-        argument = i;
+        if (constraint.usable)
+            argument = i;
+        else
+            bUnusable = true;
     }
+    // The rows' argument must be known first: a plan without it is no plan.
+    if (argument < 0 && bUnusable)
+        return SQLITE_CONSTRAINT;
     // As json_each estimates a bound text: the joins keep the plans they had.
     info->estimatedCost = 1.0;
     if (argument < 0)
