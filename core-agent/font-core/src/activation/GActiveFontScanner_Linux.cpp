@@ -67,17 +67,18 @@ TUInt32 GActiveFontScanner::OSScanOnce(std::vector<SActiveScannerInfo>& vScanner
         indexes.push_back(index);
         names.push_back(name);
     }
-    const std::vector<std::string> realFiles = GRealPaths::OfAll(files);
+    std::vector<std::string> realFiles = GRealPaths::OfAll(files);
+    vScannerInfo.reserve(realFiles.size());
     for (size_t i = 0; result == 0 && i < realFiles.size(); ++i)
     {
         SActiveScannerInfo info;
-        info.path = realFiles[i];
+        info.path = std::move(realFiles[i]);
         if (names[i] != nullptr)
             info.postScriptName = reinterpret_cast<const char*>(names[i]);
         else
             info.isCorrupt = true;
         info.activationToken = GOSFontRegistry::MakeToken(info.path, static_cast<TUInt32>(indexes[i]));
-        vScannerInfo.push_back(info);
+        vScannerInfo.push_back(std::move(info));
         if (IsStopping())
             result = CoreErrorCodes::kStopped;
     }
@@ -129,7 +130,7 @@ TUInt32 GActiveFontScanner::OSGetActiveFonts(bool bAllSystemFontsRequired, std::
         const TUInt32 err =
             GetLocationAndSystemType(bAllSystemFontsRequired, info, protectedSystemFonts, typekitFolder);
         CHK_ERR_LOG(GLogger::kLoggingLevel_Info, kActivatorLogId, err);
-        vScannerInfo.push_back(info);
+        vScannerInfo.push_back(std::move(info));
         CHK_COND(GLogger::kLoggingLevel_Info, kActivatorLogId, IsStopping(), CoreErrorCodes::kStopped);
     }
     return 0;
