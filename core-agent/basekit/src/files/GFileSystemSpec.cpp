@@ -23,33 +23,31 @@ std::string StripSeparators(const std::string& strText, bool bTrailing, bool bLe
     return s;
 }
 
-// The next component of the path from `pos` on, past empty ones, as
-// GetNormalizedComponents splits it; false at the end.
-bool NextComponent(std::string_view path, size_t& pos, std::string_view& part)
+// The path's components after lexical normalisation, as views into it:
+// empty ones and "." dropped, ".." taking back the one before it.
+std::vector<std::string_view> NormalizedViews(std::string_view path)
 {
+    std::vector<std::string_view> out;
     const char sep = GPathText::kSeparator;
-    while (pos < path.size() && path[pos] == sep)
-        ++pos;
-    if (pos >= path.size())
-        return false;
-    size_t end = path.find(sep, pos);
-    if (end == std::string_view::npos)
-        end = path.size();
-    part = path.substr(pos, end - pos);
-    pos = end;
-    return true;
-}
-
-// Whether no component is "." or "..": then the normalised components are
-// the path's own, and two paths compare without being copied apart.
-bool HasOnlyPlainComponents(std::string_view path)
-{
-    size_t pos = 0;
-    std::string_view part;
-    while (NextComponent(path, pos, part))
-        if (part == "." || part == "..")
-            return false;
-    return true;
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t end = path.find(sep, start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        const std::string_view part = path.substr(start, end - start);
+        if (part == "..")
+        {
+            if (!out.empty())
+                out.pop_back();
+        }
+        else if (!part.empty() && part != ".")
+        {
+            out.push_back(part);
+        }
+        start = end + 1;
+    }
+    return out;
 }
 
 } // namespace
@@ -194,23 +192,8 @@ std::string GFileSystemSpec::GetPathExtension() const
 
 std::vector<std::string> GFileSystemSpec::GetNormalizedComponents(const std::string& strPath)
 {
-    std::vector<std::string> out;
-    const char sep = GPathText::kSeparator;
-    size_t start = 0;
-    while (start <= strPath.size()) {
-        size_t end = strPath.find(sep, start);
-        if (end == std::string::npos)
-            end = strPath.size();
-        std::string part = strPath.substr(start, end - start);
-        if (part == "..") {
-            if (!out.empty())
-                out.pop_back();
-        } else if (!part.empty() && part != ".") {
-            out.push_back(std::move(part));
-        }
-        start = end + 1;
-    }
-    return out;
+    const std::vector<std::string_view> views = NormalizedViews(strPath);
+    return std::vector<std::string>(views.begin(), views.end());
 }
 
 std::vector<std::string> GFileSystemSpec::GetPathComponents() const
@@ -236,41 +219,19 @@ TUInt32 GFileSystemSpec::GetSubPathFromSpec(const GFileSystemSpec& subFileSpec, 
 
     // Compared component by component after lexical normalisation, so that
     // "/a/../etc" is not taken to lie inside "/a" and "/ab" not inside "/a".
-    // Paths without "." or ".." are compared in place: scans ask this of
-    // every file they list.
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, subFileSpec.mFullPath.empty(), CoreErrorCodes::kNotFound);
-    if (HasOnlyPlainComponents(mFullPath) && HasOnlyPlainComponents(subFileSpec.mFullPath))
-    {
-        size_t folderPos = 0;
-        size_t candidatePos = 0;
-        std::string_view folderPart;
-        std::string_view candidatePart;
-        while (NextComponent(mFullPath, folderPos, folderPart))
-            CHK_COND(GLogger::kLoggingLevel_Debug, kLogId,
-                     !NextComponent(subFileSpec.mFullPath, candidatePos, candidatePart) || candidatePart != folderPart,
-                     CoreErrorCodes::kNotFound);
-        CHK_COND(GLogger::kLoggingLevel_Debug, kLogId,
-                 !NextComponent(subFileSpec.mFullPath, candidatePos, candidatePart), CoreErrorCodes::kNotFound);
-        do
-        {
-            if (!strSubPath.empty())
-                strSubPath += GPathText::kSeparator;
-            strSubPath.append(candidatePart);
-        } while (NextComponent(subFileSpec.mFullPath, candidatePos, candidatePart));
-        return 0;
-    }
-    const std::vector<std::string> folder = GetNormalizedComponents(mFullPath);
-    const std::vector<std::string> candidate = GetNormalizedComponents(subFileSpec.mFullPath);
+    // The components are views into both paths: scans ask this of every
+    // file they list.
+    const std::vector<std::string_view> folder = NormalizedViews(mFullPath);
+    const std::vector<std::string_view> candidate = NormalizedViews(subFileSpec.mFullPath);
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId,
              subFileSpec.mFullPath.empty() || candidate.size() <= folder.size(), CoreErrorCodes::kNotFound);
     for (size_t i = 0; i < folder.size(); ++i)
         CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, candidate[i] != folder[i], CoreErrorCodes::kNotFound);
 
-    const std::string sep = GPathText::kSeparatorText;
     for (size_t i = folder.size(); i < candidate.size(); ++i) {
         if (i > folder.size())
-            strSubPath += sep;
-        strSubPath += candidate[i];
+            strSubPath += GPathText::kSeparator;
+        strSubPath.append(candidate[i]);
     }
     return 0;
 }
