@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <string>
 
 #include "GSqliteDatabase.h"
 
@@ -23,9 +24,23 @@ struct SCursor
     size_t row;
 };
 
+// "CREATE TABLE x ( seq, c0, ..., rows HIDDEN )": a cell column for each of
+// kCells, in the order EColumn counts them.
+const std::string& Declaration()
+{
+    static const std::string sql = []
+    {
+        std::string text = "CREATE TABLE x ( seq";
+        for (int cell = 0; cell < GSqliteBoundRows::kCells; ++cell)
+            text += ", c" + std::to_string(cell);
+        return text + ", rows HIDDEN )";
+    }();
+    return sql;
+}
+
 int Connect(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** ppVtab, char**)
 {
-    int rc = sqlite3_declare_vtab(db, "CREATE TABLE x ( seq, c0, c1, c2, c3, c4, c5, c6, c7, rows HIDDEN )");
+    int rc = sqlite3_declare_vtab(db, Declaration().c_str());
     if (rc != SQLITE_OK)
         return rc;
     auto* vtab = static_cast<sqlite3_vtab*>(sqlite3_malloc(sizeof(sqlite3_vtab)));
