@@ -157,6 +157,12 @@ inline long FmBenchStatusKiB(const char* field)
     return 0;
 }
 
+// Milliseconds since start.
+inline double FmBenchMsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 // The p-th percentile (0..100) of the samples, sorting them.
 inline double FmBenchPercentile(std::vector<double>& samples, double p)
 {

@@ -45,11 +45,6 @@ constexpr int kPairs = 12;
 const char* const kActiveSource = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kExtraSource = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
 
-double MsSince(TClock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
-}
-
 std::string Name(const char* prefix, int i)
 {
     char text[64];
@@ -218,7 +213,7 @@ void BM_OneMoreFaceWithTenThousandActive(benchmark::State& state)
     // Started: every parked face is listed again.
     const TClock::time_point start = TClock::now();
     SFmChildRun listing;
-    while (MsSince(start) < 120000 &&
+    while (FmBenchMsSince(start) < 120000 &&
            (!FmBenchRunChild({"fc-list", ":postscriptname=DejaVuSans", "file"}, listing, false) ||
             listing.outputLines < static_cast<size_t>(kActive)))
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -251,14 +246,14 @@ void BM_OneMoreFaceWithTenThousandActive(benchmark::State& state)
                     state.SkipWithError("the request failed");
                     return;
                 }
-                replyMs[spaced].push_back(MsSince(request));
-                while (!FcListLists(Name("BnchOne", next)) && MsSince(request) < 60000)
+                replyMs[spaced].push_back(FmBenchMsSince(request));
+                while (!FcListLists(Name("BnchOne", next)) && FmBenchMsSince(request) < 60000)
                     ;
-                agentMs[spaced].push_back(MsSince(request));
+                agentMs[spaced].push_back(FmBenchMsSince(request));
                 // The floor of both figures: one fc-list that finds a face.
                 const TClock::time_point listing = TClock::now();
                 (void)FcListLists(Name("BnchOne", next));
-                fcListMs[spaced].push_back(MsSince(listing));
+                fcListMs[spaced].push_back(FmBenchMsSince(listing));
 
                 const TClock::time_point anchor = TClock::now();
                 const std::string newFolder = fixture.anchorFolder + "/" + std::to_string(next);
@@ -267,7 +262,7 @@ void BM_OneMoreFaceWithTenThousandActive(benchmark::State& state)
                 SFmChildRun run;
                 if (!FmBenchRunChild({"fc-cache", fixture.anchorFolder}, run, false) || !FcListLists(Name("BnchAnc", next)))
                     state.SkipWithError("the anchor's face is not listed");
-                anchorMs[spaced].push_back(MsSince(anchor));
+                anchorMs[spaced].push_back(FmBenchMsSince(anchor));
                 ratios[spaced].push_back(agentMs[spaced].back() / anchorMs[spaced].back());
             }
     }

@@ -2,15 +2,16 @@
 // (GFontLibraryFixture.h): the font, set and smart-set id lists the export
 // command builds from one library item (a font query through the data
 // facade, its id column read into a vector), against the same statement
-// run by a plain sqlite3 connection and its ids read into a vector. The
-// project path's figure carries its ratio to the anchor's last run
-// ("ratio"); the goal is within 1.5x.
+// run by a plain sqlite3 connection and its ids read into a vector, in
+// alternating pairs; "ratio" is the median of the per-pair ratios, the goal
+// within 1.5x.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <chrono>
 
 #include "CoreAgentController.h"
+#include "FmBenchSupport.h"
 #include "FmTestSandbox.h"
 #include "GFakeAgent.h"
 #include "GFileSystemSpec.h"
@@ -24,8 +25,6 @@
 
 namespace
 {
-double sAnchorSeconds = 0;
-
 struct SBench
 {
     sqlite3* raw = nullptr;
@@ -70,63 +69,74 @@ std::string LibrarySql()
     return sql;
 }
 
-void BM_PlainSelectOfTheLibrarysIds_Anchor(benchmark::State& state)
+// The anchor: the statement on the plain connection, its ids read.
+bool PlainSelect(const std::string& sql, std::vector<TUInt32>& ids)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(Bench().raw, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+        return false;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        ids.push_back(static_cast<TUInt32>(sqlite3_column_int64(stmt, 0)));
+    return sqlite3_finalize(stmt) == SQLITE_OK;
+}
+
+// Pairs of one walk and one plain SELECT, which of the two goes first
+// alternating, so that a slower spell of the host falls on both sides of
+// the ratio; the figure is the median of the per-pair ratios.
+void BM_ExportWalkAgainstPlainSelect(benchmark::State& state)
 {
     if (!Ready(state))
         return;
     const std::string sql = LibrarySql();
-    double seconds = 0;
-    size_t count = 0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(Bench().raw, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
-        {
-            state.SkipWithError(sqlite3_errmsg(Bench().raw));
-            return;
-        }
-        std::vector<TUInt32> ids;
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            ids.push_back(static_cast<TUInt32>(sqlite3_column_int64(stmt, 0)));
-        sqlite3_finalize(stmt);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        count = ids.size();
-    }
-    if (state.iterations() > 0)
-        sAnchorSeconds = seconds / state.iterations();
-    state.counters["faces"] = static_cast<double>(count);
-}
-
-void BM_ExportWalkOfALibraryItem(benchmark::State& state)
-{
-    if (!Ready(state))
-        return;
     auto library = std::make_shared<WorkgroupProxy>();
     library->setWorkgroupID(1);
     const ExportFontOperation::TThings things = {std::static_pointer_cast<GItem>(library)};
-    double seconds = 0;
-    size_t count = 0;
+    std::vector<double> walkMs, anchorMs, ratios;
+    size_t faces = 0, anchorFaces = 0;
+    int pair = 0;
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
-        std::vector<TUInt32> fontIDs;
-        std::vector<TUInt32> setIDs;
-        std::vector<TUInt32> smartSetIDs;
-        if (Bench().controller->exportIDsOfThings(things, fontIDs, setIDs, smartSetIDs) != 0)
+        double walk = 0, anchor = 0;
+        for (int side = 0; side < 2; ++side)
         {
-            state.SkipWithError("the library read failed");
-            return;
+            const auto start = std::chrono::steady_clock::now();
+            if ((side == 0) == (pair % 2 == 0))
+            {
+                std::vector<TUInt32> fontIDs;
+                std::vector<TUInt32> setIDs;
+                std::vector<TUInt32> smartSetIDs;
+                if (Bench().controller->exportIDsOfThings(things, fontIDs, setIDs, smartSetIDs) != 0)
+                {
+                    state.SkipWithError("the library read failed");
+                    return;
+                }
+                walk = FmBenchMsSince(start);
+                faces = fontIDs.size();
+            }
+            else
+            {
+                std::vector<TUInt32> ids;
+                if (!PlainSelect(sql, ids))
+                {
+                    state.SkipWithError(sqlite3_errmsg(Bench().raw));
+                    return;
+                }
+                anchor = FmBenchMsSince(start);
+                anchorFaces = ids.size();
+            }
         }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        count = fontIDs.size();
+        ++pair;
+        walkMs.push_back(walk);
+        anchorMs.push_back(anchor);
+        ratios.push_back(walk / anchor);
     }
-    state.counters["faces"] = static_cast<double>(count);
-    if (sAnchorSeconds > 0 && state.iterations() > 0)
-        state.counters["ratio"] = (seconds / state.iterations()) / sAnchorSeconds;
+    state.counters["faces"] = static_cast<double>(faces);
+    state.counters["anchor_faces"] = static_cast<double>(anchorFaces);
+    state.counters["walk_ms"] = FmBenchPercentile(walkMs, 50);
+    state.counters["anchor_ms"] = FmBenchPercentile(anchorMs, 50);
+    state.counters["ratio"] = FmBenchPercentile(ratios, 50);
+    state.counters["ratio_max"] = FmBenchPercentile(ratios, 100);
 }
 }  // namespace
 
-// The anchor first, so the project path can state its ratio.
-BENCHMARK(BM_PlainSelectOfTheLibrarysIds_Anchor)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(BM_ExportWalkOfALibraryItem)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_ExportWalkAgainstPlainSelect)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
