@@ -9,9 +9,10 @@
 // reports kScanInterruptedByFontActivationChange and is repeated (12 times
 // at most, 10 ms apart).
 //
-// No state; every operation may run on any thread. Stop requests of the
-// calling task are honoured between attempts and between faces.
+// No state of its own; every operation may run on any thread. Stop requests
+// of the calling task are honoured between attempts and between faces.
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,18 +42,41 @@ public:
         std::string postScriptName;
     };
 
+    // What one load of the OS's font list gave, with its files resolved. A
+    // refresh keeps the one of its system fonts for its scan, which then
+    // takes it instead of loading and resolving the list again: once, and
+    // only while the list's files and folders are as they were. A refresh
+    // keeps it only while it holds the activation lock from the one to the
+    // other, so that no activation of the agent falls between them.
+    class SListing
+    {
+    public:
+        SListing();
+        ~SListing();
+        SListing(const SListing&) = delete;
+        SListing& operator=(const SListing&) = delete;
+        // Lets what is kept go.
+        void Drop();
+
+        struct SState;
+        std::unique_ptr<SState> state;
+    };
+
     // One record per active face, in fontconfig's order (emptied first).
     // bAllSystemFontsRequired: every face in a system folder is required.
-    static TUInt32 OSGetActiveFonts(bool bAllSystemFontsRequired, std::vector<SActiveScannerInfo>& vScannerInfo);
+    // The first attempt takes listing's list when it may (null: none).
+    static TUInt32 OSGetActiveFonts(bool bAllSystemFontsRequired, std::vector<SActiveScannerInfo>& vScannerInfo,
+                                    SListing* listing = nullptr);
     // The real paths of the font files fontconfig lists in the OS's font
-    // folders (emptied first).
-    static TUInt32 OSGetSystemFonts(std::set<std::string>& setSystemFonts);
+    // folders (emptied first); the list read is kept in keep when given.
+    static TUInt32 OSGetSystemFonts(std::set<std::string>& setSystemFonts, SListing* keep = nullptr);
     // "RequiredFonts_Linux.txt", the list beside the agent.
     static std::string OSGetRequiredFontsFileName();
 
     // One scan attempt (no retry); kScanInterruptedByFontActivationChange
-    // when fontconfig's configuration went stale during it.
-    static TUInt32 OSScanOnce(std::vector<SActiveScannerInfo>& vScannerInfo);
+    // when fontconfig's configuration went stale during it. It takes
+    // listing's list when it may (null: none), and leaves listing empty.
+    static TUInt32 OSScanOnce(std::vector<SActiveScannerInfo>& vScannerInfo, SListing* listing = nullptr);
     // Location and system kind of a face from its path; typekitFolder is
     // GOSFontRegistry::GetTypekitFontsFolder, read once per scan.
     static TUInt32 GetLocationAndSystemType(bool bAllSystemFontsRequired, SActiveScannerInfo& info,

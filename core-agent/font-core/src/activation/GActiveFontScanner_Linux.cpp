@@ -2,6 +2,10 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GFontActivationManager.h"
@@ -32,60 +36,112 @@ bool IsInFolder(const std::string& path, const std::string& folder)
 }
 }  // namespace
 
+// A configuration with its fonts, and per listed face that names a file:
+// the file, once for all its faces, resolved; its index; its PostScript
+// name (null for none), which lives as long as the configuration.
+struct GActiveFontScanner::SListing::SState
+{
+    struct SFace
+    {
+        size_t file;
+        int index;
+        const FcChar8* name;
+    };
+    FcConfig* config = nullptr;
+    int patterns = 0;
+    std::vector<SFace> faces;
+    std::vector<std::string> realFiles;
+
+    SState() = default;
+    SState(const SState&) = delete;
+    SState& operator=(const SState&) = delete;
+    ~SState()
+    {
+        if (config != nullptr)
+            FcConfigDestroy(config);
+    }
+
+    // Loads the list as a client starting now would; false when fontconfig
+    // cannot load a configuration.
+    bool Load()
+    {
+        config = FreshConfig();
+        if (config == nullptr)
+            return false;
+        FcFontSet* fonts = FcConfigGetFonts(config, FcSetSystem);
+        patterns = fonts != nullptr ? fonts->nfont : 0;
+        // The faces first, then all their files resolved at once.
+        std::vector<std::string> files;
+        std::unordered_map<std::string_view, size_t> fileIndex;
+        for (int i = 0; i < patterns; ++i)
+        {
+            FcChar8* file = nullptr;
+            if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch || file == nullptr)
+                continue;
+            int index = 0;
+            (void)FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+            FcChar8* name = nullptr;
+            if (FcPatternGetString(fonts->fonts[i], FC_POSTSCRIPT_NAME, 0, &name) != FcResultMatch)
+                name = nullptr;
+            const auto placed = fileIndex.emplace(reinterpret_cast<const char*>(file), files.size());
+            if (placed.second)
+                files.emplace_back(reinterpret_cast<const char*>(file));
+            faces.push_back({placed.first->second, index, name});
+        }
+        realFiles = GRealPaths::OfAll(files);
+        return true;
+    }
+};
+
+GActiveFontScanner::SListing::SListing() = default;
+GActiveFontScanner::SListing::~SListing() = default;
+
+void GActiveFontScanner::SListing::Drop()
+{
+    state.reset();
+}
+
 std::string GActiveFontScanner::OSGetRequiredFontsFileName()
 {
     return "RequiredFonts_Linux.txt";
 }
 
-TUInt32 GActiveFontScanner::OSScanOnce(std::vector<SActiveScannerInfo>& vScannerInfo)
+TUInt32 GActiveFontScanner::OSScanOnce(std::vector<SActiveScannerInfo>& vScannerInfo, SListing* listing)
 {
     vScannerInfo.clear();
-    FcConfig* config = FreshConfig();
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, config, CoreErrorCodes::kNullPointer);
-    FcFontSet* fonts = FcConfigGetFonts(config, FcSetSystem);
-    TUInt32 result = 0;
-    if (fonts == nullptr || fonts->nfont == 0)
-        result = CoreErrorCodes::kIndexOutOfRange;
-    // The faces first, then all their files resolved at once.
-    std::vector<std::string> files;
-    std::vector<int> indexes;
-    std::vector<const FcChar8*> names;
-    for (int i = 0; result == 0 && i < fonts->nfont; ++i)
+    // The list read moments ago, while nothing it was read from changed.
+    std::unique_ptr<SListing::SState> list;
+    if (listing != nullptr && listing->state && FcConfigUptoDate(listing->state->config))
+        list = std::move(listing->state);
+    if (listing != nullptr)
+        listing->Drop();
+    if (!list)
     {
-        FcChar8* file = nullptr;
-        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch || file == nullptr)
-            continue;
-        int index = 0;
-        (void)FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
-        // Named instances of a variable font are not faces of their own.
-        if ((index >> 16) != 0)
-            continue;
-        FcChar8* name = nullptr;
-        if (FcPatternGetString(fonts->fonts[i], FC_POSTSCRIPT_NAME, 0, &name) != FcResultMatch)
-            name = nullptr;
-        files.push_back(reinterpret_cast<const char*>(file));
-        indexes.push_back(index);
-        names.push_back(name);
+        list = std::make_unique<SListing::SState>();
+        CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, list->Load(), CoreErrorCodes::kNullPointer);
     }
-    std::vector<std::string> realFiles = GRealPaths::OfAll(files);
-    vScannerInfo.reserve(realFiles.size());
-    for (size_t i = 0; result == 0 && i < realFiles.size(); ++i)
+    TUInt32 result = list->patterns == 0 ? static_cast<TUInt32>(CoreErrorCodes::kIndexOutOfRange) : 0;
+    vScannerInfo.reserve(list->faces.size());
+    for (size_t i = 0; result == 0 && i < list->faces.size(); ++i)
     {
+        const SListing::SState::SFace& face = list->faces[i];
+        // Named instances of a variable font are not faces of their own.
+        if ((face.index >> 16) != 0)
+            continue;
         SActiveScannerInfo info;
-        info.path = std::move(realFiles[i]);
-        if (names[i] != nullptr)
-            info.postScriptName = reinterpret_cast<const char*>(names[i]);
+        info.path = list->realFiles[face.file];
+        if (face.name != nullptr)
+            info.postScriptName = reinterpret_cast<const char*>(face.name);
         else
             info.isCorrupt = true;
-        info.activationToken = GOSFontRegistry::MakeToken(info.path, static_cast<TUInt32>(indexes[i]));
+        info.activationToken = GOSFontRegistry::MakeToken(info.path, static_cast<TUInt32>(face.index));
         vScannerInfo.push_back(std::move(info));
         if (IsStopping())
             result = CoreErrorCodes::kStopped;
     }
     // Files or folders of the configuration changed while it was read.
-    if (result == 0 && !FcConfigUptoDate(config))
+    if (result == 0 && !FcConfigUptoDate(list->config))
         result = kScanInterruptedByFontActivationChange;
-    FcConfigDestroy(config);
     if (result != 0)
         vScannerInfo.clear();
     CHK_ERR(result == kScanInterruptedByFontActivationChange || result == CoreErrorCodes::kStopped
@@ -95,14 +151,16 @@ TUInt32 GActiveFontScanner::OSScanOnce(std::vector<SActiveScannerInfo>& vScanner
     return 0;
 }
 
-TUInt32 GActiveFontScanner::OSGetActiveFonts(bool bAllSystemFontsRequired, std::vector<SActiveScannerInfo>& vScannerInfo)
+TUInt32 GActiveFontScanner::OSGetActiveFonts(bool bAllSystemFontsRequired,
+                                             std::vector<SActiveScannerInfo>& vScannerInfo, SListing* listing)
 {
     vScannerInfo.clear();
     std::vector<SActiveScannerInfo> vLocalScannerInfo;
     TUInt32 loopError = 0;
     for (TUInt32 attempt = 0; attempt < kMaxScanAttempts; ++attempt)
     {
-        loopError = OSScanOnce(vLocalScannerInfo);
+        // A retry reads the list afresh: the first attempt took listing's.
+        loopError = OSScanOnce(vLocalScannerInfo, attempt == 0 ? listing : nullptr);
         CHK_COND(GLogger::kLoggingLevel_Info, kActivatorLogId, IsStopping(), CoreErrorCodes::kStopped);
         if (loopError != kScanInterruptedByFontActivationChange)
             break;
@@ -157,9 +215,11 @@ TUInt32 GActiveFontScanner::GetLocationAndSystemType(bool bAllSystemFontsRequire
     return 0;
 }
 
-TUInt32 GActiveFontScanner::OSGetSystemFonts(std::set<std::string>& setSystemFonts)
+TUInt32 GActiveFontScanner::OSGetSystemFonts(std::set<std::string>& setSystemFonts, SListing* keep)
 {
     setSystemFonts.clear();
+    if (keep != nullptr)
+        keep->Drop();
     std::vector<std::string> folders;
     CHK_ERR(GLogger::kLoggingLevel_Error, kActivatorLogId, GOSFontRegistry::OSGetSystemFontPaths(folders));
     if (folders.empty())
@@ -170,24 +230,17 @@ TUInt32 GActiveFontScanner::OSGetSystemFonts(std::set<std::string>& setSystemFon
         realFolders.push_back(realPaths.Of(folder));
     // What fontconfig lists, not every file of the folders: files it does not
     // take for fonts would be analysed again at every refresh.
-    FcConfig* config = FreshConfig();
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, config, CoreErrorCodes::kNullPointer);
-    FcFontSet* fonts = FcConfigGetFonts(config, FcSetSystem);
-    std::vector<std::string> files;
-    for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i)
-    {
-        FcChar8* file = nullptr;
-        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch && file != nullptr)
-            files.push_back(reinterpret_cast<const char*>(file));
-    }
-    for (const std::string& real : GRealPaths::OfAll(files))
+    auto list = std::make_unique<SListing::SState>();
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, list->Load(), CoreErrorCodes::kNullPointer);
+    for (const std::string& real : list->realFiles)
         for (const std::string& folder : realFolders)
             if (IsInFolder(real, folder))
             {
                 setSystemFonts.insert(real);
                 break;
             }
-    FcConfigDestroy(config);
+    if (keep != nullptr)
+        keep->state = std::move(list);
     CHK_COND(GLogger::kLoggingLevel_Info, kActivatorLogId, IsStopping(), CoreErrorCodes::kStopped);
     return 0;
 }

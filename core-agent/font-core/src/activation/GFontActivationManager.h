@@ -320,4 +320,7 @@ private:
     TUInt32 DemoteInactiveRequiredFonts(TDatabasePtr& db, SReconciliation& pass);
 
     GScopedLock m_Lock;
+    // The system fonts' list of the running refresh, for its scan; null
+    // outside a refresh.
+    GActiveFontScanner::SListing* m_pRefreshListing = nullptr;
 };

@@ -132,7 +132,8 @@ TUInt32 GFontActivationManager::GetOSReportedActiveFonts(std::vector<GActiveFont
 {
     bool isClient = false;
     CHK_ERR(GLogger::kLoggingLevel_Error, "AttributeManager", GetIsClient(isClient));
-    CHK_ERR(GLogger::kLoggingLevel_Error, "AttributeManager", GActiveFontScanner::OSGetActiveFonts(isClient, vScannerInfo));
+    CHK_ERR(GLogger::kLoggingLevel_Error, "AttributeManager",
+            GActiveFontScanner::OSGetActiveFonts(isClient, vScannerInfo, m_pRefreshListing));
     return 0;
 }
 
@@ -146,16 +147,20 @@ TUInt32 GFontActivationManager::RefreshActiveFontList()
     std::set<std::string> setSystemFonts;
     std::vector<std::string> toAdd;
     std::vector<std::string> toRemove;
+    // Read once for both of the refresh's looks at the OS's fonts.
+    GActiveFontScanner::SListing listing;
     if (collaborators)
         CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, collaborators->ManageSystemFonts());
     CHK_COND_EXIT(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
-    CHK_ERR_EXIT(GLogger::kLoggingLevel_Info, kLogId, GActiveFontScanner::OSGetSystemFonts(setSystemFonts));
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_Info, kLogId, GActiveFontScanner::OSGetSystemFonts(setSystemFonts, &listing));
     CHK_COND_EXIT(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
     CHK_ERR_EXIT(GLogger::kLoggingLevel_Info, kLogId, ClassifySystemFonts(setSystemFonts, toAdd, toRemove));
     CHK_COND_EXIT(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
     if (!toAdd.empty())
     {
-        // The intake takes the lock of its own writes; activation waits.
+        // The intake takes the lock of its own writes; activation waits. An
+        // activation may come first: the scan reads the list again.
+        listing.Drop();
         Unlock();
         CHK_ERR_EXIT(GLogger::kLoggingLevel_Info, kLogId, AddSystemFonts(toAdd));
         Lock();
@@ -165,8 +170,10 @@ TUInt32 GFontActivationManager::RefreshActiveFontList()
     CHK_ERR_EXIT(GLogger::kLoggingLevel_Info, kLogId, RemoveSystemFonts(toRemove));
     CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, StartTypekitFolderWatcher());
     CHK_COND_EXIT(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
+    m_pRefreshListing = &listing;
     CHK_ERR_EXIT(GLogger::kLoggingLevel_Info, kLogId, UpdateFontActivations());
 CHK_EXIT:
+    m_pRefreshListing = nullptr;
     Unlock();
     return CHK_ERR_VAR;
 }

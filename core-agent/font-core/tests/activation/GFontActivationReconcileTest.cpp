@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <thread>
+
 #include "ActivationTestSupport.h"
 #include "CoreErrorCodes.h"
 #include "GFontActivationManager.h"
@@ -203,4 +208,54 @@ TEST_F(GFontActivationReconcileTest, TheRealScanReportsRegisteredFilesAndSystemF
     EXPECT_EQ(1u, systemFonts.count(SfDejaVuFolder() + "DejaVuSans.ttf"));
     EXPECT_EQ(0u, systemFonts.count(file));
     EXPECT_EQ("RequiredFonts_Linux.txt", GActiveFontScanner::OSGetRequiredFontsFileName());
+}
+
+TEST_F(GFontActivationReconcileTest, TheSystemFontsListServesTheNextScanOnlyWhileWhatItWasReadFromIsUnchanged)
+{
+    GOSFontRegistry::SetSharedInstance(nullptr);
+    const std::shared_ptr<GOSFontRegistry> registry = GOSFontRegistry::GetSharedInstance();
+    const auto registerFile = [&](const std::string& path)
+    {
+        std::vector<GOSFontRegistry::SFace> faces;
+        ASSERT_EQ(0u, registry->RegisterFile(GFileSystemSpec(path), GOSFontRegistry::kScope_Temporary, faces));
+        ASSERT_EQ(0u, registry->NotifyChanged());
+    };
+    const auto lists = [](const std::vector<Report>& reports, const std::string& path)
+    { return std::any_of(reports.begin(), reports.end(), [&](const Report& report) { return report.path == path; }); };
+    const std::string listed = CopyFont("DejaVuSans.ttf", "Listed.ttf");
+    registerFile(listed);
+    std::vector<Report> fresh;
+    ASSERT_EQ(0u, GActiveFontScanner::OSScanOnce(fresh));
+    ASSERT_TRUE(lists(fresh, listed));
+
+    // Unchanged: the scan reports from the kept list what a fresh read gives,
+    // and takes it once.
+    GActiveFontScanner::SListing listing;
+    std::set<std::string> systemFonts;
+    ASSERT_EQ(0u, GActiveFontScanner::OSGetSystemFonts(systemFonts, &listing));
+    ASSERT_TRUE(listing.state);
+    std::vector<Report> kept;
+    ASSERT_EQ(0u, GActiveFontScanner::OSScanOnce(kept, &listing));
+    EXPECT_FALSE(listing.state);
+    ASSERT_EQ(fresh.size(), kept.size());
+    for (size_t i = 0; i < fresh.size(); ++i)
+    {
+        EXPECT_EQ(fresh[i].path, kept[i].path);
+        EXPECT_EQ(fresh[i].postScriptName, kept[i].postScriptName);
+        EXPECT_EQ(fresh[i].activationToken, kept[i].activationToken);
+        EXPECT_EQ(fresh[i].isCorrupt, kept[i].isCorrupt);
+    }
+
+    // A file registered after the list was read (in a later second, which
+    // is what fontconfig's dates tell apart): the scan reads afresh.
+    ASSERT_EQ(0u, GActiveFontScanner::OSGetSystemFonts(systemFonts, &listing));
+    ASSERT_TRUE(listing.state);
+    for (const time_t read = time(nullptr); time(nullptr) == read;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string later = CopyFont("DejaVuSans.ttf", "Later.ttf");
+    registerFile(later);
+    std::vector<Report> afterChange;
+    ASSERT_EQ(0u, GActiveFontScanner::OSScanOnce(afterChange, &listing));
+    EXPECT_FALSE(listing.state);
+    EXPECT_TRUE(lists(afterChange, later));
 }
