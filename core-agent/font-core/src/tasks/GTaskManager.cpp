@@ -339,6 +339,11 @@ TUInt32 GTaskManager::StopTask(const std::string& taskID)
 
 GTaskThread* GTaskManager::GetCurrentTaskThread()
 {
+    // A task thread knows itself: the search of every thread under two
+    // locks cost the stop checks between the faces of a scan, thousands of
+    // them, a few milliseconds.
+    if (GTaskThread* own = GTaskThread::Current(); own != nullptr && own->IsThreadOf(*this))
+        return own;
     GThread* current = GThread::GetCurrentThreadObject();
     CHK_NULL_LOG(GLogger::kLoggingLevel_Error, kLogId, current, CoreErrorCodes::kNullPointer);
     if (current == nullptr || !IsTaskManagerThread(current))

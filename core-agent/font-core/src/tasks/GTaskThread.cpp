@@ -13,6 +13,8 @@
 namespace
 {
 const char* const kLogId = "TaskManager";
+// The task thread whose loop runs on this thread.
+thread_local GTaskThread* tCurrent = nullptr;
 const char* const kTypeKey = GAgentConstants::kStrTaskProgress_typeKey;
 const char* const kDataKey = GAgentConstants::kStrTaskProgress_dataKey;
 
@@ -49,8 +51,20 @@ unsigned int GTaskThread::RunTaskThreadFunc(GThread* thread)
     return taskThread->RunTaskThread();
 }
 
+GTaskThread* GTaskThread::Current()
+{
+    return tCurrent;
+}
+
 TUInt32 GTaskThread::RunTaskThread()
 {
+    // Set for the loop's run: the manager deletes a task thread only once
+    // its loop has ended.
+    struct SCurrent
+    {
+        explicit SCurrent(GTaskThread* thread) { tCurrent = thread; }
+        ~SCurrent() { tCurrent = nullptr; }
+    } const current(this);
     const std::string idleName = "(idle) - " + mBaseName;
     SetName(idleName);
     while (ShouldContinueRunning())

@@ -74,6 +74,10 @@ public:
     TUInt32 PostTaskNotification(const GKVTree& data);
 
     const std::string& GetTaskThreadBaseName() const { return mBaseName; }
+    // The task thread whose loop runs on the calling thread; null on any
+    // other thread.
+    static GTaskThread* Current();
+    bool IsThreadOf(const GTaskManager& manager) const { return &mManager == &manager; }
 
     virtual GTaskQueue& GetTaskQueue();
     virtual GTaskManager& GetTaskManager();
