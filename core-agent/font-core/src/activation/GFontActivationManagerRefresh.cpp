@@ -335,11 +335,11 @@ TUInt32 GFontActivationManager::RecordReportedFaces(TDatabasePtr& db, const SRec
     const std::vector<TUInt64>& vActivationIdsToChange = pass.vActivationIdsToChange;
     if (vFontIDsToChange.empty())
         return 0;
-    // One batch for the states: at start-up the OS reports every active
-    // face, thousands of them. A face reported twice keeps its last state
-    // and kind, as writing each in turn leaves them.
+    // One batch for the states and one for the kinds: at start-up the OS
+    // reports every active face, thousands of them. A face reported twice
+    // keeps its last state and kind, as writing each in turn leaves them.
     std::vector<GOrchidraSql::SActivationState> states;
-    std::vector<ESystemFontKind> kinds;
+    std::vector<GOrchidraSql::SSystemFontKind> kinds;
     std::map<TUInt32, size_t> stateOf;
     for (size_t i = 0; i < vFontIDsToChange.size(); ++i)
     {
@@ -349,20 +349,19 @@ TUInt32 GFontActivationManager::RecordReportedFaces(TDatabasePtr& db, const SRec
         if (placed.second)
         {
             states.push_back(state);
-            kinds.push_back(vSystemKindsToChange[i]);
+            kinds.push_back({state.faceID, vSystemKindsToChange[i]});
         }
         else
         {
             states[placed.first->second] = state;
-            kinds[placed.first->second] = vSystemKindsToChange[i];
+            kinds[placed.first->second].kind = vSystemKindsToChange[i];
         }
     }
     GScopedOrchidraSqliteTransaction transaction;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::SetActivationStates(db, states));
-    for (size_t i = 0; i < states.size(); ++i)
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::SetSystemFontKind(db, states[i].faceID, kinds[i]));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::SetSystemFontKinds(db, kinds));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
     return 0;
 }

@@ -744,6 +744,15 @@ public:
     // System fonts (GOrchidraSqlSystemFonts.cpp). One statement each, in the
     // caller's transaction; file names are kept upper-cased (ASCII).
     static TUInt32 SetSystemFontKind(TDatabasePtr& db, TUInt32 faceID, ESystemFontKind kind);
+    // One face's kind in a SetSystemFontKinds batch.
+    struct SSystemFontKind
+    {
+        TUInt32 faceID = 0;
+        ESystemFontKind kind = kSystemFontKind_None;
+    };
+    // SetSystemFontKind of each face, in one statement whatever the count;
+    // each face at most once (kInvalidParam otherwise).
+    static TUInt32 SetSystemFontKinds(TDatabasePtr& db, const std::vector<SSystemFontKind>& kinds);
     // Whether the face lies at a system location (4 to 8); false for no face.
     static TUInt32 IsSystemFont(TDatabasePtr& db, const TUInt32& faceID, bool& bSystemFont);
     // How many of the listed faces (each counted once) lie at system locations.

@@ -2,6 +2,9 @@
 // stay in the system font folders, per server.
 #include "GOrchidraSqlInternal.h"
 
+#include <memory>
+#include <set>
+
 #include "GFontFaceTableDef.h"
 #include "GOrchidraActivationFileTableDefs.h"
 #include "GOrchidraServerBaseTableDef.h"
@@ -37,6 +40,30 @@ TUInt32 GOrchidraSql::SetSystemFontKind(TDatabasePtr& db, TUInt32 faceID, ESyste
                                  " = ?1 WHERE " + PK() + " = ?2 AND " + FF::GetSystemFontKindColumnName() +
                                  " IS NOT ?1 ;",
                              {static_cast<int>(kind), faceID}));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::SetSystemFontKinds(TDatabasePtr& db, const std::vector<SSystemFontKind>& kinds)
+{
+    CHK_SQL_DB(db);
+    if (kinds.empty())
+        return CoreErrorCodes::kSuccess;
+    auto batch = std::make_shared<GSqliteRows>();
+    batch->reserve(kinds.size());
+    std::set<TUInt32> faces;
+    for (const SSystemFontKind& entry : kinds)
+    {
+        // Written in turn, a face named twice would keep its last kind; one
+        // statement gives no order.
+        CHK_COND(kErr, kLogId, !faces.insert(entry.faceID).second, CoreErrorCodes::kInvalidParam);
+        batch->push_back({entry.faceID, static_cast<int>(entry.kind)});
+    }
+    const std::string kind = FF::GetSystemFontKindColumnName();
+    CHK_SQL(db->ExecNonQuery("WITH batch AS ( SELECT c0 AS face, c1 AS kind FROM bound_rows( ?1 ) ) UPDATE " +
+                                 FF::GetTableName() + " SET " + kind + " = batch.kind FROM batch WHERE " +
+                                 Qualified(FF::GetTableName(), PK()) + " = batch.face AND " +
+                                 Qualified(FF::GetTableName(), kind) + " IS NOT batch.kind ;",
+                             {GSqliteBindValue::Rows(std::move(batch))}));
     return CoreErrorCodes::kSuccess;
 }
 

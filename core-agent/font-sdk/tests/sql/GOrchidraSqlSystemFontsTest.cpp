@@ -37,6 +37,30 @@ TEST_F(GOrchidraSqlSystemFontsTest, SystemLocationsAndKinds)
     EXPECT_EQ(1, Number("SELECT COUNT(*) FROM FontFace WHERE system_font_kind != 0;"));
 }
 
+TEST_F(GOrchidraSqlSystemFontsTest, ABatchOfKindsWritesWhatOneByOneWritesAndOnlyTheRowsThatChange)
+{
+    for (int face = 1; face <= 4; ++face)
+        AddFaceAt(face, kLocationType_System);
+    ASSERT_EQ(0u, S::SetSystemFontKind(m_db, 1, kSystemFontKind_Required));
+    ASSERT_EQ(0u, m_db->ExecNonQuery("CREATE TEMP TABLE written ( id INTEGER ) ; CREATE TEMP TRIGGER counted AFTER "
+                                     "UPDATE ON FontFace BEGIN INSERT INTO written VALUES ( NEW.id ) ; END ;"));
+    // Face 1 keeps its kind, 3 already has it, 4 is not named, 404 does not exist.
+    ASSERT_EQ(0u, S::SetSystemFontKinds(m_db, {{1, kSystemFontKind_Required},
+                                               {2, kSystemFontKind_Optional},
+                                               {3, kSystemFontKind_None},
+                                               {404, kSystemFontKind_Required}}));
+    EXPECT_EQ("1|3|0|0", Text("SELECT group_concat(system_font_kind, '|') FROM ( SELECT system_font_kind FROM "
+                              "FontFace ORDER BY id ) ;"));
+    EXPECT_EQ("2", Text("SELECT group_concat(id) FROM written ;"));
+
+    // A face named twice has no kind to keep: nothing is written.
+    EXPECT_EQ(CoreErrorCodes::kInvalidParam,
+              S::SetSystemFontKinds(m_db, {{3, kSystemFontKind_Required}, {3, kSystemFontKind_Optional}}));
+    EXPECT_EQ("0", Text("SELECT system_font_kind FROM FontFace WHERE id = 3 ;"));
+    EXPECT_EQ(0u, S::SetSystemFontKinds(m_db, {}));
+    EXPECT_EQ(1, Number("SELECT COUNT(*) FROM written ;"));
+}
+
 TEST_F(GOrchidraSqlSystemFontsTest, AllowedFileNamesPerServer)
 {
     ASSERT_EQ(0u, S::InsertAllowedSystemFontFileName(m_db, 0, "Sample.ttc", GUuid::kEmptyUuid, 0));
