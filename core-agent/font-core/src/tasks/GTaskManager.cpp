@@ -339,9 +339,9 @@ TUInt32 GTaskManager::StopTask(const std::string& taskID)
 
 GTaskThread* GTaskManager::GetCurrentTaskThread()
 {
-    // A task thread knows itself: the search of every thread under two
-    // locks cost the stop checks between the faces of a scan, thousands of
-    // them, a few milliseconds.
+    // A task thread knows itself. Finding it among every thread, under two
+    // locks, cost the stop checks between a scan's thousands of faces
+    // several milliseconds.
     if (GTaskThread* own = GTaskThread::Current(); own != nullptr && own->IsThreadOf(*this))
         return own;
     GThread* current = GThread::GetCurrentThreadObject();
