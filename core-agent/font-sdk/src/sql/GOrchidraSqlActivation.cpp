@@ -174,9 +174,6 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
                           static_cast<long long>(state.activationID), bKeep});
     }
 
-    GScopedSqliteTransaction transaction;
-    CHK_SQL(transaction.Begin(db, kInheritOrDontRecord));
-    const GSqliteBindValues values{GSqliteBindValue::Rows(std::move(batch)), userID};
     const std::string& act = Act::GetTableName();
     const std::string face = Qualified(act, Act::GetFaceIdFKColumnName());
     const std::string user = Qualified(act, Act::GetUserIdFKColumnName());
@@ -185,6 +182,48 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
     const std::string linkRow = Qualified(links, ActFile::GetFontActivationFKColumnName());
     const std::string linkFile = Qualified(links, ActFile::GetAssetFileFKColumnName());
     const std::string& faceFiles = GFontFaceFileTableDef::GetTableName();
+    const std::string faceFileFace = Qualified(faceFiles, GFontFaceFileTableDef::GetFontFaceFKColumnName());
+    const std::string faceFileAsset = Qualified(faceFiles, GFontFaceFileTableDef::GetAssetFileFKColumnName());
+
+    // A refresh's batch names every active face, nearly all as they are:
+    // one pass finds the faces whose row, state or links would change, and
+    // the writes below read only those. A kept face changes when it has no
+    // row of that state, a link to a file it no longer has, or a file not
+    // yet linked; another when it has a row.
+    const std::string rowOfFace = " FROM " + act + " WHERE " + face + " = batch.face AND " + user + " = ?2";
+    GSqliteResultset differing;
+    CHK_SQL(db->ExecQuery(
+        &differing,
+        WithBatch() + "SELECT seq FROM batch WHERE CASE WHEN keep THEN NOT EXISTS ( SELECT 1" + rowOfFace + " AND " +
+            Qualified(act, Act::GetStatusColumnName()) + " COLLATE BINARY IS batch.status AND " +
+            Qualified(act, Act::GetActivationIdColumnName()) + " IS batch.token ) OR EXISTS ( SELECT 1 FROM " + act +
+            " JOIN " + links + " ON " + linkRow + " = " + Qualified(act, PK()) + " WHERE " + face +
+            " = batch.face AND " + user + " = ?2 AND NOT EXISTS ( SELECT 1 FROM " + faceFiles + " WHERE " +
+            faceFileFace + " = batch.face AND " + faceFileAsset + " = " + linkFile + " ) ) OR EXISTS ( SELECT 1 FROM " +
+            act + " JOIN " + faceFiles + " ON " + faceFileFace + " = " + face + " WHERE " + face +
+            " = batch.face AND " + user + " = ?2 AND NOT EXISTS ( SELECT 1 FROM " + links + " WHERE " + linkRow +
+            " = " + Qualified(act, PK()) + " AND " + linkFile + " = " + faceFileAsset + " ) ) ELSE EXISTS ( SELECT 1" +
+            rowOfFace + " ) END ORDER BY seq ;",
+        {GSqliteBindValue::Rows(batch), userID}));
+    if (differing.GetRowCount() == 0)
+        return CoreErrorCodes::kSuccess;
+    if (differing.GetRowCount() < batch->size())
+    {
+        auto changing = std::make_shared<GSqliteRows>();
+        changing->reserve(differing.GetRowCount());
+        for (unsigned int row = 0; row < differing.GetRowCount(); ++row)
+        {
+            unsigned int seq = 0;
+            CHK_SQL(differing.GetValue(row, 0u, seq));
+            CHK_COND(kErr, kLogId, seq >= batch->size(), CoreErrorCodes::kIndexOutOfRange);
+            changing->push_back(std::move((*batch)[seq]));
+        }
+        batch = std::move(changing);
+    }
+
+    GScopedSqliteTransaction transaction;
+    CHK_SQL(transaction.Begin(db, kInheritOrDontRecord));
+    const GSqliteBindValues values{GSqliteBindValue::Rows(std::move(batch)), userID};
     // A row's links change only where its files did: a refresh's batch
     // names every active face, whose links are nearly all as they were. The
     // links of rows that go, and those to files the face no longer has, go.

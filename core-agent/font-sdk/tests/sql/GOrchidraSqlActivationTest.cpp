@@ -165,6 +165,13 @@ TEST_F(GOrchidraSqlActivationTest, ABatchWritesWhatTheWritesOneByOneWrite)
         {"a mode of the same sort rank", {{1, kActivationMode_designUserTemporary, 7}}, nullptr},
         {"only the id changes", {{1, kActivationMode_userTemporary, 11}}, nullptr},
         {"the same state, the files changed", {{1, kActivationMode_userTemporary, 7}}, kFilesChanged},
+        // Each alone: the row's state is as it was, only one of its links.
+        {"the same state, a file lost",
+         {{1, kActivationMode_userTemporary, 7}},
+         "DELETE FROM FontFaceFile WHERE FontFace_id = 1 AND AssetFile_id = 11;"},
+        {"the same state, a file gained",
+         {{1, kActivationMode_userTemporary, 7}},
+         "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (1, 20);"},
         {"new, kept and removed rows, the files changed",
          {{3, kActivationMode_userTemporary, 3},
           {1, kActivationMode_userPermanent, 7},
