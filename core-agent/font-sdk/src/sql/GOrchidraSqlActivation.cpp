@@ -185,11 +185,14 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
     const std::string faceFileFace = Qualified(faceFiles, GFontFaceFileTableDef::GetFontFaceFKColumnName());
     const std::string faceFileAsset = Qualified(faceFiles, GFontFaceFileTableDef::GetAssetFileFKColumnName());
 
+    GScopedSqliteTransaction transaction;
+    CHK_SQL(transaction.Begin(db, kInheritOrDontRecord));
     // A refresh's batch names every active face, nearly all as they are:
     // one pass finds the faces whose row, state or links would change, and
-    // the writes below read only those. A kept face changes when it has no
-    // row of that state, a link to a file it no longer has, or a file not
-    // yet linked; another when it has a row.
+    // the writes below read only those (in the same transaction, so nothing
+    // changes in between). A kept face changes when it has no row of that
+    // state, a link to a file it no longer has, or a file not yet linked;
+    // another when it has a row.
     const std::string rowOfFace = " FROM " + act + " WHERE " + face + " = batch.face AND " + user + " = ?2";
     GSqliteResultset differing;
     CHK_SQL(db->ExecQuery(
@@ -206,7 +209,10 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
             rowOfFace + " ) END ORDER BY seq ;",
         {GSqliteBindValue::Rows(batch), userID}));
     if (differing.GetRowCount() == 0)
+    {
+        CHK_SQL(transaction.Commit());
         return CoreErrorCodes::kSuccess;
+    }
     if (differing.GetRowCount() < batch->size())
     {
         auto changing = std::make_shared<GSqliteRows>();
@@ -220,9 +226,6 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
         }
         batch = std::move(changing);
     }
-
-    GScopedSqliteTransaction transaction;
-    CHK_SQL(transaction.Begin(db, kInheritOrDontRecord));
     const GSqliteBindValues values{GSqliteBindValue::Rows(std::move(batch)), userID};
     // A row's links change only where its files did: a refresh's batch
     // names every active face, whose links are nearly all as they were. The
