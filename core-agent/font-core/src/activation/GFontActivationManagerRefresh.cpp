@@ -4,6 +4,9 @@
 #include "GFontActivationManager.h"
 
 #include <map>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "CoreErrorCodes.h"
 #include "GActivationCollaborators.h"
@@ -191,7 +194,8 @@ struct GFontActivationManager::SReconciliation
     // The OS registers whole files: a file is taken out only when none of
     // the faces reported in it stays active.
     std::set<std::string> filesToDeactivate;
-    std::set<std::string> filesStayingActive;
+    // Views of the scan's paths, which outlive the pass.
+    std::unordered_set<std::string_view> filesStayingActive;
 };
 
 TUInt32 GFontActivationManager::UpdateFontActivations()
@@ -233,7 +237,7 @@ TUInt32 GFontActivationManager::DecideReportedFaces(
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::GetActivationFileContext(db, vault, userID));
     // The faces of every reported file through one look-up; a file reported
     // for each of its faces is looked up once.
-    std::map<std::string, size_t> fileIndex;
+    std::unordered_map<std::string_view, size_t> fileIndex;
     std::vector<GFileSystemSpec> files;
     for (const GActiveFontScanner::SActiveScannerInfo& info : vScannerInfo)
         if (info.fontLocation != kTypekitLocation && fileIndex.emplace(info.path, files.size()).second)
