@@ -184,6 +184,8 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
     const std::string& faceFiles = GFontFaceFileTableDef::GetTableName();
     const std::string faceFileFace = Qualified(faceFiles, GFontFaceFileTableDef::GetFontFaceFKColumnName());
     const std::string faceFileAsset = Qualified(faceFiles, GFontFaceFileTableDef::GetAssetFileFKColumnName());
+    const std::string status = Qualified(act, Act::GetStatusColumnName());
+    const std::string token = Qualified(act, Act::GetActivationIdColumnName());
 
     GScopedSqliteTransaction transaction;
     CHK_SQL(transaction.Begin(db, kInheritOrDontRecord));
@@ -198,9 +200,8 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
     CHK_SQL(db->ExecQuery(
         &differing,
         WithBatch() + "SELECT seq FROM batch WHERE CASE WHEN keep THEN NOT EXISTS ( SELECT 1" + rowOfFace + " AND " +
-            Qualified(act, Act::GetStatusColumnName()) + " COLLATE BINARY IS batch.status AND " +
-            Qualified(act, Act::GetActivationIdColumnName()) + " IS batch.token ) OR EXISTS ( SELECT 1 FROM " + act +
-            " JOIN " + links + " ON " + linkRow + " = " + Qualified(act, PK()) + " WHERE " + face +
+            status + " COLLATE BINARY IS batch.status AND " + token + " IS batch.token ) OR EXISTS ( SELECT 1 FROM " +
+            act + " JOIN " + links + " ON " + linkRow + " = " + Qualified(act, PK()) + " WHERE " + face +
             " = batch.face AND " + user + " = ?2 AND NOT EXISTS ( SELECT 1 FROM " + faceFiles + " WHERE " +
             faceFileFace + " = batch.face AND " + faceFileAsset + " = " + linkFile + " ) ) OR EXISTS ( SELECT 1 FROM " +
             act + " JOIN " + faceFiles + " ON " + faceFileFace + " = " + face + " WHERE " + face +
@@ -227,27 +228,23 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
         batch = std::move(changing);
     }
     const GSqliteBindValues values{GSqliteBindValue::Rows(std::move(batch)), userID};
-    // A row's links change only where its files did: a refresh's batch
-    // names every active face, whose links are nearly all as they were. The
-    // links of rows that go, and those to files the face no longer has, go.
+    // A row's links change only where its files did: the links of rows
+    // that go, and those to files the face no longer has, go.
     CHK_SQL(db->ExecNonQuery(WithBatch() + "DELETE FROM " + links + " WHERE " + linkRow + " IN ( " +
                                  ActivationIdsOf(" IN ( SELECT face FROM batch )", true) + " ) AND ( " + linkRow +
                                  " IN ( " + ActivationIdsOf(" IN ( SELECT face FROM batch WHERE NOT keep )", true) +
                                  " ) OR NOT EXISTS ( SELECT 1 FROM " + act + " JOIN " + faceFiles + " ON " +
-                                 Qualified(faceFiles, GFontFaceFileTableDef::GetFontFaceFKColumnName()) + " = " + face +
-                                 " WHERE " + Qualified(act, PK()) + " = " + linkRow + " AND " +
-                                 Qualified(faceFiles, GFontFaceFileTableDef::GetAssetFileFKColumnName()) + " = " +
-                                 linkFile + " ) ) ;",
+                                 faceFileFace + " = " + face + " WHERE " + Qualified(act, PK()) + " = " + linkRow +
+                                 " AND " + faceFileAsset + " = " + linkFile + " ) ) ;",
                              values));
-    // Only rows whose state changes are written: most of a refresh's batch
-    // is unchanged, and each row written runs the table's triggers. The
+    // Only rows whose state changes are written (a face may be here for its
+    // links alone), as each row written runs the table's triggers. The
     // status compares as bytes, as the modes' sort order ranks some alike.
     CHK_SQL(db->ExecNonQuery(WithBatch() + "UPDATE " + act + " SET " + Act::GetStatusColumnName() +
                                  " = batch.status, " + Act::GetActivationIdColumnName() +
                                  " = batch.token FROM batch WHERE batch.keep AND " + face + " = batch.face AND " +
-                                 user + " = ?2 AND ( " + Qualified(act, Act::GetStatusColumnName()) +
-                                 " COLLATE BINARY IS NOT batch.status OR " +
-                                 Qualified(act, Act::GetActivationIdColumnName()) + " IS NOT batch.token ) ;",
+                                 user + " = ?2 AND ( " + status + " COLLATE BINARY IS NOT batch.status OR " + token +
+                                 " IS NOT batch.token ) ;",
                              values));
     // New rows take their ids in the batch's order.
     const TUInt32 err = db->ExecNonQuery(
