@@ -4,8 +4,8 @@
 // controller call per record, the item cache asked and the panes'
 // notification posted) against a plain hand-off of the same batches
 // through a mutex and a deque to the main thread, which reads each
-// record's id. The project path's figure carries its ratio to the anchor's
-// last run with the same argument ("ratio"); the goal is within 2x.
+// record's id. The two run in alternating pairs; "ratio" is the median
+// of the per-pair ratios, the goal within 2x.
 //
 // The argument is the number of distinct batches the 10,000 cycle through.
 // 10,000 distinct ones (1.1 GB of records) leave every record cold, so both
@@ -25,6 +25,7 @@
 #include <time.h>
 
 #include "CoreAgentController.h"
+#include "FmBenchSupport.h"
 #include "FmTestSandbox.h"
 #include "GFakeAgent.h"
 #include "GMacOrchidraNotificationHandler.h"
@@ -39,8 +40,6 @@ namespace
 {
 const size_t kBatches = 10000;
 const size_t kRecordsPerBatch = 99;
-// The anchor's last time per distinct-batch count.
-std::map<int64_t, double> sAnchorSeconds;
 
 // Answers that each updated font is cached, so every record is posted.
 class AnsweringCache : public IProxyCache
@@ -137,7 +136,74 @@ SBench& Bench()
     return bench;
 }
 
-void BM_BatchesThroughHandlerAndController(benchmark::State& state)
+// One run of the project path: the 10,000 batches through the handler on
+// a link thread, until the main thread has posted every record. False when
+// records were lost. linkSeconds: the link thread's own CPU time.
+bool RunThroughHandler(const std::vector<const std::vector<GOrchidraDataChangeInfo>*>& batches,
+                       GOrchidraNotificationHandler& handler, GManualMainThread& mainThread, const size_t& posted,
+                       double& seconds, double& linkSeconds)
+{
+    const size_t expected = kBatches * kRecordsPerBatch;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread link(
+        [&]
+        {
+            for (const auto* batch : batches)
+                handler.HandleDataChanged(*batch);
+            linkSeconds = ThreadSeconds();
+        });
+    mainThread.RunUntil([&] { return posted == expected; }, 600000);
+    link.join();
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return posted == expected;
+}
+
+// One run of the anchor: the same batches through a mutex and a deque to
+// this thread, which reads each record's id. False when ids were not read.
+bool RunPlainHandOff(const std::vector<const std::vector<GOrchidraDataChangeInfo>*>& batches, double& seconds)
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<const std::vector<GOrchidraDataChangeInfo>*> queue;
+    size_t read = 0;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread link(
+        [&]
+        {
+            for (const auto* batch : batches)
+            {
+                {
+                    std::lock_guard<std::mutex> guard(lock);
+                    queue.push_back(batch);
+                }
+                changed.notify_one();
+            }
+        });
+    for (size_t b = 0; b < kBatches; ++b)
+    {
+        const std::vector<GOrchidraDataChangeInfo>* batch = nullptr;
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            changed.wait(guard, [&] { return !queue.empty(); });
+            batch = queue.front();
+            queue.pop_front();
+        }
+        for (const GOrchidraDataChangeInfo& record : *batch)
+        {
+            TUInt32 id = 0;
+            if (record.GetDataChangePrimaryID(id) == 0)
+                ++read;
+        }
+    }
+    link.join();
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return read == kBatches * kRecordsPerBatch;
+}
+
+// Pairs of one run of each path, which of the two goes first alternating,
+// so that a slower spell of the host falls on both sides of the ratio;
+// "ratio" is the median of the per-pair ratios.
+void BM_BatchesThroughHandlerAgainstPlainHandOff(benchmark::State& state)
 {
     const auto batches = Batches(state.range(0));
     if (!Bench().controller)
@@ -147,106 +213,51 @@ void BM_BatchesThroughHandlerAndController(benchmark::State& state)
     }
     auto mainThread = std::make_shared<GManualMainThread>();
     GMainThread::SetShared(mainThread);
-    const size_t expected = kBatches * kRecordsPerBatch;
     size_t posted = 0;
     const int observer = 0;
     GNotificationCenter::Default().AddObserver(&observer, "Notification_FontInformationChanged", nullptr,
                                                [&](const GNotification&) { ++posted; });
     GOrchidraNotificationHandler& handler = *Bench().controller->facadeWrapper()->notificationHander;
-    double seconds = 0;
-    double linkSeconds = 0;
+    std::vector<double> handlerMs, anchorMs, linkMs, ratios;
+    int pair = 0;
     for (auto _ : state)
     {
-        posted = 0;
-        const auto start = std::chrono::steady_clock::now();
-        std::thread link(
-            [&]
+        double handlerSeconds = 0, anchorSeconds = 0, linkSeconds = 0;
+        for (int side = 0; side < 2; ++side)
+            if ((side == 0) == (pair % 2 == 0))
             {
-                for (const auto* batch : batches)
-                    handler.HandleDataChanged(*batch);
-                linkSeconds += ThreadSeconds();
-            });
-        mainThread->RunUntil([&] { return posted == expected; }, 600000);
-        link.join();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (posted != expected)
-            state.SkipWithError("records lost");
+                posted = 0;
+                if (!RunThroughHandler(batches, handler, *mainThread, posted, handlerSeconds, linkSeconds))
+                    state.SkipWithError("records lost");
+            }
+            else if (!RunPlainHandOff(batches, anchorSeconds))
+                state.SkipWithError("ids not read");
+        ++pair;
+        handlerMs.push_back(handlerSeconds * 1000);
+        anchorMs.push_back(anchorSeconds * 1000);
+        linkMs.push_back(linkSeconds * 1000);
+        if (anchorSeconds > 0)
+            ratios.push_back(handlerSeconds / anchorSeconds);
     }
     GNotificationCenter::Default().RemoveObserver(&observer);
     mainThread->Teardown();
     GMainThread::SetShared(nullptr);
-    state.counters["records"] = static_cast<double>(expected);
-    // The link thread's own CPU time: the path's wall time follows the
-    // busier of the two threads, and the main thread's is the CPU column.
-    if (state.iterations() > 0)
-        state.counters["link_cpu_ms"] = linkSeconds * 1000 / state.iterations();
-    const auto anchor = sAnchorSeconds.find(state.range(0));
-    if (anchor != sAnchorSeconds.end() && anchor->second > 0 && state.iterations() > 0)
-        state.counters["ratio"] = (seconds / state.iterations()) / anchor->second;
-}
-
-void BM_BatchesThroughMutexAndDeque_Anchor(benchmark::State& state)
-{
-    const auto batches = Batches(state.range(0));
-    double seconds = 0;
-    for (auto _ : state)
-    {
-        std::mutex lock;
-        std::condition_variable changed;
-        std::deque<const std::vector<GOrchidraDataChangeInfo>*> queue;
-        size_t read = 0;
-        const auto start = std::chrono::steady_clock::now();
-        std::thread link(
-            [&]
-            {
-                for (const auto* batch : batches)
-                {
-                    {
-                        std::lock_guard<std::mutex> guard(lock);
-                        queue.push_back(batch);
-                    }
-                    changed.notify_one();
-                }
-            });
-        for (size_t b = 0; b < kBatches; ++b)
-        {
-            const std::vector<GOrchidraDataChangeInfo>* batch = nullptr;
-            {
-                std::unique_lock<std::mutex> guard(lock);
-                changed.wait(guard, [&] { return !queue.empty(); });
-                batch = queue.front();
-                queue.pop_front();
-            }
-            for (const GOrchidraDataChangeInfo& record : *batch)
-            {
-                TUInt32 id = 0;
-                if (record.GetDataChangePrimaryID(id) == 0)
-                    ++read;
-            }
-        }
-        link.join();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (read != kBatches * kRecordsPerBatch)
-            state.SkipWithError("ids not read");
-    }
-    if (state.iterations() > 0)
-        sAnchorSeconds[state.range(0)] = seconds / state.iterations();
     state.counters["records"] = static_cast<double>(kBatches * kRecordsPerBatch);
+    state.counters["handler_ms"] = FmBenchPercentile(handlerMs, 50);
+    state.counters["anchor_ms"] = FmBenchPercentile(anchorMs, 50);
+    // The link thread's own CPU time: the path's wall time follows the
+    // busier of the two threads.
+    state.counters["link_cpu_ms"] = FmBenchPercentile(linkMs, 50);
+    state.counters["ratio"] = FmBenchPercentile(ratios, 50);
+    state.counters["ratio_max"] = FmBenchPercentile(ratios, 100);
 }
 }  // namespace
 
-// The anchor first, so the project path can state its ratio.
-BENCHMARK(BM_BatchesThroughMutexAndDeque_Anchor)
+BENCHMARK(BM_BatchesThroughHandlerAgainstPlainHandOff)
     ->Arg(static_cast<int64_t>(kBatches))
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseRealTime();
-BENCHMARK(BM_BatchesThroughHandlerAndController)
-    ->Arg(static_cast<int64_t>(kBatches))
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
+    ->Iterations(9)
     ->UseRealTime();
 
 namespace
