@@ -194,20 +194,19 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
     // the writes below read only those (in the same transaction, so nothing
     // changes in between). A kept face changes when it has no row of that
     // state, a link to a file it no longer has, or a file not yet linked;
-    // another when it has a row.
-    const std::string rowOfFace = " FROM " + act + " WHERE " + face + " = batch.face AND " + user + " = ?2";
+    // another when it has a row. Each face's row is looked up once.
+    const std::string actRow = Qualified(act, PK());
     GSqliteResultset differing;
     CHK_SQL(db->ExecQuery(
         &differing,
-        WithBatch() + "SELECT seq FROM batch WHERE CASE WHEN keep THEN NOT EXISTS ( SELECT 1" + rowOfFace + " AND " +
-            status + " COLLATE BINARY IS batch.status AND " + token + " IS batch.token ) OR EXISTS ( SELECT 1 FROM " +
-            act + " JOIN " + links + " ON " + linkRow + " = " + Qualified(act, PK()) + " WHERE " + face +
-            " = batch.face AND " + user + " = ?2 AND NOT EXISTS ( SELECT 1 FROM " + faceFiles + " WHERE " +
+        WithBatch() + "SELECT seq FROM batch LEFT OUTER JOIN " + act + " ON " + face + " = batch.face AND " + user +
+            " = ?2 WHERE CASE WHEN keep THEN " + actRow + " IS NULL OR " + status +
+            " COLLATE BINARY IS NOT batch.status OR " + token + " IS NOT batch.token OR EXISTS ( SELECT 1 FROM " +
+            links + " WHERE " + linkRow + " = " + actRow + " AND NOT EXISTS ( SELECT 1 FROM " + faceFiles + " WHERE " +
             faceFileFace + " = batch.face AND " + faceFileAsset + " = " + linkFile + " ) ) OR EXISTS ( SELECT 1 FROM " +
-            act + " JOIN " + faceFiles + " ON " + faceFileFace + " = " + face + " WHERE " + face +
-            " = batch.face AND " + user + " = ?2 AND NOT EXISTS ( SELECT 1 FROM " + links + " WHERE " + linkRow +
-            " = " + Qualified(act, PK()) + " AND " + linkFile + " = " + faceFileAsset + " ) ) ELSE EXISTS ( SELECT 1" +
-            rowOfFace + " ) END ORDER BY seq ;",
+            faceFiles + " WHERE " + faceFileFace + " = batch.face AND NOT EXISTS ( SELECT 1 FROM " + links + " WHERE " +
+            linkRow + " = " + actRow + " AND " + linkFile + " = " + faceFileAsset + " ) ) ELSE " + actRow +
+            " IS NOT NULL END ORDER BY seq ;",
         {GSqliteBindValue::Rows(batch), userID}));
     if (differing.GetRowCount() == 0)
     {
