@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include <boost/container/small_vector.hpp>
+
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GLogger.h"
@@ -24,10 +26,13 @@ std::string StripSeparators(const std::string& strText, bool bTrailing, bool bLe
 }
 
 // The path's components after lexical normalisation, as views into it:
-// empty ones and "." dropped, ".." taking back the one before it.
-std::vector<std::string_view> NormalizedViews(std::string_view path)
+// empty ones and "." dropped, ".." taking back the one before it. Kept in
+// place up to a depth no font path reaches: scans ask for them twice for
+// every file they list.
+typedef boost::container::small_vector<std::string_view, 24> TViews;
+TViews NormalizedViews(std::string_view path)
 {
-    std::vector<std::string_view> out;
+    TViews out;
     const char sep = GPathText::kSeparator;
     size_t start = 0;
     while (start <= path.size())
@@ -192,7 +197,7 @@ std::string GFileSystemSpec::GetPathExtension() const
 
 std::vector<std::string> GFileSystemSpec::GetNormalizedComponents(const std::string& strPath)
 {
-    const std::vector<std::string_view> views = NormalizedViews(strPath);
+    const TViews views = NormalizedViews(strPath);
     return std::vector<std::string>(views.begin(), views.end());
 }
 
@@ -221,8 +226,8 @@ TUInt32 GFileSystemSpec::GetSubPathFromSpec(const GFileSystemSpec& subFileSpec, 
     // "/a/../etc" is not taken to lie inside "/a" and "/ab" not inside "/a".
     // The components are views into both paths: scans ask this of every
     // file they list.
-    const std::vector<std::string_view> folder = NormalizedViews(mFullPath);
-    const std::vector<std::string_view> candidate = NormalizedViews(subFileSpec.mFullPath);
+    const TViews folder = NormalizedViews(mFullPath);
+    const TViews candidate = NormalizedViews(subFileSpec.mFullPath);
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId,
              subFileSpec.mFullPath.empty() || candidate.size() <= folder.size(), CoreErrorCodes::kNotFound);
     for (size_t i = 0; i < folder.size(); ++i)
