@@ -186,6 +186,7 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
     const std::string faceFileAsset = Qualified(faceFiles, GFontFaceFileTableDef::GetAssetFileFKColumnName());
     const std::string status = Qualified(act, Act::GetStatusColumnName());
     const std::string token = Qualified(act, Act::GetActivationIdColumnName());
+    const std::string actRow = Qualified(act, PK());
 
     GScopedSqliteTransaction transaction;
     CHK_SQL(transaction.Begin(db, kInheritOrDontRecord));
@@ -195,7 +196,6 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
     // changes in between). A kept face changes when it has no row of that
     // state, a link to a file it no longer has, or a file not yet linked;
     // another when it has a row. Each face's row is looked up once.
-    const std::string actRow = Qualified(act, PK());
     GSqliteResultset differing;
     CHK_SQL(db->ExecQuery(
         &differing,
@@ -233,8 +233,8 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
                                  ActivationIdsOf(" IN ( SELECT face FROM batch )", true) + " ) AND ( " + linkRow +
                                  " IN ( " + ActivationIdsOf(" IN ( SELECT face FROM batch WHERE NOT keep )", true) +
                                  " ) OR NOT EXISTS ( SELECT 1 FROM " + act + " JOIN " + faceFiles + " ON " +
-                                 faceFileFace + " = " + face + " WHERE " + Qualified(act, PK()) + " = " + linkRow +
-                                 " AND " + faceFileAsset + " = " + linkFile + " ) ) ;",
+                                 faceFileFace + " = " + face + " WHERE " + actRow + " = " + linkRow + " AND " +
+                                 faceFileAsset + " = " + linkFile + " ) ) ;",
                              values));
     // Only rows whose state changes are written (a face may be here for its
     // links alone), as each row written runs the table's triggers. The
@@ -258,7 +258,7 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
     CHK_SQL(db->ExecNonQuery(
         WithBatch() + LinkFilesOfRows(" JOIN batch ON batch.face = " + face + " WHERE " + user +
                                       " = ?2 AND batch.keep AND NOT EXISTS ( SELECT 1 FROM " + links + " WHERE " +
-                                      linkRow + " = " + Qualified(act, PK()) + " AND " + linkFile + " = " +
+                                      linkRow + " = " + actRow + " AND " + linkFile + " = " +
                                       Qualified(GAssetFileTableDef::GetTableName(), PK()) + " ) ORDER BY batch.seq ;"),
         values));
     CHK_SQL(db->ExecNonQuery(WithBatch() + "DELETE FROM " + act + " WHERE " + Act::GetUserIdFKColumnName() +
