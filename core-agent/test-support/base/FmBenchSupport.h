@@ -163,6 +163,16 @@ inline double FmBenchMsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// One pair of a benchmark's project path and its anchor, each run once:
+// the path first in even pairs, the anchor first in odd ones, so that a
+// slower spell of the host falls on both sides of the pair's ratio. Each
+// run returns false on failure, which ends the pair.
+template <typename FPath, typename FAnchor>
+inline bool FmBenchRunPair(int pair, FPath&& path, FAnchor&& anchor)
+{
+    return pair % 2 == 0 ? path() && anchor() : anchor() && path();
+}
+
 // The p-th percentile (0..100) of the samples, sorting them.
 inline double FmBenchPercentile(std::vector<double>& samples, double p)
 {

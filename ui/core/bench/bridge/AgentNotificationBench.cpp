@@ -200,9 +200,8 @@ bool RunPlainHandOff(const std::vector<const std::vector<GOrchidraDataChangeInfo
     return read == kBatches * kRecordsPerBatch;
 }
 
-// Pairs of one run of each path, which of the two goes first alternating,
-// so that a slower spell of the host falls on both sides of the ratio;
-// "ratio" is the median of the per-pair ratios.
+// Pairs of one run of each path (FmBenchRunPair); "ratio" is the median of
+// the per-pair ratios.
 void BM_BatchesThroughHandlerAgainstPlainHandOff(benchmark::State& state)
 {
     const auto batches = Batches(state.range(0));
@@ -223,15 +222,23 @@ void BM_BatchesThroughHandlerAgainstPlainHandOff(benchmark::State& state)
     for (auto _ : state)
     {
         double handlerSeconds = 0, anchorSeconds = 0, linkSeconds = 0;
-        for (int side = 0; side < 2; ++side)
-            if ((side == 0) == (pair % 2 == 0))
-            {
-                posted = 0;
-                if (!RunThroughHandler(batches, handler, *mainThread, posted, handlerSeconds, linkSeconds))
-                    state.SkipWithError("records lost");
-            }
-            else if (!RunPlainHandOff(batches, anchorSeconds))
-                state.SkipWithError("ids not read");
+        const auto handlerRun = [&]
+        {
+            posted = 0;
+            if (RunThroughHandler(batches, handler, *mainThread, posted, handlerSeconds, linkSeconds))
+                return true;
+            state.SkipWithError("records lost");
+            return false;
+        };
+        const auto anchorRun = [&]
+        {
+            if (RunPlainHandOff(batches, anchorSeconds))
+                return true;
+            state.SkipWithError("ids not read");
+            return false;
+        };
+        if (!FmBenchRunPair(pair, handlerRun, anchorRun))
+            break;
         ++pair;
         handlerMs.push_back(handlerSeconds * 1000);
         anchorMs.push_back(anchorSeconds * 1000);

@@ -80,9 +80,8 @@ bool PlainSelect(const std::string& sql, std::vector<TUInt32>& ids)
     return sqlite3_finalize(stmt) == SQLITE_OK;
 }
 
-// Pairs of one walk and one plain SELECT, which of the two goes first
-// alternating, so that a slower spell of the host falls on both sides of
-// the ratio; the figure is the median of the per-pair ratios.
+// Pairs of one walk and one plain SELECT (FmBenchRunPair); the figure is
+// the median of the per-pair ratios.
 void BM_ExportWalkAgainstPlainSelect(benchmark::State& state)
 {
     if (!Ready(state))
@@ -97,34 +96,36 @@ void BM_ExportWalkAgainstPlainSelect(benchmark::State& state)
     for (auto _ : state)
     {
         double walk = 0, anchor = 0;
-        for (int side = 0; side < 2; ++side)
+        const auto walkRun = [&]
         {
             const auto start = std::chrono::steady_clock::now();
-            if ((side == 0) == (pair % 2 == 0))
+            std::vector<TUInt32> fontIDs;
+            std::vector<TUInt32> setIDs;
+            std::vector<TUInt32> smartSetIDs;
+            if (Bench().controller->exportIDsOfThings(things, fontIDs, setIDs, smartSetIDs) != 0)
             {
-                std::vector<TUInt32> fontIDs;
-                std::vector<TUInt32> setIDs;
-                std::vector<TUInt32> smartSetIDs;
-                if (Bench().controller->exportIDsOfThings(things, fontIDs, setIDs, smartSetIDs) != 0)
-                {
-                    state.SkipWithError("the library read failed");
-                    return;
-                }
-                walk = FmBenchMsSince(start);
-                faces = fontIDs.size();
+                state.SkipWithError("the library read failed");
+                return false;
             }
-            else
+            walk = FmBenchMsSince(start);
+            faces = fontIDs.size();
+            return true;
+        };
+        const auto anchorRun = [&]
+        {
+            const auto start = std::chrono::steady_clock::now();
+            std::vector<TUInt32> ids;
+            if (!PlainSelect(sql, ids))
             {
-                std::vector<TUInt32> ids;
-                if (!PlainSelect(sql, ids))
-                {
-                    state.SkipWithError(sqlite3_errmsg(Bench().raw));
-                    return;
-                }
-                anchor = FmBenchMsSince(start);
-                anchorFaces = ids.size();
+                state.SkipWithError(sqlite3_errmsg(Bench().raw));
+                return false;
             }
-        }
+            anchor = FmBenchMsSince(start);
+            anchorFaces = ids.size();
+            return true;
+        };
+        if (!FmBenchRunPair(pair, walkRun, anchorRun))
+            return;
         ++pair;
         walkMs.push_back(walk);
         anchorMs.push_back(anchor);
