@@ -342,7 +342,7 @@ private slots:
         menus.revalidate();
         QVERIFY(!preferences->isEnabled());
         QVERIFY(!logout->isEnabled());
-        state = SMenuState();
+        state.wizardShowing = false;
         state.loggedIn = true;
         state.accountName = "ada";
         menus.revalidate();
