@@ -157,6 +157,34 @@ bool HasValidCache(const std::string& folder, FcConfig* config)
     return true;
 }
 
+// fontconfig writes a cache into the first of its cache folders that it can
+// write, and makes that folder when it is missing. Rebuilds that start at
+// once race to make it, and each one that loses writes into the next folder
+// of the list instead (for root the system's /var/cache/fontconfig), where
+// its cache goes stale unseen once the link folder changes again; fc-cache
+// then fails on that folder. So the first folder is made before they start.
+void MakeFirstCacheFolder()
+{
+    const GFontconfigConfigPool::SLease config(GFontconfigConfigPool::GetShared());
+    if (config.Get() == nullptr)
+        return;
+    FcStrList* folders = FcConfigGetCacheDirs(config.Get());
+    if (folders == nullptr)
+        return;
+    if (const FcChar8* first = FcStrListNext(folders))
+    {
+        const GFileSystemSpec folder(reinterpret_cast<const char*>(first));
+        if (!GFileSystem::OSDoesDirectoryExist(folder))
+        {
+            const TUInt32 made = GFileSystem::OSCreateDirectory(folder, true);
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, made);
+            if (made == 0)
+                (void)FcCacheCreateTagFile(config.Get());
+        }
+    }
+    FcStrListDone(folders);
+}
+
 class GFontconfigRegistry : public GOSFontRegistry
 {
 public:
@@ -418,6 +446,9 @@ private:
     // builder processes for many folders.
     static TUInt32 RebuildCaches(const std::vector<std::string>& folders, const std::string& builder)
     {
+        // One folder has one writer.
+        if (folders.size() > 1)
+            MakeFirstCacheFolder();
         const size_t builders =
             builder.empty() ? 0 : std::min<size_t>(kMaxRescanThreads, folders.size() / kMinFoldersPerBuilder);
         if (builders < 2)

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -387,6 +388,77 @@ TEST_F(GOSFontRegistryTest, ALargeRebuildRunsInBuilderProcessesAndWhatABuilderLe
             ASSERT_EQ(0u, registry->UnregisterFile(GFileSystemSpec(file)));
         ASSERT_EQ(0u, registry->NotifyChanged());
         EXPECT_TRUE(FragmentFolders().empty());
+    }
+}
+
+TEST_F(GOSFontRegistryTest, RebuildsAtOnceWriteEveryCacheIntoTheFirstCacheFolderThoughItWasMissing)
+{
+    // A set-up whose first cache folder is missing and whose second is
+    // writable: a rebuild that lost the race to make the first one would
+    // write its cache into the second.
+    const std::string root = FmTestMakeTempFolder("cache-folders");
+    const std::string first = root + "/first";
+    const std::string second = root + "/second";
+    std::filesystem::create_directories(second);
+    const std::string conf = root + "/fonts.conf";
+    std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <cachedir>" << first << "</cachedir>\n  <cachedir>"
+                        << second << "</cachedir>\n</fontconfig>\n";
+    const struct SSetUp
+    {
+        explicit SSetUp(const std::string& file) : kept(std::getenv("FONTCONFIG_FILE"))
+        {
+            ::setenv("FONTCONFIG_FILE", file.c_str(), 1);
+        }
+        ~SSetUp()
+        {
+            if (kept.has_value())
+                ::setenv("FONTCONFIG_FILE", kept->c_str(), 1);
+            else
+                ::unsetenv("FONTCONFIG_FILE");
+        }
+        std::optional<std::string> kept;
+    } setUp(conf);
+    const auto cachesIn = [](const std::string& folder)
+    {
+        size_t caches = 0;
+        if (std::filesystem::exists(folder))
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                caches += entry.path().filename().string().find(".cache-") != std::string::npos ? 1 : 0;
+        return caches;
+    };
+    const std::vector<std::string> files = Copies("DejaVuSans.ttf", "Racing", 48);
+    const struct
+    {
+        const char* name;
+        GFileSystemSpec builder;
+    } cases[] = {{"threads of this process", GFileSystemSpec()},
+                 {"builder processes", GFileSystemSpec(FM_CACHE_BUILDER_PATH)}};
+    for (const auto& each : cases)
+    {
+        // Each start finds every listed folder without a cache, and
+        // rebuilds them all at once.
+        for (int round = 0; round < 6; ++round)
+        {
+            SCOPED_TRACE(std::string(each.name) + ", round " + std::to_string(round));
+            std::filesystem::remove_all(first);
+            std::shared_ptr<GOSFontRegistry> registry =
+                GOSFontRegistry::CreateFontconfigRegistry(m_active, m_conf, each.builder);
+            ASSERT_EQ(0u, registry->Start());
+            if (round == 0)
+            {
+                ASSERT_NO_FATAL_FAILURE(RegisterAtOnce(*registry, files));
+                ASSERT_EQ(0u, registry->NotifyChanged());
+            }
+            EXPECT_EQ(0u, cachesIn(second));
+            EXPECT_GE(cachesIn(first), FragmentFolders().size());
+            EXPECT_GE(FragmentFolders().size(), 16u);
+            if (round == 5)
+            {
+                for (const std::string& file : files)
+                    ASSERT_EQ(0u, registry->UnregisterFile(GFileSystemSpec(file)));
+                ASSERT_EQ(0u, registry->NotifyChanged());
+            }
+        }
     }
 }
 
