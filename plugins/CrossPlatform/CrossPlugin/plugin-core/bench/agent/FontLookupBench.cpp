@@ -41,22 +41,6 @@ public:
 
 constexpr size_t kPathBytes = 4096;
 constexpr SInt32 kLibrary = 1;
-// The tables GFontLibraryFixture.h fills.
-const char* const kFixtureTables[] = {"FontFoundry",
-                                      "FontClassification",
-                                      "FontFamily",
-                                      "FamilyGroup",
-                                      "FontKeyword",
-                                      "FontWorkgroup",
-                                      "FontFace",
-                                      "AssetFile",
-                                      "FontFaceFile",
-                                      "FontFaceWorkgroup",
-                                      "FontFaceClassification",
-                                      "FontFaceFoundry",
-                                      "FontFaceKeyword",
-                                      "FontActivation",
-                                      "Favorite"};
 
 // The vault a first start of the SDK makes, in a child process so that this
 // process's SDK starts on the filled database.
@@ -153,7 +137,10 @@ bool RemakeWithFixture(const std::string& database)
             tables.push_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
     sqlite3_finalize(stmt);
     for (const std::string& table : tables)
-        if (std::find(std::begin(kFixtureTables), std::end(kFixtureTables), table) == std::end(kFixtureTables))
+        // The fixture's tables start empty; the rest keep what the agent made
+        // (it may have made a set of its own before it was stopped).
+        if (std::find(std::begin(fm_bench::kFilledTables), std::end(fm_bench::kFilledTables), table) ==
+            std::end(fm_bench::kFilledTables))
             ok = ok && fm_bench::Step(raw, "INSERT INTO main.\"" + table + "\" SELECT * FROM made.\"" + table + "\";");
     int version = 0;
     if (ok && sqlite3_prepare_v2(raw, "PRAGMA made.user_version;", -1, &stmt, nullptr) == SQLITE_OK &&
