@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -420,11 +421,10 @@ TEST_F(GOSFontRegistryTest, RebuildsAtOnceWriteEveryCacheIntoTheFirstCacheFolder
     } setUp(conf);
     const auto cachesIn = [](const std::string& folder)
     {
-        size_t caches = 0;
-        if (std::filesystem::exists(folder))
-            for (const auto& entry : std::filesystem::directory_iterator(folder))
-                caches += entry.path().filename().string().find(".cache-") != std::string::npos ? 1 : 0;
-        return caches;
+        const std::vector<std::string> names = FmTestFolderNames(folder);
+        return static_cast<size_t>(std::count_if(names.begin(), names.end(),
+                                                 [](const std::string& name)
+                                                 { return name.find(".cache-") != std::string::npos; }));
     };
     const std::vector<std::string> files = Copies("DejaVuSans.ttf", "Racing", 48);
     const struct

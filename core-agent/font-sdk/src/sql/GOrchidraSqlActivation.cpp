@@ -187,6 +187,8 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
     const std::string status = Qualified(act, Act::GetStatusColumnName());
     const std::string token = Qualified(act, Act::GetActivationIdColumnName());
     const std::string actRow = Qualified(act, PK());
+    // The status compares as bytes, as the modes' sort order ranks some alike.
+    const std::string stateChanges = status + " COLLATE BINARY IS NOT batch.status OR " + token + " IS NOT batch.token";
 
     GScopedSqliteTransaction transaction;
     CHK_SQL(transaction.Begin(db, kInheritOrDontRecord));
@@ -197,17 +199,17 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
     // state, a link to a file it no longer has, or a file not yet linked;
     // another when it has a row. Each face's row is looked up once.
     GSqliteResultset differing;
-    CHK_SQL(db->ExecQuery(
-        &differing,
-        WithBatch() + "SELECT seq FROM batch LEFT OUTER JOIN " + act + " ON " + face + " = batch.face AND " + user +
-            " = ?2 WHERE CASE WHEN keep THEN " + actRow + " IS NULL OR " + status +
-            " COLLATE BINARY IS NOT batch.status OR " + token + " IS NOT batch.token OR EXISTS ( SELECT 1 FROM " +
-            links + " WHERE " + linkRow + " = " + actRow + " AND NOT EXISTS ( SELECT 1 FROM " + faceFiles + " WHERE " +
-            faceFileFace + " = batch.face AND " + faceFileAsset + " = " + linkFile + " ) ) OR EXISTS ( SELECT 1 FROM " +
-            faceFiles + " WHERE " + faceFileFace + " = batch.face AND NOT EXISTS ( SELECT 1 FROM " + links + " WHERE " +
-            linkRow + " = " + actRow + " AND " + linkFile + " = " + faceFileAsset + " ) ) ELSE " + actRow +
-            " IS NOT NULL END ORDER BY seq ;",
-        {GSqliteBindValue::Rows(batch), userID}));
+    CHK_SQL(db->ExecQuery(&differing,
+                          WithBatch() + "SELECT seq FROM batch LEFT OUTER JOIN " + act + " ON " + face +
+                              " = batch.face AND " + user + " = ?2 WHERE CASE WHEN keep THEN " + actRow +
+                              " IS NULL OR " + stateChanges + " OR EXISTS ( SELECT 1 FROM " + links + " WHERE " +
+                              linkRow + " = " + actRow + " AND NOT EXISTS ( SELECT 1 FROM " + faceFiles + " WHERE " +
+                              faceFileFace + " = batch.face AND " + faceFileAsset + " = " + linkFile +
+                              " ) ) OR EXISTS ( SELECT 1 FROM " + faceFiles + " WHERE " + faceFileFace +
+                              " = batch.face AND NOT EXISTS ( SELECT 1 FROM " + links + " WHERE " + linkRow + " = " +
+                              actRow + " AND " + linkFile + " = " + faceFileAsset + " ) ) ELSE " + actRow +
+                              " IS NOT NULL END ORDER BY seq ;",
+                          {GSqliteBindValue::Rows(batch), userID}));
     if (differing.GetRowCount() == 0)
     {
         CHK_SQL(transaction.Commit());
@@ -237,13 +239,11 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
                                  faceFileAsset + " = " + linkFile + " ) ) ;",
                              values));
     // Only rows whose state changes are written (a face may be here for its
-    // links alone), as each row written runs the table's triggers. The
-    // status compares as bytes, as the modes' sort order ranks some alike.
+    // links alone), as each row written runs the table's triggers.
     CHK_SQL(db->ExecNonQuery(WithBatch() + "UPDATE " + act + " SET " + Act::GetStatusColumnName() +
                                  " = batch.status, " + Act::GetActivationIdColumnName() +
                                  " = batch.token FROM batch WHERE batch.keep AND " + face + " = batch.face AND " +
-                                 user + " = ?2 AND ( " + status + " COLLATE BINARY IS NOT batch.status OR " + token +
-                                 " IS NOT batch.token ) ;",
+                                 user + " = ?2 AND ( " + stateChanges + " ) ;",
                              values));
     // New rows take their ids in the batch's order.
     const TUInt32 err = db->ExecNonQuery(
