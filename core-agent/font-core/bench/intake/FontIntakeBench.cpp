@@ -7,10 +7,14 @@
 // over the intake's: goal >= 1.0x). Run at the agent's default of 2
 // analysis threads against 2 fc-query at a time, and at one thread per core
 // against one fc-query per core. The writer's statement parses per face
-// show whether its statement cache holds its working set. A last run adds
-// the files in place through enough symbolic links to make 10,000 faces and
-// reports the peak memory of this process (the agent's side; goal < 150 MB)
-// and of the largest helper.
+// show whether its statement cache holds its working set. The vault's size
+// is what the intake must bring to the disk before it is done, where
+// fc-query only reads: the time the disk takes to write as many bytes (four
+// files at once, then synced, on the vault's file system) is the intake's
+// floor, and fc-query's time over it the best ratio the disk allows. A last
+// run adds the files in place through enough symbolic links to make 10,000
+// faces and reports the peak memory of this process (the agent's side; goal
+// < 150 MB) and of the largest helper.
 // FM_BENCH_FONT_FOLDER names another corpus than /usr/share/fonts (the
 // fontctl script's FONT_FOLDER), e.g. one without the CJK collections, whose
 // glyph pass alone bounds the run when they are installed.
@@ -18,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -176,6 +181,60 @@ unsigned int FreshDatabase(GOrchidraSql::TDatabasePtr& db)
     return library;
 }
 
+// Bytes of the files in the vault: what the intake's sync before its last
+// commit had to bring to the disk (the split CJK faces are most of it).
+double VaultMB()
+{
+    GFileSystemSpec vault;
+    if (GOrchidraConfig::GetVaultDirectory(vault) != 0)
+        return 0;
+    std::error_code error;
+    std::uintmax_t bytes = 0;
+    for (std::filesystem::recursive_directory_iterator it(vault.GetFullPath(), error), end; !error && it != end;
+         it.increment(error))
+        if (it->is_regular_file(error))
+            bytes += it->file_size(error);
+    return static_cast<double>(bytes) / 1e6;
+}
+
+// Seconds to write megabytes of new data to the disk as four files at once,
+// each synced, in the vault's file system.
+double TimeDiskWrite(double megabytes)
+{
+    const unsigned int kFiles = 4;
+    const std::string folder = FmTestMakeTempFolder("diskfloor");
+    const size_t perFile = static_cast<size_t>(megabytes * 1e6 / kFiles);
+    const std::vector<char> block(1 << 20, 'x');
+    std::atomic<bool> ok{true};
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> writers;
+    for (unsigned int n = 0; n < kFiles; ++n)
+        writers.emplace_back(
+            [&, n]
+            {
+                const std::string path = folder + "/" + std::to_string(n);
+                const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                size_t done = 0;
+                while (fd >= 0 && done < perFile)
+                {
+                    const ssize_t written = ::write(fd, block.data(), std::min(block.size(), perFile - done));
+                    if (written <= 0)
+                        break;
+                    done += static_cast<size_t>(written);
+                }
+                if (fd < 0 || done < perFile || ::fdatasync(fd) != 0)
+                    ok = false;
+                if (fd >= 0)
+                    ::close(fd);
+            });
+    for (std::thread& writer : writers)
+        writer.join();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    return ok ? seconds : 0;
+}
+
 // Every run copies its files anew.
 void EmptyVault()
 {
@@ -268,6 +327,7 @@ void BM_IntakeIntoVaultAgainstFcQuery(benchmark::State& state)
         state.range(0) > 0 ? static_cast<unsigned int>(state.range(0)) : std::thread::hardware_concurrency();
     SetAnalysisThreads(threads);
     long long faces = 0, fcFaces = 0;
+    double vaultMB = 0;
     std::vector<double> intakeSeconds, fcSeconds, ratios;
     TUInt64 prepares = 0, written = 0;
     for (auto _ : state)
@@ -286,6 +346,7 @@ void BM_IntakeIntoVaultAgainstFcQuery(benchmark::State& state)
         if (err != 0)
             state.SkipWithError("the intake failed");
         faces += Count(db, "FontFace");
+        vaultMB = VaultMB();
         prepares += adder.prepares;
         written += adder.faces;
         const double anchor = TimeFcQuery(threads, setting.files, fcFaces);
@@ -298,6 +359,10 @@ void BM_IntakeIntoVaultAgainstFcQuery(benchmark::State& state)
     state.counters["files"] = static_cast<double>(setting.files.size());
     state.counters["faces"] = static_cast<double>(faces) / static_cast<double>(state.iterations());
     state.counters["fc_query_faces"] = static_cast<double>(fcFaces);
+    state.counters["vault_MB"] = vaultMB;
+    const double diskFloor = TimeDiskWrite(vaultMB);
+    state.counters["disk_floor_s"] = diskFloor;
+    state.counters["disk_floor_ratio"] = diskFloor > 0 ? FmBenchPercentile(fcSeconds, 50) / diskFloor : 0;
     state.counters["intake_s"] = FmBenchPercentile(intakeSeconds, 50);
     state.counters["fc_query_s"] = FmBenchPercentile(fcSeconds, 50);
     state.counters["speed_vs_fc_query"] = FmBenchPercentile(ratios, 50);
