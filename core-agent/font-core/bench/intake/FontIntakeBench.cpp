@@ -327,7 +327,6 @@ void BM_IntakeIntoVaultAgainstFcQuery(benchmark::State& state)
         state.range(0) > 0 ? static_cast<unsigned int>(state.range(0)) : std::thread::hardware_concurrency();
     SetAnalysisThreads(threads);
     long long faces = 0, fcFaces = 0;
-    double vaultMB = 0;
     std::vector<double> intakeSeconds, fcSeconds, ratios;
     TUInt64 prepares = 0, written = 0;
     for (auto _ : state)
@@ -346,7 +345,6 @@ void BM_IntakeIntoVaultAgainstFcQuery(benchmark::State& state)
         if (err != 0)
             state.SkipWithError("the intake failed");
         faces += Count(db, "FontFace");
-        vaultMB = VaultMB();
         prepares += adder.prepares;
         written += adder.faces;
         const double anchor = TimeFcQuery(threads, setting.files, fcFaces);
@@ -359,12 +357,15 @@ void BM_IntakeIntoVaultAgainstFcQuery(benchmark::State& state)
     state.counters["files"] = static_cast<double>(setting.files.size());
     state.counters["faces"] = static_cast<double>(faces) / static_cast<double>(state.iterations());
     state.counters["fc_query_faces"] = static_cast<double>(fcFaces);
-    state.counters["vault_MB"] = vaultMB;
+    // Every run fills the vault alike; the last run's files are still there.
+    const double vaultMB = VaultMB();
     const double diskFloor = TimeDiskWrite(vaultMB);
+    const double fcQuery = FmBenchPercentile(fcSeconds, 50);
+    state.counters["vault_MB"] = vaultMB;
     state.counters["disk_floor_s"] = diskFloor;
-    state.counters["disk_floor_ratio"] = diskFloor > 0 ? FmBenchPercentile(fcSeconds, 50) / diskFloor : 0;
+    state.counters["disk_floor_ratio"] = diskFloor > 0 ? fcQuery / diskFloor : 0;
     state.counters["intake_s"] = FmBenchPercentile(intakeSeconds, 50);
-    state.counters["fc_query_s"] = FmBenchPercentile(fcSeconds, 50);
+    state.counters["fc_query_s"] = fcQuery;
     state.counters["speed_vs_fc_query"] = FmBenchPercentile(ratios, 50);
     state.counters["prepares_per_face"] = written > 0 ? static_cast<double>(prepares) / static_cast<double>(written) : 0;
 }
