@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "FmProcessFiles.h"
 #include "FmTestSandbox.h"
 #include "FmTestWait.h"
 #include "GUserDefaults.h"
@@ -264,18 +265,7 @@ inline std::vector<pid_t> ChildrenRunning(const std::string& fileName)
         if (pid <= 0)
             continue;
         // "pid (name) state ppid ...": the name may hold spaces and brackets.
-        // Read with read(): the process may end while it is read, which a
-        // file stream reports by throwing.
-        std::string stat;
-        const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0)
-        {
-            char buffer[1024];
-            const ssize_t length = ::read(fd, buffer, sizeof buffer);
-            if (length > 0)
-                stat.assign(buffer, static_cast<size_t>(length));
-            ::close(fd);
-        }
+        const std::string stat = FmReadProcessFile(pid, "stat");
         const size_t close = stat.rfind(')');
         if (close == std::string::npos || close + 4 >= stat.size() || stat[close + 2] == 'Z')
             continue;

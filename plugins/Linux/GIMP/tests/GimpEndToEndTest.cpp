@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "FmProcessFiles.h"
 #include "GimpSession.h"
 #include "GimpTestAgent.h"
 #include "GlyphSealSupport.h"
@@ -423,11 +424,12 @@ std::vector<pid_t> AdapterProcesses()
         const std::filesystem::path exe = std::filesystem::read_symlink(entry.path() / "exe", error);
         if (error || exe.filename() != "CorvantaAutoActivationGIMP210")
             continue;
-        const std::string environment = Read(entry.path().string() + "/environ");
-        const std::string arguments = Read(entry.path().string() + "/cmdline");
+        const pid_t pid = static_cast<pid_t>(std::stoi(name));
+        const std::string environment = FmReadProcessFile(pid, "environ");
+        const std::string arguments = FmReadProcessFile(pid, "cmdline");
         if (environment.find("HOME=" + home + '\0') != std::string::npos &&
             arguments.find(std::string("\0-run\0", 6)) != std::string::npos)
-            pids.push_back(static_cast<pid_t>(std::stoi(name)));
+            pids.push_back(pid);
     }
     return pids;
 }
@@ -451,7 +453,7 @@ TEST_F(GimpEndToEndTest, ACrashOfTheResidentExtensionWritesOneReport)
     // libgimp catches no SIGILL; the writer does, once its callback began.
     const auto catchesIllegalInstruction = [](pid_t pid)
     {
-        const std::string status = Read("/proc/" + std::to_string(pid) + "/status");
+        const std::string status = FmReadProcessFile(pid, "status");
         const size_t at = status.find("SigCgt:");
         return at != std::string::npos &&
                (std::stoull(status.substr(at + 7), nullptr, 16) & (1ull << (SIGILL - 1))) != 0;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include <unistd.h>
 
 #include "FirstLaunchWizardWindowController.h"
+#include "FmProcessFiles.h"
 #include "GUserDefaults.h"
 #include "InstallerFixtures.h"
 #include "PlugIn.h"
@@ -251,7 +253,7 @@ std::vector<pid_t> GroupMembers(pid_t group)
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        const std::string stat = Read(entry.path().string() + "/stat");
+        const std::string stat = FmReadProcessFile(static_cast<pid_t>(std::stoi(name)), "stat");
         // pid (comm) state ppid pgrp ...: the name may hold spaces, so after its ')'.
         const size_t close = stat.rfind(')');
         int ppid = 0, pgrp = 0;
@@ -268,7 +270,7 @@ bool SofficeMaps(pid_t group, const std::string& folder, const std::string& file
 {
     for (pid_t pid : GroupMembers(group))
     {
-        std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+        std::istringstream maps(FmReadProcessFile(pid, "maps"));
         for (std::string line; std::getline(maps, line);)
             if (line.find(folder) != std::string::npos && line.find(file) != std::string::npos)
                 return true;
