@@ -4,7 +4,8 @@
 // folder with one font, `fc-cache` over it and the same `fc-list`. Pairs
 // alternate, back to back and then spaced out by a second; the ratios are
 // the medians of the per-pair ratios, with one fc-list alone, which both
-// include. Also the agent's memory, idle (an
+// include; fc-list alone over the anchor ("floor_ratio") is the ratio a
+// reply that took no time would give. Also the agent's memory, idle (an
 // empty vault) and with the 10,000 faces active.
 // The 10,000 files are hard links of one DejaVu copy; the faces asked for
 // one by one are renamed copies of another, so that they conflict with
@@ -227,7 +228,8 @@ void BM_OneMoreFaceWithTenThousandActive(benchmark::State& state)
             LargestMappings(agent.GetPid(), 10).c_str());
 
     FcTestClient client;
-    std::vector<double> replyMs[2], agentMs[2], anchorMs[2], ratios[2], fcListMs[2];
+    // floorRatios: one fc-list over the anchor, the ratio of a reply that took no time.
+    std::vector<double> replyMs[2], agentMs[2], anchorMs[2], ratios[2], fcListMs[2], floorRatios[2];
     int next = 0;
     for (auto _ : state)
     {
@@ -264,6 +266,7 @@ void BM_OneMoreFaceWithTenThousandActive(benchmark::State& state)
                     state.SkipWithError("the anchor's face is not listed");
                 anchorMs[spaced].push_back(FmBenchMsSince(anchor));
                 ratios[spaced].push_back(agentMs[spaced].back() / anchorMs[spaced].back());
+                floorRatios[spaced].push_back(fcListMs[spaced].back() / anchorMs[spaced].back());
             }
     }
     const char* const kinds[2] = {"back_to_back", "spaced"};
@@ -276,6 +279,7 @@ void BM_OneMoreFaceWithTenThousandActive(benchmark::State& state)
         state.counters[kind + "_anchor_ms"] = FmBenchPercentile(anchorMs[spaced], 50);
         state.counters[kind + "_ratio"] = FmBenchPercentile(ratios[spaced], 50);
         state.counters[kind + "_fc_list_ms"] = FmBenchPercentile(fcListMs[spaced], 50);
+        state.counters[kind + "_floor_ratio"] = FmBenchPercentile(floorRatios[spaced], 50);
     }
     const SMemory after = MemoryOf(agent.GetPid());
     state.counters["rss_idle_mib"] = fixture.idle.rssMiB;
