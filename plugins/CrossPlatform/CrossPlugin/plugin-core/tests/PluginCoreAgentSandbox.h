@@ -17,13 +17,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "CPFInterface.h"
 #include "CPILoader.h"
 #include "CoreAgentInterface.h"
+#include "FmProcessFiles.h"
 #include "FmTestSandbox.h"
 #include "GIPCClient.h"
 #include "GOrchidraConfig.h"
@@ -73,7 +74,7 @@ inline bool RunsInThisHome(pid_t pid)
     const char* home = std::getenv("HOME");
     if (home == nullptr)
         return false;
-    std::ifstream environment("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    std::istringstream environment(FmReadProcessFile(pid, "environ"));
     const std::string wanted = std::string("HOME=") + home;
     std::string entry;
     while (std::getline(environment, entry, '\0'))
