@@ -86,7 +86,13 @@ public:
     // A file is anything but a folder (a FIFO, a socket, a device too).
     static bool OSDoesFileExist(const GFileSystemSpec& fsFile);
     static bool OSDoesDirectoryExist(const GFileSystemSpec& fsFolder);
+    // The same for a path text, except that an empty text names no folder
+    // (a path value made from it would be the working folder).
+    static bool OSDoesDirectoryExist(const std::string& strFolder);
+    static bool OSDoesDirectoryExist(const char* szFolder);
     static bool OSIsExecutableFile(const GFileSystemSpec& fsFile);
+    // Whether the path itself is a symbolic link (dangling or not).
+    static bool OSIsSymbolicLink(const GFileSystemSpec& fsItem);
     // Pre-order, depth-first walk; the starting folder is reported first.
     // Links to folders are reported as folders and never entered; sidecars
     // are not reported. Only regular files (or links to them) are reported
@@ -105,13 +111,16 @@ public:
 
     // ---- Creating, deleting, moving, renaming --------------------------------
     // Folders are created 0700. kFileOrDirectoryAlreadyExists when anything
-    // is at the path (not logged).
+    // is at the path (not logged); kFileIsLocked where folders may not be
+    // made (no permission, a read-only file system, a folder that takes no
+    // new entries such as /proc); kInvalidPath for a name too long.
     static TUInt32 OSCreateDirectory(const GFileSystemSpec& dirSpec, bool bRecursive);
     // A file, a link (never its target) or an empty folder, with its sidecar.
     // kFileNotFound (not logged) when nothing is there.
     static TUInt32 OSDeleteFile(const GFileSystemSpec& fileSpec);
     // Without bRecursive the folder must be empty or hold only ".DS_Store"
-    // (and sidecars). Links inside are removed as links, never followed.
+    // (and sidecars). Links inside are removed as links, never followed; a
+    // link to a folder given as dirSpec is removed itself, its target kept.
     static TUInt32 OSDeleteDirectory(const GFileSystemSpec& dirSpec, bool bRecursive);
     // Renames within the same folder. A new name that is empty, holds "/",
     // or is "." or "..", gives kInvalidPath.

@@ -248,6 +248,53 @@ void RemoveTreeQuietly(const std::string& path)
     }
 }
 
+// Deletes everything in the open folder fd (taken over and closed) by
+// names relative to it: every entry's status is read without following a
+// link and every subfolder is opened with O_NOFOLLOW, so a link, wherever
+// it stands, is removed as a link and nothing outside the tree is touched.
+// An entry gone meanwhile (a sidecar deleted with its item) is no failure.
+TUInt32 EmptyFolderAt(int fd)
+{
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        ::close(fd);
+        return CoreErrorCodes::kError;
+    }
+    TUInt32 result = 0;
+    while (result == 0) {
+        errno = 0;
+        struct dirent* ent = ::readdir(dir);
+        if (ent == nullptr) {
+            if (errno != 0)
+                result = CoreErrorCodes::kError;
+            break;
+        }
+        const char* name = ent->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        struct stat st;
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                result = CoreErrorCodes::kError;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            const int sub = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0) {
+                result = CoreErrorCodes::kError;
+                break;
+            }
+            result = EmptyFolderAt(sub);
+            if (result == 0 && ::unlinkat(fd, name, AT_REMOVEDIR) != 0 && errno != ENOENT)
+                result = CoreErrorCodes::kError;
+        } else if (::unlinkat(fd, name, 0) != 0 && errno != ENOENT) {
+            result = CoreErrorCodes::kError;
+        }
+    }
+    ::closedir(dir);
+    return result;
+}
+
 // Whether a new name may be given to an item within its folder.
 bool IsAcceptableNewName(const std::string& name)
 {
@@ -406,6 +453,21 @@ bool GFileSystem::OSDoesDirectoryExist(const GFileSystemSpec& fsFolder)
     return KindOf(fsFolder.GetFullPath()) == eKindFolder;
 }
 
+bool GFileSystem::OSDoesDirectoryExist(const std::string& strFolder)
+{
+    return !strFolder.empty() && OSDoesDirectoryExist(GFileSystemSpec(strFolder));
+}
+
+bool GFileSystem::OSDoesDirectoryExist(const char* szFolder)
+{
+    return szFolder != nullptr && OSDoesDirectoryExist(std::string(szFolder));
+}
+
+bool GFileSystem::OSIsSymbolicLink(const GFileSystemSpec& fsItem)
+{
+    return IsSymlink(fsItem.GetFullPath());
+}
+
 bool GFileSystem::OSIsExecutableFile(const GFileSystemSpec& fsFile)
 {
     return OSDoesFileExist(fsFile) && ::access(fsFile.GetFullPath().c_str(), X_OK) == 0;
@@ -512,6 +574,7 @@ TUInt32 GFileSystem::OSCreateDirectory(const GFileSystemSpec& dirSpec, bool bRec
         return 0;
     switch (errno) {
     case EACCES:
+    case EPERM:
     case EROFS:
         return GFileSystem::kFileIsLocked;
     case ENOSPC:
@@ -520,6 +583,15 @@ TUInt32 GFileSystem::OSCreateDirectory(const GFileSystemSpec& dirSpec, bool bRec
     case EEXIST:
         // Made by someone else meanwhile (a concurrent recursive create).
         return GFileSystem::kFileOrDirectoryAlreadyExists;
+    case ENOENT: {
+        // The folder above is there but takes no new entries (/proc, /sys):
+        // a place that cannot be written, not an unknown failure.
+        GFileSystemSpec parent = dirSpec;
+        parent.RemoveLastPathComponent();
+        return OSDoesDirectoryExist(parent) ? GFileSystem::kFileIsLocked : CoreErrorCodes::kError;
+    }
+    case ENAMETOOLONG:
+        return GFileSystem::kInvalidPath;
     default:
         return CoreErrorCodes::kError;
     }
@@ -544,20 +616,22 @@ TUInt32 GFileSystem::OSDeleteFile(const GFileSystemSpec& fileSpec)
 TUInt32 GFileSystem::OSDeleteDirectory(const GFileSystemSpec& dirSpec, bool bRecursive)
 {
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !OSDoesDirectoryExist(dirSpec), GFileSystem::kDirectoryNotFound);
-    std::vector<GFileSystemSpec> dirContents;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDirectoryContents(dirSpec, dirContents, true));
+    // A link to a folder goes as a link: its target is not ours to empty.
+    if (IsSymlink(dirSpec.GetFullPath())) {
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, ::unlink(dirSpec.GetFullPath().c_str()) != 0,
+                 CoreErrorCodes::kError);
+        return 0;
+    }
     if (bRecursive) {
-        for (const GFileSystemSpec& fileSpec : dirContents) {
-            struct stat st;
-            // Vanished meanwhile (a sidecar already deleted with its item).
-            if (::lstat(fileSpec.GetFullPath().c_str(), &st) != 0 && errno == ENOENT)
-                continue;
-            if (!IsSymlink(fileSpec.GetFullPath()) && OSDoesDirectoryExist(fileSpec))
-                CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, OSDeleteDirectory(fileSpec, true));
-            else
-                CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, OSDeleteFile(fileSpec));
-        }
+        // Opened without following a link, so that a folder swapped for a
+        // link after the look above is refused rather than emptied.
+        const int fd =
+            ::open(dirSpec.GetFullPath().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, fd < 0, CoreErrorCodes::kError);
+        CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, EmptyFolderAt(fd));
     } else {
+        std::vector<GFileSystemSpec> dirContents;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDirectoryContents(dirSpec, dirContents, true));
         std::vector<GFileSystemSpec> visible;
         std::vector<GFileSystemSpec> sidecars;
         for (const GFileSystemSpec& entry : dirContents) {

@@ -92,3 +92,18 @@ TEST(GAutoTempFolderTest, MissingTemporaryFolderFailsWithoutAFolder)
     EXPECT_EQ(0u, folder.GetFolderPath(path)); // tries again
     EXPECT_TRUE(GFileSystem::OSDoesDirectoryExist(path));
 }
+
+// A work folder found replaced by a link loses the link only.
+TEST(GAutoTempFolderTest, CleanupNeverEmptiesWhatALinkInTheFolderPlacePointsTo)
+{
+    const std::string victim = FmTestMakeTempFolder("victim");
+    std::ofstream(victim + "/precious") << "keep";
+    GScopedAutoTempFolder folder;
+    GFileSystemSpec work;
+    ASSERT_EQ(0u, folder.GetFolderPath(work));
+    ASSERT_EQ(0, ::rmdir(work.GetFullPath().c_str()));
+    ASSERT_EQ(0, ::symlink(victim.c_str(), work.GetFullPath().c_str()));
+    EXPECT_EQ(0u, folder.Cleanup());
+    EXPECT_FALSE(GFileSystem::OSIsSymbolicLink(work));
+    EXPECT_EQ(std::vector<std::string>{"precious"}, FmTestFolderNames(victim));
+}

@@ -328,6 +328,66 @@ TEST_F(GFileSystemTest, RecursiveDeleteRemovesHiddenAndSidecarsButNotLinkTargets
     EXPECT_TRUE(Exists(P("keep/precious")));
 }
 
+// A link to a folder, as the folder to delete or anywhere inside it, goes
+// as a link: the folder it points to keeps every file.
+TEST_F(GFileSystemTest, DeleteDirectoryRemovesLinksAsLinksWhereverTheyStand)
+{
+    const struct
+    {
+        const char* name;
+        const char* link;   // made to point to "victim"
+        const char* target; // the folder deleted
+        bool recursive;
+        const char* gone;   // what no longer exists afterwards
+    } cases[] = {
+        {"the folder is a link, recursive", "KSB-7", "KSB-7", true, "KSB-7"},
+        {"the folder is a link, not recursive", "KSB-7", "KSB-7", false, "KSB-7"},
+        {"a link deep in the tree", "tree/sub/KSB-7", "tree", true, "tree"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MakeDir("victim");
+        MakeDir("victim/inner");
+        WriteText(P("victim/precious"), "keep");
+        WriteText(P("victim/inner/font.otf"), "keep");
+        MakeDir("tree");
+        MakeDir("tree/sub");
+        ASSERT_EQ(0, ::symlink(P("victim").c_str(), P(c.link).c_str()));
+        EXPECT_EQ(0u, GFileSystem::OSDeleteDirectory(S(c.target), c.recursive));
+        EXPECT_FALSE(Exists(P(c.gone)));
+        EXPECT_TRUE(Exists(P("victim/precious")));
+        EXPECT_TRUE(Exists(P("victim/inner/font.otf")));
+        ASSERT_EQ(0u, GFileSystem::OSDeleteDirectory(S("victim"), true));
+        (void)GFileSystem::OSDeleteDirectory(S("tree"), true);
+        (void)::unlink(P(c.link).c_str());
+    }
+}
+
+// Text forms of the folder test: an empty text names nothing, though a path
+// value built from it is the working folder.
+TEST_F(GFileSystemTest, AnEmptyPathTextIsNoFolder)
+{
+    EXPECT_FALSE(GFileSystem::OSDoesDirectoryExist(""));
+    EXPECT_FALSE(GFileSystem::OSDoesDirectoryExist(std::string()));
+    EXPECT_FALSE(GFileSystem::OSDoesDirectoryExist(static_cast<const char*>(nullptr)));
+    MakeDir("dir");
+    EXPECT_TRUE(GFileSystem::OSDoesDirectoryExist(P("dir")));
+    EXPECT_TRUE(GFileSystem::OSDoesDirectoryExist(P("dir").c_str()));
+    EXPECT_FALSE(GFileSystem::OSDoesDirectoryExist(P("missing")));
+}
+
+// Where the kernel makes no folders, the answer is a file-system code.
+TEST_F(GFileSystemTest, CreatingAFolderWhereNoneMayBeMadeIsRefusedAsLocked)
+{
+    for (const char* path : {"/proc/fm-new-folder", "/proc/self/fm-new-folder"})
+    {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(GFileSystem::kFileIsLocked, GFileSystem::OSCreateDirectory(GFileSystemSpec(path), false));
+        EXPECT_EQ(GFileSystem::kFileIsLocked, GFileSystem::OSCreateDirectory(GFileSystemSpec(path), true));
+    }
+}
+
 TEST_F(GFileSystemTest, RenameRefusesOverwriteSameNameAndBadNames)
 {
     WriteText(P("Font.otf"), "font");

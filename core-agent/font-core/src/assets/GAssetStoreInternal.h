@@ -74,7 +74,4 @@ TUInt32 OSResolvePath(const GFileSystemSpec& path, std::string& resolved);
 // Proves the folder writable: a file of a new random name is created
 // exclusively (never through a link) and removed again.
 TUInt32 OSProbeWritableFolder(const GFileSystemSpec& folder);
-// Deletes the folder with its contents, or only the link when the path is
-// a link.
-TUInt32 DeleteFolderNotFollowingLinks(const GFileSystemSpec& folder);
 }  // namespace GAssetStoreInternal

@@ -13,15 +13,7 @@
 
 bool GAssetStoreInternal::OSIsSymbolicLink(const GFileSystemSpec& path)
 {
-    struct stat st;
-    return ::lstat(path.GetFullPath().c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-TUInt32 GAssetStoreInternal::DeleteFolderNotFollowingLinks(const GFileSystemSpec& folder)
-{
-    if (OSIsSymbolicLink(folder))
-        return GFileSystem::OSDeleteFile(folder);
-    return GFileSystem::OSDeleteDirectory(folder, true);
+    return GFileSystem::OSIsSymbolicLink(path);
 }
 
 TUInt32 GAssetStoreInternal::OSResolvePath(const GFileSystemSpec& path, std::string& resolved)

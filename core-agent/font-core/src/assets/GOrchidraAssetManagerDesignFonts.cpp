@@ -55,7 +55,7 @@ TUInt32 GOrchidraAssetManager::DesignFontFileCleanup()
         GFileSystemSpec folderToDelete = designFontsDirectorySpec;
         folderToDelete.AppendPathComponent(GStringUtils::AsciiStringFromUnsignedNumber(processID));
         // A process folder that is a link loses the link, never its target.
-        CHK_ERR_LOG(kDebug, kLog, DeleteFolderNotFollowingLinks(folderToDelete));
+        CHK_ERR_LOG(kDebug, kLog, GFileSystem::OSDeleteDirectory(folderToDelete, true));
     }
     return 0;
 }
