@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <charconv>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GFileIdentity.h"
 #include "GFileSystem.h"
 #include "GFileSystemSpec.h"
 #include "GKSBitmask.h"
@@ -100,6 +102,20 @@ void DeleteFolderIfAny(const GFileSystemSpec& folder)
 {
     if (!folder.GetFullPath().empty() && GFileSystem::OSDoesDirectoryExist(folder))
         CHK_ERR_LOG(kWarn, kLogId, GFileSystem::OSDeleteDirectory(folder, true));
+}
+
+// What the bucket folder and each of its entries are on disk now: a change
+// of any file, in place or by a swap, gives another text.
+std::string BucketSignature(const GFileSystemSpec& folder)
+{
+    std::string signature = GFileIdentity::Of(folder.GetFullPath()).ToString();
+    std::vector<GFileSystemSpec> entries;
+    if (GFileSystem::GetFolderContents(folder, false, entries) != 0)
+        return std::string();
+    std::sort(entries.begin(), entries.end());
+    for (const GFileSystemSpec& entry : entries)
+        signature += "|" + entry.GetLastPathComponent() + "=" + GFileIdentity::Of(entry.GetFullPath()).ToString();
+    return signature;
 }
 }  // namespace
 
@@ -279,6 +295,37 @@ TUInt32 GKinseekerManager::GetAllBucketFontIDs(TFontIDs& fontIDs)
     return CoreErrorCodes::kSuccess;
 }
 
+TUInt32 GKinseekerManager::VerifyStoredData()
+{
+    std::vector<GFileSystemSpec> buckets;
+    CHK_ERR(kErr, kLogId, GetKinseekerDiskManager().GetAllBucketSpecs(buckets));
+    std::map<std::string, std::string> seen;
+    for (const GFileSystemSpec& bucket : buckets)
+    {
+        if (ThreadShouldStop())
+            return CoreErrorCodes::kSuccess;
+        // Held per bucket, so that no flush swaps the folder while it is read.
+        GScopedLock lock(mLock, true, nullptr);
+        CHK_LOCK(kErr, kLogId, lock);
+        const std::string signature = BucketSignature(bucket);
+        const auto known = mVerifiedBuckets.find(bucket.GetFullPath());
+        if (known != mVerifiedBuckets.end() && known->second == signature && !signature.empty())
+        {
+            seen.insert(*known);
+            continue;
+        }
+        const TUInt32 err = GKSBucket::VerifyOnDisk(bucket);
+        if (err != 0)
+            DiscardUnreadableBucket(bucket, err);
+        else
+            seen[bucket.GetFullPath()] = signature;
+    }
+    GScopedLock lock(mLock, true, nullptr);
+    CHK_LOCK(kErr, kLogId, lock);
+    mVerifiedBuckets.swap(seen);
+    return CoreErrorCodes::kSuccess;
+}
+
 void GKinseekerManager::DiscardUnreadableBucket(const GFileSystemSpec& bucketFolder, TUInt32 err)
 {
     GLogger::GetSharedInstance().LogError(kLogId, "Deleting unreadable bucket %s (err = 0x%08X)",
@@ -299,7 +346,9 @@ TUInt32 GKinseekerManager::LoadBucketForFontID(TUInt32 fontID)
     GFileSystemSpec folder;
     CHK_ERR(kErr, kLogId, GetKinseekerDiskManager().GetBucketFolderSpec(bucketNumber, folder));
     GKSBucketPtr bucket(new GKSBucket());
-    if (GFileSystem::OSDoesDirectoryExist(folder))
+    // A link in the bucket's place is read as no bucket; the flush puts a
+    // folder of ours there and removes the link, never what it points to.
+    if (!GFileSystem::OSIsSymbolicLink(folder) && GFileSystem::OSDoesDirectoryExist(folder))
     {
         const TUInt32 err = bucket->ReadFromDisk(folder);
         if (err != 0)

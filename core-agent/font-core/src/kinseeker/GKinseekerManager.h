@@ -21,6 +21,7 @@
 // adder and the other changers of fonts pause it with
 // GScopedKinseekerIndexingDisabler.
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -66,6 +67,10 @@ protected:
     TUInt32 SendRenderCommand(const std::vector<TUInt32>& fontIDs, GKVTree& reply) override;
     TUInt32 GetBucketNumberForFont(TUInt32 fontID) const override;
     std::string GetProgressNotificationName() const override;
+    // Reads every bucket that changed on disk since it last read whole (a
+    // table the search cannot read breaks no refresh, which lists "idx"
+    // only) and discards those that do not read.
+    TUInt32 VerifyStoredData() override;
 
     // Logs and deletes a bucket folder that cannot be read, and has the
     // thread refresh, so that its fonts are rendered again.
@@ -78,6 +83,9 @@ protected:
 
     std::set<TUInt32> mCodepoints;
     GKSBucketPtr mCurrentBucket;
+    // Bucket folder -> what its entries were on disk when it last read
+    // whole; under mLock.
+    std::map<std::string, std::string> mVerifiedBuckets;
 };
 
 // Pauses the one GKinseekerManager while it lives.

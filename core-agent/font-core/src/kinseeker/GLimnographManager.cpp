@@ -38,7 +38,8 @@ GLimnographManager::GLimnographManager()
       mWakeSemaphore(0),
       mCurrentBucketNumber(0),
       mCurrentBucketModified(false),
-      mRefreshAfterTurn(false)
+      mRefreshAfterTurn(false),
+      mVerifyAfterRefresh(false)
 {
 }
 
@@ -113,8 +114,8 @@ TUInt32 GLimnographManager::RefreshFonts()
     CHK_LOCK(kErr, kLogId, lock);
     mFontsToRender = Difference(indexableFonts, bucketFonts);
     mFontsToRemove = Difference(bucketFonts, allFonts);
-    if (!mFontsToRender.empty() || !mFontsToRemove.empty())
-        CHK_ERR_LOG(kErr, kLogId, mWakeSemaphore.Post());
+    mVerifyAfterRefresh = true;
+    CHK_ERR_LOG(kErr, kLogId, mWakeSemaphore.Post());
     return CoreErrorCodes::kSuccess;
 }
 
@@ -198,8 +199,19 @@ TUInt32 GLimnographManager::ProcessRendering()
             CHK_ERR_LOG(kErr, kLogId, waitErr);
         if (ThreadShouldStop())
             break;
-        bool removeEmpty = true, renderEmpty = true, refresh = false;
+        bool removeEmpty = true, renderEmpty = true, refresh = false, verify = false;
         TUInt32 disabled = 0;
+        {
+            GScopedLock lock(mLock, true, nullptr);
+            if (!lock.IsLocked())
+                continue;
+            disabled = mDisabledCount;
+            verify = mVerifyAfterRefresh && disabled == 0;
+            if (verify)
+                mVerifyAfterRefresh = false;
+        }
+        if (verify)
+            CHK_ERR_LOG(kErr, kLogId, VerifyStoredData());
         {
             GScopedLock lock(mLock, true, nullptr);
             if (!lock.IsLocked())
@@ -295,6 +307,11 @@ TUInt32 GLimnographManager::CreateTempDirectory(GFileSystemSpec& folder) const
     CHK_ERR(kErr, kLogId, GOrchidraConfig::GetVaultDirectory(vaultFolder));
     GOrchidraFileVault vault(vaultFolder);
     CHK_ERR(kErr, kLogId, vault.CreateTempFolder(folder));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GLimnographManager::VerifyStoredData()
+{
     return CoreErrorCodes::kSuccess;
 }
 

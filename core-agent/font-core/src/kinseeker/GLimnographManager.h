@@ -111,6 +111,10 @@ protected:
     virtual TUInt32 RecycleAssetsSoon() const;
     virtual std::string GetProgressNotificationName() const = 0;
     virtual void BroadcastRenderingProgress(TUInt32 current, TUInt32 total);
+    // Checks the index data on disk on the processing thread after each
+    // refresh, discarding what does not read (and setting
+    // mRefreshAfterTurn); by default there is nothing to check.
+    virtual TUInt32 VerifyStoredData();
 
     // Whether the processing thread is gone or asked to stop.
     bool ThreadShouldStop() const;
@@ -128,6 +132,8 @@ protected:
     // Index data was found unreadable and deleted: the thread refreshes
     // after its turn, so that the fonts it held are rendered again.
     bool mRefreshAfterTurn;
+    // A refresh ran: the thread checks the stored data at its next turn.
+    bool mVerifyAfterRefresh;
 };
 
 // Holds one disable of a manager for its lifetime (at most one count).

@@ -309,6 +309,74 @@ TEST_F(KinseekerManagerTest, AnUnreadableBucketIsDeletedAndItsFontsRenderedAgain
     }
 }
 
+// A table spoilt while every font of its bucket is listed breaks no
+// refresh, which reads "idx" alone: the thread's own reading of the bucket
+// finds it, and the bucket is rendered whole again.
+TEST_F(KinseekerManagerTest, ABrokenTableOfAFullyListedBucketIsRenderedAgain)
+{
+    AddFaces(1, 3);
+    const GFileSystemSpec bucket = BucketFolder(0);
+    {
+        FcKinseekerManager& manager = Manager();
+        ASSERT_EQ(0u, manager.Start());
+        ASSERT_TRUE(EventuallyTrue([&] { return Indexed(0) == std::set<TUInt32>{1, 2, 3}; }, 30000));
+        mManager.reset();
+    }
+    ASSERT_EQ(0u, GKSBucket::VerifyOnDisk(bucket));
+    WriteFile(GKSBucket::GetMaskTableFileSpec(bucket, 'A'), std::string("\x01\x00\x00\x00\x40", 5));
+    ASSERT_NE(0u, GKSBucket::VerifyOnDisk(bucket));
+
+    GSharedLogCapture log;
+    ASSERT_EQ(0u, Manager().Start());
+    EXPECT_TRUE(EventuallyTrue([&] { return GKSBucket::VerifyOnDisk(bucket) == 0 &&
+                                            Indexed(0) == std::set<TUInt32>{1, 2, 3}; }, 30000));
+    GKSBucket read;
+    ASSERT_EQ(0u, read.ReadFromDisk(bucket));
+    EXPECT_EQ((std::set<TUInt32>{1, 2, 3}), read.GetBucketFontIDs());
+    EXPECT_EQ(1u, log.CountContaining("Deleting unreadable bucket"));
+}
+
+// A link where the index keeps a folder is never followed: what it points
+// to keeps every file, whether the link stands for a bucket that lists
+// nothing readable, for the bucket of a font to index, or for the obsolete
+// index folder the start deletes.
+TEST_F(KinseekerManagerTest, ALinkInPlaceOfAnIndexFolderNeverLosesItsTarget)
+{
+    const struct
+    {
+        const char* name;
+        const char* link; // below the vault
+        int font;       // added for the case, and indexed in the end
+        TUInt32 bucket; // the font's
+        bool linkStays;
+    } cases[] = {
+        {"a bucket link beside the font's bucket", "Kinseeker/KSB-7", 3, 0, true},
+        {"the font's own bucket is a link", "Kinseeker/KSB-7", 703, 7, false},
+        {"the obsolete index folder is a link", "Typomancy", 5, 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mManager.reset();
+        (void)GFileSystem::OSDeleteDirectory(GFileSystemSpec(mVault + "/Kinseeker"), true);
+        AddFaces(c.font, c.font);
+        const std::string victim = FmTestMakeTempFolder("victim");
+        WriteFile(GFileSystemSpec(victim + "/precious"), "keep");
+        WriteFile(GFileSystemSpec(victim + "/idx"), std::string("\x01\x00\x00", 3));
+        WriteFile(GFileSystemSpec(victim + "/KSCP-65"), std::string("\x01\x00\x00\x00\x40", 5));
+        std::filesystem::create_directories(mVault + "/Kinseeker");
+        const std::string link = mVault + "/" + c.link;
+        ASSERT_EQ(0, ::symlink(victim.c_str(), link.c_str()));
+
+        ASSERT_EQ(0u, Manager().Start());
+        EXPECT_TRUE(EventuallyTrue([&] { return Indexed(c.bucket).count(TUInt32(c.font)) == 1; }, 30000));
+        mManager.reset();
+        EXPECT_EQ((std::vector<std::string>{"KSCP-65", "idx", "precious"}), FmTestFolderNames(victim));
+        EXPECT_EQ(c.linkStays, GFileSystem::OSIsSymbolicLink(GFileSystemSpec(link)));
+        (void)::unlink(link.c_str());
+    }
+}
+
 // A font deleted from the database leaves its bucket at the next turn.
 TEST_F(KinseekerManagerTest, ADeletedFaceLeavesItsBucketAfterARefresh)
 {

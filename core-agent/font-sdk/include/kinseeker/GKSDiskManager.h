@@ -24,8 +24,8 @@ public:
     static GKSDiskManager& GetSharedInstance();
 
     // The bucket folders that exist, in listing order: every folder of the
-    // index folder whose name begins "KSB-". No index folder: none, and
-    // success.
+    // index folder whose name begins "KSB-", symbolic links left out. No
+    // index folder: none, and success.
     virtual TUInt32 GetAllBucketSpecs(std::vector<GFileSystemSpec>& paths) const;
     virtual TUInt32 GetBucketFolderSpec(TUInt32 bucketNumber, GFileSystemSpec& path) const;
     virtual TUInt32 GetNumFontsPerBucket() const;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "CoreErrorCodes.h"
@@ -52,6 +54,22 @@ void LogResultsTable(GLogger::LoggingLevel level, const char* title, const GKins
     GLogger::GetSharedInstance().Log(kLogId, level, "%s", text.c_str());
 }
 
+// Logs a mask table that does not read, once per state of its file: the
+// search goes on without it, and the agent renders its bucket again.
+void ReportUnreadableTable(const GFileSystemSpec& folder, TUInt32 codepoint, TUInt32 err)
+{
+    static std::mutex sLock;
+    static std::set<std::string> sReported;
+    const std::string path = GKSBucket::GetMaskTableFileSpec(folder, codepoint).GetFullPath();
+    {
+        std::lock_guard<std::mutex> guard(sLock);
+        if (!sReported.insert(path + " " + GFileIdentity::Of(path).ToString()).second)
+            return;
+    }
+    GLogger::GetSharedInstance().LogWarning(kLogId, "Skipping unreadable mask table %s (err = 0x%08X)", path.c_str(),
+                                            err);
+}
+
 // The fonts of one bucket and what scoring them found.
 struct SBucketWork
 {
@@ -93,9 +111,9 @@ void ScoreBucket(SBucketWork& work, const std::vector<SChosenCharacter>& charact
             const TUInt32 err = GKSBucket::ReadCodepointMaskTableFromDisk(work.folder, character.codepoint, table);
             if (err != 0)
             {
-                CHK_FAIL_LOG(kErr, kLogId, err);
-                work.error = err;
-                return;
+                // This character counts for no font of the bucket.
+                ReportUnreadableTable(work.folder, character.codepoint, err);
+                continue;
             }
         }
         for (size_t i = 0; i < count; ++i)
@@ -314,14 +332,28 @@ TUInt32 GKinseekerQuery::CacheKinseekerResults(const std::set<TUInt32>& candidat
     // then the others.
     std::map<TUInt32, SChosenCharacter> chosen;
     std::map<TUInt32, GKSMaskTablePtr> searchTables;
+    // Characters whose table in the search font's bucket does not read: they
+    // are not compared at all.
+    std::set<TUInt32> unreadable;
     for (char c : filtered)
     {
         if (chosen.size() >= maxCodepoints)
             break;
         const TUInt32 codepoint = static_cast<unsigned char>(c);
+        if (unreadable.count(codepoint) != 0)
+            continue;
         if (searchTables.count(codepoint) == 0)
-            CHK_ERR(kErr, kLogId,
-                    GKSBucket::ReadCodepointMaskTableFromDisk(searchFolder, codepoint, searchTables[codepoint]));
+        {
+            const TUInt32 err =
+                GKSBucket::ReadCodepointMaskTableFromDisk(searchFolder, codepoint, searchTables[codepoint]);
+            if (err != 0)
+            {
+                ReportUnreadableTable(searchFolder, codepoint, err);
+                searchTables.erase(codepoint);
+                unreadable.insert(codepoint);
+                continue;
+            }
+        }
         const GKSMaskTablePtr& table = searchTables[codepoint];
         const GKSBitmask* mask = table ? table->FindMask(mSearchFontID) : nullptr;
         if (mask != nullptr)
@@ -332,7 +364,7 @@ TUInt32 GKinseekerQuery::CacheKinseekerResults(const std::set<TUInt32>& candidat
         if (chosen.size() >= maxCodepoints)
             break;
         const TUInt32 codepoint = static_cast<unsigned char>(c);
-        if (chosen.count(codepoint) == 0)
+        if (chosen.count(codepoint) == 0 && unreadable.count(codepoint) == 0)
             chosen[codepoint] = SChosenCharacter{codepoint, searchTables[codepoint], nullptr};
     }
     std::vector<SChosenCharacter> characters;

@@ -149,3 +149,13 @@ TUInt32 GKSBucket::ReadCodepointMaskTableFromDisk(const GFileSystemSpec& bucketF
     CHK_ERR(kErr, kKinseekerLogId, table->ReadFromBytes(bytes));
     return CoreErrorCodes::kSuccess;
 }
+
+TUInt32 GKSBucket::VerifyOnDisk(const GFileSystemSpec& bucketFolder)
+{
+    CHK_COND(kErr, kKinseekerLogId, GFileSystem::OSIsSymbolicLink(bucketFolder), GFileSystem::kInvalidPath);
+    std::set<TUInt32> fontIDs;
+    CHK_ERR(kErr, kKinseekerLogId, FastGetBucketFontIDs(bucketFolder, fontIDs));
+    GKSBucket bucket;
+    CHK_ERR(kErr, kKinseekerLogId, bucket.ReadFromDisk(bucketFolder));
+    return CoreErrorCodes::kSuccess;
+}

@@ -60,8 +60,10 @@ TUInt32 GKSDiskManager::GetAllBucketSpecs(std::vector<GFileSystemSpec>& paths) c
     CHK_ERR(kErr, kKinseekerLogId, GFileSystem::GetFolderContents(folder, false, entries));
     for (const GFileSystemSpec& entry : entries)
     {
+        // A link is no bucket of ours: deleting or swapping it as one would
+        // reach wherever it points.
         if (GStringUtils::BeginsWith(entry.GetLastPathComponent(), kBucketFolderPrefix) &&
-            GFileSystem::OSDoesDirectoryExist(entry))
+            !GFileSystem::OSIsSymbolicLink(entry) && GFileSystem::OSDoesDirectoryExist(entry))
             paths.push_back(entry);
     }
     return CoreErrorCodes::kSuccess;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "../kinseeker/KinseekerTestSupport.h"
@@ -105,10 +106,11 @@ protected:
     //  150   3000       missing: 1000 ink 1e7     80
     //  151   as 150                       1e7     80
     //  1205  no masks                     left out
-    void WriteTwoLetterIndex()
+    void WriteTwoLetterIndex(bool addFaces = true)
     {
-        for (int id : {150, 151, 1205})
-            AddFace(id);
+        if (addFaces)
+            for (int id : {150, 151, 1205})
+                AddFace(id);
         WriteIndex({{1, {{'a', MaskWithInk(100, 500)}, {'b', MaskWithInk(100, 1000)}}},
                     {2, {{'a', MaskWithInk(100, 1500)}, {'b', MaskWithInk(100, 3000)}}},
                     {4, {{'a', MaskWithInk(100, 5500)}, {'b', MaskWithInk(100, 6000)}}},
@@ -212,6 +214,47 @@ TEST_F(GKinseekerQueryTest, ScoresAgainOnceTheIndexChanged)
     // A bucket taken away scores again too.
     std::filesystem::remove_all(bucketFolder.GetFullPath());
     EXPECT_EQ((TRows{{100, 6}, {90, 2}, {0, 4}}), Run(query));
+}
+
+// A mask table that does not read costs its character, only where it lies:
+// the search goes on with the rest, and says so once per state of the file.
+TEST_F(GKinseekerQueryTest, AnUnreadableMaskTableIsSkippedAndLoggedOnce)
+{
+    const struct
+    {
+        const char* name;
+        TUInt32 bucket;
+        TRows rows;
+    } cases[] = {
+        // b of 150 and 151 is not compared: a alone differs by 3000.
+        {"another font's bucket", 1, {{100, 6}, {90, 2}, {82, 151}, {82, 150}, {0, 4}}},
+        // b is compared for no font: a alone, 1000, 5000 and 3000 pixels.
+        {"the search font's bucket", 0, {{100, 6}, {98, 2}, {82, 151}, {82, 150}, {50, 4}}},
+    };
+    bool addFaces = true;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(mIndex.GetFullPath());
+        std::filesystem::create_directories(mIndex.GetFullPath());
+        WriteTwoLetterIndex(addFaces);
+        addFaces = false;
+        GFileSystemSpec folder;
+        ASSERT_EQ(0u, GKSDiskManager::GetSharedInstance().GetBucketFolderSpec(c.bucket, folder));
+        {
+            // A table that promises a mask and ends.
+            std::ofstream out(GKSBucket::GetMaskTableFileSpec(folder, 'b').GetFullPath(),
+                              std::ios::binary | std::ios::trunc);
+            out << std::string("\x01\x00\x00\x00\x40", 5);
+        }
+        GSharedLogCapture log(GLogger::kLoggingLevel_Warning);
+        for (int run = 0; run < 2; ++run)
+        {
+            GKinseekerQuery query = Query(1, "ab");
+            EXPECT_EQ(c.rows, Run(query));
+        }
+        EXPECT_EQ(1u, log.CountContaining("Skipping unreadable mask table")) << log.All();
+    }
 }
 
 TEST_F(GKinseekerQueryTest, CharacterStringsKeepTheCacheOnlyForTheSameComparedCharacters)
