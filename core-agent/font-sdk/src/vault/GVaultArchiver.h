@@ -40,9 +40,11 @@
 // the left-in-place fonts are repointed every asset path must lie inside the
 // new vault or the restore folder; only the files of system faces keep their
 // absolute paths, which must be plain (no "." or ".." parts): nothing is
-// written to them. A refused archive leaves the current vault and the vault
-// preference as they were, and no restore folder that the run made and
-// left empty.
+// written to them. The similar-font index the archive brings is read like
+// any other file: a bucket that does not read whole is dropped, so the
+// agent renders its fonts again. A refused archive leaves the current vault
+// and the vault preference as they were, and no restore folder that the run
+// made and left empty.
 //
 // Failures are logged under "VaultArchiver". Set-up calls come before the
 // run; CancelArchive may come from any thread.
@@ -193,6 +195,9 @@ protected:
     // or the restore folder, but for files of system faces only, which keep
     // their plain absolute paths; kInvalidDatabase otherwise.
     TUInt32 CheckRestoredAssetPaths();
+    // Drops every bucket of the restored similar-font index that does not
+    // read whole (or is no plain folder); the rest of the index stays.
+    TUInt32 DropUnreadableIndexBuckets();
     // After a failed restore: the restore folder goes when this run made it
     // and nothing was put into it.
     void RemoveEmptyRestoreFolder();

@@ -12,6 +12,8 @@
 #include "GCheck.h"
 #include "GFontFaceFileTableDef.h"
 #include "GFontFaceTableDef.h"
+#include "GKSBucket.h"
+#include "GKSDiskManager.h"
 #include "GLogger.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraPreferences.h"
@@ -20,6 +22,7 @@
 #include "GScopedSqliteTransaction.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteResultset.h"
+#include "GStringUtils.h"
 #include "GVaultArchiverInternal.h"
 #include "GZipDirectory.h"
 
@@ -138,6 +141,8 @@ TUInt32 GVaultArchiver::UnarchiveVaultInternal()
         // The database decides which files the agent reads, activates and
         // deletes: none of them may lie outside what this restore made.
         if (failed(CheckRestoredAssetPaths()))
+            break;
+        if (failed(DropUnreadableIndexBuckets()))
             break;
 
         if (cancelled())
@@ -437,6 +442,32 @@ TUInt32 GVaultArchiver::CheckRestoredAssetPaths()
                                               "Archived asset file %s points outside the restored vault",
                                               CellText(rs, row, 0).c_str());
         CHK_FAIL(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), kInvalidDatabase);
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GVaultArchiver::DropUnreadableIndexBuckets()
+{
+    GFileSystemSpec index(mNewVaultParentFolder);
+    index.AppendPathComponent(GOrchidraConfig::GetStandaloneVaultName());
+    index.AppendPathComponent(GKSDiskManager::kKinseekerFolderName);
+    if (GFileSystem::OSIsSymbolicLink(index) || !GFileSystem::OSDoesDirectoryExist(index))
+        return CoreErrorCodes::kSuccess;
+    std::vector<GFileSystemSpec> entries;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::GetFolderContents(index, false, entries));
+    for (const GFileSystemSpec& entry : entries)
+    {
+        if (!GStringUtils::BeginsWith(entry.GetLastPathComponent(), GKSDiskManager::kBucketFolderPrefix))
+            continue;
+        const TUInt32 err = GKSBucket::VerifyOnDisk(entry);
+        if (err == CoreErrorCodes::kSuccess)
+            continue;
+        GLogger::GetSharedInstance().LogWarning(GVaultArchiverLogId(),
+                                                "Dropping unreadable index bucket %s of the archive (err = 0x%08X)",
+                                                entry.GetLastPathComponent().c_str(), err);
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+                GFileSystem::OSDoesDirectoryExist(entry) ? GFileSystem::OSDeleteDirectory(entry, true)
+                                                         : GFileSystem::OSDeleteFile(entry));
     }
     return CoreErrorCodes::kSuccess;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <minizip/zip.h>
+#include <boost/make_shared.hpp>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -23,6 +24,8 @@
 #include "GDurableFile.h"
 #include "GErrorInfo.h"
 #include "GFileSystem.h"
+#include "GKSBitmask.h"
+#include "GKSBucket.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraPreferences.h"
 #include "GOrchidraSchemaDef.h"
@@ -347,6 +350,46 @@ TEST_F(GVaultArchiverTest, ArchiveAndRestoreKeepRowsAndFontBytes)
         }
         EXPECT_EQ(expected.at(static_cast<int>(id)), ReadFile(file)) << path;
     }
+}
+
+// The similar-font index travels as derived data: a bucket that does not
+// read whole comes out of the restore, so the agent renders it again, and
+// the buckets that read stay.
+TEST_F(GVaultArchiverTest, RestoreDropsIndexBucketsThatDoNotReadWhole)
+{
+    const GFileSystemSpec index = Join(mVault, "Kinseeker");
+    ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(index, false));
+    for (const char* name : {"KSB-0", "KSB-1", "KSB-2"})
+    {
+        GKSBucket bucket;
+        ASSERT_EQ(0u, bucket.AddMaskForCodepoint(1, 'A', boost::make_shared<GKSBitmask>(GKSBitmask::kSupportedWidth, 2)));
+        ASSERT_EQ(0u, bucket.WriteToDisk(Join(index, name)));
+    }
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+    } spoilt[] = {
+        {"KSB-1/KSCP-65", std::string("\x01\x00\x00\x00\x40", 5)}, // a table that promises a mask and ends
+        {"KSB-2/idx", std::string("\x01\x00\x00", 3)},               // a font list that is not whole numbers
+        {"KSB-3", "a file where a bucket folder belongs"},
+    };
+    for (const auto& s : spoilt)
+        WriteFile(Join(index, s.file), s.bytes);
+    GTestArchiver archiver(mZip);
+    ASSERT_EQ(0u, Archive(archiver));
+    ASSERT_EQ(0u, GFileSystem::OSDeleteDirectory(mVault, true));
+    ASSERT_EQ(0u, GFileSystem::OSDeleteDirectory(mOutside, true));
+    ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().SetVaultPath(""));
+
+    GTestArchiver restorer(mZip);
+    restorer.SetSynchronous(true);
+    ASSERT_EQ(0u, restorer.UnArchiveVault());
+    std::string vaultPath;
+    ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().GetVaultPath(vaultPath));
+    const GFileSystemSpec restored = Join(GFileSystemSpec(vaultPath), "Kinseeker");
+    EXPECT_EQ(std::vector<std::string>{"KSB-0"}, FmTestFolderNames(restored.GetFullPath()));
+    EXPECT_EQ(0u, GKSBucket::VerifyOnDisk(Join(restored, "KSB-0")));
 }
 
 TEST_F(GVaultArchiverTest, ArchivedDatabaseHoldsNoCredentialText)
