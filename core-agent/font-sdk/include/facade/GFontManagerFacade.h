@@ -114,9 +114,12 @@ public:
                          bool addCorruptOnly, bool autoCreateTopLevelSets);
 
     // ---- Library maintenance ----
-    // Id lists go sorted without repeats; an empty list is left out.
+    // Id lists go sorted without repeats; an empty list is left out. The
+    // destination is the path text as the user gave it: an empty or relative
+    // one is refused with kInvalidParam and nothing is sent, since a path
+    // value made from it would name this process's working folder.
     TUInt32 ExportFonts(const TIDVector& fontIDs, const TIDVector& smartSetIDs, const TIDVector& setIDs,
-                        const GFileSystemSpec& destinationFolder, TUInt32 workgroupID, const TTaskProxyPtr& taskProxy,
+                        const std::string& destinationFolder, TUInt32 workgroupID, const TTaskProxyPtr& taskProxy,
                         bool ignoreUnavailableFonts);
     TUInt32 RefreshActivatedFonts();
     TUInt32 GetFontNameFromPath(const std::string& path, std::string& name);

@@ -39,10 +39,15 @@ std::vector<TUInt32> SortedUnique(std::vector<TUInt32> ids)
 }  // namespace
 
 TUInt32 GFontManagerFacade::ExportFonts(const TIDVector& fontIDs, const TIDVector& smartSetIDs,
-                                        const TIDVector& setIDs, const GFileSystemSpec& destinationFolder,
+                                        const TIDVector& setIDs, const std::string& destinationFolder,
                                         TUInt32 workgroupID, const TTaskProxyPtr& taskProxy,
                                         bool ignoreUnavailableFonts)
 {
+    CHK_TRUE(kErr, kLogId, !destinationFolder.empty(), CoreErrorCodes::kInvalidParam);
+    // A full path only (a leading "~" expands to one); SetFullPath refuses
+    // the rest with kInvalidParam.
+    GFileSystemSpec destination;
+    CHK_ERR(kErr, kLogId, destination.SetFullPath(destinationFolder));
     GKVMessage message = Request(FMC::GetMessageActionString_exportFonts());
     const struct
     {
@@ -55,7 +60,7 @@ TUInt32 GFontManagerFacade::ExportFonts(const TIDVector& fontIDs, const TIDVecto
         if (!list.ids.empty())
             message.SetMessageDataValue(list.key, IdList(SortedUnique(list.ids)));
     message.SetMessageDataValue(FMC::GetOptionsKeyString_workgroupID(), GValue(static_cast<unsigned int>(workgroupID)));
-    message.SetMessageDataValue(FMC::GetOptionsKeyString_fsDestinationFolder(), GValue(destinationFolder.GetFullPath()));
+    message.SetMessageDataValue(FMC::GetOptionsKeyString_fsDestinationFolder(), GValue(destination.GetFullPath()));
     message.SetMessageDataValue(FMC::GetOptionsKeyString_ignoreUnavailableFonts(), GValue(ignoreUnavailableFonts));
     CHK_ERR(kErr, kLogId, SendAgentTaskMessage(message, taskProxy));
     return CoreErrorCodes::kSuccess;

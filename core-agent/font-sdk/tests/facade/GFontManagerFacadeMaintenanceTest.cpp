@@ -30,6 +30,18 @@ TEST_F(FontManagerFacadeTest, ExportSendsSortedListsAndLeavesEmptyOnesOut)
     EXPECT_TRUE(ignore);
 }
 
+// A path value made from an empty or relative text would be the caller's
+// working folder: the export is refused before anything is sent.
+TEST_F(FontManagerFacadeTest, ExportRefusesAnEmptyOrRelativeDestinationAndSendsNothing)
+{
+    for (const char* destination : {"", "out", "C059/export", "./out", "../out"})
+        EXPECT_EQ(CoreErrorCodes::kInvalidParam,
+                  mFontManager->ExportFonts({1}, {}, {}, destination, 1, NewProxy(), false))
+            << destination;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(mAgent.GetReceivedWithAction("exportFonts").empty());
+}
+
 TEST_F(FontManagerFacadeTest, MaintenanceRequestsCheckTheirArgumentsBeforeSending)
 {
     const std::string file = std::string(getenv("TMPDIR")) + "/plain";

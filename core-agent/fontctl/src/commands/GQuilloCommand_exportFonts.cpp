@@ -1,9 +1,9 @@
 #include <ostream>
+#include <string>
 
 #include <boost/make_shared.hpp>
 
 #include "GCheck.h"
-#include "GFileSystemSpec.h"
 #include "GFontManagerFacade.h"
 #include "GQuilloCommands.h"
 #include "GQuilloExportFontsTaskProxy.h"
@@ -44,7 +44,8 @@ public:
 
     TUInt32 Execute(std::ostream& out) override
     {
-        const GFileSystemSpec fsDestinationFolder(m_args.GetArgAsString(kPathArg));
+        // The text as given: the SDK refuses an empty or relative one.
+        const std::string destinationFolder = m_args.GetArgAsString(kPathArg);
         const TUInt32 nWorkgroupId = m_args.GetArgAsUInt32(kWorkgroupIdArg);
         const boost::shared_ptr<GQuilloExportFontsTaskProxy> printer =
             boost::make_shared<GQuilloExportFontsTaskProxy>(out);
@@ -68,7 +69,7 @@ public:
         boost::shared_ptr<GFontManagerFacade> spFacade;
         CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", spOrchidraFacade->GetFontManagerFacade(spFacade));
         CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
-                spFacade->ExportFonts(vFontIds, vSmartSetIds, vSetIds, fsDestinationFolder, nWorkgroupId, taskProxyPtr,
+                spFacade->ExportFonts(vFontIds, vSmartSetIds, vSetIds, destinationFolder, nWorkgroupId, taskProxyPtr,
                                       ignoreUnavailableFonts));
         CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", printer->WaitUntilFinished());
         // The printer has shown the failed task; only the status tells it.

@@ -852,10 +852,9 @@ TUInt32 GPluginFacade::ExportFonts(const std::vector<TUInt32>& vFontIDs, const s
     boost::shared_ptr<GFontActivationTaskProxyDelegate> pTaskProxyDelegate(new GFontActivationTaskProxyDelegate(
         boost::shared_ptr<GPluginFontActivationTaskProxy>(new GPluginFontActivationTaskProxy()), condition));
     const GTaskProxy::TProxyPtr taskProxyPtr(pTaskProxyDelegate);
-    const GFileSystemSpec destination(destinationFolder);
     CHK_ERR(kError, LogId(),
-            fontManagerFacade->ExportFonts(vFontIDs, kEmptyVector, kEmptyVector, destination, workgroupID, taskProxyPtr,
-                                           ignoreUnavailableFonts));
+            fontManagerFacade->ExportFonts(vFontIDs, kEmptyVector, kEmptyVector, destinationFolder, workgroupID,
+                                           taskProxyPtr, ignoreUnavailableFonts));
     CHK_ERR(kError, LogId(), condition->Wait());
     CHK_ERR(kError, LogId(), pTaskProxyDelegate->GetLastErrorCode());
     return 0;
