@@ -177,6 +177,10 @@ TUInt32 GFontManagerFacade::ActivateFontsHelper(const TIDVector& vFontIDs, const
     const bool includeDisplayNames = IncludeDisplayNameInConflicts();
     CHK_NULL(kErr, kLogId, ppIOCallback.get(), CoreErrorCodes::kNullPointer);
     CHK_NULL(kErr, kLogId, facade.get(), CoreErrorCodes::kNullPointer);
+    // A number outside the modes (from a plug-in's C call) is refused here,
+    // before any task starts; the agent judges the modes themselves.
+    CHK_TRUE(kErr, kLogId, eMode >= kActivationMode_invalid && eMode <= kActivationMode_designUserPermanent,
+             CoreErrorCodes::kInvalidParam);
 
     // A mode without a word travels as an empty "mode".
     message.SetFontIDs(vFontIDs);

@@ -1,5 +1,8 @@
 #include "FontManagerTestSupport.h"
 
+#include <chrono>
+#include <thread>
+
 #include "CoreErrorCodes.h"
 #include "GKVMessage_ActivateFonts.h"
 
@@ -97,6 +100,17 @@ TEST_F(GFontManagerFacadeActivationTest, ActivationCarriesTheIdsAndEveryOptionWi
     EXPECT_EQ("user-permanent", sent.mode);
     EXPECT_TRUE(sent.override);
     EXPECT_TRUE(sent.includeDisplay);
+}
+
+// A number outside the modes (a plug-in's C call passes any) starts no task.
+TEST_F(GFontManagerFacadeActivationTest, AnUnknownModeNumberIsRefusedBeforeSending)
+{
+    for (int mode : {99, 12, -2})
+        EXPECT_EQ(CoreErrorCodes::kInvalidParam,
+                  mFontManager->ActivateFonts({1}, NewProxy(), static_cast<EActivationMode>(mode), false, false))
+            << mode;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(mAgent.GetReceivedWithAction("activateFonts").empty());
 }
 
 TEST_F(GFontManagerFacadeActivationTest, DeactivationSendsIdsWithoutOptions)
