@@ -199,19 +199,10 @@ TUInt32 GLimnographManager::ProcessRendering()
             CHK_ERR_LOG(kErr, kLogId, waitErr);
         if (ThreadShouldStop())
             break;
-        bool removeEmpty = true, renderEmpty = true, refresh = false, verify = false;
-        TUInt32 disabled = 0;
-        {
-            GScopedLock lock(mLock, true, nullptr);
-            if (!lock.IsLocked())
-                continue;
-            disabled = mDisabledCount;
-            verify = mVerifyAfterRefresh && disabled == 0;
-            if (verify)
-                mVerifyAfterRefresh = false;
-        }
-        if (verify)
+        if (TakeVerifyRequest())
             CHK_ERR_LOG(kErr, kLogId, VerifyStoredData());
+        bool removeEmpty = true, renderEmpty = true, refresh = false;
+        TUInt32 disabled = 0;
         {
             GScopedLock lock(mLock, true, nullptr);
             if (!lock.IsLocked())
@@ -308,6 +299,15 @@ TUInt32 GLimnographManager::CreateTempDirectory(GFileSystemSpec& folder) const
     GOrchidraFileVault vault(vaultFolder);
     CHK_ERR(kErr, kLogId, vault.CreateTempFolder(folder));
     return CoreErrorCodes::kSuccess;
+}
+
+bool GLimnographManager::TakeVerifyRequest()
+{
+    GScopedLock lock(mLock, true, nullptr);
+    if (!lock.IsLocked() || !mVerifyAfterRefresh || mDisabledCount != 0)
+        return false;
+    mVerifyAfterRefresh = false;
+    return true;
 }
 
 TUInt32 GLimnographManager::VerifyStoredData()

@@ -118,6 +118,9 @@ protected:
 
     // Whether the processing thread is gone or asked to stop.
     bool ThreadShouldStop() const;
+    // Whether a refresh asked for VerifyStoredData (and no pause holds);
+    // takes the request.
+    bool TakeVerifyRequest();
 
     EAcquireAssetHint mAcquireAssetHint;
     TUInt32 mDisabledCount;

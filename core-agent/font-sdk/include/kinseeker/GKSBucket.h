@@ -68,7 +68,7 @@ public:
                                                   GKSMaskTablePtr& table);
     // Whether the folder on disk reads as a whole bucket: its "idx" and
     // every mask table. 0, or the first failure; a link in the folder's
-    // place gives GFileSystem::kInvalidPath.
+    // place or among its entries gives GFileSystem::kInvalidPath.
     static TUInt32 VerifyOnDisk(const GFileSystemSpec& bucketFolder);
     // The path of the codepoint's table in the folder.
     static GFileSystemSpec GetMaskTableFileSpec(const GFileSystemSpec& bucketFolder, TUInt32 codepoint);

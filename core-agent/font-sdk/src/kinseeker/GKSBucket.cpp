@@ -153,6 +153,11 @@ TUInt32 GKSBucket::ReadCodepointMaskTableFromDisk(const GFileSystemSpec& bucketF
 TUInt32 GKSBucket::VerifyOnDisk(const GFileSystemSpec& bucketFolder)
 {
     CHK_COND(kErr, kKinseekerLogId, GFileSystem::OSIsSymbolicLink(bucketFolder), GFileSystem::kInvalidPath);
+    // Nothing the index writes is a link: a bucket holding one is not ours.
+    std::vector<GFileSystemSpec> entries;
+    CHK_ERR(kErr, kKinseekerLogId, GFileSystem::GetFolderContents(bucketFolder, false, entries));
+    for (const GFileSystemSpec& entry : entries)
+        CHK_COND(kErr, kKinseekerLogId, GFileSystem::OSIsSymbolicLink(entry), GFileSystem::kInvalidPath);
     std::set<TUInt32> fontIDs;
     CHK_ERR(kErr, kKinseekerLogId, FastGetBucketFontIDs(bucketFolder, fontIDs));
     GKSBucket bucket;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "CoreErrorCodes.h"
@@ -166,5 +167,45 @@ TEST(GKSBucketTest, FoldersReadOnlyTheirTableFiles)
     // A bucket folder is made, but not its missing parents.
     EXPECT_NE(0u, bucket.WriteToDisk(folder + "/no/KSB-0"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/no"));
+}
+// A bucket reads whole, or it is named unreadable, whichever file of it is
+// spoilt; nothing of a link is taken for the index's own.
+TEST(GKSBucketTest, VerifyingReadsTheFontListAndEveryTable)
+{
+    const std::string victim = FmTestMakeTempFolder("victim");
+    WriteAll(victim + "/idx", Bytes({3, 0, 0, 0}));
+    const struct
+    {
+        const char* name;
+        std::function<void(const std::string&)> spoil;
+        TUInt32 expected;
+    } cases[] = {
+        {"a whole bucket", [](const std::string&) {}, 0},
+        {"a table cut short", [](const std::string& f) { WriteAll(f + "/KSCP-98", Bytes({1, 0, 0, 0, 0x40})); },
+         CoreErrorCodes::kError},
+        {"a font list of 7 bytes", [](const std::string& f) { WriteAll(f + "/idx", Bytes({3, 0, 0, 0, 4, 0, 0})); },
+         CoreErrorCodes::kError},
+        {"a table that is a link",
+         [&](const std::string& f) { std::filesystem::create_symlink(victim + "/idx", f + "/KSCP-99"); },
+         GFileSystem::kInvalidPath},
+        {"the folder is a link",
+         [&](const std::string& f) {
+             std::filesystem::remove_all(f);
+             std::filesystem::create_directory_symlink(victim, f);
+         },
+         GFileSystem::kInvalidPath},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string folder = FmTestMakeTempFolder("bucket") + "/KSB-0";
+        GKSBucket bucket;
+        ASSERT_EQ(0u, bucket.AddMaskForCodepoint(3, 97, MaskWithInk(1, 4)));
+        ASSERT_EQ(0u, bucket.AddMaskForCodepoint(3, 98, MaskWithInk(1, 5)));
+        ASSERT_EQ(0u, bucket.WriteToDisk(folder));
+        c.spoil(folder);
+        const TUInt32 err = GKSBucket::VerifyOnDisk(folder);
+        EXPECT_EQ(c.expected, err);
+    }
 }
 } // namespace

@@ -264,6 +264,22 @@ protected:
         return zip;
     }
 
+    // Restores the archive on a machine that has neither the vault nor the
+    // left-in-place files; the restored vault, or the empty value when the
+    // restore failed.
+    GFileSystemSpec RestoreOnAFreshMachine(GTestArchiver& restorer)
+    {
+        EXPECT_EQ(0u, GFileSystem::OSDeleteDirectory(mVault, true));
+        EXPECT_EQ(0u, GFileSystem::OSDeleteDirectory(mOutside, true));
+        EXPECT_EQ(0u, GOrchidraPreferences::GetSharedInstance().SetVaultPath(""));
+        restorer.SetSynchronous(true);
+        const TUInt32 err = restorer.UnArchiveVault();
+        EXPECT_EQ(0u, err);
+        std::string vaultPath;
+        EXPECT_EQ(0u, GOrchidraPreferences::GetSharedInstance().GetVaultPath(vaultPath));
+        return err == 0 ? GFileSystemSpec(vaultPath) : GFileSystemSpec();
+    }
+
     // The folder a restore puts left-in-place fonts into.
     static GFileSystemSpec RestoreFolder()
     {
@@ -296,20 +312,10 @@ TEST_F(GVaultArchiverTest, ArchiveAndRestoreKeepRowsAndFontBytes)
     ASSERT_EQ(0u, GVaultArchiver::ArchiveHasInPlaceFonts(mZip, hasInPlace));
     EXPECT_TRUE(hasInPlace);
 
-    // The machine the archive is restored on has neither the vault nor the
-    // left-in-place files.
-    ASSERT_EQ(0u, GFileSystem::OSDeleteDirectory(mVault, true));
-    ASSERT_EQ(0u, GFileSystem::OSDeleteDirectory(mOutside, true));
-    ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().SetVaultPath(""));
-
     GTestArchiver restorer(mZip);
-    restorer.SetSynchronous(true);
-    ASSERT_EQ(0u, restorer.UnArchiveVault());
+    const GFileSystemSpec newVault = RestoreOnAFreshMachine(restorer);
+    ASSERT_FALSE(newVault.GetFullPath().empty());
     EXPECT_EQ(1, restorer.mShutdowns);
-
-    std::string vaultPath;
-    ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().GetVaultPath(vaultPath));
-    const GFileSystemSpec newVault(vaultPath);
     EXPECT_EQ(GOrchidraConfig::GetStandaloneVaultName(), newVault.GetLastPathComponent());
     EXPECT_EQ("vault font bytes", ReadFile(Join(newVault, "SA/l/TT/Foundry/Vault-Regular/1.0/7/Vault.ttf")));
     EXPECT_EQ("server font", ReadFile(Join(newVault, "7/s/server.otf")));
@@ -378,16 +384,10 @@ TEST_F(GVaultArchiverTest, RestoreDropsIndexBucketsThatDoNotReadWhole)
         WriteFile(Join(index, s.file), s.bytes);
     GTestArchiver archiver(mZip);
     ASSERT_EQ(0u, Archive(archiver));
-    ASSERT_EQ(0u, GFileSystem::OSDeleteDirectory(mVault, true));
-    ASSERT_EQ(0u, GFileSystem::OSDeleteDirectory(mOutside, true));
-    ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().SetVaultPath(""));
-
     GTestArchiver restorer(mZip);
-    restorer.SetSynchronous(true);
-    ASSERT_EQ(0u, restorer.UnArchiveVault());
-    std::string vaultPath;
-    ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().GetVaultPath(vaultPath));
-    const GFileSystemSpec restored = Join(GFileSystemSpec(vaultPath), "Kinseeker");
+    const GFileSystemSpec vault = RestoreOnAFreshMachine(restorer);
+    ASSERT_FALSE(vault.GetFullPath().empty());
+    const GFileSystemSpec restored = Join(vault, "Kinseeker");
     EXPECT_EQ(std::vector<std::string>{"KSB-0"}, FmTestFolderNames(restored.GetFullPath()));
     EXPECT_EQ(0u, GKSBucket::VerifyOnDisk(Join(restored, "KSB-0")));
 }

@@ -63,4 +63,17 @@ TEST_F(FontctlExportTest, FailuresEndWithStatusOne)
     run = RunFontctl({"-exportFonts", "workgroupId=1"});
     EXPECT_EQ(2, run.status) << run.out;
 }
+// A destination the user left empty or gave relative would be completed
+// from fontctl's own working folder: it is refused, and the agent is never
+// asked to write anything.
+TEST_F(FontctlExportTest, AnEmptyOrRelativeDestinationIsRefusedWithoutAsking)
+{
+    AnswerTask("exportFonts", "success.ok", 0);
+    for (const char* path : {"path=", "path=out", "path=C059/export"})
+    {
+        SRun run = RunFontctl({"-exportFonts", path, "workgroupId=1", "fontIds=3"});
+        EXPECT_NE(0, run.status) << path << "\n" << run.out << run.err;
+    }
+    EXPECT_TRUE(mAgent.GetReceivedWithAction("exportFonts").empty());
+}
 } // namespace
