@@ -37,8 +37,18 @@ public:
     static const char* const kKeyColName;         // "key"
     static const char* const kValueColName;       // "value"
 
+    // Durability whether a commit waits for the disk. A store whose rows
+    // mean nothing after a reboot (the name server's live ports) gives it
+    // up: its writes stay atomic, and no client start or end waits for a
+    // sync.
+    enum EDurability
+    {
+        kDurability_Synced,
+        kDurability_NotSynced
+    };
+
     GKeyValueDatabase();
-    explicit GKeyValueDatabase(bool bKeyValueUnique);
+    explicit GKeyValueDatabase(bool bKeyValueUnique, EDurability durability = kDurability_Synced);
 
     // The base version calls OSGetKeyValueDatabaseFileSpec.
     virtual TUInt32 GetKeyValueDatabaseFileSpec(GFileSystemSpec& fileSpec);
@@ -56,7 +66,8 @@ public:
     TUInt32 DeleteValue(const std::string& key);
     TUInt32 Clear();
 
-    static boost::shared_ptr<GSqliteSchemaDef> CreateKeyValueSchema(bool bKeyValueUnique);
+    static boost::shared_ptr<GSqliteSchemaDef> CreateKeyValueSchema(bool bKeyValueUnique,
+                                                                    EDurability durability = kDurability_Synced);
 
 private:
     GKeyValueDatabase(const GKeyValueDatabase&) = delete;
@@ -64,6 +75,7 @@ private:
 
     std::atomic<bool> mInitialized;
     bool mKeyValueUnique;
+    EDurability mDurability;
     GMutex mLock;
     GKeyValueDatabaseConnMgr mKeyValueDatabaseConnMgr;
 };

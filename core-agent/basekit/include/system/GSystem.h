@@ -47,6 +47,10 @@ public:
     static TUInt32 OSGetCPUSpeed(unsigned long long& cpuSpeed);
     // Physical memory in bytes.
     static TUInt32 OSGetTotalMemory(unsigned long long& totalMemory);
+    // Hands the heap's free pages back to the OS (every allocator arena's,
+    // not only the top of the main heap), for a process that has just
+    // finished a burst of work and is about to wait.
+    static void OSReleaseFreeMemory();
     static std::string OSGetLineEnding();
 
     // The first preferred language (e.g. "en" or "de-DE"), from LANGUAGE,

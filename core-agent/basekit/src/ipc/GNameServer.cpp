@@ -17,7 +17,7 @@ const char* const kDeletePairSql = "DELETE FROM KeyValue WHERE key = ?1 AND valu
 } // namespace
 
 GNameServer::GNameServer()
-    : GKeyValueDatabase(true), mNameServerFileSpec(GFileSystemSpec::GetEmptyFileSpec()),
+    : GKeyValueDatabase(true, kDurability_NotSynced), mNameServerFileSpec(GFileSystemSpec::GetEmptyFileSpec()),
       mFileSecured(false)
 {
 }

@@ -21,6 +21,26 @@ const char* const kWriteValueSql =
     "INSERT OR REPLACE INTO KeyValue (key, value) VALUES ( ?1, ?2 ) ; ";
 const char* const kDeleteValueSql = "DELETE FROM KeyValue WHERE key = ?1; ";
 const char* const kClearSql = "DELETE FROM KeyValue ; ";
+
+// The key/value table; each connection of a store that is not synced turns
+// the syncs off when it opens.
+class GKeyValueTableDef : public GSqliteTableDef
+{
+public:
+    explicit GKeyValueTableDef(GKeyValueDatabase::EDurability durability)
+        : GSqliteTableDef(GKeyValueDatabase::kKeyValueTableName), mDurability(durability)
+    {
+    }
+
+    std::string GetConnectionSetupSql() const override
+    {
+        return mDurability == GKeyValueDatabase::kDurability_NotSynced ? "PRAGMA synchronous = OFF ; "
+                                                                       : std::string();
+    }
+
+private:
+    GKeyValueDatabase::EDurability mDurability;
+};
 }  // namespace
 
 const char* const GKeyValueDatabase::kKeyValueTableName = "KeyValue";
@@ -31,12 +51,13 @@ GKeyValueDatabaseConnMgr::~GKeyValueDatabaseConnMgr()
 {
 }
 
-GKeyValueDatabase::GKeyValueDatabase() : mInitialized(false), mKeyValueUnique(false)
+GKeyValueDatabase::GKeyValueDatabase()
+    : mInitialized(false), mKeyValueUnique(false), mDurability(kDurability_Synced)
 {
 }
 
-GKeyValueDatabase::GKeyValueDatabase(bool bKeyValueUnique)
-    : mInitialized(false), mKeyValueUnique(bKeyValueUnique)
+GKeyValueDatabase::GKeyValueDatabase(bool bKeyValueUnique, EDurability durability)
+    : mInitialized(false), mKeyValueUnique(bKeyValueUnique), mDurability(durability)
 {
 }
 
@@ -49,10 +70,11 @@ TUInt32 GKeyValueDatabase::GetKeyValueDatabaseFileSpec(GFileSystemSpec& fileSpec
     return OSGetKeyValueDatabaseFileSpec(fileSpec);
 }
 
-boost::shared_ptr<GSqliteSchemaDef> GKeyValueDatabase::CreateKeyValueSchema(bool bKeyValueUnique)
+boost::shared_ptr<GSqliteSchemaDef> GKeyValueDatabase::CreateKeyValueSchema(bool bKeyValueUnique,
+                                                                          EDurability durability)
 {
     boost::shared_ptr<GSqliteSchemaDef> spSchema(new GSqliteSchemaDef());
-    boost::shared_ptr<GSqliteTableDef> spTable(new GSqliteTableDef(kKeyValueTableName));
+    boost::shared_ptr<GSqliteTableDef> spTable(new GKeyValueTableDef(durability));
     spTable->AddColumnDef(new GSqliteStringColumnDef(kKeyColName, GSqliteColumnDef::kNullCriteria_NotNull,
                                                      GSqliteColumnDef::kUniqueCriteria_Unique));
     spTable->AddColumnDef(new GSqliteStringColumnDef(
@@ -68,7 +90,7 @@ TUInt32 GKeyValueDatabase::Init()
     GFileSystemSpec fileSpec;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetKeyValueDatabaseFileSpec(fileSpec));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            mKeyValueDatabaseConnMgr.SetDatabase(fileSpec, CreateKeyValueSchema(mKeyValueUnique)));
+            mKeyValueDatabaseConnMgr.SetDatabase(fileSpec, CreateKeyValueSchema(mKeyValueUnique, mDurability)));
     return CoreErrorCodes::kSuccess;
 }
 

@@ -1,6 +1,7 @@
 #include "GSystem.h"
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -154,6 +155,11 @@ TUInt32 GSystem::OSGetTotalMemory(unsigned long long& totalMemory)
              CoreErrorCodes::kError);
     totalMemory = static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize);
     return CoreErrorCodes::kSuccess;
+}
+
+void GSystem::OSReleaseFreeMemory()
+{
+    (void)::malloc_trim(0);
 }
 
 std::string GSystem::OSGetLineEnding()

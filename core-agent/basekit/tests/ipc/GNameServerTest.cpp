@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "CoreErrorCodes.h"
+#include "FmFaultInjection.h"
 #include "FmTestSandbox.h"
 #include "GFileSystem.h"
 #include "GLogCapture.h"
@@ -41,6 +42,18 @@ TEST_F(GNameServerTest, PortBelongsToOneNameAndNameToOnePort)
     ASSERT_EQ(mServer.SetPortKeyPair("B", 4002), 0u);
     ASSERT_EQ(mServer.GetPortByKey("B", port), 0u);
     EXPECT_EQ(port, 4002);
+}
+
+// Every client start and end registers and removes its receivers: none of
+// them waits for the disk (the ports mean nothing after a reboot).
+TEST_F(GNameServerTest, RegistrationsWaitForNoDiskSync)
+{
+    ASSERT_EQ(mServer.SetPortKeyPair("Agent", 4000), 0u);
+    FmScopedFault counting(kFmFaultSync, 0, 0, mFolder);
+    ASSERT_EQ(mServer.SetPortKeyPair("Client", 4001), 0u);
+    ASSERT_EQ(mServer.DeletePortKeyPair("Client", 4001), 0u);
+    ASSERT_EQ(mServer.DeletePortByKey("Agent"), 0u);
+    EXPECT_EQ(FmFaultDisarm(), 0ul);
 }
 
 TEST_F(GNameServerTest, NamesAreCaseSensitiveAndOddValuesReadAsZero)

@@ -292,4 +292,164 @@ void BM_OneMoreFaceWithTenThousandActive(benchmark::State& state)
     (void)agent.WaitForExit(120000);
 }
 BENCHMARK(BM_OneMoreFaceWithTenThousandActive)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same request as a user makes it: the real fontctl process, with
+// 10,000 faces active in 10,000 families of their own (a user's library
+// has distinct families; one family of hard links hides whatever grows
+// with the number of families). The faces are renamed copies of one small
+// real face, so that the 10,000 files take a few tens of MB.
+const char* const kSmallSource = "/usr/share/fonts/truetype/noto/NotoSansLycian-Regular.ttf";
+const char* const kFamiliesStyle = "Benchfamilies";
+
+struct SFamiliesFixture
+{
+    std::vector<TByte> font;
+    std::vector<TUInt32> extraIDs;
+    bool ready = false;
+
+    static std::vector<TByte> Renamed(const std::vector<TByte>& font, const std::string& family,
+                                      const std::string& style)
+    {
+        const std::string full = family + " " + style;
+        const std::string ps = family + "-" + style;
+        return SfWithNameTexts(font, {{1, std::u32string(family.begin(), family.end())},
+                                      {2, std::u32string(style.begin(), style.end())},
+                                      {4, std::u32string(full.begin(), full.end())},
+                                      {6, std::u32string(ps.begin(), ps.end())}});
+    }
+
+    SFamiliesFixture()
+    {
+        FmTestSandboxInstall();
+        GLogger::GetSharedInstance().ResetAllLoggingLevels();
+        if (GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true) != 0 ||
+            !std::filesystem::exists(kSmallSource))
+            return;
+        {
+            FcAgentProcess agent;
+            if (!agent.StartService())
+                return;
+            agent.Signal(SIGTERM);
+            if (agent.WaitForExit() != 0)
+                return;
+        }
+        font = SfReadFile(kSmallSource);
+        const std::string folder = FmTestMakeTempFolder("families-bench");
+        FcVaultFaces vault;
+        if (!vault.Open())
+            return;
+        constexpr int kFirstFamily = 10000;
+        for (int i = 0; i < kActive + 2 * kPairs; ++i)
+        {
+            const bool extra = i >= kActive;
+            const std::string family = Name(extra ? "BnchExtra" : "BnchFam", i);
+            const std::string style = extra ? "Extra" : kFamiliesStyle;
+            const std::string path = folder + "/" + family + ".ttf";
+            SfWriteFile(path, Renamed(font, family, style));
+            if (!vault.AddFamily(kFirstFamily + i, family))
+                return;
+            const int id = vault.Add(family + "-" + style, path, extra ? -1 : kActivationMode_inactiveUserPermanent,
+                                     kFirstFamily + i);
+            if (extra)
+                extraIDs.push_back(static_cast<TUInt32>(id));
+        }
+        ready = vault.Commit();
+    }
+};
+
+void BM_OneMoreFaceThroughFontctlWithTenThousandFamilies(benchmark::State& state)
+{
+    static SFamiliesFixture fixture;
+    if (!fixture.ready)
+    {
+        state.SkipWithError("fixture not ready");
+        return;
+    }
+    const std::string anchorFolder = std::string(getenv("HOME")) + "/families-anchor";
+    std::filesystem::create_directories(anchorFolder);
+    const std::string confFolder = std::string(getenv("XDG_CONFIG_HOME")) + "/fontconfig/conf.d";
+    std::filesystem::create_directories(confFolder);
+    std::ofstream(confFolder + "/40-families-anchor.conf")
+        << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" << anchorFolder << "</dir>\n</fontconfig>\n";
+    FcAgentProcess agent;
+    if (!agent.StartService())
+    {
+        state.SkipWithError("agent did not start");
+        return;
+    }
+    const TClock::time_point start = TClock::now();
+    SFmChildRun listing;
+    const std::string activeStyle = std::string(":style=") + kFamiliesStyle;
+    while (FmBenchMsSince(start) < 180000 &&
+           (!FmBenchRunChild({"fc-list", activeStyle, "file"}, listing, false) ||
+            listing.outputLines < static_cast<size_t>(kActive)))
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (listing.outputLines < static_cast<size_t>(kActive))
+    {
+        state.SkipWithError("the active faces are not listed");
+        return;
+    }
+    const SMemory active = MemoryOf(agent.GetPid());
+    std::vector<double> requestMs, listedMs, anchorMs, ratios, fcListMs, floorRatios;
+    int next = 0;
+    for (auto _ : state)
+    {
+        for (int pair = 0; pair < 2 * kPairs; ++pair, ++next)
+        {
+            const std::string ps = Name("BnchExtra", kActive + next) + "-Extra";
+            const bool ok = FmBenchRunPair(
+                pair,
+                [&] {
+                    const TClock::time_point request = TClock::now();
+                    SFmChildRun run;
+                    if (!FmBenchRunChild({FM_FONTCTL_PATH, "-standalone", "-activateFonts",
+                                          "ids=" + std::to_string(fixture.extraIDs[next]), "mode=permanent"},
+                                         run, false) ||
+                        run.exitCode != 0)
+                        return false;
+                    requestMs.push_back(FmBenchMsSince(request));
+                    while (!FcListLists(ps) && FmBenchMsSince(request) < 60000)
+                        ;
+                    listedMs.push_back(FmBenchMsSince(request));
+                    const TClock::time_point list = TClock::now();
+                    (void)FcListLists(ps);
+                    fcListMs.push_back(FmBenchMsSince(list));
+                    return true;
+                },
+                [&] {
+                    const TClock::time_point anchor = TClock::now();
+                    const std::string family = Name("BnchAnchor", next);
+                    const std::string newFolder = anchorFolder + "/" + std::to_string(next);
+                    std::filesystem::create_directories(newFolder);
+                    SfWriteFile(newFolder + "/anchor.ttf", SFamiliesFixture::Renamed(fixture.font, family, "Anchor"));
+                    SFmChildRun run;
+                    if (!FmBenchRunChild({"fc-cache", anchorFolder}, run, false) || !FcListLists(family + "-Anchor"))
+                        return false;
+                    anchorMs.push_back(FmBenchMsSince(anchor));
+                    return true;
+                });
+            if (!ok)
+            {
+                state.SkipWithError("a request or its anchor failed");
+                return;
+            }
+            ratios.push_back(listedMs.back() / anchorMs.back());
+            floorRatios.push_back(fcListMs.back() / anchorMs.back());
+        }
+    }
+    state.counters["fontctl_exit_ms"] = FmBenchPercentile(requestMs, 50);
+    state.counters["request_to_listed_ms"] = FmBenchPercentile(listedMs, 50);
+    state.counters["request_to_listed_max_ms"] = FmBenchPercentile(listedMs, 100);
+    state.counters["anchor_ms"] = FmBenchPercentile(anchorMs, 50);
+    state.counters["ratio"] = FmBenchPercentile(ratios, 50);
+    state.counters["fc_list_ms"] = FmBenchPercentile(fcListMs, 50);
+    state.counters["floor_ratio"] = FmBenchPercentile(floorRatios, 50);
+    state.counters["rss_10k_families_active_mib"] = active.rssMiB;
+    agent.Signal(SIGTERM);
+    (void)agent.WaitForExit(120000);
+}
+BENCHMARK(BM_OneMoreFaceThroughFontctlWithTenThousandFamilies)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 }  // namespace

@@ -6,6 +6,7 @@
 #include "GScopedLock.h"
 #include "GScopedManagedMemory.h"
 #include "GStringUtils.h"
+#include "GSystem.h"
 #include "GTaskManager.h"
 #include "GAgentIFTaskProxy.h"
 #include "GTaskQueue.h"
@@ -72,23 +73,31 @@ TUInt32 GTaskThread::RunTaskThread()
         TTaskHandlerPtr dequeued = GetTaskQueue().DequeueTask(kDequeueWaitMs);
         if (!dequeued)
             continue;
-        GScopedManagedMemory taskScope;
-        if (!IsBusy())
         {
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, SetTaskHandler(dequeued));
+            GScopedManagedMemory taskScope;
+            if (!IsBusy())
+            {
+                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, SetTaskHandler(dequeued));
+            }
+            SetName(dequeued->GetTaskID() + " - " + mBaseName);
+            if (GetTaskHandler() == dequeued)
+            {
+                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, ExecuteTaskHandler());
+            }
+            else
+            {
+                GLogger::GetSharedInstance().LogError(kLogId, "Unexpected task handler mismatch, %s",
+                                                      dequeued->GetTaskID().c_str());
+                CompleteTask();
+            }
         }
-        SetName(dequeued->GetTaskID() + " - " + mBaseName);
-        if (GetTaskHandler() == dequeued)
-        {
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, ExecuteTaskHandler());
-        }
-        else
-        {
-            GLogger::GetSharedInstance().LogError(kLogId, "Unexpected task handler mismatch, %s",
-                                                  dequeued->GetTaskID().c_str());
-            CompleteTask();
-        }
+        dequeued.reset();
         SetName(idleName);
+        // The agent idles between bursts of tasks (the start-up refresh, a
+        // batch of activations): what a burst freed goes back to the OS
+        // rather than staying in the allocator's arenas while it waits.
+        if (GetTaskQueue().GetQueuedTaskCount() == 0)
+            GSystem::OSReleaseFreeMemory();
     }
     return CoreErrorCodes::kSuccess;
 }

@@ -274,12 +274,13 @@ std::string DatabaseFilesIdentity(const std::string& path)
     return identity.str();
 }
 
-// The record of the last good check of one database, in the runtime folder.
-TUInt32 IntegrityStampSpec(const std::string& databasePath, GFileSystemSpec& stamp)
+// The record of the last good check of one database, in the runtime folder
+// (with the suffix "-agent", the record of the agent's check at its start).
+TUInt32 IntegrityStampSpec(const std::string& databasePath, const char* suffix, GFileSystemSpec& stamp)
 {
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetRuntimeDataFolderSpec(stamp));
     std::ostringstream name;
-    name << "integrity-" << std::hex << std::hash<std::string>()(databasePath);
+    name << "integrity-" << std::hex << std::hash<std::string>()(databasePath) << suffix;
     stamp.AppendPathComponent(name.str());
     return CoreErrorCodes::kSuccess;
 }
@@ -301,16 +302,53 @@ void RecordGoodCheck(const std::string& identity, const GFileSystemSpec& stamp)
         CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, file.Commit());
 }
 
+// What names the agent's check of one database: the agent's process id and
+// the database file it checked (device and inode, which stay while the file
+// is written and change when it is replaced).
+std::string AgentCheckIdentity(TUInt32 agentPid, const std::string& databasePath)
+{
+    const GFileIdentity main = GFileIdentity::Of(databasePath);
+    if (!main.exists)
+        return std::string();
+    std::ostringstream identity;
+    identity << databasePath << '\n' << agentPid << ' ' << main.device << ':' << main.inode << '\n';
+    return identity.str();
+}
+
+// The agent checks the whole database at its start and then writes it only
+// through SQLite's transactions, as every client does: while that agent
+// runs, a client's start need not read the whole file again. (Every write
+// changes the files' identity, so without this each client start after an
+// activation would check a large library in full.)
+bool IsCheckedByTheRunningAgent(const std::string& databasePath, const GFileSystemSpec& agentStamp)
+{
+    GOrchidraConfig::EProductMode mode = GOrchidraConfig::eUnknown;
+    std::string processName;
+    TUInt32 agentPid = 0;
+    if (GOrchidraConfig::GetRawProductMode(mode) != CoreErrorCodes::kSuccess ||
+        GOrchidraConfig::GetProcessNameForProductMode(mode, processName) != CoreErrorCodes::kSuccess ||
+        GOrchidraConfig::OSGetRunningAgentProcessID(processName, agentPid) != CoreErrorCodes::kSuccess)
+        return false;
+    return IsUnchangedSinceLastGoodCheck(AgentCheckIdentity(agentPid, databasePath), agentStamp);
+}
+
 TUInt32 CheckDatabaseIntegrity(GSqliteDatabase& db, const GFileSystemSpec& fsDatabase)
 {
-    GFileSystemSpec stamp;
-    const bool haveStamp = IntegrityStampSpec(fsDatabase.GetFullPath(), stamp) == CoreErrorCodes::kSuccess;
-    const std::string identity = DatabaseFilesIdentity(fsDatabase.GetFullPath());
-    if (!gFullIntegrityCheck.load() && haveStamp && IsUnchangedSinceLastGoodCheck(identity, stamp))
+    const std::string path = fsDatabase.GetFullPath();
+    GFileSystemSpec stamp, agentStamp;
+    const bool haveStamp = IntegrityStampSpec(path, "", stamp) == CoreErrorCodes::kSuccess &&
+                           IntegrityStampSpec(path, "-agent", agentStamp) == CoreErrorCodes::kSuccess;
+    const std::string identity = DatabaseFilesIdentity(path);
+    const bool agent = gFullIntegrityCheck.load();
+    if (!agent && haveStamp &&
+        (IsUnchangedSinceLastGoodCheck(identity, stamp) || IsCheckedByTheRunningAgent(path, agentStamp)))
         return CoreErrorCodes::kSuccess;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db.CheckIntegrity());
-    if (haveStamp)
-        RecordGoodCheck(identity, stamp);
+    if (!haveStamp)
+        return CoreErrorCodes::kSuccess;
+    RecordGoodCheck(identity, stamp);
+    if (agent)
+        RecordGoodCheck(AgentCheckIdentity(static_cast<TUInt32>(::getpid()), path), agentStamp);
     return CoreErrorCodes::kSuccess;
 }
 

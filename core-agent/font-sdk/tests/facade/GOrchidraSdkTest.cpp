@@ -295,3 +295,38 @@ TEST(GOrchidraSdkTest, ClientsSkipTheIntegrityCheckOnlyWhileTheDatabaseIsUnchang
     ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0));
     EXPECT_EQ(GSqliteDatabase::kDatabaseCorrupted, Initialize(C::eStandalone));
 }
+
+// This process plays the agent: it writes the agent's pid file and asks for
+// the full check, as the agent does at its start.
+TEST(GOrchidraSdkTest, ClientsTrustTheCheckOfTheRunningAgentThatMadeIt)
+{
+    WriteConfig(C::eStandalone, "");
+    ASSERT_EQ(0u, Initialize(C::eStandalone));
+    ASSERT_EQ(0u, GOrchidraSdk::ReleaseDatabase());
+    ASSERT_EQ(0u, C::OSWriteAgentPidFile());
+    GOrchidraSdk::SetFullIntegrityCheckAtStart(true);
+    ASSERT_EQ(0u, Initialize(C::eStandalone));
+    GOrchidraSdk::SetFullIntegrityCheckAtStart(false);
+    ASSERT_EQ(0u, GOrchidraSdk::ReleaseDatabase());
+
+    // Writes change the files' identity (here, damage to a page that opening
+    // does not read): while the agent that checked the file runs, clients
+    // start without reading all of it again.
+    const std::string path = DatabaseFile().GetFullPath();
+    struct stat st = {};
+    ASSERT_EQ(0, ::stat(path.c_str(), &st));
+    const long pageSize = 4096;
+    ASSERT_GT(st.st_size, 20 * pageSize);
+    {
+        std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(st.st_size - 2 * pageSize);
+        const std::string noise(pageSize, '\xff');
+        file.write(noise.data(), noise.size());
+    }
+    EXPECT_EQ(0u, Initialize(C::eStandalone));
+    ASSERT_EQ(0u, GOrchidraSdk::ReleaseDatabase());
+
+    // Once that agent is gone, the next client checks the file itself.
+    ASSERT_EQ(0u, C::OSRemoveAgentPidFile());
+    EXPECT_EQ(GSqliteDatabase::kDatabaseCorrupted, Initialize(C::eStandalone));
+}

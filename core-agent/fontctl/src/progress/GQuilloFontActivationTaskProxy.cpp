@@ -2,13 +2,12 @@
 
 #include <ostream>
 
+#include "GCheck.h"
 #include "GFontManagerConstants.h"
 #include "GKVTree.h"
-#include "GSystem.h"
 
 void GQuilloFontActivationTaskProxy::HandleTaskStarted()
 {
-    mTaskFinished.store(false, std::memory_order_release);
     OpenFrame();
 }
 
@@ -27,13 +26,7 @@ void GQuilloFontActivationTaskProxy::HandleError(const GErrorInfo& errorInfo)
 void GQuilloFontActivationTaskProxy::HandleTaskFinished(const GErrorInfo& errorInfo)
 {
     CloseFrame(errorInfo, 3);
-    mTaskFinished.store(true, std::memory_order_release);
-}
-
-void GQuilloFontActivationTaskProxy::WaitUntilFinished() const
-{
-    while (!mTaskFinished.load(std::memory_order_acquire))
-        GSystem::OSSleep(kPollIntervalMS);
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, "Quillo", mFinished.Signal());
 }
 
 void GQuilloFontActivationTaskProxy::WriteEntry(const GKVTree& record, short recordLevel, const char* missingIdLine)

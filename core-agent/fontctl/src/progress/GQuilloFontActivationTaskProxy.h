@@ -1,18 +1,16 @@
 #pragma once
 
 // Prints an activation or deactivation task as key/value-tree XML, one
-// result entry per font id. The command polls mTaskFinished.
-#include <atomic>
+// result entry per font id. The command waits on the finished event, which
+// the proxy owns, so a late signal never touches a caller's stack.
 #include <iosfwd>
 
+#include "GCondition.h"
 #include "GQuilloKVTreeTaskProxy.h"
 
 class GQuilloFontActivationTaskProxy : public GQuilloKVTreeTaskProxy
 {
 public:
-    // How often the command looks at the finished flag.
-    static constexpr unsigned int kPollIntervalMS = 50;
-
     explicit GQuilloFontActivationTaskProxy(std::ostream& out) : GQuilloKVTreeTaskProxy(out) {}
 
     void HandleTaskStarted() override;
@@ -20,13 +18,12 @@ public:
     void HandleProgressNotification(const GProgressInfo& progressInfo) override;
     void HandleError(const GErrorInfo& errorInfo) override;
 
-    // Polls the finished flag until it is set.
-    void WaitUntilFinished() const;
-
-    // Set (release) after the finished output; read with acquire.
-    std::atomic<bool> mTaskFinished{false};
+    // Blocks until the finished event has been printed.
+    TUInt32 WaitUntilFinished() { return mFinished.Wait(); }
 
 private:
     // The entry of one event, or the missing-id line.
     void WriteEntry(const GKVTree& record, short recordLevel, const char* missingIdLine);
+
+    GCondition mFinished;
 };
