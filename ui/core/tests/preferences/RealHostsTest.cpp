@@ -106,6 +106,18 @@ std::string Entry(const std::string& name, const std::string& id, const std::str
            "</string><key>pluginFiles</key><array><string>" + file + "</string></array></dict>";
 }
 
+// An installer over the build's own resources (the unit template among
+// them) for the agent at that path, with an empty catalogue below root.
+std::shared_ptr<PluginInstaller> InstallerOverTheProgramsResources(const std::string& root, const std::string& agent)
+{
+    PluginInstaller::forgetComponentsToUpdate();
+    PluginInstaller::SLocations locations;
+    locations.resourcesFolder = FM_UI_INSTALLER_RESOURCES;
+    locations.agentPath = agent;
+    Write(root + "/plugins/HostApp.plist", "<plist><dict/></plist>");
+    return PluginInstaller::create(locations, root + "/plugins");
+}
+
 TEST(RealHostsTest, DiscoveryAnswersTheInstalledVersions)
 {
     if (RanAsNobody())
@@ -204,12 +216,7 @@ TEST(RealHostsTest, TheUnitEqualsTheOneInstallUserUnitWrites)
                       .c_str()));
     if (!std::filesystem::exists(std::string(FM_UI_INSTALLER_RESOURCES) + "/typewarden.service.in"))
         GTEST_SKIP() << "the program's resources are not built";
-    PluginInstaller::forgetComponentsToUpdate();
-    PluginInstaller::SLocations locations;
-    locations.resourcesFolder = FM_UI_INSTALLER_RESOURCES;
-    locations.agentPath = agent;
-    Write(root + "/plugins/HostApp.plist", "<plist><dict/></plist>");
-    auto installer = PluginInstaller::create(locations, root + "/plugins");
+    auto installer = InstallerOverTheProgramsResources(root, agent);
     ASSERT_TRUE(installer);
     EXPECT_EQ(Read(PluginInstaller::unitFilePath()), installer->wantedUnitText().value_or(""));
     EXPECT_TRUE(installer->externalComponentsToUpdate().empty());
@@ -251,12 +258,7 @@ TEST(RealHostsTest, TheUnitStartsTheAgentFromAFolderOfAnyName)
         const std::string folder = root + "/" + c.folder;
         const std::string agent = folder + "/Typewarden";
         Write(agent, "#!/bin/sh\n", true);
-        PluginInstaller::forgetComponentsToUpdate();
-        PluginInstaller::SLocations locations;
-        locations.resourcesFolder = FM_UI_INSTALLER_RESOURCES;
-        locations.agentPath = agent;
-        Write(root + "/plugins/HostApp.plist", "<plist><dict/></plist>");
-        auto installer = PluginInstaller::create(locations, root + "/plugins");
+        auto installer = InstallerOverTheProgramsResources(root, agent);
         ASSERT_TRUE(installer);
         const std::optional<std::string> wanted = installer->wantedUnitText();
         // The install step's own script, as cmake --install runs it.
