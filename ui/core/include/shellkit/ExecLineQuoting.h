@@ -1,9 +1,9 @@
 #pragma once
 
-// ExecLineQuoting: a program path as one word of the command lines other
-// programs start: systemd's ExecStart= and the Exec= key of desktop entries,
-// each with its own quoting rules, and the first word of an Exec= line read
-// back by those rules.
+// ExecLineQuoting: the command lines of other programs' files, each by its
+// own quoting rules: a program path written as the program word of
+// systemd's ExecStart=, and the program of a desktop entry's Exec= line read
+// back.
 //
 // systemd splits ExecStart= into words and expands "%" specifiers in it; it
 // refuses to start a program whose path holds a quote, a backslash or a
@@ -24,9 +24,8 @@ namespace ExecLineQuoting
 // a control character in it).
 std::optional<std::string> SystemdProgramWord(std::string_view path);
 
-// Whether the text holds a control character (below 0x20, or DEL).
-bool HasControlCharacter(std::string_view text);
-// The text with each control character as "\xNN", for a message.
+// The text with each control character (below 0x20, or DEL) as "\xNN",
+// for a message.
 std::string WithControlsEscaped(std::string_view text);
 
 // The first word of an Exec= value, unescaped and unquoted. The common

@@ -6,10 +6,10 @@ namespace ExecLineQuoting
 {
 namespace
 {
-// Characters that split or change systemd's program word: blanks, the
+// Characters that split or change systemd's program word: a blank, the
 // command separator ';' and specifiers; and those it refuses in a program's
-// path whatever the quoting.
-constexpr std::string_view kSystemdQuoted = " \t;%";
+// path whatever the quoting (control characters aside).
+constexpr std::string_view kSystemdQuoted = " ;%";
 constexpr std::string_view kSystemdRefused = "\"'\\";
 
 // A desktop entry's string escapes, applied before its quoting rules; any
@@ -23,12 +23,12 @@ bool AppendStringEscape(char c, std::string& out)
     out += kTo[at];
     return true;
 }
+
 bool IsControl(char c)
 {
     const auto byte = static_cast<unsigned char>(c);
     return byte < 0x20 || byte == 0x7f;
 }
-}  // namespace
 
 bool HasControlCharacter(std::string_view text)
 {
@@ -39,6 +39,7 @@ bool HasControlCharacter(std::string_view text)
     }
     return false;
 }
+}  // namespace
 
 std::string WithControlsEscaped(std::string_view text)
 {
