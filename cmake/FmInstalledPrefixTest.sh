@@ -13,6 +13,12 @@
 #    systemd-analyze verify where systemd-analyze exists);
 #  - install-user-unit copies an installed unit for the user and refuses one
 #    whose agent is not installed;
+#  - the install holds every file the build tree's programs use (the GUI's
+#    resources with the plug-in catalogue and both plug-ins, the plug-in
+#    interface and dialog bundles beside the agent, translations), and the
+#    installed GUI's Plug-in Manager (its installer read through a probe
+#    beside the installed program) lists both plug-ins with the hosts found
+#    and installs them, the GIMP plug-in running from GIMP's folder;
 #  - no process started from the prefix outlives the test.
 #   FmInstalledPrefixTest.sh <build folder> [cmake program]
 set -euo pipefail
@@ -87,9 +93,10 @@ unit=$prefix/lib/systemd/user/typewarden.service
 # is found, none in the build tree, and ours (those in $1/lib) inside $1.
 check_links() {
   local tree=$1 file links lib resolved
-  for file in "$tree"/bin/* "$tree"/libexec/corvanta/* "$tree"/lib/*.so*; do
-    # A program's resources folder sits beside it.
-    [ -f "$file" ] || continue
+  for file in "$tree"/bin/* "$tree"/libexec/corvanta/* "$tree"/lib/*.so* "$tree"/libexec/corvanta/*.framework/* \
+    "$tree"/libexec/corvanta/PluginFiles/*.framework/* "$tree"/bin/TressoryLumera-resources/PluginFiles/*/*; do
+    # Resources and bundle files lie beside the programs and libraries.
+    [ -f "$file" ] && [ "$(head -c 4 "$file")" = $'\x7fELF' ] || continue
     links=$(ldd "$file") || fail "ldd $file: $links"
     if grep -q "not found" <<<"$links"; then
       fail "$file: libraries not found:"$'\n'"$(grep "not found" <<<"$links")"
@@ -103,6 +110,25 @@ check_links() {
     done
   done
 }
+echo "== everything the build tree's programs use is installed"
+# Every file of the build folder $1 has its installed counterpart in $2.
+mirrored() {
+  local from=$1 to=$2 rel
+  [ -d "$from" ] || fail "the build has no $from"
+  while IFS= read -r -d '' rel; do
+    [ -e "$to/${rel#./}" ] || fail "${to#"$prefix"/}/${rel#./} is not installed (the build has $from/${rel#./})"
+  done < <(cd "$from" && find . \( -type f -o -type l \) -print0)
+}
+mirrored "$build/bin/TressoryLumera-resources" "$prefix/bin/TressoryLumera-resources"
+mirrored "$build/bin/PluginFiles" "$prefix/libexec/corvanta/PluginFiles"
+mirrored "$build/bin/CorvantaPluginInterface.framework" "$prefix/libexec/corvanta/CorvantaPluginInterface.framework"
+mirrored "$build/bin/translations" "$prefix/share/corvanta/translations"
+mirrored "$build/bin/resources" "$prefix/share/corvanta/resources"
+for program in bin/TressoryLumera bin/Brisolan bin/Tavenrue bin/TressoryRelaunch libexec/corvanta/Limnograph \
+  libexec/corvanta/TypewardenCacheBuilder; do
+  [ -f "$prefix/$program" ] && [ -x "$prefix/$program" ] || fail "$program is not installed"
+done
+
 echo "== libraries found inside the prefix, also when it moves"
 check_links "$prefix"
 cp -a "$prefix" "$work/moved"
@@ -188,4 +214,58 @@ else
   grep -q "No installed agent" "$work/target.out" || fail "install-user-unit: $(cat "$work/target.out")"
   [ ! -e "$user_unit" ] || fail "the refused install-user-unit target wrote a unit"
 fi
+echo "== the installed Plug-in Manager lists and installs both plug-ins"
+# GIMP runs its plug-in from its own folder: it finds cf-lite beside itself.
+gimp_plugin=$prefix/bin/TressoryLumera-resources/PluginFiles/CorvantaAutoActivationGIMP210
+if [ -d "$gimp_plugin" ]; then
+  cp -a "$gimp_plugin" "$work/gimp-copy"
+  links=$(ldd "$work/gimp-copy/CorvantaAutoActivationGIMP210") || fail "ldd of the copied GIMP plug-in: $links"
+  grep -q "not found" <<<"$links" && fail "the copied GIMP plug-in misses libraries:"$'\n'"$links"
+  grep -qF "$work/gimp-copy/libcf-lite.so" <<<"$links" || fail "the copied GIMP plug-in takes cf-lite from elsewhere:"$'\n'"$links"
+fi
+probe=$prefix/bin/TressoryLumeraCatalogueProbe
+cp "$build/ui/app/TressoryLumeraCatalogueProbe" "$probe"
+"$probe" >"$work/catalogue.out" 2>&1 || fail "the catalogue probe: $(cat "$work/catalogue.out")"
+grep -qxF "resources $prefix/bin/TressoryLumera-resources" "$work/catalogue.out" ||
+  fail "the installed program's resources are not the installed ones: $(cat "$work/catalogue.out")"
+expected_hosts=(CorvantaFontManagementLO74:/usr/lib/libreoffice/program/soffice CorvantaAutoActivationGIMP210:/usr/bin/gimp-2.10)
+hosts=0
+for pair in "${expected_hosts[@]}"; do
+  name=${pair%%:*} host=${pair#*:}
+  [ -x "$host" ] || host=-
+  [ "$host" = - ] || hosts=$((hosts + 1))
+  grep -qxF "plugin $name host $host" "$work/catalogue.out" ||
+    fail "the Plug-in Manager does not list $name for $host:"$'\n'"$(cat "$work/catalogue.out")"
+done
+if [ "$hosts" -gt 0 ]; then
+  # unopkg refuses root: as root the user's side runs as nobody, in a home of its own.
+  run_as=()
+  if [ "$(id -u)" = 0 ]; then
+    user_home=$work/user
+    mkdir -p "$user_home"
+    chown nobody "$user_home"
+    chmod 755 "$work"
+    run_as=(setpriv --reuid=nobody --regid="$(id -g nobody)" --init-groups)
+  else
+    user_home=$HOME
+  fi
+  (
+    export HOME=$user_home XDG_DATA_HOME=$user_home/.local/share XDG_CONFIG_HOME=$user_home/.config \
+      XDG_STATE_HOME=$user_home/.local/state XDG_CACHE_HOME=$user_home/.cache TMPDIR=$user_home \
+      XDG_RUNTIME_DIR=$user_home
+    "${run_as[@]}" "$probe" install
+  ) >"$work/install-plugins.out" 2>&1 || fail "installing the plug-ins: $(cat "$work/install-plugins.out")"
+  for pair in "${expected_hosts[@]}"; do
+    name=${pair%%:*} host=${pair#*:}
+    [ -x "$host" ] || continue
+    grep -qxF "installed $name yes" "$work/install-plugins.out" ||
+      fail "$name is not installed:"$'\n'"$(cat "$work/install-plugins.out")"
+  done
+  if [ -x /usr/bin/gimp-2.10 ]; then
+    installed_gimp=$user_home/.config/GIMP/2.10/plug-ins/CorvantaAutoActivationGIMP210/CorvantaAutoActivationGIMP210
+    links=$(ldd "$installed_gimp") || fail "the GIMP plug-in is not in GIMP's folder: $links"
+    grep -q "not found" <<<"$links" && fail "the installed GIMP plug-in misses libraries:"$'\n'"$links"
+  fi
+fi
+rm "$probe"
 echo "done"

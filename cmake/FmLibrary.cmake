@@ -197,9 +197,11 @@ function(fm_add_benchmarks lib prefix)
   endforeach()
 endfunction()
 
-# fm_install_program(<target> <destination>): installs a program into
-# <prefix>/<destination> with a run path from there to <prefix>/lib, so the
-# installed program finds the libraries of fm_add_library wherever the prefix is.
+# fm_install_program(<target> <destination>): installs a program (or a shared
+# library that lies in a bundle folder) into <prefix>/<destination> with a run
+# path from there to <prefix>/lib, so it finds the libraries of fm_add_library
+# wherever the prefix is. A run path the target already has for another
+# installed copy stays first.
 function(fm_install_program target destination)
   if(IS_ABSOLUTE "${destination}" OR IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
     set(_rpath "${CMAKE_INSTALL_FULL_LIBDIR}")
@@ -207,6 +209,10 @@ function(fm_install_program target destination)
     file(RELATIVE_PATH _up "/${destination}" "/${CMAKE_INSTALL_LIBDIR}")
     set(_rpath "$ORIGIN/${_up}")
   endif()
+  get_target_property(_earlier ${target} INSTALL_RPATH)
+  if(_earlier)
+    set(_rpath "${_earlier};${_rpath}")
+  endif()
   set_target_properties(${target} PROPERTIES INSTALL_RPATH "${_rpath}")
-  install(TARGETS ${target} RUNTIME DESTINATION ${destination})
+  install(TARGETS ${target} RUNTIME DESTINATION ${destination} LIBRARY DESTINATION ${destination})
 endfunction()

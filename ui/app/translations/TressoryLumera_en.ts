@@ -120,6 +120,18 @@
         <translation>Font Library</translation>
     </message>
     <message>
+        <source>Library</source>
+        <translation>Library</translation>
+    </message>
+    <message>
+        <source>SystemFontsWkgp</source>
+        <translation>System Fonts</translation>
+    </message>
+    <message>
+        <source>CollectedFonts</source>
+        <translation>CollectedFonts</translation>
+    </message>
+    <message>
         <source>All Server Fonts</source>
         <translation>All Server Fonts</translation>
     </message>
@@ -2209,6 +2221,10 @@ abcdefghijklmnopqrstuvwxyz
         <translation>Tressory Lumera encountered an unexpected error:</translation>
     </message>
     <message>
+        <source>VDSErrorDescription</source>
+        <translation>The font server reported an error.</translation>
+    </message>
+    <message>
         <source>CoreErrorCodes::kItemAlreadyExists</source>
         <translation>An item with that name already exists.</translation>
     </message>
@@ -3028,6 +3044,46 @@ abcdefghijklmnopqrstuvwxyz
     <message>
         <source>ModifySharedSetsPermissionErrorMessage</source>
         <translation>You do not have permission to change shared sets in this library.</translation>
+    </message>
+    <message>
+        <source>ModifyStylesPermissionErrorMessage</source>
+        <translation>You do not have permission to change the list of styles.</translation>
+    </message>
+    <message>
+        <source>ModifyClassificationsPermissionErrorMessage</source>
+        <translation>You do not have permission to change the list of classifications.</translation>
+    </message>
+    <message>
+        <source>ModifyKeywordsPermisssionErrorMessage</source>
+        <translation>You do not have permission to change the list of keywords.</translation>
+    </message>
+    <message>
+        <source>ModifyFoundriesPermissionErrorMessage</source>
+        <translation>You do not have permission to change the list of foundries.</translation>
+    </message>
+    <message>
+        <source>ApplyStylesPermissionErrorMessage</source>
+        <translation>You do not have permission to assign styles to fonts.</translation>
+    </message>
+    <message>
+        <source>ApplyClassificationsPermissionErrorMessage</source>
+        <translation>You do not have permission to assign classifications to fonts.</translation>
+    </message>
+    <message>
+        <source>ApplyKeywordsPermissionErrorMessage</source>
+        <translation>You do not have permission to assign keywords to fonts.</translation>
+    </message>
+    <message>
+        <source>ApplyFoundriesPermissionErrorMessage</source>
+        <translation>You do not have permission to assign foundries to fonts.</translation>
+    </message>
+    <message>
+        <source>AdminWorkgroupPermissionErrorMessage</source>
+        <translation>Only an administrator of this library can do this.</translation>
+    </message>
+    <message>
+        <source>ServerAdminPermissionErrorMessage</source>
+        <translation>Only a server administrator can do this.</translation>
     </message>
 </context>
 </TS>

@@ -52,6 +52,8 @@ public:
     bool canExportProxies(const std::vector<std::shared_ptr<GItem>>& items, const WorkgroupProxy* workgroup) const;
     // The key's message; none for a key without one.
     static std::optional<std::string> messageTextForKey(const std::string& key);
+    // Every permission key that has a message, in key order.
+    static std::vector<std::string> keysWithMessages();
     static SAlert createPermissionsAlertBasedOnKey(const std::string& key);
     bool shouldAllowAddOfFilesToWorkgroup(const WorkgroupProxy* workgroup, bool showingErrors) const;
     bool shouldAllowTempAddOfFilesToWorkgroup(const WorkgroupProxy* workgroup, bool showingErrors) const;

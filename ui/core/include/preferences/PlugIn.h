@@ -14,8 +14,9 @@
 //
 // A unopkg plug-in's installed state and version come from "unopkg list
 // <identifier>" (the identifier the package's description.xml names): read
-// when the description is made and again by refreshExtensionState after
-// each change, since every call starts LibreOffice. A description made
+// the first time a query needs them, never when the description is made (the
+// catalogue loads at every program start, and every call starts
+// LibreOffice), and again by refreshExtensionState after each change. A description made
 // while the extension registries are as they were at the last answer (see
 // ExtensionRegistryFingerprint) takes that answer instead; a refresh always
 // asks. All other state is read from the disk on every call.
@@ -84,6 +85,9 @@ public:
     std::string pluginVersion() const;
     bool hasPlugInFiles() const;
     bool isInstalled() const;
+    // isInstalled as far as it is known without running the host's tool:
+    // none for an extension whose state has not been read yet.
+    std::optional<bool> isInstalledIfKnown() const;
     bool needsUpgrade() const;
     std::vector<std::string> installedFiles() const;
 
@@ -118,8 +122,12 @@ private:
     std::string mPluginFolderFullPath;
     std::optional<std::string> mObsoletePluginFolderFullPath;
 
+    // The state read when first needed (mExtensionStateRead), kept under the lock.
+    std::optional<SExtensionState> extensionState() const;
+
     mutable std::mutex mExtensionLock;
-    std::optional<SExtensionState> mExtensionState;
+    mutable bool mExtensionStateRead = false;
+    mutable std::optional<SExtensionState> mExtensionState;
 };
 
 typedef std::shared_ptr<PlugIn> PlugInPtr;

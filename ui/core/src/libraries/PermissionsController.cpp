@@ -108,6 +108,14 @@ std::optional<std::string> PermissionsController::messageTextForKey(const std::s
     return GLocalizedStrings::Get(found->second, kPermissionErrorsTable);
 }
 
+std::vector<std::string> PermissionsController::keysWithMessages()
+{
+    std::vector<std::string> keys;
+    for (const auto& [key, message] : MessageKeys())
+        keys.push_back(key);
+    return keys;
+}
+
 SAlert PermissionsController::createPermissionsAlertBasedOnKey(const std::string& key)
 {
     SAlert alert;

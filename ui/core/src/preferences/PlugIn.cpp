@@ -115,8 +115,24 @@ PlugIn::PlugIn(const SFields& fields)
         mHostApplicationIsInstalled = true;
     }
     calculatePluginFolderFullPath();
-    if (usesExtensionManager())
-        mExtensionState = readExtensionState(true);
+}
+
+std::optional<PlugIn::SExtensionState> PlugIn::extensionState() const
+{
+    {
+        std::lock_guard<std::mutex> lock(mExtensionLock);
+        if (mExtensionStateRead)
+            return mExtensionState;
+    }
+    // Read outside the lock: unopkg takes seconds. A refresh meanwhile wins.
+    auto state = readExtensionState(true);
+    std::lock_guard<std::mutex> lock(mExtensionLock);
+    if (!mExtensionStateRead)
+    {
+        mExtensionState = state;
+        mExtensionStateRead = true;
+    }
+    return mExtensionState;
 }
 
 void PlugIn::calculatePluginFolderFullPath()
@@ -334,6 +350,7 @@ void PlugIn::refreshExtensionState()
     auto state = readExtensionState(false);
     std::lock_guard<std::mutex> lock(mExtensionLock);
     mExtensionState = state;
+    mExtensionStateRead = true;
 }
 
 std::string PlugIn::installedPath(const std::string& file) const
@@ -348,11 +365,9 @@ std::string PlugIn::pluginVersion() const
     const std::string name = lastComponent(mPluginFiles.front());
     if (usesExtensionManager())
     {
-        {
-            std::lock_guard<std::mutex> lock(mExtensionLock);
-            if (mExtensionState && mExtensionState->registered && !mExtensionState->version.empty())
-                return mExtensionState->version;
-        }
+        const auto state = extensionState();
+        if (state && state->registered && !state->version.empty())
+            return state->version;
         std::string identifier, version;
         return readPackageDescription(join(mInitialPluginLocation, name), identifier, version) ? version : "-";
     }
@@ -372,8 +387,8 @@ bool PlugIn::isInstalled() const
         return false;
     if (usesExtensionManager())
     {
-        std::lock_guard<std::mutex> lock(mExtensionLock);
-        if (!mExtensionState || !mExtensionState->registered)
+        const auto state = extensionState();
+        if (!state || !state->registered)
             return false;
     }
     else
@@ -392,17 +407,25 @@ bool PlugIn::isInstalled() const
     return true;
 }
 
+std::optional<bool> PlugIn::isInstalledIfKnown() const
+{
+    if (mHostApplicationIsInstalled && usesExtensionManager())
+    {
+        std::lock_guard<std::mutex> lock(mExtensionLock);
+        if (!mExtensionStateRead)
+            return std::nullopt;
+    }
+    return isInstalled();
+}
+
 bool PlugIn::needsUpgrade() const
 {
     if (usesExtensionManager())
     {
-        std::string installed;
-        {
-            std::lock_guard<std::mutex> lock(mExtensionLock);
-            if (!mExtensionState || !mExtensionState->registered)
-                return false;
-            installed = mExtensionState->version;
-        }
+        const auto state = extensionState();
+        if (!state || !state->registered)
+            return false;
+        const std::string installed = state->version;
         std::string identifier, version;
         if (mPluginFiles.empty() ||
             !readPackageDescription(join(mInitialPluginLocation, lastComponent(mPluginFiles.front())), identifier,

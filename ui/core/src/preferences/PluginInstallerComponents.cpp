@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "CoreErrorCodes.h"
+#include "ExecLineQuoting.h"
 #include "GCheck.h"
 #include "GFileSystem.h"
 #include "GFileSystemSpec.h"
@@ -130,9 +131,20 @@ std::optional<std::string> PluginInstaller::wantedUnitText() const
     auto text = ReadWhole(join(mLocations.resourcesFolder, kUnitTemplateFileName));
     if (!agent || !text)
         return std::nullopt;
+    // systemd splits the line into words and expands '%' in it; a newline
+    // would end the line and start a directive of its own.
+    const std::optional<std::string> word = ExecLineQuoting::SystemdProgramWord(*agent);
+    if (!word)
+    {
+        GLogger::GetSharedInstance().Log(kLogId, GLogger::kLoggingLevel_Error,
+                                         "No user unit for the agent at %s: systemd does not start a program whose "
+                                         "path holds a quote, a backslash or a control character",
+                                         ExecLineQuoting::WithControlsEscaped(*agent).c_str());
+        return std::nullopt;
+    }
     const std::string placeholder = kUnitAgentPathPlaceholder;
-    for (size_t at = text->find(placeholder); at != std::string::npos; at = text->find(placeholder, at + agent->size()))
-        text->replace(at, placeholder.size(), *agent);
+    for (size_t at = text->find(placeholder); at != std::string::npos; at = text->find(placeholder, at + word->size()))
+        text->replace(at, placeholder.size(), *word);
     return text;
 }
 

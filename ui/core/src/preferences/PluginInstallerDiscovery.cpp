@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "DesktopEntryReader.h"
+#include "ExecLineQuoting.h"
 #include "GLibXML.h"
 #include "PreferencesPaths.h"
 
@@ -99,40 +100,10 @@ std::string ResolveProgram(std::string_view program, PluginInstaller::SResolvedF
     return error ? std::string() : resolved.string();
 }
 
-// An Exec line's first word, its quotes removed; unquoted is where a word
-// with quotes is put together.
-std::string_view FirstWordOf(std::string_view exec, std::string& unquoted)
-{
-    // Most Exec lines start with an unquoted word: a cut, no copying by character.
-    const size_t start = exec.find_first_not_of(" \t");
-    if (start == std::string_view::npos)
-        return std::string_view();
-    const size_t end = exec.find_first_of(" \t\"", start);
-    if (end == std::string_view::npos || exec[end] != '"')
-        return exec.substr(start, end == std::string_view::npos ? end : end - start);
-    std::string& word = unquoted;
-    word.clear();
-    word.reserve(exec.size());
-    bool quoted = false;
-    for (char c : exec)
-    {
-        if (c == '"')
-            quoted = !quoted;
-        else if ((c == ' ' || c == '\t') && !quoted)
-        {
-            if (!word.empty())
-                break;
-        }
-        else
-            word += c;
-    }
-    return word;
-}
-
 std::string FirstWord(const std::string& exec)
 {
     std::string unquoted;
-    return std::string(FirstWordOf(exec, unquoted));
+    return std::string(ExecLineQuoting::DesktopEntryFirstWord(exec, unquoted));
 }
 
 bool ListsAny(const std::string& mimeList, const std::set<std::string>& types)
@@ -347,7 +318,7 @@ bool PluginInstaller::SResolvedFolders::isListed(std::string_view resolvedFolder
 std::string PluginInstaller::programOfExec(const std::string& exec, SResolvedFolders* folders)
 {
     std::string unquoted;
-    return ResolveProgram(FirstWordOf(exec, unquoted), folders);
+    return ResolveProgram(ExecLineQuoting::DesktopEntryFirstWord(exec, unquoted), folders);
 }
 
 std::vector<std::string> PluginInstaller::findAppPaths(const std::string& extension, const std::string& bundleID,

@@ -153,9 +153,15 @@ void AppDelegate::reportInstalledPlugins()
             {
                 if (!plugin || !plugin->hostApplicationIsInstalled())
                     continue;
+                // Only what is known without running a host's own tool
+                // (unopkg starts LibreOffice): until the Plug-in Manager has
+                // checked, the last report stands.
+                const std::optional<bool> installed = plugin->isInstalledIfKnown();
+                if (!installed)
+                    return;
                 if (hostSet.insert(plugin->fullName()).second)
                     hosts.push_back(plugin->fullName());
-                if (plugin->isInstalled() && pluginSet.insert(plugin->fullName()).second)
+                if (*installed && pluginSet.insert(plugin->fullName()).second)
                     plugins.push_back(plugin->fullName());
             }
             bridge->setInstalledPlugins(plugins, hosts);

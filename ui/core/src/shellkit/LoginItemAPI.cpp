@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "CoreErrorCodes.h"
+#include "ExecLineQuoting.h"
 #include "GCheck.h"
 #include "GLogger.h"
 
@@ -61,27 +62,12 @@ std::string FolderForScope(const std::string& scope)
     return "";
 }
 
-// Exec's program: the first word, quotes removed, found through PATH when
-// it names no folder.
+// Exec's program: the first word, by the desktop entries' quoting rules,
+// found through PATH when it names no folder.
 std::string ResolveExec(const std::string& exec)
 {
-    std::string word;
-    bool quoted = false;
-    for (size_t i = 0; i < exec.size(); ++i)
-    {
-        const char c = exec[i];
-        if (c == '"')
-            quoted = !quoted;
-        else if (c == '\\' && i + 1 < exec.size())
-            word += exec[++i];
-        else if ((c == ' ' || c == '\t') && !quoted)
-        {
-            if (!word.empty())
-                break;
-        }
-        else
-            word += c;
-    }
+    std::string scratch;
+    const std::string word(ExecLineQuoting::DesktopEntryFirstWord(exec, scratch));
     if (word.empty() || word.find('/') != std::string::npos)
         return word;
     const char* path = getenv("PATH");

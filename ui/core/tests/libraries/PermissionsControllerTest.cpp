@@ -94,3 +94,20 @@ TEST_F(PermissionsControllerTest, MessagesAndGlobalPermissions)
     EXPECT_TRUE(permissions().userGlobalPermissionForKey(PermissionsController::kIsServerAdminKey));
 }
 }  // namespace
+
+// An alert with a missing text shows its raw key to the user.
+TEST_F(PermissionsControllerTest, EveryPermissionAlertHasItsEnglishText)
+{
+    mStrings->LoadEnglish();
+    (void)mStrings->TakeMissing();
+    const std::vector<std::string> keys = PermissionsController::keysWithMessages();
+    for (const std::string& key : keys)
+    {
+        SCOPED_TRACE(key);
+        const SAlert alert = PermissionsController::createPermissionsAlertBasedOnKey(key);
+        EXPECT_EQ(std::set<std::string>{}, mStrings->TakeMissing());
+        EXPECT_EQ(std::string::npos, alert.messageText.find("PermissionErrorMessage"));
+        EXPECT_EQ(std::string::npos, alert.messageText.find("PermisssionErrorMessage"));
+        EXPECT_FALSE(alert.messageText.empty());
+    }
+}

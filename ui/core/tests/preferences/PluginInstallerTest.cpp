@@ -601,6 +601,36 @@ void SettleAt(const std::vector<std::string>& folders, time_t seconds)
     }
 }
 
+// The program's start loads the catalogue, checks the components and
+// reports the installed plug-ins; none of it may run a host's own tool
+// (unopkg starts LibreOffice, and as root it only complains). The first
+// check of the plug-in, as the Plug-in Manager makes, does.
+TEST_F(PluginOperationsTest, TheStartRunsNoHostProgramTheFirstCheckDoes)
+{
+    const std::string runs = mRoot + "/unopkg-runs";
+    const std::string unopkg = mRoot + "/lo/program/unopkg";
+    std::filesystem::rename(unopkg, unopkg + ".real");
+    Write(unopkg, "#!/bin/sh\necho \"$1\" >> '" + runs + "'\nexec \"$0.real\" \"$@\"\n", true);
+
+    auto installer = MakeInstaller(Catalogue());
+    ASSERT_TRUE(installer);
+    (void)installer->externalComponentsToUpdate();
+    (void)installer->obsoleteComponentsToRemove();
+    (void)installer->areObsoletePluginsInstalled();
+    const PlugInPtr ext = Named(installer, "Ext");
+    const PlugInPtr plug = Named(installer, "Plug");
+    ASSERT_TRUE(ext && plug);
+    EXPECT_FALSE(ext->isInstalledIfKnown());
+    EXPECT_EQ(std::optional<bool>(false), plug->isInstalledIfKnown());
+    EXPECT_FALSE(std::filesystem::exists(runs));
+
+    EXPECT_FALSE(ext->isInstalled());
+    EXPECT_EQ("list\n", Read(runs));
+    EXPECT_EQ(std::optional<bool>(false), ext->isInstalledIfKnown());
+    ASSERT_TRUE(installer->installPlugin(ext));
+    EXPECT_EQ(std::optional<bool>(true), ext->isInstalledIfKnown());
+}
+
 // unopkg starts LibreOffice: the catalogue asks it again only when the
 // copy, its registries or the user's package map changed since its answer.
 TEST_F(PluginOperationsTest, TheExtensionsStateIsAskedAgainOnlyWhenTheRegistriesChange)
@@ -684,8 +714,12 @@ TEST_F(PluginOperationsTest, TheExtensionsStateIsAskedAgainOnlyWhenTheRegistries
         const int before = count();
         const PlugInPtr ext = load();
         ASSERT_TRUE(ext) << step.change;
-        EXPECT_EQ(before + (step.asks ? 1 : 0), count()) << step.change;
+        // The catalogue alone runs no host program; the first check does.
+        EXPECT_EQ(before, count()) << step.change;
+        EXPECT_FALSE(ext->isInstalledIfKnown()) << step.change;
         EXPECT_EQ(*step.version != '\0', ext->isInstalled()) << step.change;
+        EXPECT_EQ(before + (step.asks ? 1 : 0), count()) << step.change;
+        EXPECT_EQ(*step.version != '\0', ext->isInstalledIfKnown().value_or(false)) << step.change;
         if (*step.version != '\0')
         {
             EXPECT_EQ(step.version, ext->pluginVersion()) << step.change;
@@ -708,8 +742,8 @@ TEST_F(PluginOperationsTest, TheExtensionsStateIsAskedAgainOnlyWhenTheRegistries
     settle();
     ScopedEnv elsewhere("UserInstallation", "file://" + mRoot + "/other-profile");
     before = count();
-    (void)load();
-    (void)load();
+    (void)load()->isInstalled();
+    (void)load()->isInstalled();
     EXPECT_EQ(before + 2, count());
 }
 }  // namespace

@@ -26,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "AuthUtils.h"
 #include "FirstLaunchWizardWindowController.h"
 #include "FmProcessFiles.h"
 #include "GUserDefaults.h"
@@ -103,6 +104,18 @@ std::string Entry(const std::string& name, const std::string& id, const std::str
            "</string><key>hostAppFileExtension</key><string>" + ext + "</string><key>hostAppExecutable</key><string>" +
            executable + "</string><key>pluginFolder</key><string>" + folder +
            "</string><key>pluginFiles</key><array><string>" + file + "</string></array></dict>";
+}
+
+// An installer over the build's own resources (the unit template among
+// them) for the agent at that path, with an empty catalogue below root.
+std::shared_ptr<PluginInstaller> InstallerOverTheProgramsResources(const std::string& root, const std::string& agent)
+{
+    PluginInstaller::forgetComponentsToUpdate();
+    PluginInstaller::SLocations locations;
+    locations.resourcesFolder = FM_UI_INSTALLER_RESOURCES;
+    locations.agentPath = agent;
+    Write(root + "/plugins/HostApp.plist", "<plist><dict/></plist>");
+    return PluginInstaller::create(locations, root + "/plugins");
 }
 
 TEST(RealHostsTest, DiscoveryAnswersTheInstalledVersions)
@@ -203,15 +216,83 @@ TEST(RealHostsTest, TheUnitEqualsTheOneInstallUserUnitWrites)
                       .c_str()));
     if (!std::filesystem::exists(std::string(FM_UI_INSTALLER_RESOURCES) + "/typewarden.service.in"))
         GTEST_SKIP() << "the program's resources are not built";
-    PluginInstaller::forgetComponentsToUpdate();
-    PluginInstaller::SLocations locations;
-    locations.resourcesFolder = FM_UI_INSTALLER_RESOURCES;
-    locations.agentPath = agent;
-    Write(root + "/plugins/HostApp.plist", "<plist><dict/></plist>");
-    auto installer = PluginInstaller::create(locations, root + "/plugins");
+    auto installer = InstallerOverTheProgramsResources(root, agent);
     ASSERT_TRUE(installer);
     EXPECT_EQ(Read(PluginInstaller::unitFilePath()), installer->wantedUnitText().value_or(""));
     EXPECT_TRUE(installer->externalComponentsToUpdate().empty());
+    PluginInstaller::forgetComponentsToUpdate();
+}
+
+// The agent installed under a folder whose name systemd would split or
+// expand: the GUI's unit and the installed one name it as one word, equal
+// byte for byte, and systemd-analyze (where it exists) finds the program.
+// Paths systemd cannot start a program from, and control characters that
+// would start a line of their own, get no unit from either.
+TEST(RealHostsTest, TheUnitStartsTheAgentFromAFolderOfAnyName)
+{
+    if (RanAsNobody())
+        return;
+    if (!std::filesystem::exists(std::string(FM_UI_INSTALLER_RESOURCES) + "/typewarden.service.in"))
+        GTEST_SKIP() << "the program's resources are not built";
+    const std::string root = FmTestMakeTempFolder("unitpaths");
+    const bool verify = access("/usr/bin/systemd-analyze", X_OK) == 0;
+    const struct
+    {
+        const char* folder;
+        const char* execStart;  // nullptr: refused
+    } cases[] = {
+        {"plain", "ExecStart=@/plain/Typewarden -standalone"},
+        {"My Fonts", "ExecStart=\"@/My Fonts/Typewarden\" -standalone"},
+        {"100%h", "ExecStart=\"@/100%%h/Typewarden\" -standalone"},
+        {"a;b", "ExecStart=\"@/a;b/Typewarden\" -standalone"},
+        {"cost$HOME", "ExecStart=@/cost$HOME/Typewarden -standalone"},
+        {"it's", nullptr},
+        {"say \"hi\"", nullptr},
+        {"back\\slash", nullptr},
+        {"line\nExecStartPre=/bin/false", nullptr},
+        {"tab\there", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.folder);
+        const std::string folder = root + "/" + c.folder;
+        const std::string agent = folder + "/Typewarden";
+        Write(agent, "#!/bin/sh\n", true);
+        auto installer = InstallerOverTheProgramsResources(root, agent);
+        ASSERT_TRUE(installer);
+        const std::optional<std::string> wanted = installer->wantedUnitText();
+        // The install step's own script, as cmake --install runs it.
+        const std::string installed = root + "/installed.service";
+        std::filesystem::remove(installed);
+        std::string output;
+        const bool configured = AuthUtils::executeTool(
+            "cmake", nullptr,
+            {"-DAGENT_PATH=" + agent, "-DEXIT_ALREADY_RUNNING=3", "-DTEMPLATE=" FM_TYPEWARDEN_UNIT_TEMPLATE,
+             "-DOUTPUT=" + installed, "-P", FM_CONFIGURE_USER_UNIT_SCRIPT},
+            nullptr, &output);
+        if (c.execStart == nullptr)
+        {
+            EXPECT_FALSE(wanted);
+            EXPECT_FALSE(configured);
+            EXPECT_FALSE(std::filesystem::exists(installed));
+            for (const auto& [source, destination] : installer->externalComponentsToUpdate())
+                EXPECT_NE(PluginInstaller::unitFilePath(), destination);
+            continue;
+        }
+        ASSERT_TRUE(wanted);
+        ASSERT_TRUE(configured) << output;
+        EXPECT_EQ(Read(installed), *wanted);
+        std::string line = c.execStart;
+        line.replace(line.find('@'), 1, root);
+        EXPECT_NE(std::string::npos, wanted->find("\n" + line + "\n")) << *wanted;
+        if (verify)
+        {
+            std::string verified;
+            EXPECT_TRUE(AuthUtils::executeTool("/usr/bin/systemd-analyze", nullptr, {"--user", "verify", installed},
+                                               nullptr, &verified))
+                << verified;
+        }
+    }
     PluginInstaller::forgetComponentsToUpdate();
 }
 

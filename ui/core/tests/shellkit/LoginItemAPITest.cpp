@@ -124,3 +124,35 @@ TEST_F(LoginItemAPITest, ScopesOtherThanTheTwoAreRefused)
     unsetenv("XDG_CONFIG_DIRS");
 }
 }  // namespace
+
+namespace
+{
+// Exec lines written by the desktop entries' rules (string escapes first,
+// then quoting, "%%" for '%'): the program is the first word with both
+// levels undone, so an agent under any folder is found by its path.
+TEST_F(LoginItemAPITest, AnExecLineIsReadByTheDesktopEntryQuotingRules)
+{
+    const struct
+    {
+        const char* exec;
+        const char* path;
+    } cases[] = {
+        {"/opt/plain/Typewarden -standalone", "/opt/plain/Typewarden"},
+        {"\"/opt/My Fonts/Typewarden\" -standalone", "/opt/My Fonts/Typewarden"},
+        {"/opt/My\\sFonts/Typewarden", "/opt/My"},
+        {"\"/opt/100%%/Typewarden\" %U", "/opt/100%/Typewarden"},
+        {"\"/opt/say \\\\\"hi\\\\\"/Typewarden\"", "/opt/say \"hi\"/Typewarden"},
+        {"\"/opt/back\\\\\\\\slash/Typewarden\"", "/opt/back\\slash/Typewarden"},
+        {"\"/opt/cost\\\\$HOME/Typewarden\"", "/opt/cost$HOME/Typewarden"},
+        {"\"/opt/it's/Typewarden\"", "/opt/it's/Typewarden"},
+        {"  \t/opt/lead/Typewarden", "/opt/lead/Typewarden"},
+    };
+    for (const auto& c : cases)
+    {
+        fs::remove_all(mFolder);
+        fs::create_directories(mFolder);
+        Entry("agent.desktop", std::string("[Desktop Entry]\nExec=") + c.exec + "\n");
+        EXPECT_EQ(c.path, Property(kFullPathInfo, 0)) << c.exec;
+    }
+}
+}  // namespace
