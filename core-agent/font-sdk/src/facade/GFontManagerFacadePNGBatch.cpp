@@ -35,6 +35,10 @@ const unsigned int kFetchWaitLimitMS = 60000;
 
 typedef GFontManagerFacade::TPNGBytes TPNGBytes;
 
+// A preview is a line of text on a plain ground, tens of kilobytes as a
+// PNG even at the largest canvas; a larger download is not a preview.
+const TUInt64 kMaxPreviewPNGBytes = 16ull * 1024 * 1024;
+
 // Images from outside are used only when they are complete PNG files of a
 // size a preview can have.
 bool IsAcceptablePNG(const TPNGBytes& bytes)
@@ -47,7 +51,7 @@ TUInt32 Download(const std::string& url, TPNGBytes& bytes)
     TByteVector body;
     TUInt32 status = 0;
     THTTPHeaders responseHeaders;
-    CHK_ERR(kErr, kLogId, GHTTP::Get(url, body, status, responseHeaders));
+    CHK_ERR(kErr, kLogId, GHTTP::Get(url, body, status, responseHeaders, THTTPHeaders(), kMaxPreviewPNGBytes));
     GLogger::GetSharedInstance().LogInfo(kLogId, "Attempted to download %s, got status code %d", url.c_str(),
                                          static_cast<int>(status));
     bytes.assign(body.begin(), body.end());
