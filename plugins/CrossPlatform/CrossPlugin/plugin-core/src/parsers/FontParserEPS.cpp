@@ -335,10 +335,18 @@ bool FontParserEPS::ReadPSCommentDocumentFontSeals(std::string& line, std::int64
     return more;
 }
 
+bool FontParserEPS::TakeFontName()
+{
+    if (m_fontNamesRead >= kMaxFontNames)
+        return false;
+    ++m_fontNamesRead;
+    return true;
+}
+
 void FontParserEPS::RegisterFont(const std::string& name)
 {
     OutputIndentedAndFormattedString(1, "Entering FontParserEPS::RegisterFont('%s')", name.c_str());
-    if (!name.empty() && name != kPSCommentAtEnd)
+    if (!name.empty() && name != kPSCommentAtEnd && TakeFontName())
     {
         CFStringRef psName = ParserRecords::CreateStringFromUTF8(name);
         if (psName)
@@ -385,6 +393,11 @@ bool ReadGlyphSealAttribute(const std::string& text, std::size_t& i, std::string
 void FontParserEPS::RegisterFontWithGlyphSeal(const std::string& text)
 {
     OutputIndentedAndFormattedString(1, "Entering FontParserEPS::RegisterFontWithGlyphSeal('%s')", text.c_str());
+    if (!TakeFontName())
+    {
+        OutputIndentedAndFormattedString(-1, "Exiting FontParserEPS::RegisterFontWithGlyphSeal");
+        return;
+    }
     CFMutableDictionaryRef record = ParserRecords::CreateRecordWithPostScriptName("");
     if (!record)
         return;
