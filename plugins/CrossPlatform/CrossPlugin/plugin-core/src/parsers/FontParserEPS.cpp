@@ -345,23 +345,22 @@ bool FontParserEPS::TakeFontName()
 
 void FontParserEPS::RegisterFont(const std::string& name)
 {
+    if (name.empty() || name == kPSCommentAtEnd || !TakeFontName())
+        return;
     OutputIndentedAndFormattedString(1, "Entering FontParserEPS::RegisterFont('%s')", name.c_str());
-    if (!name.empty() && name != kPSCommentAtEnd && TakeFontName())
+    CFStringRef psName = ParserRecords::CreateStringFromUTF8(name);
+    if (psName)
     {
-        CFStringRef psName = ParserRecords::CreateStringFromUTF8(name);
-        if (psName)
+        CFMutableDictionaryRef record = ParserRecords::CreateRecordWithPostScriptName(name);
+        if (record)
         {
-            CFMutableDictionaryRef record = ParserRecords::CreateRecordWithPostScriptName(name);
-            if (record)
-            {
-                GlyphSealSupport::ResolveDictionaryMMFontName(record);
-                auto resolved = static_cast<CFStringRef>(CFDictionaryGetValue(record, kGM_PostScriptNameKey));
-                if (ParserRecords::IndexOfPostScriptName(m_fontArray, resolved ? resolved : psName) < 0)
-                    CFArrayAppendValue(m_fontArray, record);
-                CFRelease(record);
-            }
-            CFRelease(psName);
+            GlyphSealSupport::ResolveDictionaryMMFontName(record);
+            auto resolved = static_cast<CFStringRef>(CFDictionaryGetValue(record, kGM_PostScriptNameKey));
+            if (ParserRecords::IndexOfPostScriptName(m_fontArray, resolved ? resolved : psName) < 0)
+                CFArrayAppendValue(m_fontArray, record);
+            CFRelease(record);
         }
+        CFRelease(psName);
     }
     OutputIndentedAndFormattedString(-1, "Exiting FontParserEPS::RegisterFont");
 }
@@ -392,12 +391,9 @@ bool ReadGlyphSealAttribute(const std::string& text, std::size_t& i, std::string
 
 void FontParserEPS::RegisterFontWithGlyphSeal(const std::string& text)
 {
-    OutputIndentedAndFormattedString(1, "Entering FontParserEPS::RegisterFontWithGlyphSeal('%s')", text.c_str());
     if (!TakeFontName())
-    {
-        OutputIndentedAndFormattedString(-1, "Exiting FontParserEPS::RegisterFontWithGlyphSeal");
         return;
-    }
+    OutputIndentedAndFormattedString(1, "Entering FontParserEPS::RegisterFontWithGlyphSeal('%s')", text.c_str());
     CFMutableDictionaryRef record = ParserRecords::CreateRecordWithPostScriptName("");
     if (!record)
         return;

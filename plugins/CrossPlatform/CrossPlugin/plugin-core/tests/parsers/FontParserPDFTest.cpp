@@ -361,7 +361,7 @@ TEST(FontParserPDF, TheDefaultInflateLimitFitsAFontScanNotABomb)
         Names fonts;
     } rows[] = {
         {"a large drawing", 8 << 20, {"Helvetica", "AIFontOne", "AIFontTwo"}},
-        {"data past the limit", FontParserPDF::kDefaultInflateLimit, {"Helvetica"}},
+        {"a bomb of 64 MiB", 64 << 20, {"Helvetica"}},
     };
     for (const auto& row : rows)
         EXPECT_EQ(Parse(IllustratorPdf(kAIPostScript + std::string(row.padding, ' '))).result, row.fonts) << row.name;
@@ -370,7 +370,7 @@ TEST(FontParserPDF, TheDefaultInflateLimitFitsAFontScanNotABomb)
 TEST(FontParserPDF, AScanKilledWhileInflatingLeavesNoTemporaryFile)
 {
     const std::string path = FmTestMakeTempFolder() + "/doc.pdf";
-    WriteWholeFile(path, IllustratorPdf(kAIPostScript + std::string(FontParserPDF::kDefaultInflateLimit / 2, ' ')));
+    WriteWholeFile(path, IllustratorPdf(kAIPostScript + std::string(16 << 20, ' ')));
     const std::string tmp = std::getenv("TMPDIR");
     const auto before = FmTestFolderNames(tmp);
     // Scans over and over until the alarm kills the child in one of them.

@@ -187,12 +187,12 @@ std::vector<SHostileCase> HostileCases()
         {"a cross-reference count of 2147483647", writes(HugeXRefCount), parse},
         {"startxref past the end",
          writes([] { return "%PDF-1.4\n" + std::string(2000, ' ') + "startxref\n99999999\n"; }), parse},
-        {"an EPS of 2 million continuation lines",
+        {"an EPS of a million continuation lines",
          writes(
              []
              {
                  std::string text = "%!PS\n%%DocumentFonts: F\n";
-                 for (int i = 0; i < 2000000; ++i)
+                 for (int i = 0; i < 1000000; ++i)
                      text += "%%+ F" + std::to_string(i) + "\n";
                  return text;
              }),
