@@ -144,6 +144,7 @@ struct SBodySink
     TByteVector* memory = nullptr;
     GDurableFile* file = nullptr;
     bool failed = false;
+    // 0: the settings' budget for its kind.
     TUInt64 budget = 0;
     // A download may not outgrow the length its server announced.
     bool boundByAnnouncedLength = false;
@@ -343,6 +344,8 @@ TUInt32 SendSynchronousRequest(const std::string& verb, const std::string& url, 
     fields.reset(api->slist_append(fields.release(), "Expect:"));
 
     const GHTTP::SSettings settings = GHTTP::GetSettings();
+    if (sink.budget == 0)
+        sink.budget = sink.file ? settings.maxDownloadBytes : settings.maxReplyBytes;
     std::string currentVerb = verb;
     std::string currentUrl = url;
     bool sendBody = !body.empty();
@@ -451,7 +454,7 @@ TUInt32 SendForBody(const std::string& verb, const std::string& url, const TByte
     vResponse.clear();
     SBodySink sink;
     sink.memory = &vResponse;
-    sink.budget = nMaxBodyBytes != 0 ? nMaxBodyBytes : GHTTP::GetSettings().maxReplyBytes;
+    sink.budget = nMaxBodyBytes;
     bool bHasData = false;
     const TUInt32 err =
         SendSynchronousRequest(verb, url, requestHeaders, body, nStatusCode, sink, bHasData, responseHeaders);
@@ -488,7 +491,7 @@ TUInt32 GHTTP::OSGet(const std::string& strUrl, const THTTPHeaders& requestHeade
 
     SBodySink sink;
     sink.file = &file;
-    sink.budget = nMaxBodyBytes != 0 ? nMaxBodyBytes : GetSettings().maxDownloadBytes;
+    sink.budget = nMaxBodyBytes;
     sink.boundByAnnouncedLength = true;
     bool bHasData = false;
     TUInt32 err = SendSynchronousRequest(kGetVerb, strUrl, requestHeaders, TByteVector(), nStatusCode, sink, bHasData,
@@ -512,7 +515,6 @@ TUInt32 GHTTP::OSHead(const std::string& strUrl, THTTPHeaders& responseHeaders, 
     TByteVector discarded;
     SBodySink sink;
     sink.memory = &discarded;
-    sink.budget = GetSettings().maxReplyBytes;
     bool bHasData = false;
     CHK_ERR(kLevel, kLogId, SendSynchronousRequest(kHeadVerb, strUrl, requestHeaders, TByteVector(), nHttpStatusCode,
                                                    sink, bHasData, responseHeaders));
