@@ -51,7 +51,15 @@ TUInt32 Download(const std::string& url, TPNGBytes& bytes)
     TByteVector body;
     TUInt32 status = 0;
     THTTPHeaders responseHeaders;
-    CHK_ERR(kErr, kLogId, GHTTP::Get(url, body, status, responseHeaders, THTTPHeaders(), kMaxPreviewPNGBytes));
+    const TUInt32 err = GHTTP::Get(url, body, status, responseHeaders, THTTPHeaders(), kMaxPreviewPNGBytes);
+    // An answer too large for a preview is no preview, as a body that is no
+    // PNG is not: the image is drawn here instead.
+    if (err == GHTTP::kResponseTooLarge)
+    {
+        bytes.clear();
+        return CoreErrorCodes::kSuccess;
+    }
+    CHK_ERR(kErr, kLogId, err);
     GLogger::GetSharedInstance().LogInfo(kLogId, "Attempted to download %s, got status code %d", url.c_str(),
                                          static_cast<int>(status));
     bytes.assign(body.begin(), body.end());
