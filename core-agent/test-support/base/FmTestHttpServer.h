@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -32,6 +34,12 @@ struct FmTestHttpResponse
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     int delayMs = 0;
+    // A body made while it is sent, for servers that never stop or trickle:
+    // called again for each next piece until it returns false, the client
+    // goes away or the server stops. No Content-Length is added then (the
+    // headers may name one, true or not); with "Transfer-Encoding: chunked"
+    // among the headers each piece goes as one chunk.
+    std::function<bool(std::string& piece)> stream;
 };
 
 class FmTestHttpServer
@@ -158,20 +166,55 @@ private:
         if (response.delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(response.delayMs));
         std::string out = "HTTP/1.1 " + std::to_string(response.status) + " Status\r\n";
+        bool chunked = false;
         for (const auto& h : response.headers)
+        {
             out += h.first + ": " + h.second + "\r\n";
-        out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+            chunked = chunked || (Lower(h.first) == "transfer-encoding" && Lower(h.second) == "chunked");
+        }
+        if (!response.stream)
+            out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
         out += "Connection: close\r\n\r\n";
-        if (request.method != "HEAD")
+        if (request.method != "HEAD" && !response.stream)
             out += response.body;
+        if (!SendAll(fd, out) || !response.stream || request.method == "HEAD")
+            return;
+        std::string piece;
+        while (!mStop && response.stream(piece))
+        {
+            if (chunked)
+            {
+                char size[32];
+                std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+                piece = size + piece + "\r\n";
+            }
+            if (!SendAll(fd, piece))
+                return;
+            piece.clear();
+        }
+        if (chunked)
+            SendAll(fd, "0\r\n\r\n");
+    }
+
+    // False when the client went away; a stopping server gives up too.
+    bool SendAll(int fd, const std::string& out)
+    {
         size_t sent = 0;
         while (sent < out.size())
         {
-            const ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
+            pollfd p{fd, POLLOUT, 0};
+            if (mStop)
+                return false;
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            const ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
             if (n <= 0)
-                return;
+                return false;
             sent += n;
         }
+        return true;
     }
 
     Handler mHandler;

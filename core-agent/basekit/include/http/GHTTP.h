@@ -24,6 +24,18 @@
 // WWW-Authenticate) is reported as status 401 without a body, since this
 // layer never supplies credentials.
 //
+// Bounded on hostile or broken servers: a body is counted as it arrives and
+// the transfer ends as soon as it passes its budget, with kResponseTooLarge
+// (logged with the address cut before its query, which may hold a key). A
+// body kept in memory has the caller's budget, else the settings'
+// maxReplyBytes; a download into a file may not outgrow the length its
+// server announced (Content-Length) nor the caller's budget, else the
+// settings' maxDownloadBytes. A transfer that stays slower than the
+// settings' low-speed limit for its window ends as a failure to connect, so
+// a trickling server cannot hold a request until the total time-out. A body
+// that failed is never handed on: the memory body is emptied and a download
+// leaves neither the destination changed nor a temporary file behind.
+//
 // Connections: each thread keeps its own libcurl handle, so its requests to
 // one server reuse one kept-alive connection (and TLS session) while the
 // server keeps it open; a request whose TLS settings differ never takes
@@ -49,6 +61,7 @@ class GHTTP
 {
 public:
     static constexpr TUInt32 kFailedToConnectToHost = FM_REGISTERED_ERROR_CODE(GHTTP, kFailedToConnectToHost);
+    static constexpr TUInt32 kResponseTooLarge = FM_REGISTERED_ERROR_CODE(GHTTP, kResponseTooLarge);
 
     // Transport settings shared by every request of the process.
     struct SSettings
@@ -59,6 +72,17 @@ public:
         // A PEM file of further trusted certificates; empty: the system
         // store alone. A file that cannot be read fails every https request.
         std::string extraCAFile;
+        // The font server's JSON replies are a few MiB at most, a library of
+        // thousands of fonts included; a body kept in memory beyond this is
+        // not a reply of any server we speak to.
+        TUInt64 maxReplyBytes = 16ull * 1024 * 1024;
+        // A download whose server announces no length: the largest font or
+        // asset archive we take.
+        TUInt64 maxDownloadBytes = 512ull * 1024 * 1024;
+        // Slower than this many bytes a second for lowSpeedWindowSeconds in
+        // a row ends the transfer; either 0: no low-speed limit.
+        TUInt32 lowSpeedBytesPerSecond = 1024;
+        TUInt32 lowSpeedWindowSeconds = 30;
     };
     static void SetSettings(const SSettings& settings);
     static SSettings GetSettings();
@@ -70,13 +94,17 @@ public:
     static const std::string& GetContentEncodingFieldName();
     static const std::string& GetGZipValueName();
 
+    // nMaxBodyBytes: the body's budget; 0 takes the settings' maxReplyBytes.
     static TUInt32 Get(const std::string& strUrl, TByteVector& vBytes, TUInt32& nHttpStatusCode,
-                       THTTPHeaders& responseHeaders, const THTTPHeaders& requestHeaders = THTTPHeaders());
+                       THTTPHeaders& responseHeaders, const THTTPHeaders& requestHeaders = THTTPHeaders(),
+                       TUInt64 nMaxBodyBytes = 0);
     // Streams the body into a temporary file beside the destination and moves
     // it into place once the whole body has arrived; the destination's folder
-    // is created when missing.
+    // is created when missing. nMaxBodyBytes: the body's budget besides the
+    // announced length; 0 takes the settings' maxDownloadBytes.
     static TUInt32 Get(const std::string& strUrl, const GFileSystemSpec& fsDestFileSpec, TUInt32& nHttpStatusCode,
-                       THTTPHeaders& responseHeaders, const THTTPHeaders& requestHeaders = THTTPHeaders());
+                       THTTPHeaders& responseHeaders, const THTTPHeaders& requestHeaders = THTTPHeaders(),
+                       TUInt64 nMaxBodyBytes = 0);
     static TUInt32 Head(const std::string& strUrl, THTTPHeaders& responseHeaders, TUInt32& nHttpStatusCode,
                         const THTTPHeaders& requestHeaders);
     static TUInt32 Post(const std::string& strUrl, const TByteVector& vBody, TByteVector& vResponse,
@@ -89,9 +117,10 @@ public:
 
     // The platform half, one per verb.
     static TUInt32 OSGet(const std::string& strUrl, const THTTPHeaders& requestHeaders, TByteVector& vBytes,
-                         TUInt32& nStatusCode, THTTPHeaders& responseHeaders);
+                         TUInt32& nStatusCode, THTTPHeaders& responseHeaders, TUInt64 nMaxBodyBytes);
     static TUInt32 OSGet(const std::string& strUrl, const THTTPHeaders& requestHeaders,
-                         const GFileSystemSpec& fsDestFileSpec, TUInt32& nStatusCode, THTTPHeaders& responseHeaders);
+                         const GFileSystemSpec& fsDestFileSpec, TUInt32& nStatusCode, THTTPHeaders& responseHeaders,
+                         TUInt64 nMaxBodyBytes);
     static TUInt32 OSHead(const std::string& strUrl, THTTPHeaders& responseHeaders, TUInt32& nHttpStatusCode,
                           const THTTPHeaders& requestHeaders);
     static TUInt32 OSPost(const std::string& url, const TByteVector& bodyBytes, TByteVector& vResponse,

@@ -63,20 +63,21 @@ const std::string& GHTTP::GetGZipValueName()
 }
 
 TUInt32 GHTTP::Get(const std::string& strUrl, TByteVector& vBytes, TUInt32& nHttpStatusCode,
-                   THTTPHeaders& responseHeaders, const THTTPHeaders& requestHeaders)
+                   THTTPHeaders& responseHeaders, const THTTPHeaders& requestHeaders, TUInt64 nMaxBodyBytes)
 {
     vBytes.clear();
-    return OSGet(strUrl, requestHeaders, vBytes, nHttpStatusCode, responseHeaders);
+    return OSGet(strUrl, requestHeaders, vBytes, nHttpStatusCode, responseHeaders, nMaxBodyBytes);
 }
 
 TUInt32 GHTTP::Get(const std::string& strUrl, const GFileSystemSpec& fsDestFileSpec, TUInt32& nHttpStatusCode,
-                   THTTPHeaders& responseHeaders, const THTTPHeaders& requestHeaders)
+                   THTTPHeaders& responseHeaders, const THTTPHeaders& requestHeaders, TUInt64 nMaxBodyBytes)
 {
     GFileSystemSpec fsDir = fsDestFileSpec;
     fsDir.RemoveLastPathComponent();
     if (!GFileSystem::OSDoesDirectoryExist(fsDir))
         CHK_ERR(kLevel, kLogId, GFileSystem::OSCreateDirectory(fsDir, true));
-    CHK_ERR(kLevel, kLogId, GHTTP::OSGet(strUrl, requestHeaders, fsDestFileSpec, nHttpStatusCode, responseHeaders));
+    CHK_ERR(kLevel, kLogId,
+            GHTTP::OSGet(strUrl, requestHeaders, fsDestFileSpec, nHttpStatusCode, responseHeaders, nMaxBodyBytes));
     if (nHttpStatusCode != 200)
         GLogger::GetSharedInstance().LogInfo(kLogId, "HTTP status code returned: %u", nHttpStatusCode);
     return 0;

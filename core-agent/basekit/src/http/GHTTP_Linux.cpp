@@ -137,12 +137,25 @@ namespace {
 using GHTTPRedirects::ParseHttpUrl;
 using GHTTPRedirects::SEndpoint;
 
-// Where a response body goes: memory, or a file being streamed to.
+// Where a response body goes: memory, or a file being streamed to, and how
+// much of it may come.
 struct SBodySink
 {
     TByteVector* memory = nullptr;
     GDurableFile* file = nullptr;
     bool failed = false;
+    // 0: the settings' budget for its kind.
+    TUInt64 budget = 0;
+    // A download may not outgrow the length its server announced.
+    bool boundByAnnouncedLength = false;
+    // The response's header fields, complete once its body starts.
+    const THTTPHeaders* headers = nullptr;
+
+    // Of the response being received.
+    TUInt64 limit = 0;
+    TUInt64 received = 0;
+    bool started = false;
+    bool tooLarge = false;
 
     void Reset()
     {
@@ -150,6 +163,42 @@ struct SBodySink
             memory->clear();
         if (file && (ftruncate(file->GetDescriptor(), 0) != 0 || lseek(file->GetDescriptor(), 0, SEEK_SET) != 0))
             failed = true;
+        limit = budget;
+        received = 0;
+        started = false;
+        tooLarge = false;
+    }
+
+    // At the first bytes of a body: an announced length over the budget is
+    // refused before anything is kept, and a download takes it as its limit.
+    // The field counts also where the framing overrides it (chunked), so a
+    // server cannot announce one size and send another.
+    void Start()
+    {
+        started = true;
+        TUInt64 announced = 0;
+        if (!AnnouncedLength(announced))
+            return;
+        if (announced > limit)
+            tooLarge = true;
+        else if (boundByAnnouncedLength)
+            limit = announced;
+    }
+
+    bool AnnouncedLength(TUInt64& length) const
+    {
+        if (headers == nullptr)
+            return false;
+        for (const auto& field : *headers)
+            if (GStringUtils::CompareStringsNoCase(field.first, "Content-Length") == 0)
+            {
+                const std::string& text = field.second;
+                if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 19)
+                    return false;
+                length = std::strtoull(text.c_str(), nullptr, 10);
+                return true;
+            }
+        return false;
     }
 };
 
@@ -157,14 +206,29 @@ size_t WriteBody(char* ptr, size_t size, size_t nmemb, void* userdata)
 {
     SBodySink* sink = static_cast<SBodySink*>(userdata);
     const size_t n = size * nmemb;
+    if (!sink->started)
+        sink->Start();
+    if (sink->tooLarge || n > sink->limit - sink->received)
+    {
+        sink->tooLarge = true;
+        return 0; // aborts the transfer
+    }
+    sink->received += n;
     if (sink->memory)
         sink->memory->insert(sink->memory->end(), ptr, ptr + n);
     else if (sink->file && sink->file->Write(ptr, n) != 0)
     {
         sink->failed = true;
-        return 0; // aborts the transfer
+        return 0;
     }
     return n;
+}
+
+// The address as logs show it: without its query and fragment, where keys
+// and tokens travel.
+std::string AddressForLog(const std::string& url)
+{
+    return url.substr(0, url.find_first_of("?#"));
 }
 
 size_t CollectHeader(char* buffer, size_t size, size_t nitems, void* userdata)
@@ -280,6 +344,8 @@ TUInt32 SendSynchronousRequest(const std::string& verb, const std::string& url, 
     fields.reset(api->slist_append(fields.release(), "Expect:"));
 
     const GHTTP::SSettings settings = GHTTP::GetSettings();
+    if (sink.budget == 0)
+        sink.budget = sink.file ? settings.maxDownloadBytes : settings.maxReplyBytes;
     std::string currentVerb = verb;
     std::string currentUrl = url;
     bool sendBody = !body.empty();
@@ -300,6 +366,11 @@ TUInt32 SendSynchronousRequest(const std::string& verb, const std::string& url, 
         api->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
         api->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs));
         api->easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.totalTimeoutMs));
+        if (settings.lowSpeedBytesPerSecond > 0 && settings.lowSpeedWindowSeconds > 0)
+        {
+            api->easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(settings.lowSpeedBytesPerSecond));
+            api->easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.lowSpeedWindowSeconds));
+        }
         api->easy_setopt(c, CURLOPT_HTTPHEADER, fields.get());
         api->easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
         api->easy_setopt(c, CURLOPT_WRITEDATA, &sink);
@@ -327,8 +398,20 @@ TUInt32 SendSynchronousRequest(const std::string& verb, const std::string& url, 
         api->easy_setopt(c, CURLOPT_PREREQDATA, &attempts);
 
         headers.clear();
+        sink.headers = &headers;
         sink.Reset();
         const CURLcode result = api->easy_perform(c);
+        if (sink.tooLarge)
+        {
+            GLogger::GetSharedInstance().LogError(kLogId, "The response from '%s' passed its limit of %llu bytes",
+                                                  AddressForLog(currentUrl).c_str(),
+                                                  static_cast<unsigned long long>(sink.limit));
+            sink.Reset();
+            return GHTTP::kResponseTooLarge;
+        }
+        if (result == CURLE_OPERATION_TIMEDOUT)
+            GLogger::GetSharedInstance().LogError(kLogId, "'%s' timed out or stayed below %u bytes a second",
+                                                  AddressForLog(currentUrl).c_str(), settings.lowSpeedBytesPerSecond);
         CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, result != CURLE_OK || sink.failed,
                  GHTTP::kFailedToConnectToHost);
         api->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
@@ -365,15 +448,22 @@ TUInt32 SendSynchronousRequest(const std::string& verb, const std::string& url, 
 // is not a response they can hand on.
 TUInt32 SendForBody(const std::string& verb, const std::string& url, const TByteVector& body,
                     TByteVector& vResponse, TUInt32& nStatusCode, const THTTPHeaders& requestHeaders,
-                    THTTPHeaders& responseHeaders)
+                    THTTPHeaders& responseHeaders, TUInt64 nMaxBodyBytes = 0)
 {
     GScopedManagedMemory pool;
     vResponse.clear();
     SBodySink sink;
     sink.memory = &vResponse;
+    sink.budget = nMaxBodyBytes;
     bool bHasData = false;
-    CHK_ERR(kLevel, kLogId,
-            SendSynchronousRequest(verb, url, requestHeaders, body, nStatusCode, sink, bHasData, responseHeaders));
+    const TUInt32 err =
+        SendSynchronousRequest(verb, url, requestHeaders, body, nStatusCode, sink, bHasData, responseHeaders);
+    if (err != 0)
+    {
+        // What came of a failed body is no answer; its memory goes at once.
+        TByteVector().swap(vResponse);
+        CHK_ERR(kLevel, kLogId, err);
+    }
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !bHasData, GHTTP::kFailedToConnectToHost);
     return 0;
 }
@@ -381,15 +471,16 @@ TUInt32 SendForBody(const std::string& verb, const std::string& url, const TByte
 } // namespace
 
 TUInt32 GHTTP::OSGet(const std::string& strUrl, const THTTPHeaders& requestHeaders, TByteVector& vBytes,
-                     TUInt32& nStatusCode, THTTPHeaders& responseHeaders)
+                     TUInt32& nStatusCode, THTTPHeaders& responseHeaders, TUInt64 nMaxBodyBytes)
 {
     CHK_ERR(kLevel, kLogId, SendForBody(kGetVerb, strUrl, TByteVector(), vBytes, nStatusCode, requestHeaders,
-                                        responseHeaders));
+                                        responseHeaders, nMaxBodyBytes));
     return 0;
 }
 
 TUInt32 GHTTP::OSGet(const std::string& strUrl, const THTTPHeaders& requestHeaders,
-                     const GFileSystemSpec& fsDestFileSpec, TUInt32& nStatusCode, THTTPHeaders& responseHeaders)
+                     const GFileSystemSpec& fsDestFileSpec, TUInt32& nStatusCode, THTTPHeaders& responseHeaders,
+                     TUInt64 nMaxBodyBytes)
 {
     GScopedManagedMemory pool;
     responseHeaders.clear();
@@ -400,6 +491,8 @@ TUInt32 GHTTP::OSGet(const std::string& strUrl, const THTTPHeaders& requestHeade
 
     SBodySink sink;
     sink.file = &file;
+    sink.budget = nMaxBodyBytes;
+    sink.boundByAnnouncedLength = true;
     bool bHasData = false;
     TUInt32 err = SendSynchronousRequest(kGetVerb, strUrl, requestHeaders, TByteVector(), nStatusCode, sink, bHasData,
                                          responseHeaders);

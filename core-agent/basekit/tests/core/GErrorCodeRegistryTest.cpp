@@ -39,7 +39,7 @@ const char* const kExpectedTable = R"(
 1 25 GSqliteQuery: 1 kNoColumnsAdded, 2 kColumnNotFoundInSchemaDef
 1 26 GExclusionList: 1 kExcluded, 2 kInvalidXML
 1 27 GKVTree: 1 kMisformedFormatString
-1 28 GHTTP: 1 kFailedToConnectToHost
+1 28 GHTTP: 1 kFailedToConnectToHost, 2 kResponseTooLarge
 1 29 GScopedLock: 1 kFailedToAcquireLock
 1 30 GUuid: 1 kInvalidUUIDFormat
 1 32 GKerberos: 1 kTGTNotFound
@@ -126,7 +126,7 @@ std::vector<SPair> ExpectedPairs()
 TEST(GErrorCodeRegistryTest, EveryPairAnswersInBothDirections)
 {
     const std::vector<SPair> pairs = ExpectedPairs();
-    ASSERT_EQ(pairs.size(), 318u);
+    ASSERT_EQ(pairs.size(), 319u);
     std::set<TUInt32> codes;
     std::set<std::string> names;
     for (const SPair& pair : pairs)
@@ -136,8 +136,8 @@ TEST(GErrorCodeRegistryTest, EveryPairAnswersInBothDirections)
         codes.insert(pair.code);
         names.insert(pair.name);
     }
-    EXPECT_EQ(codes.size(), 318u);
-    EXPECT_EQ(names.size(), 318u);
+    EXPECT_EQ(codes.size(), 319u);
+    EXPECT_EQ(names.size(), 319u);
 }
 
 TEST(GErrorCodeRegistryTest, KnownCodesAndTheIrregularEntry)

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <thread>
 
 #include "CoreErrorCodes.h"
 #include "FmTestHttpServer.h"
@@ -225,11 +229,11 @@ TEST(GHTTPRedirect, FollowsOnlyWithinTheSameHostWhenHeadersAreSet)
         if (r.target == "/here")
             out.body = "here";
         else if (r.target == "/to-here")
-            out = {302, {{"Location", "/here"}}, "", 0};
+            out = {302, {{"Location", "/here"}}, "", 0, {}};
         else if (r.target == "/to-file")
-            out = {302, {{"Location", "file:///etc/passwd"}}, "", 0};
+            out = {302, {{"Location", "file:///etc/passwd"}}, "", 0, {}};
         else
-            out = {302, {{"Location", elsewhere.Url("/x")}}, "", 0};
+            out = {302, {{"Location", elsewhere.Url("/x")}}, "", 0, {}};
         return out;
     });
     TByteVector body;
@@ -286,9 +290,9 @@ TEST(GHTTPRedirect, RequestWithABodyIsNeverSentElsewhere)
         if (r.target == "/here")
             out.body = r.method + ":" + r.body;
         else if (r.target == "/to-here")
-            out = {307, {{"Location", "/here"}}, "", 0};
+            out = {307, {{"Location", "/here"}}, "", 0, {}};
         else
-            out = {308, {{"Location", elsewhere.Url("/x")}}, "", 0};
+            out = {308, {{"Location", elsewhere.Url("/x")}}, "", 0, {}};
         return out;
     });
     TByteVector response;
@@ -331,3 +335,166 @@ TEST(GHTTPRedirect, FollowsElsewhereOnlyBareRequestsAndNeverDownToHttp)
     EXPECT_EQ(https, parsed);
 }
 
+
+namespace {
+
+constexpr TUInt64 kTestBudget = 1 << 20;
+// Past the budget the client may still have this much in its socket
+// buffers and the server in its own; anything beyond was read on.
+constexpr TUInt64 kBufferSlack = 24 << 20;
+// A server's own end, so that a client that never stops reading fails the
+// test instead of hanging it.
+constexpr TUInt64 kServerStopsAt = 96 << 20;
+
+// Pieces of 64 KiB for ever (up to kServerStopsAt), counted in produced.
+std::function<bool(std::string&)> Endless(std::atomic<TUInt64>& produced)
+{
+    return [&produced](std::string& piece) {
+        if (produced >= kServerStopsAt)
+            return false;
+        piece.assign(64 * 1024, 'x');
+        produced += piece.size();
+        return true;
+    };
+}
+
+} // namespace
+
+TEST(GHTTPBudget, EndlessBodiesStopAtTheirBudgetAndLeaveNothing)
+{
+    struct Server
+    {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> headers;
+    };
+    const Server servers[] = {
+        {"no length", {}},
+        {"chunked", {{"Transfer-Encoding", "chunked"}}},
+        {"a small length, then more in chunks", {{"Content-Length", "1000"}, {"Transfer-Encoding", "chunked"}}},
+        {"a length past the budget", {{"Content-Length", std::to_string(64 * kTestBudget)}}},
+    };
+    // The budget from the call or from the settings, into memory or a file.
+    enum ECall
+    {
+        kGetWithBudget,
+        kPostWithSettings,
+        kDownloadWithBudget,
+        kDownloadWithSettings
+    };
+    for (const Server& server : servers)
+        for (ECall call : {kGetWithBudget, kPostWithSettings, kDownloadWithBudget, kDownloadWithSettings})
+        {
+            SCOPED_TRACE(std::string(server.name) + ", call " + std::to_string(call));
+            GHTTP::SSettings s;
+            s.connectTimeoutMs = 2000;
+            s.totalTimeoutMs = 20000;
+            s.maxReplyBytes = kTestBudget;
+            s.maxDownloadBytes = kTestBudget;
+            GHTTP::SetSettings(s);
+            std::atomic<TUInt64> produced{0};
+            FmTestHttpServer hostile([&](const FmTestHttpRequest&) {
+                FmTestHttpResponse r;
+                r.headers = server.headers;
+                r.stream = Endless(produced);
+                return r;
+            });
+            const std::string folder = FmTestMakeTempFolder("budget");
+            const std::string dest = folder + "/font.otf";
+            const std::string url = hostile.Url("/font?key=secret");
+            TByteVector body;
+            TUInt32 status = 0;
+            THTTPHeaders headers;
+            TUInt32 err = 0;
+            switch (call)
+            {
+                case kGetWithBudget:
+                    err = GHTTP::Get(url, body, status, headers, {}, kTestBudget);
+                    break;
+                case kPostWithSettings:
+                    err = GHTTP::Post(url, Bytes("{}"), body, status, {});
+                    break;
+                case kDownloadWithBudget:
+                    GHTTP::SetSettings(GHTTP::SSettings());
+                    err = GHTTP::Get(url, GFileSystemSpec(dest), status, headers, {}, kTestBudget);
+                    break;
+                case kDownloadWithSettings:
+                    err = GHTTP::Get(url, GFileSystemSpec(dest), status, headers);
+                    break;
+            }
+            EXPECT_EQ(err, GHTTP::kResponseTooLarge);
+            EXPECT_TRUE(body.empty());
+            EXPECT_LT(produced.load(), kTestBudget + kBufferSlack);
+            EXPECT_EQ(FmTestFolderNames(folder), std::vector<std::string>()) << "a partial download was left";
+        }
+    GHTTP::SetSettings(GHTTP::SSettings());
+}
+
+TEST(GHTTPBudget, BodiesWithinTheirBudgetAndAnnouncedLengthArrive)
+{
+    FmTestHttpServer server([](const FmTestHttpRequest& r) {
+        FmTestHttpResponse out;
+        out.body = std::string(r.target == "/exact" ? kTestBudget : kTestBudget - 1, 'f');
+        return out;
+    });
+    const std::string folder = FmTestMakeTempFolder("budget");
+    TByteVector body;
+    TUInt32 status = 0;
+    THTTPHeaders headers;
+    for (const char* path : {"/exact", "/under"})
+    {
+        SCOPED_TRACE(path);
+        ASSERT_EQ(GHTTP::Get(server.Url(path), body, status, headers, {}, kTestBudget), 0u);
+        EXPECT_EQ(status, 200u);
+        const std::string dest = folder + path;
+        ASSERT_EQ(GHTTP::Get(server.Url(path), GFileSystemSpec(dest), status, headers, {}, kTestBudget), 0u);
+        EXPECT_EQ(ReadAll(dest), Text(body));
+    }
+    EXPECT_EQ(body.size(), kTestBudget - 1);
+}
+
+TEST(GHTTPBudget, ATricklingServerEndsAtTheLowSpeedLimit)
+{
+    const struct
+    {
+        const char* name;
+        bool chunked, toFile;
+    } rows[] = {{"into memory", false, false}, {"chunked into a file", true, true}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        GHTTP::SSettings s;
+        s.connectTimeoutMs = 2000;
+        s.totalTimeoutMs = 60000;
+        s.lowSpeedWindowSeconds = 1;
+        GHTTP::SetSettings(s);
+        // One byte every 100 ms, for 12 s at most.
+        int sent = 0;
+        FmTestHttpServer trickle([&](const FmTestHttpRequest&) {
+            FmTestHttpResponse r;
+            if (row.chunked)
+                r.headers = {{"Transfer-Encoding", "chunked"}};
+            r.stream = [&sent](std::string& piece) {
+                if (sent >= 120)
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                piece = "x";
+                ++sent;
+                return true;
+            };
+            return r;
+        });
+        const std::string folder = FmTestMakeTempFolder("trickle");
+        TByteVector body;
+        TUInt32 status = 0;
+        THTTPHeaders headers;
+        const auto start = std::chrono::steady_clock::now();
+        const TUInt32 err = row.toFile
+                                ? GHTTP::Get(trickle.Url("/f"), GFileSystemSpec(folder + "/f.otf"), status, headers)
+                                : GHTTP::Get(trickle.Url("/f"), body, status, headers);
+        EXPECT_EQ(err, GHTTP::kFailedToConnectToHost);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+        EXPECT_TRUE(body.empty());
+        EXPECT_EQ(FmTestFolderNames(folder), std::vector<std::string>());
+    }
+    GHTTP::SetSettings(GHTTP::SSettings());
+}

@@ -71,11 +71,11 @@ FmTestHttpResponse Route(const FmTestHttpRequest& r)
     return out;
 }
 
-typedef TUInt32 (*TGetIntoMemory)(const std::string&, TByteVector&, TUInt32&, THTTPHeaders&, const THTTPHeaders&);
-
 void InstallHTTPTransport()
 {
-    Api::get_callback = static_cast<TGetIntoMemory>(&GHTTP::Get);
+    Api::get_callback = [](const std::string& url, TByteVector& response, TUInt32& status,
+                           THTTPHeaders& responseHeaders, const THTTPHeaders& requestHeaders)
+    { return GHTTP::Get(url, response, status, responseHeaders, requestHeaders); };
     Api::post_callback = &GHTTP::Post;
     Api::put_callback = &GHTTP::Put;
     Api::patch_callback = &GHTTP::Patch;

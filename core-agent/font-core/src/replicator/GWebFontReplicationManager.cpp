@@ -328,9 +328,9 @@ TUInt32 GWebFontReplicationManager::DownloadGoogleWebFontList(std::string& text)
     TByteVector body;
     TUInt32 status = 0;
     THTTPHeaders responseHeaders;
-    CHK_ERR(kError, kLogId, GHTTP::Get(address, body, status, responseHeaders));
+    // Counted while it arrives: a larger list never fills memory first.
+    CHK_ERR(kError, kLogId, GHTTP::Get(address, body, status, responseHeaders, THTTPHeaders(), kMaxWebFontListBytes));
     CHK_COND(kError, kLogId, body.empty(), CoreErrorCodes::kError);
-    CHK_COND(kError, kLogId, body.size() > kMaxWebFontListBytes, CoreErrorCodes::kIndexOutOfRange);
     text.assign(body.begin(), body.end());
     return CoreErrorCodes::kSuccess;
 }
@@ -415,13 +415,9 @@ TUInt32 GWebFontReplicationManager::DownloadGoogleWebFonts(const TIdentifierMap&
         {
             TUInt32 status = 0;
             THTTPHeaders responseHeaders;
-            err = GHTTP::Get(download.second, target, status, responseHeaders);
-            TUInt64 size = 0;
+            err = GHTTP::Get(download.second, target, status, responseHeaders, THTTPHeaders(), kMaxWebFontFileBytes);
             if (err == CoreErrorCodes::kSuccess && status != 200)
                 err = CoreErrorCodes::kError;
-            if (err == CoreErrorCodes::kSuccess &&
-                (GFileSystem::OSGetFileSize(target, size) != CoreErrorCodes::kSuccess || size > kMaxWebFontFileBytes))
-                err = CoreErrorCodes::kIndexOutOfRange;
         }
         if (err != CoreErrorCodes::kSuccess)
         {

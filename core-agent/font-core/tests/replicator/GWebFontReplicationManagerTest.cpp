@@ -251,6 +251,24 @@ TEST_F(GWebFontReplicationManagerTest, WithoutAddressOrKeyOrOverPlainHttpNothing
     EXPECT_FALSE(GFileSystem::OSDoesDirectoryExist(pngs));
 }
 
+TEST_F(GWebFontReplicationManagerTest, AListPastItsLimitIsRefusedAsItArrivesAndLoggedWithoutTheKey)
+{
+    mServer->SetStaticFile("webfonts/v1/webfonts",
+                           "{\"kind\":\"webfonts#webfontList\",\"items\":[]" +
+                               std::string(GWebFontReplicationManager::kMaxWebFontListBytes, ' ') + "}");
+    GSharedLogCapture capture(GLogger::kLoggingLevel_Debug);
+    std::string text;
+    EXPECT_EQ(GHTTP::kResponseTooLarge, mWebFonts.DownloadGoogleWebFontList(text));
+    EXPECT_TRUE(text.empty());
+    bool logged = false;
+    for (const std::string& line : capture.Lines())
+    {
+        EXPECT_EQ(std::string::npos, line.find(kKey)) << line;
+        logged = logged || line.find("passed its limit") != std::string::npos;
+    }
+    EXPECT_TRUE(logged);
+}
+
 TEST_F(GWebFontReplicationManagerTest, TheKeyStaysOutOfTheLogs)
 {
     GSharedLogCapture capture(GLogger::kLoggingLevel_Debug);

@@ -35,6 +35,10 @@ const unsigned int kFetchWaitLimitMS = 60000;
 
 typedef GFontManagerFacade::TPNGBytes TPNGBytes;
 
+// A preview is a line of text on a plain ground, tens of kilobytes as a
+// PNG even at the largest canvas; a larger download is not a preview.
+const TUInt64 kMaxPreviewPNGBytes = 16ull * 1024 * 1024;
+
 // Images from outside are used only when they are complete PNG files of a
 // size a preview can have.
 bool IsAcceptablePNG(const TPNGBytes& bytes)
@@ -47,7 +51,15 @@ TUInt32 Download(const std::string& url, TPNGBytes& bytes)
     TByteVector body;
     TUInt32 status = 0;
     THTTPHeaders responseHeaders;
-    CHK_ERR(kErr, kLogId, GHTTP::Get(url, body, status, responseHeaders));
+    const TUInt32 err = GHTTP::Get(url, body, status, responseHeaders, THTTPHeaders(), kMaxPreviewPNGBytes);
+    // An answer too large for a preview is no preview, as a body that is no
+    // PNG is not: the image is drawn here instead.
+    if (err == GHTTP::kResponseTooLarge)
+    {
+        bytes.clear();
+        return CoreErrorCodes::kSuccess;
+    }
+    CHK_ERR(kErr, kLogId, err);
     GLogger::GetSharedInstance().LogInfo(kLogId, "Attempted to download %s, got status code %d", url.c_str(),
                                          static_cast<int>(status));
     bytes.assign(body.begin(), body.end());

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <mutex>
 #include <queue>
 
@@ -333,4 +334,40 @@ TEST(GFontManagerFacadeProtectedFontsTest, TheListNamesTheDesktopFontsAndAddsToT
     EXPECT_EQ(1u, names.count("Kept"));
     EXPECT_EQ(1u, names.count("DejaVuSans"));
     EXPECT_GT(names.size(), 10u);
+}
+
+TEST_F(GFontManagerFacadePNGTest, APreviewServerThatNeverStopsIsReadNoFurtherThanAPreviewAndTheImageIsDrawn)
+{
+    // 64 KiB pieces until the server's own end at 128 MiB.
+    std::atomic<unsigned long long> produced{0};
+    FmTestHttpServer server([&](const FmTestHttpRequest& request) {
+        FmTestHttpResponse response;
+        if (request.method == "PUT")
+        {
+            response.status = 201;
+            return response;
+        }
+        response.headers = {{"Content-Type", "image/png"}};
+        response.stream = [&produced](std::string& piece) {
+            if (produced >= (128ull << 20))
+                return false;
+            piece.assign(64 * 1024, 'x');
+            produced += piece.size();
+            return true;
+        };
+        return response;
+    });
+    GOrchidraConfig::SetConfigFileSetting("font-manager.png-url-base", server.Url(""));
+    GOrchidraConfig::SetConfigFileSetting("font-manager.cache-png-files", "false");
+
+    ASSERT_EQ(0u, mFontManager->RenderFontNamePreviewPNGs({}, {1}, 1, false, 24, 300, 40, &RecordMap));
+    ASSERT_TRUE(EventuallyTrue([] { return MapCount() == 1; }, 20000));
+    {
+        std::lock_guard<std::mutex> lock(gMapsLock);
+        EXPECT_EQ(0u, GPNGCodec::Validate(gMaps[0][1].first.first, 1000, 1000));
+    }
+    // A preview's budget, and what the socket buffers held past it.
+    EXPECT_LT(produced.load(), 48ull << 20);
+    GOrchidraConfig::SetConfigFileSetting("font-manager.png-url-base", "");
+    GOrchidraConfig::SetConfigFileSetting("font-manager.cache-png-files", "true");
 }

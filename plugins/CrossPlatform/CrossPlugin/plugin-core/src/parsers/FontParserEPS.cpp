@@ -335,25 +335,32 @@ bool FontParserEPS::ReadPSCommentDocumentFontSeals(std::string& line, std::int64
     return more;
 }
 
+bool FontParserEPS::TakeFontName()
+{
+    if (m_fontNamesRead >= kMaxFontNames)
+        return false;
+    ++m_fontNamesRead;
+    return true;
+}
+
 void FontParserEPS::RegisterFont(const std::string& name)
 {
+    if (name.empty() || name == kPSCommentAtEnd || !TakeFontName())
+        return;
     OutputIndentedAndFormattedString(1, "Entering FontParserEPS::RegisterFont('%s')", name.c_str());
-    if (!name.empty() && name != kPSCommentAtEnd)
+    CFStringRef psName = ParserRecords::CreateStringFromUTF8(name);
+    if (psName)
     {
-        CFStringRef psName = ParserRecords::CreateStringFromUTF8(name);
-        if (psName)
+        CFMutableDictionaryRef record = ParserRecords::CreateRecordWithPostScriptName(name);
+        if (record)
         {
-            CFMutableDictionaryRef record = ParserRecords::CreateRecordWithPostScriptName(name);
-            if (record)
-            {
-                GlyphSealSupport::ResolveDictionaryMMFontName(record);
-                auto resolved = static_cast<CFStringRef>(CFDictionaryGetValue(record, kGM_PostScriptNameKey));
-                if (ParserRecords::IndexOfPostScriptName(m_fontArray, resolved ? resolved : psName) < 0)
-                    CFArrayAppendValue(m_fontArray, record);
-                CFRelease(record);
-            }
-            CFRelease(psName);
+            GlyphSealSupport::ResolveDictionaryMMFontName(record);
+            auto resolved = static_cast<CFStringRef>(CFDictionaryGetValue(record, kGM_PostScriptNameKey));
+            if (ParserRecords::IndexOfPostScriptName(m_fontArray, resolved ? resolved : psName) < 0)
+                CFArrayAppendValue(m_fontArray, record);
+            CFRelease(record);
         }
+        CFRelease(psName);
     }
     OutputIndentedAndFormattedString(-1, "Exiting FontParserEPS::RegisterFont");
 }
@@ -384,6 +391,8 @@ bool ReadGlyphSealAttribute(const std::string& text, std::size_t& i, std::string
 
 void FontParserEPS::RegisterFontWithGlyphSeal(const std::string& text)
 {
+    if (!TakeFontName())
+        return;
     OutputIndentedAndFormattedString(1, "Entering FontParserEPS::RegisterFontWithGlyphSeal('%s')", text.c_str());
     CFMutableDictionaryRef record = ParserRecords::CreateRecordWithPostScriptName("");
     if (!record)

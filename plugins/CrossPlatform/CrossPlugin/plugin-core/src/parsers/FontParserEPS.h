@@ -9,7 +9,8 @@
 // Parse reads the header comments and stops at "%%EndComments" unless a
 // font comment came first; then it reads to the end, so trailer comments
 // ("(atend)") and embedded subset fonts count. Lines longer than
-// kMaxLineBytes are cut, so no line grows with the file.
+// kMaxLineBytes are cut, so no line grows with the file, and names past
+// kMaxFontNames are not taken.
 //
 // Save writes the font array as the identification section at the section
 // position Parse found (an existing section's start, or "%%EndComments"),
@@ -48,6 +49,11 @@ public:
     // The longest line kept; longer lines are cut (DSC lines are at most 255
     // characters, so nothing real is lost).
     static constexpr std::size_t kMaxLineBytes = 64 * 1024;
+    // The most font names taken from one file; later ones are passed over.
+    // A real document names a few hundred at most, and each name is checked
+    // against those before it, so this also bounds the work and memory of a
+    // file of endless "%%+" lines.
+    static constexpr std::size_t kMaxFontNames = 4096;
 
 private:
     std::int64_t LocatePostScriptSource();
@@ -61,8 +67,12 @@ private:
     std::string WriteFontRecordsToBuffer() const;
     std::int32_t WriteReplacingSection(const std::string& section);
 
+    // Counts a name read; false once kMaxFontNames were.
+    bool TakeFontName();
+
     std::string m_path;
     CFMutableArrayRef m_fontArray = nullptr;
+    std::size_t m_fontNamesRead = 0;
     std::int32_t m_sectionPosition = 0;
     // End of the identification section that starts at m_sectionPosition
     // (equal to it when there is none there yet).

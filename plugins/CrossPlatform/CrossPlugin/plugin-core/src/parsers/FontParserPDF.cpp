@@ -87,45 +87,42 @@ const SGlyphSealKey* PDFKeyForGlyphSealKey(CFStringRef key)
     return nullptr;
 }
 
-// A temporary folder of our own (0700) with one file in it, removed whole
-// when this goes out of scope.
+// The inflated data's file: unnamed (O_TMPFILE) in the temporary folder, so
+// no name ever appears there and the space goes back with the descriptor,
+// also when the process is killed in the middle of a scan. Where the file
+// system has no unnamed files, a named one (0600) is unlinked at once. The
+// EPS parser reaches it through the descriptor's /proc path.
 class CTempFile
 {
 public:
     CTempFile()
     {
         const char* tmp = std::getenv("TMPDIR");
-        std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/fm-aidata-XXXXXX";
-        if (!::mkdtemp(folder.data()))
-            return;
-        m_folder = folder;
-        m_path = folder + "/data.ps";
-        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const std::string folder = tmp && *tmp ? tmp : "/tmp";
+        m_fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+        {
+            std::string name = folder + "/fm-aidata-XXXXXX";
+            m_fd = ::mkostemp(name.data(), O_CLOEXEC);
+            if (m_fd >= 0)
+                ::unlink(name.c_str());
+        }
+        if (m_fd >= 0)
+            m_path = "/proc/self/fd/" + std::to_string(m_fd);
     }
     ~CTempFile()
     {
-        Close();
-        if (!m_path.empty())
-            ::unlink(m_path.c_str());
-        if (!m_folder.empty())
-            ::rmdir(m_folder.c_str());
-        if (!m_path.empty())
-            OutputIndentedAndFormattedString(0, "Deleted temp file \"%s\"", m_path.c_str());
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
+    CTempFile(const CTempFile&) = delete;
+    CTempFile& operator=(const CTempFile&) = delete;
     bool IsOpen() const { return m_fd >= 0; }
     const std::string& Path() const { return m_path; }
     bool Write(const void* data, std::size_t n) { return WriteAllToDescriptor(m_fd, data, n); }
-    bool Close()
-    {
-        if (m_fd < 0)
-            return true;
-        const bool ok = ::close(m_fd) == 0;
-        m_fd = -1;
-        return ok;
-    }
 
 private:
-    std::string m_folder, m_path;
+    std::string m_path;
     int m_fd = -1;
 };
 }  // namespace
@@ -879,7 +876,7 @@ void FontParserPDF::DecodeAIPrivateData(int filterType, std::int64_t streamLengt
             OutputIndentedAndFormattedString(-1, "Exiting FontParserPDF::DecodeAIPrivateData()");
             return;
         }
-        OutputIndentedAndFormattedString(0, "Creating temp file \"%s\"", temp.Path().c_str());
+        OutputIndentedAndFormattedString(0, "Inflating into \"%s\"", temp.Path().c_str());
         unsigned char in[kAIChunkBytes], out[kAIChunkBytes];
         std::uint64_t total = 0;
         bool failed = false;
@@ -950,8 +947,6 @@ void FontParserPDF::DecodeAIPrivateData(int filterType, std::int64_t streamLengt
                 written = !failed && total > 0 && (status == Z_OK || status == Z_STREAM_END);
             }
         }
-        if (!temp.Close())
-            written = false;
         if (written)
         {
             // The text is PostScript: only the EPS parser reads it. A PDF

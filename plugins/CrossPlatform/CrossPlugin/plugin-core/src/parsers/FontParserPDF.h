@@ -17,7 +17,8 @@
 // once, tokens are at most kMaxTokenBytes, a font dictionary's raw text at
 // most kMaxFontDictionaryBytes, and the inflated Illustrator data stops at
 // an inflate limit (kDefaultInflateLimit unless the caller names another).
-// The temporary file lies in a new 0700 folder and never outlives the call.
+// The inflated data goes to an unnamed temporary file that never outlives
+// the call, nor the process.
 #include <cstdint>
 #include <set>
 #include <string>
@@ -29,8 +30,11 @@
 class FontParserPDF : public FontParser
 {
 public:
-    // Illustrator data larger than this is not a font list: decoding stops.
-    static constexpr std::uint64_t kDefaultInflateLimit = 1ULL << 30;
+    // Illustrator's data is the artwork as PostScript with the font comments
+    // at its head: a few MiB in real files, a large drawing some tens. Past
+    // this the scan gives up on it (the pages' fonts still count) rather than
+    // write a decompression bomb to the temporary folder at each open.
+    static constexpr std::uint64_t kDefaultInflateLimit = 32ULL << 20;
     static constexpr std::size_t kMaxTokenBytes = 256;
     // Far above any real font dictionary (a few hundred bytes).
     static constexpr std::int64_t kMaxFontDictionaryBytes = 64 * 1024;

@@ -315,3 +315,32 @@ TEST(FontParserEPS, RemoveFontWithPostScriptNameRemovesTheFirstExactMatch)
     parser.RemoveFontWithPostScriptName(CFLiteStringMakeConstant("Alpha"));
     EXPECT_EQ(PostScriptNames(parser.GetFontArray()), (std::vector<std::string>{"Beta"}));
 }
+
+TEST(FontParserEPS, NamesPastTheCapAreNotTaken)
+{
+    const std::size_t cap = FontParserEPS::kMaxFontNames;
+    auto lines = [cap](const std::string& first, const std::string& each)
+    {
+        std::string text = kHead + first + "F0";
+        for (std::size_t i = 1; i <= cap; ++i)
+            text += each + "F" + std::to_string(i);
+        return text;
+    };
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } rows[] = {
+        {"font comments", lines("%%DocumentFonts: ", "\n%%+ ") + "\n%%EndComments\n" + kBody},
+        {"identification lines", lines("%%DocumentFontSeals: <FONTSEAL NAME=\"", "\"/>\r%%+ <FONTSEAL NAME=\"") +
+                                     "\"/>\r%%EndComments\n" + kBody},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const auto names = ParsedNames(Write(row.text));
+        ASSERT_EQ(names.size(), cap);
+        EXPECT_EQ(names.front(), "F0");
+        EXPECT_EQ(names.back(), "F" + std::to_string(cap - 1));
+    }
+}

@@ -352,6 +352,42 @@ TEST(FontParserPDF, IllustratorDataPastTheInflateLimitGivesNoFonts)
     EXPECT_EQ(Parse(IllustratorPdf(large), 4 << 20).result, (Names{"Helvetica", "AIFontOne", "AIFontTwo"}));
 }
 
+TEST(FontParserPDF, TheDefaultInflateLimitFitsAFontScanNotABomb)
+{
+    const struct
+    {
+        const char* name;
+        std::uint64_t padding;
+        Names fonts;
+    } rows[] = {
+        {"a large drawing", 8 << 20, {"Helvetica", "AIFontOne", "AIFontTwo"}},
+        {"a bomb of 64 MiB", 64 << 20, {"Helvetica"}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(Parse(IllustratorPdf(kAIPostScript + std::string(row.padding, ' '))).result, row.fonts) << row.name;
+}
+
+TEST(FontParserPDF, AScanKilledWhileInflatingLeavesNoTemporaryFile)
+{
+    const std::string path = FmTestMakeTempFolder() + "/doc.pdf";
+    WriteWholeFile(path, IllustratorPdf(kAIPostScript + std::string(16 << 20, ' ')));
+    const std::string tmp = std::getenv("TMPDIR");
+    const auto before = FmTestFolderNames(tmp);
+    // Scans over and over until the alarm kills the child in one of them.
+    const SBoundedRun run = RunBounded(
+        [&]
+        {
+            for (;;)
+            {
+                FontParserPDF parser(path);
+                parser.Parse();
+            }
+        },
+        1);
+    EXPECT_FALSE(run.exited);
+    EXPECT_EQ(FmTestFolderNames(tmp), before);
+}
+
 TEST(FontParserPDF, EncryptedAndPdfxDocumentsCannotBeSlugged)
 {
     struct SCase

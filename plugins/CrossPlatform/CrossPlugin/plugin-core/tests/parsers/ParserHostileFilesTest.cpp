@@ -187,6 +187,16 @@ std::vector<SHostileCase> HostileCases()
         {"a cross-reference count of 2147483647", writes(HugeXRefCount), parse},
         {"startxref past the end",
          writes([] { return "%PDF-1.4\n" + std::string(2000, ' ') + "startxref\n99999999\n"; }), parse},
+        {"an EPS of a million continuation lines",
+         writes(
+             []
+             {
+                 std::string text = "%!PS\n%%DocumentFonts: F\n";
+                 for (int i = 0; i < 1000000; ++i)
+                     text += "%%+ F" + std::to_string(i) + "\n";
+                 return text;
+             }),
+         parse},
         {"an EPS line of 8 MiB without an end",
          writes([] { return "%!PS\n%%DocumentFonts: " + std::string(8 << 20, 'x'); }), parse},
         {"a FIFO and /dev/zero in %%DocumentFiles:",
