@@ -269,7 +269,7 @@
     </message>
     <message>
         <source>PreviewFontWindowsOnlyText</source>
-        <translation>Windows font: no preview</translation>
+        <translation>Font for another system: no preview</translation>
     </message>
     <message>
         <source>PreviewGeneratingPreviewText</source>
