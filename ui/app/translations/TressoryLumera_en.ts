@@ -1942,6 +1942,10 @@ abcdefghijklmnopqrstuvwxyz
         <translation>The inspiration page cannot be shown right now. Check the internet connection, then open this tab again.</translation>
     </message>
     <message>
+        <source>WebEngineUnavailableAsRoot</source>
+        <translation>Web pages are not shown while Tressory Lumera runs as root: the web engine cannot isolate them (its sandbox) for the root user. Start the program as a normal user, or set QTWEBENGINE_DISABLE_SANDBOX=1 before starting it to show them without that protection.</translation>
+    </message>
+    <message>
         <source>KinseekerHeaderTextTemplateSingle</source>
         <translation>1 font similar to {0}</translation>
     </message>
