@@ -11,6 +11,15 @@ bool IsKnown(int value)
             return true;
     return false;
 }
+
+std::vector<int> KnownPlatformsWhere(bool (*rule)(EPlatformType))
+{
+    std::vector<int> platforms;
+    for (EPlatformType known : kKnownPlatforms)
+        if (rule(known))
+            platforms.push_back(known);
+    return platforms;
+}
 }  // namespace
 
 bool GFontPlatform::IsNative(EPlatformType ePlatform)
@@ -30,18 +39,10 @@ bool GFontPlatform::IsOtherPlatformValue(int platformValue)
 
 std::vector<int> GFontPlatform::NativePlatforms()
 {
-    std::vector<int> platforms;
-    for (EPlatformType known : kKnownPlatforms)
-        if (IsNative(known))
-            platforms.push_back(known);
-    return platforms;
+    return KnownPlatformsWhere(&GFontPlatform::IsNative);
 }
 
 std::vector<int> GFontPlatform::OtherPlatforms()
 {
-    std::vector<int> platforms;
-    for (EPlatformType known : kKnownPlatforms)
-        if (IsOtherPlatform(known))
-            platforms.push_back(known);
-    return platforms;
+    return KnownPlatformsWhere(&GFontPlatform::IsOtherPlatform);
 }
