@@ -43,16 +43,6 @@ protected:
         std::filesystem::create_directories(std::filesystem::path(file.GetFullPath()).parent_path());
         ASSERT_EQ(0u, GConfigurationFile::WriteFile(file, {{"lustrelle.url", mServer.Url("/inspiration.html")}}));
     }
-    void TearDown() override
-    {
-        if (!mAgent.HasExited())
-        {
-            mAgent.Signal(SIGTERM);
-            (void)mAgent.WaitForExit();
-        }
-        ShellProcessTest::TearDown();
-    }
-
     bool InspirationRequested()
     {
         for (const FmTestHttpRequest& request : mServer.Requests())
@@ -68,7 +58,6 @@ protected:
                                  response.body = "<h1>Inspiration</h1>";
                                  return response;
                              }};
-    FcAgentProcess mAgent;
 };
 }  // namespace
 
