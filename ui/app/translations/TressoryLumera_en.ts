@@ -281,7 +281,7 @@
     </message>
     <message>
         <source>PreviewFontWindowsOnlyText</source>
-        <translation>Windows font: no preview</translation>
+        <translation>Font for another system: no preview</translation>
     </message>
     <message>
         <source>PreviewGeneratingPreviewText</source>
@@ -1952,6 +1952,10 @@ abcdefghijklmnopqrstuvwxyz
     <message>
         <source>LustrelleUnavailable</source>
         <translation>The inspiration page cannot be shown right now. Check the internet connection, then open this tab again.</translation>
+    </message>
+    <message>
+        <source>WebEngineUnavailableAsRoot</source>
+        <translation>Web pages are not shown while Tressory Lumera runs as root: the web engine cannot isolate them (its sandbox) for the root user. Start the program as a normal user, or set QTWEBENGINE_DISABLE_SANDBOX=1 before starting it to show them without that protection.</translation>
     </message>
     <message>
         <source>KinseekerHeaderTextTemplateSingle</source>

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -148,6 +149,26 @@ public:
     void ContinueStartup() override {}
     void CheckForUpdates() override {}
 };
+
+// How many files fontconfig lists, outside the system's /usr folders,
+// whose line (file and family) holds the text: the faces the agent
+// activated.
+inline size_t UiActiveFontFiles(const std::string& text)
+{
+    FILE* list = ::popen("fc-list : file family 2>/dev/null", "r");
+    if (list == nullptr)
+        return 0;
+    size_t count = 0;
+    char line[4096];
+    while (std::fgets(line, sizeof line, list) != nullptr)
+    {
+        const std::string listed(line);
+        if (listed.find(text) != std::string::npos && listed.rfind("/usr/", 0) != 0)
+            ++count;
+    }
+    ::pclose(list);
+    return count;
+}
 
 // The services above, installed for each test.
 class UiServicesTest : public ::testing::Test

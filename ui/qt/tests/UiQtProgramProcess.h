@@ -52,7 +52,9 @@ public:
             (void)WaitForExit(10000);
         }
     }
-    bool Start(const std::vector<std::string>& words)
+    // With sandboxOff false the program gets no QTWEBENGINE_DISABLE_SANDBOX
+    // from the test, as a user who never set it starts it.
+    bool Start(const std::vector<std::string>& words, bool sandboxOff = true)
     {
         std::vector<std::string> args{FM_TRESSORY_LUMERA_PATH};
         args.insert(args.end(), words.begin(), words.end());
@@ -63,6 +65,8 @@ public:
         mOutput = FmTestMakeTempFolder("program") + "/output";
         // The info pane's inspiration tab runs Qt WebEngine.
         UiQtSetWebEngineTestEnvironment();
+        if (!sandboxOff)
+            ::unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, mOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -13,7 +13,7 @@
 #include "GFontFaceTableDef.h"
 #include "GFontQuery.h"
 #include "GOrchidraColumnID.h"
-#include "GOrchidraCollationSequences.h"
+#include "GFontPlatform.h"
 #include "GOrchidraSql.h"
 #include "GScopedSqliteTransaction.h"
 #include "GSqliteTableDef.h"
@@ -450,7 +450,7 @@ TUInt32 GFontActivationManager::ActivateFontNoChecking(SFontInfo& fontInfo, SFon
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, AddActivationInfoToContainer(info, map));
         return 0;
     }
-    if (!GPlatformTypeCollationSequence::IsPlatformCompatible(fontInfo.platformType))
+    if (!GFontPlatform::IsNative(fontInfo.platformType))
         return 0;
     const bool deactivateServerPermActiveFonts =
         eMode == kActivationMode_serverPermanent && conflictInfo.mode == kActivationMode_serverPermanent;

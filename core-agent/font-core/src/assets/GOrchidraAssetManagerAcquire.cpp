@@ -6,7 +6,7 @@
 #include "GAssetStoreInternal.h"
 #include "GFileSystem.h"
 #include "GOrchidraAssetCoordinator.h"
-#include "GOrchidraCollationSequences.h"
+#include "GFontPlatform.h"
 #include "GOrchidraSql.h"
 #include "GScopedLock.h"
 
@@ -31,7 +31,7 @@ TUInt32 GOrchidraAssetManager::IsPlatformTypeCompatible(EPlatformType platformTy
     case kPlatform_Win:
     case kPlatform_CrossPlatform:
         // The database's rule of which platforms this system can use.
-        bCompatible = GPlatformTypeCollationSequence::IsPlatformCompatible(platformType);
+        bCompatible = GFontPlatform::IsNative(platformType);
         return 0;
     default:
         CHK_FAIL(kError, kLog, CoreErrorCodes::kNotSupported);

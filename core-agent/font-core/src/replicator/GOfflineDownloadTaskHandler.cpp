@@ -11,7 +11,7 @@
 #include "GLogger.h"
 #include "GOrchidraAssetManager.h"
 #include "GOrchidraAssetRef.h"
-#include "GOrchidraCollationSequences.h"
+#include "GFontPlatform.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraFacadeConstants.h"
@@ -204,7 +204,7 @@ TUInt32 GOfflineDownloadTaskHandler::GetAllFontsToDownload(TFontsToDownload& fon
             continue;
         CHK_ERR(kError, kLogId, rs.GetValue(row, platformColumn, platform));
         // Faces made for another platform are never needed here.
-        if (!GPlatformTypeCollationSequence::IsPlatformCompatible(static_cast<EPlatformType>(platform)))
+        if (!GFontPlatform::IsNative(static_cast<EPlatformType>(platform)))
             continue;
         CHK_ERR(kError, kLogId, rs.GetValue(row, idColumn, id));
         CHK_ERR(kError, kLogId, rs.GetValue(row, nameColumn, name));

@@ -36,12 +36,8 @@ public:
     int Compare(char* const& a, unsigned int aLength, char* const& b,
                 unsigned int bLength) const override;
 
-    // Whether faces made for ePlatform are native here: the one rule the
-    // collation and every platform filter share.
+    // Whether faces made for ePlatform are native here (GFontPlatform::IsNative).
     static bool IsPlatformCompatible(EPlatformType ePlatform);
-
-private:
-    static bool OSIsPlatformCompatible(EPlatformType ePlatform);
 };
 
 // "FontLocationTypeSort".

@@ -4,6 +4,7 @@
 #include "GFontQuery.h"
 
 #include "GAssetFileTableDef.h"
+#include "GFontPlatform.h"
 #include "GFontSetTableDef.h"
 #include "GFontWorkgroupTableDef.h"
 #include "GOrchidraColumnID.h"
@@ -11,7 +12,6 @@
 #include "GSmartSetQuery.h"
 #include "GSqliteCompoundOperator.h"
 #include "GSqliteSimpleOperator.h"
-#include "GSystem.h"
 
 #include <map>
 
@@ -333,10 +333,12 @@ TUInt32 GFontQuery::AddFontIdsOperator()
 TUInt32 GFontQuery::AddPlatformOperator(const TCompoundPtr& spRootOperator)
 {
     CHK_ROOT(spRootOperator);
-    const TUInt32 otherPlatform = GSystem::IsWindows() ? kPlatform_Mac : kPlatform_Win;
+    const std::vector<int> others = GFontPlatform::OtherPlatforms();
+    if (others.empty())
+        return 0;
     boost::shared_ptr<Simple> spCondition(new Simple());
-    CHK_SQL(spCondition->Init(Simple::kOperator_NotEquals, FF::GetTableName(),
-                              FF::GetPlatformTypeColumnName(), otherPlatform));
+    CHK_SQL(spCondition->Init(Simple::kOperator_NotIn, FF::GetTableName(), FF::GetPlatformTypeColumnName(),
+                              std::vector<TUInt32>(others.begin(), others.end())));
     CHK_SQL(spRootOperator->Add(spCondition));
     return 0;
 }

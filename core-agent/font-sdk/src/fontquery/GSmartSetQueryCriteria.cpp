@@ -11,6 +11,7 @@
 #include "GFontActivationTableDef.h"
 #include "GFontFaceFoundryTableDef.h"
 #include "GFontFaceStyleTableDef.h"
+#include "GFontPlatform.h"
 #include "GFontWorkgroupTableDef.h"
 #include "GOrchidraAttributeTableDefs.h"
 #include "GOrchidraColumnID.h"
@@ -19,7 +20,6 @@
 #include "GSqliteDatabaseConnMgr.h"
 #include "GSqliteQuery.h"
 #include "GStringUtils.h"
-#include "GSystem.h"
 
 using namespace OrchidraQuery;
 
@@ -167,14 +167,13 @@ TUInt32 CreateFontLocationOperator(Simple::EOperator eOperator, const std::strin
 
 TUInt32 CreateCompatibleWithCurrentPlatformOperator(TOperatorPtr& spOperator)
 {
-    const TUInt32 currentPlatform = GSystem::IsWindows() ? kPlatform_Win : kPlatform_Mac;
     boost::shared_ptr<GSqliteCompoundOperator> spOr(
         new GSqliteCompoundOperator(GSqliteCompoundOperator::kOperator_Or));
-    for (TUInt32 platform : {static_cast<TUInt32>(kPlatform_CrossPlatform), currentPlatform})
+    for (int platform : GFontPlatform::NativePlatforms())
     {
         boost::shared_ptr<Simple> spNode(new Simple());
         CHK_SQL(spNode->Init(Simple::kOperator_Equals, FF::GetTableName(),
-                             FF::GetPlatformTypeColumnName(), platform));
+                             FF::GetPlatformTypeColumnName(), static_cast<TUInt32>(platform)));
         CHK_SQL(spOr->Add(spNode));
     }
     spOperator = spOr;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "GFontPlatform.h"
 #include "GStringUtils.h"
 
 namespace
@@ -81,7 +82,7 @@ GPlatformTypeCollationSequence::~GPlatformTypeCollationSequence() {}
 
 bool GPlatformTypeCollationSequence::IsPlatformCompatible(EPlatformType ePlatform)
 {
-    return OSIsPlatformCompatible(ePlatform);
+    return GFontPlatform::IsNative(ePlatform);
 }
 
 int GPlatformTypeCollationSequence::Compare(char* const& a, char* const& b) const

@@ -12,10 +12,10 @@
 #include "GFontActivationTableDef.h"
 #include "GFontFaceFileTableDef.h"
 #include "GFontFaceWorkgroupTableDef.h"
+#include "GFontPlatform.h"
 #include "GFontQuery.h"
 #include "GFontWorkgroupTableDef.h"
 #include "GOrchidraActivationFileTableDefs.h"
-#include "GOrchidraCollationSequences.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraConfig.h"
 #include "GScopedSqliteTransaction.h"
@@ -538,13 +538,7 @@ std::string FilesWithLibraryLinks()
 // The platforms whose faces this system cannot activate, as an IN list.
 std::string ForeignPlatformsInList()
 {
-    std::vector<int> foreign;
-    for (EPlatformType ePlatform : {kPlatform_Mac, kPlatform_Win, kPlatform_CrossPlatform})
-    {
-        if (!GPlatformTypeCollationSequence::IsPlatformCompatible(ePlatform))
-            foreign.push_back(ePlatform);
-    }
-    return IntInList(foreign);
+    return IntInList(GFontPlatform::OtherPlatforms());
 }
 }  // namespace
 

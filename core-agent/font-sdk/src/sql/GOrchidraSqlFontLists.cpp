@@ -5,13 +5,13 @@
 #include "GFavoriteTableDef.h"
 #include "GFontFaceStyleTableDef.h"
 #include "GFontFaceTableDef.h"
+#include "GFontPlatform.h"
 #include "GFontFaceWorkgroupTableDef.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraConfig.h"
 #include "GSqliteQuery.h"
 #include "GSqliteResultset.h"
 #include "GSqliteTableDef.h"
-#include "GSystem.h"
 
 using namespace OrchidraSql;
 
@@ -117,9 +117,8 @@ TUInt32 GOrchidraSql::GetIndexableFontsForKinseeker(TDatabasePtr& db, std::set<T
                 "AND ";
     }
     // Faces made for the other platform are never indexed.
-    const int otherPlatform = GSystem::IsWindows() ? kPlatform_Mac : kPlatform_Win;
-    where += Qualified(FF::GetTableName(), FF::GetPlatformTypeColumnName()) + " != '" +
-             std::to_string(otherPlatform) + "'";
+    where += Qualified(FF::GetTableName(), FF::GetPlatformTypeColumnName()) + " NOT" +
+             IntInList(GFontPlatform::OtherPlatforms());
     if (!bClient && !bLoggedIn)
         where += " AND " + Qualified(FF::GetTableName(), FF::GetFontLocationColumnName()) + " != '" +
                  std::to_string(kLocationType_Cloud) + "'";

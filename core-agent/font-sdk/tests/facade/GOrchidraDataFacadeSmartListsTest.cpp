@@ -115,8 +115,8 @@ TEST_F(DataFacadeSmartListTest, SmartListChangesAreRequestsAndBuiltinIdsAreRefus
 
 // Fixture: library 1 (local personal) holds 1, 2, 4, 6; library 2 (server)
 // holds 2, 3; set 10 holds 1 with 2 in child 11 and 4 in grandchild 12;
-// set 20 holds 3. Face 2 is a Windows font, which the current-platform
-// filter of these reads leaves out.
+// set 20 holds 3. Face 2 is a Mac resource-fork font, which the
+// current-platform filter of these reads leaves out.
 TEST_F(DataFacadeSmartListTest, SelectionsFindTheFontsOfAllowedContainers)
 {
     EXPECT_EQ(IdList({3}), SelectionFonts({2}, {}, {}));

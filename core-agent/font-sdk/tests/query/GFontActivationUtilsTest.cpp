@@ -255,7 +255,7 @@ TEST_F(GFontActivationUtilsTest, RecordsCarryEveryFieldAndTheFileToActivate)
     EXPECT_EQ(kFontType_TrueType, vault.fontType);
     EXPECT_EQ("1.9", vault.version);
     EXPECT_EQ(kLocationType_Vault, vault.location);
-    EXPECT_EQ(kPlatform_Mac, vault.platformType);
+    EXPECT_EQ(kPlatform_Win, vault.platformType);
     EXPECT_EQ(kActivationMode_userPermanent, vault.mode);
     EXPECT_EQ(77u, vault.activationToken);
     EXPECT_EQ(m_vault + "/A/alpha.ttf", vault.activationFile.GetFullPath());

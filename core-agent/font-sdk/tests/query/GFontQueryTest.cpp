@@ -273,7 +273,7 @@ TEST_F(GFontQueryTest, StatementsHaveTheJoinsAndConditionsOfTheirFilters)
               "FontFaceWorkgroup.FontWorkgroup_id = 1 ) AND ( FontFace.display_name LIKE 'x' "
               "ESCAPE('^') ) ) OR ( ( FontFaceWorkgroup.FontWorkgroup_id = 2 ) AND ( "
               "FontFace.display_name LIKE 'x' ESCAPE('^') ) ) ) OR ( FontSet.id IN ( 20 ) ) ) "
-              "AND ( FontFace.platform != 1 ) ) ",
+              "AND ( FontFace.platform NOT IN ( 0 ) ) ) ",
               where);
 }
 

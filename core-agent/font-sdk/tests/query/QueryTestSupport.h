@@ -4,12 +4,12 @@
 // no test builds its setting with the code it checks.
 //
 //  face  PostScript     display         family group type          location      platform added  library  sets
-//  1     Alpha-Regular  Alpha Regular   Alpha  1     TrueType      1 vault       0 mac    ann    1        10
-//  2     Alpha-Bold     Alpha Bold      Alpha  1     TrueType      2 in place    1 win    bob    1, 2     11
+//  1     Alpha-Regular  Alpha Regular   Alpha  1     TrueType      1 vault       1 win    ann    1        10
+//  2     Alpha-Bold     Alpha Bold      Alpha  1     TrueType      2 in place    0 mac    bob    1, 2     11
 //  3     Beta-Regular   Beta Regular    Beta   2     OpenType - PS 10 Google     2 cross  ann    2        20
 //  4     Beta_50%       Beta 50% Off    Beta   2     OpenType - PS 11 Typekit    2 cross  cy     1        12
 //  5     Alpha-Regular  Alpha Regular   Alpha  1     TrueType      6 system      2 cross  ann    -        -
-//  6     O'Brien        O'Brien Sans    Alpha  1     TrueType      3 in place tmp 0 mac   dee    1        -
+//  6     O'Brien        O'Brien Sans    Alpha  1     TrueType      3 in place tmp 1 win   dee    1        -
 //
 // Sets: 10 and 20 top-level sets of libraries 1 and 2, 11 below 10, 12 below
 // 11. Assigned classification Sans (1, 2, 6) or Serif (3, 4); assigned
@@ -45,12 +45,12 @@ protected:
         AddLibrary(1, kWorkgroupType_LocalPersonal, "Personal");
         AddLibrary(2, kWorkgroupType_FontServer, "Shared");
         const std::string today = GDateTime().GetAsISO8601String(true);
-        AddFixtureFace(1, "Alpha-Regular", "Alpha Regular", 1, "TrueType", 1, 0, "ann", today, "1.9", 11);
-        AddFixtureFace(2, "Alpha-Bold", "Alpha Bold", 1, "TrueType", 2, 1, "bob", "2020-01-02", "1.10", 12);
+        AddFixtureFace(1, "Alpha-Regular", "Alpha Regular", 1, "TrueType", 1, 1, "ann", today, "1.9", 11);
+        AddFixtureFace(2, "Alpha-Bold", "Alpha Bold", 1, "TrueType", 2, 0, "bob", "2020-01-02", "1.10", 12);
         AddFixtureFace(3, "Beta-Regular", "Beta Regular", 2, "OpenType - PS", 10, 2, "ann", "2020-01-03", "2.0", 13);
         AddFixtureFace(4, "Beta_50%", "Beta 50% Off", 2, "OpenType - PS", 11, 2, "cy", "2020-01-04", "2.0", 14);
         AddFixtureFace(5, "Alpha-Regular", "Alpha Regular", 1, "TrueType", 6, 2, "ann", "2020-01-05", "1.0", 15);
-        AddFixtureFace(6, "O'Brien", "O'Brien Sans", 1, "TrueType", 3, 0, "dee", "2020-01-06", "1.0", 16);
+        AddFixtureFace(6, "O'Brien", "O'Brien Sans", 1, "TrueType", 3, 1, "dee", "2020-01-06", "1.0", 16);
         for (auto link : {std::make_pair(1, 1), std::make_pair(2, 1), std::make_pair(2, 2),
                           std::make_pair(3, 2), std::make_pair(4, 1), std::make_pair(6, 1)})
             AddToLibrary(link.first, link.second);

@@ -101,17 +101,20 @@ TEST_F(GOrchidraSqlFontListsTest, IndexableFacesByModeAndLogin)
     AddFaceAt(2, 9);  // web
     AddFaceAt(3, 8);
     AddFaceAt(4, 1);
-    Exec("UPDATE FontFace SET platform = '1' WHERE id = 4;");  // the other platform
+    AddFaceAt(6, 1);
+    Exec("UPDATE FontFace SET platform = '0' WHERE id = 4;");  // a Mac resource-fork face: the other platform
+    Exec("UPDATE FontFace SET platform = '1' WHERE id = 6;");  // a PFB Type 1 face: native here
     AddToLibrary(1, 1);
     AddToLibrary(2, 1);
     AddToLibrary(3, 2);
     AddToLibrary(4, 1);
+    AddToLibrary(6, 1);
     std::set<TUInt32> ids;
     ASSERT_EQ(0u, S::GetIndexableFontsForKinseeker(m_db, ids));
-    EXPECT_EQ((std::set<TUInt32>{1, 3}), ids);
+    EXPECT_EQ((std::set<TUInt32>{1, 3, 6}), ids);
     LogIn(1, 5);
     ASSERT_EQ(0u, S::GetIndexableFontsForKinseeker(m_db, ids));
-    EXPECT_EQ((std::set<TUInt32>{1, 2, 3}), ids);
+    EXPECT_EQ((std::set<TUInt32>{1, 2, 3, 6}), ids);
 
     // Client: the user's libraries, none yet.
     SetMode(GOrchidraConfig::eClientServer);
@@ -131,7 +134,7 @@ TEST_F(GOrchidraSqlFontListsTest, IndexableFacesByModeAndLogin)
 
     std::vector<TUInt32> all{42};
     ASSERT_EQ(0u, S::GetAllFontIDs(m_db, all));
-    EXPECT_EQ(4u, all.size());
+    EXPECT_EQ(5u, all.size());
     Exec("DELETE FROM FontFaceWorkgroup; DELETE FROM FontFace;");
     ASSERT_EQ(0u, S::GetAllFontIDs(m_db, all));
     EXPECT_TRUE(all.empty());

@@ -174,6 +174,11 @@ public:
     // (the first that is not empty), else the empty text.
     std::string getBestDisplayName() const override;
     std::shared_ptr<FontProxy> copy() const;
+
+    // Made for a platform whose fonts this system cannot use
+    // (GFontPlatform): no preview, no activation, not in the similar-font
+    // index. A Windows-format Type 1 face is no such font here.
+    bool isOtherPlatformFont() const;
 };
 
 class FamilyProxy : public FontAndFamilyBaseProxy

@@ -48,7 +48,6 @@ public:
     static constexpr TSInt64 kDefaultAccuracy = 50;
     // A show whose list height changes less than this is applied at once.
     static constexpr float kAnimationThreshold = 4.0f;
-    static constexpr TSInt32 kWindowsOnlyPlatformType = 1;
 
     // User defaults.
     static const char* const kAccuracySliderValueKey;  // "kKinseekerAccuracySliderValueKey"

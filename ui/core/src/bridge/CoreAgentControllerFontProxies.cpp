@@ -209,12 +209,11 @@ TUInt32 QueryFontData(const std::shared_ptr<OrchidraFacadeWrapper>& wrapper, GSq
     return wrapper->data->QueryForFontData(rows, query);
 }
 
-constexpr TSInt32 kPlatform_Windows = 1;
 constexpr TSInt32 kFamilyActivationState_Missing = 1;
 
 bool FontFullyCorrupt(const FontProxy& font)
 {
-    return font.activationMode() == FontProxy::kActivationMode_missing || font.fontPlatformType() == kPlatform_Windows;
+    return font.activationMode() == FontProxy::kActivationMode_missing || font.isOtherPlatformFont();
 }
 }  // namespace
 

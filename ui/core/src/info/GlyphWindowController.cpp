@@ -21,7 +21,6 @@ constexpr TSInt32 kActivationMode_inactive = 0;
 constexpr TSInt32 kActivationMode_userTemporary = 3;
 constexpr TSInt32 kActivationMode_missing = 7;
 constexpr TSInt32 kActivationMode_inactiveUserPermanent = 8;
-constexpr TSInt32 kPlatform_Win = 1;
 
 struct SSharedState
 {
@@ -146,7 +145,7 @@ GlyphWindowController::GlyphWindowController(IGlyphWindowView* view, const std::
 bool GlyphWindowController::canViewFont(const std::shared_ptr<GItem>& item)
 {
     std::shared_ptr<FontProxy> font = AsFont(item);
-    return font && font->activationMode() != kActivationMode_missing && font->fontPlatformType() != kPlatform_Win;
+    return font && font->activationMode() != kActivationMode_missing && !font->isOtherPlatformFont();
 }
 
 void GlyphWindowController::closeAllGlyphWindows()
@@ -553,7 +552,7 @@ void GlyphWindowController::activateAndDisplayCurrentFont(bool resetCodePages, b
 void GlyphWindowController::showUnavailable(const std::shared_ptr<FontProxy>& proxy)
 {
     mControls.loadingShown = false;
-    if (proxy->fontPlatformType() == kPlatform_Win)
+    if (proxy->isOtherPlatformFont())
         mControls.unavailableMessage = GLocalizedStrings::Get("PreviewFontWindowsOnlyText");
     else if (proxy->activationMode() == kActivationMode_missing)
         mControls.unavailableMessage = GLocalizedStrings::Get("PreviewFontMissingText");

@@ -37,7 +37,6 @@ const char kDragInsert[] = "DragInsertLaunchPad";
 const char kDragFonts[] = "DragFonts";
 
 constexpr TSInt32 kWrongPlatformMode = -101;
-constexpr TSInt32 kPlatform_Windows = 1;
 constexpr TSInt32 kLocation_LeftInPlaceTemp = 3;
 constexpr TSInt32 kLocation_Typekit = 11;
 constexpr TSInt32 kLocation_LeftInPlaceCorrupt = 12;
@@ -237,7 +236,7 @@ TImage ActivationImagesCache::activationImageForActivationMode(TSInt32 mode, TSI
 TImage ActivationImagesCache::imageForFontProxy(const FontProxy& font, bool getInactiveImage)
 {
     const TSInt32 mode = font.activationMode();
-    const TSInt32 effective = font.fontPlatformType() == kPlatform_Windows ? kWrongPlatformMode : mode;
+    const TSInt32 effective = font.isOtherPlatformFont() ? kWrongPlatformMode : mode;
     const TSInt32 location = font.locationType();
     const bool canActivate = IsInactive(mode) ? FontManagerAlgorithms::canActivateOrDeactivate(true, location) : true;
     if (!getInactiveImage && canActivate && location != kLocation_LeftInPlaceTemp && IsInactive(effective))

@@ -2,14 +2,13 @@
 
 #include "ActivationImagesCache.h"
 #include "FontListConstants.h"
+#include "GFontPlatform.h"
 #include "UIStateCompare.h"
 
 namespace
 {
-constexpr TSInt32 kPlatform_Windows = 1;
-constexpr TSInt32 kSystemFontKind_Required = 1;
+// The column's 2, beside the schema's kinds 1 (required) and 3 (optional).
 constexpr TSInt32 kSystemFontKind_AlsoRequired = 2;
-constexpr TSInt32 kSystemFontKind_Optional = 3;
 const char* const kNotOverridden = "sub-class didn't override getBestDisplayName!";
 
 // The family value rule of version, location and type: the first font
@@ -192,7 +191,11 @@ void FontAndFamilyBaseProxy::CopyBaseInto(FontAndFamilyBaseProxy& copy) const
     copy.setDateAdded(dateAdded());
 }
 
-FontProxy::FontProxy(const std::weak_ptr<IItemSource>& source) : FontAndFamilyBaseProxy(kItem_FontProxy, source) {}
+FontProxy::FontProxy(const std::weak_ptr<IItemSource>& source) : FontAndFamilyBaseProxy(kItem_FontProxy, source)
+{
+    // Unknown until the bridge fills it (0 would claim a Mac font).
+    m_fontPlatformType = kPlatform_None;
+}
 
 void FontProxy::setListRowValues(std::optional<TSInt32> activationMode, std::optional<bool> isFavorite,
                                  std::optional<TSInt32> locationType)
@@ -206,6 +209,11 @@ void FontProxy::setListRowValues(std::optional<TSInt32> activationMode, std::opt
         NoteChanged();
     if (locationType)
         SetLocationTypeLocked(*locationType);
+}
+
+bool FontProxy::isOtherPlatformFont() const
+{
+    return GFontPlatform::IsOtherPlatformValue(fontPlatformType());
 }
 
 std::string FontProxy::getBestDisplayName() const
@@ -404,7 +412,7 @@ void FamilyProxy::calculateFontDependentValues(const TFontProxyList* fonts)
             locationType = 0;
 
         TSInt32 mode = font->activationMode();
-        if (font->fontPlatformType() == kPlatform_Windows)
+        if (font->isOtherPlatformFont())
         {
             ++other;
             mode = 0;

@@ -1483,7 +1483,7 @@ void FontPaneController::fontActivationToggleOnRow(TSInt64 row, bool reverse)
     const TFontListItem item = mView.itemAtRow(row);
     if (auto font = AsFont(item))
     {
-        if (font->fontPlatformType() == 1)
+        if (font->isOtherPlatformFont())
             return;
         const TSInt32 next =
             FontManagerAlgorithms::nextActivationModeFromMode(font->activationMode(), reverse, font->locationType());

@@ -106,7 +106,7 @@ bool MenuValidation::validateSelectorCanOperateNow(const std::string& action, co
         if (!state.previewModeAllowsKinseeker || !state.senderIsMenuOrToolbarItem)
             return false;
         const FontProxy* font = AsFont(KinseekerItem(state));
-        if (!font || font->fontPlatformType() == 1)
+        if (!font || font->isOtherPlatformFont())
             return false;
         return state.senderIsToolbarItem ? !state.kinseekerShowing : true;
     }

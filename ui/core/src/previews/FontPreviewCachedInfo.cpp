@@ -25,7 +25,6 @@ const TSInt32 kStatusReady = 0;
 const TSInt32 kStatusPending = 3;
 const TSInt32 kStatusNoDrawableFont = 4;
 const TSInt32 kStatusBridgePending = 6;
-const TSInt32 kPlatform_Win = 1;
 const TSInt32 kFontType_Postscript = 2;
 const TUInt32 kDefaultWaterfallLines = 2;
 const TUInt32 kMaxWaterfallLines = 11;
@@ -288,7 +287,7 @@ PreviewAttributedString FontPreviewCachedInfo::placeholder() const
     const char* key = kPreviewFontNotAvailableText;
     if (mFontProxy && mFontProxy->activationMode() == FontProxy::kActivationMode_missing)
         key = kPreviewFontMissingText;
-    else if (mFontProxy && mFontProxy->fontPlatformType() == kPlatform_Win)
+    else if (mFontProxy && mFontProxy->isOtherPlatformFont())
         key = kPreviewFontWindowsOnlyText;
     else if (mLastFontRequestStatus == kStatusPending || mLastFontRequestStatus == kStatusBridgePending)
         key = kPreviewGeneratingPreviewText;

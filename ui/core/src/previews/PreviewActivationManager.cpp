@@ -25,7 +25,6 @@ const char* const PreviewActivationManager::kFontsDeletedNotificationKey = "kFon
 
 namespace
 {
-const TSInt32 kPlatform_Win = 1;
 
 std::mutex gSettingsLock;
 std::optional<PreviewActivationManager::SSettings> gSettings;
@@ -162,7 +161,7 @@ TSInt32 PreviewActivationManager::activateForPreviewFromFontProxy(const std::sha
         drawable->reset();
     if (mClosedDown)
         return kResult_Refused;
-    if (font && font->fontPlatformType() == kPlatform_Win)
+    if (font && font->isOtherPlatformFont())
         return kResult_WindowsFont;
     if (mFontsPendingActivation.empty())
         mMissingFontsOperation = std::make_shared<Operation>();

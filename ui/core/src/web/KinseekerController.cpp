@@ -139,7 +139,7 @@ void KinseekerController::enterKinseekerForcingReload(bool reload, bool scroll, 
     }
 
     std::optional<IKinseekerHost::TFonts> result;
-    if (font->fontPlatformType() == kWindowsOnlyPlatformType)
+    if (font->isOtherPlatformFont())
     {
         setCurrentFontProxyMatch(font);
         result = IKinseekerHost::TFonts{font};

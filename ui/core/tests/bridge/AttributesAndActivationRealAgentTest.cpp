@@ -162,22 +162,7 @@ protected:
 
     // How many DejaVu files fc-list lists outside the system's folders:
     // the faces the agent activated.
-    static size_t ActiveDejaVuFiles()
-    {
-        FILE* list = ::popen("fc-list : file 2>/dev/null", "r");
-        if (list == nullptr)
-            return 0;
-        size_t count = 0;
-        char line[4096];
-        while (std::fgets(line, sizeof line, list) != nullptr)
-        {
-            const std::string file(line);
-            if (file.find("DejaVu") != std::string::npos && file.rfind("/usr/", 0) != 0)
-                ++count;
-        }
-        ::pclose(list);
-        return count;
-    }
+    static size_t ActiveDejaVuFiles() { return UiActiveFontFiles("DejaVu"); }
 
     static std::vector<std::string> Only(const std::vector<std::string>& names, const std::set<std::string>& wanted)
     {

@@ -257,11 +257,12 @@ TEST(FontAndFamilyItems, WhollyUnusableItems)
     };
     const std::vector<SCase> cases = {
         {"a missing font whatever its platform", font(7, 2), true},
-        {"a Windows font", font(4, 1), true},
+        {"a Mac resource-fork font", font(4, 0), true},
+        {"a PFB Type 1 font, stored as made for Windows", font(4, 1), false},
         {"a usable font", font(4, 2), false},
         {"a family in the missing state, without fonts", family(1, {}), true},
         {"a family without fonts in the view", family(0, {}), false},
-        {"a family of missing and Windows fonts", family(0, {font(7, 2), font(0, 1)}), true},
+        {"a family of missing and Mac resource-fork fonts", family(0, {font(7, 2), font(0, 0)}), true},
         {"a family with one usable font", family(0, {font(7, 2), font(0, 2)}), false},
         {"a set", std::make_shared<SetProxy>(), false},
     };

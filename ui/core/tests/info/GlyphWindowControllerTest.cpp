@@ -446,7 +446,7 @@ TEST_F(GlyphWindowControllerTest, LibraryReloadsAndDeletedFonts)
 TEST_F(GlyphWindowControllerTest, FontPopupNavigationAndCopyOfInactiveFont)
 {
     auto windows = Font(99, "Windows only");
-    windows->setFontPlatformType(1);
+    windows->setFontPlatformType(0);  // a Mac resource-fork font: the other platform here
     auto missing = Font(98, "Missing");
     missing->setActivationMode(7);
     auto twinA = Font(kDejaVu, "Same");
@@ -545,7 +545,7 @@ TEST_F(GlyphWindowControllerTest, EveryTextTheWindowShowsHasATranslation)
 {
     (void)mStrings->TakeMissing();
     auto windows = Font(99, "Windows only");
-    windows->setFontPlatformType(1);
+    windows->setFontPlatformType(0);  // a Mac resource-fork font: the other platform here
     mCache->results[kSerif] = 5;
     auto c = Open({Font(kDejaVu, "DejaVu Sans"), Font(kSerif, "Missing file")});
     c->resetMatrixSelectionForCodepoint(0xE9, false);

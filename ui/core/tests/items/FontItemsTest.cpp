@@ -83,7 +83,7 @@ TEST(FamilyItems, DerivedValuesFollowTheFonts)
         std::string version;
         TSInt32 kind;
     };
-    SFont perm = F(4), temp = F(3), windows = F(4, 1), missing = F(7), off = F(0), offPermanent = F(8);
+    SFont perm = F(4), temp = F(3), windows = F(4, 0), pfb = F(4, 1), missing = F(7), off = F(0), offPermanent = F(8);
     SFont fav = perm;
     fav.favorite = true;
     SFont v1 = perm, v2 = perm, none = perm;
@@ -94,8 +94,9 @@ TEST(FamilyItems, DerivedValuesFollowTheFonts)
     const std::vector<SCase> cases = {
         {"no fonts", {}, 0, 0, "", 0},
         {"one permanent, one temporary", {perm, temp}, 4, 0, "", 0},
-        {"two Windows fonts", {windows, windows}, -101, 0, "", 0},
-        {"a Windows and a missing font", {windows, missing}, -10001, 0, "", 0},
+        {"two Mac resource-fork fonts", {windows, windows}, -101, 0, "", 0},
+        {"a Mac resource-fork and a missing font", {windows, missing}, -10001, 0, "", 0},
+        {"two PFB Type 1 fonts, stored as made for Windows", {pfb, pfb}, 2, 0, "", 0},
         {"modes 0 and 8", {off, offPermanent}, 0, 0, "", 0},
         {"all missing", {missing, missing}, 1, 0, "", 0},
         {"all server", {server}, 5, 0, "", 0},
@@ -373,7 +374,9 @@ TEST(ActivationImages, PicturesOfFontsInListsAndPreviews)
         {"inactive permanent mode 8", F(8, 2, 1), nullptr, "ActivationDeactHover", "ActivationDeact",
          "ActivationDeactHover"},
         {"inactive Typekit font", F(0, 2, 11), "ActiveProtectedSystem", nullptr, "ActiveProtectedSystem", nullptr},
-        {"Windows font", F(4, 1, 1), "cannotUseFont", nullptr, "cannotUseFont", nullptr},
+        {"Mac resource-fork font", F(4, 0, 1), "cannotUseFont", nullptr, "cannotUseFont", nullptr},
+        {"PFB Type 1 font, stored as made for Windows", F(4, 1, 1), "ActivationPerm", "ActivationPermHover",
+         "ActivationPerm", "ActivationPermHover"},
         {"active temporarily added font", F(3, 2, 3), "ActivationTempAdded", "ActivationTempAddedHover",
          "ActivationTempAdded", "ActivationTempAddedHover"},
         {"inactive temporarily added font", F(0, 2, 3), "ActivationTempAddDeact", "ActivationTempAddDeactHover",

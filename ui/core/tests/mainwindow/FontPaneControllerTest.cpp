@@ -883,13 +883,13 @@ TEST_F(FontPaneTest, ClicksInTheImageColumns)
     auto inactive = MakeFont(1, "A");
     inactive->setActivationMode(0);
     auto windows = MakeFont(2, "B");
-    windows->setFontPlatformType(1);
+    windows->setFontPlatformType(0);  // a Mac resource-fork font: the other platform here
     auto typekit = MakeFont(3, "C");
     typekit->setLocationType(FontAndFamilyBaseProxy::kLocationType_Typekit);
     mPane->setFontsOrFamiliesToDisplay({inactive, windows, typekit}, mOwner.uiState);
     for (TSInt64 row : {0, 1, 2, 7})
         mPane->fontActivationToggleOnRow(row, false);
-    ASSERT_EQ(1u, mOwner.activations.size()) << "Windows and Typekit fonts are left alone";
+    ASSERT_EQ(1u, mOwner.activations.size()) << "the other platform's and Typekit fonts are left alone";
     EXPECT_EQ(FontManagerAlgorithms::nextActivationModeFromMode(0, false, 2), mOwner.activations[0].second);
     mPane->fontActivationToggleOnRow(0, true);
     EXPECT_EQ(FontManagerAlgorithms::nextActivationModeFromMode(0, true, 2), mOwner.activations[1].second);

@@ -1,12 +1,17 @@
 // The item cache behind the agent controller on a sandboxed Typewarden with
 // DejaVu, Liberation and Noto faces: an activation made by another client
 // (the real fontctl) reaches the cached items through the agent's broadcast
-// and changes them in place.
+// and changes them in place. A Type 1 face in a Windows-format .pfb (URW's
+// C059 Roman, whose PostScript name is no family name without blanks) keeps
+// the platform its file was made for, yet is a font of this system: its
+// item previews, activates for fontconfig and goes into the similar-font
+// index.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <set>
 
 #include "AddFontOperation.h"
 #include "CoreAgentController.h"
@@ -17,7 +22,14 @@
 #include "GFontActivationTableDef.h"
 #include "GOrchidraSdk.h"
 #include "LibraryProxies.h"
+#include "CoreAgentPreviewBridge.h"
+#include "FmTestSandbox.h"
+#include "GFontActivationUtils.h"
+#include "GFontFaceTableDef.h"
+#include "GOrchidraSql.h"
+#include "IMainWindowContext.h"
 #include "OperationQueue.h"
+#include "PreviewActivationManager.h"
 #include "ProxyCacheController.h"
 #include "UiTestSupport.h"
 
@@ -29,6 +41,22 @@ const char* const kFolders[] = {"/usr/share/fonts/truetype/dejavu", "/usr/share/
 // Enough of each folder for a library of several families, few enough for
 // a quick add.
 const size_t kFilesPerFolder = 10;
+
+// The main window as the activation command reads it: one library selected.
+class SelectedLibraryWindow : public IMainWindowContext
+{
+public:
+    explicit SelectedLibraryWindow(std::shared_ptr<WorkgroupProxy> library) : mLibrary(std::move(library)) {}
+    void* GetWindow() override { return nullptr; }
+    GDictionaryPtr uiStateDictionary() override { return GDictionary::Make(); }
+    std::shared_ptr<WorkgroupProxy> currentWorkgroupIfSelected() override { return mLibrary; }
+    std::shared_ptr<WorkgroupProxy> getWorkgroupWithID(TUInt32) override { return nullptr; }
+    bool userGlobalPermissionForKey(const std::string&) override { return false; }
+    void showCantActivateWindowWithConflicts(const std::vector<TUInt32>&, const std::vector<TUInt32>&) override {}
+
+private:
+    std::shared_ptr<WorkgroupProxy> mLibrary;
+};
 
 class ProxyCacheRealAgentTest : public UiServicesTest
 {
@@ -53,6 +81,10 @@ protected:
     }
     void TearDown() override
     {
+        GMainWindowContext::Install(nullptr);
+        if (mPreviews)
+            mPreviews->prepareToBeDeallocated();
+        mPreviews.reset();
         if (mController)
             mController->prepareToBeDeallocated();
         mController.reset();
@@ -83,8 +115,13 @@ protected:
             for (const fs::path& file : files)
                 fs::copy_file(file, folder / file.filename());
         }
+        return AddFolder(folder, "Sandbox fonts");
+    }
+    // The folder's fonts copied into the vault of a new library.
+    std::shared_ptr<WorkgroupProxy> AddFolder(const fs::path& folder, const std::string& name)
+    {
         auto library = std::make_shared<WorkgroupProxy>();
-        library->setName("Sandbox fonts");
+        library->setName(name);
         CoreAgentController::TError error;
         EXPECT_TRUE(mController->addANewLibrary(library, 3, &error));
         const auto done = Observe(AddFontOperation::kNotification_FontAddingDone);
@@ -127,6 +164,7 @@ protected:
     std::unique_ptr<FcAgentProcess> mAgent;
     std::shared_ptr<CoreAgentController> mController;
     std::shared_ptr<ProxyCacheController> mCache;
+    std::shared_ptr<PreviewActivationManager> mPreviews;
 };
 }  // namespace
 
@@ -156,4 +194,58 @@ TEST_F(ProxyCacheRealAgentTest, AnActivationByAnotherClientChangesTheCachedItems
     const SRun deactivated = RunFontctl({"-deactivateFonts", "ids=" + IdList(chosen)});
     ASSERT_EQ(0, deactivated.status) << deactivated.out << deactivated.err;
     EXPECT_TRUE(TurnUntil([&] { return AllInMode(chosen, kActivationMode_inactive); }, 30000));
+}
+
+TEST_F(ProxyCacheRealAgentTest, APfbType1FacePreviewsActivatesAndIsIndexed)
+{
+    const fs::path pfb = "/usr/share/fonts/X11/Type1/C059-Roman.pfb";
+    if (!fs::exists(pfb))
+        GTEST_SKIP() << "no " << pfb << " (fonts-urw-base35)";
+    const fs::path folder = fs::path(FmTestMakeTempFolder("pfb")) / "Type1";
+    fs::create_directories(folder);
+    fs::copy_file(pfb, folder / pfb.filename());
+    const std::shared_ptr<WorkgroupProxy> library = AddFolder(folder, "Type 1");
+    const std::vector<std::shared_ptr<FontProxy>> fonts = ListedFonts(library);
+    ASSERT_EQ(1u, fonts.size());
+    const std::shared_ptr<FontProxy>& font = fonts.front();
+    EXPECT_EQ("C059-Roman", font->postScriptName());
+    // Stored as made for Windows, as peers and stored files read it.
+    EXPECT_EQ(kPlatform_Win, font->fontPlatformType());
+    EXPECT_FALSE(font->isOtherPlatformFont());
+
+    // A preview: a drawable face, not the other platform's placeholder.
+    mPreviews = PreviewActivationManager::create(CoreAgentPreviewBridge::create(mController));
+    DrawableFont::TPtr drawable;
+    TSInt32 result = mPreviews->activateForPreviewFromFontProxy(font, 24, &drawable);
+    EXPECT_NE(PreviewActivationManager::kResult_WindowsFont, result);
+    EXPECT_TRUE(TurnUntil(
+        [&]
+        {
+            result = mPreviews->activateForPreviewFromFontProxy(font, 24, &drawable);
+            return result != PreviewActivationManager::kResult_Pending;
+        },
+        30000));
+    EXPECT_EQ(PreviewActivationManager::kResult_Ready, result);
+    EXPECT_TRUE(drawable);
+
+    // The GUI's activation command, in the library's window: fontconfig
+    // lists the face.
+    GMainWindowContext::Install(std::make_shared<SelectedLibraryWindow>(library));
+    const size_t before = UiActiveFontFiles("C059");
+    CoreAgentController::TError error;
+    ASSERT_TRUE(mController->activateFonts({font->coreAgentID()}, 4, true, true, &error))
+        << (error ? error->code : 0);
+    ASSERT_TRUE(TurnUntil([] { return OperationQueue::sharedInstance()->operationArray().empty(); }, 60000));
+    EXPECT_EQ(before + 1, UiActiveFontFiles("C059"));
+
+    // The similar-font index takes it.
+    GOrchidraSql::TDatabasePtr db;
+    ASSERT_EQ(0u, GFontActivationUtils::GetDatabaseConnection(db));
+    std::set<TUInt32> indexable;
+    ASSERT_EQ(0u, GOrchidraSql::GetIndexableFontsForKinseeker(db, indexable));
+    EXPECT_EQ(1u, indexable.count(font->coreAgentID()));
+
+    ASSERT_TRUE(mController->deactivateFonts({font}, &error));
+    ASSERT_TRUE(TurnUntil([] { return OperationQueue::sharedInstance()->operationArray().empty(); }, 60000));
+    EXPECT_EQ(before, UiActiveFontFiles("C059"));
 }

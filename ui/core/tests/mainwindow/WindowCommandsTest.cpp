@@ -293,7 +293,7 @@ TEST(MenuValidationTest, PerItemRules)
     auto vault = MakeFont(3, "Vault");
     vault->setLocationType(1);
     auto windows = MakeFont(4, "Windows");
-    windows->setFontPlatformType(1);
+    windows->setFontPlatformType(0);  // a Mac resource-fork font: the other platform here
 
     MenuValidation::SValidationState one = FontPaneState({missing}, 3);
     const MenuValidation::SAnswer locate = MenuValidation::validateMenuItem("openFindMissingFontDialog:", one);

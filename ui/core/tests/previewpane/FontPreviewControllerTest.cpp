@@ -165,7 +165,7 @@ protected:
         for (TUInt32 id = first; id < first + count; ++id)
         {
             auto font = MakeFont(id, "PS" + std::to_string(100000 + id));
-            font->setFontPlatformType(0);
+            font->setFontPlatformType(2);
             fonts.push_back(font);
         }
         return fonts;
@@ -603,7 +603,7 @@ protected:
     void Drop(TUInt32 id, SPreviewPoint at = {100, 100})
     {
         auto font = MakeFont(id, "PS" + std::to_string(id));
-        font->setFontPlatformType(0);
+        font->setFontPlatformType(2);
         mManager.dragCreateFloatingPreviewImage({30, 100}, at, {font});
     }
     IFloatingPreviewWindow& WindowOf(TUInt32 id) { return *mManager.windowControllerForFontID(id)->window(); }

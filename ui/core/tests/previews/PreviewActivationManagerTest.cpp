@@ -100,23 +100,31 @@ TEST_F(PreviewActivationManagerTest, RequestPathAnswersEachCode)
     const SCase cases[] = {
         {"no font", [](FakePreviewBridge&, PAM&) { return nullptr; }, 1, 1, false, 0, 0},
         {"no identifier", [](FakePreviewBridge&, PAM&) { return MakeFont(0); }, 1, 1, false, 0, 0},
-        {"windows font",
+        {"Mac resource-fork font",
+         [](FakePreviewBridge&, PAM&)
+         {
+             auto f = MakeFont(10);
+             f->setFontPlatformType(0);
+             return f;
+         },
+         1, 9, false, 0, 0},
+        {"Mac resource-fork font though cached",
+         [](FakePreviewBridge&, PAM& m)
+         {
+             auto f = MakeFont(10);
+             m.activateForPreviewFromFontProxy(f, 12, nullptr);
+             f->setFontPlatformType(0);
+             return f;
+         },
+         1, 9, false, 1, 1},
+        {"PFB Type 1 font, stored as made for Windows",
          [](FakePreviewBridge&, PAM&)
          {
              auto f = MakeFont(10);
              f->setFontPlatformType(1);
              return f;
          },
-         1, 9, false, 0, 0},
-        {"windows font though cached",
-         [](FakePreviewBridge&, PAM& m)
-         {
-             auto f = MakeFont(10);
-             m.activateForPreviewFromFontProxy(f, 12, nullptr);
-             f->setFontPlatformType(1);
-             return f;
-         },
-         1, 9, false, 1, 1},
+         1, 0, true, 1, 1},
         {"missing font",
          [](FakePreviewBridge&, PAM&)
          {

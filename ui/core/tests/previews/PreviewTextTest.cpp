@@ -312,10 +312,11 @@ TEST_F(PreviewTextTest, TheFourPlaceholders)
     };
     const SCase cases[] = {
         {"missing, though pending", FontProxy::kActivationMode_missing, 0, 3, FPCI::kPreviewFontMissingText},
-        {"Windows only", 0, 1, 9, FPCI::kPreviewFontWindowsOnlyText},
-        {"pending", 0, 0, 3, FPCI::kPreviewGeneratingPreviewText},
-        {"bridge pending", 0, 0, 6, FPCI::kPreviewGeneratingPreviewText},
-        {"failed", 0, 0, 4, FPCI::kPreviewFontNotAvailableText},
+        {"Mac resource-fork font", 0, 0, 9, FPCI::kPreviewFontWindowsOnlyText},
+        {"pending", 0, 2, 3, FPCI::kPreviewGeneratingPreviewText},
+        {"PFB Type 1 font pending", 0, 1, 3, FPCI::kPreviewGeneratingPreviewText},
+        {"bridge pending", 0, 2, 6, FPCI::kPreviewGeneratingPreviewText},
+        {"failed", 0, 2, 4, FPCI::kPreviewFontNotAvailableText},
     };
     for (const SCase& c : cases)
     {

@@ -167,10 +167,10 @@ TEST_F(KinseekerControllerTest, OnlyAChangedSliderIntegerSearchesWhileCheckBoxes
 
 TEST_F(KinseekerControllerTest, HeadersCountTheResultAndAFailedSearchKeepsTheList)
 {
-    const auto windowsOnly = Font(20, "Win Only", 1);
+    const auto windowsOnly = Font(20, "Mac Only", 0);
     mController->enterKinseeker(windowsOnly);
     EXPECT_TRUE(mHost.searches.empty());
-    EXPECT_EQ(mView.header, "Like Win Only");
+    EXPECT_EQ(mView.header, "Like Mac Only");
     ASSERT_EQ(mHost.handedOver.size(), 1u);
     EXPECT_EQ(mHost.handedOver[0].first, std::vector<TUInt32>{20});
     mController->exitKinseeker();

@@ -19,7 +19,7 @@
 
 namespace KinseekerFakes
 {
-inline std::shared_ptr<FontProxy> Font(TUInt32 id, const std::string& name, TSInt32 platform = 0)
+inline std::shared_ptr<FontProxy> Font(TUInt32 id, const std::string& name, TSInt32 platform = 2)
 {
     auto font = std::make_shared<FontProxy>();
     font->setCoreAgentID(id);

@@ -204,7 +204,7 @@ void FontPreviewCellPainter::paintHeader(FontPreviewCell& cell, QPainter& painte
     painter.setClipRect(nameRect, Qt::IntersectClip);
     painter.drawStaticText(nameRect.topLeft(), HeaderNameText(cell.headerName(), header, nameRect.width()));
     painter.restore();
-    if (host == nullptr || font->fontPlatformType() == 1 || !cell.drawingPreviewControls())
+    if (host == nullptr || font->isOtherPlatformFont() || !cell.drawingPreviewControls())
         return;
     if (cell.showingFloatingPreviewDragStartControl())
     {

@@ -104,7 +104,7 @@ QImage PreviewListView::imageForRowHit(TSInt64 row)
         return {};
     const auto font =
         std::dynamic_pointer_cast<FontProxy>(mPane->previewsDataSourceCache().listViewObjectValueForRow(list(), row));
-    if (!font || font->fontPlatformType() == 1)
+    if (!font || font->isOtherPlatformFont())
         return {};
     const SPreviewRect r = mPane->getMinimalDraggingRectForFloatingPreviewDragOfRow(font);
     QImage image(QSize(std::max(1, static_cast<int>(r.width)), std::max(1, static_cast<int>(r.height))),

@@ -28,6 +28,7 @@
 #include "GFileSystem.h"
 #include "GFileSystemSpec.h"
 #include "GLocalizedStrings.h"
+#include "GLogger.h"
 #include "GOrchidraConfig.h"
 #include "GQtAlertPresenter.h"
 #include "GQtLocalizedStrings.h"
@@ -48,6 +49,7 @@
 #include "ShellWindowLibraries.h"
 #include "ShellWindowMenus.h"
 #include "ShellWindowRightSide.h"
+#include "WebEngineSetup.h"
 
 namespace
 {
@@ -188,6 +190,10 @@ void MakeMainWindow()
         return;
     gMainWindow = new MainWindow(controller);
     gMainWindow->setObjectName("mainWindow");
+    if (!WebEngineSetup::isAvailable())
+        GLogger::GetSharedInstance().LogWarning(
+            "Miscellaneous", "Web views are off: as root the web engine cannot sandbox the pages it renders, and "
+                             "QTWEBENGINE_DISABLE_SANDBOX=1 is not set");
     controller->setView(std::shared_ptr<IMainWindowView>(gMainWindow, [](IMainWindowView*) {}));
     GMainWindowContext::Install(controller);
     // The similar-font area first: the find bar slides whatever holds the

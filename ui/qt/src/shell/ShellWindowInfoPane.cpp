@@ -10,6 +10,7 @@
 #include "MainWindowInfoViewHost.h"
 #include "ShellWindowAttributeNames.h"
 #include "ShellWindowRightSide.h"
+#include "WebEngineSetup.h"
 
 namespace
 {
@@ -79,6 +80,9 @@ SShellInfoPane MakeShellWindowInfoPane(MainWindow& window)
                                                                      std::make_shared<InfoSmartSetConditionRow>());
     info->setController(infoController);
 
+    // The inspiration tab holds the window's first web view: the window, not
+    // yet shown, gets the surface it needs, so that view does not re-create it.
+    WebEngineSetup::prepareTopLevel(window);
     // The inspiration tab holds the tab pane's own inspiration view.
     auto* tabs = new InfoTabPane(info, attributesView, nullptr, nullptr);
     tabs->setObjectName("infoTabPane");

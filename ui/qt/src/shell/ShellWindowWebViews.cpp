@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QFileDialog>
+#include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -28,6 +29,7 @@
 #include "PreviewConfigPanel.h"
 #include "ShellWindowLibraries.h"
 #include "WebPreviewController.h"
+#include "WebEngineSetup.h"
 #include "WebPreviewView.h"
 #include "WorkgroupController.h"
 
@@ -351,12 +353,30 @@ void ShellWindowWebViews::MakeTemplates()
     mTemplateView = view;
 }
 
+void ShellWindowWebViews::MakeUnavailableNotice()
+{
+    QWidget* container = Container();
+    if (container == nullptr || mUnavailableNotice)
+        return;
+    auto* notice = new QLabel(QString::fromStdString(WebEngineSetup::unavailableText()), container);
+    notice->setObjectName("webEngineUnavailable");
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setWordWrap(true);
+    notice->setContentsMargins(12, 12, 12, 12);
+    notice->hide();
+    container->layout()->addWidget(notice);
+    mUnavailableNotice = notice;
+}
+
 void ShellWindowWebViews::showWithMode(TSInt32 mode)
 {
     if (mTornDown)
         return;
     mMode = mode;
-    if (mode == WebPreviewController::kPreviewMode_WebPage)
+    const bool web = PreviewConfigController::modeIsWebPreview(mode);
+    if (web && !WebEngineSetup::isAvailable())
+        MakeUnavailableNotice();
+    else if (mode == WebPreviewController::kPreviewMode_WebPage)
         MakeWebPreview();
     else if (mode == PasteboardController::kPreviewMode_Templates)
         MakeTemplates();
@@ -370,9 +390,10 @@ void ShellWindowWebViews::showWithMode(TSInt32 mode)
         mWebView->setVisible(mode == WebPreviewController::kPreviewMode_WebPage);
     if (mTemplateView)
         mTemplateView->setVisible(mode == PasteboardController::kPreviewMode_Templates);
-    const bool web = PreviewConfigController::modeIsWebPreview(mode);
+    if (mUnavailableNotice)
+        mUnavailableNotice->setVisible(web);
     if (mContainer)
-        mContainer->setVisible(web && (mWebView || mTemplateView));
+        mContainer->setVisible(web && (mWebView || mTemplateView || mUnavailableNotice));
     // The thumbnails cover the font list's place, its header too.
     if (QWidget* fonts = mWindow ? mWindow->findChild<QWidget*>("fontsTable") : nullptr)
         fonts->setVisible(!web);

@@ -5,7 +5,8 @@
 // controller is made the first time its mode comes; in a web mode the one of
 // that mode takes the preview list's place (the list then shows thumbnails
 // over the font list) and the other stays hidden; in the text modes both are
-// hidden and the list is back.
+// hidden and the list is back. Where the web engine may not start
+// (WebEngineSetup), neither view is made: a web mode shows the reason.
 //
 // The hosts serve the controllers from the window: the font list's and the
 // preview list's selections (each posts as itself), the preview
@@ -67,6 +68,7 @@ private:
     QWidget* Container();
     void MakeWebPreview();
     void MakeTemplates();
+    void MakeUnavailableNotice();
 
     QPointer<MainWindow> mWindow;
     QPrinter& mPrinter;
@@ -74,6 +76,7 @@ private:
     QPointer<QWidget> mContainer;
     QPointer<WebPreviewView> mWebView;
     QPointer<PasteboardWebView> mTemplateView;
+    QPointer<QWidget> mUnavailableNotice;
     std::shared_ptr<WebPreviewController> mWebController;
     std::shared_ptr<PasteboardController> mTemplateController;
     TSInt32 mMode = -1;

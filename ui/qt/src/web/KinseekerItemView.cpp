@@ -231,7 +231,7 @@ void KinseekerItemView::TakePreviewImage()
 
 QPixmap KinseekerItemView::getImageForDrag()
 {
-    if (!mFontProxy || mFontProxy->fontPlatformType() == 1 || mDelegate == nullptr)
+    if (!mFontProxy || mFontProxy->isOtherPlatformFont() || mDelegate == nullptr)
         return QPixmap();
     const std::optional<SPreviewRect> rect = mDelegate->minimalDraggingRectForFloatingPreview(mFontProxy);
     if (!rect || rect->IsEmpty())

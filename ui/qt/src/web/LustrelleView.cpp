@@ -14,6 +14,7 @@
 #include <QWebEngineView>
 
 #include "GLocalizedStrings.h"
+#include "WebEngineSetup.h"
 
 namespace
 {
@@ -57,6 +58,13 @@ LustrelleView::LustrelleView(QWidget* parent)
     layout->addWidget(mContent);
     layout->addWidget(mErrorView);
     mController.awakeFromNib();
+    if (!WebEngineSetup::isAvailable())
+    {
+        // No page ever loads here: the reason stays in the tab.
+        mErrorView->setText(QString::fromStdString(WebEngineSetup::unavailableText()));
+        mErrorView->setObjectName("webEngineUnavailable");
+        setErrorViewHidden(false);
+    }
 }
 
 LustrelleView::~LustrelleView()
@@ -72,7 +80,7 @@ QWidget* LustrelleView::errorView() const
 
 void LustrelleView::createWebView()
 {
-    if (mWebView)
+    if (mWebView || !WebEngineSetup::isAvailable())
         return;
     if (!mProfile)
     {
@@ -122,6 +130,8 @@ void LustrelleView::destroyWebView()
 
 void LustrelleView::setErrorViewHidden(bool hidden)
 {
+    if (!WebEngineSetup::isAvailable())
+        hidden = false;
     mErrorView->setVisible(!hidden);
     if (!hidden)
         mErrorView->raise();

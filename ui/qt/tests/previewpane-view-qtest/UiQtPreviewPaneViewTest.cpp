@@ -199,7 +199,7 @@ std::shared_ptr<FontProxy> Font(TUInt32 id, const std::string& postScriptName, c
     font->setFamilyName(display);
     font->setActivationMode(0);
     font->setLocationType(1);
-    font->setFontPlatformType(0);
+    font->setFontPlatformType(2);
     font->setAvailable(true);
     font->setCached(true);
     return font;

@@ -36,6 +36,12 @@ protected:
     }
     void TearDown() override
     {
+        // The agent a test started for its program, asked to end.
+        if (mAgent.GetPid() > 0 && !mAgent.HasExited())
+        {
+            mAgent.Signal(SIGTERM);
+            (void)mAgent.WaitForExit();
+        }
         // What a relaunch left running: programs first, then their agents.
         for (const char* name : {"TressoryLumera", "Typewarden"})
             for (const pid_t pid : fm_program::ChildrenRunning(name))
@@ -122,4 +128,7 @@ protected:
     }
 
     XvfbServer mXvfb;
+    // Started by a test whose program finds its agent serving; ended at
+    // the test's end.
+    FcAgentProcess mAgent;
 };

@@ -27,17 +27,6 @@ protected:
             return;
         ASSERT_TRUE(mAgent.StartService());
     }
-    void TearDown() override
-    {
-        if (!mAgent.HasExited())
-        {
-            mAgent.Signal(SIGTERM);
-            (void)mAgent.WaitForExit();
-        }
-        ShellProcessTest::TearDown();
-    }
-
-    FcAgentProcess mAgent;
 };
 
 TEST_F(TressoryLumeraProcessTest, StartsToTheMainWindowAndQuitsLeavingTheAgentRunning)

@@ -127,7 +127,7 @@ private:
         int drags = 0;
         QMimeData* data = nullptr;
 
-        explicit SFixture(const std::string& name = "Deja Sans", TSInt32 platform = 0)
+        explicit SFixture(const std::string& name = "Deja Sans", TSInt32 platform = 2)
         {
             font = std::make_shared<FontProxy>();
             font->setCoreAgentID(42);
@@ -336,9 +336,9 @@ private slots:
         QVERIFY(colours.size() >= 2);
     }
 
-    void aWindowsOnlyFontDragsTheLaunchPad()
+    void anotherSystemsFontDragsTheLaunchPad()
     {
-        SFixture f("Windows Face", 1);
+        SFixture f("Mac Resource-Fork Face", 0);
         const QPointF control = Centre(f.cell().getFloatPreviewDragInitiateRect());
         f.Drag(control);
         QVERIFY(f.view.floatingPreviewDragImage().isNull());

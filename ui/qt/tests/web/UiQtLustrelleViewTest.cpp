@@ -16,6 +16,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QPointer>
@@ -25,6 +26,7 @@
 
 #include "FmTestHttpServer.h"
 #include "GMainThread.h"
+#include "GLocalizedStrings.h"
 #include "GOrchidraConfig.h"
 #include "GQtLocalizedStrings.h"
 #include "GQtMainThread.h"
@@ -254,6 +256,35 @@ TEST_F(UiQtLustrelleViewTest, AFailedLoadShowsTheErrorViewUntilThePageIsLoadedAg
     ASSERT_TRUE(PageShown("Not here"));
     EXPECT_FALSE(mView->errorView()->isVisible());
     EXPECT_TRUE(mView->webView()->isVisible());
+}
+
+// Root without QTWEBENGINE_DISABLE_SANDBOX: the engine cannot sandbox the
+// page, so the tab makes no web view, asks the server for nothing and says
+// why in its own words, through every load and failure report.
+TEST_F(UiQtLustrelleViewTest, AsRootWithoutTheSandboxSwitchTheTabSaysWhyAndLoadsNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the engine's sandbox works for this user";
+    const QByteArray switched = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    ::unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    {
+        LustrelleView view;
+        view.resize(480, 360);
+        view.show();
+        view.controller().loadContent();
+        view.controller().webViewDidFailLoad(-105);
+        view.controller().unloadContent();
+        view.controller().loadContent();
+        UiQtTurn([] { return false; }, 300);
+        EXPECT_EQ(nullptr, view.webView());
+        EXPECT_TRUE(view.errorView()->isVisible());
+        const QString text = static_cast<QLabel*>(view.errorView())->text();
+        EXPECT_EQ(QString::fromStdString(GLocalizedStrings::Get("WebEngineUnavailableAsRoot")), text);
+        EXPECT_TRUE(text.contains("QTWEBENGINE_DISABLE_SANDBOX=1")) << text.toStdString();
+        EXPECT_TRUE(view.grab().save(ScreenshotFile("inspiration-as-root.png")));
+    }
+    ::setenv("QTWEBENGINE_DISABLE_SANDBOX", switched.isEmpty() ? "1" : switched.constData(), 1);
+    EXPECT_EQ(0, Requests("/inspiration.html"));
 }
 
 #include "UiQtLustrelleViewTest.moc"

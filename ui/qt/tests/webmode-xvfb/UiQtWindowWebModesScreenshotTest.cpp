@@ -10,12 +10,15 @@
 // controller's. Pictures in build/ui/screenshots/web/.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -26,6 +29,7 @@
 #include "FontOutlineTableView.h"
 #include "FontPreviewController.h"
 #include "FontProxies.h"
+#include "GLocalizedStrings.h"
 #include "GNotificationCenter.h"
 #include "GTeardownTable.h"
 #include "GUserDefaults.h"
@@ -122,6 +126,25 @@ protected:
         emit modes->activated(modes->currentIndex());
         ASSERT_TRUE(UiQtTurn([&] { return mPreviews.config->currentPreviewMode() == mode; }, 10000));
     }
+    // The window as the program makes it, shown; its library panes, null
+    // when it could not be made.
+    ShellWindowLibraries* MakeWindow(const std::shared_ptr<CoreAgentController>& bridge, QPrinter& printer)
+    {
+        mController = MainWindowController::createSharedInstance(bridge);
+        if (!mController)
+            return nullptr;
+        mWindow = new MainWindow(mController);
+        mController->setView(std::shared_ptr<IMainWindowView>(mWindow, [](IMainWindowView*) {}));
+        GMainWindowContext::Install(mController);
+        ShellWindowLibraries& libraries = ShellWindowLibraries::install(*mWindow, mController);
+        mWindow->resize(1200, 800);
+        mPreviews = MakeShellWindowPreviewPane(*mWindow, printer);
+        if (mPreviews.view == nullptr)
+            return nullptr;
+        mController->awakeFromNib();
+        mWindow->show();
+        return QTest::qWaitForWindowExposed(mWindow) ? &libraries : nullptr;
+    }
     QWidget* Slot(const char* name) { return mWindow->findChild<QWidget*>(name); }
     ShellWindowWebViews* WebViews()
     {
@@ -157,21 +180,11 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     for (const char* name : kShown)
         ASSERT_TRUE(faces.count(name)) << name;
 
-    // The window as the program makes it.
-    mController = MainWindowController::createSharedInstance(bridge);
-    ASSERT_TRUE(mController);
-    mWindow = new MainWindow(mController);
-    mController->setView(std::shared_ptr<IMainWindowView>(mWindow, [](IMainWindowView*) {}));
-    GMainWindowContext::Install(mController);
-    ShellWindowLibraries& libraries = ShellWindowLibraries::install(*mWindow, mController);
-    mWindow->resize(1200, 800);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    mPreviews = MakeShellWindowPreviewPane(*mWindow, printer);
-    ASSERT_NE(mPreviews.view, nullptr);
-    mController->awakeFromNib();
-    mWindow->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(mWindow));
+    ShellWindowLibraries* made = MakeWindow(bridge, printer);
+    ASSERT_NE(made, nullptr);
+    ShellWindowLibraries& libraries = *made;
 
     // The library's faces in the font list.
     LibraryOutlineView* list = libraries.libraryList();
@@ -428,4 +441,37 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     mWindow = nullptr;
     EXPECT_TRUE(webGone.isNull());
     EXPECT_TRUE(templatesGone.isNull());
+}
+
+// Root without QTWEBENGINE_DISABLE_SANDBOX: both web modes show why their
+// pages are off in the preview area, and neither makes its web view.
+TEST_F(UiQtWindowWebModesTest, AsRootWithoutTheSandboxSwitchBothWebModesSayWhy)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the engine's sandbox works for this user";
+    const QByteArray switched = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    ::unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    GUserDefaults::Standard().SetString(PCC::kPreferencesPreviewKey_ModePrefKey, "3");
+    ProxyCacheController::installAsProxyCacheFactory();
+    QPrinter printer(QPrinter::HighResolution);
+    ASSERT_NE(MakeWindow(CoreAgentController::create(), printer), nullptr);
+    ShellWindowWebViews* webViews = WebViews();
+    ASSERT_NE(webViews, nullptr);
+    for (const TSInt32 mode : {PCC::kPreviewMode_WebPage, PCC::kPreviewMode_TemplateComp})
+    {
+        SCOPED_TRACE(mode);
+        SwitchTo(mode);
+        const auto* notice = mWindow->findChild<QLabel*>("webEngineUnavailable");
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_TRUE(Slot("previewPaneScrollView")->isAncestorOf(notice));
+        EXPECT_EQ(QString::fromStdString(GLocalizedStrings::Get("WebEngineUnavailableAsRoot")), notice->text());
+        EXPECT_TRUE(notice->text().contains("QTWEBENGINE_DISABLE_SANDBOX=1"));
+        EXPECT_EQ(webViews->webPreviewView(), nullptr);
+        EXPECT_EQ(webViews->templateView(), nullptr);
+    }
+    EXPECT_TRUE(Save(*mWindow, "web-modes-as-root.png"));
+    SwitchTo(PCC::kPreviewMode_TypeLine);
+    EXPECT_FALSE(mWindow->findChild<QLabel*>("webEngineUnavailable")->isVisible());
+    ::setenv("QTWEBENGINE_DISABLE_SANDBOX", switched.isEmpty() ? "1" : switched.constData(), 1);
 }

@@ -4,8 +4,9 @@
 // attributes tab for each attribute type; a click on a keyword's box
 // assigns it, which fontctl reads back from the database; the info tab
 // describes a font, a library, a set and a default smart set with its
-// conditions. Pictures in
-// build/ui/screenshots/info/.
+// conditions. The first web view, the inspiration page a click on its tab
+// button loads from a loopback server, leaves the window its X window.
+// Pictures in build/ui/screenshots/info/.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,22 +15,28 @@
 #include <QLabel>
 #include <QProcess>
 #include <QStyle>
+#include <QStackedWidget>
 #include <QStyleOptionViewItem>
 #include <QTextBrowser>
+#include <QWebEngineView>
 #include <QtTest>
 
 #include "AttributeInfoController.h"
 #include "IAttributeInfoHost.h"
 #include "AttributesTableView.h"
 #include "CoreAgentController.h"
+#include "FmTestHttpServer.h"
 #include "FmTestSandbox.h"
 #include "FontOutlineTableView.h"
 #include "FontPaneController.h"
+#include "GOrchidraConfig.h"
 #include "GQtMainWindowContext.h"
 #include "GTeardownTable.h"
 #include "GUserDefaults.h"
 #include "InfoPaneController.h"
 #include "InfoPaneViews.h"
+#include "InfoTabButton.h"
+#include "LustrelleView.h"
 #include "LibraryOutlineView.h"
 #include "MainWindow.h"
 #include "MainWindowController.h"
@@ -348,4 +355,49 @@ TEST_F(WindowInfoPaneScreenshotTest, AttributesAndInfoOfFontsLibrariesSetsAndSma
     // Its conditions are numbered lines under the heading.
     EXPECT_TRUE(UiQtTurn([&] { return InfoText().contains("\n1. "); }, 30000)) << InfoText().toStdString();
     EXPECT_TRUE(Save(mInfo.tabs, "info-smart-set.png"));
+}
+
+namespace
+{
+// The window of a user who left the info tab selected: no web view until
+// the inspiration tab's button is clicked.
+class WindowFirstWebViewTest : public WindowInfoPaneScreenshotTest
+{
+protected:
+    void SetUp() override
+    {
+        GOrchidraConfig::SetConfigFileSetting("lustrelle.url", mServer.Url("/inspiration.html"));
+        GUserDefaults::Standard().SetString(InfoPaneController::kInfoPanelSelectedTab2,
+                                            InfoPaneController::kInfoIdentifier);
+        WindowInfoPaneScreenshotTest::SetUp();
+    }
+
+    FmTestHttpServer mServer{[](const FmTestHttpRequest&)
+                             {
+                                 FmTestHttpResponse response;
+                                 response.headers.push_back({"Content-Type", "text/html"});
+                                 response.body = "<h1>Inspiration</h1>";
+                                 return response;
+                             }};
+};
+}  // namespace
+
+TEST_F(WindowFirstWebViewTest, TheWindowKeepsItsXWindowWhenTheFirstWebViewAppears)
+{
+    auto* inspiration = qobject_cast<LustrelleView*>(mInfo.tabs->stack()->widget(2));
+    ASSERT_NE(nullptr, inspiration);
+    ASSERT_EQ(nullptr, inspiration->webView());
+    const WId before = mWindow->winId();
+    const QWindow* handle = mWindow->windowHandle();
+
+    bool loaded = false;
+    QObject::connect(inspiration, &LustrelleView::pageLoaded, [&](bool ok) { loaded = ok; });
+    QTest::mouseClick(mInfo.tabs->tabButton(2), Qt::LeftButton);
+    ASSERT_NE(nullptr, inspiration->webView());
+    ASSERT_TRUE(UiQtTurn([&] { return loaded && inspiration->webView()->isVisible(); }, 30000));
+    UiQtTurn([] { return false; }, 500);
+    EXPECT_EQ(before, mWindow->winId());
+    EXPECT_EQ(handle, mWindow->windowHandle());
+    EXPECT_TRUE(mWindow->isVisible());
+    EXPECT_TRUE(Save(mWindow.get(), "first-web-view.png"));
 }
