@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "HostFontResolver.h"
+
 namespace GimpTextFonts
 {
 namespace
@@ -148,7 +150,7 @@ std::vector<std::string> FontDescriptionsFromMarkup(const std::string& markup)
     return descriptions;
 }
 
-std::string PostScriptNameForFontDescription(const std::string& text)
+std::string PostScriptNameForFontDescription(const std::string& text, HostFontResolver* resolver)
 {
     if (text.empty())
         return std::string();
@@ -163,6 +165,8 @@ std::string PostScriptNameForFontDescription(const std::string& text)
         std::string family = families;
         family = family.substr(0, family.find(','));
         name = MatchedPostScriptName(family.c_str(), description);
+        if (name.empty() && resolver != nullptr)
+            name = resolver->ResolveDescription(text);
         if (name.empty())
             name = ConventionalName(family, StyleWords(description));
     }

@@ -6,12 +6,14 @@
 #include <chrono>
 #include <set>
 
+#include "AgentLibraryFaces.h"
 #include "CPFInterface.h"
 #include "FontActivationTracker.h"
 #include "FontManagerInterface.h"
 #include "FontParser.h"
 #include "GlyphSealSupport.h"
 #include "GlyphsealXMP.h"
+#include "HostFontResolver.h"
 #include "NonXMPFontScan.h"
 #include "LOAdapter.h"
 #include "LODocumentModel.h"
@@ -260,12 +262,16 @@ CFMutableArrayRef DocumentElement::GetFontsInDocument(bool includeGraphicFonts)
         // Each name is looked for among those already added: an index
         // instead of a walk over the array.
         GlyphSealNameIndex names(fonts);
+        // Fonts of the vault are not active yet: the library names them.
+        const FontLookupPass pass;
+        AgentLibraryFaces libraryFaces(FontManagerInterface::GetCurrentWorkgroupID());
+        HostFontResolver resolver(libraryFaces);
         for (const LODocumentModel::SUsedFont& font : LODocumentModel::GetUsedFonts(model))
         {
             if (std::find(mUsedFamilies.begin(), mUsedFamilies.end(), font.family) == mUsedFamilies.end())
                 mUsedFamilies.push_back(font.family);
             const LOFontFamily family = snapshot.Family(font.family);
-            const int32_t added = AddToUsedFontsPSNames(&family, &font.style, fonts, &names);
+            const int32_t added = AddToUsedFontsPSNames(&family, &font.style, fonts, &names, &resolver);
             if (added == 0)
                 OutputIndentedAndFormattedString(0, "      *** Nothing added for family \"%s\", style \"%s\"",
                                                  font.family.c_str(), font.style.c_str());

@@ -14,6 +14,7 @@
 
 #include "GFileIdentity.h"
 #include "GlyphSealSupport.h"
+#include "HostFontResolver.h"
 #include "PluginTraceLog.h"
 
 namespace
@@ -146,6 +147,15 @@ std::string LOFontFamily::GetFaceStyleName(int32_t index) const
     return mFaces[index].styles.front();
 }
 
+bool LOFontFamily::IsFaceRegular(int32_t index) const
+{
+    if (index < 0 || index >= GetNumFaces())
+        return false;
+    const std::vector<std::string>& styles = mFaces[index].styles;
+    return std::any_of(styles.begin(), styles.end(),
+                       [](const std::string& name) { return !name.empty() && StyleIsRegular(name); });
+}
+
 std::string LOFontFamily::GetFacePostscriptName(int32_t index) const
 {
     return index >= 0 && index < GetNumFaces() ? mFaces[index].postscriptName : std::string();
@@ -216,7 +226,7 @@ bool AddFontNameToArray(const std::string& name, CFMutableArrayRef usedFontsArra
 }
 
 int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* style, CFMutableArrayRef usedFontsArray,
-                              GlyphSealNameIndex* nameIndex)
+                              GlyphSealNameIndex* nameIndex, HostFontResolver* resolver)
 {
     PLUGIN_TRACE(1, "Entering %s()", "AddToUsedFontsPSNames");
     int32_t count = 0;
@@ -230,6 +240,23 @@ int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* sty
     }
     else
     {
+        const std::string hostStyle = style != nullptr ? *style : std::string();
+        // The face fontconfig has under that style, else the library's own.
+        std::string real = hostStyle.empty() ? std::string() : family->GetFacePostscriptName(hostStyle, true);
+        if (real.empty() && resolver != nullptr)
+        {
+            real = resolver->ResolveFamilyAndStyle(family->GetFamilyName(), hostStyle);
+            if (!real.empty())
+                PLUGIN_TRACE(0, "      ...the library names \"%s\" / \"%s\" \"%s\"", family->GetFamilyName().c_str(),
+                             hostStyle.c_str(), real.c_str());
+        }
+        if (!real.empty())
+        {
+            if (AddFontNameToArray(real, usedFontsArray, nameIndex))
+                ++count;
+            PLUGIN_TRACE(-1, "%s() returning %d", "AddToUsedFontsPSNames", static_cast<int>(count));
+            return count;
+        }
         if (style != nullptr && !style->empty())
         {
             std::string name = family->GetFacePostscriptName(*style, true);
@@ -256,9 +283,11 @@ int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* sty
             const int32_t faces = family->GetNumFaces();
             for (int32_t index = 0; index < faces; ++index)
             {
-                const std::string faceStyle = family->GetFaceStyleName(index);
-                if (faceStyle.empty() || !StyleIsRegular(faceStyle))
+                // A face whose first style names its optical size ("12
+                // Regular") is regular by its other names.
+                if (!family->IsFaceRegular(index))
                     continue;
+                const std::string faceStyle = family->GetFaceStyleName(index);
                 const std::string name = family->GetFacePostscriptName(index);
                 const bool added = AddFontNameToArray(name, usedFontsArray, nameIndex);
                 PLUGIN_TRACE(0, "      ...%s \"%s\" (style \"\" ==> REGULAR style \"%s\", face index %d of %d)",
