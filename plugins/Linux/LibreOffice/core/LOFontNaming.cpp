@@ -152,8 +152,12 @@ bool LOFontFamily::IsFaceRegular(int32_t index) const
     if (index < 0 || index >= GetNumFaces())
         return false;
     const std::vector<std::string>& styles = mFaces[index].styles;
-    return std::any_of(styles.begin(), styles.end(),
-                       [](const std::string& name) { return !name.empty() && StyleIsRegular(name); });
+    if (styles.empty() || styles.front().empty())
+        return false;
+    // An optical size before the style ("12 Regular") leaves it regular.
+    const std::string& style = styles.front();
+    const size_t words = style.find_first_not_of("0123456789 ");
+    return StyleIsRegular(words == std::string::npos || words == 0 ? style : style.substr(words));
 }
 
 std::string LOFontFamily::GetFacePostscriptName(int32_t index) const
@@ -240,20 +244,24 @@ int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* sty
     }
     else
     {
+        // A family fontconfig has no face of for the style (a face of the
+        // vault is not active yet) is named by the library's face.
         const std::string hostStyle = style != nullptr ? *style : std::string();
-        // The face fontconfig has under that style, else the library's own.
-        std::string real = hostStyle.empty() ? std::string() : family->GetFacePostscriptName(hostStyle, true);
-        if (real.empty() && resolver != nullptr)
+        bool fontconfigHasIt = false;
+        if (!hostStyle.empty())
+            fontconfigHasIt = !family->GetFacePostscriptName(hostStyle, true).empty();
+        else
+            for (int32_t index = 0; index < family->GetNumFaces() && !fontconfigHasIt; ++index)
+                fontconfigHasIt = family->IsFaceRegular(index);
+        const std::string library = !fontconfigHasIt && resolver != nullptr
+                                        ? resolver->ResolveFamilyAndStyle(family->GetFamilyName(), hostStyle)
+                                        : std::string();
+        if (!library.empty())
         {
-            real = resolver->ResolveFamilyAndStyle(family->GetFamilyName(), hostStyle);
-            if (!real.empty())
-                PLUGIN_TRACE(0, "      ...the library names \"%s\" / \"%s\" \"%s\"", family->GetFamilyName().c_str(),
-                             hostStyle.c_str(), real.c_str());
-        }
-        if (!real.empty())
-        {
-            if (AddFontNameToArray(real, usedFontsArray, nameIndex))
+            if (AddFontNameToArray(library, usedFontsArray, nameIndex))
                 ++count;
+            PLUGIN_TRACE(0, "      ...the library names \"%s\" / \"%s\" \"%s\"", family->GetFamilyName().c_str(),
+                         hostStyle.c_str(), library.c_str());
             PLUGIN_TRACE(-1, "%s() returning %d", "AddToUsedFontsPSNames", static_cast<int>(count));
             return count;
         }

@@ -49,8 +49,8 @@ public:
     int32_t GetNumFaces() const { return static_cast<int32_t>(mFaces.size()); }
     // Empty for an index out of range.
     std::string GetFaceStyleName(int32_t index) const;
-    // Whether one of the face's style names is a regular one; false for an
-    // index out of range.
+    // Whether the face's style is a regular one, an optical size before it
+    // ("12 Regular") allowed; false for an index out of range.
     bool IsFaceRegular(int32_t index) const;
     std::string GetFacePostscriptName(int32_t index) const;
     // The PostScript name of the face of that style: a face whose style name
