@@ -9,6 +9,7 @@
 #include "CPFInterface.h"
 #include "CoreErrorCodes.h"
 #include "DocumentFontActivation.h"
+#include "DocumentFontSequence.h"
 #include "FontActivationTracker.h"
 #include "FontManagerInterface.h"
 #include "FontParser.h"
@@ -254,50 +255,18 @@ OneTrackedDocument* FindPendingDocument(const std::string& path)
 int32_t ActivateFonts(CFArrayRef fonts, OneTrackedDocument* document, CFMutableArrayRef activated)
 {
     CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
-    FontManagerInterface* manager = FontManagerInterface::GetFontManager();
-    FontActivationTracker* tracker = TressoryGlobals::GetSharedFontActivationTracker();
-    if (cpf == nullptr || manager == nullptr || tracker == nullptr || fonts == nullptr || document == nullptr ||
+    if (cpf == nullptr || FontManagerInterface::GetFontManager() == nullptr ||
+        TressoryGlobals::GetSharedFontActivationTracker() == nullptr || fonts == nullptr || document == nullptr ||
         CFArrayGetCount(fonts) == 0 || !FontManagerInterface::AutoActivationIsReady())
         return 0;
-    CFMutableArrayRef all = NewArray();
-    AppendAll(fonts, all);
-    CFMutableArrayRef matched = NewArray();
-    CFMutableArrayRef problems = NewArray();
-    CommonFunctionality::RemoveFontsThatHaveNoPossibleReplacement(all);
-    (void)GlyphSealSupport::ProcessDocumentFontsForAutoActivation(
-        all, &matched, &problems, cpf->GetEnabledGlyphSeal(), cpf->GetPickBestMatch(),
-        FontManagerInterface::GetCurrentWorkgroupID(), nullptr);
-    document->SetUnresolvedFonts(CFArrayGetCount(problems) > 0 ? problems : nullptr);
-    int32_t count = 0;
-    if (CFArrayGetCount(matched) == 0)
-        document->SetCanExportFontsForDocument(false);
-    else
-    {
-        CFMutableArrayRef library = GlyphSealSupport::CreateFontArrayFromFontMatchArray(matched);
-        document->SetCanExportFontsForDocument(manager->CanExportFromWorkgroup(library));
-        if (library != nullptr)
-            CFRelease(library);
-        CFMutableArrayRef opened = NewArray();
-        CFMutableArrayRef nonCompliant = NewArray();
-        (void)tracker->OpenFontsForIdentifier(matched, document->GetIdentifier(), false, opened, nonCompliant);
-        if (CFArrayGetCount(nonCompliant) > 0)
-        {
-            document->SetNoncompliantFonts(nonCompliant);
-            cpf->ShowRestrictedFonts(nonCompliant);
-        }
-        else
-        {
-            count = static_cast<int32_t>(CFArrayGetCount(opened));
-            if (activated != nullptr)
-                AppendAll(opened, activated);
-        }
-        CFRelease(opened);
-        CFRelease(nonCompliant);
-    }
-    CFRelease(problems);
-    CFRelease(matched);
-    CFRelease(all);
-    return count;
+    SDocumentFontSequence how;
+    how.identifier = document->GetIdentifier();
+    how.document = document;
+    how.useGlyphSeal = cpf->GetEnabledGlyphSeal();
+    how.pickBestMatch = cpf->GetPickBestMatch();
+    how.showRestrictedFonts = true;
+    how.activated = activated;
+    return static_cast<int32_t>(OpenDocumentFonts(fonts, how).activated);
 }
 
 void CloseDocument(OneTrackedDocument* document)
