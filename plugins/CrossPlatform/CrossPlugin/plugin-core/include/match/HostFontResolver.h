@@ -21,7 +21,9 @@
 //     weight, then width, in fontconfig's matching order. Style words are
 //     read as fontconfig reads them; "12 Regular", "Book", "Roman" and an
 //     optical size number ask for the regular face, and the size number
-//     then prefers the face of that size.
+//     then prefers the face of that size; then a library's face over a
+//     system font's; then, the host naming no size, the size nearest to 12
+//     points, body text's.
 // A family name the library lacks is retried with its last words taken as
 // style words (a description "EB Garamond Italic" is the family "EB
 // Garamond", style "Italic"). Nothing found gives an empty name: the caller
@@ -42,6 +44,8 @@ struct SLibraryFace
     std::string postScriptName;
     std::string family;
     std::string fullName;
+    // A face of the system's fonts rather than of a library.
+    bool isSystem = false;
 };
 
 class LibraryFaceSource

@@ -33,6 +33,7 @@ std::vector<SLibraryFace> NamedFaces(const std::string& name, TypeOfFontName kin
             face.postScriptName = GlyphSealSupport::GetStringValue(info.fontInfo, kGM_PostScriptNameKey);
             face.family = GlyphSealSupport::GetStringValue(info.fontInfo, kGM_FamilyKey);
             face.fullName = GlyphSealSupport::GetStringValue(info.fontInfo, kGM_FullNameKey);
+            face.isSystem = GlyphSealSupport::KeyValueIs(info.fontInfo, kGM_IsSystemKey, CFSTR("1"));
             if (!face.postScriptName.empty())
                 faces.push_back(std::move(face));
         }

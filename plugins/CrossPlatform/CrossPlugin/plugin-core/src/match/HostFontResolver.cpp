@@ -7,6 +7,9 @@
 namespace
 {
 const char* const kBlanks = " \t\r\n\f\v";
+// The point size optical sizes are drawn for when the host names none:
+// body text's.
+constexpr long kTextSize = 12;
 
 std::string Trim(const std::string& text)
 {
@@ -340,11 +343,12 @@ std::string HostFontResolver::ResolveSplit(const std::string& family, const std:
                 return face.postScriptName;
     }
     // The nearest face: slant, then weight, then width; then the face of the
-    // optical size the style names; then the first in the source's order
-    // (the library's own faces before the system's).
+    // optical size the style names; then a library's face before a system
+    // font's; then, no size named, the size nearest to text's; then the
+    // first in the source's order.
     const std::vector<long> sizes = NumbersIn(style);
     const SLibraryFace* best = nullptr;
-    std::tuple<int, int, int, int> bestScore;
+    std::tuple<int, int, int, int, bool, long> bestScore;
     for (const SLibraryFace& face : faces)
     {
         const STraits traits = TraitsOfStyle(StyleOfFace(face));
@@ -353,9 +357,11 @@ std::string HostFontResolver::ResolveSplit(const std::string& family, const std:
         for (long size : sizes)
             if (std::find(own.begin(), own.end(), size) == own.end())
                 ++missingSizes;
-        const std::tuple<int, int, int, int> score(std::abs(traits.slant - wanted.slant),
-                                                   std::abs(traits.weight - wanted.weight),
-                                                   std::abs(traits.width - wanted.width), missingSizes);
+        const long ownSize = own.empty() ? kTextSize : own.front();
+        const std::tuple<int, int, int, int, bool, long> score(
+            std::abs(traits.slant - wanted.slant), std::abs(traits.weight - wanted.weight),
+            std::abs(traits.width - wanted.width), missingSizes, face.isSystem,
+            sizes.empty() ? std::abs(ownSize - kTextSize) : 0);
         if (best == nullptr || score < bestScore)
         {
             best = &face;
