@@ -24,10 +24,10 @@
 //     then prefers the face of that size; then a library's face over a
 //     system font's; then, the host naming no size, the size nearest to 12
 //     points, body text's.
-// A family name the library lacks is retried with its last words taken as
-// style words (a description "EB Garamond Italic" is the family "EB
-// Garamond", style "Italic"). Nothing found gives an empty name: the caller
-// keeps its own name for the font.
+// A family name the library lacks is retried with its last words (up to
+// five) taken as style words (a description "EB Garamond Italic" is the
+// family "EB Garamond", style "Italic"). Nothing found gives an empty
+// name: the caller keeps its own name for the font.
 //
 // The faces come from a LibraryFaceSource (AgentLibraryFaces.h: the agent's
 // database, so the faces need not be active); the resolver keeps each

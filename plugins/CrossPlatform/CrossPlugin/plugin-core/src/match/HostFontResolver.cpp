@@ -10,6 +10,9 @@ const char* const kBlanks = " \t\r\n\f\v";
 // The point size optical sizes are drawn for when the host names none:
 // body text's.
 constexpr long kTextSize = 12;
+// Style words a description puts after its family ("10 Bold Condensed
+// Italic"); more are not tried, each try costing a family look-up.
+constexpr int kMaxStyleWords = 5;
 
 std::string Trim(const std::string& text)
 {
@@ -291,14 +294,14 @@ std::string HostFontResolver::Resolve(const std::string& family, const std::stri
     std::string head = family;
     std::string tail = style;
     const bool fromStyle = !style.empty();
-    for (;;)
+    for (int moved = 0;; ++moved)
     {
         const STraits wanted = fromStyle && tail == style ? given : TraitsOfStyle(tail);
         const std::string found = ResolveSplit(head, tail, wanted);
         if (!found.empty())
             return found;
         const std::size_t blank = head.find_last_of(kBlanks);
-        if (blank == std::string::npos)
+        if (blank == std::string::npos || moved == kMaxStyleWords)
             return std::string();
         tail = Trim(head.substr(blank + 1) + " " + tail);
         head = Trim(head.substr(0, blank));
