@@ -31,7 +31,14 @@ bool HasAllWorkgroups(const std::vector<TUInt32>& workgroupIDs)
     return false;
 }
 
-// The seventeen columns of a font record read from one row, by key.
+// The full name is no export of its own: the hosts' name resolution reads
+// it from the record.
+void GetFullNameColumnIDForRecord(char* buffer, unsigned long bufferSize)
+{
+    CopyColumnID(buffer, bufferSize, GOrchidraColumnID::GetFullNameColumnName());
+}
+
+// The eighteen columns of a font record read from one row, by key.
 struct SFontRecordColumn
 {
     const char* key;
@@ -48,6 +55,7 @@ const SFontRecordColumn kFontRecordColumns[] = {
     {"Version", GetFontVersionColumnID},
     {"PostScriptName", GetPostscriptNameColumnID},
     {"Family", GetFamilyNameColumnID},
+    {"FullName", GetFullNameColumnIDForRecord},
     {"AssignedFamilyID", GetFamilyGroupIDColumnID},
     {"AssignedFamilyName", GetFamilyGroupNameColumnID},
     {"ActivationStatus", GetActivationStateColumnID},

@@ -183,8 +183,8 @@ TEST(PluginSessionTest, StartsUpLooksUpAndDescribesFontsAgainstTheStandInAgent)
     EXPECT_EQ(session.Line("family"), "PlugFamily 0 3 1001 1002 1003");
     const std::vector<std::string> infos = session.All("info");
     ASSERT_EQ(infos.size(), 2u);
-    EXPECT_EQ(infos[0], "0 1001 keys=19 PostScriptName=PlugTest-Regular Family=PlugFamily IsSystem=0 IsVault=0 "
-                        "OutlineFileSize=0");
+    EXPECT_EQ(infos[0], "0 1001 keys=20 PostScriptName=PlugTest-Regular Family=PlugFamily FullName=F IsSystem=0 "
+                        "IsVault=0 OutlineFileSize=0");
     EXPECT_EQ(infos[1], "117440512 0") << "no such font: kNotFound and no record";
     EXPECT_EQ(session.Line("stop"), "0 0 0");
 }

@@ -149,6 +149,7 @@ static void Info(CorvantaPluginFacadeRef facade, const char* id)
         printf(" keys=%ld", (long)CFDictionaryGetCount(record));
         PrintString(record, "PostScriptName");
         PrintString(record, "Family");
+        PrintString(record, "FullName");
         PrintString(record, "IsSystem");
         PrintString(record, "IsVault");
         PrintString(record, "OutlineFileSize");

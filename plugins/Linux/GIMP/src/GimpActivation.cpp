@@ -5,15 +5,20 @@
 
 #include <vector>
 
+#include "AgentLibraryFaces.h"
 #include "CPFInterface.h"
 #include "CoreErrorCodes.h"
 #include "DocumentFontActivation.h"
+#include "DocumentFontSequence.h"
 #include "FontActivationTracker.h"
 #include "FontManagerInterface.h"
 #include "FontParser.h"
 #include "GlyphSealSupport.h"
 #include "GlyphsealXMP.h"
+#include "GimpSvgFonts.h"
+#include "GimpXcfRecord.h"
 #include "GlyphsealXMPNamespace.h"
+#include "HostFontResolver.h"
 #include "NonXMPFontScan.h"
 #include "OneTrackedDocument.h"
 #include "ParserRecords.h"
@@ -71,6 +76,58 @@ void ReadNonXMPFontDataFromFile(const std::string& path, CFMutableArrayRef recor
 {
     std::vector<std::string> names;
     NonXMPFontScan::GetFontNamesFromNonXMPSectionOfAdobeDocument(path, names);
+    AppendNamesAsRecords(names, records);
+}
+
+// The record the extension attached to an XCF image (XCF has no XMP), read
+// from the file: a new array, or null without one.
+CFMutableArrayRef ReadXcfRecord(const std::string& path)
+{
+    const std::string text = GimpXcfRecord::ReadImageParasite(path, kRecordParasite);
+    if (text.empty())
+        return nullptr;
+    CFDataRef data =
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size()));
+    if (data == nullptr)
+        return nullptr;
+    CFPropertyListRef list = CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListMutableContainers, nullptr);
+    CFRelease(data);
+    CFMutableArrayRef records = nullptr;
+    if (list != nullptr && CFGetTypeID(list) == CFArrayGetTypeID())
+    {
+        records = NewArray();
+        // Only records that name a face count; anything else in the text is skipped.
+        for (CFIndex i = 0; i < CFArrayGetCount(static_cast<CFArrayRef>(list)); ++i)
+        {
+            CFTypeRef value = CFArrayGetValueAtIndex(static_cast<CFArrayRef>(list), i);
+            if (value != nullptr && CFGetTypeID(value) == CFDictionaryGetTypeID() &&
+                GlyphSealSupport::GetString(static_cast<CFDictionaryRef>(value), kGM_PostScriptNameKey) != nullptr)
+                CFArrayAppendValue(records, value);
+        }
+    }
+    if (list != nullptr)
+        CFRelease(list);
+    return records;
+}
+
+// The fonts a plain SVG's text asks for by family and properties, as the
+// library names them; a font the library lacks keeps the name its first
+// family would conventionally have, to be reported missing.
+void ReadSvgTextFonts(const std::string& path, CFMutableArrayRef records)
+{
+    const FontLookupPass pass;
+    AgentLibraryFaces libraryFaces(FontManagerInterface::GetCurrentWorkgroupID());
+    HostFontResolver resolver(libraryFaces);
+    std::vector<std::string> names;
+    for (const GimpSvgFonts::SSvgFont& font : GimpSvgFonts::ReadTextFonts(path))
+    {
+        std::string name = resolver.ResolveCss(font.families, font.weight, font.style, font.stretch);
+        OutputIndentedAndFormattedString(0, "SVG text font '%s' weight '%s' style '%s' stretch '%s': '%s'",
+                                         font.families.c_str(), font.weight.c_str(), font.style.c_str(),
+                                         font.stretch.c_str(), name.c_str());
+        if (!name.empty())
+            names.push_back(name);
+    }
     AppendNamesAsRecords(names, records);
 }
 
@@ -154,8 +211,14 @@ CFMutableArrayRef CreateFileFontRecords(const std::string& path)
     CFMutableArrayRef fonts = NewArray();
     CFMutableArrayRef adobe = NewArray();
     CFMutableArrayRef slug = nullptr;
-    (void)ReadAdobeXMPFontDataFromFile(path, adobe);
-    (void)ReadXMPGlyphSealSlugFromFile(path, &slug);
+    if (NonXMPFontScan::FileExtensionIs(path, "xcf"))
+        slug = ReadXcfRecord(path);
+    else
+        (void)ReadAdobeXMPFontDataFromFile(path, adobe);
+    if (slug == nullptr)
+        (void)ReadXMPGlyphSealSlugFromFile(path, &slug);
+    if (NonXMPFontScan::FileExtensionIs(path, "svg"))
+        ReadSvgTextFonts(path, adobe);
     if (slug == nullptr || CFArrayGetCount(slug) == 0)
         ReadNonXMPFontDataFromFile(path, adobe);
     MergeByPostScriptName(slug, fonts);
@@ -192,50 +255,18 @@ OneTrackedDocument* FindPendingDocument(const std::string& path)
 int32_t ActivateFonts(CFArrayRef fonts, OneTrackedDocument* document, CFMutableArrayRef activated)
 {
     CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
-    FontManagerInterface* manager = FontManagerInterface::GetFontManager();
-    FontActivationTracker* tracker = TressoryGlobals::GetSharedFontActivationTracker();
-    if (cpf == nullptr || manager == nullptr || tracker == nullptr || fonts == nullptr || document == nullptr ||
+    if (cpf == nullptr || FontManagerInterface::GetFontManager() == nullptr ||
+        TressoryGlobals::GetSharedFontActivationTracker() == nullptr || fonts == nullptr || document == nullptr ||
         CFArrayGetCount(fonts) == 0 || !FontManagerInterface::AutoActivationIsReady())
         return 0;
-    CFMutableArrayRef all = NewArray();
-    AppendAll(fonts, all);
-    CFMutableArrayRef matched = NewArray();
-    CFMutableArrayRef problems = NewArray();
-    CommonFunctionality::RemoveFontsThatHaveNoPossibleReplacement(all);
-    (void)GlyphSealSupport::ProcessDocumentFontsForAutoActivation(
-        all, &matched, &problems, cpf->GetEnabledGlyphSeal(), cpf->GetPickBestMatch(),
-        FontManagerInterface::GetCurrentWorkgroupID(), nullptr);
-    document->SetUnresolvedFonts(CFArrayGetCount(problems) > 0 ? problems : nullptr);
-    int32_t count = 0;
-    if (CFArrayGetCount(matched) == 0)
-        document->SetCanExportFontsForDocument(false);
-    else
-    {
-        CFMutableArrayRef library = GlyphSealSupport::CreateFontArrayFromFontMatchArray(matched);
-        document->SetCanExportFontsForDocument(manager->CanExportFromWorkgroup(library));
-        if (library != nullptr)
-            CFRelease(library);
-        CFMutableArrayRef opened = NewArray();
-        CFMutableArrayRef nonCompliant = NewArray();
-        (void)tracker->OpenFontsForIdentifier(matched, document->GetIdentifier(), false, opened, nonCompliant);
-        if (CFArrayGetCount(nonCompliant) > 0)
-        {
-            document->SetNoncompliantFonts(nonCompliant);
-            cpf->ShowRestrictedFonts(nonCompliant);
-        }
-        else
-        {
-            count = static_cast<int32_t>(CFArrayGetCount(opened));
-            if (activated != nullptr)
-                AppendAll(opened, activated);
-        }
-        CFRelease(opened);
-        CFRelease(nonCompliant);
-    }
-    CFRelease(problems);
-    CFRelease(matched);
-    CFRelease(all);
-    return count;
+    SDocumentFontSequence how;
+    how.identifier = document->GetIdentifier();
+    how.document = document;
+    how.useGlyphSeal = cpf->GetEnabledGlyphSeal();
+    how.pickBestMatch = cpf->GetPickBestMatch();
+    how.showRestrictedFonts = true;
+    how.activated = activated;
+    return static_cast<int32_t>(OpenDocumentFonts(fonts, how).activated);
 }
 
 void CloseDocument(OneTrackedDocument* document)

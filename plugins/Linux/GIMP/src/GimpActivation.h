@@ -18,8 +18,13 @@ class OneTrackedDocument;
 
 namespace GimpActivation
 {
-// The fonts the file names (its XMP font list and identification record,
-// the names in its body when it has no record, the files it places and
+// The persistent image parasite that carries an XCF file's identification
+// record: XCF has no XMP packet.
+inline constexpr const char* kRecordParasite = "corvanta-glyphseal";
+
+// The fonts the file names (its XMP font list and identification record, an
+// XCF file's record parasite, the library faces a plain SVG's text asks
+// for, the names in its body when it has no record, the files it places and
 // their parsers' fonts); a new array the caller releases.
 CFMutableArrayRef CreateFileFontRecords(const std::string& path);
 // Tracks a new document under path with a new identifier and handle; the

@@ -30,6 +30,9 @@ struct SFileHandler
 };
 
 const SFileHandler kLoaders[] = {
+    // GIMP's own files carry the extension's record as a parasite, read
+    // before GIMP renders their text layers.
+    {"file-corvanta-xcf-load", "xcf", "", "0,string,gimp\\040xcf\\040", "image/x-xcf", "xcf:gimp-xcf-load"},
     {"file-corvanta-svg-load", "svg", "", "", "image/svg+xml", "svg:file-svg-load"},
     {"file-corvanta-pdf-load", "pdf", "", "0,string,%PDF-", "application/pdf", "pdf:file-pdf-load"},
     {"file-corvanta-ps-load", "ps,eps", "", "0,string,%!,0,long,0xc5d0d3c6", "application/postscript",

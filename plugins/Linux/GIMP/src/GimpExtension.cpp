@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "AgentLibraryFaces.h"
 #include "CPFInterface.h"
 #include "CommonFunctionality.h"
 #include "DocumentFontActivation.h"
@@ -22,6 +23,7 @@
 #include "GimpLibraryMenu.h"
 #include "GimpTextFonts.h"
 #include "GlyphSealSupport.h"
+#include "HostFontResolver.h"
 #include "NonXMPFontScan.h"
 #include "OneTrackedDocument.h"
 #include "PanelManager.h"
@@ -42,9 +44,7 @@ namespace
 {
 const char* const kBundleIdentifier = "com.corvanta.AutoActivationPlugin.GIMP210";
 const char* const kMenuPath = "<Image>/Filters/Corvanta";
-// The persistent image parasite that carries an XCF file's identification
-// record: XCF has no XMP packet.
-const char* const kRecordParasite = "corvanta-glyphseal";
+using GimpActivation::kRecordParasite;
 // How long GIMP may take to list the fonts an activation added.
 const auto kVisibilityWait = std::chrono::seconds(10);
 const auto kPollPeriod = std::chrono::milliseconds(1000);
@@ -174,10 +174,14 @@ std::set<std::string> PostScriptNamesOf(const std::vector<std::string>& descript
 {
     // Faces activated since the last look are to be named by their own names.
     BringFontsUpToDate();
+    // Faces of the vault are not active yet: the library names them.
+    const FontLookupPass pass;
+    AgentLibraryFaces libraryFaces(FontManagerInterface::GetCurrentWorkgroupID());
+    HostFontResolver resolver(libraryFaces);
     std::set<std::string> names;
     for (const std::string& description : descriptions)
     {
-        const std::string name = GimpTextFonts::PostScriptNameForFontDescription(description);
+        const std::string name = GimpTextFonts::PostScriptNameForFontDescription(description, &resolver);
         if (!name.empty())
             names.insert(name);
     }

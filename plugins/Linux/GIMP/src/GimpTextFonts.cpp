@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "HostFontResolver.h"
+
 namespace GimpTextFonts
 {
 namespace
@@ -95,14 +97,17 @@ bool HasFamily(FcPattern* pattern, const char* family)
 }
 
 // The face fontconfig picks for the family and style, when it is a face of
-// that family and not a substitute.
-std::string MatchedPostScriptName(const char* family, PangoFontDescription* description)
+// that family and not a substitute; *exact tells whether its slant and
+// weight are the ones asked for (a family only partly active gives its
+// nearest active face).
+std::string MatchedPostScriptName(const char* family, PangoFontDescription* description, bool* exact)
 {
+    const int weight = FcWeightFromOpenType(static_cast<int>(pango_font_description_get_weight(description)));
+    const int slant = FcSlantOf(pango_font_description_get_style(description));
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcPatternAddInteger(pattern, FC_WEIGHT,
-                        FcWeightFromOpenType(static_cast<int>(pango_font_description_get_weight(description))));
-    FcPatternAddInteger(pattern, FC_SLANT, FcSlantOf(pango_font_description_get_style(description)));
+    FcPatternAddInteger(pattern, FC_WEIGHT, weight);
+    FcPatternAddInteger(pattern, FC_SLANT, slant);
     FcPatternAddInteger(pattern, FC_WIDTH, FcWidthOf(pango_font_description_get_stretch(description)));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
@@ -110,9 +115,17 @@ std::string MatchedPostScriptName(const char* family, PangoFontDescription* desc
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     std::string name;
     FcChar8* value = nullptr;
+    *exact = false;
     if (match != nullptr && HasFamily(match, family) &&
         FcPatternGetString(match, FC_POSTSCRIPT_NAME, 0, &value) == FcResultMatch)
+    {
         name = reinterpret_cast<const char*>(value);
+        int matchedWeight = -1;
+        int matchedSlant = -1;
+        *exact = FcPatternGetInteger(match, FC_WEIGHT, 0, &matchedWeight) == FcResultMatch &&
+                 FcPatternGetInteger(match, FC_SLANT, 0, &matchedSlant) == FcResultMatch &&
+                 matchedWeight == weight && matchedSlant == slant;
+    }
     if (match != nullptr)
         FcPatternDestroy(match);
     FcPatternDestroy(pattern);
@@ -148,7 +161,7 @@ std::vector<std::string> FontDescriptionsFromMarkup(const std::string& markup)
     return descriptions;
 }
 
-std::string PostScriptNameForFontDescription(const std::string& text)
+std::string PostScriptNameForFontDescription(const std::string& text, HostFontResolver* resolver)
 {
     if (text.empty())
         return std::string();
@@ -162,7 +175,12 @@ std::string PostScriptNameForFontDescription(const std::string& text)
         // The first family of a list is the one the layer asks for.
         std::string family = families;
         family = family.substr(0, family.find(','));
-        name = MatchedPostScriptName(family.c_str(), description);
+        bool exact = false;
+        name = MatchedPostScriptName(family.c_str(), description, &exact);
+        // Not the face asked for: the library's face of that style, when it has one.
+        const std::string library = !exact && resolver != nullptr ? resolver->ResolveDescription(text) : std::string();
+        if (!library.empty())
+            name = library;
         if (name.empty())
             name = ConventionalName(family, StyleWords(description));
     }

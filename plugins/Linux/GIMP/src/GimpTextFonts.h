@@ -5,7 +5,8 @@
 // Oblique": a family and style words), once for the layer and again in the
 // font spans of its markup. The family and style are matched against
 // fontconfig's faces; a family fontconfig does not have (a font the user
-// still has to activate) gets the name PostScript convention gives it: the
+// still has to activate) is looked for in the library, and one the library
+// lacks too gets the name PostScript convention gives it: the
 // family without blanks, then "-" and the style words when there are any
 // ("Corvanta Gimp Sans Bold" -> "CorvantaGimpSans-Bold").
 //
@@ -16,13 +17,17 @@
 #include <string>
 #include <vector>
 
+class HostFontResolver;
+
 namespace GimpTextFonts
 {
 // The font descriptions of the spans of a text layer's markup ("font",
 // "font_desc" and "face" attributes of <span> elements), in order; XML
 // entities in them decoded.
 std::vector<std::string> FontDescriptionsFromMarkup(const std::string& markup);
-// The PostScript name for a Pango font description; empty for an empty or
+// The PostScript name for a Pango font description: fontconfig's face,
+// else the library face the resolver finds (given one: a face of the vault
+// is not active yet), else the conventional name; empty for an empty or
 // unreadable description.
-std::string PostScriptNameForFontDescription(const std::string& description);
+std::string PostScriptNameForFontDescription(const std::string& description, HostFontResolver* resolver = nullptr);
 }  // namespace GimpTextFonts

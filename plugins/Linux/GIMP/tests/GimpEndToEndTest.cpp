@@ -9,12 +9,14 @@
 #include <sys/file.h>
 
 #include <algorithm>
+#include <iostream>
 #include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "FmProcessFiles.h"
+#include "FmRealNamedFaces.h"
 #include "GimpSession.h"
 #include "GimpTestAgent.h"
 #include "GlyphSealSupport.h"
@@ -34,6 +36,12 @@ protected:
         ASSERT_GE(mLock, 0);
         ASSERT_EQ(::flock(mLock, LOCK_EX), 0);
         mFolder = FmTestMakeTempFolder("gimp");
+        // The agent, GIMP and this process see the library's copies of the
+        // real faces only, as a user who never installed them would.
+        for (const SFmRealNamedFace& face : FmRealNamedFaces())
+            mRealFaceFiles.push_back(face.path);
+        mSandboxFonts = std::getenv("FONTCONFIG_FILE") != nullptr ? std::getenv("FONTCONFIG_FILE") : "";
+        HideSystemCopies(mFolder, mRealFaceFiles);
         ASSERT_TRUE(mAgent.Start(mFolder)) << mAgent.Why();
         ASSERT_FALSE(FaceIsActive(kSvgFace));
         mPluginFolder = GimpTestAgent::PluginFolder();
@@ -42,6 +50,8 @@ protected:
     void TearDown() override
     {
         mAgent.Stop();
+        if (!mSandboxFonts.empty())
+            ::setenv("FONTCONFIG_FILE", mSandboxFonts.c_str(), 1);
         if (mLock >= 0)
             ::close(mLock);
     }
@@ -50,6 +60,8 @@ protected:
     GimpTestAgent mAgent;
     std::string mFolder;
     std::string mPluginFolder;
+    std::vector<std::string> mRealFaceFiles;
+    std::string mSandboxFonts;
 };
 }  // namespace
 
@@ -483,4 +495,88 @@ TEST_F(GimpEndToEndTest, ACrashOfTheResidentExtensionWritesOneReport)
         << report;
     EXPECT_NE(report.find("Thread 0 Crashed:"), std::string::npos);
     (void)gimp.Quit();
+}
+
+namespace
+{
+// A plain SVG as most programs write it: its text names families and
+// properties, no PostScript name.
+std::string PlainSvg(const std::string& serif, const std::string& bold)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"240\" "
+           "height=\"120\" viewBox=\"0 0 240 120\"><rect width=\"240\" height=\"120\" fill=\"white\"/>"
+           "<g font-size=\"40\" fill=\"black\"><text x=\"8\" y=\"48\" font-family=\"" +
+           serif + "\">Glyph</text><text x=\"8\" y=\"104\" style=\"font-family:'" + bold +
+           "', serif;font-weight:bold\">Glyph</text></g></svg>\n";
+}
+}  // namespace
+
+// Real faces whose PostScript names are not their families without blanks:
+// a plain SVG's text, text layers named by font descriptions, and the XCF
+// the extension recorded them in, reopened with the faces inactive.
+TEST_F(GimpEndToEndTest, RealFacesOfSvgTextTextLayersAndSavedXcfsAreActivatedByTheirOwnNames)
+{
+    ASSERT_TRUE(mAgent.AddFaces(mRealFaceFiles));
+    ASSERT_TRUE(mAgent.WritePreferences(true));
+    for (const char* face : {"EBGaramond12-Regular", "LMRoman10-Bold", "EBGaramond12-Italic", "InterDisplay-Bold"})
+        ASSERT_FALSE(FaceIsActive(face)) << face << " starts inactive";
+    const std::string svg = mFolder + "/plain.svg";
+    const std::string absent = mFolder + "/absent.svg";
+    const std::string xcf = mFolder + "/real.xcf";
+    Write(svg, PlainSvg("EB Garamond", "Latin Modern Roman"));
+    Write(absent, PlainSvg("Corvanta Absent Family", "Corvanta Absent Family"));
+    GimpSession gimp(mPluginFolder);
+    ASSERT_TRUE(gimp.Started());
+    auto png = [&](const std::string& name) { return mFolder + "/" + name + ".png"; };
+    auto saveAs = [&](const std::string& image, const std::string& name)
+    {
+        return "(let ((d (car (gimp-image-merge-visible-layers " + image +
+               " CLIP-TO-IMAGE)))) (file-png-save2 RUN-NONINTERACTIVE " + image + " d \"" + png(name) + "\" \"" +
+               png(name) + "\" 0 9 0 0 0 0 0 0 0))";
+    };
+
+    // The SVG's faces are active before GIMP's loader renders it.
+    (void)gimp.Eval("(define ours (car (gimp-file-load RUN-NONINTERACTIVE \"" + svg + "\" \"" + svg + "\"))) " +
+                    saveAs("ours", "ours"));
+    EXPECT_TRUE(FaceIsActive("EBGaramond12-Regular")) << gimp.Transcript();
+    EXPECT_TRUE(FaceIsActive("LMRoman10-Bold")) << gimp.Transcript();
+    (void)gimp.Eval("(define own (car (file-svg-load RUN-NONINTERACTIVE \"" + svg + "\" \"" + svg + "\" 90 0 0 0))) " +
+                    saveAs("own", "own") + " (define gone (car (file-svg-load RUN-NONINTERACTIVE \"" + absent +
+                    "\" \"" + absent + "\" 90 0 0 0))) " + saveAs("gone", "absent"));
+
+    // Text layers named as GIMP names fonts: family and style words.
+    const auto made = gimp.Eval(
+        "(define text (car (gimp-image-new 300 120 RGB))) (define text-bg (car (gimp-layer-new text 300 120 "
+        "RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL))) (gimp-image-insert-layer text text-bg 0 0) "
+        "(gimp-text-fontname text -1 4 4 \"Italic\" 0 TRUE 30 PIXELS \"EB Garamond Italic\") "
+        "(gimp-text-fontname text -1 4 60 \"Bold\" 0 TRUE 30 PIXELS \"Inter Display Bold\") "
+        "(corvanta-check-document-fonts RUN-NONINTERACTIVE text text-bg) "
+        "(gimp-xcf-save 0 text text-bg \"" +
+        xcf + "\" \"" + xcf + "\")");
+    EXPECT_TRUE(FaceIsActive("EBGaramond12-Italic")) << Said(made) << gimp.Transcript();
+    EXPECT_TRUE(FaceIsActive("InterDisplay-Bold")) << Said(made) << gimp.Transcript();
+    const std::string saved = Read(xcf);
+    for (const char* face : {"EBGaramond12-Italic", "InterDisplay-Bold"})
+        EXPECT_NE(saved.find(std::string("<string>") + face + "</string>"), std::string::npos)
+            << "the XCF's record names " << face;
+
+    // Closed, its faces go; reopened, the record brings them back before
+    // GIMP renders the layers.
+    (void)gimp.Eval(
+        "(gimp-image-delete text) (define other (car (gimp-image-new 10 10 RGB)))"
+        "(define other-bg (car (gimp-layer-new other 10 10 RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL)))"
+        "(gimp-image-insert-layer other other-bg 0 0)"
+        "(corvanta-check-document-fonts RUN-NONINTERACTIVE other other-bg)");
+    EXPECT_FALSE(FaceIsActive("EBGaramond12-Italic")) << "closing the image deactivated its faces";
+    (void)gimp.Eval("(define again (car (gimp-file-load RUN-NONINTERACTIVE \"" + xcf + "\" \"" + xcf + "\")))");
+    EXPECT_TRUE(FaceIsActive("EBGaramond12-Italic")) << "the reopened XCF's record\n" << gimp.Transcript();
+    EXPECT_TRUE(FaceIsActive("InterDisplay-Bold")) << gimp.Transcript();
+    EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+    if (HasFailure())
+        std::cout << Read(std::string(std::getenv("XDG_STATE_HOME")) + "/corvanta/logs/GIMP2.10.log");
+
+    const std::string ours = Read(png("ours"));
+    ASSERT_FALSE(ours.empty()) << gimp.Transcript();
+    EXPECT_EQ(ours, Read(png("own"))) << "our loader gives the image GIMP's gives with the faces active";
+    EXPECT_NE(ours, Read(png("absent"))) << "drawn with the library faces, not substitutes";
 }

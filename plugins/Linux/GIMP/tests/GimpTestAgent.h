@@ -114,6 +114,23 @@ inline std::string Svg(const std::string& family, bool withFontList)
            family + "\" font-size=\"44\" fill=\"black\">Glyph</text></svg>\n";
 }
 
+// Hides the system's own copies of the font files from fontconfig (this
+// process's and the programs it starts): the library's copies, once
+// activated, are then the only ones.
+inline void HideSystemCopies(const std::string& folder, const std::vector<std::string>& paths)
+{
+    std::string globs;
+    for (const std::string& path : paths)
+        globs += "<glob>" + path.substr(0, path.rfind('/')) + "/*</glob>";
+    const std::string conf = folder + "/hide-system-copies.conf";
+    Write(conf,
+          "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>"
+          "<cachedir prefix=\"xdg\">fontconfig</cachedir><include ignore_missing=\"yes\">/etc/fonts/fonts.conf"
+          "</include><selectfont><rejectfont>" +
+              globs + "</rejectfont></selectfont></fontconfig>\n");
+    ::setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+}
+
 // The lines GIMP said, or why not.
 inline std::string Said(const std::vector<std::string>& lines)
 {
@@ -197,6 +214,15 @@ public:
     int Fontctl(const std::string& arguments)
     {
         return Run("'" FM_FONTCTL_PATH "' -standalone " + arguments + " > /dev/null 2>&1");
+    }
+
+    // Adds the font files to the library; false when fontctl failed.
+    bool AddFaces(const std::vector<std::string>& paths)
+    {
+        std::string list;
+        for (const std::string& path : paths)
+            list += (list.empty() ? "" : ",") + path;
+        return Fontctl("-addFonts 'paths=" + list + "' targetworkgroupid=" + std::to_string(mLibrary)) == 0;
     }
 
     // Makes a library; its id, or -1.

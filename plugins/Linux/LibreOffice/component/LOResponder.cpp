@@ -6,12 +6,15 @@
 #include <chrono>
 #include <set>
 
+#include "AgentLibraryFaces.h"
 #include "CPFInterface.h"
+#include "DocumentFontSequence.h"
 #include "FontActivationTracker.h"
 #include "FontManagerInterface.h"
 #include "FontParser.h"
 #include "GlyphSealSupport.h"
 #include "GlyphsealXMP.h"
+#include "HostFontResolver.h"
 #include "NonXMPFontScan.h"
 #include "LOAdapter.h"
 #include "LODocumentModel.h"
@@ -260,12 +263,16 @@ CFMutableArrayRef DocumentElement::GetFontsInDocument(bool includeGraphicFonts)
         // Each name is looked for among those already added: an index
         // instead of a walk over the array.
         GlyphSealNameIndex names(fonts);
+        // Fonts of the vault are not active yet: the library names them.
+        const FontLookupPass pass;
+        AgentLibraryFaces libraryFaces(FontManagerInterface::GetCurrentWorkgroupID());
+        HostFontResolver resolver(libraryFaces);
         for (const LODocumentModel::SUsedFont& font : LODocumentModel::GetUsedFonts(model))
         {
             if (std::find(mUsedFamilies.begin(), mUsedFamilies.end(), font.family) == mUsedFamilies.end())
                 mUsedFamilies.push_back(font.family);
             const LOFontFamily family = snapshot.Family(font.family);
-            const int32_t added = AddToUsedFontsPSNames(&family, &font.style, fonts, &names);
+            const int32_t added = AddToUsedFontsPSNames(&family, &font.style, fonts, &names, &resolver);
             if (added == 0)
                 OutputIndentedAndFormattedString(0, "      *** Nothing added for family \"%s\", style \"%s\"",
                                                  font.family.c_str(), font.style.c_str());
@@ -523,54 +530,33 @@ void DocumentElement::ActivateFontList()
         }
         if (stored != nullptr)
             GlyphSealSupport::MergeFontsIntoFontsArray(&stored, fonts);
-        CFMutableArrayRef matched = NewArray();
-        CFMutableArrayRef problems = NewArray();
-        (void)GlyphSealSupport::ProcessDocumentFontsForAutoActivation(
-            fonts, &matched, &problems, glyphSeal, pickBestMatch, FontManagerInterface::GetCurrentWorkgroupID(),
-            binding);
-        (void)ProcessProblemFonts(problems);
-        GlyphSealSupport::MergeFontsIntoFontsArray(&problems, matched);
-        (void)ActivateMatchedFonts(matched, GetDocumentIdentifier(), true);
-        CFArrayRef libraryFonts = GlyphSealSupport::CreateFontArrayFromFontMatchArray(matched);
-        mCanExportFonts = fontManager->CanExportFromWorkgroup(libraryFonts);
+        SDocumentFontSequence how;
+        how.identifier = GetDocumentIdentifier();
+        how.useGlyphSeal = glyphSeal;
+        how.pickBestMatch = pickBestMatch;
+        how.dropHostInternalFonts = false;
+        how.lookupProgress = binding;
+        how.showActivationProgress = true;
+        how.resolveProblems = [this](CFMutableArrayRef problems) { (void)ProcessProblemFonts(problems); };
+        how.showRestrictedFonts = true;
+        how.activated = TRLibreOfficePluginGlobals::GetPendingActivatedFonts();
+        const SDocumentFontOutcome outcome = OpenDocumentFonts(fonts, how);
+        if (outcome.matched > 0)
+        {
+            // The pending deactivations the opening undid go; the host's
+            // font list follows at the next tick.
+            (void)TRLibreOfficePluginGlobals::RemoveConflictingPendingDeactivatedFonts();
+            TRLibreOfficePluginGlobals::RefreshFontStuff = true;
+            TRLibreOfficePluginGlobals::CheckHostFontAvailability = true;
+        }
+        mCanExportFonts = outcome.canExport;
         OutputIndentedAndFormattedString(0, "Setting 'can export' flag to %s", mCanExportFonts ? "true" : "false");
-        Release(libraryFonts);
-        Release(matched);
-        Release(problems);
     }
     Release(fonts);
     Release(stored);
     Release(linked);
     TRLibreOfficePluginGlobals::UpdateFontSystem();
     OutputIndentedAndFormattedString(-1, "Exiting DocumentElement::ActivateFontList");
-}
-
-int16_t DocumentElement::ActivateMatchedFonts(CFArrayRef matchedFonts, std::string documentIdentifier,
-                                              bool showProgress)
-{
-    FontActivationTracker* tracker = TressoryGlobals::GetSharedFontActivationTracker();
-    if (tracker == nullptr)
-        return -1;
-    if (matchedFonts == nullptr || CFArrayGetCount(matchedFonts) == 0)
-    {
-        OutputIndentedAndFormattedString(
-            0, "DocumentElement::ActivateMatchedFonts -- input array is NULL, no fonts to activate");
-        return 0;
-    }
-    OutputIndentedAndFormattedString(0, "DocumentElement::ActivateMatchedFonts -- Activating %d matched fonts",
-                                     static_cast<int>(CFArrayGetCount(matchedFonts)));
-    CFMutableArrayRef restricted = NewArray();
-    const int16_t result = static_cast<int16_t>(
-        tracker->OpenFontsForIdentifier(matchedFonts, documentIdentifier, showProgress,
-                                        TRLibreOfficePluginGlobals::GetPendingActivatedFonts(), restricted));
-    (void)TRLibreOfficePluginGlobals::RemoveConflictingPendingDeactivatedFonts();
-    if (restricted != nullptr && CFArrayGetCount(restricted) > 0)
-        if (CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface())
-            binding->ShowRestrictedFonts(restricted);
-    Release(restricted);
-    TRLibreOfficePluginGlobals::RefreshFontStuff = true;
-    TRLibreOfficePluginGlobals::CheckHostFontAvailability = true;
-    return result;
 }
 
 int16_t DocumentElement::ProcessProblemFonts(CFMutableArrayRef problemFonts)

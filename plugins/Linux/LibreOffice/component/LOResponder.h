@@ -75,7 +75,6 @@ public:
 
     // Activation.
     void ActivateFontList();
-    static int16_t ActivateMatchedFonts(CFArrayRef matchedFonts, std::string documentIdentifier, bool showProgress);
     int16_t ProcessProblemFonts(CFMutableArrayRef problemFonts);
     void FilterOutHostOnlyFonts(CFMutableArrayRef problemFonts);
     void HandleMissingFont(const std::string& familyName);

@@ -14,6 +14,7 @@
 
 #include "GFileIdentity.h"
 #include "GlyphSealSupport.h"
+#include "HostFontResolver.h"
 #include "PluginTraceLog.h"
 
 namespace
@@ -146,6 +147,19 @@ std::string LOFontFamily::GetFaceStyleName(int32_t index) const
     return mFaces[index].styles.front();
 }
 
+bool LOFontFamily::IsFaceRegular(int32_t index) const
+{
+    if (index < 0 || index >= GetNumFaces())
+        return false;
+    const std::vector<std::string>& styles = mFaces[index].styles;
+    if (styles.empty() || styles.front().empty())
+        return false;
+    // An optical size before the style ("12 Regular") leaves it regular.
+    const std::string& style = styles.front();
+    const size_t words = style.find_first_not_of("0123456789 ");
+    return StyleIsRegular(words == std::string::npos || words == 0 ? style : style.substr(words));
+}
+
 std::string LOFontFamily::GetFacePostscriptName(int32_t index) const
 {
     return index >= 0 && index < GetNumFaces() ? mFaces[index].postscriptName : std::string();
@@ -216,7 +230,7 @@ bool AddFontNameToArray(const std::string& name, CFMutableArrayRef usedFontsArra
 }
 
 int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* style, CFMutableArrayRef usedFontsArray,
-                              GlyphSealNameIndex* nameIndex)
+                              GlyphSealNameIndex* nameIndex, HostFontResolver* resolver)
 {
     PLUGIN_TRACE(1, "Entering %s()", "AddToUsedFontsPSNames");
     int32_t count = 0;
@@ -230,6 +244,27 @@ int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* sty
     }
     else
     {
+        // A family fontconfig has no face of for the style (a face of the
+        // vault is not active yet) is named by the library's face.
+        const std::string hostStyle = style != nullptr ? *style : std::string();
+        bool fontconfigHasIt = false;
+        if (!hostStyle.empty())
+            fontconfigHasIt = !family->GetFacePostscriptName(hostStyle, true).empty();
+        else
+            for (int32_t index = 0; index < family->GetNumFaces() && !fontconfigHasIt; ++index)
+                fontconfigHasIt = family->IsFaceRegular(index);
+        const std::string library = !fontconfigHasIt && resolver != nullptr
+                                        ? resolver->ResolveFamilyAndStyle(family->GetFamilyName(), hostStyle)
+                                        : std::string();
+        if (!library.empty())
+        {
+            if (AddFontNameToArray(library, usedFontsArray, nameIndex))
+                ++count;
+            PLUGIN_TRACE(0, "      ...the library names \"%s\" / \"%s\" \"%s\"", family->GetFamilyName().c_str(),
+                         hostStyle.c_str(), library.c_str());
+            PLUGIN_TRACE(-1, "%s() returning %d", "AddToUsedFontsPSNames", static_cast<int>(count));
+            return count;
+        }
         if (style != nullptr && !style->empty())
         {
             std::string name = family->GetFacePostscriptName(*style, true);
@@ -256,9 +291,11 @@ int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* sty
             const int32_t faces = family->GetNumFaces();
             for (int32_t index = 0; index < faces; ++index)
             {
-                const std::string faceStyle = family->GetFaceStyleName(index);
-                if (faceStyle.empty() || !StyleIsRegular(faceStyle))
+                // A face whose first style names its optical size ("12
+                // Regular") is regular by its other names.
+                if (!family->IsFaceRegular(index))
                     continue;
+                const std::string faceStyle = family->GetFaceStyleName(index);
                 const std::string name = family->GetFacePostscriptName(index);
                 const bool added = AddFontNameToArray(name, usedFontsArray, nameIndex);
                 PLUGIN_TRACE(0, "      ...%s \"%s\" (style \"\" ==> REGULAR style \"%s\", face index %d of %d)",

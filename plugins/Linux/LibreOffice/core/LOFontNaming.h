@@ -20,6 +20,7 @@
 #include "CoreFoundationLite.h"
 
 class GlyphSealNameIndex;
+class HostFontResolver;
 
 struct _FcConfig;
 
@@ -48,6 +49,9 @@ public:
     int32_t GetNumFaces() const { return static_cast<int32_t>(mFaces.size()); }
     // Empty for an index out of range.
     std::string GetFaceStyleName(int32_t index) const;
+    // Whether the face's style is a regular one, an optical size before it
+    // ("12 Regular") allowed; false for an index out of range.
+    bool IsFaceRegular(int32_t index) const;
     std::string GetFacePostscriptName(int32_t index) const;
     // The PostScript name of the face of that style: a face whose style name
     // equals it (ignoring case), else the face of its weight and slant. With
@@ -77,11 +81,14 @@ bool AddFontNameToArray(const std::string& name, CFMutableArrayRef usedFontsArra
                         GlyphSealNameIndex* nameIndex = nullptr);
 
 // Appends the PostScript names of a used font (family, style or none) to the
-// array: the face of the style; else every regular face; else the family
-// name and the family name with "-Regular". The number of names appended.
-// nameIndex as for AddFontNameToArray.
+// array: the face of the style fontconfig has; else the library face the
+// resolver finds for the family and style (given one: a font of the vault
+// is not active yet, so fontconfig does not know it); else the conventional
+// names: the family without blanks with "-" and the style, or every regular
+// face, or the family name and the family name with "-Regular". The number
+// of names appended. nameIndex as for AddFontNameToArray.
 int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* style, CFMutableArrayRef usedFontsArray,
-                              GlyphSealNameIndex* nameIndex = nullptr);
+                              GlyphSealNameIndex* nameIndex = nullptr, HostFontResolver* resolver = nullptr);
 
 class FontListElement
 {

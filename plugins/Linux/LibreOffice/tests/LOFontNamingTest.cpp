@@ -18,6 +18,7 @@
 
 #include "FmTestSandbox.h"
 #include "GlyphSealSupport.h"
+#include "HostFontResolver.h"
 #include "LOFontNaming.h"
 
 namespace
@@ -60,6 +61,11 @@ TEST_F(DocumentFontNaming, UsedFamiliesAndStylesGiveTheirPostScriptNames)
         {"empty style: the regular faces", "DejaVu Sans", "", {"DejaVuSans"}},
         {"no style at all", "DejaVu Sans", nullptr, {"DejaVuSans"}},
         {"Book is a regular word", "DejaVu Serif", "Book", {"DejaVuSerif"}},
+        // EB Garamond's first styles are "08 Regular" and "12 Regular".
+        {"a face whose first style names its optical size is regular",
+         "EB Garamond",
+         "",
+         {"EBGaramond08-Regular", "EBGaramond12-Regular"}},
         // Families no machine has: a font package can bring any real one.
         {"no face of the family: family and family-Regular",
          "Corvanta Absent Serif",
@@ -76,6 +82,50 @@ TEST_F(DocumentFontNaming, UsedFamiliesAndStylesGiveTheirPostScriptNames)
         const LOFontFamily family = LOFontFamily::FromFontconfig(c.family);
         const std::string style = c.style != nullptr ? c.style : "";
         const int32_t added = AddToUsedFontsPSNames(&family, c.style != nullptr ? &style : nullptr, array);
+        EXPECT_EQ(c.expected, Names(array)) << c.name;
+        EXPECT_EQ(static_cast<int32_t>(c.expected.size()), added) << c.name;
+        CFRelease(array);
+    }
+}
+
+namespace
+{
+// A library with a family fontconfig does not know: a face of the vault
+// that is not active yet.
+class SVaultFaces : public LibraryFaceSource
+{
+public:
+    std::string PostScriptNameOf(const std::string&) override { return std::string(); }
+    std::vector<SLibraryFace> FacesOfFamily(const std::string& family) override
+    {
+        if (family != "Corvanta Vault Serif")
+            return {};
+        return {{"CorvantaVaultSerif12-Regular", family, "Corvanta Vault Serif 12 Regular"},
+                {"CorvantaVaultSerif12-Bold", family, "Corvanta Vault Serif 12 Bold"}};
+    }
+};
+}  // namespace
+
+TEST_F(DocumentFontNaming, AFamilyFontconfigLacksIsNamedByTheLibrarysFaces)
+{
+    const SNamingCase cases[] = {
+        {"no style: the regular face", "Corvanta Vault Serif", nullptr, {"CorvantaVaultSerif12-Regular"}},
+        {"the style's face", "Corvanta Vault Serif", "Bold", {"CorvantaVaultSerif12-Bold"}},
+        {"the library lacks it too: the made-up names",
+         "Corvanta Absent Serif",
+         nullptr,
+         {"CorvantaAbsentSerif", "CorvantaAbsentSerif-Regular"}},
+        {"fontconfig's own face first", "DejaVu Sans", "Bold", {"DejaVuSans-Bold"}},
+    };
+    SVaultFaces faces;
+    HostFontResolver resolver(faces);
+    for (const SNamingCase& c : cases)
+    {
+        CFMutableArrayRef array = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+        const LOFontFamily family = LOFontFamily::FromFontconfig(c.family);
+        const std::string style = c.style != nullptr ? c.style : "";
+        const int32_t added =
+            AddToUsedFontsPSNames(&family, c.style != nullptr ? &style : nullptr, array, nullptr, &resolver);
         EXPECT_EQ(c.expected, Names(array)) << c.name;
         EXPECT_EQ(static_cast<int32_t>(c.expected.size()), added) << c.name;
         CFRelease(array);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FmRealNamedFaces.h"
 #include "FmTestWait.h"
 #include "LOSofficeSession.h"
 
@@ -47,11 +48,13 @@ protected:
         mSession = std::make_unique<LOSofficeSession>();
     }
 
-    // Agent, library, extension and soffice, with these preference changes.
-    void Start(const std::map<std::string, int>& preferences = {})
+    // Agent, library, extension and soffice, with these preference changes;
+    // the library holds DejaVu Serif unless faces are given.
+    void Start(const std::map<std::string, int>& preferences = {}, std::vector<std::string> faces = {})
     {
-        ASSERT_TRUE(mSession->StartAgentWithLibrary({kDejaVu + "DejaVuSerif.ttf", kDejaVu + "DejaVuSerif-Bold.ttf"}))
-            << "the agent and its library";
+        if (faces.empty())
+            faces = {kDejaVu + "DejaVuSerif.ttf", kDejaVu + "DejaVuSerif-Bold.ttf"};
+        ASSERT_TRUE(mSession->StartAgentWithLibrary(faces)) << "the agent and its library";
         mSession->WritePreferences(preferences);
         ASSERT_FALSE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif")) << "the library's face starts inactive";
         ASSERT_TRUE(mSession->InstallExtension()) << "unopkg add";
@@ -231,6 +234,66 @@ TEST_F(SofficeEndToEnd, CommandStatesFollowTheAgentAndAKilledAgentTurnsServicesO
     EXPECT_TRUE(Has(answers, "state Preferences enabled=0 after")) << "services are off\n" << Joined(answers);
     EXPECT_TRUE(Has(answers, "state About enabled=1")) << Joined(answers);
     EXPECT_TRUE(Has(answers, "state CheckDocFonts enabled=0")) << Joined(answers);
+    mSession->RunClient("terminate\n");
+    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+}
+
+// Real faces whose PostScript names are not their families without blanks,
+// among them styles that name an optical size ("12 Regular").
+TEST_F(SofficeEndToEnd, RealFacesOfTheLibraryAreActivatedLaidOutAndRecordedByTheirOwnNames)
+{
+    std::vector<std::string> files;
+    for (const SFmRealNamedFace& face : FmRealNamedFaces())
+        files.push_back(face.path);
+    ASSERT_NO_FATAL_FAILURE(Start({{"CloseFontsOnDocClose", 1}}, files));
+    const struct
+    {
+        const char* font;  // as the fixture writes it: family, /Bold, /Italic
+        const char* postScriptName;
+    } kUses[] = {
+        {"EB_Garamond", "EBGaramond12-Regular"},
+        {"EB_Garamond/Bold", "EBGaramond12-Bold"},
+        {"EB_Garamond/Italic", "EBGaramond12-Italic"},
+        {"Latin_Modern_Roman", "LMRoman10-Regular"},
+        {"Latin_Modern_Roman/Bold", "LMRoman10-Bold"},
+        {"TeX_Gyre_Heros_Cn", "TeXGyreHerosCondensed-Regular"},
+        {"TeX_Gyre_Heros_Cn/Italic", "TeXGyreHerosCondensed-Italic"},
+        {"Inter_Display/Bold", "InterDisplay-Bold"},
+        {"STIXGeneral/Italic", "STIXGeneral-Italic"},
+    };
+    std::vector<std::string> fonts = {"odt"};
+    for (const auto& use : kUses)
+        fonts.push_back(use.font);
+    const std::string path = Fixture("real.odt", fonts);
+    const std::string pdf = path + ".pdf";
+    auto answers = mSession->RunClient("open " + path + "\npdf 0 " + pdf + "\nsetmodified 0 1\nsave 0\nclose 0\n");
+    ASSERT_TRUE(Has(answers, "exported")) << Joined(answers);
+    ASSERT_TRUE(Has(answers, "saved")) << Joined(answers);
+    const std::string embedded = Tool("pdffonts '" + pdf + "'");
+    const std::string meta = Tool("unzip -p '" + path + "' meta.xml");
+    for (const auto& use : kUses)
+    {
+        // The PDF names a CFF face by the name in its CFF table, which some
+        // faces write without the hyphen.
+        std::string cffName = use.postScriptName;
+        cffName.erase(std::remove(cffName.begin(), cffName.end(), '-'), cffName.end());
+        EXPECT_TRUE(embedded.find(std::string("+") + use.postScriptName + " ") != std::string::npos ||
+                    embedded.find("+" + cffName + " ") != std::string::npos)
+            << use.font << " is laid out with its library face\n"
+            << embedded;
+        // The record is the property's text, escaped in meta.xml.
+        EXPECT_NE(std::string::npos, meta.find(std::string("&lt;string&gt;") + use.postScriptName + "&lt;/string&gt;"))
+            << use.font << " is in the record by its real name\n"
+            << meta;
+    }
+    // Closed, the faces go; the saved document brings them back.
+    EXPECT_TRUE(EventuallyTrue([&] { return !FaceActive(mSession->ActiveFaces(), "EBGaramond12-Regular"); }, 10000))
+        << "closing the document deactivated its faces";
+    answers = mSession->RunClient("open " + path + "\n");
+    ASSERT_TRUE(Has(answers, "doc 0")) << Joined(answers);
+    const auto active = mSession->ActiveFaces();
+    for (const auto& use : kUses)
+        EXPECT_TRUE(FaceActive(active, use.postScriptName)) << use.font << " active again at the reopening";
     mSession->RunClient("terminate\n");
     EXPECT_TRUE(mSession->WaitForSofficeToEnd());
 }

@@ -1,8 +1,9 @@
 // The test host's adapter: the plug-in core inside CorvantaTestHost. It runs
 // the core's start-up when the host starts it, answers the agent's queued
 // notifications on the host's 10 ms timer, asks whether the agent still runs
-// when the host is idle, activates a font by PostScript name from every
-// library when the host's script says so, shuts the core down with the host,
+// when the host is idle, activates a font by PostScript name, or by family
+// and style as the library resolves them, from every library when the host's
+// script says so, shuts the core down with the host,
 // and prints each call of its host callback object into the host's
 // transcript. It also carries the font panel: at start-up its socket opens
 // and the host's panel-event library, when the Frameworks folder beside the
@@ -16,10 +17,12 @@
 #include <cstdio>
 #include <string>
 
+#include "AgentLibraryFaces.h"
 #include "CPILoader.h"
 #include "CommonFunctionality.h"
 #include "FontManagerInterface.h"
 #include "HostAppInterface.h"
+#include "HostFontResolver.h"
 #include "PanelHandshake.h"
 #include "PanelHostAppInterface.h"
 #include "PanelManager.h"
@@ -165,17 +168,25 @@ int32_t Timer()
     return 0;
 }
 
-int32_t Activate(const char* postScriptName)
+// The script names a font as a host does: a PostScript name, or a family
+// and style words ("EB Garamond Italic"), which the library resolves.
+int32_t Activate(const char* hostName)
 {
     FontManagerInterface* fontManager = FontManagerInterface::GetFontManager();
-    if (fontManager == nullptr || postScriptName == nullptr)
+    if (fontManager == nullptr || hostName == nullptr)
     {
         Say("ActivateFontByName: no font manager");
         return -1;
     }
+    AgentLibraryFaces libraryFaces(kAllWorkgroupID);
+    std::string postScriptName = libraryFaces.PostScriptNameOf(hostName);
+    if (postScriptName.empty())
+        postScriptName = HostFontResolver(libraryFaces).ResolveDescription(hostName);
+    if (postScriptName.empty())
+        postScriptName = hostName;
     UInt32 fontID = 0;
-    const SInt32 result = fontManager->ActivateFontByName(postScriptName, kAllWorkgroupID, "", &fontID);
-    Say("ActivateFontByName(%s) = %d, font id %u", postScriptName, static_cast<int>(result), fontID);
+    const SInt32 result = fontManager->ActivateFontByName(postScriptName.c_str(), kAllWorkgroupID, "", &fontID);
+    Say("ActivateFontByName(%s) = %d, font id %u", postScriptName.c_str(), static_cast<int>(result), fontID);
     return result;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "FmRealNamedFaces.h"
 #include "TestHostAgentLayout.h"
 
 using namespace TestHostAgentLayout;
@@ -113,6 +114,43 @@ TEST(TestHostEndToEnd, AnActivationReachesTheHostsViewAndAKilledAgentIsNoticedOn
     EXPECT_EQ(1u, CountOf(ReadFile(requests), "<string>MessageBox</string>")) << "shown once: " << ReadFile(requests);
     const std::string transcript = host.Finish();
     EXPECT_NE(std::string::npos, transcript.find("host: done")) << transcript;
+}
+
+// The script names real faces as a host does; the library resolves the
+// names to the faces' own PostScript names.
+TEST(TestHostEndToEnd, AFontNamedByFamilyAndStyleActivatesTheLibrarysFace)
+{
+    const std::string folder = MakeAgentFolder();
+    WriteFile(LaunchInfoFile(), "typewarden.path = " + folder + "/Typewarden\ntypewarden.args = -standalone\n");
+    struct SStopsAgent
+    {
+        ~SStopsAgent() { StopAgent(); }
+    } stopsAgent;
+    HostSession host;
+    ASSERT_TRUE(host.Started());
+    ASSERT_TRUE(host.WaitFor("adapter: after start-up: services=1 connected=1")) << host.Transcript();
+    std::string paths;
+    for (const SFmRealNamedFace& face : FmRealNamedFaces())
+        paths += (paths.empty() ? "" : ",") + std::string(face.path);
+    ASSERT_EQ(FmRealNamedFaces().size(), AddFonts(paths, CreateLibrary("RealNames")).size());
+    const struct
+    {
+        const char* named;
+        const char* postScriptName;
+    } kCases[] = {
+        {"EB Garamond Italic", "EBGaramond12-Italic"},
+        {"Latin Modern Roman 10 Bold", "LMRoman10-Bold"},
+        {"TeX Gyre Heros Cn", "TeXGyreHerosCondensed-Regular"},
+        {"InterDisplay-Bold", "InterDisplay-Bold"},
+    };
+    for (const auto& c : kCases)
+    {
+        host.Send(std::string("activate ") + c.named);
+        EXPECT_TRUE(host.WaitFor(std::string("adapter: ActivateFontByName(") + c.postScriptName + ") = 0, font id "))
+            << c.named << "\n"
+            << host.Transcript();
+    }
+    EXPECT_NE(std::string::npos, host.Finish().find("host: done"));
 }
 
 TEST(TestHostEndToEnd, WithNoDialogLibraryAGoneAgentIsNeverRelaunchedAndTheCallEnds)

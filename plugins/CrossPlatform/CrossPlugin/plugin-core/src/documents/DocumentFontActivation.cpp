@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "CoreErrorCodes.h"
+#include "DocumentFontSequence.h"
 #include "FontActivationTracker.h"
 #include "FontManagerInterface.h"
 #include "GlyphSealSupport.h"
@@ -53,62 +54,32 @@ bool MergeNamesOutsideXMP(const std::string& filePath, CFMutableArrayRef fontArr
 }
 
 // Steps 5 to 7 of the activation, once the document's fonts are read.
-uint32_t MatchAndActivate(CFMutableArrayRef allFonts, CFMutableArrayRef matchedFonts, CFMutableArrayRef problemFonts,
-                          bool useGlyphSeal, bool pickBestMatch, const std::string& filePath,
-                          OneTrackedDocument* trackedDocument, int32_t* numFontsActivated, uint32_t status)
+uint32_t MatchAndActivate(CFMutableArrayRef allFonts, bool useGlyphSeal, bool pickBestMatch,
+                          const std::string& filePath, OneTrackedDocument* trackedDocument,
+                          int32_t* numFontsActivated, uint32_t status)
 {
-    FontManagerInterface* link = FontManagerInterface::GetFontManager();
-    CommonFunctionality::RemoveFontsThatHaveNoPossibleReplacement(allFonts);
-    (void)GlyphSealSupport::ProcessDocumentFontsForAutoActivation(
-        allFonts, &matchedFonts, &problemFonts, useGlyphSeal, pickBestMatch,
-        FontManagerInterface::GetCurrentWorkgroupID(), nullptr);
-    CFIndex missing = 0;
-    if (CFArrayGetCount(problemFonts) > 0)
-    {
-        if (trackedDocument != nullptr)
-            trackedDocument->SetUnresolvedFonts(problemFonts);
-        missing = GlyphSealSupport::CountMissingFonts(problemFonts);
-    }
-    const CFIndex matched = CFArrayGetCount(matchedFonts);
-    if (matched == 0)
-    {
-        if (trackedDocument != nullptr)
-            trackedDocument->SetCanExportFontsForDocument(false);
-        return status;
-    }
-    if (trackedDocument != nullptr)
-        trackedDocument->SetCanExportFontsForDocument(link->CanExportFromWorkgroup(matchedFonts));
-    FontActivationTracker* tracker = TressoryGlobals::GetSharedFontActivationTracker();
-    if (tracker == nullptr)
-        return status;
-    const CFIndex alreadyActive = GlyphSealSupport::CountActiveFonts(matchedFonts);
     OneTrackedDocument* tracked = AllTrackedDocuments::FindTrackedDocumentByPath(filePath);
-    const std::string identifier = tracked != nullptr ? tracked->GetIdentifier() : std::string();
-    CFMutableArrayRef activated = NewArray();
-    CFMutableArrayRef nonCompliant = NewArray();
-    status = static_cast<uint32_t>(
-        tracker->OpenFontsForIdentifier(matchedFonts, identifier, false, activated, nonCompliant));
-    if (CFArrayGetCount(nonCompliant) == 0)
+    SDocumentFontSequence how;
+    how.identifier = tracked != nullptr ? tracked->GetIdentifier() : std::string();
+    how.document = trackedDocument;
+    how.useGlyphSeal = useGlyphSeal;
+    how.pickBestMatch = pickBestMatch;
+    const SDocumentFontOutcome outcome = OpenDocumentFonts(allFonts, how);
+    if (outcome.matched == 0 || TressoryGlobals::GetSharedFontActivationTracker() == nullptr)
+        return status;
+    if (outcome.nonCompliant)
     {
-        const CFIndex activatedCount = CFArrayGetCount(activated);
-        if (numFontsActivated != nullptr)
-            *numFontsActivated = static_cast<int32_t>(activatedCount);
-        const CFIndex failed = matched - alreadyActive - activatedCount;
-        if (failed != missing)
-            OutputIndentedAndFormattedString(0, "ERROR: numberOfFailedActivations (%d) != numberOfMissingFonts (%d)",
-                                             static_cast<int>(failed), static_cast<int>(missing));
-    }
-    else
-    {
-        if (trackedDocument != nullptr)
-            trackedDocument->SetNoncompliantFonts(nonCompliant);
         if (numFontsActivated != nullptr)
             *numFontsActivated = 0;
-        status = CommonFunctionality::kFontsNotCompliant;
+        return CommonFunctionality::kFontsNotCompliant;
     }
-    CFRelease(activated);
-    CFRelease(nonCompliant);
-    return status;
+    if (numFontsActivated != nullptr)
+        *numFontsActivated = static_cast<int32_t>(outcome.activated);
+    const CFIndex failed = outcome.matched - outcome.alreadyActive - outcome.activated;
+    if (failed != outcome.missing)
+        OutputIndentedAndFormattedString(0, "ERROR: numberOfFailedActivations (%d) != numberOfMissingFonts (%d)",
+                                         static_cast<int>(failed), static_cast<int>(outcome.missing));
+    return static_cast<uint32_t>(outcome.status);
 }
 }  // namespace
 
@@ -140,20 +111,16 @@ uint32_t ActivateFontsForDocumentSilently(bool registerDocument, bool useGlyphSe
     if (trackedDocument == nullptr)
         trackedDocument = AllTrackedDocuments::FindTrackedDocumentByPath(filePath);
     CFMutableArrayRef allFonts = NewArray();
-    CFMutableArrayRef matchedFonts = NewArray();
-    CFMutableArrayRef problemFonts = NewArray();
-    if (allFonts == nullptr || matchedFonts == nullptr || problemFonts == nullptr)
+    if (allFonts == nullptr)
         status = CoreErrorCodes::kOutOfMemory;
     else
     {
         status = static_cast<uint32_t>(GetAllFontDataFromDocFile(filePath, allFonts));
         if (CFArrayGetCount(allFonts) > 0)
-            status = MatchAndActivate(allFonts, matchedFonts, problemFonts, useGlyphSeal, pickBestMatch, filePath,
-                                      trackedDocument, numFontsActivated, status);
+            status = MatchAndActivate(allFonts, useGlyphSeal, pickBestMatch, filePath, trackedDocument,
+                                      numFontsActivated, status);
     }
     Release(allFonts);
-    Release(matchedFonts);
-    Release(problemFonts);
     OutputIndentedAndFormattedString(-1,
                                      "%s(bOpeningNewDocument=%d, numFontsActivated=%d, filePath='%s') returning 0x%08x",
                                      "ActivateFontsForDocumentSilently", registerDocument,

@@ -1,0 +1,126 @@
+// Resolving a host's font name to the library's face (HostFontResolver over
+// AgentLibraryFaces) through the agent wrapper on the library of 100,000
+// faces: a family and a style as LibreOffice gives them, which the
+// conventional names miss, so the family's 20 faces are listed, read and
+// compared; one family per name and a resolver per name, as a document with
+// 1,000 fonts of as many families would ask. The anchor is the interface
+// library's plain look-up of one PostScript name; the family look-up and
+// the face record, the two calls a resolution is made of, are measured
+// beside it. Goal: median under 1 ms per name.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "AgentLibraryFaces.h"
+#include "FontLookupBenchLibrary.h"
+#include "HostAppInterface.h"
+#include "HostFontResolver.h"
+
+using namespace FontLookupBenchLibrary;
+
+namespace
+{
+class QuietHost : public HostAppInterface
+{
+public:
+    void RebuildWorkgroupsMenu() override {}
+};
+
+void BM_ResolveFamilyAndStyle(benchmark::State& state)
+{
+    CoreAgentInterface* wrapper = Wrapper();
+    if (wrapper == nullptr)
+    {
+        state.SkipWithError("the library could not be made");
+        return;
+    }
+    FontManagerInterface::SetFontManager(wrapper);
+    // Names differ across repetitions too: the interface library keeps
+    // answers it gave.
+    static int i = 0;
+    for (auto _ : state)
+    {
+        AgentLibraryFaces faces(kLibrary);
+        HostFontResolver resolver(faces);
+        const std::string family = "Family " + std::to_string(i++ % fm_bench::kFamilies + 1);
+        if (resolver.ResolveFamilyAndStyle(family, "Bold").empty())
+            state.SkipWithError("the name was not resolved");
+    }
+}
+
+void BM_PlainPostScriptLookUp(benchmark::State& state)
+{
+    if (Wrapper() == nullptr)
+    {
+        state.SkipWithError("the library could not be made");
+        return;
+    }
+    CPILoader* loader = CPILoader::GetSharedInstance();
+    CorvantaPluginFacadeRef facade = loader->pfGetPluginFacadeInstance();
+    const uint32_t library = kLibrary;
+    std::vector<uint32_t> ids(1024);
+    static int i = 0;
+    for (auto _ : state)
+    {
+        uint32_t count = 0;
+        const std::string name = "Face-" + std::to_string(i++ % 90000 + 1);
+        if (loader->pfGetFontsByPostscriptName(facade, name.c_str(), &library, 1, ids.data(), 1024, &count) != 0 ||
+            count == 0)
+            state.SkipWithError("the lookup failed");
+    }
+}
+
+// The two kinds of call a resolution makes: a family's look-up and a
+// face's record.
+void BM_PlainFamilyLookUp(benchmark::State& state)
+{
+    if (Wrapper() == nullptr)
+    {
+        state.SkipWithError("the library could not be made");
+        return;
+    }
+    CPILoader* loader = CPILoader::GetSharedInstance();
+    CorvantaPluginFacadeRef facade = loader->pfGetPluginFacadeInstance();
+    const uint32_t library = kLibrary;
+    std::vector<uint32_t> ids(4096);
+    static int i = 2500;
+    for (auto _ : state)
+    {
+        uint32_t count = 0;
+        const std::string name = "Family " + std::to_string(i++ % fm_bench::kFamilies + 1);
+        if (loader->pfGetFontsByFamilyName(facade, name.c_str(), &library, 1, ids.data(), 4096, &count) != 0 ||
+            count == 0)
+            state.SkipWithError("the lookup failed");
+    }
+}
+
+void BM_FaceRecord(benchmark::State& state)
+{
+    CoreAgentInterface* wrapper = Wrapper();
+    if (wrapper == nullptr)
+    {
+        state.SkipWithError("the library could not be made");
+        return;
+    }
+    static int i = 0;
+    for (auto _ : state)
+    {
+        std::string name;
+        if (wrapper->GetPostscriptNameByID(name, kLibrary, static_cast<UInt32>(i++ % 90000 + 1)) != 0 || name.empty())
+            state.SkipWithError("the record was not read");
+    }
+}
+
+BENCHMARK(BM_PlainFamilyLookUp)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_FaceRecord)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_PlainPostScriptLookUp)->Unit(benchmark::kMillisecond)->Iterations(1000)->Repetitions(3);
+BENCHMARK(BM_ResolveFamilyAndStyle)->Unit(benchmark::kMillisecond)->Iterations(1000)->Repetitions(3);
+}  // namespace
+
+HostAppInterface* HostAppInterface::GetHostAppInterface()
+{
+    static QuietHost* const sHost = new QuietHost();
+    return sHost;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+// The library's faces for HostFontResolver, from the agent's database
+// through the agent link: faces in the vault count whether or not they are
+// active. Look-ups go through the link's name look-ups, so a FontLookupPass
+// around a document's resolution answers a repeated name once. Without a
+// connected link there are no faces. The host's main thread.
+
+#include "CoreFoundationLite.h"
+#include "HostFontResolver.h"
+
+class AgentLibraryFaces : public LibraryFaceSource
+{
+public:
+    // The faces of the library workgroupID names (kAllWorkgroupID: all).
+    explicit AgentLibraryFaces(SInt32 workgroupID);
+    std::string PostScriptNameOf(const std::string& name) override;
+    std::vector<SLibraryFace> FacesOfFamily(const std::string& family) override;
+
+private:
+    SInt32 mWorkgroupID;
+};

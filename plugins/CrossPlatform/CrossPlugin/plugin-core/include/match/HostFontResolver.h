@@ -1,0 +1,101 @@
+#pragma once
+
+// From the font a host names to the library face it means. Hosts name fonts
+// by family and style (LibreOffice), by a font description that runs the
+// two together ("EB Garamond Italic", "Latin Modern Roman 10 Bold": GIMP's
+// text layers) or by CSS properties (an SVG's font-family list, font-weight,
+// font-style, font-stretch); the library knows its faces by PostScript name,
+// and most real faces' PostScript names are not their family without blanks
+// ("EBGaramond12-Regular", "LMRoman10-Bold", "TeXGyreHerosCondensed-Bold").
+//
+// Resolution tries, in order, and stops at the first that finds a face:
+//  1. the conventional names: the family without blanks, with "-" and the
+//     style words, or with "-Regular", when a library face has exactly that
+//     PostScript name (what the plug-ins always tried; cheap, and right for
+//     many families);
+//  2. the face whose full name, or family and style, equals the host's
+//     family and style, ignoring case and blanks as fontconfig compares
+//     names;
+//  3. the face of the family (the library's family column holds the
+//     typographic family, else the legacy one) with the nearest slant, then
+//     weight, then width, in fontconfig's matching order. Style words are
+//     read as fontconfig reads them; "12 Regular", "Book", "Roman" and an
+//     optical size number ask for the regular face, and the size number
+//     then prefers the face of that size; then a library's face over a
+//     system font's; then, the host naming no size, the size nearest to 12
+//     points, body text's.
+// A family name the library lacks is retried with its last words (up to
+// five) taken as style words (a description "EB Garamond Italic" is the
+// family "EB Garamond", style "Italic"). Nothing found gives an empty
+// name: the caller keeps its own name for the font.
+//
+// The faces come from a LibraryFaceSource (AgentLibraryFaces.h: the agent's
+// database, so the faces need not be active); the resolver keeps each
+// family's faces for its life, which is meant to be one document's
+// look-ups. One thread at a time; the host's main thread.
+
+#include <map>
+#include <string>
+#include <vector>
+
+// One library face, as the database names it.
+struct SLibraryFace
+{
+    std::string postScriptName;
+    std::string family;
+    std::string fullName;
+    // A face of the system's fonts rather than of a library.
+    bool isSystem = false;
+};
+
+class LibraryFaceSource
+{
+public:
+    virtual ~LibraryFaceSource() = default;
+    // The PostScript name of the library face named exactly that (ignoring
+    // case), as the library spells it; empty when there is none.
+    virtual std::string PostScriptNameOf(const std::string& name) = 0;
+    // The faces whose family is that name (ignoring case), those the resolver
+    // is to prefer first; none when unknown.
+    virtual std::vector<SLibraryFace> FacesOfFamily(const std::string& family) = 0;
+};
+
+class HostFontResolver
+{
+public:
+    // source outlives the resolver.
+    explicit HostFontResolver(LibraryFaceSource& source);
+
+    // The PostScript name of the face for a family and a style name (empty:
+    // regular); empty when the library has none.
+    std::string ResolveFamilyAndStyle(const std::string& family, const std::string& style);
+    // The same for a font description: a family followed by style words,
+    // and perhaps a trailing point size ("EB Garamond Italic 12").
+    std::string ResolveDescription(const std::string& description);
+    // The same for CSS: a comma-separated family list (quotes allowed; the
+    // first family the library has wins, generic families are skipped) and
+    // the font-weight, font-style and font-stretch values (empty: normal).
+    std::string ResolveCss(const std::string& familyList, const std::string& weight, const std::string& style,
+                           const std::string& stretch);
+
+    // The slant, weight and width a style asks for, on fontconfig's scales
+    // (slant 0 roman, 100 italic, 110 oblique; weight 80 regular, 200 bold;
+    // width 100 normal, 75 condensed).
+    struct STraits
+    {
+        int slant = 0;
+        int weight = 80;
+        int width = 100;
+    };
+    static STraits TraitsOfStyle(const std::string& style);
+
+private:
+    // Tries the family and style, then the family's last words moved into
+    // the style, one at a time.
+    std::string Resolve(const std::string& family, const std::string& style, const STraits& wanted);
+    std::string ResolveSplit(const std::string& family, const std::string& style, const STraits& wanted);
+    const std::vector<SLibraryFace>& Faces(const std::string& family);
+
+    LibraryFaceSource& mSource;
+    std::map<std::string, std::vector<SLibraryFace>> mFamilies;
+};

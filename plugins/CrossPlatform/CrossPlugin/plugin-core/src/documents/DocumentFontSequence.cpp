@@ -1,0 +1,100 @@
+#include "DocumentFontSequence.h"
+
+#include "CPFInterface.h"
+#include "DocumentFontActivation.h"
+#include "FontActivationTracker.h"
+#include "FontManagerInterface.h"
+#include "GlyphSealSupport.h"
+#include "OneTrackedDocument.h"
+#include "PluginTraceLog.h"
+#include "TressoryGlobals.h"
+
+namespace
+{
+CFMutableArrayRef NewArray()
+{
+    return CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+}
+
+void AppendAll(CFArrayRef from, CFMutableArrayRef to)
+{
+    for (CFIndex i = 0; from != nullptr && i < CFArrayGetCount(from); ++i)
+        CFArrayAppendValue(to, CFArrayGetValueAtIndex(from, i));
+}
+
+// The can-export answer is about the library faces the document's fonts
+// matched, not the document's own records.
+bool CanExport(FontManagerInterface* link, CFArrayRef matched)
+{
+    CFMutableArrayRef library = GlyphSealSupport::CreateFontArrayFromFontMatchArray(matched);
+    const bool can = link->CanExportFromWorkgroup(library);
+    if (library != nullptr)
+        CFRelease(library);
+    return can;
+}
+}  // namespace
+
+SDocumentFontOutcome OpenDocumentFonts(CFArrayRef fonts, const SDocumentFontSequence& how)
+{
+    SDocumentFontOutcome outcome;
+    FontManagerInterface* link = FontManagerInterface::GetFontManager();
+    if (link == nullptr || fonts == nullptr)
+        return outcome;
+    OutputIndentedAndFormattedString(1, "Entering %s(%d fonts, '%s')", "OpenDocumentFonts",
+                                     static_cast<int>(CFArrayGetCount(fonts)), how.identifier.c_str());
+    CFMutableArrayRef all = NewArray();
+    CFMutableArrayRef matched = NewArray();
+    CFMutableArrayRef problems = NewArray();
+    AppendAll(fonts, all);
+    if (how.dropHostInternalFonts)
+        CommonFunctionality::RemoveFontsThatHaveNoPossibleReplacement(all);
+    (void)GlyphSealSupport::ProcessDocumentFontsForAutoActivation(all, &matched, &problems, how.useGlyphSeal,
+                                                                  how.pickBestMatch,
+                                                                  FontManagerInterface::GetCurrentWorkgroupID(),
+                                                                  how.lookupProgress);
+    outcome.missing = CFArrayGetCount(problems) > 0 ? GlyphSealSupport::CountMissingFonts(problems) : 0;
+    if (how.document != nullptr)
+        how.document->SetUnresolvedFonts(CFArrayGetCount(problems) > 0 ? problems : nullptr);
+    if (how.resolveProblems && CFArrayGetCount(problems) > 0)
+    {
+        how.resolveProblems(problems);
+        // The merge takes the problem array (and nulls it).
+        GlyphSealSupport::MergeFontsIntoFontsArray(&problems, matched);
+    }
+    outcome.matched = CFArrayGetCount(matched);
+    outcome.canExport = outcome.matched > 0 && CanExport(link, matched);
+    if (how.document != nullptr)
+        how.document->SetCanExportFontsForDocument(outcome.canExport);
+    FontActivationTracker* tracker = TressoryGlobals::GetSharedFontActivationTracker();
+    if (outcome.matched > 0 && tracker != nullptr)
+    {
+        outcome.alreadyActive = GlyphSealSupport::CountActiveFonts(matched);
+        CFMutableArrayRef opened = NewArray();
+        CFMutableArrayRef nonCompliant = NewArray();
+        outcome.status = tracker->OpenFontsForIdentifier(matched, how.identifier, how.showActivationProgress, opened,
+                                                         nonCompliant);
+        outcome.nonCompliant = CFArrayGetCount(nonCompliant) > 0;
+        if (outcome.nonCompliant)
+        {
+            if (how.document != nullptr)
+                how.document->SetNoncompliantFonts(nonCompliant);
+            CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface();
+            if (how.showRestrictedFonts && binding != nullptr)
+                binding->ShowRestrictedFonts(nonCompliant);
+        }
+        else
+            outcome.activated = CFArrayGetCount(opened);
+        if (how.activated != nullptr)
+            AppendAll(opened, how.activated);
+        CFRelease(opened);
+        CFRelease(nonCompliant);
+    }
+    if (problems != nullptr)
+        CFRelease(problems);
+    CFRelease(matched);
+    CFRelease(all);
+    OutputIndentedAndFormattedString(-1, "%s: %d matched, %d activated, %d missing%s", "OpenDocumentFonts",
+                                     static_cast<int>(outcome.matched), static_cast<int>(outcome.activated),
+                                     static_cast<int>(outcome.missing), outcome.nonCompliant ? ", not compliant" : "");
+    return outcome;
+}

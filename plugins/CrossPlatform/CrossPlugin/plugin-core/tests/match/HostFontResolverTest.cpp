@@ -1,0 +1,154 @@
+// Hosts' names for fonts against the real agent's library of real Debian
+// faces whose PostScript names are not their families without blanks. The
+// faces are in the vault and inactive: the answers come from the database.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AgentLibraryFaces.h"
+#include "FmRealNamedFaces.h"
+#include "HostFontResolver.h"
+#include "PluginCoreAgentSandbox.h"
+
+using namespace PluginCoreAgentSandbox;
+
+namespace
+{
+class HostFontResolverTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // One agent scenario of this binary at a time.
+        sLock = ::open(FM_AGENT_TESTS_LOCK, O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+        ASSERT_GE(sLock, 0);
+        ASSERT_EQ(::flock(sLock, LOCK_EX), 0);
+        sFolder = new std::string(FmTestMakeTempFolder("resolver"));
+        sCore = new SRunningCore();
+        const std::string failure = StartAgentAndCore(*sFolder, FM_TYPEWARDEN_PATH, FM_PLUGIN_LIBRARY_PATH,
+                                                      FM_PLUGINS_FRAMEWORK_PATH, FM_PLUGINS_SCRIPTED_UI_PATH, *sCore);
+        ASSERT_EQ(failure, "");
+        ASSERT_EQ(RunProgram({FM_FONTCTL_PATH, "-standalone", "-createWorkgroup", "name=Real Names"}), 0);
+        sLibrary = LibraryID(sCore->wrapper, "Real Names");
+        ASSERT_GT(sLibrary, 0);
+        std::vector<std::string> paths;
+        for (const SFmRealNamedFace& face : FmRealNamedFaces())
+            paths.push_back(face.path);
+        paths.push_back(FmRealCollectionFace().path);
+        for (const std::string& path : paths)
+        {
+            ASSERT_EQ(::access(path.c_str(), R_OK), 0) << path << " (scripts/setup installs it)";
+            ASSERT_EQ(RunProgram({FM_FONTCTL_PATH, "-standalone", "-addFonts", "paths=" + path,
+                                  "targetworkgroupid=" + std::to_string(sLibrary)}),
+                      0)
+                << path;
+        }
+        sCore->binding->SetCurrentWorkgroupID(sLibrary);
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (sCore != nullptr)
+            StopAgentAndCore(FM_TYPEWARDEN_PATH, *sCore);
+        delete sCore;
+        sCore = nullptr;
+        delete sFolder;
+        sFolder = nullptr;
+        if (sLock >= 0)
+            ::close(sLock);
+    }
+
+    static int sLock;
+    static std::string* sFolder;
+    static SRunningCore* sCore;
+    static SInt32 sLibrary;
+};
+
+int HostFontResolverTest::sLock = -1;
+std::string* HostFontResolverTest::sFolder = nullptr;
+SRunningCore* HostFontResolverTest::sCore = nullptr;
+SInt32 HostFontResolverTest::sLibrary = -1;
+
+TEST_F(HostFontResolverTest, FamilyAndStyleFindTheLibrarysOwnFace)
+{
+    struct
+    {
+        const char* family;
+        const char* style;
+        const char* expected;
+    } const kCases[] = {
+        // Optical-size styles, which no regular word names.
+        {"EB Garamond", "12 Regular", "EBGaramond12-Regular"},
+        {"EB Garamond", "", "EBGaramond12-Regular"},
+        {"EB Garamond", "Regular", "EBGaramond12-Regular"},
+        {"EB Garamond", "Bold", "EBGaramond12-Bold"},
+        {"EB Garamond", "Italic", "EBGaramond12-Italic"},
+        {"eb garamond", "12 BOLD", "EBGaramond12-Bold"},
+        {"Latin Modern Roman", "10 Regular", "LMRoman10-Regular"},
+        {"Latin Modern Roman", "Roman", "LMRoman10-Regular"},
+        {"Latin Modern Roman", "Bold", "LMRoman10-Bold"},
+        {"Latin Modern Roman", "10 Italic", "LMRoman10-Italic"},
+        // A family whose PostScript names spell out "Condensed".
+        {"TeX Gyre Heros Cn", "Regular", "TeXGyreHerosCondensed-Regular"},
+        {"TeX Gyre Heros Cn", "Bold", "TeXGyreHerosCondensed-Bold"},
+        {"TeX Gyre Heros Cn", "Italic", "TeXGyreHerosCondensed-Italic"},
+        {"Inter Display", "Book", "InterDisplay-Regular"},
+        {"Inter Display", "Bold", "InterDisplay-Bold"},
+        {"Inter Display", "Oblique", "InterDisplay-Italic"},
+        // The conventional name, where a face has it.
+        {"STIXGeneral", "Italic", "STIXGeneral-Italic"},
+        // A face inside a collection.
+        {"Noto Sans CJK JP", "Regular", "NotoSansCJKjp-Regular"},
+        // Nothing of the kind in the library.
+        {"Garamond Nonesuch", "Regular", ""},
+        {"No Such Family", "Bold", ""},
+    };
+    AgentLibraryFaces faces(sLibrary);
+    HostFontResolver resolver(faces);
+    for (const auto& c : kCases)
+        EXPECT_EQ(resolver.ResolveFamilyAndStyle(c.family, c.style), c.expected) << c.family << " / " << c.style;
+}
+
+TEST_F(HostFontResolverTest, FontDescriptionsAndCssFindTheLibrarysOwnFace)
+{
+    struct
+    {
+        const char* description;
+        const char* expected;
+    } const kDescriptions[] = {
+        {"EB Garamond", "EBGaramond12-Regular"},
+        {"EB Garamond Italic", "EBGaramond12-Italic"},
+        {"EB Garamond 12 Bold", "EBGaramond12-Bold"},
+        {"Latin Modern Roman 10 Bold", "LMRoman10-Bold"},
+        // fontconfig's other family name for the face, as GIMP lists it.
+        {"LM Roman 10 Bold", "LMRoman10-Bold"},
+        {"TeX Gyre Heros Cn Italic", "TeXGyreHerosCondensed-Italic"},
+        {"Inter Display Bold", "InterDisplay-Bold"},
+        {"Garamond Nonesuch Bold", ""},
+    };
+    struct
+    {
+        const char* families;
+        const char* weight;
+        const char* style;
+        const char* stretch;
+        const char* expected;
+    } const kCss[] = {
+        {"EB Garamond", "", "", "", "EBGaramond12-Regular"},
+        {"'EB Garamond', serif", "700", "normal", "", "EBGaramond12-Bold"},
+        {"\"Missing Face\", Inter Display, sans-serif", "normal", "italic", "", "InterDisplay-Italic"},
+        {"TeX Gyre Heros Cn", "bold", "", "condensed", "TeXGyreHerosCondensed-Bold"},
+        {"Latin Modern Roman", "400", "oblique 10deg", "", "LMRoman10-Italic"},
+        {"serif", "400", "", "", ""},
+    };
+    AgentLibraryFaces faces(sLibrary);
+    HostFontResolver resolver(faces);
+    for (const auto& c : kDescriptions)
+        EXPECT_EQ(resolver.ResolveDescription(c.description), c.expected) << c.description;
+    for (const auto& c : kCss)
+        EXPECT_EQ(resolver.ResolveCss(c.families, c.weight, c.style, c.stretch), c.expected)
+            << c.families << " " << c.weight << " " << c.style << " " << c.stretch;
+}
+}  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+// The fonts a plain SVG file's text asks for: the font-family list,
+// font-weight, font-style and font-stretch of each text element (text,
+// tspan, textPath and Inkscape's flowed text), as attributes or in the
+// style attribute, inherited from the elements around it as CSS inherits
+// them. What most programs write names no PostScript name; the caller
+// resolves these against the library.
+//
+// The file is untrusted: libxml2 reads it without the network and without
+// expanding entities, and a file that does not parse gives no fonts. Any
+// thread; no state.
+
+#include <string>
+#include <vector>
+
+namespace GimpSvgFonts
+{
+struct SSvgFont
+{
+    std::string families;  // the font-family list as written
+    std::string weight;
+    std::string style;
+    std::string stretch;
+
+    bool operator<(const SSvgFont& other) const;
+};
+
+// Each different font of the file's text, in the order first met.
+std::vector<SSvgFont> ReadTextFonts(const std::string& path);
+}  // namespace GimpSvgFonts
