@@ -156,6 +156,7 @@ int32_t Startup(bool allowDialogs)
     if (cpf == nullptr)
     {
         result = 2;
+        PluginTraceLogForgetEarlyLines();
         TressoryGlobals::SetPluginServicesEnabled(false);
         TressoryGlobals::SetConnectedToCore(false);
     }
@@ -164,8 +165,11 @@ int32_t Startup(bool allowDialogs)
         result = 0;
         const std::string logName = TressoryGlobals::GetPluginHostApp() + ".log";
         InitLogging(logName.c_str());
+        // Either way the launch's lines kept so far are settled.
         if (cpf->GetEnabledLoggingPref())
             StartLogging();
+        else
+            PluginTraceLogForgetEarlyLines();
         if (showOldVersion)
             cpf->ShowTressoryOldVersionMessageBox();
         const int32_t error = cpf->GetError();

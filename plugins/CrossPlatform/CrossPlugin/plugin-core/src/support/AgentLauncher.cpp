@@ -154,6 +154,8 @@ int32_t FindAndLaunchTypewarden(std::string* folder)
             {
                 if (folder != nullptr)
                     *folder = FolderOf(program.GetFullPath());
+                OutputIndentedAndFormattedString(0, "Started '%s' with arguments '%s'", program.GetFullPath().c_str(),
+                                                 args.c_str());
                 sAgentLaunchPending.store(true);
                 result = 0;
             }
@@ -198,6 +200,8 @@ bool WaitUntilAgentAnswers(uint32_t timeoutMs)
     if (result != 0)
         OutputIndentedAndFormattedString(0, "The agent just started did not answer within %u ms",
                                          static_cast<unsigned>(timeoutMs));
+    else
+        OutputIndentedAndFormattedString(0, "The agent answered its ping");
     return result == 0;
 }
 
