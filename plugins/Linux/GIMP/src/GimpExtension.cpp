@@ -1,6 +1,7 @@
 #include "GimpExtension.h"
 
 #include <libgimp/gimp.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +23,7 @@
 #include "GimpLibraryMenu.h"
 #include "GimpTextFonts.h"
 #include "GlyphSealSupport.h"
+#include "HeadlessHost.h"
 #include "NonXMPFontScan.h"
 #include "OneTrackedDocument.h"
 #include "PanelManager.h"
@@ -1008,6 +1010,8 @@ void RebuildMenus()
 
 void Run()
 {
+    // The extension is a process of its own, started by GIMP.
+    HeadlessHost::NoteHostProcess(getppid());
     CFStringRef identifier = CFStringCreateWithCString(kCFAllocatorDefault, kBundleIdentifier, kCFStringEncodingUTF8);
     CommonFunctionality::StaticPluginInitializer initializer(identifier);
     CFRelease(identifier);
