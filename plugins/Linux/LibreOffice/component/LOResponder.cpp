@@ -6,6 +6,7 @@
 #include <chrono>
 #include <set>
 
+#include "AgentAnswerCheck.h"
 #include "CPFInterface.h"
 #include "FontActivationTracker.h"
 #include "FontManagerInterface.h"
@@ -500,6 +501,11 @@ void DocumentElement::ActivateFontList()
         return;
     }
     FontManagerInterface* fontManager = FontManagerInterface::GetFontManager();
+    if (fontManager != nullptr && !AgentAnswerCheck::AgentAnswers())
+    {
+        OutputIndentedAndFormattedString(-1, "Exiting DocumentElement::ActivateFontList - the agent does not answer");
+        return;
+    }
     if (fontManager == nullptr || !fontManager->IsLoggedIn())
     {
         OutputIndentedAndFormattedString(-1, "Exiting DocumentElement::ActivateFontList - user not logged in");

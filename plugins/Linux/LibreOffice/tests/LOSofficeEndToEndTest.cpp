@@ -3,6 +3,7 @@
 // Serif faces that soffice's fontconfig does not otherwise offer.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <fstream>
@@ -231,6 +232,54 @@ TEST_F(SofficeEndToEnd, CommandStatesFollowTheAgentAndAKilledAgentTurnsServicesO
     EXPECT_TRUE(Has(answers, "state Preferences enabled=0 after")) << "services are off\n" << Joined(answers);
     EXPECT_TRUE(Has(answers, "state About enabled=1")) << Joined(answers);
     EXPECT_TRUE(Has(answers, "state CheckDocFonts enabled=0")) << Joined(answers);
+    mSession->RunClient("terminate\n");
+    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+}
+
+// A stopped agent (SIGSTOP) takes the plug-in's bytes and never answers:
+// each opening waits for it a bounded time, opens without activation and
+// says once that the agent does not respond; once it resumes, the next
+// opening activates again.
+TEST_F(SofficeEndToEnd, AStoppedAgentHoldsNoOpeningAndTheNextOneAfterItResumesActivates)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}));
+    const std::string first = Fixture("before.odt", {"odt", "DejaVu_Serif"});
+    const std::string stopped = Fixture("stopped.odt", {"odt", "DejaVu_Serif/Bold"});
+    auto answers = mSession->RunClient("open " + first + "\nclose 0\n");
+    ASSERT_TRUE(Has(answers, "closed")) << Joined(answers);
+    ASSERT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif")) << "the extension runs with the agent";
+
+    // Resumed whatever happens below: the session's stop needs a live agent.
+    struct SResumes
+    {
+        LOSofficeSession& session;
+        ~SResumes() { (void)session.SignalAgent(SIGCONT); }
+    } resumes{*mSession};
+    ASSERT_TRUE(mSession->SignalAgent(SIGSTOP));
+    answers = mSession->RunClient("timeopen " + stopped + " 1\ntimeopen " + stopped + " 1\n");
+    int openings = 0;
+    for (const std::string& answer : answers)
+        if (answer.rfind("seconds ", 0) == 0)
+        {
+            ++openings;
+            EXPECT_LT(std::stod(answer.substr(8)), 3.0) << "an opening is not held by the stopped agent";
+        }
+    EXPECT_EQ(2, openings) << Joined(answers);
+    EXPECT_FALSE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold")) << "nothing activated meanwhile";
+
+    ASSERT_TRUE(mSession->SignalAgent(SIGCONT));
+    answers = mSession->RunClient("open " + stopped + "\nclose 0\n");
+    ASSERT_TRUE(Has(answers, "closed")) << Joined(answers);
+    EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold")) << "the next opening activates again";
+
+    // soffice runs headless: the message is logged with its keys, once.
+    const std::string log = Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log");
+    size_t told = 0;
+    for (size_t at = log.find("'AgentNotRespondingHeader' / 'AgentNotRespondingMessage'"); at != std::string::npos;
+         at = log.find("'AgentNotRespondingHeader' / 'AgentNotRespondingMessage'", at + 1))
+        ++told;
+    EXPECT_EQ(1u, told) << log.substr(log.size() > 20000 ? log.size() - 20000 : 0);
+    EXPECT_EQ(std::string::npos, log.find("TressoryOldVersion")) << "no false old-version warning";
     mSession->RunClient("terminate\n");
     EXPECT_TRUE(mSession->WaitForSofficeToEnd());
 }

@@ -138,6 +138,8 @@ LOSofficeSession::~LOSofficeSession()
     }
     if (mAgent > 0)
     {
+        // A test that stopped it and failed before resuming it.
+        kill(mAgent, SIGCONT);
         kill(mAgent, SIGTERM);
         if (WaitFor(mAgent, 10000) < 0)
         {
@@ -273,6 +275,11 @@ void LOSofficeSession::KillAgent()
     kill(mAgent, SIGKILL);
     (void)WaitFor(mAgent, 5000);
     mAgent = -1;
+}
+
+bool LOSofficeSession::SignalAgent(int signal)
+{
+    return mAgent > 0 && kill(mAgent, signal) == 0;
 }
 
 bool LOSofficeSession::InstallExtension()

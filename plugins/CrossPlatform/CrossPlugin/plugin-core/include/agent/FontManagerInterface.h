@@ -159,6 +159,9 @@ public:
     static bool CompatibleFontManagerIsRunning(CFStringRef* outBundleName = nullptr);
     // Disconnects and deletes the wrapper.
     static void OnHostAppShuttingDown(bool showProgress);
+    // The dialog binding, the auto-activation preference, services, the
+    // wrapper, an agent that answers within AgentAnswerCheck's bound, and
+    // the login: the test a document open makes before its agent calls.
     static bool AutoActivationIsReady();
     static SInt32 GetCurrentWorkgroupID();
     static bool IsValidWorkgroupSelected();

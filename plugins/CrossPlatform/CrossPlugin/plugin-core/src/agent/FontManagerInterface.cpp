@@ -4,6 +4,7 @@
 #include <mutex>
 #include <type_traits>
 
+#include "AgentAnswerCheck.h"
 #include "CPFInterface.h"
 #include "CPILoader.h"
 #include "CoreAgentInterface.h"
@@ -228,8 +229,10 @@ bool FontManagerInterface::AutoActivationIsReady()
 {
     CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface();
     FontManagerInterface* wrapper = GetFontManager();
+    // The agent is asked, boundedly, before any call that would wait for it.
     return binding != nullptr && binding->IsValid() && binding->GetEnabledAutoActivationPref() &&
-           TressoryGlobals::ArePluginServicesEnabled() && wrapper != nullptr && wrapper->IsLoggedIn();
+           TressoryGlobals::ArePluginServicesEnabled() && wrapper != nullptr && AgentAnswerCheck::AgentAnswers() &&
+           wrapper->IsLoggedIn();
 }
 
 // ---- library choice ----

@@ -1,0 +1,34 @@
+#pragma once
+
+// AgentAnswerCheck: the bounded question, asked before a document's agent
+// calls, whether the running agent answers at all. An agent that is
+// stopped (SIGSTOP) or hung still takes the bytes of every call and never
+// answers, so each call would hold the host for the IPC's 30 s wait.
+//
+// The question is a ping on a thread of its own; the caller waits for its
+// answer at most kAnswerTimeoutMs. A ping still out from an earlier check is
+// waited for instead of sending another, so a hung agent costs one thread
+// at a time, and its answer, once the agent resumes, serves the next check.
+// When no answer comes in time the user is told, once per process, that the
+// agent is not responding; every later check asks again.
+//
+// An agent that is not running at all is not this check's business (its
+// calls fail at once and the relaunch takes them): the check answers true.
+// Threads: the host's main thread; the ping's thread touches only its own
+// state.
+
+#include <cstdint>
+
+class AgentAnswerCheck
+{
+public:
+    // How long a document open waits for the agent's answer.
+    static constexpr uint32_t kAnswerTimeoutMs = 1000;
+    // How long the ping itself may take once sent: well above a busy agent's
+    // answer, and ended by the IPC's own wait for a stopped one.
+    static constexpr uint32_t kPingTimeoutMs = 10000;
+
+    // False when the running agent did not answer within kAnswerTimeoutMs
+    // (the user told once); true otherwise.
+    static bool AgentAnswers();
+};
