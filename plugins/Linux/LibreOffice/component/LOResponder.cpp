@@ -495,6 +495,7 @@ void DocumentElement::ActivateFontList()
         OutputIndentedAndFormattedString(-1, "Exiting DocumentElement::ActivateFontList - no CPF interface");
         return;
     }
+    (void)FontManagerInterface::ConnectIfDeferred();
     if (!binding->GetEnabledAutoActivationPref() || !TressoryGlobals::ArePluginServicesEnabled())
     {
         OutputIndentedAndFormattedString(-1, "Exiting DocumentElement::ActivateFontList - plugin not enabled");
@@ -835,9 +836,16 @@ bool MayRespond()
         OutputIndentedAndFormattedString(0, "%s doing nothing because CPF can't be loaded.", "Respond");
         return false;
     }
+    if (FontManagerInterface::ConnectIfDeferred())
+        fontManager = FontManagerInterface::GetFontManager();
     if (!binding->GetEnabledAutoActivationPref() || !TressoryGlobals::ArePluginServicesEnabled())
     {
         OutputIndentedAndFormattedString(0, "%s doing nothing because the plugin is disabled.", "Respond");
+        return false;
+    }
+    if (fontManager != nullptr && !AgentAnswerCheck::AgentAnswers())
+    {
+        OutputIndentedAndFormattedString(0, "%s doing nothing because the agent does not answer.", "Respond");
         return false;
     }
     if (fontManager == nullptr || !fontManager->IsLoggedIn())

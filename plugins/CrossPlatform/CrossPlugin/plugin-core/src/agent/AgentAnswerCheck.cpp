@@ -21,6 +21,7 @@ struct SPingState
     std::mutex lock;
     std::condition_variable answered;
     bool out = false;       // a ping is on its way
+    bool givenUp = false;   // a check gave up waiting for the ping that is out
     bool succeeded = false; // the last ping's answer, once it is back
     bool userTold = false;
 };
@@ -41,6 +42,7 @@ void SendPing()
             const bool ok = AgentAnswersOnePing(AgentAnswerCheck::kPingTimeoutMs);
             std::lock_guard<std::mutex> guard(state.lock);
             state.out = false;
+            state.givenUp = false;
             state.succeeded = ok;
             state.answered.notify_all();
         })
@@ -60,9 +62,13 @@ bool AgentAnswerCheck::AgentAnswers()
         std::unique_lock<std::mutex> guard(state.lock);
         if (!state.out)
             SendPing();
-        answered = state.answered.wait_for(guard, std::chrono::milliseconds(kAnswerTimeoutMs),
-                                           [&state] { return !state.out; }) &&
+        // A ping a check already gave up on gets a short wait only: the
+        // agent still does not answer, unless it has just resumed.
+        const uint32_t wait = state.givenUp ? kAnswerAgainMs : kAnswerTimeoutMs;
+        answered = state.answered.wait_for(guard, std::chrono::milliseconds(wait), [&state] { return !state.out; }) &&
                    state.succeeded;
+        if (state.out)
+            state.givenUp = true;
         tell = !answered && !state.userTold;
         if (tell)
             state.userTold = true;

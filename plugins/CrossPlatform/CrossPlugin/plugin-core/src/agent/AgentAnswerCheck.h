@@ -7,8 +7,9 @@
 //
 // The question is a ping on a thread of its own; the caller waits for its
 // answer at most kAnswerTimeoutMs. A ping still out from an earlier check is
-// waited for instead of sending another, so a hung agent costs one thread
-// at a time, and its answer, once the agent resumes, serves the next check.
+// waited for (kAnswerAgainMs) instead of sending another, so a hung agent
+// costs one thread at a time, and its answer, once the agent resumes,
+// serves the next check.
 // When no answer comes in time the user is told, once per process, that the
 // agent is not responding; every later check asks again.
 //
@@ -24,6 +25,10 @@ class AgentAnswerCheck
 public:
     // How long a document open waits for the agent's answer.
     static constexpr uint32_t kAnswerTimeoutMs = 1000;
+    // How long a later check waits for a ping an earlier one gave up on: an
+    // opening asks at each of its steps, and a host polls, so a hung agent
+    // costs the first wait only; an agent just resumed answers in this time.
+    static constexpr uint32_t kAnswerAgainMs = 200;
     // How long the ping itself may take once sent: well above a busy agent's
     // answer, and ended by the IPC's own wait for a stopped one.
     static constexpr uint32_t kPingTimeoutMs = 10000;

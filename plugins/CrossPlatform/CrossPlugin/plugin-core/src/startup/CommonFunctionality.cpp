@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "AgentAnswerCheck.h"
 #include "AgentLauncher.h"
 #include "CPFInterface.h"
 #include "CPILoader.h"
@@ -123,6 +124,67 @@ bool InitializeCommonPreferences()
     return true;
 }
 
+namespace
+{
+// What start-up asks the agent once connected: the login, and the user's
+// libraries in a client-server setup.
+void CheckTheAgentsUser(CPFInterface* cpf, bool allowDialogs)
+{
+    FontManagerInterface* fontManager = FontManagerInterface::GetFontManager();
+    if (TressoryGlobals::ArePluginServicesEnabled() && fontManager != nullptr)
+        fontManager->SetFontAutoActivationStatus(false);
+
+    const bool checks = cpf != nullptr && cpf->IsValid() && cpf->GetEnabledAutoActivationPref();
+    if (TressoryGlobals::ArePluginServicesEnabled() && fontManager != nullptr && checks)
+    {
+        if (fontManager->IsLoggedIn())
+        {
+            OutputIndentedAndFormattedString(0, "login check at startup:  Logged in");
+        }
+        else
+        {
+            OutputIndentedAndFormattedString(0, "login check at startup:  NOT logged in...");
+            OutputIndentedAndFormattedString(0, "Disabling plugin functionality");
+            TressoryGlobals::SetLoggedIn(false);
+            cpf->ShowNotLoggedInMessageBox(false);
+        }
+    }
+    if (TressoryGlobals::ArePluginServicesEnabled() && checks && fontManager != nullptr && fontManager->IsLoggedIn() &&
+        !fontManager->RunningStandalone())
+    {
+        OutputIndentedAndFormattedString(0, "checking for workgroups at startup");
+        if (fontManager->CheckForWorkgroups())
+        {
+            TressoryGlobals::SetUserHasWorkgroups(true);
+        }
+        else
+        {
+            OutputIndentedAndFormattedString(0, "Disabling plugin functionality");
+            TressoryGlobals::SetUserHasWorkgroups(false);
+            if (allowDialogs)
+                cpf->ShowNoWorkgroupsMessageBox();
+        }
+    }
+}
+
+bool sAllowDialogs = true;
+
+// The connection start-up put off because the agent did not answer, made
+// at the first document open that finds it answering.
+bool ConnectAfterTheAgentAnswers()
+{
+    OutputIndentedAndFormattedString(1, "Entering %s()", "ConnectAfterTheAgentAnswers");
+    CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
+    const bool connected = FontManagerInterface::CompatibleFontManagerIsRunning() && cpf != nullptr && cpf->IsValid();
+    TressoryGlobals::SetPluginServicesEnabled(connected);
+    TressoryGlobals::SetConnectedToCore(connected);
+    if (connected)
+        CheckTheAgentsUser(cpf, sAllowDialogs);
+    OutputIndentedAndFormattedString(-1, "%s() returning %d", "ConnectAfterTheAgentAnswers", connected);
+    return connected;
+}
+}  // namespace
+
 int32_t Startup(bool allowDialogs)
 {
     OutputIndentedAndFormattedString(1, "Entering %s(allowDialogs=%d)", "Startup", allowDialogs);
@@ -145,7 +207,17 @@ int32_t Startup(bool allowDialogs)
     TressoryGlobals::SetUserHasWorkgroups(true);
 
     bool showOldVersion = false;
-    if (!FontManagerInterface::CompatibleFontManagerIsRunning())
+    // A stopped or hung agent would hold the host at every call: the
+    // connection waits for the first document open that finds it answering.
+    const bool agentSilent = !AgentAnswerCheck::AgentAnswers();
+    sAllowDialogs = allowDialogs;
+    if (agentSilent)
+    {
+        TressoryGlobals::SetPluginServicesEnabled(false);
+        TressoryGlobals::SetConnectedToCore(false);
+        FontManagerInterface::SetDeferredConnection(&ConnectAfterTheAgentAnswers);
+    }
+    else if (!FontManagerInterface::CompatibleFontManagerIsRunning())
     {
         TressoryGlobals::SetPluginServicesEnabled(false);
         TressoryGlobals::SetConnectedToCore(false);
@@ -182,41 +254,8 @@ int32_t Startup(bool allowDialogs)
         }
     }
 
-    FontManagerInterface* fontManager = FontManagerInterface::GetFontManager();
-    if (TressoryGlobals::ArePluginServicesEnabled() && fontManager != nullptr)
-        fontManager->SetFontAutoActivationStatus(false);
-
-    const bool checks = cpf != nullptr && cpf->IsValid() && cpf->GetEnabledAutoActivationPref();
-    if (TressoryGlobals::ArePluginServicesEnabled() && fontManager != nullptr && checks)
-    {
-        if (fontManager->IsLoggedIn())
-        {
-            OutputIndentedAndFormattedString(0, "login check at startup:  Logged in");
-        }
-        else
-        {
-            OutputIndentedAndFormattedString(0, "login check at startup:  NOT logged in...");
-            OutputIndentedAndFormattedString(0, "Disabling plugin functionality");
-            TressoryGlobals::SetLoggedIn(false);
-            cpf->ShowNotLoggedInMessageBox(false);
-        }
-    }
-    if (TressoryGlobals::ArePluginServicesEnabled() && checks && fontManager != nullptr && fontManager->IsLoggedIn() &&
-        !fontManager->RunningStandalone())
-    {
-        OutputIndentedAndFormattedString(0, "checking for workgroups at startup");
-        if (fontManager->CheckForWorkgroups())
-        {
-            TressoryGlobals::SetUserHasWorkgroups(true);
-        }
-        else
-        {
-            OutputIndentedAndFormattedString(0, "Disabling plugin functionality");
-            TressoryGlobals::SetUserHasWorkgroups(false);
-            if (allowDialogs)
-                cpf->ShowNoWorkgroupsMessageBox();
-        }
-    }
+    if (!agentSilent)
+        CheckTheAgentsUser(cpf, allowDialogs);
     FontManagerInterface::CheckSelectWorkgroup();
     OutputIndentedAndFormattedString(-1, "Exiting %s()", "Startup");
     return result;
