@@ -1056,6 +1056,9 @@ uint32_t TressoryIdleTask::RunTask()
             0, "*** ERROR:  NULL or invalid CPFInterface!!!  Exiting TressoryIdleTask::RunTask");
         return 1000;
     }
+    // The pass runs on the thread an opening waits for, and asks the agent.
+    if (TressoryGlobals::ArePluginServicesEnabled() && !AgentAnswerCheck::AgentAnswers())
+        return 1000;
     VerifyStartup(fontManager, binding);
     (void)FontManagerInterface::CheckSelectWorkgroup();
     if (!TressoryGlobals::ArePluginServicesEnabled())
