@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -188,4 +189,26 @@ TEST(TestHostEndToEnd, WithNoDialogLibraryAGoneAgentIsNeverRelaunchedAndTheCallE
     EXPECT_NE(std::string::npos, transcript.find("host: done")) << transcript;
     EXPECT_NE(0, access(starts.c_str(), F_OK)) << "nothing was launched";
     EXPECT_NE(0, access((folder + "/requests").c_str(), F_OK)) << "no dialog without a dialog library";
+}
+
+// A host whose notification receiver is lost while the agent stops (it
+// crashed, or stopped and takes nothing) does not hold the agent's stop.
+TEST(TestHostEndToEnd, AnAgentsStopWaitsOnNoLostNotificationReceiver)
+{
+    for (const int signal : {SIGKILL, SIGSTOP})
+    {
+        SCOPED_TRACE(signal == SIGKILL ? "host killed" : "host stopped");
+        const std::string folder = MakeAgentFolder();
+        const pid_t agent = StartAgent(folder);
+        ASSERT_GT(agent, 0);
+        HostSession host;
+        ASSERT_TRUE(host.Started());
+        ASSERT_TRUE(host.WaitFor("adapter: after start-up: services=1 connected=1")) << host.Transcript();
+        host.Signal(signal);
+        const auto start = std::chrono::steady_clock::now();
+        StopAgent(agent);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        host.Signal(SIGKILL);
+        EXPECT_LT(seconds, 5.0) << "the agent's stop";
+    }
 }
