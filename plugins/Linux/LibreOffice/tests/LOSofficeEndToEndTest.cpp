@@ -285,6 +285,7 @@ TEST_F(SofficeEndToEnd, AStoppedAgentHoldsNoOpeningAndTheNextOneAfterItResumesAc
     EXPECT_FALSE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold")) << "nothing activated meanwhile";
 
     ASSERT_TRUE(mSession->SignalAgent(SIGCONT));
+    ASSERT_TRUE(mSession->AgentAnswers());
     answers = mSession->RunClient("open " + stopped + "\nclose 0\n");
     ASSERT_TRUE(Has(answers, "closed")) << Joined(answers);
     EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold")) << "the next opening activates again";
@@ -321,6 +322,7 @@ TEST_F(SofficeEndToEnd, AnAgentStoppedBeforeSofficeStartsIsConnectedAtTheFirstOp
     EXPECT_FALSE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold"));
 
     ASSERT_TRUE(mSession->SignalAgent(SIGCONT));
+    ASSERT_TRUE(mSession->AgentAnswers());
     answers = mSession->RunClient("open " + path + "\nclose 0\n");
     ASSERT_TRUE(Has(answers, "closed")) << Joined(answers);
     const std::string log = Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log");

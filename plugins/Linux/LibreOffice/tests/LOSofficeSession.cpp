@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include "FmTestWait.h"
+
 namespace
 {
 // The user a root test runs everything as.
@@ -280,6 +282,18 @@ void LOSofficeSession::KillAgent()
 bool LOSofficeSession::SignalAgent(int signal)
 {
     return mAgent > 0 && kill(mAgent, signal) == 0;
+}
+
+bool LOSofficeSession::AgentAnswers(int timeoutMs)
+{
+    return EventuallyTrue(
+        [&]
+        {
+            int status = -1;
+            (void)RunTool({FM_FONTCTL_PATH, "-standalone", "-handshake"}, &status);
+            return status == 0;
+        },
+        timeoutMs);
 }
 
 bool LOSofficeSession::InstallExtension()
