@@ -275,6 +275,9 @@ TEST_F(SofficeEndToEnd, AStoppedAgentHoldsNoOpeningAndTheNextOneAfterItResumesAc
         LOSofficeSession& session;
         ~SResumes() { (void)session.SignalAgent(SIGCONT); }
     } resumes{*mSession};
+    // A user answering by hand would take 20 s: soffice runs headless and
+    // waits for no box.
+    (void)Tool("echo 'MessageBox delay 20000 button 0' > '" + mSession->Home() + "/dialog-script'");
     ASSERT_TRUE(mSession->SignalAgent(SIGSTOP));
     answers = mSession->RunClient("timeopen " + stopped + " 1\ntimeopen " + stopped + " 1\n");
     const std::vector<double> seconds = OpeningSeconds(answers);

@@ -15,8 +15,9 @@
 //
 // An agent that is not running at all is not this check's business (its
 // calls fail at once and the relaunch takes them): the check answers true.
-// Threads: the host's main thread; the ping's thread touches only its own
-// state.
+// Threads: any thread that calls the agent (a host may open documents on
+// several); checks at once share the ping that is out. The ping's thread
+// touches only the shared state, under its lock.
 
 #include <cstdint>
 

@@ -179,7 +179,10 @@ bool ConnectAfterTheAgentAnswers()
     TressoryGlobals::SetPluginServicesEnabled(connected);
     TressoryGlobals::SetConnectedToCore(connected);
     if (connected)
+    {
         CheckTheAgentsUser(cpf, sAllowDialogs);
+        FontManagerInterface::CheckSelectWorkgroup();
+    }
     OutputIndentedAndFormattedString(-1, "%s() returning %d", "ConnectAfterTheAgentAnswers", connected);
     return connected;
 }
