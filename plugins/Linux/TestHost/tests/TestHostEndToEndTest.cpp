@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -191,24 +192,39 @@ TEST(TestHostEndToEnd, WithNoDialogLibraryAGoneAgentIsNeverRelaunchedAndTheCallE
     EXPECT_NE(0, access((folder + "/requests").c_str(), F_OK)) << "no dialog without a dialog library";
 }
 
-// A host whose notification receiver is lost while the agent stops (it
-// crashed, or stopped and takes nothing) does not hold the agent's stop.
+// Hosts whose notification receivers are lost when the agent stops (they
+// crashed, or stopped and take nothing) do not hold the agent's stop: each
+// would cost the IPC's connect retries (3 s) or its acknowledgement wait
+// (30 s).
 TEST(TestHostEndToEnd, AnAgentsStopWaitsOnNoLostNotificationReceiver)
 {
-    for (const int signal : {SIGKILL, SIGSTOP})
+    const struct
     {
-        SCOPED_TRACE(signal == SIGKILL ? "host killed" : "host stopped");
+        const char* title;
+        int signal;
+        int hosts;
+    } cases[] = {{"hosts killed", SIGKILL, 3}, {"host stopped", SIGSTOP, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.title);
         const std::string folder = MakeAgentFolder();
         const pid_t agent = StartAgent(folder);
         ASSERT_GT(agent, 0);
-        HostSession host;
-        ASSERT_TRUE(host.Started());
-        ASSERT_TRUE(host.WaitFor("adapter: after start-up: services=1 connected=1")) << host.Transcript();
-        host.Signal(signal);
+        std::vector<std::unique_ptr<HostSession>> hosts;
+        for (int i = 0; i < c.hosts; ++i)
+        {
+            hosts.push_back(std::make_unique<HostSession>());
+            ASSERT_TRUE(hosts.back()->Started());
+            ASSERT_TRUE(hosts.back()->WaitFor("adapter: after start-up: services=1 connected=1"))
+                << hosts.back()->Transcript();
+        }
+        for (const auto& host : hosts)
+            host->Signal(c.signal);
         const auto start = std::chrono::steady_clock::now();
         StopAgent(agent);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        host.Signal(SIGKILL);
+        for (const auto& host : hosts)
+            host->Signal(SIGKILL);
         EXPECT_LT(seconds, 5.0) << "the agent's stop";
     }
 }
