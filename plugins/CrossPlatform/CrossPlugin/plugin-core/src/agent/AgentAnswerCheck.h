@@ -24,8 +24,10 @@
 class AgentAnswerCheck
 {
 public:
-    // How long a document open waits for the agent's answer.
-    static constexpr uint32_t kAnswerTimeoutMs = 1000;
+    // How long a document open waits for the agent's answer: a busy agent
+    // on a loaded machine answers a ping well within it, and an opening
+    // that asks at each of its steps stays within 2 s.
+    static constexpr uint32_t kAnswerTimeoutMs = 1500;
     // How long a later check waits for a ping an earlier one gave up on: an
     // opening asks at each of its steps, and a host polls, so a hung agent
     // costs the first wait only; an agent just resumed answers in this time.
