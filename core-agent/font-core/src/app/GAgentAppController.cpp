@@ -1,5 +1,6 @@
 #include "GAgentAppController.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "CoreErrorCodes.h"
@@ -7,6 +8,7 @@
 #include "GAgentIPCManager.h"
 #include "GAgentNotificationManager.h"
 #include "GCheck.h"
+#include "GIPCSettings.h"
 #include "GCLICommandInterpreter.h"
 #include "GDurableFile.h"
 #include "GFileLogAppender.h"
@@ -277,6 +279,10 @@ TUInt32 GAgentAppController::Shutdown(const GKVMessage* request)
     GAgentNotificationManager& notificationMgr = GAgentNotificationManager::GetSharedInstance();
     GKVTree notificationData;
 
+    SIPCSettings stopping = GIPCSettings::Get();
+    stopping.ackTimeoutMs = std::min(stopping.ackTimeoutMs, kStoppingClientWaitMs);
+    stopping.connectAttempts = 1;
+    GIPCSettings::Set(stopping);
     // Whatever started the shutdown, later requests get the shutting-down
     // fault rather than a place in a stopping task manager.
     ipcMgr.GetMessageDataHandler().HandleShutdownMessage();

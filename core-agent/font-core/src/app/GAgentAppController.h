@@ -55,6 +55,12 @@ public:
 
     // Another agent of this user runs.
     static constexpr TUInt32 kInstanceAlreadyRunning = 0x01004014;
+    // Once the agent stops, a client gets this long to take each message (the
+    // shutdown notice, the last task notifications and replies) and one
+    // connect attempt: a client that crashed or hangs (stopped, its
+    // receiver taking nothing) would otherwise hold the stop for the IPC's
+    // 30 s acknowledgement wait, or its connect retries, per message.
+    static constexpr TUInt32 kStoppingClientWaitMs = 1000;
     // The result of test commands of which the last one failed.
     static constexpr TUInt32 kUnitTestsFailedErr = 4;
 

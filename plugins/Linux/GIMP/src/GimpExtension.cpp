@@ -1,6 +1,7 @@
 #include "GimpExtension.h"
 
 #include <libgimp/gimp.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +24,7 @@
 #include "GimpLibraryMenu.h"
 #include "GimpTextFonts.h"
 #include "GlyphSealSupport.h"
+#include "HeadlessHost.h"
 #include "HostFontResolver.h"
 #include "NonXMPFontScan.h"
 #include "OneTrackedDocument.h"
@@ -1012,6 +1014,8 @@ void RebuildMenus()
 
 void Run()
 {
+    // The extension is a process of its own, started by GIMP.
+    HeadlessHost::NoteHostProcess(getppid());
     CFStringRef identifier = CFStringCreateWithCString(kCFAllocatorDefault, kBundleIdentifier, kCFStringEncodingUTF8);
     CommonFunctionality::StaticPluginInitializer initializer(identifier);
     CFRelease(identifier);

@@ -9,6 +9,7 @@
 #include <sys/file.h>
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <csignal>
 #include <filesystem>
@@ -55,6 +56,10 @@ protected:
         if (mLock >= 0)
             ::close(mLock);
     }
+
+    // A document opened with the agent stopped (before GIMP started, or
+    // while it runs), then one after it resumed.
+    void OpenWithTheAgentStopped(bool beforeGimp);
 
     int mLock = -1;
     GimpTestAgent mAgent;
@@ -112,6 +117,95 @@ TEST_F(GimpEndToEndTest, AnSvgsFaceIsActiveBeforeGimpsLoaderRendersIt)
     EXPECT_NE(activating, std::string::npos) << log;
     EXPECT_NE(exiting, std::string::npos) << log;
     EXPECT_NE(loading, std::string::npos) << "GIMP's loader runs after the activation\n" << log;
+}
+
+namespace
+{
+// Script-Fu that opens the file as name and says so.
+std::string OpenAs(const std::string& name, const std::string& path)
+{
+    return "(define " + name + " (car (gimp-file-load RUN-NONINTERACTIVE \"" + path + "\" \"" + path +
+           "\"))) (gimp-message \"opened " + name + "\")";
+}
+
+std::string PluginLog()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    return Read((state != nullptr ? std::string(state) : std::string(std::getenv("HOME")) + "/.local/state") +
+                "/corvanta/logs/GIMP2.10.log");
+}
+
+std::size_t TimesToldNotResponding(const std::string& log)
+{
+    const std::string told = "'AgentNotRespondingHeader' / 'AgentNotRespondingMessage'";
+    std::size_t count = 0;
+    for (std::size_t at = log.find(told); at != std::string::npos; at = log.find(told, at + 1))
+        ++count;
+    return count;
+}
+
+// Resumes the agent whatever the test's end: the fixture's stop needs it.
+struct SResumes
+{
+    GimpTestAgent& agent;
+    ~SResumes() { (void)agent.Signal(SIGCONT); }
+};
+}  // namespace
+
+void GimpEndToEndTest::OpenWithTheAgentStopped(bool beforeGimp)
+{
+    const std::string first = mFolder + "/stopped.svg";
+    const std::string next = mFolder + "/resumed.svg";
+    Write(first, Svg(kSvgFamily, true));
+    Write(next, Svg(kSvgFamily, true));
+    ASSERT_TRUE(mAgent.WritePreferences(true));
+    SResumes resumes{mAgent};
+    if (beforeGimp)
+    {
+        ASSERT_TRUE(mAgent.Signal(SIGSTOP));
+    }
+    GimpSession gimp(mPluginFolder);
+    ASSERT_TRUE(gimp.Started());
+    (void)gimp.Eval("(gimp-message \"ready\")");
+    if (!beforeGimp)
+    {
+        ASSERT_TRUE(mAgent.Signal(SIGSTOP));
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto opened = gimp.Eval(OpenAs("one", first));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(Says(opened, "opened one")) << Said(opened) << gimp.Transcript();
+    EXPECT_LT(seconds, 3.0) << "the opening is not held by the stopped agent";
+    EXPECT_FALSE(FaceIsActive(kSvgFace)) << "nothing activated meanwhile";
+
+    ASSERT_TRUE(mAgent.Signal(SIGCONT));
+    ASSERT_TRUE(EventuallyTrue([&] { return mAgent.Fontctl("-handshake") == 0; }, 10000)) << "the agent serves again";
+    const auto reopened = gimp.Eval(OpenAs("two", next));
+    EXPECT_TRUE(Says(reopened, "opened two")) << Said(reopened) << gimp.Transcript();
+    EXPECT_TRUE(FaceIsActive(kSvgFace)) << "the next opening activates again";
+    EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+
+    const std::string log = PluginLog();
+    EXPECT_EQ(TimesToldNotResponding(log), 1u) << "told once\n" << log;
+    EXPECT_EQ(log.find("TressoryOldVersion"), std::string::npos) << "no false old-version warning";
+}
+
+// A stopped agent (SIGSTOP) takes the plug-in's bytes and never answers:
+// GIMP's opening of a file waits for it a bounded time and opens it without
+// activation, the user is told once (logged, gimp-console has nobody to
+// answer) that the agent does not respond, and once it resumes the next
+// opening activates again.
+TEST_F(GimpEndToEndTest, AStoppedAgentHoldsNoOpeningAndTheNextOneAfterItResumesActivates)
+{
+    OpenWithTheAgentStopped(false);
+}
+
+// Stopped before GIMP starts: start-up does not wait for it, claims no old
+// version, and connects at the first opening after it resumes.
+TEST_F(GimpEndToEndTest, AnAgentStoppedBeforeGimpStartsIsConnectedAtTheFirstOpeningAfterItResumes)
+{
+    OpenWithTheAgentStopped(true);
 }
 
 TEST_F(GimpEndToEndTest, TextLayersKeepTheirFacesActiveAndSavedFilesCarryTheirRecords)

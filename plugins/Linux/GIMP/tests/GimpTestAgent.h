@@ -192,6 +192,8 @@ public:
     {
         if (mAgent <= 0)
             return;
+        // A test that stopped it and failed before resuming it.
+        ::kill(mAgent, SIGCONT);
         ::kill(mAgent, SIGTERM);
         if (!EventuallyTrue([&] { return ::waitpid(mAgent, nullptr, WNOHANG) == mAgent; }, 30000))
         {
@@ -200,6 +202,9 @@ public:
         }
         mAgent = -1;
     }
+
+    // Sends the agent a signal (SIGSTOP, SIGCONT); false without one.
+    bool Signal(int signal) { return mAgent > 0 && ::kill(mAgent, signal) == 0; }
 
     // The agent ends at once, as a crash would end it.
     void Kill()

@@ -1,6 +1,7 @@
 #include "LOAdapter.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <com/sun/star/awt/AsyncCallback.hpp>
 #include <com/sun/star/awt/XCallback.hpp>
@@ -12,6 +13,7 @@
 #include "CPILoader.h"
 #include "CommonFunctionality.h"
 #include "FontManagerInterface.h"
+#include "HeadlessHost.h"
 #include "HostAppInterface.h"
 #include "PanelHostAppInterface.h"
 #include "LODocumentListener.h"
@@ -131,6 +133,8 @@ void LOAdapter::Start(const uno::Reference<uno::XComponentContext>& context)
     {
         std::lock_guard<std::mutex> lock(mCoreLock);
         tInsideCore = true;
+        // The extension runs inside soffice itself.
+        HeadlessHost::NoteHostProcess(getpid());
         CFStringRef identifier =
             CFStringCreateWithCString(kCFAllocatorDefault, kBundleIdentifier, kCFStringEncodingUTF8);
         {

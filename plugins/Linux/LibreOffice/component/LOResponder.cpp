@@ -6,6 +6,7 @@
 #include <chrono>
 #include <set>
 
+#include "AgentAnswerCheck.h"
 #include "AgentLibraryFaces.h"
 #include "CPFInterface.h"
 #include "DocumentFontSequence.h"
@@ -501,12 +502,18 @@ void DocumentElement::ActivateFontList()
         OutputIndentedAndFormattedString(-1, "Exiting DocumentElement::ActivateFontList - no CPF interface");
         return;
     }
+    (void)FontManagerInterface::ConnectIfDeferred();
     if (!binding->GetEnabledAutoActivationPref() || !TressoryGlobals::ArePluginServicesEnabled())
     {
         OutputIndentedAndFormattedString(-1, "Exiting DocumentElement::ActivateFontList - plugin not enabled");
         return;
     }
     FontManagerInterface* fontManager = FontManagerInterface::GetFontManager();
+    if (fontManager != nullptr && !AgentAnswerCheck::AgentAnswers())
+    {
+        OutputIndentedAndFormattedString(-1, "Exiting DocumentElement::ActivateFontList - the agent does not answer");
+        return;
+    }
     if (fontManager == nullptr || !fontManager->IsLoggedIn())
     {
         OutputIndentedAndFormattedString(-1, "Exiting DocumentElement::ActivateFontList - user not logged in");
@@ -815,9 +822,16 @@ bool MayRespond()
         OutputIndentedAndFormattedString(0, "%s doing nothing because CPF can't be loaded.", "Respond");
         return false;
     }
+    if (FontManagerInterface::ConnectIfDeferred())
+        fontManager = FontManagerInterface::GetFontManager();
     if (!binding->GetEnabledAutoActivationPref() || !TressoryGlobals::ArePluginServicesEnabled())
     {
         OutputIndentedAndFormattedString(0, "%s doing nothing because the plugin is disabled.", "Respond");
+        return false;
+    }
+    if (fontManager != nullptr && !AgentAnswerCheck::AgentAnswers())
+    {
+        OutputIndentedAndFormattedString(0, "%s doing nothing because the agent does not answer.", "Respond");
         return false;
     }
     if (fontManager == nullptr || !fontManager->IsLoggedIn())
@@ -1028,6 +1042,9 @@ uint32_t TressoryIdleTask::RunTask()
             0, "*** ERROR:  NULL or invalid CPFInterface!!!  Exiting TressoryIdleTask::RunTask");
         return 1000;
     }
+    // The pass runs on the thread an opening waits for, and asks the agent.
+    if (TressoryGlobals::ArePluginServicesEnabled() && !AgentAnswerCheck::AgentAnswers())
+        return 1000;
     VerifyStartup(fontManager, binding);
     (void)FontManagerInterface::CheckSelectWorkgroup();
     if (!TressoryGlobals::ArePluginServicesEnabled())

@@ -3,6 +3,7 @@
 // Serif faces that soffice's fontconfig does not otherwise offer.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <fstream>
@@ -30,6 +31,26 @@ std::string Joined(const std::vector<std::string>& lines)
     for (const std::string& line : lines)
         all += line + "\n";
     return all;
+}
+
+// How often the plug-in's log tells the agent does not respond.
+size_t TimesToldNotResponding(const std::string& log)
+{
+    const std::string told = "'AgentNotRespondingHeader' / 'AgentNotRespondingMessage'";
+    size_t count = 0;
+    for (size_t at = log.find(told); at != std::string::npos; at = log.find(told, at + 1))
+        ++count;
+    return count;
+}
+
+// The openings' times the client answered, in seconds.
+std::vector<double> OpeningSeconds(const std::vector<std::string>& answers)
+{
+    std::vector<double> seconds;
+    for (const std::string& answer : answers)
+        if (answer.rfind("seconds ", 0) == 0)
+            seconds.push_back(std::stod(answer.substr(8)));
+    return seconds;
 }
 
 bool FaceActive(const std::vector<std::string>& faces, const std::string& postscriptName)
@@ -294,6 +315,87 @@ TEST_F(SofficeEndToEnd, RealFacesOfTheLibraryAreActivatedLaidOutAndRecordedByThe
     const auto active = mSession->ActiveFaces();
     for (const auto& use : kUses)
         EXPECT_TRUE(FaceActive(active, use.postScriptName)) << use.font << " active again at the reopening";
+    mSession->RunClient("terminate\n");
+    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+}
+
+// A stopped agent (SIGSTOP) takes the plug-in's bytes and never answers:
+// each opening waits for it a bounded time, opens without activation and
+// says once that the agent does not respond; once it resumes, the next
+// opening activates again.
+TEST_F(SofficeEndToEnd, AStoppedAgentHoldsNoOpeningAndTheNextOneAfterItResumesActivates)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}));
+    const std::string first = Fixture("before.odt", {"odt", "DejaVu_Serif"});
+    const std::string stopped = Fixture("stopped.odt", {"odt", "DejaVu_Serif/Bold"});
+    auto answers = mSession->RunClient("open " + first + "\nclose 0\n");
+    ASSERT_TRUE(Has(answers, "closed")) << Joined(answers);
+    ASSERT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif")) << "the extension runs with the agent";
+
+    // Resumed whatever happens below: the session's stop needs a live agent.
+    struct SResumes
+    {
+        LOSofficeSession& session;
+        ~SResumes() { (void)session.SignalAgent(SIGCONT); }
+    } resumes{*mSession};
+    // A user answering by hand would take 20 s: soffice runs headless and
+    // waits for no box.
+    (void)Tool("echo 'MessageBox delay 20000 button 0' > '" + mSession->Home() + "/dialog-script'");
+    ASSERT_TRUE(mSession->SignalAgent(SIGSTOP));
+    answers = mSession->RunClient("timeopen " + stopped + " 1\ntimeopen " + stopped + " 1\n");
+    const std::vector<double> seconds = OpeningSeconds(answers);
+    EXPECT_EQ(2u, seconds.size()) << Joined(answers);
+    for (const double s : seconds)
+        EXPECT_LT(s, 3.0) << "an opening is not held by the stopped agent\n"
+                          << Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log | tail -c 30000");
+    EXPECT_FALSE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold")) << "nothing activated meanwhile";
+
+    ASSERT_TRUE(mSession->SignalAgent(SIGCONT));
+    ASSERT_TRUE(mSession->AgentAnswers());
+    answers = mSession->RunClient("open " + stopped + "\nclose 0\n");
+    ASSERT_TRUE(Has(answers, "closed")) << Joined(answers);
+    EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold")) << "the next opening activates again";
+
+    // soffice runs headless: the message is logged with its keys, once.
+    const std::string log = Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log");
+    EXPECT_EQ(1u, TimesToldNotResponding(log)) << log.substr(log.size() > 20000 ? log.size() - 20000 : 0);
+    EXPECT_EQ(std::string::npos, log.find("TressoryOldVersion")) << "no false old-version warning";
+    mSession->RunClient("terminate\n");
+    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+}
+
+// An agent stopped before soffice starts: the extension's start-up does not
+// wait for it and puts the connection off; the opening meanwhile is not
+// held, nothing claims an old version, and the first opening after the
+// agent resumes connects and activates.
+TEST_F(SofficeEndToEnd, AnAgentStoppedBeforeSofficeStartsIsConnectedAtTheFirstOpeningAfterItResumes)
+{
+    ASSERT_TRUE(mSession->StartAgentWithLibrary({kDejaVu + "DejaVuSerif.ttf", kDejaVu + "DejaVuSerif-Bold.ttf"}));
+    mSession->WritePreferences({{"EnableLogging", 1}});
+    ASSERT_TRUE(mSession->InstallExtension()) << "unopkg add";
+    const std::string path = Fixture("late.odt", {"odt", "DejaVu_Serif/Bold"});
+    struct SResumes
+    {
+        LOSofficeSession& session;
+        ~SResumes() { (void)session.SignalAgent(SIGCONT); }
+    } resumes{*mSession};
+    ASSERT_TRUE(mSession->SignalAgent(SIGSTOP));
+    ASSERT_TRUE(mSession->StartSoffice());
+    auto answers = mSession->RunClient("timeopen " + path + " 1\n");
+    const std::vector<double> seconds = OpeningSeconds(answers);
+    ASSERT_EQ(1u, seconds.size()) << Joined(answers);
+    EXPECT_LT(seconds[0], 3.0) << "the opening is not held by the stopped agent";
+    EXPECT_FALSE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold"));
+
+    ASSERT_TRUE(mSession->SignalAgent(SIGCONT));
+    ASSERT_TRUE(mSession->AgentAnswers());
+    answers = mSession->RunClient("open " + path + "\nclose 0\n");
+    ASSERT_TRUE(Has(answers, "closed")) << Joined(answers);
+    const std::string log = Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log");
+    EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold"))
+        << "connected and activated\n" << log.substr(log.size() > 30000 ? log.size() - 30000 : 0);
+    EXPECT_EQ(1u, TimesToldNotResponding(log)) << log.substr(log.size() > 20000 ? log.size() - 20000 : 0);
+    EXPECT_EQ(std::string::npos, log.find("TressoryOldVersion")) << "no false old-version warning";
     mSession->RunClient("terminate\n");
     EXPECT_TRUE(mSession->WaitForSofficeToEnd());
 }

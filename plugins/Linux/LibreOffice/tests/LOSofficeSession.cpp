@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include "FmTestWait.h"
+
 namespace
 {
 // The user a root test runs everything as.
@@ -138,6 +140,8 @@ LOSofficeSession::~LOSofficeSession()
     }
     if (mAgent > 0)
     {
+        // A test that stopped it and failed before resuming it.
+        kill(mAgent, SIGCONT);
         kill(mAgent, SIGTERM);
         if (WaitFor(mAgent, 10000) < 0)
         {
@@ -273,6 +277,23 @@ void LOSofficeSession::KillAgent()
     kill(mAgent, SIGKILL);
     (void)WaitFor(mAgent, 5000);
     mAgent = -1;
+}
+
+bool LOSofficeSession::SignalAgent(int signal)
+{
+    return mAgent > 0 && kill(mAgent, signal) == 0;
+}
+
+bool LOSofficeSession::AgentAnswers(int timeoutMs)
+{
+    return EventuallyTrue(
+        [&]
+        {
+            int status = -1;
+            (void)RunTool({FM_FONTCTL_PATH, "-standalone", "-handshake"}, &status);
+            return status == 0;
+        },
+        timeoutMs);
 }
 
 bool LOSofficeSession::InstallExtension()

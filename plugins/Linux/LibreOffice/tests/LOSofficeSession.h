@@ -44,6 +44,11 @@ public:
     bool AddFaceToLibrary(const std::string& faceFile);
     // Kills the session's agent at once (SIGKILL) and reaps it.
     void KillAgent();
+    // Sends the session's agent a signal (SIGSTOP, SIGCONT); false without one.
+    bool SignalAgent(int signal);
+    // Whether the agent answers fontctl's handshake within timeoutMs: one
+    // just resumed serves again.
+    bool AgentAnswers(int timeoutMs = 10000);
     bool InstallExtension();
     bool StartSoffice();
     // Runs the client on script (one command a line); its answers, one a line.

@@ -283,6 +283,20 @@ public:
             timeoutMs);
     }
     std::string Transcript() const { return ReadFile(mTranscript); }
+    // Sends the host a signal; SIGKILL also reaps it, as a host that crashed.
+    void Signal(int signal)
+    {
+        if (mPid <= 0)
+            return;
+        kill(mPid, signal);
+        if (signal == SIGKILL)
+        {
+            (void)waitpid(mPid, nullptr, 0);
+            mPid = -1;
+            close(mInput);
+            mInput = -1;
+        }
+    }
     // Ends the script; the whole transcript once the host has ended.
     std::string Finish()
     {

@@ -11,6 +11,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +39,41 @@ TEST(TestHostEndToEnd, TheLoaderStartsTheAgentFromTheLaunchInfoFileAndBindsAllNa
         << transcript;
     EXPECT_NE(std::string::npos, transcript.find("adapter: Shutdown() = -1")) << transcript;
     EXPECT_NE(std::string::npos, transcript.find("host: done")) << transcript;
+}
+
+// The plug-in's log is opened only once start-up has read the logging
+// preference, after the agent was found, started and reached: those lines
+// are kept and written first, each with its time.
+TEST(TestHostEndToEnd, TheAgentsLaunchIsLoggedWithTimesBeforeTheLogOpens)
+{
+    const std::string folder = MakeAgentFolder();
+    WriteFile(LaunchInfoFile(), "typewarden.path = " + folder + "/Typewarden\ntypewarden.args = -standalone\n");
+    const std::string preferences = std::string(getenv("XDG_CONFIG_HOME")) + "/corvanta/plugins";
+    ASSERT_EQ(0, system(("mkdir -p '" + preferences + "'").c_str()));
+    WriteFile(preferences + "/com.corvanta.FontManagement.plugins.Other.plist",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>EnableLogging</key>"
+              "<true/></dict></plist>\n");
+    const std::string transcript = RunHost("wait 200\nquit\n");
+    StopAgent();
+    ASSERT_NE(std::string::npos, transcript.find("adapter: Startup(true) = 0")) << transcript;
+    const std::string log =
+        ReadFile(std::string(getenv("XDG_STATE_HOME")) + "/corvanta/logs/CorvantaTestHost.log");
+    const size_t finding = log.find("Entering FindAndLaunchTypewarden");
+    const size_t started = log.find("Started '" + folder + "/Typewarden' with arguments '-standalone'");
+    const size_t reached = log.find("The agent answered its ping");
+    const size_t startup = log.find("Entering Startup(allowDialogs=1)");
+    ASSERT_NE(std::string::npos, finding) << log;
+    EXPECT_NE(std::string::npos, started) << log;
+    EXPECT_NE(std::string::npos, reached) << log;
+    ASSERT_NE(std::string::npos, startup) << log;
+    EXPECT_LT(finding, started);
+    EXPECT_LT(started, reached) << "the agent started is waited for";
+    EXPECT_LT(finding, startup) << "the launch comes before start-up";
+    std::istringstream lines(log);
+    std::string line;
+    const std::regex stamped(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z .*)");
+    while (std::getline(lines, line))
+        EXPECT_TRUE(std::regex_match(line, stamped)) << line;
 }
 
 TEST(TestHostEndToEnd, StartsUpWithServicesOnBesideARunningAgent)
@@ -189,4 +228,41 @@ TEST(TestHostEndToEnd, WithNoDialogLibraryAGoneAgentIsNeverRelaunchedAndTheCallE
     EXPECT_NE(std::string::npos, transcript.find("host: done")) << transcript;
     EXPECT_NE(0, access(starts.c_str(), F_OK)) << "nothing was launched";
     EXPECT_NE(0, access((folder + "/requests").c_str(), F_OK)) << "no dialog without a dialog library";
+}
+
+// Hosts whose notification receivers are lost when the agent stops (they
+// crashed, or stopped and take nothing) do not hold the agent's stop: each
+// would cost the IPC's connect retries (3 s) or its acknowledgement wait
+// (30 s).
+TEST(TestHostEndToEnd, AnAgentsStopWaitsOnNoLostNotificationReceiver)
+{
+    const struct
+    {
+        const char* title;
+        int signal;
+        int hosts;
+    } cases[] = {{"hosts killed", SIGKILL, 3}, {"host stopped", SIGSTOP, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        const std::string folder = MakeAgentFolder();
+        const pid_t agent = StartAgent(folder);
+        ASSERT_GT(agent, 0);
+        std::vector<std::unique_ptr<HostSession>> hosts;
+        for (int i = 0; i < c.hosts; ++i)
+        {
+            hosts.push_back(std::make_unique<HostSession>());
+            ASSERT_TRUE(hosts.back()->Started());
+            ASSERT_TRUE(hosts.back()->WaitFor("adapter: after start-up: services=1 connected=1"))
+                << hosts.back()->Transcript();
+        }
+        for (const auto& host : hosts)
+            host->Signal(c.signal);
+        const auto start = std::chrono::steady_clock::now();
+        StopAgent(agent);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (const auto& host : hosts)
+            host->Signal(SIGKILL);
+        EXPECT_LT(seconds, 5.0) << "the agent's stop";
+    }
 }

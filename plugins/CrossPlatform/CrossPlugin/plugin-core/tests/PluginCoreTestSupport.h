@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -28,6 +29,13 @@ inline void WriteWholeFile(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+// The trace text without the UTC time that begins each of its lines.
+inline std::string WithoutTimeStamps(const std::string& text)
+{
+    static const std::regex stamp(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z )", std::regex::multiline);
+    return std::regex_replace(text, stamp, "");
+}
+
 // Trace lines written while it lives, into a log file of its own.
 class ScopedTraceCapture
 {
@@ -40,7 +48,9 @@ public:
         StartLogging();
     }
     ~ScopedTraceCapture() { StopLogging(); }
-    std::string Text() const { return ReadWholeFile(mPath); }
+    // The lines without their times; RawText with them.
+    std::string Text() const { return WithoutTimeStamps(RawText()); }
+    std::string RawText() const { return ReadWholeFile(mPath); }
     bool Contains(const std::string& text) const { return Text().find(text) != std::string::npos; }
     const std::string& Path() const { return mPath; }
 

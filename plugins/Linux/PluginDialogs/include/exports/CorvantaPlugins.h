@@ -23,6 +23,8 @@ CPF_EXPORT extern const CFStringRef kProperties_HostAppName;          /* "HostAp
 CPF_EXPORT extern const CFStringRef kProperties_PluginVersion;        /* "PluginVersion" */
 CPF_EXPORT extern const CFStringRef kProperties_FontManagerBundleName; /* "FontManager" */
 CPF_EXPORT extern const CFStringRef kProperties_FrameworkURL;         /* "FrameworkURL" */
+/* true or non-zero: the host runs with nobody to answer (no dialog of the plug-in's own waits) */
+CPF_EXPORT extern const CFStringRef kProperties_HostIsHeadless;       /* "HostIsHeadless" */
 
 /* Product families and host names (CPFHostApps.def). */
 CPF_EXPORT extern const CFStringRef kProductFamily_AfterEffects;

@@ -8,6 +8,7 @@ extern "C"
     const CFStringRef kProperties_PluginVersion = CFSTR("PluginVersion");
     const CFStringRef kProperties_FontManagerBundleName = CFSTR("FontManager");
     const CFStringRef kProperties_FrameworkURL = CFSTR("FrameworkURL");
+    const CFStringRef kProperties_HostIsHeadless = CFSTR("HostIsHeadless");
 
     const CFStringRef kProductFamily_AfterEffects = CFSTR("AfterEffects");
     const CFStringRef kProductFamily_Illustrator = CFSTR("Illustrator");

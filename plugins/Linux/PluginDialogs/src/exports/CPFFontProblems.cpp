@@ -1,7 +1,8 @@
 // The font-problem dialogs: the resolve-fonts dialog, whose choices land in
 // the caller's records, and the restricted and missing lists. The records go
 // to the dialog program as they are; a dialog that cannot be shown leaves
-// them as they were.
+// them as they were. In a host with nobody to answer they come up without
+// being waited for, and the records stay as they were.
 
 #include "CPFDialogRequests.h"
 #include "CPFDialogRunner.h"
@@ -20,7 +21,11 @@ CFDictionaryRef RunWith(const char* dialog, const char* key, CFTypeRef value)
     CFMutableDictionaryRef request = CPFLibraryState::Shared().CreateDialogRequest(dialog);
     if (value != nullptr)
         CPF::SetValueForKey(request, key, value);
-    CFDictionaryRef answer = CPF::CPFDialogRunner::Shared().Run(request);
+    CFDictionaryRef answer = nullptr;
+    if (CPFLibraryState::Shared().HostIsHeadless())
+        (void)CPF::CPFDialogRunner::Shared().Start(request);
+    else
+        answer = CPF::CPFDialogRunner::Shared().Run(request);
     CFRelease(request);
     return answer;
 }

@@ -63,6 +63,16 @@ CPFLibraryState& CPFLibraryState::Shared()
     return sState;
 }
 
+bool CPFLibraryState::HostIsHeadless() const
+{
+    // The core writes its flags as numbers 1 and 0.
+    const void* value = properties != nullptr ? CFDictionaryGetValue(properties, kProperties_HostIsHeadless) : nullptr;
+    SInt64 number = 0;
+    if (value != nullptr && CFGetTypeID(value) == CFNumberGetTypeID())
+        (void)CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt64Type, &number);
+    return value == kCFBooleanTrue || number != 0;
+}
+
 int CPFLibraryState::Initialize(CFDictionaryRef initProperties)
 {
     if (mInitialized)

@@ -36,6 +36,10 @@ public:
     // caller releases it).
     CFMutableDictionaryRef CreateDialogRequest(const char* dialog);
 
+    // Whether the caller's properties say the host runs with nobody to
+    // answer a dialog ("HostIsHeadless" true).
+    bool HostIsHeadless() const;
+
     std::string Family() const;
     std::string PreferencesDomain() const;
 

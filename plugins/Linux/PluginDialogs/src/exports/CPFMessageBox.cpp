@@ -1,6 +1,8 @@
 // The message box: both texts are keys of the "Localizable" table, localised
 // and filled here; the dialog program shows the box and answers with the
-// button's result.
+// button's result. In a host with nobody to answer, no box waits: one with
+// only OK comes up without being waited for, a question is not asked and
+// ends as its last button would.
 
 #include <string>
 #include <vector>
@@ -67,12 +69,18 @@ extern "C"
 
                 CPF::CPFDialogRunner& runner = CPF::CPFDialogRunner::Shared();
                 int result = box.results.back();
-                if (box.buttons.size() == 1 && runner.IsDialogOpen())
+                const bool headless = state.HostIsHeadless();
+                if (box.buttons.size() == 1 && (runner.IsDialogOpen() || headless))
                 {
-                    // Another dialog of ours is open: the box comes up beside it and
-                    // nobody waits for it.
+                    // Another dialog of ours is open, or nobody is there to
+                    // answer: the box comes up and nobody waits for it.
                     (void)runner.Start(request);
                     result = 1;
+                }
+                else if (headless)
+                {
+                    CPF::SystemLog("the host runs headless: the question '%s' is not asked; its last button is taken",
+                                   CPF::StdString(descriptionKey).c_str());
                 }
                 else if (CFDictionaryRef answer = runner.Run(request))
                 {

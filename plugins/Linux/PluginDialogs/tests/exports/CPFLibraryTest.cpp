@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -68,7 +69,8 @@ public:
         return reinterpret_cast<F*>(symbol);
     }
 
-    int Initialize(const char* hostApp, const char* version = "3.0")
+    // headless: "HostIsHeadless" 1, as the core writes its flags.
+    int Initialize(const char* hostApp, const char* version = "3.0", bool headless = false)
     {
         CFMutableDictionaryRef init = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
                                                                 &kCFTypeDictionaryValueCallBacks);
@@ -76,6 +78,13 @@ public:
             Set(init, "HostApp", hostApp);
         if (version != nullptr)
             Set(init, "PluginVersion", version);
+        if (headless)
+        {
+            const SInt64 one = 1;
+            CFNumberRef number = CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt64Type, &one);
+            CFDictionarySetValue(init, CFSTR("HostIsHeadless"), number);
+            CFRelease(number);
+        }
         const int result = Bind<int(CFDictionaryRef)>("CPFInitializeFramework")(init);
         CFRelease(init);
         return result;
@@ -492,6 +501,57 @@ TEST(CPFLibrary, ResolveFontsStoresTheChosenCandidatesInTheRecords)
         EXPECT_NE(std::string::npos, requests.find("<string>A-1</string>")) << "the candidates go along";
         CFRelease(fonts);
     }
+}
+
+// A host with nobody to answer (soffice --headless, gimp-console) waits for
+// no dialog the plug-in raises itself: a box with only OK comes up unwaited,
+// a question is not asked and ends as its last button would, and the font
+// lists come up unwaited; a user answering by hand would take 20 s.
+TEST(CPFLibrary, AHeadlessHostWaitsForNoMessageBoxOrFontList)
+{
+    const struct
+    {
+        unsigned int type;
+        int result;
+        bool shown;
+    } cases[] = {{0, 1, true}, {1, -1, false}, {2, 0, false}, {3, -1, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        CPFLibrary library;
+        ASSERT_EQ(0, library.Initialize("InDesignCC2017", "3.0", true));
+        library.Script("MessageBox delay 20000 button 0\n");
+        auto show = library.Bind<int(CFStringRef, CFStringRef, unsigned int)>("CPFShowMessageBox");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(c.result, show(CFSTR("Header"), CFSTR("Body"), c.type));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "nobody waits for an answer";
+        EXPECT_TRUE(EventuallyTrue(
+            [&] { return library.Requests().find("<string>MessageBox</string>") != std::string::npos; }, 3000) ==
+                    c.shown)
+            << library.Requests();
+    }
+
+    CPFLibrary library;
+    ASSERT_EQ(0, library.Initialize("InDesignCC2017", "3.0", true));
+    library.Script("ResolveFonts delay 20000 button 1\nRestrictedFonts delay 20000 button 1\n"
+                   "MissingFonts delay 20000 button 1\n");
+    CFMutableArrayRef fonts = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+    CFMutableDictionaryRef font = ProblemFont("Listed", 0);
+    CFArrayAppendValue(fonts, font);
+    CFRelease(font);
+    CFMutableDictionaryRef details = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                               &kCFTypeDictionaryValueCallBacks);
+    CFDictionarySetValue(details, CFSTR("FontNames"), fonts);
+    const auto start = std::chrono::steady_clock::now();
+    library.Bind<void(CFArrayRef)>("CPFShowResolveFonts")(fonts);
+    library.Bind<void(CFArrayRef)>("CPFShowRestrictedFonts")(fonts);
+    library.Bind<void(CFDictionaryRef)>("CPFShowMissingFonts")(details);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "nobody waits for an answer";
+    EXPECT_TRUE(EventuallyTrue(
+        [&] { return library.Requests().find("<string>MissingFonts</string>") != std::string::npos; }, 3000))
+        << "the lists still come up: " << library.Requests();
+    CFRelease(details);
+    CFRelease(fonts);
 }
 
 TEST(CPFLibrary, FontListsSendTheirRecords)

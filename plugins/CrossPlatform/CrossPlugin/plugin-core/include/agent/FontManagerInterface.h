@@ -159,7 +159,15 @@ public:
     static bool CompatibleFontManagerIsRunning(CFStringRef* outBundleName = nullptr);
     // Disconnects and deletes the wrapper.
     static void OnHostAppShuttingDown(bool showProgress);
+    // The dialog binding, the auto-activation preference, services, the
+    // wrapper, an agent that answers within AgentAnswerCheck's bound, and
+    // the login: the test a document open makes before its agent calls.
     static bool AutoActivationIsReady();
+    // A connection start-up put off because the agent did not answer:
+    // ConnectIfDeferred runs it, once, when the agent answers (a document
+    // open asks first); true when it connected then.
+    static void SetDeferredConnection(bool (*connect)());
+    static bool ConnectIfDeferred();
     static SInt32 GetCurrentWorkgroupID();
     static bool IsValidWorkgroupSelected();
     static void SetValidWorkgroupSelected(bool valid);

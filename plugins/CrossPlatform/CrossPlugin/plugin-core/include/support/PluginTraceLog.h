@@ -7,9 +7,13 @@
 //
 // Nothing is written until InitLogging has named the file and StartLogging
 // has been called (start-up does so when the "EnableLogging" preference is
-// on): the lines then go to $XDG_STATE_HOME/corvanta/logs/<name>, indented
-// by two blanks per level, each line whole (one write under a lock).
-// StopLogging closes the file. A message is cut to 8191 bytes.
+// on): the lines then go to $XDG_STATE_HOME/corvanta/logs/<name>, each
+// after its UTC time ("2026-12-30T18:56:02.123Z ") and indented by two
+// blanks per level, each line whole (one write under a lock). Lines traced
+// before the first StartLogging or StopLogging (the launch of the agent
+// comes before the preference can be read) are kept, 256 KiB at most, and
+// written first when the log opens; StopLogging forgets them and closes
+// the file. A message is cut to 8191 bytes.
 //
 // Any thread may call every function, the notification thread included.
 // The level is process-wide: lines of two threads interleave their levels.
@@ -48,6 +52,9 @@ extern "C"
     int PluginTraceLogIsOn(void);
     // Moves the level as a line of levelChange would, and writes nothing.
     void PluginTraceLogMoveLevel(int levelChange);
+    // Ends the launch phase without a log to write its lines to: they are
+    // forgotten; a log already open stays open.
+    void PluginTraceLogForgetEarlyLines(void);
 
 #ifdef __cplusplus
 }

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <mutex>
 #include <type_traits>
+#include <utility>
 
+#include "AgentAnswerCheck.h"
 #include "CPFInterface.h"
 #include "CPILoader.h"
 #include "CoreAgentInterface.h"
@@ -224,12 +226,33 @@ void FontManagerInterface::OnHostAppShuttingDown(bool /*showProgress*/)
     PLUGIN_TRACE(-1, "Exiting FontManagerInterface::OnHostAppShuttingDown()");
 }
 
+namespace
+{
+bool (*sDeferredConnection)() = nullptr;
+}  // namespace
+
+void FontManagerInterface::SetDeferredConnection(bool (*connect)())
+{
+    sDeferredConnection = connect;
+}
+
+bool FontManagerInterface::ConnectIfDeferred()
+{
+    if (sDeferredConnection == nullptr || !AgentAnswerCheck::AgentAnswers())
+        return false;
+    bool (*connect)() = std::exchange(sDeferredConnection, nullptr);
+    return connect();
+}
+
 bool FontManagerInterface::AutoActivationIsReady()
 {
+    (void)ConnectIfDeferred();
     CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface();
     FontManagerInterface* wrapper = GetFontManager();
+    // The agent is asked, boundedly, before any call that would wait for it.
     return binding != nullptr && binding->IsValid() && binding->GetEnabledAutoActivationPref() &&
-           TressoryGlobals::ArePluginServicesEnabled() && wrapper != nullptr && wrapper->IsLoggedIn();
+           TressoryGlobals::ArePluginServicesEnabled() && wrapper != nullptr && AgentAnswerCheck::AgentAnswers() &&
+           wrapper->IsLoggedIn();
 }
 
 // ---- library choice ----

@@ -8,6 +8,7 @@
 
 #include "AgentLauncher.h"
 #include "CPILoader.h"
+#include "HeadlessHost.h"
 #include "PlatformStringUtils.h"
 #include "PluginBundles.h"
 #include "PluginTraceLog.h"
@@ -249,6 +250,7 @@ CPFInterface::CPFInterface(CFStringRef hostApp, CFStringRef pluginVersion, CFStr
     mProperties.SetStringForKey(CFSTR("HostApp"), hostApp);
     mProperties.SetStringForKey(CFSTR("PluginVersion"), pluginVersion);
     mProperties.SetStringForKey(CFSTR("CorvantaPluginInterfaceVersion"), pluginInterfaceVersion);
+    mProperties.SetBoolForKey(CFSTR("HostIsHeadless"), HeadlessHost::IsHostHeadless());
     InitializeFramework(pluginBundleIdentifier);
 }
 
@@ -428,7 +430,13 @@ void CPFInterface::ForceSelectWorkgroupWindowToFront()
 
 int32_t CPFInterface::ShowMessageBox(CFStringRef headerKey, CFStringRef messageKey, uint32_t buttons)
 {
-    return CPF_CALL(CPFShowMessageBox, 1, headerKey, messageKey, buttons);
+    const int32_t answer = CPF_CALL(CPFShowMessageBox, 1, headerKey, messageKey, buttons);
+    // In a headless host this line is all that tells what was asked.
+    OutputIndentedAndFormattedString(0, "Message box '%s' / '%s' (buttons %u)%s answered %d",
+                                     GetStdString(headerKey).c_str(), GetStdString(messageKey).c_str(), buttons,
+                                     HeadlessHost::IsHostHeadless() ? ", headless host: not waited for," : "",
+                                     static_cast<int>(answer));
+    return answer;
 }
 
 int32_t CPFInterface::AskForOneString(CFStringRef title, CFStringRef prompt, CFStringRef placeholder,

@@ -174,6 +174,7 @@ public:
     // Message boxes (keys and buttons in CPFMessageBoxes.def).
     int32_t ShowFontManagerNotFoundMessageBox();
     int32_t ShowTressoryOldVersionMessageBox();
+    int32_t ShowAgentNotRespondingMessageBox();
     int32_t ShowConnectionLostMessageBox();
     bool ShowNotLoggedInMessageBox(bool offerLogin);
     bool ShowLoggedOffMessageBox(bool offerLogin);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "AgentAnswerCheck.h"
 #include "AgentLauncher.h"
 #include "CPFInterface.h"
 #include "CPILoader.h"
@@ -123,61 +124,12 @@ bool InitializeCommonPreferences()
     return true;
 }
 
-int32_t Startup(bool allowDialogs)
+namespace
 {
-    OutputIndentedAndFormattedString(1, "Entering %s(allowDialogs=%d)", "Startup", allowDialogs);
-    int32_t result = -1;
-    if (++sStartupCalls > 1)
-    {
-        OutputIndentedAndFormattedString(-1, "Early return from %s() because it has been called %d times", "Startup",
-                                         sStartupCalls);
-        return -1;
-    }
-    if (const int32_t xmp = InitializeGlyphsealXMP(); xmp != 0)
-    {
-        OutputIndentedAndFormattedString(-1, "Bailing out of %s because InitializeGlyphsealXMP() returned %d",
-                                         "Startup", xmp);
-        return xmp;
-    }
-    TressoryGlobals::SetLoggedIn(true);
-    TressoryGlobals::SetPluginServicesEnabled(true);
-    TressoryGlobals::SetConnectedToCore(true);
-    TressoryGlobals::SetUserHasWorkgroups(true);
-
-    bool showOldVersion = false;
-    if (!FontManagerInterface::CompatibleFontManagerIsRunning())
-    {
-        TressoryGlobals::SetPluginServicesEnabled(false);
-        TressoryGlobals::SetConnectedToCore(false);
-        showOldVersion = allowDialogs;
-    }
-
-    CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
-    if (cpf == nullptr)
-    {
-        result = 2;
-        TressoryGlobals::SetPluginServicesEnabled(false);
-        TressoryGlobals::SetConnectedToCore(false);
-    }
-    else
-    {
-        result = 0;
-        const std::string logName = TressoryGlobals::GetPluginHostApp() + ".log";
-        InitLogging(logName.c_str());
-        if (cpf->GetEnabledLoggingPref())
-            StartLogging();
-        if (showOldVersion)
-            cpf->ShowTressoryOldVersionMessageBox();
-        const int32_t error = cpf->GetError();
-        if (error == 2 || error == 3 || error == 4 || !cpf->IsValid())
-        {
-            if (allowDialogs)
-                cpf->ShowCPFNotFoundMessageBox();
-            TressoryGlobals::SetPluginServicesEnabled(false);
-            TressoryGlobals::SetConnectedToCore(false);
-        }
-    }
-
+// What start-up asks the agent once connected: the login, and the user's
+// libraries in a client-server setup.
+void CheckTheAgentsUser(CPFInterface* cpf, bool allowDialogs)
+{
     FontManagerInterface* fontManager = FontManagerInterface::GetFontManager();
     if (TressoryGlobals::ArePluginServicesEnabled() && fontManager != nullptr)
         fontManager->SetFontAutoActivationStatus(false);
@@ -213,6 +165,100 @@ int32_t Startup(bool allowDialogs)
                 cpf->ShowNoWorkgroupsMessageBox();
         }
     }
+}
+
+bool sAllowDialogs = true;
+
+// The connection start-up put off because the agent did not answer, made
+// at the first document open that finds it answering.
+bool ConnectAfterTheAgentAnswers()
+{
+    OutputIndentedAndFormattedString(1, "Entering %s()", "ConnectAfterTheAgentAnswers");
+    CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
+    const bool connected = FontManagerInterface::CompatibleFontManagerIsRunning() && cpf != nullptr && cpf->IsValid();
+    TressoryGlobals::SetPluginServicesEnabled(connected);
+    TressoryGlobals::SetConnectedToCore(connected);
+    if (connected)
+    {
+        CheckTheAgentsUser(cpf, sAllowDialogs);
+        FontManagerInterface::CheckSelectWorkgroup();
+    }
+    OutputIndentedAndFormattedString(-1, "%s() returning %d", "ConnectAfterTheAgentAnswers", connected);
+    return connected;
+}
+}  // namespace
+
+int32_t Startup(bool allowDialogs)
+{
+    OutputIndentedAndFormattedString(1, "Entering %s(allowDialogs=%d)", "Startup", allowDialogs);
+    int32_t result = -1;
+    if (++sStartupCalls > 1)
+    {
+        OutputIndentedAndFormattedString(-1, "Early return from %s() because it has been called %d times", "Startup",
+                                         sStartupCalls);
+        return -1;
+    }
+    if (const int32_t xmp = InitializeGlyphsealXMP(); xmp != 0)
+    {
+        OutputIndentedAndFormattedString(-1, "Bailing out of %s because InitializeGlyphsealXMP() returned %d",
+                                         "Startup", xmp);
+        return xmp;
+    }
+    TressoryGlobals::SetLoggedIn(true);
+    TressoryGlobals::SetPluginServicesEnabled(true);
+    TressoryGlobals::SetConnectedToCore(true);
+    TressoryGlobals::SetUserHasWorkgroups(true);
+
+    bool showOldVersion = false;
+    // A stopped or hung agent would hold the host at every call: the
+    // connection waits for the first document open that finds it answering.
+    const bool agentSilent = !AgentAnswerCheck::AgentAnswers();
+    sAllowDialogs = allowDialogs;
+    if (agentSilent)
+    {
+        TressoryGlobals::SetPluginServicesEnabled(false);
+        TressoryGlobals::SetConnectedToCore(false);
+        FontManagerInterface::SetDeferredConnection(&ConnectAfterTheAgentAnswers);
+    }
+    else if (!FontManagerInterface::CompatibleFontManagerIsRunning())
+    {
+        TressoryGlobals::SetPluginServicesEnabled(false);
+        TressoryGlobals::SetConnectedToCore(false);
+        showOldVersion = allowDialogs;
+    }
+
+    CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
+    if (cpf == nullptr)
+    {
+        result = 2;
+        PluginTraceLogForgetEarlyLines();
+        TressoryGlobals::SetPluginServicesEnabled(false);
+        TressoryGlobals::SetConnectedToCore(false);
+    }
+    else
+    {
+        result = 0;
+        const std::string logName = TressoryGlobals::GetPluginHostApp() + ".log";
+        InitLogging(logName.c_str());
+        // Either way the launch's lines kept so far are settled.
+        if (cpf->GetEnabledLoggingPref())
+            StartLogging();
+        else
+            PluginTraceLogForgetEarlyLines();
+        if (showOldVersion)
+            cpf->ShowTressoryOldVersionMessageBox();
+        const int32_t error = cpf->GetError();
+        if (error == 2 || error == 3 || error == 4 || !cpf->IsValid())
+        {
+            if (allowDialogs)
+                cpf->ShowCPFNotFoundMessageBox();
+            TressoryGlobals::SetPluginServicesEnabled(false);
+            TressoryGlobals::SetConnectedToCore(false);
+        }
+    }
+
+    if (!agentSilent)
+        CheckTheAgentsUser(cpf, allowDialogs);
     FontManagerInterface::CheckSelectWorkgroup();
     OutputIndentedAndFormattedString(-1, "Exiting %s()", "Startup");
     return result;

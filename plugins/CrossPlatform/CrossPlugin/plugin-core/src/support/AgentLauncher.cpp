@@ -9,12 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -26,6 +28,7 @@
 #include "GOrchidraConfig.h"
 #include "GScopedManagedMemory.h"
 #include "GSystem.h"
+#include "HeadlessHost.h"
 #include "PlatformStringUtils.h"
 #include "PluginTraceLog.h"
 
@@ -154,6 +157,8 @@ int32_t FindAndLaunchTypewarden(std::string* folder)
             {
                 if (folder != nullptr)
                     *folder = FolderOf(program.GetFullPath());
+                OutputIndentedAndFormattedString(0, "Started '%s' with arguments '%s'", program.GetFullPath().c_str(),
+                                                 args.c_str());
                 sAgentLaunchPending.store(true);
                 result = 0;
             }
@@ -170,15 +175,30 @@ bool TakeAgentLaunchPending()
     return sAgentLaunchPending.exchange(false);
 }
 
-bool WaitUntilAgentAnswers(uint32_t timeoutMs)
+namespace
 {
-    // The names the SDK's link gives the agent's receiver and its clients.
+// A client of the agent's receiver under the names the SDK's link gives
+// both; purpose tells this process's pings apart.
+std::unique_ptr<GIPCClient> MakeAgentPingClient(const char* purpose)
+{
     const std::string agent =
         GOrchidraConfig::GetAgentIPCReceiverBaseName() + "." + GSystem::OSGetUserSessionIdentifier();
-    const std::string client = GOrchidraConfig::GetClientIPCIdentifier() + ".relaunch." +
+    const std::string client = GOrchidraConfig::GetClientIPCIdentifier() + "." + purpose + "." +
                                GSystem::OSGetUserSessionIdentifier() + "." +
                                std::to_string(GSystem::OSGetProcessIdentifier());
-    GIPCClient ping(client, agent);
+    return std::make_unique<GIPCClient>(client, agent);
+}
+}  // namespace
+
+bool AgentAnswersOnePing(uint32_t timeoutMs)
+{
+    return MakeAgentPingClient("check")->PingService(std::max(timeoutMs, GIPCClient::kPingReplyTimeout + 1)) == 0;
+}
+
+bool WaitUntilAgentAnswers(uint32_t timeoutMs)
+{
+    const std::unique_ptr<GIPCClient> client = MakeAgentPingClient("relaunch");
+    GIPCClient& ping = *client;
     // A killed agent's name stays registered until its successor registers
     // its own: a ping meanwhile fails as soon as its connection is refused,
     // long before its timeout, so it is sent again until the time is up.
@@ -198,6 +218,8 @@ bool WaitUntilAgentAnswers(uint32_t timeoutMs)
     if (result != 0)
         OutputIndentedAndFormattedString(0, "The agent just started did not answer within %u ms",
                                          static_cast<unsigned>(timeoutMs));
+    else
+        OutputIndentedAndFormattedString(0, "The agent answered its ping");
     return result == 0;
 }
 
@@ -431,9 +453,15 @@ int32_t ShowMessage(CFStringRef text)
     CFDictionarySetValue(request, buttonsKey, buttons);
     CFRelease(buttonsKey);
     CFRelease(buttons);
-    CFDictionaryRef answer = AskDialogProgram("ShowMessage", request);
-    CFRelease(request);
-    if (answer != nullptr)
+    // With nobody to answer, the alert comes up and nobody waits for it.
+    const std::string program = HeadlessHost::IsHostHeadless() ? GetDialogProgramPath() : std::string();
+    if (!program.empty())
+    {
+        OutputIndentedAndFormattedString(0, "ShowMessage: the host runs headless, the alert is not waited for");
+        (void)CPF::CPFDialogRunner(program).Start(request);
+    }
+    else if (CFDictionaryRef answer = AskDialogProgram("ShowMessage", request))
         CFRelease(answer);
+    CFRelease(request);
     return 1;
 }

@@ -49,6 +49,11 @@ constexpr uint32_t kAgentReadyTimeoutMs = 10000;
 // a ping refused before then, as while a killed agent's name still stands
 // for its successor, is sent again.
 bool WaitUntilAgentAnswers(uint32_t timeoutMs);
+// Whether the running agent answers one ping within timeoutMs (at least
+// 501). A stopped agent takes the ping's bytes and never acknowledges them:
+// the call then lasts as long as the IPC's acknowledgement wait (30 s), so
+// a caller that must not wait that long runs it on a thread of its own.
+bool AgentAnswersOnePing(uint32_t timeoutMs);
 // The value of the first line of <Library>/<folderName>/<fileName> holding
 // key for which GetValueAtEndOfThisLine succeeds; kUnknownError otherwise.
 uint32_t GetConfiguredPath(const std::string& folderName, const std::string& fileName, const std::string& key,

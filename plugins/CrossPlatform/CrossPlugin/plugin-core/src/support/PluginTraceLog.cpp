@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,11 +21,19 @@ constexpr size_t kMessageBytes = 8192;
 // -1 does not push the text off the page.
 constexpr int kMaxIndentLevel = 64;
 
+// Lines of the launch (finding, starting and reaching the agent) come
+// before start-up has read the logging preference: they are kept, up to
+// this much, and written when the log opens; a stop forgets them.
+constexpr size_t kEarlyLinesBytes = 256 * 1024;
+
 struct STraceLog
 {
     std::mutex lock;
     std::string fileName;
     int fd = -1;
+    // True from the process's start to the first StartLogging or StopLogging.
+    bool early = true;
+    std::string earlyLines;
 };
 
 STraceLog& TraceLog()
@@ -35,7 +44,35 @@ STraceLog& TraceLog()
 }
 
 std::atomic<int> sLevel{0};
-std::atomic<bool> sWriting{false};
+// On while lines are written or kept for the log still to open.
+std::atomic<bool> sWriting{true};
+
+// "2026-12-30T18:56:02.123Z ": UTC, so that the logs of the hosts and the
+// agent's line up.
+std::string TimeStamp()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm parts{};
+    gmtime_r(&now.tv_sec, &parts);
+    char text[40];
+    const size_t length = strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%S", &parts);
+    snprintf(text + length, sizeof(text) - length, ".%03ldZ ", now.tv_nsec / 1000000);
+    return text;
+}
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    size_t written = 0;
+    while (written < bytes.size())
+    {
+        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+        if (n <= 0)
+            return false;
+        written += static_cast<size_t>(n);
+    }
+    return true;
+}
 
 // $XDG_STATE_HOME/corvanta/logs, made 0700 on the way; empty without a home.
 std::string LogsFolder()
@@ -61,22 +98,34 @@ void WriteLine(int level, const char* text)
 {
     if (!sWriting.load(std::memory_order_acquire))
         return;
-    std::string line(static_cast<size_t>(std::min(std::max(level, 0), kMaxIndentLevel)) * 2, ' ');
+    std::string line = TimeStamp();
+    line.append(static_cast<size_t>(std::min(std::max(level, 0), kMaxIndentLevel)) * 2, ' ');
     line += text;
-    if (line.empty() || line.back() != '\n')
+    if (line.back() != '\n')
         line += '\n';
     STraceLog& log = TraceLog();
     std::lock_guard<std::mutex> guard(log.lock);
-    if (log.fd < 0)
-        return;
-    size_t written = 0;
-    while (written < line.size())
+    if (log.early)
     {
-        const ssize_t n = write(log.fd, line.data() + written, line.size() - written);
-        if (n <= 0)
-            return;
-        written += static_cast<size_t>(n);
+        if (log.earlyLines.size() + line.size() <= kEarlyLinesBytes)
+            log.earlyLines += line;
+        else
+            sWriting.store(false, std::memory_order_release);
+        return;
     }
+    if (log.fd >= 0)
+        (void)WriteAll(log.fd, line);
+}
+
+// Ends the launch phase: its lines go to the log when it opened, else away.
+void EndEarlyLines(STraceLog& log)
+{
+    if (!log.early)
+        return;
+    log.early = false;
+    if (log.fd >= 0)
+        (void)WriteAll(log.fd, log.earlyLines);
+    std::string().swap(log.earlyLines);
 }
 }  // namespace
 
@@ -140,13 +189,15 @@ extern "C"
     {
         STraceLog& log = TraceLog();
         std::lock_guard<std::mutex> guard(log.lock);
-        if (log.fd >= 0 || log.fileName.empty())
+        if (log.fd >= 0)
             return;
-        const std::string folder = LogsFolder();
-        if (folder.empty())
-            return;
-        const std::string path = folder + "/" + log.fileName;
-        log.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const std::string folder = log.fileName.empty() ? std::string() : LogsFolder();
+        if (!folder.empty())
+        {
+            const std::string path = folder + "/" + log.fileName;
+            log.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+        }
+        EndEarlyLines(log);
         sWriting.store(log.fd >= 0, std::memory_order_release);
     }
 
@@ -155,9 +206,21 @@ extern "C"
         STraceLog& log = TraceLog();
         std::lock_guard<std::mutex> guard(log.lock);
         sWriting.store(false, std::memory_order_release);
+        EndEarlyLines(log);
         if (log.fd >= 0)
             close(log.fd);
         log.fd = -1;
+    }
+
+    void PluginTraceLogForgetEarlyLines(void)
+    {
+        STraceLog& log = TraceLog();
+        std::lock_guard<std::mutex> guard(log.lock);
+        if (!log.early)
+            return;
+        log.early = false;
+        std::string().swap(log.earlyLines);
+        sWriting.store(log.fd >= 0, std::memory_order_release);
     }
 
     int PluginTraceLogIsOn(void)

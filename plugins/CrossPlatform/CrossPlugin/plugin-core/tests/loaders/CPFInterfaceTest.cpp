@@ -345,7 +345,9 @@ TEST(CPFInterface, VaultMessagesShowTheirLocalisedTextInAnOKBox)
                     cpf->ShowVaultNotAvailableMessage("/vaults/My Vault");
                 CFStringRef localized = cpf->LocalizedString(S(key));
                 const std::string requests = scripted.Requests();
-                out += std::to_string(requests.find("<string>" + GetStdString(localized)) != std::string::npos &&
+                // The text with the vault's path in its one argument.
+                const std::string shown = FillOneObjectArgument(GetStdString(localized), "/vaults/My Vault");
+                out += std::to_string(requests.find("<string>" + shown) != std::string::npos &&
                                       requests.find("<string>OK</string>") != std::string::npos);
                 CFRelease(localized);
             }

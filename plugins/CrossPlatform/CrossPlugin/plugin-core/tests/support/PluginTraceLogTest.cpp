@@ -2,8 +2,10 @@
 // lines in the logs folder; long messages are cut, not overflowed.
 
 #include <gtest/gtest.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,7 +24,36 @@ TEST(PluginTraceLog, WritesNothingUntilStartedAndNothingAfterStop)
     OutputIndentedAndFormattedString(0, "during %d", 2);
     StopLogging();
     OutputIndentedAndFormattedString(0, "after %d", 3);
-    EXPECT_EQ("during 2\n", ReadWholeFile(path));
+    EXPECT_EQ("during 2\n", WithoutTimeStamps(ReadWholeFile(path)));
+}
+
+// Each line begins with its UTC time to the millisecond, read from the
+// clock as it is written: lines of the host and of the agent can be set side
+// by side.
+TEST(PluginTraceLog, EachLineBeginsWithItsUTCTime)
+{
+    ScopedTraceCapture trace("stamps.log");
+    const time_t before = time(nullptr);
+    OutputIndentedAndFormattedString(1, "Entering %s", "Outer");
+    OutputIndentedAndFormattedString(-1, "Exiting %s", "Outer");
+    const time_t after = time(nullptr);
+    std::istringstream lines(trace.RawText());
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line))
+    {
+        ++count;
+        ASSERT_GT(line.size(), 25u) << line;
+        EXPECT_EQ('Z', line[23]) << line;
+        EXPECT_EQ(' ', line[24]) << line;
+        tm parts{};
+        ASSERT_NE(nullptr, strptime(line.substr(0, 19).c_str(), "%Y-%m-%dT%H:%M:%S", &parts)) << line;
+        const time_t stamped = timegm(&parts);
+        EXPECT_LE(before, stamped) << line;
+        EXPECT_GE(after, stamped) << line;
+    }
+    EXPECT_EQ(2, count);
+    EXPECT_EQ("Entering Outer\nExiting Outer\n", trace.Text());
 }
 
 TEST(PluginTraceLog, IndentsTwoBlanksPerLevel)

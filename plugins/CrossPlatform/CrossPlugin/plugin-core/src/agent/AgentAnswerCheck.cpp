@@ -1,0 +1,83 @@
+#include "AgentAnswerCheck.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "AgentLauncher.h"
+#include "CPFInterface.h"
+#include "PluginTraceLog.h"
+#include "TressoryGlobals.h"
+
+namespace
+{
+// What a ping's thread and the checks share; never destroyed, since a ping
+// of a hung agent may outlive the host's exit.
+struct SPingState
+{
+    std::mutex lock;
+    std::condition_variable answered;
+    bool out = false;       // a ping is on its way
+    bool givenUp = false;   // a check gave up waiting for the ping that is out
+    bool succeeded = false; // the last ping's answer, once it is back
+    bool userTold = false;
+};
+
+SPingState& State()
+{
+    static SPingState* const sState = new SPingState();
+    return *sState;
+}
+
+void SendPing()
+{
+    SPingState& state = State();
+    state.out = true;
+    std::thread(
+        [&state]
+        {
+            const bool ok = AgentAnswersOnePing(AgentAnswerCheck::kPingTimeoutMs);
+            std::lock_guard<std::mutex> guard(state.lock);
+            state.out = false;
+            state.givenUp = false;
+            state.succeeded = ok;
+            state.answered.notify_all();
+        })
+        .detach();
+}
+}  // namespace
+
+bool AgentAnswerCheck::AgentAnswers()
+{
+    std::string folder;
+    if (GetPathToRunningProcessExe(kTypewardenProcessName, folder) != 0)
+        return true;
+    SPingState& state = State();
+    bool answered = false;
+    bool tell = false;
+    {
+        std::unique_lock<std::mutex> guard(state.lock);
+        if (!state.out)
+            SendPing();
+        // A ping a check already gave up on gets a short wait only: the
+        // agent still does not answer, unless it has just resumed.
+        const uint32_t wait = state.givenUp ? kAnswerAgainMs : kAnswerTimeoutMs;
+        answered = state.answered.wait_for(guard, std::chrono::milliseconds(wait), [&state] { return !state.out; }) &&
+                   state.succeeded;
+        if (state.out)
+            state.givenUp = true;
+        tell = !answered && !state.userTold;
+        if (tell)
+            state.userTold = true;
+    }
+    if (answered)
+        return true;
+    OutputIndentedAndFormattedString(0, "The agent did not answer within %u ms: no activation for this document",
+                                     static_cast<unsigned>(kAnswerTimeoutMs));
+    CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface();
+    if (tell && binding != nullptr && binding->IsValid())
+        (void)binding->ShowAgentNotRespondingMessageBox();
+    return false;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// AgentAnswerCheck: the bounded question, asked before a document's agent
+// calls, whether the running agent answers at all. An agent that is
+// stopped (SIGSTOP) or hung still takes the bytes of every call and never
+// answers, so each call would hold the host for the IPC's 30 s wait.
+//
+// The question is a ping on a thread of its own; the caller waits for its
+// answer at most kAnswerTimeoutMs. A ping still out from an earlier check is
+// waited for (kAnswerAgainMs) instead of sending another, so a hung agent
+// costs one thread at a time, and its answer, once the agent resumes,
+// serves the next check.
+// When no answer comes in time the user is told, once per process, that the
+// agent is not responding; every later check asks again.
+//
+// An agent that is not running at all is not this check's business (its
+// calls fail at once and the relaunch takes them): the check answers true.
+// Threads: any thread that calls the agent (a host may open documents on
+// several); checks at once share the ping that is out. The ping's thread
+// touches only the shared state, under its lock.
+
+#include <cstdint>
+
+class AgentAnswerCheck
+{
+public:
+    // How long a document open waits for the agent's answer: a busy agent
+    // on a loaded machine answers a ping well within it, and an opening
+    // that asks at each of its steps stays within 2 s.
+    static constexpr uint32_t kAnswerTimeoutMs = 1500;
+    // How long a later check waits for a ping an earlier one gave up on: an
+    // opening asks at each of its steps, and a host polls, so a hung agent
+    // costs the first wait only; an agent just resumed answers in this time.
+    static constexpr uint32_t kAnswerAgainMs = 200;
+    // How long the ping itself may take once sent: well above a busy agent's
+    // answer, and ended by the IPC's own wait for a stopped one.
+    static constexpr uint32_t kPingTimeoutMs = 10000;
+
+    // False when the running agent did not answer within kAnswerTimeoutMs
+    // (the user told once); true otherwise.
+    static bool AgentAnswers();
+};
