@@ -176,6 +176,22 @@ void GQuilloActivationCommand::Execute(GCLICommandInterpreter& interpreter, std:
     }
     SRequest request;
     request.ids = args.GetArgAsTUInt32Vector(GFontManagerConstants::GetMessageDataKeyString_ids());
+    std::string table;
+    const char* what = nullptr;
+    if (GetIDsTable(table, what))
+    {
+        err = CheckQuilloIDsExist(table, what, request.ids);
+        if (err == CoreErrorCodes::kNotFound)
+        {
+            interpreter.ReportCommandFailure();
+            return;
+        }
+        if (err != 0)
+        {
+            ReportQuilloFailure(interpreter, err);
+            return;
+        }
+    }
     const std::string modeName = OptionName(kOption_mode);
     if (Declares(kOption_mode) && args.DoesArgExist(modeName))
     {
@@ -215,6 +231,8 @@ void GQuilloActivationCommand::Execute(GCLICommandInterpreter& interpreter, std:
     }
     printer->WaitUntilFinished();
     environment.LogProfileMessage(m_identifier + " invocation", t0);
-    if (printer->GetTaskResultCode() != 0)
+    // Every face refused (a system font's conflict, say) is a failure
+    // though the task itself ended well.
+    if (printer->GetTaskResultCode() != 0 || printer->ChangedNothing())
         interpreter.ReportCommandFailure();
 }

@@ -2,6 +2,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GFontFaceTableDef.h"
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
 #include "GQuilloMetadataToFontAdderTaskProxy.h"
@@ -60,6 +61,12 @@ public:
             SetOutcomeFailed();
             return 0;
         }
+        // A font that does not exist fails the command before the set is made.
+        bool known = false;
+        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
+                RequireKnownIDs(GFontFaceTableDef::GetTableName(), "font", fontIDs, known));
+        if (!known)
+            return 0;
         if (fontIDs.empty())
         {
             TUInt32 setID = 0;

@@ -1,13 +1,17 @@
 #include "GQuilloCommands.h"
 
 #include <iostream>
+#include <set>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GErrorCodeRegistry.h"
 #include "GOrchidraDataFacade.h"
 #include "GOrchidraFacade.h"
+#include "GSqliteDatabase.h"
+#include "GSqliteDatabaseConnMgr.h"
 #include "GSqliteResultset.h"
+#include "GSqliteTableDef.h"
 #include "GTressoryServerFacade.h"
 
 std::ostream& GQuilloCommandInterpreter::PrintHelpMessage(std::ostream& out)
@@ -67,4 +71,35 @@ void WriteQuilloOutcomeLine(GCLICommandInterpreter& interpreter, std::ostream& o
     }
     out << "Error: " << GetNameForErrorCode(code) << " (" << code << ")" << std::endl;
     interpreter.ReportCommandFailure();
+}
+
+TUInt32 CheckQuilloIDsExist(const std::string& table, const char* what, const std::vector<TUInt32>& ids)
+{
+    if (ids.empty())
+        return 0;
+    boost::shared_ptr<GSqliteDatabase> db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
+            GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
+    const std::string& pk = GSqlitePrimaryKeyTableDef::GetPKColumnName();
+    std::string sql = "SELECT " + pk + " FROM " + table + " WHERE " + pk + " IN (";
+    GSqliteBindValues params;
+    for (const TUInt32 id : ids)
+    {
+        sql += params.empty() ? "?" : ", ?";
+        params.push_back(GSqliteBindValue(id));
+    }
+    GSqliteResultset rs;
+    CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", db->ExecQuery(&rs, sql + ") ;", params));
+    std::set<TUInt32> known;
+    if (rs.GetRowCount() > 0)
+        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", rs.GetColumnAsTUInt32Set(pk, known));
+    std::string unknown;
+    for (const TUInt32 id : std::set<TUInt32>(ids.begin(), ids.end()))
+        if (known.count(id) == 0)
+            unknown += (unknown.empty() ? "" : ", ") + std::to_string(id);
+    if (unknown.empty())
+        return 0;
+    std::cerr << "Error: " << GetNameForErrorCode(CoreErrorCodes::kNotFound) << " (" << CoreErrorCodes::kNotFound
+              << "): no " << what << " with id " << unknown << std::endl;
+    CHK_FAIL(GLogger::kLoggingLevel_Info, "Quillo", CoreErrorCodes::kNotFound);
 }

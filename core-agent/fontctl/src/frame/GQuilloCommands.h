@@ -4,6 +4,7 @@
 // reports, the facades and the printing of result sets and outcomes.
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -43,3 +44,10 @@ void WriteQuilloResultset(std::ostream& out, const GSqliteResultset& resultset);
 // The closing line of the commands that report their outcome as one line:
 // "Success", or "Error: <name> (<code>)" (and the command fails).
 void WriteQuilloOutcomeLine(GCLICommandInterpreter& interpreter, std::ostream& out, TUInt32 code);
+
+// Whether every id names a row of the table (one of the schema's tables,
+// named by the command's code, never by its input). When some do not, the
+// line "Error: CoreErrorCodes::kNotFound (<code>): no <what> with id 4, 9"
+// goes to stderr and nothing is changed: kNotFound is returned, logged once.
+// A failed read of the database gives its code.
+TUInt32 CheckQuilloIDsExist(const std::string& table, const char* what, const std::vector<TUInt32>& ids);

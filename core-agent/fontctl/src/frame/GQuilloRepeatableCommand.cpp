@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GCLICommandInterpreter.h"
 #include "GErrorCodeRegistry.h"
@@ -24,6 +25,19 @@ GCLICommandValidator* GQuilloRepeatableCommand::CreateValidator()
 TUInt32 GQuilloRepeatableCommand::Startup(std::ostream&)
 {
     return 0;
+}
+
+TUInt32 GQuilloRepeatableCommand::RequireKnownIDs(const std::string& table, const char* what,
+                                                  const std::vector<TUInt32>& ids, bool& known)
+{
+    const TUInt32 err = CheckQuilloIDsExist(table, what, ids);
+    known = err == 0;
+    if (err == CoreErrorCodes::kNotFound)
+    {
+        SetOutcomeFailed();
+        return 0;
+    }
+    return err;
 }
 
 void GQuilloRepeatableCommand::Cleanup(std::ostream&) {}

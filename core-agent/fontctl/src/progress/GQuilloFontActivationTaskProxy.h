@@ -23,10 +23,18 @@ public:
     // Polls the finished flag until it is set.
     void WaitUntilFinished() const;
 
+    // Whether faces were refused and none changed: every event was a face's
+    // error. Read after WaitUntilFinished.
+    bool ChangedNothing() const { return mFaceErrors.load() > 0 && mFaceChanges.load() == 0; }
+
     // Set (release) after the finished output; read with acquire.
     std::atomic<bool> mTaskFinished{false};
 
 private:
     // The entry of one event, or the missing-id line.
-    void WriteEntry(const GKVTree& record, short recordLevel, const char* missingIdLine);
+    // True when it named a face.
+    bool WriteEntry(const GKVTree& record, short recordLevel, const char* missingIdLine);
+
+    std::atomic<unsigned> mFaceChanges{0};
+    std::atomic<unsigned> mFaceErrors{0};
 };
