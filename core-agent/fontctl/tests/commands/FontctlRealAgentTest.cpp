@@ -17,6 +17,8 @@
 #include "FontctlTestSupport.h"
 #include "GAgentMessageHandlerTable.h"
 #include "GErrorInfo.h"
+#include "GFileSystemSpec.h"
+#include "GOrchidraConfig.h"
 #include "GKVTree.h"
 #include "SfTestFonts.h"
 
@@ -390,5 +392,59 @@ TEST(FontctlRealAgentTest, AddedFontsAreIndexedAndARenamedCopyMatchesItsOriginal
     run = RunFontctl({"-shutdown"});
     EXPECT_EQ(0, run.status) << run.out;
     EXPECT_EQ(0, agent.WaitForExit());
+}
+
+// The "[Error]" lines of every log of the standalone product in this home,
+// each with its file's name.
+std::string ErrorLogLines()
+{
+    GFileSystemSpec folder;
+    if (GOrchidraConfig::OSGetLogDirectory(GOrchidraConfig::eStandalone, folder) != 0)
+        return "no log folder";
+    std::string lines;
+    for (const std::string& name : FmTestFolderNames(folder.GetFullPath()))
+    {
+        std::ifstream in(folder.GetFullPath() + "/" + name);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("[Error]") != std::string::npos)
+                lines += name + ": " + line + "\n";
+    }
+    return lines;
+}
+
+// What a user does every day leaves no error in any log: the agent's start
+// (clearing work folders that were never made), an add with its analysis
+// helper, a set made of the added fonts, an activation, and the stop that
+// fontctl asks for (its own leaving of the name server included).
+TEST(FontctlRealAgentTest, ANormalDayLogsNoError)
+{
+    const std::string missing = MissingActions({"getProductMode", "createWorkgroup", "addFontsMessage",
+                                                "activateFonts"});
+    if (!missing.empty())
+        GTEST_SKIP() << "the agent does not serve " << missing << " yet";
+    FontctlTestHome home;
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+
+    SRun run = RunFontctl({"-createWorkgroup", "name=Every Day"});
+    ASSERT_EQ(0, run.status) << run.out;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(run.out, match, std::regex("WorkgroupId = ([0-9]+)\n"))) << run.out;
+    const std::string library = match[1].str();
+    run = RunFontctl({"-addFonts", "paths=" + SfDejaVuFolder() + "DejaVuSansMono.ttf," + SfDejaVuFolder() +
+                                       "DejaVuSansMono-Bold.ttf",
+                      "targetWorkgroupID=" + library});
+    ASSERT_EQ(0, run.status) << run.out;
+    const std::string ids = AddedIDs(run.out);
+    ASSERT_TRUE(std::regex_match(ids, std::regex("[0-9]+,[0-9]+"))) << run.out;
+    run = RunFontctl({"-createTopLevelSet", "name=Mono", "type=private", "workgroupId=" + library, "fontIds=" + ids});
+    EXPECT_EQ(0, run.status) << run.out << run.err;
+    run = RunFontctl({"-activateFonts", "ids=" + ids, "system-override=yes"});
+    EXPECT_EQ(0, run.status) << run.out;
+    run = RunFontctl({"-shutdown"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(0, agent.WaitForExit());
+
+    EXPECT_EQ("", ErrorLogLines());
 }
 } // namespace

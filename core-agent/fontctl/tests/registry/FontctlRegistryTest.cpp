@@ -23,7 +23,8 @@ TEST(FontctlRegistryTest, EveryCommandIsRegistered)
     for (const char* word : words)
         EXPECT_NE(nullptr, registry.Find(word)) << word;
     EXPECT_NE(&GCommand_About::CreateInstance, registry.Find("about"));
-    EXPECT_EQ(nullptr, registry.Find("help"));
+    // The tool's own help lists this table; the kit's word "commands" is none of its.
+    EXPECT_NE(nullptr, registry.Find("HELP"));
     EXPECT_EQ(nullptr, registry.Find("commands"));
     EXPECT_EQ(std::size(words), registry.GetCommands().size());
 }
