@@ -1,5 +1,4 @@
 #include <iomanip>
-#include <iostream>
 #include <set>
 #include <map>
 #include <ostream>
@@ -7,7 +6,6 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GCLICommandInterpreter.h"
-#include "GErrorCodeRegistry.h"
 #include "GFileSystemSpec.h"
 #include "GFontFaceTableDef.h"
 #include "GFontWorkgroupTableDef.h"
@@ -133,9 +131,9 @@ private:
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, IsIndexed(query.GetSearchFontID(), indexed));
         if (!indexed)
         {
-            std::cerr << "Error: " << GetNameForErrorCode(CoreErrorCodes::kNotFound) << " ("
-                      << CoreErrorCodes::kNotFound << "): the font with id " << query.GetSearchFontID()
-                      << " is not indexed yet; the agent indexes added fonts in the background" << std::endl;
+            WriteQuilloFailureLine(CoreErrorCodes::kNotFound,
+                                   "the font with id " + std::to_string(query.GetSearchFontID()) +
+                                       " is not indexed yet; the agent indexes added fonts in the background");
             reported = true;
             CHK_FAIL(GLogger::kLoggingLevel_Info, kLogId, CoreErrorCodes::kNotFound);
         }

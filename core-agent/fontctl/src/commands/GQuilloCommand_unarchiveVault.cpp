@@ -39,17 +39,28 @@ protected:
                   const GTaskProxy::TProxyPtr& printer, bool /*agentWasRunning*/) override
     {
         const std::string inPlacePath = m_args.GetArgAsString(kInPlacePathArg);
+        const std::string path = fileSpec.GetFullPath();
+        SetFailureDetail("no archive file at '" + path + "'");
+        CHK_TRUE(GLogger::kLoggingLevel_Error, "Quillo", GFileSystem::OSDoesFileExist(fileSpec),
+                 GFileSystem::kFileNotFound);
         bool hasInPlaceFonts = false;
+        // The zip reader finds no archive in it: another kind of file, or a
+        // zip cut short.
+        SetFailureDetail("'" + path + "' is not a vault archive: no zip archive could be read from it");
         CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", facade.ArchiveHasInPlaceFonts(fileSpec, hasInPlaceFonts));
+        SetFailureDetail("the archive '" + path + "' holds fonts kept in place: name the folder for them with " +
+                         kInPlacePathArg + "=");
         CHK_COND(GLogger::kLoggingLevel_Error, "Quillo", hasInPlaceFonts && inPlacePath.empty(),
                  CoreErrorCodes::kError);
         if (!inPlacePath.empty())
         {
             const GFileSystemSpec folder(inPlacePath);
+            SetFailureDetail(std::string("no folder at '") + inPlacePath + "' (" + kInPlacePathArg + ")");
             CHK_TRUE(GLogger::kLoggingLevel_Error, "Quillo", GFileSystem::OSDoesDirectoryExist(folder),
                      GFileSystem::kDirectoryNotFound);
             GOrchidraConfig::SetConfigFileSetting(kInPlacePathSetting, folder.GetFullPath());
         }
+        SetFailureDetail("");
         return facade.UnArchiveVault(fileSpec, printer);
     }
 };

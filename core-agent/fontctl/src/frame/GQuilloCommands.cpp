@@ -30,6 +30,11 @@ void ReportQuilloFailure(GCLICommandInterpreter& interpreter, TUInt32 code)
     interpreter.ReportCommandFailure();
 }
 
+void WriteQuilloFailureLine(TUInt32 code, const std::string& detail)
+{
+    std::cerr << "Error: " << GetNameForErrorCode(code) << " (" << code << "): " << detail << std::endl;
+}
+
 namespace
 {
 // A new facade, held by scope, and the sub-facade getter hands out.
@@ -99,7 +104,6 @@ TUInt32 CheckQuilloIDsExist(const std::string& table, const char* what, const st
             unknown += (unknown.empty() ? "" : ", ") + std::to_string(id);
     if (unknown.empty())
         return 0;
-    std::cerr << "Error: " << GetNameForErrorCode(CoreErrorCodes::kNotFound) << " (" << CoreErrorCodes::kNotFound
-              << "): no " << what << " with id " << unknown << std::endl;
+    WriteQuilloFailureLine(CoreErrorCodes::kNotFound, std::string("no ") + what + " with id " + unknown);
     CHK_FAIL(GLogger::kLoggingLevel_Info, "Quillo", CoreErrorCodes::kNotFound);
 }

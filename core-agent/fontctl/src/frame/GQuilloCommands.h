@@ -31,6 +31,9 @@ public:
 // A failure that the command's own output does not show: the line
 // "Error: <name> (<code>)" on stderr, and the run's status says so.
 void ReportQuilloFailure(GCLICommandInterpreter& interpreter, TUInt32 code);
+// The same line with what went wrong, naming the path or argument:
+// "Error: <name> (<code>): <detail>" on stderr (no status change).
+void WriteQuilloFailureLine(TUInt32 code, const std::string& detail);
 
 // A new facade, held by scope, and its data sub-facade; the failing step's
 // code, logged.

@@ -204,6 +204,11 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
     SfWriteFile(locked, SfReadFile(SfDejaVuFolder() + "DejaVuSans-Bold.ttf"));
     ASSERT_EQ(0, ::mkdir(lockedFolder.c_str(), 0700));
     SfWriteFile(lockedFolder + "/Inside.ttf", SfReadFile(SfDejaVuFolder() + "DejaVuSerif.ttf"));
+    // Not an archive, and a font whose name is not UTF-8 (Latin-1 "é").
+    const std::string notArchive = folder + "/vault.zip";
+    std::ofstream(notArchive) << "Not a zip archive.\n";
+    const std::string latin1 = folder + "/Caf\xe9.ttf";
+    SfWriteFile(latin1, SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf"));
     ASSERT_EQ(0, ::chmod(locked.c_str(), 0));
     ASSERT_EQ(0, ::chmod(lockedFolder.c_str(), 0));
 
@@ -266,6 +271,15 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
          ""},
         {"a missing folder", {"-addFonts", "paths=" + folder + "/gone", library}, 1, "", {},
          "Error: GFileSystem::kFileNotFound (16781317): no file or folder at '" + folder + "/gone'\n"},
+        {"a font named directly whose name is not UTF-8", {"-addFonts", "paths=" + latin1, library}, 1, "", {},
+         "Error: GFileSystem::kInvalidCharacterForFileSystemRepresentation (" +
+             std::to_string(GFileSystem::kInvalidCharacterForFileSystemRepresentation) + "): the path '" + folder +
+             "/Caf%E9.ttf' is not valid UTF-8 text or holds a control character\n"},
+        {"a missing archive restored", {"-unarchiveVault", "path=" + folder + "/gone.zip"}, 1, "", {},
+         "Error: GFileSystem::kFileNotFound (16781317): no archive file at '" + folder + "/gone.zip'\n"},
+        {"a text file restored", {"-unarchiveVault", "path=" + notArchive}, 1, "", {},
+         "Error: CoreErrorCodes::kNullPointer (83886080): '" + notArchive +
+             "' is not a vault archive: no zip archive could be read from it\n"},
         {"an unreadable file", {"-addFonts", "paths=" + locked, library}, 1, "",
          {lockedEntry, "<str>" + locked + "</str>", okReply}, ""},
         {"an unreadable folder", {"-addFonts", "paths=" + lockedFolder, library}, 1, "",

@@ -59,7 +59,8 @@ TEST(FontctlVaultArchiveTest, ArchiveThenRestoreWithTheRealAgent)
     run = RunFontctl({"-unarchiveVault", "path=" + archive, "inPlacePath=" + folder + "/none"});
     EXPECT_EQ(1, run.status);
     EXPECT_EQ("", run.out);
-    EXPECT_EQ("Error: GFileSystem::kDirectoryNotFound (" + std::to_string(GFileSystem::kDirectoryNotFound) + ")\n",
+    EXPECT_EQ("Error: GFileSystem::kDirectoryNotFound (" + std::to_string(GFileSystem::kDirectoryNotFound) +
+                  "): no folder at '" + folder + "/none' (inPlacePath)\n",
               run.err);
 
     run = RunFontctl({"-unarchiveVault", "path=" + archive, "inPlacePath=" + folder});
