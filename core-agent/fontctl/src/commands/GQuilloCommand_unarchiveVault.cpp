@@ -1,5 +1,8 @@
+#include <ostream>
+
 #include "CoreErrorCodes.h"
 #include "GFileSystem.h"
+#include "GFileSystemSpec.h"
 #include "GOrchidraConfig.h"
 #include "GQuilloVaultArchiveCommand.h"
 
@@ -61,8 +64,27 @@ protected:
             GOrchidraConfig::SetConfigFileSetting(kInPlacePathSetting, folder.GetFullPath());
         }
         SetFailureDetail("");
+        if (GOrchidraConfig::GetVaultDirectory(m_oldVault) != 0)
+            m_oldVault = GFileSystemSpec();
         return facade.UnArchiveVault(fileSpec, printer);
     }
+
+    // The restore leaves the vault it replaced as it was, beside the new
+    // one: the user is told where both are, since only the user can say
+    // when the old one may go.
+    void WriteOutcome(std::ostream& out) override
+    {
+        GFileSystemSpec restored;
+        if (GOrchidraConfig::GetVaultDirectory(restored) != 0 || m_oldVault.GetFullPath().empty() ||
+            restored == m_oldVault)
+            return;
+        out << "Restored vault: " << restored.GetFullPath() << std::endl
+            << "The vault in use before stays untouched at: " << m_oldVault.GetFullPath() << std::endl
+            << "(delete that folder once nothing in it is needed)" << std::endl;
+    }
+
+private:
+    GFileSystemSpec m_oldVault;
 };
 
 void RegisterQuilloCommand_unarchiveVault()

@@ -44,6 +44,8 @@ public:
             ReportQuilloFailure(interpreter, err);
         else if (printer->GetTaskResultCode() != 0)
             interpreter.ReportCommandFailure();
+        else
+            WriteOutcome(out);
     }
 
 protected:
@@ -51,6 +53,8 @@ protected:
     // the command began.
     virtual TUInt32 Start(GOrchidraDataFacade& facade, const GFileSystemSpec& fileSpec,
                           const GTaskProxy::TProxyPtr& printer, bool agentWasRunning) = 0;
+    // After a task that succeeded: what the user should know of its result.
+    virtual void WriteOutcome(std::ostream& /*out*/) {}
     // What a failed Start was about, naming the file or argument; the
     // failure line shows it after the code.
     void SetFailureDetail(const std::string& detail) { m_failureDetail = detail; }
