@@ -240,6 +240,11 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
     // An add that finds no face still answers "success.ok" with an empty
     // "fontIDs"; the entries say why, and the exit status says it failed.
     const std::string okReply = "<str>success.ok</str>";
+    // The face activated over the system's own copy is told so, as done.
+    const std::string overSystemCopy =
+        "<str>GFontActivationManager::kActivatedOverConflict</str>\n\t\t\t\t\t\t</value>\n\t\t\t\t\t</kv>\n"
+        "\t\t\t\t\t<kv key=\"errorString\">\n\t\t\t\t\t\t<value type=\"string\" size=\"1\">\n"
+        "\t\t\t\t\t\t\t<str>Activated over a conflicting font</str>";
     const std::string lockedEntry = "<str>GFileSystem::kFileIsLocked</str></value></kv>\n\t\t\t\t\t\t\t<kv "
                                     "key=\"description\"><value type=\"string\" size=\"1\"><str>Permission "
                                     "denied: the file or folder cannot be read.</str>";
@@ -293,7 +298,7 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
         {"an unknown id deactivated", {"-deactivateFonts", "ids=999999"}, 1,
          frame + FaceErrorEntry("999999", notFound, 117440512, "") + refusedReply, {}, ""},
         {"a known and an unknown id", {"-activateFonts", "ids=" + mono + ",999999", "system-override=yes"}, 0, "",
-         {frame, unknownActivated, "<kv key=\"" + mono + "\">", doneReply}, ""},
+         {frame, unknownActivated, "<kv key=\"" + mono + "\">", overSystemCopy, doneReply}, ""},
         {"twins", {"-activateFonts", "ids=" + mono + "," + monoTwin, "system-override=yes"}, 0, "",
          {frame, "<kv key=\"" + mono + "\">", leftAlone, doneReply}, ""},
         {"a similar-font search for an unknown font",
