@@ -157,9 +157,10 @@ TUInt32 GIPCSender::OSSendDataLocked(const void* pData, unsigned long nLength, T
 
     const bool bKept = OSIsConnected();
     if (!bKept) {
-        // Dropped after a failure, or never made: connecting is the normal
-        // next step, and a receiver that has gone is the caller's to judge.
-        logger.LogInfo(kLogId, "SEND: Invalid Port - Attempting to reconnect in OSSendData()");
+        // Dropped after a failure, or never made: connecting again is the
+        // normal next step (a warning), and a receiver that has gone is the
+        // caller's to judge.
+        logger.LogWarning(kLogId, "SEND: Invalid Port - Attempting to reconnect in OSSendData()");
         CHK_ERR(GLogger::kLoggingLevel_Info, kLogId, OSConnect());
         CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, OSIsConnected(), CoreErrorCodes::kNotInitialized);
     }

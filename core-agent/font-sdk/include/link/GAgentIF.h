@@ -96,8 +96,8 @@ public:
     // then fails with GIPCClient::kServiceUnavailable within about a second
     // when no agent will answer (nothing registered under its name, or the
     // pid file of a dead agent, and no live one), instead of waiting the
-    // whole ping for one to register. Off
-    // by default: a caller that has just launched the agent waits for it.
+    // whole ping for one to register. Off by default: a caller that has
+    // just launched the agent waits for it.
     // Set before the first link, from one thread.
     static void SetFailsAtOnceWithoutAgentProcess(bool failsAtOnce);
 

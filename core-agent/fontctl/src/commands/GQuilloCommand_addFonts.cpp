@@ -109,6 +109,16 @@ public:
         {
             // A folder goes in like a file: the agent walks it.
             GFileSystemSpec spec(path);
+            if (!GFileSystem::OSDoesFileExist(spec) && !GFileSystem::OSDoesDirectoryExist(spec))
+            {
+                // The path as split from the argument: a comma in a folder's
+                // name shows here as the piece before it.
+                GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::kFileNotFound, __FILE__,
+                                    __LINE__, "OSDoesFileExist(spec) || OSDoesDirectoryExist(spec)");
+                WriteQuilloFailureLine(GFileSystem::kFileNotFound, "no file or folder at '" + path + "'");
+                SetOutcomeFailed();
+                return 0;
+            }
             if (!GXMLText::IsXMLText(path))
             {
                 // No message could carry it; shown with its bytes escaped.
@@ -117,16 +127,6 @@ public:
                                     "IsXMLText(path)");
                 WriteQuilloFailureLine(code, "the path '" + GStringUtils::EscapeURL(path, false) +
                                                  "' is not valid UTF-8 text or holds a control character");
-                SetOutcomeFailed();
-                return 0;
-            }
-            if (!GFileSystem::OSDoesFileExist(spec) && !GFileSystem::OSDoesDirectoryExist(spec))
-            {
-                // The path as split from the argument: a comma in a folder's
-                // name shows here as the piece before it.
-                GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::kFileNotFound, __FILE__,
-                                    __LINE__, "OSDoesFileExist(spec) || OSDoesDirectoryExist(spec)");
-                WriteQuilloFailureLine(GFileSystem::kFileNotFound, "no file or folder at '" + path + "'");
                 SetOutcomeFailed();
                 return 0;
             }
