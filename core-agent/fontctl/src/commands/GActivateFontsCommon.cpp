@@ -225,6 +225,7 @@ void GQuilloActivationCommand::Execute(GCLICommandInterpreter& interpreter, std:
     {
         environment.LogProfileMessage(m_identifier + " invocation", t0);
         out << "Error: " << GetNameForErrorCode(err) << " " << err << " (" << m_errorText << ")." << std::endl;
+        WriteQuilloAgentHint(err);
         GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, err, __FILE__, __LINE__, "err");
         interpreter.ReportCommandFailure();
         return;

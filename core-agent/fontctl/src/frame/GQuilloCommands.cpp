@@ -6,6 +6,7 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GErrorCodeRegistry.h"
+#include "GIPCClient.h"
 #include "GOrchidraDataFacade.h"
 #include "GOrchidraFacade.h"
 #include "GSqliteDatabase.h"
@@ -27,12 +28,26 @@ std::string GQuilloCommandInterpreter::GetAppName()
 void ReportQuilloFailure(GCLICommandInterpreter& interpreter, TUInt32 code)
 {
     std::cerr << "Error: " << GetNameForErrorCode(code) << " (" << code << ")" << std::endl;
+    WriteQuilloAgentHint(code);
     interpreter.ReportCommandFailure();
 }
 
 void WriteQuilloFailureLine(TUInt32 code, const std::string& detail)
 {
     std::cerr << "Error: " << GetNameForErrorCode(code) << " (" << code << "): " << detail << std::endl;
+    WriteQuilloAgentHint(code);
+}
+
+void WriteQuilloAgentHint(TUInt32 code)
+{
+    // Commands run on the main thread, one after another.
+    static bool sWritten = false;
+    if (code != GIPCClient::kServiceUnavailable || sWritten)
+        return;
+    sWritten = true;
+    std::cerr << "Typewarden is not running; start it with 'systemctl --user start typewarden.service' "
+                 "or run 'Typewarden -standalone'."
+              << std::endl;
 }
 
 namespace

@@ -34,6 +34,9 @@ void ReportQuilloFailure(GCLICommandInterpreter& interpreter, TUInt32 code);
 // The same line with what went wrong, naming the path or argument:
 // "Error: <name> (<code>): <detail>" on stderr (no status change).
 void WriteQuilloFailureLine(TUInt32 code, const std::string& detail);
+// When the code says no agent answered: once per run, the line on stderr
+// that says how to start one (the code alone does not).
+void WriteQuilloAgentHint(TUInt32 code);
 
 // A new facade, held by scope, and its data sub-facade; the failing step's
 // code, logged.

@@ -47,6 +47,7 @@ void GQuilloRepeatableCommand::WriteFailureReport(std::ostream& out, const std::
     out << "An error occurred executing command: " << identifier << std::endl
         << std::endl
         << "Error code: '" << GetNameForErrorCode(code) << "' (" << code << ")" << std::endl;
+    WriteQuilloAgentHint(code);
 }
 
 void GQuilloRepeatableCommand::Execute(GCLICommandInterpreter& interpreter, std::ostream& outStream)

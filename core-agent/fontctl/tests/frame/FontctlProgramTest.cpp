@@ -182,6 +182,9 @@ TEST(FontctlProgramTest, WithoutAnAgentACommandFailsAtOnce)
             EXPECT_NE(std::string::npos, (run.out + run.err).find("GIPCClient::kServiceUnavailable"))
                 << what << words[0] << run.out << run.err;
             EXPECT_LT(took, std::chrono::milliseconds(7500)) << what << words[0];
+            // And says what to do, whichever way the command reaches the agent.
+            EXPECT_NE(std::string::npos, run.err.find("Typewarden is not running; start it with"))
+                << what << words[0] << run.err;
         }
     };
     failsAtOnce("nothing registered: ");
