@@ -11,6 +11,7 @@
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
 #include "GQuilloDataTask.h"
+#include "GQuilloIdListValidator.h"
 #include "GQuilloRepeatableCommand.h"
 
 class GQuilloAttributeCommand : public GQuilloRepeatableCommand
@@ -26,9 +27,12 @@ public:
     }
 
 protected:
-    GCLICommandValidator* AddClauses(bool value, GCLICommandValidator::ECLIArgType idType)
+    // A delete's id list is checked as one.
+    GCLICommandValidator* AddClauses(bool value, GCLICommandValidator::ECLIArgType idType, bool idList = false)
     {
-        GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
+        GCLICommandValidator* validator = idList && m_idArg != nullptr
+                                              ? new GQuilloIdListValidator({m_idArg})
+                                              : GQuilloRepeatableCommand::CreateValidator();
         if (value)
             validator->AddClause(kValueArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
         if (m_idArg != nullptr)
@@ -111,7 +115,10 @@ public:
           m_table(table), m_what(what)
     {
     }
-    GCLICommandValidator* CreateValidator() override { return AddClauses(false, GCLICommandValidator::kString); }
+    GCLICommandValidator* CreateValidator() override
+    {
+        return AddClauses(false, GCLICommandValidator::kString, true);
+    }
 
     TUInt32 Execute(std::ostream& out) override
     {

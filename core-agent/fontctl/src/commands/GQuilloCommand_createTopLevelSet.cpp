@@ -5,6 +5,7 @@
 #include "GFontFaceTableDef.h"
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
+#include "GQuilloIdListValidator.h"
 #include "GQuilloMetadataToFontAdderTaskProxy.h"
 #include "GQuilloRepeatableCommand.h"
 #include "GQuilloSetTypeWords.h"
@@ -31,7 +32,7 @@ public:
     }
     GCLICommandValidator* CreateValidator() override
     {
-        GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
+        GCLICommandValidator* validator = new GQuilloIdListValidator({kFontIDsArg});
         validator->AddClause(kWorkgroupIdArg, GCLICommandValidator::kPositiveNumber, GCLICommandValidator::kRequired);
         validator->AddClause(kNameArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
         validator->AddClause(kTypeArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);

@@ -1,3 +1,4 @@
+#include <iterator>
 #include <ostream>
 
 #include <boost/make_shared.hpp>
@@ -9,6 +10,7 @@
 #include "GFontManagerFacade.h"
 #include "GQuilloCommands.h"
 #include "GQuilloExportFontsTaskProxy.h"
+#include "GQuilloIdListValidator.h"
 #include "GQuilloRepeatableCommand.h"
 
 namespace
@@ -16,12 +18,14 @@ namespace
 const char* const kListArgs[] = {"fontIds", "smartSetIds", "setIds"};
 
 // The agent exports one kind of list at a time: fonts, smart sets or sets.
-class GExportFontsValidator : public GCLICommandValidator
+class GExportFontsValidator : public GQuilloIdListValidator
 {
 public:
+    GExportFontsValidator() : GQuilloIdListValidator({std::begin(kListArgs), std::end(kListArgs)}) {}
+
     bool Validate(const GCLIArgumentMap& args) const override
     {
-        if (!GCLICommandValidator::Validate(args))
+        if (!GQuilloIdListValidator::Validate(args))
             return false;
         int lists = 0;
         for (const char* name : kListArgs)

@@ -8,6 +8,7 @@
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
 #include "GQuilloDataTask.h"
+#include "GQuilloIdListValidator.h"
 #include "GQuilloRepeatableCommand.h"
 
 class GQuilloSetTaskCommand : public GQuilloRepeatableCommand
@@ -36,7 +37,7 @@ public:
 
     GCLICommandValidator* CreateValidator() override
     {
-        GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
+        GCLICommandValidator* validator = new GQuilloIdListValidator({"setIds", "fontIds", "srcSetIds"});
         switch (m_shape)
         {
         case kShape_FontsAndSets:

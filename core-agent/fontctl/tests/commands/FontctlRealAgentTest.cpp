@@ -307,6 +307,10 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
         {"an unknown set deactivated", {"-deactivateStaticSets", "ids=999999"}, 1, "", {}, unknown("set", "999999")},
         {"unknown sets deleted", {"-deleteSets", "setIds=999998,999999"}, 1, "", {},
          unknown("set", "999998, 999999")},
+        {"sets named by a word", {"-deleteSets", "setIds=abc"}, 2,
+         "ERROR : The parameter 'setIds' must be a comma-separated list of ids or ranges of ids (such as 4,7:9).\n"
+         "Usage : -deleteSets setids=string [deepdelete=true-or-false] \n",
+         {}, ""},
         {"an unknown keyword deleted", {"-deleteKeywords", "keywordIds=999999"}, 1, "", {},
          unknown("keyword", "999999")},
         {"a new set of unknown fonts",
