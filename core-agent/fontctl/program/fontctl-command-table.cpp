@@ -6,10 +6,9 @@
 //
 // Exit status: 0, or 1 when a row of the command table is not registered.
 #include <iostream>
-#include <memory>
+#include <vector>
 #include <string>
 
-#include "GCLICommand.h"
 #include "GQuilloCommandRegistration.h"
 
 namespace
@@ -30,25 +29,14 @@ std::string Cell(std::string text)
 int main()
 {
     RegisterQuilloCommands();
-    const char* const words[] = {
-#define FM_QUILLO_COMMAND(word, cls, file) #word,
-#include "GQuilloCommandTable.def"
-#undef FM_QUILLO_COMMAND
-    };
+    std::vector<std::string> missing;
+    const std::vector<SQuilloCommandRow> rows = GetQuilloCommandRows(missing);
+    for (const std::string& word : missing)
+        std::cerr << "fontctl-command-table: '" << word << "' is not registered" << std::endl;
+    if (!missing.empty())
+        return 1;
     std::cout << "| command and arguments | what it does |\n|---|---|\n";
-    for (const char* word : words)
-    {
-        const GCLICommandRegistry::Factory factory = GCLICommandRegistry::Get().Find(word);
-        if (factory == nullptr)
-        {
-            std::cerr << "fontctl-command-table: '" << word << "' is not registered" << std::endl;
-            return 1;
-        }
-        const std::unique_ptr<GCLICommand> command(factory(GCLIArgumentMap()));
-        std::string usage = std::string("-") + word;
-        if (GCLICommandValidator* validator = command->GetValidator())
-            usage += " " + validator->GetUsageString();
-        std::cout << "| `" << Cell(usage) << "` | " << Cell(command->GetDescription()) << " |\n";
-    }
+    for (const SQuilloCommandRow& row : rows)
+        std::cout << "| `" << Cell(row.usage) << "` | " << Cell(row.description) << " |\n";
     return 0;
 }

@@ -84,6 +84,8 @@ int main(int argc, char** argv)
     {
         // The configuration asks the running agent for its mode over this link.
         GOrchidraConfig::SetAgentLinkFactory(&GAgentIF::CreateConfigAgentLink);
+        // fontctl never starts the agent: without one it says so at once.
+        GAgentIF::SetFailsAtOnceWithoutAgentProcess(true);
         const TUInt32 err = GOrchidraSdk::Initialize(mode, GOrchidraSdk::kDatabaseUpgrade_None, false,
                                                      GOrchidraSdk::kSDKHostType_Quillo, 0);
         if (err == GOrchidraConfig::kAgentRunningInWrongMode)

@@ -93,6 +93,10 @@ public:
     static bool OSIsExecutableFile(const GFileSystemSpec& fsFile);
     // Whether the path itself is a symbolic link (dangling or not).
     static bool OSIsSymbolicLink(const GFileSystemSpec& fsItem);
+    // Whether this process may read the file, or list the folder, by opening
+    // it for reading: 0, kFileIsLocked (permission denied), kFileNotFound, or
+    // kError. Not logged: the caller decides what an unreadable item means.
+    static TUInt32 OSCheckCanRead(const GFileSystemSpec& fsItem);
     // Pre-order, depth-first walk; the starting folder is reported first.
     // Links to folders are reported as folders and never entered; sidecars
     // are not reported. Only regular files (or links to them) are reported

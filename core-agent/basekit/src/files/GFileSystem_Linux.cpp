@@ -16,6 +16,7 @@
 #include "CoreErrorCodes.h"
 #include "GAppleDoubleStore.h"
 #include "GCheck.h"
+#include "GFileErrno.h"
 #include "GLogger.h"
 #include "GPathText.h"
 #include "GStringUtils.h"
@@ -471,6 +472,16 @@ bool GFileSystem::OSIsSymbolicLink(const GFileSystemSpec& fsItem)
 bool GFileSystem::OSIsExecutableFile(const GFileSystemSpec& fsFile)
 {
     return OSDoesFileExist(fsFile) && ::access(fsFile.GetFullPath().c_str(), X_OK) == 0;
+}
+
+TUInt32 GFileSystem::OSCheckCanRead(const GFileSystemSpec& fsItem)
+{
+    // Non-blocking: a FIFO given by name must not wait for a writer.
+    const int fd = ::open(fsItem.GetFullPath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return GetFileSystemCodeForErrno(errno);
+    ::close(fd);
+    return 0;
 }
 
 TUInt32 GFileSystem::OSEnumFolderContents(const GFileSystemSpec& fsStartFolder, GEnumFolderContentsCallback& callback,

@@ -88,11 +88,14 @@ TUInt32 GResourceMap::SetFromBytes(const std::vector<TByte>& vFork)
     const TUInt64 nForkSize = vFork.size();
     GForkCursor header(vFork, 0, nForkSize);
     TUInt32 nDataOffset = 0, nMapOffset = 0, nDataLength = 0, nMapLength = 0;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
+    // Bytes whose header describes no map are no resource fork: the readers
+    // ask this of every data fork that is not an sfnt (a .dfont holds its
+    // map there), so that answer is not a fault.
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId,
              !(header.U32(0, nDataOffset) && header.U32(4, nMapOffset) &&
                header.U32(8, nDataLength) && header.U32(12, nMapLength)),
              CoreErrorCodes::kError);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId,
              !header.Has(nDataOffset, nDataLength) || !header.Has(nMapOffset, nMapLength) ||
                  nMapLength < kMapHeaderSize + 2 || nDataOffset < kForkHeaderSize,
              CoreErrorCodes::kError);

@@ -157,8 +157,11 @@ TUInt32 GIPCSender::OSSendDataLocked(const void* pData, unsigned long nLength, T
 
     const bool bKept = OSIsConnected();
     if (!bKept) {
-        logger.LogError(kLogId, "SEND: Invalid Port - Attempting to reconnect in OSSendData()");
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSConnect());
+        // Dropped after a failure, or never made: connecting again is the
+        // normal next step (a warning), and a receiver that has gone is the
+        // caller's to judge.
+        logger.LogWarning(kLogId, "SEND: Invalid Port - Attempting to reconnect in OSSendData()");
+        CHK_ERR(GLogger::kLoggingLevel_Info, kLogId, OSConnect());
         CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, OSIsConnected(), CoreErrorCodes::kNotInitialized);
     }
     bool bEndedUnread = false;

@@ -2,6 +2,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GFileSystem.h"
 #include "GLogger.h"
 #include "GSingleton.h"
 #include "GSqliteDatabase.h"
@@ -70,6 +71,12 @@ TUInt32 GNameServer::DeletePortByKey(const std::string& name)
 TUInt32 GNameServer::DeletePortKeyPair(const std::string& name, TUInt32 port)
 {
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, !name.empty(), CoreErrorCodes::kInvalidParam);
+    // The agent removes the file when it ends, and every registration with
+    // it: a client leaving after it has nothing to delete (and its open
+    // connection could only write to the removed file).
+    GFileSystemSpec file;
+    if (GetKeyValueDatabaseFileSpec(file) == 0 && !GFileSystem::OSDoesFileExist(file))
+        return 0;
     boost::shared_ptr<GSqliteDatabase> db;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabase(db));
     GSqliteBindValues params;

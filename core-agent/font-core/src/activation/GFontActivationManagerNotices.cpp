@@ -11,8 +11,10 @@
 namespace
 {
 const char* const kLogId = "Font Activator";
-// The description of a face's activation error that clients show.
+// The description of a face's activation error that clients show. A face
+// activated over a conflict is told too, but it was activated.
 const char* const kErrorDesc_ActivationFailed = "Failed to activate font";
+const char* const kErrorDesc_ActivatedOverConflict = "Activated over a conflicting font";
 }  // namespace
 
 void GFontActivationManager::BroadcastChanges(const std::vector<TUInt32>& ids,
@@ -44,6 +46,9 @@ void GFontActivationManager::ReportFaceError(TUInt32 code, TUInt32 fontID)
 {
     if (!m_bBroadcastProgress)
         return;
-    GBroadcastHelpers::NotifyTaskThreadError(code, kErrorDesc_ActivationFailed, fontID,
+    GBroadcastHelpers::NotifyTaskThreadError(code,
+                                             code == kActivatedOverConflict ? kErrorDesc_ActivatedOverConflict
+                                                                            : kErrorDesc_ActivationFailed,
+                                             fontID,
                                              GFontManagerConstants::GetNotificationDataKey_FontActivationChange_id());
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <iostream>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
@@ -134,6 +135,20 @@ TUInt32 GAgentAppController::OSRun()
     return CoreErrorCodes::kSuccess;
 }
 
+namespace
+{
+// The user started a second agent: it ends at once, and says which one runs.
+void ReportRunningInstance(const std::string& processName)
+{
+    TUInt32 pid = 0;
+    if (GOrchidraConfig::OSGetRunningAgentProcessID(processName, pid) == CoreErrorCodes::kSuccess)
+        std::cerr << processName << " already runs for this user (pid " << pid << "); this one ends." << std::endl;
+    else
+        std::cerr << processName << " already runs for this user (starting, its pid is not written yet); this one "
+                  << "ends." << std::endl;
+}
+} // namespace
+
 bool GAgentAppController::OSHoldsInstanceLock()
 {
     return gInstanceLockFd.load() >= 0;
@@ -157,6 +172,8 @@ TUInt32 GAgentAppController::OSDetectInstanceAlreadyRunning()
     {
         const TUInt32 err = errno == EWOULDBLOCK ? kInstanceAlreadyRunning : CoreErrorCodes::kError;
         ::close(fd);
+        if (err == kInstanceAlreadyRunning)
+            ReportRunningInstance(processName);
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
     }
     gInstanceLockFd.store(fd);

@@ -50,10 +50,12 @@ bool FontWalkerCallback::OnFileFound(const GFileSystemSpec& fsFile)
         if (m_Exclusion->CheckPath(fsFile, true) == GExclusionList::kExcluded)
             return true;
     }
-    if (GXMLText::IsXMLText(fsFile.GetFullPath()))
-        mFoundFiles.push_back(fsFile.GetFullPath());
-    else
+    if (!GXMLText::IsXMLText(fsFile.GetFullPath()))
         mUnrepresentableFiles.push_back(fsFile.GetFullPath());
+    else if (KeptUnreadable(fsFile))
+        return true;
+    else
+        mFoundFiles.push_back(fsFile.GetFullPath());
     return true;
 }
 
@@ -62,14 +64,26 @@ bool FontWalkerCallback::OnFolderFound(const GFileSystemSpec& fsFolder, bool& bS
     bSkip = false;
     if (mAdder.RequestedStop())
         return false;
-    if (mbSkipExclusionList)
-        return true;
-    if (!m_Exclusion)
+    if (!mbSkipExclusionList && !m_Exclusion)
     {
         CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kNullPointer);
         return false;
     }
-    if (m_Exclusion->CheckPath(fsFolder, !GSystem::IsWindows()) == GExclusionList::kExcluded)
+    if (!mbSkipExclusionList && m_Exclusion->CheckPath(fsFolder, !GSystem::IsWindows()) == GExclusionList::kExcluded)
+    {
         bSkip = true;
+        return true;
+    }
+    // A folder that cannot be listed would add nothing without a word.
+    bSkip = GXMLText::IsXMLText(fsFolder.GetFullPath()) && KeptUnreadable(fsFolder);
+    return true;
+}
+
+bool FontWalkerCallback::KeptUnreadable(const GFileSystemSpec& fsItem)
+{
+    const TUInt32 code = GFileSystem::OSCheckCanRead(fsItem);
+    if (code != GFileSystem::kFileIsLocked)
+        return false;
+    mUnreadablePaths.emplace_back(fsItem.GetFullPath(), code);
     return true;
 }

@@ -13,11 +13,16 @@
 // helper, no progress or reply could name it, so the search reports it as
 // that file's error.
 //
+// A file or folder that cannot be opened for reading (permission denied)
+// is kept apart too, with its code: the helper could not read it either,
+// and a folder's contents would be missing without a word.
+//
 // One walker serves one search on one thread. Failures log under
 // "FontAdderHandler".
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GFileSystem.h"
@@ -38,11 +43,17 @@ public:
     size_t FoundCount() const { return mFoundFiles.size(); }
     // The files kept apart, in the order found.
     const std::vector<std::string>& UnrepresentableFiles() const { return mUnrepresentableFiles; }
+    // The files and folders that could not be read, with the code of why.
+    const std::vector<std::pair<std::string, TUInt32>>& UnreadablePaths() const { return mUnreadablePaths; }
 
 private:
+    // Keeps the item apart when it cannot be read; true then.
+    bool KeptUnreadable(const GFileSystemSpec& fsItem);
+
     const GKVMessageHandler_FontAdder& mAdder;
     std::unique_ptr<GOrchidraExclusionList> m_Exclusion;
     std::vector<std::string> mFoundFiles;
     std::vector<std::string> mUnrepresentableFiles;
+    std::vector<std::pair<std::string, TUInt32>> mUnreadablePaths;
     bool mbSkipExclusionList;
 };

@@ -32,4 +32,6 @@ constexpr const char* kErrorCodeName = "ErrorCodeName";
 // Error item descriptions of a file whose path no message can carry.
 constexpr const char* kPathNotUTF8 = "The file's path is not valid UTF-8 text.";
 constexpr const char* kPathHoldsControlCharacter = "The file's path holds a control character.";
+// And of a file or folder this user may not read.
+constexpr const char* kPathNotReadable = "Permission denied: the file or folder cannot be read.";
 }  // namespace GFontAdderTexts

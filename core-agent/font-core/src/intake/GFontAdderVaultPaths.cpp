@@ -113,6 +113,9 @@ TUInt32 GFontAdderVaultPaths::ClearWorkFolders(GOrchidraFileVault& mainVault)
     {
         GFileSystemSpec temp(root);
         temp.AppendPathComponent(GFileVaultBase::kTempFolderName);
+        // Most work vaults never made a temp folder: nothing to clear.
+        if (!GFileSystem::OSDoesDirectoryExist(temp))
+            continue;
         std::vector<GFileSystemSpec> items;
         (void)GFileSystem::GetFolderContents(temp, false, items);
         if (std::all_of(items.begin(), items.end(), IsLeftByEarlierProcess))

@@ -98,5 +98,8 @@ TUInt32 GKVMessageHandler_FontAdder::GetFontsFromPaths(const std::vector<std::st
                     NotifyError(GFileSystem::kInvalidCharacterForFileSystemRepresentation,
                                 GStringUtils::EscapeURL(path, false), "", 0, "",
                                 HoldsControlCharacter(path) ? T::kPathHoldsControlCharacter : T::kPathNotUTF8));
+    for (const auto& unreadable : walker.UnreadablePaths())
+        CHK_ERR_LOG(kErr, kLogId,
+                    NotifyError(unreadable.second, unreadable.first, "", 0, "", T::kPathNotReadable));
     return code;
 }

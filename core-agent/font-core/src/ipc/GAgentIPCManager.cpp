@@ -115,8 +115,10 @@ TUInt32 GAgentIPCManager::SendMessageToRecipient(GKVMessage& msg, const std::str
     CHK_ERR_VAR = sender->SendData(msgBytes);
     if (CHK_ERR_VAR != CoreErrorCodes::kSuccess)
     {
+        // A client that has ended (fontctl after its command) is no fault.
         const GLogger::LoggingLevel level = CHK_ERR_VAR == GIPCSender::kSendDataFailed ||
-                                                    CHK_ERR_VAR == GIPCSender::kReceiverDisconnected
+                                                    CHK_ERR_VAR == GIPCSender::kReceiverDisconnected ||
+                                                    CHK_ERR_VAR == GIPCSender::kReceiverNotAvailable
                                                 ? GLogger::kLoggingLevel_Debug
                                                 : GLogger::kLoggingLevel_Error;
         CHK_ERR_EXIT(level, kLogId, CHK_ERR_VAR);

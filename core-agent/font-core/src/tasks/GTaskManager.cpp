@@ -344,8 +344,10 @@ GTaskThread* GTaskManager::GetCurrentTaskThread()
     // several milliseconds.
     if (GTaskThread* own = GTaskThread::Current(); own != nullptr && own->IsThreadOf(*this))
         return own;
+    // A thread the system did not start (the main thread at start and
+    // stop, a library's own) is no task thread: that is the answer, not a
+    // fault.
     GThread* current = GThread::GetCurrentThreadObject();
-    CHK_NULL_LOG(GLogger::kLoggingLevel_Error, kLogId, current, CoreErrorCodes::kNullPointer);
     if (current == nullptr || !IsTaskManagerThread(current))
         return nullptr;
     return dynamic_cast<GTaskThread*>(current);

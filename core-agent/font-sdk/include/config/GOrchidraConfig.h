@@ -256,6 +256,8 @@ public:
     static TUInt32 OSWriteAgentPidFile();
     static TUInt32 OSRemoveAgentPidFile();
     static TUInt32 OSGetRunningAgentProcessID(const std::string& processName, TUInt32& processID);
+    // Where the agent named processName keeps that pid file.
+    static TUInt32 OSGetAgentPidFileSpec(const std::string& processName, GFileSystemSpec& pidFile);
 
     // Installs the SDK's agent link (see GOrchidraAgentLink.h).
     static void SetAgentLinkFactory(const TOrchidraAgentLinkFactory& factory);

@@ -92,6 +92,14 @@ public:
     // answer within nPingTimeout ms (kInvalidParam for 500 ms or less); the
     // subscription's code when that fails (discard the link then).
     virtual TUInt32 Initialize(const std::string& clientStem, const std::string& agentStem, TUInt32 nPingTimeout);
+    // For a process that never starts the agent itself (fontctl): Initialize
+    // then fails with GIPCClient::kServiceUnavailable within about a second
+    // when no agent will answer (nothing registered under its name, or the
+    // pid file of a dead agent, and no live one), instead of waiting the
+    // whole ping for one to register. Off by default: a caller that has
+    // just launched the agent waits for it.
+    // Set before the first link, from one thread.
+    static void SetFailsAtOnceWithoutAgentProcess(bool failsAtOnce);
 
     // Sends and waits up to nTimeout ms for the reply, which replaces
     // outReply's content. GIPCClient::kReplyTimeout leaves outReply empty;

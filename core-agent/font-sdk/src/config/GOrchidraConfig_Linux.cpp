@@ -321,6 +321,12 @@ TUInt32 GOrchidraConfig::OSWriteAgentPidFile()
     return CoreErrorCodes::kSuccess;
 }
 
+TUInt32 GOrchidraConfig::OSGetAgentPidFileSpec(const std::string& processName, GFileSystemSpec& pidFile)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetPidFileSpec(processName, pidFile));
+    return CoreErrorCodes::kSuccess;
+}
+
 TUInt32 GOrchidraConfig::OSRemoveAgentPidFile()
 {
     GFileSystemSpec pidFile;

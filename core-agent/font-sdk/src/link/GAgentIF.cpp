@@ -12,7 +12,10 @@
 #include "GAgentIFTaskProxy.h"
 #include "GCheck.h"
 #include "GKVControlMessages.h"
+#include "GFileSystem.h"
 #include "GKVReplyMessage.h"
+#include "MIPCConnectionFactory.h"
+#include "GOrchidraConfig.h"
 #include "GLibXMLSerializable.h"
 #include "GScopedLock.h"
 #include "GSystem.h"
@@ -131,6 +134,46 @@ bool GAgentIF::IsReceiveThreadRunning() const
     return mMessageHandlerThread.GetThreadState() == kThreadState_Running;
 }
 
+namespace
+{
+std::atomic<bool> gFailsAtOnceWithoutAgentProcess{false};
+// An agent started just now writes its pid file first thing: looks this
+// long apart, this many, before there is taken to be none.
+constexpr TUInt32 kAgentProcessLookIntervalMS = 100;
+constexpr int kAgentProcessLooks = 8;
+
+// No agent will answer: no live process holds the product's pid file, and
+// either nothing is registered under the agent's name or the pid file left
+// is a dead process's. A registration without any pid file (a stand-in, an
+// agent of another build) is pinged as before.
+bool NoAgentToWaitFor(const std::string& agentIdentifier)
+{
+    GOrchidraConfig::EProductMode mode = GOrchidraConfig::eUnknown;
+    std::string processName;
+    GFileSystemSpec pidFile;
+    if (GOrchidraConfig::GetRawProductMode(mode) != 0 ||
+        GOrchidraConfig::GetProcessNameForProductMode(mode, processName) != 0 ||
+        GOrchidraConfig::OSGetAgentPidFileSpec(processName, pidFile) != 0)
+        return false;  // Nothing known to go by: the ping decides.
+    for (int look = 0; look < kAgentProcessLooks; ++look)
+    {
+        TUInt32 pid = 0;
+        if (GOrchidraConfig::OSGetRunningAgentProcessID(processName, pid) == CoreErrorCodes::kSuccess)
+            return false;
+        const bool registered = MIPCConnectionFactory::sharedInstance().serviceIsRegistered(agentIdentifier);
+        if (registered && !GFileSystem::OSDoesFileExist(pidFile))
+            return false;
+        GSystem::OSSleep(kAgentProcessLookIntervalMS);
+    }
+    return true;
+}
+} // namespace
+
+void GAgentIF::SetFailsAtOnceWithoutAgentProcess(bool failsAtOnce)
+{
+    gFailsAtOnceWithoutAgentProcess.store(failsAtOnce);
+}
+
 TUInt32 GAgentIF::Initialize(const std::string& clientStem, const std::string& agentStem, TUInt32 nPingTimeout)
 {
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_pIPC != nullptr, CoreErrorCodes::kAlreadyInitialized);
@@ -142,6 +185,8 @@ TUInt32 GAgentIF::Initialize(const std::string& clientStem, const std::string& a
     const std::string agentIdentifier = GAgentIF_IPC_Impl::SynthesizeAgentIPCIdentifier(agentStem);
     m_pIPC.reset(new GAgentIF_IPC_Impl(clientIdentifier, agentIdentifier));
 
+    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, gFailsAtOnceWithoutAgentProcess.load() && NoAgentToWaitFor(agentIdentifier),
+             GIPCClient::kServiceUnavailable);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_pIPC->PingService(nPingTimeout));
     mMessageHandlerThread.RunThread();
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, mMessageHandlerThread.RegisterInternalShutdownNotificationHandler());

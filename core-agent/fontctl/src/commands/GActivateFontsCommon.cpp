@@ -13,6 +13,7 @@
 #include "GQuilloCommands.h"
 #include "GQuilloEnvironment.h"
 #include "GQuilloFontActivationTaskProxy.h"
+#include "GQuilloIdListValidator.h"
 #include "GScopedOrchidraFacade.h"
 #include "GSystem.h"
 
@@ -47,16 +48,6 @@ std::string OptionName(GQuilloActivationCommand::EOptions option)
     return GFontManagerConstants::GetOptionsKeyString_recursive();
 }
 
-// Digits, commas and colons only, and at least one id: "abc" would read as
-// the id 0 and "-1" as 4294967295, and neither names what was meant.
-bool IsIdList(const std::string& value)
-{
-    if (value.find_first_not_of("0123456789,:") != std::string::npos)
-        return false;
-    std::vector<TUInt32> ids;
-    return GCLIArgumentMap::ParseTUInt32List(value, ids) && !ids.empty();
-}
-
 const SModeWord* FindModeWord(const std::string& word)
 {
     for (const SModeWord& entry : kModeWords)
@@ -73,26 +64,21 @@ std::string ModeWordList()
     return words;
 }
 
-// The clauses, then the values that only the activation commands know:
-// ids that are not an id list and mode words outside the table are refused
-// before any command of the line runs.
-class GQuilloActivationValidator : public GCLICommandValidator
+// The clauses and the id list, then the mode words that only the activation
+// commands know: words outside the table are refused before any command of
+// the line runs.
+class GQuilloActivationValidator : public GQuilloIdListValidator
 {
 public:
-    explicit GQuilloActivationValidator(bool checksMode) : m_checksMode(checksMode) {}
+    explicit GQuilloActivationValidator(bool checksMode)
+        : GQuilloIdListValidator({GFontManagerConstants::GetMessageDataKeyString_ids()}), m_checksMode(checksMode)
+    {
+    }
 
     bool Validate(const GCLIArgumentMap& args) const override
     {
-        if (!GCLICommandValidator::Validate(args))
+        if (!GQuilloIdListValidator::Validate(args))
             return false;
-        const std::string idsName = GFontManagerConstants::GetMessageDataKeyString_ids();
-        if (!IsIdList(args.GetArgAsString(idsName)))
-        {
-            GCLIRawCommandRequest::SetParseError("The parameter '" + idsName +
-                                                 "' must be a comma-separated list of ids or ranges of ids "
-                                                 "(such as 4,7:9).");
-            return false;
-        }
         const std::string modeName = OptionName(GQuilloActivationCommand::kOption_mode);
         if (m_checksMode && args.DoesArgExist(modeName) && FindModeWord(args.GetArgAsString(modeName)) == nullptr)
         {
@@ -176,6 +162,22 @@ void GQuilloActivationCommand::Execute(GCLICommandInterpreter& interpreter, std:
     }
     SRequest request;
     request.ids = args.GetArgAsTUInt32Vector(GFontManagerConstants::GetMessageDataKeyString_ids());
+    std::string table;
+    const char* what = nullptr;
+    if (GetIDsTable(table, what))
+    {
+        err = CheckQuilloIDsExist(table, what, request.ids);
+        if (err == CoreErrorCodes::kNotFound)
+        {
+            interpreter.ReportCommandFailure();
+            return;
+        }
+        if (err != 0)
+        {
+            ReportQuilloFailure(interpreter, err);
+            return;
+        }
+    }
     const std::string modeName = OptionName(kOption_mode);
     if (Declares(kOption_mode) && args.DoesArgExist(modeName))
     {
@@ -209,12 +211,15 @@ void GQuilloActivationCommand::Execute(GCLICommandInterpreter& interpreter, std:
     {
         environment.LogProfileMessage(m_identifier + " invocation", t0);
         out << "Error: " << GetNameForErrorCode(err) << " " << err << " (" << m_errorText << ")." << std::endl;
+        WriteQuilloAgentHint(err);
         GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, err, __FILE__, __LINE__, "err");
         interpreter.ReportCommandFailure();
         return;
     }
     printer->WaitUntilFinished();
     environment.LogProfileMessage(m_identifier + " invocation", t0);
-    if (printer->GetTaskResultCode() != 0)
+    // Every face refused (a system font's conflict, say) is a failure
+    // though the task itself ended well.
+    if (printer->GetTaskResultCode() != 0 || printer->ChangedNothing())
         interpreter.ReportCommandFailure();
 }

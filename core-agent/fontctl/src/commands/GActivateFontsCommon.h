@@ -43,6 +43,9 @@ public:
     GCLICommandValidator* CreateValidator() override;
 
 protected:
+    // Where every id must name a row before anything is sent, and the ids'
+    // name in the error; false for ids the agent answers one by one.
+    virtual bool GetIDsTable(std::string& /*table*/, const char*& /*what*/) const { return false; }
     virtual TUInt32 SendRequest(GFontManagerFacade& facade, const SRequest& request,
                                 const GFontManagerFacade::TTaskProxyPtr& printer) = 0;
 

@@ -7,9 +7,11 @@
 
 #include "GCheck.h"
 #include "GErrorCodeRegistry.h"
+#include "GOrchidraAttributeTableDefs.h"
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
 #include "GQuilloDataTask.h"
+#include "GQuilloIdListValidator.h"
 #include "GQuilloRepeatableCommand.h"
 
 class GQuilloAttributeCommand : public GQuilloRepeatableCommand
@@ -25,9 +27,12 @@ public:
     }
 
 protected:
-    GCLICommandValidator* AddClauses(bool value, GCLICommandValidator::ECLIArgType idType)
+    // A delete's id list is checked as one.
+    GCLICommandValidator* AddClauses(bool value, GCLICommandValidator::ECLIArgType idType, bool idList = false)
     {
-        GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
+        GCLICommandValidator* validator = idList && m_idArg != nullptr
+                                              ? new GQuilloIdListValidator({m_idArg})
+                                              : GQuilloRepeatableCommand::CreateValidator();
         if (value)
             validator->AddClause(kValueArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
         if (m_idArg != nullptr)
@@ -103,16 +108,25 @@ private:
 class GQuilloDeleteAttributesCommand : public GQuilloAttributeCommand
 {
 public:
+    // table: where the ids must name rows; what: their name in the error.
     GQuilloDeleteAttributesCommand(GCLIArgumentMap args, const char* commandWord, const char* idsArg,
-                                   const char* progressText)
-        : GQuilloAttributeCommand(std::move(args), commandWord, idsArg), m_progressText(progressText)
+                                   const char* progressText, const std::string& table, const char* what)
+        : GQuilloAttributeCommand(std::move(args), commandWord, idsArg), m_progressText(progressText),
+          m_table(table), m_what(what)
     {
     }
-    GCLICommandValidator* CreateValidator() override { return AddClauses(false, GCLICommandValidator::kString); }
+    GCLICommandValidator* CreateValidator() override
+    {
+        return AddClauses(false, GCLICommandValidator::kString, true);
+    }
 
     TUInt32 Execute(std::ostream& out) override
     {
         const std::vector<TUInt32> ids = m_args.GetArgAsTUInt32Vector(m_idArg);
+        bool known = false;
+        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", RequireKnownIDs(m_table, m_what, ids, known));
+        if (!known)
+            return 0;
         return RunQuilloDataTask(
             *this, out, m_progressText,
             [&](GOrchidraDataFacade& facade, const GTaskProxy::TProxyPtr& printer) {
@@ -126,6 +140,8 @@ protected:
 
 private:
     const char* m_progressText;
+    std::string m_table;
+    const char* m_what;
 };
 
 #define FM_QUILLO_COMMAND_BOILERPLATE(word)                                                                     \
@@ -170,13 +186,13 @@ private:
     };                                                                                                          \
     void RegisterQuilloCommand_##word() { GCLICommandRegistrar<GQuilloCommand_##word>(); }
 
-#define FM_QUILLO_DELETE_ATTRIBUTES_COMMAND(word, idsArg, progressText, description, operation)                \
+#define FM_QUILLO_DELETE_ATTRIBUTES_COMMAND(word, idsArg, progressText, table, what, description, operation)   \
     class GQuilloCommand_##word : public GQuilloDeleteAttributesCommand                                         \
     {                                                                                                           \
     public:                                                                                                     \
         FM_QUILLO_COMMAND_BOILERPLATE(word)                                                                     \
         explicit GQuilloCommand_##word(GCLIArgumentMap args)                                                    \
-            : GQuilloDeleteAttributesCommand(std::move(args), kCommandWord, idsArg, progressText)               \
+            : GQuilloDeleteAttributesCommand(std::move(args), kCommandWord, idsArg, progressText, table, what)  \
         {                                                                                                       \
         }                                                                                                       \
         std::string GetDescription() override { return description; }                                          \

@@ -17,6 +17,7 @@
 #include "GScopedOrchidraFacade.h"
 #include "GSqliteDatabaseConnMgr.h"
 #include "GStringUtils.h"
+#include "GXMLText.h"
 
 namespace
 {
@@ -114,8 +115,18 @@ public:
                 // name shows here as the piece before it.
                 GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::kFileNotFound, __FILE__,
                                     __LINE__, "OSDoesFileExist(spec) || OSDoesDirectoryExist(spec)");
-                std::cerr << "Error: " << GetNameForErrorCode(GFileSystem::kFileNotFound) << " ("
-                          << GFileSystem::kFileNotFound << "): no file or folder at '" << path << "'" << std::endl;
+                WriteQuilloFailureLine(GFileSystem::kFileNotFound, "no file or folder at '" + path + "'");
+                SetOutcomeFailed();
+                return 0;
+            }
+            if (!GXMLText::IsXMLText(path))
+            {
+                // No message could carry it; shown with its bytes escaped.
+                const TUInt32 code = GFileSystem::kInvalidCharacterForFileSystemRepresentation;
+                GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, code, __FILE__, __LINE__,
+                                    "IsXMLText(path)");
+                WriteQuilloFailureLine(code, "the path '" + GStringUtils::EscapeURL(path, false) +
+                                                 "' is not valid UTF-8 text or holds a control character");
                 SetOutcomeFailed();
                 return 0;
             }

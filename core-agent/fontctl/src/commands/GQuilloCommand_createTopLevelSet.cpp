@@ -2,8 +2,10 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GFontFaceTableDef.h"
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
+#include "GQuilloIdListValidator.h"
 #include "GQuilloMetadataToFontAdderTaskProxy.h"
 #include "GQuilloRepeatableCommand.h"
 #include "GQuilloSetTypeWords.h"
@@ -30,7 +32,7 @@ public:
     }
     GCLICommandValidator* CreateValidator() override
     {
-        GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
+        GCLICommandValidator* validator = new GQuilloIdListValidator({kFontIDsArg});
         validator->AddClause(kWorkgroupIdArg, GCLICommandValidator::kPositiveNumber, GCLICommandValidator::kRequired);
         validator->AddClause(kNameArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
         validator->AddClause(kTypeArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
@@ -60,6 +62,12 @@ public:
             SetOutcomeFailed();
             return 0;
         }
+        // A font that does not exist fails the command before the set is made.
+        bool known = false;
+        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
+                RequireKnownIDs(GFontFaceTableDef::GetTableName(), "font", fontIDs, known));
+        if (!known)
+            return 0;
         if (fontIDs.empty())
         {
             TUInt32 setID = 0;

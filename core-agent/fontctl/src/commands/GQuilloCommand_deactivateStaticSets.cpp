@@ -1,5 +1,6 @@
 #include "GActivateFontsCommon.h"
 #include "GActivationTexts.h"
+#include "GFontSetTableDef.h"
 #include "GQuilloCommands.h"
 
 class GQuilloCommand_deactivateStaticSets : public GQuilloActivationCommand
@@ -18,6 +19,12 @@ public:
     }
 
 protected:
+    bool GetIDsTable(std::string& table, const char*& what) const override
+    {
+        table = GFontSetTableDef::GetTableName();
+        what = "set";
+        return true;
+    }
     TUInt32 SendRequest(GFontManagerFacade& facade, const SRequest& request,
                         const GFontManagerFacade::TTaskProxyPtr& printer) override
     {

@@ -1,13 +1,43 @@
+#include <iterator>
 #include <ostream>
 #include <string>
 
 #include <boost/make_shared.hpp>
 
 #include "GCheck.h"
+#include "GCLIArgumentMap.h"
+#include "GCLIRawCommandRequest.h"
 #include "GFontManagerFacade.h"
 #include "GQuilloCommands.h"
 #include "GQuilloExportFontsTaskProxy.h"
+#include "GQuilloIdListValidator.h"
 #include "GQuilloRepeatableCommand.h"
+
+namespace
+{
+const char* const kListArgs[] = {"fontIds", "smartSetIds", "setIds"};
+
+// The agent exports one kind of list at a time: fonts, smart sets or sets.
+class GExportFontsValidator : public GQuilloIdListValidator
+{
+public:
+    GExportFontsValidator() : GQuilloIdListValidator({std::begin(kListArgs), std::end(kListArgs)}) {}
+
+    bool Validate(const GCLIArgumentMap& args) const override
+    {
+        if (!GQuilloIdListValidator::Validate(args))
+            return false;
+        int lists = 0;
+        for (const char* name : kListArgs)
+            lists += args.DoesArgExist(name) ? 1 : 0;
+        if (lists <= 1)
+            return true;
+        GCLIRawCommandRequest::SetParseError("The parameters 'fontIds', 'smartSetIds' and 'setIds' exclude each "
+                                             "other: one export takes fonts, smart sets or sets.");
+        return false;
+    }
+};
+} // namespace
 
 // Hands fonts, smart sets and sets of one library to the agent's export; the
 // agent decides what the lists add up to.
@@ -30,9 +60,9 @@ public:
 
     GCLICommandValidator* CreateValidator() override
     {
-        GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
+        GCLICommandValidator* validator = new GExportFontsValidator;
         validator->AddClause(kPathArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
-        validator->AddClause(kWorkgroupIdArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        validator->AddClause(kWorkgroupIdArg, GCLICommandValidator::kPositiveNumber, GCLICommandValidator::kRequired);
         validator->AddClause(kFontIdsArg, GCLICommandValidator::kString, GCLICommandValidator::kOptional);
         validator->AddClause(kSmartSetIdsArg, GCLICommandValidator::kString, GCLICommandValidator::kOptional);
         validator->AddClause(kSetIdsArg, GCLICommandValidator::kString, GCLICommandValidator::kOptional);

@@ -1,11 +1,16 @@
 #include <iomanip>
+#include <set>
 #include <map>
 #include <ostream>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GCLICommandInterpreter.h"
+#include "GFileSystemSpec.h"
+#include "GFontFaceTableDef.h"
 #include "GFontWorkgroupTableDef.h"
+#include "GKSBucket.h"
+#include "GKSDiskManager.h"
 #include "GKinseekerQuery.h"
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
@@ -117,11 +122,39 @@ private:
             reported = true;
             CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kInvalidParam);
         }
+        // An unknown font, or one the agent has not drawn yet, would compare
+        // as blank glyphs and "match" every font of the library.
+        const TUInt32 known = CheckQuilloIDsExist(GFontFaceTableDef::GetTableName(), "font", {query.GetSearchFontID()});
+        reported = known == CoreErrorCodes::kNotFound;
+        CHK_ERR(GLogger::kLoggingLevel_Info, kLogId, known);
+        bool indexed = false;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, IsIndexed(query.GetSearchFontID(), indexed));
+        if (!indexed)
+        {
+            WriteQuilloFailureLine(CoreErrorCodes::kNotFound,
+                                   "the font with id " + std::to_string(query.GetSearchFontID()) +
+                                       " is not indexed yet; the agent indexes added fonts in the background");
+            reported = true;
+            CHK_FAIL(GLogger::kLoggingLevel_Info, kLogId, CoreErrorCodes::kNotFound);
+        }
         if (m_args.DoesArgExist(kMinRelevancyPercentArg))
             query.SetMinRelevancyPercent(static_cast<double>(m_args.GetArgAsUInt32(kMinRelevancyPercentArg)));
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, spFacade->FindKinseekerResults(query, results));
         PrintResults(results, out);
         return CoreErrorCodes::kSuccess;
+    }
+
+    // Whether the index holds the font: its bucket lists every font drawn.
+    static TUInt32 IsIndexed(TUInt32 fontID, bool& indexed)
+    {
+        GKSDiskManager& disk = GKSDiskManager::GetSharedInstance();
+        GFileSystemSpec folder;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                disk.GetBucketFolderSpec(disk.GetBucketNumberForFont(fontID), folder));
+        std::set<TUInt32> fontIDs;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GKSBucket::FastGetBucketFontIDs(folder, fontIDs));
+        indexed = fontIDs.count(fontID) != 0;
+        return 0;
     }
 
     static void PrintResults(const GKinseekerQuery::TResults& results, std::ostream& out)

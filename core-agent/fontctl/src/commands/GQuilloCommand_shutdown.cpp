@@ -2,6 +2,9 @@
 
 #include "GAgentIF.h"
 #include "GCheck.h"
+#include "GFileSystem.h"
+#include "GOrchidraConfig.h"
+#include "GSystem.h"
 #include "GCLICommandInterpreter.h"
 #include "GKVMessage.h"
 #include "GQuilloAgentCommand.h"
@@ -37,6 +40,7 @@ public:
             if (err == 0)
             {
                 reply.WriteToXMLStream(out, "", true, 0);
+                WaitForAgentToEnd();
                 return;
             }
             GCheckReportFailure(GLogger::kLoggingLevel_Error, "Quillo", err, __FILE__, __LINE__,
@@ -45,6 +49,39 @@ public:
         GQuilloRepeatableCommand::WriteFailureReport(out, m_identifier, err);
         interpreter.ReportCommandFailure();
     }
+private:
+    // The agent ends after its reply, removing its pid file and then the name
+    // server. Waiting for that (bounded: a crashed agent leaves the name
+    // server behind) lets the next command or start find no agent, and this
+    // process leave the name server to the agent instead of writing to a
+    // file being removed.
+    static void WaitForAgentToEnd()
+    {
+        GOrchidraConfig::EProductMode mode = GOrchidraConfig::eUnknown;
+        std::string processName;
+        GFileSystemSpec nameServer;
+        if (GOrchidraConfig::GetRawProductMode(mode) != 0 ||
+            GOrchidraConfig::GetProcessNameForProductMode(mode, processName) != 0 ||
+            GOrchidraConfig::OSGetNameServerDatabaseFileSpec(nameServer) != 0)
+            return;
+        TUInt32 pid = 0;
+        TUInt32 waitedAfterEnd = 0;
+        for (TUInt32 waited = 0; waited < kEndWaitMS && waitedAfterEnd < kNameServerGraceMS; waited += kLookMS)
+        {
+            if (!GFileSystem::OSDoesFileExist(nameServer))
+                return;
+            if (GOrchidraConfig::OSGetRunningAgentProcessID(processName, pid) != 0)
+                waitedAfterEnd += kLookMS;
+            GSystem::OSSleep(kLookMS);
+        }
+    }
+
+    static constexpr TUInt32 kLookMS = 20;
+    // Long enough for an agent to finish its open tasks' stops.
+    static constexpr TUInt32 kEndWaitMS = 20000;
+    static constexpr TUInt32 kNameServerGraceMS = 1000;
+
+public:
     std::string GetDescription() override
     {
         return "Sends a shutdown message to Typewarden requesting it to terminate execution";

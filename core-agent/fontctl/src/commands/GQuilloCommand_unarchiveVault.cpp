@@ -1,5 +1,8 @@
+#include <ostream>
+
 #include "CoreErrorCodes.h"
 #include "GFileSystem.h"
+#include "GFileSystemSpec.h"
 #include "GOrchidraConfig.h"
 #include "GQuilloVaultArchiveCommand.h"
 
@@ -39,19 +42,49 @@ protected:
                   const GTaskProxy::TProxyPtr& printer, bool /*agentWasRunning*/) override
     {
         const std::string inPlacePath = m_args.GetArgAsString(kInPlacePathArg);
+        const std::string path = fileSpec.GetFullPath();
+        SetFailureDetail("no archive file at '" + path + "'");
+        CHK_TRUE(GLogger::kLoggingLevel_Error, "Quillo", GFileSystem::OSDoesFileExist(fileSpec),
+                 GFileSystem::kFileNotFound);
         bool hasInPlaceFonts = false;
+        // The zip reader finds no archive in it: another kind of file, or a
+        // zip cut short.
+        SetFailureDetail("'" + path + "' is not a vault archive: no zip archive could be read from it");
         CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", facade.ArchiveHasInPlaceFonts(fileSpec, hasInPlaceFonts));
+        SetFailureDetail("the archive '" + path + "' holds fonts kept in place: name the folder for them with " +
+                         kInPlacePathArg + "=");
         CHK_COND(GLogger::kLoggingLevel_Error, "Quillo", hasInPlaceFonts && inPlacePath.empty(),
                  CoreErrorCodes::kError);
         if (!inPlacePath.empty())
         {
             const GFileSystemSpec folder(inPlacePath);
+            SetFailureDetail(std::string("no folder at '") + inPlacePath + "' (" + kInPlacePathArg + ")");
             CHK_TRUE(GLogger::kLoggingLevel_Error, "Quillo", GFileSystem::OSDoesDirectoryExist(folder),
                      GFileSystem::kDirectoryNotFound);
             GOrchidraConfig::SetConfigFileSetting(kInPlacePathSetting, folder.GetFullPath());
         }
+        SetFailureDetail("");
+        if (GOrchidraConfig::GetVaultDirectory(m_oldVault) != 0)
+            m_oldVault = GFileSystemSpec();
         return facade.UnArchiveVault(fileSpec, printer);
     }
+
+    // The restore leaves the vault it replaced as it was, beside the new
+    // one: the user is told where both are, since only the user can say
+    // when the old one may go.
+    void WriteOutcome(std::ostream& out) override
+    {
+        GFileSystemSpec restored;
+        if (GOrchidraConfig::GetVaultDirectory(restored) != 0 || m_oldVault.GetFullPath().empty() ||
+            restored == m_oldVault)
+            return;
+        out << "Restored vault: " << restored.GetFullPath() << std::endl
+            << "The vault in use before stays untouched at: " << m_oldVault.GetFullPath() << std::endl
+            << "(delete that folder once nothing in it is needed)" << std::endl;
+    }
+
+private:
+    GFileSystemSpec m_oldVault;
 };
 
 void RegisterQuilloCommand_unarchiveVault()

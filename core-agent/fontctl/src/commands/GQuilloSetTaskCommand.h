@@ -3,9 +3,12 @@
 // The set membership, move, copy and delete commands: one data-facade task
 // each, printed by the metadata printer; a failed step gives the frame's
 // error block, a failed task only the command's failure.
+#include "GCheck.h"
+#include "GFontSetTableDef.h"
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
 #include "GQuilloDataTask.h"
+#include "GQuilloIdListValidator.h"
 #include "GQuilloRepeatableCommand.h"
 
 class GQuilloSetTaskCommand : public GQuilloRepeatableCommand
@@ -34,7 +37,7 @@ public:
 
     GCLICommandValidator* CreateValidator() override
     {
-        GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
+        GCLICommandValidator* validator = new GQuilloIdListValidator({"setIds", "fontIds", "srcSetIds"});
         switch (m_shape)
         {
         case kShape_FontsAndSets:
@@ -67,6 +70,16 @@ public:
             request.destinationID = m_args.GetArgAsUInt32(m_shape == kShape_SetsToSet ? "destSetId" : "destWorkgroupId");
         if (!toDestination && m_args.DoesArgExist("deepDelete"))
             request.deepDelete = m_args.GetArgAsBool("deepDelete");
+        // A set that does not exist fails a delete or removal before
+        // anything changes.
+        if (!toDestination)
+        {
+            bool known = false;
+            CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
+                    RequireKnownIDs(GFontSetTableDef::GetTableName(), "set", request.setIDs, known));
+            if (!known)
+                return 0;
+        }
         return RunQuilloDataTask(
             *this, out, m_title,
             [&](GOrchidraDataFacade& facade, const GTaskProxy::TProxyPtr& printer) {

@@ -35,10 +35,17 @@ public:
         const boost::shared_ptr<GGenericQuilloTaskProxy> printer = boost::make_shared<GGenericQuilloTaskProxy>(
             "Started " + verb + " vault", "Finished " + verb + " vault", "Error " + verb + " vault", out);
         const TUInt32 err = Run(fileSpec, printer);
-        if (err != 0)
+        if (err != 0 && !m_failureDetail.empty())
+        {
+            WriteQuilloFailureLine(err, m_failureDetail);
+            interpreter.ReportCommandFailure();
+        }
+        else if (err != 0)
             ReportQuilloFailure(interpreter, err);
         else if (printer->GetTaskResultCode() != 0)
             interpreter.ReportCommandFailure();
+        else
+            WriteOutcome(out);
     }
 
 protected:
@@ -46,6 +53,11 @@ protected:
     // the command began.
     virtual TUInt32 Start(GOrchidraDataFacade& facade, const GFileSystemSpec& fileSpec,
                           const GTaskProxy::TProxyPtr& printer, bool agentWasRunning) = 0;
+    // After a task that succeeded: what the user should know of its result.
+    virtual void WriteOutcome(std::ostream& /*out*/) {}
+    // What a failed Start was about, naming the file or argument; the
+    // failure line shows it after the code.
+    void SetFailureDetail(const std::string& detail) { m_failureDetail = detail; }
 
 private:
     TUInt32 Run(const GFileSystemSpec& fileSpec, const boost::shared_ptr<GGenericQuilloTaskProxy>& printer)
@@ -64,4 +76,5 @@ private:
     }
 
     const char* m_verb;
+    std::string m_failureDetail;
 };

@@ -1,12 +1,11 @@
 #include "GQuilloAgentCommand.h"
 
-#include <iostream>
-
 #include "GAgentConstants.h"
 #include "GAgentIF.h"
 #include "GCheck.h"
 #include "GCLICommandInterpreter.h"
 #include "GKVMessage.h"
+#include "GQuilloCommands.h"
 #include "GQuilloEnvironment.h"
 #include "GQuilloRepeatableCommand.h"
 #include "GSystem.h"
@@ -39,9 +38,7 @@ TUInt32 GQuilloAgentCommand::ConnectToAgent(GAgentIF& agent)
     if (err != 0)
     {
         gFailedConnectCode = err;
-        std::cerr << "Typewarden is not running; start it with 'systemctl --user start typewarden.service' "
-                     "or run 'Typewarden -standalone'."
-                  << std::endl;
+        WriteQuilloAgentHint(err);
     }
     return err;
 }

@@ -1,13 +1,18 @@
 #include "GQuilloCommands.h"
 
 #include <iostream>
+#include <set>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GErrorCodeRegistry.h"
+#include "GIPCClient.h"
 #include "GOrchidraDataFacade.h"
 #include "GOrchidraFacade.h"
+#include "GSqliteDatabase.h"
+#include "GSqliteDatabaseConnMgr.h"
 #include "GSqliteResultset.h"
+#include "GSqliteTableDef.h"
 #include "GTressoryServerFacade.h"
 
 std::ostream& GQuilloCommandInterpreter::PrintHelpMessage(std::ostream& out)
@@ -23,7 +28,26 @@ std::string GQuilloCommandInterpreter::GetAppName()
 void ReportQuilloFailure(GCLICommandInterpreter& interpreter, TUInt32 code)
 {
     std::cerr << "Error: " << GetNameForErrorCode(code) << " (" << code << ")" << std::endl;
+    WriteQuilloAgentHint(code);
     interpreter.ReportCommandFailure();
+}
+
+void WriteQuilloFailureLine(TUInt32 code, const std::string& detail)
+{
+    std::cerr << "Error: " << GetNameForErrorCode(code) << " (" << code << "): " << detail << std::endl;
+    WriteQuilloAgentHint(code);
+}
+
+void WriteQuilloAgentHint(TUInt32 code)
+{
+    // Commands run on the main thread, one after another.
+    static bool sWritten = false;
+    if (code != GIPCClient::kServiceUnavailable || sWritten)
+        return;
+    sWritten = true;
+    std::cerr << "Typewarden is not running; start it with 'systemctl --user start typewarden.service' "
+                 "or run 'Typewarden -standalone'."
+              << std::endl;
 }
 
 namespace
@@ -67,4 +91,34 @@ void WriteQuilloOutcomeLine(GCLICommandInterpreter& interpreter, std::ostream& o
     }
     out << "Error: " << GetNameForErrorCode(code) << " (" << code << ")" << std::endl;
     interpreter.ReportCommandFailure();
+}
+
+TUInt32 CheckQuilloIDsExist(const std::string& table, const char* what, const std::vector<TUInt32>& ids)
+{
+    if (ids.empty())
+        return 0;
+    boost::shared_ptr<GSqliteDatabase> db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
+            GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
+    const std::string& pk = GSqlitePrimaryKeyTableDef::GetPKColumnName();
+    std::string sql = "SELECT " + pk + " FROM " + table + " WHERE " + pk + " IN (";
+    GSqliteBindValues params;
+    for (const TUInt32 id : ids)
+    {
+        sql += params.empty() ? "?" : ", ?";
+        params.push_back(GSqliteBindValue(id));
+    }
+    GSqliteResultset rs;
+    CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", db->ExecQuery(&rs, sql + ") ;", params));
+    std::set<TUInt32> known;
+    if (rs.GetRowCount() > 0)
+        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", rs.GetColumnAsTUInt32Set(pk, known));
+    std::string unknown;
+    for (const TUInt32 id : std::set<TUInt32>(ids.begin(), ids.end()))
+        if (known.count(id) == 0)
+            unknown += (unknown.empty() ? "" : ", ") + std::to_string(id);
+    if (unknown.empty())
+        return 0;
+    WriteQuilloFailureLine(CoreErrorCodes::kNotFound, std::string("no ") + what + " with id " + unknown);
+    CHK_FAIL(GLogger::kLoggingLevel_Info, "Quillo", CoreErrorCodes::kNotFound);
 }

@@ -4,6 +4,7 @@
 // reports, the facades and the printing of result sets and outcomes.
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -30,6 +31,12 @@ public:
 // A failure that the command's own output does not show: the line
 // "Error: <name> (<code>)" on stderr, and the run's status says so.
 void ReportQuilloFailure(GCLICommandInterpreter& interpreter, TUInt32 code);
+// The same line with what went wrong, naming the path or argument:
+// "Error: <name> (<code>): <detail>" on stderr (no status change).
+void WriteQuilloFailureLine(TUInt32 code, const std::string& detail);
+// When the code says no agent answered: once per run, the line on stderr
+// that says how to start one (the code alone does not).
+void WriteQuilloAgentHint(TUInt32 code);
 
 // A new facade, held by scope, and its data sub-facade; the failing step's
 // code, logged.
@@ -43,3 +50,10 @@ void WriteQuilloResultset(std::ostream& out, const GSqliteResultset& resultset);
 // The closing line of the commands that report their outcome as one line:
 // "Success", or "Error: <name> (<code>)" (and the command fails).
 void WriteQuilloOutcomeLine(GCLICommandInterpreter& interpreter, std::ostream& out, TUInt32 code);
+
+// Whether every id names a row of the table (one of the schema's tables,
+// named by the command's code, never by its input). When some do not, the
+// line "Error: CoreErrorCodes::kNotFound (<code>): no <what> with id 4, 9"
+// goes to stderr and nothing is changed: kNotFound is returned, logged once.
+// A failed read of the database gives its code.
+TUInt32 CheckQuilloIDsExist(const std::string& table, const char* what, const std::vector<TUInt32>& ids);

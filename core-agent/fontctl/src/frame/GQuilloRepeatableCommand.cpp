@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GCLICommandInterpreter.h"
 #include "GErrorCodeRegistry.h"
@@ -26,6 +27,19 @@ TUInt32 GQuilloRepeatableCommand::Startup(std::ostream&)
     return 0;
 }
 
+TUInt32 GQuilloRepeatableCommand::RequireKnownIDs(const std::string& table, const char* what,
+                                                  const std::vector<TUInt32>& ids, bool& known)
+{
+    const TUInt32 err = CheckQuilloIDsExist(table, what, ids);
+    known = err == 0;
+    if (err == CoreErrorCodes::kNotFound)
+    {
+        SetOutcomeFailed();
+        return 0;
+    }
+    return err;
+}
+
 void GQuilloRepeatableCommand::Cleanup(std::ostream&) {}
 
 void GQuilloRepeatableCommand::WriteFailureReport(std::ostream& out, const std::string& identifier, TUInt32 code)
@@ -33,6 +47,7 @@ void GQuilloRepeatableCommand::WriteFailureReport(std::ostream& out, const std::
     out << "An error occurred executing command: " << identifier << std::endl
         << std::endl
         << "Error code: '" << GetNameForErrorCode(code) << "' (" << code << ")" << std::endl;
+    WriteQuilloAgentHint(code);
 }
 
 void GQuilloRepeatableCommand::Execute(GCLICommandInterpreter& interpreter, std::ostream& outStream)

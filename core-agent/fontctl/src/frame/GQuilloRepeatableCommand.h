@@ -4,6 +4,8 @@
 // start-up and clean-up, the work repeated as the environment asks, and one
 // failure report when the work fails.
 #include <iosfwd>
+#include <string>
+#include <vector>
 
 #include "GCLICommand.h"
 #include "GQuilloCommands.h"
@@ -24,6 +26,12 @@ public:
     // The work ended and printed its outcome, but that outcome is a failure
     // (a task the agent failed): the command fails without the error block.
     void SetOutcomeFailed() { m_outcomeFailed = true; }
+    // CheckQuilloIDsExist: known tells whether every id names a row; when
+    // one does not, its line is on stderr and the command's outcome failed,
+    // so the caller returns 0 without doing anything. A failed read gives
+    // its code.
+    TUInt32 RequireKnownIDs(const std::string& table, const char* what, const std::vector<TUInt32>& ids,
+                            bool& known);
 
     // The block both command bases print for a failed command.
     static void WriteFailureReport(std::ostream& out, const std::string& identifier, TUInt32 code);

@@ -13,14 +13,18 @@ void GQuilloFontActivationTaskProxy::HandleTaskStarted()
 
 void GQuilloFontActivationTaskProxy::HandleProgressNotification(const GProgressInfo& progressInfo)
 {
-    WriteEntry(progressInfo, 6,
-               "ERROR: Task GQuilloFontActivationTaskProxy::HandleProgressNotification: progressInfo did not "
-               "contain font ID.");
+    // A face's progress: it was activated or deactivated.
+    if (WriteEntry(progressInfo, 6,
+                   "ERROR: Task GQuilloFontActivationTaskProxy::HandleProgressNotification: progressInfo did not "
+                   "contain font ID."))
+        ++mFaceChanges;
 }
 
 void GQuilloFontActivationTaskProxy::HandleError(const GErrorInfo& errorInfo)
 {
-    WriteEntry(errorInfo, 4, "ERROR: GQuilloFontActivationTaskProxy::HandleError: errorInfo did not contain font ID.");
+    if (WriteEntry(errorInfo, 4,
+                   "ERROR: GQuilloFontActivationTaskProxy::HandleError: errorInfo did not contain font ID."))
+        ++mFaceErrors;
 }
 
 void GQuilloFontActivationTaskProxy::HandleTaskFinished(const GErrorInfo& errorInfo)
@@ -29,7 +33,7 @@ void GQuilloFontActivationTaskProxy::HandleTaskFinished(const GErrorInfo& errorI
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, "Quillo", mFinished.Signal());
 }
 
-void GQuilloFontActivationTaskProxy::WriteEntry(const GKVTree& record, short recordLevel, const char* missingIdLine)
+bool GQuilloFontActivationTaskProxy::WriteEntry(const GKVTree& record, short recordLevel, const char* missingIdLine)
 {
     unsigned int fontID = 0;
     const GValue* dataValue = record.GetValuePtrForKey("data");
@@ -43,11 +47,12 @@ void GQuilloFontActivationTaskProxy::WriteEntry(const GKVTree& record, short rec
     {
         OpenFrame();
         WriteLine(0, missingIdLine);
-        return;
+        return false;
     }
     WriteEntryOpening(std::to_string(fontID));
     WriteLine(5, "<value type=\"kvtree\" size=\"1\">");
     WriteTree(record, recordLevel);
     WriteLine(5, "</value>");
     WriteLine(4, "</kv>");
+    return true;
 }

@@ -3,6 +3,7 @@
 // Prints an activation or deactivation task as key/value-tree XML, one
 // result entry per font id. The command waits on the finished event, which
 // the proxy owns, so a late signal never touches a caller's stack.
+#include <atomic>
 #include <iosfwd>
 
 #include "GCondition.h"
@@ -21,9 +22,16 @@ public:
     // Blocks until the finished event has been printed.
     TUInt32 WaitUntilFinished() { return mFinished.Wait(); }
 
+    // Whether faces were refused and none changed: every event was a face's
+    // error. Read after WaitUntilFinished.
+    bool ChangedNothing() const { return mFaceErrors.load() > 0 && mFaceChanges.load() == 0; }
+
 private:
     // The entry of one event, or the missing-id line.
-    void WriteEntry(const GKVTree& record, short recordLevel, const char* missingIdLine);
+    // True when it named a face.
+    bool WriteEntry(const GKVTree& record, short recordLevel, const char* missingIdLine);
 
     GCondition mFinished;
+    std::atomic<unsigned> mFaceChanges{0};
+    std::atomic<unsigned> mFaceErrors{0};
 };

@@ -83,6 +83,11 @@ void GQuilloFontAdderTaskProxy::HandleError(const GErrorInfo& errorInfo)
     (void)errorInfo.GetErrorCode(code);
     if (!code.empty())
         WriteStringItem("errorCode", code);
+    // Why the file was refused, where the agent says (permission denied, a
+    // path no message can carry).
+    std::string description;
+    if (errorInfo.GetErrorDescription(description) == 0 && !description.empty())
+        WriteStringItem("description", description);
     GKVTree data;
     if (errorInfo.GetErrorData(data) == 0)
     {

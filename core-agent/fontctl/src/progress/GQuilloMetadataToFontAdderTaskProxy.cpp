@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "CoreErrorCodes.h"
 #include "GAgentConstants.h"
 #include "GCheck.h"
 #include "GKVTree.h"
@@ -36,8 +37,11 @@ void GQuilloMetadataToFontAdderTaskProxy::HandleProgressNotification(const GProg
     std::string title;
     std::string message;
     bool isIndeterminate = false;
+    // A step without a message (the agent's set tasks send none) prints an
+    // empty one.
+    const TUInt32 messageErr = progressInfo.GetMessage(message);
     if (ReadFailed(progressInfo.GetTitle(title), "progressInfo.GetTitle(title)") ||
-        ReadFailed(progressInfo.GetMessage(message), "progressInfo.GetMessage(message)") ||
+        (messageErr != CoreErrorCodes::kNotFound && ReadFailed(messageErr, "progressInfo.GetMessage(message)")) ||
         ReadFailed(progressInfo.GetIndeterminate(isIndeterminate), "progressInfo.GetIndeterminate(isIndeterminate)"))
         return;
     GKVTree data;

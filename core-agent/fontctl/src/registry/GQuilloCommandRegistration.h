@@ -13,3 +13,14 @@ void RegisterQuilloCommands();
 // knows by itself (-about, -version). Words are matched as the registry
 // matches them; a word that names no command counts as needing it.
 bool QuilloLineNeedsLibrary(const std::vector<std::string>& tokens);
+
+// One command of the table as -help and the README list it: "-word" with
+// the arguments its validator takes (its usage line), and its description.
+struct SQuilloCommandRow
+{
+    std::string usage;
+    std::string description;
+};
+// The rows in the table's order, once RegisterQuilloCommands ran; a word
+// of the table that is not registered goes into missing, without a row.
+std::vector<SQuilloCommandRow> GetQuilloCommandRows(std::vector<std::string>& missing);

@@ -45,6 +45,11 @@ TEST_F(FontctlAttributeTest, AddEditAndDeleteValues)
         agent.PostTaskProgress(request.GetMessageID(), "started", nullptr);
         (void)agent.SendReply(GKVReplyMessage(request, "success.ok", Reply(0)));
     });
+    // Only keywords that exist are deleted.
+    run = RunFontctl({"-sql", "query=no",
+                      "sql=INSERT OR IGNORE INTO FontKeyword (id, keyword) VALUES (3, 'a'), (5, 'b'), (6, 'c'), "
+                      "(7, 'd');"});
+    ASSERT_EQ(0, run.status) << run.out;
     run = RunFontctl({"-deleteKeywords", "keywordIds=3,5:7,3"});
     EXPECT_EQ(0, run.status) << run.out;
     EXPECT_EQ(0u, run.out.find("Started deleting keywords\nFinished deleting keywords\nError code = success.ok\nID = "))

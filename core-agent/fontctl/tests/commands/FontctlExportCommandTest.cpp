@@ -12,28 +12,30 @@ TEST_F(FontctlExportTest, SendsTheListsSortedWithoutRepeatsAndPrintsTheTask)
 {
     AnswerTask("exportFonts", "success.ok", 0);
     const std::string folder = FmTestMakeTempFolder("export");
-    SRun run = RunFontctl({"-exportFonts", "path=" + folder, "workgroupId=2", "fontIds=9,3,9", "setIds=4",
+    SRun run = RunFontctl({"-exportFonts", "path=" + folder, "workgroupId=2", "fontIds=9,3,9",
                            "ignoreUnavailableFonts=YES"});
     EXPECT_EQ(0, run.status) << run.out << run.err;
     EXPECT_EQ(0u, run.out.find("<kvtree>\n\t<kv key=\"results\">")) << run.out;
     EXPECT_NE(std::string::npos, run.out.find("<kv key=\"reply\">")) << run.out;
     GKVTree data = RequestData("exportFonts");
     EXPECT_EQ((std::vector<unsigned int>{3, 9}), IdsAt(data, "fontIDs"));
-    EXPECT_EQ((std::vector<unsigned int>{4}), IdsAt(data, "setIDs"));
+    EXPECT_EQ(nullptr, data.GetValuePtrForKey("setIDs"));
     EXPECT_EQ(nullptr, data.GetValuePtrForKey("smartSetIDs"));
     EXPECT_EQ("2", TextAt(data, "workgroupID"));
     EXPECT_EQ(folder, TextAt(data, "fsDestinationFolder"));
     EXPECT_EQ("true", TextAt(data, "ignoreUnavailableFonts"));
-
-    // No list: the library, the folder and the flag only; a library id that
-    // is no number goes as 0.
     mAgent.ClearReceived();
-    run = RunFontctl({"-exportFonts", "path=" + folder, "workgroupId=abc"});
+    run = RunFontctl({"-exportFonts", "path=" + folder, "workgroupId=2", "setIds=4,4"});
+    EXPECT_EQ(0, run.status) << run.out << run.err;
+    EXPECT_EQ((std::vector<unsigned int>{4}), IdsAt(RequestData("exportFonts"), "setIDs"));
+
+    // No list: the library, the folder and the flag only.
+    mAgent.ClearReceived();
+    run = RunFontctl({"-exportFonts", "path=" + folder, "workgroupId=2"});
     EXPECT_EQ(0, run.status) << run.out << run.err;
     data = RequestData("exportFonts");
     for (const char* key : {"fontIDs", "smartSetIDs", "setIDs"})
         EXPECT_EQ(nullptr, data.GetValuePtrForKey(key)) << key;
-    EXPECT_EQ("0", TextAt(data, "workgroupID"));
     EXPECT_EQ("false", TextAt(data, "ignoreUnavailableFonts"));
 }
 

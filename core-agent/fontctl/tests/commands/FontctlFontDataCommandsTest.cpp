@@ -254,6 +254,13 @@ TEST_F(FontctlKinseekerTest, PrintsMatchesFromTheMostRelevantDown)
         {{"fontID=1", "codepoints=ab", "workgroupID=1", "minRelevance=91"}, 0, "No results\n", ""},
         {{"fontID=1", "codepoints=ab", "workgroupID=3"}, 0, "No results\n", ""},
         {{"fontID=1", "codepoints=ab", "workgroupID=0"}, 1, "", invalid},
+        // A search from a font the index has no glyphs of would rank every
+        // font against blank glyphs: refused, as an unknown font is.
+        {{"fontID=2", "codepoints=ab", "workgroupID=1"}, 1, "",
+         "Error: CoreErrorCodes::kNotFound (117440512): the font with id 2 is not indexed yet; the agent indexes "
+         "added fonts in the background\n"},
+        {{"fontID=99", "codepoints=ab", "workgroupID=1"}, 1, "",
+         "Error: CoreErrorCodes::kNotFound (117440512): no font with id 99\n"},
         {{"fontID=1", "workgroupID=3"}, 2, "", ""},
         {{"fontID=x", "codepoints=ab", "workgroupID=1"}, 2, "", ""},
     };

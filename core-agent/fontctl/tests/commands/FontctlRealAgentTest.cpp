@@ -17,6 +17,8 @@
 #include "FontctlTestSupport.h"
 #include "GAgentMessageHandlerTable.h"
 #include "GErrorInfo.h"
+#include "GFileSystemSpec.h"
+#include "GOrchidraConfig.h"
 #include "GKVTree.h"
 #include "SfTestFonts.h"
 
@@ -179,7 +181,9 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
     if (!missing.empty())
         GTEST_SKIP() << "the agent does not serve " << missing << " yet";
     FcAgentProcess agent;
-    ASSERT_TRUE(agent.StartService());
+    // Run as root, the agent still meets a file's mode: unreadable files
+    // and folders are refused as a user's would be.
+    ASSERT_TRUE(agent.StartServiceAsItsOwner());
 
     // Files that are not fonts, and a twin of DejaVu Sans Mono: another
     // file with the same PostScript name and another version.
@@ -194,12 +198,26 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
         byte = static_cast<TByte>(bytes());
     SfWriteFile(noise, random);
     SfWriteFile(twin, SfWithNameTexts(SfReadFile(SfDejaVuFolder() + "DejaVuSansMono.ttf"), {{5, U"Version 1.00"}}));
+    // A font nobody may read, and a folder nobody may list holding one.
+    const std::string locked = folder + "/Locked.ttf";
+    const std::string lockedFolder = folder + "/locked";
+    SfWriteFile(locked, SfReadFile(SfDejaVuFolder() + "DejaVuSans-Bold.ttf"));
+    ASSERT_EQ(0, ::mkdir(lockedFolder.c_str(), 0700));
+    SfWriteFile(lockedFolder + "/Inside.ttf", SfReadFile(SfDejaVuFolder() + "DejaVuSerif.ttf"));
+    // Not an archive, and a font whose name is not UTF-8 (Latin-1 "é").
+    const std::string notArchive = folder + "/vault.zip";
+    std::ofstream(notArchive) << "Not a zip archive.\n";
+    const std::string latin1 = folder + "/Caf\xe9.ttf";
+    SfWriteFile(latin1, SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf"));
+    ASSERT_EQ(0, ::chmod(locked.c_str(), 0));
+    ASSERT_EQ(0, ::chmod(lockedFolder.c_str(), 0));
 
     SRun run = RunFontctl({"-createWorkgroup", "name=Test Fonts"});
     ASSERT_EQ(0, run.status) << run.out;
     std::smatch match;
     ASSERT_TRUE(std::regex_match(run.out, match, std::regex("WorkgroupId = ([0-9]+)\n"))) << run.out;
-    const std::string library = "targetWorkgroupID=" + match[1].str();
+    const std::string libraryID = match[1].str();
+    const std::string library = "targetWorkgroupID=" + libraryID;
     run = RunFontctl({"-addFonts", "paths=" + SfDejaVuFolder() + "DejaVuSansMono.ttf," + twin, library});
     ASSERT_EQ(0, run.status) << run.out;
     const std::string ids = AddedIDs(run.out);
@@ -222,6 +240,19 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
     // An add that finds no face still answers "success.ok" with an empty
     // "fontIDs"; the entries say why, and the exit status says it failed.
     const std::string okReply = "<str>success.ok</str>";
+    // The face activated over the system's own copy is told so, as done.
+    const std::string overSystemCopy =
+        "<str>GFontActivationManager::kActivatedOverConflict</str>\n\t\t\t\t\t\t</value>\n\t\t\t\t\t</kv>\n"
+        "\t\t\t\t\t<kv key=\"errorString\">\n\t\t\t\t\t\t<value type=\"string\" size=\"1\">\n"
+        "\t\t\t\t\t\t\t<str>Activated over a conflicting font</str>";
+    const std::string lockedEntry = "<str>GFileSystem::kFileIsLocked</str></value></kv>\n\t\t\t\t\t\t\t<kv "
+                                    "key=\"description\"><value type=\"string\" size=\"1\"><str>Permission "
+                                    "denied: the file or folder cannot be read.</str>";
+    const auto unknown = [](const std::string& what, const std::string& ids) {
+        return "Error: CoreErrorCodes::kNotFound (117440512): no " + what + " with id " + ids + "\n";
+    };
+    const std::string exportUsage = "Usage : -exportFonts path=string workgroupid=positive-integer [fontids=string] "
+                                    "[ignoreunavailablefonts=true-or-false] [setids=string] [smartsetids=string] \n";
     struct SCase
     {
         const char* what;
@@ -245,13 +276,52 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
          ""},
         {"a missing folder", {"-addFonts", "paths=" + folder + "/gone", library}, 1, "", {},
          "Error: GFileSystem::kFileNotFound (16781317): no file or folder at '" + folder + "/gone'\n"},
+        {"a font named directly whose name is not UTF-8", {"-addFonts", "paths=" + latin1, library}, 1, "", {},
+         "Error: GFileSystem::kInvalidCharacterForFileSystemRepresentation (" +
+             std::to_string(GFileSystem::kInvalidCharacterForFileSystemRepresentation) + "): the path '" + folder +
+             "/Caf%E9.ttf' is not valid UTF-8 text or holds a control character\n"},
+        {"a missing archive restored", {"-unarchiveVault", "path=" + folder + "/gone.zip"}, 1, "", {},
+         "Error: GFileSystem::kFileNotFound (16781317): no archive file at '" + folder + "/gone.zip'\n"},
+        {"a text file restored", {"-unarchiveVault", "path=" + notArchive}, 1, "", {},
+         "Error: CoreErrorCodes::kNullPointer (83886080): '" + notArchive +
+             "' is not a vault archive: no zip archive could be read from it\n"},
+        {"an unreadable file", {"-addFonts", "paths=" + locked, library}, 1, "",
+         {lockedEntry, "<str>" + locked + "</str>", okReply}, ""},
+        {"an unreadable folder", {"-addFonts", "paths=" + lockedFolder, library}, 1, "",
+         {lockedEntry, "<str>" + lockedFolder + "</str>", okReply}, ""},
+        {"a font and an unreadable file", {"-addFonts", "paths=" + SfDejaVuFolder() + "DejaVuSansMono.ttf," + locked,
+         library}, 0, "", {lockedEntry, "<str>" + locked + "</str>", okReply}, ""},
+        // Every face refused: the task ends well, the command does not.
+        {"a face the system's own copy wins over", {"-activateFonts", "ids=" + mono}, 1, "",
+         {frame, "<kv key=\"" + mono + "\">", "kCantActivateDueToSystemFontConflict", doneReply}, ""},
         {"an unknown id", {"-activateFonts", "ids=999999"}, 1, frame + unknownActivated + refusedReply, {}, ""},
         {"an unknown id deactivated", {"-deactivateFonts", "ids=999999"}, 1,
          frame + FaceErrorEntry("999999", notFound, 117440512, "") + refusedReply, {}, ""},
         {"a known and an unknown id", {"-activateFonts", "ids=" + mono + ",999999", "system-override=yes"}, 0, "",
-         {frame, unknownActivated, "<kv key=\"" + mono + "\">", doneReply}, ""},
+         {frame, unknownActivated, "<kv key=\"" + mono + "\">", overSystemCopy, doneReply}, ""},
         {"twins", {"-activateFonts", "ids=" + mono + "," + monoTwin, "system-override=yes"}, 0, "",
          {frame, "<kv key=\"" + mono + "\">", leftAlone, doneReply}, ""},
+        {"a similar-font search for an unknown font",
+         {"-kinseeker", "fontID=999999", "codepoints=Handgloves", "workgroupID=" + libraryID}, 1, "", {},
+         unknown("font", "999999")},
+        {"an unknown set deactivated", {"-deactivateStaticSets", "ids=999999"}, 1, "", {}, unknown("set", "999999")},
+        {"unknown sets deleted", {"-deleteSets", "setIds=999998,999999"}, 1, "", {},
+         unknown("set", "999998, 999999")},
+        {"sets named by a word", {"-deleteSets", "setIds=abc"}, 2,
+         "ERROR : The parameter 'setIds' must be a comma-separated list of ids or ranges of ids (such as 4,7:9).\n"
+         "Usage : -deleteSets setids=string [deepdelete=true-or-false] \n",
+         {}, ""},
+        {"an unknown keyword deleted", {"-deleteKeywords", "keywordIds=999999"}, 1, "", {},
+         unknown("keyword", "999999")},
+        {"a new set of unknown fonts",
+         {"-createTopLevelSet", "name=Ghosts", "type=private", "workgroupId=" + libraryID, "fontIds=999999"}, 1,
+         "", {}, unknown("font", "999999")},
+        {"an export from a library that is not a number", {"-exportFonts", "path=" + folder, "workgroupId=abc"}, 2,
+         "ERROR : The parameter 'workgroupid' must be a positive integer.\n" + exportUsage, {}, ""},
+        {"an export of sets and smart sets", {"-exportFonts", "path=" + folder, "workgroupId=1", "setIds=1",
+         "smartSetIds=1"}, 2,
+         "ERROR : The parameters 'fontIds', 'smartSetIds' and 'setIds' exclude each other: one export takes fonts, "
+         "smart sets or sets.\n" + exportUsage, {}, ""},
         {"an id that is not a number", {"-activateFonts", "ids=abc"}, 2,
          "ERROR : The parameter 'ids' must be a comma-separated list of ids or ranges of ids (such as 4,7:9).\n" +
              usage,
@@ -278,6 +348,11 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
         }
         EXPECT_EQ(c.err, run.err);
     }
+    (void)::chmod(locked.c_str(), 0600);
+    (void)::chmod(lockedFolder.c_str(), 0700);
+    // Nothing was made of the refused requests.
+    run = RunFontctl({"-getTopLevelSets", "workgroupIds=" + libraryID});
+    EXPECT_EQ(std::string::npos, run.out.find("Ghosts")) << run.out;
 
     run = RunFontctl({"-shutdown"});
     EXPECT_EQ(0, run.status) << run.out;
@@ -340,5 +415,59 @@ TEST(FontctlRealAgentTest, AddedFontsAreIndexedAndARenamedCopyMatchesItsOriginal
     run = RunFontctl({"-shutdown"});
     EXPECT_EQ(0, run.status) << run.out;
     EXPECT_EQ(0, agent.WaitForExit());
+}
+
+// The "[Error]" lines of every log of the standalone product in this home,
+// each with its file's name.
+std::string ErrorLogLines()
+{
+    GFileSystemSpec folder;
+    if (GOrchidraConfig::OSGetLogDirectory(GOrchidraConfig::eStandalone, folder) != 0)
+        return "no log folder";
+    std::string lines;
+    for (const std::string& name : FmTestFolderNames(folder.GetFullPath()))
+    {
+        std::ifstream in(folder.GetFullPath() + "/" + name);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("[Error]") != std::string::npos)
+                lines += name + ": " + line + "\n";
+    }
+    return lines;
+}
+
+// What a user does every day leaves no error in any log: the agent's start
+// (clearing work folders that were never made), an add with its analysis
+// helper, a set made of the added fonts, an activation, and the stop that
+// fontctl asks for (its own leaving of the name server included).
+TEST(FontctlRealAgentTest, ANormalDayLogsNoError)
+{
+    const std::string missing = MissingActions({"getProductMode", "createWorkgroup", "addFontsMessage",
+                                                "activateFonts"});
+    if (!missing.empty())
+        GTEST_SKIP() << "the agent does not serve " << missing << " yet";
+    FontctlTestHome home;
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+
+    SRun run = RunFontctl({"-createWorkgroup", "name=Every Day"});
+    ASSERT_EQ(0, run.status) << run.out;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(run.out, match, std::regex("WorkgroupId = ([0-9]+)\n"))) << run.out;
+    const std::string library = match[1].str();
+    run = RunFontctl({"-addFonts", "paths=" + SfDejaVuFolder() + "DejaVuSansMono.ttf," + SfDejaVuFolder() +
+                                       "DejaVuSansMono-Bold.ttf",
+                      "targetWorkgroupID=" + library});
+    ASSERT_EQ(0, run.status) << run.out;
+    const std::string ids = AddedIDs(run.out);
+    ASSERT_TRUE(std::regex_match(ids, std::regex("[0-9]+,[0-9]+"))) << run.out;
+    run = RunFontctl({"-createTopLevelSet", "name=Mono", "type=private", "workgroupId=" + library, "fontIds=" + ids});
+    EXPECT_EQ(0, run.status) << run.out << run.err;
+    run = RunFontctl({"-activateFonts", "ids=" + ids, "system-override=yes"});
+    EXPECT_EQ(0, run.status) << run.out;
+    run = RunFontctl({"-shutdown"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(0, agent.WaitForExit());
+
+    EXPECT_EQ("", ErrorLogLines());
 }
 } // namespace

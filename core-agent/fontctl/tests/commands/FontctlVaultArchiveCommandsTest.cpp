@@ -59,13 +59,24 @@ TEST(FontctlVaultArchiveTest, ArchiveThenRestoreWithTheRealAgent)
     run = RunFontctl({"-unarchiveVault", "path=" + archive, "inPlacePath=" + folder + "/none"});
     EXPECT_EQ(1, run.status);
     EXPECT_EQ("", run.out);
-    EXPECT_EQ("Error: GFileSystem::kDirectoryNotFound (" + std::to_string(GFileSystem::kDirectoryNotFound) + ")\n",
+    EXPECT_EQ("Error: GFileSystem::kDirectoryNotFound (" + std::to_string(GFileSystem::kDirectoryNotFound) +
+                  "): no folder at '" + folder + "/none' (inPlacePath)\n",
               run.err);
 
     run = RunFontctl({"-unarchiveVault", "path=" + archive, "inPlacePath=" + folder});
     EXPECT_EQ(0, run.status) << run.out << run.err;
     EXPECT_EQ(0u, run.out.find("Started unarchiving vault\n")) << run.out;
     EXPECT_NE(std::string::npos, run.out.find("Finished unarchiving vault\nError code = success.ok\n")) << run.out;
+    // The vault it replaced stays, and the answer says where both are.
+    const std::string oldVault =
+        std::string(std::getenv("XDG_DATA_HOME")) + "/corvanta/Tressory Lumera/Tressory Lumera.lumeravault";
+    EXPECT_NE(std::string::npos, run.out.find("\nThe vault in use before stays untouched at: " + oldVault + "\n"))
+        << run.out;
+    EXPECT_EQ(0, ::access((oldVault + "/TressoryLumera.db").c_str(), F_OK));
+    std::smatch restored;
+    ASSERT_TRUE(std::regex_search(run.out, restored, std::regex("\nRestored vault: (/[^\n]+)\n"))) << run.out;
+    EXPECT_NE(oldVault, restored[1].str());
+    EXPECT_EQ(0, ::access((restored[1].str() + "/TressoryLumera.db").c_str(), F_OK)) << restored[1];
 
     run = RunFontctl({"-unarchiveVault", "path=" + folder + "/missing.zip"});
     EXPECT_EQ(1, run.status);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -10,6 +12,7 @@
 #include "GAgentConstants.h"
 #include "GAgentIF.h"
 #include "GKVMessage.h"
+#include "MIPCConnectionFactory.h"
 
 namespace
 {
@@ -160,4 +163,56 @@ TEST(FontctlProgramTest, AgentCommandsWithoutAndWithTheAgent)
     EXPECT_EQ(0, run.status) << run.out;
     EXPECT_EQ(0, agent.WaitForExit());
 }
+
+// Without an agent to answer, a command fails at once instead of waiting
+// the whole ping (15 s) for one to register: when nothing is registered,
+// and when the registered agent was killed (its pid file names a dead
+// process). Half the ping tells the two apart on a loaded machine.
+TEST(FontctlProgramTest, WithoutAnAgentACommandFailsAtOnce)
+{
+    FontctlTestHome home;
+    const auto failsAtOnce = [](const char* what) {
+        for (const std::vector<std::string>& words :
+             {std::vector<std::string>{"-handshake"}, std::vector<std::string>{"-activateFonts", "ids=1"}})
+        {
+            const auto start = std::chrono::steady_clock::now();
+            const SRun run = RunFontctl(words);
+            const auto took = std::chrono::steady_clock::now() - start;
+            EXPECT_EQ(1, run.status) << what << words[0] << run.out;
+            EXPECT_NE(std::string::npos, (run.out + run.err).find("GIPCClient::kServiceUnavailable"))
+                << what << words[0] << run.out << run.err;
+            EXPECT_LT(took, std::chrono::milliseconds(7500)) << what << words[0];
+            // And says what to do, whichever way the command reaches the agent.
+            EXPECT_NE(std::string::npos, run.err.find("Typewarden is not running; start it with"))
+                << what << words[0] << run.err;
+        }
+    };
+    failsAtOnce("nothing registered: ");
+
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    agent.Signal(SIGKILL);
+    EXPECT_EQ(128 + SIGKILL, agent.WaitForExit());
+    ASSERT_TRUE(MIPCConnectionFactory::sharedInstance().serviceIsRegistered(FcAgentProcess::AgentReceiverName()));
+    MIPCConnectionFactory::sharedInstance().cleanupResources();
+    failsAtOnce("a killed agent's registration: ");
+}
+
+// A second agent of the user ends with status 3 and says which one runs.
+TEST(FontctlProgramTest, ASecondAgentSaysWhichOneRuns)
+{
+    FontctlTestHome home;
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    const std::string err = FmTestMakeTempFolder("second") + "/err";
+    const int status = std::system((std::string("'") + FM_TYPEWARDEN_PATH + "' -standalone 2>'" + err + "'").c_str());
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(3, WEXITSTATUS(status));
+    EXPECT_EQ("Typewarden already runs for this user (pid " + std::to_string(agent.GetPid()) + "); this one ends.\n",
+              Slurp(err));
+    const SRun run = RunFontctl({"-shutdown"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(0, agent.WaitForExit());
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "GCLICommand.h"
+#include "FontctlTestSupport.h"
 #include "GQuilloCommandRegistration.h"
 
 namespace
@@ -23,8 +24,29 @@ TEST(FontctlRegistryTest, EveryCommandIsRegistered)
     for (const char* word : words)
         EXPECT_NE(nullptr, registry.Find(word)) << word;
     EXPECT_NE(&GCommand_About::CreateInstance, registry.Find("about"));
-    EXPECT_EQ(nullptr, registry.Find("help"));
+    // The tool's own help lists this table; the kit's word "commands" is none of its.
+    EXPECT_NE(nullptr, registry.Find("HELP"));
     EXPECT_EQ(nullptr, registry.Find("commands"));
     EXPECT_EQ(std::size(words), registry.GetCommands().size());
+}
+
+// -help lists every command of the table with its arguments, as the README.
+TEST(FontctlRegistryTest, HelpListsEveryCommandWithItsArguments)
+{
+    const SRun run = RunFontctl({"-help"});
+    EXPECT_EQ(0, run.status);
+    RegisterQuilloCommands();
+    std::vector<std::string> missing;
+    const std::vector<SQuilloCommandRow> rows = GetQuilloCommandRows(missing);
+    EXPECT_TRUE(missing.empty());
+    EXPECT_LT(50u, rows.size());
+    size_t at = 0;
+    for (const SQuilloCommandRow& row : rows)
+    {
+        at = run.out.find("\n" + row.usage + "\n    " + row.description.substr(0, row.description.find('\n')) + "\n",
+                          at);
+        EXPECT_NE(std::string::npos, at) << row.usage << "\nin\n" << run.out;
+    }
+    EXPECT_NE(std::string::npos, run.out.find("\n-addFonts paths=string targetworkgroupid=positive-integer"));
 }
 } // namespace
