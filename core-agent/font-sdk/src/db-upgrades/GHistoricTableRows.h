@@ -28,6 +28,14 @@ const bool kUnique = true;
 const bool kNotUnique = false;
 }  // namespace HistoricRule
 
+// The rows function of a class, named after it (GHistoricTableClass.inc).
+#define HISTORIC_CAT_(a, b) a##b
+#define HISTORIC_ROWS_OF(cls) HISTORIC_CAT_(HistoricRowsOf_, cls)
+
+// HISTORIC_SHELL(class, (public bases...), first base's initializer), the
+// first row of a class made wholly from its rows (GHistoricTableShell.inc);
+// every other pass over the data file defines it as nothing.
+
 #define HISTORIC_TABLE(name) HISTORIC_GETTER(GetTableName, name)
 #define HISTORIC_NAME(getter, name) HISTORIC_GETTER(getter, name)
 

@@ -1,21 +1,21 @@
 // The definitions of schemas 69 to 80 against their layout files.
 
-#include "69/GAllowedSystemFontsTableDef_69.h"
+#include "69/GHistoricTables_69.h"
 #include "71/GFontActivationTableDef_71.h"
 #include "71/GFontFaceSetTableDef_71.h"
 #include "71/GFontFaceTableDef_71.h"
 #include "71/GFontSetTableDef_71.h"
 #include "72/GFontFaceTableDef_72.h"
-#include "74/GServerUserTableDef_74.h"
+#include "74/GHistoricTables_74.h"
 #include "75/GFontFaceTableDef_75.h"
 #include "75/GFontWorkgroupTableDef_75.h"
-#include "75/GServerTableDef_75.h"
+#include "75/GHistoricTables_75.h"
 #include "76/GFontWorkgroupTableDef_76.h"
 #include "77/GFontFaceWorkgroupTableDef_77.h"
 #include "80/GFontFaceTableDef_80.h"
 #include "80/GFontSetTableDef_80.h"
 #include "80/GFontWorkgroupTableDef_80.h"
-#include "80/GServerUserTableDef_80.h"
+#include "80/GHistoricTables_80.h"
 #include "HistoricLayoutCases.h"
 
 namespace {

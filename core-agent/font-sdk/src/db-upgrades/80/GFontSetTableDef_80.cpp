@@ -1,7 +1,7 @@
 #include "GFontSetTableDef_80.h"
 
 #include "80/GFontWorkgroupTableDef_80.h"
-#include "80/GServerUserTableDef_80.h"
+#include "80/GHistoricTables_80.h"
 #include "GOrchidraColumnID.h"
 
 #define HISTORIC_CLASS GFontSetTableDef_80

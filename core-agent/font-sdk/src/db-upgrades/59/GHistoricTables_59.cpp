@@ -1,0 +1,7 @@
+#include "59/GHistoricTables_59.h"
+
+#include "GFontWorkgroupTableDef.h"
+
+#define HISTORIC_SHELL_DEFINE
+#define HISTORIC_DEF "59/GTableLayouts_59.def"
+#include "59/GHistoricShells_59.inc"

@@ -1,0 +1,7 @@
+#include "80/GHistoricTables_80.h"
+
+#include "GFontWorkgroupTableDef.h"
+
+#define HISTORIC_SHELL_DEFINE
+#define HISTORIC_DEF "80/GTableLayouts_80.def"
+#include "80/GHistoricShells_80.inc"

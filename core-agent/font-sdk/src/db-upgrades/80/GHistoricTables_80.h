@@ -1,0 +1,15 @@
+#pragma once
+
+// The table classes of schema 80 whose shell is wholly their rows, each
+// declared from the HISTORIC_SHELL row that opens its section of
+// GTableLayouts_80.def, where each says what it is for.
+
+#include <string>
+
+#include "GHistoricTableRows.h"
+#include "GOrchidraServerBaseTableDef.h"
+#include "GSqliteTableDef.h"
+
+#define HISTORIC_DEF "80/GTableLayouts_80.def"
+#include "80/GHistoricShells_80.inc"
+#undef HISTORIC_DEF
