@@ -34,7 +34,13 @@ const bool kNotUnique = false;
 
 // HISTORIC_SHELL(class, (public bases...), first base's initializer), the
 // first row of a class made wholly from its rows (GHistoricTableShell.inc);
-// every other pass over the data file defines it as nothing.
+// every other pass over the data file defines it as nothing. The rows after
+// it add the members such a class answers from its rows:
+//   HISTORIC_SHELL_TRIGGERS()   GetCreateTriggerSql(): the trigger rows
+//   HISTORIC_SHELL_TRANSFORM()  TransformSqliteChange(): the comparison rows
+//   HISTORIC_SHELL_WORDS(EnumType, enumeration, toWord, fromWord)
+//                               the static converters of one enumeration's
+//                               word rows
 
 #define HISTORIC_TABLE(name) HISTORIC_GETTER(GetTableName, name)
 #define HISTORIC_NAME(getter, name) HISTORIC_GETTER(getter, name)

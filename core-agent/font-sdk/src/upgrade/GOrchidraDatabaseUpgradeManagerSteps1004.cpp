@@ -10,16 +10,7 @@
 #include <map>
 
 #include "1005/GHistoricTables_1005.h"
-#include "1005/GFontFaceSetTableDef_1005.h"
-#include "1005/GFontFaceTableDef_1005.h"
-#include "1005/GFontFaceWorkgroupTableDef_1005.h"
 #include "1006/GHistoricTables_1006.h"
-#include "1006/GFontClassificationTableDef_1006.h"
-#include "1006/GFontFaceClassificationTableDef_1006.h"
-#include "1006/GFontFaceFoundryTableDef_1006.h"
-#include "1006/GFontFaceTableDef_1006.h"
-#include "1006/GFontFoundryTableDef_1006.h"
-#include "1006/GFontStyleTableDef_1006.h"
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GDateTime.h"

@@ -6,10 +6,7 @@
 #include "GOrchidraDatabaseUpgradeManager.h"
 
 #include "1004/GHistoricTables_1004.h"
-#include "1004/GFontFaceTableDef_1004.h"
-#include "1004/GFontWorkgroupTableDef_1004.h"
-#include "110/GFontFaceTableDef_110.h"
-#include "110/GFontWorkgroupTableDef_110.h"
+#include "110/GHistoricTables_110.h"
 #include "CoreErrorCodes.h"
 #include "GAssetFileTableDef.h"
 #include "GCheck.h"

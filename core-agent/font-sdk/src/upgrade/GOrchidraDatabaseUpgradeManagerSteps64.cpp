@@ -7,11 +7,6 @@
 
 #include "68/GHistoricTables_68.h"
 #include "68/GFontActivationTableDef_68.h"
-#include "68/GFontFaceSetTableDef_68.h"
-#include "68/GFontFaceTableDef_68.h"
-#include "68/GFontFaceWorkgroupTableDef_68.h"
-#include "68/GFontWorkgroupUserTableDef_68.h"
-#include "68/GServerSessionTableDef_68.h"
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GDateTime.h"

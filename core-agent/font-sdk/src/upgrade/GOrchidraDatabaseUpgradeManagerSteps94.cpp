@@ -6,12 +6,8 @@
 #include "GOrchidraDatabaseUpgradeManager.h"
 
 #include "107/GHistoricTables_107.h"
-#include "107/GFontFaceTableDef_107.h"
-#include "107/GFontWorkgroupTableDef_107.h"
-#include "97/GFontFaceTableDef_97.h"
 #include "97/GHistoricTables_97.h"
-#include "98/GFontFaceTableDef_98.h"
-#include "98/GFontWorkgroupTableDef_98.h"
+#include "98/GHistoricTables_98.h"
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GFontFaceTableDef.h"

@@ -1,8 +1,10 @@
 #include "1004/GHistoricTables_1004.h"
 
+#include "GFamilyGroupTableDef.h"
 #include "GFontManagerConstants.h"
 #include "GFontWorkgroupTableDef.h"
 #include "GOrchidraAttributeTableDefs.h"
+#include "GOrchidraColumnID.h"
 #include "GOrchidraServerBaseTableDef.h"
 
 #define HISTORIC_SHELL_DEFINE

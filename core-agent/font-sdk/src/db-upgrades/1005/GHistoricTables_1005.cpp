@@ -6,6 +6,7 @@
 #include "GFontSetTableDef.h"
 #include "GFontWorkgroupTableDef.h"
 #include "GOrchidraAttributeTableDefs.h"
+#include "GOrchidraColumnID.h"
 
 #define HISTORIC_SHELL_DEFINE
 #define HISTORIC_DEF "1005/GTableLayouts_1005.def"

@@ -8,6 +8,7 @@
 
 #include "GDeletedAttributeBaseTableDef.h"
 #include "GDeletedRelationshipBaseTableDef.h"
+#include "GFontFaceTableDef.h"
 #include "GHistoricTableRows.h"
 #include "GOrchidraServerBaseTableDef.h"
 #include "GSqliteTableDef.h"

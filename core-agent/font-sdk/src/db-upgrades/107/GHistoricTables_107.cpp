@@ -1,7 +1,10 @@
 #include "107/GHistoricTables_107.h"
 
+#include "GFamilyGroupTableDef.h"
 #include "GFontFaceTableDef.h"
+#include "GFontManagerConstants.h"
 #include "GFontWorkgroupTableDef.h"
+#include "GOrchidraAttributeTableDefs.h"
 #include "GOrchidraServerBaseTableDef.h"
 
 #define HISTORIC_SHELL_DEFINE

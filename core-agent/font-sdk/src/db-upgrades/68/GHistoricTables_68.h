@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "GFontFaceTableDef.h"
 #include "GHistoricTableRows.h"
 #include "GOrchidraServerBaseTableDef.h"
 #include "GSqliteTableDef.h"

@@ -1,6 +1,6 @@
 #include "GFontActivationTableDef_71.h"
 
-#include "71/GFontFaceTableDef_71.h"
+#include "71/GHistoricTables_71.h"
 #include "GFontWorkgroupTableDef.h"
 
 #define HISTORIC_CLASS GFontActivationTableDef_71

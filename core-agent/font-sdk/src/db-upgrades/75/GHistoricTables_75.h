@@ -6,7 +6,11 @@
 
 #include <string>
 
+#include "GFontCountTableDef.h"
+#include "GFontFaceTableDef.h"
 #include "GHistoricTableRows.h"
+#include "GOrchidraCreatedModifiedByDateBaseTableDef.h"
+#include "GOrchidraServerBaseTableDef.h"
 #include "GSqliteTableDef.h"
 
 #define HISTORIC_DEF "75/GTableLayouts_75.def"

@@ -1,6 +1,8 @@
 #include "80/GHistoricTables_80.h"
 
+#include "80/GFontWorkgroupTableDef_80.h"
 #include "GFontWorkgroupTableDef.h"
+#include "GOrchidraColumnID.h"
 
 #define HISTORIC_SHELL_DEFINE
 #define HISTORIC_DEF "80/GTableLayouts_80.def"

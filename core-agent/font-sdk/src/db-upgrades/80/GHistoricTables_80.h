@@ -6,7 +6,10 @@
 
 #include <string>
 
+#include "71/GFontCountTableDef_71.h"
+#include "80/GOrchidraSdkTypes_80.h"
 #include "GHistoricTableRows.h"
+#include "GOrchidraCreatedModifiedByDateBaseTableDef.h"
 #include "GOrchidraServerBaseTableDef.h"
 #include "GSqliteTableDef.h"
 

@@ -1,6 +1,12 @@
 #include "91/GHistoricTables_91.h"
 
+#include "GFamilyGroupTableDef.h"
+#include "GFontActivationTableDef.h"
+#include "GFontFaceTableDef.h"
+#include "GFontManagerConstants.h"
 #include "GFontWorkgroupTableDef.h"
+#include "GOrchidraAttributeTableDefs.h"
+#include "GOrchidraColumnID.h"
 #include "GOrchidraServerBaseTableDef.h"
 
 #define HISTORIC_SHELL_DEFINE

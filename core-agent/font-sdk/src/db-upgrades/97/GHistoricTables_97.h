@@ -6,7 +6,9 @@
 
 #include <string>
 
+#include "GFontFaceTableDef.h"
 #include "GHistoricTableRows.h"
+#include "GOrchidraServerBaseTableDef.h"
 #include "GSqliteTableDef.h"
 
 #define HISTORIC_DEF "97/GTableLayouts_97.def"
