@@ -41,6 +41,11 @@ const bool kNotUnique = false;
 //   HISTORIC_SHELL_WORDS(EnumType, enumeration, toWord, fromWord)
 //                               the static converters of one enumeration's
 //                               word rows
+//   HISTORIC_SHELL_FROM_WORD(EnumType, enumeration, fromWord)
+//                               only the one from a word to its value
+//   HISTORIC_SHELL_EVENT_TRIGGERS(base)
+//                               the base's triggers, then the insert, update
+//                               and delete trigger rows, each with its getter
 
 #define HISTORIC_TABLE(name) HISTORIC_GETTER(GetTableName, name)
 #define HISTORIC_NAME(getter, name) HISTORIC_GETTER(getter, name)

@@ -6,7 +6,6 @@
 #include "GOrchidraDatabaseUpgradeManager.h"
 
 #include "68/GHistoricTables_68.h"
-#include "68/GFontActivationTableDef_68.h"
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GDateTime.h"

@@ -1,15 +1,12 @@
 // The definitions of schemas 69 to 80 against their layout files.
 
 #include "69/GHistoricTables_69.h"
-#include "71/GFontActivationTableDef_71.h"
 #include "71/GHistoricTables_71.h"
 #include "72/GHistoricTables_72.h"
 #include "74/GHistoricTables_74.h"
 #include "75/GHistoricTables_75.h"
 #include "76/GHistoricTables_76.h"
 #include "77/GHistoricTables_77.h"
-#include "80/GFontFaceTableDef_80.h"
-#include "80/GFontWorkgroupTableDef_80.h"
 #include "80/GHistoricTables_80.h"
 #include "HistoricLayoutCases.h"
 

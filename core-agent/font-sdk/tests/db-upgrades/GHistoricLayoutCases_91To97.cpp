@@ -1,9 +1,7 @@
 // The definitions of schemas 91 to 97 against their layout files.
 
 #include "91/GHistoricTables_91.h"
-#include "91/GFontWorkgroupTableDef_91.h"
 #include "93/GHistoricTables_93.h"
-#include "93/GFontWorkgroupTableDef_93.h"
 #include "94/GHistoricTables_94.h"
 #include "97/GHistoricTables_97.h"
 #include "HistoricLayoutCases.h"

@@ -12,13 +12,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "59/GFontActivationTableDef_59.h"
 #include "59/GHistoricTables_59.h"
 #include "63/GHistoricTables_63.h"
-#include "63/GFontActivationTableDef_63.h"
 #include "63/GFontFaceTableDef_63.h"
 #include "68/GHistoricTables_68.h"
-#include "68/GFontActivationTableDef_68.h"
 #include "GKVTree.h"
 #include "GLogCapture.h"
 #include "GValue.h"

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "69/GHistoricTables_69.h"
-#include "71/GFontActivationTableDef_71.h"
 #include "71/GFontCountTableDef_71.h"
 #include "71/GHistoricTables_71.h"
 #include "72/GHistoricTables_72.h"
@@ -20,8 +19,6 @@
 #include "75/GHistoricTables_75.h"
 #include "76/GHistoricTables_76.h"
 #include "77/GHistoricTables_77.h"
-#include "80/GFontFaceTableDef_80.h"
-#include "80/GFontWorkgroupTableDef_80.h"
 #include "80/GHistoricTables_80.h"
 #include "GKVTree.h"
 #include "GLogCapture.h"

@@ -13,9 +13,7 @@
 #include <vector>
 
 #include "91/GHistoricTables_91.h"
-#include "91/GFontWorkgroupTableDef_91.h"
 #include "93/GHistoricTables_93.h"
-#include "93/GFontWorkgroupTableDef_93.h"
 #include "93/GOrchidraColumnID_93.h"
 #include "94/GHistoricTables_94.h"
 #include "94/GOrchidraColumnID_94.h"

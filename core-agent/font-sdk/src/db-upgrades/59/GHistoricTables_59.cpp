@@ -1,5 +1,6 @@
 #include "59/GHistoricTables_59.h"
 
+#include "GFontActivationTableDef.h"
 #include "GFontFaceTableDef.h"
 #include "GFontSetTableDef.h"
 #include "GFontWorkgroupTableDef.h"

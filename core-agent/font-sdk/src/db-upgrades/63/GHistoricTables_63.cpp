@@ -1,6 +1,9 @@
 #include "63/GHistoricTables_63.h"
 
+#include "GFontActivationTableDef.h"
+#include "GFontFaceTableDef.h"
 #include "GFontManagerConstants.h"
+#include "GFontWorkgroupTableDef.h"
 #include "GOrchidraAttributeTableDefs.h"
 
 #define HISTORIC_SHELL_DEFINE

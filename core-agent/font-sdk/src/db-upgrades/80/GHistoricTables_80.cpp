@@ -1,7 +1,9 @@
 #include "80/GHistoricTables_80.h"
 
-#include "80/GFontWorkgroupTableDef_80.h"
+#include "GFamilyGroupTableDef.h"
+#include "GFontManagerConstants.h"
 #include "GFontWorkgroupTableDef.h"
+#include "GOrchidraAttributeTableDefs.h"
 #include "GOrchidraColumnID.h"
 
 #define HISTORIC_SHELL_DEFINE

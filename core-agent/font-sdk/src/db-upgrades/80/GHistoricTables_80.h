@@ -8,6 +8,7 @@
 
 #include "71/GFontCountTableDef_71.h"
 #include "80/GOrchidraSdkTypes_80.h"
+#include "GFontCountTableDef.h"
 #include "GHistoricTableRows.h"
 #include "GOrchidraCreatedModifiedByDateBaseTableDef.h"
 #include "GOrchidraServerBaseTableDef.h"

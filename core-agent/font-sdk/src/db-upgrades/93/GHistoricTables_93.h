@@ -6,8 +6,10 @@
 
 #include <string>
 
+#include "GFontCountTableDef.h"
 #include "GFontFaceTableDef.h"
 #include "GHistoricTableRows.h"
+#include "GOrchidraCreatedModifiedByDateBaseTableDef.h"
 #include "GOrchidraServerBaseTableDef.h"
 #include "GSqliteTableDef.h"
 
