@@ -95,6 +95,51 @@ TUInt32 BindParameters(sqlite3_stmt* stmt, const GSqliteBindValues& params, int&
     }
     return 0;
 }
+// Steps the statement until SQLite stops giving rows, each row into the table
+// when there is one; rc is SQLite's last answer. A busy answer takes back the
+// rows this statement gave and retries after sleepForRetry, which says false
+// (and records the failure itself) once the sleeps reach their budget.
+template <typename TSleep>
+TUInt32 StepToEnd(sqlite3_stmt* stmt, GSqliteResultTable* pTable, TSleep& sleepForRetry, int& rc)
+{
+    const GSqliteResultTable::SMark mark = pTable ? pTable->Mark() : GSqliteResultTable::SMark{};
+    for (;;)
+    {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW)
+        {
+            if (!pTable)
+                continue;
+            const GSqliteResultTable::EAddResult added = pTable->AddRow(stmt);
+            if (added == GSqliteResultTable::kAdd_OtherColumns)
+            {
+                // As sqlite3_get_table: every statement must give the same columns.
+                const bool bIncompatibleQueries = true;
+                CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, bIncompatibleQueries,
+                             CoreErrorCodes::kDatabaseError);
+                return CoreErrorCodes::kDatabaseError;
+            }
+            if (added == GSqliteResultTable::kAdd_NoMemory)
+            {
+                CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId,
+                             added == GSqliteResultTable::kAdd_NoMemory, CoreErrorCodes::kOutOfMemory);
+                return CoreErrorCodes::kOutOfMemory;
+            }
+            continue;
+        }
+        if (IsBusy(rc))
+        {
+            sqlite3_reset(stmt);
+            if (pTable)
+                pTable->Rewind(mark);
+            if (!sleepForRetry())
+                break;
+            continue;
+        }
+        break;
+    }
+    return CoreErrorCodes::kSuccess;
+}
 }  // namespace
 
 std::string GSqliteDatabase::FormatSqlChecked(const char* szFormat, ...)
@@ -264,44 +309,9 @@ TUInt32 GSqliteDatabase::Execute(const std::string& strSql, const GSqliteBindVal
             }
         }
 
-        const GSqliteResultTable::SMark mark = spTable ? spTable->Mark() : GSqliteResultTable::SMark{};
-        for (;;)
-        {
-            _nSqliteErr = sqlite3_step(stmt);
-            if (_nSqliteErr == SQLITE_ROW)
-            {
-                if (!spTable)
-                    continue;
-                const GSqliteResultTable::EAddResult added = spTable->AddRow(stmt);
-                if (added == GSqliteResultTable::kAdd_OtherColumns)
-                {
-                    // As sqlite3_get_table: every statement must give the same columns.
-                    const bool bIncompatibleQueries = true;
-                    CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, bIncompatibleQueries,
-                                 CoreErrorCodes::kDatabaseError);
-                    err = CoreErrorCodes::kDatabaseError;
-                    break;
-                }
-                if (added == GSqliteResultTable::kAdd_NoMemory)
-                {
-                    CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                                 added == GSqliteResultTable::kAdd_NoMemory, CoreErrorCodes::kOutOfMemory);
-                    err = CoreErrorCodes::kOutOfMemory;
-                    break;
-                }
-                continue;
-            }
-            if (IsBusy(_nSqliteErr))
-            {
-                sqlite3_reset(stmt);
-                if (spTable)
-                    spTable->Rewind(mark);
-                if (!sleepForRetry())
-                    break;
-                continue;
-            }
-            break;
-        }
+        const TUInt32 errStep = StepToEnd(stmt, spTable.get(), sleepForRetry, _nSqliteErr);
+        if (errStep != CoreErrorCodes::kSuccess)
+            err = errStep;
         if (err == CoreErrorCodes::kSuccess && _nSqliteErr != SQLITE_DONE)
             err = CheckSqliteResult(_nSqliteErr, "_nSqliteErr", __LINE__);
         const bool bSchemaChanged = !bKeep && ChangesSchema(zTail, zNext);

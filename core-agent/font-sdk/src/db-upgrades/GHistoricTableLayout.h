@@ -8,9 +8,12 @@
 // the version's data file (<version>/GTableLayouts_<version>.def, read
 // through the row macros of GHistoricTableRows.h); one generic routine here
 // turns the rows into the definition through the same column kinds and
-// column groups the current schema uses. The named classes of each version
-// folder are thin: a constructor that runs the routine, the static name
-// getters the data file defines, and the overrides the rows ask for.
+// column groups the current schema uses. The named classes are made from
+// the rows as well: a HISTORIC_SHELL row opening a class's section names its
+// bases, and the rows after it the members it answers from its rows; each
+// version's classes are declared in <version>/GHistoricTables_<version>.h
+// and defined in its source (GHistoricTableShell.inc). A class with a member
+// of its own logic keeps a hand-written header and source beside them.
 //
 // The parts no step reaches (change recording, change transformation, the
 // enumeration words) come from the same rows, each through one routine.

@@ -28,6 +28,25 @@ const bool kUnique = true;
 const bool kNotUnique = false;
 }  // namespace HistoricRule
 
+// The rows function of a class, named after it (GHistoricTableClass.inc).
+#define HISTORIC_CAT_(a, b) a##b
+#define HISTORIC_ROWS_OF(cls) HISTORIC_CAT_(HistoricRowsOf_, cls)
+
+// HISTORIC_SHELL(class, (public bases...), first base's initializer), the
+// first row of a class made wholly from its rows (GHistoricTableShell.inc);
+// every other pass over the data file defines it as nothing. The rows after
+// it add the members such a class answers from its rows:
+//   HISTORIC_SHELL_TRIGGERS()   GetCreateTriggerSql(): the trigger rows
+//   HISTORIC_SHELL_TRANSFORM()  TransformSqliteChange(): the comparison rows
+//   HISTORIC_SHELL_WORDS(EnumType, enumeration, toWord, fromWord)
+//                               the static converters of one enumeration's
+//                               word rows
+//   HISTORIC_SHELL_FROM_WORD(EnumType, enumeration, fromWord)
+//                               only the one from a word to its value
+//   HISTORIC_SHELL_EVENT_TRIGGERS(base)
+//                               the base's triggers, then the insert, update
+//                               and delete trigger rows, each with its getter
+
 #define HISTORIC_TABLE(name) HISTORIC_GETTER(GetTableName, name)
 #define HISTORIC_NAME(getter, name) HISTORIC_GETTER(getter, name)
 

@@ -4,7 +4,7 @@
 
 #include "GOrchidraDatabaseUpgradeManager.h"
 
-#include "1008/GFontWorkgroupTableDef_1008.h"
+#include "1008/GHistoricTables_1008.h"
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GFontWorkgroupTableDef.h"

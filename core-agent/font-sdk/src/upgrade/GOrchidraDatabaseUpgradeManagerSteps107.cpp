@@ -5,15 +5,8 @@
 
 #include "GOrchidraDatabaseUpgradeManager.h"
 
-#include "1004/GAssetFileTableDef_1004.h"
-#include "1004/GFontFaceTableDef_1004.h"
-#include "1004/GFontSmartSetTableDef_1004.h"
-#include "1004/GFontWorkgroupTableDef_1004.h"
-#include "1004/GServerTableDef_1004.h"
-#include "1004/GServerUserTableDef_1004.h"
-#include "1004/GTressoryServerSessionTableDef_1004.h"
-#include "110/GFontFaceTableDef_110.h"
-#include "110/GFontWorkgroupTableDef_110.h"
+#include "1004/GHistoricTables_1004.h"
+#include "110/GHistoricTables_110.h"
 #include "CoreErrorCodes.h"
 #include "GAssetFileTableDef.h"
 #include "GCheck.h"

@@ -8,12 +8,8 @@
 
 #include <memory>
 
-#include "59/GFamilyGroupTableDef_59.h"
-#include "59/GFontActivationTableDef_59.h"
-#include "59/GFontFaceSetTableDef_59.h"
-#include "59/GServerUserTableDef_59.h"
-#include "63/GFamilyGroupTableDef_63.h"
-#include "63/GFontActivationTableDef_63.h"
+#include "59/GHistoricTables_59.h"
+#include "63/GHistoricTables_63.h"
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GFontActivationTableDef.h"

@@ -3,30 +3,10 @@
 
 #include "HistoricLayoutCases.h"
 
-#include "59/GFamilyGroupTableDef_59.h"
-#include "59/GFontActivationTableDef_59.h"
-#include "59/GFontFaceSetTableDef_59.h"
-#include "59/GServerUserTableDef_59.h"
-#include "63/GFamilyGroupTableDef_63.h"
-#include "63/GFontActivationTableDef_63.h"
+#include "59/GHistoricTables_59.h"
+#include "63/GHistoricTables_63.h"
 #include "63/GFontFaceTableDef_63.h"
-#include "68/GAllowedSystemFontsTableDef_68.h"
-#include "68/GAssetFileTableDef_68.h"
-#include "68/GFontActivationFileTableDef_68.h"
-#include "68/GFontActivationTableDef_68.h"
-#include "68/GFontFaceFileTableDef_68.h"
-#include "68/GFontFaceKeywordTableDef_68.h"
-#include "68/GFontFaceLicenseTableDef_68.h"
-#include "68/GFontFaceSetTableDef_68.h"
-#include "68/GFontFaceStyleTableDef_68.h"
-#include "68/GFontFaceTableDef_68.h"
-#include "68/GFontFaceWorkgroupTableDef_68.h"
-#include "68/GFontPreviewActivationFileTableDef_68.h"
-#include "68/GFontWorkgroupUserPermissionsTableDef_68.h"
-#include "68/GFontWorkgroupUserTableDef_68.h"
-#include "68/GServerSessionTableDef_68.h"
-#include "68/GServerUserTableDef_68.h"
-#include "68/GUserSettingsTableDef_68.h"
+#include "68/GHistoricTables_68.h"
 
 namespace
 {

@@ -1,19 +1,9 @@
 // The definitions of schemas 91 to 97 against their layout files.
 
-#include "91/GAssetFileTableDef_91.h"
-#include "91/GFontActivationTableDef_91.h"
-#include "91/GFontFaceTableDef_91.h"
-#include "91/GFontWorkgroupTableDef_91.h"
-#include "91/GFontWorkgroupUserPermissionsTableDef_91.h"
-#include "91/GServerTableDef_91.h"
-#include "91/GServerUserTableDef_91.h"
-#include "93/GFontActivationTableDef_93.h"
-#include "93/GFontFaceTableDef_93.h"
-#include "93/GFontSmartSetTableDef_93.h"
-#include "93/GFontWorkgroupTableDef_93.h"
-#include "94/GFontFaceTableDef_94.h"
-#include "97/GFontFaceTableDef_97.h"
-#include "97/GFontSmartListTableDef_97.h"
+#include "91/GHistoricTables_91.h"
+#include "93/GHistoricTables_93.h"
+#include "94/GHistoricTables_94.h"
+#include "97/GHistoricTables_97.h"
 #include "HistoricLayoutCases.h"
 
 namespace {

@@ -127,6 +127,18 @@ private:
                                                const TUInt32* newFamily, bool mayHoldMore, GDictionaryArena* arena);
     void HandleOneChange(const std::vector<GOrchidraDataChangeInfo>& changes, size_t index,
                          std::vector<GDictValue>& styles, std::vector<GDictValue>& deletedFonts);
+    // A record's common keys as read for its handling.
+    struct SChangeFields;
+    // The record of an item the lists show (family, favourite, font,
+    // library, set, smart set); false, nothing sent, for another element.
+    bool HandleItemChange(const std::vector<GOrchidraDataChangeInfo>& changes, size_t index,
+                          const SChangeFields& fields, std::vector<GDictValue>& deletedFonts);
+    // The record of a relation between items or of what the lists filter by.
+    void HandleRelationChange(const SChangeFields& fields, std::vector<GDictValue>& styles);
+    // Sends the value to the method of the record's type of change; nothing
+    // when its type could not be read.
+    void SendByType(const SChangeFields& fields, FDictionaryMethod add, FDictionaryMethod update,
+                    FDictionaryMethod remove, const GDictionaryPtr& value);
 
     const std::weak_ptr<CoreAgentController> mController;
     const std::shared_ptr<SSink> mSink = std::make_shared<SSink>(mController);

@@ -387,167 +387,217 @@ void GMacOrchidraNotificationHandler::HandleDataChanged(const std::vector<TChang
         Queue(std::move(calls));
 }
 
+// A record's common keys, each with whether it could be read; the type of
+// an unreadable one counts as an add, its ids as 0.
+struct GMacOrchidraNotificationHandler::SChangeFields
+{
+    TChange::EDataChangeElement element = TChange::kDataChangeElement_FamilyGroup;
+    bool typeRead = false;
+    TChange::EDataChangeType type = TChange::kDataChangeType_Add;
+    bool idRead = false;
+    TUInt32 id = 0;
+    bool secondaryRead = false;
+    TUInt32 secondary = 0;
+    size_t otherKeys = 0;
+
+    // One pass reads the common keys; a key it could not read is asked of
+    // its getter, which logs why, in the getters' order. False when the
+    // element cannot be read: the record is dropped.
+    static bool Read(const TChange& change, SChangeFields& fields)
+    {
+        TChange::SCommonFields common;
+        change.ReadCommonFields(common);
+        if (!common.elementRead && change.GetChangedElement(common.element) != 0)
+            return false;
+        fields.element = common.element;
+        fields.typeRead = common.typeRead || change.GetTypeOfChange(common.type) == 0;
+        fields.type = fields.typeRead ? common.type : TChange::kDataChangeType_Add;
+        fields.idRead = common.primaryRead || change.GetDataChangePrimaryID(common.primary) == 0;
+        fields.id = fields.idRead ? common.primary : 0;
+        fields.secondaryRead = common.secondaryRead || change.GetDataChangeSecondaryID(common.secondary) == 0;
+        fields.secondary = fields.secondaryRead ? common.secondary : 0;
+        fields.otherKeys = common.otherKeys;
+        return true;
+    }
+
+    // Made only by the elements that report it: most records do not.
+    GDictValue TypeValue() const { return GDictValue::Int32(static_cast<TSInt32>(type)); }
+};
+
+// Whether this is the batch's first record of a kind that is reported once
+// per batch.
+static bool FirstOfBatch(bool& handled)
+{
+    const bool first = !handled;
+    handled = true;
+    return first;
+}
+
 void GMacOrchidraNotificationHandler::HandleOneChange(const std::vector<TChange>& changes, size_t index,
                                                       std::vector<GDictValue>& styles,
                                                       std::vector<GDictValue>& deletedFonts)
 {
-    const TChange& change = changes[index];
-    // One pass reads the common keys; a key it could not read is asked of
-    // its getter, which logs why, in the getters' order.
-    TChange::SCommonFields fields;
-    change.ReadCommonFields(fields);
-    if (!fields.elementRead && change.GetChangedElement(fields.element) != 0)
+    SChangeFields fields;
+    if (!SChangeFields::Read(changes[index], fields))
         return;
-    const TChange::EDataChangeElement element = fields.element;
-    const bool typeRead = fields.typeRead || change.GetTypeOfChange(fields.type) == 0;
-    const TChange::EDataChangeType type = typeRead ? fields.type : TChange::kDataChangeType_Add;
-    const bool idRead = fields.primaryRead || change.GetDataChangePrimaryID(fields.primary) == 0;
-    const TUInt32 id = idRead ? fields.primary : 0;
-    const bool secondaryRead = fields.secondaryRead || change.GetDataChangeSecondaryID(fields.secondary) == 0;
-    const TUInt32 secondary = secondaryRead ? fields.secondary : 0;
-    // Made only by the elements that report it: most records do not.
-    const auto typeValue = [type] { return GDictValue::Int32(static_cast<TSInt32>(type)); };
-    // Add, update, delete: the receiving method of each type.
-    typedef void (C::*FMethod)(const GDictionaryPtr&);
-    const auto byType = [&](FMethod add, FMethod update, FMethod remove, const GDictionaryPtr& value)
-    {
-        if (!typeRead)
-            return;
-        Send(type == TChange::kDataChangeType_Add      ? add
-             : type == TChange::kDataChangeType_Update ? update
-                                                       : remove,
-             value);
-    };
-    const auto firstOfBatch = [](bool& handled)
-    {
-        const bool first = !handled;
-        handled = true;
-        return first;
-    };
+    if (!HandleItemChange(changes, index, fields, deletedFonts))
+        HandleRelationChange(fields, styles);
+}
 
-    switch (element)
+void GMacOrchidraNotificationHandler::SendByType(const SChangeFields& fields, FDictionaryMethod add,
+                                                 FDictionaryMethod update, FDictionaryMethod remove,
+                                                 const GDictionaryPtr& value)
+{
+    if (!fields.typeRead)
+        return;
+    Send(fields.type == TChange::kDataChangeType_Add      ? add
+         : fields.type == TChange::kDataChangeType_Update ? update
+                                                          : remove,
+         value);
+}
+
+bool GMacOrchidraNotificationHandler::HandleItemChange(const std::vector<TChange>& changes, size_t index,
+                                                       const SChangeFields& fields,
+                                                       std::vector<GDictValue>& deletedFonts)
+{
+    const TChange& change = changes[index];
+    switch (fields.element)
     {
         case TChange::kDataChangeElement_FamilyGroup:
-            if (typeRead && firstOfBatch(mFamilyGroupHandled))
-                byType(&C::handleFamilyAddedChangeNotification, &C::handleFamilyUpdatedChangeNotification,
-                       &C::handleFamilyDeletedChangeNotification,
-                       Dict(mBatchArena, {{"kFamilyGroupChangeNotification_FamilyGroupID",
-                                           GDictValue::Array(GetPrimaryIDs(changes, element, type, index))}}));
+            if (fields.typeRead && FirstOfBatch(mFamilyGroupHandled))
+                SendByType(fields, &C::handleFamilyAddedChangeNotification, &C::handleFamilyUpdatedChangeNotification,
+                           &C::handleFamilyDeletedChangeNotification,
+                           Dict(mBatchArena,
+                                {{"kFamilyGroupChangeNotification_FamilyGroupID",
+                                  GDictValue::Array(GetPrimaryIDs(changes, fields.element, fields.type, index))}}));
             break;
         case TChange::kDataChangeElement_Favorite:
         {
-            if (!idRead)
+            if (!fields.idRead)
                 break;
             bool favorite = false;
             TUInt32 value = 0;
-            if (type != TChange::kDataChangeType_Delete &&
+            if (fields.type != TChange::kDataChangeType_Delete &&
                 change.GetDataChangeValueForKey(GOrchidraColumnID::GetFontIsFavoriteColumnName(), value) == 0)
                 favorite = value != 0;
             Send(&C::handleFontUpdatedChangeNotification,
                  Dict(mBatchArena,
-                      {{"kFontFaceChangeNotification_FontID", Id(id)},
+                      {{"kFontFaceChangeNotification_FontID", Id(fields.id)},
                        {"kFontFaceChangeNotification_NewIsFavorite", GDictValue::Bool(favorite)},
                        {"kFontFaceChangeNotification_ChangedColArray",
                         GDictValue::Array({GDictValue::String("kFontFaceChangeNotification_NewIsFavorite")})}}));
             break;
         }
         case TChange::kDataChangeElement_FontFace:
-            if (!typeRead)
+            if (!fields.typeRead)
                 break;
-            if (type == TChange::kDataChangeType_Add)
+            if (fields.type == TChange::kDataChangeType_Add)
                 Send(&C::handleFontAddedChangeNotification,
-                     Dict(mBatchArena, {{"kFontFaceChangeNotification_FontID", Id(id)},
-                                        {"kFontFaceChangeNotification_NewFamilyID", Id(secondary)}}));
-            else if (type == TChange::kDataChangeType_Update)
+                     Dict(mBatchArena, {{"kFontFaceChangeNotification_FontID", Id(fields.id)},
+                                        {"kFontFaceChangeNotification_NewFamilyID", Id(fields.secondary)}}));
+            else if (fields.type == TChange::kDataChangeType_Update)
                 Send(&C::handleFontUpdatedChangeNotification,
-                     FontUpdateDictionary(change, id, secondaryRead ? &secondary : nullptr, fields.otherKeys > 0,
-                                          mBatchArena));
+                     FontUpdateDictionary(change, fields.id, fields.secondaryRead ? &fields.secondary : nullptr,
+                                          fields.otherKeys > 0, mBatchArena));
             else
-                deletedFonts.push_back(Id(id));
+                deletedFonts.push_back(Id(fields.id));
             break;
         case TChange::kDataChangeElement_FontWorkgroup:
-            byType(&C::handleWorkgroupAddNotification, &C::handleWorkgroupChangeNotification,
-                   &C::handleWorkgroupDeleteNotification,
-                   Dict(mBatchArena, {{"kWorkgroupChangeNotification_WorkgroupID", Id(id)}}));
+            SendByType(fields, &C::handleWorkgroupAddNotification, &C::handleWorkgroupChangeNotification,
+                       &C::handleWorkgroupDeleteNotification,
+                       Dict(mBatchArena, {{"kWorkgroupChangeNotification_WorkgroupID", Id(fields.id)}}));
             break;
         case TChange::kDataChangeElement_FontSet:
         {
-            const GDictionaryPtr set = Dict(mBatchArena, {{"kStaticSetChangeNotification_SetID", Id(id)},
-                                                          {"kStaticSetChangeNotification_WorkgroupID", Id(secondary)}});
+            const GDictionaryPtr set =
+                Dict(mBatchArena, {{"kStaticSetChangeNotification_SetID", Id(fields.id)},
+                                   {"kStaticSetChangeNotification_WorkgroupID", Id(fields.secondary)}});
             Send(&C::handleSetsInWorkgroupChangedNotification, set);
-            if (typeRead && type == TChange::kDataChangeType_Add)
+            if (fields.typeRead && fields.type == TChange::kDataChangeType_Add)
                 Send(&C::handleTopLevelSetCreatedNotification, set);
             break;
         }
         case TChange::kDataChangeElement_FontSmartSet:
-            byType(&C::handleSmartSetAddedNotification, &C::handleSmartSetChangedNotification,
-                   &C::handleSmartSetDeletedNotification,
-                   Dict(mBatchArena, {{"kFontFaceSmartSetChangeNotification_SmartSetID", Id(id)},
-                                      {"kFontFaceSmartSetChangeNotification_WorkgroupID", Id(secondary)}}));
+            SendByType(fields, &C::handleSmartSetAddedNotification, &C::handleSmartSetChangedNotification,
+                       &C::handleSmartSetDeletedNotification,
+                       Dict(mBatchArena, {{"kFontFaceSmartSetChangeNotification_SmartSetID", Id(fields.id)},
+                                          {"kFontFaceSmartSetChangeNotification_WorkgroupID", Id(fields.secondary)}}));
             break;
+        default:
+            return false;
+    }
+    return true;
+}
+
+void GMacOrchidraNotificationHandler::HandleRelationChange(const SChangeFields& fields, std::vector<GDictValue>& styles)
+{
+    switch (fields.element)
+    {
         case TChange::kDataChangeElement_FontFaceSet:
             Send(&C::handleFontSetRelationshipChangeNotification,
-                 Dict(mBatchArena, {{"kFontFaceSetChangeNotification_SetID", Id(secondary)}}));
+                 Dict(mBatchArena, {{"kFontFaceSetChangeNotification_SetID", Id(fields.secondary)}}));
             break;
         case TChange::kDataChangeElement_FontFaceWorkgroup:
             Send(&C::handleFontWorkgroupRelationshipChangeNotification,
-                 Dict(mBatchArena, {{"kFontFaceWorkgroupChangeNotification_FontID", Id(id)},
-                                    {"kFontFaceWorkgroupChangeNotification_WorkgroupID", Id(secondary)}}));
+                 Dict(mBatchArena, {{"kFontFaceWorkgroupChangeNotification_FontID", Id(fields.id)},
+                                    {"kFontFaceWorkgroupChangeNotification_WorkgroupID", Id(fields.secondary)}}));
             break;
         case TChange::kDataChangeElement_FontStyle:
-            if (firstOfBatch(mStyleHandled))
-                Send(&C::handleStyleChangeNotification, Dict(mBatchArena, {{kChangeTypeKey, typeValue()}}));
+            if (FirstOfBatch(mStyleHandled))
+                Send(&C::handleStyleChangeNotification, Dict(mBatchArena, {{kChangeTypeKey, fields.TypeValue()}}));
             break;
         case TChange::kDataChangeElement_FontKeyword:
-            if (firstOfBatch(mKeywordHandled))
-                Send(&C::handleKeywordChangeNotification, Dict(mBatchArena, {{kChangeTypeKey, typeValue()}}));
+            if (FirstOfBatch(mKeywordHandled))
+                Send(&C::handleKeywordChangeNotification, Dict(mBatchArena, {{kChangeTypeKey, fields.TypeValue()}}));
             break;
         case TChange::kDataChangeElement_FontFoundry:
-            if (firstOfBatch(mFoundryHandled))
-                Send(&C::handleFoundryChangeNotification, Dict(mBatchArena, {{kChangeTypeKey, typeValue()}}));
+            if (FirstOfBatch(mFoundryHandled))
+                Send(&C::handleFoundryChangeNotification, Dict(mBatchArena, {{kChangeTypeKey, fields.TypeValue()}}));
             break;
         case TChange::kDataChangeElement_FontClassification:
-            if (firstOfBatch(mClassificationHandled))
-                Send(&C::handleClassificationChangeNotification, Dict(mBatchArena, {{kChangeTypeKey, typeValue()}}));
+            if (FirstOfBatch(mClassificationHandled))
+                Send(&C::handleClassificationChangeNotification,
+                     Dict(mBatchArena, {{kChangeTypeKey, fields.TypeValue()}}));
             break;
         case TChange::kDataChangeElement_FontFamily:
-            if (firstOfBatch(mFamilyHandled))
+            if (FirstOfBatch(mFamilyHandled))
                 Send(&C::handleFamilyChangeNotification,
-                     Dict(mBatchArena, {{"kFamilyChangeNotification_FamilyID", Id(id)}}));
+                     Dict(mBatchArena, {{"kFamilyChangeNotification_FamilyID", Id(fields.id)}}));
             break;
         case TChange::kDataChangeElement_FontFaceStyle:
-            styles.push_back(
-                GDictValue::Dictionary(Dict(mBatchArena, {{"kFontFaceStyleChangeNotification_FontID", Id(id)},
-                                                          {"kFontFaceStyleChangeNotification_StyleID", Id(secondary)},
-                                                          {kChangeTypeKey, typeValue()}})));
+            styles.push_back(GDictValue::Dictionary(
+                Dict(mBatchArena, {{"kFontFaceStyleChangeNotification_FontID", Id(fields.id)},
+                                   {"kFontFaceStyleChangeNotification_StyleID", Id(fields.secondary)},
+                                   {kChangeTypeKey, fields.TypeValue()}})));
             break;
         case TChange::kDataChangeElement_FontFaceKeyword:
             Send(&C::handleFontKeywordChangeNotification,
-                 Dict(mBatchArena, {{"kFontFaceKeywordChangeNotification_FontID", Id(id)},
-                                    {"kFontFaceKeywordChangeNotification_KeywordID", Id(secondary)},
-                                    {kChangeTypeKey, typeValue()}}));
+                 Dict(mBatchArena, {{"kFontFaceKeywordChangeNotification_FontID", Id(fields.id)},
+                                    {"kFontFaceKeywordChangeNotification_KeywordID", Id(fields.secondary)},
+                                    {kChangeTypeKey, fields.TypeValue()}}));
             break;
         case TChange::kDataChangeElement_FontWorkgroupUser:
             Send(&C::handleWorkgroupUserChangeNotification,
-                 Dict(mBatchArena, {{"kWorkgroupUserChangeNotification_WorkgroupID", Id(id)},
-                                    {"kWorkgroupUserChangeNotification_UserID", Id(secondary)}}));
+                 Dict(mBatchArena, {{"kWorkgroupUserChangeNotification_WorkgroupID", Id(fields.id)},
+                                    {"kWorkgroupUserChangeNotification_UserID", Id(fields.secondary)}}));
             break;
         case TChange::kDataChangeElement_FontWorkgroupUserPermissions:
             Send([](C& c) { c.handleRebuildWorldNotification(); });
             break;
         case TChange::kDataChangeElement_FontFaceFoundry:
-            if (typeRead && type != TChange::kDataChangeType_Delete)
+            if (fields.typeRead && fields.type != TChange::kDataChangeType_Delete)
                 Send(&C::handleFontFoundryChangeNotification,
-                     Dict(mBatchArena, {{"kFontFaceFoundryChangeNotification_FontID", Id(id)},
-                                        {"kFontFaceFoundryChangeNotification_FoundryID", Id(secondary)},
-                                        {kChangeTypeKey, typeValue()}}));
+                     Dict(mBatchArena, {{"kFontFaceFoundryChangeNotification_FontID", Id(fields.id)},
+                                        {"kFontFaceFoundryChangeNotification_FoundryID", Id(fields.secondary)},
+                                        {kChangeTypeKey, fields.TypeValue()}}));
             break;
         case TChange::kDataChangeElement_FontFaceClassification:
-            if (typeRead && type != TChange::kDataChangeType_Delete)
+            if (fields.typeRead && fields.type != TChange::kDataChangeType_Delete)
                 Send(&C::handleFontClassificationChangeNotification,
-                     Dict(mBatchArena, {{"kFontFaceClassificationChangeNotification_FontID", Id(id)},
-                                        {"kFontFaceClassificationChangeNotification_ClassificationID", Id(secondary)},
-                                        {kChangeTypeKey, typeValue()}}));
+                     Dict(mBatchArena,
+                          {{"kFontFaceClassificationChangeNotification_FontID", Id(fields.id)},
+                           {"kFontFaceClassificationChangeNotification_ClassificationID", Id(fields.secondary)},
+                           {kChangeTypeKey, fields.TypeValue()}}));
             break;
         default:
             break;

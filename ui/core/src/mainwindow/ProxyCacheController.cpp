@@ -74,6 +74,124 @@ TFontProxyList FontsFrom(const GDictValue* value)
                 fonts.push_back(*font);
     return fonts;
 }
+
+// The result set's columns a font list row is read from; the optional ones
+// are missing from some lists' queries.
+struct SListColumns
+{
+    unsigned int id = 0;
+    unsigned int activation = 0;
+    std::optional<unsigned int> date;
+    std::optional<unsigned int> workgroup;
+    std::optional<unsigned int> favorite;
+    std::optional<unsigned int> location;
+    std::optional<unsigned int> family;
+};
+
+// Finds the columns (the family's only when families are built); the error
+// of a missing id or activation column, the optional ones left empty.
+TUInt32 FindListColumns(const GSqliteResultset& rows, bool buildFamilies, SListColumns& columns)
+{
+    TUInt32 err = rows.GetColumnIndex(GOrchidraColumnID::GetFontFaceIdColumnName(), columns.id);
+    if (err == 0)
+        err = rows.GetColumnIndex(GOrchidraColumnID::GetActivationStateColumnName(), columns.activation);
+    const auto optionalColumn = [&](const std::string& name) -> std::optional<unsigned int>
+    {
+        unsigned int index = 0;
+        if (HasColumn(rows, name) && rows.GetColumnIndex(name, index) == 0)
+            return index;
+        return std::nullopt;
+    };
+    columns.date = optionalColumn(GOrchidraColumnID::GetDateAddedColumnName());
+    columns.workgroup = optionalColumn(GOrchidraColumnID::GetWorkgroupNameColumnName());
+    columns.favorite = optionalColumn(GOrchidraColumnID::GetFontIsFavoriteColumnName());
+    columns.location = optionalColumn(GOrchidraColumnID::GetFontLocationColumnName());
+    if (buildFamilies)
+        columns.family = optionalColumn(GOrchidraColumnID::GetScannedFamilyGroupIDColumnName());
+    return err;
+}
+
+// One row's cells, read before its item is found or made.
+struct SListRow
+{
+    unsigned int id = 0;
+    std::optional<TSInt32> mode;
+    TItemDate date;
+    std::optional<std::string> workgroup;
+    std::optional<bool> favorite;
+    std::optional<TSInt32> location;
+    unsigned int family = 0;
+    bool grouped = true;
+};
+
+// Reads the rows [first, last) onto chunk; false (the error set) once the
+// build ends, which it does at the first row that cannot be read, as it
+// always has.
+bool ReadListRows(const GSqliteResultset& rows, const SListColumns& columns, unsigned int first, unsigned int last,
+                  std::vector<SListRow>& chunk, IProxyCache::TError* error)
+{
+    for (unsigned int row = first; row < last; ++row)
+    {
+        SListRow values;
+        TUInt32 code = rows.GetValue(row, columns.id, values.id);
+        if (code != 0)
+        {
+            // A row without a readable id has no item: the build ends here.
+            SetError(error, code);
+            return false;
+        }
+        if (unsigned int mode = 0; rows.GetValue(row, columns.activation, mode) == 0)
+            values.mode = static_cast<TSInt32>(mode);
+        bool lastRow = false;
+        if (columns.date)
+        {
+            GDateTime date;
+            code = rows.GetValue(row, *columns.date, date);
+            if (code != 0 && code != CoreErrorCodes::kNullPointer)
+            {
+                SetError(error, code);
+                lastRow = true;  // the row's other values are still read
+            }
+            else if (TUInt64 seconds = 0; code == 0 && !date.IsEmpty() && date.GetSecondsSince1970(seconds) == 0)
+                values.date = seconds;
+        }
+        // An unreadable library name or favourite lists the row with the
+        // values read before it, outside its family's group, and ends the build.
+        if (columns.workgroup)
+        {
+            std::string name;
+            if (code = rows.GetValue(row, *columns.workgroup, name); code != 0)
+            {
+                SetError(error, code);
+                values.grouped = false;
+                chunk.push_back(std::move(values));
+                return false;
+            }
+            values.workgroup = CoreAgentController::localizedWorkgroupNameForString(name);
+        }
+        if (columns.favorite)
+        {
+            bool favorite = false;
+            if (code = rows.GetValue(row, *columns.favorite, favorite); code != 0)
+            {
+                SetError(error, code);
+                values.grouped = false;
+                chunk.push_back(std::move(values));
+                return false;
+            }
+            values.favorite = favorite;
+        }
+        if (columns.location)
+            if (unsigned int location = 0; rows.GetValue(row, *columns.location, location) == 0)
+                values.location = static_cast<TSInt32>(location);
+        if (columns.family && rows.GetValue(row, *columns.family, values.family) != 0)
+            values.family = 0;
+        chunk.push_back(std::move(values));
+        if (lastRow)
+            return false;
+    }
+    return true;
+}
 }  // namespace
 
 ProxyCacheController::ProxyCacheController(const std::shared_ptr<CoreAgentController>& bridge) : mBridge(bridge)
@@ -463,25 +581,8 @@ std::vector<std::shared_ptr<FontProxy>> ProxyCacheController::buildFontProxiesWi
     mBuildingFonts.store(true);
     fonts.reserve(rows.GetRowCount());
 
-    unsigned int idColumn = 0;
-    unsigned int activationColumn = 0;
-    TUInt32 err = rows.GetColumnIndex(GOrchidraColumnID::GetFontFaceIdColumnName(), idColumn);
-    if (err == 0)
-        err = rows.GetColumnIndex(GOrchidraColumnID::GetActivationStateColumnName(), activationColumn);
-    const auto optionalColumn = [&](const std::string& name) -> std::optional<unsigned int>
-    {
-        unsigned int index = 0;
-        if (HasColumn(rows, name) && rows.GetColumnIndex(name, index) == 0)
-            return index;
-        return std::nullopt;
-    };
-    const std::optional<unsigned int> dateColumn = optionalColumn(GOrchidraColumnID::GetDateAddedColumnName());
-    const std::optional<unsigned int> workgroupColumn = optionalColumn(GOrchidraColumnID::GetWorkgroupNameColumnName());
-    const std::optional<unsigned int> favoriteColumn = optionalColumn(GOrchidraColumnID::GetFontIsFavoriteColumnName());
-    const std::optional<unsigned int> locationColumn = optionalColumn(GOrchidraColumnID::GetFontLocationColumnName());
-    std::optional<unsigned int> familyColumn;
-    if (buildFamilies)
-        familyColumn = optionalColumn(GOrchidraColumnID::GetScannedFamilyGroupIDColumnName());
+    SListColumns columns;
+    const TUInt32 err = FindListColumns(rows, buildFamilies, columns);
     if (err != 0)
     {
         SetError(error, err);
@@ -493,96 +594,22 @@ std::vector<std::shared_ptr<FontProxy>> ProxyCacheController::buildFontProxiesWi
     const std::weak_ptr<IItemSource> source = bridge;
     TFontProxyList group;
     TUInt32 previousFamily = 0;
-    // Rows go in chunks: a chunk's cells are read first (the build ends at
-    // the first row that cannot be read, as it always has), then its items
-    // are found or made under one taking of the font lock, then the values
-    // are set, each item's under one taking of its own lock.
-    struct SRow
-    {
-        unsigned int id = 0;
-        std::optional<TSInt32> mode;
-        TItemDate date;
-        std::optional<std::string> workgroup;
-        std::optional<bool> favorite;
-        std::optional<TSInt32> location;
-        unsigned int family = 0;
-        bool grouped = true;
-    };
-    std::vector<SRow> chunk;
+    // Rows go in chunks: a chunk's cells are read first, then its items are
+    // found or made under one taking of the font lock, then the values are
+    // set, each item's under one taking of its own lock.
+    std::vector<SListRow> chunk;
     chunk.reserve(std::min<size_t>(kBuildChunk, rows.GetRowCount()));
     bool stop = false;
     for (unsigned int first = 0; !stop && first < rows.GetRowCount(); first += kBuildChunk)
     {
         const unsigned int last = std::min<unsigned int>(first + kBuildChunk, rows.GetRowCount());
         chunk.clear();
-        for (unsigned int row = first; row < last && !stop; ++row)
-        {
-            SRow values;
-            TUInt32 code = rows.GetValue(row, idColumn, values.id);
-            if (code != 0)
-            {
-                // A row without a readable id has no item: the build ends here.
-                SetError(error, code);
-                stop = true;
-                break;
-            }
-            if (unsigned int mode = 0; rows.GetValue(row, activationColumn, mode) == 0)
-                values.mode = static_cast<TSInt32>(mode);
-            bool lastRow = false;
-            if (dateColumn)
-            {
-                GDateTime date;
-                code = rows.GetValue(row, *dateColumn, date);
-                if (code != 0 && code != CoreErrorCodes::kNullPointer)
-                {
-                    SetError(error, code);
-                    lastRow = true;  // the row's other values are still read
-                }
-                else if (TUInt64 seconds = 0; code == 0 && !date.IsEmpty() && date.GetSecondsSince1970(seconds) == 0)
-                    values.date = seconds;
-            }
-            // An unreadable library name or favourite lists the row with the
-            // values read before it, outside its family's group, and ends the build.
-            if (workgroupColumn)
-            {
-                std::string name;
-                if (code = rows.GetValue(row, *workgroupColumn, name); code != 0)
-                {
-                    SetError(error, code);
-                    values.grouped = false;
-                    chunk.push_back(std::move(values));
-                    stop = true;
-                    break;
-                }
-                values.workgroup = CoreAgentController::localizedWorkgroupNameForString(name);
-            }
-            if (favoriteColumn)
-            {
-                bool favorite = false;
-                if (code = rows.GetValue(row, *favoriteColumn, favorite); code != 0)
-                {
-                    SetError(error, code);
-                    values.grouped = false;
-                    chunk.push_back(std::move(values));
-                    stop = true;
-                    break;
-                }
-                values.favorite = favorite;
-            }
-            if (locationColumn)
-                if (unsigned int location = 0; rows.GetValue(row, *locationColumn, location) == 0)
-                    values.location = static_cast<TSInt32>(location);
-            if (familyColumn && rows.GetValue(row, *familyColumn, values.family) != 0)
-                values.family = 0;
-            chunk.push_back(std::move(values));
-            if (lastRow)
-                stop = true;
-        }
+        stop = !ReadListRows(rows, columns, first, last, chunk, error);
 
         const size_t firstFont = fonts.size();
         {
             std::lock_guard<std::recursive_mutex> guard(mFontLock);
-            for (const SRow& values : chunk)
+            for (const SListRow& values : chunk)
             {
                 std::shared_ptr<FontProxy>& slot = mFonts[values.id];
                 if (slot)
@@ -597,14 +624,14 @@ std::vector<std::shared_ptr<FontProxy>> ProxyCacheController::buildFontProxiesWi
         }
         for (size_t i = 0; i < chunk.size(); ++i)
         {
-            const SRow& values = chunk[i];
+            const SListRow& values = chunk[i];
             const std::shared_ptr<FontProxy>& font = fonts[firstFont + i];
             font->setListRowValues(values.mode, values.favorite, values.location);
             if (values.date)
                 font->setDateAdded(values.date);
             if (values.workgroup)
                 font->setWorkgroup(*values.workgroup);
-            if (familyColumn && values.grouped)
+            if (columns.family && values.grouped)
             {
                 if (previousFamily != 0 && previousFamily != values.family)
                 {
@@ -616,7 +643,7 @@ std::vector<std::shared_ptr<FontProxy>> ProxyCacheController::buildFontProxiesWi
             }
         }
     }
-    if (familyColumn && !group.empty())
+    if (columns.family && !group.empty())
         HandFamilyFonts(previousFamily, group, uiState);
     mBuildingFonts.store(false);
     fillInFontProxies();

@@ -1,6 +1,6 @@
 #include "GOrchidraColumnID_1004.h"
 
-#include "GFontFaceTableDef_1004.h"
+#include "1004/GHistoricTables_1004.h"
 #include "GHistoricTableLayout.h"
 
 #define HISTORIC_COLUMN_ID(getter, table, column)                  \
