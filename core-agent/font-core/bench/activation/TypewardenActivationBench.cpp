@@ -64,6 +64,31 @@ bool FcListLists(const std::string& postScriptName)
     return FmBenchRunChild({"fc-list", "-q", ":postscriptname=" + postScriptName}, run, false) && run.exitCode == 0;
 }
 
+// The anchor's folder in the home, listed for fontconfig by a file of its
+// own (the agent takes no folder inside the home for a system one).
+std::string ListedAnchorFolder(const std::string& name)
+{
+    const std::string folder = std::string(getenv("HOME")) + "/" + name;
+    std::filesystem::create_directories(folder);
+    const std::string confFolder = std::string(getenv("XDG_CONFIG_HOME")) + "/fontconfig/conf.d";
+    std::filesystem::create_directories(confFolder);
+    std::ofstream(confFolder + "/40-" + name + ".conf")
+        << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" << folder << "</dir>\n</fontconfig>\n";
+    return folder;
+}
+
+// Whether a fresh fc-list lists count files for the pattern within timeoutMs:
+// the agent's start-up has made the parked faces active again.
+bool ListsWithin(const std::string& pattern, size_t count, double timeoutMs)
+{
+    const TClock::time_point start = TClock::now();
+    SFmChildRun listing;
+    while (FmBenchMsSince(start) < timeoutMs &&
+           (!FmBenchRunChild({"fc-list", pattern, "file"}, listing, false) || listing.outputLines < count))
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return listing.outputLines >= count;
+}
+
 // A memory figure of a process from /proc/<pid>/<file>, KiB.
 long ProcKiB(pid_t pid, const char* file, const char* field)
 {
@@ -139,14 +164,7 @@ struct SFixture
         GLogger::GetSharedInstance().ResetAllLoggingLevels();
         if (GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true) != 0)
             return;
-        // The anchor's folders, listed for fontconfig inside the home, where
-        // the agent takes no folder for a system one.
-        anchorFolder = std::string(getenv("HOME")) + "/bench-anchor";
-        std::filesystem::create_directories(anchorFolder);
-        const std::string confFolder = std::string(getenv("XDG_CONFIG_HOME")) + "/fontconfig/conf.d";
-        std::filesystem::create_directories(confFolder);
-        std::ofstream(confFolder + "/40-bench-anchor.conf")
-            << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" << anchorFolder << "</dir>\n</fontconfig>\n";
+        anchorFolder = ListedAnchorFolder("bench-anchor");
         {
             // A first run makes the vault and its database; idle, it is the
             // agent's memory without fonts.
@@ -212,13 +230,7 @@ void BM_OneMoreFaceWithTenThousandActive(benchmark::State& state)
         return;
     }
     // Started: every parked face is listed again.
-    const TClock::time_point start = TClock::now();
-    SFmChildRun listing;
-    while (FmBenchMsSince(start) < 120000 &&
-           (!FmBenchRunChild({"fc-list", ":postscriptname=DejaVuSans", "file"}, listing, false) ||
-            listing.outputLines < static_cast<size_t>(kActive)))
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (listing.outputLines < static_cast<size_t>(kActive))
+    if (!ListsWithin(":postscriptname=DejaVuSans", kActive, 120000))
     {
         state.SkipWithError("the active faces are not listed");
         return;
@@ -365,26 +377,14 @@ void BM_OneMoreFaceThroughFontctlWithTenThousandFamilies(benchmark::State& state
         state.SkipWithError("fixture not ready");
         return;
     }
-    const std::string anchorFolder = std::string(getenv("HOME")) + "/families-anchor";
-    std::filesystem::create_directories(anchorFolder);
-    const std::string confFolder = std::string(getenv("XDG_CONFIG_HOME")) + "/fontconfig/conf.d";
-    std::filesystem::create_directories(confFolder);
-    std::ofstream(confFolder + "/40-families-anchor.conf")
-        << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" << anchorFolder << "</dir>\n</fontconfig>\n";
+    const std::string anchorFolder = ListedAnchorFolder("families-anchor");
     FcAgentProcess agent;
     if (!agent.StartService())
     {
         state.SkipWithError("agent did not start");
         return;
     }
-    const TClock::time_point start = TClock::now();
-    SFmChildRun listing;
-    const std::string activeStyle = std::string(":style=") + kFamiliesStyle;
-    while (FmBenchMsSince(start) < 180000 &&
-           (!FmBenchRunChild({"fc-list", activeStyle, "file"}, listing, false) ||
-            listing.outputLines < static_cast<size_t>(kActive)))
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    if (listing.outputLines < static_cast<size_t>(kActive))
+    if (!ListsWithin(std::string(":style=") + kFamiliesStyle, kActive, 180000))
     {
         state.SkipWithError("the active faces are not listed");
         return;

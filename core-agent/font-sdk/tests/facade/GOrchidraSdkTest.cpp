@@ -262,6 +262,19 @@ TEST(GOrchidraSdkTest, BadOverrideFileIsDroppedAndTheOldVaultServes)
     }
 }
 
+// Overwrites the last page but one with noise; `before` is the file's state
+// ahead of it.
+static void DamageAPageThatOpeningDoesNotRead(const std::string& path, struct stat& before)
+{
+    ASSERT_EQ(0, ::stat(path.c_str(), &before));
+    const long pageSize = 4096;
+    ASSERT_GT(before.st_size, 20 * pageSize);
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(before.st_size - 2 * pageSize);
+    const std::string noise(pageSize, '\xff');
+    file.write(noise.data(), noise.size());
+}
+
 TEST(GOrchidraSdkTest, ClientsSkipTheIntegrityCheckOnlyWhileTheDatabaseIsUnchanged)
 {
     WriteConfig(C::eStandalone, "");
@@ -272,15 +285,7 @@ TEST(GOrchidraSdkTest, ClientsSkipTheIntegrityCheckOnlyWhileTheDatabaseIsUnchang
     // Damage a page that opening the database does not read, and put the
     // file's times back, as if nothing had written it since the good check.
     struct stat before = {};
-    ASSERT_EQ(0, ::stat(path.c_str(), &before));
-    const long pageSize = 4096;
-    ASSERT_GT(before.st_size, 20 * pageSize);
-    {
-        std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
-        file.seekp(before.st_size - 2 * pageSize);
-        const std::string noise(pageSize, '\xff');
-        file.write(noise.data(), noise.size());
-    }
+    ASSERT_NO_FATAL_FAILURE(DamageAPageThatOpeningDoesNotRead(path, before));
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, 0));
 
@@ -312,17 +317,8 @@ TEST(GOrchidraSdkTest, ClientsTrustTheCheckOfTheRunningAgentThatMadeIt)
     // Writes change the files' identity (here, damage to a page that opening
     // does not read): while the agent that checked the file runs, clients
     // start without reading all of it again.
-    const std::string path = DatabaseFile().GetFullPath();
-    struct stat st = {};
-    ASSERT_EQ(0, ::stat(path.c_str(), &st));
-    const long pageSize = 4096;
-    ASSERT_GT(st.st_size, 20 * pageSize);
-    {
-        std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
-        file.seekp(st.st_size - 2 * pageSize);
-        const std::string noise(pageSize, '\xff');
-        file.write(noise.data(), noise.size());
-    }
+    struct stat before = {};
+    ASSERT_NO_FATAL_FAILURE(DamageAPageThatOpeningDoesNotRead(DatabaseFile().GetFullPath(), before));
     EXPECT_EQ(0u, Initialize(C::eStandalone));
     ASSERT_EQ(0u, GOrchidraSdk::ReleaseDatabase());
 
