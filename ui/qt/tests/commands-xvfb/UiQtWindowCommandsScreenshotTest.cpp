@@ -17,6 +17,8 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTextEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
@@ -26,6 +28,9 @@
 #include "CoreAgentController.h"
 #include "FontOutlineTableView.h"
 #include "GTeardownTable.h"
+#include "InfoPaneViews.h"
+#include "InfoTabButton.h"
+#include "InfoViewDisclosureSection.h"
 #include "GUserDefaults.h"
 #include "LibraryOutlineView.h"
 #include "MainWindow.h"
@@ -186,6 +191,31 @@ protected:
                           fonts->visualRect(fonts->model()->index(0, 2)).center());
         QTest::keyClick(fonts, Qt::Key_A, Qt::ControlModifier);
         ASSERT_TRUE(UiQtTurn([&] { return fonts->selectionModel()->selectedRows().size() == 5; }, 5000));
+    }
+
+    template <typename T>
+    T* Find()
+    {
+        for (QWidget* widget : mWindow->findChildren<QWidget*>())
+            if (auto* found = dynamic_cast<T*>(widget))
+                return found;
+        return nullptr;
+    }
+    // The info tab's title (its pop-up) and the text of its shown sections.
+    QString InfoText(InfoView& info)
+    {
+        QString text = info.popup()->currentText() + "\n";
+        for (int i = 0; i < 5; ++i)
+            if (InfoViewDisclosureSection* section = info.section(i); section && section->isVisible())
+                text += section->textView()->toPlainText() + "\n";
+        return text;
+    }
+    void ClickFontRow(int row)
+    {
+        FontOutlineTableView* fonts = mPanes->fontList();
+        fonts->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(fonts->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          fonts->visualRect(fonts->model()->index(row, 2)).center());
     }
 
     QToolButton* ToolbarButton(const char* name)
@@ -437,4 +467,66 @@ TEST_F(WindowCommandsTest, ViewControlShowsItsPanesAndTheWindowKeepsItsStateAcro
     EXPECT_TRUE(AreaOf("topSplitSubview").isEmpty());
     EXPECT_FALSE(AreaOf("bottomSplitSubview").isEmpty());
     (void)Grab("view-list-after-restart.png");
+}
+
+TEST_F(WindowCommandsTest, InfoTabDescribesTheSelectedFaceAfterTheInspirationTab)
+{
+    // The window starts again on the inspiration tab it was left on.
+    QTest::mouseClick(Find<InfoTabPane>()->tabButton(2), Qt::LeftButton);
+    Quit();
+    Start();
+    ShowLibrary();
+    InfoTabPane* tabs = Find<InfoTabPane>();
+    InfoView* info = Find<InfoView>();
+    ASSERT_TRUE(tabs && info);
+    ASSERT_TRUE(tabs->tabButton(2)->isChecked());
+    // Rows by name order: 08 Italic, 08 Regular, 12 Bold, 12 Italic, 12 Regular.
+    struct SCase
+    {
+        int row;
+        const char* postScriptName;
+        const char* style;
+        const char* otherStyle;
+    };
+    const SCase cases[] = {{0, "EBGaramond08-Italic", "Italic", "Bold"},
+                           {2, "EBGaramond12-Bold", "Bold", "Italic"}};
+    for (const SCase& c : cases)
+    {
+        QTest::mouseClick(tabs->tabButton(2), Qt::LeftButton);
+        ASSERT_TRUE(UiQtTurn([&] { return tabs->tabButton(2)->isChecked(); }, 5000));
+        ClickFontRow(c.row);
+        UiQtTurn([] { return false; }, 500);
+        QTest::mouseClick(tabs->tabButton(0), Qt::LeftButton);
+        EXPECT_TRUE(UiQtTurn(
+            [&]
+            {
+                const QString text = InfoText(*info);
+                return info->popup()->currentText() == c.postScriptName && text.contains(c.style) &&
+                       !text.section('\n', 1).contains(c.otherStyle);
+            },
+            20000))
+            << c.postScriptName << ": " << InfoText(*info).toStdString();
+        (void)Grab(QString("info-after-inspiration-%1.png").arg(c.postScriptName));
+    }
+}
+
+TEST_F(WindowCommandsTest, InfoTabsAndSearchFieldShowTheProgramsIconsWhereTheThemeHasNone)
+{
+    // A window made under a theme without those icons.
+    Quit();
+    QIcon::setThemeName("hicolor");
+    Start();
+    InfoTabPane* tabs = Find<InfoTabPane>();
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < 3; ++i)
+    {
+        const QImage picture = tabs->tabButton(i)->grab().toImage();
+        EXPECT_FALSE(tabs->tabButton(i)->icon().isNull()) << "tab " << i;
+        EXPECT_GT(Ink(picture, picture.rect()), 10) << "tab " << i << " draws no icon";
+    }
+    QLineEdit* search = mWindow->toolbar()->searchField();
+    QAction* menuButton = search->findChild<QAction*>("searchMenuButton");
+    ASSERT_NE(menuButton, nullptr);
+    EXPECT_FALSE(menuButton->icon().isNull());
+    (void)Grab("icons-without-theme.png");
 }
