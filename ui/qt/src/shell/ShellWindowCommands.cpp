@@ -151,7 +151,7 @@ SContext Context(bool toolbar)
         return context;
     }
     MenuValidation::SValidationState& state = context.state;
-    state = context.panes->fontPaneOwner().validationState();
+    state = context.panes->fontPaneOwner().validationState(!toolbar);
     state.senderIsMenuOrToolbarItem = true;
     state.senderIsToolbarItem = toolbar;
     state.previewPaneHidden = context.window->isPreviewPaneHidden();
