@@ -452,6 +452,24 @@ TEST_F(WindowCommandsTest, ViewControlShowsItsPanesAndTheWindowKeepsItsStateAcro
         EXPECT_GT(Ink(picture, middle), 300) << c.name;
     }
 
+    // The preview options shown in "Both": the previews keep their rows and
+    // the list's rows end above the panel.
+    QTest::mouseClick(view->button(0), Qt::LeftButton);
+    ASSERT_TRUE(UiQtTurn([&] { return !AreaOf("topSplitSubview").isEmpty(); }, 5000));
+    QTest::mouseClick(mWindow->previewConfigButton(), Qt::LeftButton);
+    ASSERT_TRUE(UiQtTurn([&] { return !AreaOf("previewConfigMainView").isEmpty() && !mWindow->isPreviewConfigPanelAnimating(); },
+                         5000));
+    const QRect previews = AreaOf("previewPaneScrollView");
+    const QRect panel = AreaOf("previewConfigMainView");
+    EXPECT_GT(previews.height(), AreaOf("topSplitSubview").height() / 2) << "the previews shrank to their header";
+    EXPECT_LE(previews.bottom(), panel.top());
+    (void)Grab("view-both-with-preview-options.png");
+    QTest::mouseClick(mWindow->previewConfigButton(), Qt::LeftButton);
+    ASSERT_TRUE(UiQtTurn([&] { return !mWindow->isPreviewConfigPanelAnimating(); }, 5000));
+    QTest::mouseClick(view->button(2), Qt::LeftButton);
+    ASSERT_TRUE(UiQtTurn([&] { return AreaOf("topSplitSubview").isEmpty() && !mWindow->isFontSplitAnimatingOrDragging(); },
+                         5000));
+
     // The user's frame and view, then quit and start again.
     mWindow->resize(1300, 850);
     mWindow->move(60, 40);
