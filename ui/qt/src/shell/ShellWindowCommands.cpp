@@ -17,11 +17,14 @@
 #include "GLocalizedStrings.h"
 #include "GNotificationCenter.h"
 #include "GSystemBeep.h"
+#include "InfoPaneController.h"
+#include "InfoPaneViews.h"
 #include "LibraryOutlineView.h"
 #include "MainWindow.h"
 #include "MainWindowController.h"
 #include "MainWindowFontCommands.h"
 #include "MainWindowFontPaneOwner.h"
+#include "MainWindowSplitView.h"
 #include "MainWindowToolbar.h"
 #include "MenuValidation.h"
 #include "PreviewConfigController.h"
@@ -66,6 +69,33 @@ void WithConfig(SContext& context, const std::function<void(IPreviewConfig&)>& r
 }
 
 const QKeyCombination kNoKey = QKeyCombination(Qt::Key_unknown);
+
+InfoTabPane* InfoTabs();
+MainWindowMainSplitView* MainSplit();
+
+// The info pane on the right: open or closed, then on the tab asked for.
+void ShowHideDetails(SContext&)
+{
+    if (MainWindowMainSplitView* split = MainSplit())
+        split->isInfoPaneCollapsed() ? split->expandView(2) : split->collapseView(2, true);
+}
+
+void ShowHideTab(SContext& context, bool MenuValidation::SValidationState::*showing,
+                 void (InfoPaneController::*show)())
+{
+    MainWindowMainSplitView* split = MainSplit();
+    InfoTabPane* tabs = InfoTabs();
+    if (split == nullptr || tabs == nullptr)
+        return;
+    if (!context.state.infoPaneCollapsed && context.state.*showing)
+    {
+        split->collapseView(2, true);
+        return;
+    }
+    if (split->isInfoPaneCollapsed())
+        split->expandView(2);
+    (tabs->controller().*show)();
+}
 
 // The commands in their menus' order; a null selector is a separator.
 const std::vector<SCommand>& Commands()
@@ -117,6 +147,17 @@ const std::vector<SCommand>& Commands()
                         { config.switchPreviewModesTo(PreviewConfigController::kPreviewMode_TemplateComp); });
          }},
         {nullptr, nullptr, kNoKey, "viewMenu", nullptr, nullptr},
+        {"showHideDetails:", "HideDetails", Qt::CTRL | Qt::ALT | Qt::Key_I, "viewMenu", nullptr, &ShowHideDetails},
+        {"showHideInformation:", "HideInformation", Qt::CTRL | Qt::Key_I, "viewMenu", nullptr,
+         [](SContext& c)
+         { ShowHideTab(c, &MenuValidation::SValidationState::infoShowing, &InfoPaneController::showInfo); }},
+        {"showHideAttributes:", "HideAttributes", kNoKey, "viewMenu", nullptr,
+         [](SContext& c)
+         { ShowHideTab(c, &MenuValidation::SValidationState::attributesShowing, &InfoPaneController::showAttributes); }},
+        {"showHideLustrelle:", "HideLustrelle", kNoKey, "viewMenu", nullptr,
+         [](SContext& c)
+         { ShowHideTab(c, &MenuValidation::SValidationState::lustrelleShowing, &InfoPaneController::showLustrelle); }},
+        {nullptr, nullptr, kNoKey, "viewMenu", nullptr, nullptr},
     };
     return kCommands;
 }
@@ -132,6 +173,17 @@ struct SInstalled
     QPointer<QObject> guard;
 };
 SInstalled gInstalled;
+
+InfoTabPane* InfoTabs()
+{
+    return gInstalled.window ? dynamic_cast<InfoTabPane*>(gInstalled.window->findChild<QWidget*>("infoTabPane"))
+                             : nullptr;
+}
+
+MainWindowMainSplitView* MainSplit()
+{
+    return gInstalled.window ? gInstalled.window->mainSplitView() : nullptr;
+}
 
 bool Within(const QWidget* widget, const QWidget* ancestor)
 {
@@ -162,7 +214,15 @@ SContext Context(bool toolbar)
         state.webPreviewMode = config->currentModeIsWebPreview();
         state.previewModeCanHideSubviews = !state.webPreviewMode;
     }
-    const QWidget* focus = QApplication::focusWidget();
+    if (MainWindowMainSplitView* split = MainSplit())
+        state.infoPaneCollapsed = split->isInfoPaneCollapsed();
+    if (InfoTabPane* tabs = InfoTabs())
+    {
+        state.infoShowing = tabs->controller().infoShowing();
+        state.attributesShowing = tabs->controller().attributesShowing();
+        state.lustrelleShowing = tabs->controller().lustrelleShowing();
+    }
+        const QWidget* focus = QApplication::focusWidget();
     const auto paneContext = [&state](MenuValidation::EContext which, const WorkgroupAndSetBaseController& pane)
     {
         state.context = which;

@@ -27,6 +27,7 @@
 
 #include "CoreAgentController.h"
 #include "FontOutlineTableView.h"
+#include "GLocalizedStrings.h"
 #include "GTeardownTable.h"
 #include "InfoPaneViews.h"
 #include "InfoTabButton.h"
@@ -547,4 +548,42 @@ TEST_F(WindowCommandsTest, InfoTabsAndSearchFieldShowTheProgramsIconsWhereTheThe
     ASSERT_NE(menuButton, nullptr);
     EXPECT_FALSE(menuButton->icon().isNull());
     (void)Grab("icons-without-theme.png");
+}
+
+TEST_F(WindowCommandsTest, ViewMenuShowsAndHidesTheInfoPaneAndItsTabs)
+{
+    ShowLibrary();
+    QMenu* view = BarMenu("viewMenu");
+    InfoTabPane* tabs = Find<InfoTabPane>();
+    ASSERT_TRUE(view && tabs);
+    const auto settled = [&] { return !mWindow->isMainSplitAnimatingOrDragging(); };
+    struct SCase
+    {
+        const char* selector;
+        bool paneShown;
+        int tab;  // the checked tab button while the pane shows
+    };
+    // From the information tab on an open pane.
+    QTest::mouseClick(tabs->tabButton(0), Qt::LeftButton);
+    const SCase cases[] = {{"showHideInformation:", false, -1}, {"showHideAttributes:", true, 1},
+                           {"showHideLustrelle:", true, 2},     {"showHideLustrelle:", false, -1},
+                           {"showHideDetails:", true, 2},       {"showHideInformation:", true, 0}};
+    for (const SCase& c : cases)
+    {
+        ClickMenuItem(view, MenuAction(view, c.selector));
+        EXPECT_TRUE(UiQtTurn([&] { return settled() && !AreaOf("rightSplitSubview").isEmpty() == c.paneShown; },
+                             5000))
+            << c.selector;
+        if (c.tab >= 0)
+        {
+            EXPECT_TRUE(tabs->tabButton(c.tab)->isChecked()) << c.selector;
+        }
+    }
+    // The titles follow: the open information tab's item hides it.
+    emit view->aboutToShow();
+    EXPECT_EQ(MenuAction(view, "showHideInformation:")->text().toStdString(),
+              GLocalizedStrings::Get("HideInformation"));
+    EXPECT_EQ(MenuAction(view, "showHideAttributes:")->text().toStdString(), GLocalizedStrings::Get("ShowAttributes"));
+    emit view->aboutToHide();
+    (void)Grab("view-menu-info-pane.png");
 }
