@@ -170,14 +170,17 @@ struct SInstalled
     std::vector<std::pair<const SCommand*, QPointer<QAction>>> actions;
     std::vector<std::pair<const SCommand*, QPointer<QAction>>> toolbarItems;
     QPointer<QMenu> previewTypes;
+    // Found once the window is assembled: a search of the window's tree
+    // while one of its widgets is being destroyed would meet dead children.
+    QPointer<QWidget> infoTabs;
+    QPointer<QWidget> previewSlot;
     QPointer<QObject> guard;
 };
 SInstalled gInstalled;
 
 InfoTabPane* InfoTabs()
 {
-    return gInstalled.window ? dynamic_cast<InfoTabPane*>(gInstalled.window->findChild<QWidget*>("infoTabPane"))
-                             : nullptr;
+    return gInstalled.infoTabs ? dynamic_cast<InfoTabPane*>(gInstalled.infoTabs.data()) : nullptr;
 }
 
 MainWindowMainSplitView* MainSplit()
@@ -233,7 +236,7 @@ SContext Context(bool toolbar)
         paneContext(MenuValidation::kContext_LibraryPane, context.panes->workgroupController());
     else if (Within(focus, context.panes->smartSetList()))
         paneContext(MenuValidation::kContext_SmartSetPane, context.panes->smartSetController());
-    else if (gInstalled.window && Within(focus, gInstalled.window->findChild<QWidget*>("previewPaneScrollView")))
+    else if (Within(focus, gInstalled.previewSlot))
     {
         state.context = MenuValidation::kContext_PreviewPane;
         state.selection = state.previewPaneSelection;
@@ -380,6 +383,11 @@ void ShellWindowCommands::addToMenus(QMenuBar& bar)
     if (guard == nullptr)
         return;
     gInstalled.previewTypes = bar.findChild<QMenu*>("previewTypeMenu");
+    if (gInstalled.window)
+    {
+        gInstalled.infoTabs = gInstalled.window->findChild<QWidget*>("infoTabPane");
+        gInstalled.previewSlot = gInstalled.window->findChild<QWidget*>("previewPaneScrollView");
+    }
     std::vector<QMenu*> menus;
     std::map<std::string, QAction*> before;
     size_t next = 0;
