@@ -219,6 +219,15 @@ protected:
                           fonts->visualRect(fonts->model()->index(row, 2)).center());
     }
 
+    // A new row's name editor takes the name it was given.
+    void EndNameEditing(LibraryOutlineView* list)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus != nullptr && list->isAncestorOf(focus) && qobject_cast<QLineEdit*>(focus) != nullptr)
+            QTest::keyClick(focus, Qt::Key_Return);
+        UiQtTurn([] { return false; }, 300);
+    }
+
     QToolButton* ToolbarButton(const char* name)
     {
         QAction* action = mWindow->toolbar()->findChild<QAction*>(name);
@@ -334,8 +343,7 @@ TEST_F(WindowCommandsTest, NewLibrarySetAndSmartSetFromToolbarAndFileMenu)
         const TSInt64 before = list->numberOfRows();
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_TRUE(UiQtTurn([&] { return list->numberOfRows() == before + 1; }, 20000)) << c.toolbarItem;
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : mWindow, Qt::Key_Return);
-        UiQtTurn([] { return false; }, 300);
+        EndNameEditing(list);
 
         libraries->setFocus(Qt::MouseFocusReason);
         QTest::mouseClick(libraries->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -344,8 +352,7 @@ TEST_F(WindowCommandsTest, NewLibrarySetAndSmartSetFromToolbarAndFileMenu)
         const TSInt64 again = list->numberOfRows();
         ClickMenuItem(file, MenuAction(file, c.selector));
         EXPECT_TRUE(UiQtTurn([&] { return list->numberOfRows() == again + 1; }, 20000)) << c.selector;
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : mWindow, Qt::Key_Return);
-        UiQtTurn([] { return false; }, 300);
+        EndNameEditing(list);
     }
     (void)Grab("new-library-set-smart-set.png");
 }
