@@ -64,6 +64,8 @@ public:
     static const char* const kSelectionIndexSetKey;  // "workgroup_table_selection_index_set"
     // Names are cut at this many UTF-16 units.
     static constexpr size_t kMaxNameLength = 100;
+    // How often an empty selection of a list that needs one is looked at again.
+    static constexpr int kEmptySelectionRetries = 20;
 
     // The commands the panes validate.
     enum EPaneAction
@@ -301,6 +303,9 @@ protected:
     bool mShouldWeSaveAndRestoreSelection = false;
     bool mAwakingFromNib = false;
     bool mItemIsCollapsing = false;
+    // Looks again for the selection of a list that refills, a few times only:
+    // a list left without one would otherwise keep the main thread busy.
+    int mEmptySelectionRetries = 0;
     bool mCurrentlyExpandingOrCollapsingAllSets = false;
     bool mIsInInlineEditMode = false;
     bool mIsInMouseDown = false;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "GTypes.h"
+#include "MainWindowLayout.h"
 
 class IMainWindowView
 {
@@ -43,6 +44,12 @@ public:
     virtual double topSplitSubviewHeight() = 0;
     virtual double bottomSplitSubviewHeight() = 0;
     virtual void setFontSplitDividerPosition(double position) = 0;
+    // The divider at a percentage of the split's height; a window that is
+    // not laid out yet applies it once the split has its size.
+    virtual void setFontSplitDividerPercent(double percent)
+    {
+        setFontSplitDividerPosition(MainWindowLayout::dividerForPercent(fontSplitHeight(), percent));
+    }
     virtual double fontSplitMinDividerPosition() = 0;
 
     // The preview-configuration panel at the bottom of the middle pane.

@@ -71,6 +71,9 @@ public:
 
     // User defaults of the window.
     static const char* const kPreviewConfigButtonKey;    // "PreviewConfigButtonKey"
+    // The view the toolbar's control chose when the window closed: 0 both,
+    // 1 the previews only, 2 the list only.
+    static const char* const kViewModeKey;  // "MainWindowViewMode"
     static const char* const kPreviouslyLoggedInKey;     // "PreviouslyLoggedIn"
     static const char* const kWindowFrameSaveName;       // "vdc_windowframe_savename"
     static const char* const kFontsTableFontIDArrayKey;  // "kFontsTableFontIDArrayKey"
@@ -261,6 +264,10 @@ public:
     void showFontList();
     void hideFontList();
     void segmentedControlChanged(int segment);
+    // The view mode into the defaults, except in a web-preview mode (whose
+    // own layout hides the list); back at the next start, without animation.
+    void saveViewMode();
+    void restoreViewMode();
     void updateShowHidePreviewsSegmentControlToMatchPreviewVisibility();
     void topSplitSubviewCollapsed();
     void topSplitSubviewExpanded();

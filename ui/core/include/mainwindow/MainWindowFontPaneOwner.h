@@ -40,8 +40,10 @@ public:
     // The list whose selection the commands act on; set once it exists.
     void setFontPane(FontPaneController* pane) { mPane = pane; }
     ActivationCommands& activationCommands() { return mCommands; }
-    // The validation snapshot of the font list as the context.
-    MenuValidation::SValidationState validationState();
+    // The validation snapshot of the font list as the context. The library's
+    // read-only state takes a round trip to the agent: the toolbar's rules,
+    // asked at every focus and selection change, do without it.
+    MenuValidation::SValidationState validationState(bool askReadOnly = true);
 
     // IFontPaneOwner
     GDictionaryPtr uiStateDictionary() override;

@@ -176,6 +176,9 @@ public:
     virtual void setCheckbox(const std::string& identifier, bool enabled, bool on) = 0;
     virtual int checkboxState(const std::string& identifier) const = 0;
     virtual void setProgressShown(bool shown) = 0;
+    // After the installs: the hosts (their display names) whose plug-in
+    // could not be installed; the wizard goes on to its next page.
+    virtual void showInstallFailures(const std::vector<std::string>& hosts) = 0;
 };
 
 class WizardPluginsViewController : public WizardViewController

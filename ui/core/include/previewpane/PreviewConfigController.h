@@ -135,6 +135,14 @@ public:
         kPreviewMode_WebPage = 4,
         kPreviewMode_TemplateComp = 5
     };
+    // The modes as the options pop-up and the View menu list them, each
+    // with its title key; both places read this one list.
+    struct SModeItem
+    {
+        TSInt32 mode;
+        const char* titleKey;
+    };
+    static const std::vector<SModeItem>& modeItems();
     static constexpr TSInt64 kMinPointSize = 5;
     static constexpr TSInt64 kMaxPointSize = 999;
     static constexpr unsigned kSwitchRetryMs = 10;

@@ -66,14 +66,19 @@ void InfoPaneController::selectTabViewItem(int index)
         return;
     mView->selectTab(index);
     updateButtons(index);
+    // The information tab is not kept up to date while another tab shows:
+    // coming back it describes the face selected now.
+    if (index >= 0 && index == IndexOf(kInfoIdentifier))
+    {
+        GNotification notification;
+        notification.name = kUpdateInfoViewLayoutNotification;
+        GNotificationCenter::Default().Post(notification);
+    }
 }
 
 void InfoPaneController::showInfo()
 {
     selectTabViewItem(IndexOf(kInfoIdentifier));
-    GNotification notification;
-    notification.name = kUpdateInfoViewLayoutNotification;
-    GNotificationCenter::Default().Post(notification);
 }
 
 void InfoPaneController::showAttributes()

@@ -462,12 +462,17 @@ void WorkgroupAndSetBaseController::sendSelectionNotifications()
                 PostDelayed([this, id] { selectWorkgroupWithID(id); });
             }
         }
-        else if (!mTableView->allowsEmptySelection() && mTableView->numberOfRows() > 0)
+        else if (!mTableView->allowsEmptySelection() && mTableView->numberOfRows() > 0 &&
+                 mEmptySelectionRetries < kEmptySelectionRetries)
         {
             // A passing state while the list refills; a list without rows
-            // stays empty, so the retry stops there.
+            // stays empty, so the retry stops there, and so it does after
+            // a few tries for a list whose rows are left unselected.
+            ++mEmptySelectionRetries;
             PostDelayed([this] { sendSelectionNotifications(); });
         }
+        if (!workgroups.empty() || !sets.empty() || !selectedSmartSets().empty())
+            mEmptySelectionRetries = 0;
     }
     mItemIsCollapsing = false;
     GNotification save;

@@ -22,6 +22,7 @@ const char* const MainWindowController::kQuickSearchFontTypeKey = "Font Type";
 const char* const MainWindowController::kQuickSearchKeywordKey = "Keyword";
 
 const char* const MainWindowController::kPreviewConfigButtonKey = "PreviewConfigButtonKey";
+const char* const MainWindowController::kViewModeKey = "MainWindowViewMode";
 const char* const MainWindowController::kPreviouslyLoggedInKey = "PreviouslyLoggedIn";
 const char* const MainWindowController::kWindowFrameSaveName = "vdc_windowframe_savename";
 const char* const MainWindowController::kFontsTableFontIDArrayKey = "kFontsTableFontIDArrayKey";
@@ -225,6 +226,7 @@ void MainWindowController::awakeFromNib()
                            s.previewConfig && s.previewConfig->currentModeUsesThumbnails());
 
     loadInWorkgroupsToDisplay();
+    restoreViewMode();
     s.awakingFromNib = false;
     s.assembled = true;
 
@@ -334,6 +336,7 @@ void MainWindowController::prepareToBeDeallocated()
     s.replicationFinishedBlock = nullptr;
     if (s.fontPane)
         s.fontPane->saveSelectionInformation();
+    saveViewMode();
     if (s.view)
         s.view->closeWindow();
     GNotificationCenter::Default().RemoveObserver(s.Target());

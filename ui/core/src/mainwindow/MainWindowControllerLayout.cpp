@@ -149,10 +149,19 @@ void MainWindowController::hideFontList()
 
 void MainWindowController::segmentedControlChanged(int segment)
 {
+    // One pane shows at any time: the other comes back before this one goes.
     if (segment == 1)
+    {
+        if (isPreviewPaneHidden())
+            showPreviews();
         hideFontList();
+    }
     else if (segment == 2)
+    {
+        if (isFontListHidden())
+            showFontList();
         hidePreviews();
+    }
     else
     {
         if (isPreviewPaneHidden())
@@ -160,6 +169,27 @@ void MainWindowController::segmentedControlChanged(int segment)
         if (isFontListHidden())
             showFontList();
     }
+}
+
+void MainWindowController::saveViewMode()
+{
+    SState& s = *mState;
+    if (!s.view || (s.previewConfig && s.previewConfig->currentModeIsWebPreview()))
+        return;
+    const int mode = s.view->isFontListCollapsed() ? 1 : s.view->isPreviewPaneCollapsed() ? 2 : 0;
+    GUserDefaults::Standard().SetInteger(kViewModeKey, mode);
+}
+
+void MainWindowController::restoreViewMode()
+{
+    SState& s = *mState;
+    if (!s.view || (s.previewConfig && s.previewConfig->currentModeIsWebPreview()))
+        return;
+    const TSInt64 mode = GUserDefaults::Standard().GetInteger(kViewModeKey);
+    if (mode == 1 && !s.view->isFontListCollapsed())
+        s.view->collapseFontList(false);
+    else if (mode == 2 && !s.view->isPreviewPaneCollapsed())
+        s.view->collapsePreviewPane(false);
 }
 
 void MainWindowController::updateShowHidePreviewsSegmentControlToMatchPreviewVisibility()
@@ -287,7 +317,7 @@ void MainWindowController::setFontPreviewZNSplitViewPercent(double percent, bool
     SState& s = *mState;
     if (!s.view)
         return;
-    s.view->setFontSplitDividerPosition(MainWindowLayout::dividerForPercent(s.view->fontSplitHeight(), percent));
+    s.view->setFontSplitDividerPercent(percent);
     if (hidePreviews)
         s.view->collapsePreviewPane(false);
     else if (hideFontList)

@@ -30,7 +30,7 @@ TSelectionItems MainWindowFontPaneOwner::PaneSelection()
     return TSelectionItems(items.begin(), items.end());
 }
 
-MenuValidation::SValidationState MainWindowFontPaneOwner::validationState()
+MenuValidation::SValidationState MainWindowFontPaneOwner::validationState(bool askReadOnly)
 {
     MenuValidation::SValidationState state;
     state.context = MenuValidation::kContext_FontPane;
@@ -48,7 +48,7 @@ MenuValidation::SValidationState MainWindowFontPaneOwner::validationState()
     state.libraryPaneHasStaticSetsSelected = !selectedSets().empty();
     state.libraryPaneHasSmartSetsSelected = !selectedSmartSets().empty();
     state.libraryPaneHasLibrariesSelected = controller && !controller->selectedWorkgroups().empty();
-    if (const auto bridge = Bridge())
+    if (const auto bridge = askReadOnly ? Bridge() : nullptr)
         state.focusedWorkgroupIsReadOnly =
             state.focusedWorkgroup && bridge->workgroupIsReadOnly(state.focusedWorkgroup.get());
     state.canActivateOrDeactivateForWorkgroup = [](bool activate, const WorkgroupProxy& workgroup)

@@ -580,6 +580,7 @@ void WizardPluginsViewController::continueButtonPressed(FirstLaunchWizardWindowC
     mQueue->Post(
         [this, alive, state, target]()
         {
+            std::vector<std::string> failed;
             for (const auto& [identifier, list] : mPlugins)
             {
                 const bool checked = Checked(state, identifier);
@@ -587,17 +588,27 @@ void WizardPluginsViewController::continueButtonPressed(FirstLaunchWizardWindowC
                 {
                     const bool installed = IsInstalled(mCalls, *plugin);
                     if (checked && (!installed || NeedsUpgrade(mCalls, *plugin)))
-                        (void)(mCalls.installPlugin && mCalls.installPlugin(plugin));
+                    {
+                        // A later copy of the same host's plug-in may still succeed.
+                        if (mCalls.installPlugin && mCalls.installPlugin(plugin))
+                            failed.erase(std::remove(failed.begin(), failed.end(), plugin->hostAppDisplayName()),
+                                         failed.end());
+                        else if (std::find(failed.begin(), failed.end(), plugin->hostAppDisplayName()) ==
+                                 failed.end())
+                            failed.push_back(plugin->hostAppDisplayName());
+                    }
                     else if (!checked && installed)
                         (void)(mCalls.uninstallPlugin && mCalls.uninstallPlugin(plugin));
                 }
             }
             PostToMain(
-                [this, alive, target]()
+                [this, alive, target, failed]()
                 {
                     if (!*alive)
                         return;
                     mView.setProgressShown(false);
+                    if (!failed.empty())
+                        mView.showInstallFailures(failed);
                     for (IWizardButton* button : {cancelButton(), backButton(), continueButton()})
                     {
                         if (button != nullptr)

@@ -207,6 +207,17 @@ void PreviewConfigController::createAlternativePreviews()
 
 // ---- Modes ----
 
+const std::vector<PreviewConfigController::SModeItem>& PreviewConfigController::modeItems()
+{
+    static const std::vector<SModeItem> kItems = {{kPreviewMode_ABC123, "PreviewModeABC123"},
+                                                  {kPreviewMode_Waterfall, "PreviewModeWaterfall"},
+                                                  {kPreviewMode_Paragraph, "PreviewModeParagraph"},
+                                                  {kPreviewMode_TypeLine, "PreviewModeTypeLine"},
+                                                  {kPreviewMode_WebPage, "PreviewModeWebPage"},
+                                                  {kPreviewMode_TemplateComp, "PreviewModeTemplateComp"}};
+    return kItems;
+}
+
 void PreviewConfigController::switchPreviewModesTo(TSInt32 mode)
 {
     if (mTornDown)

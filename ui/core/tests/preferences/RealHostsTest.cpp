@@ -308,7 +308,9 @@ public:
         return it == states.end() ? 0 : it->second;
     }
     void setProgressShown(bool) override {}
+    void showInstallFailures(const std::vector<std::string>& hosts) override { failures = hosts; }
     std::map<std::string, int> states;
+    std::vector<std::string> failures;
 };
 
 class WizardFrame : public IFirstLaunchWizardView

@@ -402,7 +402,9 @@ public:
         return it == states.end() ? 0 : it->second;
     }
     void setProgressShown(bool shown) override { progress = shown; }
+    void showInstallFailures(const std::vector<std::string>& hosts) override { failures.push_back(hosts); }
     std::map<std::string, std::pair<bool, bool>> boxes;
+    std::vector<std::vector<std::string>> failures;
     std::map<std::string, int> states;
     bool progress = false;
 };
@@ -577,6 +579,45 @@ TEST_F(WizardPluginsTest, AReShownPageListsItsPluginsTwiceAndRetriesAFailedInsta
     page->continueButtonPressed(wizard);
     ASSERT_TRUE(TurnUntil([&]() { return wizard.currentPageIndex() == 1u && !installs.empty(); }));
     EXPECT_EQ(installs, std::vector<std::string>{lo});
+}
+
+TEST_F(WizardPluginsTest, AFailedInstallIsReportedWithItsHostAndTheWizardGoesOn)
+{
+    const std::string lo = WizardPluginsViewController::kLibreOfficeBundleID;
+    const std::string gimp = WizardPluginsViewController::kGimpBundleID;
+    mCatalogue = {Plugin(lo), Plugin(gimp)};
+    auto view = std::make_shared<RecordingWizardView>();
+    auto next = std::make_shared<FakePage>("next");
+    std::shared_ptr<WizardPluginsViewController> page(Page());
+    W wizard(view, {page, next});
+    Show(*page);
+
+    struct SCase
+    {
+        const char* name;
+        bool fail;
+        std::vector<std::vector<std::string>> reported;
+    };
+    // The fixture names each host by its identifier; hosts come in the
+    // order of their identifiers.
+    const SCase cases[] = {{"both refused", true, {{gimp, lo}}}, {"both installed", false, {}}};
+    for (const SCase& c : cases)
+    {
+        mFailInstalls = c.fail;
+        mInstalled.clear();
+        mPluginsView.failures.clear();
+        if (wizard.currentPageIndex() != 0u)
+        {
+            wizard.goBackPage();
+            ASSERT_TRUE(TurnUntil([&]() { return view->cont.isEnabled(); }));
+            page->setButtons(&mCancel, &mBack, &mContinue);
+            mCatalogue = {};
+            Show(*page);
+        }
+        page->continueButtonPressed(wizard);
+        ASSERT_TRUE(TurnUntil([&]() { return wizard.currentPageIndex() == 1u; })) << c.name;
+        EXPECT_EQ(mPluginsView.failures, c.reported) << c.name;
+    }
 }
 
 // ---- Update and finished ----

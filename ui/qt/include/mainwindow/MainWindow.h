@@ -90,6 +90,7 @@ public:
     double topSplitSubviewHeight() override;
     double bottomSplitSubviewHeight() override;
     void setFontSplitDividerPosition(double position) override;
+    void setFontSplitDividerPercent(double percent) override;
     double fontSplitMinDividerPosition() override;
     bool isPreviewConfigPanelAnimating() override;
     void tilePreviewConfigPanel(bool show, bool animate, bool swapped, double durationSeconds) override;

@@ -72,6 +72,8 @@ private:
     QAction* addCommand(QMenu* menu, const char* title, const std::string& command, std::function<void()> run,
                         const QKeySequence& shortcut = QKeySequence());
     void validateMenu(QMenu* menu);
+    // An item this bar made (not one the main window added).
+    bool ownsAction(const QAction* action) const;
 
     QMenuBar* mBar;
     SHooks mHooks;

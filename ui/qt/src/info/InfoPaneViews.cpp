@@ -38,12 +38,15 @@ InfoTabPane::InfoTabPane(QWidget* info, QWidget* attributes, QWidget* inspiratio
 {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    const char* const icons[] = {"dialog-information", "tag", "applications-graphics"};
+    // The theme's icon where it has one, else the program's own.
+    const std::pair<const char*, const char*> icons[] = {{"dialog-information", ":/icons/info.png"},
+                                                         {"tag", ":/icons/attributes.png"},
+                                                         {"applications-graphics", ":/icons/inspiration.png"}};
     QWidget* pages[] = {info, attributes, inspiration};
     for (int i = 0; i < 3; ++i)
     {
         auto* button = new InfoTabButton(this);
-        button->setIcon(QIcon::fromTheme(QString::fromLatin1(icons[i])));
+        button->setIcon(QIcon::fromTheme(QString::fromLatin1(icons[i].first), QIcon(icons[i].second)));
         button->setIconSize(QSize(16, 16));
         button->setCheckable(true);
         buttons->addWidget(button);

@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 #include "CantActivateFontsWindow.h"
 #include "GLocalizedStrings.h"
 #include "GUserDefaults.h"
@@ -47,6 +49,8 @@ QWidget* MakeSlot(const char* name, QWidget* parent)
 }
 
 constexpr int kPreviewHeaderHeight = 20;
+constexpr int kDefaultWidth = 1100;
+constexpr int kDefaultHeight = 700;
 constexpr int kDefaultPanelHeight = 120;
 }  // namespace
 
@@ -75,6 +79,8 @@ struct MainWindow::SPrivate
     bool swapped = false;
     bool headerHidden = false;
     bool limitingDivider = false;
+    // The divider's percentage while the split keeps it through resizes.
+    std::optional<double> dividerPercent;
 };
 
 MainWindow::MainWindow(const std::shared_ptr<MainWindowController>& controller, QWidget* parent)
@@ -108,7 +114,9 @@ MainWindow::MainWindow(const std::shared_ptr<MainWindowController>& controller, 
     d->previewSlot = MakeSlot("previewPaneScrollView", d->previewArea);
     d->previewArea->installEventFilter(this);
     d->middle->installEventFilter(this);
+    mFontSplit->installEventFilter(this);
     d->fontSlot = MakeSlot("bottomSplitSubview", mFontSplit);
+    d->fontSlot->installEventFilter(this);
     mFontSplit->setStretchFactor(0, 1);
     mFontSplit->setStretchFactor(1, 1);
     d->panel = MakeSlot("previewConfigMainView", d->middle);
@@ -126,7 +134,8 @@ MainWindow::MainWindow(const std::shared_ptr<MainWindowController>& controller, 
     d->panelButton->setText(QString::fromStdString(GLocalizedStrings::Get("StatusbarPreviewTxtShow")));
     statusBar()->addPermanentWidget(d->panelButton);
 
-    // The frame the user left.
+    // The frame the user left, else the first frame's size.
+    resize(kDefaultWidth, kDefaultHeight);
     const std::string frame = GUserDefaults::Standard().GetString(MainWindowController::kWindowFrameSaveName);
     if (!frame.empty())
         restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(frame)));
@@ -217,6 +226,8 @@ MainWindow::MainWindow(const std::shared_ptr<MainWindowController>& controller, 
         mFontSplit, &QSplitter::splitterMoved, this,
         [this](int position, int)
         {
+            if (mFontSplit->isDragging())
+                d->dividerPercent.reset();
             if (mFontSplit->isAnimatingViews() || mFontSplit->isPreviewPaneCollapsed() ||
                 mFontSplit->isFontListCollapsed())
                 return;
@@ -455,7 +466,21 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     // The panel and the preview list follow their panes' sizes.
     if (event->type() == QEvent::Resize && watched == d->middle)
         LayOutMiddle();
-    if (event->type() == QEvent::Resize && (watched == d->previewArea || watched == d->middle) && !d->panelAnimation)
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && watched == mFontSplit &&
+        d->dividerPercent)
+        // After the split's own resize has shared out the new height.
+        QMetaObject::invokeMethod(
+            this,
+            [this]
+            {
+                if (d->dividerPercent && !mFontSplit->isAnimatingViews() && !mFontSplit->isPreviewPaneCollapsed() &&
+                    !mFontSplit->isFontListCollapsed())
+                    mFontSplit->setDividerPosition(
+                        0, MainWindowLayout::dividerForPercent(mFontSplit->splitSize(), *d->dividerPercent));
+            },
+            Qt::QueuedConnection);
+    if (event->type() == QEvent::Resize &&
+        (watched == d->previewArea || watched == d->middle || watched == d->fontSlot) && !d->panelAnimation)
         ApplyTiling(false, 0);
     return QMainWindow::eventFilter(watched, event);
 }
@@ -508,18 +533,22 @@ bool MainWindow::isFontListCollapsing()
 }
 void MainWindow::expandPreviewPane()
 {
+    d->dividerPercent.reset();
     mFontSplit->expandPreviewPane();
 }
 void MainWindow::collapsePreviewPane(bool animate)
 {
+    d->dividerPercent.reset();
     mFontSplit->collapseView(0, animate);
 }
 void MainWindow::expandFontList()
 {
+    d->dividerPercent.reset();
     mFontSplit->expandFontList();
 }
 void MainWindow::collapseFontList(bool animate)
 {
+    d->dividerPercent.reset();
     mFontSplit->collapseView(1, animate);
 }
 double MainWindow::fontSplitHeight()
@@ -538,6 +567,18 @@ void MainWindow::setFontSplitDividerPosition(double position)
 {
     mFontSplit->setDividerPosition(0, position);
 }
+
+void MainWindow::setFontSplitDividerPercent(double percent)
+{
+    // Before the window shows the split has no height of its own, and while
+    // it is first laid out it grows in steps: the divider keeps the
+    // percentage through resizes until the user drags it or a pane
+    // collapses or comes back.
+    d->dividerPercent = percent;
+    if (mFontSplit->isVisible())
+        mFontSplit->setDividerPosition(0, MainWindowLayout::dividerForPercent(mFontSplit->splitSize(), percent));
+}
+
 double MainWindow::fontSplitMinDividerPosition()
 {
     return MainWindowLayout::fontSplitMinDivider(mFontSplit->splitSize());
@@ -567,8 +608,26 @@ void MainWindow::ApplyTiling(bool animate, double seconds)
     d->previewHeader->setGeometry(0, 0, area.width(), kPreviewHeaderHeight);
     d->previewHeader->setVisible(!d->headerHidden);
     // The preview list shrinks for the panel only while the panel lies over
-    // the preview pane, that is in the normal layout.
-    const QRect preview = QRectOf(d->swapped ? tiling.web : tiling.preview);
+    // the preview pane, that is in the normal layout, and only by the part
+    // that covers it: with the font list below the previews the panel lies
+    // over the list, whose rows then end above it.
+    QRect preview = QRectOf(d->swapped ? tiling.web : tiling.preview);
+    int overListBy = 0;
+    if (d->panelShown && !d->swapped)
+    {
+        const QRect panel = QRectOf(tiling.panel);
+        const QRect areaInMiddle(d->previewArea->mapTo(d->middle, QPoint(0, 0)), area.size());
+        const int overPreviews = d->previewArea->isVisible()
+                                     ? std::clamp(areaInMiddle.bottom() + 1 - panel.top(), 0, panel.height())
+                                     : 0;
+        preview.setHeight(preview.height() + panel.height() - overPreviews);
+        if (d->fontSlot->isVisible())
+        {
+            const QRect listInMiddle(d->fontSlot->mapTo(d->middle, QPoint(0, 0)), d->fontSlot->size());
+            overListBy = std::clamp(listInMiddle.bottom() + 1 - panel.top(), 0, panel.height());
+        }
+    }
+    d->fontSlot->layout()->setContentsMargins(0, 0, 0, overListBy);
     if (d->panelAnimation)
     {
         d->panelAnimation->stop();

@@ -76,7 +76,8 @@ MainWindowToolbar::MainWindowToolbar(QWidget* parent) : QToolBar(parent)
         action->setProperty("localizationKey", field.title);
         action->setChecked(std::string(field.field) == MainWindowController::kQuickSearchAllKey);
     }
-    QAction* menuButton = mSearchField->addAction(QIcon::fromTheme("edit-find"), QLineEdit::LeadingPosition);
+    QAction* menuButton = mSearchField->addAction(QIcon::fromTheme("edit-find", QIcon(":/icons/search.png")),
+                                                 QLineEdit::LeadingPosition);
     menuButton->setObjectName("searchMenuButton");
     connect(menuButton, &QAction::triggered, this,
             [this] { mSearchMenu->popup(mSearchField->mapToGlobal(QPoint(0, mSearchField->height()))); });

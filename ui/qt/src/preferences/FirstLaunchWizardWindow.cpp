@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
@@ -324,6 +325,20 @@ public:
     {
         mSpinner->setVisible(shown);
         mLabel->setVisible(shown);
+    }
+    void showInstallFailures(const std::vector<std::string>& hosts) override
+    {
+        QStringList names;
+        for (const std::string& host : hosts)
+            names << QString::fromStdString(host);
+        auto* box = new QMessageBox(QMessageBox::Warning, window()->windowTitle(),
+                                    QString("The plug-in for %1 could not be installed.").arg(names.join(", ")),
+                                    QMessageBox::Ok, window());
+        box->setObjectName("pluginInstallFailedAlert");
+        box->setInformativeText("You can install it later from the Plug-in Manager in the Help menu.");
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::WindowModal);
+        box->open();
     }
 
 private:

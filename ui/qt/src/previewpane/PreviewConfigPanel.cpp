@@ -20,14 +20,6 @@
 
 namespace
 {
-// The mode pop-up's items: title key and mode, in the menu's order.
-const std::pair<const char*, TSInt32> kModeItems[] = {
-    {"PreviewModeABC123", PreviewConfigController::kPreviewMode_ABC123},
-    {"PreviewModeWaterfall", PreviewConfigController::kPreviewMode_Waterfall},
-    {"PreviewModeParagraph", PreviewConfigController::kPreviewMode_Paragraph},
-    {"PreviewModeTypeLine", PreviewConfigController::kPreviewMode_TypeLine},
-    {"PreviewModeWebPage", PreviewConfigController::kPreviewMode_WebPage},
-    {"PreviewModeTemplateComp", PreviewConfigController::kPreviewMode_TemplateComp}};
 const char* const kSampleLineKeys[] = {"PreviewSampleLine1", "PreviewSampleLine2", "PreviewSampleLine3",
                                        "PreviewSampleLine4"};
 const int kSizeItems[] = {9, 10, 12, 14, 18, 24, 32, 36, 48, 64, 72, 96, 144, 288};
@@ -59,8 +51,8 @@ PreviewConfigPanel::PreviewConfigPanel(QWidget* parent) : QWidget(parent)
 
     mModePopUp = new QComboBox(this);
     mModePopUp->setObjectName("previewModePopUpButton");
-    for (const auto& [key, mode] : kModeItems)
-        mModePopUp->addItem(Localized(key), mode);
+    for (const PreviewConfigController::SModeItem& item : PreviewConfigController::modeItems())
+        mModePopUp->addItem(Localized(item.titleKey), item.mode);
     connect(mModePopUp, &QComboBox::activated, this,
             [this]
             {

@@ -19,16 +19,13 @@
 #include "GLocalizedStrings.h"
 #include "MainWindowController.h"
 #include "PluginInstaller.h"
+#include "PreviewConfigController.h"
 #include "PreviewPrinter.h"
 
 const char* const AppMenus::kPatentPlaceholder = "<PATENT_INFO>";
 
 namespace
 {
-// The preview modes by tag, in the menu's order.
-const std::pair<int, const char*> kPreviewTypes[] = {{0, "Sample Text"}, {1, "Paragraph"}, {2, "Glyphs"},
-                                                     {3, "Keyboard"},    {4, "Web Page"},  {5, "Sample Templates"}};
-
 // The floating previews' submenu, in order; a null title is a separator.
 const std::pair<const char*, const char*> kFloatingPreviewItems[] = {
     {"ShowAll", "showHideAllFloatingPreviews:"},
@@ -70,6 +67,7 @@ AppMenus::AppMenus(QMenuBar* bar, SHooks hooks) : QObject(bar), mBar(bar), mHook
     const auto delegate = []() { return GAppDelegate::Get(); };
 
     QMenu* file = mBar->addMenu("File");
+    file->setObjectName("fileMenu");
     addCommand(file, "Archive Vault…", AppMenuValidation::kArchiveToFolder,
                [delegate]()
                {
@@ -103,25 +101,30 @@ AppMenus::AppMenus(QMenuBar* bar, SHooks hooks) : QObject(bar), mBar(bar), mHook
         QKeySequence::Quit);
 
     QMenu* edit = mBar->addMenu("Edit");
+    edit->setObjectName("editMenu");
     mDelete = addCommand(edit, "Delete", "delete:", nullptr, QKeySequence::Delete);
     edit->addSeparator();
-    addCommand(edit, "Preferences…", AppMenuValidation::kShowPreferences, mHooks.showPreferences,
-               QKeySequence::Preferences);
+    // The desktops here define no key for preferences: the usual Ctrl+Comma.
+    const QKeySequence preferencesKey = QKeySequence(QKeySequence::Preferences).isEmpty()
+                                            ? QKeySequence(Qt::CTRL | Qt::Key_Comma)
+                                            : QKeySequence(QKeySequence::Preferences);
+    addCommand(edit, "Preferences…", AppMenuValidation::kShowPreferences, mHooks.showPreferences, preferencesKey);
 
     QMenu* view = mBar->addMenu("View");
     view->setObjectName("viewMenu");
     mPreviewTypes = view->addMenu("Preview Type");
     mPreviewTypes->setObjectName("previewTypeMenu");
     auto* group = new QActionGroup(this);
-    for (const auto& [tag, title] : kPreviewTypes)
+    for (const PreviewConfigController::SModeItem& item : PreviewConfigController::modeItems())
     {
-        QAction* action = mPreviewTypes->addAction(title);
+        QAction* action = mPreviewTypes->addAction(Localized(item.titleKey));
         action->setCheckable(true);
-        action->setData(tag);
+        action->setData(item.mode);
         group->addAction(action);
     }
 
     QMenu* window = mBar->addMenu("Window");
+    window->setObjectName("windowMenu");
     addCommand(window, "MainWindow", "showMainWindow:", mHooks.showMainWindow);
     window->addSeparator();
     QMenu* floating = window->addMenu("FloatingPreviews");
@@ -140,6 +143,7 @@ AppMenus::AppMenus(QMenuBar* bar, SHooks hooks) : QObject(bar), mBar(bar), mHook
     }
 
     QMenu* help = mBar->addMenu("Help");
+    help->setObjectName("helpMenu");
     addCommand(
         help, "Tressory Lumera Help", "launchClientHelp:",
         [this]()
@@ -208,6 +212,12 @@ QAction* AppMenus::actionFor(const std::string& command) const
     return it == mCommands.end() ? nullptr : it->second;
 }
 
+bool AppMenus::ownsAction(const QAction* action) const
+{
+    const auto it = mCommands.find(action->data().toString().toStdString());
+    return it != mCommands.end() && it->second == action;
+}
+
 QMenu* AppMenus::menuTitled(const QString& title) const
 {
     for (QAction* action : mBar->actions())
@@ -223,7 +233,8 @@ void AppMenus::validateMenu(QMenu* menu)
     const SMenuState state = mHooks.state();
     for (QAction* action : menu->actions())
     {
-        if (action->isSeparator())
+        // The main window validates the commands it put into these menus.
+        if (action->isSeparator() || (action->menu() == nullptr && !ownsAction(action)))
             continue;
         SMenuItemInfo item;
         item.action = action->data().typeId() == QMetaType::QString ? action->data().toString().toStdString() : "";

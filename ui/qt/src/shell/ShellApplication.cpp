@@ -41,6 +41,7 @@
 #include "GTeardownTable.h"
 #include "PreviewSystemFont.h"
 #include "ShellFontDropTarget.h"
+#include "ShellMainWindow.h"
 #include "ShellWindowKinseeker.h"
 #include "QtShellDialogs.h"
 #include "QtShellWindows.h"
@@ -188,24 +189,11 @@ void MakeMainWindow()
     const std::shared_ptr<MainWindowController> controller = MainWindowController::createSharedInstance(bridge);
     if (!controller)
         return;
-    gMainWindow = new MainWindow(controller);
-    gMainWindow->setObjectName("mainWindow");
     if (!WebEngineSetup::isAvailable())
         GLogger::GetSharedInstance().LogWarning(
             "Miscellaneous", "Web views are off: as root the web engine cannot sandbox the pages it renders, and "
                              "QTWEBENGINE_DISABLE_SANDBOX=1 is not set");
-    controller->setView(std::shared_ptr<IMainWindowView>(gMainWindow, [](IMainWindowView*) {}));
-    GMainWindowContext::Install(controller);
-    // The similar-font area first: the find bar slides whatever holds the
-    // font split.
-    ShellWindowKinseeker::assemble(*gMainWindow, controller);
-    ShellWindowLibraries::install(*gMainWindow, controller);
-    gMainWindow->resize(1100, 700);
-    const SShellPreviewPane previews = MakeShellWindowPreviewPane(*gMainWindow, ShellApplication::sharedPrinter());
-    ShellWindowKinseeker::setPreviewPane(previews.pane.get(), previews.config.get());
-    (void)MakeShellWindowInfoPane(*gMainWindow);
-    ShellWindowMenus::install(*gMainWindow);
-    controller->awakeFromNib();
+    gMainWindow = AssembleShellMainWindow(controller, ShellApplication::sharedPrinter());
 }
 
 std::vector<std::string> PathArguments(const QStringList& arguments)

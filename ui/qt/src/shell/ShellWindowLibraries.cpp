@@ -36,6 +36,7 @@
 #include "ProblemFontsWindow.h"
 #include "ProblemFontsWindowController.h"
 #include "ShellWindowAttributeNames.h"
+#include "ShellWindowCommands.h"
 #include "SmartSetController.h"
 #include "WorkgroupController.h"
 #include "WorkgroupSetsRefreshController.h"
@@ -558,27 +559,8 @@ void ShellWindowLibraries::BuildCommands()
         std::make_unique<MainWindowFontCommands>(mHosts.get(), commandsBridge, mPaneHost->permissionsController());
     mPaneHost->setFontCommands(mCommands.get());
 
-    // The window's keys for the commands (the menus name them too).
-    const auto add = [this](const char* key, const QKeySequence& shortcut, std::function<void()> run)
-    {
-        auto* action = new QAction(Text(key), mWindow);
-        action->setObjectName(key);
-        action->setShortcut(shortcut);
-        action->setShortcutContext(Qt::WindowShortcut);
-        QObject::connect(action, &QAction::triggered, mWindow, std::move(run));
-        mWindow->addAction(action);
-        return action;
-    };
-    add("FindFonts", QKeySequence::Find,
-        [this]
-        {
-            if (mFind && !mFind->isShowing())
-                mFind->enterFindModeEditingSmartSet(false);
-        });
-    add("AddFonts", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), [this] { mCommands->addFonts(); });
-    add("MenuNewSet", QKeySequence::New, [this] { mCommands->createStaticSet(); });
-    add("MenuNewSmartSet", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N), [this] { mCommands->createSmartSet(); });
-    add("MenuNewLibrary", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), [this] { mCommands->newLibrary(); });
+    // The window's commands with their keys; the menus and the toolbar run them.
+    ShellWindowCommands::install(*mWindow);
 }
 
 void ShellWindowLibraries::BuildMenus()

@@ -10,6 +10,7 @@
 #include "MainWindow.h"
 #include "MainWindowController.h"
 #include "MainWindowFontPaneOwner.h"
+#include "ShellWindowCommands.h"
 #include "ShellWindowKinseeker.h"
 #include "ShellWindowLibraries.h"
 
@@ -61,6 +62,7 @@ void ShellWindowMenus::install(MainWindow& window)
     if (bar == nullptr)
         return;
     gBar = bar;
+    ShellWindowCommands::addToMenus(*bar);
     const QPointer<QAction> glyphs = window.findChild<QAction*>("glyphWindowCommand");
     QAction* similar = ShellWindowKinseeker::menuItem();
     if (QMenu* view = bar->findChild<QMenu*>("viewMenu"))

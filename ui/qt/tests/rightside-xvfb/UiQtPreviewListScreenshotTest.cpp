@@ -83,6 +83,11 @@ TEST_F(UiQtWindowRightSideTest, PreviewListModesSelectionAlphaRelevancyAndThumbn
     controller->awakeFromNib();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // No font list here: the previews take the whole split, as in the
+    // view control's "Previews".
+    controller->segmentedControlChanged(1);
+    ASSERT_TRUE(UiQtTurn([&] { return window->isFontListCollapsed() && !window->isFontSplitAnimatingOrDragging(); },
+                         5000));
 
     const std::vector<std::string> textFaces = {"DejaVuSans", "LiberationSerif", "NotoSans-Regular"};
     TMainWindowItemList selected;

@@ -1,0 +1,596 @@
+// The main window's own controls as a user clicks them, drawn by X (Xvfb)
+// against the real Typewarden in the test's sandbox, the window built by
+// the program's assembly with its menu bar: the toolbar's activation
+// buttons and the Fonts menu change what fontconfig lists (fc-list in the
+// same sandbox), the toolbar's and the File menu's new library, set and
+// smart set appear in the library panes, every item of the View menu's
+// preview types switches the pane (the names are the options pop-up's) and
+// each text preview draws a picture of its own,
+// the toolbar's view control shows the panes its segment names, and the
+// window's size, position and view come back after quit and restart.
+// Pictures in build/ui/screenshots/commands/.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTextEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QToolButton>
+#include <QtTest>
+
+#include "CoreAgentController.h"
+#include "FontOutlineTableView.h"
+#include "GLocalizedStrings.h"
+#include "GTeardownTable.h"
+#include "InfoPaneViews.h"
+#include "InfoTabButton.h"
+#include "InfoViewDisclosureSection.h"
+#include "GUserDefaults.h"
+#include "LibraryOutlineView.h"
+#include "MainWindow.h"
+#include "MainWindowController.h"
+#include "MainWindowToolbar.h"
+#include "OperationQueue.h"
+#include "PreferencesShellWindows.h"
+#include "PreviewConfigController.h"
+#include "PreviewConfigPanel.h"
+#include "ProxyCacheController.h"
+#include "ShellMainWindow.h"
+#include "ShellWindowLibraries.h"
+#include "UiQtAgentFaces.h"
+#include "UiQtTurn.h"
+#include "operations/UiQtScreenshotSupport.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+const char* const kLibrary = "Garamond";
+const char* const kFaces[] = {"EBGaramond08-Italic.otf", "EBGaramond08-Regular.otf", "EBGaramond12-Bold.otf",
+                              "EBGaramond12-Italic.otf", "EBGaramond12-Regular.otf"};
+const char* const kFolder = "/usr/share/fonts/opentype/ebgaramond/";
+
+QString Picture(const QString& name)
+{
+    const QString folder = QString(FM_UI_SCREENSHOTS) + "/commands";
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(name);
+}
+
+// How many EB Garamond files fontconfig lists outside the system's
+// folders: the faces the agent activated from its vault.
+int ActiveGaramondFiles()
+{
+    FILE* list = ::popen("fc-list : file 2>/dev/null", "r");
+    if (list == nullptr)
+        return -1;
+    int count = 0;
+    char line[4096];
+    while (std::fgets(line, sizeof line, list) != nullptr)
+    {
+        const std::string file(line);
+        if (file.find("EBGaramond") != std::string::npos && file.rfind("/usr/", 0) != 0)
+            ++count;
+    }
+    ::pclose(list);
+    return count;
+}
+
+// How many pixels of the rectangle are not near the background's grey.
+int Ink(const QImage& image, const QRect& area)
+{
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2)
+            if (image.rect().contains(x, y) && qGray(image.pixel(x, y)) < 160)
+                ++ink;
+    return ink;
+}
+
+class WindowCommandsTest : public UiQtScreenshotTest
+{
+protected:
+    void SetUp() override
+    {
+        UiQtScreenshotTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const char* face : kFaces)
+            if (!fs::exists(std::string(kFolder) + face))
+                GTEST_SKIP() << face << " is not installed (fonts-ebgaramond)";
+        GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, false);
+        GUserDefaults::Standard().SetString(PreviewConfigController::kPreferencesPreviewKey_ModePrefKey, "3");
+        ProxyCacheController::installAsProxyCacheFactory();
+        const std::shared_ptr<CoreAgentController> bridge = CoreAgentController::create();
+        ASSERT_TRUE(bridge);
+        std::vector<std::string> files;
+        for (const char* face : kFaces)
+            files.push_back(std::string(kFolder) + face);
+        const auto faces = UiQtAddFaces(*bridge, files,
+                                        {"EBGaramond08-Italic", "EBGaramond08-Regular", "EBGaramond12-Bold",
+                                         "EBGaramond12-Italic", "EBGaramond12-Regular"},
+                                        kLibrary);
+        ASSERT_EQ(faces.size(), 5u);
+        bridge->prepareToBeDeallocated();
+        ASSERT_EQ(ActiveGaramondFiles(), 0);
+        Start();
+    }
+    void TearDown() override
+    {
+        Quit();
+        mPrinter.reset();
+        CoreAgentController::setProxyCacheFactory(nullptr);
+        UiQtScreenshotTest::TearDown();
+    }
+
+    // The program's start: the window by the program's own assembly, as
+    // the application's menus were made before it.
+    void Start()
+    {
+        mController = MainWindowController::createSharedInstance(CoreAgentController::create());
+        ASSERT_TRUE(mController && mController->coreAgentController());
+        if (!mPrinter)
+            mPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        mMenus = PreferencesShellWindows::makeApplicationMenus();
+        mWindow = AssembleShellMainWindow(mController, *mPrinter);
+        mPanes = ShellWindowLibraries::installed();
+        for (QWidget* panel : mWindow->findChildren<QWidget*>("previewConfigMainView"))
+            if (auto* config = dynamic_cast<PreviewConfigPanel*>(panel))
+                mConfig = config;
+        ASSERT_TRUE(mPanes && mConfig && mController->previewConfigController());
+        mWindow->show();
+        mWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(mWindow));
+    }
+    // The program's end: the teardown table, as Quit runs it.
+    void Quit()
+    {
+        if (!mController)
+            return;
+        GTeardownTable::Run();
+        GTeardownTable::ResetForTesting();
+        mMenus.reset();
+        delete mWindow;
+        mWindow = nullptr;
+        mController.reset();
+        GMainWindowContext::Install(nullptr);
+        OperationQueue::prepareToBeDeallocated();
+    }
+
+    TSInt64 RowNamed(LibraryOutlineView* list, const std::string& name)
+    {
+        for (TSInt64 row = 0; row < list->numberOfRows(); ++row)
+            if (const auto item = list->itemAtRow(row))
+                if (item->kind() == GItem::kItem_WorkgroupProxy &&
+                    std::static_pointer_cast<WorkgroupProxy>(item)->name() == name)
+                    return row;
+        return -1;
+    }
+    // Clicks the library and waits for its five faces in the font list.
+    void ShowLibrary()
+    {
+        LibraryOutlineView* list = mPanes->libraryList();
+        ASSERT_TRUE(UiQtTurn([&] { return RowNamed(list, kLibrary) >= 0; }, 30000));
+        list->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualRect(list->indexOfRow(RowNamed(list, kLibrary)).siblingAtColumn(1)).center());
+        ASSERT_TRUE(UiQtTurn([&] { return mPanes->fontList()->numberOfRows() == 5; }, 30000));
+    }
+    // Every face of the list selected as a user does: a click, then Ctrl+A.
+    void SelectAllFaces()
+    {
+        FontOutlineTableView* fonts = mPanes->fontList();
+        fonts->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(fonts->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          fonts->visualRect(fonts->model()->index(0, 2)).center());
+        QTest::keyClick(fonts, Qt::Key_A, Qt::ControlModifier);
+        ASSERT_TRUE(UiQtTurn([&] { return fonts->selectionModel()->selectedRows().size() == 5; }, 5000));
+    }
+
+    template <typename T>
+    T* Find()
+    {
+        for (QWidget* widget : mWindow->findChildren<QWidget*>())
+            if (auto* found = dynamic_cast<T*>(widget))
+                return found;
+        return nullptr;
+    }
+    // The info tab's title (its pop-up) and the text of its shown sections.
+    QString InfoText(InfoView& info)
+    {
+        QString text = info.popup()->currentText() + "\n";
+        for (int i = 0; i < 5; ++i)
+            if (InfoViewDisclosureSection* section = info.section(i); section && section->isVisible())
+                text += section->textView()->toPlainText() + "\n";
+        return text;
+    }
+    void ClickFontRow(int row)
+    {
+        FontOutlineTableView* fonts = mPanes->fontList();
+        fonts->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(fonts->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          fonts->visualRect(fonts->model()->index(row, 2)).center());
+    }
+
+    // A new row's name editor takes the name it was given.
+    void EndNameEditing(LibraryOutlineView* list)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus != nullptr && list->isAncestorOf(focus) && qobject_cast<QLineEdit*>(focus) != nullptr)
+            QTest::keyClick(focus, Qt::Key_Return);
+        UiQtTurn([] { return false; }, 300);
+    }
+
+    QToolButton* ToolbarButton(const char* name)
+    {
+        QAction* action = mWindow->toolbar()->findChild<QAction*>(name);
+        return action ? qobject_cast<QToolButton*>(mWindow->toolbar()->widgetForAction(action)) : nullptr;
+    }
+    QMenu* BarMenu(const char* name) { return mWindow->menuBar()->findChild<QMenu*>(name); }
+    // Opens the menu where a user sees it and clicks the item.
+    void ClickMenuItem(QMenu* menu, QAction* item)
+    {
+        ASSERT_TRUE(menu && item);
+        menu->popup(mWindow->mapToGlobal(QPoint(40, 40)));
+        ASSERT_TRUE(UiQtTurn([&] { return menu->isVisible(); }, 5000));
+        ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
+        ASSERT_TRUE(UiQtTurn([&] { return !menu->isVisible(); }, 5000));
+    }
+    QAction* MenuAction(QMenu* menu, const char* selector)
+    {
+        for (QAction* action : menu->actions())
+            if (action->data().toString() == selector)
+                return action;
+        return nullptr;
+    }
+    QImage Grab(const QString& name)
+    {
+        UiQtTurn([] { return false; }, 300);
+        const QImage image = mWindow->grab().toImage();
+        EXPECT_TRUE(image.save(Picture(name))) << name.toStdString();
+        return image;
+    }
+    QRect AreaOf(const char* name)
+    {
+        QWidget* widget = mWindow->findChild<QWidget*>(name);
+        if (widget == nullptr || !widget->isVisible())
+            return QRect();
+        return QRect(widget->mapTo(mWindow, QPoint(0, 0)), widget->size());
+    }
+
+    std::shared_ptr<MainWindowController> mController;
+    MainWindow* mWindow = nullptr;
+    ShellWindowLibraries* mPanes = nullptr;
+    PreviewConfigPanel* mConfig = nullptr;
+    std::shared_ptr<IApplicationMenus> mMenus;
+    std::unique_ptr<QPrinter> mPrinter;
+};
+}  // namespace
+
+TEST_F(WindowCommandsTest, ActivationButtonsAndFontsMenuChangeWhatFontconfigLists)
+{
+    ShowLibrary();
+    QToolButton* temporary = ToolbarButton("tempActivateToolbarItem");
+    QToolButton* permanent = ToolbarButton("permActivateToolbarItem");
+    QToolButton* deactivate = ToolbarButton("deactivateToolbarItem");
+    ASSERT_TRUE(temporary && permanent && deactivate);
+
+    // Nothing selected: the activation items wait for a selection.
+    mPanes->fontList()->setFocus(Qt::MouseFocusReason);
+    mPanes->fontList()->clearSelection();
+    EXPECT_TRUE(UiQtTurn([&] { return !temporary->isEnabled() && !deactivate->isEnabled(); }, 5000));
+
+    SelectAllFaces();
+    ASSERT_TRUE(UiQtTurn([&] { return temporary->isEnabled(); }, 5000));
+    QTest::mouseClick(temporary, Qt::LeftButton);
+    EXPECT_TRUE(UiQtTurn([] { return ActiveGaramondFiles() == 5; }, 30000)) << ActiveGaramondFiles();
+    (void)Grab("activated-temporarily.png");
+    QTest::mouseClick(deactivate, Qt::LeftButton);
+    EXPECT_TRUE(UiQtTurn([] { return ActiveGaramondFiles() == 0; }, 30000)) << ActiveGaramondFiles();
+    QTest::mouseClick(permanent, Qt::LeftButton);
+    EXPECT_TRUE(UiQtTurn([] { return ActiveGaramondFiles() == 5; }, 30000)) << ActiveGaramondFiles();
+
+    // The Fonts menu runs the same commands on the same selection.
+    QMenu* fontsMenu = BarMenu("fontsMenu");
+    ASSERT_NE(fontsMenu, nullptr);
+    ClickMenuItem(fontsMenu, MenuAction(fontsMenu, "deactivateSelectedItems:"));
+    EXPECT_TRUE(UiQtTurn([] { return ActiveGaramondFiles() == 0; }, 30000)) << ActiveGaramondFiles();
+    ClickMenuItem(fontsMenu, MenuAction(fontsMenu, "activateSelectedItemsTemporary:"));
+    EXPECT_TRUE(UiQtTurn([] { return ActiveGaramondFiles() == 5; }, 30000)) << ActiveGaramondFiles();
+    // And its key equivalent.
+    QTest::keyClick(mPanes->fontList(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(UiQtTurn([] { return ActiveGaramondFiles() == 0; }, 30000)) << ActiveGaramondFiles();
+}
+
+TEST_F(WindowCommandsTest, NewLibrarySetAndSmartSetFromToolbarAndFileMenu)
+{
+    ShowLibrary();
+    LibraryOutlineView* libraries = mPanes->libraryList();
+    LibraryOutlineView* smartSets = mPanes->smartSetList();
+    QMenu* file = BarMenu("fileMenu");
+    ASSERT_NE(file, nullptr);
+    for (const char* selector : {"newLibrary:", "createStaticSet:", "createSmartSet:", "addFonts:"})
+        EXPECT_NE(MenuAction(file, selector), nullptr) << selector;
+
+    struct SCase
+    {
+        const char* toolbarItem;
+        const char* selector;
+        bool smartSetList;
+    };
+    const SCase cases[] = {{"addLibraryToolbarItem", "newLibrary:", false},
+                           {"addSetToolbarItem", "createStaticSet:", false},
+                           {"addSmartSetToolbarItem", "createSmartSet:", true}};
+    for (const SCase& c : cases)
+    {
+        LibraryOutlineView* list = c.smartSetList ? smartSets : libraries;
+        // The library stays the focused one, so a set has its place.
+        libraries->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(libraries->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          libraries->visualRect(libraries->indexOfRow(RowNamed(libraries, kLibrary)).siblingAtColumn(1))
+                              .center());
+        QToolButton* button = ToolbarButton(c.toolbarItem);
+        ASSERT_NE(button, nullptr) << c.toolbarItem;
+        ASSERT_TRUE(UiQtTurn([&] { return button->isEnabled(); }, 5000)) << c.toolbarItem;
+        const TSInt64 before = list->numberOfRows();
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(UiQtTurn([&] { return list->numberOfRows() == before + 1; }, 20000)) << c.toolbarItem;
+        EndNameEditing(list);
+
+        libraries->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(libraries->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          libraries->visualRect(libraries->indexOfRow(RowNamed(libraries, kLibrary)).siblingAtColumn(1))
+                              .center());
+        const TSInt64 again = list->numberOfRows();
+        ClickMenuItem(file, MenuAction(file, c.selector));
+        EXPECT_TRUE(UiQtTurn([&] { return list->numberOfRows() == again + 1; }, 20000)) << c.selector;
+        EndNameEditing(list);
+    }
+    (void)Grab("new-library-set-smart-set.png");
+}
+
+TEST_F(WindowCommandsTest, EveryPreviewTypeOfTheViewMenuSwitchesThePaneAndDrawsItsOwnPicture)
+{
+    ShowLibrary();
+    SelectAllFaces();
+    QMenu* types = mWindow->menuBar()->findChild<QMenu*>("previewTypeMenu");
+    ASSERT_NE(types, nullptr);
+    // One list of types: the menu's names are the options pop-up's.
+    QStringList menuNames;
+    for (QAction* type : types->actions())
+        menuNames << type->text();
+    QStringList popUpNames;
+    QComboBox* popUp = mConfig->modePopUp();
+    for (int i = 0; i < popUp->count(); ++i)
+        popUpNames << popUp->itemText(i);
+    EXPECT_EQ(menuNames, popUpNames);
+    ASSERT_EQ(menuNames.size(), 6);
+
+    std::map<int, QImage> pictures;
+    for (QAction* type : types->actions())
+    {
+        const int mode = type->data().toInt();
+        ClickMenuItem(types, type);
+        ASSERT_TRUE(UiQtTurn([&] { return mController->previewConfigController()->currentPreviewMode() == mode; }, 10000))
+            << type->text().toStdString();
+        EXPECT_TRUE(UiQtTurn([&] { return popUp->currentData().toInt() == mode; }, 2000));
+        EXPECT_TRUE(type->isChecked());
+        if (mode >= PreviewConfigController::kPreviewMode_WebPage)
+        {
+            // The web previews draw pages of their own, off the preview list.
+            (void)Grab(QString("preview-type-%1.png").arg(mode));
+            continue;
+        }
+        // The pane's picture once it stops changing.
+        QRect area;
+        QImage last;
+        const bool settled = UiQtTurn(
+            [&]
+            {
+                UiQtTurn([] { return false; }, 400);
+                area = AreaOf("topSplitSubview");
+                if (area.isEmpty())
+                    return false;
+                const QImage now = mWindow->grab(area).toImage();
+                const bool same = now == last && Ink(now, now.rect()) > 200;
+                last = now;
+                return same;
+            },
+            20000);
+        EXPECT_TRUE(settled) << "the pane of " << type->text().toStdString() << " is blank or never settles";
+        (void)Grab(QString("preview-type-%1.png").arg(mode));
+        pictures[mode] = last;
+    }
+    // Each type of text preview draws a picture of its own.
+    EXPECT_EQ(pictures.size(), 4u);
+    for (const auto& [mode, picture] : pictures)
+        for (const auto& [other, otherPicture] : pictures)
+            if (mode < other)
+            {
+                EXPECT_NE(picture, otherPicture) << "modes " << mode << " and " << other << " look the same";
+            }
+}
+
+TEST_F(WindowCommandsTest, ViewControlShowsItsPanesAndTheWindowKeepsItsStateAcrossRestart)
+{
+    ShowLibrary();
+    SelectAllFaces();
+    QButtonGroup* view = mWindow->toolbar()->viewToolbarItemSegmentedControl();
+    struct SCase
+    {
+        int segment;
+        const char* name;
+        bool previews;
+        bool list;
+    };
+    const SCase cases[] = {{1, "previews", true, false}, {0, "both", true, true},
+                           {2, "list", false, true},     {1, "previews-after-list", true, false},
+                           {2, "list-again", false, true}};
+    for (const SCase& c : cases)
+    {
+        QTest::mouseClick(view->button(c.segment), Qt::LeftButton);
+        EXPECT_TRUE(UiQtTurn(
+            [&]
+            {
+                return !mWindow->isFontSplitAnimatingOrDragging() &&
+                       !AreaOf("topSplitSubview").isEmpty() == c.previews &&
+                       !AreaOf("bottomSplitSubview").isEmpty() == c.list;
+            },
+            5000))
+            << c.name;
+        const QImage picture = Grab(QString("view-%1.png").arg(c.name));
+        // What shows is drawn: previews or rows, never a blank centre.
+        const QRect middle = AreaOf("middleSplitSubview");
+        if (c.previews)
+        {
+            EXPECT_GT(AreaOf("topSplitSubview").height(), middle.height() / 4) << c.name;
+        }
+        if (c.list)
+        {
+            EXPECT_GT(AreaOf("bottomSplitSubview").height(), middle.height() / 4) << c.name;
+        }
+        EXPECT_GT(Ink(picture, middle), 300) << c.name;
+    }
+
+    // The preview options shown in "Both": the previews keep their rows and
+    // the list's rows end above the panel.
+    QTest::mouseClick(view->button(0), Qt::LeftButton);
+    ASSERT_TRUE(UiQtTurn([&] { return !AreaOf("topSplitSubview").isEmpty(); }, 5000));
+    QTest::mouseClick(mWindow->previewConfigButton(), Qt::LeftButton);
+    ASSERT_TRUE(UiQtTurn([&] { return !AreaOf("previewConfigMainView").isEmpty() && !mWindow->isPreviewConfigPanelAnimating(); },
+                         5000));
+    const QRect previews = AreaOf("previewPaneScrollView");
+    const QRect panel = AreaOf("previewConfigMainView");
+    EXPECT_GT(previews.height(), AreaOf("topSplitSubview").height() / 2) << "the previews shrank to their header";
+    EXPECT_LE(previews.bottom(), panel.top());
+    (void)Grab("view-both-with-preview-options.png");
+    QTest::mouseClick(mWindow->previewConfigButton(), Qt::LeftButton);
+    ASSERT_TRUE(UiQtTurn([&] { return !mWindow->isPreviewConfigPanelAnimating(); }, 5000));
+    QTest::mouseClick(view->button(2), Qt::LeftButton);
+    ASSERT_TRUE(UiQtTurn([&] { return AreaOf("topSplitSubview").isEmpty() && !mWindow->isFontSplitAnimatingOrDragging(); },
+                         5000));
+
+    // The user's frame and view, then quit and start again.
+    mWindow->resize(1300, 850);
+    mWindow->move(60, 40);
+    ASSERT_TRUE(UiQtTurn([&] { return mWindow->size() == QSize(1300, 850); }, 5000));
+    const QPoint position = mWindow->pos();
+    Quit();
+    Start();
+    ShowLibrary();
+    EXPECT_EQ(mWindow->size(), QSize(1300, 850));
+    EXPECT_EQ(mWindow->pos(), position);
+    QAbstractButton* list = mWindow->toolbar()->viewToolbarItemSegmentedControl()->button(2);
+    EXPECT_TRUE(UiQtTurn([&] { return list->isChecked(); }, 5000));
+    EXPECT_TRUE(AreaOf("topSplitSubview").isEmpty());
+    EXPECT_FALSE(AreaOf("bottomSplitSubview").isEmpty());
+    (void)Grab("view-list-after-restart.png");
+}
+
+TEST_F(WindowCommandsTest, InfoTabDescribesTheSelectedFaceAfterTheInspirationTab)
+{
+    // The window starts again on the inspiration tab it was left on.
+    QTest::mouseClick(Find<InfoTabPane>()->tabButton(2), Qt::LeftButton);
+    Quit();
+    Start();
+    ShowLibrary();
+    InfoTabPane* tabs = Find<InfoTabPane>();
+    InfoView* info = Find<InfoView>();
+    ASSERT_TRUE(tabs && info);
+    ASSERT_TRUE(tabs->tabButton(2)->isChecked());
+    // Rows by name order: 08 Italic, 08 Regular, 12 Bold, 12 Italic, 12 Regular.
+    struct SCase
+    {
+        int row;
+        const char* postScriptName;
+        const char* style;
+        const char* otherStyle;
+    };
+    const SCase cases[] = {{0, "EBGaramond08-Italic", "Italic", "Bold"},
+                           {2, "EBGaramond12-Bold", "Bold", "Italic"}};
+    for (const SCase& c : cases)
+    {
+        QTest::mouseClick(tabs->tabButton(2), Qt::LeftButton);
+        ASSERT_TRUE(UiQtTurn([&] { return tabs->tabButton(2)->isChecked(); }, 5000));
+        ClickFontRow(c.row);
+        UiQtTurn([] { return false; }, 500);
+        QTest::mouseClick(tabs->tabButton(0), Qt::LeftButton);
+        EXPECT_TRUE(UiQtTurn(
+            [&]
+            {
+                const QString text = InfoText(*info);
+                return info->popup()->currentText() == c.postScriptName && text.contains(c.style) &&
+                       !text.section('\n', 1).contains(c.otherStyle);
+            },
+            20000))
+            << c.postScriptName << ": " << InfoText(*info).toStdString();
+        (void)Grab(QString("info-after-inspiration-%1.png").arg(c.postScriptName));
+    }
+}
+
+TEST_F(WindowCommandsTest, InfoTabsAndSearchFieldShowTheProgramsIconsWhereTheThemeHasNone)
+{
+    // A window made under a theme without those icons.
+    Quit();
+    QIcon::setThemeName("hicolor");
+    Start();
+    InfoTabPane* tabs = Find<InfoTabPane>();
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < 3; ++i)
+    {
+        const QImage picture = tabs->tabButton(i)->grab().toImage();
+        EXPECT_FALSE(tabs->tabButton(i)->icon().isNull()) << "tab " << i;
+        EXPECT_GT(Ink(picture, picture.rect()), 10) << "tab " << i << " draws no icon";
+    }
+    QLineEdit* search = mWindow->toolbar()->searchField();
+    QAction* menuButton = search->findChild<QAction*>("searchMenuButton");
+    ASSERT_NE(menuButton, nullptr);
+    EXPECT_FALSE(menuButton->icon().isNull());
+    (void)Grab("icons-without-theme.png");
+}
+
+TEST_F(WindowCommandsTest, ViewMenuShowsAndHidesTheInfoPaneAndItsTabs)
+{
+    ShowLibrary();
+    QMenu* view = BarMenu("viewMenu");
+    InfoTabPane* tabs = Find<InfoTabPane>();
+    ASSERT_TRUE(view && tabs);
+    const auto settled = [&] { return !mWindow->isMainSplitAnimatingOrDragging(); };
+    struct SCase
+    {
+        const char* selector;
+        bool paneShown;
+        int tab;  // the checked tab button while the pane shows
+    };
+    // From the information tab on an open pane.
+    QTest::mouseClick(tabs->tabButton(0), Qt::LeftButton);
+    const SCase cases[] = {{"showHideInformation:", false, -1}, {"showHideAttributes:", true, 1},
+                           {"showHideLustrelle:", true, 2},     {"showHideLustrelle:", false, -1},
+                           {"showHideDetails:", true, 2},       {"showHideInformation:", true, 0}};
+    for (const SCase& c : cases)
+    {
+        ClickMenuItem(view, MenuAction(view, c.selector));
+        EXPECT_TRUE(UiQtTurn([&] { return settled() && !AreaOf("rightSplitSubview").isEmpty() == c.paneShown; },
+                             5000))
+            << c.selector;
+        if (c.tab >= 0)
+        {
+            EXPECT_TRUE(tabs->tabButton(c.tab)->isChecked()) << c.selector;
+        }
+    }
+    // The titles follow: the open information tab's item hides it.
+    emit view->aboutToShow();
+    EXPECT_EQ(MenuAction(view, "showHideInformation:")->text().toStdString(),
+              GLocalizedStrings::Get("HideInformation"));
+    EXPECT_EQ(MenuAction(view, "showHideAttributes:")->text().toStdString(), GLocalizedStrings::Get("ShowAttributes"));
+    emit view->aboutToHide();
+    (void)Grab("view-menu-info-pane.png");
+}
