@@ -335,16 +335,8 @@ struct SFamiliesFixture
         FmTestSandboxInstall();
         GLogger::GetSharedInstance().ResetAllLoggingLevels();
         if (GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true) != 0 ||
-            !std::filesystem::exists(kSmallSource))
+            !std::filesystem::exists(kSmallSource) || !FcMakeVaultWithAFirstRun())
             return;
-        {
-            FcAgentProcess agent;
-            if (!agent.StartService())
-                return;
-            agent.Signal(SIGTERM);
-            if (agent.WaitForExit() != 0)
-                return;
-        }
         font = SfReadFile(kSmallSource);
         const std::string folder = FmTestMakeTempFolder("families-bench");
         FcVaultFaces vault;

@@ -82,17 +82,8 @@ struct SFixture
     {
         FmTestSandboxInstall();
         GLogger::GetSharedInstance().ResetAllLoggingLevels();
-        if (GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true) != 0)
+        if (GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true) != 0 || !FcMakeVaultWithAFirstRun())
             return;
-        {
-            // A first run makes the vault and its database.
-            FcAgentProcess agent;
-            if (!agent.StartService())
-                return;
-            agent.Signal(SIGTERM);
-            if (agent.WaitForExit() != 0)
-                return;
-        }
         folder = FmTestMakeTempFolder("startup-bench");
         const std::string first = folder + "/face0.ttf";
         std::filesystem::copy_file(kDejaVu, first);
