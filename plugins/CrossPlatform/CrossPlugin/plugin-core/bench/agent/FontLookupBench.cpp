@@ -46,24 +46,9 @@ void BM_WrapperFontIDsForPostScriptName(benchmark::State& state)
 
 void BM_ExportCalledDirectly(benchmark::State& state)
 {
-    if (Wrapper() == nullptr)
-    {
-        state.SkipWithError("the library could not be made");
-        return;
-    }
-    CPILoader* loader = CPILoader::GetSharedInstance();
-    CorvantaPluginFacadeRef facade = loader->pfGetPluginFacadeInstance();
-    const uint32_t library = kLibrary;
-    std::vector<uint32_t> ids(1024);
     int i = 0;
-    for (auto _ : state)
-    {
-        uint32_t count = 0;
-        if (loader->pfGetFontsByPostscriptName(facade, NameAt(i++).c_str(), &library, 1, ids.data(), 1024, &count) !=
-                0 ||
-            count == 0)
-            state.SkipWithError("the lookup failed");
-    }
+    TimeLookUpExport(state, &CPILoader::pfGetFontsByPostscriptName, 1024,
+                     [&i] { return NameAt(i++); });
 }
 
 // The export calls one wrapper look-up of a name it finds makes: the

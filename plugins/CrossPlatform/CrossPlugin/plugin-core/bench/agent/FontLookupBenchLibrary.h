@@ -15,10 +15,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "AgentLauncher.h"
 #include "CPILoader.h"
@@ -248,5 +251,31 @@ inline CoreAgentInterface* Wrapper()
         return new CoreAgentInterface();
     }();
     return sWrapper;
+}
+// Times one of the interface library's name look-ups (the loader's member
+// for GetFontsByPostscriptName or GetFontsByFamilyName, bound once Wrapper
+// has opened the library), called as a host calls it, on the names nextName
+// gives, answers of at most capacity ids.
+template <typename FLookUp, typename FName>
+inline void TimeLookUpExport(benchmark::State& state, FLookUp CPILoader::*lookUpMember, uint32_t capacity,
+                             FName nextName)
+{
+    if (Wrapper() == nullptr)
+    {
+        state.SkipWithError("the library could not be made");
+        return;
+    }
+    CPILoader* loader = CPILoader::GetSharedInstance();
+    const FLookUp lookUp = loader->*lookUpMember;
+    CorvantaPluginFacadeRef facade = loader->pfGetPluginFacadeInstance();
+    const uint32_t library = kLibrary;
+    std::vector<uint32_t> ids(capacity);
+    for (auto _ : state)
+    {
+        uint32_t count = 0;
+        const std::string name = nextName();
+        if (lookUp(facade, name.c_str(), &library, 1, ids.data(), capacity, &count) != 0 || count == 0)
+            state.SkipWithError("the lookup failed");
+    }
 }
 }  // namespace FontLookupBenchLibrary

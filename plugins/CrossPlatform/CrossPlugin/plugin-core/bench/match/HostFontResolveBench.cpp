@@ -52,48 +52,18 @@ void BM_ResolveFamilyAndStyle(benchmark::State& state)
 
 void BM_PlainPostScriptLookUp(benchmark::State& state)
 {
-    if (Wrapper() == nullptr)
-    {
-        state.SkipWithError("the library could not be made");
-        return;
-    }
-    CPILoader* loader = CPILoader::GetSharedInstance();
-    CorvantaPluginFacadeRef facade = loader->pfGetPluginFacadeInstance();
-    const uint32_t library = kLibrary;
-    std::vector<uint32_t> ids(1024);
     static int i = 0;
-    for (auto _ : state)
-    {
-        uint32_t count = 0;
-        const std::string name = "Face-" + std::to_string(i++ % 90000 + 1);
-        if (loader->pfGetFontsByPostscriptName(facade, name.c_str(), &library, 1, ids.data(), 1024, &count) != 0 ||
-            count == 0)
-            state.SkipWithError("the lookup failed");
-    }
+    TimeLookUpExport(state, &CPILoader::pfGetFontsByPostscriptName, 1024,
+                     [] { return "Face-" + std::to_string(i++ % 90000 + 1); });
 }
 
 // The two kinds of call a resolution makes: a family's look-up and a
 // face's record.
 void BM_PlainFamilyLookUp(benchmark::State& state)
 {
-    if (Wrapper() == nullptr)
-    {
-        state.SkipWithError("the library could not be made");
-        return;
-    }
-    CPILoader* loader = CPILoader::GetSharedInstance();
-    CorvantaPluginFacadeRef facade = loader->pfGetPluginFacadeInstance();
-    const uint32_t library = kLibrary;
-    std::vector<uint32_t> ids(4096);
     static int i = 2500;
-    for (auto _ : state)
-    {
-        uint32_t count = 0;
-        const std::string name = "Family " + std::to_string(i++ % fm_bench::kFamilies + 1);
-        if (loader->pfGetFontsByFamilyName(facade, name.c_str(), &library, 1, ids.data(), 4096, &count) != 0 ||
-            count == 0)
-            state.SkipWithError("the lookup failed");
-    }
+    TimeLookUpExport(state, &CPILoader::pfGetFontsByFamilyName, 4096,
+                     [] { return "Family " + std::to_string(i++ % fm_bench::kFamilies + 1); });
 }
 
 void BM_FaceRecord(benchmark::State& state)
