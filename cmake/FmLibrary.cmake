@@ -8,9 +8,11 @@
 #
 # fm_layer() declares a layer with the layers of its library it may use (USES)
 # and the other libraries it needs (PUBLIC when its headers show them, PRIVATE
-# when only its code does). Each layer becomes two targets: <lib>_<layer>, an
-# interface carrying the layer's include folders and its declared uses, and
-# <lib>_<layer>_obj, its objects. A source sees only its own layer's folders and
+# when only its code does). Each layer becomes three targets: <lib>_<layer>, an
+# interface carrying the layer's include folders and its declared uses,
+# <lib>_<layer>_obj, its objects, and <lib>_<layer>_api, what another library
+# may use of the layer alone: its include/ folder and those of the layers it
+# uses, linking the library's shared object. A source sees only its own layer's folders and
 # those of what it declared, so an include that reaches up a layer, or into
 # another library's src/, does not compile. fm_add_library() then links every
 # layer's objects into the one shared object of the library, installed into
@@ -54,6 +56,16 @@ function(fm_layer lib layer)
     target_link_libraries(${_iface} INTERFACE ${lib}_${_use})
   endforeach()
   target_link_libraries(${_iface} INTERFACE ${_fm_PUBLIC})
+
+  add_library(${_iface}_api INTERFACE)
+  if(IS_DIRECTORY ${_root}/include/${layer})
+    target_include_directories(${_iface}_api INTERFACE ${_root}/include/${layer})
+  endif()
+  foreach(_use ${_fm_USES})
+    target_link_libraries(${_iface}_api INTERFACE ${lib}_${_use}_api)
+  endforeach()
+  # LINK_ONLY: the shared object's own interface would bring every layer's folders.
+  target_link_libraries(${_iface}_api INTERFACE ${_fm_PUBLIC} $<LINK_ONLY:${lib}>)
 
   _fm_layer_sources(_sources ${_root}/src/${layer})
   # A layer may file its code one folder deeper (one folder per schema
