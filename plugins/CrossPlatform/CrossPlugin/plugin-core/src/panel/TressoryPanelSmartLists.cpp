@@ -99,6 +99,20 @@ uint32_t ReadSmartListQuery(const restful_mapper::Json::Node& request, SSmartLis
     return 0;
 }
 
+// Renames the smart list a request names to the name it gives (messages 33
+// and 44); 0 or the error of the read or the call.
+uint32_t RenameFromRequest(const restful_mapper::Json::Node& request)
+{
+    uint32_t smartListID = 0;
+    std::string smartListName;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PanelJSON::GetLow32ForKey(request, kSmartListIDKey, smartListID));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+            GJSONUtils::GetValueForKey(request, kSmartListNameKey, smartListName));
+    PANEL_REQUIRE_FUNCTION(RenameSmartList);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PANEL_CALL(RenameSmartList, smartListID, smartListName.c_str()));
+    return 0;
+}
+
 // The ids of the array under key (32-bit numbers), in its order.
 uint32_t AddIDsFromDictionary(CFDictionaryRef dictionary, CFStringRef key, const std::string& jsonKey,
                               restful_mapper::Json::Node& root)
@@ -206,20 +220,7 @@ bool WriteFontListLines(int descriptor, CFArrayRef fonts)
 uint32_t TressoryPanel::RenameSmartList(const std::string& message)
 {
     PanelTraceScope trace("RenameSmartList");
-    return PanelRequest::Read(TressoryGlobals::ConnectedToCore(), message,
-                              [](const Node& request) -> uint32_t
-                              {
-                                  uint32_t smartListID = 0;
-                                  std::string smartListName;
-                                  CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-                                          PanelJSON::GetLow32ForKey(request, kSmartListIDKey, smartListID));
-                                  CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-                                          GJSONUtils::GetValueForKey(request, kSmartListNameKey, smartListName));
-                                  PANEL_REQUIRE_FUNCTION(RenameSmartList);
-                                  CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-                                          PANEL_CALL(RenameSmartList, smartListID, smartListName.c_str()));
-                                  return 0;
-                              });
+    return PanelRequest::Read(TressoryGlobals::ConnectedToCore(), message, RenameFromRequest);
 }
 
 uint32_t TressoryPanel::DeleteSmartList(const std::string& message)
@@ -463,20 +464,7 @@ uint32_t TressoryPanel::SetSmartListQuery(const std::string& message)
 
 uint32_t TressoryPanel::SetSmartListName(const std::string& message)
 {
-    return PanelRequest::Read(TressoryGlobals::ConnectedToCore(), message,
-                              [](const Node& request) -> uint32_t
-                              {
-                                  std::string smartListName;
-                                  uint32_t smartListID = 0;
-                                  CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-                                          GJSONUtils::GetValueForKey(request, kSmartListNameKey, smartListName));
-                                  CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-                                          PanelJSON::GetLow32ForKey(request, kSmartListIDKey, smartListID));
-                                  PANEL_REQUIRE_FUNCTION(RenameSmartList);
-                                  CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-                                          PANEL_CALL(RenameSmartList, smartListID, smartListName.c_str()));
-                                  return 0;
-                              });
+    return PanelRequest::Read(TressoryGlobals::ConnectedToCore(), message, RenameFromRequest);
 }
 
 // ---- font-list files ----
