@@ -47,7 +47,7 @@ public:
     static int32_t RemoveConflictingPendingActivatedFonts();
     static bool CheckPendingActivationChanges();
     // The event state of a model RefForModel numbered; null for a reference
-    // it never gave or whose model is gone.
+    // it never gave or has dropped since (it drops those of closed models).
     static SDocumentEventState* GetEventState(const SDocumentRef& ref);
     // The dialog library's binding when it is loaded and valid, else null.
     static CPFInterface* GetValidBinding();
