@@ -5,8 +5,8 @@
 #include "CoreErrorCodes.h"
 
 #include "FcTestClient.h"
-#include "GAgentIPCSenderCache.h"
 #include "FcTestSupport.h"
+#include "GLinuxSenderIPCManagerImpl.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "GQuilloEnvironment.h"
 #include "GQuilloFontActivationTaskProxy.h"
 #include "GQuilloIdListValidator.h"
-#include "GScopedOrchidraFacade.h"
+#include "GScopedFacade.h"
 #include "GSystem.h"
 
 namespace

@@ -14,7 +14,7 @@
 #include "GQuilloCommands.h"
 #include "GQuilloFontAdderTaskProxy.h"
 #include "GQuilloRepeatableCommand.h"
-#include "GScopedOrchidraFacade.h"
+#include "GScopedFacade.h"
 #include "GSqliteDatabaseConnMgr.h"
 #include "GStringUtils.h"
 #include "GXMLText.h"

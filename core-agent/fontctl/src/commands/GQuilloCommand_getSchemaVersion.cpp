@@ -6,7 +6,7 @@
 #include "GOrchidraConfig.h"
 #include "GOrchidraFacade.h"
 #include "GQuilloCommands.h"
-#include "GScopedOrchidraFacade.h"
+#include "GScopedFacade.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "GCLICommand.h"
 #include "GCLICommandInterpreter.h"
 #include "GOrchidraFacade.h"
-#include "GScopedOrchidraFacade.h"
+#include "GScopedFacade.h"
 
 class GOrchidraDataFacade;
 class GTressoryServerFacade;

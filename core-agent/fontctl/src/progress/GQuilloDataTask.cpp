@@ -5,7 +5,7 @@
 #include "GQuilloCommands.h"
 #include "GQuilloMetadataToFontAdderTaskProxy.h"
 #include "GQuilloRepeatableCommand.h"
-#include "GScopedOrchidraFacade.h"
+#include "GScopedFacade.h"
 
 TUInt32 RunQuilloDataTask(std::ostream& out, const std::string& title, const TQuilloTaskSend& send,
                           TUInt32& taskResult)

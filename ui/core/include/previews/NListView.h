@@ -503,7 +503,11 @@ protected:
     void redisplayRows(const TListIndexSet& rows);
     void setNeedsDisplay();
     void beep();
-    // The drag-and-drop half of mouseDragged (step 5).
+    // The drag-and-drop half of mouseDragged, for a drag that is not a
+    // selection drag (far enough sideways on the clicked row, or any motion
+    // where vertical motion may begin a drag): the selection, or the clicked
+    // row alone when it is not selected, written to the drag pasteboard and
+    // dragged.
     void startDragAndDrop(const SListMouseEvent& event);
 
 private:

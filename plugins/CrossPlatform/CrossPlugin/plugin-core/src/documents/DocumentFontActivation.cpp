@@ -53,7 +53,11 @@ bool MergeNamesOutsideXMP(const std::string& filePath, CFMutableArrayRef fontArr
     return any;
 }
 
-// Steps 5 to 7 of the activation, once the document's fonts are read.
+// Once the document's fonts are read: matches them to library faces and
+// activates them for the tracked document (OpenDocumentFonts), the count in
+// numFontsActivated. Answers the outcome's status, kFontsNotCompliant when a
+// matched face may not be used, or status unchanged when nothing matched or
+// no activation tracker runs.
 uint32_t MatchAndActivate(CFMutableArrayRef allFonts, bool useGlyphSeal, bool pickBestMatch,
                           const std::string& filePath, OneTrackedDocument* trackedDocument,
                           int32_t* numFontsActivated, uint32_t status)

@@ -13,6 +13,8 @@
 #include "GlyphSealSupport.h"
 #include "PanelInterface.h"
 #include "PanelJSON.h"
+#include "PanelRequest.h"
+#include "PanelTraceScope.h"
 #include "PlatformStringUtils.h"
 #include "PluginTraceLog.h"
 #include "TressoryGlobals.h"
@@ -33,19 +35,6 @@ constexpr int32_t kReplicationModeBulk = 1;
 // The library type of a Typekit library.
 constexpr long kWorkgroupTypeTypekit = 9;
 
-// "Entering"/"Exiting" trace lines around a handler, on every path.
-class TraceScope
-{
-public:
-    explicit TraceScope(const char* name) : mName(name) { OutputIndentedAndFormattedString(1, "Entering %s()", mName); }
-    ~TraceScope() { OutputIndentedAndFormattedString(-1, "Exiting %s()", mName); }
-    TraceScope(const TraceScope&) = delete;
-    TraceScope& operator=(const TraceScope&) = delete;
-
-private:
-    const char* mName;
-};
-
 struct CFReleaser
 {
     void operator()(CFTypeRef object) const
@@ -58,7 +47,7 @@ struct CFReleaser
 
 uint32_t TressoryPanel::IsWindows()
 {
-    TraceScope trace("IsWindows");
+    PanelTraceScope trace("IsWindows");
     Parser parser;
     Node root = parser.root();
     Node jsonValue;
@@ -72,7 +61,7 @@ uint32_t TressoryPanel::IsWindows()
 
 uint32_t TressoryPanel::CanAccessGoogleFonts()
 {
-    TraceScope trace("CanAccessGoogleFonts");
+    PanelTraceScope trace("CanAccessGoogleFonts");
     if (FontManagerInterface::GetFontManager() == nullptr)
         return 0;
     PANEL_REQUIRE_FUNCTION(CanAccessGoogleFonts);
@@ -92,7 +81,7 @@ uint32_t TressoryPanel::CanAccessGoogleFonts()
 
 uint32_t TressoryPanel::StartPanelInfo()
 {
-    TraceScope trace("StartPanelInfo");
+    PanelTraceScope trace("StartPanelInfo");
     uint32_t runningStandalone = 0;
     CPILoader* loader = CPILoader::GetSharedInstance();
     if (loader->pfGetIsStandaloneMode != nullptr)
@@ -112,7 +101,7 @@ uint32_t TressoryPanel::StartPanelInfo()
 
 uint32_t TressoryPanel::GoogleEnableWebFonts()
 {
-    TraceScope trace("GoogleEnableWebFonts");
+    PanelTraceScope trace("GoogleEnableWebFonts");
     uint32_t err = 0;
     if (TressoryGlobals::ConnectedToCore())
     {
@@ -130,7 +119,7 @@ uint32_t TressoryPanel::GoogleEnableWebFonts()
 
 uint32_t TressoryPanel::IsGoogleWebFontsEnabled()
 {
-    TraceScope trace("IsGoogleWebFontsEnabled");
+    PanelTraceScope trace("IsGoogleWebFontsEnabled");
     uint32_t isEnabled = 0;
     uint32_t isReplicating = 0;
     int32_t replicationMode = kReplicationModeBulk;
@@ -180,12 +169,8 @@ namespace
 // Activates the font and the members of its family that add a new
 // PostScript and display name; 0 or the failing step's code. A conflicting
 // font is refused with message 46 and gives 0.
-uint32_t DesignActivateFamily(TressoryPanel& panel, const std::string& message)
+uint32_t DesignActivateFamily(TressoryPanel& panel, const TressoryPanel::Node& jsonValue)
 {
-    TressoryPanel::Parser jsonObject;
-    TressoryPanel::Node jsonValue;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-            TressoryPanel::GetJSONValueFromMessage(message, jsonValue, jsonObject));
     uint32_t fontID = 0;
     std::string postscriptNameStr;
     std::string displayNameStr;
@@ -278,10 +263,10 @@ uint32_t DesignActivateFamily(TressoryPanel& panel, const std::string& message)
 
 uint32_t TressoryPanel::DesignActivateFamilyForFont(const std::string& message)
 {
-    TraceScope trace("DesignActivateFamilyForFont");
-    uint32_t err = 0;
-    if (FontManagerInterface::GetFontManager() != nullptr && TressoryGlobals::ConnectedToCore())
-        err = DesignActivateFamily(*this, message);
+    PanelTraceScope trace("DesignActivateFamilyForFont");
+    const uint32_t err =
+        PanelRequest::Read(FontManagerInterface::GetFontManager() != nullptr && TressoryGlobals::ConnectedToCore(),
+                           message, [this](const Node& request) { return DesignActivateFamily(*this, request); });
     Parser parser;
     Node root = parser.root();
     Node jsonValue;
@@ -317,39 +302,39 @@ uint32_t TressoryPanel::GetDimensions()
 uint32_t TressoryPanel::SetDimensions(const std::string& message)
 {
     CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface();
-    if (binding == nullptr || !TressoryGlobals::ConnectedToCore())
-        return 0;
-    Parser jsonObject;
-    Node jsonValue;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetJSONValueFromMessage(message, jsonValue, jsonObject));
-    uint32_t width = 0;
-    uint32_t height = 0;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PanelJSON::GetLow32ForKey(jsonValue, kWindowWidthKey, width));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PanelJSON::GetLow32ForKey(jsonValue, kWindowHeightKey, height));
-    binding->SetLongPreferenceForKey(CFSTR("CS5PanelWidth"), static_cast<int32_t>(width));
-    binding->SetLongPreferenceForKey(CFSTR("CS5PanelHeight"), static_cast<int32_t>(height));
-    return 0;
+    return PanelRequest::Read(
+        binding != nullptr && TressoryGlobals::ConnectedToCore(), message,
+        [binding](const Node& request) -> uint32_t
+        {
+            uint32_t width = 0;
+            uint32_t height = 0;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PanelJSON::GetLow32ForKey(request, kWindowWidthKey, width));
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PanelJSON::GetLow32ForKey(request, kWindowHeightKey, height));
+            binding->SetLongPreferenceForKey(CFSTR("CS5PanelWidth"), static_cast<int32_t>(width));
+            binding->SetLongPreferenceForKey(CFSTR("CS5PanelHeight"), static_cast<int32_t>(height));
+            return 0;
+        });
 }
 
 uint32_t TressoryPanel::SaveDropDownSelection(const std::string& message)
 {
-    uint32_t selection = 0;
-    bool savesSmartList = false;
-    if (!TressoryGlobals::ConnectedToCore())
-        return 0;
-    Parser jsonObject;
-    Node jsonValue;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetJSONValueFromMessage(message, jsonValue, jsonObject));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PanelJSON::GetLow32ForKey(jsonValue, kSelectionKey, selection));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-            GJSONUtils::GetValueForKey(jsonValue, kSavesSmartListKey, savesSmartList));
-    CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface();
-    if (selection != 0 && binding != nullptr)
-    {
-        binding->SetLongPreferenceForKey(CFSTR("DropDownSelection"), static_cast<int32_t>(selection));
-        binding->SetPreferenceForKey(CFSTR("DropDownSelectionSavesSmartLists"), savesSmartList);
-    }
-    return 0;
+    return PanelRequest::Read(
+        TressoryGlobals::ConnectedToCore(), message,
+        [](const Node& request) -> uint32_t
+        {
+            uint32_t selection = 0;
+            bool savesSmartList = false;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PanelJSON::GetLow32ForKey(request, kSelectionKey, selection));
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                    GJSONUtils::GetValueForKey(request, kSavesSmartListKey, savesSmartList));
+            CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface();
+            if (selection != 0 && binding != nullptr)
+            {
+                binding->SetLongPreferenceForKey(CFSTR("DropDownSelection"), static_cast<int32_t>(selection));
+                binding->SetPreferenceForKey(CFSTR("DropDownSelectionSavesSmartLists"), savesSmartList);
+            }
+            return 0;
+        });
 }
 
 uint32_t TressoryPanel::GetDropDownSelection()
@@ -400,18 +385,18 @@ uint32_t TressoryPanel::SendFontActivationError(uint32_t fontID, uint32_t confli
 
 uint32_t TressoryPanel::SendTrackFontClick(const std::string& message)
 {
-    if (!TressoryGlobals::ArePluginServicesEnabled())
-        return 0;
-    Parser jsonObject;
-    Node jsonValue;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetJSONValueFromMessage(message, jsonValue, jsonObject));
-    uint32_t fontID = 0;
-    std::string version;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PanelJSON::GetLow32ForKey(jsonValue, kFontIDKey, fontID));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GJSONUtils::GetValueForKey(jsonValue, kVersionKey, version));
-    PANEL_REQUIRE_FUNCTION(TrackFontPanelClick);
-    (void)PANEL_CALL(TrackFontPanelClick, fontID, version.c_str());
-    return 0;
+    return PanelRequest::Read(
+        TressoryGlobals::ArePluginServicesEnabled(), message,
+        [](const Node& request) -> uint32_t
+        {
+            uint32_t fontID = 0;
+            std::string version;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PanelJSON::GetLow32ForKey(request, kFontIDKey, fontID));
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GJSONUtils::GetValueForKey(request, kVersionKey, version));
+            PANEL_REQUIRE_FUNCTION(TrackFontPanelClick);
+            (void)PANEL_CALL(TrackFontPanelClick, fontID, version.c_str());
+            return 0;
+        });
 }
 
 void TressoryPanel::CheckForTypekit()

@@ -20,6 +20,8 @@
 #include "GStringUtils.h"
 #include "PanelInterface.h"
 #include "PanelJSON.h"
+#include "PanelRequest.h"
+#include "PanelTraceScope.h"
 #include "PlatformStringUtils.h"
 #include "PluginTraceLog.h"
 #include "TressoryGlobals.h"
@@ -74,6 +76,41 @@ std::string GetUTF8Value(CFDictionaryRef record, CFStringRef key)
     std::string text = GetStdString(static_cast<CFStringRef>(value));
     (void)GStringUtils::OSTruncateUTF8String(text, kMaxNameBytes);
     return text;
+}
+
+// What a smart list's query names: the list, and the libraries, sets and
+// smart sets it searches.
+struct SSmartListQuery
+{
+    uint32_t smartListID = 0;
+    std::vector<uint32_t> workgroupIDs, setIDs, smartSetIDs;
+};
+
+// Reads the query's members from a request, in the order above; the error of
+// the first one missing or malformed.
+uint32_t ReadSmartListQuery(const restful_mapper::Json::Node& request, SSmartListQuery& query)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+            PanelJSON::GetLow32ForKey(request, kSmartListIDKey, query.smartListID));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+            PanelJSON::GetIDsForKey(request, kWorkgroupIDsKey, query.workgroupIDs));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PanelJSON::GetIDsForKey(request, kSetIDsKey, query.setIDs));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PanelJSON::GetIDsForKey(request, kSmartSetIDsKey, query.smartSetIDs));
+    return 0;
+}
+
+// Renames the smart list a request names to the name it gives (messages 33
+// and 44); 0 or the error of the read or the call.
+uint32_t RenameFromRequest(const restful_mapper::Json::Node& request)
+{
+    uint32_t smartListID = 0;
+    std::string smartListName;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PanelJSON::GetLow32ForKey(request, kSmartListIDKey, smartListID));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+            GJSONUtils::GetValueForKey(request, kSmartListNameKey, smartListName));
+    PANEL_REQUIRE_FUNCTION(RenameSmartList);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PANEL_CALL(RenameSmartList, smartListID, smartListName.c_str()));
+    return 0;
 }
 
 // The ids of the array under key (32-bit numbers), in its order.
@@ -182,158 +219,136 @@ bool WriteFontListLines(int descriptor, CFArrayRef fonts)
 
 uint32_t TressoryPanel::RenameSmartList(const std::string& message)
 {
-    OutputIndentedAndFormattedString(1, "Entering %s()", "RenameSmartList");
-    const uint32_t result = [&]() -> uint32_t
-    {
-        if (!TressoryGlobals::ConnectedToCore())
-            return 0;
-        Parser jsonObject;
-        Node jsonValue;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetJSONValueFromMessage(message, jsonValue, jsonObject));
-        uint32_t smartListID = 0;
-        std::string smartListName;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-                PanelJSON::GetLow32ForKey(jsonValue, kSmartListIDKey, smartListID));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-                GJSONUtils::GetValueForKey(jsonValue, kSmartListNameKey, smartListName));
-        PANEL_REQUIRE_FUNCTION(RenameSmartList);
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PANEL_CALL(RenameSmartList, smartListID, smartListName.c_str()));
-        return 0;
-    }();
-    OutputIndentedAndFormattedString(-1, "Exiting %s()", "RenameSmartList");
-    return result;
+    PanelTraceScope trace("RenameSmartList");
+    return PanelRequest::Read(TressoryGlobals::ConnectedToCore(), message, RenameFromRequest);
 }
 
 uint32_t TressoryPanel::DeleteSmartList(const std::string& message)
 {
-    OutputIndentedAndFormattedString(1, "Entering %s()", "DeleteSmartList");
-    const uint32_t result = [&]() -> uint32_t
-    {
-        if (!TressoryGlobals::ConnectedToCore())
-            return 0;
-        Parser jsonObject;
-        Node jsonValue;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetJSONValueFromMessage(message, jsonValue, jsonObject));
-        uint32_t smartListID = 0;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-                PanelJSON::GetLow32ForKey(jsonValue, kSmartListIDKey, smartListID));
-        PANEL_REQUIRE_FUNCTION(DeleteSmartList);
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PANEL_CALL(DeleteSmartList, smartListID));
-        return 0;
-    }();
-    OutputIndentedAndFormattedString(-1, "Exiting %s()", "DeleteSmartList");
-    return result;
+    PanelTraceScope trace("DeleteSmartList");
+    return PanelRequest::Read(TressoryGlobals::ConnectedToCore(), message,
+                              [](const Node& request) -> uint32_t
+                              {
+                                  uint32_t smartListID = 0;
+                                  CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                                          PanelJSON::GetLow32ForKey(request, kSmartListIDKey, smartListID));
+                                  PANEL_REQUIRE_FUNCTION(DeleteSmartList);
+                                  CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                                          PANEL_CALL(DeleteSmartList, smartListID));
+                                  return 0;
+                              });
 }
 
 uint32_t TressoryPanel::QueryForSmartListFonts(const std::string& message)
 {
-    if (!TressoryGlobals::ConnectedToCore())
-        return 0;
-    TOwnedCF results(NewArray(100));
-    CFMutableArrayRef resultsArray = static_cast<CFMutableArrayRef>(const_cast<void*>(results.get()));
-    Parser jsonObject;
-    Node jsonValue;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetJSONValueFromMessage(message, jsonValue, jsonObject));
-    uint32_t smartListID = 0;
-    std::vector<uint32_t> workgroupIDs, setIDs, smartSetIDs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PanelJSON::GetLow32ForKey(jsonValue, kSmartListIDKey, smartListID));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PanelJSON::GetIDsForKey(jsonValue, kWorkgroupIDsKey, workgroupIDs));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PanelJSON::GetIDsForKey(jsonValue, kSetIDsKey, setIDs));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PanelJSON::GetIDsForKey(jsonValue, kSmartSetIDsKey, smartSetIDs));
-    PANEL_REQUIRE_FUNCTION(QueryForSmartListFonts);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-            PANEL_CALL(QueryForSmartListFonts, static_cast<uint32_t>(workgroupIDs.size()), PointerOrNull(workgroupIDs),
-                       static_cast<uint32_t>(setIDs.size()), PointerOrNull(setIDs),
-                       static_cast<uint32_t>(smartSetIDs.size()), PointerOrNull(smartSetIDs), resultsArray));
-    Parser parser;
-    Node root = parser.root();
-    Node value;
-    Node fontIDs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GJSONUtils::SetValueForKey(kFontList, kMessageIDKey, root, value));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-            GJSONUtils::SetValueForKey(smartListID, kSmartListIDKey, root, value));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GJSONUtils::AddArrayForKey(kFontIDsKey, root, fontIDs));
-    for (CFIndex i = 0; i < CFArrayGetCount(resultsArray); ++i)
-    {
-        CFTypeRef entry = CFArrayGetValueAtIndex(resultsArray, i);
-        SInt32 fontID = 0;
-        if (entry == nullptr || CFGetTypeID(entry) != CFDictionaryGetTypeID() ||
-            !GetNumberValue(static_cast<CFDictionaryRef>(entry), CFSTR("fontID"), fontID))
-            continue;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-                GJSONUtils::AddValueToArray(static_cast<uint32_t>(fontID), fontIDs, value));
-    }
-    return SendJSON(root);
+    return PanelRequest::Read(
+        TressoryGlobals::ConnectedToCore(), message,
+        [this](const Node& request) -> uint32_t
+        {
+            TOwnedCF results(NewArray(100));
+            CFMutableArrayRef resultsArray = static_cast<CFMutableArrayRef>(const_cast<void*>(results.get()));
+            SSmartListQuery query;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, ReadSmartListQuery(request, query));
+            PANEL_REQUIRE_FUNCTION(QueryForSmartListFonts);
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                    PANEL_CALL(QueryForSmartListFonts, static_cast<uint32_t>(query.workgroupIDs.size()),
+                               PointerOrNull(query.workgroupIDs), static_cast<uint32_t>(query.setIDs.size()),
+                               PointerOrNull(query.setIDs), static_cast<uint32_t>(query.smartSetIDs.size()),
+                               PointerOrNull(query.smartSetIDs), resultsArray));
+            Parser parser;
+            Node root = parser.root();
+            Node value;
+            Node fontIDs;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                    GJSONUtils::SetValueForKey(kFontList, kMessageIDKey, root, value));
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                    GJSONUtils::SetValueForKey(query.smartListID, kSmartListIDKey, root, value));
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GJSONUtils::AddArrayForKey(kFontIDsKey, root, fontIDs));
+            for (CFIndex i = 0; i < CFArrayGetCount(resultsArray); ++i)
+            {
+                CFTypeRef entry = CFArrayGetValueAtIndex(resultsArray, i);
+                SInt32 fontID = 0;
+                if (entry == nullptr || CFGetTypeID(entry) != CFDictionaryGetTypeID() ||
+                    !GetNumberValue(static_cast<CFDictionaryRef>(entry), CFSTR("fontID"), fontID))
+                    continue;
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                        GJSONUtils::AddValueToArray(static_cast<uint32_t>(fontID), fontIDs, value));
+            }
+            return SendJSON(root);
+        });
 }
 
 uint32_t TressoryPanel::GetSmartList(const std::string& message)
 {
-    if (!TressoryGlobals::ConnectedToCore())
-        return 0;
-    TOwnedCF definition(CFDictionaryCreateMutable(kCFAllocatorDefault, 4, &kCFTypeDictionaryKeyCallBacks,
-                                                  &kCFTypeDictionaryValueCallBacks));
-    CFMutableDictionaryRef definitionDictionary =
-        static_cast<CFMutableDictionaryRef>(const_cast<void*>(definition.get()));
-    Parser jsonObject;
-    Node jsonValue;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetJSONValueFromMessage(message, jsonValue, jsonObject));
-    uint32_t smartListID = 0;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PanelJSON::GetLow32ForKey(jsonValue, kSmartListIDKey, smartListID));
-    PANEL_REQUIRE_FUNCTION(GetSmartList);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PANEL_CALL(GetSmartList, smartListID, definitionDictionary));
-    Parser parser;
-    Node root = parser.root();
-    Node value;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-            GJSONUtils::SetValueForKey(kGetSmartList, kMessageIDKey, root, value));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-            GJSONUtils::SetValueForKey(smartListID, kSmartListIDKey, root, value));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-            GJSONUtils::SetValueForKey(GetUTF8Value(definitionDictionary, CFSTR("smartListName")), kSmartListNameKey,
-                                       root, value));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-            AddIDsFromDictionary(definitionDictionary, CFSTR("workgroupIDs"), kWorkgroupIDsKey, root));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-            AddIDsFromDictionary(definitionDictionary, CFSTR("setIDs"), kSetIDsKey, root));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-            AddIDsFromDictionary(definitionDictionary, CFSTR("smartSetIDs"), kSmartSetIDsKey, root));
-    return SendJSON(root);
+    return PanelRequest::Read(
+        TressoryGlobals::ConnectedToCore(), message,
+        [this](const Node& request) -> uint32_t
+        {
+            TOwnedCF definition(CFDictionaryCreateMutable(kCFAllocatorDefault, 4, &kCFTypeDictionaryKeyCallBacks,
+                                                          &kCFTypeDictionaryValueCallBacks));
+            CFMutableDictionaryRef definitionDictionary =
+                static_cast<CFMutableDictionaryRef>(const_cast<void*>(definition.get()));
+            uint32_t smartListID = 0;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                    PanelJSON::GetLow32ForKey(request, kSmartListIDKey, smartListID));
+            PANEL_REQUIRE_FUNCTION(GetSmartList);
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PANEL_CALL(GetSmartList, smartListID, definitionDictionary));
+            Parser parser;
+            Node root = parser.root();
+            Node value;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                    GJSONUtils::SetValueForKey(kGetSmartList, kMessageIDKey, root, value));
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                    GJSONUtils::SetValueForKey(smartListID, kSmartListIDKey, root, value));
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                    GJSONUtils::SetValueForKey(GetUTF8Value(definitionDictionary, CFSTR("smartListName")),
+                                               kSmartListNameKey, root, value));
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                    AddIDsFromDictionary(definitionDictionary, CFSTR("workgroupIDs"), kWorkgroupIDsKey, root));
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                    AddIDsFromDictionary(definitionDictionary, CFSTR("setIDs"), kSetIDsKey, root));
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                    AddIDsFromDictionary(definitionDictionary, CFSTR("smartSetIDs"), kSmartSetIDsKey, root));
+            return SendJSON(root);
+        });
 }
 
 uint32_t TressoryPanel::GetPanelSmartListTree(const std::string& message)
 {
-    if (!TressoryGlobals::ConnectedToCore())
-        return 0;
-    TOwnedCF tree(CFStringCreateMutable(kCFAllocatorDefault, 0));
-    CFMutableStringRef treeText = static_cast<CFMutableStringRef>(const_cast<void*>(tree.get()));
-    Parser jsonObject;
-    Node jsonValue;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetJSONValueFromMessage(message, jsonValue, jsonObject));
-    uint32_t smartListID = 0;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PanelJSON::GetLow32ForKey(jsonValue, kSmartListIDKey, smartListID));
-    PANEL_REQUIRE_FUNCTION(GetPanelSmartListTree);
-    // A tree the interface cannot give is answered empty.
-    (void)PANEL_CALL(GetPanelSmartListTree, smartListID, treeText);
-    std::string xml = GetStdString(treeText);
-    for (char& c : xml)
-        if (c == '\n')
-            c = ' ';
-    std::string listDefinition;
-    if (!xml.empty())
-    {
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GMIMEEncoding::Base64Encode(xml, listDefinition));
-        listDefinition.erase(std::remove(listDefinition.begin(), listDefinition.end(), '\n'), listDefinition.end());
-    }
-    Parser parser;
-    Node root = parser.root();
-    Node value;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-            GJSONUtils::SetValueForKey(kGetPanelSmartListTree, kMessageIDKey, root, value));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-            GJSONUtils::SetValueForKey(smartListID, kSmartListIDKey, root, value));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-            GJSONUtils::SetValueForKey(listDefinition, kListDefinitionKey, root, value));
-    return SendJSON(root);
+    return PanelRequest::Read(
+        TressoryGlobals::ConnectedToCore(), message,
+        [this](const Node& request) -> uint32_t
+        {
+            TOwnedCF tree(CFStringCreateMutable(kCFAllocatorDefault, 0));
+            CFMutableStringRef treeText = static_cast<CFMutableStringRef>(const_cast<void*>(tree.get()));
+            uint32_t smartListID = 0;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                    PanelJSON::GetLow32ForKey(request, kSmartListIDKey, smartListID));
+            PANEL_REQUIRE_FUNCTION(GetPanelSmartListTree);
+            // A tree the interface cannot give is answered empty.
+            (void)PANEL_CALL(GetPanelSmartListTree, smartListID, treeText);
+            std::string xml = GetStdString(treeText);
+            for (char& c : xml)
+                if (c == '\n')
+                    c = ' ';
+            std::string listDefinition;
+            if (!xml.empty())
+            {
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GMIMEEncoding::Base64Encode(xml, listDefinition));
+                listDefinition.erase(std::remove(listDefinition.begin(), listDefinition.end(), '\n'),
+                                     listDefinition.end());
+            }
+            Parser parser;
+            Node root = parser.root();
+            Node value;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                    GJSONUtils::SetValueForKey(kGetPanelSmartListTree, kMessageIDKey, root, value));
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                    GJSONUtils::SetValueForKey(smartListID, kSmartListIDKey, root, value));
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                    GJSONUtils::SetValueForKey(listDefinition, kListDefinitionKey, root, value));
+            return SendJSON(root);
+        });
 }
 
 uint32_t TressoryPanel::GetAllSmartLists()
@@ -378,43 +393,44 @@ uint32_t TressoryPanel::GetAllSmartLists()
 
 uint32_t TressoryPanel::CreateSmartList(const std::string& message)
 {
-    if (!TressoryGlobals::ConnectedToCore())
-        return 0;
-    Parser jsonObject;
-    Node jsonValue;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetJSONValueFromMessage(message, jsonValue, jsonObject));
-    std::string smartListName;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-            GJSONUtils::GetValueForKey(jsonValue, kSmartListNameKey, smartListName));
-    Parser parser;
-    Node root = parser.root();
-    Node smartList;
-    Node value;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GJSONUtils::AddMapForKey(kSmartListKey, root, smartList));
-    PANEL_REQUIRE_FUNCTION(CreateSmartList);
-    uint32_t smartListID = 0;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-            PANEL_CALL(CreateSmartList, smartListName.c_str(), 0ul, nullptr, 0ul, nullptr, 0ul, nullptr, &smartListID));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-            GJSONUtils::SetValueForKey(smartListID, kSmartListIDKey, smartList, value));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-            GJSONUtils::SetValueForKey(smartListName, kSmartListNameKey, smartList, value));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-            GJSONUtils::SetValueForKey(kCreateSmartList, kMessageIDKey, root, value));
-    return SendJSON(root);
+    return PanelRequest::Read(
+        TressoryGlobals::ConnectedToCore(), message,
+        [this](const Node& request) -> uint32_t
+        {
+            std::string smartListName;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                    GJSONUtils::GetValueForKey(request, kSmartListNameKey, smartListName));
+            Parser parser;
+            Node root = parser.root();
+            Node smartList;
+            Node value;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GJSONUtils::AddMapForKey(kSmartListKey, root, smartList));
+            PANEL_REQUIRE_FUNCTION(CreateSmartList);
+            uint32_t smartListID = 0;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                    PANEL_CALL(CreateSmartList, smartListName.c_str(), 0ul, nullptr, 0ul, nullptr, 0ul, nullptr,
+                               &smartListID));
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                    GJSONUtils::SetValueForKey(smartListID, kSmartListIDKey, smartList, value));
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                    GJSONUtils::SetValueForKey(smartListName, kSmartListNameKey, smartList, value));
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                    GJSONUtils::SetValueForKey(kCreateSmartList, kMessageIDKey, root, value));
+            return SendJSON(root);
+        });
 }
 
 uint32_t TressoryPanel::GetSmartListFonts(const std::string& message)
 {
-    if (!TressoryGlobals::ConnectedToCore())
-        return 0;
-    Parser jsonObject;
-    Node jsonValue;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetJSONValueFromMessage(message, jsonValue, jsonObject));
-    uint32_t smartListID = 0;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PanelJSON::GetLow32ForKey(jsonValue, kSmartListIDKey, smartListID));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetSmartListFonts(smartListID));
-    return 0;
+    return PanelRequest::Read(TressoryGlobals::ConnectedToCore(), message,
+                              [this](const Node& request) -> uint32_t
+                              {
+                                  uint32_t smartListID = 0;
+                                  CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                                          PanelJSON::GetLow32ForKey(request, kSmartListIDKey, smartListID));
+                                  CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetSmartListFonts(smartListID));
+                                  return 0;
+                              });
 }
 
 uint32_t TressoryPanel::GetSmartListFonts(uint32_t smartListID)
@@ -431,39 +447,24 @@ uint32_t TressoryPanel::GetSmartListFonts(uint32_t smartListID)
 
 uint32_t TressoryPanel::SetSmartListQuery(const std::string& message)
 {
-    if (!TressoryGlobals::ConnectedToCore())
-        return 0;
-    Parser jsonObject;
-    Node jsonValue;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetJSONValueFromMessage(message, jsonValue, jsonObject));
-    uint32_t smartListID = 0;
-    std::vector<uint32_t> workgroupIDs, setIDs, smartSetIDs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PanelJSON::GetLow32ForKey(jsonValue, kSmartListIDKey, smartListID));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PanelJSON::GetIDsForKey(jsonValue, kWorkgroupIDsKey, workgroupIDs));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PanelJSON::GetIDsForKey(jsonValue, kSetIDsKey, setIDs));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PanelJSON::GetIDsForKey(jsonValue, kSmartSetIDsKey, smartSetIDs));
-    PANEL_REQUIRE_FUNCTION(SetSmartListQuery);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-            PANEL_CALL(SetSmartListQuery, smartListID, workgroupIDs.size(), PointerOrNull(workgroupIDs), setIDs.size(),
-                       PointerOrNull(setIDs), smartSetIDs.size(), PointerOrNull(smartSetIDs)));
-    return GetSmartListFonts(smartListID);
+    return PanelRequest::Read(
+        TressoryGlobals::ConnectedToCore(), message,
+        [this](const Node& request) -> uint32_t
+        {
+            SSmartListQuery query;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, ReadSmartListQuery(request, query));
+            PANEL_REQUIRE_FUNCTION(SetSmartListQuery);
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                    PANEL_CALL(SetSmartListQuery, query.smartListID, query.workgroupIDs.size(),
+                               PointerOrNull(query.workgroupIDs), query.setIDs.size(), PointerOrNull(query.setIDs),
+                               query.smartSetIDs.size(), PointerOrNull(query.smartSetIDs)));
+            return GetSmartListFonts(query.smartListID);
+        });
 }
 
 uint32_t TressoryPanel::SetSmartListName(const std::string& message)
 {
-    if (!TressoryGlobals::ConnectedToCore())
-        return 0;
-    Parser jsonObject;
-    Node jsonValue;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetJSONValueFromMessage(message, jsonValue, jsonObject));
-    std::string smartListName;
-    uint32_t smartListID = 0;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-            GJSONUtils::GetValueForKey(jsonValue, kSmartListNameKey, smartListName));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PanelJSON::GetLow32ForKey(jsonValue, kSmartListIDKey, smartListID));
-    PANEL_REQUIRE_FUNCTION(RenameSmartList);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PANEL_CALL(RenameSmartList, smartListID, smartListName.c_str()));
-    return 0;
+    return PanelRequest::Read(TressoryGlobals::ConnectedToCore(), message, RenameFromRequest);
 }
 
 // ---- font-list files ----
@@ -509,39 +510,42 @@ uint32_t TressoryPanel::SendFontList(CFArrayRef fonts, uint32_t)
 
 uint32_t TressoryPanel::DeleteFile(const std::string& message)
 {
-    Parser jsonObject;
-    Node jsonValue;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetJSONValueFromMessage(message, jsonValue, jsonObject));
-    std::string filename;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GJSONUtils::GetValueForKey(jsonValue, kFilenameKey, filename));
-    const auto entry = mTempFiles.find(filename);
-    if (entry == mTempFiles.end())
-        return 0;
-    (void)::unlink(entry->second.c_str());
-    mTempFiles.erase(entry);
-    return 0;
+    return PanelRequest::Read(true, message,
+                              [this](const Node& request) -> uint32_t
+                              {
+                                  std::string filename;
+                                  CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                                          GJSONUtils::GetValueForKey(request, kFilenameKey, filename));
+                                  const auto entry = mTempFiles.find(filename);
+                                  if (entry == mTempFiles.end())
+                                      return 0;
+                                  (void)::unlink(entry->second.c_str());
+                                  mTempFiles.erase(entry);
+                                  return 0;
+                              });
 }
 
 // ---- previews ----
 
 uint32_t TressoryPanel::GetFontPNGs(const std::string& message)
 {
-    if (!TressoryGlobals::ConnectedToCore())
-        return 0;
-    Parser jsonObject;
-    Node jsonValue;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetJSONValueFromMessage(message, jsonValue, jsonObject));
-    std::vector<uint32_t> highPriorityFontIDs, fontIDs;
-    uint32_t smartListID = 0;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-            PanelJSON::GetIDsForKey(jsonValue, kHighPriorityFontIDsKey, highPriorityFontIDs));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PanelJSON::GetIDsForKey(jsonValue, kFontIDsKey, fontIDs));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PanelJSON::GetLow32ForKey(jsonValue, kSmartListIDKey, smartListID));
-    if (fontIDs.empty())
-        return 0;
-    PANEL_REQUIRE_FUNCTION(RenderFontNamePreviewPNGs);
-    (void)PANEL_CALL(RenderFontNamePreviewPNGs, highPriorityFontIDs.size(), PointerOrNull(highPriorityFontIDs),
-                     fontIDs.size(), fontIDs.data(), smartListID, kPreviewFontSize, kPreviewWidth, kPreviewHeight,
-                     true);
-    return 0;
+    return PanelRequest::Read(
+        TressoryGlobals::ConnectedToCore(), message,
+        [](const Node& request) -> uint32_t
+        {
+            std::vector<uint32_t> highPriorityFontIDs, fontIDs;
+            uint32_t smartListID = 0;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                    PanelJSON::GetIDsForKey(request, kHighPriorityFontIDsKey, highPriorityFontIDs));
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PanelJSON::GetIDsForKey(request, kFontIDsKey, fontIDs));
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                    PanelJSON::GetLow32ForKey(request, kSmartListIDKey, smartListID));
+            if (fontIDs.empty())
+                return 0;
+            PANEL_REQUIRE_FUNCTION(RenderFontNamePreviewPNGs);
+            (void)PANEL_CALL(RenderFontNamePreviewPNGs, highPriorityFontIDs.size(), PointerOrNull(highPriorityFontIDs),
+                             fontIDs.size(), fontIDs.data(), smartListID, kPreviewFontSize, kPreviewWidth,
+                             kPreviewHeight, true);
+            return 0;
+        });
 }

@@ -16,13 +16,14 @@
 #include "HeadlessHost.h"
 #include "HostAppInterface.h"
 #include "PanelHostAppInterface.h"
+#include "AutoActivationMenus.h"
 #include "LODocumentListener.h"
 #include "LOHostFontView.h"
 #include "LOMenus.h"
 #include "LOPanel.h"
-#include "LOResponder.h"
 #include "PluginTraceLog.h"
 #include "TressoryGlobals.h"
+#include "TressoryIdleTask.h"
 
 using namespace css;
 

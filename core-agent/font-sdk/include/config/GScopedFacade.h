@@ -1,12 +1,12 @@
 #pragma once
 
-// GScopedOrchidraFacade: a facade for the length of a scope, for code that
-// runs on a thread of its own without a client facade. CreateInstance makes
-// and registers a facade (unregistering one made before); the scope's end
-// unregisters it. Pointers handed out stay valid after the scope ends; the
-// facade is then no longer in the list of live facades. The scope does not
-// run the facade's per-thread teardown. Used by one thread; failures log
-// under "Miscellaneous".
+// GScopedFacade (GScopedOrchidraFacade for the SDK facade): a facade for the
+// length of a scope, for code that runs on a thread of its own without a
+// client facade. CreateInstance makes and registers a facade (unregistering
+// one made before); the scope's end unregisters it. Pointers handed out stay
+// valid after the scope ends; the facade is then no longer in the list of
+// live facades. The scope does not run the facade's per-thread teardown. Used
+// by one thread; failures log under "Miscellaneous".
 //
 // The scope is written against the facade's two registry operations,
 //   static TUInt32 CreateInstance(boost::shared_ptr<TFacade>&);

@@ -10,8 +10,8 @@
 
 #include "LOAdapter.h"
 #include "LOEventTable.h"
-#include "LOResponder.h"
 #include "PluginTraceLog.h"
+#include "TressoryResponder.h"
 
 using namespace css;
 

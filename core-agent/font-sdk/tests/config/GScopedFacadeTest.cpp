@@ -1,4 +1,4 @@
-#include "GScopedOrchidraFacade.h"
+#include "GScopedFacade.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,511 @@
+#include "DocumentElement.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "AgentAnswerCheck.h"
+#include "AgentLibraryFaces.h"
+#include "CPFInterface.h"
+#include "DocumentFontSequence.h"
+#include "FontActivationTracker.h"
+#include "FontManagerInterface.h"
+#include "FontParser.h"
+#include "GlyphSealSupport.h"
+#include "GlyphsealXMP.h"
+#include "HostFontResolver.h"
+#include "LOAdapter.h"
+#include "LODocumentModel.h"
+#include "LOFontNaming.h"
+#include "LOHostFontView.h"
+#include "NonXMPFontScan.h"
+#include "PluginTraceLog.h"
+#include "TRLibreOfficePluginGlobals.h"
+#include "TressoryGlobals.h"
+#include "TressoryResponder.h"
+
+using namespace css;
+
+namespace
+{
+uint64_t NowMilliseconds()
+{
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+CFMutableArrayRef NewArray()
+{
+    return CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+}
+
+CFMutableArrayRef MutableCopy(CFArrayRef array)
+{
+    if (array == nullptr)
+        return nullptr;
+    CFMutableArrayRef copy = NewArray();
+    for (CFIndex i = 0; copy != nullptr && i < CFArrayGetCount(array); ++i)
+        CFArrayAppendValue(copy, CFArrayGetValueAtIndex(array, i));
+    return copy;
+}
+
+void Release(CFTypeRef object)
+{
+    if (object != nullptr)
+        CFRelease(object);
+}
+}  // namespace
+
+DocumentElement::DocumentElement() : mActivationIdentifier(FontActivationTracker::GenerateUniqueIdentifier())
+{
+    OutputIndentedAndFormattedString(0, "DocumentElement::DocumentElement(). mActivationIdentifier='%s'",
+                                     mActivationIdentifier.c_str());
+}
+
+DocumentElement::~DocumentElement()
+{
+    Release(mEmbeddedDocGlyphSealInfo);
+}
+
+std::string DocumentElement::GetDocumentIdentifier()
+{
+    if (mDocumentIdentifier.empty())
+        mDocumentIdentifier = mDocumentName + "/" + mActivationIdentifier;
+    return mDocumentIdentifier;
+}
+
+void DocumentElement::ReleaseMemoryAcquiredByDocument()
+{
+    OutputIndentedAndFormattedString(0, "ReleaseMemoryAcquiredByDocument");
+    DeleteFontList();
+}
+
+CFMutableArrayRef DocumentElement::GetFontsInDocument(bool includeGraphicFonts)
+{
+    CFMutableArrayRef fonts = NewArray();
+    if (fonts == nullptr)
+        return nullptr;
+    OutputIndentedAndFormattedString(1, "Entering DocumentElement::GetFontsInDocument");
+    const uno::Reference<frame::XModel> model = mUIDRef.GetModel();
+    if (model.is())
+    {
+        mDocumentName = LODocumentModel::GetName(model);
+        mUsedFamilies.clear();
+        int32_t total = 0;
+        LOFontconfigSnapshot snapshot;
+        // Each name is looked for among those already added: an index
+        // instead of a walk over the array.
+        GlyphSealNameIndex names(fonts);
+        // Fonts of the vault are not active yet: the library names them.
+        const FontLookupPass pass;
+        AgentLibraryFaces libraryFaces(FontManagerInterface::GetCurrentWorkgroupID());
+        HostFontResolver resolver(libraryFaces);
+        for (const LODocumentModel::SUsedFont& font : LODocumentModel::GetUsedFonts(model))
+        {
+            if (std::find(mUsedFamilies.begin(), mUsedFamilies.end(), font.family) == mUsedFamilies.end())
+                mUsedFamilies.push_back(font.family);
+            const LOFontFamily family = snapshot.Family(font.family);
+            const int32_t added = AddToUsedFontsPSNames(&family, &font.style, fonts, &names, &resolver);
+            if (added == 0)
+                OutputIndentedAndFormattedString(0, "      *** Nothing added for family \"%s\", style \"%s\"",
+                                                 font.family.c_str(), font.style.c_str());
+            total += added;
+        }
+        OutputIndentedAndFormattedString(0, "...[ %d fonts were added. ]", static_cast<int>(total));
+        if (includeGraphicFonts)
+        {
+            // The fonts of linked graphics, by the names their files give.
+            int32_t graphic = 0;
+            for (const std::string& path : LODocumentModel::GetLinkedGraphicPaths(model))
+            {
+                CFMutableArrayRef found = NewArray();
+                CFStringRef cfPath =
+                    CFStringCreateWithCString(kCFAllocatorDefault, path.c_str(), kCFStringEncodingUTF8);
+                if (FontParser* parser = cfPath != nullptr ? FontParser::CreateParserWithFile(
+                                                                 cfPath, true, FontParser::GetDefaultSystemPathStyle())
+                                                           : nullptr)
+                {
+                    parser->Parse();
+                    if (parser->GetError() == 0)
+                        parser->GetObsoleteGlyphsealData(false, found);
+                    delete parser;
+                }
+                Release(cfPath);
+                for (CFIndex i = 0; found != nullptr && i < CFArrayGetCount(found); ++i)
+                {
+                    const std::string name = GlyphSealSupport::GetStringValue(
+                        static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(found, i)), kGM_PostScriptNameKey);
+                    if (FontListElement::IsValidFontName(name) && AddFontNameToArray(name, fonts, &names))
+                        ++graphic;
+                }
+                Release(found);
+            }
+            OutputIndentedAndFormattedString(0, "...%d graphic fonts added", static_cast<int>(graphic));
+        }
+    }
+    OutputIndentedAndFormattedString(-1, "Exiting DocumentElement::GetFontsInDocument");
+    return fonts;
+}
+
+std::vector<std::string> DocumentElement::GetFamiliesMissingFromFontconfig() const
+{
+    std::vector<std::string> missing;
+    LOFontconfigSnapshot snapshot;
+    for (const std::string& family : mUsedFamilies)
+        if (snapshot.Family(family).GetNumFaces() == 0)
+            missing.push_back(family);
+    return missing;
+}
+
+void DocumentElement::LoadGlyphSealInfo()
+{
+    OutputIndentedAndFormattedString(1, "Entering DocumentElement::LoadGlyphSealInfo()");
+    mGlyphSealInfo.SetGlyphSealData(nullptr, false);
+    const std::optional<std::string> text =
+        LODocumentModel::GetUserProperty(mUIDRef.GetModel(), kLOGlyphSealPropertyName);
+    if (text)
+        mGlyphSealInfo.ReadFromText(*text);
+    OutputIndentedAndFormattedString(-1, "Exiting DocumentElement::LoadGlyphSealInfo()");
+}
+
+void DocumentElement::LoadEmbeddedFontMatchingInfo(bool includeGlyphSeal)
+{
+    OutputIndentedAndFormattedString(1, "Entering DocumentElement::LoadEmbeddedFontMatchingInfo(includeGlyphSeal=%d)",
+                                     includeGlyphSeal);
+    Release(mEmbeddedDocGlyphSealInfo);
+    mEmbeddedDocGlyphSealInfo = nullptr;
+    // The walk relinks missing files whether or not their data is wanted.
+    const std::vector<std::string> paths = LODocumentModel::GetLinkedGraphicPaths(mUIDRef.GetModel());
+    if (includeGlyphSeal)
+        for (const std::string& path : paths)
+            if (NonXMPFontScan::FileExtensionIs(path, "eps") || NonXMPFontScan::FileExtensionIs(path, "pdf"))
+                (void)LoadGlyphSealInfoForDocument(path);
+    if (mEmbeddedDocGlyphSealInfo != nullptr && CFArrayGetCount(mEmbeddedDocGlyphSealInfo) == 0)
+    {
+        CFRelease(mEmbeddedDocGlyphSealInfo);
+        mEmbeddedDocGlyphSealInfo = nullptr;
+    }
+    OutputIndentedAndFormattedString(-1, "Exiting DocumentElement::LoadEmbeddedFontMatchingInfo()");
+}
+
+bool DocumentElement::LoadGlyphSealInfoForDocument(const std::string& path)
+{
+    OutputIndentedAndFormattedString(0, "%s('%s')", "LoadGlyphSealInfoForDocument", path.c_str());
+    CPFInterface* binding = TRLibreOfficePluginGlobals::GetValidBinding();
+    if (binding == nullptr || path.empty())
+        return false;
+    CFMutableArrayRef fonts = nullptr;
+    const int32_t read = ReadXMPGlyphSealSlugFromFile(path.c_str(), &fonts);
+    if (read != 0 || fonts == nullptr || CFArrayGetCount(fonts) == 0)
+    {
+        Release(fonts);
+        fonts = NewArray();
+        CFStringRef cfPath = CFStringCreateWithCString(kCFAllocatorDefault, path.c_str(), kCFStringEncodingUTF8);
+        if (FontParser* parser = cfPath != nullptr ? FontParser::CreateParserWithFile(
+                                                         cfPath, true, FontParser::GetDefaultSystemPathStyle())
+                                                   : nullptr)
+        {
+            parser->Parse();
+            parser->GetObsoleteGlyphsealData(binding->GetEnabledGlyphSeal(), fonts);
+            delete parser;
+        }
+        Release(cfPath);
+    }
+    bool added = false;
+    if (fonts != nullptr && CFArrayGetCount(fonts) > 0)
+    {
+        if (mEmbeddedDocGlyphSealInfo == nullptr)
+        {
+            mEmbeddedDocGlyphSealInfo = MutableCopy(fonts);
+            Release(fonts);
+        }
+        else
+        {
+            GlyphSealSupport::MergeFontsIntoFontsArray(&fonts, mEmbeddedDocGlyphSealInfo);
+        }
+        fonts = nullptr;
+        added = true;
+    }
+    Release(fonts);
+    OutputIndentedAndFormattedString(0, "%s() returning %d", "LoadGlyphSealInfoForDocument", added);
+    return added;
+}
+
+CFMutableArrayRef DocumentElement::CollectGlyphSealInfoForDocument(int32_t workgroupID, bool getAllFontInfo,
+                                                                   bool& allFontsFound)
+{
+    OutputIndentedAndFormattedString(1, "Entering DocumentElement::CollectGlyphSealInfoForDocument");
+    allFontsFound = false;
+    CPFInterface* binding = TRLibreOfficePluginGlobals::GetValidBinding();
+    if (binding == nullptr)
+    {
+        OutputIndentedAndFormattedString(-1, "Exiting DocumentElement::CollectGlyphSealInfoForDocument");
+        return nullptr;
+    }
+    const bool embedded = binding->GetSupportEmbeddedObjects();
+    CFMutableArrayRef documentFonts = GetFontsInDocument(embedded);
+    CFMutableArrayRef result = nullptr;
+    if (embedded)
+    {
+        LoadEmbeddedFontMatchingInfo(binding->GetEnabledGlyphSeal());
+        if (mEmbeddedDocGlyphSealInfo != nullptr)
+        {
+            result = MutableCopy(mEmbeddedDocGlyphSealInfo);
+            if (documentFonts != nullptr)
+            {
+                CFMutableArrayRef merged = MutableCopy(documentFonts);
+                GlyphSealSupport::MergeFontsIntoFontsArray(&merged, result);
+            }
+        }
+    }
+    if (result == nullptr && documentFonts != nullptr)
+    {
+        result = documentFonts;
+        CFRetain(result);
+    }
+    Release(documentFonts);
+    if (result != nullptr)
+    {
+        const CFIndex before = CFArrayGetCount(result);
+        if (GlyphSealSupport::AppendGlyphSealDataToFonts(result, workgroupID, true, getAllFontInfo, false) ==
+            kErrorTressoryNotRunning)
+        {
+            CFRelease(result);
+            result = nullptr;
+        }
+        allFontsFound = (result != nullptr ? CFArrayGetCount(result) : 0) == before;
+    }
+    else
+    {
+        allFontsFound = true;
+    }
+    if (FontManagerInterface* fontManager = FontManagerInterface::GetFontManager())
+    {
+        mCanExportFonts = fontManager->CanExportFromWorkgroup(result);
+        OutputIndentedAndFormattedString(0, "Setting 'can export' flag to %s", mCanExportFonts ? "true" : "false");
+    }
+    OutputIndentedAndFormattedString(-1, "Exiting DocumentElement::CollectGlyphSealInfoForDocument");
+    return result;
+}
+
+void DocumentElement::CollectGlyphSealInfoForWrite()
+{
+    OutputIndentedAndFormattedString(1, "Entering DocumentElement::CollectGlyphSealInfoForWrite");
+    CPFInterface* binding = TRLibreOfficePluginGlobals::GetValidBinding();
+    if (binding != nullptr)
+    {
+        if (!binding->GetEnabledGlyphSeal())
+        {
+            mGlyphSealInfo.SetGlyphSealData(nullptr, true);
+            WriteGlyphSealInfoToDocument();
+        }
+        else
+        {
+            bool allFound = false;
+            CFMutableArrayRef fonts = CollectGlyphSealInfoForDocument(kAllWorkgroupID, false, allFound);
+            // With the agent away there is nothing to write; the record the
+            // document brought along is kept rather than lost.
+            if (fonts != nullptr)
+            {
+                mGlyphSealInfo.SetGlyphSealData(fonts, true);
+                CFRelease(fonts);
+                WriteGlyphSealInfoToDocument();
+            }
+            else
+            {
+                OutputIndentedAndFormattedString(0, "...no fonts collected (agent away); the stored record stays");
+            }
+        }
+    }
+    OutputIndentedAndFormattedString(-1, "Exiting DocumentElement::CollectGlyphSealInfoForWrite");
+}
+
+void DocumentElement::WriteGlyphSealInfoToDocument()
+{
+    LODocumentModel::SetUserProperty(mUIDRef.GetModel(), kLOGlyphSealPropertyName, mGlyphSealInfo.WriteToText());
+}
+
+void DocumentElement::ActivateFontList()
+{
+    OutputIndentedAndFormattedString(1, "Entering DocumentElement::ActivateFontList");
+    CPFInterface* binding = TRLibreOfficePluginGlobals::GetValidBinding();
+    if (binding == nullptr)
+    {
+        OutputIndentedAndFormattedString(-1, "Exiting DocumentElement::ActivateFontList - no CPF interface");
+        return;
+    }
+    (void)FontManagerInterface::ConnectIfDeferred();
+    if (!binding->GetEnabledAutoActivationPref() || !TressoryGlobals::ArePluginServicesEnabled())
+    {
+        OutputIndentedAndFormattedString(-1, "Exiting DocumentElement::ActivateFontList - plugin not enabled");
+        return;
+    }
+    FontManagerInterface* fontManager = FontManagerInterface::GetFontManager();
+    if (fontManager != nullptr && !AgentAnswerCheck::AgentAnswers())
+    {
+        OutputIndentedAndFormattedString(-1, "Exiting DocumentElement::ActivateFontList - the agent does not answer");
+        return;
+    }
+    if (fontManager == nullptr || !fontManager->IsLoggedIn())
+    {
+        OutputIndentedAndFormattedString(-1, "Exiting DocumentElement::ActivateFontList - user not logged in");
+        return;
+    }
+    const bool glyphSeal = binding->GetEnabledGlyphSeal();
+    const bool pickBestMatch = binding->GetPickBestMatch();
+    const bool embedded = binding->GetSupportEmbeddedObjects();
+    CFMutableArrayRef fonts = GetFontsInDocument(embedded);
+    CFMutableArrayRef stored = glyphSeal ? MutableCopy(GetGlyphSealInfo()) : nullptr;
+    CFMutableArrayRef linked = glyphSeal && embedded ? MutableCopy(mEmbeddedDocGlyphSealInfo) : nullptr;
+    if (fonts != nullptr)
+    {
+        if (linked != nullptr)
+        {
+            if (stored != nullptr)
+                GlyphSealSupport::MergeFontsIntoFontsArray(&linked, stored);
+            else
+                stored = linked;
+            linked = nullptr;
+        }
+        if (stored != nullptr)
+            GlyphSealSupport::MergeFontsIntoFontsArray(&stored, fonts);
+        SDocumentFontSequence how;
+        how.identifier = GetDocumentIdentifier();
+        how.useGlyphSeal = glyphSeal;
+        how.pickBestMatch = pickBestMatch;
+        how.dropHostInternalFonts = false;
+        how.lookupProgress = binding;
+        how.showActivationProgress = true;
+        how.resolveProblems = [this](CFMutableArrayRef problems) { (void)ProcessProblemFonts(problems); };
+        how.showRestrictedFonts = true;
+        how.activated = TRLibreOfficePluginGlobals::GetPendingActivatedFonts();
+        const SDocumentFontOutcome outcome = OpenDocumentFonts(fonts, how);
+        if (outcome.matched > 0)
+        {
+            // The pending deactivations the opening undid go; the host's
+            // font list follows at the next tick.
+            (void)TRLibreOfficePluginGlobals::RemoveConflictingPendingDeactivatedFonts();
+            TRLibreOfficePluginGlobals::RefreshFontStuff = true;
+            TRLibreOfficePluginGlobals::CheckHostFontAvailability = true;
+        }
+        mCanExportFonts = outcome.canExport;
+        OutputIndentedAndFormattedString(0, "Setting 'can export' flag to %s", mCanExportFonts ? "true" : "false");
+    }
+    Release(fonts);
+    Release(stored);
+    Release(linked);
+    TRLibreOfficePluginGlobals::UpdateFontSystem();
+    OutputIndentedAndFormattedString(-1, "Exiting DocumentElement::ActivateFontList");
+}
+
+int16_t DocumentElement::ProcessProblemFonts(CFMutableArrayRef problemFonts)
+{
+    CPFInterface* binding = TRLibreOfficePluginGlobals::GetValidBinding();
+    if (binding == nullptr)
+        return -1;
+    FilterOutHostOnlyFonts(problemFonts);
+    if (problemFonts == nullptr || CFArrayGetCount(problemFonts) == 0)
+    {
+        OutputIndentedAndFormattedString(0, "DocumentElement::ProcessProblemFonts -- no fonts to process");
+        return 0;
+    }
+    if (binding->GetPickBestMatch())
+    {
+        OutputIndentedAndFormattedString(
+            0, "DocumentElement::ProcessProblemFonts -- not processing fonts, because Pick Best Match is turned on.");
+        return 0;
+    }
+    OutputIndentedAndFormattedString(0, "   ...Processing %d problem fonts",
+                                     static_cast<int>(CFArrayGetCount(problemFonts)));
+    binding->ShowResolveFonts(problemFonts);
+    if (FontActivationTracker* tracker = TressoryGlobals::GetSharedFontActivationTracker())
+    {
+        const std::string identifier = GetDocumentIdentifier();
+        for (CFIndex i = 0; i < CFArrayGetCount(problemFonts); ++i)
+        {
+            auto record = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(problemFonts, i));
+            const std::string name = GlyphSealSupport::GetStringValue(record, kGM_PostScriptNameKey);
+            if (CFDictionaryGetValue(record, kGM_MatchedFontKey) == nullptr && !name.empty())
+            {
+                tracker->AddUnresolvedFont(identifier, name);
+                OutputIndentedAndFormattedString(0, "This font was skipped:  '%s'", name.c_str());
+            }
+        }
+    }
+    return 0;
+}
+
+void DocumentElement::FilterOutHostOnlyFonts(CFMutableArrayRef problemFonts)
+{
+    // A problem font soffice's own list already holds needs no library font.
+    for (CFIndex i = problemFonts != nullptr ? CFArrayGetCount(problemFonts) - 1 : -1; i >= 0; --i)
+    {
+        auto record = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(problemFonts, i));
+        auto replacements = static_cast<CFArrayRef>(CFDictionaryGetValue(record, kGM_PossibleReplacementsKey));
+        if (replacements != nullptr && CFGetTypeID(replacements) == CFArrayGetTypeID() &&
+            CFArrayGetCount(replacements) > 0)
+            continue;
+        const std::string name = GlyphSealSupport::GetStringValue(record, kGM_PostScriptNameKey);
+        if (name.empty())
+            continue;
+        const std::string family = FamilyForPostScriptName(name);
+        if (!family.empty() && LOHostFontView::Get().IsFamilyAvailable(family))
+        {
+            OutputIndentedAndFormattedString(
+                0, "   >>> Removing font \"%s\" from problem fonts, since it's available in LibreOffice", name.c_str());
+            CFArrayRemoveValueAtIndex(problemFonts, i);
+        }
+    }
+}
+
+void DocumentElement::HandleMissingFont(const std::string& familyName)
+{
+    OutputIndentedAndFormattedString(0, "HandleMissingFont:  adding font \"%s\" to array", familyName.c_str());
+    mMissingFamilies.Add(familyName, NowMilliseconds());
+}
+
+void DocumentElement::CheckProcessMissingFonts()
+{
+    const std::vector<std::string> families = mMissingFamilies.TakeIfQuiet(NowMilliseconds());
+    if (families.empty())
+        return;
+    CFMutableArrayRef fonts = NewArray();
+    for (const std::string& family : families)
+    {
+        CFStringRef name = CFStringCreateWithCString(kCFAllocatorDefault, family.c_str(), kCFStringEncodingUTF8);
+        if (name == nullptr)
+            continue;
+        CFMutableDictionaryRef record = GlyphSealSupport::CreateGlyphSealDictionaryWithFamilyName(name);
+        CFArrayAppendValue(fonts, record);
+        CFRelease(record);
+        CFRelease(name);
+    }
+    OutputIndentedAndFormattedString(0, "...CheckProcessMissingFonts:  Processing %d missing fonts",
+                                     static_cast<int>(CFArrayGetCount(fonts)));
+    ActivateMissingFonts(fonts, GetDocumentIdentifier());
+    CFRelease(fonts);
+}
+
+void DocumentElement::ActivateMissingFonts(CFArrayRef fonts, std::string /*documentIdentifier*/)
+{
+    OutputIndentedAndFormattedString(1, "Entering %s()", "ActivateMissingFonts");
+    if (FontManagerInterface::GetFontManager() != nullptr && fonts != nullptr)
+    {
+        const uno::Reference<frame::XModel> front = LODocumentModel::GetFrontDocument(LOAdapter::Get().GetContext());
+        uno::Reference<frame::XModel> model = front;
+        // Headless, no frame is active: the document last handled stands in.
+        if (!model.is())
+            model = TRLibreOfficePluginGlobals::GetUIDRef().GetModel();
+        if (model.is())
+        {
+            int32_t seed = 0;
+            TressoryResponder::DuringOpenDocument(model, seed);
+        }
+    }
+    OutputIndentedAndFormattedString(-1, "Exiting %s()", "ActivateMissingFonts");
+}
+
+void DocumentElement::RebuildFontMenus()
+{
+    LOHostFontView::Get().Refresh();
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+// One document soffice has open, as the adapter follows it: its fonts are
+// activated while it opens (OnLoadFinished: the fonts of its text portions,
+// of its linked graphics and of the record it carries), the record is written
+// into it before each save, and its fonts are released when it closes
+// (TressoryResponder drives each step). The tracked documents are kept by
+// TRLibreOfficePluginGlobals.
+//
+// Threads: every call runs under the adapter lock (LOAdapter), on the thread
+// of the document call or on soffice's main thread.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CoreFoundationLite.h"
+#include "LOGlyphSealRecord.h"
+#include "MissingFamilyBatch.h"
+#include "SDocumentRef.h"
+
+class DocumentElement
+{
+public:
+    DocumentElement();
+    virtual ~DocumentElement();
+    DocumentElement(const DocumentElement&) = delete;
+    DocumentElement& operator=(const DocumentElement&) = delete;
+
+    void SetUIDRef(const SDocumentRef& ref) { mUIDRef = ref; }
+    const SDocumentRef& GetUIDRef() const { return mUIDRef; }
+    std::string GetDocumentName() const { return mDocumentName; }
+    std::string GetActivationIdentifier() const { return mActivationIdentifier; }
+    // The document's name, "/" and the activation identifier, fixed at first use.
+    std::string GetDocumentIdentifier();
+    CFArrayRef GetGlyphSealInfo() const { return mGlyphSealInfo.GetGlyphSealData(); }
+    void SetGlyphSealInfo(CFArrayRef fonts) { mGlyphSealInfo.SetGlyphSealData(fonts, false); }
+    CFMutableArrayRef GetEmbeddedDocGlyphSealInfo() const { return mEmbeddedDocGlyphSealInfo; }
+    void SetCanExportFontsForDocument(bool canExport) { mCanExportFonts = canExport; }
+    bool CanExportFontsForDocument() const { return mCanExportFonts; }
+    void ReleaseMemoryAcquiredByDocument();
+    void DeleteFontList() { mUsedFamilies.clear(); }
+
+    // Font collection: a new array (the caller releases it) of the fonts of
+    // the document's text, and with includeGraphicFonts those its linked
+    // graphics name.
+    CFMutableArrayRef GetFontsInDocument(bool includeGraphicFonts);
+    // The families the last collection met that fontconfig has no face of.
+    std::vector<std::string> GetFamiliesMissingFromFontconfig() const;
+
+    // Identification data.
+    void LoadGlyphSealInfo();
+    void LoadEmbeddedFontMatchingInfo(bool includeGlyphSeal);
+    bool LoadGlyphSealInfoForDocument(const std::string& path);
+    CFMutableArrayRef CollectGlyphSealInfoForDocument(int32_t workgroupID, bool getAllFontInfo, bool& allFontsFound);
+    void CollectGlyphSealInfoForWrite();
+    // Puts the held record into the document's property (or removes it).
+    void WriteGlyphSealInfoToDocument();
+
+    // Activation.
+    void ActivateFontList();
+    int16_t ProcessProblemFonts(CFMutableArrayRef problemFonts);
+    void FilterOutHostOnlyFonts(CFMutableArrayRef problemFonts);
+    void HandleMissingFont(const std::string& familyName);
+    void CheckProcessMissingFonts();
+    static void ActivateMissingFonts(CFArrayRef fonts, std::string documentIdentifier);
+    void RebuildFontMenus();
+
+    // Modification date of the file after the last save; 0 before.
+    uint32_t mSavedModificationDate = 0;
+    // The modified state before a save-a-copy wrote the record.
+    bool mModifiedBeforeCopy = false;
+
+private:
+    SDocumentRef mUIDRef;
+    std::string mDocumentName;
+    DocGlyphSealInfo mGlyphSealInfo;
+    CFMutableArrayRef mEmbeddedDocGlyphSealInfo = nullptr;
+    MissingFamilyBatch mMissingFamilies;
+    std::string mActivationIdentifier;
+    std::string mDocumentIdentifier;
+    bool mCanExportFonts = false;
+    std::vector<std::string> mUsedFamilies;
+};

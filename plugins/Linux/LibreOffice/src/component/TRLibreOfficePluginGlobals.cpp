@@ -1,0 +1,173 @@
+#include "TRLibreOfficePluginGlobals.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "CPFInterface.h"
+#include "FontManagerInterface.h"
+#include "GlyphSealSupport.h"
+#include "LOAdapter.h"
+#include "LOFontNaming.h"
+#include "LOHostFontView.h"
+#include "PluginTraceLog.h"
+#include "TressoryGlobals.h"
+
+using namespace css;
+
+std::list<std::unique_ptr<DocumentElement>> TRLibreOfficePluginGlobals::sDocumentList;
+SDocumentRef TRLibreOfficePluginGlobals::sDocUID;
+std::string TRLibreOfficePluginGlobals::sCurrentDocumentPath;
+bool TRLibreOfficePluginGlobals::executeMissingFontSignalFunction = false;
+bool TRLibreOfficePluginGlobals::ExecuteTimer = false;
+bool TRLibreOfficePluginGlobals::RefreshFontStuff = false;
+bool TRLibreOfficePluginGlobals::CheckHostFontAvailability = false;
+
+namespace
+{
+// Per model, what its earlier events did; pruned of closed models.
+struct SModelEvents
+{
+    SDocumentRef ref;
+    SDocumentEventState state;
+};
+std::vector<SModelEvents> sModelEvents;
+uint32_t sLastDocumentNumber = 0;
+}  // namespace
+
+SDocumentRef TRLibreOfficePluginGlobals::RefForModel(const uno::Reference<frame::XModel>& model)
+{
+    if (!model.is())
+        return SDocumentRef();
+    std::erase_if(sModelEvents, [](const SModelEvents& e) { return !e.ref.GetModel().is(); });
+    for (const SModelEvents& e : sModelEvents)
+        if (e.ref.GetModel() == model)
+            return e.ref;
+    SModelEvents e;
+    e.ref.model = model;
+    e.ref.number = ++sLastDocumentNumber;
+    sModelEvents.push_back(e);
+    return e.ref;
+}
+
+SDocumentEventState* TRLibreOfficePluginGlobals::GetEventState(const SDocumentRef& ref)
+{
+    for (SModelEvents& e : sModelEvents)
+        if (e.ref.number == ref.number)
+            return &e.state;
+    return nullptr;
+}
+
+CPFInterface* TRLibreOfficePluginGlobals::GetValidBinding()
+{
+    CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface();
+    return binding != nullptr && binding->IsValid() ? binding : nullptr;
+}
+
+void TRLibreOfficePluginGlobals::AddDocumentToDocumentList(DocumentElement* element)
+{
+    sDocumentList.emplace_back(element);
+}
+
+DocumentElement* TRLibreOfficePluginGlobals::GetDocumentFromDocumentList(const SDocumentRef& ref)
+{
+    if (ref.number == 0)
+        return nullptr;
+    for (const auto& element : sDocumentList)
+        if (element->GetUIDRef().number == ref.number)
+            return element.get();
+    return nullptr;
+}
+
+DocumentElement* TRLibreOfficePluginGlobals::GetDocumentFromDocumentList(const uno::Reference<frame::XModel>& model)
+{
+    if (!model.is())
+        return nullptr;
+    for (const auto& element : sDocumentList)
+        if (element->GetUIDRef().GetModel() == model)
+            return element.get();
+    return nullptr;
+}
+
+void TRLibreOfficePluginGlobals::DeleteDocumentFromDocumentList(const SDocumentRef& ref)
+{
+    OutputIndentedAndFormattedString(0, "DeleteDocumentFromDocumentList");
+    auto found = std::find_if(sDocumentList.begin(), sDocumentList.end(),
+                              [&](const auto& e) { return ref.number != 0 && e->GetUIDRef().number == ref.number; });
+    if (found == sDocumentList.end())
+        return;
+    (*found)->ReleaseMemoryAcquiredByDocument();
+    sDocumentList.erase(found);
+}
+
+void TRLibreOfficePluginGlobals::ClearDocuments()
+{
+    for (const auto& element : sDocumentList)
+        element->ReleaseMemoryAcquiredByDocument();
+    sDocumentList.clear();
+}
+
+int32_t TRLibreOfficePluginGlobals::GetNoOfDocumentsInDocumentList()
+{
+    return static_cast<int32_t>(sDocumentList.size());
+}
+
+CFMutableArrayRef TRLibreOfficePluginGlobals::GetPendingActivatedFonts()
+{
+    return LOAdapter::Get().GetPendingActivationTracker().GetPendingActivatedFonts();
+}
+
+CFMutableArrayRef TRLibreOfficePluginGlobals::GetPendingDeactivatedFonts()
+{
+    return LOAdapter::Get().GetPendingActivationTracker().GetPendingDeactivatedFonts();
+}
+
+int32_t TRLibreOfficePluginGlobals::RemoveConflictingPendingDeactivatedFonts()
+{
+    OutputIndentedAndFormattedString(1,
+                                     "Entering TRLibreOfficePluginGlobals::RemoveConflictingPendingDeactivatedFonts()");
+    const int32_t count = LOAdapter::Get().GetPendingActivationTracker().RemoveConflictingPendingDeactivatedFonts();
+    OutputIndentedAndFormattedString(
+        -1, "TRLibreOfficePluginGlobals::RemoveConflictingPendingDeactivatedFonts() returning %d", count);
+    return count;
+}
+
+int32_t TRLibreOfficePluginGlobals::RemoveConflictingPendingActivatedFonts()
+{
+    return LOAdapter::Get().GetPendingActivationTracker().RemoveConflictingPendingActivatedFonts();
+}
+
+bool TRLibreOfficePluginGlobals::CheckPendingActivationChanges()
+{
+    PendingActivationTracker::HostFontQuery query;
+    if (LOHostFontView::Get().IsBound() && FontManagerInterface::GetFontManager() != nullptr)
+        query = [](const std::string& postscriptName)
+        {
+            const std::string family = FamilyForPostScriptName(postscriptName);
+            return !family.empty() && LOHostFontView::Get().IsFamilyAvailable(family);
+        };
+    return LOAdapter::Get().GetPendingActivationTracker().CheckPendingActivationChanges(query);
+}
+
+void TRLibreOfficePluginGlobals::UpdateFontSystem()
+{
+    OutputIndentedAndFormattedString(1, "Entering %s()", "UpdateFontSystem");
+    LOHostFontView& view = LOHostFontView::Get();
+    CFMutableArrayRef pending = GetPendingActivatedFonts();
+    if (view.IsBound() && pending != nullptr && CFArrayGetCount(pending) > 0)
+    {
+        // The agent changed fontconfig's files: a configuration read afresh sees the new faces.
+        LOFontconfigSnapshot snapshot;
+        bool added = false;
+        for (CFIndex i = 0; i < CFArrayGetCount(pending); ++i)
+        {
+            auto record = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(pending, i));
+            const std::string name = GlyphSealSupport::GetStringValue(record, kGM_PostScriptNameKey);
+            const LOFontFace face = snapshot.FaceForPostScriptName(name);
+            if (!face.file.empty() && view.AddFontFile(face.file, face.family))
+                added = true;
+        }
+        if (added)
+            view.Refresh();
+    }
+    OutputIndentedAndFormattedString(-1, "Exiting %s()", "UpdateFontSystem");
+}

@@ -1,0 +1,289 @@
+#include "TressoryResponder.h"
+
+#include <sys/stat.h>
+
+#include <set>
+#include <vector>
+
+#include "AgentAnswerCheck.h"
+#include "CPFInterface.h"
+#include "DocumentElement.h"
+#include "FontActivationTracker.h"
+#include "FontManagerInterface.h"
+#include "GlyphsealXMP.h"
+#include "LODocumentModel.h"
+#include "PluginTraceLog.h"
+#include "TRLibreOfficePluginGlobals.h"
+#include "TressoryGlobals.h"
+
+using namespace css;
+
+namespace
+{
+// The documents whose open-time pass is running: the pass entered again for
+// one of them does nothing.
+std::set<uint32_t> sOpeningDocuments;
+
+uint32_t FileModificationDate(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 ? static_cast<uint32_t>(st.st_mtime) : 0;
+}
+
+DocumentElement* FindOrCreate(const SDocumentRef& ref)
+{
+    DocumentElement* element = TRLibreOfficePluginGlobals::GetDocumentFromDocumentList(ref);
+    if (element == nullptr)
+    {
+        element = new DocumentElement();
+        element->SetUIDRef(ref);
+        TRLibreOfficePluginGlobals::AddDocumentToDocumentList(element);
+    }
+    return element;
+}
+
+void DuringNewDocument(const SDocumentRef& ref)
+{
+    TRLibreOfficePluginGlobals::SetUIDRef(ref);
+    auto* element = new DocumentElement();
+    element->SetUIDRef(ref);
+    TRLibreOfficePluginGlobals::AddDocumentToDocumentList(element);
+    TRLibreOfficePluginGlobals::executeMissingFontSignalFunction = true;
+    TRLibreOfficePluginGlobals::ExecuteTimer = true;
+}
+
+void AfterOpenDocument(const SDocumentRef& ref)
+{
+    TRLibreOfficePluginGlobals::SetUIDRef(ref);
+    TRLibreOfficePluginGlobals::executeMissingFontSignalFunction = true;
+    // soffice reports no missing fonts: each used family fontconfig lacks is
+    // reported here, once the opening is over, as the missing-font signal.
+    DocumentElement* element = TRLibreOfficePluginGlobals::GetDocumentFromDocumentList(ref);
+    if (element == nullptr)
+        return;
+    FontActivationTracker* tracker = TressoryGlobals::GetSharedFontActivationTracker();
+    for (const std::string& family : element->GetFamiliesMissingFromFontconfig())
+        if (tracker != nullptr && tracker->GetUnresolvedFonts(element->GetDocumentIdentifier()).empty())
+            element->HandleMissingFont(family);
+}
+
+void DeactivateFontOnDocClose(const SDocumentRef& ref)
+{
+    OutputIndentedAndFormattedString(1, "Entering %s()", "DeactivateFontOnDocClose");
+    DocumentElement* element = TRLibreOfficePluginGlobals::GetDocumentFromDocumentList(ref);
+    CPFInterface* binding = TRLibreOfficePluginGlobals::GetValidBinding();
+    FontActivationTracker* tracker = TressoryGlobals::GetSharedFontActivationTracker();
+    if (element != nullptr && binding != nullptr && tracker != nullptr)
+    {
+        CFMutableArrayRef deactivated = TRLibreOfficePluginGlobals::GetPendingDeactivatedFonts();
+        const CFIndex before = deactivated != nullptr ? CFArrayGetCount(deactivated) : 0;
+        (void)tracker->CloseAllFontsForIdentifier(element->GetDocumentIdentifier(), binding->GetCloseFontsOnDocClose(),
+                                                  true, deactivated);
+        const bool deactivatedAny = deactivated != nullptr && CFArrayGetCount(deactivated) > before;
+        (void)TRLibreOfficePluginGlobals::RemoveConflictingPendingActivatedFonts();
+        // Rebuilding soffice's font lists drops every cached font instance,
+        // which the next document's layout pays for: only a deactivation
+        // changes what the lists hold.
+        if (deactivatedAny)
+            element->RebuildFontMenus();
+        TRLibreOfficePluginGlobals::UpdateFontSystem();
+        TRLibreOfficePluginGlobals::RefreshFontStuff = true;
+        TRLibreOfficePluginGlobals::CheckHostFontAvailability = true;
+    }
+    OutputIndentedAndFormattedString(-1, "Exiting %s()", "DeactivateFontOnDocClose");
+}
+
+void BeforeCloseDocument(const SDocumentRef& ref)
+{
+    TRLibreOfficePluginGlobals::SetCurrentDocumentPath(LODocumentModel::GetPath(ref.GetModel()));
+    TRLibreOfficePluginGlobals::SetUIDRef(ref);
+    if (TRLibreOfficePluginGlobals::GetDocumentFromDocumentList(ref) != nullptr)
+        DeactivateFontOnDocClose(ref);
+}
+
+void AfterCloseDocument(const SDocumentRef& ref)
+{
+    DocumentElement* element = TRLibreOfficePluginGlobals::GetDocumentFromDocumentList(ref);
+    if (element != nullptr)
+    {
+        // The record goes into a closed file only where the file's type
+        // admits an XMP packet; an ODF zip does not (a packet written inside
+        // breaks a stored image's checksum).
+        const std::string path = TRLibreOfficePluginGlobals::GetCurrentDocumentPath();
+        if (TRLibreOfficePluginGlobals::GetValidBinding() != nullptr &&
+            TRLibreOfficePluginGlobals::GetValidBinding()->GetEnabledGlyphSeal() &&
+            IsXMPAllowedInThisFile(path.c_str(), false) && element->mSavedModificationDate != 0 &&
+            FileModificationDate(path) == element->mSavedModificationDate)
+            (void)WriteXMPGlyphSealSlugToFile(path.c_str(), element->GetGlyphSealInfo());
+        TRLibreOfficePluginGlobals::DeleteDocumentFromDocumentList(ref);
+    }
+    if (TRLibreOfficePluginGlobals::GetNoOfDocumentsInDocumentList() == 0)
+        TRLibreOfficePluginGlobals::ClearDocuments();
+    TRLibreOfficePluginGlobals::SetUIDRef(SDocumentRef());
+}
+
+void BeforeSaveDocument(const SDocumentRef& ref)
+{
+    TRLibreOfficePluginGlobals::executeMissingFontSignalFunction = false;
+    TRLibreOfficePluginGlobals::SetUIDRef(ref);
+    FindOrCreate(ref)->CollectGlyphSealInfoForWrite();
+}
+
+void AfterSaveDocument(const SDocumentRef& ref)
+{
+    TRLibreOfficePluginGlobals::executeMissingFontSignalFunction = true;
+    TRLibreOfficePluginGlobals::SetUIDRef(ref);
+    DocumentElement* element = FindOrCreate(ref);
+    const std::string path = LODocumentModel::GetPath(ref.GetModel());
+    if (!path.empty())
+    {
+        TRLibreOfficePluginGlobals::SetCurrentDocumentPath(path);
+        element->mSavedModificationDate = FileModificationDate(path);
+    }
+}
+
+// A copy (PDF export included) changes nothing of the document: writing the
+// record marks it modified, so the modified state it had is put back.
+void BeforeSaveACopyDoc(const SDocumentRef& ref)
+{
+    const uno::Reference<frame::XModel> model = ref.GetModel();
+    const bool modified = LODocumentModel::IsModified(model);
+    BeforeSaveDocument(ref);
+    if (DocumentElement* element = TRLibreOfficePluginGlobals::GetDocumentFromDocumentList(ref))
+        element->mModifiedBeforeCopy = modified;
+    LODocumentModel::SetModified(model, modified);
+}
+
+void AfterSaveACopyDoc(const SDocumentRef& ref)
+{
+    AfterSaveDocument(ref);
+    if (DocumentElement* element = TRLibreOfficePluginGlobals::GetDocumentFromDocumentList(ref))
+        LODocumentModel::SetModified(ref.GetModel(), element->mModifiedBeforeCopy);
+}
+
+// The gates every signal passes first; false when the plug-in may not act.
+bool MayRespond()
+{
+    CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface();
+    FontManagerInterface* fontManager = FontManagerInterface::GetFontManager();
+    if (binding == nullptr || !binding->IsValid())
+    {
+        OutputIndentedAndFormattedString(0, "%s doing nothing because CPF can't be loaded.", "Respond");
+        return false;
+    }
+    if (FontManagerInterface::ConnectIfDeferred())
+        fontManager = FontManagerInterface::GetFontManager();
+    if (!binding->GetEnabledAutoActivationPref() || !TressoryGlobals::ArePluginServicesEnabled())
+    {
+        OutputIndentedAndFormattedString(0, "%s doing nothing because the plugin is disabled.", "Respond");
+        return false;
+    }
+    if (fontManager != nullptr && !AgentAnswerCheck::AgentAnswers())
+    {
+        OutputIndentedAndFormattedString(0, "%s doing nothing because the agent does not answer.", "Respond");
+        return false;
+    }
+    if (fontManager == nullptr || !fontManager->IsLoggedIn())
+    {
+        OutputIndentedAndFormattedString(0, "%s doing nothing because the font manager is not logged in.", "Respond");
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+void TressoryResponder::DuringOpenDocument(const uno::Reference<frame::XModel>& model, int32_t& /*seed*/)
+{
+    const SDocumentRef ref = TRLibreOfficePluginGlobals::RefForModel(model);
+    CPFInterface* binding = TRLibreOfficePluginGlobals::GetValidBinding();
+    if (binding == nullptr || ref.number == 0 || sOpeningDocuments.count(ref.number) != 0)
+        return;
+    sOpeningDocuments.insert(ref.number);
+    TRLibreOfficePluginGlobals::ExecuteTimer = false;
+    TRLibreOfficePluginGlobals::SetUIDRef(ref);
+    const std::string path = LODocumentModel::GetPath(model);
+    OutputIndentedAndFormattedString(1, "Entering %s('%s')", "DuringOpenDocument", path.c_str());
+    DocumentElement* element = FindOrCreate(ref);
+    if (binding->GetEnabledGlyphSeal())
+    {
+        element->LoadGlyphSealInfo();
+        if (element->GetGlyphSealInfo() == nullptr && IsXMPAllowedInThisFile(path.c_str(), false))
+        {
+            CFMutableArrayRef fonts = nullptr;
+            if (ReadXMPGlyphSealSlugFromFile(path.c_str(), &fonts) == 0 && fonts != nullptr)
+            {
+                element->SetGlyphSealInfo(fonts);
+                CFRelease(fonts);
+            }
+        }
+    }
+    if (binding->GetSupportEmbeddedObjects())
+        element->LoadEmbeddedFontMatchingInfo(binding->GetEnabledGlyphSeal());
+    element->ActivateFontList();
+    TRLibreOfficePluginGlobals::UpdateFontSystem();
+    TRLibreOfficePluginGlobals::ExecuteTimer = true;
+    sOpeningDocuments.erase(ref.number);
+    OutputIndentedAndFormattedString(-1, "Exiting %s()", "DuringOpenDocument");
+}
+
+void TressoryResponder::RespondToEvent(const std::string& eventName, const uno::Reference<frame::XModel>& model)
+{
+    const SDocumentRef ref = TRLibreOfficePluginGlobals::RefForModel(model);
+    std::vector<EResponderSignal> signals;
+    if (SDocumentEventState* state = TRLibreOfficePluginGlobals::GetEventState(ref))
+        signals = SignalsForDocumentEvent(eventName, *state);
+    for (EResponderSignal signal : signals)
+        Respond(signal, ref);
+}
+
+void TressoryResponder::Respond(EResponderSignal signal, const SDocumentRef& ref)
+{
+    OutputIndentedAndFormattedString(1, "Entering TressoryResponder::Respond(); signal %s, document %u",
+                                     ResponderSignalName(signal), ref.number);
+    if (MayRespond())
+    {
+        switch (signal)
+        {
+            case EResponderSignal::kDuringNewDoc:
+                DuringNewDocument(ref);
+                break;
+            case EResponderSignal::kBeforeOpenDoc:
+                TRLibreOfficePluginGlobals::SetUIDRef(ref);
+                TRLibreOfficePluginGlobals::executeMissingFontSignalFunction = false;
+                break;
+            case EResponderSignal::kDuringOpenDoc:
+            {
+                int32_t seed = 0;
+                DuringOpenDocument(ref.GetModel(), seed);
+                break;
+            }
+            case EResponderSignal::kAfterOpenDoc:
+                AfterOpenDocument(ref);
+                break;
+            case EResponderSignal::kBeforeSaveDoc:
+            case EResponderSignal::kBeforeSaveAsDoc:
+                BeforeSaveDocument(ref);
+                break;
+            case EResponderSignal::kAfterSaveDoc:
+            case EResponderSignal::kAfterSaveAsDoc:
+                AfterSaveDocument(ref);
+                break;
+            case EResponderSignal::kBeforeSaveACopyDoc:
+                BeforeSaveACopyDoc(ref);
+                break;
+            case EResponderSignal::kAfterSaveACopyDoc:
+                AfterSaveACopyDoc(ref);
+                break;
+            case EResponderSignal::kBeforeCloseDoc:
+                BeforeCloseDocument(ref);
+                break;
+            case EResponderSignal::kAfterCloseDoc:
+                AfterCloseDocument(ref);
+                break;
+            case EResponderSignal::kNone:
+                break;
+        }
+        (void)TRLibreOfficePluginGlobals::CheckPendingActivationChanges();
+    }
+    OutputIndentedAndFormattedString(-1, "Exiting TressoryResponder::Respond()");
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// The responder: turns soffice's document events (through the event table)
+// into the new, open, save, save-a-copy and close handling of the tracked
+// documents (DocumentElement, TRLibreOfficePluginGlobals).
+//
+// Threads: every entry runs under the adapter lock (LOAdapter), on the
+// thread of the document call or on soffice's main thread.
+
+#include <com/sun/star/frame/XModel.hpp>
+
+#include <cstdint>
+#include <string>
+
+#include "LOEventTable.h"
+#include "SDocumentRef.h"
+
+namespace TressoryResponder
+{
+// One document event of soffice: the signals of the event table, in turn.
+void RespondToEvent(const std::string& eventName, const css::uno::Reference<css::frame::XModel>& model);
+void Respond(EResponderSignal signal, const SDocumentRef& ref);
+// The open-time activation pass; also the check-document's-fonts command.
+void DuringOpenDocument(const css::uno::Reference<css::frame::XModel>& model, int32_t& seed);
+}  // namespace TressoryResponder
