@@ -88,6 +88,25 @@ TUInt32 FilterByPermission(TDatabasePtr& db, const std::vector<TUInt32>& vFontID
     bSomeFontsNotAllowed = vAllowedFonts.size() != vFontIDs.size();
     return CoreErrorCodes::kSuccess;
 }
+
+// Activates the fonts; from an admin library (bFilter) only those the user
+// may activate, bSomeFontsNotAllowed saying whether some were left out.
+TUInt32 ActivatePermittedFonts(GFontManagerFacade& facade, TDatabasePtr& db, bool bFilter,
+                               const std::vector<TUInt32>& vFontIDs,
+                               const GFontManagerFacade::TTaskProxyPtr& ppIOCallback, EActivationMode eMode,
+                               bool bOverRideSystemFonts, bool bOverRideConflict, bool& bSomeFontsNotAllowed)
+{
+    if (bFilter)
+    {
+        std::vector<TUInt32> vAllowedFonts;
+        CHK_ERR(kErr, kLogId, FilterByPermission(db, vFontIDs, vAllowedFonts, bSomeFontsNotAllowed));
+        CHK_ERR(kErr, kLogId,
+                facade.ActivateFonts(vAllowedFonts, ppIOCallback, eMode, bOverRideSystemFonts, bOverRideConflict));
+        return CoreErrorCodes::kSuccess;
+    }
+    CHK_ERR(kErr, kLogId, facade.ActivateFonts(vFontIDs, ppIOCallback, eMode, bOverRideSystemFonts, bOverRideConflict));
+    return CoreErrorCodes::kSuccess;
+}
 }  // namespace
 
 GFontManagerFacade::GFontManagerFacade(const boost::shared_ptr<GOrchidraFacade>& facade)
@@ -225,16 +244,8 @@ TUInt32 GFontManagerFacade::ActivateFontsFromWorkgroup(const TIDVector& vFontFac
     CHK_ERR(kErr, kLogId, GetDatabaseConnection(db));
     EWorkgroupType workgroupType = kWorkgroupType_Unknown;
     CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupType(db, workgroupID, workgroupType));
-    if (workgroupType == kWorkgroupType_WorkgroupAdmin)
-    {
-        TIDVector vAllowedFonts;
-        CHK_ERR(kErr, kLogId, FilterByPermission(db, vFontFaceIDs, vAllowedFonts, bSomeFontsNotAllowed));
-        CHK_ERR(kErr, kLogId,
-                ActivateFonts(vAllowedFonts, ppIOCallback, eMode, bOverRideSystemFonts, bOverRideConflict));
-        return CoreErrorCodes::kSuccess;
-    }
-    CHK_ERR(kErr, kLogId, ActivateFonts(vFontFaceIDs, ppIOCallback, eMode, bOverRideSystemFonts, bOverRideConflict));
-    return CoreErrorCodes::kSuccess;
+    return ActivatePermittedFonts(*this, db, workgroupType == kWorkgroupType_WorkgroupAdmin, vFontFaceIDs, ppIOCallback,
+                                  eMode, bOverRideSystemFonts, bOverRideConflict, bSomeFontsNotAllowed);
 }
 
 TUInt32 GFontManagerFacade::ActivateStaticSets(const TIDVector& vStaticSetIDs, bool bRecursive,
@@ -252,16 +263,8 @@ TUInt32 GFontManagerFacade::ActivateStaticSets(const TIDVector& vStaticSetIDs, b
     CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupType(db, workgroupIDs[0], workgroupType));
     TIDVector vFontIDs;
     CHK_ERR(kErr, kLogId, GetFontIdsFromStaticSets(vStaticSetIDs, bRecursive, vFontIDs));
-    if (workgroupType == kWorkgroupType_WorkgroupAdmin)
-    {
-        TIDVector vAllowedFonts;
-        CHK_ERR(kErr, kLogId, FilterByPermission(db, vFontIDs, vAllowedFonts, bSomeFontsNotAllowed));
-        CHK_ERR(kErr, kLogId,
-                ActivateFonts(vAllowedFonts, ppIOCallback, eMode, bOverRideSystemFonts, bOverRideConflict));
-        return CoreErrorCodes::kSuccess;
-    }
-    CHK_ERR(kErr, kLogId, ActivateFonts(vFontIDs, ppIOCallback, eMode, bOverRideSystemFonts, bOverRideConflict));
-    return CoreErrorCodes::kSuccess;
+    return ActivatePermittedFonts(*this, db, workgroupType == kWorkgroupType_WorkgroupAdmin, vFontIDs, ppIOCallback,
+                                  eMode, bOverRideSystemFonts, bOverRideConflict, bSomeFontsNotAllowed);
 }
 
 TUInt32 GFontManagerFacade::ActivateSmartSets(const TIDVector& vSmartSetIDs, const TTaskProxyPtr& ppIOCallback,
@@ -288,17 +291,10 @@ TUInt32 GFontManagerFacade::ActivateWorkgroups(const TIDVector& vWorkgroupIDs, c
     CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupsTypes(db, vWorkgroupIDs, workgroupTypes));
     TIDVector vFontIDs;
     CHK_ERR(kErr, kLogId, GetFontIdsFromWorkgroups(vWorkgroupIDs, vFontIDs));
-    if (workgroupTypes.count(static_cast<unsigned int>(kWorkgroupType_WorkgroupAdmin)) != 0)
-    {
-        // One admin library filters the fonts of every library given.
-        TIDVector vAllowedFonts;
-        CHK_ERR(kErr, kLogId, FilterByPermission(db, vFontIDs, vAllowedFonts, bSomeFontsNotAllowed));
-        CHK_ERR(kErr, kLogId,
-                ActivateFonts(vAllowedFonts, ppIOCallback, eMode, bOverRideSystemFonts, bOverRideConflict));
-        return CoreErrorCodes::kSuccess;
-    }
-    CHK_ERR(kErr, kLogId, ActivateFonts(vFontIDs, ppIOCallback, eMode, bOverRideSystemFonts, bOverRideConflict));
-    return CoreErrorCodes::kSuccess;
+    // One admin library filters the fonts of every library given.
+    const bool bAnyAdmin = workgroupTypes.count(static_cast<unsigned int>(kWorkgroupType_WorkgroupAdmin)) != 0;
+    return ActivatePermittedFonts(*this, db, bAnyAdmin, vFontIDs, ppIOCallback, eMode, bOverRideSystemFonts,
+                                  bOverRideConflict, bSomeFontsNotAllowed);
 }
 
 TUInt32 GFontManagerFacade::ActivateServerPermActiveSets(const TTaskProxyPtr& ppIOCallback)
