@@ -1,5 +1,7 @@
 #include "GOrchidraSetManager.h"
 
+#include <functional>
+
 #include "GCheck.h"
 #include "GFontManagerConstants.h"
 #include "GLibraryServices.h"
@@ -43,6 +45,46 @@ TUInt32 CheckTopLevelSetRules(EWorkgroupType workgroupType, ESetType setType)
         break;
     default: break;
     }
+    return CoreErrorCodes::kSuccess;
+}
+
+// The loop of a task over sets: asks check about each set in turn until the
+// task is asked to stop, and reports a progress step (from step 2 of
+// maximum) for each set it accepts. check sets accept, or answers an error
+// that ends the task, returned unlogged (check logged it). stop
+// gets the stop code, kSuccess when the task ran through.
+TUInt32 CollectAcceptedSets(const TUInt32Vector& setIDs, const std::string& title, const std::string& processing,
+                            TUInt32 maximum, const std::function<TUInt32(TUInt32 setID, bool& accept)>& check,
+                            TUInt32Set& accepted, TUInt32& stop)
+{
+    stop = CoreErrorCodes::kSuccess;
+    for (size_t i = 0; i < setIDs.size(); ++i)
+    {
+        stop = GBroadcastHelpers::CheckTaskThreadStopping();
+        if (stop != CoreErrorCodes::kSuccess)
+            break;
+        bool accept = false;
+        const TUInt32 err = check(setIDs[i], accept);
+        if (err != CoreErrorCodes::kSuccess)
+            return err;
+        if (!accept)
+            continue;
+        accepted.insert(setIDs[i]);
+        GBroadcastHelpers::ReportTaskThreadProgress(title, processing, static_cast<TUInt32>(i) + 2, maximum);
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+// Changes each accepted set's row in one transaction; a failed change is
+// returned unlogged (change logged it).
+TUInt32 ChangeAcceptedSets(GOrchidraSql::TDatabasePtr& db, const TUInt32Set& accepted,
+                           const std::function<TUInt32(TUInt32 setID)>& change)
+{
+    GScopedOrchidraSqliteTransaction transaction;
+    CHK_ERR(kErr, kLogId, transaction.Begin(db, kRecord));
+    for (TUInt32 setID : accepted)
+        CHK_ERR(GLogger::kLoggingLevel_None, kLogId, change(setID));
+    CHK_ERR(kErr, kLogId, transaction.Commit());
     return CoreErrorCodes::kSuccess;
 }
 }  // namespace
@@ -326,12 +368,8 @@ TUInt32 GOrchidraSetManager::RunSetTopLevelSetType(const TUInt32Vector& setIDs, 
 
     TUInt32Set accepted;
     TUInt32 stop = CoreErrorCodes::kSuccess;
-    for (size_t i = 0; i < setIDs.size(); ++i)
+    const auto check = [&](TUInt32 setID, bool& accept) -> TUInt32
     {
-        stop = GBroadcastHelpers::CheckTaskThreadStopping();
-        if (stop != CoreErrorCodes::kSuccess)
-            break;
-        const TUInt32 setID = setIDs[i];
         bool topLevel = false;
         EWorkgroupType workgroupType = kWorkgroupType_Unknown;
         TUInt32 err = GOrchidraSql::IsTopLevelSet(db, setID, topLevel);
@@ -353,24 +391,24 @@ TUInt32 GOrchidraSetManager::RunSetTopLevelSetType(const TUInt32Vector& setIDs, 
             CHK_ERR_LOG(kErr, kLogId, err);
             GBroadcastHelpers::NotifyTaskThreadError(err, TTexts::GetErrorMsg_GenericErrorString(), setID,
                                                      TTexts::GetNotificationDataKey_SetID());
-            continue;
+            return CoreErrorCodes::kSuccess;
         }
-        accepted.insert(setID);
-        GBroadcastHelpers::ReportTaskThreadProgress(title, processing, static_cast<TUInt32>(i) + 2, maximum);
-    }
+        accept = true;
+        return CoreErrorCodes::kSuccess;
+    };
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId,
+            CollectAcceptedSets(setIDs, title, processing, maximum, check, accepted, stop));
     if (accepted.empty())
         return stop;
-    {
-        GScopedOrchidraSqliteTransaction transaction;
-        CHK_ERR(kErr, kLogId, transaction.Begin(db, kRecord));
-        for (TUInt32 setID : accepted)
-        {
-            CHK_ERR(kErr, kLogId, GOrchidraSql::SetTopLevelSetType(db, setID, setType));
-            if (setType == kSetType_Private)
-                CHK_ERR(kErr, kLogId, GOrchidraSql::SetIsServerPermActiveSet(db, setID, false));
-        }
-        CHK_ERR(kErr, kLogId, transaction.Commit());
-    }
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId,
+            ChangeAcceptedSets(db, accepted,
+                               [&](TUInt32 setID) -> TUInt32
+                               {
+                                   CHK_ERR(kErr, kLogId, GOrchidraSql::SetTopLevelSetType(db, setID, setType));
+                                   if (setType == kSetType_Private)
+                                       CHK_ERR(kErr, kLogId, GOrchidraSql::SetIsServerPermActiveSet(db, setID, false));
+                                   return CoreErrorCodes::kSuccess;
+                               }));
     if (setType == kSetType_Private)
         CHK_ERR(kErr, kLogId, ProcessFontsFromServerPermActiveSetChanges(accepted, TUInt32Set()));
     return stop;
@@ -396,31 +434,31 @@ TUInt32 GOrchidraSetManager::RunSetIsServerPermActiveSet(const TUInt32Vector& se
     GPermissionGate gate(db, mode, GetFontServerProxy());
     TUInt32Set accepted;
     TUInt32 stop = CoreErrorCodes::kSuccess;
-    for (size_t i = 0; i < setIDs.size(); ++i)
+    const auto check = [&](TUInt32 setID, bool& accept) -> TUInt32
     {
-        stop = GBroadcastHelpers::CheckTaskThreadStopping();
-        if (stop != CoreErrorCodes::kSuccess)
-            break;
         EWorkgroupType workgroupType = kWorkgroupType_Unknown;
-        CHK_ERR(kErr, kLogId, GOrchidraSql::GetSetWorkgroupType(db, setIDs[i], workgroupType));
+        CHK_ERR(kErr, kLogId, GOrchidraSql::GetSetWorkgroupType(db, setID, workgroupType));
         CHK_TRUE(kErr, kLogId, workgroupType == kWorkgroupType_Global, CoreErrorCodes::kNotSupported);
         ESetType setType = kSetType_Private;
-        CHK_ERR(kErr, kLogId, GOrchidraSql::GetSetType(db, setIDs[i], setType));
+        CHK_ERR(kErr, kLogId, GOrchidraSql::GetSetType(db, setID, setType));
         CHK_TRUE(kErr, kLogId, setType == kSetType_Shared, kIncompatibleSetType);
-        CHK_ERR(kDebug, kLogId, gate.CheckSetChange({setIDs[i]}));
-        CHK_ERR(kDebug, kLogId, gate.CheckSets(kWorkgroupPermission_CreateServerPermActiveSets, {setIDs[i]}));
-        accepted.insert(setIDs[i]);
-        GBroadcastHelpers::ReportTaskThreadProgress(title, processing, static_cast<TUInt32>(i) + 2, maximum);
-    }
+        CHK_ERR(kDebug, kLogId, gate.CheckSetChange({setID}));
+        CHK_ERR(kDebug, kLogId, gate.CheckSets(kWorkgroupPermission_CreateServerPermActiveSets, {setID}));
+        accept = true;
+        return CoreErrorCodes::kSuccess;
+    };
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId,
+            CollectAcceptedSets(setIDs, title, processing, maximum, check, accepted, stop));
     if (accepted.empty())
         return stop;
-    {
-        GScopedOrchidraSqliteTransaction transaction;
-        CHK_ERR(kErr, kLogId, transaction.Begin(db, kRecord));
-        for (TUInt32 setID : accepted)
-            CHK_ERR(kErr, kLogId, GOrchidraSql::SetIsServerPermActiveSet(db, setID, isServerPermActive));
-        CHK_ERR(kErr, kLogId, transaction.Commit());
-    }
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId,
+            ChangeAcceptedSets(db, accepted,
+                               [&](TUInt32 setID) -> TUInt32
+                               {
+                                   CHK_ERR(kErr, kLogId,
+                                           GOrchidraSql::SetIsServerPermActiveSet(db, setID, isServerPermActive));
+                                   return CoreErrorCodes::kSuccess;
+                               }));
     CHK_ERR(kErr, kLogId,
             ProcessFontsFromServerPermActiveSetChanges(isServerPermActive ? TUInt32Set() : accepted, TUInt32Set()));
     return stop;
