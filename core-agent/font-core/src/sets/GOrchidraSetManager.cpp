@@ -47,46 +47,6 @@ TUInt32 CheckTopLevelSetRules(EWorkgroupType workgroupType, ESetType setType)
     }
     return CoreErrorCodes::kSuccess;
 }
-
-// The loop of a task over sets: asks check about each set in turn until the
-// task is asked to stop, and reports a progress step (from step 2 of
-// maximum) for each set it accepts. check sets accept, or answers an error
-// that ends the task, returned unlogged (check logged it). stop
-// gets the stop code, kSuccess when the task ran through.
-TUInt32 CollectAcceptedSets(const TUInt32Vector& setIDs, const std::string& title, const std::string& processing,
-                            TUInt32 maximum, const std::function<TUInt32(TUInt32 setID, bool& accept)>& check,
-                            TUInt32Set& accepted, TUInt32& stop)
-{
-    stop = CoreErrorCodes::kSuccess;
-    for (size_t i = 0; i < setIDs.size(); ++i)
-    {
-        stop = GBroadcastHelpers::CheckTaskThreadStopping();
-        if (stop != CoreErrorCodes::kSuccess)
-            break;
-        bool accept = false;
-        const TUInt32 err = check(setIDs[i], accept);
-        if (err != CoreErrorCodes::kSuccess)
-            return err;
-        if (!accept)
-            continue;
-        accepted.insert(setIDs[i]);
-        GBroadcastHelpers::ReportTaskThreadProgress(title, processing, static_cast<TUInt32>(i) + 2, maximum);
-    }
-    return CoreErrorCodes::kSuccess;
-}
-
-// Changes each accepted set's row in one transaction; a failed change is
-// returned unlogged (change logged it).
-TUInt32 ChangeAcceptedSets(GOrchidraSql::TDatabasePtr& db, const TUInt32Set& accepted,
-                           const std::function<TUInt32(TUInt32 setID)>& change)
-{
-    GScopedOrchidraSqliteTransaction transaction;
-    CHK_ERR(kErr, kLogId, transaction.Begin(db, kRecord));
-    for (TUInt32 setID : accepted)
-        CHK_ERR(GLogger::kLoggingLevel_None, kLogId, change(setID));
-    CHK_ERR(kErr, kLogId, transaction.Commit());
-    return CoreErrorCodes::kSuccess;
-}
 }  // namespace
 
 GOrchidraSetManager& GOrchidraSetManager::GetSharedInstance()
@@ -346,6 +306,39 @@ TUInt32 GOrchidraSetManager::StartClientSetTask(const TUInt32Vector& setIDs, con
     return CoreErrorCodes::kSuccess;
 }
 
+TUInt32 GOrchidraSetManager::RunClientSetChanges(const TUInt32Vector& setIDs, const std::string& title,
+                                                 const std::string& processing, TDatabasePtr& db, TUInt32& maximum,
+                                                 const TSetCheck& check, const TSetChange& change, TUInt32Set& accepted,
+                                                 TUInt32& stop)
+{
+    GOrchidraConfig::EProductMode mode = GOrchidraConfig::eUnknown;
+    CHK_ERR(kErr, kLogId, StartClientSetTask(setIDs, title, processing, db, mode, maximum));
+    GPermissionGate gate(db, mode, GetFontServerProxy());
+    stop = CoreErrorCodes::kSuccess;
+    for (size_t i = 0; i < setIDs.size(); ++i)
+    {
+        stop = GBroadcastHelpers::CheckTaskThreadStopping();
+        if (stop != CoreErrorCodes::kSuccess)
+            break;
+        bool accept = false;
+        // A failed check logged itself.
+        CHK_ERR(GLogger::kLoggingLevel_None, kLogId, check(gate, setIDs[i], accept));
+        if (!accept)
+            continue;
+        accepted.insert(setIDs[i]);
+        GBroadcastHelpers::ReportTaskThreadProgress(title, processing, static_cast<TUInt32>(i) + 2, maximum);
+    }
+    if (accepted.empty())
+        return CoreErrorCodes::kSuccess;
+    GScopedOrchidraSqliteTransaction transaction;
+    CHK_ERR(kErr, kLogId, transaction.Begin(db, kRecord));
+    // A failed change logged itself.
+    for (TUInt32 setID : accepted)
+        CHK_ERR(GLogger::kLoggingLevel_None, kLogId, change(setID));
+    CHK_ERR(kErr, kLogId, transaction.Commit());
+    return CoreErrorCodes::kSuccess;
+}
+
 TUInt32 GOrchidraSetManager::SetTopLevelSetType(const TUInt32Vector& setIDs, ESetType setType)
 {
     TUInt32 maximum = 2;
@@ -359,16 +352,8 @@ TUInt32 GOrchidraSetManager::RunSetTopLevelSetType(const TUInt32Vector& setIDs, 
 {
     CHK_COND(kErr, kLogId, setIDs.empty(), CoreErrorCodes::kInvalidParam);
     CHK_TRUE(kErr, kLogId, IsKnownSetType(setType), kInvalidSetType);
-    const std::string& title = TTexts::GetProgressTitle_SetTopLevelSetType();
-    const std::string& processing = TTexts::GetProgressMsg_SetTopLevelSetTypeProcessingString();
     TDatabasePtr db;
-    GOrchidraConfig::EProductMode mode = GOrchidraConfig::eUnknown;
-    CHK_ERR(kErr, kLogId, StartClientSetTask(setIDs, title, processing, db, mode, maximum));
-    GPermissionGate gate(db, mode, GetFontServerProxy());
-
-    TUInt32Set accepted;
-    TUInt32 stop = CoreErrorCodes::kSuccess;
-    const auto check = [&](TUInt32 setID, bool& accept) -> TUInt32
+    const auto check = [&](GPermissionGate& gate, TUInt32 setID, bool& accept) -> TUInt32
     {
         bool topLevel = false;
         EWorkgroupType workgroupType = kWorkgroupType_Unknown;
@@ -396,19 +381,21 @@ TUInt32 GOrchidraSetManager::RunSetTopLevelSetType(const TUInt32Vector& setIDs, 
         accept = true;
         return CoreErrorCodes::kSuccess;
     };
+    const auto change = [&](TUInt32 setID) -> TUInt32
+    {
+        CHK_ERR(kErr, kLogId, GOrchidraSql::SetTopLevelSetType(db, setID, setType));
+        if (setType == kSetType_Private)
+            CHK_ERR(kErr, kLogId, GOrchidraSql::SetIsServerPermActiveSet(db, setID, false));
+        return CoreErrorCodes::kSuccess;
+    };
+    TUInt32Set accepted;
+    TUInt32 stop = CoreErrorCodes::kSuccess;
     CHK_ERR(GLogger::kLoggingLevel_None, kLogId,
-            CollectAcceptedSets(setIDs, title, processing, maximum, check, accepted, stop));
+            RunClientSetChanges(setIDs, TTexts::GetProgressTitle_SetTopLevelSetType(),
+                                TTexts::GetProgressMsg_SetTopLevelSetTypeProcessingString(), db, maximum, check, change,
+                                accepted, stop));
     if (accepted.empty())
         return stop;
-    CHK_ERR(GLogger::kLoggingLevel_None, kLogId,
-            ChangeAcceptedSets(db, accepted,
-                               [&](TUInt32 setID) -> TUInt32
-                               {
-                                   CHK_ERR(kErr, kLogId, GOrchidraSql::SetTopLevelSetType(db, setID, setType));
-                                   if (setType == kSetType_Private)
-                                       CHK_ERR(kErr, kLogId, GOrchidraSql::SetIsServerPermActiveSet(db, setID, false));
-                                   return CoreErrorCodes::kSuccess;
-                               }));
     if (setType == kSetType_Private)
         CHK_ERR(kErr, kLogId, ProcessFontsFromServerPermActiveSetChanges(accepted, TUInt32Set()));
     return stop;
@@ -426,15 +413,8 @@ TUInt32 GOrchidraSetManager::SetIsServerPermActiveSet(const TUInt32Vector& setID
 TUInt32 GOrchidraSetManager::RunSetIsServerPermActiveSet(const TUInt32Vector& setIDs, bool isServerPermActive,
                                                          TUInt32& maximum)
 {
-    const std::string& title = TTexts::GetProgressTitle_SetIsServerPermActiveSetString();
-    const std::string& processing = TTexts::GetProgressMsg_SetIsServerPermActiveSetProcessingString();
     TDatabasePtr db;
-    GOrchidraConfig::EProductMode mode = GOrchidraConfig::eUnknown;
-    CHK_ERR(kErr, kLogId, StartClientSetTask(setIDs, title, processing, db, mode, maximum));
-    GPermissionGate gate(db, mode, GetFontServerProxy());
-    TUInt32Set accepted;
-    TUInt32 stop = CoreErrorCodes::kSuccess;
-    const auto check = [&](TUInt32 setID, bool& accept) -> TUInt32
+    const auto check = [&](GPermissionGate& gate, TUInt32 setID, bool& accept) -> TUInt32
     {
         EWorkgroupType workgroupType = kWorkgroupType_Unknown;
         CHK_ERR(kErr, kLogId, GOrchidraSql::GetSetWorkgroupType(db, setID, workgroupType));
@@ -447,18 +427,19 @@ TUInt32 GOrchidraSetManager::RunSetIsServerPermActiveSet(const TUInt32Vector& se
         accept = true;
         return CoreErrorCodes::kSuccess;
     };
+    const auto change = [&](TUInt32 setID) -> TUInt32
+    {
+        CHK_ERR(kErr, kLogId, GOrchidraSql::SetIsServerPermActiveSet(db, setID, isServerPermActive));
+        return CoreErrorCodes::kSuccess;
+    };
+    TUInt32Set accepted;
+    TUInt32 stop = CoreErrorCodes::kSuccess;
     CHK_ERR(GLogger::kLoggingLevel_None, kLogId,
-            CollectAcceptedSets(setIDs, title, processing, maximum, check, accepted, stop));
+            RunClientSetChanges(setIDs, TTexts::GetProgressTitle_SetIsServerPermActiveSetString(),
+                                TTexts::GetProgressMsg_SetIsServerPermActiveSetProcessingString(), db, maximum, check,
+                                change, accepted, stop));
     if (accepted.empty())
         return stop;
-    CHK_ERR(GLogger::kLoggingLevel_None, kLogId,
-            ChangeAcceptedSets(db, accepted,
-                               [&](TUInt32 setID) -> TUInt32
-                               {
-                                   CHK_ERR(kErr, kLogId,
-                                           GOrchidraSql::SetIsServerPermActiveSet(db, setID, isServerPermActive));
-                                   return CoreErrorCodes::kSuccess;
-                               }));
     CHK_ERR(kErr, kLogId,
             ProcessFontsFromServerPermActiveSetChanges(isServerPermActive ? TUInt32Set() : accepted, TUInt32Set()));
     return stop;
