@@ -89,6 +89,16 @@ TUInt32 FilterByPermission(TDatabasePtr& db, const std::vector<TUInt32>& vFontID
     return CoreErrorCodes::kSuccess;
 }
 
+// Whether the library is an admin library, whose fonts the user may
+// activate only where permitted.
+TUInt32 IsAdminLibrary(TDatabasePtr& db, TUInt32 workgroupID, bool& bAdmin)
+{
+    EWorkgroupType workgroupType = kWorkgroupType_Unknown;
+    CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupType(db, workgroupID, workgroupType));
+    bAdmin = workgroupType == kWorkgroupType_WorkgroupAdmin;
+    return CoreErrorCodes::kSuccess;
+}
+
 // Activates the fonts; from an admin library (bFilter) only those the user
 // may activate, bSomeFontsNotAllowed saying whether some were left out.
 TUInt32 ActivatePermittedFonts(GFontManagerFacade& facade, TDatabasePtr& db, bool bFilter,
@@ -242,10 +252,10 @@ TUInt32 GFontManagerFacade::ActivateFontsFromWorkgroup(const TIDVector& vFontFac
     bSomeFontsNotAllowed = false;
     TDatabasePtr db;
     CHK_ERR(kErr, kLogId, GetDatabaseConnection(db));
-    EWorkgroupType workgroupType = kWorkgroupType_Unknown;
-    CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupType(db, workgroupID, workgroupType));
-    return ActivatePermittedFonts(*this, db, workgroupType == kWorkgroupType_WorkgroupAdmin, vFontFaceIDs, ppIOCallback,
-                                  eMode, bOverRideSystemFonts, bOverRideConflict, bSomeFontsNotAllowed);
+    bool bAdmin = false;
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, IsAdminLibrary(db, workgroupID, bAdmin));
+    return ActivatePermittedFonts(*this, db, bAdmin, vFontFaceIDs, ppIOCallback, eMode, bOverRideSystemFonts,
+                                  bOverRideConflict, bSomeFontsNotAllowed);
 }
 
 TUInt32 GFontManagerFacade::ActivateStaticSets(const TIDVector& vStaticSetIDs, bool bRecursive,
@@ -259,12 +269,12 @@ TUInt32 GFontManagerFacade::ActivateStaticSets(const TIDVector& vStaticSetIDs, b
     TIDVector workgroupIDs;
     CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupIDsForSets(db, vStaticSetIDs, workgroupIDs));
     CHK_COND(kErr, kLogId, workgroupIDs.size() != 1, CoreErrorCodes::kError);
-    EWorkgroupType workgroupType = kWorkgroupType_Unknown;
-    CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupType(db, workgroupIDs[0], workgroupType));
+    bool bAdmin = false;
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, IsAdminLibrary(db, workgroupIDs[0], bAdmin));
     TIDVector vFontIDs;
     CHK_ERR(kErr, kLogId, GetFontIdsFromStaticSets(vStaticSetIDs, bRecursive, vFontIDs));
-    return ActivatePermittedFonts(*this, db, workgroupType == kWorkgroupType_WorkgroupAdmin, vFontIDs, ppIOCallback,
-                                  eMode, bOverRideSystemFonts, bOverRideConflict, bSomeFontsNotAllowed);
+    return ActivatePermittedFonts(*this, db, bAdmin, vFontIDs, ppIOCallback, eMode, bOverRideSystemFonts,
+                                  bOverRideConflict, bSomeFontsNotAllowed);
 }
 
 TUInt32 GFontManagerFacade::ActivateSmartSets(const TIDVector& vSmartSetIDs, const TTaskProxyPtr& ppIOCallback,
