@@ -2,10 +2,11 @@
 
 // The REST model template: every resource of the font server is a class T
 // deriving from Model<T>, whose members are fields of the kinds below. T
-// supplies map_set (the keys it writes, in the order of the JSON text),
-// map_get (the keys it reads), endpoint (its path below the base URL) and
-// primary (its key member); the template gives it JSON writing and reading,
-// its request URL and its HTTP operations through Api (RestfulMapperApi.h).
+// supplies keys (one table of its JSON keys in the order of the JSON text,
+// walked by both writing and reading; or map_set and map_get of its own),
+// endpoint (its path below the base URL) and primary (its key member); the
+// template gives it JSON writing and reading, its request URL and its HTTP
+// operations through Api (RestfulMapperApi.h).
 //
 // Field state. Every scalar field (text, Boolean, integer, the primary key,
 // a list of texts) has a null flag, set until a value is assigned, and a
@@ -42,6 +43,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -426,6 +428,117 @@ private:
 // The readable name of a mangled type name ("GFontServerLibrary").
 std::string demangle_type_name(const char* mangled);
 
+// One key of a model M: its JSON name and how its member is written and
+// read. A model lists its keys once, in their order on the wire, as a
+// static table of these (made with model_key) returned by Model::keys; that
+// one table feeds both writing and reading.
+template <typename M>
+struct SModelKey
+{
+    const char* name;
+    // Null for a key that only the server's answers carry.
+    void (*write)(Mapper& mapper, const std::string& key, const M& model);
+    void (*read)(const Mapper& mapper, const std::string& key, M& model);
+    // Null for a key always carried. Otherwise the key is written and read
+    // only while it answers true (asked after the keys before it are read),
+    // and reading without it empties the member, keeping it clean.
+    bool (*carried)(const M& model);
+    void (*empty)(M& model);
+};
+
+template <typename M>
+using ModelKeys = std::span<const SModelKey<M>>;
+
+// How model_key maps a member.
+enum EModelKeyUse
+{
+    // Written and read.
+    kKeyWrittenAndRead,
+    // Written only while it holds something (a text or list not empty, a
+    // number not 0), so a new record goes out without it; read always.
+    kKeyWrittenWhenSet,
+    // Only read: the client never sends it.
+    kKeyNotWritten
+};
+
+namespace model_key_detail
+{
+template <typename P>
+struct member_of;
+template <typename M, typename F>
+struct member_of<F M::*>
+{
+    typedef M model_type;
+};
+
+template <typename F>
+bool is_unset(const F& member)
+{
+    if constexpr (requires { member.empty(); })
+        return member.empty();
+    else
+        return member.get() == typename F::value_type();
+}
+
+template <auto Member, EModelKeyUse Use, typename M>
+void write(Mapper& mapper, const std::string& key, const M& model)
+{
+    if constexpr (Use == kKeyWrittenWhenSet)
+        if (is_unset(model.*Member))
+            return;
+    mapper.set(key, model.*Member);
+}
+
+template <auto Member, typename M>
+void read(const Mapper& mapper, const std::string& key, M& model)
+{
+    mapper.get(key, model.*Member);
+}
+
+template <auto Member, typename M>
+void empty(M& model)
+{
+    (model.*Member).clear(true);
+}
+}  // namespace model_key_detail
+
+// The table row of a member: model_key<&GFontServerSet::name>("name").
+template <auto Member, EModelKeyUse Use = kKeyWrittenAndRead,
+          typename M = typename model_key_detail::member_of<decltype(Member)>::model_type>
+constexpr SModelKey<M> model_key(const char* name)
+{
+    return SModelKey<M>{name, Use == kKeyNotWritten ? nullptr : &model_key_detail::write<Member, Use, M>,
+                        &model_key_detail::read<Member, M>, nullptr, nullptr};
+}
+
+// A row carried only while carried(model) answers true (a scalar member).
+template <auto Member, typename M = typename model_key_detail::member_of<decltype(Member)>::model_type>
+constexpr SModelKey<M> model_key_when(const char* name, bool (*carried)(const std::type_identity_t<M>&))
+{
+    return SModelKey<M>{name, &model_key_detail::write<Member, kKeyWrittenAndRead, M>,
+                        &model_key_detail::read<Member, M>, carried, &model_key_detail::empty<Member, M>};
+}
+
+template <typename M>
+void write_model_keys(Mapper& mapper, ModelKeys<M> keys, const M& model)
+{
+    for (const SModelKey<M>& key : keys)
+        if (key.write != nullptr && (key.carried == nullptr || key.carried(model)))
+            key.write(mapper, key.name, model);
+}
+
+template <typename M>
+void read_model_keys(const Mapper& mapper, ModelKeys<M> keys, M& model)
+{
+    for (const SModelKey<M>& key : keys)
+    {
+        if (key.carried == nullptr || key.carried(model))
+            key.read(mapper, key.name, model);
+        else
+            key.empty(model);
+    }
+}
+
 template <typename T>
 class Model
 {
@@ -436,15 +549,22 @@ public:
     virtual ~Model() = default;
 
     // ---- what each class supplies ----
+    // Its keys in their order on the wire; map_set and map_get walk them.
+    // A class that maps itself overrides those two instead.
+    virtual ModelKeys<T> keys() const { return {}; }
     virtual void map_set(Mapper& mapper) const
     {
-        (void)mapper;
-        throw std::logic_error("map_set not implemented for " + class_name());
+        const ModelKeys<T> table = keys();
+        if (table.empty())
+            throw std::logic_error("map_set not implemented for " + class_name());
+        write_model_keys(mapper, table, static_cast<const T&>(*this));
     }
     virtual void map_get(const Mapper& mapper)
     {
-        (void)mapper;
-        throw std::logic_error("map_get not implemented for " + class_name());
+        const ModelKeys<T> table = keys();
+        if (table.empty())
+            throw std::logic_error("map_get not implemented for " + class_name());
+        read_model_keys(mapper, table, static_cast<T&>(*this));
     }
     // The body of a file download (reload_one_file).
     virtual void map_get_file(const TByteVector& data)

@@ -1,6 +1,5 @@
 #include "GErrorInfo.h"
 
-#include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GRecordValue.h"
 
@@ -11,24 +10,14 @@ const char* const kKeyErrorCode = "errorCode";
 const char* const kKeyErrorString = "errorString";
 const char* const kKeyData = "data";
 
-template <typename T, typename Getter>
-bool FieldsEqual(const GErrorInfo& a, const GErrorInfo& b, Getter getter)
+// One value inside "data"; a missing "data" logged at dataLevel.
+template <typename T>
+TUInt32 ReadErrorDataValue(const GErrorInfo& info, GLogger::LoggingLevel dataLevel, const std::string& key,
+                           T& dataValue)
 {
-    T valueA{}, valueB{};
-    const TUInt32 errA = (a.*getter)(valueA);
-    const TUInt32 errB = (b.*getter)(valueB);
-    if (errA != 0 || errB != 0)
-        return errA != 0 && errB != 0;
-    return valueA == valueB;
-}
-
-bool DataEqual(const GKVTree& a, const GKVTree& b)
-{
-    const GValue* dataA = a.GetValuePtrForKey(kKeyData);
-    const GValue* dataB = b.GetValuePtrForKey(kKeyData);
-    if (dataA == nullptr || dataB == nullptr)
-        return dataA == dataB;
-    return !(*dataA != *dataB);
+    GKVTree errorData;
+    CHK_ERR(dataLevel, kLogId, info.GetErrorData(errorData));
+    return ReadRecordItem(errorData, key, GLogger::kLoggingLevel_Warning, dataValue);
 }
 } // namespace
 
@@ -83,45 +72,33 @@ void GErrorInfo::SetErrorData(const GKVTree& errorData)
 
 TUInt32 GErrorInfo::GetErrorData(GKVTree& errorData) const
 {
-    GRecordValue value(GetValuePtrForKey(kKeyData));
-    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, value==NULL, CoreErrorCodes::kNotFound);
-    GValue::TreePtr treePtr;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, value->GetKVTreeValuePtr(treePtr));
-    CHK_COND(GLogger::kLoggingLevel_Warning, kLogId, !treePtr, CoreErrorCodes::kNotFound);
-    errorData.Assign(*treePtr);
-    return CoreErrorCodes::kSuccess;
+    return ReadRecordTree(*this, kKeyData, GLogger::kLoggingLevel_Info, GLogger::kLoggingLevel_Warning, errorData);
 }
 
 TUInt32 GErrorInfo::GetErrorDataValue(const std::string& key, unsigned int& dataValue) const
 {
-    GKVTree errorData;
-    CHK_ERR(GLogger::kLoggingLevel_Info, kLogId, GetErrorData(errorData));
-    return ReadRecordItem(errorData, key, GLogger::kLoggingLevel_Warning, dataValue);
+    return ReadErrorDataValue(*this, GLogger::kLoggingLevel_Info, key, dataValue);
 }
 
 TUInt32 GErrorInfo::GetErrorDataValue(const std::string& key, unsigned long long& dataValue) const
 {
-    GKVTree errorData;
-    CHK_ERR(GLogger::kLoggingLevel_Info, kLogId, GetErrorData(errorData));
-    return ReadRecordItem(errorData, key, GLogger::kLoggingLevel_Warning, dataValue);
+    return ReadErrorDataValue(*this, GLogger::kLoggingLevel_Info, key, dataValue);
 }
 
 TUInt32 GErrorInfo::GetErrorDataValue(const std::string& key, std::string& dataValue) const
 {
-    GKVTree errorData;
-    CHK_ERR(GLogger::kLoggingLevel_Warning, kLogId, GetErrorData(errorData));
-    return ReadRecordItem(errorData, key, GLogger::kLoggingLevel_Warning, dataValue);
+    return ReadErrorDataValue(*this, GLogger::kLoggingLevel_Warning, key, dataValue);
 }
 
 bool GErrorInfo::operator==(const GErrorInfo& other) const
 {
     if (this == &other)
         return true;
-    if (!FieldsEqual<std::string>(*this, other, &GErrorInfo::GetErrorCode))
+    if (!RecordReadsEqual(*this, other, &GErrorInfo::GetErrorCode))
         return false;
-    if (!FieldsEqual<std::string>(*this, other, &GErrorInfo::GetErrorDescription))
+    if (!RecordReadsEqual(*this, other, &GErrorInfo::GetErrorDescription))
         return false;
-    return DataEqual(*this, other);
+    return RecordValuesEqual(*this, other, kKeyData);
 }
 
 bool GErrorInfo::operator!=(const GErrorInfo& other) const

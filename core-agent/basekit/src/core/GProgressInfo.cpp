@@ -1,6 +1,5 @@
 #include "GProgressInfo.h"
 
-#include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GRecordValue.h"
 
@@ -15,15 +14,13 @@ const char* const kKeyTitle = "title";
 const char* const kKeyMessage = "message";
 const char* const kKeyData = "data";
 
-template <typename T, typename Getter>
-bool FieldsEqual(const GProgressInfo& a, const GProgressInfo& b, Getter getter)
+// One value inside "data".
+template <typename T>
+TUInt32 ReadDataValue(const GProgressInfo& info, const std::string& key, T& dataValue)
 {
-    T valueA{}, valueB{};
-    const TUInt32 errA = (a.*getter)(valueA);
-    const TUInt32 errB = (b.*getter)(valueB);
-    if (errA != 0 || errB != 0)
-        return errA != 0 && errB != 0;
-    return valueA == valueB;
+    GKVTree infoData;
+    CHK_ERR(GLogger::kLoggingLevel_Warning, kLogId, info.GetData(infoData));
+    return ReadRecordItem(infoData, key, GLogger::kLoggingLevel_Debug, dataValue);
 }
 } // namespace
 
@@ -118,45 +115,31 @@ void GProgressInfo::SetData(const GKVTree& infoData)
 
 TUInt32 GProgressInfo::GetData(GKVTree& infoData) const
 {
-    GRecordValue value(GetValuePtrForKey(kKeyData));
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, value==NULL, CoreErrorCodes::kNotFound);
-    GValue::TreePtr treePtr;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, value->GetKVTreeValuePtr(treePtr));
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !treePtr, CoreErrorCodes::kNotFound);
-    infoData.Assign(*treePtr);
-    return CoreErrorCodes::kSuccess;
+    return ReadRecordTree(*this, kKeyData, GLogger::kLoggingLevel_Debug, GLogger::kLoggingLevel_Debug, infoData);
 }
 
 TUInt32 GProgressInfo::GetDataValue(const std::string& key, unsigned int& dataValue) const
 {
-    GKVTree infoData;
-    CHK_ERR(GLogger::kLoggingLevel_Warning, kLogId, GetData(infoData));
-    return ReadRecordItem(infoData, key, GLogger::kLoggingLevel_Debug, dataValue);
+    return ReadDataValue(*this, key, dataValue);
 }
 
 TUInt32 GProgressInfo::GetDataValue(const std::string& key, std::string& dataValue) const
 {
-    GKVTree infoData;
-    CHK_ERR(GLogger::kLoggingLevel_Warning, kLogId, GetData(infoData));
-    return ReadRecordItem(infoData, key, GLogger::kLoggingLevel_Debug, dataValue);
+    return ReadDataValue(*this, key, dataValue);
 }
 
 bool GProgressInfo::operator==(const GProgressInfo& other) const
 {
     if (this == &other)
         return true;
-    if (!FieldsEqual<bool>(*this, other, &GProgressInfo::GetIndeterminate) ||
-        !FieldsEqual<unsigned int>(*this, other, &GProgressInfo::GetMinimum) ||
-        !FieldsEqual<unsigned int>(*this, other, &GProgressInfo::GetMaximum) ||
-        !FieldsEqual<unsigned int>(*this, other, &GProgressInfo::GetValue) ||
-        !FieldsEqual<std::string>(*this, other, &GProgressInfo::GetTitle) ||
-        !FieldsEqual<std::string>(*this, other, &GProgressInfo::GetMessage))
+    if (!RecordReadsEqual(*this, other, &GProgressInfo::GetIndeterminate) ||
+        !RecordReadsEqual(*this, other, &GProgressInfo::GetMinimum) ||
+        !RecordReadsEqual(*this, other, &GProgressInfo::GetMaximum) ||
+        !RecordReadsEqual(*this, other, &GProgressInfo::GetValue) ||
+        !RecordReadsEqual(*this, other, &GProgressInfo::GetTitle) ||
+        !RecordReadsEqual(*this, other, &GProgressInfo::GetMessage))
         return false;
-    const GValue* dataA = GetValuePtrForKey(kKeyData);
-    const GValue* dataB = other.GetValuePtrForKey(kKeyData);
-    if (dataA == nullptr || dataB == nullptr)
-        return dataA == dataB;
-    return !(*dataA != *dataB);
+    return RecordValuesEqual(*this, other, kKeyData);
 }
 
 bool GProgressInfo::operator!=(const GProgressInfo& other) const

@@ -1,7 +1,7 @@
 #pragma once
 
 // Element-0 reads of a record's value, so that the error and progress
-// records read a key's single item the same way everywhere.
+// records read and compare their keys the same way everywhere.
 
 #include <string>
 
@@ -47,4 +47,45 @@ TUInt32 ReadRecordItem(const GKVTree& record, const std::string& key, GLogger::L
     CHK_COND(missingLevel, "Miscellaneous", value == NULL, CoreErrorCodes::kNotFound);
     CHK_ERR(GLogger::kLoggingLevel_Error, "Miscellaneous", value->Read(out));
     return CoreErrorCodes::kSuccess;
+}
+
+// Replaces out's entries by a copy of the tree stored under key:
+// CoreErrorCodes::kNotFound, logged at missingLevel, when the key is absent
+// or logged at emptyLevel when it holds no tree; the strict read's code,
+// logged at Error, for another type.
+inline TUInt32 ReadRecordTree(const GKVTree& record, const std::string& key, GLogger::LoggingLevel missingLevel,
+                              GLogger::LoggingLevel emptyLevel, GKVTree& out)
+{
+    GRecordValue value(record.GetValuePtrForKey(key));
+    // clang-format off: the expression as the records have always logged it
+    CHK_COND(missingLevel, "Miscellaneous", value==NULL, CoreErrorCodes::kNotFound);
+    // clang-format on
+    GValue::TreePtr treePtr;
+    CHK_ERR(GLogger::kLoggingLevel_Error, "Miscellaneous", value->GetKVTreeValuePtr(treePtr));
+    CHK_COND(emptyLevel, "Miscellaneous", !treePtr, CoreErrorCodes::kNotFound);
+    out.Assign(*treePtr);
+    return CoreErrorCodes::kSuccess;
+}
+
+// Whether one getter reads the same from both records; two failed reads
+// count as equal, one failed read as a difference.
+template <typename T, typename Record>
+bool RecordReadsEqual(const Record& a, const Record& b, TUInt32 (Record::*getter)(T&) const)
+{
+    T valueA{}, valueB{};
+    const TUInt32 errA = (a.*getter)(valueA);
+    const TUInt32 errB = (b.*getter)(valueB);
+    if (errA != 0 || errB != 0)
+        return errA != 0 && errB != 0;
+    return valueA == valueB;
+}
+
+// Whether both records hold the same value under key, or neither holds one.
+inline bool RecordValuesEqual(const GKVTree& a, const GKVTree& b, const std::string& key)
+{
+    const GValue* valueA = a.GetValuePtrForKey(key);
+    const GValue* valueB = b.GetValuePtrForKey(key);
+    if (valueA == nullptr || valueB == nullptr)
+        return valueA == valueB;
+    return !(*valueA != *valueB);
 }

@@ -39,8 +39,17 @@ public:
     virtual TUInt32 DeactivateFonts(const std::vector<TUInt32>& vFontIDs, bool& bTaskInterrupted);
 
 private:
+    struct SDeactivation;
+
     // The task error of one face.
     TUInt32 PostErrorNotification(TUInt32 errorCode, TUInt32 fontID);
+    // The phases of DeactivateFonts, in their order: the active faces to
+    // take out, recorded inactive, taken out of the OS one by one; the last
+    // records what the OS step did and gives the faces left their state back.
+    TUInt32 FindActiveFaces(SDeactivation& run);
+    TUInt32 RecordFacesInactive(SDeactivation& run);
+    TUInt32 DeactivateInOS(SDeactivation& run, bool& bTaskInterrupted);
+    TUInt32 FinishDeactivation(SDeactivation& run, TUInt32 result);
 
     GTaskThread* m_pTaskThread = nullptr;
     TUInt32 m_nNumFontArgs = 0;

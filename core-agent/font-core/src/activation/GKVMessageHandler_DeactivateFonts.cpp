@@ -88,15 +88,18 @@ TUInt32 GKVMessageHandler_DeactivateFonts::PostErrorNotification(TUInt32 errorCo
     return 0;
 }
 
-TUInt32 GKVMessageHandler_DeactivateFonts::DeactivateFonts(const std::vector<TUInt32>& vFontIDs,
-                                                           bool& bTaskInterrupted)
+// What the phases of one request share.
+struct GKVMessageHandler_DeactivateFonts::SDeactivation
 {
-    TUInt32 CHK_ERR_VAR = 0;
-    std::vector<TUInt32> toDeactivate(vFontIDs);
-    GFontActivationManager manager(false);
-    const bool faceLevel = GSystem::IsWindows() || manager.OSHasFaceLevelSupport();
+    explicit SDeactivation(const std::vector<TUInt32>& fontIDs)
+        : toDeactivate(fontIDs), manager(false), faceLevel(GSystem::IsWindows() || manager.OSHasFaceLevelSupport())
+    {
+    }
+
+    std::vector<TUInt32> toDeactivate;
+    GFontActivationManager manager;
+    const bool faceLevel;
     TUInt32 userID = 0;
-    manager.SetBroadcastProgress(m_bBroadcastProgress);
     GFontActivationManager::TDatabasePtr db;
     bool isClient = false;
     std::vector<TUInt32> activeIDs;
@@ -106,71 +109,107 @@ TUInt32 GKVMessageHandler_DeactivateFonts::DeactivateFonts(const std::vector<TUI
     GFontActivationManager::TActivationMap map;
     std::vector<GFontActivationManager::TAssetRefs> heldRefs;
     bool bReachedOSStep = false;
+};
+
+TUInt32 GKVMessageHandler_DeactivateFonts::DeactivateFonts(const std::vector<TUInt32>& vFontIDs, bool& bTaskInterrupted)
+{
+    TUInt32 CHK_ERR_VAR = 0;
+    SDeactivation run(vFontIDs);
+    run.manager.SetBroadcastProgress(m_bBroadcastProgress);
 
     m_pTaskThread = GTaskManager::GetSharedInstance().GetCurrentTaskThread();
     CHK_NULL_EXIT(GLogger::kLoggingLevel_Error, kLogId, m_pTaskThread, CoreErrorCodes::kNullPointer);
-    if (toDeactivate.empty())
+    if (run.toDeactivate.empty())
         goto CHK_EXIT;
-    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, GFontActivationManager::GetDatabaseConnection(db));
-    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, "WorkgroupManager", GOrchidraConfig::GetIsClient(isClient));
+    // Each phase logs its own failures.
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_None, kLogId, FindActiveFaces(run));
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_None, kLogId, RecordFacesInactive(run));
+    run.bReachedOSStep = true;
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_None, kLogId, DeactivateInOS(run, bTaskInterrupted));
+
+CHK_EXIT:
+    return FinishDeactivation(run, CHK_ERR_VAR);
+}
+
+// The known faces among the requested ones, with the other faces of their
+// files, that are active and not held by a server set.
+TUInt32 GKVMessageHandler_DeactivateFonts::FindActiveFaces(SDeactivation& run)
+{
+    GFontActivationManager& manager = run.manager;
+    GFontActivationManager::TDatabasePtr& db = run.db;
+    std::vector<TUInt32>& toDeactivate = run.toDeactivate;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFontActivationManager::GetDatabaseConnection(db));
+    CHK_ERR(GLogger::kLoggingLevel_Error, "WorkgroupManager", GOrchidraConfig::GetIsClient(run.isClient));
     {
         // Ids of no face are answered; a request of only such ids fails.
         std::vector<TUInt32> unknown;
-        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
-                     GFontActivationManager::FindUnknownFaceIDs(db, toDeactivate, unknown));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                GFontActivationManager::FindUnknownFaceIDs(db, toDeactivate, unknown));
         for (const TUInt32 fontID : unknown)
             CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, PostErrorNotification(CoreErrorCodes::kNotFound, fontID));
-        CHK_COND_EXIT(GLogger::kLoggingLevel_Info, kLogId,
-                      unknown.size() == std::set<TUInt32>(toDeactivate.begin(), toDeactivate.end()).size(),
-                      CoreErrorCodes::kNotFound);
+        CHK_COND(GLogger::kLoggingLevel_Info, kLogId,
+                 unknown.size() == std::set<TUInt32>(toDeactivate.begin(), toDeactivate.end()).size(),
+                 CoreErrorCodes::kNotFound);
     }
     manager.Lock();
-    CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogId, manager.IsLocked(), GScopedLock::kFailedToAcquireLock);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, manager.IsLocked(), GScopedLock::kFailedToAcquireLock);
     {
         std::vector<TUInt32> additional;
-        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, manager.GetAdditionalActivationFontFaces(toDeactivate, additional));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                manager.GetAdditionalActivationFontFaces(toDeactivate, additional));
         toDeactivate.insert(toDeactivate.end(), additional.begin(), additional.end());
     }
-    if (isClient)
+    if (run.isClient)
     {
         unsigned int loggedIn = 0;
         const TUInt32 err = GOrchidraSql::GetLoggedInUserID(db, loggedIn);
         if (err != CoreErrorCodes::kNotFound)
-            CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, "Database", err);
+            CHK_ERR(GLogger::kLoggingLevel_Error, "Database", err);
         if (err == 0)
-            userID = loggedIn;
+            run.userID = loggedIn;
     }
-    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
-                 GOrchidraSql::GetActiveFontIDs(db, toDeactivate, activeIDs, !isClient,
-                                                GOrchidraSql::kExcludeServerPermActiveFonts));
-    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
-                 GFontActivationUtils::GetSharedInstance().GetSFontInfo(activeIDs, notYetDeactivated));
-    if (!notYetDeactivated.empty())
-    {
-        GScopedSqliteTransaction transaction;
-        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
-                     transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord));
-        for (const GFontActivationUtils::TFontInfoMap::value_type& entry : notYetDeactivated)
-        {
-            CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, "FontManager",
-                         GFontActivationManager::WriteFontActivationToDatabase(
-                             db, userID, entry.second.fontID, entry.second.activationToken, kActivationMode_inactive));
-            recorded.push_back(entry.first);
-            recordedModes.push_back(kActivationMode_inactive);
-        }
-        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
-        if (faceLevel && m_bBroadcastProgress)
-            BroadcastDeactivation(recorded, recordedModes);
-    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            GOrchidraSql::GetActiveFontIDs(db, toDeactivate, run.activeIDs, !run.isClient,
+                                           GOrchidraSql::kExcludeServerPermActiveFonts));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            GFontActivationUtils::GetSharedInstance().GetSFontInfo(run.activeIDs, run.notYetDeactivated));
+    return CoreErrorCodes::kSuccess;
+}
 
-    bReachedOSStep = true;
-    m_nNumFontArgs = static_cast<TUInt32>(activeIDs.size());
+// Records the active faces inactive before the OS step.
+TUInt32 GKVMessageHandler_DeactivateFonts::RecordFacesInactive(SDeactivation& run)
+{
+    if (run.notYetDeactivated.empty())
+        return CoreErrorCodes::kSuccess;
+    GScopedSqliteTransaction transaction;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            transaction.Begin(run.db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord));
+    for (const GFontActivationUtils::TFontInfoMap::value_type& entry : run.notYetDeactivated)
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, "FontManager",
+                GFontActivationManager::WriteFontActivationToDatabase(
+                    run.db, run.userID, entry.second.fontID, entry.second.activationToken, kActivationMode_inactive));
+        run.recorded.push_back(entry.first);
+        run.recordedModes.push_back(kActivationMode_inactive);
+    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
+    if (run.faceLevel && m_bBroadcastProgress)
+        BroadcastDeactivation(run.recorded, run.recordedModes);
+    return CoreErrorCodes::kSuccess;
+}
+
+// Takes the faces out of the OS one by one, until the task is asked to stop.
+TUInt32 GKVMessageHandler_DeactivateFonts::DeactivateInOS(SDeactivation& run, bool& bTaskInterrupted)
+{
+    GFontActivationManager& manager = run.manager;
+    GFontActivationUtils::TFontInfoMap& notYetDeactivated = run.notYetDeactivated;
+    m_nNumFontArgs = static_cast<TUInt32>(run.activeIDs.size());
     for (m_nCurrentIndex = 0; m_nCurrentIndex < m_nNumFontArgs; ++m_nCurrentIndex)
     {
-        const TUInt32 fontID = activeIDs[m_nCurrentIndex];
+        const TUInt32 fontID = run.activeIDs[m_nCurrentIndex];
         std::vector<TUInt32> assetIDs;
-        const TUInt32 lookupErr = GOrchidraSql::GetFontFaceAssetIDs(db, std::vector<TUInt32>(1, fontID), assetIDs);
-        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, lookupErr);
+        const TUInt32 lookupErr = GOrchidraSql::GetFontFaceAssetIDs(run.db, std::vector<TUInt32>(1, fontID), assetIDs);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, lookupErr);
         GFontActivationManager::TAssetRefs refs;
         const TUInt32 retainErr = manager.GetOrchidraAssetRefsForFontID(fontID, kAcquireAssetHint_Deactivate, refs);
         if (retainErr != 0)
@@ -180,18 +219,18 @@ TUInt32 GKVMessageHandler_DeactivateFonts::DeactivateFonts(const std::vector<TUI
                 notYetDeactivated[fontID].mode = kActivationMode_missing;
             continue;
         }
-        heldRefs.push_back(refs);
+        run.heldRefs.push_back(refs);
         const GFontActivationUtils::TFontInfoMap::iterator it = notYetDeactivated.find(fontID);
         const TUInt32 code = it == notYetDeactivated.end() ? static_cast<TUInt32>(CoreErrorCodes::kNotFound)
-                                                           : manager.DeactivateFont(it->second, false, map);
+                                                           : manager.DeactivateFont(it->second, false, run.map);
         if (code != 0)
             CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, PostErrorNotification(code, fontID));
         else
         {
             notYetDeactivated.erase(fontID);
-            CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
-                         GBroadcastHelpers::FontActivationChangeProgress(fontID, kActivationMode_inactive, m_pTaskThread,
-                                                                         m_nNumFontArgs, m_nCurrentIndex));
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                    GBroadcastHelpers::FontActivationChangeProgress(fontID, kActivationMode_inactive, m_pTaskThread,
+                                                                    m_nNumFontArgs, m_nCurrentIndex));
         }
         if (GTaskManager::GetSharedInstance().IsCurrentTaskThreadStopping())
         {
@@ -199,22 +238,29 @@ TUInt32 GKVMessageHandler_DeactivateFonts::DeactivateFonts(const std::vector<TUI
             break;
         }
     }
+    return CoreErrorCodes::kSuccess;
+}
 
-CHK_EXIT:
-    // The OS changes made so far are recorded whatever ended the loop.
-    if (bReachedOSStep)
+// Whatever ended the request: records the OS changes made so far, and gives
+// each face that could not be deactivated its recorded state back. Returns
+// result, or the failure to record when result is 0.
+TUInt32 GKVMessageHandler_DeactivateFonts::FinishDeactivation(SDeactivation& run, TUInt32 result)
+{
+    GFontActivationManager& manager = run.manager;
+    GFontActivationManager::TDatabasePtr& db = run.db;
+    if (run.bReachedOSStep)
     {
-        const TUInt32 writeErr = GFontActivationManager::WriteActivationInfoToDatabase(db, userID, map);
+        const TUInt32 writeErr = GFontActivationManager::WriteActivationInfoToDatabase(db, run.userID, run.map);
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, writeErr);
-        if (CHK_ERR_VAR == 0)
-            CHK_ERR_VAR = writeErr;
+        if (result == 0)
+            result = writeErr;
     }
-    if (!faceLevel && !recorded.empty() && m_bBroadcastProgress)
+    if (!run.faceLevel && !run.recorded.empty() && m_bBroadcastProgress)
     {
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, manager.OSSendOSActivationNotification());
-        BroadcastDeactivation(recorded, recordedModes);
+        BroadcastDeactivation(run.recorded, run.recordedModes);
     }
-    if (!notYetDeactivated.empty() && db)
+    if (!run.notYetDeactivated.empty() && db)
     {
         std::vector<TUInt32> restored;
         std::vector<EActivationMode> restoredModes;
@@ -224,10 +270,10 @@ CHK_EXIT:
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, beginErr);
         if (beginErr == 0)
         {
-            for (const GFontActivationUtils::TFontInfoMap::value_type& entry : notYetDeactivated)
+            for (const GFontActivationUtils::TFontInfoMap::value_type& entry : run.notYetDeactivated)
             {
                 const TUInt32 err = GFontActivationManager::WriteFontActivationToDatabase(
-                    db, userID, entry.second.fontID, entry.second.activationToken, entry.second.mode);
+                    db, run.userID, entry.second.fontID, entry.second.activationToken, entry.second.mode);
                 CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
                 if (err != 0)
                     continue;
@@ -241,5 +287,5 @@ CHK_EXIT:
             BroadcastDeactivation(restored, restoredModes);
     }
     manager.Unlock();
-    return CHK_ERR_VAR;
+    return result;
 }

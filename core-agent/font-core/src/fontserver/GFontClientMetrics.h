@@ -38,8 +38,7 @@ public:
     restful_mapper::Field<std::int64_t> total_memory;
     restful_mapper::Field<std::string> language;
 
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontClientSystemMetrics> keys() const override;
 };
 
 // Feature use since the last report, and settings.
@@ -63,8 +62,7 @@ public:
     restful_mapper::Field<std::string> preview_mode;
     restful_mapper::Field<std::string> app_language;
 
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontClientGeneralMetrics> keys() const override;
 };
 
 // Fonts with custom attribute values.
@@ -76,8 +74,7 @@ public:
     restful_mapper::Field<std::int64_t> custom_styles_assigned_count;
     restful_mapper::Field<std::int64_t> custom_tags_assigned_count;
 
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontClientAttributesMetrics> keys() const override;
 };
 
 // Fonts by where they are and what they are.
@@ -92,8 +89,7 @@ public:
     restful_mapper::Field<std::int64_t> corrupt;
     restful_mapper::Field<std::int64_t> favorite;
 
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontClientFontCountMetrics> keys() const override;
 };
 
 // Fonts by format.
@@ -102,8 +98,7 @@ class GFontClientFontTypeCountMetrics : public restful_mapper::Model<GFontClient
 public:
     FM_FONT_FORMAT_COUNT_KEYS(FM_FONT_COUNT_FIELD)
 
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontClientFontTypeCountMetrics> keys() const override;
 };
 
 // Active fonts: the system ones, then by format.
@@ -113,8 +108,7 @@ public:
     restful_mapper::Field<std::int64_t> system;
     FM_FONT_FORMAT_COUNT_KEYS(FM_FONT_COUNT_FIELD)
 
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontClientFontActivationCountMetrics> keys() const override;
 };
 
 // Font counts.
@@ -125,8 +119,7 @@ public:
     restful_mapper::HasOne<GFontClientFontTypeCountMetrics> types;
     restful_mapper::HasOne<GFontClientFontActivationCountMetrics> activations;
 
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontClientFontMetrics> keys() const override;
 };
 
 // Libraries (the sum, then by kind) and their sets.
@@ -140,8 +133,7 @@ public:
     restful_mapper::Field<std::int64_t> sets_count;
     restful_mapper::Field<std::int64_t> appsets_count;
 
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontClientLibraryMetrics> keys() const override;
 };
 
 // Installed host plug-ins and the host applications found.
@@ -151,8 +143,7 @@ public:
     restful_mapper::FlatCollectionField<std::string> installed;
     restful_mapper::FlatCollectionField<std::string> host_apps;
 
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontClientPluginMetrics> keys() const override;
 };
 
 // The whole report; POST "metrics".
@@ -168,8 +159,7 @@ public:
     restful_mapper::HasOne<GFontClientLibraryMetrics> libraries_sets;
     restful_mapper::HasOne<GFontClientPluginMetrics> plugins;
 
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontClientMetrics> keys() const override;
     std::string endpoint() const override;
     const restful_mapper::Primary& primary() const override;
 };

@@ -1,7 +1,9 @@
 #include "GFontMetadata.h"
 
-using restful_mapper::Mapper;
+using restful_mapper::model_key;
+using restful_mapper::ModelKeys;
 using restful_mapper::Primary;
+using restful_mapper::SModelKey;
 
 namespace
 {
@@ -13,47 +15,29 @@ const char* const kPlatformWords[] = {"mac", "win", "xplatform"};
 
 // ---- one face ----
 
-void GFontMetadata::map_set(Mapper& mapper) const
+ModelKeys<GFontMetadata> GFontMetadata::keys() const
 {
-    mapper.set("font_identifier", font_identifier);
-    mapper.set("dizovari_filename", dizovari_filename);
-    mapper.set("printer_filename", printer_filename);
-    mapper.set("display_name", display_name);
-    mapper.set("postscript_name", postScriptName);
-    mapper.set("full_name", full_name);
-    mapper.set("win_full_name", win_full_name);
-    mapper.set("foundry", foundry);
-    mapper.set("legacyGlyphSeal", legacyGlyphSeal);
-    mapper.set("glyphSeal", glyphSeal);
-    mapper.set("kerning_checksum", kerning_checksum);
-    mapper.set("version", version);
-    mapper.set("type", type);
-    mapper.set("platform", platform);
-    mapper.set("classification", classification);
-    mapper.set("family", family);
-    mapper.set("styles", styles);
-}
-
-void GFontMetadata::map_get(const Mapper& mapper)
-{
-    mapper.get("font_identifier", font_identifier);
-    mapper.get("dizovari_filename", dizovari_filename);
-    mapper.get("printer_filename", printer_filename);
-    mapper.get("display_name", display_name);
-    mapper.get("postscript_name", postScriptName);
-    mapper.get("full_name", full_name);
-    mapper.get("win_full_name", win_full_name);
-    mapper.get("foundry", foundry);
-    mapper.get("legacyGlyphSeal", legacyGlyphSeal);
-    mapper.get("glyphSeal", glyphSeal);
-    mapper.get("kerning_checksum", kerning_checksum);
-    mapper.get("version", version);
-    mapper.get("type", type);
-    mapper.get("platform", platform);
-    mapper.get("classification", classification);
-    mapper.get("family", family);
-    mapper.get("styles", styles);
-    mapper.get("file_url", file_url);
+    static constexpr SModelKey<GFontMetadata> kKeys[] = {
+        model_key<&GFontMetadata::font_identifier>("font_identifier"),
+        model_key<&GFontMetadata::dizovari_filename>("dizovari_filename"),
+        model_key<&GFontMetadata::printer_filename>("printer_filename"),
+        model_key<&GFontMetadata::display_name>("display_name"),
+        model_key<&GFontMetadata::postScriptName>("postscript_name"),
+        model_key<&GFontMetadata::full_name>("full_name"),
+        model_key<&GFontMetadata::win_full_name>("win_full_name"),
+        model_key<&GFontMetadata::foundry>("foundry"),
+        model_key<&GFontMetadata::legacyGlyphSeal>("legacyGlyphSeal"),
+        model_key<&GFontMetadata::glyphSeal>("glyphSeal"),
+        model_key<&GFontMetadata::kerning_checksum>("kerning_checksum"),
+        model_key<&GFontMetadata::version>("version"),
+        model_key<&GFontMetadata::type>("type"),
+        model_key<&GFontMetadata::platform>("platform"),
+        model_key<&GFontMetadata::classification>("classification"),
+        model_key<&GFontMetadata::family>("family"),
+        model_key<&GFontMetadata::styles>("styles"),
+        model_key<&GFontMetadata::file_url, restful_mapper::kKeyNotWritten>("file_url"),
+    };
+    return kKeys;
 }
 
 void GFontMetadata::map_get_file(const TByteVector& data)
@@ -100,15 +84,13 @@ void GFontMetadata::SetFontType(EFontType fontType)
 
 // ---- a face to upload ----
 
-void GFontToUpload::map_set(Mapper& mapper) const
+ModelKeys<GFontToUpload> GFontToUpload::keys() const
 {
-    mapper.set("font_identifier", font_identifier);
-}
-
-void GFontToUpload::map_get(const Mapper& mapper)
-{
-    mapper.get("font_identifier", font_identifier);
-    mapper.get("font_upload_url", font_upload_url);
+    static constexpr SModelKey<GFontToUpload> kKeys[] = {
+        model_key<&GFontToUpload::font_identifier>("font_identifier"),
+        model_key<&GFontToUpload::font_upload_url, restful_mapper::kKeyNotWritten>("font_upload_url"),
+    };
+    return kKeys;
 }
 
 std::string GFontToUpload::endpoint() const
@@ -133,18 +115,16 @@ GFontMetadataCollection::GFontMetadataCollection(const TFontMetadataMap& records
         font_metadata.push_back(record.second);
 }
 
-void GFontMetadataCollection::map_set(Mapper& mapper) const
+ModelKeys<GFontMetadataCollection> GFontMetadataCollection::keys() const
 {
-    mapper.set("font_metadata", font_metadata);
-    mapper.set("fonts_to_upload", fonts_to_upload);
-}
-
-void GFontMetadataCollection::map_get(const Mapper& mapper)
-{
-    mapper.get("font_metadata", font_metadata);
-    mapper.get("fonts_to_upload", fonts_to_upload);
-    mapper.get("invalid_font_rows", invalid_font_rows);
-    mapper.get("invalid_fonts_to_upload", invalid_fonts_to_upload);
+    static constexpr SModelKey<GFontMetadataCollection> kKeys[] = {
+        model_key<&GFontMetadataCollection::font_metadata>("font_metadata"),
+        model_key<&GFontMetadataCollection::fonts_to_upload>("fonts_to_upload"),
+        model_key<&GFontMetadataCollection::invalid_font_rows, restful_mapper::kKeyNotWritten>("invalid_font_rows"),
+        model_key<&GFontMetadataCollection::invalid_fonts_to_upload, restful_mapper::kKeyNotWritten>(
+            "invalid_fonts_to_upload"),
+    };
+    return kKeys;
 }
 
 std::string GFontMetadataCollection::endpoint() const

@@ -54,8 +54,7 @@ public:
     // The stored word of the font type ("TrueType", "OpenType - PS", ...).
     restful_mapper::Field<std::string> type;
 
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontMetadata> keys() const override;
     // Replaces rawFileData with the downloaded bytes.
     void map_get_file(const TByteVector& data) override;
     std::string endpoint() const override;
@@ -79,8 +78,7 @@ public:
     // Read only: where the face's file is to be uploaded.
     restful_mapper::Field<std::string> font_upload_url;
 
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontToUpload> keys() const override;
     std::string endpoint() const override;
     const restful_mapper::Primary& primary() const override;
 };
@@ -101,8 +99,7 @@ public:
     // The records in the map's key order.
     explicit GFontMetadataCollection(const TFontMetadataMap& records);
 
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontMetadataCollection> keys() const override;
     std::string endpoint() const override;
     const restful_mapper::Primary& primary() const override;
 

@@ -1,24 +1,24 @@
 #include "GFontServerAttributesCollection.h"
 
-using restful_mapper::Mapper;
+using restful_mapper::model_key;
+using restful_mapper::ModelKeys;
 using restful_mapper::Primary;
+using restful_mapper::SModelKey;
 
 namespace
 {
 const char* const kMetadata = "metadata";
-const char* const kCollection = "metadata_collection";
+constexpr const char* kCollection = "metadata_collection";
 } // namespace
 
 // ---- values ----
 
-void GFontServerAttributesCollection::map_set(Mapper& mapper) const
+ModelKeys<GFontServerAttributesCollection> GFontServerAttributesCollection::keys() const
 {
-    mapper.set(kCollection, attributes);
-}
-
-void GFontServerAttributesCollection::map_get(const Mapper& mapper)
-{
-    mapper.get(kCollection, attributes);
+    static constexpr SModelKey<GFontServerAttributesCollection> kKeys[] = {
+        model_key<&GFontServerAttributesCollection::attributes>(kCollection),
+    };
+    return kKeys;
 }
 
 std::string GFontServerAttributesCollection::endpoint() const
@@ -38,18 +38,14 @@ void GFontServerAttributesCollection::SetURLCategory(const std::string& category
 
 // ---- relations ----
 
-void GFontServerAttributeRelation::map_set(Mapper& mapper) const
+ModelKeys<GFontServerAttributeRelation> GFontServerAttributeRelation::keys() const
 {
-    mapper.set("metadata_uuid", metadata_uuid);
-    mapper.set("font_identifier", font_identifier);
-    mapper.set("date_updated", date_updated);
-}
-
-void GFontServerAttributeRelation::map_get(const Mapper& mapper)
-{
-    mapper.get("metadata_uuid", metadata_uuid);
-    mapper.get("font_identifier", font_identifier);
-    mapper.get("date_updated", date_updated);
+    static constexpr SModelKey<GFontServerAttributeRelation> kKeys[] = {
+        model_key<&GFontServerAttributeRelation::metadata_uuid>("metadata_uuid"),
+        model_key<&GFontServerAttributeRelation::font_identifier>("font_identifier"),
+        model_key<&GFontServerAttributeRelation::date_updated>("date_updated"),
+    };
+    return kKeys;
 }
 
 std::string GFontServerAttributeRelation::endpoint() const
@@ -62,14 +58,12 @@ const Primary& GFontServerAttributeRelation::primary() const
     return font_identifier;
 }
 
-void GFontServerAttributeRelationsCollection::map_set(Mapper& mapper) const
+ModelKeys<GFontServerAttributeRelationsCollection> GFontServerAttributeRelationsCollection::keys() const
 {
-    mapper.set(kCollection, relations);
-}
-
-void GFontServerAttributeRelationsCollection::map_get(const Mapper& mapper)
-{
-    mapper.get(kCollection, relations);
+    static constexpr SModelKey<GFontServerAttributeRelationsCollection> kKeys[] = {
+        model_key<&GFontServerAttributeRelationsCollection::relations>(kCollection),
+    };
+    return kKeys;
 }
 
 std::string GFontServerAttributeRelationsCollection::endpoint() const

@@ -20,8 +20,7 @@ public:
     restful_mapper::Primary uuid; // never set
     restful_mapper::HasMany<GFontServerAttribute> attributes;
 
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontServerAttributesCollection> keys() const override;
     // The URL path as set, unchecked.
     std::string endpoint() const override;
     const restful_mapper::Primary& primary() const override;
@@ -40,8 +39,7 @@ public:
     restful_mapper::Field<std::string> metadata_uuid;
     restful_mapper::Field<std::string> date_updated;
 
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontServerAttributeRelation> keys() const override;
     std::string endpoint() const override;
     const restful_mapper::Primary& primary() const override;
 };
@@ -52,8 +50,7 @@ public:
     restful_mapper::Primary uuid; // never set
     restful_mapper::HasMany<GFontServerAttributeRelation> relations;
 
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontServerAttributeRelationsCollection> keys() const override;
     std::string endpoint() const override;
     const restful_mapper::Primary& primary() const override;
 

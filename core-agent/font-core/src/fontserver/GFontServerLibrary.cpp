@@ -1,26 +1,23 @@
 #include "GFontServerLibrary.h"
 
-using restful_mapper::Mapper;
+using restful_mapper::model_key;
+using restful_mapper::ModelKeys;
 using restful_mapper::Primary;
+using restful_mapper::SModelKey;
 
 // ---- libraries ----
 
 GFontServerLibrary::~GFontServerLibrary() = default;
 
-void GFontServerLibrary::map_set(Mapper& mapper) const
+ModelKeys<GFontServerLibrary> GFontServerLibrary::keys() const
 {
-    mapper.set("uuid", uuid);
-    mapper.set("name", name);
-    mapper.set("created", created);
-    mapper.set("is_cohortia", isCohortiaLib);
-}
-
-void GFontServerLibrary::map_get(const Mapper& mapper)
-{
-    mapper.get("uuid", uuid);
-    mapper.get("name", name);
-    mapper.get("created", created);
-    mapper.get("is_cohortia", isCohortiaLib);
+    static constexpr SModelKey<GFontServerLibrary> kKeys[] = {
+        model_key<&GFontServerLibrary::uuid>("uuid"),
+        model_key<&GFontServerLibrary::name>("name"),
+        model_key<&GFontServerLibrary::created>("created"),
+        model_key<&GFontServerLibrary::isCohortiaLib>("is_cohortia"),
+    };
+    return kKeys;
 }
 
 std::string GFontServerLibrary::endpoint() const
@@ -35,14 +32,12 @@ const Primary& GFontServerLibrary::primary() const
 
 GFontServerLibraryCollection::~GFontServerLibraryCollection() = default;
 
-void GFontServerLibraryCollection::map_set(Mapper& mapper) const
+ModelKeys<GFontServerLibraryCollection> GFontServerLibraryCollection::keys() const
 {
-    mapper.set("libraries", libraries);
-}
-
-void GFontServerLibraryCollection::map_get(const Mapper& mapper)
-{
-    mapper.get("libraries", libraries);
+    static constexpr SModelKey<GFontServerLibraryCollection> kKeys[] = {
+        model_key<&GFontServerLibraryCollection::libraries>("libraries"),
+    };
+    return kKeys;
 }
 
 std::string GFontServerLibraryCollection::endpoint() const
@@ -59,20 +54,15 @@ const Primary& GFontServerLibraryCollection::primary() const
 
 GFontServerSmartSearch::~GFontServerSmartSearch() = default;
 
-void GFontServerSmartSearch::map_set(Mapper& mapper) const
+ModelKeys<GFontServerSmartSearch> GFontServerSmartSearch::keys() const
 {
-    mapper.set("uuid", uuid);
-    mapper.set("name", name);
-    mapper.set("query", query);
-    mapper.set("date_updated", date_updated);
-}
-
-void GFontServerSmartSearch::map_get(const Mapper& mapper)
-{
-    mapper.get("uuid", uuid);
-    mapper.get("name", name);
-    mapper.get("query", query);
-    mapper.get("date_updated", date_updated);
+    static constexpr SModelKey<GFontServerSmartSearch> kKeys[] = {
+        model_key<&GFontServerSmartSearch::uuid>("uuid"),
+        model_key<&GFontServerSmartSearch::name>("name"),
+        model_key<&GFontServerSmartSearch::query>("query"),
+        model_key<&GFontServerSmartSearch::date_updated>("date_updated"),
+    };
+    return kKeys;
 }
 
 std::string GFontServerSmartSearch::endpoint() const
@@ -87,14 +77,12 @@ const Primary& GFontServerSmartSearch::primary() const
 
 GFontServerSmartSearchCollection::~GFontServerSmartSearchCollection() = default;
 
-void GFontServerSmartSearchCollection::map_set(Mapper& mapper) const
+ModelKeys<GFontServerSmartSearchCollection> GFontServerSmartSearchCollection::keys() const
 {
-    mapper.set("smartsearches", smartsearches);
-}
-
-void GFontServerSmartSearchCollection::map_get(const Mapper& mapper)
-{
-    mapper.get("smartsearches", smartsearches);
+    static constexpr SModelKey<GFontServerSmartSearchCollection> kKeys[] = {
+        model_key<&GFontServerSmartSearchCollection::smartsearches>("smartsearches"),
+    };
+    return kKeys;
 }
 
 std::string GFontServerSmartSearchCollection::endpoint() const
@@ -111,18 +99,14 @@ const Primary& GFontServerSmartSearchCollection::primary() const
 
 GFontServerFavorite::~GFontServerFavorite() = default;
 
-void GFontServerFavorite::map_set(Mapper& mapper) const
+ModelKeys<GFontServerFavorite> GFontServerFavorite::keys() const
 {
-    mapper.set("font_identifier", font_identifier);
-    mapper.set("is_favorite", is_favorite);
-    mapper.set("date_updated", date_updated);
-}
-
-void GFontServerFavorite::map_get(const Mapper& mapper)
-{
-    mapper.get("font_identifier", font_identifier);
-    mapper.get("is_favorite", is_favorite);
-    mapper.get("date_updated", date_updated);
+    static constexpr SModelKey<GFontServerFavorite> kKeys[] = {
+        model_key<&GFontServerFavorite::font_identifier>("font_identifier"),
+        model_key<&GFontServerFavorite::is_favorite>("is_favorite"),
+        model_key<&GFontServerFavorite::date_updated>("date_updated"),
+    };
+    return kKeys;
 }
 
 std::string GFontServerFavorite::endpoint() const
@@ -137,14 +121,12 @@ const Primary& GFontServerFavorite::primary() const
 
 GFontServerFavoritesCollection::~GFontServerFavoritesCollection() = default;
 
-void GFontServerFavoritesCollection::map_set(Mapper& mapper) const
+ModelKeys<GFontServerFavoritesCollection> GFontServerFavoritesCollection::keys() const
 {
-    mapper.set("font_favorites", font_favorites);
-}
-
-void GFontServerFavoritesCollection::map_get(const Mapper& mapper)
-{
-    mapper.get("font_favorites", font_favorites);
+    static constexpr SModelKey<GFontServerFavoritesCollection> kKeys[] = {
+        model_key<&GFontServerFavoritesCollection::font_favorites>("font_favorites"),
+    };
+    return kKeys;
 }
 
 std::string GFontServerFavoritesCollection::endpoint() const

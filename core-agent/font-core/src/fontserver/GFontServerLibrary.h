@@ -32,8 +32,7 @@ public:
     TUInt32 id = 0;
 
     ~GFontServerLibrary() override;
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontServerLibrary> keys() const override;
     std::string endpoint() const override;
     const restful_mapper::Primary& primary() const override;
 };
@@ -45,8 +44,7 @@ public:
     restful_mapper::HasMany<GFontServerLibrary> libraries;
 
     ~GFontServerLibraryCollection() override;
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontServerLibraryCollection> keys() const override;
     std::string endpoint() const override;
     const restful_mapper::Primary& primary() const override;
 };
@@ -61,8 +59,7 @@ public:
     restful_mapper::Field<std::string> date_updated;
 
     ~GFontServerSmartSearch() override;
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontServerSmartSearch> keys() const override;
     std::string endpoint() const override;
     const restful_mapper::Primary& primary() const override;
 };
@@ -74,8 +71,7 @@ public:
     restful_mapper::HasMany<GFontServerSmartSearch> smartsearches;
 
     ~GFontServerSmartSearchCollection() override;
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontServerSmartSearchCollection> keys() const override;
     std::string endpoint() const override;
     const restful_mapper::Primary& primary() const override;
 };
@@ -88,8 +84,7 @@ public:
     restful_mapper::Field<std::string> date_updated;
 
     ~GFontServerFavorite() override;
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontServerFavorite> keys() const override;
     std::string endpoint() const override;
     const restful_mapper::Primary& primary() const override;
 };
@@ -101,8 +96,7 @@ public:
     restful_mapper::HasMany<GFontServerFavorite> font_favorites;
 
     ~GFontServerFavoritesCollection() override;
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontServerFavoritesCollection> keys() const override;
     std::string endpoint() const override;
     const restful_mapper::Primary& primary() const override;
 };

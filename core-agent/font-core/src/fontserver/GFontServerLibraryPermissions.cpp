@@ -1,7 +1,9 @@
 #include "GFontServerLibraryPermissions.h"
 
-using restful_mapper::Mapper;
+using restful_mapper::model_key;
+using restful_mapper::ModelKeys;
 using restful_mapper::Primary;
+using restful_mapper::SModelKey;
 
 namespace
 {
@@ -19,17 +21,15 @@ void SendFontsPatch(GFontServerPatchOperationCollection& operations,
 
 // ---- permissions ----
 
-void GFontServerLibraryPermissions::map_set(Mapper& mapper) const
+ModelKeys<GFontServerLibraryPermissions> GFontServerLibraryPermissions::keys() const
 {
-    mapper.set("uuid", uuid);
-}
-
-void GFontServerLibraryPermissions::map_get(const Mapper& mapper)
-{
-    mapper.get("uuid", uuid);
-    mapper.get("read_only", read_only);
-    mapper.get("can_export_fonts", can_export_fonts);
-    mapper.get("is_admin", is_admin);
+    static constexpr SModelKey<GFontServerLibraryPermissions> kKeys[] = {
+        model_key<&GFontServerLibraryPermissions::uuid>("uuid"),
+        model_key<&GFontServerLibraryPermissions::read_only, restful_mapper::kKeyNotWritten>("read_only"),
+        model_key<&GFontServerLibraryPermissions::can_export_fonts, restful_mapper::kKeyNotWritten>("can_export_fonts"),
+        model_key<&GFontServerLibraryPermissions::is_admin, restful_mapper::kKeyNotWritten>("is_admin"),
+    };
+    return kKeys;
 }
 
 std::string GFontServerLibraryPermissions::endpoint() const

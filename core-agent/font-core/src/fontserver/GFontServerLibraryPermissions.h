@@ -29,8 +29,7 @@ public:
     restful_mapper::Field<bool> read_only;
     restful_mapper::Field<bool> can_export_fonts;
 
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontServerLibraryPermissions> keys() const override;
     std::string endpoint() const override;
     const restful_mapper::Primary& primary() const override;
 

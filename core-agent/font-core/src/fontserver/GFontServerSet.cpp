@@ -2,8 +2,11 @@
 
 #include <cassert>
 
-using restful_mapper::Mapper;
+using restful_mapper::kKeyWrittenWhenSet;
+using restful_mapper::model_key;
+using restful_mapper::ModelKeys;
 using restful_mapper::Primary;
+using restful_mapper::SModelKey;
 
 namespace
 {
@@ -14,26 +17,18 @@ const char* const kCopy = "copy";
 
 // ---- a set ----
 
-void GFontServerSet::map_set(Mapper& mapper) const
+ModelKeys<GFontServerSet> GFontServerSet::keys() const
 {
-    mapper.set("name", name);
-    if (!uuid.empty())
-        mapper.set("uuid", uuid);
-    if (!children.empty())
-        mapper.set("children", children);
-    if (setID.get() != 0)
-        mapper.set("token", setID);
-    if (!appIdentifier.empty())
-        mapper.set("app_identifier", appIdentifier);
-}
-
-void GFontServerSet::map_get(const Mapper& mapper)
-{
-    mapper.get("uuid", uuid);
-    mapper.get("name", name);
-    mapper.get("token", setID);
-    mapper.get("children", children);
-    mapper.get("app_identifier", appIdentifier);
+    // "uuid", "children", "token" and "app_identifier" only when set: a new
+    // set goes out without a key.
+    static constexpr SModelKey<GFontServerSet> kKeys[] = {
+        model_key<&GFontServerSet::name>("name"),
+        model_key<&GFontServerSet::uuid, kKeyWrittenWhenSet>("uuid"),
+        model_key<&GFontServerSet::children, kKeyWrittenWhenSet>("children"),
+        model_key<&GFontServerSet::setID, kKeyWrittenWhenSet>("token"),
+        model_key<&GFontServerSet::appIdentifier, kKeyWrittenWhenSet>("app_identifier"),
+    };
+    return kKeys;
 }
 
 std::string GFontServerSet::endpoint() const
@@ -56,14 +51,12 @@ void GFontServerSet::SetBaseURL(const std::string& libraryURL, const GUuid& setU
 
 // ---- the tree ----
 
-void GFontServerSetHierarchy::map_set(Mapper& mapper) const
+ModelKeys<GFontServerSetHierarchy> GFontServerSetHierarchy::keys() const
 {
-    mapper.set("children", children);
-}
-
-void GFontServerSetHierarchy::map_get(const Mapper& mapper)
-{
-    mapper.get("children", children);
+    static constexpr SModelKey<GFontServerSetHierarchy> kKeys[] = {
+        model_key<&GFontServerSetHierarchy::children>("children"),
+    };
+    return kKeys;
 }
 
 std::string GFontServerSetHierarchy::endpoint() const
@@ -88,22 +81,15 @@ bool GFontServerPatchOperation::HasSource() const
     return op.get() == kMove || op.get() == kCopy;
 }
 
-void GFontServerPatchOperation::map_set(Mapper& mapper) const
+ModelKeys<GFontServerPatchOperation> GFontServerPatchOperation::keys() const
 {
-    mapper.set("op", op);
-    mapper.set("path", path);
-    if (HasSource())
-        mapper.set("from", from);
-}
-
-void GFontServerPatchOperation::map_get(const Mapper& mapper)
-{
-    mapper.get("op", op);
-    mapper.get("path", path);
-    if (HasSource())
-        mapper.get("from", from);
-    else
-        from.clear(true);
+    static constexpr SModelKey<GFontServerPatchOperation> kKeys[] = {
+        model_key<&GFontServerPatchOperation::op>("op"),
+        model_key<&GFontServerPatchOperation::path>("path"),
+        restful_mapper::model_key_when<&GFontServerPatchOperation::from>(
+            "from", [](const GFontServerPatchOperation& operation) { return operation.HasSource(); }),
+    };
+    return kKeys;
 }
 
 const Primary& GFontServerPatchOperation::primary() const
@@ -138,14 +124,12 @@ void GFontServerPatchOperation::CreateCopyOperation(const std::string& from, con
     operation.from = from;
 }
 
-void GFontServerPatchOperationCollection::map_set(Mapper& mapper) const
+ModelKeys<GFontServerPatchOperationCollection> GFontServerPatchOperationCollection::keys() const
 {
-    mapper.set("operations", operations);
-}
-
-void GFontServerPatchOperationCollection::map_get(const Mapper& mapper)
-{
-    mapper.get("operations", operations);
+    static constexpr SModelKey<GFontServerPatchOperationCollection> kKeys[] = {
+        model_key<&GFontServerPatchOperationCollection::operations>("operations"),
+    };
+    return kKeys;
 }
 
 const Primary& GFontServerPatchOperationCollection::primary() const

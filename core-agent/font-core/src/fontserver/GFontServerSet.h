@@ -36,8 +36,7 @@ public:
     // The set collection this set belongs to (SetBaseURL).
     std::string mEndpoint;
 
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontServerSet> keys() const override;
     // Must not be called before SetBaseURL (asserted).
     std::string endpoint() const override;
     const restful_mapper::Primary& primary() const override;
@@ -53,8 +52,7 @@ public:
     restful_mapper::Primary uuid; // never set
     restful_mapper::HasMany<GFontServerSet> children;
 
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontServerSetHierarchy> keys() const override;
     std::string endpoint() const override;
     const restful_mapper::Primary& primary() const override;
 
@@ -75,8 +73,7 @@ public:
     restful_mapper::Field<std::string> from;
     restful_mapper::Field<std::string> path;
 
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontServerPatchOperation> keys() const override;
     const restful_mapper::Primary& primary() const override;
 
     // op and path set, from back to null.
@@ -102,8 +99,7 @@ public:
     restful_mapper::Primary uuid;
     restful_mapper::HasMany<GFontServerPatchOperation> operations;
 
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontServerPatchOperationCollection> keys() const override;
     const restful_mapper::Primary& primary() const override;
 
     // Sends the operations and gives back the server's answer; here, where

@@ -1,27 +1,24 @@
 #include "GFontServerAttribute.h"
 
-using restful_mapper::Mapper;
+using restful_mapper::model_key;
+using restful_mapper::ModelKeys;
 using restful_mapper::Primary;
+using restful_mapper::SModelKey;
 
 const std::string GFontServerAttribute::kClassificationCategory = "classifications";
 const std::string GFontServerAttribute::kFoundryCategory = "foundries";
 const std::string GFontServerAttribute::kStyleCategory = "styles";
 const std::string GFontServerAttribute::kTagCategory = "tags";
 
-void GFontServerAttribute::map_set(Mapper& mapper) const
+ModelKeys<GFontServerAttribute> GFontServerAttribute::keys() const
 {
-    mapper.set("uuid", uuid);
-    mapper.set("name", name);
-    mapper.set("date_updated", date_updated);
-    mapper.set("is_locked", is_locked);
-}
-
-void GFontServerAttribute::map_get(const Mapper& mapper)
-{
-    mapper.get("uuid", uuid);
-    mapper.get("name", name);
-    mapper.get("date_updated", date_updated);
-    mapper.get("is_locked", is_locked);
+    static constexpr SModelKey<GFontServerAttribute> kKeys[] = {
+        model_key<&GFontServerAttribute::uuid>("uuid"),
+        model_key<&GFontServerAttribute::name>("name"),
+        model_key<&GFontServerAttribute::date_updated>("date_updated"),
+        model_key<&GFontServerAttribute::is_locked>("is_locked"),
+    };
+    return kKeys;
 }
 
 std::string GFontServerAttribute::endpoint() const

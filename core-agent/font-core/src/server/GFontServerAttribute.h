@@ -30,8 +30,7 @@ public:
     // Meaningful for every kind but tags.
     restful_mapper::Field<bool> is_locked;
 
-    void map_set(restful_mapper::Mapper& mapper) const override;
-    void map_get(const restful_mapper::Mapper& mapper) override;
+    restful_mapper::ModelKeys<GFontServerAttribute> keys() const override;
     std::string endpoint() const override;
     const restful_mapper::Primary& primary() const override;
 };

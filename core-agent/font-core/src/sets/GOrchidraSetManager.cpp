@@ -1,5 +1,7 @@
 #include "GOrchidraSetManager.h"
 
+#include <functional>
+
 #include "GCheck.h"
 #include "GFontManagerConstants.h"
 #include "GLibraryServices.h"
@@ -304,6 +306,39 @@ TUInt32 GOrchidraSetManager::StartClientSetTask(const TUInt32Vector& setIDs, con
     return CoreErrorCodes::kSuccess;
 }
 
+TUInt32 GOrchidraSetManager::RunClientSetChanges(const TUInt32Vector& setIDs, const std::string& title,
+                                                 const std::string& processing, TDatabasePtr& db, TUInt32& maximum,
+                                                 const TSetCheck& check, const TSetChange& change, TUInt32Set& accepted,
+                                                 TUInt32& stop)
+{
+    GOrchidraConfig::EProductMode mode = GOrchidraConfig::eUnknown;
+    CHK_ERR(kErr, kLogId, StartClientSetTask(setIDs, title, processing, db, mode, maximum));
+    GPermissionGate gate(db, mode, GetFontServerProxy());
+    stop = CoreErrorCodes::kSuccess;
+    for (size_t i = 0; i < setIDs.size(); ++i)
+    {
+        stop = GBroadcastHelpers::CheckTaskThreadStopping();
+        if (stop != CoreErrorCodes::kSuccess)
+            break;
+        bool accept = false;
+        // A failed check logged itself.
+        CHK_ERR(GLogger::kLoggingLevel_None, kLogId, check(gate, setIDs[i], accept));
+        if (!accept)
+            continue;
+        accepted.insert(setIDs[i]);
+        GBroadcastHelpers::ReportTaskThreadProgress(title, processing, static_cast<TUInt32>(i) + 2, maximum);
+    }
+    if (accepted.empty())
+        return CoreErrorCodes::kSuccess;
+    GScopedOrchidraSqliteTransaction transaction;
+    CHK_ERR(kErr, kLogId, transaction.Begin(db, kRecord));
+    // A failed change logged itself.
+    for (TUInt32 setID : accepted)
+        CHK_ERR(GLogger::kLoggingLevel_None, kLogId, change(setID));
+    CHK_ERR(kErr, kLogId, transaction.Commit());
+    return CoreErrorCodes::kSuccess;
+}
+
 TUInt32 GOrchidraSetManager::SetTopLevelSetType(const TUInt32Vector& setIDs, ESetType setType)
 {
     TUInt32 maximum = 2;
@@ -317,21 +352,9 @@ TUInt32 GOrchidraSetManager::RunSetTopLevelSetType(const TUInt32Vector& setIDs, 
 {
     CHK_COND(kErr, kLogId, setIDs.empty(), CoreErrorCodes::kInvalidParam);
     CHK_TRUE(kErr, kLogId, IsKnownSetType(setType), kInvalidSetType);
-    const std::string& title = TTexts::GetProgressTitle_SetTopLevelSetType();
-    const std::string& processing = TTexts::GetProgressMsg_SetTopLevelSetTypeProcessingString();
     TDatabasePtr db;
-    GOrchidraConfig::EProductMode mode = GOrchidraConfig::eUnknown;
-    CHK_ERR(kErr, kLogId, StartClientSetTask(setIDs, title, processing, db, mode, maximum));
-    GPermissionGate gate(db, mode, GetFontServerProxy());
-
-    TUInt32Set accepted;
-    TUInt32 stop = CoreErrorCodes::kSuccess;
-    for (size_t i = 0; i < setIDs.size(); ++i)
+    const auto check = [&](GPermissionGate& gate, TUInt32 setID, bool& accept) -> TUInt32
     {
-        stop = GBroadcastHelpers::CheckTaskThreadStopping();
-        if (stop != CoreErrorCodes::kSuccess)
-            break;
-        const TUInt32 setID = setIDs[i];
         bool topLevel = false;
         EWorkgroupType workgroupType = kWorkgroupType_Unknown;
         TUInt32 err = GOrchidraSql::IsTopLevelSet(db, setID, topLevel);
@@ -353,24 +376,26 @@ TUInt32 GOrchidraSetManager::RunSetTopLevelSetType(const TUInt32Vector& setIDs, 
             CHK_ERR_LOG(kErr, kLogId, err);
             GBroadcastHelpers::NotifyTaskThreadError(err, TTexts::GetErrorMsg_GenericErrorString(), setID,
                                                      TTexts::GetNotificationDataKey_SetID());
-            continue;
+            return CoreErrorCodes::kSuccess;
         }
-        accepted.insert(setID);
-        GBroadcastHelpers::ReportTaskThreadProgress(title, processing, static_cast<TUInt32>(i) + 2, maximum);
-    }
+        accept = true;
+        return CoreErrorCodes::kSuccess;
+    };
+    const auto change = [&](TUInt32 setID) -> TUInt32
+    {
+        CHK_ERR(kErr, kLogId, GOrchidraSql::SetTopLevelSetType(db, setID, setType));
+        if (setType == kSetType_Private)
+            CHK_ERR(kErr, kLogId, GOrchidraSql::SetIsServerPermActiveSet(db, setID, false));
+        return CoreErrorCodes::kSuccess;
+    };
+    TUInt32Set accepted;
+    TUInt32 stop = CoreErrorCodes::kSuccess;
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId,
+            RunClientSetChanges(setIDs, TTexts::GetProgressTitle_SetTopLevelSetType(),
+                                TTexts::GetProgressMsg_SetTopLevelSetTypeProcessingString(), db, maximum, check, change,
+                                accepted, stop));
     if (accepted.empty())
         return stop;
-    {
-        GScopedOrchidraSqliteTransaction transaction;
-        CHK_ERR(kErr, kLogId, transaction.Begin(db, kRecord));
-        for (TUInt32 setID : accepted)
-        {
-            CHK_ERR(kErr, kLogId, GOrchidraSql::SetTopLevelSetType(db, setID, setType));
-            if (setType == kSetType_Private)
-                CHK_ERR(kErr, kLogId, GOrchidraSql::SetIsServerPermActiveSet(db, setID, false));
-        }
-        CHK_ERR(kErr, kLogId, transaction.Commit());
-    }
     if (setType == kSetType_Private)
         CHK_ERR(kErr, kLogId, ProcessFontsFromServerPermActiveSetChanges(accepted, TUInt32Set()));
     return stop;
@@ -388,39 +413,33 @@ TUInt32 GOrchidraSetManager::SetIsServerPermActiveSet(const TUInt32Vector& setID
 TUInt32 GOrchidraSetManager::RunSetIsServerPermActiveSet(const TUInt32Vector& setIDs, bool isServerPermActive,
                                                          TUInt32& maximum)
 {
-    const std::string& title = TTexts::GetProgressTitle_SetIsServerPermActiveSetString();
-    const std::string& processing = TTexts::GetProgressMsg_SetIsServerPermActiveSetProcessingString();
     TDatabasePtr db;
-    GOrchidraConfig::EProductMode mode = GOrchidraConfig::eUnknown;
-    CHK_ERR(kErr, kLogId, StartClientSetTask(setIDs, title, processing, db, mode, maximum));
-    GPermissionGate gate(db, mode, GetFontServerProxy());
-    TUInt32Set accepted;
-    TUInt32 stop = CoreErrorCodes::kSuccess;
-    for (size_t i = 0; i < setIDs.size(); ++i)
+    const auto check = [&](GPermissionGate& gate, TUInt32 setID, bool& accept) -> TUInt32
     {
-        stop = GBroadcastHelpers::CheckTaskThreadStopping();
-        if (stop != CoreErrorCodes::kSuccess)
-            break;
         EWorkgroupType workgroupType = kWorkgroupType_Unknown;
-        CHK_ERR(kErr, kLogId, GOrchidraSql::GetSetWorkgroupType(db, setIDs[i], workgroupType));
+        CHK_ERR(kErr, kLogId, GOrchidraSql::GetSetWorkgroupType(db, setID, workgroupType));
         CHK_TRUE(kErr, kLogId, workgroupType == kWorkgroupType_Global, CoreErrorCodes::kNotSupported);
         ESetType setType = kSetType_Private;
-        CHK_ERR(kErr, kLogId, GOrchidraSql::GetSetType(db, setIDs[i], setType));
+        CHK_ERR(kErr, kLogId, GOrchidraSql::GetSetType(db, setID, setType));
         CHK_TRUE(kErr, kLogId, setType == kSetType_Shared, kIncompatibleSetType);
-        CHK_ERR(kDebug, kLogId, gate.CheckSetChange({setIDs[i]}));
-        CHK_ERR(kDebug, kLogId, gate.CheckSets(kWorkgroupPermission_CreateServerPermActiveSets, {setIDs[i]}));
-        accepted.insert(setIDs[i]);
-        GBroadcastHelpers::ReportTaskThreadProgress(title, processing, static_cast<TUInt32>(i) + 2, maximum);
-    }
+        CHK_ERR(kDebug, kLogId, gate.CheckSetChange({setID}));
+        CHK_ERR(kDebug, kLogId, gate.CheckSets(kWorkgroupPermission_CreateServerPermActiveSets, {setID}));
+        accept = true;
+        return CoreErrorCodes::kSuccess;
+    };
+    const auto change = [&](TUInt32 setID) -> TUInt32
+    {
+        CHK_ERR(kErr, kLogId, GOrchidraSql::SetIsServerPermActiveSet(db, setID, isServerPermActive));
+        return CoreErrorCodes::kSuccess;
+    };
+    TUInt32Set accepted;
+    TUInt32 stop = CoreErrorCodes::kSuccess;
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId,
+            RunClientSetChanges(setIDs, TTexts::GetProgressTitle_SetIsServerPermActiveSetString(),
+                                TTexts::GetProgressMsg_SetIsServerPermActiveSetProcessingString(), db, maximum, check,
+                                change, accepted, stop));
     if (accepted.empty())
         return stop;
-    {
-        GScopedOrchidraSqliteTransaction transaction;
-        CHK_ERR(kErr, kLogId, transaction.Begin(db, kRecord));
-        for (TUInt32 setID : accepted)
-            CHK_ERR(kErr, kLogId, GOrchidraSql::SetIsServerPermActiveSet(db, setID, isServerPermActive));
-        CHK_ERR(kErr, kLogId, transaction.Commit());
-    }
     CHK_ERR(kErr, kLogId,
             ProcessFontsFromServerPermActiveSetChanges(isServerPermActive ? TUInt32Set() : accepted, TUInt32Set()));
     return stop;

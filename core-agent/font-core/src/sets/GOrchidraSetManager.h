@@ -15,6 +15,7 @@
 // value is refused (kInvalidSetType). Collaborators are reached only
 // through the virtual operations, so tests can replace each.
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@
 
 class GLibraryServices;
 class GOrchidraWorkgroupManager;
+class GPermissionGate;
 
 class GOrchidraSetManager
 {
@@ -185,6 +187,16 @@ private:
     // connection, the mode and the first progress of n + 2 steps.
     TUInt32 StartClientSetTask(const TUInt32Vector& setIDs, const std::string& title, const std::string& processing,
                                TDatabasePtr& db, GOrchidraConfig::EProductMode& mode, TUInt32& maximum);
+    // Such a task that changes sets one by one: asks check about each set
+    // (with the task's permission gate) until the task is asked to stop, then
+    // changes the sets it accepted in one transaction. db is the task's
+    // connection from the start on; accepted gets the sets, stop the stop
+    // code. A failure is returned logged.
+    typedef std::function<TUInt32(GPermissionGate& gate, TUInt32 setID, bool& accept)> TSetCheck;
+    typedef std::function<TUInt32(TUInt32 setID)> TSetChange;
+    TUInt32 RunClientSetChanges(const TUInt32Vector& setIDs, const std::string& title, const std::string& processing,
+                                TDatabasePtr& db, TUInt32& maximum, const TSetCheck& check, const TSetChange& change,
+                                TUInt32Set& accepted, TUInt32& stop);
     TUInt32 RunSetIsServerPermActiveSet(const TUInt32Vector& setIDs, bool isServerPermActive, TUInt32& maximum);
     TUInt32 RunSetTopLevelSetType(const TUInt32Vector& setIDs, ESetType setType, TUInt32& maximum);
 };

@@ -280,6 +280,14 @@ protected:
 
 private:
     struct SPreviewDeactivationInternals;
+    struct SPNGBatch;
+
+    // The phases of RenderPNGRequests, in their order.
+    TUInt32 FetchStoredPNGs(SPNGBatch& run);
+    TUInt32 RenderMissingPNGs(SPNGBatch& run);
+    TUInt32 RenderMissingPNG(SPNGBatch& run, const PNGRenderRequest& request);
+    TUInt32 CachePNGs(SPNGBatch& run);
+    TUInt32 UploadRenderedPNGs(SPNGBatch& run);
 
     GFontManagerFacade(const GFontManagerFacade&) = delete;
     GFontManagerFacade& operator=(const GFontManagerFacade&) = delete;

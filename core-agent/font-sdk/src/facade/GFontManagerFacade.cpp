@@ -88,6 +88,35 @@ TUInt32 FilterByPermission(TDatabasePtr& db, const std::vector<TUInt32>& vFontID
     bSomeFontsNotAllowed = vAllowedFonts.size() != vFontIDs.size();
     return CoreErrorCodes::kSuccess;
 }
+
+// Whether the library is an admin library, whose fonts the user may
+// activate only where permitted.
+TUInt32 IsAdminLibrary(TDatabasePtr& db, TUInt32 workgroupID, bool& bAdmin)
+{
+    EWorkgroupType workgroupType = kWorkgroupType_Unknown;
+    CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupType(db, workgroupID, workgroupType));
+    bAdmin = workgroupType == kWorkgroupType_WorkgroupAdmin;
+    return CoreErrorCodes::kSuccess;
+}
+
+// Activates the fonts; from an admin library (bFilter) only those the user
+// may activate, bSomeFontsNotAllowed saying whether some were left out.
+TUInt32 ActivatePermittedFonts(GFontManagerFacade& facade, TDatabasePtr& db, bool bFilter,
+                               const std::vector<TUInt32>& vFontIDs,
+                               const GFontManagerFacade::TTaskProxyPtr& ppIOCallback, EActivationMode eMode,
+                               bool bOverRideSystemFonts, bool bOverRideConflict, bool& bSomeFontsNotAllowed)
+{
+    if (bFilter)
+    {
+        std::vector<TUInt32> vAllowedFonts;
+        CHK_ERR(kErr, kLogId, FilterByPermission(db, vFontIDs, vAllowedFonts, bSomeFontsNotAllowed));
+        CHK_ERR(kErr, kLogId,
+                facade.ActivateFonts(vAllowedFonts, ppIOCallback, eMode, bOverRideSystemFonts, bOverRideConflict));
+        return CoreErrorCodes::kSuccess;
+    }
+    CHK_ERR(kErr, kLogId, facade.ActivateFonts(vFontIDs, ppIOCallback, eMode, bOverRideSystemFonts, bOverRideConflict));
+    return CoreErrorCodes::kSuccess;
+}
 }  // namespace
 
 GFontManagerFacade::GFontManagerFacade(const boost::shared_ptr<GOrchidraFacade>& facade)
@@ -223,18 +252,10 @@ TUInt32 GFontManagerFacade::ActivateFontsFromWorkgroup(const TIDVector& vFontFac
     bSomeFontsNotAllowed = false;
     TDatabasePtr db;
     CHK_ERR(kErr, kLogId, GetDatabaseConnection(db));
-    EWorkgroupType workgroupType = kWorkgroupType_Unknown;
-    CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupType(db, workgroupID, workgroupType));
-    if (workgroupType == kWorkgroupType_WorkgroupAdmin)
-    {
-        TIDVector vAllowedFonts;
-        CHK_ERR(kErr, kLogId, FilterByPermission(db, vFontFaceIDs, vAllowedFonts, bSomeFontsNotAllowed));
-        CHK_ERR(kErr, kLogId,
-                ActivateFonts(vAllowedFonts, ppIOCallback, eMode, bOverRideSystemFonts, bOverRideConflict));
-        return CoreErrorCodes::kSuccess;
-    }
-    CHK_ERR(kErr, kLogId, ActivateFonts(vFontFaceIDs, ppIOCallback, eMode, bOverRideSystemFonts, bOverRideConflict));
-    return CoreErrorCodes::kSuccess;
+    bool bAdmin = false;
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, IsAdminLibrary(db, workgroupID, bAdmin));
+    return ActivatePermittedFonts(*this, db, bAdmin, vFontFaceIDs, ppIOCallback, eMode, bOverRideSystemFonts,
+                                  bOverRideConflict, bSomeFontsNotAllowed);
 }
 
 TUInt32 GFontManagerFacade::ActivateStaticSets(const TIDVector& vStaticSetIDs, bool bRecursive,
@@ -248,20 +269,12 @@ TUInt32 GFontManagerFacade::ActivateStaticSets(const TIDVector& vStaticSetIDs, b
     TIDVector workgroupIDs;
     CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupIDsForSets(db, vStaticSetIDs, workgroupIDs));
     CHK_COND(kErr, kLogId, workgroupIDs.size() != 1, CoreErrorCodes::kError);
-    EWorkgroupType workgroupType = kWorkgroupType_Unknown;
-    CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupType(db, workgroupIDs[0], workgroupType));
+    bool bAdmin = false;
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, IsAdminLibrary(db, workgroupIDs[0], bAdmin));
     TIDVector vFontIDs;
     CHK_ERR(kErr, kLogId, GetFontIdsFromStaticSets(vStaticSetIDs, bRecursive, vFontIDs));
-    if (workgroupType == kWorkgroupType_WorkgroupAdmin)
-    {
-        TIDVector vAllowedFonts;
-        CHK_ERR(kErr, kLogId, FilterByPermission(db, vFontIDs, vAllowedFonts, bSomeFontsNotAllowed));
-        CHK_ERR(kErr, kLogId,
-                ActivateFonts(vAllowedFonts, ppIOCallback, eMode, bOverRideSystemFonts, bOverRideConflict));
-        return CoreErrorCodes::kSuccess;
-    }
-    CHK_ERR(kErr, kLogId, ActivateFonts(vFontIDs, ppIOCallback, eMode, bOverRideSystemFonts, bOverRideConflict));
-    return CoreErrorCodes::kSuccess;
+    return ActivatePermittedFonts(*this, db, bAdmin, vFontIDs, ppIOCallback, eMode, bOverRideSystemFonts,
+                                  bOverRideConflict, bSomeFontsNotAllowed);
 }
 
 TUInt32 GFontManagerFacade::ActivateSmartSets(const TIDVector& vSmartSetIDs, const TTaskProxyPtr& ppIOCallback,
@@ -288,17 +301,10 @@ TUInt32 GFontManagerFacade::ActivateWorkgroups(const TIDVector& vWorkgroupIDs, c
     CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupsTypes(db, vWorkgroupIDs, workgroupTypes));
     TIDVector vFontIDs;
     CHK_ERR(kErr, kLogId, GetFontIdsFromWorkgroups(vWorkgroupIDs, vFontIDs));
-    if (workgroupTypes.count(static_cast<unsigned int>(kWorkgroupType_WorkgroupAdmin)) != 0)
-    {
-        // One admin library filters the fonts of every library given.
-        TIDVector vAllowedFonts;
-        CHK_ERR(kErr, kLogId, FilterByPermission(db, vFontIDs, vAllowedFonts, bSomeFontsNotAllowed));
-        CHK_ERR(kErr, kLogId,
-                ActivateFonts(vAllowedFonts, ppIOCallback, eMode, bOverRideSystemFonts, bOverRideConflict));
-        return CoreErrorCodes::kSuccess;
-    }
-    CHK_ERR(kErr, kLogId, ActivateFonts(vFontIDs, ppIOCallback, eMode, bOverRideSystemFonts, bOverRideConflict));
-    return CoreErrorCodes::kSuccess;
+    // One admin library filters the fonts of every library given.
+    const bool bAnyAdmin = workgroupTypes.count(static_cast<unsigned int>(kWorkgroupType_WorkgroupAdmin)) != 0;
+    return ActivatePermittedFonts(*this, db, bAnyAdmin, vFontIDs, ppIOCallback, eMode, bOverRideSystemFonts,
+                                  bOverRideConflict, bSomeFontsNotAllowed);
 }
 
 TUInt32 GFontManagerFacade::ActivateServerPermActiveSets(const TTaskProxyPtr& ppIOCallback)

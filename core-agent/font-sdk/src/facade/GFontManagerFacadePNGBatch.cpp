@@ -103,25 +103,60 @@ TUInt32 GFontManagerFacade::WriteCachedPNG(const GFileSystemSpec& file, const TP
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GFontManagerFacade::RenderPNGRequests(const std::vector<PNGRenderRequest>& batch, bool alsoRender2x,
-                                              TUInt32 fontSize, TUInt32 width, TUInt32 height)
+// What the phases of one batch share.
+struct GFontManagerFacade::SPNGBatch
 {
-    const TUInt32 kProcessID = static_cast<TUInt32>(GSystem::OSGetProcessIdentifier());
-    bool isClient = false;
-    CHK_ERR(kErr, kLogId, GOrchidraConfig::GetIsClient(isClient));
+    const std::vector<PNGRenderRequest>& requests;
+    bool alsoRender2x;
+    TUInt32 fontSize;
+    TUInt32 width;
+    TUInt32 height;
+    TUInt32 processID;
+    bool isClient;
     boost::shared_ptr<GSqliteDatabase> db;
-    CHK_ERR(kErr, kLogId, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
-    const std::string urlBase = GOrchidraConfig::GetPNGDownloadsURLBase();
-
+    std::string urlBase;
     TPNGMap pngMap;
+    // The fonts drawn here, whose images go up to the PNG server.
     std::set<TUInt32> fontsToRender;
     std::map<TUInt32, PNGRenderRequest> waitingRequests;
     std::map<TUInt32, boost::shared_ptr<GDownloadFontTaskProxy>> downloadProxies;
+};
 
-    // Phase 1: the cache, then the PNG server.
-    for (const PNGRenderRequest& request : batch)
+TUInt32 GFontManagerFacade::RenderPNGRequests(const std::vector<PNGRenderRequest>& batch, bool alsoRender2x,
+                                              TUInt32 fontSize, TUInt32 width, TUInt32 height)
+{
+    SPNGBatch run{batch, alsoRender2x, fontSize, width, height, static_cast<TUInt32>(GSystem::OSGetProcessIdentifier()),
+                  false, {},           {},       {},    {},     {},
+                  {}};
+    CHK_ERR(kErr, kLogId, GOrchidraConfig::GetIsClient(run.isClient));
+    CHK_ERR(kErr, kLogId, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(run.db, true, false));
+    run.urlBase = GOrchidraConfig::GetPNGDownloadsURLBase();
+
+    // Each phase logs its own failures.
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, FetchStoredPNGs(run));
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, RenderMissingPNGs(run));
+    RecycleAssets(false);
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, CachePNGs(run));
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, UploadRenderedPNGs(run));
+
+    TPNGRenderedCallback callback = nullptr;
     {
-        auto& entry = pngMap[request.fontID];
+        GScopedLock lock(mPNGRequestLock, true, nullptr);
+        callback = mPNGPreviewRenderedCallback;
+    }
+    if (callback != nullptr)
+        callback(run.pngMap);
+    return CoreErrorCodes::kSuccess;
+}
+
+// The cache, then the PNG server; the agent is asked for the files of each
+// font that neither has, to draw it.
+TUInt32 GFontManagerFacade::FetchStoredPNGs(SPNGBatch& run)
+{
+    const bool alsoRender2x = run.alsoRender2x;
+    for (const PNGRenderRequest& request : run.requests)
+    {
+        auto& entry = run.pngMap[request.fontID];
         TPNGBytes& png = entry.first.first;
         TPNGBytes& png2x = entry.first.second;
         if (GOrchidraConfig::GetPNGFileCachingEnabled())
@@ -144,7 +179,7 @@ TUInt32 GFontManagerFacade::RenderPNGRequests(const std::vector<PNGRenderRequest
                     entry.second.second = png2xFile.GetFullPath();
             }
         }
-        if ((png.empty() || (alsoRender2x && png2x.empty())) && !urlBase.empty())
+        if ((png.empty() || (alsoRender2x && png2x.empty())) && !run.urlBase.empty())
         {
             std::string url;
             if (png.empty())
@@ -161,133 +196,143 @@ TUInt32 GFontManagerFacade::RenderPNGRequests(const std::vector<PNGRenderRequest
         if (!png.empty() && (!alsoRender2x || !png2x.empty()))
             continue;
 
-        fontsToRender.insert(request.fontID);
+        run.fontsToRender.insert(request.fontID);
         TUInt32 refCount = 0;
         TActivationToken activationSubToken = 0;
         bool pending = true;
         CHK_ERR(kDebug, kLogId,
-                GOrchidraSql::AddPreviewActivationReference(db, request.fontID, kProcessID, refCount,
+                GOrchidraSql::AddPreviewActivationReference(run.db, request.fontID, run.processID, refCount,
                                                             activationSubToken, pending));
         boost::shared_ptr<GDownloadFontTaskProxy> proxy = boost::make_shared<GDownloadFontTaskProxy>();
         GKVMessage_AcquireFontFaceFiles msg(request.fontID, kAcquireAssetHint_Preview);
         CHK_ERR(kErr, kLogId, SendAgentTaskMessage(msg, proxy));
-        waitingRequests[request.fontID] = request;
-        downloadProxies[request.fontID] = proxy;
+        run.waitingRequests[request.fontID] = request;
+        run.downloadProxies[request.fontID] = proxy;
     }
+    return CoreErrorCodes::kSuccess;
+}
 
-    // Phase 2: render what is still missing, in font id order.
+// Draws what is still missing, in font id order.
+TUInt32 GFontManagerFacade::RenderMissingPNGs(SPNGBatch& run)
+{
     CHK_ERR(kErr, kLogId, GCanvas::OSPrepareCanvas());
-    for (const auto& waiting : waitingRequests)
-    {
-        const PNGRenderRequest& request = waiting.second;
-        boost::shared_ptr<GDownloadFontTaskProxy> downloadProxy = downloadProxies[request.fontID];
-        CHK_NULL(kErr, kLogId, downloadProxy.get(), CoreErrorCodes::kNullPointer);
-        // Waits end on the answer, the time limit, the process quitting or a
-        // stop request to the render thread (the facade going away).
-        GThread* self = GThread::GetCurrentThreadObject();
-        for (unsigned int waited = 0; waited < kFetchWaitLimitMS && !IsQuitting() &&
-                                      (self == nullptr || self->ShouldContinueRunning());
-             waited += kFetchWaitSliceMS)
-            if (downloadProxy->GetCondition().TimedWait(kFetchWaitSliceMS) != GTimedWaitable::kWaitTimedOutErr)
-                break;
-        const TUInt32 mResult = downloadProxy->GetResult();
-        CHK_ERR_LOG(kErr, kLogId, mResult);
+    for (const auto& waiting : run.waitingRequests)
+        CHK_ERR(GLogger::kLoggingLevel_None, kLogId, RenderMissingPNG(run, waiting.second));
+    return CoreErrorCodes::kSuccess;
+}
 
-        auto& entry = pngMap[request.fontID];
-        if (GFileSystem::OSDoesFileExist(GFileSystemSpec(request.fontFilename)))
+// Waits for the agent's answer about the font's files, draws the font when
+// its file is there (else marks it missing), and drops its preview
+// reference.
+TUInt32 GFontManagerFacade::RenderMissingPNG(SPNGBatch& run, const PNGRenderRequest& request)
+{
+    const bool alsoRender2x = run.alsoRender2x;
+    boost::shared_ptr<GSqliteDatabase>& db = run.db;
+    boost::shared_ptr<GDownloadFontTaskProxy> downloadProxy = run.downloadProxies[request.fontID];
+    CHK_NULL(kErr, kLogId, downloadProxy.get(), CoreErrorCodes::kNullPointer);
+    // Waits end on the answer, the time limit, the process quitting or a
+    // stop request to the render thread (the facade going away).
+    GThread* self = GThread::GetCurrentThreadObject();
+    for (unsigned int waited = 0;
+         waited < kFetchWaitLimitMS && !IsQuitting() && (self == nullptr || self->ShouldContinueRunning());
+         waited += kFetchWaitSliceMS)
+        if (downloadProxy->GetCondition().TimedWait(kFetchWaitSliceMS) != GTimedWaitable::kWaitTimedOutErr)
+            break;
+    const TUInt32 mResult = downloadProxy->GetResult();
+    CHK_ERR_LOG(kErr, kLogId, mResult);
+
+    auto& entry = run.pngMap[request.fontID];
+    if (GFileSystem::OSDoesFileExist(GFileSystemSpec(request.fontFilename)))
+    {
+        bool rendered = false;
+        if (CanRenderInProcessWithoutActivation(request))
         {
-            bool rendered = false;
-            if (CanRenderInProcessWithoutActivation(request))
-            {
-                entry.first.first.clear();
-                entry.first.second.clear();
-                const TUInt32 err = RenderPreviewPNG(request.fontFilename, alsoRender2x, fontSize, width, height,
-                                                     request.displayName, entry.first.first, entry.first.second);
-                CHK_ERR_LOG(kInfo, kLogId, err);
-                rendered = err == 0;
-            }
-            if (!rendered)
-            {
-                entry.first.first.clear();
-                entry.first.second.clear();
-                CHK_ERR_LOG(kErr, kLogId,
-                            RenderPreviewPNGOutsideOfProcess(request, alsoRender2x, entry.first.first,
-                                                             entry.first.second));
-            }
+            entry.first.first.clear();
+            entry.first.second.clear();
+            const TUInt32 err =
+                RenderPreviewPNG(request.fontFilename, alsoRender2x, run.fontSize, run.width, run.height,
+                                 request.displayName, entry.first.first, entry.first.second);
+            CHK_ERR_LOG(kInfo, kLogId, err);
+            rendered = err == 0;
         }
-        else if (!isClient)
+        if (!rendered)
         {
-            std::vector<TUInt32> vAllMissingFonts;
-            GScopedSqliteTransaction transaction;
-            CHK_ERR(kErr, kLogId, transaction.Begin(db));
-            CHK_ERR(kErr, kLogId, GOrchidraSql::SetAssetFileAsMissing(db, request.assetID, vAllMissingFonts));
-            CHK_ERR(kErr, kLogId, transaction.Commit());
-            CHK_ERR(kErr, "PreviewActivation", BroadcastMissingFontIDs(vAllMissingFonts));
+            entry.first.first.clear();
+            entry.first.second.clear();
+            CHK_ERR_LOG(kErr, kLogId,
+                        RenderPreviewPNGOutsideOfProcess(request, alsoRender2x, entry.first.first, entry.first.second));
         }
+    }
+    else if (!run.isClient)
+    {
+        std::vector<TUInt32> vAllMissingFonts;
         GScopedSqliteTransaction transaction;
         CHK_ERR(kErr, kLogId, transaction.Begin(db));
-        TUInt32 refCount = 0;
-        TActivationToken nToken = 0;
-        CHK_ERR(kErr, kLogId, GOrchidraSql::GetPreviewActivationRefCount(db, request.fontID, kProcessID, refCount, nToken));
-        CHK_ERR(kErr, kLogId, GOrchidraSql::RemovePreviewActivationReference(db, request.fontID, kProcessID, refCount));
+        CHK_ERR(kErr, kLogId, GOrchidraSql::SetAssetFileAsMissing(db, request.assetID, vAllMissingFonts));
         CHK_ERR(kErr, kLogId, transaction.Commit());
+        CHK_ERR(kErr, "PreviewActivation", BroadcastMissingFontIDs(vAllMissingFonts));
     }
-    RecycleAssets(false);
+    GScopedSqliteTransaction transaction;
+    CHK_ERR(kErr, kLogId, transaction.Begin(db));
+    TUInt32 refCount = 0;
+    TActivationToken nToken = 0;
+    CHK_ERR(kErr, kLogId,
+            GOrchidraSql::GetPreviewActivationRefCount(db, request.fontID, run.processID, refCount, nToken));
+    CHK_ERR(kErr, kLogId, GOrchidraSql::RemovePreviewActivationReference(db, request.fontID, run.processID, refCount));
+    CHK_ERR(kErr, kLogId, transaction.Commit());
+    return CoreErrorCodes::kSuccess;
+}
 
-    // Phase 3: fill the cache; an existing file is never rewritten.
-    if (GOrchidraConfig::GetPNGFileCachingEnabled())
+// Fills the cache; an existing file is never rewritten.
+TUInt32 GFontManagerFacade::CachePNGs(SPNGBatch& run)
+{
+    if (!GOrchidraConfig::GetPNGFileCachingEnabled())
+        return CoreErrorCodes::kSuccess;
+    for (const PNGRenderRequest& request : run.requests)
     {
-        for (const PNGRenderRequest& request : batch)
+        auto& entry = run.pngMap[request.fontID];
+        for (int is2x = 0; is2x < (run.alsoRender2x ? 2 : 1); ++is2x)
         {
-            auto& entry = pngMap[request.fontID];
-            for (int is2x = 0; is2x < (alsoRender2x ? 2 : 1); ++is2x)
+            GFileSystemSpec file;
+            CHK_ERR(kErr, kLogId,
+                    GetDesignPNGFileSpec(request.postscriptName, request.glyphsealChecksum, is2x != 0, file));
+            const TPNGBytes& bytes = is2x ? entry.first.second : entry.first.first;
+            std::string& path = is2x ? entry.second.second : entry.second.first;
+            if (!GFileSystem::OSDoesFileExist(file) && !bytes.empty())
             {
-                GFileSystemSpec file;
-                CHK_ERR(kErr, kLogId,
-                        GetDesignPNGFileSpec(request.postscriptName, request.glyphsealChecksum, is2x != 0, file));
-                const TPNGBytes& bytes = is2x ? entry.first.second : entry.first.first;
-                std::string& path = is2x ? entry.second.second : entry.second.first;
-                if (!GFileSystem::OSDoesFileExist(file) && !bytes.empty())
-                {
-                    CHK_ERR(kErr, kLogId, WriteCachedPNG(file, bytes));
-                    path = file.GetFullPath();
-                }
-                else if (GFileSystem::OSDoesFileExist(file))
-                {
-                    path = file.GetFullPath();
-                }
+                CHK_ERR(kErr, kLogId, WriteCachedPNG(file, bytes));
+                path = file.GetFullPath();
+            }
+            else if (GFileSystem::OSDoesFileExist(file))
+            {
+                path = file.GetFullPath();
             }
         }
     }
+    return CoreErrorCodes::kSuccess;
+}
 
-    // Phase 4: upload what was rendered here.
-    if (!urlBase.empty())
+// Uploads what was drawn here.
+TUInt32 GFontManagerFacade::UploadRenderedPNGs(SPNGBatch& run)
+{
+    if (run.urlBase.empty())
+        return CoreErrorCodes::kSuccess;
+    for (const PNGRenderRequest& request : run.requests)
     {
-        for (const PNGRenderRequest& request : batch)
+        if (run.fontsToRender.count(request.fontID) == 0)
+            continue;
+        const auto& entry = run.pngMap[request.fontID];
+        std::string url;
+        if (!entry.first.first.empty())
         {
-            if (fontsToRender.count(request.fontID) == 0)
-                continue;
-            const auto& entry = pngMap[request.fontID];
-            std::string url;
-            if (!entry.first.first.empty())
-            {
-                CHK_ERR(kErr, kLogId, GetDesignPNGURL(request.postscriptName, request.glyphsealChecksum, false, url));
-                CHK_ERR(kErr, kLogId, Upload(url, entry.first.first));
-            }
-            if (!entry.first.second.empty())
-            {
-                CHK_ERR(kErr, kLogId, GetDesignPNGURL(request.postscriptName, request.glyphsealChecksum, true, url));
-                CHK_ERR(kErr, kLogId, Upload(url, entry.first.second));
-            }
+            CHK_ERR(kErr, kLogId, GetDesignPNGURL(request.postscriptName, request.glyphsealChecksum, false, url));
+            CHK_ERR(kErr, kLogId, Upload(url, entry.first.first));
+        }
+        if (!entry.first.second.empty())
+        {
+            CHK_ERR(kErr, kLogId, GetDesignPNGURL(request.postscriptName, request.glyphsealChecksum, true, url));
+            CHK_ERR(kErr, kLogId, Upload(url, entry.first.second));
         }
     }
-
-    TPNGRenderedCallback callback = nullptr;
-    {
-        GScopedLock lock(mPNGRequestLock, true, nullptr);
-        callback = mPNGPreviewRenderedCallback;
-    }
-    if (callback != nullptr)
-        callback(pngMap);
     return CoreErrorCodes::kSuccess;
 }

@@ -51,9 +51,7 @@ void GGenericQuilloTaskProxy::OutputErrorInfo(const GErrorInfo& errorInfo)
     std::string code;
     std::string description;
     GKVTree data;
-    (void)errorInfo.GetErrorCode(code);
-    (void)errorInfo.GetErrorDescription(description);
-    (void)errorInfo.GetErrorData(data);
+    ReadErrorRecord(errorInfo, code, description, data);
     mOut << "Error code = " << code << std::endl << "Error description = " << description << std::endl;
     mOut << "Error data = " << std::endl;
     // An empty tree prints nothing, leaving an empty line.

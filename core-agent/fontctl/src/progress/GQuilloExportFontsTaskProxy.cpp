@@ -38,11 +38,7 @@ void GQuilloExportFontsTaskProxy::HandleProgressNotification(const GProgressInfo
 
 void GQuilloExportFontsTaskProxy::HandleError(const GErrorInfo& errorInfo)
 {
-    OpenNumberedEntry("Error " + std::to_string(GetUniqueID()), "<value type=\"kvtree\">");
-    std::string code;
-    (void)errorInfo.GetErrorCode(code);
-    if (!code.empty())
-        WriteStringItem("errorCode", code);
+    OpenErrorEntry(GetUniqueID(), errorInfo, "<value type=\"kvtree\">");
     GKVTree data;
     if (errorInfo.GetErrorData(data) == 0)
         WriteFontIDItem(data);

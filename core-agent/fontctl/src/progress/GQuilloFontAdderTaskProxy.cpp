@@ -78,11 +78,7 @@ void GQuilloFontAdderTaskProxy::HandleProgressNotification(const GProgressInfo& 
 void GQuilloFontAdderTaskProxy::HandleError(const GErrorInfo& errorInfo)
 {
     ++mErrorEntries;
-    OpenNumberedEntry("Error " + std::to_string(GetUniqueID()), "<value type=\"kvtree\" size=\"1\">");
-    std::string code;
-    (void)errorInfo.GetErrorCode(code);
-    if (!code.empty())
-        WriteStringItem("errorCode", code);
+    const std::string code = OpenErrorEntry(GetUniqueID(), errorInfo, "<value type=\"kvtree\" size=\"1\">");
     // Why the file was refused, where the agent says (permission denied, a
     // path no message can carry).
     std::string description;

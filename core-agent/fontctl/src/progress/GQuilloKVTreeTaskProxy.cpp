@@ -76,6 +76,17 @@ void GQuilloKVTreeTaskProxy::OpenNumberedEntry(const std::string& keyText, const
     WriteLine(6, "<kvtree>");
 }
 
+std::string GQuilloKVTreeTaskProxy::OpenErrorEntry(TUInt32 entryNumber, const GErrorInfo& errorInfo,
+                                                   const char* valueLine)
+{
+    OpenNumberedEntry("Error " + std::to_string(entryNumber), valueLine);
+    std::string code;
+    (void)errorInfo.GetErrorCode(code);
+    if (!code.empty())
+        WriteStringItem("errorCode", code);
+    return code;
+}
+
 void GQuilloKVTreeTaskProxy::CloseNumberedEntry()
 {
     WriteLine(6, "</kvtree>");

@@ -36,6 +36,9 @@ protected:
     // (4 tabs), its value line (5 tabs) and its tree (6 tabs), and its end.
     void OpenNumberedEntry(const std::string& keyText, const char* valueLine);
     void CloseNumberedEntry();
+    // Opens the entry "Error <entryNumber>" of an error record with its
+    // "errorCode" item (left out when the record has none); returns that code.
+    std::string OpenErrorEntry(TUInt32 entryNumber, const GErrorInfo& errorInfo, const char* valueLine);
     // The indeterminate item, or processingKey with "<value> of <maximum>".
     void WriteProgressStep(const GProgressInfo& progressInfo, const char* processingKey);
     // A tree as the printers write records: nothing at all for an empty one.

@@ -74,9 +74,7 @@ void GQuilloMetadataToFontAdderTaskProxy::HandleTaskFinished(const GErrorInfo& e
     std::string code;
     std::string description;
     GKVTree data;
-    (void)errorInfo.GetErrorCode(code);
-    (void)errorInfo.GetErrorDescription(description);
-    (void)errorInfo.GetErrorData(data);
+    ReadErrorRecord(errorInfo, code, description, data);
     mOut << "Finished " << mOperation << std::endl << "Error code = " << code << std::endl;
     if (!description.empty())
     {
@@ -104,9 +102,7 @@ void GQuilloMetadataToFontAdderTaskProxy::HandleError(const GErrorInfo& errorInf
     std::string code;
     std::string description;
     GKVTree data;
-    (void)errorInfo.GetErrorCode(code);
-    (void)errorInfo.GetErrorDescription(description);
-    (void)errorInfo.GetErrorData(data);
+    ReadErrorRecord(errorInfo, code, description, data);
     mOut << "Error occured while " << mOperation << std::endl
          << "Error code = " << code << std::endl
          << "Error description = " << description << std::endl

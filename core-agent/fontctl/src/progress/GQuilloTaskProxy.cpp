@@ -13,3 +13,11 @@ TUInt32 GQuilloTaskProxy::GetResultCode(const GErrorInfo& finished)
         return code;
     return CoreErrorCodes::kError;
 }
+
+void GQuilloTaskProxy::ReadErrorRecord(const GErrorInfo& record, std::string& code, std::string& description,
+                                       GKVTree& data)
+{
+    (void)record.GetErrorCode(code);
+    (void)record.GetErrorDescription(description);
+    (void)record.GetErrorData(data);
+}

@@ -16,6 +16,10 @@ public:
 
     static TUInt32 GetResultCode(const GErrorInfo& finished);
 
+    // The code, description and data of an error or finished record; a
+    // missing one reads as empty.
+    static void ReadErrorRecord(const GErrorInfo& record, std::string& code, std::string& description, GKVTree& data);
+
 protected:
     // Called first by every finished handler.
     void RecordFinished(const GErrorInfo& finished)

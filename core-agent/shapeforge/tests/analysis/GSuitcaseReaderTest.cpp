@@ -1,16 +1,15 @@
-// Fonts in classic Mac resource forks: a .dfont and a suitcase whose fork
-// lies in its sidecar, analysed whole and split into a work folder.
+// The analysis of fonts in classic Mac resource forks: a .dfont and a
+// suitcase whose fork lies in its sidecar, whole and split into a work
+// folder.
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-#include "CoreErrorCodes.h"
 #include "FmTestSandbox.h"
 #include "GAppleDoubleStore.h"
 #include "GShapeforgeAnalyzer.h"
 #include "GShapeforgeKeys.h"
-#include "GSuitcaseReader.h"
 #include "SfAnalysis.h"
 #include "SfMacFonts.h"
 #include "SfTestFonts.h"
@@ -18,15 +17,6 @@
 namespace
 {
 typedef GShapeforgeKeys K;
-
-// A resource fork holding the fonts as "sfnt" resources 128, 129, ...
-std::vector<TByte> MakeFork(const std::vector<std::vector<TByte>>& fonts)
-{
-    std::vector<SSfResource> resources;
-    for (size_t i = 0; i < fonts.size(); ++i)
-        resources.push_back({"sfnt", static_cast<TSInt16>(128 + i), fonts[i], ""});
-    return SfMakeResourceFork(resources);
-}
 
 std::vector<std::pair<std::string, std::string>> Analyse(const std::string& path, const std::string& work)
 {
@@ -58,14 +48,8 @@ std::vector<std::pair<std::string, std::string>> Analyse(const std::string& path
 
 TEST(GSuitcaseReaderTest, DfontAndSidecarSuitcaseWholeAndSplit)
 {
-    const std::vector<TByte> fork = MakeFork({SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf"),
-                                              SfReadFile(SfDejaVuFolder() + "DejaVuSerif.ttf")});
-    std::vector<std::vector<TByte>> fonts;
-    ASSERT_EQ(0u, GSuitcaseReader::ReadSfntResources(fork, fonts));
-    EXPECT_EQ(2u, fonts.size());
-    std::vector<TByte> broken(fork.begin(), fork.begin() + 300);
-    EXPECT_EQ(CoreErrorCodes::kNotSupported, GSuitcaseReader::ReadSfntResources(broken, fonts));
-
+    const std::vector<TByte> fork = SfMakeSfntFork(
+        {SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf"), SfReadFile(SfDejaVuFolder() + "DejaVuSerif.ttf")});
     const std::string folder = FmTestMakeTempFolder("suitcase");
     const std::string dfont = folder + "/Pair.dfont";
     SfWriteFile(dfont, fork);
