@@ -143,12 +143,11 @@ std::unique_ptr<LOSofficeSession> StartSession(bool withExtension, std::string& 
     session->WritePreferences();
     if (withExtension ? !session->InstallExtension() : !SetLibraryActive(*session, true))
         return nullptr;
-    path = session->Document("fifty.odt");
-    std::string command = "/usr/bin/python3 '" FM_LO74_FIXTURES "' '" + path + "' odt";
+    std::vector<std::string> arguments = {"odt"};
     for (const SDocumentFont& font : kFonts)
-        command += std::string(" '") + font.font + "'";
-    if (std::system(command.c_str()) != 0 ||
-        (geteuid() == 0 && std::system(("chown 65534:65534 '" + path + "'").c_str()) != 0))
+        arguments.push_back(font.font);
+    path = session->WriteFixture("fifty.odt", arguments);
+    if (path.empty())
         return nullptr;
     if (!session->StartSoffice())
         return nullptr;
@@ -195,10 +194,8 @@ int main()
     }
     // soffice's own first document (its Writer modules, the base fonts) is
     // left out of both sides.
-    const std::string warm = with->Document("warm.odt");
-    const std::string warmCommand = "/usr/bin/python3 '" FM_LO74_FIXTURES "' '" + warm + "' odt DejaVu_Sans" +
-                                    (geteuid() == 0 ? " && chown 65534:65534 '" + warm + "'" : std::string());
-    if (std::system(warmCommand.c_str()) != 0 || LaidOut(*with, warm) < 0 || LaidOut(*without, warm) < 0)
+    const std::string warm = with->WriteFixture("warm.odt", {"odt", "DejaVu_Sans"});
+    if (warm.empty() || LaidOut(*with, warm) < 0 || LaidOut(*without, warm) < 0)
     {
         std::printf("soffice did not open a document\n");
         return 1;
