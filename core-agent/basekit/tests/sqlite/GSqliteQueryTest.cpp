@@ -9,6 +9,7 @@
 #include "CoreErrorCodes.h"
 #include "GSqliteCompoundOperator.h"
 #include "GSqliteDatabase.h"
+#include "GSqliteInSubQueryOperator.h"
 #include "GSqliteQuery.h"
 #include "GSqliteResultset.h"
 #include "GSqliteSimpleOperator.h"
@@ -536,6 +537,65 @@ TEST(GSqliteQueryTest, SubQueryConditions)
 
     GSqliteQuery empty;
     EXPECT_EQ(GSqliteQuery::kNoColumnsAdded, in.Init(S::kOperator_In, "FontFace", "set_id", empty));
+}
+
+// A sub-query condition whose bound form binds the sub-query's own values:
+// one statement text for every value, the rows of the literal form, and
+// quotes and wildcards in a value taken as themselves.
+TEST(GSqliteQueryTest, BoundSubQueryConditionsBindTheSubQuerysValues)
+{
+    GSqliteDatabase db;
+    ASSERT_EQ(0u, db.OpenInMemoryDatabase());
+    ASSERT_EQ(0u, db.ExecNonQuery("CREATE TABLE Family (id INTEGER PRIMARY KEY, name TEXT);"
+                                  "CREATE TABLE Face (id INTEGER PRIMARY KEY, family_id INTEGER);"
+                                  "INSERT INTO Family VALUES (1, 'Alpha'), (2, 'O''Brien'), (3, 'A_pha');"
+                                  "INSERT INTO Face VALUES (10, 1), (11, 1), (12, 2), (13, 3);"));
+    const struct
+    {
+        const char* name;
+        std::set<TUInt32> faces;
+    } cases[] = {{"Alpha", {10, 11}}, {"o'brien", {12}}, {"A_pha", {13}}, {"%", {}}, {"Nobody", {}}};
+    std::set<std::string> texts;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GSqliteQuery families;
+        ASSERT_EQ(0u, families.AddColumn("Family__id"));
+        ASSERT_EQ(0u, families.AddTableToFromClause("Family"));
+        ASSERT_EQ(0u, families.SetRootOperator(Op(S::kOperator_Like, "Family", "name", c.name)));
+        boost::shared_ptr<GSqliteInSubQueryOperator> in(new GSqliteInSubQueryOperator());
+        ASSERT_EQ(0u, in->Init("Face", "family_id", families));
+        GSqliteQuery faces;
+        ASSERT_EQ(0u, faces.AddColumn("Face__id"));
+        ASSERT_EQ(0u, faces.AddTableToFromClause("Face"));
+        ASSERT_EQ(0u, faces.SetRootOperator(in));
+
+        std::string literal;
+        ASSERT_EQ(0u, faces.GetSqlString(literal));
+        std::string bound;
+        GSqliteBindValues values;
+        ASSERT_EQ(0u, faces.GetSqlString(bound, values));
+        EXPECT_EQ(1u, values.size()) << bound;
+        texts.insert(bound);
+        for (const bool bBound : {false, true})
+        {
+            GSqliteResultset rs;
+            ASSERT_EQ(0u, bBound ? db.ExecQuery(&rs, bound, values) : db.ExecQuery(&rs, literal));
+            std::set<TUInt32> found;
+            if (rs.GetRowCount() > 0)
+            {
+                ASSERT_EQ(0u, rs.GetColumnAsTUInt32Set("Face__id", found));
+            }
+            EXPECT_EQ(c.faces, found) << (bBound ? bound : literal);
+        }
+    }
+    EXPECT_EQ(1u, texts.size());
+
+    GSqliteQuery empty;
+    GSqliteInSubQueryOperator unset;
+    EXPECT_EQ(GSqliteQuery::kNoColumnsAdded, unset.Init("Face", "family_id", empty));
+    std::string text;
+    EXPECT_NE(0u, unset.GetSqlString(text));
 }
 
 // --- Join clauses and IN lists --------------------------------------------------------

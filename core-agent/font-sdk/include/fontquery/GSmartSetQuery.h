@@ -214,11 +214,18 @@ public:
                                        const std::string& strValue,
                                        boost::shared_ptr<GSqliteQueryOperator>& spOperator,
                                        bool bLocalizeTime = false);
-    // FontFace.postscript_name compared with the value; a Matches of an
-    // ASCII name also as an equality under NOCASE (same rows), so that the
-    // name's NOCASE index serves the look-up.
-    static TUInt32 CreatePostscriptNameOperator(GSqliteSimpleOperator::EOperator eOperator, const std::string& strValue,
-                                                boost::shared_ptr<GSqliteQueryOperator>& spOperator);
+    // A name column (FontFace.postscript_name, FontFamily.value) compared
+    // with the value; a Matches of an ASCII name also as an equality under
+    // NOCASE (same rows), so that the name's NOCASE index serves the look-up.
+    static TUInt32 CreateNameOperator(GSqliteSimpleOperator::EOperator eOperator, const std::string& strTableName,
+                                      const std::string& strColumnName, const std::string& strValue,
+                                      boost::shared_ptr<GSqliteQueryOperator>& spOperator);
+    // The faces of the families whose name (FontFamily.value) compares with
+    // the value: FontFace.id IN a sub-select that finds the family rows first
+    // and their faces by the face's family index. (As a join, the planner
+    // reads every face of the libraries named instead.)
+    static TUInt32 CreateFamilyNameOperator(GSqliteSimpleOperator::EOperator eOperator, const std::string& strValue,
+                                            boost::shared_ptr<GSqliteQueryOperator>& spOperator);
     // The faces (the link table's left key) linked through the link table to
     // a row of table whose column matches the value: FontFace.id IN, or for
     // the negated text operators NOT IN, a sub-select. Only the six LIKE

@@ -18,6 +18,7 @@
 #include "GQueryInternal.h"
 #include "GSqliteCompoundOperator.h"
 #include "GSqliteDatabaseConnMgr.h"
+#include "GSqliteInSubQueryOperator.h"
 #include "GSqliteQuery.h"
 #include "GStringUtils.h"
 
@@ -248,16 +249,16 @@ TUInt32 GSmartSetQuery::CreateQueryOperator(GSqliteSimpleOperator::EOperator eOp
     return 0;
 }
 
-TUInt32 GSmartSetQuery::CreatePostscriptNameOperator(GSqliteSimpleOperator::EOperator eOperator,
-                                                     const std::string& strValue, TOperatorPtr& spOperator)
+TUInt32 GSmartSetQuery::CreateNameOperator(GSqliteSimpleOperator::EOperator eOperator,
+                                           const std::string& strTableName, const std::string& strColumnName,
+                                           const std::string& strValue, TOperatorPtr& spOperator)
 {
     TOperatorPtr spCompared;
-    CHK_SQL(
-        CreateQueryOperator(eOperator, FF::GetTableName(), FF::GetPostscriptNameColumnName(), strValue, spCompared));
+    CHK_SQL(CreateQueryOperator(eOperator, strTableName, strColumnName, strValue, spCompared));
     // A whole name matched by LIKE (its wildcards escaped) folds ASCII letters
     // only, as NOCASE does: for an ASCII name the NOCASE equality holds for
     // exactly the rows the LIKE matches, and the name's NOCASE index finds
-    // them without reading every face. The LIKE stays beside it.
+    // them without reading every row. The LIKE stays beside it.
     const bool bAscii =
         std::all_of(strValue.begin(), strValue.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (eOperator != Simple::kOperator_Like || !bAscii)
@@ -266,14 +267,34 @@ TUInt32 GSmartSetQuery::CreatePostscriptNameOperator(GSqliteSimpleOperator::EOpe
         return 0;
     }
     boost::shared_ptr<Simple> spEqual(new Simple());
-    CHK_SQL(spEqual->Init(Simple::kOperator_Equals, FF::GetTableName(), FF::GetPostscriptNameColumnName(), strValue,
-                          true, false));
+    CHK_SQL(spEqual->Init(Simple::kOperator_Equals, strTableName, strColumnName, strValue, true, false));
     CHK_SQL(spEqual->SetCollation("NOCASE"));
     boost::shared_ptr<GSqliteCompoundOperator> spBoth(
         new GSqliteCompoundOperator(GSqliteCompoundOperator::kOperator_And));
     CHK_SQL(spBoth->Add(spEqual));
     CHK_SQL(spBoth->Add(spCompared));
     spOperator = spBoth;
+    return 0;
+}
+
+TUInt32 GSmartSetQuery::CreateFamilyNameOperator(GSqliteSimpleOperator::EOperator eOperator,
+                                                 const std::string& strValue, TOperatorPtr& spOperator)
+{
+    typedef GFontFamilyTableDef Family;
+    TOperatorPtr spName;
+    CHK_SQL(CreateNameOperator(eOperator, Family::GetTableName(), Family::GetValueColumnName(), strValue, spName));
+    GSqliteQuery faces(false);
+    CHK_SQL(faces.AddColumn(GSqliteQuery::CreateColumnID(PK(), FF::GetTableName())));
+    CHK_SQL(faces.AddTableToFromClause(Family::GetTableName()));
+    // CROSS: the family rows are read first even when no index finds them (a
+    // name beyond ASCII): they are far fewer than the faces' index entries.
+    faces.AddJoinClause(" CROSS" + GSqliteQuery::CreateJoinClause(Family::GetTableName(), PK(), FF::GetTableName(),
+                                                                  FF::GetFamilyFKColumnName(),
+                                                                  GSqliteQuery::eInnerJoin));
+    CHK_SQL(faces.SetRootOperator(spName));
+    boost::shared_ptr<GSqliteInSubQueryOperator> spIn(new GSqliteInSubQueryOperator());
+    CHK_SQL(spIn->Init(FF::GetTableName(), PK(), faces));
+    spOperator = spIn;
     return 0;
 }
 
@@ -416,15 +437,8 @@ TUInt32 GSmartSetQuery::CreateTermOperator(const SQueryTerm& term, TOperatorPtr&
         CHK_SQL(CreateFindDuplicatesOperator(value, spOp));
         break;
     case kQueryTarget_FamilyName:
-    {
-        std::string familyJoin;
-        CHK_SQL(CreateFaceForeignKeyJoin(FF::GetFamilyFKColumnName(), GSqliteQuery::eInnerJoin,
-                                         familyJoin));
-        CHK_SQL(CreateQueryOperator(eMapped, GFontFamilyTableDef::GetTableName(),
-                                    GFontFamilyTableDef::GetValueColumnName(), value, spOp));
-        joinClauses.push_back(familyJoin);
+        CHK_SQL(CreateFamilyNameOperator(eMapped, value, spOp));
         break;
-    }
     case kQueryTarget_FontType:
     {
         const std::string type =
@@ -458,7 +472,7 @@ TUInt32 GSmartSetQuery::CreateTermOperator(const SQueryTerm& term, TOperatorPtr&
             boost::shared_ptr<GSqliteLookupTableDef>(new GFontFaceKeywordTableDef()), value, spOp));
         break;
     case kQueryTarget_PostscriptName:
-        CHK_SQL(CreatePostscriptNameOperator(eMapped, value, spOp));
+        CHK_SQL(CreateNameOperator(eMapped, FF::GetTableName(), FF::GetPostscriptNameColumnName(), value, spOp));
         break;
     case kQueryTarget_Style:
         CHK_SQL(CreateStyleOperator(eMapped, value, spOp));

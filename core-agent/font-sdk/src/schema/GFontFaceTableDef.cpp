@@ -139,6 +139,8 @@ GFontFaceTableDef::GFontFaceTableDef() : GSqlitePrimaryKeyTableDef(GetTableName(
                                     GSqliteIndexDef::eNonUniqueIndex, "FontFace_display_name_nocase_idx", "NOCASE"));
     AddIndexDef(NewIndex(GetGlyphSealChecksumColumnName(), GSqliteIndexDef::eNonUniqueIndex));
     AddIndexDef(NewIndex(GetScannedFamilyGroupFKColumnName(), GSqliteIndexDef::eNonUniqueIndex));
+    // A family's faces, found from its row (the plug-ins' family look-ups).
+    AddIndexDef(NewIndex(GetFamilyFKColumnName(), GSqliteIndexDef::eNonUniqueIndex));
     AddIndexDef(NewIndex(GetGoogleWebFontIdentifierColumnName(), GSqliteIndexDef::eUniqueIndex));
 
     RecordColumn(*this, spFamilyGroup, kRecordOnInsert | kRecordNewOnUpdate | kRecordOldOnUpdate | kRecordOnDelete,

@@ -101,6 +101,10 @@ GFontFamilyTableDef::GFontFamilyTableDef() : GSqlitePrimaryKeyTableDef(GetTableN
 {
     boost::shared_ptr<GSqliteColumnDef> spName = AddNameColumn(*this, GetValueColumnName());
     AddUniqueNamePerServer(*this, GetValueColumnName());
+    // Family names are looked up without case: the look-up's equality under
+    // NOCASE finds its rows through this one.
+    AddIndexDef(new GSqliteIndexDef(GetTableName(), GetValueColumnName(), GSqliteIndexDef::eSortAscending,
+                                    GSqliteIndexDef::eNonUniqueIndex, "FontFamily_value_nocase_idx", "NOCASE"));
     AddServerColumnDefs(*this, kIncludeServerFKColumn);
     RecordName(*this, spName, GOrchidraColumnID::GetFamilyColumnName());
 }

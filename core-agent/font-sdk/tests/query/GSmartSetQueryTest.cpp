@@ -316,6 +316,64 @@ TEST_F(GSmartSetQuerySqlTest, PostScriptNamesMatchWithoutCaseThroughTheNameIndex
     }
 }
 
+// A family looked up by name, as the plug-ins look up a document's font
+// (with the platform term and a library's filter): the family's rows are
+// found first, through its name's index for an ASCII name, and their faces
+// through the face's family index, never by reading every face of the
+// library; the match folds ASCII case only and takes the name as it is (its
+// wildcards too).
+TEST_F(GSmartSetQuerySqlTest, FamilyNamesMatchWithoutCaseThroughTheFamilyIndexes)
+{
+    Exec("INSERT INTO FontFamily (id, value) VALUES (3, '\xc3\x85lpha'), (4, 'Be_a'), (5, 'O''Brien');"
+         "UPDATE FontFace SET family_id = 3 WHERE id = 5; UPDATE FontFace SET family_id = 5 WHERE id = 6;");
+    const struct
+    {
+        const char* value;
+        std::vector<TUInt32> faces;
+        bool bByNameIndex;
+    } cases[] = {
+        {"Alpha", {1, 2}, true},
+        {"aLPHA", {1, 2}, true},
+        {"BETA", {3, 4}, true},
+        {"Be_a", {}, true},
+        {"Bet%", {}, true},
+        {"o'brien", {6}, true},
+        {"", {}, true},
+        {"\xc3\x85lpha", {5}, false},
+        {"\xc3\xa5lpha", {}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(c.faces, Faces(kQueryTarget_FamilyName, kQueryOperator_Matches, c.value));
+
+        boost::shared_ptr<Q> spSmartSet(new Q(kFontMatchCriteria_All, true));
+        spSmartSet->AddWorkgroupID(1);
+        ASSERT_EQ(0u, spSmartSet->AddQueryTerm(kQueryTarget_FamilyName, kQueryOperator_Matches, c.value));
+        ASSERT_EQ(0u, spSmartSet->AddQueryTerm(kQueryTarget_CompatibleWithCurrentPlatform, kQueryOperator_Matches,
+                                               Q::GetStrBoolean_True()));
+        GFontQuery query;
+        ASSERT_EQ(0u, query.AddColumn(GOrchidraColumnID::GetFontFaceIdColumnName()));
+        ASSERT_EQ(0u, query.AddSmartSet(spSmartSet));
+        ASSERT_EQ(0u, query.FilterByFontsInWorkgroups({1}));
+        const std::vector<std::string> steps = PlanOf(query);
+        const std::string sql = SqlOf(query);
+        std::string plan;
+        for (const std::string& step : steps)
+            plan += step + "\n";
+        const auto searches = [&](const char* index)
+        {
+            return std::any_of(steps.begin(), steps.end(), [&](const std::string& step)
+                               { return step.rfind("SEARCH", 0) == 0 && step.find(index) != std::string::npos; });
+        };
+        EXPECT_EQ(c.bByNameIndex, searches("FontFamily_value_nocase_idx")) << sql << "\n" << plan;
+        EXPECT_TRUE(searches("FontFace_family_id_idx")) << sql << "\n" << plan;
+        EXPECT_TRUE(std::none_of(steps.begin(), steps.end(),
+                                 [](const std::string& step) { return step.rfind("SCAN FontFace", 0) == 0; }))
+            << sql << "\n" << plan;
+    }
+}
+
 TEST_F(GSmartSetQuerySqlTest, TermsCombineByTheCriterionAndLibrariesBindTheSet)
 {
     const Q::TQueryTerms twoTerms{

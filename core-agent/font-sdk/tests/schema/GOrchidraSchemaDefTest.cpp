@@ -102,12 +102,17 @@ TEST_F(GOrchidraSchemaDefTest, NewDatabaseHasVersion1011AndExactlyTheGoldenObjec
 TEST_F(GOrchidraSchemaDefTest, FileWithoutAnIndexOfItsVersionGainsIt)
 {
     const std::string listing = SchemaListing(Db());
-    ASSERT_EQ(0u, Db().ExecNonQuery("DROP INDEX FontFace_postscript_name_nocase_idx ;"));
-    ASSERT_NE(listing, SchemaListing(Db()));
-    ASSERT_EQ(0u, GOrchidraSchemaObjects::AddMissingIndexes(Db()));
-    EXPECT_EQ(listing, SchemaListing(Db()));
-    ASSERT_EQ(0u, GOrchidraSchemaObjects::AddMissingIndexes(Db()));
-    EXPECT_EQ(listing, SchemaListing(Db()));
+    for (const char* index :
+         {"FontFace_postscript_name_nocase_idx", "FontFace_family_id_idx", "FontFamily_value_nocase_idx"})
+    {
+        SCOPED_TRACE(index);
+        ASSERT_EQ(0u, Db().ExecNonQuery(std::string("DROP INDEX ") + index + " ;"));
+        ASSERT_NE(listing, SchemaListing(Db()));
+        ASSERT_EQ(0u, GOrchidraSchemaObjects::AddMissingIndexes(Db()));
+        EXPECT_EQ(listing, SchemaListing(Db()));
+        ASSERT_EQ(0u, GOrchidraSchemaObjects::AddMissingIndexes(Db()));
+        EXPECT_EQ(listing, SchemaListing(Db()));
+    }
 }
 
 // Prints the listing that the golden file holds (run by hand after a

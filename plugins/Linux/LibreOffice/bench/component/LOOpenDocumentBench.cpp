@@ -6,7 +6,6 @@
 // and the fastest open of each side. The extension's share is the font
 // collection, the match against the library and the activation pass.
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,12 +32,10 @@ std::unique_ptr<LOSofficeSession> StartSession(bool withExtension, const std::ve
     session->WritePreferences();
     if (withExtension && !session->InstallExtension())
         return nullptr;
-    path = session->Document("hundred.odt");
-    std::string command = "/usr/bin/python3 '" FM_LO74_FIXTURES "' '" + path + "' odt";
-    for (const std::string& font : fonts)
-        command += " '" + font + "'";
-    if (std::system(command.c_str()) != 0 ||
-        (geteuid() == 0 && std::system(("chown 65534:65534 '" + path + "'").c_str()) != 0))
+    std::vector<std::string> arguments = {"odt"};
+    arguments.insert(arguments.end(), fonts.begin(), fonts.end());
+    path = session->WriteFixture("hundred.odt", arguments);
+    if (path.empty())
         return nullptr;
     if (!session->StartSoffice())
         return nullptr;

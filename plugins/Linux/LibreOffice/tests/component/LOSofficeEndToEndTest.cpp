@@ -85,16 +85,9 @@ protected:
     // A fixture in the home's documents, owned by the run's user.
     std::string Fixture(const std::string& name, const std::vector<std::string>& arguments)
     {
-        const std::string path = mSession->Document(name);
-        std::string command = "/usr/bin/python3 '" FM_LO74_FIXTURES "' '" + path + "'";
-        for (const std::string& argument : arguments)
-            command += " '" + argument + "'";
-        EXPECT_EQ(0, std::system(command.c_str()));
-        if (geteuid() == 0)
-        {
-            EXPECT_EQ(0, std::system(("chown 65534:65534 '" + path + "'").c_str()));
-        }
-        return path;
+        const std::string path = mSession->WriteFixture(name, arguments);
+        EXPECT_FALSE(path.empty()) << name;
+        return path.empty() ? mSession->Document(name) : path;
     }
 
     std::string Tool(const std::string& command) { return mSession->RunTool({"/bin/sh", "-c", command}); }

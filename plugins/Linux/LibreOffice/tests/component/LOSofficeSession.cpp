@@ -214,6 +214,17 @@ std::string LOSofficeSession::RunTool(const std::vector<std::string>& argv, int*
     return Read(output);
 }
 
+std::string LOSofficeSession::WriteFixture(const std::string& name, const std::vector<std::string>& arguments)
+{
+    const std::string path = Document(name);
+    std::string command = "/usr/bin/python3 '" FM_LO74_FIXTURES "' '" + path + "'";
+    for (const std::string& argument : arguments)
+        command += " '" + argument + "'";
+    if (mSwitchUser)
+        command += " && chown " + std::to_string(mUid) + ":" + std::to_string(mGid) + " '" + path + "'";
+    return Shell(command) == 0 ? path : std::string();
+}
+
 void LOSofficeSession::WritePreferences(const std::map<std::string, int>& changes)
 {
     std::map<std::string, int> values = {{"EnablePlugin", 1},           {"EnableGlyphSeal", 1},

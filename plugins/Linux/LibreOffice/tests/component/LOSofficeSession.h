@@ -33,6 +33,9 @@ public:
     const std::string& Pipe() const { return mPipe; }
     // A path inside the home's document folder.
     std::string Document(const std::string& name) const { return mDocuments + "/" + name; }
+    // Writes that document with lo74_fixtures.py (the arguments after its
+    // path), owned by the session's user; its path, or empty when it failed.
+    std::string WriteFixture(const std::string& name, const std::vector<std::string>& arguments);
 
     // Writes the plug-ins' preferences: the common defaults, the library
     // made by StartAgentWithLibrary as the current one, and the changes given.

@@ -12,6 +12,8 @@ a pipe and runs a script, one command a line, printing one answer a line.
   dispatch <doc> <command word>               runs the command on the document's frame
   waitstate <doc> <word> <0|1> <seconds>      polls for that state; "... after <seconds>"
   timeopen <path> <n>                         fastest of n loads and closes
+  timelaidout <path>                          one load laid out to its last page, and its close;
+                                              "seconds <s> pages <n>"
   timepairs <path> <pipe> <path> <n>          n loads and closes here and in the soffice on the
                                               other pipe, alternated, the first of a pair
                                               taking turns; "pairs <here>,<there> ..."
@@ -96,6 +98,19 @@ def time_open(desktop, document):
     return time.monotonic() - start
 
 
+def time_laid_out(desktop, document):
+    """Seconds of one hidden load until every page is laid out (the view
+    cursor on the last page needs the whole layout), and the page count."""
+    start = time.monotonic()
+    doc = desktop.loadComponentFromURL(document, "_blank", 0, (prop("Hidden", True),))
+    cursor = doc.CurrentController.ViewCursor
+    cursor.jumpToLastPage()
+    pages = cursor.getPage()
+    took = time.monotonic() - start
+    doc.close(True)
+    return took, pages
+
+
 def main():
     pipe, script = sys.argv[1], sys.argv[2]
     context = connect(pipe)
@@ -119,6 +134,8 @@ def main():
             elif command == "timeopen":
                 # Seconds of one load and close, the fastest of n.
                 answer = "seconds %.4f" % min(time_open(desktop, url(args[0])) for _ in range(int(args[1])))
+            elif command == "timelaidout":
+                answer = "seconds %.4f pages %d" % time_laid_out(desktop, url(args[0]))
             elif command == "timepairs":
                 # Both soffices run at once, so a change in the machine's
                 # load falls on both figures of a pair alike.

@@ -158,6 +158,8 @@ inline bool RemakeWithFixture(const std::string& database)
 }
 
 inline pid_t sAgent = -1;
+// The filled database, once Wrapper made it.
+inline std::string sDatabase;
 
 // The SDK starts only with an agent: the sandbox's own, stopped at exit,
 // once a first client's handshake has gone through.
@@ -229,6 +231,7 @@ inline CoreAgentInterface* Wrapper()
             ::closedir(folder);
         }
         const bool filled = !database.empty() && RemakeWithFixture(database);
+        sDatabase = database;
         // On a library this large the agent indexes its faces before it
         // serves.
         if (!filled || !StartAgent(180000))
