@@ -2,9 +2,6 @@
 
 #include "GOrchidraDatabaseUpgradeManager.h"
 
-#include <strings.h>
-
-#include <cctype>
 #include <sstream>
 
 #include "CoreErrorCodes.h"
@@ -14,6 +11,7 @@
 #include "GSqliteResultset.h"
 #include "GSqliteTableDef.h"
 #include "GUpgradeInternal.h"
+#include "GUpgradeRowChecks.h"
 
 using GUpgradeInternal::kLogId;
 
@@ -29,154 +27,6 @@ TUInt32 ExecDefinitionText(GSqliteDatabase& db, const std::string& text)
     if (text.find_first_not_of(" \t\r\n") == std::string::npos)
         return CoreErrorCodes::kSuccess;
     return db.ExecNonQuery(text);
-}
-
-// The index just past the quoted name or literal that opens at `at` ('...',
-// "...", `...` with their doubled quotes, [...]); npos when it is not closed.
-std::string::size_type SkipQuoted(const std::string& sql, std::string::size_type at)
-{
-    const char close = sql[at] == '[' ? ']' : sql[at];
-    for (std::string::size_type pos = at + 1;;)
-    {
-        pos = sql.find(close, pos);
-        if (pos == std::string::npos)
-            return pos;
-        if (close != ']' && pos + 1 < sql.size() && sql[pos + 1] == close)
-        {
-            pos += 2;
-            continue;
-        }
-        return pos + 1;
-    }
-}
-
-bool IsQuote(char c)
-{
-    return c == '\'' || c == '"' || c == '`' || c == '[';
-}
-
-bool IsWordChar(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$';
-}
-
-// The expressions of the CHECK constraints of a CREATE TABLE text, table
-// and column ones alike; false when the text does not read as one (a quote
-// or parenthesis left open, CHECK without its expression).
-bool ReadCheckExpressions(const std::string& sql, std::vector<std::string>& expressions)
-{
-    expressions.clear();
-    std::string::size_type pos = 0;
-    while (pos < sql.size())
-    {
-        if (IsQuote(sql[pos]))
-        {
-            pos = SkipQuoted(sql, pos);
-            if (pos == std::string::npos)
-                return false;
-            continue;
-        }
-        if (!IsWordChar(sql[pos]))
-        {
-            ++pos;
-            continue;
-        }
-        const std::string::size_type wordStart = pos;
-        while (pos < sql.size() && IsWordChar(sql[pos]))
-            ++pos;
-        if (pos - wordStart != 5 || strncasecmp(sql.c_str() + wordStart, "CHECK", 5) != 0)
-            continue;
-        pos = sql.find_first_not_of(" \t\r\n", pos);
-        if (pos == std::string::npos || sql[pos] != '(')
-            return false;
-        const std::string::size_type open = pos;
-        int depth = 0;
-        do
-        {
-            if (pos >= sql.size())
-                return false;
-            if (IsQuote(sql[pos]))
-            {
-                pos = SkipQuoted(sql, pos);
-                if (pos == std::string::npos)
-                    return false;
-                continue;
-            }
-            depth += sql[pos] == '(' ? 1 : sql[pos] == ')' ? -1 : 0;
-            ++pos;
-        } while (depth > 0);
-        expressions.push_back(sql.substr(open + 1, pos - open - 2));
-    }
-    return true;
-}
-
-// Whether a row of the table fails one of the expressions: CHECK's rule,
-// false fails and NULL passes, is WHERE NOT's.
-TUInt32 AnyRowFailsChecks(GSqliteDatabase& db, const std::string& table, const std::vector<std::string>& checks,
-                          bool& fails)
-{
-    std::string condition;
-    for (const std::string& check : checks)
-        condition += (condition.empty() ? "NOT ( " : " OR NOT ( ") + check + " )";
-    GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            db.ExecQuery(&rs, "SELECT 1 FROM " + table + " WHERE " + condition + " LIMIT 1;"));
-    fails = rs.GetRowCount() > 0;
-    return CoreErrorCodes::kSuccess;
-}
-
-// SQLite checks a row's CHECK constraints in INSERT with a fresh table per
-// IN list, several times the cost of the copy itself for a large table; one
-// query over the copied rows checks the same at the cost of a scan. The
-// setting is a connection's; it ends with the scope.
-class GScopedUncheckedInserts
-{
-public:
-    explicit GScopedUncheckedInserts(GSqliteDatabase& db) : m_db(db) {}
-    ~GScopedUncheckedInserts()
-    {
-        if (m_on)
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, End());
-    }
-    TUInt32 Begin()
-    {
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_db.ExecNonQuery("PRAGMA ignore_check_constraints = ON;"));
-        m_on = true;
-        return CoreErrorCodes::kSuccess;
-    }
-    TUInt32 End()
-    {
-        m_on = false;
-        return m_db.ExecNonQuery("PRAGMA ignore_check_constraints = OFF;");
-    }
-
-private:
-    GSqliteDatabase& m_db;
-    bool m_on = false;
-};
-
-// Copies the rows; a row that fails a CHECK of the table fails the copy as
-// SQLite's own check would, with its error.
-TUInt32 CopyRowsChecked(GSqliteDatabase& db, const std::string& table, const std::string& createSql,
-                        const std::string& insertSql)
-{
-    std::vector<std::string> checks;
-    if (!ReadCheckExpressions(createSql, checks) || checks.empty())
-        return db.ExecNonQuery(insertSql);
-    {
-        GScopedUncheckedInserts unchecked(db);
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, unchecked.Begin());
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db.ExecNonQuery(insertSql));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, unchecked.End());
-    }
-    bool fails = false;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, AnyRowFailsChecks(db, table, checks, fails));
-    if (!fails)
-        return CoreErrorCodes::kSuccess;
-    // Copied again under SQLite's checks, for the failure they report.
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db.ExecNonQuery("DROP TABLE " + table + ";"));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db.ExecNonQuery(createSql));
-    return db.ExecNonQuery(insertSql);
 }
 }  // namespace
 
@@ -230,7 +80,7 @@ TUInt32 GOrchidraDatabaseUpgradeManager::ReplaceTable(TDatabasePtr& db, const st
                                                                  : GSqliteDatabase::EscapeString(entry.second));
     }
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            CopyRowsChecked(*db, newTable.GetName(), createSql,
+            GUpgradeRowChecks::CopyRowsChecked(*db, newTable.GetName(), createSql,
                             "INSERT INTO " + newTable.GetName() + " ( " + columnList + " ) SELECT " + valueList +
                                 " FROM " + renamedTableName + "; "));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecNonQuery("DROP TABLE " + renamedTableName + "; "));
