@@ -165,8 +165,13 @@ TUInt32 ReadTables(GSqliteDatabase& db, std::vector<std::string>& names, std::ve
 TUInt32 GUpgradeRowChecks::CopyRowsChecked(GSqliteDatabase& db, const std::string& table, const std::string& createSql,
                         const std::string& insertSql)
 {
+    // A trigger of the table would write elsewhere unchecked too.
+    GSqliteResultset triggers;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            db.ExecQuery(&triggers, "SELECT 1 FROM main.sqlite_master WHERE type = 'trigger' AND tbl_name = ?1;",
+                         {GSqliteBindValue(table)}));
     std::vector<std::string> checks;
-    if (!ReadCheckExpressions(createSql, checks) || checks.empty())
+    if (triggers.GetRowCount() > 0 || !ReadCheckExpressions(createSql, checks) || checks.empty())
         return db.ExecNonQuery(insertSql);
     {
         GScopedChecksOff unchecked(db);

@@ -23,7 +23,8 @@ namespace GUpgradeRowChecks
 {
 // Runs insertSql, which fills the empty table made by createSql; a row that
 // fails a CHECK of the table fails it with SQLite's own error, the table
-// then made again and empty.
+// then made again and empty. A table with triggers is filled under SQLite's
+// checks.
 TUInt32 CopyRowsChecked(GSqliteDatabase& db, const std::string& table, const std::string& createSql,
                         const std::string& insertSql);
 // As GSqliteDatabase::CheckIntegrity: kDatabaseCorrupted unless the file is
