@@ -17,10 +17,31 @@ using GUpgradeInternal::kLogId;
 
 namespace
 {
-// The index just past the quoted name or literal that opens at `at` ('...',
-// "...", `...` with their doubled quotes, [...]); npos when it is not closed.
-std::string::size_type SkipQuoted(const std::string& sql, std::string::size_type at)
+// Whether a quoted name or literal ('...', "...", `...`, [...]) or a
+// comment (-- or /* */) opens at pos: SQLite reads no bracket inside one.
+bool OpensQuoteOrComment(const std::string& sql, std::string::size_type pos)
 {
+    const char c = sql[pos];
+    if (c == '\'' || c == '"' || c == '`' || c == '[')
+        return true;
+    return pos + 1 < sql.size() && ((c == '-' && sql[pos + 1] == '-') || (c == '/' && sql[pos + 1] == '*'));
+}
+
+// The index just past the quoted text or comment that opens at `at` (quotes
+// doubled inside), the text's end for a line comment; npos when a quote or
+// block comment is not closed.
+std::string::size_type SkipQuoteOrComment(const std::string& sql, std::string::size_type at)
+{
+    if (sql[at] == '-')
+    {
+        const std::string::size_type end = sql.find('\n', at);
+        return end == std::string::npos ? sql.size() : end + 1;
+    }
+    if (sql[at] == '/')
+    {
+        const std::string::size_type end = sql.find("*/", at + 2);
+        return end == std::string::npos ? end : end + 2;
+    }
     const char close = sql[at] == '[' ? ']' : sql[at];
     for (std::string::size_type pos = at + 1;;)
     {
@@ -36,28 +57,24 @@ std::string::size_type SkipQuoted(const std::string& sql, std::string::size_type
     }
 }
 
-bool IsQuote(char c)
-{
-    return c == '\'' || c == '"' || c == '`' || c == '[';
-}
-
 bool IsWordChar(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$';
 }
 
 // The expressions of the CHECK constraints of a CREATE TABLE text, table
-// and column ones alike; false when the text does not read as one (a quote
-// or parenthesis left open, CHECK without its expression).
+// and column ones alike; false when the text does not read as one (a quote,
+// comment or parenthesis left open, CHECK without its expression). A
+// comment inside an expression stays in it, as SQLite reads it.
 bool ReadCheckExpressions(const std::string& sql, std::vector<std::string>& expressions)
 {
     expressions.clear();
     std::string::size_type pos = 0;
     while (pos < sql.size())
     {
-        if (IsQuote(sql[pos]))
+        if (OpensQuoteOrComment(sql, pos))
         {
-            pos = SkipQuoted(sql, pos);
+            pos = SkipQuoteOrComment(sql, pos);
             if (pos == std::string::npos)
                 return false;
             continue;
@@ -81,9 +98,9 @@ bool ReadCheckExpressions(const std::string& sql, std::vector<std::string>& expr
         {
             if (pos >= sql.size())
                 return false;
-            if (IsQuote(sql[pos]))
+            if (OpensQuoteOrComment(sql, pos))
             {
-                pos = SkipQuoted(sql, pos);
+                pos = SkipQuoteOrComment(sql, pos);
                 if (pos == std::string::npos)
                     return false;
                 continue;

@@ -121,15 +121,18 @@ TEST_F(UpgradeTablesTest, ReplaceTableHoldsEveryRowToTheNewChecks)
         const char* before;  // run on the old table first
         std::vector<std::string> names;
         std::vector<std::string> counts;  // "count" becomes a TEXT column
+        const char* extraCheck;
         bool succeeds;
     };
     const SCase cases[] = {
-        {"every value in its list", "", {"a", "it's"}, {"5", "7"}, true},
-        {"one row outside a list fails the copy", "", {"a", "it's"}, {"5"}, false},
-        {"NULL passes a check", "UPDATE Sample SET count = NULL WHERE id = 3;", {"a", "it's"}, {"5"}, true},
+        {"every value in its list", "", {"a", "it's"}, {"5", "7"}, "", true},
+        {"one row outside a list fails the copy", "", {"a", "it's"}, {"5"}, "", false},
+        {"NULL passes a check", "UPDATE Sample SET count = NULL WHERE id = 3;", {"a", "it's"}, {"5"}, "", true},
         {"a bracket in a listed text ends no check", "UPDATE Sample SET name = 'b)' WHERE id = 1;", {"b)", "it's"},
-         {"5", "7"}, true},
-        {"a value outside a list after a bracketed one fails", "", {"b)", "it's"}, {"5", "7"}, false},
+         {"5", "7"}, "", true},
+        {"a value outside a list after a bracketed one fails", "", {"b)", "it's"}, {"5", "7"}, "", false},
+        {"a bracket in a comment ends no check", "", {"a", "it's"}, {"5", "7"}, "id > 0 /* ) */", true},
+        {"a check after a comment still holds", "", {"a", "it's"}, {"5", "7"}, "id -- )\n > 1", false},
     };
     for (const SCase& c : cases)
     {
@@ -145,6 +148,8 @@ TEST_F(UpgradeTablesTest, ReplaceTableHoldsEveryRowToTheNewChecks)
                                                     GSqliteColumnDef::kUniqueCriteria_NotUnique));
         def.AddCheckConstraint(GSqliteInCheckConstraint("name_constraint", "name", c.names));
         def.AddCheckConstraint(GSqliteInCheckConstraint("count_constraint", "count", c.counts));
+        if (*c.extraCheck != '\0')
+            def.AddCheckConstraint(GSqliteCheckConstraint("extra_constraint", c.extraCheck));
 
         const TUInt32 err = m_manager.ReplaceTable(m_spDb, "Sample", def, TDefaults());
         if (c.succeeds)
