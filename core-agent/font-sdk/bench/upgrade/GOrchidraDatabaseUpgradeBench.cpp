@@ -12,7 +12,15 @@
 // file, named otherwise than the faces), under the vault's long folder
 // names before 64, which the chain renames. Each iteration works on a fresh
 // copy.
-// Counters: chain_s and plain_s (seconds per run) and their ratio.
+// The second anchor builds what the run ends on anew: a database of this
+// build's schema made by plain SQLite, the upgraded rows inserted row by
+// row, then its triggers. Each run's result is checked against the one this
+// chain has always given: digests of its schema objects (guard-trigger
+// numbers aside, which follow the process's counter) and of every table's
+// rows in rowid order (values the run stamps with the day's date aside); a
+// mismatch fails the benchmark and prints both.
+// Counters: chain_s, plain_s and fresh_s (seconds per run), ratio (chain to
+// plain) and fresh_ratio (chain to fresh).
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -20,18 +28,22 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "CoreErrorCodes.h"
 #include "FmTestSandbox.h"
+#include "GChecksum.h"
 #include "GFileSystem.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraDatabaseUpgradeManager.h"
 #include "GOrchidraSchemaDef.h"
+#include "GOrchidraSchemaObjects.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteResultset.h"
+#include "GStringUtils.h"
 #include "SchemaHistoryFixture.h"
 
 namespace
@@ -233,12 +245,141 @@ bool PlainRebuilds(const std::string& path, const std::vector<SchemaHistory::SLa
     return ok;
 }
 
+// "2026-01-02T": how the run's own stamps of the day begin.
+std::string DayPrefix(std::time_t when)
+{
+    std::tm utc{};
+    gmtime_r(&when, &utc);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%dT", &utc);
+    return text;
+}
+
+// The first 8 bytes of the text's SHA-256, in hexadecimal.
+std::string Hex(const std::string& text)
+{
+    std::vector<TByte> digest;
+    GChecksumUtils::GetSHA256(std::vector<TByte>(text.begin(), text.end()), digest);
+    return GStringUtils::HexadecimalString(reinterpret_cast<const char*>(digest.data()), 8);
+}
+
+// The digests of a database's schema objects and of its rows; the days'
+// prefixes mark the values stamped by the run.
+struct SDigests
+{
+    std::string schema;
+    std::string rows;
+};
+
+SDigests DigestsOf(const std::string& path, const std::vector<std::string>& runDays)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    std::string schema;
+    std::vector<std::string> tables;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name", -1, &st,
+                       nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+    {
+        std::string line;
+        for (int c = 0; c < 4; ++c)
+        {
+            const unsigned char* text = sqlite3_column_text(st, c);
+            line += std::string(text ? reinterpret_cast<const char*>(text) : "NULL") + '\x1f';
+        }
+        schema += GOrchidraSchemaObjects::NormaliseTriggerNumbers(line) + '\n';
+        if (std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "table")
+            tables.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    }
+    sqlite3_finalize(st);
+    std::string rows;
+    for (const std::string& table : tables)
+    {
+        rows += "table " + table + '\n';
+        sqlite3_prepare_v2(db, ("SELECT * FROM \"" + table + "\" ORDER BY rowid").c_str(), -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+        {
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+            {
+                const int type = sqlite3_column_type(st, c);
+                std::string value = type == SQLITE_NULL
+                                        ? std::string()
+                                        : std::string(reinterpret_cast<const char*>(sqlite3_column_blob(st, c)),
+                                                      static_cast<size_t>(sqlite3_column_bytes(st, c)));
+                for (const std::string& day : runDays)
+                    if (type == SQLITE_TEXT && value.compare(0, day.size(), day) == 0)
+                        value = "<run time>";
+                rows += std::to_string(type) + ':' + value + '\x1f';
+            }
+            rows += '\n';
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return {Hex(schema), Hex(rows)};
+}
+
+// The other anchor: a database of this build's schema made by plain SQLite,
+// its tables and indexes, the rows of the upgraded file inserted table by
+// table in rowid order (row by row, as writes fill a database: a plain
+// SELECT * would let SQLite copy the pages), then its triggers (the guards
+// would want the tables in the order of their references); one transaction.
+bool FreshBuild(const std::string& upgraded, const std::string& path)
+{
+    struct SObject
+    {
+        std::string type;
+        std::string table;
+        std::string sql;
+    };
+    std::vector<SObject> objects;
+    {
+        GSqliteDatabase fresh(boost::shared_ptr<GSqliteSchemaDef>(new GOrchidraSchemaDef()));
+        fresh.OpenInMemoryDatabase();
+        GSqliteResultset rs;
+        fresh.ExecQuery(&rs,
+                        "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite%' "
+                        "ORDER BY rowid;");
+        for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+        {
+            std::string type, name, sql;
+            rs.GetValue(row, 0u, type);
+            rs.GetValue(row, 1u, name);
+            rs.GetValue(row, 2u, sql);
+            objects.push_back({type, type == "table" ? name : std::string(), sql + ";"});
+        }
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    std::string error;
+    bool ok = SchemaHistory::Exec(db, "ATTACH DATABASE '" + upgraded + "' AS up; BEGIN;", error);
+    for (const SObject& object : objects)
+        if (object.type != "trigger")
+            ok = ok && SchemaHistory::Exec(db, object.sql, error);
+    for (const SObject& object : objects)
+        if (!object.table.empty())
+            ok = ok && SchemaHistory::Exec(
+                           db, "INSERT INTO main." + object.table + " SELECT * FROM up." + object.table +
+                                       " ORDER BY rowid;",
+                           error);
+    for (const SObject& object : objects)
+        if (object.type == "trigger")
+            ok = ok && SchemaHistory::Exec(db, object.sql, error);
+    ok = ok && SchemaHistory::Exec(db, "PRAGMA user_version = " + std::to_string(GOrchidraSchemaDef::GetStaticSchemaVersion()) + "; COMMIT;", error);
+    if (!ok)
+        std::fprintf(stderr, "%s\n", error.c_str());
+    sqlite3_close(db);
+    return ok;
+}
+
 double Seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-void RunUpgrade(benchmark::State& state, const std::string& version, const std::vector<std::string>& faceVersions)
+void RunUpgrade(benchmark::State& state, const std::string& version, const std::vector<std::string>& faceVersions,
+                const SDigests& expected)
 {
     GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true);
     const std::string start = StartFile(version);
@@ -250,6 +391,7 @@ void RunUpgrade(benchmark::State& state, const std::string& version, const std::
     const std::vector<SchemaHistory::SLayout> layouts = FaceLayouts(faceVersions);
     double chain = 0;
     double plain = 0;
+    double freshBuild = 0;
     for (auto _ : state)
     {
         const std::string vault = FmTestMakeTempFolder("upgrade-bench-vault");
@@ -264,6 +406,7 @@ void RunUpgrade(benchmark::State& state, const std::string& version, const std::
             ::link((fontFolder + "/font.ttf").c_str(), (fontFolder + "/f" + std::to_string(id) + ".ttf").c_str());
         std::string copy = CopyOf(start, vault);
         BenchUpgradeManager manager(vault);
+        const std::time_t runBegan = std::time(nullptr);
         auto began = std::chrono::steady_clock::now();
         if (manager.UpgradeSchema(GFileSystemSpec(copy)) != 0)
         {
@@ -271,6 +414,22 @@ void RunUpgrade(benchmark::State& state, const std::string& version, const std::
             return;
         }
         chain += Seconds(began);
+        const SDigests got = DigestsOf(copy, {DayPrefix(runBegan), DayPrefix(std::time(nullptr))});
+        if (got.schema != expected.schema || got.rows != expected.rows)
+        {
+            std::fprintf(stderr, "from %s: schema %s rows %s, expected schema %s rows %s\n", version.c_str(),
+                         got.schema.c_str(), got.rows.c_str(), expected.schema.c_str(), expected.rows.c_str());
+            state.SkipWithError("the upgraded file differs from the chain's known result");
+            return;
+        }
+        const std::string freshPath = vault + "/fresh.db";
+        began = std::chrono::steady_clock::now();
+        if (!FreshBuild(copy, freshPath))
+        {
+            state.SkipWithError("fresh build failed");
+            return;
+        }
+        freshBuild += Seconds(began);
         copy = CopyOf(start, vault);
         began = std::chrono::steady_clock::now();
         if (!PlainRebuilds(copy, layouts))
@@ -283,16 +442,22 @@ void RunUpgrade(benchmark::State& state, const std::string& version, const std::
     const double runs = static_cast<double>(state.iterations());
     state.counters["chain_s"] = chain / runs;
     state.counters["plain_s"] = plain / runs;
+    state.counters["fresh_s"] = freshBuild / runs;
     state.counters["ratio"] = plain > 0 ? chain / plain : 0;
+    state.counters["fresh_ratio"] = freshBuild > 0 ? chain / freshBuild : 0;
     state.counters["rebuilds"] = static_cast<double>(layouts.size());
 }
+
+// The expected digests are those of the chain with SQLite checking every
+// copied row itself; a change to a step's result changes them on purpose.
 
 // From 57 "FontFace" is rebuilt at 68, 72, 75, 80, 91, 93, 94 and at the
 // versions from 94 on.
 void BM_Upgrade57To1011(benchmark::State& state)
 {
     RunUpgrade(state, "57",
-               {"68", "72", "75", "80", "91", "93", "94", "97", "98", "107", "110", "1004", "1005", "1006"});
+               {"68", "72", "75", "80", "91", "93", "94", "97", "98", "107", "110", "1004", "1005", "1006"},
+               {"977221B26E9B345B", "D00CBD2CF7004CEF"});
 }
 BENCHMARK(BM_Upgrade57To1011)->Unit(benchmark::kSecond)->Iterations(1);
 
@@ -300,13 +465,14 @@ BENCHMARK(BM_Upgrade57To1011)->Unit(benchmark::kSecond)->Iterations(1);
 // and to this build's text at the end.
 void BM_Upgrade94To1011(benchmark::State& state)
 {
-    RunUpgrade(state, "94", {"97", "98", "107", "110", "1004", "1005", "1006"});
+    RunUpgrade(state, "94", {"97", "98", "107", "110", "1004", "1005", "1006"},
+               {"BE8C8A001DCA034F", "B3815B48BD5C7A81"});
 }
 BENCHMARK(BM_Upgrade94To1011)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_Upgrade1008To1011(benchmark::State& state)
 {
-    RunUpgrade(state, "1008", {});
+    RunUpgrade(state, "1008", {}, {"41A13351FA96B5C6", "A18B9FEB7FD6CBF2"});
 }
 BENCHMARK(BM_Upgrade1008To1011)->Unit(benchmark::kSecond)->Iterations(1);
 }  // namespace

@@ -17,6 +17,7 @@
 #include "GSqliteDatabaseConnMgr.h"
 #include "GStringUtils.h"
 #include "GUpgradeInternal.h"
+#include "GUpgradeRowChecks.h"
 
 using GUpgradeInternal::kLogId;
 
@@ -71,12 +72,19 @@ bool IsKnownTargetVersion(TUInt32 version)
     return false;
 }
 
-// Statement-level settings of the run's connection; both must be made
-// outside a transaction to take effect.
+// The page cache of the run's connection, in KiB: the steps rebuild the
+// largest tables several times over, which the default 2 MiB makes read
+// back from the file. Pages are taken as used and freed with the run.
+const int kUpgradeCacheKiB = 64 * 1024;
+
+// Statement-level settings of the run's connection; the first two must be
+// made outside a transaction to take effect.
 TUInt32 PrepareUpgradeConnection(GSqliteDatabase& db)
 {
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db.ExecNonQuery("PRAGMA foreign_keys = OFF;"));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db.ExecNonQuery("PRAGMA legacy_alter_table = ON;"));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            db.ExecNonQuery("PRAGMA cache_size = -" + std::to_string(kUpgradeCacheKiB) + ";"));
     return CoreErrorCodes::kSuccess;
 }
 }  // namespace
@@ -216,7 +224,7 @@ TUInt32 GOrchidraDatabaseUpgradeManager::RunChain(TDatabasePtr& db, const GFileS
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSchemaObjects::AddMissingIndexes(*db));
         return CoreErrorCodes::kSuccess;
     }
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->CheckIntegrity());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GUpgradeRowChecks::CheckIntegrity(*db));
     if (!IsKnownTargetVersion(sdkSchemaVersion))
     {
         GLogger::GetSharedInstance().LogError(kLogId,

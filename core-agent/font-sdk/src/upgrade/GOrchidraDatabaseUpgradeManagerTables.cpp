@@ -11,6 +11,7 @@
 #include "GSqliteResultset.h"
 #include "GSqliteTableDef.h"
 #include "GUpgradeInternal.h"
+#include "GUpgradeRowChecks.h"
 
 using GUpgradeInternal::kLogId;
 
@@ -53,7 +54,8 @@ TUInt32 GOrchidraDatabaseUpgradeManager::ReplaceTable(TDatabasePtr& db, const st
     const std::string renamedTableName = oldTableName + kRenameSuffix;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             db->ExecNonQuery("ALTER TABLE " + oldTableName + " RENAME TO " + renamedTableName + "; "));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecNonQuery(newTable.GetCreateTableSql(false, false)));
+    const std::string createSql = newTable.GetCreateTableSql(false, false);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecNonQuery(createSql));
 
     std::vector<std::string> columnNames;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, newTable.GetColumnNames(columnNames));
@@ -78,8 +80,9 @@ TUInt32 GOrchidraDatabaseUpgradeManager::ReplaceTable(TDatabasePtr& db, const st
                                                                  : GSqliteDatabase::EscapeString(entry.second));
     }
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            db->ExecNonQuery("INSERT INTO " + newTable.GetName() + " ( " + columnList + " ) SELECT " + valueList +
-                             " FROM " + renamedTableName + "; "));
+            GUpgradeRowChecks::CopyRowsChecked(*db, newTable.GetName(), createSql,
+                            "INSERT INTO " + newTable.GetName() + " ( " + columnList + " ) SELECT " + valueList +
+                                " FROM " + renamedTableName + "; "));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecNonQuery("DROP TABLE " + renamedTableName + "; "));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ExecDefinitionText(*db, newTable.GetCreateTriggerSql()));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ExecDefinitionText(*db, newTable.GetCreateIndexSql()));

@@ -246,6 +246,39 @@ TEST_F(UpgradeRunTest, VersionsAreRunOrRefusedAsTheChainSays)
     }
 }
 
+// The check before the run holds the rows to their tables' CHECK
+// constraints: a file an older build or another program wrote past them is
+// refused before the backup or any step.
+TEST_F(UpgradeRunTest, RowsThatBreakTheirChecksStopTheRunBeforeAnyWrite)
+{
+    const struct
+    {
+        const char* name;
+        const char* damage;
+        TUInt32 result;
+    } cases[] = {
+        {"a face type outside its list", "UPDATE FontFace SET type = 'Bitmap' WHERE id = 1;",
+         GSqliteDatabase::kDatabaseCorrupted},
+        {"a boolean of 2", "UPDATE FontFace SET fontIsLocal = 2 WHERE id = 1;", GSqliteDatabase::kDatabaseCorrupted},
+        {"no damage", "", 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        AddFaces(1, 2);
+        Exec(std::string("PRAGMA ignore_check_constraints = ON;") + c.damage +
+             "PRAGMA ignore_check_constraints = OFF;");
+        SetVersion(1010);
+        TestUpgradeManager manager(m_vault);
+        manager.m_steps[1010] = [](TestUpgradeManager&, M::TDatabasePtr& db) { return db->SetSchemaVersion(1011); };
+        EXPECT_EQ(c.result, Run(manager));
+        EXPECT_EQ(c.result == 0 ? 1011 : 1010, Version());
+        EXPECT_EQ(c.result == 0 ? 1u : 0u, Backups().size());
+        EXPECT_EQ(c.result == 0 ? 1u : 0u, manager.m_stepsRun.size());
+    }
+}
+
 TEST_F(UpgradeRunTest, BackupIsNamedByItsTimeAndPrivate)
 {
     SetVersion(58);

@@ -110,6 +110,67 @@ TEST_F(UpgradeTablesTest, ReplaceTableCopiesRowsWithDefaultsAsTheCasesSay)
     }
 }
 
+// The copy holds every row to the new table's CHECK constraints, on the
+// values as the new columns store them, and fails as SQLite's own check
+// fails; afterwards the table checks its inserts again.
+TEST_F(UpgradeTablesTest, ReplaceTableHoldsEveryRowToTheNewChecks)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* before;  // run on the old table first
+        std::vector<std::string> names;
+        std::vector<std::string> counts;  // "count" becomes a TEXT column
+        const char* extraCheck;
+        bool succeeds;
+    };
+    const SCase cases[] = {
+        {"every value in its list", "", {"a", "it's"}, {"5", "7"}, "", true},
+        {"one row outside a list fails the copy", "", {"a", "it's"}, {"5"}, "", false},
+        {"NULL passes a check", "UPDATE Sample SET count = NULL WHERE id = 3;", {"a", "it's"}, {"5"}, "", true},
+        {"a bracket in a listed text ends no check", "UPDATE Sample SET name = 'b)' WHERE id = 1;", {"b)", "it's"},
+         {"5", "7"}, "", true},
+        {"a value outside a list after a bracketed one fails", "", {"b)", "it's"}, {"5", "7"}, "", false},
+        {"a bracket in a comment ends no check", "", {"a", "it's"}, {"5", "7"}, "id > 0 /* ) */", true},
+        {"a check after a comment still holds", "", {"a", "it's"}, {"5", "7"}, "id -- )\n > 1", false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Exec(c.before);
+        const TestRows rowsBefore = QueryRows(Db(), "SELECT id, name, count FROM Sample ORDER BY id");
+        const std::string before = QueryText(Db(), "SELECT sql FROM sqlite_master WHERE name = 'Sample'");
+        GSqlitePrimaryKeyTableDef def("Sample");
+        def.AddColumnDef(new GSqliteStringColumnDef("name", GSqliteColumnDef::kNullCriteria_AllowNull,
+                                                    GSqliteColumnDef::kUniqueCriteria_NotUnique));
+        def.AddColumnDef(new GSqliteStringColumnDef("count", GSqliteColumnDef::kNullCriteria_AllowNull,
+                                                    GSqliteColumnDef::kUniqueCriteria_NotUnique));
+        def.AddCheckConstraint(GSqliteInCheckConstraint("name_constraint", "name", c.names));
+        def.AddCheckConstraint(GSqliteInCheckConstraint("count_constraint", "count", c.counts));
+        if (*c.extraCheck != '\0')
+            def.AddCheckConstraint(GSqliteCheckConstraint("extra_constraint", c.extraCheck));
+
+        const TUInt32 err = m_manager.ReplaceTable(m_spDb, "Sample", def, TDefaults());
+        if (c.succeeds)
+        {
+            ASSERT_EQ(0u, err);
+            EXPECT_EQ(rowsBefore, QueryRows(Db(), "SELECT id, name, count FROM Sample ORDER BY id"));
+            EXPECT_EQ(GSqliteDatabase::kConstraintViolation,
+                      m_spDb->ExecNonQuery("INSERT INTO Sample (name, count) VALUES ('a', '6');"));
+            EXPECT_EQ(GSqliteDatabase::kConstraintViolation,
+                      m_spDb->ExecNonQuery("UPDATE Sample SET name = 'z' WHERE id = 3;"));
+        }
+        else
+        {
+            EXPECT_EQ(GSqliteDatabase::kConstraintViolation, err);
+            EXPECT_EQ(before, QueryText(Db(), "SELECT sql FROM sqlite_master WHERE name = 'Sample'"));
+            EXPECT_EQ(rowsBefore, QueryRows(Db(), "SELECT id, name, count FROM Sample ORDER BY id"));
+        }
+        EXPECT_EQ(0, QueryNumber(Db(), "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE '%_upgrade'"));
+    }
+}
+
 // Rebuilding FontFace keeps its guard triggers as they were and touches
 // none of FontFaceSet, whose name FontFace begins.
 TEST_F(UpgradeTablesTest, ReplaceTableRestoresOnlyTheTablesOwnGuardTriggers)
