@@ -203,15 +203,20 @@ bool CPFDialogRunner::SendToSession(const std::string& frame, pid_t& pid, int& s
 
 void CPFDialogRunner::EndSessionRun(bool bAnswered)
 {
+    int socket = -1;
+    pid_t pid = -1;
     {
         std::lock_guard<std::mutex> guard(mLock);
         mbSessionBusy = false;
         if (bAnswered)
             return;
+        // A program that gave no answer has ended or lost its place in the
+        // exchange: the next Run starts a new one.
+        std::swap(socket, mSessionSocket);
+        std::swap(pid, mSessionPid);
     }
-    // A program that gave no answer has ended or lost its place in the
-    // exchange: the next Run starts a new one.
-    EndSession();
+    close(socket);
+    ReapClosed(pid);
 }
 
 void CPFDialogRunner::EndSession()
