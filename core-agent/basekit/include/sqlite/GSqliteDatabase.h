@@ -273,6 +273,9 @@ public:
     void Close();
 
     bool IsClosed() const;
+    // Frees the cached pages no statement uses (they are read again when
+    // needed); nothing when closed.
+    void ReleaseCachedMemory();
     bool IsInMemoryDatabase() const;
     bool IsTransactionPending() const;
     boost::shared_ptr<GSqliteSchemaDef> GetSchemaDef() const;

@@ -71,6 +71,9 @@ public:
 
     // Called when a thread ends: drops that thread's connection.
     void OnThreadExit(TUInt64 threadKey);
+    // For a thread that finished its work for now: frees the page caches of
+    // its connections of every manager (GSqliteDatabase::ReleaseCachedMemory).
+    static void ReleaseCurrentThreadCaches();
 
 private:
     GSqliteDatabaseConnMgr(const GSqliteDatabaseConnMgr&) = delete;

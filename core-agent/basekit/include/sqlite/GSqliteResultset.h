@@ -130,6 +130,10 @@ public:
     TUInt32 GetColumnAsTUTF8StringSet(const std::string& name, std::set<std::string>& values) const;
     TUInt32 GetColumnAsTUInt32Set(const std::string& name, std::set<TUInt32>& values) const;
 
+    // Frees the memory that finished result sets keep for the next ones,
+    // for a process that goes idle; from any thread.
+    static void ReleasePooledMemory();
+
     static TUInt32 RawValueToTUInt32(char* const& raw, TUInt32& value);
     static TUInt32 RawValueToTUInt16(char* const& raw, TUInt16& value);
     static TUInt32 RawValueToSInt32(char* const& raw, TSInt32& value);

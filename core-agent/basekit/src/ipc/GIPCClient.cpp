@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
@@ -19,6 +20,9 @@ namespace {
 const char* const kLogId = "IPC";
 // The longest pause between two looks of a ping for the service's name.
 constexpr TUInt32 kNameLookIntervalMs = 100;
+// How long a wait looks for a message before it sleeps: about a local
+// round trip, far below any timeout a caller gives.
+constexpr std::chrono::microseconds kArrivalSpin(20);
 
 // The trace text of a message: in the XML of a key/value message the value
 // of every entry whose key names a secret is replaced, nested entries
@@ -139,6 +143,19 @@ TUInt32 GIPCClient::GIPCMTDataAccumulator::WaitForData(TUInt32 nTimeout, std::ve
     std::unique_lock<std::mutex> guard(mQueueLock);
     if (bTake)
         ++mTakingWaits;
+    // A reply is usually tens of microseconds away: looking for it a little
+    // while before sleeping spares the round trip the reader thread's wake-up
+    // of this one. The processor goes to any other thread between looks. A
+    // direct handler already skips that hand-off, and wants this wait counted
+    // while it may take the message.
+    if (mCount == 0 && !mEnded && !mDirectHandler && nTimeout > 0)
+    {
+        guard.unlock();
+        const std::chrono::steady_clock::time_point spinEnd = std::chrono::steady_clock::now() + kArrivalSpin;
+        while (mQueued.load() == 0 && std::chrono::steady_clock::now() < spinEnd)
+            std::this_thread::yield();
+        guard.lock();
+    }
     // Nothing is taken while the direct handler runs: it holds an earlier message.
     const bool bReady = mQueueChanged.wait_for(guard, std::chrono::milliseconds(nTimeout),
                                                [this] { return (mCount > 0 && !mDirectRunning) || mEnded; });

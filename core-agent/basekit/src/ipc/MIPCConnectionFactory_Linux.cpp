@@ -23,6 +23,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GIPCSender.h"
 #include "GLogger.h"
 #include "GNameServer.h"
 #include "GScopedLock.h"
@@ -150,9 +151,13 @@ TUInt32 QueryLivePeerSocket(int fd, bool bOpenByProcess, STcpSocketInfo& info)
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0,
              CoreErrorCodes::kError);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
-             ::getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &remoteLen) != 0,
-             CoreErrorCodes::kError);
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &remoteLen) != 0)
+    {
+        // A peer that ended the connection already (a client that quit as it
+        // was connected to) is gone, not a fault: refused all the same.
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, errno == ENOTCONN, GIPCSender::kReceiverDisconnected);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
+    }
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              local.sin_family != AF_INET || remote.sin_family != AF_INET, CoreErrorCodes::kNotSupported);
     // A connection the listening side has only half taken yet shows as a
@@ -284,6 +289,7 @@ TUInt32 MIPCConnectionFactory::clientConnectionForName(const std::string& name, 
     TUInt16 port = 0;
     sockaddr_in addr;
     uid_t ownerUid = 0;
+    TUInt32 peerErr = 0;
     const int nSocketID = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (nSocketID == -1) {
         logger.LogError(kLogId, "socket() failure, errno = %d", errno);
@@ -328,7 +334,13 @@ TUInt32 MIPCConnectionFactory::clientConnectionForName(const std::string& name, 
 
     // Nothing is sent to a port that another user's process holds: it could
     // be squatting on a port left behind by one of our services.
-    if (OSGetPeerSocketUid(nSocketID, ownerUid) != 0 || ownerUid != ::geteuid()) {
+    peerErr = OSGetPeerSocketUid(nSocketID, ownerUid);
+    if (peerErr == GIPCSender::kReceiverDisconnected) {
+        logger.LogDebug(kLogId, "Service %s on port %d ended the connection as it was made", name.c_str(), port);
+        result = CoreErrorCodes::kError;
+        goto done;
+    }
+    if (peerErr != 0 || ownerUid != ::geteuid()) {
         logger.LogError(kLogId, "Refusing service %s: port %d does not belong to uid %u", name.c_str(),
                         port, static_cast<unsigned>(::geteuid()));
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
@@ -408,7 +420,9 @@ void MIPCConnectionFactory::RemoveOwnRegistrations()
 TUInt32 MIPCConnectionFactory::OSGetPeerSocketUid(int fd, uid_t& uid)
 {
     STcpSocketInfo info;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, QueryLivePeerSocket(fd, false, info));
+    const TUInt32 err = QueryLivePeerSocket(fd, false, info);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, err == GIPCSender::kReceiverDisconnected, err);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
     uid = info.uid;
     return 0;
 }

@@ -232,6 +232,12 @@ bool GSqliteDatabase::IsClosed() const
     return m_pSqliteDb == nullptr;
 }
 
+void GSqliteDatabase::ReleaseCachedMemory()
+{
+    if (m_pSqliteDb != nullptr)
+        (void)sqlite3_db_release_memory(m_pSqliteDb);
+}
+
 bool GSqliteDatabase::IsTransactionPending() const
 {
     return !m_transactionStack.empty();

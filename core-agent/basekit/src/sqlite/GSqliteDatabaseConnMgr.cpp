@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
@@ -92,6 +93,27 @@ void GSqliteDatabaseConnMgr::OnThreadExit(TUInt64 threadKey)
         m_connectionPool.erase(it);
     }
     // Released (and closed, when nobody else holds it) outside the lock.
+}
+
+void GSqliteDatabaseConnMgr::ReleaseCurrentThreadCaches()
+{
+    const TUInt64 threadKey = GetCurrentThreadKey();
+    std::vector<boost::shared_ptr<GSqliteDatabase> > connections;
+    {
+        std::lock_guard<std::mutex> guard(ManagerRegistryMutex());
+        for (GSqliteDatabaseConnMgr* pMgr : ManagerRegistry())
+        {
+            GScopedLock scopeLock(pMgr->m_mutex, true, nullptr);
+            if (!scopeLock.IsLocked())
+                continue;
+            const auto it = pMgr->m_connectionPool.find(threadKey);
+            if (it != pMgr->m_connectionPool.end())
+                connections.push_back(it->second);
+        }
+    }
+    // The connections are this thread's own: used without the locks.
+    for (const boost::shared_ptr<GSqliteDatabase>& spConnection : connections)
+        spConnection->ReleaseCachedMemory();
 }
 
 TUInt32 GSqliteDatabaseConnMgr::GetDatabaseConnection(boost::shared_ptr<GSqliteDatabase>& db,

@@ -295,6 +295,9 @@ TUInt32 GSqliteDatabase::CheckIntegrity()
 {
     GSqliteResultset rs;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ExecQuery("PRAGMA integrity_check;", &rs));
+    // The check read every page once: kept, they would hold a copy of the
+    // database in this connection's cache.
+    ReleaseCachedMemory();
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, rs.GetRowCount() != 1, kDatabaseCorrupted);
     std::string result;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(0, 0, result));

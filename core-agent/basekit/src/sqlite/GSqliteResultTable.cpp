@@ -41,6 +41,18 @@ public:
         ::operator delete(block);
     }
 
+    // Gives every kept block back to the allocator.
+    void Drain()
+    {
+        std::vector<void*> blocks;
+        {
+            std::lock_guard<std::mutex> guard(mLock);
+            blocks.swap(mFree);
+        }
+        for (void* block : blocks)
+            ::operator delete(block);
+    }
+
 private:
     std::mutex mLock;
     std::vector<void*> mFree;
@@ -57,6 +69,11 @@ GBlockPool& Pool()
 void GSqliteResultTable::SBlockReturn::operator()(void* block) const
 {
     Pool().Give(block);
+}
+
+void GSqliteResultTable::ReleasePooledBlocks()
+{
+    Pool().Drain();
 }
 
 GSqliteResultTable::GSqliteResultTable() = default;

@@ -87,6 +87,9 @@ public:
     bool FindColumn(const std::string& name, unsigned int& column) const;
 
     // Decimal text of an integer into `out`, NUL-terminated, as SQLite renders it.
+    // Frees the blocks that finished tables left for the next ones.
+    static void ReleasePooledBlocks();
+
     static constexpr size_t kIntegerTextSize = 24;
     static void FormatInteger(TSInt64 n, char (&out)[kIntegerTextSize]);
 

@@ -232,6 +232,11 @@ TUInt32 GSqliteResultset::Initialize(char** ppTable, unsigned int uiRows, unsign
     return CoreErrorCodes::kSuccess;
 }
 
+void GSqliteResultset::ReleasePooledMemory()
+{
+    GSqliteResultTable::ReleasePooledBlocks();
+}
+
 void GSqliteResultset::InitializeOwned(std::unique_ptr<GSqliteResultTable> spTable)
 {
     FreeTable();

@@ -38,7 +38,8 @@ void GSqliteStatementCache::Release(const std::string& sql, sqlite3_stmt* stmt, 
         }
         return;
     }
-    if (!bKeep || found != mIndex.end() || mCapacity == 0)
+    if (!bKeep || found != mIndex.end() || mCapacity == 0 ||
+        sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_MEMUSED, 0) > kMaxKeptStatementBytes)
     {
         sqlite3_finalize(stmt);
         return;

@@ -22,6 +22,10 @@ public:
     // savepoints named by depth among them), and a connection's other work
     // between its faces must not push those out. Each costs a few KiB.
     static constexpr size_t kDefaultCapacity = 128;
+    // A statement whose program takes more than this is not kept: its text
+    // carries its values (a list of thousands of font ids), so the same text
+    // rarely comes again, and its program can weigh megabytes.
+    static constexpr int kMaxKeptStatementBytes = 256 * 1024;
 
     explicit GSqliteStatementCache(size_t nCapacity = kDefaultCapacity);
     // Finalizes every kept statement.
@@ -33,8 +37,8 @@ public:
     // is none or it is in use already (a nested run prepares its own).
     sqlite3_stmt* Acquire(const std::string& sql);
     // Hands back a statement of this text (from Acquire, or freshly
-    // prepared); it is kept when bKeep and no other statement is kept for the
-    // text, else finalized.
+    // prepared); it is kept when bKeep, no other statement is kept for the
+    // text and it takes at most kMaxKeptStatementBytes, else finalized.
     void Release(const std::string& sql, sqlite3_stmt* stmt, bool bKeep);
     // Finalizes the kept statements that are not in use (after a schema
     // change, and before the connection closes).

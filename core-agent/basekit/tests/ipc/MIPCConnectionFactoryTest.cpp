@@ -106,6 +106,35 @@ TEST(MIPCConnectionFactoryTest, ReportsTheOwnerOfTheSocketAtTheOtherEnd)
     Factory().cleanupResources();
 }
 
+// A client that quits as the agent connects to its receiver resets the
+// connection: refused as any peer that cannot be checked, but it is a peer
+// that ended, not an error of ours.
+TEST(MIPCConnectionFactoryTest, APeerThatResetTheConnectionIsRefusedWithoutAnError)
+{
+    GSharedLogCapture capture;
+    const int listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr;
+    std::memset(&addr, 0, sizeof(addr));
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ASSERT_EQ(::listen(listenFd, 8), 0);
+    socklen_t len = sizeof(addr);
+    ASSERT_EQ(::getsockname(listenFd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    // Closed with the connection still in its queue: the peer resets it.
+    ::close(listenFd);
+    sockaddr_in peer;
+    socklen_t peerLen = sizeof(peer);
+    ASSERT_NE(::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen), 0);
+    uid_t uid = 12345;
+    EXPECT_NE(MIPCConnectionFactory::OSGetPeerSocketUid(fd, uid), 0u);
+    EXPECT_FALSE(MIPCConnectionFactory::OSIsPeerOfCurrentUser(fd));
+    EXPECT_EQ(capture.CountContaining("[Error]"), 0u) << capture.All();
+    ::close(fd);
+}
+
 TEST(MIPCConnectionFactoryTest, GivingUpRemovesOnlyThisProcesssOwnRows)
 {
     const std::string mine = UniqueIPCName("mine");

@@ -71,3 +71,33 @@ TEST_F(GSqliteStatementCacheTest, DropsTheLeastRecentlyUsedAndSparesStatementsIn
     cache.Release(texts[4], Prepare(texts[4]), true);
     EXPECT_EQ(2u, cache.GetSize());
 }
+
+TEST_F(GSqliteStatementCacheTest, KeepsNoStatementWhoseProgramIsLarge)
+{
+    // A text that carries thousands of ids, as a query for the active faces
+    // writes them, beside a short one.
+    std::string ids;
+    for (int i = 1; i <= 10000; ++i)
+        ids += (i > 1 ? "," : "") + std::to_string(i);
+    const struct
+    {
+        const char* name;
+        std::string sql;
+        size_t kept;
+    } cases[] = {
+        {"short text", "SELECT ?1 IN (1, 2, 3)", 1},
+        {"ten thousand ids", "SELECT ?1 IN (" + ids + ")", 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GSqliteStatementCache cache;
+        sqlite3_stmt* stmt = Prepare(c.sql);
+        ASSERT_NE(nullptr, stmt);
+        cache.Release(c.sql, stmt, true);
+        EXPECT_EQ(c.kept, cache.GetSize());
+        EXPECT_EQ(c.kept != 0 ? stmt : nullptr, cache.Acquire(c.sql));
+        if (c.kept != 0)
+            cache.Release(c.sql, stmt, false);
+    }
+}

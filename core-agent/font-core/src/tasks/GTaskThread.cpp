@@ -5,6 +5,8 @@
 #include "GCheck.h"
 #include "GScopedLock.h"
 #include "GScopedManagedMemory.h"
+#include "GSqliteDatabaseConnMgr.h"
+#include "GSqliteResultset.h"
 #include "GStringUtils.h"
 #include "GSystem.h"
 #include "GTaskManager.h"
@@ -94,10 +96,16 @@ TUInt32 GTaskThread::RunTaskThread()
         dequeued.reset();
         SetName(idleName);
         // The agent idles between bursts of tasks (the start-up refresh, a
-        // batch of activations): what a burst freed goes back to the OS
-        // rather than staying in the allocator's arenas while it waits.
+        // batch of activations): what a burst freed, and what this thread's
+        // database connections (their cached pages) and finished result sets
+        // keep for the next one, goes back to the OS rather than staying in
+        // caches and the allocator's arenas while it waits.
         if (GetTaskQueue().GetQueuedTaskCount() == 0)
+        {
+            GSqliteDatabaseConnMgr::ReleaseCurrentThreadCaches();
+            GSqliteResultset::ReleasePooledMemory();
             GSystem::OSReleaseFreeMemory();
+        }
     }
     return CoreErrorCodes::kSuccess;
 }

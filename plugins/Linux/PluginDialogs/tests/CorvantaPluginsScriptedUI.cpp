@@ -104,14 +104,11 @@ void Answer(CFDictionaryRef answer)
         sent += static_cast<size_t>(n);
     }
 }
-}  // namespace
 
-int main()
+// Answers one request as the script says: -1 when answered, else the
+// program's exit status.
+int Serve(std::string& buffer, CFDictionaryRef request)
 {
-    std::string buffer;
-    CFDictionaryRef request = nullptr;
-    if (!ReadFrame(buffer, request, -1) || request == nullptr)
-        return 2;
     Log(request);
     const std::string dialog = CPF::StdString(CFDictionaryGetValue(request, CFSTR("Dialog")));
 
@@ -191,5 +188,25 @@ int main()
         }
     }
     Answer(answer);
-    return 0;
+    CFRelease(answer);
+    return -1;
+}
+}  // namespace
+
+// As the dialog program, it waits for the next request after each answer.
+int main()
+{
+    std::string buffer;
+    CFDictionaryRef request = nullptr;
+    if (!CPF::ReadRequestFrame(0, buffer, request))
+        return 2;
+    for (;;)
+    {
+        const int status = Serve(buffer, request);
+        CFRelease(request);
+        if (status >= 0)
+            return status;
+        if (!CPF::ReadRequestFrame(0, buffer, request))
+            return 0;
+    }
 }

@@ -1,8 +1,9 @@
 // One dialog round trip as a host meets it: CPFShowMessageBox through a copy
-// of the library whose dialog program is the scripted stand-in (start the
-// program, one request, one answer, reap it), against its anchor, a
-// posix_spawn of /bin/true and its reaping, in the same iteration. Goals: the
-// round trip within 3 times the anchor and under 50 ms.
+// of the library whose dialog program is the scripted stand-in (one request,
+// one answer; the program of the host session, started by the first box and
+// kept for the next), against its anchor, a posix_spawn of /bin/true and its
+// reaping, in the same iteration. Goals: the round trip within 3 times the
+// anchor and under 50 ms.
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>

@@ -1,9 +1,18 @@
 #pragma once
 
 // Shows a dialog through the dialog program CorvantaPluginsUI, which lies
-// beside this library's own file: one program per dialog, started without a
-// shell, its standard input and output one local socket to us. The calling
-// thread waits for the answer, calling the host's event pump every 20 ms.
+// beside this library's own file, started without a shell, its standard
+// input and output one local socket to us. The calling thread waits for the
+// answer, calling the host's event pump every 20 ms.
+//
+// Starting the program (its toolkit, its libraries) costs far more than a
+// dialog's exchange, so a runner keeps the program of its first Run for the
+// next ones: the session's program, which waits for the next request after
+// each answer. One that has ended, or that ended a dialog without an answer,
+// is replaced by a new one at the next Run. A Run inside another Run (a box
+// the host's pump asks for) and the non-waiting starts get a program of
+// their own. The session's program ends with the runner (the library's
+// runner: when the host ends): its input closes, which it takes as the end.
 // The plug-in core compiles this layer in and runs the program beside the
 // dialog library it found through a runner of its own.
 
@@ -25,6 +34,10 @@ public:
     // A runner of the program at programPath, never of a path read from a
     // file another user may write.
     explicit CPFDialogRunner(std::string programPath);
+    // Ends the progress window and the session's program, waiting for both.
+    ~CPFDialogRunner();
+    CPFDialogRunner(const CPFDialogRunner&) = delete;
+    CPFDialogRunner& operator=(const CPFDialogRunner&) = delete;
     // The library's runner, of the program beside the library.
     static CPFDialogRunner& Shared();
 
@@ -55,6 +68,14 @@ public:
 
 private:
     bool Spawn(const std::string& frame, pid_t& pid, int& socket);
+    // Hands the frame to the session's program, started anew when there is
+    // none or it has ended; false when the session is busy with an enclosing
+    // Run (or no program starts).
+    bool SendToSession(const std::string& frame, pid_t& pid, int& socket);
+    // After the session's Run: kept for the next one when it answered, else
+    // ended.
+    void EndSessionRun(bool bAnswered);
+    void EndSession();
 
     const std::string mProgramPath;
     mutable std::mutex mLock;
@@ -63,5 +84,9 @@ private:
     std::vector<int> mOpenSockets;  // of the Runs waiting, innermost last
     int mKeptSocket = -1;
     pid_t mKeptPid = -1;
+    // The session's program, and whether a Run is using it.
+    int mSessionSocket = -1;
+    pid_t mSessionPid = -1;
+    bool mbSessionBusy = false;
 };
 }  // namespace CPF

@@ -1,6 +1,12 @@
 #include "CPFDialogChannel.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+
+#include "CPFDialogRequests.h"
 
 namespace CPF
 {
@@ -49,5 +55,50 @@ bool DecodeFrame(std::string& buffer, CFDictionaryRef& message)
     }
     message = static_cast<CFDictionaryRef>(list);
     return true;
+}
+
+bool IsDialogMessage(CFDictionaryRef frame)
+{
+    static const char* const kMessageKinds[] = {kMessageSetIsOnline, kMessageBringToFront, kMessageUpdateProgress,
+                                                kMessageHideProgress};
+    CFStringRef key = CFStringCreateWithCString(kCFAllocatorDefault, kRequestDialogKey, kCFStringEncodingUTF8);
+    const CFTypeRef value = CFDictionaryGetValue(frame, key);
+    CFRelease(key);
+    char kind[64];
+    if (value == nullptr || CFGetTypeID(value) != CFStringGetTypeID() ||
+        !CFStringGetCString(static_cast<CFStringRef>(value), kind, sizeof(kind), kCFStringEncodingUTF8))
+        return false;
+    for (const char* message : kMessageKinds)
+        if (std::strcmp(kind, message) == 0)
+            return true;
+    return false;
+}
+
+bool ReadRequestFrame(int fd, std::string& buffer, CFDictionaryRef& request)
+{
+    request = nullptr;
+    for (;;)
+    {
+        CFDictionaryRef frame = nullptr;
+        if (DecodeFrame(buffer, frame))
+        {
+            if (frame == nullptr)
+                return false;
+            if (!IsDialogMessage(frame))
+            {
+                request = frame;
+                return true;
+            }
+            CFRelease(frame);
+            continue;
+        }
+        char bytes[65536];
+        const ssize_t got = read(fd, bytes, sizeof(bytes));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        buffer.append(bytes, static_cast<size_t>(got));
+    }
 }
 }  // namespace CPF

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -50,9 +51,46 @@ void Reap(pid_t pid)
     {
     }
 }
+
+// How long an ending runner waits for the session's program, idle between
+// dialogs, to leave after its input closed; then it is killed.
+const int kSessionEndMs = 2000;
+
+// Reaps a program whose input we closed; kills it when it does not leave in time.
+void ReapClosed(pid_t pid)
+{
+    for (int waited = 0; waited < kSessionEndMs; waited += 5)
+    {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    SystemLog("the dialog program %d did not end with its input; killing it", static_cast<int>(pid));
+    kill(pid, SIGKILL);
+    Reap(pid);
+}
+
+// Whether a kept program can take a request: it is still running and has
+// neither closed its end nor written anything out of turn.
+bool IsIdleProgram(pid_t pid, int socket)
+{
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) != 0)
+        return false;
+    pollfd ready = {socket, POLLIN, 0};
+    return poll(&ready, 1, 0) == 0;
+}
 }  // namespace
 
 CPFDialogRunner::CPFDialogRunner(std::string programPath) : mProgramPath(std::move(programPath)) {}
+
+CPFDialogRunner::~CPFDialogRunner()
+{
+    EndKept();
+    EndSession();
+}
 
 CPFDialogRunner& CPFDialogRunner::Shared()
 {
@@ -126,12 +164,87 @@ bool CPFDialogRunner::Spawn(const std::string& frame, pid_t& pid, int& socket)
     return true;
 }
 
+bool CPFDialogRunner::SendToSession(const std::string& frame, pid_t& pid, int& socket)
+{
+    int oldSocket = -1;
+    pid_t oldPid = -1;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        if (mbSessionBusy)
+            return false;
+        mbSessionBusy = true;
+        if (mSessionSocket >= 0 && IsIdleProgram(mSessionPid, mSessionSocket) && SendAll(mSessionSocket, frame))
+        {
+            pid = mSessionPid;
+            socket = mSessionSocket;
+            return true;
+        }
+        std::swap(oldSocket, mSessionSocket);
+        std::swap(oldPid, mSessionPid);
+    }
+    if (oldSocket >= 0)
+    {
+        close(oldSocket);
+        ReapClosed(oldPid);
+    }
+    const bool bStarted = Spawn(frame, pid, socket);
+    std::lock_guard<std::mutex> guard(mLock);
+    if (bStarted)
+    {
+        mSessionSocket = socket;
+        mSessionPid = pid;
+    }
+    else
+    {
+        mbSessionBusy = false;
+    }
+    return bStarted;
+}
+
+void CPFDialogRunner::EndSessionRun(bool bAnswered)
+{
+    int socket = -1;
+    pid_t pid = -1;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mbSessionBusy = false;
+        if (bAnswered)
+            return;
+        // A program that gave no answer has ended or lost its place in the
+        // exchange: the next Run starts a new one.
+        std::swap(socket, mSessionSocket);
+        std::swap(pid, mSessionPid);
+    }
+    close(socket);
+    ReapClosed(pid);
+}
+
+void CPFDialogRunner::EndSession()
+{
+    int socket = -1;
+    pid_t pid = -1;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        if (mbSessionBusy)
+            return;  // the Run using it ends it
+        std::swap(socket, mSessionSocket);
+        std::swap(pid, mSessionPid);
+    }
+    if (socket < 0)
+        return;
+    close(socket);
+    ReapClosed(pid);
+}
+
 CFDictionaryRef CPFDialogRunner::Run(CFDictionaryRef request)
 {
     const std::string frame = EncodeFrame(request);
     pid_t pid = -1;
     int socket = -1;
-    if (frame.empty() || !Spawn(frame, pid, socket))
+    if (frame.empty())
+        return nullptr;
+    const bool bSession = SendToSession(frame, pid, socket);
+    if (!bSession && !Spawn(frame, pid, socket))
         return nullptr;
     TEventPump pump = nullptr;
     void* pumpContext = nullptr;
@@ -176,8 +289,16 @@ CFDictionaryRef CPFDialogRunner::Run(CFDictionaryRef request)
         std::lock_guard<std::mutex> guard(mLock);
         mOpenSockets.erase(std::find(mOpenSockets.begin(), mOpenSockets.end(), socket));
     }
-    close(socket);
-    Reap(pid);
+    if (bSession)
+    {
+        // Bytes after the answer would put the next exchange out of step.
+        EndSessionRun(answer != nullptr && received.empty());
+    }
+    else
+    {
+        close(socket);
+        Reap(pid);
+    }
     if (answer == nullptr)
         SystemLog(bFramed ? "the dialog program gave an unreadable answer"
                           : "the dialog program ended without an answer");

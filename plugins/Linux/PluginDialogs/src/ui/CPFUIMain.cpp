@@ -1,8 +1,10 @@
-// The dialog program CorvantaPluginsUI: reads one request frame from its
+// The dialog program CorvantaPluginsUI: reads a request frame from its
 // standard input, shows the dialog it names, writes one answer frame to its
-// standard output and exits. Messages the library sends while the dialog is
-// open are applied to it; when the library goes away (end of input) the
-// dialog closes without an answer, so no window outlives its host.
+// standard output, and waits for the next request, so that the library
+// starts it (and its toolkit) once per host session. Messages the library
+// sends while a dialog is open are applied to it; when the library goes
+// away (end of input) an open dialog closes without an answer, so no window
+// outlives its host, and the program ends.
 
 #include <signal.h>
 #include <sys/socket.h>
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <cerrno>
+#include <memory>
 #include <string>
 
 #include "CPFDialogChannel.h"
@@ -18,22 +21,6 @@
 
 namespace
 {
-bool ReadRequest(std::string& buffer, CFDictionaryRef& request)
-{
-    for (;;)
-    {
-        if (CPF::DecodeFrame(buffer, request))
-            return request != nullptr;
-        char bytes[65536];
-        const ssize_t got = read(0, bytes, sizeof(bytes));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        buffer.append(bytes, static_cast<size_t>(got));
-    }
-}
-
 bool SendAnswer(CFDictionaryRef answer)
 {
     const std::string frame = CPF::EncodeFrame(answer);
@@ -54,20 +41,12 @@ bool SendAnswer(CFDictionaryRef answer)
     }
     return true;
 }
-}  // namespace
 
-int main(int argc, char** argv)
+// Shows the request's dialog until it ends: 0 when answered, else the
+// program's exit status.
+int ShowDialog(QApplication& application, std::string& buffer, CFDictionaryRef request)
 {
-    // A library that has gone must not kill us half-way through a write.
-    signal(SIGPIPE, SIG_IGN);
-    std::string buffer;
-    CFDictionaryRef request = nullptr;
-    if (!ReadRequest(buffer, request))
-        return 2;
-
-    QApplication application(argc, argv);
     std::unique_ptr<CPF::CPFProgramDialog> dialog = CPF::CreateProgramDialog(request);
-    CFRelease(request);
     if (dialog == nullptr)
         return 3;
 
@@ -116,4 +95,28 @@ int main(int argc, char** argv)
     const bool bSent = SendAnswer(answer);
     CFRelease(answer);
     return bSent ? 0 : 5;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // A library that has gone must not kill us half-way through a write.
+    signal(SIGPIPE, SIG_IGN);
+    std::string buffer;
+    CFDictionaryRef request = nullptr;
+    if (!CPF::ReadRequestFrame(0, buffer, request))
+        return 2;
+
+    QApplication application(argc, argv);
+    // Closing a dialog's window ends its run, not the program.
+    application.setQuitOnLastWindowClosed(false);
+    for (;;)
+    {
+        const int status = ShowDialog(application, buffer, request);
+        CFRelease(request);
+        if (status != 0)
+            return status;
+        if (!CPF::ReadRequestFrame(0, buffer, request))
+            return 0;
+    }
 }
