@@ -16,6 +16,7 @@
 #include "GKSBitmask.h"
 #include "GKSBucket.h"
 #include "GKSDiskManager.h"
+#include "GKSMaskTableReader.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraDataFacade.h"
@@ -90,11 +91,51 @@ struct SChosenCharacter
     const GKSBitmask* searchMask = nullptr;
 };
 
+// Adds one character's distances to the scores of the bucket's fonts still
+// in the running, their masks found by findMask (a mask object or one in
+// place, null when the font has none); false on a mask that does not
+// compare, with work.error set.
+template <class TFindMask>
+bool ScoreCharacter(SBucketWork& work, const SChosenCharacter& character, TUInt32 searchFontID, double zero,
+                    size_t& remaining, const TFindMask& findMask)
+{
+    for (size_t i = 0; i < work.fonts.size(); ++i)
+    {
+        if (work.excluded[i] || work.fonts[i] == searchFontID)
+            continue;
+        const auto* mask = findMask(work.fonts[i]);
+        if (mask != nullptr)
+            work.compared[i] = true;
+        TUInt32 distance = 0;
+        const TUInt32 err = GKSBitmask::CompareBitmasks(mask, character.searchMask, distance);
+        if (err != 0)
+        {
+            CHK_FAIL_LOG(kErr, kLogId, err);
+            work.error = err;
+            return false;
+        }
+        // Squared in 64 bits: a tall mask differs in more than 65,535 pixels.
+        const double score = work.scores[i] + static_cast<double>(static_cast<TUInt64>(distance) * distance);
+        if (score <= zero)
+        {
+            work.scores[i] = score;
+        }
+        else
+        {
+            work.scores[i] = 0.0;
+            work.excluded[i] = true;
+            --remaining;
+        }
+    }
+    return true;
+}
+
 // Scores the fonts of one bucket, character after character in ascending
 // order; the bucket's table of a character is read only while one of its
-// fonts is still in the running.
+// fonts is still in the running. The search font's bucket is scored from the
+// tables already read; any other through reader, the masks left in place.
 void ScoreBucket(SBucketWork& work, const std::vector<SChosenCharacter>& characters, TUInt32 searchBucket,
-                 TUInt32 searchFontID, double zero, const std::atomic<bool>& stop)
+                 TUInt32 searchFontID, double zero, const std::atomic<bool>& stop, GKSMaskTableReader& reader)
 {
     const size_t count = work.fonts.size();
     work.scores.assign(count, 0.0);
@@ -105,45 +146,28 @@ void ScoreBucket(SBucketWork& work, const std::vector<SChosenCharacter>& charact
     {
         if (remaining == 0 || stop.load(std::memory_order_relaxed))
             return;
-        GKSMaskTablePtr table = character.searchTable;
-        if (work.bucket != searchBucket)
+        bool scored = true;
+        if (work.bucket == searchBucket)
         {
-            const TUInt32 err = GKSBucket::ReadCodepointMaskTableFromDisk(work.folder, character.codepoint, table);
+            const GKSMaskTable* table = character.searchTable.get();
+            scored = ScoreCharacter(work, character, searchFontID, zero, remaining, [table](TUInt32 fontID) {
+                return table ? table->FindMask(fontID) : nullptr;
+            });
+        }
+        else
+        {
+            const TUInt32 err = reader.ReadCodepointTable(work.folder, character.codepoint);
             if (err != 0)
             {
                 // This character counts for no font of the bucket.
                 ReportUnreadableTable(work.folder, character.codepoint, err);
                 continue;
             }
+            scored = ScoreCharacter(work, character, searchFontID, zero, remaining,
+                                    [&reader](TUInt32 fontID) { return reader.FindMask(fontID); });
         }
-        for (size_t i = 0; i < count; ++i)
-        {
-            if (work.excluded[i] || work.fonts[i] == searchFontID)
-                continue;
-            const GKSBitmask* mask = table ? table->FindMask(work.fonts[i]) : nullptr;
-            if (mask != nullptr)
-                work.compared[i] = true;
-            TUInt32 distance = 0;
-            const TUInt32 err = GKSBitmask::CompareBitmasks(mask, character.searchMask, distance);
-            if (err != 0)
-            {
-                CHK_FAIL_LOG(kErr, kLogId, err);
-                work.error = err;
-                return;
-            }
-            // Squared in 64 bits: a tall mask differs in more than 65,535 pixels.
-            const double score = work.scores[i] + static_cast<double>(static_cast<TUInt64>(distance) * distance);
-            if (score <= zero)
-            {
-                work.scores[i] = score;
-            }
-            else
-            {
-                work.scores[i] = 0.0;
-                work.excluded[i] = true;
-                --remaining;
-            }
-        }
+        if (!scored)
+            return;
     }
 }
 
@@ -395,9 +419,10 @@ TUInt32 GKinseekerQuery::CacheKinseekerResults(const std::set<TUInt32>& candidat
     std::atomic<bool> stop{false};
     std::atomic<size_t> next{0};
     auto worker = [&] {
+        GKSMaskTableReader reader;
         for (size_t at = next++; at < work.size(); at = next++)
         {
-            ScoreBucket(work[at], characters, searchBucket, mSearchFontID, zero, stop);
+            ScoreBucket(work[at], characters, searchBucket, mSearchFontID, zero, stop, reader);
             if (work[at].error != 0)
                 stop = true;
         }
