@@ -108,6 +108,11 @@ public:
     static std::string FilterCodepointString(const std::string& text);
 
 private:
+    // The cache walked from the highest relevancy down to the minimum, the
+    // search font left out; only the fonts in allowed unless it is null.
+    void CollectPassingResults(const std::set<TUInt32>* allowed, TResults& results) const;
+    void LogFinalResults(const TResults& results) const;
+
     TUInt32 mSearchFontID;
     EWorkgroupType mSearchWorkgroupType;
     TUInt32 mSearchWorkgroupID;

@@ -11,8 +11,6 @@
 #include "GCheck.h"
 #include "GFileIdentity.h"
 #include "GFileSystemSpec.h"
-#include "GFontFaceTableDef.h"
-#include "GFontQuery.h"
 #include "GKSBitmask.h"
 #include "GKSBucket.h"
 #include "GKSDiskManager.h"
@@ -262,10 +260,18 @@ TUInt32 GKinseekerQuery::FindMatches(const TFacadePtr& facade, TResults& results
             CHK_ERR(kErr, kLogId, CacheKinseekerWorkgroupResults());
         else
             CHK_ERR(kErr, kLogId, CacheKinseekerWorkgroupTypeResults(facade));
+        // Scored just now from the libraries' fonts: without a classification
+        // or style filter every one of them passes, and asking the database
+        // for the libraries' fonts again would only repeat the candidates.
+        if (!mShouldMatchClassification && !mShouldMatchStyle)
+        {
+            CollectPassingResults(nullptr, results);
+            LogFinalResults(results);
+            return CoreErrorCodes::kSuccess;
+        }
     }
     CHK_ERR(kErr, kLogId, FilterCachedResults(facade, results));
-    if (GLogger::GetSharedInstance().ShouldLog(kLogId, GLogger::kLoggingLevel_Info))
-        LogResultsTable(GLogger::kLoggingLevel_Info, "Final Kinseeker results", results);
+    LogFinalResults(results);
     return CoreErrorCodes::kSuccess;
 }
 
@@ -317,16 +323,17 @@ TUInt32 GKinseekerQuery::CacheKinseekerResultsForWorkgroups(const std::vector<TU
         return CoreErrorCodes::kSuccess;
     TDatabasePtr db;
     CHK_ERR(kErr, kLogId, GetDatabase(db));
-    GFontQuery query(db);
-    CHK_ERR(kErr, kLogId, query.AddColumn(GOrchidraColumnID::GetFontFaceIdColumnName()));
-    CHK_ERR(kErr, kLogId, query.AddTableToFromClause(GFontFaceTableDef::GetTableName()));
-    CHK_ERR(kErr, kLogId, query.FilterByFontsInWorkgroups(libraryIDs));
-    GSqliteResultset rs;
-    CHK_ERR(kErr, kLogId, db->ExecQuery(query, rs));
-    if (rs.GetRowCount() == 0)
-        return CoreErrorCodes::kSuccess;
+    // The membership rows alone: the schema's triggers keep each one's face
+    // and library in place.
     std::set<TUInt32> candidates;
-    CHK_ERR(kErr, kLogId, rs.GetColumnAsTUInt32Set(GOrchidraColumnID::GetFontFaceIdColumnName(), candidates));
+    for (TUInt32 libraryID : libraryIDs)
+    {
+        std::set<TUInt32> fontIDs;
+        CHK_ERR(kErr, kLogId, GOrchidraSql::GetFontIDsInWorkgroup(db, libraryID, fontIDs));
+        candidates.insert(fontIDs.begin(), fontIDs.end());
+    }
+    if (candidates.empty())
+        return CoreErrorCodes::kSuccess;
     CHK_ERR(kErr, kLogId, CacheKinseekerResults(candidates));
     return CoreErrorCodes::kSuccess;
 }
@@ -502,6 +509,15 @@ TUInt32 GKinseekerQuery::GetDatabase(TDatabasePtr& db) const
 TUInt32 GKinseekerQuery::FilterCachedResults(const TFacadePtr& facade, TResults& results)
 {
     results.clear();
+    std::set<TUInt32> allowed;
+    CHK_ERR(kErr, kLogId, GetFilteredFontIDs(facade, allowed));
+    CollectPassingResults(&allowed, results);
+    return CoreErrorCodes::kSuccess;
+}
+
+void GKinseekerQuery::CollectPassingResults(const std::set<TUInt32>* allowed, TResults& results) const
+{
+    results.clear();
     std::map<TUInt32, double> passing;
     for (auto it = mCachedResults.rbegin(); it != mCachedResults.rend(); ++it)
     {
@@ -510,14 +526,17 @@ TUInt32 GKinseekerQuery::FilterCachedResults(const TFacadePtr& facade, TResults&
         if (it->second != mSearchFontID)
             passing[it->second] = it->first;
     }
-    std::set<TUInt32> allowed;
-    CHK_ERR(kErr, kLogId, GetFilteredFontIDs(facade, allowed));
     for (const auto& entry : passing)
     {
-        if (allowed.count(entry.first) != 0)
+        if (allowed == nullptr || allowed->count(entry.first) != 0)
             results.emplace(entry.second, entry.first);
     }
-    return CoreErrorCodes::kSuccess;
+}
+
+void GKinseekerQuery::LogFinalResults(const TResults& results) const
+{
+    if (GLogger::GetSharedInstance().ShouldLog(kLogId, GLogger::kLoggingLevel_Info))
+        LogResultsTable(GLogger::kLoggingLevel_Info, "Final Kinseeker results", results);
 }
 
 TUInt32 GKinseekerQuery::GetFilteredFontIDs(const TFacadePtr& facade, std::set<TUInt32>& allowed)
