@@ -11,6 +11,8 @@
 #include "GCheck.h"
 #include "GFileIdentity.h"
 #include "GFileSystemSpec.h"
+#include "GFontFaceTableDef.h"
+#include "GFontQuery.h"
 #include "GKSBitmask.h"
 #include "GKSBucket.h"
 #include "GKSDiskManager.h"
@@ -323,14 +325,31 @@ TUInt32 GKinseekerQuery::CacheKinseekerResultsForWorkgroups(const std::vector<TU
         return CoreErrorCodes::kSuccess;
     TDatabasePtr db;
     CHK_ERR(kErr, kLogId, GetDatabase(db));
-    // The membership rows alone: the schema's triggers keep each one's face
-    // and library in place.
     std::set<TUInt32> candidates;
-    for (TUInt32 libraryID : libraryIDs)
+    bool isClient = false;
+    CHK_ERR(kErr, kLogId, GOrchidraConfig::GetIsClient(isClient));
+    if (isClient)
     {
-        std::set<TUInt32> fontIDs;
-        CHK_ERR(kErr, kLogId, GOrchidraSql::GetFontIDsInWorkgroup(db, libraryID, fontIDs));
-        candidates.insert(fontIDs.begin(), fontIDs.end());
+        // The font query keeps a client to the libraries its user belongs to.
+        GFontQuery query(db);
+        CHK_ERR(kErr, kLogId, query.AddColumn(GOrchidraColumnID::GetFontFaceIdColumnName()));
+        CHK_ERR(kErr, kLogId, query.AddTableToFromClause(GFontFaceTableDef::GetTableName()));
+        CHK_ERR(kErr, kLogId, query.FilterByFontsInWorkgroups(libraryIDs));
+        GSqliteResultset rs;
+        CHK_ERR(kErr, kLogId, db->ExecQuery(query, rs));
+        if (rs.GetRowCount() != 0)
+            CHK_ERR(kErr, kLogId, rs.GetColumnAsTUInt32Set(GOrchidraColumnID::GetFontFaceIdColumnName(), candidates));
+    }
+    else
+    {
+        // Otherwise the membership rows alone, without the query's joins and
+        // DISTINCT: the schema's triggers keep each row's face and library.
+        for (TUInt32 libraryID : libraryIDs)
+        {
+            std::set<TUInt32> fontIDs;
+            CHK_ERR(kErr, kLogId, GOrchidraSql::GetFontIDsInWorkgroup(db, libraryID, fontIDs));
+            candidates.insert(fontIDs.begin(), fontIDs.end());
+        }
     }
     if (candidates.empty())
         return CoreErrorCodes::kSuccess;
