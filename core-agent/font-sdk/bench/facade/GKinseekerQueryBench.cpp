@@ -8,7 +8,8 @@
 // only the ten compared characters are written. Before timing, the search's
 // scores are checked against the search run font after font on one thread.
 // FM_KINSEEKER_BENCH_FACES sets another face count (the library holds
-// 100,000).
+// 100,000). The same search through the real fontctl process, start to
+// exit, is timed against the same anchor (goal: within 1.3x).
 
 #include <benchmark/benchmark.h>
 
@@ -59,6 +60,7 @@ struct SSetting
     GFakeAgent agent;
     boost::shared_ptr<GOrchidraFacade> facade;
     GOrchidraSql::TDatabasePtr db;
+    std::string dbPath;
     int faces = fm_bench::kFaces;
     std::vector<GFileSystemSpec> bucketFolders;
     TGlyphs search;
@@ -201,6 +203,7 @@ SSetting& Setting()
     const std::string path = FmTestMakeTempFolder("ksbench") + "/fonts.db";
     boost::shared_ptr<GSqliteSchemaDef> schema(new GOrchidraSchemaDef());
     setting->db.reset(new GSqliteDatabase(schema));
+    setting->dbPath = path;
     setting->db->Open(GFileSystemSpec(path), true);
     GSqliteDatabaseConnMgr::GetSharedInstance().CacheDatabaseConnection(setting->db);
     sqlite3* raw = nullptr;
@@ -387,4 +390,74 @@ void BM_RefilterCachedResults(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RefilterCachedResults)->Unit(benchmark::kMillisecond);
+
+// The search as a user runs it: fontctl -kinseeker from start to exit (its
+// start, the database, the index and the printing) over the same library,
+// copied to where fontctl opens it, and the anchor, alternating; the median
+// of the per-pair ratios. fontctl would ask the stand-in agent for its mode
+// and be refused: it runs without one, opening the vault's library itself.
+void BM_FontctlKinseekerAgainstPlainLoop(benchmark::State& state)
+{
+    SSetting& setting = Setting();
+    static const bool copied = [&] {
+        // fontctl keeps its settings and logs in the sandbox's folders.
+        for (const char* name :
+             {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+            if (const char* folder = std::getenv(name))
+            {
+                std::error_code error;
+                std::filesystem::create_directories(folder, error);
+            }
+        std::string vault;
+        GOrchidraConfig::GetVaultDirectory(vault);
+        const std::string path = vault + "/" + GOrchidraConfig::GetDatabaseFileName();
+        std::filesystem::remove(path);
+        sqlite3* raw = nullptr;
+        const bool ok = sqlite3_open_v2(setting.dbPath.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                        fm_bench::Step(raw, "VACUUM INTO '" + path + "'");
+        sqlite3_close(raw);
+        return ok;
+    }();
+    if (!copied)
+    {
+        state.SkipWithError("the library was not copied into the vault");
+        return;
+    }
+    setting.agent.Stop();
+    const unsigned threads = std::min<unsigned>(
+        {kMaxThreads, std::max(1u, std::thread::hardware_concurrency()),
+         static_cast<unsigned>(setting.bucketFolders.size())});
+    const std::vector<std::string> argv = {FM_FONTCTL_PATH, "-kinseeker", "fontID=1", "workgroupID=1",
+                                           std::string("codepoints=") + kText};
+    std::vector<double> ratios, searches, plains;
+    TUInt64 checksum = 0;
+    size_t lines = 0;
+    for (auto _ : state)
+    {
+        SFmChildRun run;
+        const auto start = std::chrono::steady_clock::now();
+        if (!FmBenchRunChild(argv, run, false) || run.exitCode != 0)
+        {
+            state.SkipWithError("fontctl -kinseeker failed");
+            return;
+        }
+        searches.push_back(Seconds(start));
+        lines = run.outputLines;
+        plains.push_back(PlainReadAndPopcount(setting, threads, checksum));
+        ratios.push_back(searches.back() / plains.back());
+        state.SetIterationTime(searches.back());
+    }
+    for (std::vector<double>* values : {&ratios, &searches, &plains})
+        std::sort(values->begin(), values->end());
+    const double ratio = ratios[ratios.size() / 2];
+    state.counters["fontctl_s"] = searches[searches.size() / 2];
+    state.counters["plain_s"] = plains[plains.size() / 2];
+    state.counters["ratio"] = ratio;
+    state.counters["threads"] = threads;
+    state.counters["lines"] = static_cast<double>(lines);
+    std::printf("fontctl -kinseeker %.3f s, plain read-and-popcount %.3f s on %u threads: median ratio %.2f "
+                "(%zu lines printed)\n",
+                searches[searches.size() / 2], plains[plains.size() / 2], threads, ratio, lines);
+}
+BENCHMARK(BM_FontctlKinseekerAgainstPlainLoop)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace

@@ -27,7 +27,8 @@
 // once a bucket folder it read was put in place, changed or removed.
 //
 // Work. Candidates are grouped by bucket; each bucket's table of a character
-// is read once, and the buckets are scored on a few threads of the call.
+// is read once, its masks compared where they lie in the file's bytes, and
+// the buckets are scored on a few threads of the call.
 // The result is that of comparing font after font. Failures are logged
 // under "KinseekerQuery" and returned; a failed computation leaves the cache
 // empty. A query has no lock and belongs to one thread at a time.
@@ -108,6 +109,11 @@ public:
     static std::string FilterCodepointString(const std::string& text);
 
 private:
+    // The cache walked from the highest relevancy down to the minimum, the
+    // search font left out; only the fonts in allowed unless it is null.
+    void CollectPassingResults(const std::set<TUInt32>* allowed, TResults& results) const;
+    void LogFinalResults(const TResults& results) const;
+
     TUInt32 mSearchFontID;
     EWorkgroupType mSearchWorkgroupType;
     TUInt32 mSearchWorkgroupID;

@@ -32,6 +32,15 @@
 class GFile;
 class GKSBitmask;
 
+// A mask's byte form where it lies (a mask table read into memory): its
+// sizes and its words, little-endian, not copied. Valid while those bytes are.
+struct SKSBitmaskBytes
+{
+    TUInt16 width = 0;
+    TUInt16 height = 0;
+    const TByte* words = nullptr;
+};
+
 typedef boost::shared_ptr<GKSBitmask> GKSBitmaskPtr;
 
 class GKSBitmask
@@ -74,6 +83,8 @@ public:
     // offset unchanged.
     TUInt32 ReadBytes(const std::vector<TByte>& bytes, size_t& offset);
     TUInt32 ReadBytes(const TByte* bytes, size_t size, size_t& offset);
+    // The same checks, the mask left where it lies: mask points into bytes.
+    static TUInt32 ReadBytesInPlace(const TByte* bytes, size_t size, size_t& offset, SKSBitmaskBytes& mask);
 
     // Writes the byte form at the file's position; the file's code on failure.
     TUInt32 WriteToFile(GFile& file) const;
@@ -99,6 +110,8 @@ public:
     // a height of 0 or a width other than 64. Allocates nothing.
     static TUInt32 CompareBitmasks(const GKSBitmaskPtr& mask1, const GKSBitmaskPtr& mask2, TUInt32& distance);
     static TUInt32 CompareBitmasks(const GKSBitmask* mask1, const GKSBitmask* mask2, TUInt32& distance);
+    // The same with mask1 in its byte form, as the mask read from it would.
+    static TUInt32 CompareBitmasks(const SKSBitmaskBytes* mask1, const GKSBitmask* mask2, TUInt32& distance);
 
     // The number of words width x height pixels take.
     static size_t GetWordCount(TUInt16 width, TUInt16 height);

@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -62,6 +63,16 @@ public:
     TUInt32 WriteToFile(const GFileSystemSpec& path) const;
     // The file's bytes.
     TUInt32 WriteBytes(std::vector<TByte>& bytes) const;
+
+    // One font of a table's file with its mask in place.
+    struct SEntry
+    {
+        TUInt32 fontID = 0;
+        SKSBitmaskBytes mask;
+    };
+    // Checks the file's bytes as ReadFromBytes does, with its codes, and
+    // lists the fonts in file order; on failure those before the fault.
+    static TUInt32 ReadEntries(const TByte* bytes, size_t size, std::vector<SEntry>& entries);
 
 private:
     TMaskMap mMasks;

@@ -16,6 +16,7 @@
 #include "GKSBitmask.h"
 #include "GKSBucket.h"
 #include "GKSDiskManager.h"
+#include "GKSMaskTableReader.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraDataFacade.h"
@@ -90,11 +91,51 @@ struct SChosenCharacter
     const GKSBitmask* searchMask = nullptr;
 };
 
+// Adds one character's distances to the scores of the bucket's fonts still
+// in the running, their masks found by findMask (a mask object or one in
+// place, null when the font has none); false on a mask that does not
+// compare, with work.error set.
+template <class TFindMask>
+bool ScoreCharacter(SBucketWork& work, const SChosenCharacter& character, TUInt32 searchFontID, double zero,
+                    size_t& remaining, const TFindMask& findMask)
+{
+    for (size_t i = 0; i < work.fonts.size(); ++i)
+    {
+        if (work.excluded[i] || work.fonts[i] == searchFontID)
+            continue;
+        const auto* mask = findMask(work.fonts[i]);
+        if (mask != nullptr)
+            work.compared[i] = true;
+        TUInt32 distance = 0;
+        const TUInt32 err = GKSBitmask::CompareBitmasks(mask, character.searchMask, distance);
+        if (err != 0)
+        {
+            CHK_FAIL_LOG(kErr, kLogId, err);
+            work.error = err;
+            return false;
+        }
+        // Squared in 64 bits: a tall mask differs in more than 65,535 pixels.
+        const double score = work.scores[i] + static_cast<double>(static_cast<TUInt64>(distance) * distance);
+        if (score <= zero)
+        {
+            work.scores[i] = score;
+        }
+        else
+        {
+            work.scores[i] = 0.0;
+            work.excluded[i] = true;
+            --remaining;
+        }
+    }
+    return true;
+}
+
 // Scores the fonts of one bucket, character after character in ascending
 // order; the bucket's table of a character is read only while one of its
-// fonts is still in the running.
+// fonts is still in the running. The search font's bucket is scored from the
+// tables already read; any other through reader, the masks left in place.
 void ScoreBucket(SBucketWork& work, const std::vector<SChosenCharacter>& characters, TUInt32 searchBucket,
-                 TUInt32 searchFontID, double zero, const std::atomic<bool>& stop)
+                 TUInt32 searchFontID, double zero, const std::atomic<bool>& stop, GKSMaskTableReader& reader)
 {
     const size_t count = work.fonts.size();
     work.scores.assign(count, 0.0);
@@ -105,45 +146,28 @@ void ScoreBucket(SBucketWork& work, const std::vector<SChosenCharacter>& charact
     {
         if (remaining == 0 || stop.load(std::memory_order_relaxed))
             return;
-        GKSMaskTablePtr table = character.searchTable;
-        if (work.bucket != searchBucket)
+        bool scored = true;
+        if (work.bucket == searchBucket)
         {
-            const TUInt32 err = GKSBucket::ReadCodepointMaskTableFromDisk(work.folder, character.codepoint, table);
+            const GKSMaskTable* table = character.searchTable.get();
+            scored = ScoreCharacter(work, character, searchFontID, zero, remaining, [table](TUInt32 fontID) {
+                return table ? table->FindMask(fontID) : nullptr;
+            });
+        }
+        else
+        {
+            const TUInt32 err = reader.ReadCodepointTable(work.folder, character.codepoint);
             if (err != 0)
             {
                 // This character counts for no font of the bucket.
                 ReportUnreadableTable(work.folder, character.codepoint, err);
                 continue;
             }
+            scored = ScoreCharacter(work, character, searchFontID, zero, remaining,
+                                    [&reader](TUInt32 fontID) { return reader.FindMask(fontID); });
         }
-        for (size_t i = 0; i < count; ++i)
-        {
-            if (work.excluded[i] || work.fonts[i] == searchFontID)
-                continue;
-            const GKSBitmask* mask = table ? table->FindMask(work.fonts[i]) : nullptr;
-            if (mask != nullptr)
-                work.compared[i] = true;
-            TUInt32 distance = 0;
-            const TUInt32 err = GKSBitmask::CompareBitmasks(mask, character.searchMask, distance);
-            if (err != 0)
-            {
-                CHK_FAIL_LOG(kErr, kLogId, err);
-                work.error = err;
-                return;
-            }
-            // Squared in 64 bits: a tall mask differs in more than 65,535 pixels.
-            const double score = work.scores[i] + static_cast<double>(static_cast<TUInt64>(distance) * distance);
-            if (score <= zero)
-            {
-                work.scores[i] = score;
-            }
-            else
-            {
-                work.scores[i] = 0.0;
-                work.excluded[i] = true;
-                --remaining;
-            }
-        }
+        if (!scored)
+            return;
     }
 }
 
@@ -238,10 +262,18 @@ TUInt32 GKinseekerQuery::FindMatches(const TFacadePtr& facade, TResults& results
             CHK_ERR(kErr, kLogId, CacheKinseekerWorkgroupResults());
         else
             CHK_ERR(kErr, kLogId, CacheKinseekerWorkgroupTypeResults(facade));
+        // Scored just now from the libraries' fonts: without a classification
+        // or style filter every one of them passes, and asking the database
+        // for the libraries' fonts again would only repeat the candidates.
+        if (!mShouldMatchClassification && !mShouldMatchStyle)
+        {
+            CollectPassingResults(nullptr, results);
+            LogFinalResults(results);
+            return CoreErrorCodes::kSuccess;
+        }
     }
     CHK_ERR(kErr, kLogId, FilterCachedResults(facade, results));
-    if (GLogger::GetSharedInstance().ShouldLog(kLogId, GLogger::kLoggingLevel_Info))
-        LogResultsTable(GLogger::kLoggingLevel_Info, "Final Kinseeker results", results);
+    LogFinalResults(results);
     return CoreErrorCodes::kSuccess;
 }
 
@@ -293,16 +325,34 @@ TUInt32 GKinseekerQuery::CacheKinseekerResultsForWorkgroups(const std::vector<TU
         return CoreErrorCodes::kSuccess;
     TDatabasePtr db;
     CHK_ERR(kErr, kLogId, GetDatabase(db));
-    GFontQuery query(db);
-    CHK_ERR(kErr, kLogId, query.AddColumn(GOrchidraColumnID::GetFontFaceIdColumnName()));
-    CHK_ERR(kErr, kLogId, query.AddTableToFromClause(GFontFaceTableDef::GetTableName()));
-    CHK_ERR(kErr, kLogId, query.FilterByFontsInWorkgroups(libraryIDs));
-    GSqliteResultset rs;
-    CHK_ERR(kErr, kLogId, db->ExecQuery(query, rs));
-    if (rs.GetRowCount() == 0)
-        return CoreErrorCodes::kSuccess;
     std::set<TUInt32> candidates;
-    CHK_ERR(kErr, kLogId, rs.GetColumnAsTUInt32Set(GOrchidraColumnID::GetFontFaceIdColumnName(), candidates));
+    bool isClient = false;
+    CHK_ERR(kErr, kLogId, GOrchidraConfig::GetIsClient(isClient));
+    if (isClient)
+    {
+        // The font query keeps a client to the libraries its user belongs to.
+        GFontQuery query(db);
+        CHK_ERR(kErr, kLogId, query.AddColumn(GOrchidraColumnID::GetFontFaceIdColumnName()));
+        CHK_ERR(kErr, kLogId, query.AddTableToFromClause(GFontFaceTableDef::GetTableName()));
+        CHK_ERR(kErr, kLogId, query.FilterByFontsInWorkgroups(libraryIDs));
+        GSqliteResultset rs;
+        CHK_ERR(kErr, kLogId, db->ExecQuery(query, rs));
+        if (rs.GetRowCount() != 0)
+            CHK_ERR(kErr, kLogId, rs.GetColumnAsTUInt32Set(GOrchidraColumnID::GetFontFaceIdColumnName(), candidates));
+    }
+    else
+    {
+        // Otherwise the membership rows alone, without the query's joins and
+        // DISTINCT: the schema's triggers keep each row's face and library.
+        for (TUInt32 libraryID : libraryIDs)
+        {
+            std::set<TUInt32> fontIDs;
+            CHK_ERR(kErr, kLogId, GOrchidraSql::GetFontIDsInWorkgroup(db, libraryID, fontIDs));
+            candidates.insert(fontIDs.begin(), fontIDs.end());
+        }
+    }
+    if (candidates.empty())
+        return CoreErrorCodes::kSuccess;
     CHK_ERR(kErr, kLogId, CacheKinseekerResults(candidates));
     return CoreErrorCodes::kSuccess;
 }
@@ -395,9 +445,10 @@ TUInt32 GKinseekerQuery::CacheKinseekerResults(const std::set<TUInt32>& candidat
     std::atomic<bool> stop{false};
     std::atomic<size_t> next{0};
     auto worker = [&] {
+        GKSMaskTableReader reader;
         for (size_t at = next++; at < work.size(); at = next++)
         {
-            ScoreBucket(work[at], characters, searchBucket, mSearchFontID, zero, stop);
+            ScoreBucket(work[at], characters, searchBucket, mSearchFontID, zero, stop, reader);
             if (work[at].error != 0)
                 stop = true;
         }
@@ -477,6 +528,15 @@ TUInt32 GKinseekerQuery::GetDatabase(TDatabasePtr& db) const
 TUInt32 GKinseekerQuery::FilterCachedResults(const TFacadePtr& facade, TResults& results)
 {
     results.clear();
+    std::set<TUInt32> allowed;
+    CHK_ERR(kErr, kLogId, GetFilteredFontIDs(facade, allowed));
+    CollectPassingResults(&allowed, results);
+    return CoreErrorCodes::kSuccess;
+}
+
+void GKinseekerQuery::CollectPassingResults(const std::set<TUInt32>* allowed, TResults& results) const
+{
+    results.clear();
     std::map<TUInt32, double> passing;
     for (auto it = mCachedResults.rbegin(); it != mCachedResults.rend(); ++it)
     {
@@ -485,14 +545,17 @@ TUInt32 GKinseekerQuery::FilterCachedResults(const TFacadePtr& facade, TResults&
         if (it->second != mSearchFontID)
             passing[it->second] = it->first;
     }
-    std::set<TUInt32> allowed;
-    CHK_ERR(kErr, kLogId, GetFilteredFontIDs(facade, allowed));
     for (const auto& entry : passing)
     {
-        if (allowed.count(entry.first) != 0)
+        if (allowed == nullptr || allowed->count(entry.first) != 0)
             results.emplace(entry.second, entry.first);
     }
-    return CoreErrorCodes::kSuccess;
+}
+
+void GKinseekerQuery::LogFinalResults(const TResults& results) const
+{
+    if (GLogger::GetSharedInstance().ShouldLog(kLogId, GLogger::kLoggingLevel_Info))
+        LogResultsTable(GLogger::kLoggingLevel_Info, "Final Kinseeker results", results);
 }
 
 TUInt32 GKinseekerQuery::GetFilteredFontIDs(const TFacadePtr& facade, std::set<TUInt32>& allowed)

@@ -41,6 +41,53 @@ const GKSBitmask& BlankMask()
     static const GKSBitmask sBlank(GKSBitmask::kSupportedWidth, 1);
     return sBlank;
 }
+
+// The words of a mask object, and those of a byte form in place.
+struct HostWords
+{
+    const TUInt32* words;
+    TUInt32 operator[](size_t i) const { return words[i]; }
+};
+struct LittleEndianWords
+{
+    const TByte* bytes;
+    TUInt32 operator[](size_t i) const { return ReadLE32(bytes + 4 * i); }
+};
+
+// The pixels in which a mask of width1 x height1 with words1 differs from
+// mask2 (a blank 64 x 1 one when null), rows aligned at the top and the
+// shorter mask padded with blank rows.
+template <class TWords>
+TUInt32 CountDifferingPixels(TUInt16 width1, TUInt16 height1, const TWords& words1, const GKSBitmask* mask2,
+                             TUInt32& distance)
+{
+    const std::array<TByte, 65536>& table = PopcountTable();
+    distance = 0;
+    const GKSBitmask& m2 = mask2 != nullptr ? *mask2 : BlankMask();
+    const TUInt16 bitmask1Height = height1;
+    const TUInt16 bitmask2Height = m2.GetHeight();
+    const TUInt16 bitmask1Width = width1;
+    const TUInt16 bitmask2Width = m2.GetWidth();
+    constexpr TUInt16 kSupportedWidth = GKSBitmask::kSupportedWidth;
+    CHK_TRUE(kErr, kKinseekerLogId, bitmask1Height > 0, CoreErrorCodes::kInvalidParam);
+    CHK_TRUE(kErr, kKinseekerLogId, bitmask2Height > 0, CoreErrorCodes::kInvalidParam);
+    CHK_TRUE(kErr, kKinseekerLogId, bitmask1Width == kSupportedWidth, CoreErrorCodes::kInvalidParam);
+    CHK_TRUE(kErr, kKinseekerLogId, bitmask2Width == kSupportedWidth, CoreErrorCodes::kInvalidParam);
+
+    const size_t count1 = GKSBitmask::GetWordCount(width1, height1);
+    const std::vector<TUInt32>& words2 = m2.GetWords();
+    const size_t common = std::min(count1, words2.size());
+    TUInt32 total = 0;
+    for (size_t i = 0; i < common; ++i)
+        total += CountBits(table, words1[i] ^ words2[i]);
+    // The shorter mask counts as padded with blank rows.
+    for (size_t i = common; i < count1; ++i)
+        total += CountBits(table, words1[i]);
+    for (size_t i = common; i < words2.size(); ++i)
+        total += CountBits(table, words2[i]);
+    distance = total;
+    return CoreErrorCodes::kSuccess;
+}
 } // namespace
 
 GKSBitmask::GKSBitmask(TUInt16 width, TUInt16 height) : mWidth(width), mHeight(height)
@@ -144,6 +191,20 @@ TUInt32 GKSBitmask::ReadBytes(const std::vector<TByte>& bytes, size_t& offset)
 
 TUInt32 GKSBitmask::ReadBytes(const TByte* bytes, size_t size, size_t& offset)
 {
+    SKSBitmaskBytes mask;
+    size_t end = offset;
+    CHK_ERR(kErr, kKinseekerLogId, ReadBytesInPlace(bytes, size, end, mask));
+    mWidth = mask.width;
+    mHeight = mask.height;
+    mWords.resize(GetWordCount(mWidth, mHeight));
+    for (size_t i = 0; i < mWords.size(); ++i)
+        mWords[i] = ReadLE32(mask.words + 4 * i);
+    offset = end;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GKSBitmask::ReadBytesInPlace(const TByte* bytes, size_t size, size_t& offset, SKSBitmaskBytes& mask)
+{
     CHK_TRUE(kErr, kKinseekerLogId, offset <= size && size - offset >= kDimensionsByteSize,
              CoreErrorCodes::kInvalidParam);
     const TByte* p = bytes + offset;
@@ -152,12 +213,9 @@ TUInt32 GKSBitmask::ReadBytes(const TByte* bytes, size_t size, size_t& offset)
     const size_t words = GetWordCount(width, height);
     // The words must be there before any storage is made for them.
     CHK_TRUE(kErr, kKinseekerLogId, (size - offset - kDimensionsByteSize) / 4 >= words, CoreErrorCodes::kInvalidParam);
-    mWidth = width;
-    mHeight = height;
-    mWords.resize(words);
-    p += kDimensionsByteSize;
-    for (size_t i = 0; i < words; ++i, p += 4)
-        mWords[i] = ReadLE32(p);
+    mask.width = width;
+    mask.height = height;
+    mask.words = p + kDimensionsByteSize;
     offset += kDimensionsByteSize + 4 * words;
     return CoreErrorCodes::kSuccess;
 }
@@ -253,31 +311,21 @@ TUInt32 GKSBitmask::CompareBitmasks(const GKSBitmaskPtr& mask1, const GKSBitmask
 
 TUInt32 GKSBitmask::CompareBitmasks(const GKSBitmask* mask1, const GKSBitmask* mask2, TUInt32& distance)
 {
-    const std::array<TByte, 65536>& table = PopcountTable();
     distance = 0;
     if (mask1 == nullptr && mask2 == nullptr)
         return CoreErrorCodes::kSuccess;
     const GKSBitmask& m1 = mask1 != nullptr ? *mask1 : BlankMask();
-    const GKSBitmask& m2 = mask2 != nullptr ? *mask2 : BlankMask();
-    const TUInt16 bitmask1Height = m1.mHeight;
-    const TUInt16 bitmask2Height = m2.mHeight;
-    const TUInt16 bitmask1Width = m1.mWidth;
-    const TUInt16 bitmask2Width = m2.mWidth;
-    CHK_TRUE(kErr, kKinseekerLogId, bitmask1Height > 0, CoreErrorCodes::kInvalidParam);
-    CHK_TRUE(kErr, kKinseekerLogId, bitmask2Height > 0, CoreErrorCodes::kInvalidParam);
-    CHK_TRUE(kErr, kKinseekerLogId, bitmask1Width == kSupportedWidth, CoreErrorCodes::kInvalidParam);
-    CHK_TRUE(kErr, kKinseekerLogId, bitmask2Width == kSupportedWidth, CoreErrorCodes::kInvalidParam);
+    CHK_ERR(kErr, kKinseekerLogId,
+            CountDifferingPixels(m1.mWidth, m1.mHeight, HostWords{m1.mWords.data()}, mask2, distance));
+    return CoreErrorCodes::kSuccess;
+}
 
-    const std::vector<TUInt32>& w1 = m1.mWords;
-    const std::vector<TUInt32>& w2 = m2.mWords;
-    const size_t common = std::min(w1.size(), w2.size());
-    TUInt32 total = 0;
-    for (size_t i = 0; i < common; ++i)
-        total += CountBits(table, w1[i] ^ w2[i]);
-    // The shorter mask counts as padded with blank rows.
-    const std::vector<TUInt32>& taller = w1.size() > w2.size() ? w1 : w2;
-    for (size_t i = common; i < taller.size(); ++i)
-        total += CountBits(table, taller[i]);
-    distance = total;
+TUInt32 GKSBitmask::CompareBitmasks(const SKSBitmaskBytes* mask1, const GKSBitmask* mask2, TUInt32& distance)
+{
+    if (mask1 == nullptr)
+        return CompareBitmasks(static_cast<const GKSBitmask*>(nullptr), mask2, distance);
+    distance = 0;
+    CHK_ERR(kErr, kKinseekerLogId,
+            CountDifferingPixels(mask1->width, mask1->height, LittleEndianWords{mask1->words}, mask2, distance));
     return CoreErrorCodes::kSuccess;
 }

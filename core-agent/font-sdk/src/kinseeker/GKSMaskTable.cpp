@@ -16,13 +16,13 @@ namespace
 const GLogger::LoggingLevel kErr = GLogger::kLoggingLevel_Error;
 
 // Checks the id list at the front; byteSize is its length in bytes.
-TUInt32 ReadEntryListSize(const std::vector<TByte>& bytes, TUInt32& byteSize)
+TUInt32 ReadEntryListSize(const TByte* bytes, size_t size, TUInt32& byteSize)
 {
-    CHK_TRUE(kErr, kKinseekerLogId, bytes.size() >= 4, CoreErrorCodes::kInvalidParam);
-    byteSize = ReadLE32(bytes.data());
+    CHK_TRUE(kErr, kKinseekerLogId, size >= 4, CoreErrorCodes::kInvalidParam);
+    byteSize = ReadLE32(bytes);
     CHK_TRUE(kErr, kKinseekerLogId, byteSize < GKSMaskTable::kMaxEntryListByteSize, CoreErrorCodes::kError);
     CHK_TRUE(kErr, kKinseekerLogId, byteSize % 4 == 0, CoreErrorCodes::kError);
-    CHK_TRUE(kErr, kKinseekerLogId, bytes.size() - 4 >= byteSize, CoreErrorCodes::kError);
+    CHK_TRUE(kErr, kKinseekerLogId, size - 4 >= byteSize, CoreErrorCodes::kError);
     return CoreErrorCodes::kSuccess;
 }
 } // namespace
@@ -74,26 +74,42 @@ TUInt32 GKSMaskTable::ReadFromFile(const GFileSystemSpec& path)
 TUInt32 GKSMaskTable::ReadFromBytes(const std::vector<TByte>& bytes)
 {
     mMasks.clear();
+    std::vector<SEntry> entries;
+    const TUInt32 err = ReadEntries(bytes.data(), bytes.size(), entries);
+    for (const SEntry& entry : entries)
+    {
+        GKSBitmaskPtr mask = boost::make_shared<GKSBitmask>();
+        size_t offset = static_cast<size_t>(entry.mask.words - bytes.data()) - GKSBitmask::kDimensionsByteSize;
+        CHK_ERR(kErr, kKinseekerLogId, mask->ReadBytes(bytes, offset));
+        CHK_ERR(kErr, kKinseekerLogId, AddMask(entry.fontID, mask));
+    }
+    return err;
+}
+
+TUInt32 GKSMaskTable::ReadEntries(const TByte* bytes, size_t size, std::vector<SEntry>& entries)
+{
+    entries.clear();
     GLogger& logger = GLogger::GetSharedInstance();
     const bool info = logger.ShouldLog(kKinseekerLogId, GLogger::kLoggingLevel_Info);
     if (info)
         logger.LogInfo(kKinseekerLogId, "Reading mask table entries");
     TUInt32 byteSize = 0;
-    const TUInt32 err = ReadEntryListSize(bytes, byteSize);
+    const TUInt32 err = ReadEntryListSize(bytes, size, byteSize);
     if (err != 0)
     {
-        GLogger::GetSharedInstance().LogError(kKinseekerLogId, "Failed to read the mask table entries");
+        logger.LogError(kKinseekerLogId, "Failed to read the mask table entries");
         return err;
     }
+    entries.reserve(byteSize / 4);
     size_t offset = 4 + static_cast<size_t>(byteSize);
     for (size_t entry = 4; entry < 4 + static_cast<size_t>(byteSize); entry += 4)
     {
-        const TUInt32 fontID = ReadLE32(bytes.data() + entry);
+        SEntry read;
+        read.fontID = ReadLE32(bytes + entry);
         if (info)
-            logger.LogInfo(kKinseekerLogId, "Reading bitmask for font id = %u", fontID);
-        GKSBitmaskPtr mask = boost::make_shared<GKSBitmask>();
-        CHK_ERR(kErr, kKinseekerLogId, mask->ReadBytes(bytes, offset));
-        CHK_ERR(kErr, kKinseekerLogId, AddMask(fontID, mask));
+            logger.LogInfo(kKinseekerLogId, "Reading bitmask for font id = %u", read.fontID);
+        CHK_ERR(kErr, kKinseekerLogId, GKSBitmask::ReadBytesInPlace(bytes, size, offset, read.mask));
+        entries.push_back(read);
     }
     return CoreErrorCodes::kSuccess;
 }

@@ -11,6 +11,8 @@
 #include "GFileSystemSpec.h"
 #include "GKSBucket.h"
 #include "GKSMaskTable.h"
+#include "GKSMaskTableReader.h"
+#include "GKinseekerInternal.h"
 #include "KinseekerTestSupport.h"
 
 namespace
@@ -209,3 +211,62 @@ TEST(GKSBucketTest, VerifyingReadsTheFontListAndEveryTable)
     }
 }
 } // namespace
+
+TEST(GKSBucketTest, TheMaskReaderFindsWhatTheTableReadHolds)
+{
+    // The reader leaves the masks in place; for every file it must answer
+    // as the table read from that file: the same code, and for each font the
+    // same mask or none, whatever the order and repetition of the ids.
+    const std::string folder = FmTestMakeTempFolder("reader");
+    auto table = [](const std::vector<int>& ids) {
+        std::vector<TByte> bytes;
+        KinseekerInternal::AppendLE32(bytes, static_cast<TUInt32>(4 * ids.size()));
+        for (int id : ids)
+            KinseekerInternal::AppendLE32(bytes, static_cast<TUInt32>(id));
+        int ink = 1;
+        for (size_t i = 0; i < ids.size(); ++i, ink += 7)
+            MaskWithInk(static_cast<TUInt16>(1 + i % 3), static_cast<TUInt32>(ink))->WriteBytes(bytes);
+        return bytes;
+    };
+    std::vector<TByte> cut = table({1, 2, 3});
+    cut.resize(cut.size() - 1);
+    const struct
+    {
+        const char* name;
+        std::vector<TByte> bytes;
+    } cases[] = {
+        {"ascending ids", table({1, 2, 5, 8})},
+        {"ids out of order", table({9, 3, 5, 1})},
+        {"a repeated id, apart", table({7, 2, 7})},
+        {"a repeated id, side by side", table({4, 4, 6})},
+        {"no masks", table({})},
+        {"a cut last mask", cut},
+        {"three bytes", Bytes({4, 0, 0})},
+        {"id list longer than the file", Bytes({8, 0, 0, 0, 1, 0, 0, 0})},
+        {"no file", {}},
+    };
+    GKSMaskTableReader reader;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folder + "/KSCP-65");
+        if (!c.bytes.empty())
+            WriteAll(folder + "/KSCP-65", c.bytes);
+        GKSMaskTablePtr expected;
+        const TUInt32 code = GKSBucket::ReadCodepointMaskTableFromDisk(folder, 65, expected);
+        EXPECT_EQ(code, reader.ReadCodepointTable(folder, 65));
+        EXPECT_EQ(code == 0 && expected, reader.HasTable());
+        for (TUInt32 id = 0; id <= 10; ++id)
+        {
+            const GKSBitmask* want = code == 0 && expected ? expected->FindMask(id) : nullptr;
+            const SKSBitmaskBytes* got = reader.FindMask(id);
+            ASSERT_EQ(want != nullptr, got != nullptr) << "font " << id;
+            if (!want)
+                continue;
+            EXPECT_EQ(want->GetHeight(), got->height) << "font " << id;
+            TUInt32 distance = 1;
+            EXPECT_EQ(0u, GKSBitmask::CompareBitmasks(got, want, distance));
+            EXPECT_EQ(0u, distance) << "font " << id;
+        }
+    }
+}

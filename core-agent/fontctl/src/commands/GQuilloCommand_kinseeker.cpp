@@ -164,11 +164,13 @@ private:
             out << "No results" << std::endl;
             return;
         }
-        out << "    Relevance    |  Font ID  " << std::endl;
-        out << "-----------------------------" << std::endl;
+        // One flush at the end: a large library's matches are thousands of lines.
+        out << "    Relevance    |  Font ID  \n";
+        out << "-----------------------------\n";
         out << std::fixed << std::setprecision(2);
         for (auto it = results.rbegin(); it != results.rend(); ++it)
-            out << " " << std::setw(15) << it->first << " | " << std::setw(9) << it->second << std::endl;
+            out << " " << std::setw(15) << it->first << " | " << std::setw(9) << it->second << '\n';
+        out << std::flush;
     }
 };
 

@@ -12,10 +12,11 @@
 // file's extension (compared ignoring case); when it finds nothing, a second
 // pass applies all four.
 //
-// Only regular files are read (a FIFO or a device gives no names), whole,
-// into one buffer: a file that cannot be read, or is too large to hold,
-// gives no names. The work is a few linear byte searches per set. No state;
-// any thread.
+// Only regular files are read (a FIFO or a device gives no names), forward
+// in blocks (NonXMPByteWindow), each set in one pass: memory holds a few
+// blocks and the longest range a scan has open. A file that does not read
+// to its end, or a range too large to hold, gives no names. The work is a
+// few linear byte searches per set. No state; any thread.
 #include <cstddef>
 #include <string>
 #include <vector>

@@ -1,13 +1,13 @@
 #include "NonXMPFontScan.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <iterator>
-#include <memory>
-#include <new>
 
 #include "FStreamWrapper.h"
 #include "GlyphSealSupport.h"
+#include "NonXMPByteWindow.h"
 #include "PluginTraceLog.h"
 
 namespace NonXMPByteSearch
@@ -145,6 +145,66 @@ std::string Latin1ToUTF8(const unsigned char* p, std::size_t n)
     }
     return out;
 }
+
+// The names of one outer range: each name pattern from the middle pattern
+// at from to the outer end at end, the bytes up to the longest pattern
+// after end in view (from at its start).
+void GetFontNamesFromRange(const SBytes& view, std::size_t end, const SPatternSet& set, std::vector<std::string>& names)
+{
+    std::vector<std::size_t> inner;
+    NonXMPFontScan::FindPatternsBetweenOffsets(view, 0, end, set.middle, set.innerEnd, inner);
+    for (std::size_t i = 0; i + 1 < inner.size(); i += 2)
+    {
+        std::size_t nameStart = inner[i] + set.middle.size();
+        const std::size_t nameLimit = inner[i + 1];
+        if (nameStart >= nameLimit)
+            continue;
+        const unsigned char* prefix =
+            nameLimit - 1 > nameStart
+                ? NonXMPByteSearch::memmem(view.data + nameStart, nameLimit - 1 - nameStart,
+                                           reinterpret_cast<const unsigned char*>(set.namePrefix.data()),
+                                           set.namePrefix.size(), 0)
+                : nullptr;
+        if (prefix)
+            nameStart = static_cast<std::size_t>(prefix - view.data) + set.namePrefix.size();
+        std::size_t nameEnd = nameLimit;
+        while (nameEnd > nameStart && !IsAsciiAlnum(view.data[nameEnd - 1]))
+            --nameEnd;
+        if (nameEnd <= nameStart)
+            continue;
+        const std::string name = Latin1ToUTF8(view.data + nameStart, nameEnd - nameStart);
+        if (name.empty())
+            continue;
+        OutputIndentedAndFormattedString(0, "In %s(), adding '%s'", "GetFontNamesFromByteVector", name.c_str());
+        names.push_back(name);
+    }
+}
+
+// The names one pattern set finds, the file walked once from its start:
+// each outer begin, the outer end after it, and when the middle pattern is
+// between them, the names of that range; then on after the outer end.
+void GetFontNamesFromWindow(NonXMPByteWindow& window, const SPatternSet& set, std::vector<std::string>& names)
+{
+    // The inner searches look this far past the outer end.
+    const std::size_t lookahead = std::max(set.middle.size(), set.innerEnd.size());
+    const std::size_t size = window.GetSize();
+    std::size_t start = 0;
+    while (start < size)
+    {
+        window.ReleaseHold();
+        std::size_t begin = 0, end = 0, from = 0;
+        if (!window.Find(set.outerBegin, start, size, &begin))
+            break;
+        window.HoldFrom(begin);
+        if (!window.Find(set.outerEnd, begin + set.outerBegin.size(), size, &end))
+            break;
+        SBytes view;
+        if (!set.middle.empty() && window.Find(set.middle, begin, end, &from) &&
+            window.View(from, end + lookahead, view))
+            GetFontNamesFromRange(view, end - from, set, names);
+        start = end + set.outerEnd.size();
+    }
+}
 }  // namespace
 
 bool NonXMPFontScan::FindPatternsBetweenOffsets(const SBytes& bytes, std::size_t start, std::size_t stop,
@@ -205,39 +265,9 @@ void NonXMPFontScan::GetFontNamesFromByteVector(const SBytes& bytes, const std::
                                                 const std::string& innerEnd, const std::string& outerEnd,
                                                 std::vector<std::string>& names)
 {
-    std::vector<std::size_t> outer;
-    if (!FindPatternsBetweenOffsets(bytes, 0, bytes.size, outerBegin, middle, outerEnd, outer))
-        return;
-    for (std::size_t o = 0; o + 1 < outer.size(); o += 2)
-    {
-        std::vector<std::size_t> inner;
-        FindPatternsBetweenOffsets(bytes, outer[o], outer[o + 1], middle, innerEnd, inner);
-        for (std::size_t i = 0; i + 1 < inner.size(); i += 2)
-        {
-            std::size_t nameStart = inner[i] + middle.size();
-            const std::size_t end = inner[i + 1];
-            if (nameStart >= end)
-                continue;
-            const unsigned char* prefix =
-                end - 1 > nameStart
-                    ? NonXMPByteSearch::memmem(bytes.data + nameStart, end - 1 - nameStart,
-                                               reinterpret_cast<const unsigned char*>(namePrefix.data()),
-                                               namePrefix.size(), 0)
-                    : nullptr;
-            if (prefix)
-                nameStart = static_cast<std::size_t>(prefix - bytes.data) + namePrefix.size();
-            std::size_t nameEnd = end;
-            while (nameEnd > nameStart && !IsAsciiAlnum(bytes.data[nameEnd - 1]))
-                --nameEnd;
-            if (nameEnd <= nameStart)
-                continue;
-            const std::string name = Latin1ToUTF8(bytes.data + nameStart, nameEnd - nameStart);
-            if (name.empty())
-                continue;
-            OutputIndentedAndFormattedString(0, "In %s(), adding '%s'", "GetFontNamesFromByteVector", name.c_str());
-            names.push_back(name);
-        }
-    }
+    NonXMPByteWindow window(bytes);
+    GetFontNamesFromWindow(window, SPatternSet{{nullptr, nullptr}, outerBegin, middle, namePrefix, innerEnd, outerEnd},
+                           names);
 }
 
 void NonXMPFontScan::GetFontNamesFromNonXMPSectionOfAdobeDocument(const std::string& filePath,
@@ -247,29 +277,20 @@ void NonXMPFontScan::GetFontNamesFromNonXMPSectionOfAdobeDocument(const std::str
                                      filePath.c_str());
     const std::size_t before = names.size();
     FStreamWrapper file;
-    std::unique_ptr<unsigned char[]> data;
-    std::int64_t size = 0;
     if (!filePath.empty() && file.open(filePath, true))
     {
-        size = file.GetStreamLength();
-        // A file too large to hold gives no names, as an unreadable one does.
-        if (size > 0)
-            data.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(size)]);
-        if (data && file.read(data.get(), size) != size)
-            data.reset();
-        file.close();
-    }
-    if (data)
-    {
-        const SBytes bytes{data.get(), static_cast<std::size_t>(size)};
-        auto apply = [&](const SPatternSet& set) {
-            GetFontNamesFromByteVector(bytes, set.outerBegin, set.middle, set.namePrefix, set.innerEnd, set.outerEnd,
-                                       names);
+        const std::int64_t size = file.GetStreamLength();
+        bool failed = false;
+        auto apply = [&](const SPatternSet& set)
+        {
+            NonXMPByteWindow window(file, static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+            GetFontNamesFromWindow(window, set, names);
+            failed = failed || window.Failed();
         };
         // A set the first pass applied found nothing, and would find nothing
         // again: the second pass leaves it out.
         bool applied[std::size(kPatternSets)] = {};
-        for (std::size_t i = 0; i < std::size(kPatternSets); ++i)
+        for (std::size_t i = 0; i < std::size(kPatternSets) && !failed; ++i)
             for (const char* extension : kPatternSets[i].extensions)
                 if (extension && FileExtensionIs(filePath, extension))
                 {
@@ -278,9 +299,13 @@ void NonXMPFontScan::GetFontNamesFromNonXMPSectionOfAdobeDocument(const std::str
                     break;
                 }
         if (names.size() == before)
-            for (std::size_t i = 0; i < std::size(kPatternSets); ++i)
+            for (std::size_t i = 0; i < std::size(kPatternSets) && !failed; ++i)
                 if (!applied[i])
                     apply(kPatternSets[i]);
+        // A file that does not read to its end gives no names.
+        if (failed)
+            names.resize(before);
+        file.close();
     }
     OutputIndentedAndFormattedString(-1, "Exiting %s('%s', fontNames.size()==%d)",
                                      "GetFontNamesFromNonXMPSectionOfAdobeDocument", filePath.c_str(),

@@ -8,6 +8,7 @@
 
 #include "FmTestSandbox.h"
 #include "GlyphSealSupport.h"
+#include "NonXMPByteWindow.h"
 #include "NonXMPFontScan.h"
 #include "PluginCoreTestSupport.h"
 
@@ -170,4 +171,41 @@ TEST(NonXMPFontScan, ManyUnclosedNamesAreScannedInLinearTime)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_LT(seconds, 1.0);
+}
+
+TEST(NonXMPFontScan, FindsTheSameNamesWhereverTheFileIsCutIntoReadBlocks)
+{
+    // Every split of each pattern set's text by a block boundary, the first
+    // and a later one; an escape as the last byte before a boundary; a range
+    // held open across blocks; a name that ends the file.
+    constexpr std::size_t kBlock = NonXMPByteWindow::kBlockBytes;
+    const std::string filler(3 * kBlock, 'x');
+    const std::string tail(kBlock + 7, 'x');
+    struct SCase
+    {
+        const char* name;
+        const char* file;
+        std::string text;
+        Names names;
+    };
+    const SCase cases[] = {
+        {"Illustrator", "doc.ai", kIllustrator1, {"Minion-Bold"}},
+        {"Photoshop", "doc.psd", kPhotoshop, {"Arial-BoldMT"}},
+        {"After Effects", "doc.aep", kAfterEffects, {"Helvetica"}},
+        {"escaped outer begin", "doc.ai", "\\<< /FontName /Gone/ >>", {}},
+        {"escaped inner end", "doc.psd", "/FontSet [ /Name (" + Utf16("Ab") + "\\)Cd) ]", {"Ab\\)Cd"}},
+        {"a range across blocks", "doc.psd", "/FontSet [ /Name (" + Utf16("Long") + ")" + filler + "]", {"Long"}},
+    };
+    const std::string folder = FmTestMakeTempFolder();
+    for (const auto& c : cases)
+        for (const std::size_t boundary : {kBlock, 2 * kBlock})
+            for (std::size_t split = 0; split <= std::min<std::size_t>(c.text.size(), 64); ++split)
+            {
+                const std::string bytes = std::string(boundary - split, 'x') + c.text;
+                const std::string path = folder + "/" + c.file;
+                WriteWholeFile(path, bytes);
+                EXPECT_EQ(Scan(path), c.names) << c.name << ", split at " << split << " of block " << boundary;
+                WriteWholeFile(path, bytes + tail);
+                EXPECT_EQ(Scan(path), c.names) << c.name << " then more, split at " << split;
+            }
 }
