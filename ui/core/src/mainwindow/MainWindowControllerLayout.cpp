@@ -169,6 +169,9 @@ void MainWindowController::segmentedControlChanged(int segment)
         if (isFontListHidden())
             showFontList();
     }
+    // A pane that may not go (the web previews keep both) leaves the
+    // control on the panes that show.
+    updateShowHidePreviewsSegmentControlToMatchPreviewVisibility();
 }
 
 void MainWindowController::saveViewMode()
