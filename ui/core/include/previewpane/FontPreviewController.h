@@ -284,6 +284,9 @@ private:
     // The floating previews follow the data source's mode and text, and
     // its size when asked and not showing thumbnails.
     void PassSettingsToFloatingPreviews(bool withSize);
+    // The list now, or once the window's views stop moving unless another
+    // list was given meanwhile.
+    void ShowListWhenViewsRest(const TMainWindowItemList& items, bool scrollToTop, TUInt64 request);
 
     IPreviewPaneOwner& mOwner;
     IPreviewPaneView& mView;
@@ -294,6 +297,8 @@ private:
     std::optional<TUInt32> mCurrentWorkgroupID;
     bool mIsTypeSelectDirty = true;
     bool mClosedDown = false;
+    // Counts the lists given, so a deferred one older than the last is dropped.
+    TUInt64 mListRequest = 0;
     bool mIsThumbnailMode = false;
     bool mOverrideForegroundColor = false;
     float mMaxRowHeight = std::numeric_limits<float>::max();

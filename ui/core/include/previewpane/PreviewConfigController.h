@@ -55,6 +55,8 @@ public:
     virtual TSInt64 sizeComboValue() = 0;
     virtual void setPanelContent(EContent content) = 0;
     virtual EContent panelContent() = 0;
+    // The height the panel needs for its current content, or its own.
+    virtual double panelHeight() = 0;
     // The text control of the content (multi-line field or combo box).
     virtual void setTextControlText(EContent content, const std::string& text) = 0;
     // The ready-made sample lines of the single-line combo box.
@@ -212,7 +214,8 @@ public:
     bool currentModeCanHideSubviews() { return !currentModeIsWebPreview(); }
     bool isAnimatingViews() override { return mView.isFading(); }
     void switchPreviewModesTo(TSInt32 mode) override;
-    std::optional<double> heightForControllerMainView() override { return std::nullopt; }
+    // Answered in every mode, so a mode change tiles the panel for it.
+    std::optional<double> heightForControllerMainView() override { return mView.panelHeight(); }
     void didShowControllerMainView() override;
     void didHideControllerMainView() override { mPreviewConfigShowing = false; }
     void showHidePreviewConfigControls(bool show, bool animate) override;

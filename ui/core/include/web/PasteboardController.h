@@ -108,6 +108,9 @@ public:
                            std::optional<double> size, const std::string& identifier);
     void webSubstituteCurrentFont();
     void fontsSelectedNotificationHandler(const GNotification& notification);
+    // A face picked in the lists (null: none): activated for preview and
+    // applied to the selected element once drawable.
+    void pickFont(const std::shared_ptr<FontProxy>& font);
     void asyncActivationCompleted(const GNotification& notification);
     void elementClicked(const std::string& identifier);
     void elementDeselected();

@@ -91,6 +91,19 @@ void MainWindowController::respondToShowHidePreviewConfigButton(const void* send
     GUserDefaults::Standard().SetBool(kPreviewConfigButtonKey, next.showingPanel);
 }
 
+namespace
+{
+// The mode a mode-change notice names, when it names one.
+std::optional<TSInt64> NotifiedMode(const GDictionaryPtr& userInfo)
+{
+    if (userInfo)
+        if (const GDictValue* value = userInfo->Get("currentPreviewMode"))
+            if (value->IsNumber())
+                return value->GetInt64();
+    return std::nullopt;
+}
+}  // namespace
+
 void MainWindowController::previewModeChanged(const GDictionaryPtr& userInfo)
 {
     SState& s = *mState;
@@ -99,21 +112,22 @@ void MainWindowController::previewModeChanged(const GDictionaryPtr& userInfo)
         const std::weak_ptr<MainWindowController> weak = s.self;
         if (const auto mainThread = GMainThread::GetShared())
             mainThread->PostDelayed(kLayoutRetryMs, s.Target(),
-                                    [weak, userInfo]
+                                    [weak, userInfo, notified = NotifiedMode(userInfo)]
                                     {
-                                        if (const auto window = weak.lock())
+                                        // A change that waited past a newer
+                                        // one would lay the panel out for a
+                                        // mode no longer shown; the newer
+                                        // one's own notice follows.
+                                        const auto window = weak.lock();
+                                        const auto config = window ? window->previewConfigController() : nullptr;
+                                        if (window && (!notified || !config || config->currentPreviewMode() == *notified))
                                             window->previewModeChanged(userInfo);
                                     });
         return;
     }
     if (s.kinseekerPane && s.kinseekerPane->isShowingKinseeker())
         return;
-    std::optional<TSInt64> raw;
-    if (userInfo)
-        if (const GDictValue* value = userInfo->Get("currentPreviewMode"))
-            if (value->IsNumber())
-                raw = value->GetInt64();
-    const TSInt32 mode = MainWindowLayout::normalizedPreviewMode(raw);
+    const TSInt32 mode = MainWindowLayout::normalizedPreviewMode(NotifiedMode(userInfo));
     const bool web = s.previewConfig && s.previewConfig->currentModeIsWebPreview();
     const bool heightKnown = s.previewConfig && s.previewConfig->heightForControllerMainView().has_value();
     const MainWindowLayout::SPanelDecision decision =
@@ -169,6 +183,9 @@ void MainWindowController::segmentedControlChanged(int segment)
         if (isFontListHidden())
             showFontList();
     }
+    // A pane that may not go (the web previews keep both) leaves the
+    // control on the panes that show.
+    updateShowHidePreviewsSegmentControlToMatchPreviewVisibility();
 }
 
 void MainWindowController::saveViewMode()

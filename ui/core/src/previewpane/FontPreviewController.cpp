@@ -224,32 +224,34 @@ bool FontPreviewController::shouldScrollToTop()
 
 void FontPreviewController::setNewPreviewListFontProxies(const TMainWindowItemList& items)
 {
-    if (mClosedDown)
-        return;
-    if (mOwner.isAnimatingOrDraggingViews())
-    {
-        if (const auto main = GMainThread::GetShared())
-            main->PostDelayed(kRetryMs, this, [this, items] { setNewPreviewListFontProxies(items); });
-        return;
-    }
-    setNewPreviewListFontProxies(items, false);
+    ShowListWhenViewsRest(items, false, ++mListRequest);
 }
 
 void FontPreviewController::setNewPreviewListFontProxiesAndScrollToTop(const TMainWindowItemList& items)
 {
-    if (mClosedDown)
+    ShowListWhenViewsRest(items, true, ++mListRequest);
+}
+
+void FontPreviewController::ShowListWhenViewsRest(const TMainWindowItemList& items, bool scrollToTop,
+                                                  TUInt64 request)
+{
+    // A list given later wins over one still waiting for the views to stop
+    // moving, whichever of their retries comes first.
+    if (mClosedDown || request != mListRequest)
         return;
     if (mOwner.isAnimatingOrDraggingViews())
     {
         if (const auto main = GMainThread::GetShared())
-            main->PostDelayed(kRetryMs, this, [this, items] { setNewPreviewListFontProxiesAndScrollToTop(items); });
+            main->PostDelayed(kRetryMs, this,
+                              [this, items, scrollToTop, request] { ShowListWhenViewsRest(items, scrollToTop, request); });
         return;
     }
-    setNewPreviewListFontProxies(items, true);
+    setNewPreviewListFontProxies(items, scrollToTop);
 }
 
 void FontPreviewController::setNewPreviewListFontProxies(const TMainWindowItemList& items, bool scrollToTop)
 {
+    ++mListRequest;
     mView.showNoFontsToShowView(mIsThumbnailMode && items.empty());
     // Asked first: it remembers the library for the next time.
     const bool toTop = shouldScrollToTop() || scrollToTop;

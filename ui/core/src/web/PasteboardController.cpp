@@ -180,6 +180,13 @@ void PasteboardController::showWithMode(TSInt32 mode)
     else
         loadPicker();
     mCurrentAppliedFontInfo = SAppliedFontInfo();
+    // The face selected when the mode comes is the pick, shown selected in
+    // the preview list, so the template shows it without another click.
+    if (const std::shared_ptr<FontProxy> selected = mHost ? mHost->selectedFont() : nullptr)
+    {
+        mHost->selectPreviewItem(selected);
+        pickFont(selected);
+    }
 }
 
 void PasteboardController::loadPicker()
@@ -331,6 +338,14 @@ void PasteboardController::webViewDidFinishLoad()
                 webSubstituteFont(entry.font, entry.font ? entry.font->familyName() : std::string(), entry.fontSize,
                                   identifier);
         }
+    }
+    // A template that opens on an element without a font of its own shows
+    // the face picked last; a pick still activating lands there when ready.
+    if (mTemplateIdentifier && mSelectedIdentifier && mFontInfoByIdentifier &&
+        mFontInfoByIdentifier->count(*mSelectedIdentifier) == 0 && mCurrentAppliedFontInfo.font)
+    {
+        mCurrentAppliedFontInfo.identifier = *mSelectedIdentifier;
+        webSubstituteCurrentFont();
     }
     std::vector<GDictValue> labels;
     for (const char* key : {"Font:", "Type:", "Foundry:", "Class:", "Family:", "Version:"})

@@ -198,6 +198,11 @@ void PasteboardController::fontsSelectedNotificationHandler(const GNotification&
         const GDictValue* fonts = notification.userInfo->Get(ProxyCacheController::kFontsArrayKey);
         font = FirstSelectedFont(fonts);
     }
+    pickFont(font);
+}
+
+void PasteboardController::pickFont(const std::shared_ptr<FontProxy>& font)
+{
     if (!font)
     {
         mCurrentAppliedFontInfo.font.reset();

@@ -451,6 +451,38 @@ TEST_F(MainWindowControllerTest, AResultWhileViewsMoveIsAskedForAgainAfterFiftyM
     EXPECT_GT(mBackend->Queries(), before);
 }
 
+TEST_F(MainWindowControllerTest, AModeChangeThatWaitedPastANewerOneLaysNothingOut)
+{
+    Assemble();
+    TurnFor(100);
+    auto notice = [](TSInt32 mode)
+    {
+        GNotification notification;
+        notification.name = "Notification_PreviewModeChanged";
+        notification.userInfo = GDictionary::Make();
+        notification.userInfo->Set("currentPreviewMode", GDictValue::Int32(mode));
+        GNotificationCenter::Default().Post(notification);
+    };
+    // The type line's notice waits for a drag; the sample templates come
+    // meanwhile, and their notice too.
+    mView->dragging = true;
+    notice(3);
+    mConfig->mode = 5;
+    mConfig->thumbnails = true;
+    mView->dragging = false;
+    notice(5);
+    const size_t before = mView->tiles.size();
+    for (int turn = 0; turn < 5; ++turn)
+    {
+        mMainThread->Advance(20);
+        mMainThread->RunPending();
+    }
+    // The web preview's panel stays hidden: the type line's late notice
+    // does not show it.
+    for (size_t i = before; i < mView->tiles.size(); ++i)
+        EXPECT_FALSE(mView->tiles[i].show) << i;
+}
+
 TEST_F(MainWindowControllerTest, TeardownInTheMiddleOfAStageShowsNothing)
 {
     Assemble();

@@ -236,6 +236,34 @@ TEST_F(FontPreviewControllerTest, ReplacementsWaitWhileViewsMove)
     EXPECT_EQ(mList->numberOfRows(), 5);
 }
 
+TEST_F(FontPreviewControllerTest, AListWaitingForTheViewsNeverReplacesALaterOne)
+{
+    // A list deferred while views move, then a later one: given at once when
+    // the views have stopped, or deferred as well.
+    struct SCase
+    {
+        const char* name;
+        bool laterWaits;
+    };
+    const SCase cases[] = {{"later list at once", false}, {"later list deferred too", true}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mPane->setNewPreviewListFontProxies(Fonts(1, 2));
+        mOwner.animating = true;
+        mPane->setNewPreviewListFontProxies(Fonts(1, 1));
+        mOwner.animating = c.laterWaits;
+        mPane->setNewPreviewListFontProxies(Fonts(1, 7));
+        mOwner.animating = false;
+        for (int turn = 0; turn < 3; ++turn)
+        {
+            mMainThread->Advance(100);
+            mMainThread->RunPending();
+        }
+        EXPECT_EQ(mList->numberOfRows(), 7);
+    }
+}
+
 TEST_F(FontPreviewControllerTest, ThumbnailsTakeTheirSizeFromThePane)
 {
     mPane->enterThumbnailMode(4);

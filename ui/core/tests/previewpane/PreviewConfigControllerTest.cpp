@@ -26,6 +26,7 @@ public:
     TSInt64 sizeComboValue() override { return combo; }
     void setPanelContent(EContent value) override { content = value; }
     EContent panelContent() override { return content; }
+    double panelHeight() override { return 80; }
     void setTextControlText(EContent, const std::string& value) override { text = value; }
     std::vector<std::string> singleLineComboItems() override { return {"Line one", "Line two"}; }
     void setRestoreDefaultsButtonHidden(bool hidden) override { restoreHidden = hidden; }

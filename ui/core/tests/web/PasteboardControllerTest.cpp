@@ -399,6 +399,54 @@ TEST_F(PasteboardControllerTest, APickBeforeAnySizeIsKnownKeepsThePagesSizeAndCo
     EXPECT_TRUE(Held(7));
 }
 
+TEST_F(PasteboardControllerTest, TheFaceSelectedInTheWindowShowsOnTheElementATemplateOpensOn)
+{
+    // Selected in the window before the mode comes, or picked in the lists
+    // while the picker shows.
+    struct SCase
+    {
+        const char* name;
+        bool selectedInWindow;
+    };
+    const SCase cases[] = {{"selected in the window", true}, {"picked on the picker", false}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto face = MakeFont(7, "Garamond-Italic", "Garamond Italic");
+        mHost.windowSelection = c.selectedInWindow ? face : nullptr;
+        mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+        if (!c.selectedInWindow)
+            Pick(face);
+        ASSERT_TRUE(mController->currentAppliedFontInfo().font);
+        EXPECT_EQ(7u, mController->currentAppliedFontInfo().font->coreAgentID());
+        if (c.selectedInWindow)
+        {
+            ASSERT_FALSE(mHost.selectedItems.empty());
+            EXPECT_EQ(7u, mHost.selectedItems.back()->coreAgentID());
+        }
+        EXPECT_TRUE(mView.Named("applyFontToIdentifier").empty());
+        mController->templateClicked("poster");
+        mController->webViewDidFinishLoad();
+        EXPECT_EQ("DejaVuSans|DejaVuSansCorvanta", LastApplied("headline"));
+        ASSERT_TRUE(mController->fontInfoByIdentifier()->count("headline"));
+        EXPECT_TRUE(Held(7));
+        // Left and opened again: the element keeps its own font, the page
+        // is not told twice.
+        mController->returnToPicker();
+        Pick(MakeFont(8, "Other"));
+        mView.calls.clear();
+        mController->templateClicked("poster");
+        mController->webViewDidFinishLoad();
+        EXPECT_EQ(1u, mView.Named("applyFontToIdentifier").size());
+        EXPECT_EQ(7u, mController->fontInfoByIdentifier()->at("headline").font->coreAgentID());
+
+        mController->prepareToBeDeallocated();
+        mView.calls.clear();
+        mHost.selectedItems.clear();
+        mController = PasteboardController::create(mSource, mActivations, &mHost, &mView);
+    }
+}
+
 TEST_F(PasteboardControllerTest, ClickingAnElementShowsItsFontAndSizeWithoutApplyingAnything)
 {
     mController->showWithMode(PasteboardController::kPreviewMode_Templates);

@@ -101,6 +101,8 @@ public:
     std::vector<SColorComponents> backgroundColors;
     std::optional<bool> colorAndSizeControls;
     std::vector<std::shared_ptr<FontProxy>> selectedItems;
+    // The face selected in the window.
+    std::shared_ptr<FontProxy> windowSelection;
     int previewResets = 0;
     std::vector<TSInt32> sizeIndicator;
     std::shared_ptr<WorkgroupProxy> workgroup;
@@ -134,6 +136,7 @@ public:
     void repositionPreviewModePopUp() override {}
     void selectPreviewItem(const std::shared_ptr<FontProxy>& font) override { selectedItems.push_back(font); }
     void resetPreviewSelection() override { ++previewResets; }
+    std::shared_ptr<FontProxy> selectedFont() override { return windowSelection; }
     void changeFontSizeIndicator(TSInt32 size) override { sizeIndicator.push_back(size); }
     std::shared_ptr<WorkgroupProxy> currentWorkgroup() override { return workgroup; }
     bool canAddSetToWorkgroup(const std::shared_ptr<WorkgroupProxy>& w) override { return w && canAddSet; }

@@ -575,6 +575,10 @@ void MainWindow::setFontSplitDividerPercent(double percent)
     // percentage through resizes until the user drags it or a pane
     // collapses or comes back.
     d->dividerPercent = percent;
+    // A divider lies between two shown panes: a collapsed one comes back,
+    // as the web previews need their thumbnails under the page.
+    for (int pane = 0; pane < 2; ++pane)
+        mFontSplit->showCollapsedViewWithoutAnimation(pane);
     if (mFontSplit->isVisible())
         mFontSplit->setDividerPosition(0, MainWindowLayout::dividerForPercent(mFontSplit->splitSize(), percent));
 }

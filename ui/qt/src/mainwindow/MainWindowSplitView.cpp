@@ -186,6 +186,15 @@ void MainWindowSplitView::expandView(int index)
     AnimateDivider(divider, index, move.start, move.end, false);
 }
 
+void MainWindowSplitView::showCollapsedViewWithoutAnimation(int index)
+{
+    if (index < 0 || index >= count() || !isViewCollapsed(index) || mAnimation)
+        return;
+    widget(index)->show();
+    if (mPaneChanged)
+        mPaneChanged(index, false);
+}
+
 void MainWindowSplitView::AnimateDivider(int divider, int index, double start, double end, bool collapsing)
 {
     if (mAnimation)

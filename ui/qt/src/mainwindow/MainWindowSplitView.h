@@ -28,6 +28,8 @@ public:
 
     void collapseView(int index, bool animated);
     void expandView(int index);
+    // A collapsed pane shown at once, for the caller to place the divider.
+    void showCollapsedViewWithoutAnimation(int index);
     bool isViewCollapsed(int index) const;
     bool isViewCollapsing(int index) const;
     bool isAnimatingViews() const { return mAnimation != nullptr; }

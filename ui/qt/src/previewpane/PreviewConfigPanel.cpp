@@ -1,5 +1,7 @@
 #include "PreviewConfigPanel.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
@@ -249,6 +251,11 @@ void PreviewConfigPanel::setPanelContent(EContent content)
 {
     mContent = content;
     mTextControls->setCurrentIndex(static_cast<int>(content));
+}
+
+double PreviewConfigPanel::panelHeight()
+{
+    return std::max(height(), sizeHint().height());
 }
 
 void PreviewConfigPanel::setTextControlText(EContent content, const std::string& text)

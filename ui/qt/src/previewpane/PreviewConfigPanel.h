@@ -69,6 +69,7 @@ public:
     TSInt64 sizeComboValue() override;
     void setPanelContent(EContent content) override;
     EContent panelContent() override { return mContent; }
+    double panelHeight() override;
     void setTextControlText(EContent content, const std::string& text) override;
     std::vector<std::string> singleLineComboItems() override;
     void setRestoreDefaultsButtonHidden(bool hidden) override;

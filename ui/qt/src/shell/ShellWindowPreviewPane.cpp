@@ -136,11 +136,17 @@ public:
         if (const auto window = mWindow.lock())
             show ? window->showFontList() : window->hideFontList();
     }
+    // Every face the font list shows, as its refreshes give the thumbnails.
     TMainWindowItemList fontsDisplayed() override
     {
         const auto window = mWindow.lock();
-        const auto fonts = window ? window->fontPaneController() : nullptr;
-        return fonts ? fonts->itemProxiesForSelectionOrAll(window->uiStateSnapshot()) : TMainWindowItemList{};
+        const auto fonts =
+            std::dynamic_pointer_cast<FontPaneController>(window ? window->fontPaneController() : nullptr);
+        if (!fonts)
+            return TMainWindowItemList{};
+        const auto state = window->uiStateSnapshot();
+        const std::vector<std::shared_ptr<FontProxy>> shown = fonts->fontsDisplayed(state ? *state : GDictionary());
+        return TMainWindowItemList(shown.begin(), shown.end());
     }
     void setDeleteMenuPlainTitle() override {}
     void showWebViewsWithMode(TSInt32 mode) override

@@ -5,7 +5,9 @@
 // same sandbox), the toolbar's and the File menu's new library, set and
 // smart set appear in the library panes, every item of the View menu's
 // preview types switches the pane (the names are the options pop-up's) and
-// each text preview draws a picture of its own,
+// each text preview draws a picture of its own, the sample templates draw
+// the face selected in the window (measured against the face's own file)
+// in the Both and Previews layouts with the thumbnails in a strip below,
 // the toolbar's view control shows the panes its segment names, and the
 // window's size, position and view come back after quit and restart.
 // Pictures in build/ui/screenshots/commands/.
@@ -17,6 +19,8 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QPainter>
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QMenu>
@@ -38,6 +42,10 @@
 #include "MainWindowController.h"
 #include "MainWindowToolbar.h"
 #include "OperationQueue.h"
+#include "PasteboardController.h"
+#include "PasteboardWebView.h"
+#include "PreviewListView.h"
+#include "PreviewPaneView.h"
 #include "PreferencesShellWindows.h"
 #include "PreviewConfigController.h"
 #include "PreviewConfigPanel.h"
@@ -46,6 +54,7 @@
 #include "ShellWindowLibraries.h"
 #include "UiQtAgentFaces.h"
 #include "UiQtTurn.h"
+#include "UiQtWebEngine.h"
 #include "operations/UiQtScreenshotSupport.h"
 
 namespace
@@ -92,6 +101,42 @@ int Ink(const QImage& image, const QRect& area)
             if (image.rect().contains(x, y) && qGray(image.pixel(x, y)) < 160)
                 ++ink;
     return ink;
+}
+
+// The width of the columns of the rectangle that hold ink.
+int InkWidth(const QImage& image, const QRect& area)
+{
+    int first = -1;
+    int last = -1;
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (image.rect().contains(x, y) && qGray(image.pixel(x, y)) < 128)
+            {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// The ink width of the text drawn with the font file itself at the size.
+int InkWidthWithFontFile(const QString& file, const QString& text, double pixelSize)
+{
+    const int id = QFontDatabase::addApplicationFont(file);
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty())
+        return 0;
+    QFont font(families.first());
+    font.setPixelSize(qRound(pixelSize));
+    QImage image(int(pixelSize * text.size()), int(pixelSize * 2), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(pixelSize / 2, pixelSize * 1.4), text);
+    painter.end();
+    return InkWidth(image, image.rect());
 }
 
 class WindowCommandsTest : public UiQtScreenshotTest
@@ -593,4 +638,120 @@ TEST_F(WindowCommandsTest, ViewMenuShowsAndHidesTheInfoPaneAndItsTabs)
     EXPECT_EQ(MenuAction(view, "showHideAttributes:")->text().toStdString(), GLocalizedStrings::Get("ShowAttributes"));
     emit view->aboutToHide();
     (void)Grab("view-menu-info-pane.png");
+}
+
+TEST_F(WindowCommandsTest, SampleTemplatesShowTheSelectedFaceInBothAndPreviews)
+{
+    ShowLibrary();
+    QButtonGroup* view = mWindow->toolbar()->viewToolbarItemSegmentedControl();
+    QMenu* types = BarMenu("previewTypeMenu");
+    ASSERT_NE(types, nullptr);
+    QAction* templates = nullptr;
+    QAction* typeLine = nullptr;
+    for (QAction* type : types->actions())
+    {
+        if (type->data().toInt() == PreviewConfigController::kPreviewMode_TemplateComp)
+            templates = type;
+        if (type->data().toInt() == PreviewConfigController::kPreviewMode_TypeLine)
+            typeLine = type;
+    }
+    ASSERT_TRUE(templates && typeLine);
+    // Rows by name order: 08 Italic, 08 Regular, 12 Bold, 12 Italic, 12 Regular.
+    struct SCase
+    {
+        int segment;
+        const char* layout;
+        int row;
+        const char* file;
+    };
+    // The second time the template comes back with its fonts, and the face
+    // selected then takes the selected element.
+    const SCase cases[] = {{0, "both", 3, "EBGaramond12-Italic.otf"}, {1, "previews", 2, "EBGaramond12-Bold.otf"}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.layout);
+        QTest::mouseClick(view->button(c.segment), Qt::LeftButton);
+        ASSERT_TRUE(UiQtTurn([&] { return !mWindow->isFontSplitAnimatingOrDragging(); }, 5000));
+        if (c.segment == 1)
+        {
+            // The face is chosen in the list before the list goes.
+            QTest::mouseClick(view->button(0), Qt::LeftButton);
+            ASSERT_TRUE(UiQtTurn(
+                [&] { return !mWindow->isFontSplitAnimatingOrDragging() && !AreaOf("bottomSplitSubview").isEmpty(); },
+                5000));
+        }
+        ClickFontRow(c.row);
+        ASSERT_TRUE(UiQtTurn([&] { return mPanes->fontList()->selectionModel()->isRowSelected(c.row); }, 5000));
+        QTest::mouseClick(view->button(c.segment), Qt::LeftButton);
+        ASSERT_TRUE(UiQtTurn([&] { return !mWindow->isFontSplitAnimatingOrDragging(); }, 5000));
+        ClickMenuItem(types, templates);
+
+        PasteboardWebView* sheet = Find<PasteboardWebView>();
+        ASSERT_TRUE(sheet && UiQtTurn([&] { return sheet->isVisible(); }, 10000));
+        QWebEngineView& page = *sheet->webView();
+        auto inPage = [&](const char* script) { return UiQtRunScript(page, script); };
+        ASSERT_TRUE(UiQtTurn([&] { return inPage("!!window.PasteboardController && !!document.body").toBool(); }, 30000));
+        if (inPage("!!document.querySelector('[data-template-id=\"poster\"]')").toBool())
+        {
+            // The picker: a click on the poster's cell, as a user does.
+            const QVariantList at = inPage("(function(){var r=document.querySelector('[data-template-id=\"poster\"]')"
+                                           ".getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2];})()")
+                                        .toList();
+            ASSERT_EQ(2, at.size());
+            const QPoint point(at[0].toInt(), at[1].toInt());
+            QTest::mouseMove(page.focusProxy(), point);
+            QTest::mouseClick(page.focusProxy(), Qt::LeftButton, Qt::NoModifier, point);
+        }
+        // The face reaches the page and draws the selected headline.
+        const bool drawn = UiQtTurn(
+            [&]
+            {
+                return inPage("(function(){var h=document.querySelector('[data-element=\"headline\"]');"
+                              "if(!h||!document.documentElement.classList.contains('ready'))return false;"
+                              "var f=h.style.fontFamily.split(',')[0].replace(/[\"']/g,'').trim();"
+                              "return f.length>0&&document.fonts.check('20px \"'+f+'\"')&&"
+                              "Array.from(document.fonts).some(function(x){return x.family.replace(/\"/g,'')===f&&"
+                              "x.status==='loaded';});})()")
+                    .toBool();
+            },
+            30000);
+        EXPECT_TRUE(drawn) << inPage("document.querySelector('[data-element=\"headline\"]').style.fontFamily")
+                                  .toString()
+                                  .toStdString();
+        UiQtTurn([] { return false; }, 500);
+        const QImage window = Grab(QString("sample-template-%1.png").arg(c.layout));
+        const QVariantList box = inPage("(function(){var h=document.querySelector('[data-element=\"headline\"]');"
+                                        "var r=h.getBoundingClientRect();return [r.left,r.top,r.width,r.height,"
+                                        "parseFloat(getComputedStyle(h).fontSize),h.textContent];})()")
+                                     .toList();
+        ASSERT_EQ(6, box.size());
+        const QRect headline(page.mapTo(mWindow, QPoint(box[0].toInt(), box[1].toInt())),
+                             QSize(box[2].toInt(), box[3].toInt()));
+        const int drawnWidth = InkWidth(window, headline);
+        const int faceWidth = InkWidthWithFontFile(QString(kFolder) + c.file, box[5].toString(), box[4].toDouble());
+        ASSERT_GT(faceWidth, 100);
+        // The page's synthetic bold adds a pixel or two; another face is
+        // tens of pixels off.
+        EXPECT_NEAR(drawnWidth, faceWidth, faceWidth * 0.03) << c.file;
+
+        // The template has the preview area, the thumbnails of every face
+        // shown a strip below it.
+        const QRect area = AreaOf("topSplitSubview");
+        const QRect strip = AreaOf("bottomSplitSubview");
+        EXPECT_GT(area.height(), 2 * strip.height())
+            << "the template is squeezed; panel " << AreaOf("previewConfigMainView").height();
+        EXPECT_FALSE(strip.isEmpty());
+        NListView& thumbnails = Find<PreviewPaneView>()->listView()->list();
+        EXPECT_TRUE(UiQtTurn([&] { return thumbnails.numberOfRows() == 5; }, 10000)) << thumbnails.numberOfRows();
+
+        // The text preview again, in the layout it was left in.
+        ClickMenuItem(types, typeLine);
+        EXPECT_TRUE(UiQtTurn(
+            [&]
+            {
+                return !mWindow->isFontSplitAnimatingOrDragging() &&
+                       AreaOf("bottomSplitSubview").isEmpty() == (c.segment == 1);
+            },
+            10000));
+    }
 }
