@@ -272,6 +272,10 @@ public:
     void setFontsOrFamiliesToDisplay(const TFontListItems& items, const std::shared_ptr<const GDictionary>& uiState);
     void setItemsAtTopLevel(const TFontListItems& items);
     const TFontListItems& itemsAtTopLevel() const { return mItemsAtTopLevel; }
+    // The localisation key of the hint an empty list shows when it shows a
+    // whole library (no set, find or quick search narrows it) that has no
+    // fonts, one of its own for the web-fonts library; empty otherwise.
+    std::string emptyListHintKey() const;
     // The children of an item for the list: a family's fonts in the family
     // view, else none.
     TFontListItems childrenOfItem(const TFontListItem& item);

@@ -339,6 +339,23 @@ void FontPaneController::setFontsOrFamiliesToDisplay(const TFontListItems& items
     mDirtyTypeSelect = true;
 }
 
+std::string FontPaneController::emptyListHintKey() const
+{
+    if (!mItemsAtTopLevel.empty() || !mDisplayedUIState)
+        return "";
+    const GDictionary& state = *mDisplayedUIState;
+    const GDictValue* sets = state.Get(FontList::kCurrentSetsAndSmartSetsSelectedKey);
+    const bool narrowed = (sets != nullptr && sets->GetArray() != nullptr && !sets->GetArray()->empty()) ||
+                          state.Contains(FontList::kCurrentFindSmartSetProxyKey) ||
+                          !state.GetString(FontList::kQuickSearchTextKey).empty();
+    const GDictValue* value = state.Get(FontList::kCurrentWorkgroupKey);
+    const auto* library = value != nullptr ? value->GetObjectAs<std::shared_ptr<WorkgroupProxy>>() : nullptr;
+    if (narrowed || library == nullptr || !*library)
+        return "";
+    return (*library)->workgroupType() == kWorkgroupType_MasterGoogle ? "FontListEmptyGoogleFontsHint"
+                                                                       : "FontListEmptyLibraryHint";
+}
+
 void FontPaneController::setUpTableForFamilyView()
 {
     mView.setFamilyIndentation(true);
