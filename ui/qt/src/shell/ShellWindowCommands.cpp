@@ -312,13 +312,16 @@ void ValidateMenu(QMenu* menu)
     }
 }
 
-// A shortcut of an item left disabled by the menu's last opening still
-// runs: it checks its rule itself.
+// A shortcut of an item left disabled or hidden by the menu's last opening
+// still runs: it checks its rule itself.
 void EnableAfterMenu(QMenu* menu)
 {
     for (const auto& [command, action] : gInstalled.actions)
         if (action && menu->actions().contains(action.data()))
+        {
             action->setEnabled(true);
+            action->setVisible(true);
+        }
 }
 
 QMenu* BarMenu(QMenuBar& bar, const char* name)

@@ -653,6 +653,9 @@ TEST_F(WindowCommandsTest, ViewMenuTogglesFamiliesAndEditMenuOpensAndClosesTheFi
         EXPECT_TRUE(UiQtTurn([&] { return findBarShown() == open; }, 5000)) << open;
         (void)Grab(QString("edit-menu-find-%1.png").arg(open ? "open" : "closed"));
     }
+    // Its key still opens the find after the menu last showed Close Find.
+    QTest::keyClick(mPanes->fontList(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(UiQtTurn([&] { return mPanes->findController().isShowing(); }, 5000));
 }
 
 TEST_F(WindowCommandsTest, TitleNamesTheProgramAloneWithoutAnAccount)
