@@ -353,7 +353,7 @@ std::string FontPaneController::emptyListHintKey() const
     if (narrowed || library == nullptr || !*library)
         return "";
     return (*library)->workgroupType() == kWorkgroupType_MasterGoogle ? "FontListEmptyGoogleFontsHint"
-                                                                       : "FontListEmptyLibraryHint";
+                                                                      : "FontListEmptyLibraryHint";
 }
 
 void FontPaneController::setUpTableForFamilyView()

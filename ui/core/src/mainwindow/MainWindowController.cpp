@@ -265,9 +265,9 @@ void MainWindowController::adjustMainWindowTitleForOnlineState()
             GLocalizedStrings::Get(online ? "TressoryLumeraWindowTitleOnline" : "TressoryLumeraWindowTitleOffline"));
         return;
     }
-    s.view->setWindowTitle(FormatWithArgument(
-        GLocalizedStrings::Get(online ? "TressoryLumeraWindowTitleOnlineFormat" : "TressoryLumeraWindowTitleOfflineFormat"),
-        user));
+    s.view->setWindowTitle(FormatWithArgument(GLocalizedStrings::Get(online ? "TressoryLumeraWindowTitleOnlineFormat"
+                                                                            : "TressoryLumeraWindowTitleOfflineFormat"),
+                                              user));
 }
 
 std::string MainWindowController::FormatWithArgument(const std::string& format, const std::string& argument)

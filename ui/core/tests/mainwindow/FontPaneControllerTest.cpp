@@ -302,9 +302,9 @@ TEST_F(FontPaneTest, OnlyAWholeEmptyLibraryGetsAHint)
         GDictionaryPtr state = MakeUIState(7);
         if (c.libraryType != 0)
             state->Set(FontList::kCurrentWorkgroupKey, GDictValue::Object(MakeWorkgroup(7, c.libraryType)));
-        state->Set(FontList::kCurrentSetsAndSmartSetsSelectedKey,
-                   c.set ? GDictValue::Array({GDictValue::Object(std::make_shared<SetProxy>())})
-                         : GDictValue::Array({}));
+        state->Set(
+            FontList::kCurrentSetsAndSmartSetsSelectedKey,
+            c.set ? GDictValue::Array({GDictValue::Object(std::make_shared<SetProxy>())}) : GDictValue::Array({}));
         if (c.find)
             state->Set(FontList::kCurrentFindSmartSetProxyKey, GDictValue::Object(std::make_shared<SmartSetProxy>()));
         state->Set(FontList::kQuickSearchTextKey, GDictValue::String(c.search));

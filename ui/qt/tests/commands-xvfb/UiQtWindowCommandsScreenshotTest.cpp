@@ -717,8 +717,8 @@ TEST_F(WindowCommandsTest, EmptyLibraryShowsAHintWhereItsFontsWouldBe)
             libraries->viewport(), Qt::LeftButton, Qt::NoModifier,
             libraries->visualRect(libraries->indexOfRow(RowNamed(libraries, c.library)).siblingAtColumn(1)).center());
         const QString expected = c.hintKey ? QString::fromStdString(GLocalizedStrings::Get(c.hintKey)) : QString();
-        EXPECT_TRUE(UiQtTurn([&] { return fonts->numberOfRows() == c.rows && fonts->emptyListHint() == expected; },
-                             20000))
+        EXPECT_TRUE(
+            UiQtTurn([&] { return fonts->numberOfRows() == c.rows && fonts->emptyListHint() == expected; }, 20000))
             << c.library << " '" << c.search << "': " << fonts->numberOfRows() << " rows, hint '"
             << fonts->emptyListHint().toStdString() << "'";
         UiQtTurn([] { return false; }, 300);
@@ -785,10 +785,10 @@ TEST_F(WindowCommandsTest, NameColumnTakesTheRoomAWiderWindowGives)
     {
         mWindow->resize(c.size);
         // No room is left unused right of the columns.
-        EXPECT_TRUE(UiQtTurn([&] { return mWindow->size() == c.size && visibleWidth() >= fonts->viewport()->width(); },
-                             5000))
-            << c.picture << ": name column " << head->sectionSize(name) << ", the columns " << visibleWidth()
-            << " of " << fonts->viewport()->width();
+        EXPECT_TRUE(
+            UiQtTurn([&] { return mWindow->size() == c.size && visibleWidth() >= fonts->viewport()->width(); }, 5000))
+            << c.picture << ": name column " << head->sectionSize(name) << ", the columns " << visibleWidth() << " of "
+            << fonts->viewport()->width();
         if (c.roomForLongest)
         {
             EXPECT_GE(head->sectionSize(name), needed) << c.picture << ": '" << longest.toStdString() << "' is cut";
