@@ -2002,6 +2002,10 @@ abcdefghijklmnopqrstuvwxyz
         <translation>This library has no fonts yet. Drag font files here, or choose File › Add Fonts.</translation>
     </message>
     <message>
+        <source>FontListEmptyLibraryFixedHint</source>
+        <translation>This library has no fonts.</translation>
+    </message>
+    <message>
         <source>FontListEmptyGoogleFontsHint</source>
         <translation>No Google Fonts are listed yet. They appear here once the agent has synchronised them.</translation>
     </message>

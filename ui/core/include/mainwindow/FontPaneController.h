@@ -274,8 +274,9 @@ public:
     const TFontListItems& itemsAtTopLevel() const { return mItemsAtTopLevel; }
     // The localisation key of the hint an empty list shows when it shows a
     // whole library (no set, find or quick search narrows it) that has no
-    // fonts, one of its own for the web-fonts library; empty otherwise.
-    std::string emptyListHintKey() const;
+    // fonts: one for the web-fonts library, one for a library that takes
+    // font files, one for any other; empty otherwise.
+    std::string emptyListHintKey();
     // The children of an item for the list: a family's fonts in the family
     // view, else none.
     TFontListItems childrenOfItem(const TFontListItem& item);

@@ -339,7 +339,7 @@ void FontPaneController::setFontsOrFamiliesToDisplay(const TFontListItems& items
     mDirtyTypeSelect = true;
 }
 
-std::string FontPaneController::emptyListHintKey() const
+std::string FontPaneController::emptyListHintKey()
 {
     if (!mItemsAtTopLevel.empty() || !mDisplayedUIState)
         return "";
@@ -352,8 +352,10 @@ std::string FontPaneController::emptyListHintKey() const
     const auto* library = value != nullptr ? value->GetObjectAs<std::shared_ptr<WorkgroupProxy>>() : nullptr;
     if (narrowed || library == nullptr || !*library)
         return "";
-    return (*library)->workgroupType() == kWorkgroupType_MasterGoogle ? "FontListEmptyGoogleFontsHint"
-                                                                      : "FontListEmptyLibraryHint";
+    if ((*library)->workgroupType() == kWorkgroupType_MasterGoogle)
+        return "FontListEmptyGoogleFontsHint";
+    // The hint names the drop only where the list takes one.
+    return validateDrop(true) == kDragOperation_Copy ? "FontListEmptyLibraryHint" : "FontListEmptyLibraryFixedHint";
 }
 
 void FontPaneController::setUpTableForFamilyView()

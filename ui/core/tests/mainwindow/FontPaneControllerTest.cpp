@@ -291,6 +291,8 @@ TEST_F(FontPaneTest, OnlyAWholeEmptyLibraryGetsAHint)
     const SCase cases[] = {
         {"an empty library", local, false, false, false, "", "FontListEmptyLibraryHint"},
         {"the empty web-fonts library", google, false, false, false, "", "FontListEmptyGoogleFontsHint"},
+        {"an empty library that takes no files", FontPaneController::kWorkgroupType_System, false, false, false, "",
+         "FontListEmptyLibraryFixedHint"},
         {"a library with fonts", local, true, false, false, "", ""},
         {"an empty set", local, false, true, false, "", ""},
         {"a find without results", local, false, false, true, "", ""},
@@ -301,7 +303,10 @@ TEST_F(FontPaneTest, OnlyAWholeEmptyLibraryGetsAHint)
     {
         GDictionaryPtr state = MakeUIState(7);
         if (c.libraryType != 0)
-            state->Set(FontList::kCurrentWorkgroupKey, GDictValue::Object(MakeWorkgroup(7, c.libraryType)));
+        {
+            mOwner.workgroup->setWorkgroupType(c.libraryType);
+            state->Set(FontList::kCurrentWorkgroupKey, GDictValue::Object(mOwner.workgroup));
+        }
         state->Set(
             FontList::kCurrentSetsAndSmartSetsSelectedKey,
             c.set ? GDictValue::Array({GDictValue::Object(std::make_shared<SetProxy>())}) : GDictValue::Array({}));
