@@ -22,8 +22,10 @@
 #include <QTextEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QToolButton>
+#include <QTimer>
 #include <QtTest>
 
 #include "CoreAgentController.h"
@@ -109,6 +111,22 @@ protected:
         for (const char* face : kFaces)
             if (!fs::exists(std::string(kFolder) + face))
                 GTEST_SKIP() << face << " is not installed (fonts-ebgaramond)";
+        // No command here asks the user anything: an alert that holds the
+        // program until it is answered fails the test with its text instead
+        // of stopping it (a sheet leaves the window working).
+        mAlertWatch = std::make_unique<QTimer>();
+        QObject::connect(mAlertWatch.get(), &QTimer::timeout,
+                         []
+                         {
+                             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                             if (box != nullptr && box->windowModality() == Qt::ApplicationModal)
+                             {
+                                 ADD_FAILURE() << "an alert waits for an answer: " << box->text().toStdString() << " "
+                                               << box->informativeText().toStdString();
+                                 box->reject();
+                             }
+                         });
+        mAlertWatch->start(500);
         GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, false);
         GUserDefaults::Standard().SetString(PreviewConfigController::kPreferencesPreviewKey_ModePrefKey, "3");
         ProxyCacheController::installAsProxyCacheFactory();
@@ -129,6 +147,7 @@ protected:
     void TearDown() override
     {
         Quit();
+        mAlertWatch.reset();
         mPrinter.reset();
         CoreAgentController::setProxyCacheFactory(nullptr);
         UiQtScreenshotTest::TearDown();
@@ -276,6 +295,7 @@ protected:
     PreviewConfigPanel* mConfig = nullptr;
     std::shared_ptr<IApplicationMenus> mMenus;
     std::unique_ptr<QPrinter> mPrinter;
+    std::unique_ptr<QTimer> mAlertWatch;
 };
 }  // namespace
 
