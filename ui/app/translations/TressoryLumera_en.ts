@@ -612,6 +612,14 @@
         <translation>Tressory Lumera wants to clean the font caches.</translation>
     </message>
     <message>
+        <source>TressoryLumeraWindowTitleOnline</source>
+        <translation>Tressory Lumera</translation>
+    </message>
+    <message>
+        <source>TressoryLumeraWindowTitleOffline</source>
+        <translation>Tressory Lumera (offline)</translation>
+    </message>
+    <message>
         <source>TressoryLumeraWindowTitleOnlineFormat</source>
         <translation>Tressory Lumera — %1</translation>
     </message>
@@ -1882,6 +1890,10 @@ abcdefghijklmnopqrstuvwxyz
         <translation>Favorite</translation>
     </message>
     <message>
+        <source>MenuShowFamilies</source>
+        <translation>Show Families</translation>
+    </message>
+    <message>
         <source>MenuNewSetFromSelection</source>
         <translation>New Set from Selection</translation>
     </message>
@@ -1984,6 +1996,18 @@ abcdefghijklmnopqrstuvwxyz
     <message>
         <source>NoFontsToPreview</source>
         <translation>No fonts to preview</translation>
+    </message>
+    <message>
+        <source>FontListEmptyLibraryHint</source>
+        <translation>This library has no fonts yet. Drag font files here, or choose File › Add Fonts.</translation>
+    </message>
+    <message>
+        <source>FontListEmptyLibraryFixedHint</source>
+        <translation>This library has no fonts.</translation>
+    </message>
+    <message>
+        <source>FontListEmptyGoogleFontsHint</source>
+        <translation>No Google Fonts are listed yet. They appear here once the agent has synchronised them.</translation>
     </message>
     <message>
         <source>PreviewModeABC123</source>

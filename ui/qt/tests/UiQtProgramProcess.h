@@ -151,12 +151,27 @@ inline bool IsViewable(const std::string& display, const SWindow& window)
            std::string::npos;
 }
 
+// Alerts are dialogs to X; the main window is a normal window.
+inline bool IsDialog(const std::string& display, const SWindow& window)
+{
+    return Run("xprop -display " + display + " -id " + window.id + " _NET_WM_WINDOW_TYPE 2>/dev/null")
+               .find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos;
+}
+
 inline bool IsMainWindowTitle(const std::string& name)
 {
-    // "Tressory Lumera — <account>" with or without " (offline)"; alerts
-    // carry the bare application name.
-    const std::string prefix = "Tressory Lumera ";
-    return name.compare(0, prefix.size(), prefix) == 0;
+    // "Tressory Lumera", "Tressory Lumera (offline)" or either with
+    // " — <account>" after the name.
+    const std::string bare = "Tressory Lumera";
+    const std::string withAccount = bare + " — ";
+    return name == bare || name == bare + " (offline)" || name.compare(0, withAccount.size(), withAccount) == 0;
+}
+
+// Alerts carry the bare application name too, so the title alone does not
+// tell the main window.
+inline bool IsMainWindow(const std::string& display, const SWindow& window)
+{
+    return IsMainWindowTitle(window.name) && !IsDialog(display, window);
 }
 
 // Main windows on screen.
@@ -164,16 +179,17 @@ inline size_t MainWindows(const std::string& display)
 {
     size_t count = 0;
     for (const SWindow& window : Windows(display))
-        count += IsMainWindowTitle(window.name) && IsViewable(display, window) ? 1 : 0;
+        count += IsMainWindow(display, window) && IsViewable(display, window) ? 1 : 0;
     return count;
 }
 
-// The viewable windows of the program with exactly this title.
+// The viewable windows of the program with exactly this title, the main
+// window left out (an alert's title can be the main window's).
 inline std::vector<SWindow> WindowsNamed(const std::string& display, const std::string& name)
 {
     std::vector<SWindow> found;
     for (const SWindow& window : Windows(display))
-        if (window.name == name && IsViewable(display, window))
+        if (window.name == name && IsViewable(display, window) && !IsMainWindow(display, window))
             found.push_back(window);
     return found;
 }

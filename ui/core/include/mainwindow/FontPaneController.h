@@ -272,6 +272,11 @@ public:
     void setFontsOrFamiliesToDisplay(const TFontListItems& items, const std::shared_ptr<const GDictionary>& uiState);
     void setItemsAtTopLevel(const TFontListItems& items);
     const TFontListItems& itemsAtTopLevel() const { return mItemsAtTopLevel; }
+    // The localisation key of the hint an empty list shows when it shows a
+    // whole library (no set, find or quick search narrows it) that has no
+    // fonts: one for the web-fonts library, one for a library that takes
+    // font files, one for any other; empty otherwise.
+    std::string emptyListHintKey();
     // The children of an item for the list: a family's fonts in the family
     // view, else none.
     TFontListItems childrenOfItem(const TFontListItem& item);

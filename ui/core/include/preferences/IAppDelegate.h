@@ -31,6 +31,9 @@ public:
     virtual void finishedFirstLaunchWizard() = 0;
     // Tells the agent the installed plug-ins and their host programs.
     virtual void reportInstalledPlugins() = 0;
+    // Closes the plug-in manager's window when it is open: the wizard's
+    // plug-ins page, which does its work, has been left.
+    virtual void closePluginManager() = 0;
     // The one installer of this run; null before start-up made it.
     virtual std::shared_ptr<PluginInstaller> pluginInstaller() const = 0;
 

@@ -200,6 +200,7 @@ public:
     std::string headline() override;
     bool setPluginInstaller(const std::shared_ptr<PluginInstaller>& installer) override;
     void continueButtonPressed(FirstLaunchWizardWindowController& wizard) override;
+    void backButtonPressed(FirstLaunchWizardWindowController& wizard) override;
 
     void updateCheckbox(const std::string& identifier);
     std::map<std::string, int> checkboxState() const;
@@ -221,6 +222,9 @@ public:
     GSerialWorkQueue& queue() { return *mQueue; }
 
 private:
+    // The page is left: a plug-in manager opened at start-up goes with it.
+    static void ClosePluginManager();
+
     IWizardPluginsView& mView;
     std::shared_ptr<PluginInstaller> mInstaller;
     SInstallerCalls mCalls;

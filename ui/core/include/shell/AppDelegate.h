@@ -146,6 +146,7 @@ public:
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
     void finishedFirstLaunchWizard() override;
     void reportInstalledPlugins() override;
+    void closePluginManager() override;
     // notification: YES for the server's logout notification, NO for a
     // direct call.
     void loggedOutOfTressory(bool fromNotification, const std::any& notificationObject = {});

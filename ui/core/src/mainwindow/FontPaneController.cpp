@@ -339,6 +339,25 @@ void FontPaneController::setFontsOrFamiliesToDisplay(const TFontListItems& items
     mDirtyTypeSelect = true;
 }
 
+std::string FontPaneController::emptyListHintKey()
+{
+    if (!mItemsAtTopLevel.empty() || !mDisplayedUIState)
+        return "";
+    const GDictionary& state = *mDisplayedUIState;
+    const GDictValue* sets = state.Get(FontList::kCurrentSetsAndSmartSetsSelectedKey);
+    const bool narrowed = (sets != nullptr && sets->GetArray() != nullptr && !sets->GetArray()->empty()) ||
+                          state.Contains(FontList::kCurrentFindSmartSetProxyKey) ||
+                          !state.GetString(FontList::kQuickSearchTextKey).empty();
+    const GDictValue* value = state.Get(FontList::kCurrentWorkgroupKey);
+    const auto* library = value != nullptr ? value->GetObjectAs<std::shared_ptr<WorkgroupProxy>>() : nullptr;
+    if (narrowed || library == nullptr || !*library)
+        return "";
+    if ((*library)->workgroupType() == kWorkgroupType_MasterGoogle)
+        return "FontListEmptyGoogleFontsHint";
+    // The hint names the drop only where the list takes one.
+    return validateDrop(true) == kDragOperation_Copy ? "FontListEmptyLibraryHint" : "FontListEmptyLibraryFixedHint";
+}
+
 void FontPaneController::setUpTableForFamilyView()
 {
     mView.setFamilyIndentation(true);

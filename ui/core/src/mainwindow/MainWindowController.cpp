@@ -255,12 +255,19 @@ void MainWindowController::adjustMainWindowTitleForOnlineState()
     SState& s = *mState;
     if (!s.view || !s.bridge)
         return;
-    const std::string format =
-        GLocalizedStrings::Get(s.bridge->isTressoryOnline() ? "TressoryLumeraWindowTitleOnlineFormat"
-                                                            : "TressoryLumeraWindowTitleOfflineFormat");
+    const bool online = s.bridge->isTressoryOnline();
     TError ignored;
-    const std::optional<std::string> user = s.bridge->getLoggedInTressoryUserNameWithError(&ignored);
-    s.view->setWindowTitle(FormatWithArgument(format, user.value_or("")));
+    const std::string user = s.bridge->getLoggedInTressoryUserNameWithError(&ignored).value_or("");
+    // Without an account name the format's separator would dangle at the end.
+    if (user.empty())
+    {
+        s.view->setWindowTitle(
+            GLocalizedStrings::Get(online ? "TressoryLumeraWindowTitleOnline" : "TressoryLumeraWindowTitleOffline"));
+        return;
+    }
+    s.view->setWindowTitle(FormatWithArgument(GLocalizedStrings::Get(online ? "TressoryLumeraWindowTitleOnlineFormat"
+                                                                            : "TressoryLumeraWindowTitleOfflineFormat"),
+                                              user));
 }
 
 std::string MainWindowController::FormatWithArgument(const std::string& format, const std::string& argument)

@@ -51,6 +51,8 @@ MenuValidation::SValidationState MainWindowFontPaneOwner::validationState(bool a
     if (const auto bridge = askReadOnly ? Bridge() : nullptr)
         state.focusedWorkgroupIsReadOnly =
             state.focusedWorkgroup && bridge->workgroupIsReadOnly(state.focusedWorkgroup.get());
+    state.familiesPreference =
+        GUserDefaults::Standard().GetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, true);
     state.canActivateOrDeactivateForWorkgroup = [](bool activate, const WorkgroupProxy& workgroup)
     { return FontManagerAlgorithms::canActivateOrDeactivateForWorkgroupType(activate, workgroup.workgroupType()); };
     // The similar-font command reads the preview list, the mode and the view.

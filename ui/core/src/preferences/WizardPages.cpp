@@ -566,6 +566,7 @@ void WizardPluginsViewController::continueButtonPressed(FirstLaunchWizardWindowC
     }
     if (!work)
     {
+        ClosePluginManager();
         WizardViewController::continueButtonPressed(wizard);
         return;
     }
@@ -614,11 +615,24 @@ void WizardPluginsViewController::continueButtonPressed(FirstLaunchWizardWindowC
                         if (button != nullptr)
                             button->setEnabled(true);
                     }
+                    ClosePluginManager();
                     WizardViewController::continueButtonPressed(*target);
                     if (const std::shared_ptr<IAppDelegate> delegate = GAppDelegate::Get())
                         delegate->reportInstalledPlugins();
                 });
         });
+}
+
+void WizardPluginsViewController::backButtonPressed(FirstLaunchWizardWindowController& wizard)
+{
+    ClosePluginManager();
+    WizardViewController::backButtonPressed(wizard);
+}
+
+void WizardPluginsViewController::ClosePluginManager()
+{
+    if (const std::shared_ptr<IAppDelegate> delegate = GAppDelegate::Get())
+        delegate->closePluginManager();
 }
 
 // ---- Update ----

@@ -169,6 +169,12 @@ void AppDelegate::reportInstalledPlugins()
         .detach();
 }
 
+void AppDelegate::closePluginManager()
+{
+    if (mPluginInstallController)
+        mPluginInstallController->close();
+}
+
 void AppDelegate::loggedOutOfTressory(bool fromNotification, const std::any& notificationObject)
 {
     if (!mLoggedIn)
@@ -177,8 +183,7 @@ void AppDelegate::loggedOutOfTressory(bool fromNotification, const std::any& not
     const std::shared_ptr<MainWindowController> main = MainWindowController::sharedInstanceNoCreate();
     if (mServices.windows)
         mServices.windows->closeWindowsForLogout();
-    if (mPluginInstallController)
-        mPluginInstallController->close();
+    closePluginManager();
     if (main && main->previewPrinter())
         main->previewPrinter()->cancelPrinting();
     OrderOutMainWindow(main);

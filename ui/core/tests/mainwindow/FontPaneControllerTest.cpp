@@ -276,6 +276,48 @@ TEST_F(FontPaneTest, HeaderNamesWhatIsShownWithTheCounts)
     }
 }
 
+TEST_F(FontPaneTest, OnlyAWholeEmptyLibraryGetsAHint)
+{
+    struct SCase
+    {
+        const char* name;
+        TSInt32 libraryType;  // 0: no library in the state
+        bool rows, set, find;
+        const char* search;
+        const char* hintKey;
+    };
+    const TSInt32 local = FontPaneController::kWorkgroupType_LocalPersonal;
+    const TSInt32 google = FontPaneController::kWorkgroupType_MasterGoogle;
+    const SCase cases[] = {
+        {"an empty library", local, false, false, false, "", "FontListEmptyLibraryHint"},
+        {"the empty web-fonts library", google, false, false, false, "", "FontListEmptyGoogleFontsHint"},
+        {"an empty library that takes no files", FontPaneController::kWorkgroupType_System, false, false, false, "",
+         "FontListEmptyLibraryFixedHint"},
+        {"a library with fonts", local, true, false, false, "", ""},
+        {"an empty set", local, false, true, false, "", ""},
+        {"a find without results", local, false, false, true, "", ""},
+        {"a quick search without results", local, false, false, false, "Zzyzx", ""},
+        {"no library", 0, false, false, false, "", ""},
+    };
+    for (const SCase& c : cases)
+    {
+        GDictionaryPtr state = MakeUIState(7);
+        if (c.libraryType != 0)
+        {
+            mOwner.workgroup->setWorkgroupType(c.libraryType);
+            state->Set(FontList::kCurrentWorkgroupKey, GDictValue::Object(mOwner.workgroup));
+        }
+        state->Set(
+            FontList::kCurrentSetsAndSmartSetsSelectedKey,
+            c.set ? GDictValue::Array({GDictValue::Object(std::make_shared<SetProxy>())}) : GDictValue::Array({}));
+        if (c.find)
+            state->Set(FontList::kCurrentFindSmartSetProxyKey, GDictValue::Object(std::make_shared<SmartSetProxy>()));
+        state->Set(FontList::kQuickSearchTextKey, GDictValue::String(c.search));
+        mPane->setFontsOrFamiliesToDisplay(c.rows ? TFontListItems{MakeFont(1, "A")} : TFontListItems{}, state);
+        EXPECT_EQ(mPane->emptyListHintKey(), c.hintKey) << c.name;
+    }
+}
+
 TEST_F(FontPaneTest, AnEmptyResultStillAnnouncesTheSelection)
 {
     auto posts = Observe(FontPaneController::kFontSelectedNotification);

@@ -78,6 +78,7 @@ public:
     void forgetConnectionThenNewMainWindow() override {}
     void finishedFirstLaunchWizard() override {}
     void reportInstalledPlugins() override {}
+    void closePluginManager() override {}
     std::shared_ptr<PluginInstaller> pluginInstaller() const override { return nullptr; }
     void restartApplication() override { calls.push_back("restart"); }
     void tellAgentToDieDieDie() override { calls.push_back("stop agent"); }

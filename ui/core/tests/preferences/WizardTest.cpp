@@ -75,6 +75,7 @@ public:
     void forgetConnectionThenNewMainWindow() override {}
     void finishedFirstLaunchWizard() override { ++finished; }
     void reportInstalledPlugins() override { ++reports; }
+    void closePluginManager() override { ++managerCloses; }
     std::shared_ptr<PluginInstaller> pluginInstaller() const override { return nullptr; }
     void restartApplication() override {}
     void tellAgentToDieDieDie() override {}
@@ -83,7 +84,7 @@ public:
     void syncFonts() override {}
     void archiveToFolder() override {}
     void restoreArchive() override {}
-    std::atomic<int> finished{0}, reports{0}, terminations{0};
+    std::atomic<int> finished{0}, reports{0}, terminations{0}, managerCloses{0};
 };
 
 class WizardTest : public BridgeTest
@@ -551,6 +552,42 @@ TEST_F(WizardPluginsTest, ContinueInstallsAndRemovesOnTheQueueThenMovesOn)
     EXPECT_EQ(removals, std::vector<std::string>{gimp});
     EXPECT_FALSE(mPluginsView.progress);
     EXPECT_EQ(mDelegate->reports, 1);
+}
+
+TEST_F(WizardPluginsTest, LeavingThePageClosesThePluginManager)
+{
+    const std::string lo = WizardPluginsViewController::kLibreOfficeBundleID;
+    struct SCase
+    {
+        const char* name;
+        bool installedBefore;  // else the page installs first
+        bool back;
+        size_t pageAfter;
+    };
+    const SCase cases[] = {{"continue with nothing to do", true, false, 2},
+                           {"continue after an install", false, false, 2},
+                           {"back", true, true, 0}};
+    for (const SCase& c : cases)
+    {
+        mCatalogue = {Plugin(lo)};
+        mInstalled.clear();
+        if (c.installedBefore)
+            mInstalled.insert(mCatalogue[0].get());
+        auto view = std::make_shared<RecordingWizardView>();
+        std::shared_ptr<WizardPluginsViewController> page(Page());
+        W wizard(view, {std::make_shared<FakePage>("before"), page, std::make_shared<FakePage>("after")});
+        wizard.goForwardPage();
+        ASSERT_EQ(wizard.currentPageIndex(), 1u) << c.name;
+        page->setButtons(&mCancel, &mBack, &mContinue);
+        Show(*page);
+        const int closes = mDelegate->managerCloses;
+        if (c.back)
+            page->backButtonPressed(wizard);
+        else
+            page->continueButtonPressed(wizard);
+        ASSERT_TRUE(TurnUntil([&]() { return wizard.currentPageIndex() == c.pageAfter; })) << c.name;
+        EXPECT_EQ(mDelegate->managerCloses, closes + 1) << c.name;
+    }
 }
 
 TEST_F(WizardPluginsTest, AReShownPageListsItsPluginsTwiceAndRetriesAFailedInstallOnce)

@@ -62,6 +62,7 @@ public:
     void forgetConnectionThenNewMainWindow() override {}
     void finishedFirstLaunchWizard() override {}
     void reportInstalledPlugins() override {}
+    void closePluginManager() override {}
     std::shared_ptr<PluginInstaller> pluginInstaller() const override { return nullptr; }
     void restartApplication() override {}
     void tellAgentToDieDieDie() override {}

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QUrl>
 #include <algorithm>
@@ -377,10 +378,16 @@ FontOutlineTableView::FontOutlineTableView(IFontPaneOwner& owner, QWidget* paren
 
     connect(head, &QHeaderView::sectionMoved, this, &FontOutlineTableView::OnSectionMoved);
     connect(head, &QHeaderView::sectionResized, this,
-            [this](int, int, int)
+            [this](int logical, int, int size)
             {
+                if (mFillingWithName)
+                    return;
+                if (logical == FontListModel::columnForIdentifier(FontList::displayNameColumnIdentifier) && size > 0)
+                    mNameColumnWidth = size;
                 if (!mMovingSections)
                     mPane->outlineViewColumnDidResize();
+                if (logical != FontListModel::columnForIdentifier(FontList::displayNameColumnIdentifier))
+                    FillWithNameColumn();
             });
     connect(head, &QHeaderView::sectionPressed, this,
             [this](int logical)
@@ -662,6 +669,7 @@ void FontOutlineTableView::addColumn(const std::string& identifier)
     if (head->sectionSize(logical) <= 0 || head->sectionSize(logical) == head->defaultSectionSize())
         head->resizeSection(logical, int(FontPaneController::columnSpecs()[size_t(logical)].width));
     mMovingSections = false;
+    FillWithNameColumn();
 }
 
 void FontOutlineTableView::removeColumn(const std::string& identifier)
@@ -669,6 +677,7 @@ void FontOutlineTableView::removeColumn(const std::string& identifier)
     const int logical = FontListModel::columnForIdentifier(identifier);
     if (logical >= 0)
         header()->hideSection(logical);
+    FillWithNameColumn();
 }
 
 void FontOutlineTableView::moveColumn(size_t from, size_t to)
@@ -683,8 +692,59 @@ double FontOutlineTableView::columnWidth(const std::string& identifier)
     const int logical = FontListModel::columnForIdentifier(identifier);
     if (logical < 0)
         return 0;
-    const int size = header()->sectionSize(logical);
+    // The saved layout keeps the name column's own width, not the free
+    // width it fills.
+    const int size = logical == FontListModel::columnForIdentifier(FontList::displayNameColumnIdentifier) &&
+                             mNameColumnWidth > 0 && !header()->isSectionHidden(logical)
+                         ? mNameColumnWidth
+                         : header()->sectionSize(logical);
     return size > 0 ? size : FontPaneController::columnSpecs()[size_t(logical)].width;
+}
+
+void FontOutlineTableView::FillWithNameColumn()
+{
+    QHeaderView* head = header();
+    const int name = FontListModel::columnForIdentifier(FontList::displayNameColumnIdentifier);
+    if (name < 0 || head->isSectionHidden(name) || mFillingWithName)
+        return;
+    int others = 0;
+    for (int logical = 0; logical < head->count(); ++logical)
+        if (logical != name && !head->isSectionHidden(logical))
+            others += head->sectionSize(logical);
+    const int own = mNameColumnWidth > 0 ? mNameColumnWidth : head->sectionSize(name);
+    const int width = std::max(own, viewport()->width() - others);
+    if (width == head->sectionSize(name))
+        return;
+    mFillingWithName = true;
+    head->resizeSection(name, width);
+    mFillingWithName = false;
+}
+
+bool FontOutlineTableView::viewportEvent(QEvent* event)
+{
+    const bool handled = QTreeView::viewportEvent(event);
+    if (event->type() == QEvent::Resize)
+        FillWithNameColumn();
+    return handled;
+}
+
+QString FontOutlineTableView::emptyListHint() const
+{
+    if (mModel->rowCount() > 0)
+        return QString();
+    const std::string key = mPane->emptyListHintKey();
+    return key.empty() ? QString() : QString::fromStdString(GLocalizedStrings::Get(key));
+}
+
+void FontOutlineTableView::paintEvent(QPaintEvent* event)
+{
+    QTreeView::paintEvent(event);
+    const QString hint = emptyListHint();
+    if (hint.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(viewport()->rect().adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap, hint);
 }
 
 void FontOutlineTableView::setColumnWidth(const std::string& identifier, double width)
@@ -692,6 +752,7 @@ void FontOutlineTableView::setColumnWidth(const std::string& identifier, double 
     const int logical = FontListModel::columnForIdentifier(identifier);
     if (logical >= 0 && width > 0)
         header()->resizeSection(logical, int(width));
+    FillWithNameColumn();
 }
 
 void FontOutlineTableView::setColumnResizable(const std::string& identifier, bool resizable)

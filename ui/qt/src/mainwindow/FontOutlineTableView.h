@@ -165,6 +165,8 @@ public:
     void setSortIndicator(const std::string& identifier, bool ascending) override;
 
     std::string headerText() const { return mHeaderText; }
+    // The hint the empty list draws; empty while it draws none.
+    QString emptyListHint() const;
     // The delete-from-library command with its shortcut (Ctrl+Alt+Backspace),
     // validated again when it runs.
     QAction* deleteFromWorkgroupAction() const { return mDeleteFromWorkgroupAction; }
@@ -187,8 +189,14 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
+    // The name column takes the width the other columns leave, never less
+    // than the width it was given, so names are cut only where there is
+    // no room.
+    void FillWithNameColumn();
     void RebuildRows();
     void InvalidateRows() { mRowsValid = false; }
     int VisualOfShown(size_t shownIndex);
@@ -208,6 +216,10 @@ private:
     std::string mHeaderText;
     int mStandardIndentation = 0;
     bool mMovingSections = false;
+    // The name column's width as the layout or the user set it, and
+    // whether the list is widening it to the free width.
+    int mNameColumnWidth = 0;
+    bool mFillingWithName = false;
     QAction* mDeleteFromWorkgroupAction = nullptr;
     Qt::KeyboardModifiers mLastPressModifiers;
 

@@ -183,7 +183,9 @@ void PluginWindowController::launchWithAutoInstall(bool install)
 
 void PluginWindowController::doneButtonPressed()
 {
-    if (mDialog)
+    // A closed window is not closed again: its closing saves the frame and
+    // may tell the user to restart a host.
+    if (mDialog && mDialog->isVisible())
         mDialog->close();
 }
 

@@ -45,6 +45,9 @@ struct SContext
 
 // One command: what it does with the context it validated.
 typedef std::function<void(SContext&)> FRun;
+// Whether a command's menu item shows now, for a pair of items that take
+// turns in one place.
+typedef std::function<bool(const SContext&)> FShown;
 
 struct SCommand
 {
@@ -55,6 +58,8 @@ struct SCommand
     const char* menu;
     const char* toolbarItem;
     FRun run;
+    // Always shown when unset.
+    FShown shown = nullptr;
 };
 
 void Activate(SContext& context, TSInt32 mode)
@@ -97,6 +102,12 @@ void ShowHideTab(SContext& context, bool MenuValidation::SValidationState::*show
     (tabs->controller().*show)();
 }
 
+// The find's item closes it while a find (not a smart set) is open.
+bool FindCloses(const SContext& context)
+{
+    return context.panes->findController().findMenuItemTitleKey() == "CloseFind";
+}
+
 // The commands in their menus' order; a null selector is a separator.
 const std::vector<SCommand>& Commands()
 {
@@ -117,7 +128,10 @@ const std::vector<SCommand>& Commands()
              FindAndSmartSetController& find = c.panes->findController();
              if (!find.isShowing())
                  find.enterFindModeEditingSmartSet(false);
-         }},
+         },
+         [](const SContext& c) { return !FindCloses(c); }},
+        {"closeFindFonts:", "CloseFind", kNoKey, "editMenu", nullptr,
+         [](SContext& c) { c.panes->findController().exitFindMode(); }, &FindCloses},
         {nullptr, nullptr, kNoKey, "editMenu", nullptr, nullptr},
         {"activateSelectedItemsTemporary:", "TempActivate", Qt::CTRL | Qt::Key_T, "fontsMenu",
          "tempActivateToolbarItem", [](SContext& c) { Activate(c, ActivationCommands::kMode_UserTemporary); }},
@@ -134,6 +148,9 @@ const std::vector<SCommand>& Commands()
          [](SContext& c) { c.panes->fontCommands().revealFilesInFinder(c.state.selection); }},
         {"collectFontsForOutput:", "MenuCollectFonts", kNoKey, "fontsMenu", nullptr,
          [](SContext& c) { c.panes->fontCommands().collectFontsForOutput(c.state.selection); }},
+        {"toggleFamilyView:", "MenuShowFamilies", kNoKey, "viewMenu", nullptr,
+         [](SContext& c) { c.window->toggleFamilyView(); }},
+        {nullptr, nullptr, kNoKey, "viewMenu", nullptr, nullptr},
         {"showHidePreviews:", "HideFontPreviews", Qt::CTRL | Qt::ALT | Qt::Key_P, "viewMenu", nullptr,
          [](SContext& c) { c.window->isPreviewPaneHidden() ? c.window->showPreviews() : c.window->hidePreviews(); }},
         {"showHideFontList:", "HideFontList", Qt::CTRL | Qt::ALT | Qt::Key_L, "viewMenu", nullptr,
@@ -277,6 +294,13 @@ void ValidateMenu(QMenu* menu)
                           : MenuValidation::SAnswer();
         action->setEnabled(answer.enabled);
         action->setText(Text(answer.titleKey.empty() ? command->titleKey : answer.titleKey.c_str()));
+        if (answer.checked)
+        {
+            action->setCheckable(true);
+            action->setChecked(*answer.checked);
+        }
+        if (command->shown && context.panes)
+            action->setVisible(command->shown(context));
     }
     if (gInstalled.previewTypes &&
         (menu == gInstalled.previewTypes || menu->actions().contains(gInstalled.previewTypes->menuAction())))
@@ -288,13 +312,16 @@ void ValidateMenu(QMenu* menu)
     }
 }
 
-// A shortcut of an item left disabled by the menu's last opening still
-// runs: it checks its rule itself.
+// A shortcut of an item left disabled or hidden by the menu's last opening
+// still runs: it checks its rule itself.
 void EnableAfterMenu(QMenu* menu)
 {
     for (const auto& [command, action] : gInstalled.actions)
         if (action && menu->actions().contains(action.data()))
+        {
             action->setEnabled(true);
+            action->setVisible(true);
+        }
 }
 
 QMenu* BarMenu(QMenuBar& bar, const char* name)

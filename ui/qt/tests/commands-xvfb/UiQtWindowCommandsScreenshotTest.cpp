@@ -20,16 +20,21 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QPainter>
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QToolButton>
+#include <QTimer>
 #include <QtTest>
 
 #include "CoreAgentController.h"
+#include "FindAndSmartSetController.h"
+#include "FontListConstants.h"
 #include "FontOutlineTableView.h"
 #include "GLocalizedStrings.h"
 #include "GTeardownTable.h"
@@ -92,13 +97,14 @@ int ActiveGaramondFiles()
     return count;
 }
 
-// How many pixels of the rectangle are not near the background's grey.
-int Ink(const QImage& image, const QRect& area)
+// How many pixels of the rectangle are not near the background's grey
+// (or, with a lighter limit, not near a white base).
+int Ink(const QImage& image, const QRect& area, int darkerThan = 160)
 {
     int ink = 0;
     for (int y = area.top(); y <= area.bottom(); y += 2)
         for (int x = area.left(); x <= area.right(); x += 2)
-            if (image.rect().contains(x, y) && qGray(image.pixel(x, y)) < 160)
+            if (image.rect().contains(x, y) && qGray(image.pixel(x, y)) < darkerThan)
                 ++ink;
     return ink;
 }
@@ -150,6 +156,22 @@ protected:
         for (const char* face : kFaces)
             if (!fs::exists(std::string(kFolder) + face))
                 GTEST_SKIP() << face << " is not installed (fonts-ebgaramond)";
+        // No command here asks the user anything: an alert that holds the
+        // program until it is answered fails the test with its text instead
+        // of stopping it (a sheet leaves the window working).
+        mAlertWatch = std::make_unique<QTimer>();
+        QObject::connect(mAlertWatch.get(), &QTimer::timeout,
+                         []
+                         {
+                             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                             if (box != nullptr && box->windowModality() == Qt::ApplicationModal)
+                             {
+                                 ADD_FAILURE() << "an alert waits for an answer: " << box->text().toStdString() << " "
+                                               << box->informativeText().toStdString();
+                                 box->reject();
+                             }
+                         });
+        mAlertWatch->start(500);
         GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, false);
         GUserDefaults::Standard().SetString(PreviewConfigController::kPreferencesPreviewKey_ModePrefKey, "3");
         ProxyCacheController::installAsProxyCacheFactory();
@@ -170,6 +192,7 @@ protected:
     void TearDown() override
     {
         Quit();
+        mAlertWatch.reset();
         mPrinter.reset();
         CoreAgentController::setProxyCacheFactory(nullptr);
         UiQtScreenshotTest::TearDown();
@@ -317,6 +340,7 @@ protected:
     PreviewConfigPanel* mConfig = nullptr;
     std::shared_ptr<IApplicationMenus> mMenus;
     std::unique_ptr<QPrinter> mPrinter;
+    std::unique_ptr<QTimer> mAlertWatch;
 };
 }  // namespace
 
@@ -754,4 +778,204 @@ TEST_F(WindowCommandsTest, SampleTemplatesShowTheSelectedFaceInBothAndPreviews)
             },
             10000));
     }
+}
+
+TEST_F(WindowCommandsTest, ViewMenuTogglesFamiliesAndEditMenuOpensAndClosesTheFind)
+{
+    ShowLibrary();
+    FontOutlineTableView* fonts = mPanes->fontList();
+    QMenu* view = BarMenu("viewMenu");
+    ASSERT_NE(view, nullptr);
+    QAction* families = MenuAction(view, "toggleFamilyView:");
+    ASSERT_NE(families, nullptr);
+    const auto firstRowIs = [&](GItem::EItemKind kind)
+    {
+        const auto item = fonts->numberOfRows() > 0 ? fonts->itemAtRow(0) : nullptr;
+        return item && item->kind() == kind;
+    };
+    struct SCase
+    {
+        bool familiesAfter;
+        GItem::EItemKind rows;
+    };
+    // The faces in families, then one face a row again.
+    const SCase cases[] = {{true, GItem::kItem_FamilyProxy}, {false, GItem::kItem_FontProxy}};
+    for (const SCase& c : cases)
+    {
+        emit view->aboutToShow();
+        EXPECT_EQ(families->isChecked(), !c.familiesAfter);
+        emit view->aboutToHide();
+        ClickMenuItem(view, families);
+        EXPECT_TRUE(UiQtTurn([&] { return firstRowIs(c.rows); }, 20000)) << "families " << c.familiesAfter;
+        EXPECT_EQ(GUserDefaults::Standard().GetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey),
+                  c.familiesAfter);
+        (void)Grab(QString("view-menu-families-%1.png").arg(c.familiesAfter ? "on" : "off"));
+    }
+    EXPECT_EQ(fonts->numberOfRows(), 5);
+
+    // One place in the Edit menu: Find Fonts while no find is open, then
+    // Close Find, each running its own command.
+    QMenu* edit = BarMenu("editMenu");
+    ASSERT_NE(edit, nullptr);
+    QAction* find = MenuAction(edit, "findFonts:");
+    QAction* close = MenuAction(edit, "closeFindFonts:");
+    ASSERT_TRUE(find && close);
+    const auto findBarShown = [&] { return !AreaOf("findSearchHeader").isEmpty(); };
+    const bool opens[] = {true, false};
+    for (const bool open : opens)
+    {
+        emit edit->aboutToShow();
+        EXPECT_EQ(find->isVisible(), open);
+        EXPECT_EQ(close->isVisible(), !open);
+        EXPECT_EQ(close->text().toStdString(), GLocalizedStrings::Get("CloseFind"));
+        emit edit->aboutToHide();
+        ClickMenuItem(edit, open ? find : close);
+        EXPECT_TRUE(UiQtTurn([&] { return mPanes->findController().isShowing() == open; }, 5000)) << open;
+        EXPECT_TRUE(UiQtTurn([&] { return findBarShown() == open; }, 5000)) << open;
+        (void)Grab(QString("edit-menu-find-%1.png").arg(open ? "open" : "closed"));
+    }
+    // Its key still opens the find after the menu last showed Close Find.
+    QTest::keyClick(mPanes->fontList(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(UiQtTurn([&] { return mPanes->findController().isShowing(); }, 5000));
+}
+
+TEST_F(WindowCommandsTest, TitleNamesTheProgramAloneWithoutAnAccount)
+{
+    ShowLibrary();
+    // The sandbox signs no account in: no separator left dangling.
+    EXPECT_EQ(mWindow->windowTitle().toStdString(), "Tressory Lumera");
+}
+
+TEST_F(WindowCommandsTest, EmptyLibraryShowsAHintWhereItsFontsWouldBe)
+{
+    ShowLibrary();
+    LibraryOutlineView* libraries = mPanes->libraryList();
+    FontOutlineTableView* fonts = mPanes->fontList();
+    const auto names = [&]
+    {
+        std::set<std::string> found;
+        for (TSInt64 row = 0; row < libraries->numberOfRows(); ++row)
+            if (const auto item = libraries->itemAtRow(row); item && item->kind() == GItem::kItem_WorkgroupProxy)
+                found.insert(std::static_pointer_cast<WorkgroupProxy>(item)->name());
+        return found;
+    };
+    const std::set<std::string> before = names();
+    QToolButton* newLibrary = ToolbarButton("addLibraryToolbarItem");
+    ASSERT_NE(newLibrary, nullptr);
+    ASSERT_TRUE(UiQtTurn([&] { return newLibrary->isEnabled(); }, 5000));
+    QTest::mouseClick(newLibrary, Qt::LeftButton);
+    ASSERT_TRUE(UiQtTurn([&] { return names().size() == before.size() + 1; }, 20000));
+    EndNameEditing(libraries);
+    std::string created;
+    for (const std::string& name : names())
+        if (before.count(name) == 0)
+            created = name;
+    ASSERT_FALSE(created.empty());
+
+    struct SCase
+    {
+        const char* library;
+        const char* search;
+        int rows;
+        const char* hintKey;  // null: no hint
+    };
+    const SCase cases[] = {{created.c_str(), "", 0, "FontListEmptyLibraryHint"},
+                           {kLibrary, "", 5, nullptr},
+                           // No match is not an empty library.
+                           {kLibrary, "Zzyzx", 0, nullptr},
+                           {created.c_str(), "", 0, "FontListEmptyLibraryHint"}};
+    QLineEdit* search = mWindow->toolbar()->searchField();
+    for (const SCase& c : cases)
+    {
+        search->setFocus(Qt::MouseFocusReason);
+        search->selectAll();
+        if (*c.search != '\0')
+            QTest::keyClicks(search, c.search);
+        else
+            QTest::keyClick(search, Qt::Key_Backspace);
+        libraries->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(
+            libraries->viewport(), Qt::LeftButton, Qt::NoModifier,
+            libraries->visualRect(libraries->indexOfRow(RowNamed(libraries, c.library)).siblingAtColumn(1)).center());
+        const QString expected = c.hintKey ? QString::fromStdString(GLocalizedStrings::Get(c.hintKey)) : QString();
+        EXPECT_TRUE(
+            UiQtTurn([&] { return fonts->numberOfRows() == c.rows && fonts->emptyListHint() == expected; }, 20000))
+            << c.library << " '" << c.search << "': " << fonts->numberOfRows() << " rows, hint '"
+            << fonts->emptyListHint().toStdString() << "'";
+        UiQtTurn([] { return false; }, 300);
+        const QImage list = fonts->viewport()->grab().toImage();
+        (void)Grab(QString("empty-list-%1-%2.png").arg(c.library).arg(c.search));
+        if (c.rows == 0)
+        {
+            if (c.hintKey)
+            {
+                EXPECT_GT(Ink(list, list.rect(), 230), 20) << "the hint is not drawn";
+            }
+            else
+            {
+                EXPECT_LT(Ink(list, list.rect(), 230), 5) << "an empty search result draws a hint";
+            }
+        }
+    }
+}
+
+TEST_F(WindowCommandsTest, NameColumnTakesTheRoomAWiderWindowGives)
+{
+    ShowLibrary();
+    FontOutlineTableView* fonts = mPanes->fontList();
+    QHeaderView* head = fonts->header();
+    const int name = FontListModel::columnForIdentifier(FontList::displayNameColumnIdentifier);
+    ASSERT_FALSE(head->isSectionHidden(name));
+    const QString longest = [&]
+    {
+        QString text;
+        for (int row = 0; row < fonts->model()->rowCount(); ++row)
+        {
+            const QString shown = fonts->model()->index(row, name).data().toString();
+            if (fonts->fontMetrics().horizontalAdvance(shown) > fonts->fontMetrics().horizontalAdvance(text))
+                text = shown;
+        }
+        return text;
+    }();
+    ASSERT_FALSE(longest.isEmpty());
+    const int needed = fonts->fontMetrics().horizontalAdvance(longest) + 60;  // icon, indent and padding
+    const auto visibleWidth = [&]
+    {
+        int total = 0;
+        for (int logical = 0; logical < head->count(); ++logical)
+            total += head->isSectionHidden(logical) ? 0 : head->sectionSize(logical);
+        return total;
+    };
+
+    // A narrow window and a name column the user made narrow: names cut.
+    mWindow->resize(900, 700);
+    ASSERT_TRUE(UiQtTurn([&] { return mWindow->size() == QSize(900, 700); }, 5000));
+    head->resizeSection(name, 50);
+    UiQtTurn([] { return false; }, 300);
+    (void)Grab("names-narrow.png");
+
+    struct SCase
+    {
+        QSize size;
+        const char* picture;
+        bool roomForLongest;
+    };
+    const SCase cases[] = {{QSize(1600, 900), "names-wider.png", true},
+                           {QSize(1200, 800), "names-narrower-again.png", false}};
+    for (const SCase& c : cases)
+    {
+        mWindow->resize(c.size);
+        // No room is left unused right of the columns.
+        EXPECT_TRUE(
+            UiQtTurn([&] { return mWindow->size() == c.size && visibleWidth() >= fonts->viewport()->width(); }, 5000))
+            << c.picture << ": name column " << head->sectionSize(name) << ", the columns " << visibleWidth() << " of "
+            << fonts->viewport()->width();
+        if (c.roomForLongest)
+        {
+            EXPECT_GE(head->sectionSize(name), needed) << c.picture << ": '" << longest.toStdString() << "' is cut";
+        }
+        (void)Grab(c.picture);
+    }
+    // The layout keeps the width the user gave, not the room it fills.
+    EXPECT_EQ(fonts->columnWidth(FontList::displayNameColumnIdentifier), 50.0);
 }

@@ -95,7 +95,7 @@ protected:
     std::string MainWindowID()
     {
         for (const fm_program::SWindow& window : fm_program::Windows(Display()))
-            if (fm_program::IsMainWindowTitle(window.name) && fm_program::IsViewable(Display(), window))
+            if (fm_program::IsMainWindow(Display(), window) && fm_program::IsViewable(Display(), window))
                 return window.id;
         return "";
     }

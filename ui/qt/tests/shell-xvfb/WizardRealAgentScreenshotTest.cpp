@@ -44,6 +44,7 @@
 #include "LibraryProxies.h"
 #include "OperationQueue.h"
 #include "PluginInstaller.h"
+#include "PluginWindowController.h"
 #include "ShellVaultPreferences.h"
 #include "UiQtXvfb.h"
 #include "VaultPreferencesView.h"
@@ -60,6 +61,11 @@ public:
     void forgetConnectionThenNewMainWindow() override {}
     void finishedFirstLaunchWizard() override { ++finished; }
     void reportInstalledPlugins() override { ++reports; }
+    void closePluginManager() override
+    {
+        if (closeManager)
+            closeManager();
+    }
     std::shared_ptr<PluginInstaller> pluginInstaller() const override { return nullptr; }
     void restartApplication() override {}
     void tellAgentToDieDieDie() override {}
@@ -69,6 +75,8 @@ public:
     void archiveToFolder() override {}
     void restoreArchive() override {}
     std::atomic<int> finished{0}, reports{0}, terminations{0};
+    // The application's plug-in manager window.
+    std::function<void()> closeManager;
 };
 
 bool Turn(const std::function<bool()>& done, int timeoutMs = 60000)
@@ -182,6 +190,13 @@ TEST(WizardRealAgentScreenshotTest, TheWizardRunsThroughOnTheRealAgent)
             vaultControls->controller().refreshDefaults();
     };
     FirstLaunchWizardWindow::installMaker(hooks);
+    // The plug-in manager as start-up opens it when it offers an install,
+    // before the wizard shows.
+    PluginWindowController manager(InstallerWithoutHosts(), {});
+    manager.launch();
+    QWidget* managerWindow = manager.tableView()->window();
+    ASSERT_TRUE(Turn([&] { return managerWindow->isVisible(); }));
+    delegate->closeManager = [&manager] { manager.doneButtonPressed(); };
     FirstLaunchWizardWindowController::launchWithPluginInstaller(InstallerWithoutHosts());
     FirstLaunchWizardWindow* window = nullptr;
     ASSERT_TRUE(Turn(
@@ -270,10 +285,13 @@ TEST(WizardRealAgentScreenshotTest, TheWizardRunsThroughOnTheRealAgent)
         EXPECT_FALSE(box->isEnabled());
     }
     SavePage(*window, "wizard-real-4-plugins.png");
+    EXPECT_TRUE(managerWindow->isVisible());
     pressContinue();
 
     // The metrics box stores the choice at once.
     ASSERT_TRUE(Turn([&] { return page() == "WizardUpdateView"; })) << page().toStdString();
+    // The plug-ins page is done, and the plug-in manager under the wizard with it.
+    EXPECT_FALSE(managerWindow->isVisible());
     auto* share = window->findChild<QCheckBox*>("shareProfileCheckbox");
     ASSERT_NE(share, nullptr);
     const bool before = share->isChecked();
@@ -320,6 +338,7 @@ TEST(WizardRealAgentScreenshotTest, TheWizardRunsThroughOnTheRealAgent)
     (void)GOrchidraPreferences::GetSharedInstance().SetAddFontsLeftInPlace(false);
     bridge.reset();
     OperationQueue::prepareToBeDeallocated();
+    delegate->closeManager = nullptr;
     GAppDelegate::Install(nullptr);
     agent.Signal(SIGTERM);
     (void)agent.WaitForExit();
