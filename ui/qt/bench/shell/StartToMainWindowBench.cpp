@@ -7,8 +7,10 @@
 // On screen means mapped and viewable as xwininfo reports it, polled; the
 // first paint follows within the frame. Each run quits the program (SIGTERM)
 // and waits for its end outside the timing. The first start in the prepared
-// home is its own figure (cold: nothing of the program's is in the home yet;
-// the page cache is whatever the machine has); the repeated starts follow.
+// home is its own figure (cold: nothing of the program's is in the home yet,
+// and the agent started just before, its start-up pass over the library
+// still running, as after a login; the page cache is whatever the machine
+// has); the repeated starts follow.
 // A start that never reaches the main window records no time: the run
 // stops and says what stood on screen instead.
 #include <benchmark/benchmark.h>
