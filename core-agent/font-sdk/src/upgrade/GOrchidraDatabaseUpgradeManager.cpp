@@ -190,6 +190,8 @@ TUInt32 GOrchidraDatabaseUpgradeManager::UpgradeSchema(const GFileSystemSpec& da
         return CoreErrorCodes::kSuccess;
 
     m_vaultRenames.clear();
+    m_deferIndexes = false;
+    m_deferredIndexSql.clear();
     bool cachedConnection = false;
     TUInt32 result = CoreErrorCodes::kSuccess;
     {
@@ -203,6 +205,8 @@ TUInt32 GOrchidraDatabaseUpgradeManager::UpgradeSchema(const GFileSystemSpec& da
     if (result != CoreErrorCodes::kSuccess)
         UndoVaultRenames();
     m_vaultRenames.clear();
+    m_deferIndexes = false;
+    m_deferredIndexSql.clear();
     return result;
 }
 
@@ -251,6 +255,7 @@ TUInt32 GOrchidraDatabaseUpgradeManager::RunChain(TDatabasePtr& db, const GFileS
     cachedConnection = true;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Begin(db));
 
+    m_deferIndexes = true;
     while (currentSchemaVersion != sdkSchemaVersion)
     {
         const SChainStep* row = FindChainStep(currentSchemaVersion);
@@ -265,6 +270,7 @@ TUInt32 GOrchidraDatabaseUpgradeManager::RunChain(TDatabasePtr& db, const GFileS
         }
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->GetSchemaVersion(currentSchemaVersion));
     }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateDeferredIndexes(db));
     if (sdkSchemaVersion >= 1004 && sdkSchemaVersion == GOrchidraSchemaDef::GetStaticSchemaVersion())
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateDefaultSmartSets(db));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
