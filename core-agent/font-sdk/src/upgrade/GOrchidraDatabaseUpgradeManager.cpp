@@ -2,6 +2,8 @@
 
 #include "GOrchidraDatabaseUpgradeManager.h"
 
+#include <chrono>
+
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GDateTime.h"
@@ -261,7 +263,14 @@ TUInt32 GOrchidraDatabaseUpgradeManager::RunChain(TDatabasePtr& db, const GFileS
         const SChainStep* row = FindChainStep(currentSchemaVersion);
         if (row == nullptr)
             CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kCannotUpgrade);
+        const auto stepBegan = std::chrono::steady_clock::now();
         const TUInt32 err = (this->*(row->step))(db);
+        // What each step costs on a large library, for the one who tunes it.
+        GLogger::GetSharedInstance().LogDebug(
+            kLogId, "%s took %lld ms", row->name,
+            static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - stepBegan)
+                                       .count()));
         if (err != CoreErrorCodes::kSuccess)
         {
             GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, err, __FILE__, __LINE__,
