@@ -457,7 +457,7 @@ void BM_Upgrade57To1011(benchmark::State& state)
 {
     RunUpgrade(state, "57",
                {"68", "72", "75", "80", "91", "93", "94", "97", "98", "107", "110", "1004", "1005", "1006"},
-               {"977221B26E9B345B", "D00CBD2CF7004CEF"});
+               {"F6511C0C509C16AA", "D00CBD2CF7004CEF"});
 }
 BENCHMARK(BM_Upgrade57To1011)->Unit(benchmark::kSecond)->Iterations(1);
 
@@ -466,13 +466,13 @@ BENCHMARK(BM_Upgrade57To1011)->Unit(benchmark::kSecond)->Iterations(1);
 void BM_Upgrade94To1011(benchmark::State& state)
 {
     RunUpgrade(state, "94", {"97", "98", "107", "110", "1004", "1005", "1006"},
-               {"BE8C8A001DCA034F", "B3815B48BD5C7A81"});
+               {"6126ADC963187642", "B3815B48BD5C7A81"});
 }
 BENCHMARK(BM_Upgrade94To1011)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_Upgrade1008To1011(benchmark::State& state)
 {
-    RunUpgrade(state, "1008", {}, {"41A13351FA96B5C6", "A18B9FEB7FD6CBF2"});
+    RunUpgrade(state, "1008", {}, {"020521D117ABCEC6", "A18B9FEB7FD6CBF2"});
 }
 BENCHMARK(BM_Upgrade1008To1011)->Unit(benchmark::kSecond)->Iterations(1);
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "GOrchidraDatabaseUpgradeManager.h"
 
+#include <chrono>
+
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GDateTime.h"
@@ -190,6 +192,8 @@ TUInt32 GOrchidraDatabaseUpgradeManager::UpgradeSchema(const GFileSystemSpec& da
         return CoreErrorCodes::kSuccess;
 
     m_vaultRenames.clear();
+    m_deferIndexes = false;
+    m_deferredIndexSql.clear();
     bool cachedConnection = false;
     TUInt32 result = CoreErrorCodes::kSuccess;
     {
@@ -203,6 +207,8 @@ TUInt32 GOrchidraDatabaseUpgradeManager::UpgradeSchema(const GFileSystemSpec& da
     if (result != CoreErrorCodes::kSuccess)
         UndoVaultRenames();
     m_vaultRenames.clear();
+    m_deferIndexes = false;
+    m_deferredIndexSql.clear();
     return result;
 }
 
@@ -251,12 +257,20 @@ TUInt32 GOrchidraDatabaseUpgradeManager::RunChain(TDatabasePtr& db, const GFileS
     cachedConnection = true;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Begin(db));
 
+    m_deferIndexes = true;
     while (currentSchemaVersion != sdkSchemaVersion)
     {
         const SChainStep* row = FindChainStep(currentSchemaVersion);
         if (row == nullptr)
             CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kCannotUpgrade);
+        const auto stepBegan = std::chrono::steady_clock::now();
         const TUInt32 err = (this->*(row->step))(db);
+        // What each step costs on a large library, for the one who tunes it.
+        GLogger::GetSharedInstance().LogDebug(
+            kLogId, "%s took %lld ms", row->name,
+            static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - stepBegan)
+                                       .count()));
         if (err != CoreErrorCodes::kSuccess)
         {
             GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, err, __FILE__, __LINE__,
@@ -265,6 +279,7 @@ TUInt32 GOrchidraDatabaseUpgradeManager::RunChain(TDatabasePtr& db, const GFileS
         }
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->GetSchemaVersion(currentSchemaVersion));
     }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateDeferredIndexes(db));
     if (sdkSchemaVersion >= 1004 && sdkSchemaVersion == GOrchidraSchemaDef::GetStaticSchemaVersion())
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateDefaultSmartSets(db));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());

@@ -153,8 +153,8 @@ public:
     // NULL for kNULLColumnValueString), every other column of newTable is
     // read from the old column of its name. The old table's foreign-key
     // guard triggers ("fkc_...") are restored with their text; newTable's
-    // own triggers and indexes are created. On failure the table is as it
-    // was.
+    // own triggers and indexes are created (its non-unique indexes at the
+    // chain's end while a chain runs). On failure the table is as it was.
     TUInt32 ReplaceTable(TDatabasePtr& db, const std::string& oldTableName, const GSqliteTableDef& newTable,
                          const std::map<std::string, std::string>& newColumnDefaults);
     // Creates newTable with its triggers, guard triggers and indexes.
@@ -191,6 +191,17 @@ private:
     // names the first missing one. A version outside the chain passes here
     // and is refused at the dispatch.
     bool IsChainBuilt(TUInt32 fromVersion, TUInt32 toVersion, const SChainStep*& missing) const;
+    // Creates the indexes the run's rebuilds left for later and stops
+    // leaving them; the run's end and whatever reads the file's schema
+    // objects call it first.
+    TUInt32 CreateDeferredIndexes(TDatabasePtr& db);
 
     std::vector<SVaultRename> m_vaultRenames;
+    // While the chain runs, a rebuilt table's non-unique indexes wait here
+    // (table name to statements): the steps rebuild the large tables over and
+    // over, and an index built once at the end costs one build, not one per
+    // rebuild. Unique indexes, which a step may rely on to refuse rows, are
+    // made at once.
+    bool m_deferIndexes = false;
+    std::map<std::string, std::vector<std::string>> m_deferredIndexSql;
 };

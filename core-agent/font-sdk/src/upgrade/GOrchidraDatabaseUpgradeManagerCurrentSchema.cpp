@@ -107,6 +107,8 @@ TUInt32 GOrchidraDatabaseUpgradeManager::Upgrade1010To1011(TDatabasePtr& db)
 TUInt32 GOrchidraDatabaseUpgradeManager::ReplaceSchemaObjectsByCurrentSchema(TDatabasePtr& db)
 {
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, db != nullptr, CoreErrorCodes::kInvalidParam);
+    // The comparison must see every index the steps made.
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateDeferredIndexes(db));
     boost::shared_ptr<GOrchidraSchemaDef> schemaDef(new GOrchidraSchemaDef());
     GSqliteDatabase fresh(schemaDef);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, fresh.OpenInMemoryDatabase());

@@ -28,6 +28,15 @@ TUInt32 ExecDefinitionText(GSqliteDatabase& db, const std::string& text)
         return CoreErrorCodes::kSuccess;
     return db.ExecNonQuery(text);
 }
+
+// Whether an index definition's statement makes a unique index.
+bool IsUniqueIndexSql(const std::string& sql)
+{
+    std::istringstream words(sql);
+    std::string create, unique;
+    words >> create >> unique;
+    return unique == "UNIQUE";
+}
 }  // namespace
 
 TUInt32 GOrchidraDatabaseUpgradeManager::ReplaceTable(TDatabasePtr& db, const std::string& oldTableName,
@@ -85,10 +94,35 @@ TUInt32 GOrchidraDatabaseUpgradeManager::ReplaceTable(TDatabasePtr& db, const st
                                 " FROM " + renamedTableName + "; "));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecNonQuery("DROP TABLE " + renamedTableName + "; "));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ExecDefinitionText(*db, newTable.GetCreateTriggerSql()));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ExecDefinitionText(*db, newTable.GetCreateIndexSql()));
+    // The old table's indexes went with it, those left for later too.
+    std::vector<std::string> deferred;
+    for (const boost::shared_ptr<GSqliteIndexDef>& index : newTable.GetIndexDefs())
+    {
+        const std::string sql = index->GetCreateIndexSql();
+        if (m_deferIndexes && !IsUniqueIndexSql(sql))
+            deferred.push_back(sql);
+        else
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecNonQuery(sql));
+    }
     for (size_t idx = 0; idx < fkcTriggerSql.size(); ++idx)
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecNonQuery(fkcTriggerSql[idx]));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
+    m_deferredIndexSql.erase(oldTableName);
+    m_deferredIndexSql.erase(newTable.GetName());
+    if (!deferred.empty())
+        m_deferredIndexSql[newTable.GetName()] = deferred;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraDatabaseUpgradeManager::CreateDeferredIndexes(TDatabasePtr& db)
+{
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, db != nullptr, CoreErrorCodes::kInvalidParam);
+    m_deferIndexes = false;
+    std::map<std::string, std::vector<std::string>> pending;
+    pending.swap(m_deferredIndexSql);
+    for (const auto& table : pending)
+        for (const std::string& sql : table.second)
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecNonQuery(sql));
     return CoreErrorCodes::kSuccess;
 }
 
