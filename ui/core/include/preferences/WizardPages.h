@@ -38,6 +38,7 @@ class GSerialWorkQueue;
 class PlugIn;
 class PluginInstaller;
 struct GNotification;
+class LoginRequest;
 
 typedef std::function<std::shared_ptr<CoreAgentController>()> FBridgeGetter;
 // The shared main window controller's bridge.
@@ -87,6 +88,7 @@ public:
 private:
     IWizardLoginView& mView;
     FBridgeGetter mBridge;
+    std::unique_ptr<LoginRequest> mLogin;
 };
 
 // ---- Vault ----

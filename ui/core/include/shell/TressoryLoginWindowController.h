@@ -26,6 +26,7 @@
 
 class CoreAgentController;
 struct GNotification;
+class LoginRequest;
 
 // The login form's controls.
 class ITressoryLoginView
@@ -82,6 +83,7 @@ public:
 private:
     ITressoryLoginView& mView;
     FBridge mBridge;
+    std::unique_ptr<LoginRequest> mLogin;
     FVaultOperation mCreateNewVault;
     FVaultOperation mSelectVault;
     std::function<void()> mOrderOut;

@@ -10,6 +10,7 @@
 #include "GLocalizedStrings.h"
 #include "GMacOrchidraTaskProxy.h"
 #include "IMainWindowContext.h"
+#include "ItemIDLists.h"
 #include "LibraryProxies.h"
 #include "OperationQueue.h"
 
@@ -42,6 +43,7 @@ TUInt32 CoreAgentController::exportIDsOfThings(const ExportFontOperation::TThing
                                                std::vector<TUInt32>& fontIDs, std::vector<TUInt32>& setIDs,
                                                std::vector<TUInt32>& smartSetIDs)
 {
+    const ItemIDLists lists{&fontIDs, nullptr, &setIDs, &smartSetIDs};
     for (const ExportFontOperation::TThing& thing : things)
     {
         std::shared_ptr<GItem> item;
@@ -53,15 +55,6 @@ TUInt32 CoreAgentController::exportIDsOfThings(const ExportFontOperation::TThing
             continue;
         switch (item->kind())
         {
-            case GItem::kItem_FontProxy:
-                fontIDs.push_back(static_cast<const FontProxy&>(*item).coreAgentID());
-                break;
-            case GItem::kItem_SetProxy:
-                setIDs.push_back(static_cast<const SetProxy&>(*item).coreAgentID());
-                break;
-            case GItem::kItem_SmartSetProxy:
-                smartSetIDs.push_back(static_cast<const SetProxy&>(*item).coreAgentID());
-                break;
             case GItem::kItem_FamilyProxy:
             {
                 const std::shared_ptr<IMainWindowContext> window = GMainWindowContext::Get();
@@ -84,6 +77,7 @@ TUInt32 CoreAgentController::exportIDsOfThings(const ExportFontOperation::TThing
                 break;
             }
             default:
+                lists.add(*item);
                 break;
         }
     }

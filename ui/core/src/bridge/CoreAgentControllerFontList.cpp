@@ -16,6 +16,7 @@
 #include "GOrchidraColumnID.h"
 #include "GOrchidraDataFacade.h"
 #include "GSqliteResultset.h"
+#include "ItemIDLists.h"
 #include "LibraryProxies.h"
 #include "OrchidraFacadeWrapper.h"
 
@@ -203,15 +204,10 @@ CoreAgentController::TItemList CoreAgentController::getListOfFontsOrFamilies(con
 
     std::vector<TUInt32> setIDs;
     std::vector<TUInt32> smartSetIDs;
+    const ItemIDLists lists{nullptr, nullptr, &setIDs, &smartSetIDs};
     for (const std::shared_ptr<SetProxy>& set : request.setsAndSmartSets)
-    {
-        if (!set || !set->loadedFromDatabase())
-            continue;
-        if (set->kind() == GItem::kItem_SmartSetProxy)
-            smartSetIDs.push_back(set->coreAgentID());
-        else if (set->kind() == GItem::kItem_SetProxy)
-            setIDs.push_back(set->coreAgentID());
-    }
+        if (set && set->loadedFromDatabase())
+            lists.add(*set);
     if (!setIDs.empty())
     {
         err = query.FilterByFontsInSets(setIDs, false);

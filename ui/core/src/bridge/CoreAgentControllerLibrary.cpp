@@ -19,6 +19,7 @@
 #include "GOrchidraDataFacade.h"
 #include "GSqliteResultset.h"
 #include "IMainWindowContext.h"
+#include "ItemIDLists.h"
 #include "LibraryProxies.h"
 #include "OperationQueue.h"
 #include "OrchidraFacadeWrapper.h"
@@ -157,28 +158,10 @@ TUInt32 CoreAgentController::corruptFontsCheckIDs(const std::vector<std::shared_
     TIds setIDs;
     TIds smartSetIDs;
     TIds familyIDs;
+    const ItemIDLists lists{&fontIDs, &familyIDs, &setIDs, &smartSetIDs};
     for (const std::shared_ptr<GItem>& item : items)
-    {
-        if (!item)
-            continue;
-        switch (item->kind())
-        {
-            case GItem::kItem_FontProxy:
-                fontIDs.push_back(static_cast<const FontProxy&>(*item).coreAgentID());
-                break;
-            case GItem::kItem_FamilyProxy:
-                familyIDs.push_back(static_cast<const FamilyProxy&>(*item).coreAgentID());
-                break;
-            case GItem::kItem_SetProxy:
-                setIDs.push_back(static_cast<const SetProxy&>(*item).coreAgentID());
-                break;
-            case GItem::kItem_SmartSetProxy:
-                smartSetIDs.push_back(static_cast<const SetProxy&>(*item).coreAgentID());
-                break;
-            default:
-                break;
-        }
-    }
+        if (item)
+            lists.add(*item);
     // The reads run once each, outside the agent-not-running rule.
     const std::shared_ptr<OrchidraFacadeWrapper> wrapper = facadeWrapper();
     const boost::shared_ptr<GOrchidraDataFacade> data = wrapper ? wrapper->data : nullptr;

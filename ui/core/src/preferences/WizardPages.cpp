@@ -18,6 +18,7 @@
 #include "GSerialWorkQueue.h"
 #include "GUserDefaults.h"
 #include "IAppDelegate.h"
+#include "LoginRequest.h"
 #include "MainWindowController.h"
 #include "Operation.h"
 #include "PlugIn.h"
@@ -46,15 +47,13 @@ FBridgeGetter MainWindowBridgeGetter()
 // ---- Login ----
 
 WizardLoginViewController::WizardLoginViewController(IWizardLoginView& view, FBridgeGetter bridge)
-    : mView(view), mBridge(std::move(bridge))
+    : mView(view), mBridge(bridge), mLogin(LoginRequest::ForForm(std::move(bridge), view, kPerformLoginDelayMs))
 {
 }
 
 WizardLoginViewController::~WizardLoginViewController()
 {
     GNotificationCenter::Default().RemoveObserver(this);
-    if (const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared())
-        mainThread->CancelDelayed(this);
 }
 
 void WizardLoginViewController::loadView()
@@ -125,16 +124,12 @@ void WizardLoginViewController::logInWithUsername(const std::string& user, const
     mView.setProgressShown(true);
     mView.setUserName(user);
     mView.setPassword(password);
-    FirstLaunchWizardWindowController::saveUserName(user);
-    // The busy state is drawn before the call blocks the main thread.
-    if (const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared())
-        mainThread->PostDelayed(kPerformLoginDelayMs, this, [this]() { performLogin(); });
+    mLogin->start(user);
 }
 
 void WizardLoginViewController::performLogin()
 {
-    if (const std::shared_ptr<CoreAgentController> bridge = mBridge ? mBridge() : nullptr)
-        bridge->logInToTressoryWithUser(mView.userName(), mView.password());
+    mLogin->perform();
 }
 
 void WizardLoginViewController::loginSuccessful(const GNotification&)
@@ -145,11 +140,7 @@ void WizardLoginViewController::loginSuccessful(const GNotification&)
 
 void WizardLoginViewController::loginFailed(const GNotification& notification)
 {
-    TUInt32 code = 0;
-    if (const auto* number = std::any_cast<TUInt32>(&notification.object))
-        code = *number;
-    const std::shared_ptr<CoreAgentController> bridge = mBridge ? mBridge() : nullptr;
-    const std::string text = bridge ? bridge->getLocalizedErrorStringForLoginFailure(code, false) : std::string();
+    const std::string text = mLogin->failureText(LoginRequest::FailureCode(notification), false);
     mView.setFieldsEnabled(true);
     mView.setPassword("");
     mView.setProgressShown(false);

@@ -10,6 +10,7 @@
 #include "GOrchidraFacade.h"
 #include "IAlertPresenter.h"
 #include "IAppDelegate.h"
+#include "LoginRequest.h"
 #include "StringUtils.h"
 
 namespace
@@ -26,15 +27,13 @@ enum
 }  // namespace
 
 TressoryLoginViewController::TressoryLoginViewController(ITressoryLoginView& view, FBridge bridge)
-    : mView(view), mBridge(std::move(bridge))
+    : mView(view), mBridge(bridge), mLogin(LoginRequest::ForForm(std::move(bridge), view, kPerformLoginDelayMs))
 {
 }
 
 TressoryLoginViewController::~TressoryLoginViewController()
 {
     GNotificationCenter::Default().RemoveObserver(this);
-    if (const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared())
-        mainThread->CancelDelayed(this);
 }
 
 void TressoryLoginViewController::setVaultOperations(FVaultOperation createNewVault, FVaultOperation selectVault)
@@ -100,16 +99,12 @@ void TressoryLoginViewController::logInWithUsername(const std::string& user, con
     mView.setSpinnerShown(true);
     mView.setUserName(user);
     mView.setPassword(password);
-    FirstLaunchWizardWindowController::saveUserName(user);
-    // The busy state is drawn before the call blocks the main thread.
-    if (const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared())
-        mainThread->PostDelayed(kPerformLoginDelayMs, this, [this]() { performLogin(); });
+    mLogin->start(user);
 }
 
 void TressoryLoginViewController::performLogin()
 {
-    if (const std::shared_ptr<CoreAgentController> bridge = mBridge ? mBridge() : nullptr)
-        bridge->logInToTressoryWithUser(mView.userName(), mView.password());
+    mLogin->perform();
 }
 
 void TressoryLoginViewController::loginSuccessful(const GNotification&)
@@ -125,16 +120,8 @@ void TressoryLoginViewController::loginSuccessful(const GNotification&)
 
 void TressoryLoginViewController::loginFailed(const GNotification& notification)
 {
-    TUInt32 code = 0;
-    if (const auto* number = std::any_cast<TUInt32>(&notification.object))
-        code = *number;
-    std::string text;
-    if (code != kDatabaseSessionMismatch)
-    {
-        const std::shared_ptr<CoreAgentController> bridge = mBridge ? mBridge() : nullptr;
-        if (bridge)
-            text = bridge->getLocalizedErrorStringForLoginFailure(code, true);
-    }
+    const TUInt32 code = LoginRequest::FailureCode(notification);
+    const std::string text = code != kDatabaseSessionMismatch ? mLogin->failureText(code, true) : std::string();
     if (FirstLaunchWizardWindowController::showing())
         return;
     resetUI();

@@ -16,6 +16,7 @@
 #include "ProxyCacheController.h"
 #include "StringUtils.h"
 #include "WebFontValues.h"
+#include "WebPreviewFontPick.h"
 
 namespace
 {
@@ -192,13 +193,7 @@ void PasteboardController::webSubstituteCurrentFont()
 
 void PasteboardController::fontsSelectedNotificationHandler(const GNotification& notification)
 {
-    std::shared_ptr<FontProxy> font;
-    if (notification.userInfo)
-    {
-        const GDictValue* fonts = notification.userInfo->Get(ProxyCacheController::kFontsArrayKey);
-        font = FirstSelectedFont(fonts);
-    }
-    pickFont(font);
+    pickFont(FirstSelectedFont(notification));
 }
 
 void PasteboardController::pickFont(const std::shared_ptr<FontProxy>& font)
@@ -209,24 +204,13 @@ void PasteboardController::pickFont(const std::shared_ptr<FontProxy>& font)
     }
     else
     {
-        DrawableFont::TPtr drawable;
-        const TSInt32 result = mActivations
-                                   ? mActivations->activateForPreviewFromFontProxy(font, kPickActivationSize, &drawable)
-                                   : PreviewActivationManager::kResult_Refused;
-        if (result == PreviewActivationManager::kResult_Ready && drawable)
-        {
-            mCurrentAppliedFontInfo.fontName = drawable->GetPostScriptName();
-            mCurrentAppliedFontInfo.familyName = drawable->GetFamilyName();
-        }
-        else
-        {
-            mCurrentAppliedFontInfo.fontName.reset();
-            mCurrentAppliedFontInfo.familyName.reset();
-        }
-        if (result == PreviewActivationManager::kResult_Ready || result == PreviewActivationManager::kResult_Pending)
+        const WebPreviewFontPick pick = WebPreviewFontPick::Activate(mActivations.get(), font, kPickActivationSize);
+        mCurrentAppliedFontInfo.fontName = pick.fontName;
+        mCurrentAppliedFontInfo.familyName = pick.familyName;
+        if (pick.chosen())
         {
             mCurrentAppliedFontInfo.font = font;
-            if (result == PreviewActivationManager::kResult_Ready)
+            if (pick.ready())
             {
                 mActiveFontProxies.insert(font);
                 webSubstituteCurrentFont();
@@ -239,12 +223,7 @@ void PasteboardController::pickFont(const std::shared_ptr<FontProxy>& font)
 
 void PasteboardController::asyncActivationCompleted(const GNotification& notification)
 {
-    if (!notification.userInfo)
-        return;
-    const DrawableFont::TPtr drawable = DrawableFromValue(
-        notification.userInfo->Get(PreviewActivationManager::kPreviewActivationManager_UserInfo_NSFontObjKey));
-    const std::shared_ptr<FontProxy> font = FontFromValue(
-        notification.userInfo->Get(PreviewActivationManager::kPreviewActivationManager_UserInfo_FontProxyKey));
+    const auto [font, drawable] = ActivatedFont(notification);
     if (!drawable || !font || !mCurrentAppliedFontInfo.font ||
         mCurrentAppliedFontInfo.font->coreAgentID() != font->coreAgentID() ||
         mSelectedIdentifier != mCurrentAppliedFontInfo.identifier)

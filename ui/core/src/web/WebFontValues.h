@@ -2,13 +2,18 @@
 
 // The fonts a web view's entries keep in their dictionaries: the font item
 // and the drawable font its activation gave, or null when the value holds
-// neither.
+// neither; and the same read from the notices the web views answer (a list
+// selection, a finished preview activation).
 
 #include <memory>
+#include <utility>
 
 #include "DrawableFont.h"
 #include "FontProxies.h"
 #include "GDictionary.h"
+#include "GNotificationCenter.h"
+#include "PreviewActivationManager.h"
+#include "ProxyCacheController.h"
 
 inline std::shared_ptr<FontProxy> FontFromValue(const GDictValue* value)
 {
@@ -43,4 +48,23 @@ inline std::shared_ptr<FontProxy> FirstSelectedFont(const GDictValue* value)
     }
     const std::vector<GDictValue>* array = value->GetArray();
     return array && !array->empty() ? FontFromValue(&array->front()) : nullptr;
+}
+
+// The first font of a fonts-selected notice, null without one.
+inline std::shared_ptr<FontProxy> FirstSelectedFont(const GNotification& notification)
+{
+    return notification.userInfo ? FirstSelectedFont(notification.userInfo->Get(ProxyCacheController::kFontsArrayKey))
+                                 : nullptr;
+}
+
+// The font item and the drawable font of a finished preview activation's
+// notice; null where it carries neither.
+inline std::pair<std::shared_ptr<FontProxy>, DrawableFont::TPtr> ActivatedFont(const GNotification& notification)
+{
+    if (!notification.userInfo)
+        return {};
+    return {FontFromValue(
+                notification.userInfo->Get(PreviewActivationManager::kPreviewActivationManager_UserInfo_FontProxyKey)),
+            DrawableFromValue(
+                notification.userInfo->Get(PreviewActivationManager::kPreviewActivationManager_UserInfo_NSFontObjKey))};
 }

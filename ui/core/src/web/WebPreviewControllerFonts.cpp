@@ -16,6 +16,7 @@
 #include "StringUtils.h"
 #include "WebFontValues.h"
 #include "WebPreviewController.h"
+#include "WebPreviewFontPick.h"
 
 namespace
 {
@@ -121,35 +122,19 @@ void WebPreviewController::addSelectionRect(float x, float y, float width, float
 
 void WebPreviewController::fontsSelectedNotificationHandler(const GNotification& notification)
 {
-    std::shared_ptr<FontProxy> font;
-    if (notification.userInfo)
-    {
-        const GDictValue* fonts = notification.userInfo->Get(ProxyCacheController::kFontsArrayKey);
-        font = FirstSelectedFont(fonts);
-    }
+    const std::shared_ptr<FontProxy> font = FirstSelectedFont(notification);
     if (!font)
     {
         mCurrentAppliedFontInfo.fontProxy.reset();
         return;
     }
-    DrawableFont::TPtr drawable;
-    const TSInt32 result = mActivations
-                               ? mActivations->activateForPreviewFromFontProxy(font, kPickActivationSize, &drawable)
-                               : PreviewActivationManager::kResult_Refused;
-    if (result == PreviewActivationManager::kResult_Ready && drawable)
-    {
-        mCurrentAppliedFontInfo.fontName = drawable->GetPostScriptName();
-        mCurrentAppliedFontInfo.familyName = drawable->GetFamilyName();
-    }
-    else
-    {
-        mCurrentAppliedFontInfo.fontName.reset();
-        mCurrentAppliedFontInfo.familyName.reset();
-    }
-    if (result != PreviewActivationManager::kResult_Ready && result != PreviewActivationManager::kResult_Pending)
+    const WebPreviewFontPick pick = WebPreviewFontPick::Activate(mActivations.get(), font, kPickActivationSize);
+    mCurrentAppliedFontInfo.fontName = pick.fontName;
+    mCurrentAppliedFontInfo.familyName = pick.familyName;
+    if (!pick.chosen())
         return;
     mCurrentAppliedFontInfo.fontProxy = font;
-    if (result == PreviewActivationManager::kResult_Ready)
+    if (pick.ready())
     {
         mActiveFontProxies.insert(font);
         webSubstituteCurrentFont();
@@ -158,12 +143,7 @@ void WebPreviewController::fontsSelectedNotificationHandler(const GNotification&
 
 void WebPreviewController::asyncActivationCompleted(const GNotification& notification)
 {
-    if (!notification.userInfo)
-        return;
-    const DrawableFont::TPtr drawable = DrawableFromValue(
-        notification.userInfo->Get(PreviewActivationManager::kPreviewActivationManager_UserInfo_NSFontObjKey));
-    const std::shared_ptr<FontProxy> font = FontFromValue(
-        notification.userInfo->Get(PreviewActivationManager::kPreviewActivationManager_UserInfo_FontProxyKey));
+    const auto [font, drawable] = ActivatedFont(notification);
     const std::shared_ptr<FontProxy>& chosen = mCurrentAppliedFontInfo.fontProxy;
     if (!drawable || !font || !chosen || chosen->coreAgentID() != font->coreAgentID())
         return;

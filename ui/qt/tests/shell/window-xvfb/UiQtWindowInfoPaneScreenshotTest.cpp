@@ -47,7 +47,7 @@
 #include "UiQtAgentFaces.h"
 #include "UiQtTurn.h"
 #include "WorkgroupController.h"
-#include "operations/UiQtScreenshotSupport.h"
+#include "UiQtScreenshotSupport.h"
 
 namespace
 {

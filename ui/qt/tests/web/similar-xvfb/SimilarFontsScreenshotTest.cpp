@@ -29,7 +29,7 @@
 #include "PreviewCellPainters.h"
 #include "PreviewSystemFont.h"
 #include "UiQtTurn.h"
-#include "operations/UiQtScreenshotSupport.h"
+#include "UiQtScreenshotSupport.h"
 
 namespace
 {

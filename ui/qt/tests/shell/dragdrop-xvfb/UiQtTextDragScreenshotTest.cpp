@@ -41,7 +41,7 @@
 #include "ShellWindowRightSide.h"
 #include "UiQtAgentFaces.h"
 #include "UiQtFontListSelection.h"
-#include "operations/UiQtScreenshotSupport.h"
+#include "UiQtScreenshotSupport.h"
 
 namespace
 {

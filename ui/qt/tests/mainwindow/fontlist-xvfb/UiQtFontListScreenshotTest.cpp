@@ -27,7 +27,7 @@
 #include "UiQtFontPaneOwner.h"
 #include "UiQtAgentFaces.h"
 #include "UiQtTurn.h"
-#include "operations/UiQtScreenshotSupport.h"
+#include "UiQtScreenshotSupport.h"
 
 namespace
 {

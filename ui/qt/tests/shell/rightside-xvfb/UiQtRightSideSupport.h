@@ -13,7 +13,7 @@
 
 #include "PreviewGeometry.h"
 #include "UiQtFontListSelection.h"
-#include "operations/UiQtScreenshotSupport.h"
+#include "UiQtScreenshotSupport.h"
 
 inline QString Picture(const char* area, const char* name)
 {

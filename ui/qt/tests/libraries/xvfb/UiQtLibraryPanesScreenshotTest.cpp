@@ -14,7 +14,7 @@
 #include "GUserDefaults.h"
 #include "LibraryOutlineView.h"
 #include "LibraryPaneWiring.h"
-#include "operations/UiQtScreenshotSupport.h"
+#include "UiQtScreenshotSupport.h"
 
 namespace
 {

@@ -52,7 +52,7 @@
 #include "UiQtWebPreviewSupport.h"
 #include "WebPreviewController.h"
 #include "WebPreviewView.h"
-#include "operations/UiQtScreenshotSupport.h"
+#include "UiQtScreenshotSupport.h"
 
 namespace
 {

@@ -26,7 +26,7 @@
 #include "PreviewPrintView.h"
 #include "ProblemFontsWindow.h"
 #include "UiQtTurn.h"
-#include "operations/UiQtScreenshotSupport.h"
+#include "UiQtScreenshotSupport.h"
 
 namespace
 {

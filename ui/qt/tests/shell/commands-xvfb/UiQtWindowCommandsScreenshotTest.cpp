@@ -60,7 +60,7 @@
 #include "UiQtAgentFaces.h"
 #include "UiQtTurn.h"
 #include "UiQtWebEngine.h"
-#include "operations/UiQtScreenshotSupport.h"
+#include "UiQtScreenshotSupport.h"
 
 namespace
 {

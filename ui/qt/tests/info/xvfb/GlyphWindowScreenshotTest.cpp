@@ -25,7 +25,7 @@
 #include "LibraryProxies.h"
 #include "PreviewActivationManager.h"
 #include "UiQtAgentFaces.h"
-#include "operations/UiQtScreenshotSupport.h"
+#include "UiQtScreenshotSupport.h"
 
 namespace
 {

@@ -1,0 +1,31 @@
+#pragma once
+
+// A font picked in the font or preview list for a web view, the sample
+// templates' or the web page's: activated for the preview at the pick size,
+// with the names the page applies it by once the activation is ready. A
+// pending activation keeps the font chosen; its completion arrives later as
+// the activation manager's notice.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "GTypes.h"
+
+class FontProxy;
+class PreviewActivationManager;
+
+struct WebPreviewFontPick
+{
+    // PreviewActivationManager's result; refused without a manager.
+    TSInt32 result;
+    // The drawable font's names, when it is ready.
+    std::optional<std::string> fontName;
+    std::optional<std::string> familyName;
+
+    static WebPreviewFontPick Activate(PreviewActivationManager* activations, const std::shared_ptr<FontProxy>& font,
+                                       float size);
+    bool ready() const;
+    // Ready or pending: the font stays the applied one.
+    bool chosen() const;
+};
