@@ -22,6 +22,7 @@
 #include "CoreErrorCodes.h"
 #include "FmTestSandbox.h"
 #include "FmTestWait.h"
+#include "GAgentConstants.h"
 #include "GErrorCodeRegistry.h"
 #include "GErrorInfo.h"
 #include "GFakeAgent.h"
@@ -480,8 +481,11 @@ TEST_F(PluginInProcessTest, OneCallbackServesTheProcessUntilItIsUnregistered)
 }
 std::atomic<int> gOnline{0};
 std::atomic<int> gOffline{0};
+std::atomic<int> gShutdowns{0};
 uint32_t CountOnlineStates(int32_t kind, void* payload)
 {
+    if (kind == kCorvantaCallbackKind_AgentShutdown)
+        ++gShutdowns;
     if (kind == kCorvantaCallbackKind_OnlineStateChanged && payload != nullptr)
         ++(*static_cast<unsigned char*>(payload) != 0 ? gOnline : gOffline);
     return 0;
@@ -495,7 +499,12 @@ TEST_F(PluginInProcessTest, AfterTheAgentCameBackTheCallbackHearsEachNotificatio
 
     // The agent shuts down and another one starts; the host goes its way
     // back as after a relaunch and registers its callback again.
-    ASSERT_GE(mAgent.PostNotification("notification.shutdown", nullptr), 1u);
+    // As the agent sends it: the vault is not being changed.
+    GKVTree shutdown;
+    shutdown.SetValueForKey(GValue(false), GAgentConstants::kStrNotificationDataKey_ChangingVault);
+    ASSERT_GE(mAgent.PostNotification("notification.shutdown", &shutdown), 1u);
+    // A host relaunches once it has heard of the shutdown.
+    ASSERT_TRUE(EventuallyTrue([] { return gShutdowns.load() >= 1; }, 5000));
     mAgent.Stop();
     ASSERT_EQ(mAgent.Start(), 0u);
     ASSERT_EQ(InitAppInstance(mFacade, 4, 19), 0u);

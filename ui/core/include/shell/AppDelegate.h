@@ -36,6 +36,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AppDelegateServices.h"
@@ -209,6 +210,7 @@ private:
     void ensureMainWindow();
     void scheduleIconDropTick();
     void stopIconDropTimer();
+    void joinCrashReportScan();
 
     SServices mServices;
     std::shared_ptr<PluginInstaller> mPluginInstaller;
@@ -220,6 +222,8 @@ private:
     std::string mWrongAgentPath;
     std::shared_ptr<int> mIconDropTimerToken;
     std::shared_ptr<void> mLogoutObserver;
+    // The crash-report scan checkForCrashLogs started, joined at the end.
+    std::thread mCrashReportScan;
 
     bool mDisplayingBadStateError = false;
     bool mCoreAgentRunning = false;

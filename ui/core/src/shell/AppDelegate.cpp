@@ -369,7 +369,10 @@ void AppDelegate::checkForCrashLogs()
     const std::shared_ptr<MainWindowController> main = MainWindowController::sharedInstanceNoCreate();
     const std::shared_ptr<CoreAgentController> bridge = main ? main->coreAgentController() : nullptr;
     if (bridge)
-        CrashReportProcessor::processCrashReportsWithCoreAgentController(bridge);
+    {
+        joinCrashReportScan();
+        mCrashReportScan = CrashReportProcessor::processCrashReportsWithCoreAgentController(bridge);
+    }
     mLaunchSequenceReady = true;
     const std::weak_ptr<AppDelegate> weak = weak_from_this();
     if (const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared())

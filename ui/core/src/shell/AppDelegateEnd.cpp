@@ -19,6 +19,9 @@ void AppDelegate::prepareToBeDeallocated()
     if (mExiting)
         return;
     mExiting = true;
+    // The scan holds the bridge and writes the user defaults: it ends before
+    // they do, not while the program's statics are destroyed.
+    joinCrashReportScan();
 
     GNotificationCenter::Default().RemoveObserver(this);
     if (const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared())
@@ -34,6 +37,12 @@ void AppDelegate::prepareToBeDeallocated()
         mServices.sdk->releaseDatabase();
         mServices.sdk->destroyThreadInstance();
     }
+}
+
+void AppDelegate::joinCrashReportScan()
+{
+    if (mCrashReportScan.joinable())
+        mCrashReportScan.join();
 }
 
 void AppDelegate::restartApplication()

@@ -320,12 +320,12 @@ bool CrashReportProcessor::scanFolder(const std::string& folder, const FSend& se
     return allSent;
 }
 
-void CrashReportProcessor::processCrashReportsWithCoreAgentController(
+std::thread CrashReportProcessor::processCrashReportsWithCoreAgentController(
     const std::shared_ptr<CoreAgentController>& bridge)
 {
     if (!bridge)
-        return;
-    std::thread(
+        return std::thread();
+    return std::thread(
         [bridge]
         {
             // The lowest priority, so start-up is not slowed.
@@ -333,6 +333,5 @@ void CrashReportProcessor::processCrashReportsWithCoreAgentController(
             (void)scanFolder(reportsFolder(),
                              [&bridge](const std::string& path, const std::string& name, const std::string& id)
                              { return bridge->sendCrashReportAtPath(path, name, id); });
-        })
-        .detach();
+        });
 }

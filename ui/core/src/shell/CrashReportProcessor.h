@@ -20,7 +20,8 @@
 // with one read and parsed without copying lines.
 //
 // processCrashReportsWithCoreAgentController returns at once; the scan runs
-// on a thread of its own at the lowest priority.
+// on a thread of its own at the lowest priority, which the caller joins
+// before the bridge and the user defaults it uses go away.
 
 #include <chrono>
 #include <functional>
@@ -28,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 class CoreAgentController;
@@ -50,7 +52,7 @@ public:
     // (path, application name, service identifier) → sent.
     typedef std::function<bool(const std::string&, const std::string&, const std::string&)> FSend;
 
-    static void processCrashReportsWithCoreAgentController(const std::shared_ptr<CoreAgentController>& bridge);
+    static std::thread processCrashReportsWithCoreAgentController(const std::shared_ptr<CoreAgentController>& bridge);
     // The scan itself on the calling thread: the folder, the uploads, and
     // the last-scan date read and written in the user defaults. YES when
     // every upload succeeded.

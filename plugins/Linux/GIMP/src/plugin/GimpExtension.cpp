@@ -544,11 +544,19 @@ void TakeImages(const std::vector<SGimpImageState>& images)
     }
 }
 
+// Set when a procedure ran nested in the extension's own work and saw the
+// images as that work last listed them (an image made or closed just before
+// it unseen): the loop polls again as soon as that work ends, not a period
+// later.
+bool sPollAgain = false;
+
 // The images as GIMP has them now; nested, the images as last seen.
 void Poll()
 {
     static std::map<int32_t, SGimpImageState> sSeen;
-    if (!sNested && FontManagerInterface::AutoActivationIsReady())
+    if (sNested)
+        sPollAgain = true;
+    else if (FontManagerInterface::AutoActivationIsReady())
         TakeImages(GatherImages(sSeen));
 }
 
@@ -809,6 +817,19 @@ bool MenuItemEnabled(const std::string& name, gint32 image)
     return services && preference;
 }
 
+// Images whose fonts were to be checked while the extension's own work
+// waited on GIMP: that work may know neither the image nor its text, and
+// nothing may call GIMP then, so they are checked once it ends.
+std::set<gint32> sDeferredChecks;
+
+void CheckDeferredImages()
+{
+    for (const gint32 image : std::exchange(sDeferredChecks, {}))
+        if (gimp_image_is_valid(image) && MenuItemEnabled("corvanta-check-document-fonts", image) &&
+            FontManagerInterface::AutoActivationIsReady())
+            CheckTextNow(image);
+}
+
 void RunCommand(const std::string& name, gint n, const GimpParam* params, gint* count, GimpParam** values)
 {
     CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
@@ -816,6 +837,13 @@ void RunCommand(const std::string& name, gint n, const GimpParam* params, gint* 
     gint32 image = -1;
     GimpPDBStatusType status = GIMP_PDB_SUCCESS;
     int32_t library = 0;
+    if (name == "corvanta-check-document-fonts" && sNested && n >= 2)
+    {
+        sDeferredChecks.insert(params[1].data.d_image);
+        sPollAgain = true;
+        *values = Status(count, GIMP_PDB_SUCCESS);
+        return;
+    }
     const bool documentCommand = name == "corvanta-check-document-fonts" || name == "corvanta-collect-fonts" ||
                                  name == "corvanta-create-document-set";
     if (documentCommand && !TrackedImageOf(n, params, &image))
@@ -1049,11 +1077,13 @@ void Run()
         (void)panels.SelectSocket(true);
         (void)panels.PopNotifications();
         const auto now = std::chrono::steady_clock::now();
-        if (now - lastPoll >= kPollPeriod)
+        if (sPollAgain || now - lastPoll >= kPollPeriod)
         {
             lastPoll = now;
+            sPollAgain = false;
             ++sRunning;
             Poll();
+            CheckDeferredImages();
             DoGimpWork(std::exchange(sWork, SGimpWork()));
             --sRunning;
         }

@@ -128,6 +128,14 @@ std::string OpenAs(const std::string& name, const std::string& path)
            "\"))) (gimp-message \"opened " + name + "\")";
 }
 
+// Script-Fu that says whether the image carries the extension's record,
+// which the extension attaches once GIMP lists the fonts it activated for it.
+std::string SaysWhetherRecorded(const std::string& image)
+{
+    return "(gimp-message (if (member \"corvanta-glyphseal\" (cadr (gimp-image-get-parasite-list " + image +
+           "))) \"recorded\" \"none\"))";
+}
+
 std::string PluginLog()
 {
     const char* state = std::getenv("XDG_STATE_HOME");
@@ -223,9 +231,13 @@ TEST_F(GimpEndToEndTest, TextLayersKeepTheirFacesActiveAndSavedFilesCarryTheirRe
                name + " " + name + "-bg 0 0) (gimp-drawable-fill " + name + "-bg FILL-WHITE) (gimp-text-fontname " +
                name + " -1 4 4 \"Text\" 0 TRUE 30 PIXELS \"" + kTextFamily + "\")";
     };
-    const auto made = gimp.Eval(image("one") + " " + image("two") +
-                                " (corvanta-check-document-fonts RUN-NONINTERACTIVE one one-bg)"
-                                " (gimp-message (number->string (car (gimp-fonts-get-list \"Corvanta Gimp\"))))");
+    (void)gimp.Eval(image("one") + " " + image("two") +
+                    " (corvanta-check-document-fonts RUN-NONINTERACTIVE one one-bg)");
+    // A check that came while the extension polled is done when the poll ends.
+    std::vector<std::string> made;
+    EXPECT_TRUE(EventuallyTrue([&] { return Says(made = gimp.Eval(SaysWhetherRecorded("one")), "recorded"); }, 30000))
+        << Said(made) << gimp.Transcript();
+    made = gimp.Eval("(gimp-message (number->string (car (gimp-fonts-get-list \"Corvanta Gimp\"))))");
     EXPECT_TRUE(Says(made, "1")) << "the text layers' face is active and listed\n" << Said(made) << gimp.Transcript();
     EXPECT_TRUE(FaceIsActive(kTextFace));
     (void)gimp.Eval("(gimp-xcf-save 0 one one-bg \"" + xcf + "\" \"" + xcf +
@@ -238,7 +250,9 @@ TEST_F(GimpEndToEndTest, TextLayersKeepTheirFacesActiveAndSavedFilesCarryTheirRe
         "(define three-bg (car (gimp-layer-new three 10 10 RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL)))"
         "(gimp-image-insert-layer three three-bg 0 0)"
         "(corvanta-check-document-fonts RUN-NONINTERACTIVE three three-bg)");
-    EXPECT_FALSE(FaceIsActive(kTextFace)) << "closing the last image using the face deactivated it";
+    // GIMP tells of no close: the extension's next poll meets it.
+    EXPECT_TRUE(EventuallyTrue([] { return !FaceIsActive(kTextFace); }, 30000))
+        << "closing the last image using the face deactivated it";
     EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
 
     const std::string saved = Read(xcf);
@@ -644,9 +658,13 @@ TEST_F(GimpEndToEndTest, RealFacesOfSvgTextTextLayersAndSavedXcfsAreActivatedByT
         "RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL))) (gimp-image-insert-layer text text-bg 0 0) "
         "(gimp-text-fontname text -1 4 4 \"Italic\" 0 TRUE 30 PIXELS \"EB Garamond Italic\") "
         "(gimp-text-fontname text -1 4 60 \"Bold\" 0 TRUE 30 PIXELS \"Inter Display Bold\") "
-        "(corvanta-check-document-fonts RUN-NONINTERACTIVE text text-bg) "
-        "(gimp-xcf-save 0 text text-bg \"" +
-        xcf + "\" \"" + xcf + "\")");
+        "(corvanta-check-document-fonts RUN-NONINTERACTIVE text text-bg)");
+    // A check that came while the extension polled is done when the poll ends.
+    std::vector<std::string> listed;
+    EXPECT_TRUE(EventuallyTrue(
+        [&] { return Says(listed = gimp.Eval(SaysWhetherRecorded("text")), "recorded"); }, 30000))
+        << Said(listed) << gimp.Transcript();
+    (void)gimp.Eval("(gimp-xcf-save 0 text text-bg \"" + xcf + "\" \"" + xcf + "\")");
     EXPECT_TRUE(FaceIsActive("EBGaramond12-Italic")) << Said(made) << gimp.Transcript();
     EXPECT_TRUE(FaceIsActive("InterDisplay-Bold")) << Said(made) << gimp.Transcript();
     const std::string saved = Read(xcf);
@@ -661,7 +679,8 @@ TEST_F(GimpEndToEndTest, RealFacesOfSvgTextTextLayersAndSavedXcfsAreActivatedByT
         "(define other-bg (car (gimp-layer-new other 10 10 RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL)))"
         "(gimp-image-insert-layer other other-bg 0 0)"
         "(corvanta-check-document-fonts RUN-NONINTERACTIVE other other-bg)");
-    EXPECT_FALSE(FaceIsActive("EBGaramond12-Italic")) << "closing the image deactivated its faces";
+    EXPECT_TRUE(EventuallyTrue([] { return !FaceIsActive("EBGaramond12-Italic"); }, 30000))
+        << "closing the image deactivated its faces";
     (void)gimp.Eval("(define again (car (gimp-file-load RUN-NONINTERACTIVE \"" + xcf + "\" \"" + xcf + "\")))");
     EXPECT_TRUE(FaceIsActive("EBGaramond12-Italic")) << "the reopened XCF's record\n" << gimp.Transcript();
     EXPECT_TRUE(FaceIsActive("InterDisplay-Bold")) << gimp.Transcript();

@@ -343,9 +343,18 @@ TEST_F(TressoryLumeraRelaunchTest, ANewVaultRelaunchesThere)
     ASSERT_TRUE(PressKeys(Display(), MainWindowID(), "Right Up Return"));
     const std::string preferences = WaitForWindowNamed(Display(), "Preferences");
     ASSERT_FALSE(preferences.empty()) << program.Output();
+    // The New… button is there once the window shows the activation pane.
+    const std::string before = Picture("vault-preferences-before");
+    ASSERT_TRUE(CaptureWindow(Display(), preferences, before));
     ASSERT_TRUE(ClickAt(Display(), preferences, kActivationItemX, kToolbarItemY));
-    ::usleep(500 * 1000);
-    EXPECT_TRUE(CaptureWindow(Display(), preferences, Picture("vault-preferences")));
+    EXPECT_TRUE(EventuallyTrue(
+        [&]
+        {
+            return CaptureWindow(Display(), preferences, Picture("vault-preferences")) &&
+                   fm_program::Slurp(Picture("vault-preferences")) != fm_program::Slurp(before);
+        },
+        30000))
+        << "the activation pane is shown";
     ASSERT_TRUE(ClickAt(Display(), preferences, kNewVaultButtonX, kNewVaultButtonY));
 
     const std::string panel = WaitForWindowNamed(Display(), "Choose a name and a place for the new font vault");

@@ -13,8 +13,12 @@
 
 namespace
 {
-// Real runs take milliseconds; a reader that loops is stopped long before
-// the child's alarm.
+// Real runs take milliseconds of processor time; a reader that loops is
+// stopped long before the child's alarm. The readers bound their work by
+// the input's size, not by the clock, so the limit is on processor time:
+// wall time under a loaded machine says nothing about the reader. A reader
+// that blocks (a FIFO, a device) uses no processor time and is caught by the
+// alarm instead.
 constexpr double kMaxSeconds = 1.0;
 constexpr long kMaxPeakKiB = 64 * 1024;
 constexpr std::uint64_t kTestInflateLimit = 1 << 20;
@@ -233,7 +237,7 @@ TEST(ParserHostileFiles, EveryReaderEndsSoonInLittleMemory)
         const auto before = FmTestFolderNames(tmp);
         const SBoundedRun run = RunBounded([&] { c.read(folder); });
         EXPECT_TRUE(run.exited) << c.name;
-        EXPECT_LT(run.seconds, kMaxSeconds) << c.name;
+        EXPECT_LT(run.cpuSeconds, kMaxSeconds) << c.name;
         EXPECT_LT(run.peakKiB, kMaxPeakKiB) << c.name;
         EXPECT_EQ(FmTestFolderNames(tmp), before) << c.name << ": a temporary file was left";
     }

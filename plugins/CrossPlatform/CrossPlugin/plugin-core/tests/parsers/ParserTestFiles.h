@@ -115,11 +115,14 @@ struct SBoundedRun
 {
     bool exited = false;  // the child ended by itself with status 0
     double seconds = 0;
+    // The processor time the child used: its work, whatever the machine's
+    // load stretches its wall time to.
+    double cpuSeconds = 0;
     long peakKiB = 0;  // the child's peak resident set
 };
 
-// Runs work in a child killed after killAfterSeconds; its time and peak
-// memory. The child shares the test program's pages, so the peak includes
+// Runs work in a child killed after killAfterSeconds; its wall and
+// processor time and peak memory. The child shares the test program's pages, so the peak includes
 // the program itself.
 template <typename Work>
 SBoundedRun RunBounded(Work work, unsigned killAfterSeconds = 10)
@@ -139,5 +142,7 @@ SBoundedRun RunBounded(Work work, unsigned killAfterSeconds = 10)
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     run.peakKiB = usage.ru_maxrss;
+    auto secondsOf = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    run.cpuSeconds = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
     return run;
 }
