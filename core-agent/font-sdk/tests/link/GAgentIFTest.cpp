@@ -381,6 +381,51 @@ TEST_F(AgentLinkTest, DeadAgentReleasesEveryWaiter)
     }
 }
 
+// An agent that ends with requests unanswered while another takes its name
+// at once (a restart): the newcomer answers the link's ping but never saw the
+// requests or the subscriptions, so the waiters are released as for a lost
+// agent instead of waiting out their whole timeout.
+TEST_F(AgentLinkTest, AgentReplacedUnderItsNameReleasesEveryWaiter)
+{
+    for (const bool crash : {true, false})
+    {
+        SCOPED_TRACE(crash ? "crash" : "clean exit");
+        GFakeAgent successor;
+        if (!crash)
+        {
+            ASSERT_EQ(0u, mAgent.Start());
+        }
+        mAgent.Hold("slow");
+        std::unique_ptr<GAgentIF> link = MakeLink();
+        ASSERT_TRUE(link);
+        std::vector<TUInt32> codes(2, 1);
+        std::vector<std::thread> waiters;
+        for (size_t i = 0; i < codes.size(); ++i)
+            waiters.emplace_back([&, i] {
+                GKVMessage slow = Request("slow");
+                GKVMessage reply;
+                codes[i] = link->SendMessage(slow, reply, 30000);
+            });
+        ASSERT_TRUE(mAgent.WaitForHeld("slow", codes.size(), 5000));
+        const TClock::time_point start = TClock::now();
+        if (crash)
+            mAgent.Crash();
+        else
+            mAgent.Stop();
+        ASSERT_EQ(0u, successor.Start());
+        for (std::thread& waiter : waiters)
+            waiter.join();
+        EXPECT_LT(MsSince(start), 8000);
+        for (TUInt32 code : codes)
+            EXPECT_EQ(GAgentIF::kAgentLost, code);
+        EXPECT_TRUE(link->IsShutdown());
+        // Nothing of the first agent's requests reached the newcomer.
+        EXPECT_TRUE(successor.GetReceivedWithAction("slow").empty());
+        link.reset();
+        successor.Stop();
+    }
+}
+
 TEST_F(AgentLinkTest, DestroyingTheLinkAnswersPendingRequestsAtOnce)
 {
     mAgent.Hold("slow");
