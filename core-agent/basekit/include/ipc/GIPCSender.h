@@ -76,6 +76,10 @@ public:
     // connection could be made.
     TUInt32 OSSendData(const void* pData, unsigned long nLength);
     bool OSIsConnected() const;
+    // The port of the receiver this sender last connected to, kept after the
+    // connection ends; 0 before the first one. A receiver that has taken the
+    // name since (another process) listens on another port.
+    TUInt16 GetConnectedPort() const { return mConnectedPort.load(); }
     // True when the receiver's name is registered; connects nothing.
     bool OSIsConnectionAvailable();
 
@@ -98,5 +102,6 @@ private:
     // The wait limit set on the connection (the acknowledgement timeout it
     // was set from); set again when the setting changes.
     std::atomic<TUInt32> mAppliedWaitMs;
+    std::atomic<TUInt16> mConnectedPort;
     GMutex mSendLock;
 };

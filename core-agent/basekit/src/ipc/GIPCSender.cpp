@@ -10,7 +10,7 @@ const char* const kLogId = "IPC";
 void* const GIPCSender::kOSInvalidSendPort = nullptr;
 
 GIPCSender::GIPCSender(const std::string& receiverName)
-    : mReceiverName(receiverName), mSocket(-1), mAppliedWaitMs(0)
+    : mReceiverName(receiverName), mSocket(-1), mAppliedWaitMs(0), mConnectedPort(0)
 {
 }
 

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -95,10 +96,15 @@ TUInt32 GIPCSender::Connect(TUInt32 nAttempts)
     // Two threads that found the sender unconnected at once keep one
     // connection; the other is closed rather than leaked.
     int expected = -1;
-    if (!mSocket.compare_exchange_strong(expected, fd))
+    if (!mSocket.compare_exchange_strong(expected, fd)) {
         ::close(fd);
-    else
-        mAppliedWaitMs.store(settings.ackTimeoutMs);
+        return 0;
+    }
+    mAppliedWaitMs.store(settings.ackTimeoutMs);
+    sockaddr_in peer{};
+    socklen_t peerLen = sizeof(peer);
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) == 0 && peer.sin_family == AF_INET)
+        mConnectedPort.store(ntohs(peer.sin_port));
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "GCheck.h"
 #include "GKVAgentReplies.h"
 #include "GKVMessageLogText.h"
+#include "GLibXMLSerializable.h"
 #include "GOrchidraConfig.h"
 #include "GSingleton.h"
 #include "GThread.h"
@@ -135,7 +136,18 @@ CHK_EXIT:
 
 TUInt32 GAgentIPCManager::SendReplyMessage(GKVReplyMessage& reply)
 {
-    return SendMessageToRecipient(reply, reply.GetMessageRecipient());
+    const TUInt32 err = SendMessageToRecipient(reply, reply.GetMessageRecipient());
+    if (err != GLibXMLSerializable::kInvalidTextContent)
+        return err;
+    // Not sending it would leave the requester waiting out its whole
+    // timeout: it is told the error instead, a reply that can always be
+    // written.
+    GKVMessage request;
+    request.SetMessageID(reply.GetMessageID());
+    request.SetMessageSender(reply.GetMessageRecipient());
+    GKVReplyMessage fault(request, err);
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, SendMessageToRecipient(fault, fault.GetMessageRecipient()));
+    return err;
 }
 
 TUInt32 GAgentIPCManager::SendOKReply(const GKVMessage& request)

@@ -85,7 +85,9 @@ public:
     // kInvalidTextContent, appending nothing, when the message holds text
     // XML cannot carry.
     TUInt32 SerializeMessage(const GKVMessage& msg, std::vector<char>& bytes);
-    // To the reply's recipient, its request's sender.
+    // To the reply's recipient, its request's sender. A reply that cannot
+    // be written whole goes as the error reply for
+    // GLibXMLSerializable::kInvalidTextContent, which is returned.
     TUInt32 SendReplyMessage(GKVReplyMessage& reply);
     // "success.ok"; a failure is logged at Debug.
     TUInt32 SendOKReply(const GKVMessage& request);

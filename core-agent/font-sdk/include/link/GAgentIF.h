@@ -14,8 +14,9 @@
 //
 // Life: constructed (sends answer kUninitialized), Initialize pings the agent,
 // starts the receive thread and subscribes to "notification.shutdown"; then
-// running. Once the agent announced its shutdown or a ping found it gone the
-// link is shut down for good: every send and registration answers kShutdown;
+// running. Once the agent announced its shutdown or a ping found it gone (also
+// when another agent has taken its name since: that one knows nothing of the
+// link's requests and subscriptions) the link is shut down for good: every send and registration answers kShutdown;
 // nothing leads back, the link does not reconnect. Destroying a running
 // link unsubscribes its notifications, stops the receive thread (at once)
 // and answers requests still waiting with a reply for kAgentIFDestroyed.
@@ -74,8 +75,9 @@ public:
     static constexpr TUInt32 kShutdown = FM_REGISTERED_ERROR_CODE(GAgentIF, kShutdown);
     static constexpr TUInt32 kAgentIFDestroyed = FM_REGISTERED_ERROR_CODE(GAgentIF, kAgentIFDestroyed);
     // The answer to requests that waited when the agent stopped answering a
-    // ping (killed or crashed): the ping found its service gone. A shutdown
-    // is announced instead, and answers kShutdown.
+    // ping (killed or crashed): the ping found its service gone, or another
+    // agent in its place. A shutdown is announced instead, and answers
+    // kShutdown.
     static constexpr TUInt32 kAgentLost = GIPCClient::kServiceUnavailable;
 
     // Ten minutes: the default wait for a reply and for the agent's shutdown.

@@ -13,7 +13,8 @@
 // waits in slices of kWatchSliceMS and looks at the agent's connection after
 // each; a connection that the agent has closed, or a send that failed on it,
 // makes it ping at once. Only a ping that finds the agent gone (its service missing,
-// unanswered, or not reachable on a fresh connection) shuts the link down:
+// unanswered, not reachable on a fresh connection, or answered by another
+// agent that has taken the name since) shuts the link down:
 // the link's shutdown signal is raised for good, every waiting request is
 // answered with a synthesised "fault.shutdown" reply and the thread ends. The
 // agent's "notification.shutdown" has the same effect except that the thread
@@ -164,8 +165,10 @@ private:
     // Files or drops a reply handler; under mReplyHandlersMutex.
     void FileReplyHandler(const std::string& messageID, const TReplyHandlerPtr& handler);
     void DropReplyHandler(std::map<std::string, TReplyHandlerPtr>::iterator entry);
-    // False when the agent is gone.
-    bool PingAgent(GAgentIF_IPC_Impl& ipc);
+    // False when the agent is gone: no answer, or the answer of another
+    // agent than the one at agentPort (the port Initialize's ping reached).
+    bool PingAgent(GAgentIF_IPC_Impl& ipc, TUInt16 agentPort);
+    static bool IsAnotherAgent(const GAgentIF_IPC_Impl& ipc, TUInt16 agentPort);
     void WakeUp();
     // Whether the agent has closed the link's connection to it.
     static bool OSIsAgentConnectionClosed(const GAgentIF_IPC_Impl& ipc);

@@ -77,6 +77,9 @@ unsigned int GAgentIFMessageHandlerThread::RunMessageHandlerThread()
     accumulator.SetDirectHandler([this](const char* data, unsigned long length)
                                  { return HandOverReplyOnReaderThread(data, length); });
 
+    // The agent that Initialize's ping reached: the one that holds this
+    // link's subscriptions and will answer its requests.
+    const TUInt16 agentPort = ipc->GetSender().GetConnectedPort();
     TUInt32 silentMS = 0;
     bool pingFailed = false;
     while (ShouldContinueRunning())
@@ -114,7 +117,7 @@ unsigned int GAgentIFMessageHandlerThread::RunMessageHandlerThread()
         if (!pingNow || mTearingDown.load() || !ShouldContinueRunning())
             continue;
         silentMS = 0;
-        if (!PingAgent(*ipc))
+        if (!PingAgent(*ipc, agentPort))
         {
             pingFailed = true;
             break;
@@ -138,7 +141,7 @@ unsigned int GAgentIFMessageHandlerThread::RunMessageHandlerThread()
     return 0;
 }
 
-bool GAgentIFMessageHandlerThread::PingAgent(GAgentIF_IPC_Impl& ipc)
+bool GAgentIFMessageHandlerThread::PingAgent(GAgentIF_IPC_Impl& ipc, TUInt16 agentPort)
 {
     // A connection that broke is made anew by the next send, so a ping that
     // failed on the old one is tried once more before the agent counts as gone.
@@ -148,9 +151,22 @@ bool GAgentIFMessageHandlerThread::PingAgent(GAgentIF_IPC_Impl& ipc)
         if (err == GIPCClient::kServiceUnavailable)
             return false;
         if (!GAgentIFInternal::IsConnectionFailure(err))
-            return true;
+            return !IsAnotherAgent(ipc, agentPort);
     }
     return false;
+}
+
+bool GAgentIFMessageHandlerThread::IsAnotherAgent(const GAgentIF_IPC_Impl& ipc, TUInt16 agentPort)
+{
+    // An agent started after ours ended took its name: the answer came from
+    // a receiver on another port, which never saw this link's requests or
+    // subscriptions and will answer none of them.
+    const TUInt16 answeredPort = ipc.GetSender().GetConnectedPort();
+    if (agentPort == 0 || answeredPort == agentPort)
+        return false;
+    GLogger::GetSharedInstance().LogInfo(kLogId, "The Core's name now leads to another process (port %u, was %u)",
+                                         static_cast<unsigned>(answeredPort), static_cast<unsigned>(agentPort));
+    return true;
 }
 
 void GAgentIFMessageHandlerThread::ProcessReceivedData(const std::vector<char>& data)

@@ -341,14 +341,30 @@ TEST_F(AgentLinkTest, ShutdownNotificationReleasesWaitersAndEndsTheLink)
 TEST_F(AgentLinkTest, DeadAgentReleasesEveryWaiter)
 {
     // A crash leaves the agent's name behind (connecting fails); a clean
-    // exit removes it (the ping finds no service).
-    for (const bool crash : {true, false})
+    // exit removes it (the ping finds no service). An agent started at once
+    // in its place (a restart) answers the ping, but never saw the requests
+    // or the subscriptions: the link's agent is lost all the same.
+    struct SCase
     {
-        SCOPED_TRACE(crash ? "crash" : "clean exit");
-        if (!crash)
+        const char* name;
+        bool crash;
+        bool replaced;
+    };
+    const SCase cases[] = {
+        {"crash", true, false},
+        {"clean exit", false, false},
+        {"crash, then another agent", true, true},
+        {"clean exit, then another agent", false, true},
+    };
+    bool running = true;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (!running)
         {
             ASSERT_EQ(0u, mAgent.Start());
         }
+        GFakeAgent successor;
         mAgent.Hold("slow");
         std::unique_ptr<GAgentIF> link = MakeLink();
         ASSERT_TRUE(link);
@@ -362,15 +378,20 @@ TEST_F(AgentLinkTest, DeadAgentReleasesEveryWaiter)
             });
         ASSERT_TRUE(mAgent.WaitForHeld("slow", codes.size(), 5000));
         const TClock::time_point start = TClock::now();
-        if (crash)
+        if (c.crash)
             mAgent.Crash();
         else
             mAgent.Stop();
+        running = false;
+        if (c.replaced)
+        {
+            ASSERT_EQ(0u, successor.Start());
+        }
         for (std::thread& waiter : waiters)
             waiter.join();
         // Well before four empty waits of 5 s and a ping: at once after a
         // crash, within one ping's look for the name after a clean exit.
-        EXPECT_LT(MsSince(start), crash ? 3000 : 8000);
+        EXPECT_LT(MsSince(start), c.crash && !c.replaced ? 3000 : 8000);
         // Waiters learn that the agent was lost; later requests that the link is down.
         for (TUInt32 code : codes)
             EXPECT_EQ(GAgentIF::kAgentLost, code);
@@ -378,6 +399,9 @@ TEST_F(AgentLinkTest, DeadAgentReleasesEveryWaiter)
         GKVMessage later = Request("handshake");
         GKVMessage reply;
         EXPECT_EQ(GAgentIF::kShutdown, link->SendMessage(later, reply));
+        // Nothing of the link's requests reached the newcomer.
+        EXPECT_TRUE(successor.GetReceivedWithAction("slow").empty());
+        link.reset();
     }
 }
 
