@@ -38,6 +38,8 @@
 #include "MainWindowPanes.h"
 #include "TableTypeSelector.h"
 
+class FontPaneChangeHandler;
+class FontPaneColumnLayout;
 class SetProxy;
 class SmartSetProxy;
 class WorkgroupProxy;
@@ -266,6 +268,13 @@ public:
     void prepareToBeDeallocated() override;
     bool isShuttingDown() const { return mShuttingDown; }
 
+    // The owner's UI state, or an empty one.
+    GDictionaryPtr currentUIState();
+    // Posts kFontSelectedNotification with the selection (or the preview
+    // pane's in the thumbnail modes) and the selection-or-all.
+    void postSelectionAnnouncement(const std::shared_ptr<const GDictionary>& uiState, bool outlineChange);
+    void postSortOrderChanged();
+
     // ---- Rows ----
     void setFontsOrFamiliesToDisplay(const std::shared_ptr<const TMainWindowItemList>& items,
                                      const std::shared_ptr<const GDictionary>& uiState) override;
@@ -343,25 +352,15 @@ public:
     void forceUpdatePreviews();
 
     // ---- Columns ----
-    GDictionaryPtr retrieveTableLayoutInformation();
-    GDictionaryPtr dictionaryForInitialTableColumns() const;
-    static GDictionaryPtr sortLayoutInfo(const GDictionary& layout);
-    void saveColumnOrderAndWidth();
-    void saveColumnOrderAndWidthOfThisDictionary(const GDictionary& layout);
-    void rebuildTableColumns();
-    void keepImageColumnsFarLeft();
-    void setColumnOrderAndWidth();
     bool showingColumn(const std::string& identifier);
     bool showingAddedBy() override { return showingColumn("addedBy"); }
     bool showingDateAdded() override { return showingColumn("dateAdded"); }
     bool showingLocation() override { return showingColumn("location"); }
     bool showingFoundry() override { return showingColumn("foundry"); }
     bool showingClassification() override { return showingColumn("class"); }
-    bool isAdjustingColumns() const { return mAdjustingColumns; }
     // The column menu opened: clickedIdentifier is the column under a right
     // click on the header ("" past the last column), none for another way.
     void menuWillOpen(std::optional<std::string> clickedIdentifier);
-    TSInt64 clickedColumnIndex() const { return mClickedColumnIndex; }
     void fontColumnMenuPicked(TSInt32 tag);
     void fontColumnMenuPicked(const std::string& columnIdentifier) override;
     struct SMenuState
@@ -382,7 +381,6 @@ public:
     void familyWasUpdated();
     void fontWasUpdated(const GNotification& notification);
     void handleFontWasUpdated();
-    void fontWasUpdatedDeferralTimerFired();
     void handleFontWorkgroupRelationshipChangedNotification(const GNotification& notification);
 
     // ---- Drag and drop ----
@@ -418,34 +416,19 @@ private:
     // cell: the column's ECellColumn (FontPaneController.cpp).
     SCellValue CellValueOf(const TFontListItem& item, int cell);
     TFontListItems SelectedItems();
-    void PostSelectionAnnouncement(const std::shared_ptr<const GDictionary>& uiState, bool outlineChange);
-    void PostSortOrderChanged();
-    GDictionaryPtr UIState();
-    std::optional<TSInt32> SelectedWorkgroupType();
-    void AddColumnIfVisible(const std::string& identifier, std::optional<TSInt32> workgroupType);
     void PostDeleteFonts(const TFontListItems& fonts, bool removeFromWorkgroup);
-    void ScheduleFamilyReload(const TFontListItem& family);
-    bool HandleFamilyViewDetail(const GDictionary& detail, bool& announce);
-    bool HandleFontViewDetail(const GDictionary& detail, bool& announce);
 
     IFontPaneOwner& mOwner;
     IFontListView& mView;
     TFontListItems mItemsAtTopLevel;
-    std::vector<GDictionaryPtr> mPendingFontUpdates;
-    bool mBatchPending = false;
     std::string mLastColumn;
     bool mSortInAscendingOrder = true;
     bool mAwakingFromNib = false;
-    bool mAdjustingColumns = false;
     bool mShuttingDown = false;
-    bool mObservingColumnMoves = true;
     TableTypeSelector mTypeSelector{kTypeSelectResetSeconds};
     bool mDirtyTypeSelect = true;
     bool mDirtySelection = false;
-    TSInt64 mClickedColumnIndex = 0;
     bool mExpandingOrCollapsingAll = false;
-    TFontListItems mFamilyGroupsToReload;
-    bool mFamilyReloadPending = false;
     SSelectionRecord mSelection;
     std::optional<TUInt32> mCurrentWorkgroupID;
     std::pair<double, double> mScrollPosition{0, 0};
@@ -453,4 +436,6 @@ private:
     std::shared_ptr<const GDictionary> mDisplayedUIState;
     TSInt64 mMouseOverRow = -1;
     std::string mMouseOverColumn;
+    std::unique_ptr<FontPaneColumnLayout> mColumns;
+    std::unique_ptr<FontPaneChangeHandler> mChanges;
 };

@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "CoreAgentController.h"
+#include "FontPaneChangeHandler.h"
+#include "FontPaneColumnLayout.h"
+#include "FontPaneItems.h"
 #include "FontListConstants.h"
 #include "FontManagerAlgorithms.h"
 #include "ArrayUtils.h"
@@ -13,7 +16,6 @@
 #include "GUserDefaults.h"
 #include "LibraryProxies.h"
 #include "StringUtils.h"
-#include "TableAutosaving.h"
 
 const char* const FontPaneController::currentSortColumnIdentifierKey = "currentSortColumn";
 const char* const FontPaneController::sortIsAscendingKey = "sortIsAscendingKey";
@@ -42,6 +44,8 @@ const char* const FontPaneController::kKeywordChangeKey = "kFontFaceKeywordChang
 const char* const FontPaneController::kStyleChangeKey = "kFontFaceStyleChangeNotification_StyleID";
 const char* const FontPaneController::kWorkgroupChangeKey = "kFontFaceWorkgroupChangeNotification_WorkgroupID";
 
+using namespace FontPaneItems;
+
 namespace
 {
 using namespace FontList;
@@ -50,40 +54,6 @@ using namespace FontList;
 std::atomic<bool> sFirstCellPrepared{false};
 
 const char* const kLoadingKey = "Loading...";
-
-std::shared_ptr<FamilyProxy> AsFamily(const TFontListItem& item)
-{
-    if (!item || item->kind() != GItem::kItem_FamilyProxy)
-        return nullptr;
-    return std::static_pointer_cast<FamilyProxy>(item);
-}
-
-std::shared_ptr<FontProxy> AsFont(const TFontListItem& item)
-{
-    if (!item || item->kind() != GItem::kItem_FontProxy)
-        return nullptr;
-    return std::static_pointer_cast<FontProxy>(item);
-}
-
-bool ArrayHoldsString(const GDictValue* array, const char* text)
-{
-    if (array == nullptr || array->GetArray() == nullptr)
-        return false;
-    for (const GDictValue& value : *array->GetArray())
-        if (value.GetString() != nullptr && *value.GetString() == text)
-            return true;
-    return false;
-}
-
-GDictValue ItemsValue(const TFontListItems& items)
-{
-    return GDictValue::Object(std::make_shared<const TFontListItems>(items));
-}
-
-TFontListItems FontsAsItems(const std::vector<std::shared_ptr<FontProxy>>& fonts)
-{
-    return TFontListItems(fonts.begin(), fonts.end());
-}
 
 // The columns a cell's value is read for. A screenful asks for hundreds of
 // cells, so the identifier is matched once against lengths known up front.
@@ -214,7 +184,9 @@ void FontPaneController::resetFirstCellFlagForTesting()
     sFirstCellPrepared.store(false);
 }
 
-FontPaneController::FontPaneController(IFontPaneOwner& owner, IFontListView& view) : mOwner(owner), mView(view)
+FontPaneController::FontPaneController(IFontPaneOwner& owner, IFontListView& view)
+    : mOwner(owner), mView(view), mColumns(std::make_unique<FontPaneColumnLayout>(owner, view)),
+      mChanges(std::make_unique<FontPaneChangeHandler>(*this, owner, view))
 {
     registerDefaults();
 }
@@ -229,8 +201,8 @@ void FontPaneController::awakeFromNib(const void* bridge, const void* workgroupP
     mAwakingFromNib = true;
     mShuttingDown = false;
     setupTableForFontView();
-    rebuildTableColumns();
-    setColumnOrderAndWidth();
+    mColumns->rebuildTableColumns();
+    mColumns->setColumnOrderAndWidth();
     setupDefaultColumnSortOrderPreferences();
 
     GNotificationCenter& center = GNotificationCenter::Default();
@@ -293,13 +265,12 @@ void FontPaneController::prepareToBeDeallocated()
     if (auto mainThread = GMainThread::GetShared())
         mainThread->CancelDelayed(this);
     mItemsAtTopLevel.clear();
-    mPendingFontUpdates.clear();
-    mFamilyGroupsToReload.clear();
+    mChanges->clear();
     mSelection = SSelectionRecord();
     mCurrentWorkgroupID.reset();
 }
 
-GDictionaryPtr FontPaneController::UIState()
+GDictionaryPtr FontPaneController::currentUIState()
 {
     GDictionaryPtr state = mOwner.uiStateDictionary();
     return state ? state : GDictionary::Make();
@@ -335,7 +306,7 @@ void FontPaneController::setFontsOrFamiliesToDisplay(const TFontListItems& items
     else
         setupTableForFontView();
     updateSelectedAndTotalItemCounts();
-    PostSelectionAnnouncement(uiState ? uiState : UIState(), false);
+    postSelectionAnnouncement(uiState ? uiState : currentUIState(), false);
     mDirtyTypeSelect = true;
 }
 
@@ -361,7 +332,7 @@ TFontListItems FontPaneController::childrenOfItem(const TFontListItem& item)
     std::shared_ptr<FamilyProxy> family = AsFamily(item);
     if (!family || !isFamilyView())
         return {};
-    return FontsAsItems(family->fontsInFamily(*UIState()));
+    return FontsAsItems(family->fontsInFamily(*currentUIState()));
 }
 
 bool FontPaneController::hasTopLevelItemOfKind(GItem::EItemKind kind) const
@@ -525,7 +496,7 @@ bool FontPaneController::cellTextIsDarkRed(const TFontListItem& item)
         return false;
     if (!mOwner.isAgentOnline() && !item->available())
         return true;
-    return CoreAgentController::itemFullyCorrupt(item.get(), *UIState());
+    return CoreAgentController::itemFullyCorrupt(item.get(), *currentUIState());
 }
 
 std::string FontPaneController::toolTipKeyForCell(const TFontListItem& item, const std::string& column)
@@ -619,7 +590,7 @@ void FontPaneController::setupDefaultColumnSortOrderPreferences()
 bool FontPaneController::updateSortingColumn()
 {
     const std::string identifier = sortColumnIdentifier();
-    const GDictionaryPtr layout = retrieveTableLayoutInformation();
+    const GDictionaryPtr layout = mColumns->retrieveTableLayoutInformation();
     if (layout->Contains(identifier))
     {
         mLastColumn = identifier;
@@ -651,10 +622,10 @@ void FontPaneController::headerClicked(const std::string& identifier)
         GUserDefaults::Standard().SetBool(sortIsAscendingKey, true);
         updateSortingColumn();
     }
-    PostSortOrderChanged();
+    postSortOrderChanged();
 }
 
-void FontPaneController::PostSortOrderChanged()
+void FontPaneController::postSortOrderChanged()
 {
     GNotification notification;
     notification.name = kFontSortOrderChangedNotification;
@@ -695,12 +666,12 @@ TFontListItems FontPaneController::itemProxiesForSelection(const GDictionary& ui
 
 TMainWindowItemList FontPaneController::itemProxiesForSelectionOrAll(const std::shared_ptr<const GDictionary>& uiState)
 {
-    return itemProxiesForSelectionOrAll(uiState ? *uiState : *UIState());
+    return itemProxiesForSelectionOrAll(uiState ? *uiState : *currentUIState());
 }
 
 TMainWindowItemList FontPaneController::itemProxiesForSelection(const std::shared_ptr<const GDictionary>& uiState)
 {
-    return itemProxiesForSelection(uiState ? *uiState : *UIState());
+    return itemProxiesForSelection(uiState ? *uiState : *currentUIState());
 }
 
 TFontListItems FontPaneController::itemProxiesForSelectionOrAll(const GDictionary& uiState)
@@ -725,7 +696,7 @@ bool FontPaneController::areItemsSelected()
     return !mView.selectedRows().empty();
 }
 
-void FontPaneController::PostSelectionAnnouncement(const std::shared_ptr<const GDictionary>& uiState,
+void FontPaneController::postSelectionAnnouncement(const std::shared_ptr<const GDictionary>& uiState,
                                                    bool outlineChange)
 {
     TFontListItems selected = itemProxiesForSelection(*uiState);
@@ -813,7 +784,7 @@ void FontPaneController::saveSelectionInformation()
     mSelection.familyForm = true;
     if (!mOwner.currentOrMostRecentWorkgroup())
         return;
-    const GDictionaryPtr uiState = UIState();
+    const GDictionaryPtr uiState = currentUIState();
     std::map<const FontProxy*, TUInt32> familyOfFont;
     for (const TFontListItem& item : mItemsAtTopLevel)
     {
@@ -864,7 +835,7 @@ void FontPaneController::outlineViewSelectionIsChanging()
 void FontPaneController::outlineViewSelectionDidChange()
 {
     updateSelectedAndTotalItemCounts();
-    PostSelectionAnnouncement(UIState(), true);
+    postSelectionAnnouncement(currentUIState(), true);
     if (mOwner.isShowingKinseeker() && !mChangingWorkgroupOrSet)
         mOwner.kinseekerFollowSelection();
     mDirtySelection = true;
@@ -872,7 +843,7 @@ void FontPaneController::outlineViewSelectionDidChange()
 
 void FontPaneController::forceUpdatePreviews()
 {
-    PostSelectionAnnouncement(UIState(), false);
+    postSelectionAnnouncement(currentUIState(), false);
 }
 
 void FontPaneController::handleWorkgroupOrSetWasSelected()
@@ -887,227 +858,31 @@ void FontPaneController::handleWorkgroupOrSetWasSelected()
         mView.scrollToPosition({0, 0});
         mDirtySelection = true;
         saveSelectionInformation();
-        rebuildTableColumns();
+        mColumns->rebuildTableColumns();
     }
     mChangingWorkgroupOrSet = false;
 }
 
 // ---- Columns ----
 
-std::optional<TSInt32> FontPaneController::SelectedWorkgroupType()
-{
-    const std::shared_ptr<WorkgroupProxy> workgroup = mOwner.currentWorkgroupIfSelected();
-    if (!workgroup)
-        return std::nullopt;
-    return workgroup->workgroupType();
-}
-
-GDictionaryPtr FontPaneController::dictionaryForInitialTableColumns() const
-{
-    GDictionaryPtr layout = GDictionary::Make();
-    const std::vector<SColumnSpec>& specs = columnSpecs();
-    for (size_t i = 0; i < specs.size(); ++i)
-    {
-        if (!specs[i].initiallyShown)
-            continue;
-        GDictionaryPtr entry = GDictionary::Make();
-        entry->Set(TableAutosaving::kIndexKey, GDictValue::Double(double(i)));
-        entry->Set(TableAutosaving::kWidthKey, GDictValue::Double(specs[i].width));
-        entry->Set(TableAutosaving::kIdentifierKey, GDictValue::String(specs[i].identifier));
-        layout->Set(specs[i].identifier, GDictValue::Dictionary(entry));
-    }
-    return layout;
-}
-
-GDictionaryPtr FontPaneController::retrieveTableLayoutInformation()
-{
-    GUserDefaults& defaults = GUserDefaults::Standard();
-    if (GDictionaryPtr layout = defaults.GetDictionary(kSavedColumnLayoutKey))
-        return layout;
-    if (GDictionaryPtr old = defaults.GetDictionary(kOldSavedColumnLayoutKey))
-    {
-        defaults.Remove(kOldSavedColumnLayoutKey);
-        defaults.SetDictionary(kSavedColumnLayoutKey, *old);
-        return old;
-    }
-    GDictionaryPtr initial = dictionaryForInitialTableColumns();
-    defaults.SetDictionary(kSavedColumnLayoutKey, *initial);
-    return initial;
-}
-
-GDictionaryPtr FontPaneController::sortLayoutInfo(const GDictionary& layout)
-{
-    std::vector<std::pair<std::string, GDictionaryPtr>> entries;
-    for (const std::string& key : layout.GetKeys())
-        if (const GDictValue* value = layout.Get(key))
-            if (GDictionaryPtr entry = value->GetDictionary())
-                entries.emplace_back(key, entry);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b)
-                     { return TableAutosaving::compareByAutosavedIndex(*a.second, *b.second) < 0; });
-    GDictionaryPtr sorted = GDictionary::Make();
-    for (size_t i = 0; i < entries.size(); ++i)
-    {
-        GDictionaryPtr entry = std::make_shared<GDictionary>(*entries[i].second);
-        entry->Set(TableAutosaving::kIndexKey, GDictValue::Double(double(i)));
-        sorted->Set(entries[i].first, GDictValue::Dictionary(entry));
-    }
-    return sorted;
-}
-
-void FontPaneController::saveColumnOrderAndWidth()
-{
-    std::vector<TableAutosaving::SColumn> columns;
-    for (const std::string& identifier : mView.columns())
-        columns.push_back({identifier, mView.columnWidth(identifier)});
-    saveColumnOrderAndWidthOfThisDictionary(TableAutosaving::dictionaryForAutosavingLayout(columns));
-}
-
-void FontPaneController::saveColumnOrderAndWidthOfThisDictionary(const GDictionary& layout)
-{
-    GDictionary merged = layout;
-    GUserDefaults& defaults = GUserDefaults::Standard();
-    const std::optional<TSInt32> type = SelectedWorkgroupType();
-    if (type)
-        if (GDictionaryPtr saved = defaults.GetDictionary(kSavedColumnLayoutKey))
-            // A column hidden only by this library's type keeps its place.
-            for (const std::string& key : saved->GetKeys())
-                if (!columnVisibleForWorkgroupType(key, *type) && !merged.Contains(key))
-                    merged.Set(key, *saved->Get(key));
-    defaults.SetDictionary(kSavedColumnLayoutKey, *sortLayoutInfo(merged));
-}
-
-void FontPaneController::AddColumnIfVisible(const std::string& identifier, std::optional<TSInt32> workgroupType)
-{
-    if (!columnSpecForIdentifier(identifier))
-        return;
-    if (workgroupType && !columnVisibleForWorkgroupType(identifier, *workgroupType))
-        return;
-    mView.addColumn(identifier);
-}
-
-void FontPaneController::rebuildTableColumns()
-{
-    mAdjustingColumns = true;
-    const std::vector<std::string> before = mView.columns();
-    for (const std::string& identifier : before)
-        mView.setColumnResizable(identifier, false);
-    for (auto it = before.rbegin(); it != before.rend(); ++it)
-        if (*it != displayNameColumnIdentifier)
-            mView.removeColumn(*it);
-    if (mView.columns().empty())
-        mView.addColumn(displayNameColumnIdentifier);
-
-    const GDictionaryPtr layout = sortLayoutInfo(*retrieveTableLayoutInformation());
-    const std::optional<TSInt32> type = SelectedWorkgroupType();
-    std::vector<std::pair<double, std::string>> ordered;
-    for (const std::string& key : layout->GetKeys())
-        ordered.emplace_back(layout->Get(key)->GetDictionary()->Get(TableAutosaving::kIndexKey)->GetDouble(), key);
-    std::sort(ordered.begin(), ordered.end());
-    for (const auto& [index, identifier] : ordered)
-        if (identifier != displayNameColumnIdentifier)
-            AddColumnIfVisible(identifier, type);
-
-    const std::vector<std::string> now = mView.columns();
-    if (std::find(now.begin(), now.end(), activationColumnIdentifier) == now.end())
-        AddColumnIfVisible(activationColumnIdentifier, type.value_or(0));
-    keepImageColumnsFarLeft();
-    for (const std::string& identifier : before)
-        if (identifier != activationColumnIdentifier)
-            mView.setColumnResizable(identifier, true);
-    mAdjustingColumns = false;
-}
-
-void FontPaneController::keepImageColumnsFarLeft()
-{
-    auto position = [this](const char* identifier) -> std::optional<size_t>
-    {
-        const std::vector<std::string> columns = mView.columns();
-        const auto it = std::find(columns.begin(), columns.end(), identifier);
-        if (it == columns.end())
-            return std::nullopt;
-        return size_t(it - columns.begin());
-    };
-    if (position(activationColumnIdentifier) == size_t(0) && position(favoriteColumnIdentifier) == size_t(1))
-        return;
-    mObservingColumnMoves = false;
-    size_t next = 0;
-    if (const auto activation = position(activationColumnIdentifier))
-    {
-        mView.moveColumn(*activation, 0);
-        next = 1;
-    }
-    if (const auto favorite = position(favoriteColumnIdentifier))
-        mView.moveColumn(*favorite, next);
-    mObservingColumnMoves = true;
-}
-
-void FontPaneController::setColumnOrderAndWidth()
-{
-    const GDictionaryPtr layout = retrieveTableLayoutInformation();
-    mAdjustingColumns = true;
-    for (const TableAutosaving::SMove& move :
-         TableAutosaving::adjustLayoutForAutosavedDictionary(*layout, mView.columns()))
-    {
-        const std::vector<std::string> columns = mView.columns();
-        const size_t from = size_t(std::find(columns.begin(), columns.end(), move.identifier) - columns.begin());
-        mObservingColumnMoves = false;
-        if (from != move.index)
-            mView.moveColumn(from, move.index);
-        mObservingColumnMoves = true;
-        mView.setColumnWidth(move.identifier, move.width);
-    }
-    mAdjustingColumns = false;
-}
-
 bool FontPaneController::showingColumn(const std::string& identifier)
 {
-    const std::vector<std::string> columns = mView.columns();
-    return std::find(columns.begin(), columns.end(), identifier) != columns.end();
+    return mColumns->showingColumn(identifier);
 }
 
 void FontPaneController::menuWillOpen(std::optional<std::string> clickedIdentifier)
 {
-    const std::vector<std::string> columns = mView.columns();
-    const auto name = std::find(columns.begin(), columns.end(), displayNameColumnIdentifier);
-    const TSInt64 namePosition = name == columns.end() ? 0 : TSInt64(name - columns.begin());
-    mClickedColumnIndex = namePosition;
-    if (!clickedIdentifier)
-        return;
-    const auto it = std::find(columns.begin(), columns.end(), *clickedIdentifier);
-    if (it == columns.end())
-        mClickedColumnIndex = TSInt64(columns.size()) - 1;
-    else
-        mClickedColumnIndex = std::max(TSInt64(it - columns.begin()), namePosition);
+    mColumns->menuWillOpen(std::move(clickedIdentifier));
 }
 
 void FontPaneController::fontColumnMenuPicked(TSInt32 tag)
 {
-    const SColumnSpec* spec = columnSpecForMenuTag(tag);
-    if (!spec)
+    const std::optional<bool> fetchesMore = mColumns->toggleColumnForMenuTag(tag);
+    if (!fetchesMore)
         return;
-    GDictionary layout = *retrieveTableLayoutInformation();
-    const std::string identifier = spec->identifier;
-    bool fetchesMore = false;
-    if (layout.Contains(identifier))
-        layout.Remove(identifier);
-    else
-    {
-        GDictionaryPtr entry = GDictionary::Make();
-        // Half a place on: the column lands just after the clicked one.
-        entry->Set(TableAutosaving::kIndexKey, GDictValue::Double(double(mClickedColumnIndex) + 0.5));
-        const double width = mView.columnWidth(identifier);
-        entry->Set(TableAutosaving::kWidthKey, GDictValue::Double(width > 0 ? width : spec->width));
-        entry->Set(TableAutosaving::kIdentifierKey, GDictValue::String(identifier));
-        layout.Set(identifier, GDictValue::Dictionary(entry));
-        fetchesMore = identifier == dateAddedColumnIdentifier;
-    }
-    saveColumnOrderAndWidthOfThisDictionary(layout);
-    rebuildTableColumns();
-    setColumnOrderAndWidth();
     const bool fellBack = updateSortingColumn();
-    if (fellBack || fetchesMore)
-        PostSortOrderChanged();
+    if (fellBack || *fetchesMore)
+        postSortOrderChanged();
 }
 
 void FontPaneController::fontColumnMenuPicked(const std::string& columnIdentifier)
@@ -1118,43 +893,18 @@ void FontPaneController::fontColumnMenuPicked(const std::string& columnIdentifie
 
 FontPaneController::SMenuState FontPaneController::validateFontColumnsMenuItem(TSInt32 tag) const
 {
-    SMenuState state;
-    const SColumnSpec* spec = columnSpecForMenuTag(tag);
-    if (!spec)
-        return state;
-    auto* self = const_cast<FontPaneController*>(this);
-    state.checked = self->retrieveTableLayoutInformation()->Contains(spec->identifier);
-    const std::optional<TSInt32> type = self->SelectedWorkgroupType();
-    state.enabled = !type || columnVisibleForWorkgroupType(spec->identifier, *type);
-    return state;
+    return mColumns->validateFontColumnsMenuItem(tag);
 }
 
 void FontPaneController::outlineViewColumnDidMove(size_t from, size_t to)
 {
-    if (!mObservingColumnMoves)
-        return;
-    const std::vector<std::string> columns = mView.columns();
-    auto position = [&columns](const char* identifier) -> TSInt64
-    {
-        const auto it = std::find(columns.begin(), columns.end(), identifier);
-        return it == columns.end() ? -1 : TSInt64(it - columns.begin());
-    };
-    const TSInt64 target = TSInt64(to);
-    if (target == position(activationColumnIdentifier) || target == position(favoriteColumnIdentifier) ||
-        target <= position(displayNameColumnIdentifier))
-    {
-        mObservingColumnMoves = false;
-        mView.moveColumn(to, from);
-        mObservingColumnMoves = true;
-    }
-    saveColumnOrderAndWidth();
+    mColumns->outlineViewColumnDidMove(from, to);
 }
 
 void FontPaneController::outlineViewColumnDidResize()
 {
-    if (mAwakingFromNib || mAdjustingColumns)
-        return;
-    saveColumnOrderAndWidth();
+    if (!mAwakingFromNib)
+        mColumns->outlineViewColumnDidResize();
 }
 
 // ---- Updates ----
@@ -1162,195 +912,30 @@ void FontPaneController::outlineViewColumnDidResize()
 void FontPaneController::fontsDeleted(const GNotification& notification)
 {
     mDirtyTypeSelect = true;
-    if (!isFontView())
-    {
-        mView.reloadData();
-        return;
-    }
-    const GDictValue* ids = notification.userInfo ? notification.userInfo->Get(kFontsDeletedKey) : nullptr;
-    if (ids == nullptr || ids->GetArray() == nullptr || ids->GetArray()->empty())
-        return;
-    std::set<TUInt32> deleted;
-    for (const GDictValue& id : *ids->GetArray())
-        deleted.insert(id.GetUInt32());
-    saveSelectionInformation();
-    mItemsAtTopLevel.erase(
-        std::remove_if(mItemsAtTopLevel.begin(), mItemsAtTopLevel.end(),
-                       [&deleted](const TFontListItem& item) { return deleted.count(item->coreAgentID()) != 0; }),
-        mItemsAtTopLevel.end());
-    mView.reloadData();
-    restoreSelectionInformation();
+    mChanges->fontsDeleted(notification);
 }
 
 void FontPaneController::familyWasUpdated()
 {
     mDirtyTypeSelect = true;
-    if (!isFamilyView())
-        return;
-    for (size_t i = 1; i < mItemsAtTopLevel.size(); ++i)
-    {
-        const auto earlier = AsFamily(mItemsAtTopLevel[i - 1]);
-        const auto later = AsFamily(mItemsAtTopLevel[i]);
-        if (!earlier || !later)
-            continue;
-        const int order = caseInsensitiveCompare(earlier->familyGroupName(), later->familyGroupName());
-        if (mSortInAscendingOrder ? order > 0 : order < 0)
-        {
-            PostSortOrderChanged();
-            return;
-        }
-    }
-    mView.reloadData();
+    mChanges->familyWasUpdated();
 }
 
 void FontPaneController::fontWasUpdated(const GNotification& notification)
 {
-    if (mShuttingDown || !notification.userInfo)
-        return;
-    const GDictValue* details = notification.userInfo->Get(kDetailDictionariesKey);
-    if (details != nullptr && details->GetArray() != nullptr)
-    {
-        for (const GDictValue& detail : *details->GetArray())
-            if (GDictionaryPtr dictionary = detail.GetDictionary())
-                mPendingFontUpdates.push_back(dictionary);
-    }
-    else
-        mPendingFontUpdates.push_back(notification.userInfo);
-    if (mBatchPending)
-        return;
-    mBatchPending = true;
-    if (auto mainThread = GMainThread::GetShared())
-        mainThread->PostDelayed(kFontUpdateBatchMs, this, [this] { handleFontWasUpdated(); });
-}
-
-bool FontPaneController::HandleFamilyViewDetail(const GDictionary& detail, bool& announce)
-{
-    const GDictValue* changed = detail.Get(kChangedColArrayKey);
-    bool reload = false;
-    if (ArrayHoldsString(changed, kNewFamilyIDKey))
-    {
-        announce = true;
-        const TFontListItem newFamily = itemAtTopLevelWithID(detail.GetUInt32(kNewFamilyIDKey));
-        const TFontListItem oldFamily = itemAtTopLevelWithID(detail.GetUInt32(kOldFamilyIDKey));
-        if (!newFamily || !oldFamily)
-            return true;
-        mOwner.flushFamilyCache(newFamily->coreAgentID());
-        mOwner.flushFamilyCache(oldFamily->coreAgentID());
-        if (!AsFamily(oldFamily)->fontsInFamily(*UIState()).empty())
-        {
-            mView.reloadItem(newFamily, true);
-            mView.reloadItem(oldFamily, true);
-        }
-        else
-        {
-            mItemsAtTopLevel.erase(std::find(mItemsAtTopLevel.begin(), mItemsAtTopLevel.end(), oldFamily));
-            mView.reloadItem(newFamily, true);
-            mView.reloadData();
-        }
-        return false;
-    }
-    // Without a list of names: a foundry, keyword or style change, which
-    // counts as both.
-    const bool classification = changed == nullptr || ArrayHoldsString(changed, kNewClassificationIDKey);
-    const bool favorite = changed == nullptr || ArrayHoldsString(changed, kNewIsFavoriteKey);
-    if (classification && sortingByClassification())
-        reload = true;
-    else if (favorite)
-        reload = announce = true;
-    if (detail.Contains(kNewFamilyIDKey))
-        if (const TFontListItem family = itemAtTopLevelWithID(detail.GetUInt32(kNewFamilyIDKey)))
-        {
-            mOwner.flushFamilyCache(family->coreAgentID());
-            ScheduleFamilyReload(family);
-        }
-    if (mOwner.shouldReloadAfterAttributeChange())
-        reload = true;
-    return reload;
-}
-
-bool FontPaneController::HandleFontViewDetail(const GDictionary& detail, bool& announce)
-{
-    bool reload = false;
-    const GDictValue* changed = detail.Get(kChangedColArrayKey);
-    if (changed != nullptr && changed->GetArray() != nullptr)
-    {
-        // A later name overrides what an earlier one set.
-        for (const GDictValue& name : *changed->GetArray())
-        {
-            if (name.GetString() == nullptr)
-                continue;
-            if (*name.GetString() == kNewClassificationIDKey)
-                reload = mOwner.shouldReloadAfterAttributeChange(sortingByClassification(), "Classification");
-            else if (*name.GetString() == kNewIsFavoriteKey)
-                reload = announce = true;
-        }
-    }
-    else if (detail.Contains(kFoundryChangeKey))
-        reload = mOwner.shouldReloadAfterAttributeChange(sortingByFoundry(), "Foundry");
-    else if (detail.Contains(kKeywordChangeKey))
-        reload = mOwner.shouldReloadAfterAttributeChange(false, "Keyword");
-    else if (detail.Contains(kStyleChangeKey))
-        reload = mOwner.shouldReloadAfterAttributeChange(false, "");
-    return reload;
+    mChanges->fontWasUpdated(notification);
 }
 
 void FontPaneController::handleFontWasUpdated()
 {
-    mBatchPending = false;
-    if (mShuttingDown)
-        return;
-    saveSelectionInformation();
-    bool announce = false;
-    bool reloaded = false;
-    const bool familyView = isFamilyView();
-    for (const GDictionaryPtr& detail : mPendingFontUpdates)
-    {
-        const bool reload =
-            familyView ? HandleFamilyViewDetail(*detail, announce) : HandleFontViewDetail(*detail, announce);
-        if (reload)
-        {
-            mOwner.getFontListAndDisplay();
-            reloaded = true;
-            break;
-        }
-    }
-    if (!reloaded)
-        mView.reloadData();
-    mPendingFontUpdates.clear();
-    restoreSelectionInformation();
-    if (announce)
-        PostSelectionAnnouncement(UIState(), false);
-    mDirtyTypeSelect = true;
-}
-
-void FontPaneController::ScheduleFamilyReload(const TFontListItem& family)
-{
-    if (std::find(mFamilyGroupsToReload.begin(), mFamilyGroupsToReload.end(), family) == mFamilyGroupsToReload.end())
-        mFamilyGroupsToReload.push_back(family);
-    if (mFamilyReloadPending)
-        return;
-    mFamilyReloadPending = true;
-    if (auto mainThread = GMainThread::GetShared())
-        mainThread->PostDelayed(kFamilyReloadDelayMs, this, [this] { fontWasUpdatedDeferralTimerFired(); });
-}
-
-void FontPaneController::fontWasUpdatedDeferralTimerFired()
-{
-    mFamilyReloadPending = false;
-    const TFontListItems families = std::move(mFamilyGroupsToReload);
-    mFamilyGroupsToReload.clear();
-    for (const TFontListItem& family : families)
-        mView.reloadItem(family, true);
+    mChanges->handleFontWasUpdated();
+    if (!mShuttingDown)
+        mDirtyTypeSelect = true;
 }
 
 void FontPaneController::handleFontWorkgroupRelationshipChangedNotification(const GNotification& notification)
 {
-    saveSelectionInformation();
-    const std::shared_ptr<WorkgroupProxy> workgroup = mOwner.currentWorkgroupIfSelected();
-    if (workgroup && notification.userInfo &&
-        workgroup->workgroupID() == notification.userInfo->GetUInt32(kWorkgroupChangeKey))
-        mOwner.getFontListAndDisplay();
-    restoreSelectionInformation();
+    mChanges->handleFontWorkgroupRelationshipChangedNotification(notification);
     mDirtyTypeSelect = true;
 }
 
@@ -1360,7 +945,7 @@ std::vector<TUInt32> FontPaneController::convertDraggedItemsToFontIds(const TFon
 {
     std::vector<TUInt32> ids;
     std::vector<std::shared_ptr<FamilyProxy>> uncached;
-    const GDictionaryPtr uiState = UIState();
+    const GDictionaryPtr uiState = currentUIState();
     for (const TFontListItem& item : items)
     {
         if (item && item->kind() == GItem::kItem_FontProxy)
@@ -1496,7 +1081,7 @@ void FontPaneController::fontActivationToggleOnRow(TSInt64 row, bool reverse)
             FontManagerAlgorithms::nextSetActivationModeFromState(family->familyActivationState(), reverse);
         if (!FontManagerAlgorithms::canActivateOrDeactivate(next != 0, family->locationType()))
             return;
-        mOwner.changeActivationOfFonts(family->fontsInFamily(*UIState()), next);
+        mOwner.changeActivationOfFonts(family->fontsInFamily(*currentUIState()), next);
         mOwner.flushFamilyCache(family->coreAgentID());
         mView.reloadItem(family, false);
     }
@@ -1508,7 +1093,7 @@ void FontPaneController::toggleFavoriteOnRow(TSInt64 row)
     if (!item)
         return;
     if (auto family = AsFamily(item))
-        mOwner.setFontsFavorite(family->fontsInFamily(*UIState()), !family->isFavorite());
+        mOwner.setFontsFavorite(family->fontsInFamily(*currentUIState()), !family->isFavorite());
     else if (auto font = AsFont(item))
         mOwner.setFontsFavorite({font}, !font->isFavorite());
 }
@@ -1527,7 +1112,7 @@ void FontPaneController::PostDeleteFonts(const TFontListItems& fonts, bool remov
 
 void FontPaneController::deleteSelection(bool optionDown)
 {
-    const TFontListItems fonts = itemProxiesForSelection(*UIState());
+    const TFontListItems fonts = itemProxiesForSelection(*currentUIState());
     const char* action = optionDown ? "deleteFromWorkgroup:" : "delete:";
     if (mOwner.shouldEnableDeleteMenuForFontProxySelection(fonts, action))
     {
@@ -1544,14 +1129,14 @@ void FontPaneController::deleteSelection(bool optionDown)
 
 void FontPaneController::deleteFromWorkgroup()
 {
-    PostDeleteFonts(itemProxiesForSelection(*UIState()), true);
+    PostDeleteFonts(itemProxiesForSelection(*currentUIState()), true);
 }
 
 bool FontPaneController::validateMenuItem(const std::string& action)
 {
     if (action == "activateSelectedItemsDefault:" || action == "deactivateSelectedItems:")
         return mOwner.validateSelectorCanOperateNow(action);
-    return mOwner.shouldEnableDeleteMenuForFontProxySelection(itemProxiesForSelection(*UIState()), action);
+    return mOwner.shouldEnableDeleteMenuForFontProxySelection(itemProxiesForSelection(*currentUIState()), action);
 }
 
 void FontPaneController::activateSelectedItemsDefault()
