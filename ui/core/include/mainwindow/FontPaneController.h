@@ -18,6 +18,14 @@
 // shape); an entry under the older "saved_column_order_and_width_v7" is
 // moved there once.
 //
+// The pane keeps the wiring and the rows, the view mode and the sorting; its
+// parts, one job each beside it in src/mainwindow, do the rest: the cells'
+// values and header line (FontPaneCells), the recorded selection
+// (FontPaneSelection), the columns and their saved layout
+// (FontPaneColumnLayout), the agent's changes (FontPaneChangeHandler), drags
+// and drops (FontPaneDropHandler), typing to select (FontPaneTypeSelect)
+// and the row commands (FontPaneCommands).
+//
 // Threads: main thread only; font changes are batched for 0.33 s and family
 // reloads for 0.1 s on GMainThread's delayed calls, cancelled by
 // prepareToBeDeallocated, after which the pane reacts to nothing.
@@ -38,8 +46,13 @@
 #include "MainWindowPanes.h"
 #include "TableTypeSelector.h"
 
+class FontPaneCells;
 class FontPaneChangeHandler;
+class FontPaneCommands;
 class FontPaneColumnLayout;
+class FontPaneDropHandler;
+class FontPaneSelection;
+class FontPaneTypeSelect;
 class SetProxy;
 class SmartSetProxy;
 class WorkgroupProxy;
@@ -337,13 +350,9 @@ public:
     TMainWindowItemList itemProxiesForSelection(const std::shared_ptr<const GDictionary>& uiState) override;
     std::vector<std::shared_ptr<FamilyProxy>> selectedFamilies();
     bool areItemsSelected();
-    void selectFonts(const std::set<TUInt32>& fontIDs);
-    void selectFamilies(const std::map<TUInt32, SFamilyRecord>& families);
     void saveSelectionInformation() override;
     void restoreSelectionInformation() override;
     void resetSelectionInformation() override;
-    const SSelectionRecord& selectionDictionary() const { return mSelection; }
-    void setFontPaneSelectionDictionary(const SSelectionRecord& record) { mSelection = record; }
     std::optional<TUInt32> currentWorkgroupID() const { return mCurrentWorkgroupID; }
     bool isCurrentlyChangingWorkgroupOrSet() const { return mChangingWorkgroupOrSet; }
     void outlineViewSelectionIsChanging();
@@ -413,11 +422,6 @@ public:
     bool cellIsHovered(TSInt64 row, const std::string& columnIdentifier) const;
 
 private:
-    // cell: the column's ECellColumn (FontPaneController.cpp).
-    SCellValue CellValueOf(const TFontListItem& item, int cell);
-    TFontListItems SelectedItems();
-    void PostDeleteFonts(const TFontListItems& fonts, bool removeFromWorkgroup);
-
     IFontPaneOwner& mOwner;
     IFontListView& mView;
     TFontListItems mItemsAtTopLevel;
@@ -425,17 +429,17 @@ private:
     bool mSortInAscendingOrder = true;
     bool mAwakingFromNib = false;
     bool mShuttingDown = false;
-    TableTypeSelector mTypeSelector{kTypeSelectResetSeconds};
-    bool mDirtyTypeSelect = true;
-    bool mDirtySelection = false;
     bool mExpandingOrCollapsingAll = false;
-    SSelectionRecord mSelection;
     std::optional<TUInt32> mCurrentWorkgroupID;
-    std::pair<double, double> mScrollPosition{0, 0};
     bool mChangingWorkgroupOrSet = false;
     std::shared_ptr<const GDictionary> mDisplayedUIState;
     TSInt64 mMouseOverRow = -1;
     std::string mMouseOverColumn;
     std::unique_ptr<FontPaneColumnLayout> mColumns;
     std::unique_ptr<FontPaneChangeHandler> mChanges;
+    std::unique_ptr<FontPaneDropHandler> mDrops;
+    std::unique_ptr<FontPaneSelection> mSelection;
+    std::unique_ptr<FontPaneCells> mCells;
+    std::unique_ptr<FontPaneTypeSelect> mTypeSelect;
+    std::unique_ptr<FontPaneCommands> mCommands;
 };

@@ -5,9 +5,14 @@
 #include <cmath>
 
 #include "CoreAgentController.h"
+#include "FontPaneCells.h"
 #include "FontPaneChangeHandler.h"
+#include "FontPaneCommands.h"
 #include "FontPaneColumnLayout.h"
+#include "FontPaneDropHandler.h"
 #include "FontPaneItems.h"
+#include "FontPaneSelection.h"
+#include "FontPaneTypeSelect.h"
 #include "FontListConstants.h"
 #include "FontManagerAlgorithms.h"
 #include "ArrayUtils.h"
@@ -46,74 +51,7 @@ const char* const FontPaneController::kWorkgroupChangeKey = "kFontFaceWorkgroupC
 
 using namespace FontPaneItems;
 
-namespace
-{
 using namespace FontList;
-
-// The first cell ever prepared, by any pane of the process.
-std::atomic<bool> sFirstCellPrepared{false};
-
-const char* const kLoadingKey = "Loading...";
-
-// The columns a cell's value is read for. A screenful asks for hundreds of
-// cells, so the identifier is matched once against lengths known up front.
-enum ECellColumn
-{
-    kCell_Activation,
-    kCell_Favorite,
-    kCell_PostScriptName,
-    kCell_DisplayName,
-    kCell_AddedBy,
-    kCell_Class,
-    kCell_DateAdded,
-    kCell_GlyphSeal,
-    kCell_Foundry,
-    kCell_Type,
-    kCell_Version,
-    kCell_Family,
-    kCell_Location,
-    kCell_None
-};
-
-ECellColumn CellColumn(std::string_view column)
-{
-    struct SColumn
-    {
-        std::string_view identifier;
-        ECellColumn cell;
-    };
-    static const SColumn kColumns[] = {{activationColumnIdentifier, kCell_Activation},
-                                       {favoriteColumnIdentifier, kCell_Favorite},
-                                       {postscriptNameColumnIdentifier, kCell_PostScriptName},
-                                       {displayNameColumnIdentifier, kCell_DisplayName},
-                                       {addedByColumnIdentifier, kCell_AddedBy},
-                                       {classColumnIdentifier, kCell_Class},
-                                       {dateAddedColumnIdentifier, kCell_DateAdded},
-                                       {glyphSealColumnIdentifier, kCell_GlyphSeal},
-                                       {foundryColumnIdentifier, kCell_Foundry},
-                                       {typeColumnIdentifier, kCell_Type},
-                                       {versionColumnIdentifier, kCell_Version},
-                                       {familyColumnIdentifier, kCell_Family},
-                                       {fontLocationColumnIdentifier, kCell_Location}};
-    for (const SColumn& each : kColumns)
-        if (each.identifier == column)
-            return each.cell;
-    return kCell_None;
-}
-
-// The cell of each column of the table, by the column's index.
-ECellColumn CellColumnAt(size_t columnIndex)
-{
-    static const std::vector<ECellColumn> kCells = []
-    {
-        std::vector<ECellColumn> cells;
-        for (const FontPaneController::SColumnSpec& spec : FontPaneController::columnSpecs())
-            cells.push_back(CellColumn(spec.identifier));
-        return cells;
-    }();
-    return columnIndex < kCells.size() ? kCells[columnIndex] : kCell_None;
-}
-}  // namespace
 
 // The columns of the list in their table order: the columns a first launch
 // shows come first, in their order, so the saved positions are contiguous.
@@ -179,14 +117,14 @@ void FontPaneController::registerDefaults()
     GUserDefaults::Standard().RegisterDefaults(defaults);
 }
 
-void FontPaneController::resetFirstCellFlagForTesting()
-{
-    sFirstCellPrepared.store(false);
-}
-
 FontPaneController::FontPaneController(IFontPaneOwner& owner, IFontListView& view)
     : mOwner(owner), mView(view), mColumns(std::make_unique<FontPaneColumnLayout>(owner, view)),
-      mChanges(std::make_unique<FontPaneChangeHandler>(*this, owner, view))
+      mChanges(std::make_unique<FontPaneChangeHandler>(*this, owner, view)),
+      mDrops(std::make_unique<FontPaneDropHandler>(*this, owner)),
+      mSelection(std::make_unique<FontPaneSelection>(*this, owner, view)),
+      mCells(std::make_unique<FontPaneCells>(*this, owner, view)),
+      mTypeSelect(std::make_unique<FontPaneTypeSelect>(owner, view)),
+      mCommands(std::make_unique<FontPaneCommands>(*this, owner, view))
 {
     registerDefaults();
 }
@@ -253,7 +191,7 @@ void FontPaneController::awakeFromNib(const void* bridge, const void* workgroupP
                                    mView.reloadData();
                            });
     mAwakingFromNib = false;
-    mDirtyTypeSelect = true;
+    mTypeSelect->invalidate();
 }
 
 void FontPaneController::prepareToBeDeallocated()
@@ -266,7 +204,7 @@ void FontPaneController::prepareToBeDeallocated()
         mainThread->CancelDelayed(this);
     mItemsAtTopLevel.clear();
     mChanges->clear();
-    mSelection = SSelectionRecord();
+    mSelection->forget();
     mCurrentWorkgroupID.reset();
 }
 
@@ -281,7 +219,7 @@ GDictionaryPtr FontPaneController::currentUIState()
 void FontPaneController::setItemsAtTopLevel(const TFontListItems& items)
 {
     mItemsAtTopLevel = items;
-    mDirtyTypeSelect = true;
+    mTypeSelect->invalidate();
 }
 
 void FontPaneController::setFontsOrFamiliesToDisplay(const std::shared_ptr<const TMainWindowItemList>& items,
@@ -307,7 +245,7 @@ void FontPaneController::setFontsOrFamiliesToDisplay(const TFontListItems& items
         setupTableForFontView();
     updateSelectedAndTotalItemCounts();
     postSelectionAnnouncement(uiState ? uiState : currentUIState(), false);
-    mDirtyTypeSelect = true;
+    mTypeSelect->invalidate();
 }
 
 void FontPaneController::setUpTableForFamilyView()
@@ -393,162 +331,44 @@ TFontListItem FontPaneController::itemAtTopLevelWithID(TUInt32 coreAgentID) cons
 
 // ---- Cells ----
 
+void FontPaneController::resetFirstCellFlagForTesting()
+{
+    FontPaneCells::resetFirstCellFlagForTesting();
+}
+
 FontPaneController::SCellValue FontPaneController::cellValue(const TFontListItem& item, std::string_view column)
 {
-    return CellValueOf(item, CellColumn(column));
+    return mCells->cellValue(item, column);
 }
 
 FontPaneController::SCellValue FontPaneController::cellValueAt(const TFontListItem& item, size_t columnIndex)
 {
-    return CellValueOf(item, CellColumnAt(columnIndex));
+    return mCells->cellValueAt(item, columnIndex);
 }
 
 bool FontPaneController::cellValueComesFromItemAlone(size_t columnIndex)
 {
-    const ECellColumn cell = CellColumnAt(columnIndex);
-    return cell != kCell_Class && cell != kCell_Foundry && cell != kCell_None;
-}
-
-FontPaneController::SCellValue FontPaneController::CellValueOf(const TFontListItem& item, int cell)
-{
-    SCellValue value;
-    if (!item)
-        return value;
-    if (!item->cached())
-    {
-        if (cell == kCell_DisplayName)
-            value.text = GLocalizedStrings::Get(kLoadingKey);
-        return value;
-    }
-    // Plain pointers: a screenful asks for hundreds of cells at a time.
-    const FontProxy* font =
-        item->kind() == GItem::kItem_FontProxy ? static_cast<const FontProxy*>(item.get()) : nullptr;
-    const FamilyProxy* family =
-        item->kind() == GItem::kItem_FamilyProxy ? static_cast<const FamilyProxy*>(item.get()) : nullptr;
-    if (!font && !family)
-        return value;
-
-    switch (ECellColumn(cell))
-    {
-        case kCell_Activation:
-            if (font)
-                value.text = "0";
-            else
-                value.number = family->familyActivationState();
-            break;
-        case kCell_Favorite:
-            value.number = font ? TSInt64(font->isFavorite() ? 1 : 0) : family->favoriteState();
-            break;
-        case kCell_PostScriptName:
-            value.text = item->postScriptName();
-            break;
-        case kCell_DisplayName:
-            value.text = font ? font->menuAKADisplayName() : family->familyGroupName();
-            break;
-        case kCell_AddedBy:
-            value.text = item->addedBy();
-            break;
-        case kCell_Class:
-            value.text = mOwner.classificationWithID(item->classificationID());
-            break;
-        case kCell_DateAdded:
-            if (const TItemDate date = item->dateAdded())
-            {
-                value.number = TSInt64(*date);
-                value.isDate = true;
-            }
-            break;
-        case kCell_GlyphSeal:
-            value.text = item->glyphSealString();
-            break;
-        case kCell_Foundry:
-            value.text = mOwner.foundryWithID(item->foundryID());
-            break;
-        case kCell_Type:
-            value.text = item->type();
-            break;
-        case kCell_Version:
-            value.text = item->version();
-            break;
-        case kCell_Family:
-            value.text = item->familyName();
-            break;
-        case kCell_Location:
-        {
-            const TSInt32 locationType = item->locationType();
-            if (item->isInVault() || locationType == 10)
-                value.text = "Vault";
-            else if (locationType == FontAndFamilyBaseProxy::kLocationType_Typekit)
-                value.text = CoreAgentController::getWorkgroupTypeNameForType(kWorkgroupType_Typekit).value_or("");
-            else
-                value.text = item->location();
-            break;
-        }
-        case kCell_None:
-            break;
-    }
-    return value;
+    return FontPaneCells::cellValueComesFromItemAlone(columnIndex);
 }
 
 bool FontPaneController::cellTextIsDarkRed(const TFontListItem& item)
 {
-    if (!item)
-        return false;
-    if (!mOwner.isAgentOnline() && !item->available())
-        return true;
-    return CoreAgentController::itemFullyCorrupt(item.get(), *currentUIState());
+    return mCells->cellTextIsDarkRed(item);
 }
 
 std::string FontPaneController::toolTipKeyForCell(const TFontListItem& item, const std::string& column)
 {
-    if (column != favoriteColumnIdentifier || !item)
-        return "";
-    bool favorite = false;
-    if (auto font = AsFont(item))
-        favorite = font->isFavorite();
-    else if (auto family = AsFamily(item))
-        favorite = family->isFavorite();
-    return favorite ? "ClickToUnfavoriteToolTip" : "ClickToFavoriteToolTip";
+    return FontPaneCells::toolTipKeyForCell(item, column);
 }
 
 void FontPaneController::willDisplayCell(const TFontListItem& item)
 {
-    if (sFirstCellPrepared.exchange(true))
-        return;
-    // The first list ever shown may have been built before the family view
-    // was known; a family row asks for the list again.
-    if (item && item->kind() == GItem::kItem_FamilyProxy)
-        mOwner.getFontListAndDisplay();
+    mCells->willDisplayCell(item);
 }
 
 std::string FontPaneController::headerText()
 {
-    const std::shared_ptr<WorkgroupProxy> workgroup = mOwner.currentWorkgroupIfSelected();
-    std::vector<std::string> setNames;
-    if (workgroup)
-        for (const auto& set : mOwner.selectedSets())
-            setNames.push_back(set->name());
-    else
-        for (const auto& set : mOwner.selectedSmartSets())
-            setNames.push_back(set->name());
-
-    std::string name;
-    if (setNames.size() == 1)
-        name = setNames.front();
-    else if (setNames.size() > 1)
-        name = GLocalizedStrings::Get("MultipleSets");
-    else if (mOwner.currentFindAndSmartSetUIState() == 1)
-        name = GLocalizedStrings::Get("Find Results");
-    else if (workgroup)
-        name = workgroup->name();
-
-    std::string text = StringUtils::stringWithFormat(
-        "%@ (%ld/%ld)", {GFormatArg(name), GFormatArg(static_cast<long long>(mView.selectedRows().size())),
-                         GFormatArg(static_cast<long long>(mView.numberOfRows()))});
-    if (mOwner.isPreviewPaneHidden() && workgroup && workgroup->workgroupType() == kWorkgroupType_PreviewOnly)
-        text +=
-            StringUtils::stringWithFormat(" %@", {GFormatArg(GLocalizedStrings::Get("WorkgroupNamePreviewOnlyLabel"))});
-    return text;
+    return mCells->headerText();
 }
 
 void FontPaneController::updateSelectedAndTotalItemCounts()
@@ -635,23 +455,14 @@ void FontPaneController::postSortOrderChanged()
 
 // ---- Selection ----
 
-TFontListItems FontPaneController::SelectedItems()
-{
-    TFontListItems items;
-    for (TSInt64 row : mView.selectedRows())
-        if (TFontListItem item = mView.itemAtRow(row))
-            items.push_back(item);
-    return items;
-}
-
 TFontListItems FontPaneController::itemProxiesForSelection(const GDictionary& uiState)
 {
     if (isFontView())
-        return SelectedItems();
+        return mSelection->selectedItems();
     if (!isFamilyView())
         return {};
     TFontListItems items;
-    for (const TFontListItem& item : SelectedItems())
+    for (const TFontListItem& item : mSelection->selectedItems())
     {
         if (auto family = AsFamily(item))
         {
@@ -685,7 +496,7 @@ TFontListItems FontPaneController::itemProxiesForSelectionOrAll(const GDictionar
 std::vector<std::shared_ptr<FamilyProxy>> FontPaneController::selectedFamilies()
 {
     std::vector<std::shared_ptr<FamilyProxy>> families;
-    for (const TFontListItem& item : SelectedItems())
+    for (const TFontListItem& item : mSelection->selectedItems())
         if (auto family = AsFamily(item))
             families.push_back(family);
     return families;
@@ -715,121 +526,10 @@ void FontPaneController::postSelectionAnnouncement(const std::shared_ptr<const G
     GNotificationCenter::Default().Post(notification);
 }
 
-void FontPaneController::selectFonts(const std::set<TUInt32>& fontIDs)
-{
-    std::vector<TSInt64> rows;
-    if (!fontIDs.empty() && !mOwner.currentModeUsesThumbnails())
-    {
-        const TSInt64 count = mView.numberOfRows();
-        for (TSInt64 row = 0; row < count; ++row)
-        {
-            const TFontListItem item = mView.itemAtRow(row);
-            if (item && fontIDs.count(item->coreAgentID()) != 0)
-                rows.push_back(row);
-        }
-    }
-    mView.selectRows(rows);
-}
-
-void FontPaneController::selectFamilies(const std::map<TUInt32, SFamilyRecord>& families)
-{
-    if (families.empty() || mOwner.currentModeUsesThumbnails())
-    {
-        mView.selectRows({});
-        return;
-    }
-    std::set<const FontAndFamilyBaseProxy*> selectedItems;
-    std::set<TUInt32> fontIDs;
-    for (const TFontListItem& item : mItemsAtTopLevel)
-    {
-        const auto it = families.find(item->coreAgentID());
-        if (it == families.end())
-            continue;
-        if (it->second.expanded && !mView.isItemExpanded(item))
-            mView.expandItem(item);
-        if (it->second.selected)
-            selectedItems.insert(item.get());
-        fontIDs.insert(it->second.selectedFontIDs.begin(), it->second.selectedFontIDs.end());
-    }
-    std::vector<TSInt64> rows;
-    const TSInt64 count = mView.numberOfRows();
-    for (TSInt64 row = 0; row < count; ++row)
-    {
-        const TFontListItem item = mView.itemAtRow(row);
-        if (!item)
-            continue;
-        if (item->kind() == GItem::kItem_FontProxy ? fontIDs.count(item->coreAgentID()) != 0
-                                                   : selectedItems.count(item.get()) != 0)
-            rows.push_back(row);
-    }
-    mView.selectRows(rows);
-}
-
-void FontPaneController::saveSelectionInformation()
-{
-    mScrollPosition = mView.scrollPosition();
-    if (!mDirtySelection)
-        return;
-    mDirtySelection = false;
-    if (isFontView())
-    {
-        mSelection = SSelectionRecord();
-        for (const TFontListItem& item : SelectedItems())
-            mSelection.fontIDs.insert(item->coreAgentID());
-        return;
-    }
-    if (!isFamilyView())
-        return;
-    mSelection = SSelectionRecord();
-    mSelection.familyForm = true;
-    if (!mOwner.currentOrMostRecentWorkgroup())
-        return;
-    const GDictionaryPtr uiState = currentUIState();
-    std::map<const FontProxy*, TUInt32> familyOfFont;
-    for (const TFontListItem& item : mItemsAtTopLevel)
-    {
-        SFamilyRecord& record = mSelection.families[item->coreAgentID()];
-        const auto family = AsFamily(item);
-        if (family && mView.isItemExpanded(item))
-        {
-            record.expanded = true;
-            for (const auto& font : family->fontsInFamily(*uiState))
-                familyOfFont[font.get()] = item->coreAgentID();
-        }
-    }
-    for (const TFontListItem& item : SelectedItems())
-    {
-        if (item->kind() == GItem::kItem_FontProxy)
-        {
-            const auto it = familyOfFont.find(static_cast<const FontProxy*>(item.get()));
-            if (it != familyOfFont.end())
-                mSelection.families[it->second].selectedFontIDs.push_back(item->coreAgentID());
-        }
-        else
-            mSelection.families[item->coreAgentID()].selected = true;
-    }
-}
-
-void FontPaneController::restoreSelectionInformation()
-{
-    if (isFamilyView())
-        selectFamilies(mSelection.families);
-    else if (isFontView())
-        selectFonts(mSelection.fontIDs);
-    mView.scrollToPosition(mScrollPosition);
-    updateSortingColumn();
-}
-
-void FontPaneController::resetSelectionInformation()
-{
-    mSelection = SSelectionRecord();
-    mView.selectRows({});
-}
-
 void FontPaneController::outlineViewSelectionIsChanging()
 {
     updateSelectedAndTotalItemCounts();
-    mDirtySelection = true;
+    mSelection->markChanged();
 }
 
 void FontPaneController::outlineViewSelectionDidChange()
@@ -838,7 +538,7 @@ void FontPaneController::outlineViewSelectionDidChange()
     postSelectionAnnouncement(currentUIState(), true);
     if (mOwner.isShowingKinseeker() && !mChangingWorkgroupOrSet)
         mOwner.kinseekerFollowSelection();
-    mDirtySelection = true;
+    mSelection->markChanged();
 }
 
 void FontPaneController::forceUpdatePreviews()
@@ -856,11 +556,27 @@ void FontPaneController::handleWorkgroupOrSetWasSelected()
         mCurrentWorkgroupID = workgroupID != 0 ? std::optional<TUInt32>(workgroupID) : std::nullopt;
         mView.selectRows({});
         mView.scrollToPosition({0, 0});
-        mDirtySelection = true;
+        mSelection->markChanged();
         saveSelectionInformation();
         mColumns->rebuildTableColumns();
     }
     mChangingWorkgroupOrSet = false;
+}
+
+void FontPaneController::saveSelectionInformation()
+{
+    mSelection->saveSelectionInformation();
+}
+
+void FontPaneController::restoreSelectionInformation()
+{
+    mSelection->restoreSelectionInformation();
+    updateSortingColumn();
+}
+
+void FontPaneController::resetSelectionInformation()
+{
+    mSelection->resetSelectionInformation();
 }
 
 // ---- Columns ----
@@ -911,13 +627,13 @@ void FontPaneController::outlineViewColumnDidResize()
 
 void FontPaneController::fontsDeleted(const GNotification& notification)
 {
-    mDirtyTypeSelect = true;
+    mTypeSelect->invalidate();
     mChanges->fontsDeleted(notification);
 }
 
 void FontPaneController::familyWasUpdated()
 {
-    mDirtyTypeSelect = true;
+    mTypeSelect->invalidate();
     mChanges->familyWasUpdated();
 }
 
@@ -930,84 +646,30 @@ void FontPaneController::handleFontWasUpdated()
 {
     mChanges->handleFontWasUpdated();
     if (!mShuttingDown)
-        mDirtyTypeSelect = true;
+        mTypeSelect->invalidate();
 }
 
 void FontPaneController::handleFontWorkgroupRelationshipChangedNotification(const GNotification& notification)
 {
     mChanges->handleFontWorkgroupRelationshipChangedNotification(notification);
-    mDirtyTypeSelect = true;
+    mTypeSelect->invalidate();
 }
 
 // ---- Drag and drop ----
 
 std::vector<TUInt32> FontPaneController::convertDraggedItemsToFontIds(const TFontListItems& items)
 {
-    std::vector<TUInt32> ids;
-    std::vector<std::shared_ptr<FamilyProxy>> uncached;
-    const GDictionaryPtr uiState = currentUIState();
-    for (const TFontListItem& item : items)
-    {
-        if (item && item->kind() == GItem::kItem_FontProxy)
-            ids.push_back(item->coreAgentID());
-        else if (auto family = AsFamily(item))
-        {
-            if (!family->cached())
-            {
-                uncached.push_back(family);
-                continue;
-            }
-            for (const auto& font : family->fontsInFamily(*uiState))
-                ids.push_back(font->coreAgentID());
-        }
-    }
-    if (!uncached.empty())
-        for (const auto& font : mOwner.fontsInFamilies(uncached, *uiState))
-            ids.push_back(font->coreAgentID());
-    return ids;
+    return mDrops->convertDraggedItemsToFontIds(items);
 }
 
 FontPaneController::EDragOperation FontPaneController::validateDrop(bool offersFileNames)
 {
-    const std::shared_ptr<WorkgroupProxy> workgroup = mOwner.currentWorkgroupIfSelected();
-    if (mShuttingDown || !workgroup || mOwner.isProblemFontsWindowVisible() || !offersFileNames)
-        return kDragOperation_None;
-    switch (workgroup->workgroupType())
-    {
-        case kWorkgroupType_Global:
-        case kWorkgroupType_Personal:
-        case kWorkgroupType_LocalPersonal:
-        case kWorkgroupType_FontServer:
-        case kWorkgroupType_PreviewOnly:
-            return kDragOperation_Copy;
-        case kWorkgroupType_Cohortia:
-            return mOwner.workgroupCanCollectForOutput(*workgroup) ? kDragOperation_Copy : kDragOperation_None;
-        default:
-            return kDragOperation_None;
-    }
+    return mDrops->validateDrop(offersFileNames);
 }
 
 bool FontPaneController::acceptDrop(const std::vector<std::string>& paths, SModifiers modifiers)
 {
-    const std::shared_ptr<WorkgroupProxy> workgroup = mOwner.currentWorkgroupIfSelected();
-    if (mShuttingDown || !workgroup || paths.empty())
-        return false;
-    const bool temporary = modifiers.command;
-    if (!mOwner.shouldAllowAddOfFilesToWorkgroup(*workgroup, temporary))
-        return false;
-    TSInt32 location = 1;
-    if (!temporary)
-    {
-        const bool inPlace = mOwner.isVaultPrefAddInPlace() != modifiers.option;
-        location = inPlace ? 0 : 2;
-    }
-    std::optional<TUInt32> setID;
-    const std::vector<std::shared_ptr<GItem>> selected = mOwner.librarySelectedItems();
-    if (selected.size() == 1 &&
-        (selected.front()->kind() == GItem::kItem_SetProxy || selected.front()->kind() == GItem::kItem_SmartSetProxy))
-        setID = std::static_pointer_cast<SetProxy>(selected.front())->coreAgentID();
-    mOwner.addFontFiles(paths, workgroup->workgroupID(), setID, location);
-    return true;
+    return mDrops->acceptDrop(paths, modifiers);
 }
 
 // ---- Keys, clicks, commands ----
@@ -1015,121 +677,37 @@ bool FontPaneController::acceptDrop(const std::vector<std::string>& paths, SModi
 bool FontPaneController::keyDown(const std::string& characters, TUInt32 modifiers, double timeStampSeconds,
                                  bool isDeleteKey)
 {
-    // The list already sent delete for these.
-    if (isDeleteKey)
-        return true;
-    if (!TableTypeSelector::useTypeSelectForKeyString(characters, modifiers))
-        return false;
-    typeSelect(characters, timeStampSeconds);
-    return true;
+    return mTypeSelect->keyDown(characters, modifiers, timeStampSeconds, isDeleteKey);
 }
 
 void FontPaneController::typeSelect(const std::string& characters, double timeStampSeconds)
 {
-    if (mDirtyTypeSelect)
-        reloadTypeSelectData();
-    const TSInt64 row = mTypeSelector.rowForNextCharacter(characters, timeStampSeconds);
-    if (row < 0)
-        return;
-    mView.selectRows({row});
-    mView.scrollRowToVisible(row);
+    mTypeSelect->typeSelect(characters, timeStampSeconds);
 }
 
 void FontPaneController::reloadTypeSelectData()
 {
-    std::vector<std::shared_ptr<FontProxy>> fonts;
-    const TSInt64 count = mView.numberOfRows();
-    std::vector<TFontListItem> rows;
-    rows.reserve(size_t(count));
-    for (TSInt64 row = 0; row < count; ++row)
-    {
-        rows.push_back(mView.itemAtRow(row));
-        if (auto font = AsFont(rows.back()))
-            fonts.push_back(font);
-    }
-    mOwner.fillInFontInformationForProxies(fonts);
-    std::vector<std::string> strings;
-    strings.reserve(rows.size());
-    for (const TFontListItem& item : rows)
-    {
-        if (auto family = AsFamily(item))
-            strings.push_back(family->familyGroupName());
-        else if (item && item->kind() == GItem::kItem_FontProxy)
-            strings.push_back(item->postScriptName());
-        else
-            strings.emplace_back();
-    }
-    mTypeSelector.setAllRowStrings(strings);
-    mDirtyTypeSelect = false;
+    mTypeSelect->reloadTypeSelectData();
 }
 
 void FontPaneController::fontActivationToggleOnRow(TSInt64 row, bool reverse)
 {
-    const TFontListItem item = mView.itemAtRow(row);
-    if (auto font = AsFont(item))
-    {
-        if (font->isOtherPlatformFont())
-            return;
-        const TSInt32 next =
-            FontManagerAlgorithms::nextActivationModeFromMode(font->activationMode(), reverse, font->locationType());
-        if (FontManagerAlgorithms::canActivateOrDeactivate(next != 0, font->locationType()))
-            mOwner.changeActivationOfFonts({font}, next);
-    }
-    else if (auto family = AsFamily(item))
-    {
-        const TSInt32 next =
-            FontManagerAlgorithms::nextSetActivationModeFromState(family->familyActivationState(), reverse);
-        if (!FontManagerAlgorithms::canActivateOrDeactivate(next != 0, family->locationType()))
-            return;
-        mOwner.changeActivationOfFonts(family->fontsInFamily(*currentUIState()), next);
-        mOwner.flushFamilyCache(family->coreAgentID());
-        mView.reloadItem(family, false);
-    }
+    mCommands->fontActivationToggleOnRow(row, reverse);
 }
 
 void FontPaneController::toggleFavoriteOnRow(TSInt64 row)
 {
-    const TFontListItem item = mView.itemAtRow(row);
-    if (!item)
-        return;
-    if (auto family = AsFamily(item))
-        mOwner.setFontsFavorite(family->fontsInFamily(*currentUIState()), !family->isFavorite());
-    else if (auto font = AsFont(item))
-        mOwner.setFontsFavorite({font}, !font->isFavorite());
-}
-
-void FontPaneController::PostDeleteFonts(const TFontListItems& fonts, bool removeFromWorkgroup)
-{
-    GDictionaryPtr info = GDictionary::Make();
-    info->Set(kFontsToBeDeletedArrayKey, ItemsValue(fonts));
-    info->Set(kRemoveFontFromWorkgroupKey, GDictValue::Bool(removeFromWorkgroup));
-    GNotification notification;
-    notification.name = kDeleteFontsNotification;
-    notification.sender = this;
-    notification.userInfo = info;
-    GNotificationCenter::Default().Post(notification);
+    mCommands->toggleFavoriteOnRow(row);
 }
 
 void FontPaneController::deleteSelection(bool optionDown)
 {
-    const TFontListItems fonts = itemProxiesForSelection(*currentUIState());
-    const char* action = optionDown ? "deleteFromWorkgroup:" : "delete:";
-    if (mOwner.shouldEnableDeleteMenuForFontProxySelection(fonts, action))
-    {
-        PostDeleteFonts(fonts, optionDown);
-        return;
-    }
-    const std::shared_ptr<WorkgroupProxy> workgroup = mOwner.currentWorkgroup();
-    if (!workgroup)
-        return;
-    const TSInt32 type = workgroup->workgroupType();
-    if (type == kWorkgroupType_System || type == kWorkgroupType_MasterGoogle || type == kWorkgroupType_Typekit)
-        mOwner.beep();
+    mCommands->deleteSelection(optionDown);
 }
 
 void FontPaneController::deleteFromWorkgroup()
 {
-    PostDeleteFonts(itemProxiesForSelection(*currentUIState()), true);
+    mCommands->deleteFromWorkgroup();
 }
 
 bool FontPaneController::validateMenuItem(const std::string& action)
