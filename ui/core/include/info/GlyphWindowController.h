@@ -11,6 +11,12 @@
 // enabled flags, texts) and the two matrices' cells; the toolkit's window
 // (IGlyphWindowView) draws from it and reports the user's actions back.
 //
+// The controller keeps the wiring, the state and the fonts; its parts beside
+// it in src/info do the rest: the matrix and its size
+// (GlyphWindowMatrixLayout), fonts going away (GlyphWindowFontWatcher), the
+// code-page pop-up (GlyphWindowCodePages), the selected glyph
+// (GlyphWindowSelection) and the recent row (GlyphWindowRecentRow).
+//
 // Fonts are held through the window's preview activation cache: the
 // displayed font is activated at 40 points once, held with one reference
 // and one glyph-window hold, and scaled for other sizes without asking the
@@ -73,6 +79,12 @@ public:
     // The main window's activation request (3: temporarily).
     virtual void activateSelectedFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts, TSInt32 mode) = 0;
 };
+
+class GlyphWindowCodePages;
+class GlyphWindowFontWatcher;
+class GlyphWindowMatrixLayout;
+class GlyphWindowRecentRow;
+class GlyphWindowSelection;
 
 class GlyphWindowController : public std::enable_shared_from_this<GlyphWindowController>
 {
@@ -142,7 +154,6 @@ public:
     void activateAndDisplayCurrentFont(bool resetCodePages, bool justRedraw);
     void asyncActivationCompleted(const GNotification& notification);
     void clearGlyphMatrix();
-    void handleFontDeath(const std::shared_ptr<FontProxy>& proxy);
     void previewFontAboutToBeDeactivated(const GNotification& notification);
     void handleFontsDeleted(const GNotification& notification);
     void workgroupsReloaded(const GNotification& notification);
@@ -151,8 +162,6 @@ public:
     bool validateCopyMenuItem(std::string& title) const;
 
     // ---- Grid display, sizes and selection ----
-    void displaySelectedFontInMatrix(bool resetCodePages, bool justRedraw);
-    DrawableFont::TPtr sizeFontForGlyph(TUInt32 glyph, SPreviewSize max);
     void resetSliderMaxBasedOnWindowSize();
     void glyphWindowChangedSize();
     void glyphSizeSliderChanged(double value);
@@ -175,8 +184,6 @@ public:
     std::string toolTipForCell(const EFontGlyphCell& cell) const;
 
     // ---- Recent glyphs ----
-    void initializeMatricies();
-    void insertGlyphCellInTopRow(const EFontGlyphCell::TPtr& record);
     void topRowGlyphsChanged();
     // The grid's selected cell (fromGrid) or the controller's (Return).
     void glyphDoubleClicked(bool fromGrid);
@@ -227,17 +234,11 @@ public:
 private:
     GlyphWindowController(IGlyphWindowView* view, const std::shared_ptr<IGlyphWindowHost>& host);
     void fillInFontListPopup();
-    void fillInCodePagePopup();
-    void recalculateCodePageLookupUsingFont(const DrawableFont::TPtr& font, const std::shared_ptr<FontProxy>& proxy);
     void showUnavailable(const std::shared_ptr<FontProxy>& proxy);
-    void saveMatrixSelection();
     void controlsChanged();
-    bool isFirstWindow() const;
     void releaseEverything();
-    void sizeTopRow();
     // The union box of every glyph for the font at its size: measured once
     // per lookup at one size, scaled for the others.
-    SPreviewRect unionBoxForFont(const DrawableFont::TPtr& font);
 
     IGlyphWindowView* mView;
     std::shared_ptr<IGlyphWindowHost> mHost;
@@ -267,4 +268,15 @@ private:
     std::shared_ptr<FontProxy> mCurrentFontProxy;
     bool mClosed = false;
     bool mReleased = false;
+    // The window's parts, one job each; they work on the state above.
+    friend class GlyphWindowMatrixLayout;
+    friend class GlyphWindowFontWatcher;
+    friend class GlyphWindowCodePages;
+    friend class GlyphWindowSelection;
+    friend class GlyphWindowRecentRow;
+    std::unique_ptr<GlyphWindowMatrixLayout> mMatrixLayout;
+    std::unique_ptr<GlyphWindowFontWatcher> mFontWatcher;
+    std::unique_ptr<GlyphWindowCodePages> mCodePages;
+    std::unique_ptr<GlyphWindowSelection> mSelection;
+    std::unique_ptr<GlyphWindowRecentRow> mRecentRow;
 };

@@ -16,6 +16,13 @@
 // pool until the edit or the mouse press ends, since the list may still
 // show them.
 //
+// The base keeps the wiring, the state and the selection queries; its parts
+// beside it in src/libraries do the rest: the saved selection
+// (LibraryPaneSelectionState), the bridge's notifications
+// (LibraryPaneBridgeHandler), renaming in place (LibraryPaneNameEditor),
+// creating and removing sets (LibraryPaneSetCommands) and the menu commands
+// (LibraryPaneMenus).
+//
 // Saved selections are GKVTrees stored under selectionStatePrefsKey as
 // their XML text. Main thread only.
 
@@ -38,6 +45,12 @@
 #include "IAlertPresenter.h"
 #include "LibraryProxies.h"
 #include "TableTypeSelector.h"
+
+class LibraryPaneBridgeHandler;
+class LibraryPaneMenus;
+class LibraryPaneNameEditor;
+class LibraryPaneSelectionState;
+class LibraryPaneSetCommands;
 
 class WorkgroupAndSetBaseController : public IDeleteFromWorkgroupTarget
 {
@@ -323,4 +336,17 @@ protected:
     // library list is read back only once.
     mutable GValue::TreePtr mSavedState;
     mutable bool mSavedStateKnown = false;
+
+private:
+    // The pane's parts, one job each; they work on the pane's state above.
+    friend class LibraryPaneSelectionState;
+    friend class LibraryPaneBridgeHandler;
+    friend class LibraryPaneNameEditor;
+    friend class LibraryPaneSetCommands;
+    friend class LibraryPaneMenus;
+    std::unique_ptr<LibraryPaneSelectionState> mSelectionState;
+    std::unique_ptr<LibraryPaneBridgeHandler> mBridgeHandler;
+    std::unique_ptr<LibraryPaneNameEditor> mNameEditor;
+    std::unique_ptr<LibraryPaneSetCommands> mSetCommands;
+    std::unique_ptr<LibraryPaneMenus> mMenus;
 };

@@ -18,6 +18,14 @@
 // shape); an entry under the older "saved_column_order_and_width_v7" is
 // moved there once.
 //
+// The pane keeps the wiring and the rows, the view mode and the sorting; its
+// parts, one job each beside it in src/mainwindow, do the rest: the cells'
+// values and header line (FontPaneCells), the recorded selection
+// (FontPaneSelection), the columns and their saved layout
+// (FontPaneColumnLayout), the agent's changes (FontPaneChangeHandler), drags
+// and drops (FontPaneDropHandler), typing to select (FontPaneTypeSelect)
+// and the row commands (FontPaneCommands).
+//
 // Threads: main thread only; font changes are batched for 0.33 s and family
 // reloads for 0.1 s on GMainThread's delayed calls, cancelled by
 // prepareToBeDeallocated, after which the pane reacts to nothing.
@@ -38,6 +46,13 @@
 #include "MainWindowPanes.h"
 #include "TableTypeSelector.h"
 
+class FontPaneCells;
+class FontPaneChangeHandler;
+class FontPaneCommands;
+class FontPaneColumnLayout;
+class FontPaneDropHandler;
+class FontPaneSelection;
+class FontPaneTypeSelect;
 class SetProxy;
 class SmartSetProxy;
 class WorkgroupProxy;
@@ -266,6 +281,13 @@ public:
     void prepareToBeDeallocated() override;
     bool isShuttingDown() const { return mShuttingDown; }
 
+    // The owner's UI state, or an empty one.
+    GDictionaryPtr currentUIState();
+    // Posts kFontSelectedNotification with the selection (or the preview
+    // pane's in the thumbnail modes) and the selection-or-all.
+    void postSelectionAnnouncement(const std::shared_ptr<const GDictionary>& uiState, bool outlineChange);
+    void postSortOrderChanged();
+
     // ---- Rows ----
     void setFontsOrFamiliesToDisplay(const std::shared_ptr<const TMainWindowItemList>& items,
                                      const std::shared_ptr<const GDictionary>& uiState) override;
@@ -333,13 +355,9 @@ public:
     TMainWindowItemList itemProxiesForSelection(const std::shared_ptr<const GDictionary>& uiState) override;
     std::vector<std::shared_ptr<FamilyProxy>> selectedFamilies();
     bool areItemsSelected();
-    void selectFonts(const std::set<TUInt32>& fontIDs);
-    void selectFamilies(const std::map<TUInt32, SFamilyRecord>& families);
     void saveSelectionInformation() override;
     void restoreSelectionInformation() override;
     void resetSelectionInformation() override;
-    const SSelectionRecord& selectionDictionary() const { return mSelection; }
-    void setFontPaneSelectionDictionary(const SSelectionRecord& record) { mSelection = record; }
     std::optional<TUInt32> currentWorkgroupID() const { return mCurrentWorkgroupID; }
     bool isCurrentlyChangingWorkgroupOrSet() const { return mChangingWorkgroupOrSet; }
     void outlineViewSelectionIsChanging();
@@ -348,25 +366,15 @@ public:
     void forceUpdatePreviews();
 
     // ---- Columns ----
-    GDictionaryPtr retrieveTableLayoutInformation();
-    GDictionaryPtr dictionaryForInitialTableColumns() const;
-    static GDictionaryPtr sortLayoutInfo(const GDictionary& layout);
-    void saveColumnOrderAndWidth();
-    void saveColumnOrderAndWidthOfThisDictionary(const GDictionary& layout);
-    void rebuildTableColumns();
-    void keepImageColumnsFarLeft();
-    void setColumnOrderAndWidth();
     bool showingColumn(const std::string& identifier);
     bool showingAddedBy() override { return showingColumn("addedBy"); }
     bool showingDateAdded() override { return showingColumn("dateAdded"); }
     bool showingLocation() override { return showingColumn("location"); }
     bool showingFoundry() override { return showingColumn("foundry"); }
     bool showingClassification() override { return showingColumn("class"); }
-    bool isAdjustingColumns() const { return mAdjustingColumns; }
     // The column menu opened: clickedIdentifier is the column under a right
     // click on the header ("" past the last column), none for another way.
     void menuWillOpen(std::optional<std::string> clickedIdentifier);
-    TSInt64 clickedColumnIndex() const { return mClickedColumnIndex; }
     void fontColumnMenuPicked(TSInt32 tag);
     void fontColumnMenuPicked(const std::string& columnIdentifier) override;
     struct SMenuState
@@ -387,7 +395,6 @@ public:
     void familyWasUpdated();
     void fontWasUpdated(const GNotification& notification);
     void handleFontWasUpdated();
-    void fontWasUpdatedDeferralTimerFired();
     void handleFontWorkgroupRelationshipChangedNotification(const GNotification& notification);
 
     // ---- Drag and drop ----
@@ -420,42 +427,24 @@ public:
     bool cellIsHovered(TSInt64 row, const std::string& columnIdentifier) const;
 
 private:
-    // cell: the column's ECellColumn (FontPaneController.cpp).
-    SCellValue CellValueOf(const TFontListItem& item, int cell);
-    TFontListItems SelectedItems();
-    void PostSelectionAnnouncement(const std::shared_ptr<const GDictionary>& uiState, bool outlineChange);
-    void PostSortOrderChanged();
-    GDictionaryPtr UIState();
-    std::optional<TSInt32> SelectedWorkgroupType();
-    void AddColumnIfVisible(const std::string& identifier, std::optional<TSInt32> workgroupType);
-    void PostDeleteFonts(const TFontListItems& fonts, bool removeFromWorkgroup);
-    void ScheduleFamilyReload(const TFontListItem& family);
-    bool HandleFamilyViewDetail(const GDictionary& detail, bool& announce);
-    bool HandleFontViewDetail(const GDictionary& detail, bool& announce);
-
     IFontPaneOwner& mOwner;
     IFontListView& mView;
     TFontListItems mItemsAtTopLevel;
-    std::vector<GDictionaryPtr> mPendingFontUpdates;
-    bool mBatchPending = false;
     std::string mLastColumn;
     bool mSortInAscendingOrder = true;
     bool mAwakingFromNib = false;
-    bool mAdjustingColumns = false;
     bool mShuttingDown = false;
-    bool mObservingColumnMoves = true;
-    TableTypeSelector mTypeSelector{kTypeSelectResetSeconds};
-    bool mDirtyTypeSelect = true;
-    bool mDirtySelection = false;
-    TSInt64 mClickedColumnIndex = 0;
     bool mExpandingOrCollapsingAll = false;
-    TFontListItems mFamilyGroupsToReload;
-    bool mFamilyReloadPending = false;
-    SSelectionRecord mSelection;
     std::optional<TUInt32> mCurrentWorkgroupID;
-    std::pair<double, double> mScrollPosition{0, 0};
     bool mChangingWorkgroupOrSet = false;
     std::shared_ptr<const GDictionary> mDisplayedUIState;
     TSInt64 mMouseOverRow = -1;
     std::string mMouseOverColumn;
+    std::unique_ptr<FontPaneColumnLayout> mColumns;
+    std::unique_ptr<FontPaneChangeHandler> mChanges;
+    std::unique_ptr<FontPaneDropHandler> mDrops;
+    std::unique_ptr<FontPaneSelection> mSelection;
+    std::unique_ptr<FontPaneCells> mCells;
+    std::unique_ptr<FontPaneTypeSelect> mTypeSelect;
+    std::unique_ptr<FontPaneCommands> mCommands;
 };

@@ -5,6 +5,14 @@
 #include <cmath>
 
 #include "CoreAgentController.h"
+#include "FontPaneCells.h"
+#include "FontPaneChangeHandler.h"
+#include "FontPaneCommands.h"
+#include "FontPaneColumnLayout.h"
+#include "FontPaneDropHandler.h"
+#include "FontPaneItems.h"
+#include "FontPaneSelection.h"
+#include "FontPaneTypeSelect.h"
 #include "FontListConstants.h"
 #include "FontManagerAlgorithms.h"
 #include "ArrayUtils.h"
@@ -13,7 +21,6 @@
 #include "GUserDefaults.h"
 #include "LibraryProxies.h"
 #include "StringUtils.h"
-#include "TableAutosaving.h"
 
 const char* const FontPaneController::currentSortColumnIdentifierKey = "currentSortColumn";
 const char* const FontPaneController::sortIsAscendingKey = "sortIsAscendingKey";
@@ -42,108 +49,9 @@ const char* const FontPaneController::kKeywordChangeKey = "kFontFaceKeywordChang
 const char* const FontPaneController::kStyleChangeKey = "kFontFaceStyleChangeNotification_StyleID";
 const char* const FontPaneController::kWorkgroupChangeKey = "kFontFaceWorkgroupChangeNotification_WorkgroupID";
 
-namespace
-{
+using namespace FontPaneItems;
+
 using namespace FontList;
-
-// The first cell ever prepared, by any pane of the process.
-std::atomic<bool> sFirstCellPrepared{false};
-
-const char* const kLoadingKey = "Loading...";
-
-std::shared_ptr<FamilyProxy> AsFamily(const TFontListItem& item)
-{
-    if (!item || item->kind() != GItem::kItem_FamilyProxy)
-        return nullptr;
-    return std::static_pointer_cast<FamilyProxy>(item);
-}
-
-std::shared_ptr<FontProxy> AsFont(const TFontListItem& item)
-{
-    if (!item || item->kind() != GItem::kItem_FontProxy)
-        return nullptr;
-    return std::static_pointer_cast<FontProxy>(item);
-}
-
-bool ArrayHoldsString(const GDictValue* array, const char* text)
-{
-    if (array == nullptr || array->GetArray() == nullptr)
-        return false;
-    for (const GDictValue& value : *array->GetArray())
-        if (value.GetString() != nullptr && *value.GetString() == text)
-            return true;
-    return false;
-}
-
-GDictValue ItemsValue(const TFontListItems& items)
-{
-    return GDictValue::Object(std::make_shared<const TFontListItems>(items));
-}
-
-TFontListItems FontsAsItems(const std::vector<std::shared_ptr<FontProxy>>& fonts)
-{
-    return TFontListItems(fonts.begin(), fonts.end());
-}
-
-// The columns a cell's value is read for. A screenful asks for hundreds of
-// cells, so the identifier is matched once against lengths known up front.
-enum ECellColumn
-{
-    kCell_Activation,
-    kCell_Favorite,
-    kCell_PostScriptName,
-    kCell_DisplayName,
-    kCell_AddedBy,
-    kCell_Class,
-    kCell_DateAdded,
-    kCell_GlyphSeal,
-    kCell_Foundry,
-    kCell_Type,
-    kCell_Version,
-    kCell_Family,
-    kCell_Location,
-    kCell_None
-};
-
-ECellColumn CellColumn(std::string_view column)
-{
-    struct SColumn
-    {
-        std::string_view identifier;
-        ECellColumn cell;
-    };
-    static const SColumn kColumns[] = {{activationColumnIdentifier, kCell_Activation},
-                                       {favoriteColumnIdentifier, kCell_Favorite},
-                                       {postscriptNameColumnIdentifier, kCell_PostScriptName},
-                                       {displayNameColumnIdentifier, kCell_DisplayName},
-                                       {addedByColumnIdentifier, kCell_AddedBy},
-                                       {classColumnIdentifier, kCell_Class},
-                                       {dateAddedColumnIdentifier, kCell_DateAdded},
-                                       {glyphSealColumnIdentifier, kCell_GlyphSeal},
-                                       {foundryColumnIdentifier, kCell_Foundry},
-                                       {typeColumnIdentifier, kCell_Type},
-                                       {versionColumnIdentifier, kCell_Version},
-                                       {familyColumnIdentifier, kCell_Family},
-                                       {fontLocationColumnIdentifier, kCell_Location}};
-    for (const SColumn& each : kColumns)
-        if (each.identifier == column)
-            return each.cell;
-    return kCell_None;
-}
-
-// The cell of each column of the table, by the column's index.
-ECellColumn CellColumnAt(size_t columnIndex)
-{
-    static const std::vector<ECellColumn> kCells = []
-    {
-        std::vector<ECellColumn> cells;
-        for (const FontPaneController::SColumnSpec& spec : FontPaneController::columnSpecs())
-            cells.push_back(CellColumn(spec.identifier));
-        return cells;
-    }();
-    return columnIndex < kCells.size() ? kCells[columnIndex] : kCell_None;
-}
-}  // namespace
 
 // The columns of the list in their table order: the columns a first launch
 // shows come first, in their order, so the saved positions are contiguous.
@@ -209,12 +117,14 @@ void FontPaneController::registerDefaults()
     GUserDefaults::Standard().RegisterDefaults(defaults);
 }
 
-void FontPaneController::resetFirstCellFlagForTesting()
-{
-    sFirstCellPrepared.store(false);
-}
-
-FontPaneController::FontPaneController(IFontPaneOwner& owner, IFontListView& view) : mOwner(owner), mView(view)
+FontPaneController::FontPaneController(IFontPaneOwner& owner, IFontListView& view)
+    : mOwner(owner), mView(view), mColumns(std::make_unique<FontPaneColumnLayout>(owner, view)),
+      mChanges(std::make_unique<FontPaneChangeHandler>(*this, owner, view)),
+      mDrops(std::make_unique<FontPaneDropHandler>(*this, owner)),
+      mSelection(std::make_unique<FontPaneSelection>(*this, owner, view)),
+      mCells(std::make_unique<FontPaneCells>(*this, owner, view)),
+      mTypeSelect(std::make_unique<FontPaneTypeSelect>(owner, view)),
+      mCommands(std::make_unique<FontPaneCommands>(*this, owner, view))
 {
     registerDefaults();
 }
@@ -229,8 +139,8 @@ void FontPaneController::awakeFromNib(const void* bridge, const void* workgroupP
     mAwakingFromNib = true;
     mShuttingDown = false;
     setupTableForFontView();
-    rebuildTableColumns();
-    setColumnOrderAndWidth();
+    mColumns->rebuildTableColumns();
+    mColumns->setColumnOrderAndWidth();
     setupDefaultColumnSortOrderPreferences();
 
     GNotificationCenter& center = GNotificationCenter::Default();
@@ -281,7 +191,7 @@ void FontPaneController::awakeFromNib(const void* bridge, const void* workgroupP
                                    mView.reloadData();
                            });
     mAwakingFromNib = false;
-    mDirtyTypeSelect = true;
+    mTypeSelect->invalidate();
 }
 
 void FontPaneController::prepareToBeDeallocated()
@@ -293,13 +203,12 @@ void FontPaneController::prepareToBeDeallocated()
     if (auto mainThread = GMainThread::GetShared())
         mainThread->CancelDelayed(this);
     mItemsAtTopLevel.clear();
-    mPendingFontUpdates.clear();
-    mFamilyGroupsToReload.clear();
-    mSelection = SSelectionRecord();
+    mChanges->clear();
+    mSelection->forget();
     mCurrentWorkgroupID.reset();
 }
 
-GDictionaryPtr FontPaneController::UIState()
+GDictionaryPtr FontPaneController::currentUIState()
 {
     GDictionaryPtr state = mOwner.uiStateDictionary();
     return state ? state : GDictionary::Make();
@@ -310,7 +219,7 @@ GDictionaryPtr FontPaneController::UIState()
 void FontPaneController::setItemsAtTopLevel(const TFontListItems& items)
 {
     mItemsAtTopLevel = items;
-    mDirtyTypeSelect = true;
+    mTypeSelect->invalidate();
 }
 
 void FontPaneController::setFontsOrFamiliesToDisplay(const std::shared_ptr<const TMainWindowItemList>& items,
@@ -335,8 +244,8 @@ void FontPaneController::setFontsOrFamiliesToDisplay(const TFontListItems& items
     else
         setupTableForFontView();
     updateSelectedAndTotalItemCounts();
-    PostSelectionAnnouncement(uiState ? uiState : UIState(), false);
-    mDirtyTypeSelect = true;
+    postSelectionAnnouncement(uiState ? uiState : currentUIState(), false);
+    mTypeSelect->invalidate();
 }
 
 std::string FontPaneController::emptyListHintKey()
@@ -380,7 +289,7 @@ TFontListItems FontPaneController::childrenOfItem(const TFontListItem& item)
     std::shared_ptr<FamilyProxy> family = AsFamily(item);
     if (!family || !isFamilyView())
         return {};
-    return FontsAsItems(family->fontsInFamily(*UIState()));
+    return FontsAsItems(family->fontsInFamily(*currentUIState()));
 }
 
 bool FontPaneController::hasTopLevelItemOfKind(GItem::EItemKind kind) const
@@ -441,162 +350,44 @@ TFontListItem FontPaneController::itemAtTopLevelWithID(TUInt32 coreAgentID) cons
 
 // ---- Cells ----
 
+void FontPaneController::resetFirstCellFlagForTesting()
+{
+    FontPaneCells::resetFirstCellFlagForTesting();
+}
+
 FontPaneController::SCellValue FontPaneController::cellValue(const TFontListItem& item, std::string_view column)
 {
-    return CellValueOf(item, CellColumn(column));
+    return mCells->cellValue(item, column);
 }
 
 FontPaneController::SCellValue FontPaneController::cellValueAt(const TFontListItem& item, size_t columnIndex)
 {
-    return CellValueOf(item, CellColumnAt(columnIndex));
+    return mCells->cellValueAt(item, columnIndex);
 }
 
 bool FontPaneController::cellValueComesFromItemAlone(size_t columnIndex)
 {
-    const ECellColumn cell = CellColumnAt(columnIndex);
-    return cell != kCell_Class && cell != kCell_Foundry && cell != kCell_None;
-}
-
-FontPaneController::SCellValue FontPaneController::CellValueOf(const TFontListItem& item, int cell)
-{
-    SCellValue value;
-    if (!item)
-        return value;
-    if (!item->cached())
-    {
-        if (cell == kCell_DisplayName)
-            value.text = GLocalizedStrings::Get(kLoadingKey);
-        return value;
-    }
-    // Plain pointers: a screenful asks for hundreds of cells at a time.
-    const FontProxy* font =
-        item->kind() == GItem::kItem_FontProxy ? static_cast<const FontProxy*>(item.get()) : nullptr;
-    const FamilyProxy* family =
-        item->kind() == GItem::kItem_FamilyProxy ? static_cast<const FamilyProxy*>(item.get()) : nullptr;
-    if (!font && !family)
-        return value;
-
-    switch (ECellColumn(cell))
-    {
-        case kCell_Activation:
-            if (font)
-                value.text = "0";
-            else
-                value.number = family->familyActivationState();
-            break;
-        case kCell_Favorite:
-            value.number = font ? TSInt64(font->isFavorite() ? 1 : 0) : family->favoriteState();
-            break;
-        case kCell_PostScriptName:
-            value.text = item->postScriptName();
-            break;
-        case kCell_DisplayName:
-            value.text = font ? font->menuAKADisplayName() : family->familyGroupName();
-            break;
-        case kCell_AddedBy:
-            value.text = item->addedBy();
-            break;
-        case kCell_Class:
-            value.text = mOwner.classificationWithID(item->classificationID());
-            break;
-        case kCell_DateAdded:
-            if (const TItemDate date = item->dateAdded())
-            {
-                value.number = TSInt64(*date);
-                value.isDate = true;
-            }
-            break;
-        case kCell_GlyphSeal:
-            value.text = item->glyphSealString();
-            break;
-        case kCell_Foundry:
-            value.text = mOwner.foundryWithID(item->foundryID());
-            break;
-        case kCell_Type:
-            value.text = item->type();
-            break;
-        case kCell_Version:
-            value.text = item->version();
-            break;
-        case kCell_Family:
-            value.text = item->familyName();
-            break;
-        case kCell_Location:
-        {
-            const TSInt32 locationType = item->locationType();
-            if (item->isInVault() || locationType == 10)
-                value.text = "Vault";
-            else if (locationType == FontAndFamilyBaseProxy::kLocationType_Typekit)
-                value.text = CoreAgentController::getWorkgroupTypeNameForType(kWorkgroupType_Typekit).value_or("");
-            else
-                value.text = item->location();
-            break;
-        }
-        case kCell_None:
-            break;
-    }
-    return value;
+    return FontPaneCells::cellValueComesFromItemAlone(columnIndex);
 }
 
 bool FontPaneController::cellTextIsDarkRed(const TFontListItem& item)
 {
-    if (!item)
-        return false;
-    if (!mOwner.isAgentOnline() && !item->available())
-        return true;
-    return CoreAgentController::itemFullyCorrupt(item.get(), *UIState());
+    return mCells->cellTextIsDarkRed(item);
 }
 
 std::string FontPaneController::toolTipKeyForCell(const TFontListItem& item, const std::string& column)
 {
-    if (column != favoriteColumnIdentifier || !item)
-        return "";
-    bool favorite = false;
-    if (auto font = AsFont(item))
-        favorite = font->isFavorite();
-    else if (auto family = AsFamily(item))
-        favorite = family->isFavorite();
-    return favorite ? "ClickToUnfavoriteToolTip" : "ClickToFavoriteToolTip";
+    return FontPaneCells::toolTipKeyForCell(item, column);
 }
 
 void FontPaneController::willDisplayCell(const TFontListItem& item)
 {
-    if (sFirstCellPrepared.exchange(true))
-        return;
-    // The first list ever shown may have been built before the family view
-    // was known; a family row asks for the list again.
-    if (item && item->kind() == GItem::kItem_FamilyProxy)
-        mOwner.getFontListAndDisplay();
+    mCells->willDisplayCell(item);
 }
 
 std::string FontPaneController::headerText()
 {
-    const std::shared_ptr<WorkgroupProxy> workgroup = mOwner.currentWorkgroupIfSelected();
-    std::vector<std::string> setNames;
-    if (workgroup)
-        for (const auto& set : mOwner.selectedSets())
-            setNames.push_back(set->name());
-    else
-        for (const auto& set : mOwner.selectedSmartSets())
-            setNames.push_back(set->name());
-
-    std::string name;
-    if (setNames.size() == 1)
-        name = setNames.front();
-    else if (setNames.size() > 1)
-        name = GLocalizedStrings::Get("MultipleSets");
-    else if (mOwner.currentFindAndSmartSetUIState() == 1)
-        name = GLocalizedStrings::Get("Find Results");
-    else if (workgroup)
-        name = workgroup->name();
-
-    std::string text = StringUtils::stringWithFormat(
-        "%@ (%ld/%ld)", {GFormatArg(name), GFormatArg(static_cast<long long>(mView.selectedRows().size())),
-                         GFormatArg(static_cast<long long>(mView.numberOfRows()))});
-    if (mOwner.isPreviewPaneHidden() && workgroup && workgroup->workgroupType() == kWorkgroupType_PreviewOnly)
-        text +=
-            StringUtils::stringWithFormat(" %@", {GFormatArg(GLocalizedStrings::Get("WorkgroupNamePreviewOnlyLabel"))});
-    return text;
+    return mCells->headerText();
 }
 
 void FontPaneController::updateSelectedAndTotalItemCounts()
@@ -638,7 +429,7 @@ void FontPaneController::setupDefaultColumnSortOrderPreferences()
 bool FontPaneController::updateSortingColumn()
 {
     const std::string identifier = sortColumnIdentifier();
-    const GDictionaryPtr layout = retrieveTableLayoutInformation();
+    const GDictionaryPtr layout = mColumns->retrieveTableLayoutInformation();
     if (layout->Contains(identifier))
     {
         mLastColumn = identifier;
@@ -670,10 +461,10 @@ void FontPaneController::headerClicked(const std::string& identifier)
         GUserDefaults::Standard().SetBool(sortIsAscendingKey, true);
         updateSortingColumn();
     }
-    PostSortOrderChanged();
+    postSortOrderChanged();
 }
 
-void FontPaneController::PostSortOrderChanged()
+void FontPaneController::postSortOrderChanged()
 {
     GNotification notification;
     notification.name = kFontSortOrderChangedNotification;
@@ -683,23 +474,14 @@ void FontPaneController::PostSortOrderChanged()
 
 // ---- Selection ----
 
-TFontListItems FontPaneController::SelectedItems()
-{
-    TFontListItems items;
-    for (TSInt64 row : mView.selectedRows())
-        if (TFontListItem item = mView.itemAtRow(row))
-            items.push_back(item);
-    return items;
-}
-
 TFontListItems FontPaneController::itemProxiesForSelection(const GDictionary& uiState)
 {
     if (isFontView())
-        return SelectedItems();
+        return mSelection->selectedItems();
     if (!isFamilyView())
         return {};
     TFontListItems items;
-    for (const TFontListItem& item : SelectedItems())
+    for (const TFontListItem& item : mSelection->selectedItems())
     {
         if (auto family = AsFamily(item))
         {
@@ -714,12 +496,12 @@ TFontListItems FontPaneController::itemProxiesForSelection(const GDictionary& ui
 
 TMainWindowItemList FontPaneController::itemProxiesForSelectionOrAll(const std::shared_ptr<const GDictionary>& uiState)
 {
-    return itemProxiesForSelectionOrAll(uiState ? *uiState : *UIState());
+    return itemProxiesForSelectionOrAll(uiState ? *uiState : *currentUIState());
 }
 
 TMainWindowItemList FontPaneController::itemProxiesForSelection(const std::shared_ptr<const GDictionary>& uiState)
 {
-    return itemProxiesForSelection(uiState ? *uiState : *UIState());
+    return itemProxiesForSelection(uiState ? *uiState : *currentUIState());
 }
 
 TFontListItems FontPaneController::itemProxiesForSelectionOrAll(const GDictionary& uiState)
@@ -733,7 +515,7 @@ TFontListItems FontPaneController::itemProxiesForSelectionOrAll(const GDictionar
 std::vector<std::shared_ptr<FamilyProxy>> FontPaneController::selectedFamilies()
 {
     std::vector<std::shared_ptr<FamilyProxy>> families;
-    for (const TFontListItem& item : SelectedItems())
+    for (const TFontListItem& item : mSelection->selectedItems())
         if (auto family = AsFamily(item))
             families.push_back(family);
     return families;
@@ -744,7 +526,7 @@ bool FontPaneController::areItemsSelected()
     return !mView.selectedRows().empty();
 }
 
-void FontPaneController::PostSelectionAnnouncement(const std::shared_ptr<const GDictionary>& uiState,
+void FontPaneController::postSelectionAnnouncement(const std::shared_ptr<const GDictionary>& uiState,
                                                    bool outlineChange)
 {
     TFontListItems selected = itemProxiesForSelection(*uiState);
@@ -763,135 +545,24 @@ void FontPaneController::PostSelectionAnnouncement(const std::shared_ptr<const G
     GNotificationCenter::Default().Post(notification);
 }
 
-void FontPaneController::selectFonts(const std::set<TUInt32>& fontIDs)
-{
-    std::vector<TSInt64> rows;
-    if (!fontIDs.empty() && !mOwner.currentModeUsesThumbnails())
-    {
-        const TSInt64 count = mView.numberOfRows();
-        for (TSInt64 row = 0; row < count; ++row)
-        {
-            const TFontListItem item = mView.itemAtRow(row);
-            if (item && fontIDs.count(item->coreAgentID()) != 0)
-                rows.push_back(row);
-        }
-    }
-    mView.selectRows(rows);
-}
-
-void FontPaneController::selectFamilies(const std::map<TUInt32, SFamilyRecord>& families)
-{
-    if (families.empty() || mOwner.currentModeUsesThumbnails())
-    {
-        mView.selectRows({});
-        return;
-    }
-    std::set<const FontAndFamilyBaseProxy*> selectedItems;
-    std::set<TUInt32> fontIDs;
-    for (const TFontListItem& item : mItemsAtTopLevel)
-    {
-        const auto it = families.find(item->coreAgentID());
-        if (it == families.end())
-            continue;
-        if (it->second.expanded && !mView.isItemExpanded(item))
-            mView.expandItem(item);
-        if (it->second.selected)
-            selectedItems.insert(item.get());
-        fontIDs.insert(it->second.selectedFontIDs.begin(), it->second.selectedFontIDs.end());
-    }
-    std::vector<TSInt64> rows;
-    const TSInt64 count = mView.numberOfRows();
-    for (TSInt64 row = 0; row < count; ++row)
-    {
-        const TFontListItem item = mView.itemAtRow(row);
-        if (!item)
-            continue;
-        if (item->kind() == GItem::kItem_FontProxy ? fontIDs.count(item->coreAgentID()) != 0
-                                                   : selectedItems.count(item.get()) != 0)
-            rows.push_back(row);
-    }
-    mView.selectRows(rows);
-}
-
-void FontPaneController::saveSelectionInformation()
-{
-    mScrollPosition = mView.scrollPosition();
-    if (!mDirtySelection)
-        return;
-    mDirtySelection = false;
-    if (isFontView())
-    {
-        mSelection = SSelectionRecord();
-        for (const TFontListItem& item : SelectedItems())
-            mSelection.fontIDs.insert(item->coreAgentID());
-        return;
-    }
-    if (!isFamilyView())
-        return;
-    mSelection = SSelectionRecord();
-    mSelection.familyForm = true;
-    if (!mOwner.currentOrMostRecentWorkgroup())
-        return;
-    const GDictionaryPtr uiState = UIState();
-    std::map<const FontProxy*, TUInt32> familyOfFont;
-    for (const TFontListItem& item : mItemsAtTopLevel)
-    {
-        SFamilyRecord& record = mSelection.families[item->coreAgentID()];
-        const auto family = AsFamily(item);
-        if (family && mView.isItemExpanded(item))
-        {
-            record.expanded = true;
-            for (const auto& font : family->fontsInFamily(*uiState))
-                familyOfFont[font.get()] = item->coreAgentID();
-        }
-    }
-    for (const TFontListItem& item : SelectedItems())
-    {
-        if (item->kind() == GItem::kItem_FontProxy)
-        {
-            const auto it = familyOfFont.find(static_cast<const FontProxy*>(item.get()));
-            if (it != familyOfFont.end())
-                mSelection.families[it->second].selectedFontIDs.push_back(item->coreAgentID());
-        }
-        else
-            mSelection.families[item->coreAgentID()].selected = true;
-    }
-}
-
-void FontPaneController::restoreSelectionInformation()
-{
-    if (isFamilyView())
-        selectFamilies(mSelection.families);
-    else if (isFontView())
-        selectFonts(mSelection.fontIDs);
-    mView.scrollToPosition(mScrollPosition);
-    updateSortingColumn();
-}
-
-void FontPaneController::resetSelectionInformation()
-{
-    mSelection = SSelectionRecord();
-    mView.selectRows({});
-}
-
 void FontPaneController::outlineViewSelectionIsChanging()
 {
     updateSelectedAndTotalItemCounts();
-    mDirtySelection = true;
+    mSelection->markChanged();
 }
 
 void FontPaneController::outlineViewSelectionDidChange()
 {
     updateSelectedAndTotalItemCounts();
-    PostSelectionAnnouncement(UIState(), true);
+    postSelectionAnnouncement(currentUIState(), true);
     if (mOwner.isShowingKinseeker() && !mChangingWorkgroupOrSet)
         mOwner.kinseekerFollowSelection();
-    mDirtySelection = true;
+    mSelection->markChanged();
 }
 
 void FontPaneController::forceUpdatePreviews()
 {
-    PostSelectionAnnouncement(UIState(), false);
+    postSelectionAnnouncement(currentUIState(), false);
 }
 
 void FontPaneController::handleWorkgroupOrSetWasSelected()
@@ -904,229 +575,49 @@ void FontPaneController::handleWorkgroupOrSetWasSelected()
         mCurrentWorkgroupID = workgroupID != 0 ? std::optional<TUInt32>(workgroupID) : std::nullopt;
         mView.selectRows({});
         mView.scrollToPosition({0, 0});
-        mDirtySelection = true;
+        mSelection->markChanged();
         saveSelectionInformation();
-        rebuildTableColumns();
+        mColumns->rebuildTableColumns();
     }
     mChangingWorkgroupOrSet = false;
 }
 
+void FontPaneController::saveSelectionInformation()
+{
+    mSelection->saveSelectionInformation();
+}
+
+void FontPaneController::restoreSelectionInformation()
+{
+    mSelection->restoreSelectionInformation();
+    updateSortingColumn();
+}
+
+void FontPaneController::resetSelectionInformation()
+{
+    mSelection->resetSelectionInformation();
+}
+
 // ---- Columns ----
-
-std::optional<TSInt32> FontPaneController::SelectedWorkgroupType()
-{
-    const std::shared_ptr<WorkgroupProxy> workgroup = mOwner.currentWorkgroupIfSelected();
-    if (!workgroup)
-        return std::nullopt;
-    return workgroup->workgroupType();
-}
-
-GDictionaryPtr FontPaneController::dictionaryForInitialTableColumns() const
-{
-    GDictionaryPtr layout = GDictionary::Make();
-    const std::vector<SColumnSpec>& specs = columnSpecs();
-    for (size_t i = 0; i < specs.size(); ++i)
-    {
-        if (!specs[i].initiallyShown)
-            continue;
-        GDictionaryPtr entry = GDictionary::Make();
-        entry->Set(TableAutosaving::kIndexKey, GDictValue::Double(double(i)));
-        entry->Set(TableAutosaving::kWidthKey, GDictValue::Double(specs[i].width));
-        entry->Set(TableAutosaving::kIdentifierKey, GDictValue::String(specs[i].identifier));
-        layout->Set(specs[i].identifier, GDictValue::Dictionary(entry));
-    }
-    return layout;
-}
-
-GDictionaryPtr FontPaneController::retrieveTableLayoutInformation()
-{
-    GUserDefaults& defaults = GUserDefaults::Standard();
-    if (GDictionaryPtr layout = defaults.GetDictionary(kSavedColumnLayoutKey))
-        return layout;
-    if (GDictionaryPtr old = defaults.GetDictionary(kOldSavedColumnLayoutKey))
-    {
-        defaults.Remove(kOldSavedColumnLayoutKey);
-        defaults.SetDictionary(kSavedColumnLayoutKey, *old);
-        return old;
-    }
-    GDictionaryPtr initial = dictionaryForInitialTableColumns();
-    defaults.SetDictionary(kSavedColumnLayoutKey, *initial);
-    return initial;
-}
-
-GDictionaryPtr FontPaneController::sortLayoutInfo(const GDictionary& layout)
-{
-    std::vector<std::pair<std::string, GDictionaryPtr>> entries;
-    for (const std::string& key : layout.GetKeys())
-        if (const GDictValue* value = layout.Get(key))
-            if (GDictionaryPtr entry = value->GetDictionary())
-                entries.emplace_back(key, entry);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b)
-                     { return TableAutosaving::compareByAutosavedIndex(*a.second, *b.second) < 0; });
-    GDictionaryPtr sorted = GDictionary::Make();
-    for (size_t i = 0; i < entries.size(); ++i)
-    {
-        GDictionaryPtr entry = std::make_shared<GDictionary>(*entries[i].second);
-        entry->Set(TableAutosaving::kIndexKey, GDictValue::Double(double(i)));
-        sorted->Set(entries[i].first, GDictValue::Dictionary(entry));
-    }
-    return sorted;
-}
-
-void FontPaneController::saveColumnOrderAndWidth()
-{
-    std::vector<TableAutosaving::SColumn> columns;
-    for (const std::string& identifier : mView.columns())
-        columns.push_back({identifier, mView.columnWidth(identifier)});
-    saveColumnOrderAndWidthOfThisDictionary(TableAutosaving::dictionaryForAutosavingLayout(columns));
-}
-
-void FontPaneController::saveColumnOrderAndWidthOfThisDictionary(const GDictionary& layout)
-{
-    GDictionary merged = layout;
-    GUserDefaults& defaults = GUserDefaults::Standard();
-    const std::optional<TSInt32> type = SelectedWorkgroupType();
-    if (type)
-        if (GDictionaryPtr saved = defaults.GetDictionary(kSavedColumnLayoutKey))
-            // A column hidden only by this library's type keeps its place.
-            for (const std::string& key : saved->GetKeys())
-                if (!columnVisibleForWorkgroupType(key, *type) && !merged.Contains(key))
-                    merged.Set(key, *saved->Get(key));
-    defaults.SetDictionary(kSavedColumnLayoutKey, *sortLayoutInfo(merged));
-}
-
-void FontPaneController::AddColumnIfVisible(const std::string& identifier, std::optional<TSInt32> workgroupType)
-{
-    if (!columnSpecForIdentifier(identifier))
-        return;
-    if (workgroupType && !columnVisibleForWorkgroupType(identifier, *workgroupType))
-        return;
-    mView.addColumn(identifier);
-}
-
-void FontPaneController::rebuildTableColumns()
-{
-    mAdjustingColumns = true;
-    const std::vector<std::string> before = mView.columns();
-    for (const std::string& identifier : before)
-        mView.setColumnResizable(identifier, false);
-    for (auto it = before.rbegin(); it != before.rend(); ++it)
-        if (*it != displayNameColumnIdentifier)
-            mView.removeColumn(*it);
-    if (mView.columns().empty())
-        mView.addColumn(displayNameColumnIdentifier);
-
-    const GDictionaryPtr layout = sortLayoutInfo(*retrieveTableLayoutInformation());
-    const std::optional<TSInt32> type = SelectedWorkgroupType();
-    std::vector<std::pair<double, std::string>> ordered;
-    for (const std::string& key : layout->GetKeys())
-        ordered.emplace_back(layout->Get(key)->GetDictionary()->Get(TableAutosaving::kIndexKey)->GetDouble(), key);
-    std::sort(ordered.begin(), ordered.end());
-    for (const auto& [index, identifier] : ordered)
-        if (identifier != displayNameColumnIdentifier)
-            AddColumnIfVisible(identifier, type);
-
-    const std::vector<std::string> now = mView.columns();
-    if (std::find(now.begin(), now.end(), activationColumnIdentifier) == now.end())
-        AddColumnIfVisible(activationColumnIdentifier, type.value_or(0));
-    keepImageColumnsFarLeft();
-    for (const std::string& identifier : before)
-        if (identifier != activationColumnIdentifier)
-            mView.setColumnResizable(identifier, true);
-    mAdjustingColumns = false;
-}
-
-void FontPaneController::keepImageColumnsFarLeft()
-{
-    auto position = [this](const char* identifier) -> std::optional<size_t>
-    {
-        const std::vector<std::string> columns = mView.columns();
-        const auto it = std::find(columns.begin(), columns.end(), identifier);
-        if (it == columns.end())
-            return std::nullopt;
-        return size_t(it - columns.begin());
-    };
-    if (position(activationColumnIdentifier) == size_t(0) && position(favoriteColumnIdentifier) == size_t(1))
-        return;
-    mObservingColumnMoves = false;
-    size_t next = 0;
-    if (const auto activation = position(activationColumnIdentifier))
-    {
-        mView.moveColumn(*activation, 0);
-        next = 1;
-    }
-    if (const auto favorite = position(favoriteColumnIdentifier))
-        mView.moveColumn(*favorite, next);
-    mObservingColumnMoves = true;
-}
-
-void FontPaneController::setColumnOrderAndWidth()
-{
-    const GDictionaryPtr layout = retrieveTableLayoutInformation();
-    mAdjustingColumns = true;
-    for (const TableAutosaving::SMove& move :
-         TableAutosaving::adjustLayoutForAutosavedDictionary(*layout, mView.columns()))
-    {
-        const std::vector<std::string> columns = mView.columns();
-        const size_t from = size_t(std::find(columns.begin(), columns.end(), move.identifier) - columns.begin());
-        mObservingColumnMoves = false;
-        if (from != move.index)
-            mView.moveColumn(from, move.index);
-        mObservingColumnMoves = true;
-        mView.setColumnWidth(move.identifier, move.width);
-    }
-    mAdjustingColumns = false;
-}
 
 bool FontPaneController::showingColumn(const std::string& identifier)
 {
-    const std::vector<std::string> columns = mView.columns();
-    return std::find(columns.begin(), columns.end(), identifier) != columns.end();
+    return mColumns->showingColumn(identifier);
 }
 
 void FontPaneController::menuWillOpen(std::optional<std::string> clickedIdentifier)
 {
-    const std::vector<std::string> columns = mView.columns();
-    const auto name = std::find(columns.begin(), columns.end(), displayNameColumnIdentifier);
-    const TSInt64 namePosition = name == columns.end() ? 0 : TSInt64(name - columns.begin());
-    mClickedColumnIndex = namePosition;
-    if (!clickedIdentifier)
-        return;
-    const auto it = std::find(columns.begin(), columns.end(), *clickedIdentifier);
-    if (it == columns.end())
-        mClickedColumnIndex = TSInt64(columns.size()) - 1;
-    else
-        mClickedColumnIndex = std::max(TSInt64(it - columns.begin()), namePosition);
+    mColumns->menuWillOpen(std::move(clickedIdentifier));
 }
 
 void FontPaneController::fontColumnMenuPicked(TSInt32 tag)
 {
-    const SColumnSpec* spec = columnSpecForMenuTag(tag);
-    if (!spec)
+    const std::optional<bool> fetchesMore = mColumns->toggleColumnForMenuTag(tag);
+    if (!fetchesMore)
         return;
-    GDictionary layout = *retrieveTableLayoutInformation();
-    const std::string identifier = spec->identifier;
-    bool fetchesMore = false;
-    if (layout.Contains(identifier))
-        layout.Remove(identifier);
-    else
-    {
-        GDictionaryPtr entry = GDictionary::Make();
-        // Half a place on: the column lands just after the clicked one.
-        entry->Set(TableAutosaving::kIndexKey, GDictValue::Double(double(mClickedColumnIndex) + 0.5));
-        const double width = mView.columnWidth(identifier);
-        entry->Set(TableAutosaving::kWidthKey, GDictValue::Double(width > 0 ? width : spec->width));
-        entry->Set(TableAutosaving::kIdentifierKey, GDictValue::String(identifier));
-        layout.Set(identifier, GDictValue::Dictionary(entry));
-        fetchesMore = identifier == dateAddedColumnIdentifier;
-    }
-    saveColumnOrderAndWidthOfThisDictionary(layout);
-    rebuildTableColumns();
-    setColumnOrderAndWidth();
     const bool fellBack = updateSortingColumn();
-    if (fellBack || fetchesMore)
-        PostSortOrderChanged();
+    if (fellBack || *fetchesMore)
+        postSortOrderChanged();
 }
 
 void FontPaneController::fontColumnMenuPicked(const std::string& columnIdentifier)
@@ -1137,311 +628,67 @@ void FontPaneController::fontColumnMenuPicked(const std::string& columnIdentifie
 
 FontPaneController::SMenuState FontPaneController::validateFontColumnsMenuItem(TSInt32 tag) const
 {
-    SMenuState state;
-    const SColumnSpec* spec = columnSpecForMenuTag(tag);
-    if (!spec)
-        return state;
-    auto* self = const_cast<FontPaneController*>(this);
-    state.checked = self->retrieveTableLayoutInformation()->Contains(spec->identifier);
-    const std::optional<TSInt32> type = self->SelectedWorkgroupType();
-    state.enabled = !type || columnVisibleForWorkgroupType(spec->identifier, *type);
-    return state;
+    return mColumns->validateFontColumnsMenuItem(tag);
 }
 
 void FontPaneController::outlineViewColumnDidMove(size_t from, size_t to)
 {
-    if (!mObservingColumnMoves)
-        return;
-    const std::vector<std::string> columns = mView.columns();
-    auto position = [&columns](const char* identifier) -> TSInt64
-    {
-        const auto it = std::find(columns.begin(), columns.end(), identifier);
-        return it == columns.end() ? -1 : TSInt64(it - columns.begin());
-    };
-    const TSInt64 target = TSInt64(to);
-    if (target == position(activationColumnIdentifier) || target == position(favoriteColumnIdentifier) ||
-        target <= position(displayNameColumnIdentifier))
-    {
-        mObservingColumnMoves = false;
-        mView.moveColumn(to, from);
-        mObservingColumnMoves = true;
-    }
-    saveColumnOrderAndWidth();
+    mColumns->outlineViewColumnDidMove(from, to);
 }
 
 void FontPaneController::outlineViewColumnDidResize()
 {
-    if (mAwakingFromNib || mAdjustingColumns)
-        return;
-    saveColumnOrderAndWidth();
+    if (!mAwakingFromNib)
+        mColumns->outlineViewColumnDidResize();
 }
 
 // ---- Updates ----
 
 void FontPaneController::fontsDeleted(const GNotification& notification)
 {
-    mDirtyTypeSelect = true;
-    if (!isFontView())
-    {
-        mView.reloadData();
-        return;
-    }
-    const GDictValue* ids = notification.userInfo ? notification.userInfo->Get(kFontsDeletedKey) : nullptr;
-    if (ids == nullptr || ids->GetArray() == nullptr || ids->GetArray()->empty())
-        return;
-    std::set<TUInt32> deleted;
-    for (const GDictValue& id : *ids->GetArray())
-        deleted.insert(id.GetUInt32());
-    saveSelectionInformation();
-    mItemsAtTopLevel.erase(
-        std::remove_if(mItemsAtTopLevel.begin(), mItemsAtTopLevel.end(),
-                       [&deleted](const TFontListItem& item) { return deleted.count(item->coreAgentID()) != 0; }),
-        mItemsAtTopLevel.end());
-    mView.reloadData();
-    restoreSelectionInformation();
+    mTypeSelect->invalidate();
+    mChanges->fontsDeleted(notification);
 }
 
 void FontPaneController::familyWasUpdated()
 {
-    mDirtyTypeSelect = true;
-    if (!isFamilyView())
-        return;
-    for (size_t i = 1; i < mItemsAtTopLevel.size(); ++i)
-    {
-        const auto earlier = AsFamily(mItemsAtTopLevel[i - 1]);
-        const auto later = AsFamily(mItemsAtTopLevel[i]);
-        if (!earlier || !later)
-            continue;
-        const int order = caseInsensitiveCompare(earlier->familyGroupName(), later->familyGroupName());
-        if (mSortInAscendingOrder ? order > 0 : order < 0)
-        {
-            PostSortOrderChanged();
-            return;
-        }
-    }
-    mView.reloadData();
+    mTypeSelect->invalidate();
+    mChanges->familyWasUpdated();
 }
 
 void FontPaneController::fontWasUpdated(const GNotification& notification)
 {
-    if (mShuttingDown || !notification.userInfo)
-        return;
-    const GDictValue* details = notification.userInfo->Get(kDetailDictionariesKey);
-    if (details != nullptr && details->GetArray() != nullptr)
-    {
-        for (const GDictValue& detail : *details->GetArray())
-            if (GDictionaryPtr dictionary = detail.GetDictionary())
-                mPendingFontUpdates.push_back(dictionary);
-    }
-    else
-        mPendingFontUpdates.push_back(notification.userInfo);
-    if (mBatchPending)
-        return;
-    mBatchPending = true;
-    if (auto mainThread = GMainThread::GetShared())
-        mainThread->PostDelayed(kFontUpdateBatchMs, this, [this] { handleFontWasUpdated(); });
-}
-
-bool FontPaneController::HandleFamilyViewDetail(const GDictionary& detail, bool& announce)
-{
-    const GDictValue* changed = detail.Get(kChangedColArrayKey);
-    bool reload = false;
-    if (ArrayHoldsString(changed, kNewFamilyIDKey))
-    {
-        announce = true;
-        const TFontListItem newFamily = itemAtTopLevelWithID(detail.GetUInt32(kNewFamilyIDKey));
-        const TFontListItem oldFamily = itemAtTopLevelWithID(detail.GetUInt32(kOldFamilyIDKey));
-        if (!newFamily || !oldFamily)
-            return true;
-        mOwner.flushFamilyCache(newFamily->coreAgentID());
-        mOwner.flushFamilyCache(oldFamily->coreAgentID());
-        if (!AsFamily(oldFamily)->fontsInFamily(*UIState()).empty())
-        {
-            mView.reloadItem(newFamily, true);
-            mView.reloadItem(oldFamily, true);
-        }
-        else
-        {
-            mItemsAtTopLevel.erase(std::find(mItemsAtTopLevel.begin(), mItemsAtTopLevel.end(), oldFamily));
-            mView.reloadItem(newFamily, true);
-            mView.reloadData();
-        }
-        return false;
-    }
-    // Without a list of names: a foundry, keyword or style change, which
-    // counts as both.
-    const bool classification = changed == nullptr || ArrayHoldsString(changed, kNewClassificationIDKey);
-    const bool favorite = changed == nullptr || ArrayHoldsString(changed, kNewIsFavoriteKey);
-    if (classification && sortingByClassification())
-        reload = true;
-    else if (favorite)
-        reload = announce = true;
-    if (detail.Contains(kNewFamilyIDKey))
-        if (const TFontListItem family = itemAtTopLevelWithID(detail.GetUInt32(kNewFamilyIDKey)))
-        {
-            mOwner.flushFamilyCache(family->coreAgentID());
-            ScheduleFamilyReload(family);
-        }
-    if (mOwner.shouldReloadAfterAttributeChange())
-        reload = true;
-    return reload;
-}
-
-bool FontPaneController::HandleFontViewDetail(const GDictionary& detail, bool& announce)
-{
-    bool reload = false;
-    const GDictValue* changed = detail.Get(kChangedColArrayKey);
-    if (changed != nullptr && changed->GetArray() != nullptr)
-    {
-        // A later name overrides what an earlier one set.
-        for (const GDictValue& name : *changed->GetArray())
-        {
-            if (name.GetString() == nullptr)
-                continue;
-            if (*name.GetString() == kNewClassificationIDKey)
-                reload = mOwner.shouldReloadAfterAttributeChange(sortingByClassification(), "Classification");
-            else if (*name.GetString() == kNewIsFavoriteKey)
-                reload = announce = true;
-        }
-    }
-    else if (detail.Contains(kFoundryChangeKey))
-        reload = mOwner.shouldReloadAfterAttributeChange(sortingByFoundry(), "Foundry");
-    else if (detail.Contains(kKeywordChangeKey))
-        reload = mOwner.shouldReloadAfterAttributeChange(false, "Keyword");
-    else if (detail.Contains(kStyleChangeKey))
-        reload = mOwner.shouldReloadAfterAttributeChange(false, "");
-    return reload;
+    mChanges->fontWasUpdated(notification);
 }
 
 void FontPaneController::handleFontWasUpdated()
 {
-    mBatchPending = false;
-    if (mShuttingDown)
-        return;
-    saveSelectionInformation();
-    bool announce = false;
-    bool reloaded = false;
-    const bool familyView = isFamilyView();
-    for (const GDictionaryPtr& detail : mPendingFontUpdates)
-    {
-        const bool reload =
-            familyView ? HandleFamilyViewDetail(*detail, announce) : HandleFontViewDetail(*detail, announce);
-        if (reload)
-        {
-            mOwner.getFontListAndDisplay();
-            reloaded = true;
-            break;
-        }
-    }
-    if (!reloaded)
-        mView.reloadData();
-    mPendingFontUpdates.clear();
-    restoreSelectionInformation();
-    if (announce)
-        PostSelectionAnnouncement(UIState(), false);
-    mDirtyTypeSelect = true;
-}
-
-void FontPaneController::ScheduleFamilyReload(const TFontListItem& family)
-{
-    if (std::find(mFamilyGroupsToReload.begin(), mFamilyGroupsToReload.end(), family) == mFamilyGroupsToReload.end())
-        mFamilyGroupsToReload.push_back(family);
-    if (mFamilyReloadPending)
-        return;
-    mFamilyReloadPending = true;
-    if (auto mainThread = GMainThread::GetShared())
-        mainThread->PostDelayed(kFamilyReloadDelayMs, this, [this] { fontWasUpdatedDeferralTimerFired(); });
-}
-
-void FontPaneController::fontWasUpdatedDeferralTimerFired()
-{
-    mFamilyReloadPending = false;
-    const TFontListItems families = std::move(mFamilyGroupsToReload);
-    mFamilyGroupsToReload.clear();
-    for (const TFontListItem& family : families)
-        mView.reloadItem(family, true);
+    mChanges->handleFontWasUpdated();
+    if (!mShuttingDown)
+        mTypeSelect->invalidate();
 }
 
 void FontPaneController::handleFontWorkgroupRelationshipChangedNotification(const GNotification& notification)
 {
-    saveSelectionInformation();
-    const std::shared_ptr<WorkgroupProxy> workgroup = mOwner.currentWorkgroupIfSelected();
-    if (workgroup && notification.userInfo &&
-        workgroup->workgroupID() == notification.userInfo->GetUInt32(kWorkgroupChangeKey))
-        mOwner.getFontListAndDisplay();
-    restoreSelectionInformation();
-    mDirtyTypeSelect = true;
+    mChanges->handleFontWorkgroupRelationshipChangedNotification(notification);
+    mTypeSelect->invalidate();
 }
 
 // ---- Drag and drop ----
 
 std::vector<TUInt32> FontPaneController::convertDraggedItemsToFontIds(const TFontListItems& items)
 {
-    std::vector<TUInt32> ids;
-    std::vector<std::shared_ptr<FamilyProxy>> uncached;
-    const GDictionaryPtr uiState = UIState();
-    for (const TFontListItem& item : items)
-    {
-        if (item && item->kind() == GItem::kItem_FontProxy)
-            ids.push_back(item->coreAgentID());
-        else if (auto family = AsFamily(item))
-        {
-            if (!family->cached())
-            {
-                uncached.push_back(family);
-                continue;
-            }
-            for (const auto& font : family->fontsInFamily(*uiState))
-                ids.push_back(font->coreAgentID());
-        }
-    }
-    if (!uncached.empty())
-        for (const auto& font : mOwner.fontsInFamilies(uncached, *uiState))
-            ids.push_back(font->coreAgentID());
-    return ids;
+    return mDrops->convertDraggedItemsToFontIds(items);
 }
 
 FontPaneController::EDragOperation FontPaneController::validateDrop(bool offersFileNames)
 {
-    const std::shared_ptr<WorkgroupProxy> workgroup = mOwner.currentWorkgroupIfSelected();
-    if (mShuttingDown || !workgroup || mOwner.isProblemFontsWindowVisible() || !offersFileNames)
-        return kDragOperation_None;
-    switch (workgroup->workgroupType())
-    {
-        case kWorkgroupType_Global:
-        case kWorkgroupType_Personal:
-        case kWorkgroupType_LocalPersonal:
-        case kWorkgroupType_FontServer:
-        case kWorkgroupType_PreviewOnly:
-            return kDragOperation_Copy;
-        case kWorkgroupType_Cohortia:
-            return mOwner.workgroupCanCollectForOutput(*workgroup) ? kDragOperation_Copy : kDragOperation_None;
-        default:
-            return kDragOperation_None;
-    }
+    return mDrops->validateDrop(offersFileNames);
 }
 
 bool FontPaneController::acceptDrop(const std::vector<std::string>& paths, SModifiers modifiers)
 {
-    const std::shared_ptr<WorkgroupProxy> workgroup = mOwner.currentWorkgroupIfSelected();
-    if (mShuttingDown || !workgroup || paths.empty())
-        return false;
-    const bool temporary = modifiers.command;
-    if (!mOwner.shouldAllowAddOfFilesToWorkgroup(*workgroup, temporary))
-        return false;
-    TSInt32 location = 1;
-    if (!temporary)
-    {
-        const bool inPlace = mOwner.isVaultPrefAddInPlace() != modifiers.option;
-        location = inPlace ? 0 : 2;
-    }
-    std::optional<TUInt32> setID;
-    const std::vector<std::shared_ptr<GItem>> selected = mOwner.librarySelectedItems();
-    if (selected.size() == 1 &&
-        (selected.front()->kind() == GItem::kItem_SetProxy || selected.front()->kind() == GItem::kItem_SmartSetProxy))
-        setID = std::static_pointer_cast<SetProxy>(selected.front())->coreAgentID();
-    mOwner.addFontFiles(paths, workgroup->workgroupID(), setID, location);
-    return true;
+    return mDrops->acceptDrop(paths, modifiers);
 }
 
 // ---- Keys, clicks, commands ----
@@ -1449,128 +696,44 @@ bool FontPaneController::acceptDrop(const std::vector<std::string>& paths, SModi
 bool FontPaneController::keyDown(const std::string& characters, TUInt32 modifiers, double timeStampSeconds,
                                  bool isDeleteKey)
 {
-    // The list already sent delete for these.
-    if (isDeleteKey)
-        return true;
-    if (!TableTypeSelector::useTypeSelectForKeyString(characters, modifiers))
-        return false;
-    typeSelect(characters, timeStampSeconds);
-    return true;
+    return mTypeSelect->keyDown(characters, modifiers, timeStampSeconds, isDeleteKey);
 }
 
 void FontPaneController::typeSelect(const std::string& characters, double timeStampSeconds)
 {
-    if (mDirtyTypeSelect)
-        reloadTypeSelectData();
-    const TSInt64 row = mTypeSelector.rowForNextCharacter(characters, timeStampSeconds);
-    if (row < 0)
-        return;
-    mView.selectRows({row});
-    mView.scrollRowToVisible(row);
+    mTypeSelect->typeSelect(characters, timeStampSeconds);
 }
 
 void FontPaneController::reloadTypeSelectData()
 {
-    std::vector<std::shared_ptr<FontProxy>> fonts;
-    const TSInt64 count = mView.numberOfRows();
-    std::vector<TFontListItem> rows;
-    rows.reserve(size_t(count));
-    for (TSInt64 row = 0; row < count; ++row)
-    {
-        rows.push_back(mView.itemAtRow(row));
-        if (auto font = AsFont(rows.back()))
-            fonts.push_back(font);
-    }
-    mOwner.fillInFontInformationForProxies(fonts);
-    std::vector<std::string> strings;
-    strings.reserve(rows.size());
-    for (const TFontListItem& item : rows)
-    {
-        if (auto family = AsFamily(item))
-            strings.push_back(family->familyGroupName());
-        else if (item && item->kind() == GItem::kItem_FontProxy)
-            strings.push_back(item->postScriptName());
-        else
-            strings.emplace_back();
-    }
-    mTypeSelector.setAllRowStrings(strings);
-    mDirtyTypeSelect = false;
+    mTypeSelect->reloadTypeSelectData();
 }
 
 void FontPaneController::fontActivationToggleOnRow(TSInt64 row, bool reverse)
 {
-    const TFontListItem item = mView.itemAtRow(row);
-    if (auto font = AsFont(item))
-    {
-        if (font->isOtherPlatformFont())
-            return;
-        const TSInt32 next =
-            FontManagerAlgorithms::nextActivationModeFromMode(font->activationMode(), reverse, font->locationType());
-        if (FontManagerAlgorithms::canActivateOrDeactivate(next != 0, font->locationType()))
-            mOwner.changeActivationOfFonts({font}, next);
-    }
-    else if (auto family = AsFamily(item))
-    {
-        const TSInt32 next =
-            FontManagerAlgorithms::nextSetActivationModeFromState(family->familyActivationState(), reverse);
-        if (!FontManagerAlgorithms::canActivateOrDeactivate(next != 0, family->locationType()))
-            return;
-        mOwner.changeActivationOfFonts(family->fontsInFamily(*UIState()), next);
-        mOwner.flushFamilyCache(family->coreAgentID());
-        mView.reloadItem(family, false);
-    }
+    mCommands->fontActivationToggleOnRow(row, reverse);
 }
 
 void FontPaneController::toggleFavoriteOnRow(TSInt64 row)
 {
-    const TFontListItem item = mView.itemAtRow(row);
-    if (!item)
-        return;
-    if (auto family = AsFamily(item))
-        mOwner.setFontsFavorite(family->fontsInFamily(*UIState()), !family->isFavorite());
-    else if (auto font = AsFont(item))
-        mOwner.setFontsFavorite({font}, !font->isFavorite());
-}
-
-void FontPaneController::PostDeleteFonts(const TFontListItems& fonts, bool removeFromWorkgroup)
-{
-    GDictionaryPtr info = GDictionary::Make();
-    info->Set(kFontsToBeDeletedArrayKey, ItemsValue(fonts));
-    info->Set(kRemoveFontFromWorkgroupKey, GDictValue::Bool(removeFromWorkgroup));
-    GNotification notification;
-    notification.name = kDeleteFontsNotification;
-    notification.sender = this;
-    notification.userInfo = info;
-    GNotificationCenter::Default().Post(notification);
+    mCommands->toggleFavoriteOnRow(row);
 }
 
 void FontPaneController::deleteSelection(bool optionDown)
 {
-    const TFontListItems fonts = itemProxiesForSelection(*UIState());
-    const char* action = optionDown ? "deleteFromWorkgroup:" : "delete:";
-    if (mOwner.shouldEnableDeleteMenuForFontProxySelection(fonts, action))
-    {
-        PostDeleteFonts(fonts, optionDown);
-        return;
-    }
-    const std::shared_ptr<WorkgroupProxy> workgroup = mOwner.currentWorkgroup();
-    if (!workgroup)
-        return;
-    const TSInt32 type = workgroup->workgroupType();
-    if (type == kWorkgroupType_System || type == kWorkgroupType_MasterGoogle || type == kWorkgroupType_Typekit)
-        mOwner.beep();
+    mCommands->deleteSelection(optionDown);
 }
 
 void FontPaneController::deleteFromWorkgroup()
 {
-    PostDeleteFonts(itemProxiesForSelection(*UIState()), true);
+    mCommands->deleteFromWorkgroup();
 }
 
 bool FontPaneController::validateMenuItem(const std::string& action)
 {
     if (action == "activateSelectedItemsDefault:" || action == "deactivateSelectedItems:")
         return mOwner.validateSelectorCanOperateNow(action);
-    return mOwner.shouldEnableDeleteMenuForFontProxySelection(itemProxiesForSelection(*UIState()), action);
+    return mOwner.shouldEnableDeleteMenuForFontProxySelection(itemProxiesForSelection(*currentUIState()), action);
 }
 
 void FontPaneController::activateSelectedItemsDefault()

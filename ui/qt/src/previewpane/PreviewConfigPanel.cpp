@@ -50,7 +50,15 @@ PreviewConfigPanel::PreviewConfigPanel(QWidget* parent) : QWidget(parent)
     setObjectName("previewConfigMainView");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(6, 4, 6, 4);
+    BuildModePopUp(row);
+    BuildTextControls(row);
+    BuildSizeAndColorControls(row);
+    BuildRestoreDefaultsButton(row);
+    BuildFade();
+}
 
+void PreviewConfigPanel::BuildModePopUp(QHBoxLayout* row)
+{
     mModePopUp = new QComboBox(this);
     mModePopUp->setObjectName("previewModePopUpButton");
     for (const PreviewConfigController::SModeItem& item : PreviewConfigController::modeItems())
@@ -62,8 +70,37 @@ PreviewConfigPanel::PreviewConfigPanel(QWidget* parent) : QWidget(parent)
                     mController->previewModePopUpChoice();
             });
     row->addWidget(mModePopUp);
+}
 
+// The text pages share one stack: none, the multi-line field, the sample
+// line combo box and the web preview's buttons.
+void PreviewConfigPanel::BuildTextControls(QHBoxLayout* row)
+{
     mTextControls = new QStackedWidget(this);
+    BuildMultiLineField();
+    BuildSingleLineComboBox();
+    BuildWebButtons();
+    // The one-line controls keep their height: the stack gives every page
+    // all of its own.
+    auto oneLine = [this](QWidget* control)
+    {
+        auto* page = new QWidget(mTextControls);
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addStretch(1);
+        column->addWidget(control);
+        column->addStretch(1);
+        return page;
+    };
+    mTextControls->addWidget(new QWidget(mTextControls));
+    mTextControls->addWidget(mMultiLine);
+    mTextControls->addWidget(oneLine(mSingleLine));
+    mTextControls->addWidget(oneLine(mWebButtons));
+    row->addWidget(mTextControls, 1);
+}
+
+void PreviewConfigPanel::BuildMultiLineField()
+{
     mMultiLine = new QPlainTextEdit(mTextControls);
     mMultiLine->setObjectName("previewMultiLineConfigTextField");
     mMultiLine->setMaximumHeight(48);
@@ -74,6 +111,10 @@ PreviewConfigPanel::PreviewConfigPanel(QWidget* parent) : QWidget(parent)
                 if (mController != nullptr && !mQuiet && mEditing)
                     mController->controlTextDidChange(mMultiLine->toPlainText().toStdString());
             });
+}
+
+void PreviewConfigPanel::BuildSingleLineComboBox()
+{
     mSingleLine = new QComboBox(mTextControls);
     mSingleLine->setObjectName("previewSingleLineConfigComboBox");
     mSingleLine->setEditable(true);
@@ -109,6 +150,10 @@ PreviewConfigPanel::PreviewConfigPanel(QWidget* parent) : QWidget(parent)
                 if (mController != nullptr && !mQuiet)
                     mController->comboBoxSelectionDidChange(mSingleLine->itemText(index).toStdString());
             });
+}
+
+void PreviewConfigPanel::BuildWebButtons()
+{
     mWebButtons = new QWidget(mTextControls);
     auto* web = new QHBoxLayout(mWebButtons);
     web->setContentsMargins(0, 0, 0, 0);
@@ -119,24 +164,10 @@ PreviewConfigPanel::PreviewConfigPanel(QWidget* parent) : QWidget(parent)
     web->addWidget(deselect);
     web->addWidget(body);
     web->addStretch();
-    // The one-line controls keep their height: the stack gives every page
-    // all of its own.
-    auto oneLine = [this](QWidget* control)
-    {
-        auto* page = new QWidget(mTextControls);
-        auto* column = new QVBoxLayout(page);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->addStretch(1);
-        column->addWidget(control);
-        column->addStretch(1);
-        return page;
-    };
-    mTextControls->addWidget(new QWidget(mTextControls));
-    mTextControls->addWidget(mMultiLine);
-    mTextControls->addWidget(oneLine(mSingleLine));
-    mTextControls->addWidget(oneLine(mWebButtons));
-    row->addWidget(mTextControls, 1);
+}
 
+void PreviewConfigPanel::BuildSizeAndColorControls(QHBoxLayout* row)
+{
     mControls = new QWidget(this);
     mControls->setObjectName("previewConfigControlsContainingView");
     auto* controls = new QHBoxLayout(mControls);
@@ -177,7 +208,10 @@ PreviewConfigPanel::PreviewConfigPanel(QWidget* parent) : QWidget(parent)
     controls->addWidget(mForeground);
     controls->addWidget(mBackground);
     row->addWidget(mControls);
+}
 
+void PreviewConfigPanel::BuildRestoreDefaultsButton(QHBoxLayout* row)
+{
     mRestore = new QPushButton(Localized("PreviewRestoreDefaults"), this);
     mRestore->setObjectName("previewRestoreDefaultsButton");
     connect(mRestore, &QPushButton::clicked, this,
@@ -188,7 +222,10 @@ PreviewConfigPanel::PreviewConfigPanel(QWidget* parent) : QWidget(parent)
             });
     mRestore->hide();
     row->addWidget(mRestore);
+}
 
+void PreviewConfigPanel::BuildFade()
+{
     mOpacity = new QGraphicsOpacityEffect(mControls);
     mOpacity->setOpacity(1.0);
     mControls->setGraphicsEffect(mOpacity);

@@ -22,6 +22,7 @@
 
 class QComboBox;
 class QGraphicsOpacityEffect;
+class QHBoxLayout;
 class QPlainTextEdit;
 class QPropertyAnimation;
 class QPushButton;
@@ -90,6 +91,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The constructor's phases, in the order the widgets are made.
+    void BuildModePopUp(QHBoxLayout* row);
+    void BuildTextControls(QHBoxLayout* row);
+    void BuildMultiLineField();
+    void BuildSingleLineComboBox();
+    void BuildWebButtons();
+    void BuildSizeAndColorControls(QHBoxLayout* row);
+    void BuildRestoreDefaultsButton(QHBoxLayout* row);
+    void BuildFade();
     void PickColor(bool foreground);
     void SetQuietly(const std::function<void()>& change);
 

@@ -1,0 +1,195 @@
+#include "LibraryPaneNameEditor.h"
+
+#include <algorithm>
+
+#include "FontManagerAlgorithms.h"
+#include "GFontManagerConstants.h"
+#include "GLocalizedStrings.h"
+#include "GMainThread.h"
+#include "GSystemBeep.h"
+#include "GUserDefaults.h"
+#include "IDialogSuppression.h"
+#include "LibraryPaneValues.h"
+#include "OrchidraErrors.h"
+#include "PermissionsController.h"
+#include "TextFormatters.h"
+
+using namespace LibraryPaneValues;
+
+bool LibraryPaneNameEditor::shouldEditItem(const TItem& item)
+{
+    if (!item || item->kind() == GItem::kItem_LineSeparatorProxy)
+        return false;
+    if (mPane.IsKind(item, GItem::kItem_WorkgroupProxy))
+    {
+        const TSInt32 type = std::static_pointer_cast<WorkgroupProxy>(item)->workgroupType();
+        if (type == 4 || type == 8 || type == 9 || type == 11)
+            return false;
+    }
+    else if (mPane.IsKind(item, GItem::kItem_SetProxy))
+    {
+        const auto workgroup = mPane.getWorkgroupWithID(std::static_pointer_cast<SetProxy>(item)->parentWorkgroupID());
+        const TSInt32 type = workgroup ? workgroup->workgroupType() : -1;
+        if (type == 4 || type == 9)
+            return false;
+        if (type == 11 && mPane.bridge() && mPane.bridge()->workgroupIsReadOnly(workgroup.get()))
+            return false;
+    }
+    else if (mPane.IsKind(item, GItem::kItem_SmartSetProxy))
+    {
+        if (std::static_pointer_cast<SmartSetProxy>(item)->isLocked())
+            return false;
+    }
+    if (mPane.mHost)
+        mPane.mHost->setDeleteMainMenuItemTitleToDelete();
+    return true;
+}
+
+void LibraryPaneNameEditor::putItemInInlineEditMode(const TItem& given)
+{
+    if (!mPane.mTableView || !given)
+        return;
+    TItem item = given;
+    std::shared_ptr<WorkgroupProxy> library;
+    if (mPane.IsSetOrSmartSet(item.get()))
+        library = mPane.getWorkgroupWithID(std::static_pointer_cast<SetProxy>(item)->parentWorkgroupID());
+    if (mPane.IsKind(given, GItem::kItem_WorkgroupProxy))
+        item = mPane.getWorkgroupWithID(std::static_pointer_cast<WorkgroupProxy>(given)->workgroupID());
+    else if (mPane.IsKind(given, GItem::kItem_SetProxy))
+    {
+        item = mPane.getSetWithID(std::static_pointer_cast<SetProxy>(given)->coreAgentID());
+        mPane.mAddingANewStaticSet = false;
+    }
+    else if (mPane.IsKind(given, GItem::kItem_SmartSetProxy))
+        item = mPane.getSmartSetProxyWithID(std::static_pointer_cast<SetProxy>(given)->coreAgentID());
+    if (library)
+        mPane.mTableView->expandItem(library);
+    const TSInt64 row = item ? mPane.mTableView->rowForItem(item.get()) : -1;
+    if (row < 0)
+        return;
+    const std::vector<TSInt64> selected = mPane.mTableView->selectedRowIndexes();
+    if (std::find(selected.begin(), selected.end(), row) == selected.end())
+        mPane.mTableView->selectRowIndexes({row}, false);
+    mPane.setIsInInlineEditMode(true);
+    mPane.mTableView->editRow(row, true);
+}
+
+void LibraryPaneNameEditor::textFieldBecameActive()
+{
+    mPane.setIsInInlineEditMode(true);
+}
+
+void LibraryPaneNameEditor::textFieldBecameInactive()
+{
+    refreshUserInterfaceAfterInlineEditModeFinishes();
+    mPane.setIsInInlineEditMode(false);
+}
+
+bool LibraryPaneNameEditor::controlIsValidObject(const std::string& value, const TItem& item)
+{
+    if (value.empty())
+        return false;
+    setObjectValueByItem(value, item);
+    return true;
+}
+
+void LibraryPaneNameEditor::setObjectValueByItem(const std::string& value, const TItem& item)
+{
+    const std::string name = mPane.trimmedName(value);
+    const VDCLimitTextFormatter limit(WorkgroupAndSetBaseController::kMaxNameLength);
+    TError error;
+    if (!name.empty() && item && mPane.IsSetOrSmartSet(item.get()) && mPane.bridge())
+    {
+        auto set = std::static_pointer_cast<SetProxy>(item);
+        if (name == set->name())
+        {
+        }
+        else if (!limit.isValidString(name))
+            GSystemBeep::Beep();
+        else
+        {
+            const std::string oldName = set->name();
+            set->setName(name);
+            if (item->kind() == GItem::kItem_SmartSetProxy)
+                mPane.bridge()->renameSmartSet(static_cast<SmartSetProxy&>(*set), &error);
+            else if (set->loadedFromDatabase())
+            {
+                mPane.bridge()->renameSet(set, &error);
+                const auto own = mPane.getSetWithID(set->coreAgentID());
+                if (own && own->name() != name)
+                    own->setName(name);
+            }
+            if (error)
+                set->setName(oldName);
+        }
+    }
+    else if (!name.empty() && mPane.IsKind(item, GItem::kItem_WorkgroupProxy) && mPane.bridge())
+    {
+        auto workgroup = std::static_pointer_cast<WorkgroupProxy>(item);
+        if (name == workgroup->name())
+        {
+        }
+        else if (!limit.isValidString(name))
+            GSystemBeep::Beep();
+        else
+        {
+            std::string stored = name;
+            if (stored == GLocalizedStrings::Get("SystemFontsWkgp"))
+                stored = GFontManagerConstants::GetSystemFontsWorkgroupNameStr();
+            if (stored == GFontManagerConstants::GetDefaultLibraryNameStr())
+                stored = GLocalizedStrings::Get("Font Library");
+            const std::string oldName = workgroup->name();
+            workgroup->setName(stored);
+            if (!mPane.bridge()->renameLibrary(workgroup, &error) || error)
+                workgroup->setName(oldName);
+            else
+                mPane.mRenamedLibrary = true;
+        }
+    }
+    deferredRefreshUserInterfaceAfterInlineEditModeFinishes();
+    mPane.ShowError(error);
+}
+
+void LibraryPaneNameEditor::handleCancelIfInInlineEditMode()
+{
+    cancelInlineEditModeAndRefresh(false);
+}
+
+void LibraryPaneNameEditor::cancelInlineEditModeAndRefresh(bool refresh)
+{
+    if (!mPane.mTableView || !mPane.mTableView->cancelEditing())
+        return;
+    if (refresh)
+        refreshUserInterfaceAfterInlineEditModeFinishes();
+}
+
+void LibraryPaneNameEditor::refreshUserInterfaceAfterInlineEditModeFinishes()
+{
+    cancelRefreshUserInterfaceAfterInlineEditModeFinishes();
+    const double position = mPane.mTableView ? mPane.mTableView->scrollPosition() : 0;
+    mPane.setIsInInlineEditMode(false);
+    mPane.reloadWorkgroupsAndSetsFromDatabaseRestoringSelectionState();
+    mPane.refreshCurrentProxies();
+    if (mPane.mTableView)
+        mPane.mTableView->setScrollPosition(position);
+}
+
+void LibraryPaneNameEditor::deferredRefreshUserInterfaceAfterInlineEditModeFinishes()
+{
+    auto mainThread = GMainThread::GetShared();
+    if (!mainThread || mPane.mClosedDown)
+        return;
+    std::weak_ptr<int> alive = mPane.mAlive;
+    mainThread->PostDelayed(0, mPane.mRefreshTarget,
+                            [this, alive]
+                            {
+                                if (alive.lock())
+                                    refreshUserInterfaceAfterInlineEditModeFinishes();
+                            });
+}
+
+void LibraryPaneNameEditor::cancelRefreshUserInterfaceAfterInlineEditModeFinishes()
+{
+    if (auto mainThread = GMainThread::GetShared())
+        mainThread->CancelDelayed(mPane.mRefreshTarget);
+}
