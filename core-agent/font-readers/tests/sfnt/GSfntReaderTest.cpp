@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <zlib.h>
 
 #include "CoreErrorCodes.h"
 #include "GGlyphSeal.h"
@@ -87,6 +88,44 @@ TEST(GSfntReaderTest, GlyphSealsOfDejaVuSansAreFixed)
     SSfntFace bold;
     ASSERT_EQ(0u, ReadFirstFace(SfReadFile(SfDejaVuFolder() + "DejaVuSans-Bold.ttf"), bold));
     EXPECT_NE(GGlyphSeal::GlyphSeal(face), GGlyphSeal::GlyphSeal(bold));
+}
+
+// The seals are the CRC-32 of the big-endian values, whatever their count:
+// none, a few, and runs that end on and across the seal's internal buffer.
+TEST(GSfntReaderTest, GlyphSealsAreTheCrcOfTheirBigEndianValuesAtAnyLength)
+{
+    const auto crc = [](const std::vector<Bytef>& bytes)
+    { return bytes.empty() ? 0u : static_cast<TUInt32>(::crc32_z(::crc32_z(0, Z_NULL, 0), bytes.data(), bytes.size())); };
+    const auto put16 = [](std::vector<Bytef>& bytes, TUInt32 v)
+    {
+        bytes.push_back(static_cast<Bytef>(v >> 8));
+        bytes.push_back(static_cast<Bytef>(v));
+    };
+    for (const size_t count : {0u, 1u, 2046u, 2047u, 2048u, 2049u, 6000u, 65535u})
+    {
+        SCOPED_TRACE(count);
+        SSfntFace face;
+        face.nNumGlyphs = static_cast<TUInt16>(count);
+        face.nUnitsPerEm = 2048;
+        std::vector<Bytef> advances, kerning;
+        put16(advances, face.nNumGlyphs);
+        put16(advances, face.nUnitsPerEm);
+        for (size_t g = 0; g < count; ++g)
+        {
+            face.vAdvances.push_back(static_cast<TUInt16>(g * 7919u));
+            put16(advances, face.vAdvances.back());
+            const SKerningPair pair{static_cast<TUInt32>(g) | SKerningPair::kClassMark, static_cast<TUInt32>(g * 3),
+                                    -static_cast<TSInt32>(g % 300)};
+            face.vKerning.push_back(pair);
+            put16(kerning, pair.nFirst >> 16);
+            put16(kerning, pair.nFirst & 0xFFFF);
+            put16(kerning, pair.nSecond >> 16);
+            put16(kerning, pair.nSecond & 0xFFFF);
+            put16(kerning, static_cast<TUInt16>(pair.nValue));
+        }
+        EXPECT_EQ(crc(advances), GGlyphSeal::GlyphSeal(face));
+        EXPECT_EQ(crc(kerning), GGlyphSeal::KerningChecksum(face));
+    }
 }
 
 TEST(GSfntReaderTest, CollectionFacesReadAndSplitIntoValidSingleFaces)
