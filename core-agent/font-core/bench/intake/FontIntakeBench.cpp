@@ -369,10 +369,12 @@ double TimeIntake(const std::vector<std::string>& files, EAddFontLocation locati
 
 // Arguments: the corpus (0 small, 1 large) and the analysis threads (0 for
 // one per core). Each iteration is a pair, in alternating order: the intake
-// into the vault, and its anchor, fc-query at the same parallelism plus a
-// batched durable write of the bytes and file count the vault received.
-// vault_ratio is the median of intake / anchor (goal <= 1.0).
-void BM_IntakeIntoVaultAgainstAnchor(benchmark::State& state)
+// and its anchor at the same parallelism. Into the vault the anchor is
+// fc-query plus a batched durable write of the bytes and file count the
+// vault received (vault_ratio); in place, where nothing is copied, fc-query
+// alone (in_place_ratio). The ratio is the median of intake / anchor (goal
+// <= 1.0).
+void BM_IntakeAgainstAnchor(benchmark::State& state, EAddFontLocation location)
 {
     if (!Ready(state))
         return;
@@ -381,6 +383,7 @@ void BM_IntakeIntoVaultAgainstAnchor(benchmark::State& state)
         state.SkipWithError("fc-query is missing");
         return;
     }
+    const bool vault = location == kAddFontLocation_Vault;
     const std::vector<std::string>& files = Corpus(state);
     const unsigned int threads = Threads(state);
     SetAnalysisThreads(threads);
@@ -397,8 +400,9 @@ void BM_IntakeIntoVaultAgainstAnchor(benchmark::State& state)
             pair++,
             [&]
             {
-                intake = TimeIntake(files, kAddFontLocation_Vault, added, prepares, written);
-                vaultSizes = VaultFileSizes();
+                intake = TimeIntake(files, location, added, prepares, written);
+                if (vault)
+                    vaultSizes = VaultFileSizes();
                 return added > 0;
             },
             [&]
@@ -407,8 +411,9 @@ void BM_IntakeIntoVaultAgainstAnchor(benchmark::State& state)
                 return true;
             });
         // The write anchor needs the vault's sizes, known once an intake ran.
-        write = ok ? TimeDurableWrite(vaultSizes) : 0;
-        if (!ok || write <= 0)
+        if (ok && vault)
+            write = TimeDurableWrite(vaultSizes);
+        if (!ok || (vault && write <= 0))
         {
             state.SkipWithError("the intake or its anchor failed");
             break;
@@ -420,84 +425,31 @@ void BM_IntakeIntoVaultAgainstAnchor(benchmark::State& state)
         ratios.push_back(intake / (fcQuery + write));
     }
     SetAnalysisThreads(std::thread::hardware_concurrency());
-    std::uintmax_t vaultBytes = 0;
-    for (const std::uintmax_t size : vaultSizes)
-        vaultBytes += size;
     state.counters["threads"] = threads;
     state.counters["files"] = static_cast<double>(files.size());
     state.counters["faces"] = static_cast<double>(faces) / static_cast<double>(state.iterations());
     state.counters["fc_query_faces"] = static_cast<double>(fcFaces);
-    state.counters["vault_files"] = static_cast<double>(vaultSizes.size());
-    state.counters["vault_MB"] = static_cast<double>(vaultBytes) / 1e6;
     state.counters["intake_s"] = FmBenchPercentile(intakeSeconds, 50);
     state.counters["fc_query_s"] = FmBenchPercentile(fcSeconds, 50);
-    state.counters["durable_write_s"] = FmBenchPercentile(writeSeconds, 50);
-    state.counters["vault_ratio"] = FmBenchPercentile(ratios, 50);
+    if (vault)
+    {
+        std::uintmax_t vaultBytes = 0;
+        for (const std::uintmax_t size : vaultSizes)
+            vaultBytes += size;
+        state.counters["vault_files"] = static_cast<double>(vaultSizes.size());
+        state.counters["vault_MB"] = static_cast<double>(vaultBytes) / 1e6;
+        state.counters["durable_write_s"] = FmBenchPercentile(writeSeconds, 50);
+    }
+    state.counters[vault ? "vault_ratio" : "in_place_ratio"] = FmBenchPercentile(ratios, 50);
     state.counters["prepares_per_face"] = written > 0 ? static_cast<double>(prepares) / static_cast<double>(written) : 0;
 }
-BENCHMARK(BM_IntakeIntoVaultAgainstAnchor)
+BENCHMARK_CAPTURE(BM_IntakeAgainstAnchor, vault, kAddFontLocation_Vault)
     ->ArgNames({"large", "threads"})
     ->ArgsProduct({{0, 1}, {2, 0}})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-
-// The same in place, where nothing is copied: the anchor is fc-query alone
-// at the same parallelism. in_place_ratio is the median of intake / fc-query
-// (goal <= 1.0).
-void BM_IntakeInPlaceAgainstFcQuery(benchmark::State& state)
-{
-    if (!Ready(state))
-        return;
-    if (!FmBenchHasTool("fc-query"))
-    {
-        state.SkipWithError("fc-query is missing");
-        return;
-    }
-    const std::vector<std::string>& files = Corpus(state);
-    const unsigned int threads = Threads(state);
-    SetAnalysisThreads(threads);
-    long long faces = 0, fcFaces = 0;
-    std::vector<double> intakeSeconds, fcSeconds, ratios;
-    TUInt64 prepares = 0, written = 0;
-    int pair = 0;
-    for (auto _ : state)
-    {
-        double intake = 0, fcQuery = 0;
-        long long added = 0;
-        const bool ok = FmBenchRunPair(
-            pair++,
-            [&]
-            {
-                intake = TimeIntake(files, kAddFontLocation_InPlace, added, prepares, written);
-                return added > 0;
-            },
-            [&]
-            {
-                fcQuery = TimeFcQuery(threads, files, fcFaces);
-                return true;
-            });
-        if (!ok)
-        {
-            state.SkipWithError("the intake failed");
-            break;
-        }
-        faces += added;
-        intakeSeconds.push_back(intake);
-        fcSeconds.push_back(fcQuery);
-        ratios.push_back(intake / fcQuery);
-    }
-    SetAnalysisThreads(std::thread::hardware_concurrency());
-    state.counters["threads"] = threads;
-    state.counters["files"] = static_cast<double>(files.size());
-    state.counters["faces"] = static_cast<double>(faces) / static_cast<double>(state.iterations());
-    state.counters["fc_query_faces"] = static_cast<double>(fcFaces);
-    state.counters["intake_s"] = FmBenchPercentile(intakeSeconds, 50);
-    state.counters["fc_query_s"] = FmBenchPercentile(fcSeconds, 50);
-    state.counters["in_place_ratio"] = FmBenchPercentile(ratios, 50);
-    state.counters["prepares_per_face"] = written > 0 ? static_cast<double>(prepares) / static_cast<double>(written) : 0;
-}
-BENCHMARK(BM_IntakeInPlaceAgainstFcQuery)
+BENCHMARK_CAPTURE(BM_IntakeAgainstAnchor, in_place, kAddFontLocation_InPlace)
     ->ArgNames({"large", "threads"})
     ->ArgsProduct({{0, 1}, {2, 0}})
     ->Iterations(3)
