@@ -99,7 +99,8 @@ stop_agent() {
 }
 
 # Seconds of a plain batched durable write of files of the sizes listed in
-# $1 (one a line), each in a folder of its own: all written, then all synced.
+# $1 (one a line), each in a folder of its own: all written, then all synced,
+# eight syncs waited for at once so that the journal gathers them.
 durable_write() {
   local target=$sandbox/durable i=0 size
   rm -rf "$target"
@@ -111,7 +112,7 @@ durable_write() {
     mkdir "$target/$i"
     head -c "$size" /dev/zero >"$target/$i/face"
   done <"$1"
-  find "$target" -mindepth 1 -print0 | xargs -0 sync -d
+  find "$target" -mindepth 1 -print0 | xargs -0 -P 8 -n 16 sync -d
   sync -d "$target"
   t1=$(now)
   rm -rf "$target"
