@@ -3,6 +3,10 @@
 #include <dirent.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <array>
+#include <string>
+
 #include "CoreErrorCodes.h"
 #include "GGlyphSeal.h"
 #include "GSfntFont.h"
@@ -125,6 +129,75 @@ TEST(GSfntReaderTest, GlyphSealsAreTheCrcOfTheirBigEndianValuesAtAnyLength)
         }
         EXPECT_EQ(crc(advances), GGlyphSeal::GlyphSeal(face));
         EXPECT_EQ(crc(kerning), GGlyphSeal::KerningChecksum(face));
+    }
+}
+
+// DejaVu Sans with its cmap replaced by one format 12 subtable of these
+// groups (start, end, first glyph), in this order.
+std::vector<TByte> WithFormat12Cmap(const std::vector<std::array<TUInt32, 3>>& groups)
+{
+    std::vector<TByte> font = SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf");
+    const auto put32 = [](std::vector<TByte>& out, TUInt32 v)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<TByte>(v >> shift));
+    };
+    const auto get32 = [&font](size_t at)
+    { return TUInt32(font[at]) << 24 | TUInt32(font[at + 1]) << 16 | TUInt32(font[at + 2]) << 8 | font[at + 3]; };
+    std::vector<TByte> cmap = {0, 0, 0, 1, 0, 3, 0, 10};
+    put32(cmap, 12);
+    cmap.insert(cmap.end(), {0, 12, 0, 0});
+    put32(cmap, static_cast<TUInt32>(16 + 12 * groups.size()));
+    put32(cmap, 0);
+    put32(cmap, static_cast<TUInt32>(groups.size()));
+    for (const std::array<TUInt32, 3>& group : groups)
+        for (const TUInt32 value : group)
+            put32(cmap, value);
+    const size_t tables = size_t(font[4]) << 8 | font[5];
+    for (size_t i = 0; i < tables; ++i)
+    {
+        const size_t record = 12 + 16 * i;
+        if (std::string(font.begin() + record, font.begin() + record + 4) != "cmap")
+            continue;
+        const TUInt32 offset = get32(record + 8);
+        EXPECT_LE(cmap.size(), get32(record + 12));
+        std::copy(cmap.begin(), cmap.end(), font.begin() + offset);
+        std::vector<TByte> length;
+        put32(length, static_cast<TUInt32>(cmap.size()));
+        std::copy(length.begin(), length.end(), font.begin() + record + 12);
+    }
+    return font;
+}
+
+// A Latin code point maps through the first group that holds it, in tables
+// in order, out of order and with groups that overlap; one no group holds
+// maps to glyph 0.
+TEST(GSfntReaderTest, LatinGlyphsComeFromTheFirstFormat12GroupHoldingThem)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::array<TUInt32, 3>> groups;
+        std::vector<std::pair<TUInt32, TUInt16>> expected;  // code point, glyph
+    } kCases[] = {
+        {"ascending with gaps",
+         {{0x20, 0x7E, 3}, {0xA0, 0xFF, 100}, {0x4E00, 0x9FFF, 500}},
+         {{0x20, 3}, {0x41, 36}, {0x7E, 97}, {0x7F, 0}, {0x9F, 0}, {0xA0, 100}, {0xFF, 195}}},
+        {"out of order",
+         {{0x4E00, 0x9FFF, 500}, {0x41, 0x5A, 1000}, {0x20, 0x60, 3}},
+         {{0x20, 3}, {0x40, 35}, {0x41, 1000}, {0x5A, 1025}, {0x5B, 62}, {0x61, 0}, {0xFF, 0}}},
+        {"overlapping",
+         {{0x20, 0x50, 3}, {0x40, 0x60, 2000}, {0xE0, 0xFF, 10}},
+         {{0x45, 40}, {0x51, 2017}, {0x61, 0}, {0xDF, 0}, {0xE0, 10}}},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        SSfntFace face;
+        ASSERT_EQ(0u, ReadFirstFace(WithFormat12Cmap(c.groups), face));
+        ASSERT_EQ(0xE0u, face.vLatinGlyphs.size());
+        for (const auto& [cp, glyph] : c.expected)
+            EXPECT_EQ(glyph, face.vLatinGlyphs[cp - 0x20]) << std::hex << cp;
     }
 }
 
