@@ -102,16 +102,17 @@ stop_agent() {
 # $1 (one a line), each in a folder of its own: all written, then all synced,
 # eight syncs waited for at once so that the journal gathers them.
 durable_write() {
-  local target=$sandbox/durable i=0 size
+  local target=$sandbox/durable
   rm -rf "$target"
   mkdir -p "$target"
   local t0 t1
   t0=$(now)
-  while IFS= read -r size; do
-    i=$((i + 1))
-    mkdir "$target/$i"
-    head -c "$size" /dev/zero >"$target/$i/face"
-  done <"$1"
+  # One process writes them all: a process per file would cost more than its write.
+  perl -e 'my ($target, $i) = (shift, 0);
+    while (my $size = <STDIN>) {
+      $i++; mkdir "$target/$i" or die; open(my $f, ">", "$target/$i/face") or die;
+      print $f "\0" x $size or die; close($f) or die;
+    }' "$target" <"$1"
   find "$target" -mindepth 1 -print0 | xargs -0 -P 8 -n 16 sync -d
   sync -d "$target"
   t1=$(now)
