@@ -1,28 +1,30 @@
 // Intake of the installed Debian font packages (bench/intake/setup-bench-fonts.sh
-// installs fonts-noto-core and fonts-urw-base35): every font file analysed
-// by Shapeforge processes, checked, copied into the vault and written to a
-// fresh database, in faces per second; each run is paired, in the same
-// program, with fontconfig's own reader fc-query over the same files at the
-// same parallelism, and the ratio of the pair is its figure (fc-query's time
-// over the intake's: goal >= 1.0x). Run at the agent's default of 2
-// analysis threads against 2 fc-query at a time, and at one thread per core
-// against one fc-query per core. The writer's statement parses per face
-// show whether its statement cache holds its working set. The vault's size
-// is what the intake must bring to the disk before it is done, where
-// fc-query only reads: the time the disk takes to write as many bytes (four
-// files at once, then synced, on the vault's file system) is the intake's
-// floor, and fc-query's time over it the best ratio the disk allows. A last
-// run adds the files in place through enough symbolic links to make 10,000
-// faces and reports the peak memory of this process (the agent's side; goal
-// < 150 MB) and of the largest helper.
-// FM_BENCH_FONT_FOLDER names another corpus than /usr/share/fonts (the
-// fontctl script's FONT_FOLDER), e.g. one without the CJK collections, whose
-// glyph pass alone bounds the run when they are installed.
+// installs them): every font file analysed by Shapeforge processes, checked,
+// written to a fresh database and, into the vault, copied there, each face
+// of a collection a file in a folder of its own, synced before the commit.
+// Two corpora: the large one is every font file of the folder, the small one
+// the same without the collections (the CJK ones bound the large one's
+// time). Each run is paired, in the same program and in alternating order,
+// with its anchor at the same parallelism, and the median of the pairs'
+// ratios (intake time / anchor time, goal <= 1.0) is its figure:
+// - into the vault (vault_ratio): fontconfig's own reader fc-query over the
+//   same files, plus a plain batched durable write of the bytes and file
+//   count the vault received;
+// - in place (in_place_ratio), where nothing is copied: fc-query alone.
+// Run at the agent's default of 2 analysis threads against 2 fc-query at a
+// time, and at one thread per core against one fc-query per core. The
+// writer's statement parses per face show whether its statement cache holds
+// its working set. A last run adds the files in place through enough
+// symbolic links to make 10,000 faces and reports the peak memory of this
+// process (the agent's side; goal < 150 MB) and of the largest helper.
+// FM_BENCH_FONT_FOLDER names another folder than /usr/share/fonts (the
+// fontctl script's FONT_FOLDER).
 
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -106,6 +108,7 @@ void SetAnalysisThreads(unsigned int threads)
 struct SSetting
 {
     std::vector<std::string> files;
+    std::vector<std::string> smallFiles;
     bool ready = false;
     SSetting()
     {
@@ -119,7 +122,10 @@ struct SSetting
         if (GOrchidraConfig::GetVaultDirectory(vault) == 0 && !GFileSystem::OSDoesDirectoryExist(vault))
             (void)GFileSystem::OSCreateDirectory(vault, true);
         files = FontFiles();
-        ready = files.size() >= 100;
+        for (const std::string& file : files)
+            if (GFileSystemSpec(file).GetPathExtension() != "ttc")
+                smallFiles.push_back(file);
+        ready = smallFiles.size() >= 100;
     }
 };
 
@@ -181,58 +187,75 @@ unsigned int FreshDatabase(GOrchidraSql::TDatabasePtr& db)
     return library;
 }
 
-// Bytes of the files in the vault: what the intake's sync before its last
+// Sizes of the files in the vault: what the intake's sync before its last
 // commit had to bring to the disk (the split CJK faces are most of it).
-double VaultMB()
+std::vector<std::uintmax_t> VaultFileSizes()
 {
+    std::vector<std::uintmax_t> sizes;
     GFileSystemSpec vault;
     if (GOrchidraConfig::GetVaultDirectory(vault) != 0)
-        return 0;
+        return sizes;
     std::error_code error;
-    std::uintmax_t bytes = 0;
     for (std::filesystem::recursive_directory_iterator it(vault.GetFullPath(), error), end; !error && it != end;
          it.increment(error))
         if (it->is_regular_file(error))
-            bytes += it->file_size(error);
-    return static_cast<double>(bytes) / 1e6;
+            sizes.push_back(it->file_size(error));
+    return sizes;
 }
 
-// Seconds to write megabytes of new data to the disk as four files at once,
-// each synced, in the vault's file system.
-double TimeDiskWrite(double megabytes)
+// Seconds of a plain batched durable write of files of these sizes, each in
+// a folder of its own on the vault's file system: every file written, then
+// the files and folders synced, a few syncs waited for at once so that the
+// journal gathers them.
+double TimeDurableWrite(const std::vector<std::uintmax_t>& sizes)
 {
-    const unsigned int kFiles = 4;
-    const std::string folder = FmTestMakeTempFolder("diskfloor");
-    const size_t perFile = static_cast<size_t>(megabytes * 1e6 / kFiles);
+    const unsigned int kSyncThreads = 8;
+    const std::string folder = FmTestMakeTempFolder("durablewrite");
     const std::vector<char> block(1 << 20, 'x');
-    std::atomic<bool> ok{true};
+    bool ok = true;
     const auto start = std::chrono::steady_clock::now();
-    std::vector<std::thread> writers;
-    for (unsigned int n = 0; n < kFiles; ++n)
-        writers.emplace_back(
-            [&, n]
+    std::vector<int> fds;
+    for (size_t n = 0; ok && n < sizes.size(); ++n)
+    {
+        const std::string sub = folder + "/" + std::to_string(n);
+        const int dir = ::mkdir(sub.c_str(), 0700) == 0 ? ::open(sub.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        const int fd = ::open((sub + "/face").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        std::uintmax_t done = 0;
+        while (fd >= 0 && done < sizes[n])
+        {
+            const ssize_t written = ::write(fd, block.data(), std::min<std::uintmax_t>(block.size(), sizes[n] - done));
+            if (written <= 0)
+                break;
+            done += static_cast<std::uintmax_t>(written);
+        }
+        ok = dir >= 0 && fd >= 0 && done == sizes[n];
+        if (fd >= 0)
+        {
+            (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            fds.push_back(fd);
+        }
+        if (dir >= 0)
+            fds.push_back(dir);
+    }
+    std::atomic<size_t> next{0};
+    std::atomic<bool> synced{true};
+    std::vector<std::thread> syncers;
+    for (unsigned int t = 0; t < kSyncThreads; ++t)
+        syncers.emplace_back(
+            [&]
             {
-                const std::string path = folder + "/" + std::to_string(n);
-                const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-                size_t done = 0;
-                while (fd >= 0 && done < perFile)
-                {
-                    const ssize_t written = ::write(fd, block.data(), std::min(block.size(), perFile - done));
-                    if (written <= 0)
-                        break;
-                    done += static_cast<size_t>(written);
-                }
-                if (fd < 0 || done < perFile || ::fdatasync(fd) != 0)
-                    ok = false;
-                if (fd >= 0)
-                    ::close(fd);
+                for (size_t i = next++; i < fds.size(); i = next++)
+                    if (::fdatasync(fds[i]) != 0)
+                        synced = false;
             });
-    for (std::thread& writer : writers)
-        writer.join();
+    for (std::thread& syncer : syncers)
+        syncer.join();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (const int fd : fds)
+        ::close(fd);
     std::error_code error;
     std::filesystem::remove_all(folder, error);
-    return ok ? seconds : 0;
+    return ok && synced ? seconds : 0;
 }
 
 // Every run copies its files anew.
@@ -311,68 +334,124 @@ double TimeFcQuery(unsigned int threads, const std::vector<std::string>& files, 
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Argument: the analysis threads, 0 for one per core. Each iteration is the
-// intake into the vault, then fc-query at the same parallelism.
-void BM_IntakeIntoVaultAgainstFcQuery(benchmark::State& state)
+// The corpus of a run: the large one is every font file of the folder; the
+// small one leaves out the collections, whose split and glyph passes bound
+// the large one's time.
+const std::vector<std::string>& Corpus(const benchmark::State& state)
+{
+    return state.range(0) == 0 ? Setting().smallFiles : Setting().files;
+}
+
+unsigned int Threads(const benchmark::State& state)
+{
+    return state.range(1) > 0 ? static_cast<unsigned int>(state.range(1)) : std::thread::hardware_concurrency();
+}
+
+// Seconds of one intake of the files into a fresh library and an emptied
+// vault; the faces in the database after it, -1 when it failed.
+double TimeIntake(const std::vector<std::string>& files, EAddFontLocation location, long long& faces,
+                  TUInt64& prepares, TUInt64& written)
+{
+    EmptyVault();
+    GOrchidraSql::TDatabasePtr db;
+    const unsigned int library = FreshDatabase(db);
+    const auto start = std::chrono::steady_clock::now();
+    CountingAdder adder;
+    GKVMessageHandler_FontAdder::TAddedFonts added;
+    const TUInt32 err = adder.ProcessFonts(files, {}, library, location, false,
+                                           GKVMessageHandler_FontAdder::kFontAddServer_LocalOnly, added);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    faces = err == 0 ? Count(db, "FontFace") : -1;
+    prepares += adder.prepares;
+    written += adder.faces;
+    return seconds;
+}
+
+// Arguments: the corpus (0 small, 1 large) and the analysis threads (0 for
+// one per core). Each iteration is a pair, in alternating order: the intake
+// and its anchor at the same parallelism. Into the vault the anchor is
+// fc-query plus a batched durable write of the bytes and file count the
+// vault received (vault_ratio); in place, where nothing is copied, fc-query
+// alone (in_place_ratio). The ratio is the median of intake / anchor (goal
+// <= 1.0).
+void BM_IntakeAgainstAnchor(benchmark::State& state, EAddFontLocation location)
 {
     if (!Ready(state))
         return;
-    SSetting& setting = Setting();
     if (!FmBenchHasTool("fc-query"))
     {
         state.SkipWithError("fc-query is missing");
         return;
     }
-    const unsigned int threads =
-        state.range(0) > 0 ? static_cast<unsigned int>(state.range(0)) : std::thread::hardware_concurrency();
+    const bool vault = location == kAddFontLocation_Vault;
+    const std::vector<std::string>& files = Corpus(state);
+    const unsigned int threads = Threads(state);
     SetAnalysisThreads(threads);
     long long faces = 0, fcFaces = 0;
-    std::vector<double> intakeSeconds, fcSeconds, ratios;
+    std::vector<double> intakeSeconds, fcSeconds, writeSeconds, ratios;
     TUInt64 prepares = 0, written = 0;
+    std::vector<std::uintmax_t> vaultSizes;
+    int pair = 0;
     for (auto _ : state)
     {
-        state.PauseTiming();
-        EmptyVault();
-        GOrchidraSql::TDatabasePtr db;
-        const unsigned int library = FreshDatabase(db);
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        CountingAdder adder;
-        GKVMessageHandler_FontAdder::TAddedFonts added;
-        const TUInt32 err = adder.ProcessFonts(setting.files, {}, library, kAddFontLocation_Vault, false,
-                                               GKVMessageHandler_FontAdder::kFontAddServer_LocalOnly, added);
-        const double intake = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (err != 0)
-            state.SkipWithError("the intake failed");
-        faces += Count(db, "FontFace");
-        prepares += adder.prepares;
-        written += adder.faces;
-        const double anchor = TimeFcQuery(threads, setting.files, fcFaces);
+        double intake = 0, fcQuery = 0, write = 0;
+        long long added = 0;
+        const bool ok = FmBenchRunPair(
+            pair++,
+            [&]
+            {
+                intake = TimeIntake(files, location, added, prepares, written);
+                if (vault)
+                    vaultSizes = VaultFileSizes();
+                return added > 0;
+            },
+            [&]
+            {
+                fcQuery = TimeFcQuery(threads, files, fcFaces);
+                return true;
+            });
+        // The write anchor needs the vault's sizes, known once an intake ran.
+        if (ok && vault)
+            write = TimeDurableWrite(vaultSizes);
+        if (!ok || (vault && write <= 0))
+        {
+            state.SkipWithError("the intake or its anchor failed");
+            break;
+        }
+        faces += added;
         intakeSeconds.push_back(intake);
-        fcSeconds.push_back(anchor);
-        ratios.push_back(intake > 0 ? anchor / intake : 0);
+        fcSeconds.push_back(fcQuery);
+        writeSeconds.push_back(write);
+        ratios.push_back(intake / (fcQuery + write));
     }
     SetAnalysisThreads(std::thread::hardware_concurrency());
     state.counters["threads"] = threads;
-    state.counters["files"] = static_cast<double>(setting.files.size());
+    state.counters["files"] = static_cast<double>(files.size());
     state.counters["faces"] = static_cast<double>(faces) / static_cast<double>(state.iterations());
     state.counters["fc_query_faces"] = static_cast<double>(fcFaces);
-    // Every run fills the vault alike; the last run's files are still there.
-    const double vaultMB = VaultMB();
-    const double diskFloor = TimeDiskWrite(vaultMB);
-    const double fcQuery = FmBenchPercentile(fcSeconds, 50);
-    state.counters["vault_MB"] = vaultMB;
-    state.counters["disk_floor_s"] = diskFloor;
-    state.counters["disk_floor_ratio"] = diskFloor > 0 ? fcQuery / diskFloor : 0;
     state.counters["intake_s"] = FmBenchPercentile(intakeSeconds, 50);
-    state.counters["fc_query_s"] = fcQuery;
-    state.counters["speed_vs_fc_query"] = FmBenchPercentile(ratios, 50);
+    state.counters["fc_query_s"] = FmBenchPercentile(fcSeconds, 50);
+    if (vault)
+    {
+        std::uintmax_t vaultBytes = 0;
+        for (const std::uintmax_t size : vaultSizes)
+            vaultBytes += size;
+        state.counters["vault_files"] = static_cast<double>(vaultSizes.size());
+        state.counters["vault_MB"] = static_cast<double>(vaultBytes) / 1e6;
+        state.counters["durable_write_s"] = FmBenchPercentile(writeSeconds, 50);
+    }
+    state.counters[vault ? "vault_ratio" : "in_place_ratio"] = FmBenchPercentile(ratios, 50);
     state.counters["prepares_per_face"] = written > 0 ? static_cast<double>(prepares) / static_cast<double>(written) : 0;
 }
-BENCHMARK(BM_IntakeIntoVaultAgainstFcQuery)
-    ->ArgName("threads")
-    ->Arg(2)
-    ->Arg(0)
+BENCHMARK_CAPTURE(BM_IntakeAgainstAnchor, vault, kAddFontLocation_Vault)
+    ->ArgNames({"large", "threads"})
+    ->ArgsProduct({{0, 1}, {2, 0}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_IntakeAgainstAnchor, in_place, kAddFontLocation_InPlace)
+    ->ArgNames({"large", "threads"})
+    ->ArgsProduct({{0, 1}, {2, 0}})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

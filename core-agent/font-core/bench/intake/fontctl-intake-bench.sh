@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# The intake as a user meets it: `fontctl -addFonts` of a font folder into the
-# vault of a fresh agent, from the command to its reply, against fontconfig's
-# own reader fc-query over the same files with as many at a time as the
-# agent's analysis threads (2 by default). The two run in turn; each pair
-# gives a ratio (fc-query's time over fontctl's: >= 1.0 means the intake keeps
-# fontconfig's pace), and the medians are printed.
+# The intake as a user meets it: `fontctl -addFonts` of a font folder into a
+# fresh agent, from the command to its reply, each against its anchor at the
+# same parallelism as the agent's analysis threads (2 by default):
+# - into the vault, where each face of a collection becomes a file in a
+#   folder of its own, synced before the commit: fontconfig's own reader
+#   fc-query over the same files plus a plain batched durable write of the
+#   bytes and file count the vault received;
+# - in place, where nothing is copied: fc-query alone.
+# On two corpora: the large one is every font file of the folder, the small
+# one the same without the collections (links in the sandbox). The runs take
+# turns in alternating order; each pair gives a ratio (intake time / anchor
+# time: <= 1.0 means the intake keeps the anchor's pace), and the medians
+# are printed.
 #
 # Usage: fontctl-intake-bench.sh [BUILD_BIN_FOLDER] [FONT_FOLDER]
 #   BUILD_BIN_FOLDER  where Typewarden, fontctl and Shapeforge were built
@@ -37,11 +44,22 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The files the agent takes in (the intake benchmark's kinds).
+# The files the agent takes in (the intake benchmark's kinds): the large
+# corpus, and the small one linked without the collections.
 find "$fonts" -type f \( -name '*.ttf' -o -name '*.otf' -o -name '*.ttc' -o -name '*.t1' -o -name '*.pfb' \) \
   | sort >"$files"
 count=$(wc -l <"$files")
 [ "$count" -ge 100 ] || { echo "only $count font files in $fonts: run setup-bench-fonts.sh" >&2; exit 2; }
+small=$sandbox/small
+mkdir -p "$small"
+n=0
+while IFS= read -r file; do
+  case $file in *.ttc) continue ;; esac
+  n=$((n + 1))
+  ln -s "$file" "$small/$n-$(basename "$file")"
+done <"$files"
+small_files=$sandbox/small-files
+find "$small" -type l | sort >"$small_files"
 
 now() { date +%s.%N; }
 
@@ -80,33 +98,84 @@ stop_agent() {
   agent=
 }
 
-echo "corpus: $count files in $fonts; fc-query x$parallel; $runs pairs; load: $(cut -d' ' -f1-3 /proc/loadavg)"
-intake_times=()
-fc_times=()
-ratios=()
-for run in $(seq "$runs"); do
-  start_agent
+# Seconds of a plain batched durable write of files of the sizes listed in
+# $1 (one a line), each in a folder of its own: all written, then all synced,
+# eight syncs waited for at once so that the journal gathers them.
+durable_write() {
+  local target=$sandbox/durable
+  rm -rf "$target"
+  mkdir -p "$target"
+  local t0 t1
   t0=$(now)
-  out=$("$bin/fontctl" -addFonts "paths=$fonts" "targetWorkgroupID=$library" "location=vault" 2>&1) || {
+  # One process writes them all: a process per file would cost more than its write.
+  perl -e 'my ($target, $i) = (shift, 0);
+    while (my $size = <STDIN>) {
+      $i++; mkdir "$target/$i" or die; open(my $f, ">", "$target/$i/face") or die;
+      print $f "\0" x $size or die; close($f) or die;
+    }' "$target" <"$1"
+  find "$target" -mindepth 1 -print0 | xargs -0 -P 8 -n 16 sync -d
+  sync -d "$target"
+  t1=$(now)
+  rm -rf "$target"
+  echo "$t1 - $t0" | bc -l
+}
+
+# Seconds of fontctl -addFonts of folder $1 at location $2 into a fresh agent.
+time_intake() {
+  start_agent
+  local t0 t1 out
+  t0=$(now)
+  out=$("$bin/fontctl" -addFonts "paths=$1" "targetWorkgroupID=$library" "location=$2" 2>&1) || {
     echo "fontctl -addFonts failed:" >&2
     printf '%s\n' "$out" | tail -5 >&2
     exit 1
   }
   t1=$(now)
+  # The bytes and files the vault received, for the write anchor.
+  find "$sandbox/home" -type f \( -iname '*.ttf' -o -iname '*.otf' -o -iname '*.ttc' -o -iname '*.t1' -o \
+    -iname '*.pfb' -o -iname '*.pfm' -o -iname '*.afm' \) -printf '%s\n' >"$sandbox/vault-sizes"
   stop_agent
-  t2=$(now)
-  xargs -a "$files" -d '\n' -P "$parallel" -n 1 fc-query -f '%{postscriptname}\n' >/dev/null 2>&1 || true
-  t3=$(now)
-  intake=$(echo "$t1 - $t0" | bc -l)
-  anchor=$(echo "$t3 - $t2" | bc -l)
-  ratio=$(echo "$anchor / $intake" | bc -l)
-  intake_times+=("$intake")
-  fc_times+=("$anchor")
-  ratios+=("$ratio")
-  printf 'pair %d: fontctl -addFonts %.3f s, fc-query x%d %.3f s, ratio %.3f\n' "$run" "$intake" "$parallel" "$anchor" \
-    "$ratio"
-done
+  echo "$t1 - $t0" | bc -l
+}
+
+# Seconds of fc-query over the files listed in $1, $parallel at a time.
+time_fc_query() {
+  local t0 t1
+  t0=$(now)
+  xargs -a "$1" -d '\n' -P "$parallel" -n 1 fc-query -f '%{postscriptname}\n' >/dev/null 2>&1 || true
+  t1=$(now)
+  echo "$t1 - $t0" | bc -l
+}
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-printf 'median: fontctl -addFonts %.3f s, fc-query x%d %.3f s, ratio (fc-query / fontctl) %.3f\n' \
-  "$(median "${intake_times[@]}")" "$parallel" "$(median "${fc_times[@]}")" "$(median "${ratios[@]}")"
+
+echo "corpora: large $count files in $fonts, small $(wc -l <"$small_files") without collections;" \
+  "fc-query x$parallel; $runs pairs; load: $(cut -d' ' -f1-3 /proc/loadavg)"
+for corpus in small large; do
+  if [ "$corpus" = small ]; then folder=$small list=$small_files; else folder=$fonts list=$files; fi
+  vault_ratios=()
+  place_ratios=()
+  for run in $(seq "$runs"); do
+    # Alternating order, so that a slower spell of the host falls on both sides.
+    if [ $((run % 2)) -eq 1 ]; then
+      vault=$(time_intake "$folder" vault)
+      write=$(durable_write "$sandbox/vault-sizes")
+      fc=$(time_fc_query "$list")
+      place=$(time_intake "$folder" leftinplace)
+    else
+      fc=$(time_fc_query "$list")
+      place=$(time_intake "$folder" leftinplace)
+      vault=$(time_intake "$folder" vault)
+      write=$(durable_write "$sandbox/vault-sizes")
+    fi
+    vault_ratio=$(echo "$vault / ($fc + $write)" | bc -l)
+    place_ratio=$(echo "$place / $fc" | bc -l)
+    vault_ratios+=("$vault_ratio")
+    place_ratios+=("$place_ratio")
+    printf '%s pair %d: vault %.3f s against fc-query x%d %.3f s + durable write %.3f s (%.3f);' "$corpus" "$run" \
+      "$vault" "$parallel" "$fc" "$write" "$vault_ratio"
+    printf ' in place %.3f s against fc-query (%.3f)\n' "$place" "$place_ratio"
+  done
+  printf '%s median: vault / (fc-query + durable write) %.3f, in place / fc-query %.3f\n' "$corpus" \
+    "$(median "${vault_ratios[@]}")" "$(median "${place_ratios[@]}")"
+done

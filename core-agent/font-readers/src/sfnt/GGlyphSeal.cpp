@@ -2,32 +2,48 @@
 
 #include <zlib.h>
 
-#include <vector>
 
 namespace
 {
+// The sealed values in big-endian order, summed as they come through a
+// small buffer: a face's advances and kerning pairs run to hundreds of
+// thousands of bytes, which a growing copy would allocate and copy again.
 class GSealBytes
 {
 public:
     void U16(TUInt32 v)
     {
-        mBytes.push_back(static_cast<Bytef>(v >> 8));
-        mBytes.push_back(static_cast<Bytef>(v));
+        if (mUsed + 2 > sizeof(mBuffer))
+            Flush();
+        mBuffer[mUsed++] = static_cast<Bytef>(v >> 8);
+        mBuffer[mUsed++] = static_cast<Bytef>(v);
     }
     void U32(TUInt32 v)
     {
         U16(v >> 16);
         U16(v & 0xFFFF);
     }
-    TUInt32 Crc() const
+    // 0 when nothing was sealed.
+    TUInt32 Crc()
     {
-        if (mBytes.empty())
-            return 0;
-        return static_cast<TUInt32>(::crc32_z(::crc32_z(0, Z_NULL, 0), mBytes.data(), mBytes.size()));
+        Flush();
+        return mAny ? static_cast<TUInt32>(mCrc) : 0;
     }
 
 private:
-    std::vector<Bytef> mBytes;
+    void Flush()
+    {
+        if (mUsed == 0)
+            return;
+        mCrc = ::crc32_z(mCrc, mBuffer, mUsed);
+        mAny = true;
+        mUsed = 0;
+    }
+
+    Bytef mBuffer[4096];
+    size_t mUsed = 0;
+    uLong mCrc = ::crc32_z(0, Z_NULL, 0);
+    bool mAny = false;
 };
 }  // namespace
 

@@ -42,7 +42,29 @@ bool LookupFormat4(const GFontDataCursor& sub, TUInt32 cp, TUInt16& glyph)
     return true;
 }
 
-bool LookupFormat12(const GFontDataCursor& sub, TUInt32 cp, TUInt16& glyph)
+// True when the groups' start codes never fall: then no group after one that
+// starts past a code point holds it. A table out of order is still searched
+// whole, first group first, as before.
+bool GroupsAscending(const GFontDataCursor& sub)
+{
+    TUInt32 nGroups = 0;
+    if (!sub.U32(12, nGroups) || nGroups > kMaxGroups || !sub.Has(16, 12ull * nGroups))
+        return false;
+    TUInt32 previous = 0;
+    for (TUInt32 i = 0; i < nGroups; ++i)
+    {
+        TUInt32 a = 0;
+        sub.U32(16 + 12ull * i, a);
+        if (a < previous)
+            return false;
+        previous = a;
+    }
+    return true;
+}
+
+// A CJK face's table holds tens of thousands of groups, and the Latin code
+// points it lacks would each be looked for in all of them.
+bool LookupFormat12(const GFontDataCursor& sub, TUInt32 cp, bool bAscending, TUInt16& glyph)
 {
     TUInt32 nGroups = 0;
     if (!sub.U32(12, nGroups) || nGroups > kMaxGroups || !sub.Has(16, 12ull * nGroups))
@@ -52,6 +74,8 @@ bool LookupFormat12(const GFontDataCursor& sub, TUInt32 cp, TUInt16& glyph)
     {
         TUInt32 a = 0, b = 0, g = 0;
         sub.U32(16 + 12ull * i, a);
+        if (bAscending && a > cp)
+            return true;
         sub.U32(20 + 12ull * i, b);
         sub.U32(24 + 12ull * i, g);
         if (cp >= a && cp <= b)
@@ -111,10 +135,11 @@ bool GSfntTables::ReadCmap(const GFontDataCursor& table, SSfntFace& face)
     face.vLatinGlyphs.assign(kLastLatin - kFirstLatin + 1, 0);
     if (nBestRank == 0)
         return true;
+    const bool bAscending = nBestFormat == 12 && GroupsAscending(best);
     for (TUInt32 cp = kFirstLatin; cp <= kLastLatin; ++cp)
     {
         TUInt16 g = 0;
-        bool bOk = nBestFormat == 12 ? LookupFormat12(best, cp, g)
+        bool bOk = nBestFormat == 12 ? LookupFormat12(best, cp, bAscending, g)
                    : nBestFormat == 4 ? LookupFormat4(best, cp, g)
                                       : LookupFormat0(best, cp, g);
         if (!bOk)

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
 
 #include "CoreErrorCodes.h"
 #include "GGlyphSeal.h"
@@ -87,6 +92,113 @@ TEST(GSfntReaderTest, GlyphSealsOfDejaVuSansAreFixed)
     SSfntFace bold;
     ASSERT_EQ(0u, ReadFirstFace(SfReadFile(SfDejaVuFolder() + "DejaVuSans-Bold.ttf"), bold));
     EXPECT_NE(GGlyphSeal::GlyphSeal(face), GGlyphSeal::GlyphSeal(bold));
+}
+
+// The seals are the CRC-32 of the big-endian values, whatever their count:
+// none, a few, and runs that end on and across the seal's internal buffer.
+TEST(GSfntReaderTest, GlyphSealsAreTheCrcOfTheirBigEndianValuesAtAnyLength)
+{
+    const auto crc = [](const std::vector<Bytef>& bytes)
+    { return bytes.empty() ? 0u : static_cast<TUInt32>(::crc32_z(::crc32_z(0, Z_NULL, 0), bytes.data(), bytes.size())); };
+    const auto put16 = [](std::vector<Bytef>& bytes, TUInt32 v)
+    {
+        bytes.push_back(static_cast<Bytef>(v >> 8));
+        bytes.push_back(static_cast<Bytef>(v));
+    };
+    for (const size_t count : {0u, 1u, 2046u, 2047u, 2048u, 2049u, 6000u, 65535u})
+    {
+        SCOPED_TRACE(count);
+        SSfntFace face;
+        face.nNumGlyphs = static_cast<TUInt16>(count);
+        face.nUnitsPerEm = 2048;
+        std::vector<Bytef> advances, kerning;
+        put16(advances, face.nNumGlyphs);
+        put16(advances, face.nUnitsPerEm);
+        for (size_t g = 0; g < count; ++g)
+        {
+            face.vAdvances.push_back(static_cast<TUInt16>(g * 7919u));
+            put16(advances, face.vAdvances.back());
+            const SKerningPair pair{static_cast<TUInt32>(g) | SKerningPair::kClassMark, static_cast<TUInt32>(g * 3),
+                                    -static_cast<TSInt32>(g % 300)};
+            face.vKerning.push_back(pair);
+            put16(kerning, pair.nFirst >> 16);
+            put16(kerning, pair.nFirst & 0xFFFF);
+            put16(kerning, pair.nSecond >> 16);
+            put16(kerning, pair.nSecond & 0xFFFF);
+            put16(kerning, static_cast<TUInt16>(pair.nValue));
+        }
+        EXPECT_EQ(crc(advances), GGlyphSeal::GlyphSeal(face));
+        EXPECT_EQ(crc(kerning), GGlyphSeal::KerningChecksum(face));
+    }
+}
+
+// DejaVu Sans with its cmap replaced by one format 12 subtable of these
+// groups (start, end, first glyph), in this order.
+std::vector<TByte> WithFormat12Cmap(const std::vector<std::array<TUInt32, 3>>& groups)
+{
+    std::vector<TByte> font = SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf");
+    const auto put32 = [](std::vector<TByte>& out, TUInt32 v)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<TByte>(v >> shift));
+    };
+    const auto get32 = [&font](size_t at)
+    { return TUInt32(font[at]) << 24 | TUInt32(font[at + 1]) << 16 | TUInt32(font[at + 2]) << 8 | font[at + 3]; };
+    std::vector<TByte> cmap = {0, 0, 0, 1, 0, 3, 0, 10};
+    put32(cmap, 12);
+    cmap.insert(cmap.end(), {0, 12, 0, 0});
+    put32(cmap, static_cast<TUInt32>(16 + 12 * groups.size()));
+    put32(cmap, 0);
+    put32(cmap, static_cast<TUInt32>(groups.size()));
+    for (const std::array<TUInt32, 3>& group : groups)
+        for (const TUInt32 value : group)
+            put32(cmap, value);
+    const size_t tables = size_t(font[4]) << 8 | font[5];
+    for (size_t i = 0; i < tables; ++i)
+    {
+        const size_t record = 12 + 16 * i;
+        if (std::string(font.begin() + record, font.begin() + record + 4) != "cmap")
+            continue;
+        const TUInt32 offset = get32(record + 8);
+        EXPECT_LE(cmap.size(), get32(record + 12));
+        std::copy(cmap.begin(), cmap.end(), font.begin() + offset);
+        std::vector<TByte> length;
+        put32(length, static_cast<TUInt32>(cmap.size()));
+        std::copy(length.begin(), length.end(), font.begin() + record + 12);
+    }
+    return font;
+}
+
+// A Latin code point maps through the first group that holds it, in tables
+// in order, out of order and with groups that overlap; one no group holds
+// maps to glyph 0.
+TEST(GSfntReaderTest, LatinGlyphsComeFromTheFirstFormat12GroupHoldingThem)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::array<TUInt32, 3>> groups;
+        std::vector<std::pair<TUInt32, TUInt16>> expected;  // code point, glyph
+    } kCases[] = {
+        {"ascending with gaps",
+         {{0x20, 0x7E, 3}, {0xA0, 0xFF, 100}, {0x4E00, 0x9FFF, 500}},
+         {{0x20, 3}, {0x41, 36}, {0x7E, 97}, {0x7F, 0}, {0x9F, 0}, {0xA0, 100}, {0xFF, 195}}},
+        {"out of order",
+         {{0x4E00, 0x9FFF, 500}, {0x41, 0x5A, 1000}, {0x20, 0x60, 3}},
+         {{0x20, 3}, {0x40, 35}, {0x41, 1000}, {0x5A, 1025}, {0x5B, 62}, {0x61, 0}, {0xFF, 0}}},
+        {"overlapping",
+         {{0x20, 0x50, 3}, {0x40, 0x60, 2000}, {0xE0, 0xFF, 10}},
+         {{0x45, 40}, {0x51, 2017}, {0x61, 0}, {0xDF, 0}, {0xE0, 10}}},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        SSfntFace face;
+        ASSERT_EQ(0u, ReadFirstFace(WithFormat12Cmap(c.groups), face));
+        ASSERT_EQ(0xE0u, face.vLatinGlyphs.size());
+        for (const auto& [cp, glyph] : c.expected)
+            EXPECT_EQ(glyph, face.vLatinGlyphs[cp - 0x20]) << std::hex << cp;
+    }
 }
 
 TEST(GSfntReaderTest, CollectionFacesReadAndSplitIntoValidSingleFaces)

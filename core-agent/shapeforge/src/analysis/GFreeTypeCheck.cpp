@@ -13,27 +13,51 @@
 
 namespace
 {
-// One face opened from memory, closed with its library.
+// The FreeType library of the calling thread, made at its first use and
+// kept until the thread ends: making one loads every driver module, which
+// costs as much as opening a small face. A library serves one thread at a
+// time; nothing of a face stays in it once the face is done.
+class SThreadLibrary
+{
+public:
+    static FT_Library Get()
+    {
+        thread_local SThreadLibrary library;
+        return library.mLibrary;
+    }
+    SThreadLibrary(const SThreadLibrary&) = delete;
+    SThreadLibrary& operator=(const SThreadLibrary&) = delete;
+
+private:
+    SThreadLibrary()
+    {
+        if (FT_Init_FreeType(&mLibrary) != 0)
+            mLibrary = nullptr;
+    }
+    ~SThreadLibrary()
+    {
+        if (mLibrary)
+            FT_Done_FreeType(mLibrary);
+    }
+
+    FT_Library mLibrary = nullptr;
+};
+
+// One face opened from memory through the thread's library.
 class SOpenFace
 {
 public:
     SOpenFace(const TByte* pData, TUInt64 nSize, TUInt32 nFaceIndex)
     {
-        if (FT_Init_FreeType(&mLibrary) != 0)
-        {
-            mLibrary = nullptr;
-            return;
-        }
-        if (FT_New_Memory_Face(mLibrary, pData, static_cast<FT_Long>(nSize), static_cast<FT_Long>(nFaceIndex),
-                               &mFace) != 0)
+        FT_Library library = SThreadLibrary::Get();
+        if (library == nullptr || FT_New_Memory_Face(library, pData, static_cast<FT_Long>(nSize),
+                                                     static_cast<FT_Long>(nFaceIndex), &mFace) != 0)
             mFace = nullptr;
     }
     ~SOpenFace()
     {
         if (mFace)
             FT_Done_Face(mFace);
-        if (mLibrary)
-            FT_Done_FreeType(mLibrary);
     }
     SOpenFace(const SOpenFace&) = delete;
     SOpenFace& operator=(const SOpenFace&) = delete;
@@ -41,7 +65,6 @@ public:
     FT_Face Get() const { return mFace; }
 
 private:
-    FT_Library mLibrary = nullptr;
     FT_Face mFace = nullptr;
 };
 
