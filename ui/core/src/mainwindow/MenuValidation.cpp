@@ -178,132 +178,218 @@ MenuValidation::SAnswer MenuValidation::validateMenuItemWithProxySelection(const
     return answer;
 }
 
+namespace
+{
+using SState = MenuValidation::SValidationState;
+using SAnswer = MenuValidation::SAnswer;
+
+// Each rule starts from the answer whose `enabled` says whether the selector
+// can operate now, and returns the item's final answer.
+using TMenuRule = SAnswer (*)(const std::string& action, const SState& state, SAnswer answer);
+
+SAnswer DeleteAnswer(const std::string& action, const SState& state, SAnswer answer)
+{
+    if (state.context == MenuValidation::kContext_FontPane || state.context == MenuValidation::kContext_PreviewPane)
+        return MenuValidation::validateMenuItemWithProxySelection(action, state.selection, state);
+    // The library or smart-set pane answers for its own delete.
+    answer.enabled = false;
+    return answer;
+}
+
+SAnswer FindMissingFontAnswer(const std::string&, const SState& state, SAnswer answer)
+{
+    const TSelectionItems* source = state.selection.size() == 1              ? &state.selection
+                                    : state.previewPaneSelection.size() == 1 ? &state.previewPaneSelection
+                                                                             : &state.fontPaneSelection;
+    answer.enabled = source->size() == 1 && MenuValidation::isMissingFont(source->front().get());
+    if (answer.enabled)
+    {
+        const auto* font = static_cast<const FontProxy*>(source->front().get());
+        answer.missingFontInfo = std::make_pair(font->coreAgentID(), font->location());
+    }
+    return answer;
+}
+
+SAnswer CopyAnswer(const std::string&, const SState&, SAnswer answer)
+{
+    answer.enabled = false;
+    answer.titleKey = "Copy";
+    return answer;
+}
+
+SAnswer ToggleFavoriteAnswer(const std::string&, const SState& state, SAnswer answer)
+{
+    const bool onlyFontsAndFamilies = std::all_of(
+        state.selection.begin(), state.selection.end(),
+        [](const auto& item)
+        { return item && (item->kind() == GItem::kItem_FontProxy || item->kind() == GItem::kItem_FamilyProxy); });
+    answer.enabled = onlyFontsAndFamilies;
+    bool favorite = !state.selection.empty();
+    for (const auto& item : state.selection)
+    {
+        if (!item)
+            continue;
+        if (item->kind() == GItem::kItem_FontProxy)
+            favorite = favorite && static_cast<const FontProxy&>(*item).isFavorite();
+        else if (item->kind() == GItem::kItem_FamilyProxy)
+            favorite = favorite && static_cast<const FamilyProxy&>(*item).isFavorite();
+    }
+    answer.checked = onlyFontsAndFamilies && favorite;
+    return answer;
+}
+
+SAnswer ToggleFamilyViewAnswer(const std::string&, const SState& state, SAnswer answer)
+{
+    answer.enabled = true;
+    answer.checked = state.familiesPreference;
+    return answer;
+}
+
+SAnswer GlyphWindowAnswer(const std::string&, const SState& state, SAnswer answer)
+{
+    answer.enabled = false;
+    for (const auto& item : state.selection)
+    {
+        const FontProxy* font = AsFont(item);
+        if (!font)
+            return answer;
+        if (!state.glyphViewerCanViewFont || state.glyphViewerCanViewFont(*font))
+        {
+            answer.enabled = true;
+            return answer;
+        }
+    }
+    return answer;
+}
+
+SAnswer KinseekerAnswer(const std::string&, const SState& state, SAnswer answer)
+{
+    // A menu item takes its close form while the view matches the font it names.
+    if (answer.enabled && !state.senderIsToolbarItem)
+        answer.kinseekerShowClose =
+            state.kinseekerCurrentlyMatching && state.kinseekerCurrentlyMatching(KinseekerItem(state));
+    return answer;
+}
+
+SAnswer ShareLibraryAnswer(const std::string& action, const SState& state, SAnswer answer)
+{
+    const std::shared_ptr<WorkgroupProxy> workgroup = MenuWorkgroup(state);
+    answer.enabled = workgroup && workgroup->workgroupType() == (action == "shareLibrary:" ? 3 : 10);
+    return answer;
+}
+
+SAnswer SynchronizeWebFontsAnswer(const std::string&, const SState& state, SAnswer answer)
+{
+    answer.enabled = !state.replicating && state.googleWebFontsEnabled;
+    return answer;
+}
+
+SAnswer ShowHideSubviewAnswer(const std::string& action, const SState& state, SAnswer answer)
+{
+    answer.enabled = state.previewModeCanHideSubviews;
+    const bool hidden = action == "showHidePreviews:" ? state.previewPaneHidden : state.fontListHidden;
+    answer.titleKey = action == "showHidePreviews:" ? (hidden ? "ShowFontPreviews" : "HideFontPreviews")
+                                                    : (hidden ? "ShowFontList" : "HideFontList");
+    return answer;
+}
+
+SAnswer PreviewConfigButtonAnswer(const std::string&, const SState& state, SAnswer answer)
+{
+    answer.enabled = !state.kinseekerShowing && !state.webPreviewMode && !state.previewPaneHidden;
+    if (answer.enabled)
+        answer.titleKey = state.previewConfigShowing ? "HidePreviewConfiguration" : "ShowPreviewConfiguration";
+    return answer;
+}
+
+SAnswer PreviewModeAnswer(const std::string&, const SState& state, SAnswer answer)
+{
+    answer.enabled = !state.previewPaneHidden;
+    return answer;
+}
+
+SAnswer ShowAttributesAnswer(const std::string&, const SState& state, SAnswer answer)
+{
+    answer.enabled = state.infoPaneCollapsed || !state.attributesShowing || state.contextualMenuItem;
+    return answer;
+}
+
+SAnswer ShowInfoAnswer(const std::string&, const SState&, SAnswer answer)
+{
+    answer.enabled = true;
+    return answer;
+}
+
+struct SMenuRule
+{
+    const char* action;
+    TMenuRule rule;
+};
+
+const SMenuRule kMenuRules[] = {
+    {"delete:", DeleteAnswer},
+    {"deleteFromWorkgroup:", DeleteAnswer},
+    {"openFindMissingFontDialog:", FindMissingFontAnswer},
+    {"copy:", CopyAnswer},
+    {"toggleFavorite:", ToggleFavoriteAnswer},
+    {"toggleFamilyView:", ToggleFamilyViewAnswer},
+    {"glyphWindow:", GlyphWindowAnswer},
+    {"kinseeker:", KinseekerAnswer},
+    {"closeKinseeker:", KinseekerAnswer},
+    {"shareLibrary:", ShareLibraryAnswer},
+    {"unshareLibrary:", ShareLibraryAnswer},
+    {"synchronizeWebFonts:", SynchronizeWebFontsAnswer},
+    {"showHidePreviews:", ShowHideSubviewAnswer},
+    {"showHideFontList:", ShowHideSubviewAnswer},
+    {"respondToShowHidePreviewConfigButton:", PreviewConfigButtonAnswer},
+    {"switchToPreviewMode:", PreviewModeAnswer},
+    {"previewTypesParentMenu:", PreviewModeAnswer},
+    {"showAttributes:", ShowAttributesAnswer},
+    {"showInfo:", ShowInfoAnswer},
+};
+
+// The info pane's items: each hides while the pane is open on its tab.
+struct SInfoItem
+{
+    const char* action;
+    bool SState::*tabShowing;
+    const char* hideKey;
+    const char* showKey;
+};
+
+const SInfoItem kInfoItems[] = {
+    {"showHideDetails:", nullptr, "HideDetails", "ShowDetails"},
+    {"showHideInformation:", &SState::infoShowing, "HideInformation", "ShowInformation"},
+    {"showHideAttributes:", &SState::attributesShowing, "HideAttributes", "ShowAttributes"},
+    {"showHideLustrelle:", &SState::lustrelleShowing, "HideLustrelle", "ShowLustrelle"},
+};
+
+SAnswer FloatingPreviewAnswer(const std::string& action, const SState& state, SAnswer answer)
+{
+    if (action == "showHideAllFloatingPreviews:")
+    {
+        answer.enabled = state.haveFloatingPreviews;
+        answer.titleKey = state.haveVisibleFloatingPreviews ? "HideAll" : "ShowAll";
+    }
+    else if (action == "mergeUnMergeFloatingPreviews:")
+    {
+        answer.enabled = state.countOfFloatingPreviews >= 2;
+        answer.titleKey = answer.enabled && state.floatingPreviewsAreMerged ? "Unmerge" : "Merge";
+    }
+    else if (action == "nextMergedFloatingPreview:" || action == "previousMergedFloatingPreview:")
+        answer.enabled = state.haveFloatingPreviews && state.floatingPreviewsAreMerged;
+    else
+        answer.enabled = state.haveFloatingPreviews;
+    return answer;
+}
+}  // namespace
+
 MenuValidation::SAnswer MenuValidation::validateMenuItem(const std::string& action, const SValidationState& state)
 {
     SAnswer answer;
     answer.enabled = validateSelectorCanOperateNow(action, state);
-    if (action == "delete:" || action == "deleteFromWorkgroup:")
-    {
-        if (state.context == kContext_FontPane || state.context == kContext_PreviewPane)
-            return validateMenuItemWithProxySelection(action, state.selection, state);
-        // The library or smart-set pane answers for its own delete.
-        answer.enabled = false;
-        return answer;
-    }
-    if (action == "openFindMissingFontDialog:")
-    {
-        const TSelectionItems* source = state.selection.size() == 1              ? &state.selection
-                                        : state.previewPaneSelection.size() == 1 ? &state.previewPaneSelection
-                                                                                 : &state.fontPaneSelection;
-        answer.enabled = source->size() == 1 && isMissingFont(source->front().get());
-        if (answer.enabled)
-        {
-            const auto* font = static_cast<const FontProxy*>(source->front().get());
-            answer.missingFontInfo = std::make_pair(font->coreAgentID(), font->location());
-        }
-        return answer;
-    }
-    if (action == "copy:")
-    {
-        answer.enabled = false;
-        answer.titleKey = "Copy";
-        return answer;
-    }
-    if (action == "toggleFavorite:")
-    {
-        const bool onlyFontsAndFamilies = std::all_of(
-            state.selection.begin(), state.selection.end(),
-            [](const auto& item)
-            { return item && (item->kind() == GItem::kItem_FontProxy || item->kind() == GItem::kItem_FamilyProxy); });
-        answer.enabled = onlyFontsAndFamilies;
-        bool favorite = !state.selection.empty();
-        for (const auto& item : state.selection)
-        {
-            if (!item)
-                continue;
-            if (item->kind() == GItem::kItem_FontProxy)
-                favorite = favorite && static_cast<const FontProxy&>(*item).isFavorite();
-            else if (item->kind() == GItem::kItem_FamilyProxy)
-                favorite = favorite && static_cast<const FamilyProxy&>(*item).isFavorite();
-        }
-        answer.checked = onlyFontsAndFamilies && favorite;
-        return answer;
-    }
-    if (action == "toggleFamilyView:")
-    {
-        answer.enabled = true;
-        answer.checked = state.familiesPreference;
-        return answer;
-    }
-    if (action == "glyphWindow:")
-    {
-        answer.enabled = false;
-        for (const auto& item : state.selection)
-        {
-            const FontProxy* font = AsFont(item);
-            if (!font)
-                return answer;
-            if (!state.glyphViewerCanViewFont || state.glyphViewerCanViewFont(*font))
-            {
-                answer.enabled = true;
-                return answer;
-            }
-        }
-        return answer;
-    }
-    if (action == "kinseeker:" || action == "closeKinseeker:")
-    {
-        // A menu item takes its close form while the view matches the font it names.
-        if (answer.enabled && !state.senderIsToolbarItem)
-            answer.kinseekerShowClose =
-                state.kinseekerCurrentlyMatching && state.kinseekerCurrentlyMatching(KinseekerItem(state));
-        return answer;
-    }
-    if (action == "shareLibrary:" || action == "unshareLibrary:")
-    {
-        const std::shared_ptr<WorkgroupProxy> workgroup = MenuWorkgroup(state);
-        answer.enabled = workgroup && workgroup->workgroupType() == (action == "shareLibrary:" ? 3 : 10);
-        return answer;
-    }
-    if (action == "synchronizeWebFonts:")
-    {
-        answer.enabled = !state.replicating && state.googleWebFontsEnabled;
-        return answer;
-    }
-    if (action == "showHidePreviews:" || action == "showHideFontList:")
-    {
-        answer.enabled = state.previewModeCanHideSubviews;
-        const bool hidden = action == "showHidePreviews:" ? state.previewPaneHidden : state.fontListHidden;
-        answer.titleKey = action == "showHidePreviews:" ? (hidden ? "ShowFontPreviews" : "HideFontPreviews")
-                                                        : (hidden ? "ShowFontList" : "HideFontList");
-        return answer;
-    }
-    if (action == "respondToShowHidePreviewConfigButton:")
-    {
-        answer.enabled = !state.kinseekerShowing && !state.webPreviewMode && !state.previewPaneHidden;
-        if (answer.enabled)
-            answer.titleKey = state.previewConfigShowing ? "HidePreviewConfiguration" : "ShowPreviewConfiguration";
-        return answer;
-    }
-    if (action == "switchToPreviewMode:" || action == "previewTypesParentMenu:")
-    {
-        answer.enabled = !state.previewPaneHidden;
-        return answer;
-    }
-    // The info pane's items: each hides while the pane is open on its tab.
-    struct SInfoItem
-    {
-        const char* action;
-        bool SValidationState::*tabShowing;
-        const char* hideKey;
-        const char* showKey;
-    };
-    static const SInfoItem kInfoItems[] = {
-        {"showHideDetails:", nullptr, "HideDetails", "ShowDetails"},
-        {"showHideInformation:", &SValidationState::infoShowing, "HideInformation", "ShowInformation"},
-        {"showHideAttributes:", &SValidationState::attributesShowing, "HideAttributes", "ShowAttributes"},
-        {"showHideLustrelle:", &SValidationState::lustrelleShowing, "HideLustrelle", "ShowLustrelle"},
-    };
+    for (const SMenuRule& row : kMenuRules)
+        if (action == row.action)
+            return row.rule(action, state, answer);
     for (const SInfoItem& item : kInfoItems)
         if (action == item.action)
         {
@@ -312,33 +398,7 @@ MenuValidation::SAnswer MenuValidation::validateMenuItem(const std::string& acti
             answer.titleKey = hides ? item.hideKey : item.showKey;
             return answer;
         }
-    if (action == "showAttributes:")
-    {
-        answer.enabled = state.infoPaneCollapsed || !state.attributesShowing || state.contextualMenuItem;
-        return answer;
-    }
-    if (action == "showInfo:")
-    {
-        answer.enabled = true;
-        return answer;
-    }
     if (isFloatingPreviewAction(action))
-    {
-        if (action == "showHideAllFloatingPreviews:")
-        {
-            answer.enabled = state.haveFloatingPreviews;
-            answer.titleKey = state.haveVisibleFloatingPreviews ? "HideAll" : "ShowAll";
-        }
-        else if (action == "mergeUnMergeFloatingPreviews:")
-        {
-            answer.enabled = state.countOfFloatingPreviews >= 2;
-            answer.titleKey = answer.enabled && state.floatingPreviewsAreMerged ? "Unmerge" : "Merge";
-        }
-        else if (action == "nextMergedFloatingPreview:" || action == "previousMergedFloatingPreview:")
-            answer.enabled = state.haveFloatingPreviews && state.floatingPreviewsAreMerged;
-        else
-            answer.enabled = state.haveFloatingPreviews;
-        return answer;
-    }
+        return FloatingPreviewAnswer(action, state, answer);
     return answer;
 }

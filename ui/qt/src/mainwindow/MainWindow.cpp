@@ -93,13 +93,33 @@ MainWindow::MainWindow(const std::shared_ptr<MainWindowController>& controller, 
 
     mMainSplit = new MainWindowMainSplitView(this);
     mMainSplit->setObjectName("mainSplitView");
+    BuildLibraryPane();
+    BuildMiddlePane();
+    BuildInfoPane();
+    BuildStatusBar();
+    RestoreFrame();
+
+    const std::weak_ptr<MainWindowController> weak = controller;
+    ConnectControls(weak);
+    ConnectSplitPanes(weak);
+    KeepDividersInLimits();
+    BuildAuxiliaryWindows(controller, weak);
+    FinishToolbar();
+    ApplyTiling(false, 0);
+}
+
+void MainWindow::BuildLibraryPane()
+{
     d->librarySplit = new QSplitter(Qt::Vertical, mMainSplit);
     d->librarySplit->setObjectName("leftSplitSubview");
     d->librarySlot = MakeSlot("workgroupTable", d->librarySplit);
     d->smartSetSlot = MakeSlot("smartSetsTable", d->librarySplit);
     d->librarySplit->setStretchFactor(0, 3);
     d->librarySplit->setSizes({450, 200});
+}
 
+void MainWindow::BuildMiddlePane()
+{
     // The middle pane has no layout: the font split fills it below the
     // headers that slid in, and the headers park above it.
     d->middle = new QWidget(mMainSplit);
@@ -123,24 +143,36 @@ MainWindow::MainWindow(const std::shared_ptr<MainWindowController>& controller, 
     d->panel->setAutoFillBackground(true);
     d->panel->resize(d->panel->width(), kDefaultPanelHeight);
     d->panel->raise();
+}
+
+void MainWindow::BuildInfoPane()
+{
     d->infoSlot = MakeSlot("rightSplitSubview", mMainSplit);
     mMainSplit->setStretchFactor(1, 1);
     mMainSplit->setSizes({250, 700, 250});
     mMainSplit->setWindowMinWidth(minimumWidth());
     setCentralWidget(mMainSplit);
+}
 
+void MainWindow::BuildStatusBar()
+{
     d->panelButton = new QToolButton(this);
     d->panelButton->setObjectName("statusBarPreviewTextButtonOutlet");
     d->panelButton->setText(QString::fromStdString(GLocalizedStrings::Get("StatusbarPreviewTxtShow")));
     statusBar()->addPermanentWidget(d->panelButton);
+}
 
+void MainWindow::RestoreFrame()
+{
     // The frame the user left, else the first frame's size.
     resize(kDefaultWidth, kDefaultHeight);
     const std::string frame = GUserDefaults::Standard().GetString(MainWindowController::kWindowFrameSaveName);
     if (!frame.empty())
         restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(frame)));
+}
 
-    const std::weak_ptr<MainWindowController> weak = controller;
+void MainWindow::ConnectControls(const std::weak_ptr<MainWindowController>& weak)
+{
     connect(d->panelButton, &QToolButton::clicked, this,
             [this, weak]
             {
@@ -181,6 +213,10 @@ MainWindow::MainWindow(const std::shared_ptr<MainWindowController>& controller, 
                 if (const auto c = weak.lock())
                     c->segmentedControlChanged(segment);
             });
+}
+
+void MainWindow::ConnectSplitPanes(const std::weak_ptr<MainWindowController>& weak)
+{
     mFontSplit->setCanCollapse(
         [weak](int)
         {
@@ -206,7 +242,11 @@ MainWindow::MainWindow(const std::shared_ptr<MainWindowController>& controller, 
                 if (index == 2)
                     collapsed ? c->rightSplitSubviewCollapsed() : c->rightSplitSubviewExpanded();
         });
-    // Dragging keeps the dividers inside the limits.
+}
+
+// Dragging keeps the dividers inside the limits.
+void MainWindow::KeepDividersInLimits()
+{
     connect(d->librarySplit, &QSplitter::splitterMoved, this,
             [this](int position, int)
             {
@@ -244,7 +284,11 @@ MainWindow::MainWindow(const std::shared_ptr<MainWindowController>& controller, 
                 d->limitingDivider = false;
             }
         });
+}
 
+void MainWindow::BuildAuxiliaryWindows(const std::shared_ptr<MainWindowController>& controller,
+                                       const std::weak_ptr<MainWindowController>& weak)
+{
     d->problemFonts = new ProblemFontsWindow(controller->problemFontsWindowController(), this);
     controller->problemFontsWindowController()->setView(
         std::shared_ptr<IProblemFontsView>(d->problemFonts, [](IProblemFontsView*) {}));
@@ -264,6 +308,10 @@ MainWindow::MainWindow(const std::shared_ptr<MainWindowController>& controller, 
                 CantActivateFontsWindow::showCantActivateWindowWithConflicts(c->coreAgentController(), notActivated,
                                                                              activatedOverConflict);
         });
+}
+
+void MainWindow::FinishToolbar()
+{
     mToolbar->localize();
     mToolbar->adjust();
     // "Added By" is not searched from the quick search here.
@@ -271,7 +319,6 @@ MainWindow::MainWindow(const std::shared_ptr<MainWindowController>& controller, 
     for (int i = 1; i < fields.size(); ++i)
         if (fields[i]->property("localizationKey").toString() == "AddedBy")
             mToolbar->searchMenuTemplate()->removeAction(fields[i]);
-    ApplyTiling(false, 0);
 }
 
 MainWindow::~MainWindow()

@@ -112,6 +112,18 @@ protected:
 
 private:
     struct SPrivate;
+    // The constructor's builders, in the order it runs them.
+    void BuildLibraryPane();
+    void BuildMiddlePane();
+    void BuildInfoPane();
+    void BuildStatusBar();
+    void RestoreFrame();
+    void ConnectControls(const std::weak_ptr<MainWindowController>& weak);
+    void ConnectSplitPanes(const std::weak_ptr<MainWindowController>& weak);
+    void KeepDividersInLimits();
+    void BuildAuxiliaryWindows(const std::shared_ptr<MainWindowController>& controller,
+                               const std::weak_ptr<MainWindowController>& weak);
+    void FinishToolbar();
     void ReplaceSlot(QWidget* slot, QWidget* widget);
     void ReplaceHeader(QPointer<QWidget>& header, QWidget* widget);
     void LayOutMiddle();
