@@ -143,7 +143,8 @@ std::unique_ptr<LOSofficeSession> StartSession(bool withExtension, std::string& 
     // FM_BENCH_PLUGIN_LOG=<folder>: the extension writes its trace log (its
     // lines carry their times, for the phases of an open), copied there at
     // the end; the log's own cost then counts in the figures.
-    session->WritePreferences({{"EnableLogging", withExtension && std::getenv("FM_BENCH_PLUGIN_LOG") != nullptr ? 1 : 0}});
+    session->WritePreferences(
+        {{"EnableLogging", withExtension && std::getenv("FM_BENCH_PLUGIN_LOG") != nullptr ? 1 : 0}});
     if (withExtension ? !session->InstallExtension() : !SetLibraryActive(*session, true))
         return nullptr;
     std::vector<std::string> arguments = {"odt"};

@@ -143,6 +143,10 @@ private:
     // The interface library's look-up in the library and then the system
     // library; FontIDsForName answers from the pass in effect first.
     SInt32 LookUpFontIDs(bool family, const char* name, SInt32 workgroupID, TFontIDs& out);
+    // The look-up of CountNamedFonts' kind of name; -1 for another kind.
+    SInt32 NamedFontIDs(const char* name, TypeOfFontName kind, SInt32 workgroupID, TFontIDs& outFontIDs);
+    // The record of one font, read alone.
+    SInt32 ReadFontInfo(UInt32 fontID, SInt32 workgroupID, FontOrSetInfoRec* info);
     // The records of those fonts read in one call, by id; none without the
     // interface library's call or on its failure.
     void ReadFontInfos(const std::vector<UInt32>& fontIDs, SInt32 workgroupID,

@@ -492,17 +492,31 @@ SInt32 CoreAgentInterface::FontIDsForFamilyName(const char* name, SInt32 workgro
     return FontIDsForName("FontIDsForFamilyName", true, name, workgroupID, outFontIDs);
 }
 
+SInt32 CoreAgentInterface::NamedFontIDs(const char* name, TypeOfFontName kind, SInt32 workgroupID, TFontIDs& outFontIDs)
+{
+    if (kind == kTypeOfFontName_PostScriptName)
+        return FontIDsForPostScriptName(name, workgroupID, outFontIDs);
+    if (kind == kTypeOfFontName_FamilyName)
+        return FontIDsForFamilyName(name, workgroupID, outFontIDs);
+    return -1;
+}
+
+SInt32 CoreAgentInterface::ReadFontInfo(UInt32 fontID, SInt32 workgroupID, FontOrSetInfoRec* info)
+{
+    CFMutableDictionaryRef query = CreateFontQuery(fontID, workgroupID);
+    const SInt32 result = GetFontInfoByID(query, info);
+    if (query != nullptr)
+        CFRelease(query);
+    return result;
+}
+
 SInt32 CoreAgentInterface::CountNamedFonts(const char* name, TypeOfFontName kind, SInt32 workgroupID, SInt32* outCount,
                                            void** /*outToken*/)
 {
     PLUGIN_TRACE(1, "Entering CoreAgentInterface::CountNamedFonts('%s', %d, ...)", name != nullptr ? name : "",
                  static_cast<int>(kind));
     TFontIDs ids;
-    SInt32 result = -1;
-    if (kind == kTypeOfFontName_PostScriptName)
-        result = FontIDsForPostScriptName(name, workgroupID, ids);
-    else if (kind == kTypeOfFontName_FamilyName)
-        result = FontIDsForFamilyName(name, workgroupID, ids);
+    SInt32 result = NamedFontIDs(name, kind, workgroupID, ids);
     if (outCount != nullptr)
         *outCount = static_cast<SInt32>(ids.size());
     PLUGIN_TRACE(-1, "CoreAgentInterface::CountNamedFonts() returning %d.  *outCount == %d", static_cast<int>(result),
@@ -517,11 +531,7 @@ SInt32 CoreAgentInterface::GetNamedFontInfo(const char* name, TypeOfFontName kin
                  static_cast<int>(kind), "");
     (void)token;
     TFontIDs ids;
-    SInt32 result = -1;
-    if (kind == kTypeOfFontName_PostScriptName)
-        result = FontIDsForPostScriptName(name, workgroupID, ids);
-    else if (kind == kTypeOfFontName_FamilyName)
-        result = FontIDsForFamilyName(name, workgroupID, ids);
+    SInt32 result = NamedFontIDs(name, kind, workgroupID, ids);
     if (result == 0)
     {
         if (index >= 1 && static_cast<size_t>(index) <= ids.size())
@@ -529,13 +539,7 @@ SInt32 CoreAgentInterface::GetNamedFontInfo(const char* name, TypeOfFontName kin
             const UInt32 fontID = static_cast<UInt32>(ids[static_cast<size_t>(index) - 1]);
             result = FontLookupPass::FontInfo(fontID, workgroupID, info,
                                               [&](FontOrSetInfoRec* read)
-                                              {
-                                                  CFMutableDictionaryRef query = CreateFontQuery(fontID, workgroupID);
-                                                  const SInt32 readResult = GetFontInfoByID(query, read);
-                                                  if (query != nullptr)
-                                                      CFRelease(query);
-                                                  return readResult;
-                                              });
+                                              { return ReadFontInfo(fontID, workgroupID, read); });
         }
         else
             result = -1;
@@ -550,11 +554,7 @@ SInt32 CoreAgentInterface::GetNamedFontInfos(const char* name, TypeOfFontName ki
     PLUGIN_TRACE(1, "Entering CoreAgentInterface::GetNamedFontInfos('%s', %d, %d, ...)", name != nullptr ? name : "",
                  static_cast<int>(kind), static_cast<int>(most));
     TFontIDs ids;
-    SInt32 result = -1;
-    if (kind == kTypeOfFontName_PostScriptName)
-        result = FontIDsForPostScriptName(name, workgroupID, ids);
-    else if (kind == kTypeOfFontName_FamilyName)
-        result = FontIDsForFamilyName(name, workgroupID, ids);
+    SInt32 result = NamedFontIDs(name, kind, workgroupID, ids);
     if (result == 0)
     {
         if (ids.size() > static_cast<size_t>(std::max<SInt32>(most, 0)))
@@ -572,23 +572,19 @@ SInt32 CoreAgentInterface::GetNamedFontInfos(const char* name, TypeOfFontName ki
         {
             const UInt32 fontID = static_cast<UInt32>(id);
             FontOrSetInfoRec info;
-            const SInt32 infoResult = FontLookupPass::FontInfo(
-                fontID, workgroupID, &info,
-                [&](FontOrSetInfoRec* fresh)
-                {
-                    const auto found = read.find(fontID);
-                    if (found != read.end() && found->second.fontInfo != nullptr)
-                    {
-                        *fresh = found->second;
-                        found->second.fontInfo = nullptr;
-                        return SInt32(0);
-                    }
-                    CFMutableDictionaryRef query = CreateFontQuery(fontID, workgroupID);
-                    const SInt32 readResult = GetFontInfoByID(query, fresh);
-                    if (query != nullptr)
-                        CFRelease(query);
-                    return readResult;
-                });
+            const SInt32 infoResult =
+                FontLookupPass::FontInfo(fontID, workgroupID, &info,
+                                         [&](FontOrSetInfoRec* fresh)
+                                         {
+                                             const auto found = read.find(fontID);
+                                             if (found != read.end() && found->second.fontInfo != nullptr)
+                                             {
+                                                 *fresh = found->second;
+                                                 found->second.fontInfo = nullptr;
+                                                 return SInt32(0);
+                                             }
+                                             return ReadFontInfo(fontID, workgroupID, fresh);
+                                         });
             if (infoResult == 0 && info.fontInfo != nullptr)
                 outInfos.push_back(info);
             else if (info.fontInfo != nullptr)
@@ -609,16 +605,15 @@ void CoreAgentInterface::ReadFontInfos(const std::vector<UInt32>& fontIDs, SInt3
     if (PI().pfGetFontInfosByIDs == nullptr)
         return;
     std::vector<UInt32> libraries;
-    PopulateWorkgroupArray(IsAllWorkgroups(GetCurrentWorkgroupID()) || IsAllWorkgroups(workgroupID) ? kAllWorkgroupID
-                                                                                                     : -1,
-                           libraries);
+    PopulateWorkgroupArray(
+        IsAllWorkgroups(GetCurrentWorkgroupID()) || IsAllWorkgroups(workgroupID) ? kAllWorkgroupID : -1, libraries);
     // As GetFontInfoByID's query names it, the library asked for counts too.
     libraries.push_back(static_cast<UInt32>(workgroupID));
     CFMutableArrayRef records = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     if (records == nullptr)
         return;
-    const UInt32 result = PI().pfGetFontInfosByIDs(Facade(), libraries.data(), libraries.size(), fontIDs.size(),
-                                                   fontIDs.data(), records);
+    const UInt32 result =
+        PI().pfGetFontInfosByIDs(Facade(), libraries.data(), libraries.size(), fontIDs.size(), fontIDs.data(), records);
     PLUGIN_TRACE(0, "GetFontInfosByIDs(%d ids) gave %d records, returning %d", static_cast<int>(fontIDs.size()),
                  static_cast<int>(CountOf(records)), static_cast<int>(result));
     for (CFIndex i = 0; result == 0 && i < CountOf(records); ++i)

@@ -12,8 +12,7 @@ FontManagerInterface* ConnectedLink()
 }
 
 // The records of the fonts the link finds by that name, in its order.
-std::vector<SLibraryFace> NamedFaces(const std::string& name, TypeOfFontName kind, SInt32 workgroupID,
-                                     SInt32 most)
+std::vector<SLibraryFace> NamedFaces(const std::string& name, TypeOfFontName kind, SInt32 workgroupID, SInt32 most)
 {
     std::vector<SLibraryFace> faces;
     FontManagerInterface* link = ConnectedLink();

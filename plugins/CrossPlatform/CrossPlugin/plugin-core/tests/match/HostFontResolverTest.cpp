@@ -169,8 +169,7 @@ TEST_F(HostFontResolverTest, AFamilysRecordsReadTogetherAreThoseReadOneByOne)
             for (SInt32 index = 1; index <= count; ++index)
             {
                 FontOrSetInfoRec alone;
-                ASSERT_EQ(link->GetNamedFontInfo(family, kTypeOfFontName_FamilyName, library, index, token, &alone),
-                          0);
+                ASSERT_EQ(link->GetNamedFontInfo(family, kTypeOfFontName_FamilyName, library, index, token, &alone), 0);
                 const FontOrSetInfoRec& read = together[static_cast<size_t>(index) - 1];
                 EXPECT_EQ(read.fontID, alone.fontID) << family << " #" << index;
                 EXPECT_EQ(read.activationState, alone.activationState) << family << " #" << index;
