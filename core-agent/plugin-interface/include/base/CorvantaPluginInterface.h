@@ -3,7 +3,7 @@
 
 /*
  * CorvantaPluginInterface: the library a host plug-in loads at run time
- * (dlopen) and binds by the 78 plain names declared here (dlsym). It runs the
+ * (dlopen) and binds by the 79 plain names declared here (dlsym). It runs the
  * font-management SDK inside the host's process: reads go to the font
  * database on the calling thread, changes go to the agent as messages.
  *
@@ -176,6 +176,13 @@ uint32_t GetFontsByFamilyName(CorvantaPluginFacadeRef pFacade, const char* utf8F
 uint32_t GetFontInfoByID(CorvantaPluginFacadeRef pFacade, const uint32_t* workgroupIDs,
                          unsigned long workgroupIDCount, CFDictionaryRef fontInfo,
                          uint32_t* pDatabaseID, CFMutableDictionaryRef* pFontDict);
+/* The font records of the fonts fontIDs names, read in one query: each record
+ * found in those libraries (or the system library) is appended to
+ * outFontDicts, which retains it, in the order of fontIDs; an id without one
+ * is left out. On failure outFontDicts may hold the records read before it. */
+uint32_t GetFontInfosByIDs(CorvantaPluginFacadeRef pFacade, const uint32_t* workgroupIDs,
+                           unsigned long workgroupIDCount, unsigned long fontIDCount, const uint32_t* fontIDs,
+                           CFMutableArrayRef outFontDicts);
 /* Column identifiers; a null buffer or a size of 0 writes nothing. */
 void GetActivationStateColumnID(char* buffer, unsigned long bufferSize);
 void GetDisplayNameColumnID(char* buffer, unsigned long bufferSize);

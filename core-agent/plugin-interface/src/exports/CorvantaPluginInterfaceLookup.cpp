@@ -1,5 +1,6 @@
 // The exported functions of font lookup, font records and column ids.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -91,16 +92,15 @@ TUInt32 LookupByName(CorvantaPluginFacadeRef pFacade, bool byFamily, const char*
     return 0;
 }
 
-// Fills fontDict from the rows: a main-file row gives the record, another
-// file's row the outline size. A dictionary filled from no main-file row is
-// released.
-TUInt32 ReadFontRecord(GPluginResultset& resultSet, const std::vector<std::string>& vColumnNames,
-                       const std::string& isDizovariFileColumnName, const std::string& fileSizeColumnName,
-                       TUInt32 requestedID, CFMutableDictionaryRef fontDict, uint32_t* pDatabaseID,
-                       bool& sawMainFile)
+// Fills fontDict from the rows of one font: a main-file row gives the
+// record, another file's row the outline size.
+TUInt32 ReadFontRecord(GPluginResultset& resultSet, const std::vector<unsigned int>& rows,
+                       const std::vector<std::string>& vColumnNames, const std::string& isDizovariFileColumnName,
+                       const std::string& fileSizeColumnName, TUInt32 requestedID, CFMutableDictionaryRef fontDict,
+                       uint32_t* pDatabaseID, bool& sawMainFile)
 {
     unsigned int printerFileSize = 0;
-    for (unsigned int row = 0; row < resultSet.GetRowCount(); ++row)
+    for (unsigned int row : rows)
     {
         char* isDizovariFileRawValue = nullptr;
         PI_CHK_ERR(resultSet.GetRawValue(row, isDizovariFileColumnName.c_str(), isDizovariFileRawValue));
@@ -131,6 +131,89 @@ TUInt32 ReadFontRecord(GPluginResultset& resultSet, const std::vector<std::strin
         sawMainFile = true;
     }
     (void)QCFUtils::PutULongIntoDictAsString(fontDict, Key("OutlineFileSize"), printerFileSize);
+    return 0;
+}
+
+// The rows of the fonts ids names in those libraries (and the system
+// library), every file of each; vColumnNames the record's columns as the
+// rows name them.
+TUInt32 QueryFontRecords(CorvantaPluginFacadeRef pFacade, std::vector<TUInt32> workgroups,
+                         const std::vector<TUInt32>& ids, GPluginResultset& resultSet,
+                         std::vector<std::string>& vColumnNames)
+{
+    const std::string isDizovariFileColumnName = CallStringGetter(GetIsDizovariFileColumnID);
+    const std::string fileSizeColumnName = CallStringGetter(GetFileSizeColumnID);
+    GPluginFontQuery query;
+    if (!HasAllWorkgroups(workgroups))
+    {
+        const TUInt32 systemWorkgroupID = GetSystemWorkgroupID(pFacade);
+        if (systemWorkgroupID != 0xFFFFFFFF)
+            workgroups.push_back(systemWorkgroupID);
+        PI_CHK_ERR(query.FilterByFontsInWorkgroups(workgroups));
+    }
+    else
+    {
+        std::vector<TUInt32> allWorkgroupIDs;
+        PI_CHK_ERR(pFacade->GetAllActivationWorkgroupIDs(allWorkgroupIDs));
+        // No library to activate from finds no font.
+        PI_CHK_COND(allWorkgroupIDs.empty(), CoreErrorCodes::kNotFound);
+        PI_CHK_ERR(query.FilterByFontsInWorkgroups(allWorkgroupIDs));
+    }
+    PI_CHK_ERR(query.FontsByIds(ids));
+    vColumnNames.clear();
+    for (const SFontRecordColumn& column : kFontRecordColumns)
+    {
+        vColumnNames.push_back(CallStringGetter(column.getter));
+        PI_CHK_ERR(query.AddColumn(vColumnNames.back().c_str(), GPluginFontQuery::eNoSorting, false));
+    }
+    PI_CHK_ERR(query.AddColumn(isDizovariFileColumnName.c_str(), GPluginFontQuery::eNoSorting, false));
+    PI_CHK_ERR(query.AddColumn(fileSizeColumnName.c_str(), GPluginFontQuery::eNoSorting, false));
+
+    CHK_ERR(PI_LEVEL, "PreviewActivation", pFacade->QueryForFontData(resultSet, query));
+    PI_CHK_COND(0 == resultSet.GetRowCount(), CoreErrorCodes::kNotFound);
+    // The query is asked for the scanned foundry and yields its name.
+    for (std::string& name : vColumnNames)
+        if (name == GOrchidraColumnID::GetScannedFoundryColumnName())
+            name = GOrchidraColumnID::GetFoundryColumnName();
+    return 0;
+}
+
+// The rows of each font, by id (the record's first column): one query
+// answers several fonts.
+TUInt32 RowsByFont(GPluginResultset& resultSet, const std::vector<std::string>& vColumnNames,
+                   std::map<TUInt32, std::vector<unsigned int>>& rowsByFont)
+{
+    for (unsigned int row = 0; row < resultSet.GetRowCount(); ++row)
+    {
+        unsigned int rowID = 0;
+        PI_CHK_ERR(resultSet.GetValue(row, vColumnNames[0].c_str(), rowID));
+        rowsByFont[rowID].push_back(row);
+    }
+    return 0;
+}
+
+// The record of requestedID from its rows in a new dictionary, or null in
+// *pFontDict (and 0 in *pDatabaseID) when they hold no main file of it.
+TUInt32 CreateFontRecord(GPluginResultset& resultSet, const std::vector<unsigned int>& rows,
+                         const std::vector<std::string>& vColumnNames, TUInt32 requestedID, uint32_t* pDatabaseID,
+                         CFMutableDictionaryRef* pFontDict)
+{
+    *pFontDict = nullptr;
+    CFMutableDictionaryRef fontDict = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                &kCFTypeDictionaryValueCallBacks);
+    PI_CHK_NULL(fontDict);
+    bool sawMainFile = false;
+    const TUInt32 err =
+        ReadFontRecord(resultSet, rows, vColumnNames, CallStringGetter(GetIsDizovariFileColumnID),
+                       CallStringGetter(GetFileSizeColumnID), requestedID, fontDict, pDatabaseID, sawMainFile);
+    if (err != 0 || !sawMainFile)
+    {
+        CFRelease(fontDict);
+        if (!sawMainFile)
+            *pDatabaseID = 0;
+        return err;
+    }
+    *pFontDict = fontDict;
     return 0;
 }
 }  // namespace
@@ -239,8 +322,6 @@ uint32_t GetFontInfoByID(CorvantaPluginFacadeRef pFacade, const uint32_t* workgr
                          CFMutableDictionaryRef* pFontDict)
 {
     return GuardedCode([&]() -> TUInt32 {
-        const std::string isDizovariFileColumnName = CallStringGetter(GetIsDizovariFileColumnID);
-        const std::string fileSizeColumnName = CallStringGetter(GetFileSizeColumnID);
         PI_CHK_NULL(pFacade);
         PI_CHK_NULL(fontInfo);
         PI_CHK_NULL(pDatabaseID);
@@ -257,54 +338,49 @@ uint32_t GetFontInfoByID(CorvantaPluginFacadeRef pFacade, const uint32_t* workgr
             workgroups.push_back(static_cast<TUInt32>(
                 QCFUtils::GetLongFromDictString(fontInfo, Key("WorkgroupID"), kCFStringEncodingUTF8)));
 
-        GPluginFontQuery query;
-        if (!HasAllWorkgroups(workgroups))
-        {
-            const TUInt32 systemWorkgroupID = GetSystemWorkgroupID(pFacade);
-            if (systemWorkgroupID != 0xFFFFFFFF)
-                workgroups.push_back(systemWorkgroupID);
-            PI_CHK_ERR(query.FilterByFontsInWorkgroups(workgroups));
-        }
-        else
-        {
-            std::vector<TUInt32> allWorkgroupIDs;
-            PI_CHK_ERR(pFacade->GetAllActivationWorkgroupIDs(allWorkgroupIDs));
-            // No library to activate from finds no font.
-            PI_CHK_COND(allWorkgroupIDs.empty(), CoreErrorCodes::kNotFound);
-            PI_CHK_ERR(query.FilterByFontsInWorkgroups(allWorkgroupIDs));
-        }
-        PI_CHK_ERR(query.FontsByIds(std::vector<TUInt32>(1, requestedID)));
-        std::vector<std::string> vColumnNames;
-        for (const SFontRecordColumn& column : kFontRecordColumns)
-        {
-            vColumnNames.push_back(CallStringGetter(column.getter));
-            PI_CHK_ERR(query.AddColumn(vColumnNames.back().c_str(), GPluginFontQuery::eNoSorting, false));
-        }
-        PI_CHK_ERR(query.AddColumn(isDizovariFileColumnName.c_str(), GPluginFontQuery::eNoSorting, false));
-        PI_CHK_ERR(query.AddColumn(fileSizeColumnName.c_str(), GPluginFontQuery::eNoSorting, false));
-
         GPluginResultset resultSet;
-        CHK_ERR(PI_LEVEL, "PreviewActivation", pFacade->QueryForFontData(resultSet, query));
-        PI_CHK_COND(0 == resultSet.GetRowCount(), CoreErrorCodes::kNotFound);
-        // The query is asked for the scanned foundry and yields its name.
-        for (std::string& name : vColumnNames)
-            if (name == GOrchidraColumnID::GetScannedFoundryColumnName())
-                name = GOrchidraColumnID::GetFoundryColumnName();
+        std::vector<std::string> vColumnNames;
+        PI_CHK_ERR(QueryFontRecords(pFacade, workgroups, std::vector<TUInt32>(1, requestedID), resultSet,
+                                    vColumnNames));
+        std::vector<unsigned int> rows(resultSet.GetRowCount());
+        for (unsigned int row = 0; row < rows.size(); ++row)
+            rows[row] = row;
+        return CreateFontRecord(resultSet, rows, vColumnNames, requestedID, pDatabaseID, pFontDict);
+    });
+}
 
-        CFMutableDictionaryRef fontDict = CFDictionaryCreateMutable(
-            kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-        PI_CHK_NULL(fontDict);
-        bool sawMainFile = false;
-        const TUInt32 err = ReadFontRecord(resultSet, vColumnNames, isDizovariFileColumnName, fileSizeColumnName,
-                                           requestedID, fontDict, pDatabaseID, sawMainFile);
-        if (err != 0 || !sawMainFile)
+uint32_t GetFontInfosByIDs(CorvantaPluginFacadeRef pFacade, const uint32_t* workgroupIDs,
+                           unsigned long workgroupIDCount, unsigned long fontIDCount, const uint32_t* fontIDs,
+                           CFMutableArrayRef outFontDicts)
+{
+    return GuardedCode([&]() -> TUInt32 {
+        PI_CHK_NULL(pFacade);
+        PI_CHK_NULL(outFontDicts);
+        if (workgroupIDCount > 0)
+            PI_CHK_NULL(workgroupIDs);
+        if (fontIDCount == 0)
+            return 0;
+        PI_CHK_NULL(fontIDs);
+        const std::vector<TUInt32> ids = PluginInterface::CreateVectorFromArray(fontIDCount, fontIDs);
+        GPluginResultset resultSet;
+        std::vector<std::string> vColumnNames;
+        PI_CHK_ERR(QueryFontRecords(pFacade, PluginInterface::CreateVectorFromArray(workgroupIDCount, workgroupIDs),
+                                    ids, resultSet, vColumnNames));
+        std::map<TUInt32, std::vector<unsigned int>> rowsByFont;
+        PI_CHK_ERR(RowsByFont(resultSet, vColumnNames, rowsByFont));
+        for (TUInt32 id : ids)
         {
+            const auto rows = rowsByFont.find(id);
+            if (rows == rowsByFont.end())
+                continue;
+            uint32_t databaseID = 0;
+            CFMutableDictionaryRef fontDict = nullptr;
+            PI_CHK_ERR(CreateFontRecord(resultSet, rows->second, vColumnNames, id, &databaseID, &fontDict));
+            if (fontDict == nullptr)
+                continue;
+            CFArrayAppendValue(outFontDicts, fontDict);
             CFRelease(fontDict);
-            if (!sawMainFile)
-                *pDatabaseID = 0;
-            return err;
         }
-        *pFontDict = fontDict;
         return 0;
     });
 }

@@ -97,6 +97,8 @@ TEST(PluginNullArgumentsTest, EachExportTestsItsArgumentsInItsOrder)
          "(utf8FamilyName) == NULL"},
         {"GetFontInfoByID", [&] { return GetFontInfoByID(f, nullptr, 3, nullptr, nullptr, nullptr); }, kNull,
          "(fontInfo) == NULL"},
+        {"GetFontInfosByIDs records", [&] { return GetFontInfosByIDs(f, one, 1, 1, one, nullptr); }, kNull,
+         "(outFontDicts) == NULL"},
         {"ExportFonts folder", [&] { return ExportFonts(f, 1, one, nullptr, 1, 0); }, kNull,
          "(utf8DestinationFolder) == NULL"},
         {"CanExportFonts", [&] { return CanExportFonts(f, 1, nullptr, nullptr); }, kNull,

@@ -140,7 +140,11 @@ std::unique_ptr<LOSofficeSession> StartSession(bool withExtension, std::string& 
     auto session = std::make_unique<LOSofficeSession>();
     if (!session->StartAgentWithLibrary(files))
         return nullptr;
-    session->WritePreferences();
+    // FM_BENCH_PLUGIN_LOG=<folder>: the extension writes its trace log (its
+    // lines carry their times, for the phases of an open), copied there at
+    // the end; the log's own cost then counts in the figures.
+    session->WritePreferences(
+        {{"EnableLogging", withExtension && std::getenv("FM_BENCH_PLUGIN_LOG") != nullptr ? 1 : 0}});
     if (withExtension ? !session->InstallExtension() : !SetLibraryActive(*session, true))
         return nullptr;
     std::vector<std::string> arguments = {"odt"};
@@ -234,6 +238,8 @@ int main()
     }
     Terminate(*with);
     Terminate(*without);
+    if (const char* logs = std::getenv("FM_BENCH_PLUGIN_LOG"))
+        (void)with->RunTool({"/bin/cp", "-r", with->Home() + "/.local/state/corvanta/logs", logs});
 
     const double firstWith = withTimes.front();
     const double firstWithout = withoutTimes.front();

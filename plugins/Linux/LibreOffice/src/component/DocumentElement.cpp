@@ -354,6 +354,10 @@ void DocumentElement::ActivateFontList()
     const bool glyphSeal = binding->GetEnabledGlyphSeal();
     const bool pickBestMatch = binding->GetPickBestMatch();
     const bool embedded = binding->GetSupportEmbeddedObjects();
+    // Reading the document's fonts and matching them look up the same names
+    // and records: one pass answers each once. Nothing is activated before
+    // the matching ends.
+    const FontLookupPass pass;
     CFMutableArrayRef fonts = GetFontsInDocument(embedded);
     CFMutableArrayRef stored = glyphSeal ? MutableCopy(GetGlyphSealInfo()) : nullptr;
     CFMutableArrayRef linked = glyphSeal && embedded ? MutableCopy(mEmbeddedDocGlyphSealInfo) : nullptr;

@@ -29,6 +29,8 @@ public:
     // Adds the face file under family to soffice's list (once per file) and
     // refreshes the list; false when unbound or soffice refused it.
     bool AddFontFile(const std::string& path, const std::string& family);
+    // Whether AddFontFile gave soffice that file.
+    bool HasFontFile(const std::string& path) const { return mAddedFiles.count(path) != 0; }
     // Rebuilds soffice's font data (new font lists included).
     void Refresh();
     // Whether soffice's default device offers that family.

@@ -1,6 +1,9 @@
 #include "TRLibreOfficePluginGlobals.h"
 
 #include <algorithm>
+#include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "CPFInterface.h"
@@ -155,16 +158,30 @@ void TRLibreOfficePluginGlobals::UpdateFontSystem()
     CFMutableArrayRef pending = GetPendingActivatedFonts();
     if (view.IsBound() && pending != nullptr && CFArrayGetCount(pending) > 0)
     {
+        // A face soffice was given keeps its file there for the session: it
+        // needs no fresh fontconfig read, and no refresh, which would drop
+        // every cached font instance for the next layout to rebuild.
+        static std::set<std::string> sGiven;
         // The agent changed fontconfig's files: a configuration read afresh sees the new faces.
-        LOFontconfigSnapshot snapshot;
+        std::optional<LOFontconfigSnapshot> snapshot;
         bool added = false;
         for (CFIndex i = 0; i < CFArrayGetCount(pending); ++i)
         {
             auto record = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(pending, i));
             const std::string name = GlyphSealSupport::GetStringValue(record, kGM_PostScriptNameKey);
-            const LOFontFace face = snapshot.FaceForPostScriptName(name);
-            if (!face.file.empty() && view.AddFontFile(face.file, face.family))
-                added = true;
+            if (sGiven.count(name) != 0)
+                continue;
+            if (!snapshot)
+                snapshot.emplace();
+            const LOFontFace face = snapshot->FaceForPostScriptName(name);
+            if (face.file.empty())
+                continue;
+            const bool known = view.HasFontFile(face.file);
+            if (view.AddFontFile(face.file, face.family))
+            {
+                sGiven.insert(name);
+                added = added || !known;
+            }
         }
         if (added)
             view.Refresh();

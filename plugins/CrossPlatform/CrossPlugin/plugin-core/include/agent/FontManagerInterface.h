@@ -98,6 +98,12 @@ public:
                                    void** outToken);
     virtual SInt32 GetNamedFontInfo(const char* name, TypeOfFontName kind, SInt32 workgroupID, SInt32 index,
                                     void* token, FontOrSetInfoRec* info);
+    // The records of the first most fonts with that name, in the look-up's
+    // order, appended to outInfos (each record the caller's to release); a
+    // font whose record is not read is left out. 0, or the look-up's result.
+    // Default: CountNamedFonts and GetNamedFontInfo for each.
+    virtual SInt32 GetNamedFontInfos(const char* name, TypeOfFontName kind, SInt32 workgroupID, SInt32 most,
+                                     std::vector<FontOrSetInfoRec>& outInfos);
     virtual SInt32 GetFontInfoByID(CFDictionaryRef query, FontOrSetInfoRec* info);
     virtual SInt32 GetPostscriptNameByID(std::string& outName, SInt32 workgroupID, UInt32 fontID);
     virtual SInt32 GetGlyphSealInfo(UInt32 fontID, CFDictionaryRef font, char* xmlBuffer, UInt32* inOutBufferSize);
@@ -231,4 +237,6 @@ public:
     // failed read. The record in info is the caller's own copy.
     static SInt32 FontInfo(UInt32 fontID, SInt32 workgroupID, FontOrSetInfoRec* info,
                            const std::function<SInt32(FontOrSetInfoRec*)>& read);
+    // True when this thread's pass holds the font's record.
+    static bool HoldsFontInfo(UInt32 fontID, SInt32 workgroupID);
 };

@@ -89,6 +89,8 @@ public:
                            void** outToken) override;
     SInt32 GetNamedFontInfo(const char* name, TypeOfFontName kind, SInt32 workgroupID, SInt32 index, void* token,
                             FontOrSetInfoRec* info) override;
+    SInt32 GetNamedFontInfos(const char* name, TypeOfFontName kind, SInt32 workgroupID, SInt32 most,
+                             std::vector<FontOrSetInfoRec>& outInfos) override;
     SInt32 GetFontInfoByID(CFDictionaryRef query, FontOrSetInfoRec* info) override;
     SInt32 GetPostscriptNameByID(std::string& outName, SInt32 workgroupID, UInt32 fontID) override;
     SInt32 GetGlyphSealInfo(UInt32 fontID, CFDictionaryRef font, char* xmlBuffer, UInt32* inOutBufferSize) override;
@@ -141,6 +143,14 @@ private:
     // The interface library's look-up in the library and then the system
     // library; FontIDsForName answers from the pass in effect first.
     SInt32 LookUpFontIDs(bool family, const char* name, SInt32 workgroupID, TFontIDs& out);
+    // The look-up of CountNamedFonts' kind of name; -1 for another kind.
+    SInt32 NamedFontIDs(const char* name, TypeOfFontName kind, SInt32 workgroupID, TFontIDs& outFontIDs);
+    // The record of one font, read alone.
+    SInt32 ReadFontInfo(UInt32 fontID, SInt32 workgroupID, FontOrSetInfoRec* info);
+    // The records of those fonts read in one call, by id; none without the
+    // interface library's call or on its failure.
+    void ReadFontInfos(const std::vector<UInt32>& fontIDs, SInt32 workgroupID,
+                       std::map<UInt32, FontOrSetInfoRec>& outInfos);
     SInt32 ActivateFontIDs(CFArrayRef fonts, CFMutableArrayRef outActivated, CFMutableArrayRef outNonCompliant);
     static void LogAgentNotRunning(UInt32 result);
     static void LogAgentRelaunch(bool automatic);

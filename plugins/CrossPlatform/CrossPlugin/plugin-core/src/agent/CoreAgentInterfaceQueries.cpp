@@ -72,6 +72,18 @@ SInt32 DecimalOf(CFDictionaryRef record, CFStringRef key, SInt32 missing)
 }
 
 // A record of decimal "DatabaseID" and "WorkgroupID"; the caller releases it.
+// A record as the interface library gave it, in the plug-in's terms: its
+// activation state, and the checksums older records lack.
+void FinishFontInfo(FontOrSetInfoRec* info)
+{
+    if (info->fontInfo == nullptr)
+        return;
+    info->found = 1;
+    (void)ConvertActivationStateValues(info->fontInfo);
+    info->activationState = static_cast<SInt16>(DecimalOf(info->fontInfo, kGM_ActivationStateKey, 0));
+    (void)GlyphSealSupport::FixGlyphSealChecksumsIfNeeded(info->fontInfo);
+}
+
 CFMutableDictionaryRef CreateFontQuery(UInt32 fontID, SInt32 workgroupID)
 {
     CFMutableDictionaryRef query = GlyphSealSupport::CreateGlyphSealDictionary(nullptr);
@@ -480,17 +492,31 @@ SInt32 CoreAgentInterface::FontIDsForFamilyName(const char* name, SInt32 workgro
     return FontIDsForName("FontIDsForFamilyName", true, name, workgroupID, outFontIDs);
 }
 
+SInt32 CoreAgentInterface::NamedFontIDs(const char* name, TypeOfFontName kind, SInt32 workgroupID, TFontIDs& outFontIDs)
+{
+    if (kind == kTypeOfFontName_PostScriptName)
+        return FontIDsForPostScriptName(name, workgroupID, outFontIDs);
+    if (kind == kTypeOfFontName_FamilyName)
+        return FontIDsForFamilyName(name, workgroupID, outFontIDs);
+    return -1;
+}
+
+SInt32 CoreAgentInterface::ReadFontInfo(UInt32 fontID, SInt32 workgroupID, FontOrSetInfoRec* info)
+{
+    CFMutableDictionaryRef query = CreateFontQuery(fontID, workgroupID);
+    const SInt32 result = GetFontInfoByID(query, info);
+    if (query != nullptr)
+        CFRelease(query);
+    return result;
+}
+
 SInt32 CoreAgentInterface::CountNamedFonts(const char* name, TypeOfFontName kind, SInt32 workgroupID, SInt32* outCount,
                                            void** /*outToken*/)
 {
     PLUGIN_TRACE(1, "Entering CoreAgentInterface::CountNamedFonts('%s', %d, ...)", name != nullptr ? name : "",
                  static_cast<int>(kind));
     TFontIDs ids;
-    SInt32 result = -1;
-    if (kind == kTypeOfFontName_PostScriptName)
-        result = FontIDsForPostScriptName(name, workgroupID, ids);
-    else if (kind == kTypeOfFontName_FamilyName)
-        result = FontIDsForFamilyName(name, workgroupID, ids);
+    SInt32 result = NamedFontIDs(name, kind, workgroupID, ids);
     if (outCount != nullptr)
         *outCount = static_cast<SInt32>(ids.size());
     PLUGIN_TRACE(-1, "CoreAgentInterface::CountNamedFonts() returning %d.  *outCount == %d", static_cast<int>(result),
@@ -505,11 +531,7 @@ SInt32 CoreAgentInterface::GetNamedFontInfo(const char* name, TypeOfFontName kin
                  static_cast<int>(kind), "");
     (void)token;
     TFontIDs ids;
-    SInt32 result = -1;
-    if (kind == kTypeOfFontName_PostScriptName)
-        result = FontIDsForPostScriptName(name, workgroupID, ids);
-    else if (kind == kTypeOfFontName_FamilyName)
-        result = FontIDsForFamilyName(name, workgroupID, ids);
+    SInt32 result = NamedFontIDs(name, kind, workgroupID, ids);
     if (result == 0)
     {
         if (index >= 1 && static_cast<size_t>(index) <= ids.size())
@@ -517,19 +539,95 @@ SInt32 CoreAgentInterface::GetNamedFontInfo(const char* name, TypeOfFontName kin
             const UInt32 fontID = static_cast<UInt32>(ids[static_cast<size_t>(index) - 1]);
             result = FontLookupPass::FontInfo(fontID, workgroupID, info,
                                               [&](FontOrSetInfoRec* read)
-                                              {
-                                                  CFMutableDictionaryRef query = CreateFontQuery(fontID, workgroupID);
-                                                  const SInt32 readResult = GetFontInfoByID(query, read);
-                                                  if (query != nullptr)
-                                                      CFRelease(query);
-                                                  return readResult;
-                                              });
+                                              { return ReadFontInfo(fontID, workgroupID, read); });
         }
         else
             result = -1;
     }
     PLUGIN_TRACE(-1, "CoreAgentInterface::GetNamedFontInfo() returning %d", static_cast<int>(result));
     return result;
+}
+
+SInt32 CoreAgentInterface::GetNamedFontInfos(const char* name, TypeOfFontName kind, SInt32 workgroupID, SInt32 most,
+                                             std::vector<FontOrSetInfoRec>& outInfos)
+{
+    PLUGIN_TRACE(1, "Entering CoreAgentInterface::GetNamedFontInfos('%s', %d, %d, ...)", name != nullptr ? name : "",
+                 static_cast<int>(kind), static_cast<int>(most));
+    TFontIDs ids;
+    SInt32 result = NamedFontIDs(name, kind, workgroupID, ids);
+    if (result == 0)
+    {
+        if (ids.size() > static_cast<size_t>(std::max<SInt32>(most, 0)))
+            ids.resize(static_cast<size_t>(std::max<SInt32>(most, 0)));
+        // The records the pass does not hold yet, read in one query; a
+        // record that query misses is read alone, as GetNamedFontInfo would.
+        std::vector<UInt32> unread;
+        for (unsigned long id : ids)
+            if (!FontLookupPass::HoldsFontInfo(static_cast<UInt32>(id), workgroupID))
+                unread.push_back(static_cast<UInt32>(id));
+        std::map<UInt32, FontOrSetInfoRec> read;
+        if (unread.size() > 1)
+            ReadFontInfos(unread, workgroupID, read);
+        for (unsigned long id : ids)
+        {
+            const UInt32 fontID = static_cast<UInt32>(id);
+            FontOrSetInfoRec info;
+            const SInt32 infoResult =
+                FontLookupPass::FontInfo(fontID, workgroupID, &info,
+                                         [&](FontOrSetInfoRec* fresh)
+                                         {
+                                             const auto found = read.find(fontID);
+                                             if (found != read.end() && found->second.fontInfo != nullptr)
+                                             {
+                                                 *fresh = found->second;
+                                                 found->second.fontInfo = nullptr;
+                                                 return SInt32(0);
+                                             }
+                                             return ReadFontInfo(fontID, workgroupID, fresh);
+                                         });
+            if (infoResult == 0 && info.fontInfo != nullptr)
+                outInfos.push_back(info);
+            else if (info.fontInfo != nullptr)
+                CFRelease(info.fontInfo);
+        }
+        for (auto& [fontID, info] : read)
+            if (info.fontInfo != nullptr)
+                CFRelease(info.fontInfo);
+    }
+    PLUGIN_TRACE(-1, "CoreAgentInterface::GetNamedFontInfos(outInfos.size()=%d) returning %d",
+                 static_cast<int>(outInfos.size()), static_cast<int>(result));
+    return result;
+}
+
+void CoreAgentInterface::ReadFontInfos(const std::vector<UInt32>& fontIDs, SInt32 workgroupID,
+                                       std::map<UInt32, FontOrSetInfoRec>& outInfos)
+{
+    if (PI().pfGetFontInfosByIDs == nullptr)
+        return;
+    std::vector<UInt32> libraries;
+    PopulateWorkgroupArray(
+        IsAllWorkgroups(GetCurrentWorkgroupID()) || IsAllWorkgroups(workgroupID) ? kAllWorkgroupID : -1, libraries);
+    // As GetFontInfoByID's query names it, the library asked for counts too.
+    libraries.push_back(static_cast<UInt32>(workgroupID));
+    CFMutableArrayRef records = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    if (records == nullptr)
+        return;
+    const UInt32 result =
+        PI().pfGetFontInfosByIDs(Facade(), libraries.data(), libraries.size(), fontIDs.size(), fontIDs.data(), records);
+    PLUGIN_TRACE(0, "GetFontInfosByIDs(%d ids) gave %d records, returning %d", static_cast<int>(fontIDs.size()),
+                 static_cast<int>(CountOf(records)), static_cast<int>(result));
+    for (CFIndex i = 0; result == 0 && i < CountOf(records); ++i)
+    {
+        FontOrSetInfoRec info;
+        info.fontInfo = CFDictionaryCreateMutableCopy(nullptr, 0, DictionaryAt(records, i));
+        info.fontID = DecimalOf(info.fontInfo, kGM_DatabaseIDKey, 0);
+        FinishFontInfo(&info);
+        auto& slot = outInfos[static_cast<UInt32>(info.fontID)];
+        if (slot.fontInfo != nullptr)
+            CFRelease(slot.fontInfo);
+        slot = info;
+    }
+    CFRelease(records);
 }
 
 SInt32 CoreAgentInterface::GetFontInfoByID(CFDictionaryRef query, FontOrSetInfoRec* info)
@@ -547,13 +645,8 @@ SInt32 CoreAgentInterface::GetFontInfoByID(CFDictionaryRef query, FontOrSetInfoR
         result = static_cast<SInt32>(
             PI().pfGetFontInfoByID(Facade(), libraries.data(), libraries.size(), query, &fontID, &info->fontInfo));
         info->fontID = static_cast<SInt32>(fontID);
-        if (result == 0 && info->fontInfo != nullptr)
-        {
-            info->found = 1;
-            (void)ConvertActivationStateValues(info->fontInfo);
-            info->activationState = static_cast<SInt16>(DecimalOf(info->fontInfo, kGM_ActivationStateKey, 0));
-            (void)GlyphSealSupport::FixGlyphSealChecksumsIfNeeded(info->fontInfo);
-        }
+        if (result == 0)
+            FinishFontInfo(info);
     }
     PLUGIN_TRACE(-1, "CoreAgentInterface::GetFontInfoByID() returning %d", static_cast<int>(result));
     return result;

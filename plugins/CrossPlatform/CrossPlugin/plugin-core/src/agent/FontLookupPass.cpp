@@ -103,3 +103,9 @@ SInt32 FontLookupPass::FontInfo(UInt32 fontID, SInt32 workgroupID, FontOrSetInfo
     info->fontInfo = CFDictionaryCreateMutableCopy(nullptr, 0, found->second.fontInfo);
     return 0;
 }
+
+bool FontLookupPass::HoldsFontInfo(UInt32 fontID, SInt32 workgroupID)
+{
+    const SPassState& state = State();
+    return state.depth > 0 && state.fontInfos.count(std::pair<UInt32, SInt32>(fontID, workgroupID)) > 0;
+}

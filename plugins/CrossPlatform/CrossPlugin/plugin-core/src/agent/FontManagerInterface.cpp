@@ -109,6 +109,25 @@ SInt32 FontManagerInterface::GetNamedFontInfo(const char*, TypeOfFontName, SInt3
     return -1;
 }
 
+SInt32 FontManagerInterface::GetNamedFontInfos(const char* name, TypeOfFontName kind, SInt32 workgroupID, SInt32 most,
+                                               std::vector<FontOrSetInfoRec>& outInfos)
+{
+    SInt32 count = 0;
+    void* token = nullptr;
+    const SInt32 result = CountNamedFonts(name, kind, workgroupID, &count, &token);
+    if (result != 0)
+        return result;
+    for (SInt32 index = 1; index <= count && index <= most; ++index)
+    {
+        FontOrSetInfoRec info;
+        if (GetNamedFontInfo(name, kind, workgroupID, index, token, &info) == 0 && info.fontInfo != nullptr)
+            outInfos.push_back(info);
+        else if (info.fontInfo != nullptr)
+            CFRelease(info.fontInfo);
+    }
+    return 0;
+}
+
 SInt32 FontManagerInterface::GetFontInfoByID(CFDictionaryRef, FontOrSetInfoRec*)
 {
     return -1;

@@ -12,33 +12,26 @@ FontManagerInterface* ConnectedLink()
 }
 
 // The records of the fonts the link finds by that name, in its order.
-std::vector<SLibraryFace> NamedFaces(const std::string& name, TypeOfFontName kind, SInt32 workgroupID,
-                                     SInt32 most)
+std::vector<SLibraryFace> NamedFaces(const std::string& name, TypeOfFontName kind, SInt32 workgroupID, SInt32 most)
 {
     std::vector<SLibraryFace> faces;
     FontManagerInterface* link = ConnectedLink();
     if (link == nullptr || name.empty())
         return faces;
-    SInt32 count = 0;
-    void* token = nullptr;
-    if (link->CountNamedFonts(name.c_str(), kind, workgroupID, &count, &token) != 0)
-        return faces;
-    for (SInt32 index = 1; index <= count && index <= most; ++index)
+    // One call for the records of all the names' fonts: a family's faces
+    // are read in one query.
+    std::vector<FontOrSetInfoRec> infos;
+    (void)link->GetNamedFontInfos(name.c_str(), kind, workgroupID, most, infos);
+    for (FontOrSetInfoRec& info : infos)
     {
-        FontOrSetInfoRec info;
-        if (link->GetNamedFontInfo(name.c_str(), kind, workgroupID, index, token, &info) == 0 &&
-            info.fontInfo != nullptr)
-        {
-            SLibraryFace face;
-            face.postScriptName = GlyphSealSupport::GetStringValue(info.fontInfo, kGM_PostScriptNameKey);
-            face.family = GlyphSealSupport::GetStringValue(info.fontInfo, kGM_FamilyKey);
-            face.fullName = GlyphSealSupport::GetStringValue(info.fontInfo, kGM_FullNameKey);
-            face.isSystem = GlyphSealSupport::KeyValueIs(info.fontInfo, kGM_IsSystemKey, CFSTR("1"));
-            if (!face.postScriptName.empty())
-                faces.push_back(std::move(face));
-        }
-        if (info.fontInfo != nullptr)
-            CFRelease(info.fontInfo);
+        SLibraryFace face;
+        face.postScriptName = GlyphSealSupport::GetStringValue(info.fontInfo, kGM_PostScriptNameKey);
+        face.family = GlyphSealSupport::GetStringValue(info.fontInfo, kGM_FamilyKey);
+        face.fullName = GlyphSealSupport::GetStringValue(info.fontInfo, kGM_FullNameKey);
+        face.isSystem = GlyphSealSupport::KeyValueIs(info.fontInfo, kGM_IsSystemKey, CFSTR("1"));
+        if (!face.postScriptName.empty())
+            faces.push_back(std::move(face));
+        CFRelease(info.fontInfo);
     }
     return faces;
 }

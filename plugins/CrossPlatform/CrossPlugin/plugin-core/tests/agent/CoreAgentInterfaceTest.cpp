@@ -494,6 +494,67 @@ TEST_F(CoreAgentInterfaceTest, AFontsRecordIsReadOncePerLookupPassAndEachCallerG
     }
 }
 
+TEST_F(CoreAgentInterfaceTest, TheRecordsOfANamesFontsAreReadInOneCall)
+{
+    CoreAgentInterface* wrapper = MakeWrapper();
+    Fake().postScriptIDs = {11, 12, 13};
+    Fake().systemIDs = {70};
+    auto ids = [](const std::vector<FontOrSetInfoRec>& infos)
+    {
+        std::vector<SInt32> found;
+        for (const FontOrSetInfoRec& info : infos)
+            found.push_back(info.fontID);
+        return found;
+    };
+    auto release = [](std::vector<FontOrSetInfoRec>& infos)
+    {
+        for (FontOrSetInfoRec& info : infos)
+            CFRelease(info.fontInfo);
+        infos.clear();
+    };
+    for (const bool inPass : {false, true})
+    {
+        std::optional<FontLookupPass> pass;
+        if (inPass)
+            pass.emplace();
+        Fake().fontInfoIDs.clear();
+        Fake().fontInfosIDs.clear();
+        std::vector<FontOrSetInfoRec> infos;
+        ASSERT_EQ(wrapper->GetNamedFontInfos("A", kTypeOfFontName_PostScriptName, 5, 512, infos), 0);
+        EXPECT_EQ(ids(infos), (std::vector<SInt32>{11, 12, 13, 70})) << inPass;
+        EXPECT_EQ(Fake().fontInfosIDs, (std::vector<std::vector<uint32_t>>{{11, 12, 13, 70}})) << inPass;
+        EXPECT_TRUE(Fake().fontInfoIDs.empty()) << "no record read alone";
+        for (const FontOrSetInfoRec& info : infos)
+        {
+            EXPECT_EQ(info.found, 1u);
+            EXPECT_EQ(info.activationState, ComputePluginActivationState(1)) << "the plug-in's state, as alone";
+        }
+        release(infos);
+
+        // Again, fewer: the pass holds them all; without one they are read again.
+        ASSERT_EQ(wrapper->GetNamedFontInfos("A", kTypeOfFontName_PostScriptName, 5, 2, infos), 0);
+        EXPECT_EQ(ids(infos), (std::vector<SInt32>{11, 12})) << inPass;
+        EXPECT_EQ(Fake().fontInfosIDs.size(), inPass ? 1u : 2u);
+        release(infos);
+    }
+
+    // A record the call misses is read alone; one it still misses is left out.
+    Fake().fontInfoIDs.clear();
+    Fake().fontInfosIDs.clear();
+    Fake().fontInfosMissing = {12};
+    std::vector<FontOrSetInfoRec> infos;
+    ASSERT_EQ(wrapper->GetNamedFontInfos("A", kTypeOfFontName_PostScriptName, 5, 512, infos), 0);
+    EXPECT_EQ(ids(infos), (std::vector<SInt32>{11, 12, 13, 70}));
+    EXPECT_EQ(Fake().fontInfoIDs, (std::vector<uint32_t>{12}));
+    release(infos);
+    Fake().fontInfoResult = 0x0C000001;
+    ASSERT_EQ(wrapper->GetNamedFontInfos("A", kTypeOfFontName_PostScriptName, 5, 512, infos), 0);
+    EXPECT_EQ(ids(infos), (std::vector<SInt32>{11, 13, 70}));
+    release(infos);
+    Fake().fontInfoResult = 0;
+    Fake().fontInfosMissing.clear();
+}
+
 TEST_F(CoreAgentInterfaceTest, LibraryListsAreLocalisedAndNameTheFonts)
 {
     CoreAgentInterface* wrapper = MakeWrapper();

@@ -165,6 +165,24 @@ uint32_t FakeGetFontInfoByID(CorvantaPluginFacadeRef, const uint32_t*, unsigned 
     (void)GlyphSealSupport::SetDecimalValue(*record, kGM_ActivationStateKey, 1);
     return 0;
 }
+// The records GetFontInfoByID gives, of each id asked but the missing ones.
+uint32_t FakeGetFontInfosByIDs(CorvantaPluginFacadeRef, const uint32_t*, unsigned long, unsigned long count,
+                               const uint32_t* ids, CFMutableArrayRef records)
+{
+    sFake->fontInfosIDs.emplace_back(ids, ids + count);
+    for (unsigned long i = 0; i < count; ++i)
+    {
+        if (std::find(sFake->fontInfosMissing.begin(), sFake->fontInfosMissing.end(), ids[i]) !=
+            sFake->fontInfosMissing.end())
+            continue;
+        CFMutableDictionaryRef record = GlyphSealSupport::CreateGlyphSealDictionary(nullptr);
+        (void)GlyphSealSupport::SetDecimalValue(record, kGM_DatabaseIDKey, ids[i]);
+        (void)GlyphSealSupport::SetDecimalValue(record, kGM_ActivationStateKey, 1);
+        CFArrayAppendValue(records, record);
+        CFRelease(record);
+    }
+    return 0;
+}
 uint32_t FakeActivateFonts(CorvantaPluginFacadeRef, unsigned long, const uint32_t*, void*, int32_t, int32_t, int32_t,
                            uint32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*, uint32_t*)
 {
@@ -206,5 +224,6 @@ void InstallFakePluginInterface()
     loader->pfGetExportFontsColumnID = &FakeGetExportFontsColumnID;
     loader->pfGetFontsByPostscriptName = &FakeGetFontsByPostscriptName;
     loader->pfGetFontInfoByID = &FakeGetFontInfoByID;
+    loader->pfGetFontInfosByIDs = &FakeGetFontInfosByIDs;
     loader->pfActivateFonts = &FakeActivateFonts;
 }

@@ -33,6 +33,10 @@ struct SFakePluginInterface
     // GetFontInfoByID: its result, and the font ids it was asked for.
     uint32_t fontInfoResult = 0;
     std::vector<uint32_t> fontInfoIDs;
+    // GetFontInfosByIDs: the id lists it was asked for, and the ids it has
+    // no record of.
+    std::vector<std::vector<uint32_t>> fontInfosIDs;
+    std::vector<uint32_t> fontInfosMissing;
     int initAppCalls = 0;
     int activateCalls = 0;
     int registerCalls = 0;

@@ -151,4 +151,33 @@ TEST_F(HostFontResolverTest, FontDescriptionsAndCssFindTheLibrarysOwnFace)
         EXPECT_EQ(resolver.ResolveCss(c.families, c.weight, c.style, c.stretch), c.expected)
             << c.families << " " << c.weight << " " << c.style << " " << c.stretch;
 }
+// The records of a family read in one query are those read one by one, in
+// the same order, also with the system's fonts beside the library's.
+TEST_F(HostFontResolverTest, AFamilysRecordsReadTogetherAreThoseReadOneByOne)
+{
+    FontManagerInterface* link = sCore->wrapper;
+    for (const SInt32 library : {sLibrary, kAllWorkgroupID})
+        for (const char* family : {"EB Garamond", "Latin Modern Roman", "TeX Gyre Heros Cn", "Inter Display",
+                                   "Noto Sans CJK JP", "DejaVu Sans", "No Such Family"})
+        {
+            std::vector<FontOrSetInfoRec> together;
+            ASSERT_EQ(link->GetNamedFontInfos(family, kTypeOfFontName_FamilyName, library, 512, together), 0);
+            SInt32 count = 0;
+            void* token = nullptr;
+            ASSERT_EQ(link->CountNamedFonts(family, kTypeOfFontName_FamilyName, library, &count, &token), 0);
+            ASSERT_EQ(static_cast<SInt32>(together.size()), count) << family << " in " << library;
+            for (SInt32 index = 1; index <= count; ++index)
+            {
+                FontOrSetInfoRec alone;
+                ASSERT_EQ(link->GetNamedFontInfo(family, kTypeOfFontName_FamilyName, library, index, token, &alone), 0);
+                const FontOrSetInfoRec& read = together[static_cast<size_t>(index) - 1];
+                EXPECT_EQ(read.fontID, alone.fontID) << family << " #" << index;
+                EXPECT_EQ(read.activationState, alone.activationState) << family << " #" << index;
+                EXPECT_TRUE(CFEqual(read.fontInfo, alone.fontInfo)) << family << " #" << index;
+                CFRelease(alone.fontInfo);
+            }
+            for (FontOrSetInfoRec& info : together)
+                CFRelease(info.fontInfo);
+        }
+}
 }  // namespace
