@@ -313,11 +313,6 @@ void GAgentIFMessageHandlerThread::HandleNotificationMessage(const GKVMessage& m
     if (handlers.empty())
         logger.LogInfo(kLogId, "No handlers for notification '%s' received from Core for msgid=%s", action.c_str(),
                        message.GetMessageID().c_str());
-    // The link is shut down before anyone hears of it: a host that
-    // registers again on hearing it (from another thread, at once) must find
-    // this link gone, not still live.
-    if (action == GAgentConstants::kStrNotification_shutdown)
-        mAgentIF.RaiseShutdownSignal();
     for (const TNotificationHandlerPtr& handler : handlers)
     {
         // Unregistered by an earlier handler of this dispatch.
