@@ -14,9 +14,11 @@
 //   "?1", "?2" ... in the text) or quoted with "%Q"/"%q" by FormatSql where the
 //   statement is built from a constant format.
 // - A statement that meets SQLITE_BUSY or SQLITE_LOCKED is retried alone after
-//   a random 1..20 ms sleep, until the sleeps add up to kDatabaseLockTimeout;
-//   the statements of a multi-statement text that already ran are never run
-//   again.
+//   a random 1..20 ms sleep, cut short when a write of another connection of
+//   this process ends, until the waits add up to kDatabaseLockTimeout; the
+//   statements of a multi-statement text that already ran are never run
+//   again. While such a statement waits, a write transaction about to begin
+//   on the same file in this process lets it go first (for at most 50 ms).
 // - A text that holds one statement is kept prepared under its text (a
 //   small cache per connection), so running it again parses nothing; kept
 //   statements are reset after each run and dropped when the schema changes

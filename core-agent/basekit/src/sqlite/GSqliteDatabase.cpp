@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -74,11 +75,22 @@ bool GSqliteDatabaseInternal::BeginsWithOneOf(const char* zSql, const char* zEnd
     return false;
 }
 
-bool GSqliteDatabaseInternal::SleepBeforeRetry(TUInt32& totalSleepMs)
+bool GSqliteDatabaseInternal::SleepBeforeRetry(TUInt32& totalSleepMs, GSqliteWriteTurnsWaiter* waiter)
 {
     const TUInt32 d = NextBusySleepMs();
-    std::this_thread::sleep_for(std::chrono::milliseconds(d));
-    totalSleepMs += d;
+    if (waiter)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        waiter->WaitForAWriteToEnd(std::chrono::milliseconds(d));
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        // At least a millisecond a try, so that the budget always runs out.
+        totalSleepMs += std::max<TUInt32>(1, static_cast<TUInt32>(waited.count()));
+    }
+    else
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(d));
+        totalSleepMs += d;
+    }
     if (totalSleepMs >= GSqliteDatabase::kDatabaseLockTimeout)
     {
         CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId,

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "CoreErrorCodes.h"
@@ -218,9 +219,13 @@ TUInt32 GSqliteDatabase::Execute(const std::string& strSql, const GSqliteBindVal
     // A text that is one statement is kept prepared under its text.
     sqlite3_stmt* cached = m_spStatements->Acquire(strSql);
 
-    // A busy or locked answer sleeps and retries the one statement that met it.
+    // A busy or locked answer sleeps and retries the one statement that met
+    // it; from then on the statement counts as waiting for the write lock.
+    std::optional<GSqliteWriteTurns::GWaiter> waiter;
     auto sleepForRetry = [&]() -> bool {
-        if (GSqliteDatabaseInternal::SleepBeforeRetry(_nTotalSleep))
+        if (!waiter)
+            waiter.emplace(m_pSqliteDb);
+        if (GSqliteDatabaseInternal::SleepBeforeRetry(_nTotalSleep, &*waiter))
             return true;
         err = kDatabaseLocked;
         return false;
@@ -322,6 +327,9 @@ TUInt32 GSqliteDatabase::Execute(const std::string& strSql, const GSqliteBindVal
     }
     if (cached)  // the text ran out before its kept statement was used
         m_spStatements->Release(strSql, cached, true);
+    // Nothing left open here: a write this connection held, if any, has ended.
+    if (sqlite3_get_autocommit(m_pSqliteDb))
+        GSqliteWriteTurns::OnWriteMayHaveEnded();
 
     if (err == CoreErrorCodes::kSuccess && pResultSet)
         pResultSet->InitializeOwned(std::move(spTable));

@@ -10,6 +10,10 @@
 
 #include "GTypes.h"
 
+#include "GSqliteWriteTurns.h"
+
+using GSqliteWriteTurnsWaiter = GSqliteWriteTurns::GWaiter;
+
 namespace GSqliteDatabaseInternal
 {
 inline constexpr const char* kLogId = "Database";
@@ -21,8 +25,10 @@ inline bool IsBusy(int rc)
 
 // Sleeps a random 1..20 ms before a busy statement is tried again and adds the
 // sleep to totalSleepMs; false (logged, nothing slept past the budget) once
-// the sleeps reach GSqliteDatabase::kDatabaseLockTimeout.
-bool SleepBeforeRetry(TUInt32& totalSleepMs);
+// the sleeps reach GSqliteDatabase::kDatabaseLockTimeout. With a waiter the
+// sleep ends early when a write of this process ends, and the time actually
+// waited is what counts.
+bool SleepBeforeRetry(TUInt32& totalSleepMs, GSqliteWriteTurnsWaiter* waiter = nullptr);
 
 // Whether the statement text in [zSql, zEnd), past its blanks and comments,
 // begins with one of the key words (any letter case, a whole word).

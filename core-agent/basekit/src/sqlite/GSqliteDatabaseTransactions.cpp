@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GLogger.h"
@@ -18,6 +20,9 @@ const char* const kstrSqlBeginTrans = "BEGIN IMMEDIATE TRANSACTION;";
 const char* const kstrSqlBeginExclusiveTrans = "BEGIN EXCLUSIVE TRANSACTION;";
 const char* const kstrSqlCommitTrans = "COMMIT TRANSACTION;";
 const char* const kstrSqlRollbackTrans = "ROLLBACK TRANSACTION;";
+// How long a new write transaction waits for the writes already waiting to
+// take the lock; past it, they are waiting on another process.
+constexpr long kLetWaitersInMs = 50;
 // Named by nesting depth, so the few texts of a loop's savepoints stay
 // prepared; a name is unique on the stack, as the depth of the one below
 // plus one.
@@ -28,6 +33,9 @@ constexpr const char* kStrSqlReleaseSavepointStmt = "RELEASE SAVEPOINT 'sp_%u';"
 
 TUInt32 GSqliteDatabase::BeginOuterTransaction(ESqliteTransactionType transactionType)
 {
+    // A write of another thread that waits for this file's lock goes first,
+    // else a run of back-to-back transactions here can keep it out for long.
+    GSqliteWriteTurns::LetWaitersIn(m_pSqliteDb, std::chrono::milliseconds(kLetWaitersInMs));
     if (transactionType == kTransactionType_Exclusive)
     {
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ExecNonQuery(kstrSqlBeginExclusiveTrans));

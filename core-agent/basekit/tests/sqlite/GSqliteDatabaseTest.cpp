@@ -414,6 +414,46 @@ TEST(GSqliteDatabaseTest, BusyRetryRerunsOnlyTheStatementThatWasBusy)
     holder.join();
 }
 
+// One thread writes in transactions back to back, as the agent's start-up
+// pass does; a single write of another thread that meets the lock gets its
+// turn after the transaction in progress, not after the whole run.
+TEST(GSqliteDatabaseTest, AWaitingWriteGetsInBetweenAnotherThreadsBackToBackTransactions)
+{
+    const std::string folder = FmTestMakeTempFolder("turns");
+    const GFileSystemSpec spec = DbPath(folder, "turns.db");
+    {
+        GSqliteDatabase setup;
+        ASSERT_EQ(0u, setup.Open(spec, false));
+        ASSERT_EQ(0u, setup.ExecNonQuery("CREATE TABLE t (seq INTEGER PRIMARY KEY AUTOINCREMENT, who TEXT)"));
+    }
+    const int kRuns = 60;
+    std::atomic<bool> running(false);
+    std::thread loop([&]() {
+        GSqliteDatabase db;
+        ASSERT_EQ(0u, db.Open(spec, false));
+        for (int i = 0; i < kRuns; ++i)
+        {
+            ASSERT_EQ(0u, db.BeginOuterTransaction(kTransactionType_Immediate));
+            ASSERT_EQ(0u, db.ExecNonQuery("INSERT INTO t (who) VALUES ('loop')"));
+            running = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_EQ(0u, db.EndOuterTransaction(true));
+        }
+    });
+    while (!running)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    GSqliteDatabase other;
+    ASSERT_EQ(0u, other.Open(spec, false));
+    EXPECT_EQ(0u, other.ExecNonQuery("INSERT INTO t (who) VALUES ('other')"));
+    loop.join();
+
+    EXPECT_EQ(static_cast<unsigned int>(kRuns) + 1, QueryCount(other, "SELECT count(*) FROM t"));
+    // Room for a loaded machine: the other write waits for a few of the
+    // loop's transactions at most, never for most of them.
+    EXPECT_LT(QueryCount(other, "SELECT count(*) FROM t WHERE seq < (SELECT seq FROM t WHERE who = 'other')"),
+              static_cast<unsigned int>(kRuns) / 2);
+}
+
 TEST(GSqliteDatabaseTest, LogsNeverCarryBoundOrQuotedValues)
 {
     GSharedLogCapture capture;
