@@ -28,6 +28,20 @@ GNameServer& NameServer()
     return GNameServer::GetSharedInstance();
 }
 
+// A plain listener on a free loopback port, for peers the tests make by hand.
+void ListenOnLoopback(int& listenFd, sockaddr_in& addr)
+{
+    listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listenFd, 0);
+    std::memset(&addr, 0, sizeof(addr));
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ASSERT_EQ(::listen(listenFd, 8), 0);
+    socklen_t len = sizeof(addr);
+    ASSERT_EQ(::getsockname(listenFd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+}
+
 TEST(MIPCConnectionFactoryTest, ServerSocketListensOnLoopbackOnlyAndIsRegistered)
 {
     const std::string name = UniqueIPCName("factory");
@@ -112,15 +126,9 @@ TEST(MIPCConnectionFactoryTest, ReportsTheOwnerOfTheSocketAtTheOtherEnd)
 TEST(MIPCConnectionFactoryTest, APeerThatResetTheConnectionIsRefusedWithoutAnError)
 {
     GSharedLogCapture capture;
-    const int listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr;
-    std::memset(&addr, 0, sizeof(addr));
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
-    ASSERT_EQ(::listen(listenFd, 8), 0);
-    socklen_t len = sizeof(addr);
-    ASSERT_EQ(::getsockname(listenFd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    int listenFd = -1;
+    ASSERT_NO_FATAL_FAILURE(ListenOnLoopback(listenFd, addr));
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
     // Closed with the connection still in its queue: the peer resets it.
@@ -196,15 +204,9 @@ TEST(MIPCConnectionFactoryTest, APeerThatAlreadyClosedIsNeverOurs)
 {
     if (!RunningAsRoot())
         GTEST_SKIP() << "needs root to run the peer under another uid (setpriv)";
-    const int listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr;
-    std::memset(&addr, 0, sizeof(addr));
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
-    ASSERT_EQ(::listen(listenFd, 8), 0);
-    socklen_t len = sizeof(addr);
-    ASSERT_EQ(::getsockname(listenFd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    int listenFd = -1;
+    ASSERT_NO_FATAL_FAILURE(ListenOnLoopback(listenFd, addr));
     const std::string script =
         "\"import socket,sys\n"
         "s=socket.create_connection(('127.0.0.1',int(sys.argv[1])))\n"
