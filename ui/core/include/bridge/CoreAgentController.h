@@ -133,7 +133,7 @@ public:
 
     // Adds the files and folders as one agent task (an AddFontOperation).
     // On the main thread it hands the options to the controller's
-    // "AddFontFiles" queue and returns at once; elsewhere it runs on the
+    // "AgentWrites" queue and returns at once; elsewhere it runs on the
     // calling thread. A refused add is shown through shouldStopErrorAlert.
     void addFontFiles(const GDictionaryPtr& options);
     void addFontFiles(const std::vector<std::string>& paths, TUInt32 workgroupID, std::optional<TUInt32> setID,
@@ -400,7 +400,9 @@ public:
     static void releaseLocalizedWorkgroupNames();
 
     // ---- Smart sets (CoreAgentControllerSmartSets.cpp) ----
-    // Main thread, each request waiting for the agent.
+    // Main thread, each request waiting for the agent. The listing carries
+    // the built-in smart sets' localized names at once; storing them is
+    // handed on as updateSmartSetNameToTheLocalizedNameIfNeeded says.
     std::optional<std::vector<std::shared_ptr<SmartSetProxy>>> getListOfSmartSetsWithError(TError* error);
     bool addANewSmartSet(SmartSetProxy& smartSet, TUInt32 workgroupID, TError* error);
     bool renameSmartSet(SmartSetProxy& smartSet, TError* error);
@@ -408,7 +410,14 @@ public:
     // locked smart set answers true and sends nothing.
     bool updateSmartSet(SmartSetProxy& smartSet, bool doUpdateName, TError* error);
     bool loadSmartSetDetails(SmartSetProxy& smartSet, TError* error);
-    bool updateSmartSetNameToTheLocalizedNameIfNeeded(SmartSetProxy& smartSet);
+    // A locked smart set whose stored name is a localization key with a
+    // translation takes the translation, and the translation is stored so
+    // that later listings and other clients find it: on the main thread the
+    // write goes to the "AgentWrites" queue (a write waits for the agent's
+    // turn at the database, long while its start-up pass runs), elsewhere
+    // it runs on the calling thread. A refused write is shown through
+    // shouldStopErrorAlert.
+    void updateSmartSetNameToTheLocalizedNameIfNeeded(SmartSetProxy& smartSet);
     // Name and lock flag only: true when filled, else false with the error.
     bool fillInSmartSetProxy(SmartSetProxy& smartSet, TError* error);
 
@@ -802,6 +811,12 @@ private:
                   TError* error);
     // The add of files itself, on the calling thread.
     void AddFontFilesNow(const GDictionaryPtr& options);
+    // The smart set's name stored through the agent; false with the error
+    // on failure.
+    bool StoreSmartSetName(TUInt32 smartSetID, const std::string& name, TError* error);
+    // On the main thread the call goes to the "AgentWrites" queue, in order
+    // behind the writes handed on before it; elsewhere it runs at once.
+    void RunOffTheMainThread(std::function<void()> call);
 
     mutable std::mutex mWrapperLock;
     // Set while a relaunch replaces the wrapper: readers wait for the new one
@@ -823,8 +838,8 @@ private:
     std::atomic<bool> mIsTressoryOnline{false};
     // Libraries changed since the last idle-time report; main thread.
     std::set<TUInt32> mWorkgroupIDsPendingUpdate;
-    // Adds of files started on the main thread, in order; joined by the
-    // destructor.
-    std::mutex mAddFontFilesLock;
-    std::unique_ptr<GSerialWorkQueue> mAddFontFilesQueue;
+    // The writes the main thread hands on (adds of files, stored names), in
+    // order; joined by the destructor.
+    std::mutex mAgentWritesLock;
+    std::unique_ptr<GSerialWorkQueue> mAgentWritesQueue;
 };

@@ -39,6 +39,7 @@ const TUInt32 kAgentNotRunningCodes[] = {
 
 const char* const kAutomaticRelaunchLine = "Agent not running, automatically relaunching agent and retrying command";
 const char* const kTryAgainRelaunchLine = "Agent not running, relaunching agent and retrying command";
+const char* const kAgentWritesQueueName = "AgentWrites";
 
 std::mutex sFactoryLock;
 IProxyCache::FFactory sProxyCacheFactory;
@@ -69,14 +70,14 @@ CoreAgentController::CoreAgentController(SConstruct) : mKinseekerQuery(std::make
 
 CoreAgentController::~CoreAgentController()
 {
-    // An add of files that still runs finishes first. It may wait for the
+    // A write handed on that still runs finishes first. It may wait for the
     // main thread (the queue's hand-over, an alert): released on the main
-    // thread, the controller serves those calls until the adds are done;
+    // thread, the controller serves those calls until the writes are done;
     // elsewhere the main thread's teardown releases them.
     std::unique_ptr<GSerialWorkQueue> adds;
     {
-        std::lock_guard<std::mutex> guard(mAddFontFilesLock);
-        adds.swap(mAddFontFilesQueue);
+        std::lock_guard<std::mutex> guard(mAgentWritesLock);
+        adds.swap(mAgentWritesQueue);
     }
     const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
     if (adds && mainThread && mainThread->IsMainThread() && !mainThread->IsTornDown())
@@ -100,6 +101,22 @@ CoreAgentController::~CoreAgentController()
         std::lock_guard<std::mutex> guard(mWrapperLock);
         wrapper.swap(mFacade);
     }
+}
+
+void CoreAgentController::RunOffTheMainThread(std::function<void()> call)
+{
+    const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
+    if (!mainThread || !mainThread->IsMainThread())
+    {
+        call();
+        return;
+    }
+    // A facade write waits for the agent, which may be busy for seconds:
+    // the main thread only hands it on.
+    std::lock_guard<std::mutex> guard(mAgentWritesLock);
+    if (!mAgentWritesQueue)
+        mAgentWritesQueue = std::make_unique<GSerialWorkQueue>(kAgentWritesQueueName);
+    (void)mAgentWritesQueue->Post(std::move(call));
 }
 
 void CoreAgentController::setProxyCacheFactory(IProxyCache::FFactory factory)

@@ -12,9 +12,7 @@
 #include "GFontManagerFacade.h"
 #include "GLocalizedStrings.h"
 #include "GMacOrchidraTaskProxy.h"
-#include "GMainThread.h"
 #include "GOrchidraDataFacade.h"
-#include "GSerialWorkQueue.h"
 #include "IDialogSuppression.h"
 #include "LibraryProxies.h"
 #include "MoveInPlaceFontsToVaultOperation.h"
@@ -30,7 +28,6 @@ const char* const CoreAgentController::kCreateTopLevelSetsKey = "kCreateTopLevel
 
 namespace
 {
-const char* const kAddFontFilesQueueName = "AddFontFiles";
 const char* const kShareLibraryWithTempAndInPlaceFonts = "kShareLibraryWithTempAndInPlaceFonts";
 const TSInt32 kAddFontLocation_Temporary = 1;
 
@@ -75,18 +72,7 @@ void CoreAgentController::addFontFiles(const std::vector<std::string>& paths, TU
 
 void CoreAgentController::addFontFiles(const GDictionaryPtr& options)
 {
-    const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
-    if (!mainThread || !mainThread->IsMainThread())
-    {
-        AddFontFilesNow(options);
-        return;
-    }
-    // The facade call never runs on the main thread; the adds keep their
-    // order on the controller's own thread, which the destructor joins.
-    std::lock_guard<std::mutex> guard(mAddFontFilesLock);
-    if (!mAddFontFilesQueue)
-        mAddFontFilesQueue = std::make_unique<GSerialWorkQueue>(kAddFontFilesQueueName);
-    (void)mAddFontFilesQueue->Post([this, options] { AddFontFilesNow(options); });
+    RunOffTheMainThread([this, options] { AddFontFilesNow(options); });
 }
 
 void CoreAgentController::AddFontFilesNow(const GDictionaryPtr& options)

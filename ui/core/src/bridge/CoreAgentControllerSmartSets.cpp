@@ -1,7 +1,8 @@
 // Smart-set commands of the smart-set pane, the find panel and the info
 // pane: listing, creating, renaming, storing changed conditions as an agent
 // task, loading the conditions, and the localized names of the built-in
-// smart sets, which are stored renamed once so later listings leave them.
+// smart sets, which are stored renamed once (off the main thread) so later
+// listings leave them.
 
 #include "CoreAgentController.h"
 #include "FindQueryOperation.h"
@@ -65,7 +66,7 @@ std::optional<std::vector<std::shared_ptr<SmartSetProxy>>> CoreAgentController::
         smartSet->setCoreAgentID(static_cast<TUInt32>(number));
         smartSet->setIsLocked(locked);
         smartSet->setLoadedFromDatabase(true);
-        (void)updateSmartSetNameToTheLocalizedNameIfNeeded(*smartSet);
+        updateSmartSetNameToTheLocalizedNameIfNeeded(*smartSet);
         smartSets.push_back(smartSet);
     }
     if (err != 0)
@@ -98,8 +99,11 @@ bool CoreAgentController::addANewSmartSet(SmartSetProxy& smartSet, TUInt32 workg
 
 bool CoreAgentController::renameSmartSet(SmartSetProxy& smartSet, TError* error)
 {
-    const TUInt32 smartSetID = smartSet.coreAgentID();
-    const std::string name = smartSet.name();
+    return StoreSmartSetName(smartSet.coreAgentID(), smartSet.name(), error);
+}
+
+bool CoreAgentController::StoreSmartSetName(TUInt32 smartSetID, const std::string& name, TError* error)
+{
     const TUInt32 err =
         withDataFacade([&](GOrchidraDataFacade& data) { return data.RenameSmartSet(smartSetID, name); });
     SetError(error, err);
@@ -146,19 +150,24 @@ bool CoreAgentController::loadSmartSetDetails(SmartSetProxy& smartSet, TError* e
     return true;
 }
 
-bool CoreAgentController::updateSmartSetNameToTheLocalizedNameIfNeeded(SmartSetProxy& smartSet)
+void CoreAgentController::updateSmartSetNameToTheLocalizedNameIfNeeded(SmartSetProxy& smartSet)
 {
     const std::string name = smartSet.name();
     // The stored name of a built-in smart set is its localization key.
     if (!smartSet.isLocked() || !EndsWith(name, kLocalizeSuffix))
-        return true;
+        return;
     const std::string localized = GLocalizedStrings::Get(name);
     if (localized == name)
-        return true;
+        return;
     smartSet.setName(localized);
-    TError renameError;
-    (void)renameSmartSet(smartSet, &renameError);
-    return OrchidraErrors::sharedInstance()->shouldStopErrorAlert(renameError);
+    const TUInt32 smartSetID = smartSet.coreAgentID();
+    RunOffTheMainThread(
+        [this, smartSetID, localized]
+        {
+            TError error;
+            if (!StoreSmartSetName(smartSetID, localized, &error))
+                (void)OrchidraErrors::sharedInstance()->shouldStopErrorAlert(error);
+        });
 }
 
 bool CoreAgentController::fillInSmartSetProxy(SmartSetProxy& smartSet, TError* error)

@@ -143,7 +143,7 @@ TEST_F(AddFontsAgentTest, TheMainThreadCallHandsTheAddToItsOwnThread)
     // The main thread is not turned: the request can only come from the
     // controller's add thread.
     const GKVMessage request = TakeRequest(kAddFonts);
-    EXPECT_TRUE(ThreadNamed("AddFontFiles"));
+    EXPECT_TRUE(ThreadNamed("AgentWrites"));
     const auto added = Observe(OperationQueue::kNotification_OperationAddedToQueue);
     ASSERT_TRUE(TurnUntil([&] { return !added->empty(); }));
     const auto done = Observe(AddFontOperation::kNotification_FontAddingDone);

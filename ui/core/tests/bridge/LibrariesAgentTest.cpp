@@ -1,14 +1,19 @@
 // Libraries, sets and smart sets with the real agent in the sandbox and the
 // program's English texts: the built-in names localized and stored once,
+// without the listing waiting for the store,
 // set trees with an orphan and mixed kinds, system-font set names.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #include "CoreAgentController.h"
 #include "FcAgentProcess.h"
+#include "FmTestWait.h"
 #include "FontListTestSupport.h"
 #include "GFontWorkgroupTableDef.h"
 #include "LibraryProxies.h"
@@ -48,6 +53,13 @@ bool WithoutParentCheck(const std::string& sql)
     for (const std::string& body : bodies)
         script += body + ";";
     return ListTestSql(script + "COMMIT;");
+}
+
+std::vector<std::string> StoredSmartSetNames()
+{
+    std::vector<std::string> stored = Column("SELECT name FROM FontSmartSet;");
+    std::sort(stored.begin(), stored.end());
+    return stored;
 }
 
 std::vector<std::string> Names(const std::vector<std::shared_ptr<SetProxy>>& sets)
@@ -122,10 +134,58 @@ TEST_F(LibraryAgentTest, TheBuiltInSmartSetsAreListedLocalizedAndRenamedOnce)
         std::sort(names.begin(), names.end());
         EXPECT_EQ(localized, names) << listing;
         // Stored under the localized names, so the next listing finds no suffix.
-        std::vector<std::string> stored = Column("SELECT name FROM FontSmartSet;");
-        std::sort(stored.begin(), stored.end());
-        EXPECT_EQ(localized, stored) << listing;
+        EXPECT_TRUE(EventuallyTrue([&] { return StoredSmartSetNames() == localized; })) << listing;
     }
+    EXPECT_TRUE(mAlerts->Shown().empty());
+}
+
+TEST_F(LibraryAgentTest, TheListingDoesNotWaitForTheLocalizedNamesToBeStored)
+{
+    // Another connection holds the database's write lock, as the agent's
+    // start-up pass does over a large library while the window opens: held
+    // until the listing is back, or for ten seconds.
+    std::atomic<bool> locked{false};
+    std::atomic<bool> lockEnded{false};
+    std::atomic<bool> listed{false};
+    bool heldThroughTheListing = false;
+    std::thread holder(
+        [&]
+        {
+            sqlite3* raw = nullptr;
+            if (sqlite3_open_v2(ListTestDatabasePath().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                sqlite3_busy_timeout(raw, 10000) == SQLITE_OK &&
+                sqlite3_exec(raw, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) == SQLITE_OK)
+            {
+                locked = true;
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!listed && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                heldThroughTheListing = listed;
+                (void)sqlite3_exec(raw, "ROLLBACK;", nullptr, nullptr, nullptr);
+            }
+            sqlite3_close(raw);
+            lockEnded = true;
+        });
+    while (!locked && !lockEnded)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(locked) << "no write lock on the database";
+
+    CoreAgentController::TError error;
+    const auto smartSets = mController->getListOfSmartSetsWithError(&error);
+    listed = true;
+    holder.join();
+    ASSERT_TRUE(smartSets);
+    EXPECT_FALSE(error);
+    EXPECT_TRUE(heldThroughTheListing) << "the listing waited for the write lock";
+    std::vector<std::string> names;
+    for (const auto& smartSet : *smartSets)
+        names.push_back(smartSet->name());
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> localized = {"Activated", "Auto-Activated Fonts", "Duplicate Fonts",
+                                                "Favorite Fonts", "Recently Added Fonts"};
+    EXPECT_EQ(localized, names);
+    // The names handed on are stored once the lock is free.
+    EXPECT_TRUE(EventuallyTrue([&] { return StoredSmartSetNames() == localized; }));
     EXPECT_TRUE(mAlerts->Shown().empty());
 }
 

@@ -63,7 +63,8 @@ TEST_F(FontListTest, OnlyLockedBuiltInNamesWithATranslationAreRenamed)
     EXPECT_EQ("Favorite Fonts (LOCALIZE ME)", Named(*list, 4)->name());
     for (const auto& smartSet : *list)
         EXPECT_TRUE(smartSet->loadedFromDatabase());
-    // One rename, of the translated locked one.
+    // One rename, of the translated locked one, sent off the main thread.
+    EXPECT_TRUE(mAgent.WaitForAction(kRename, 1, 5000));
     const auto renames = mAgent.GetReceivedWithAction(kRename);
     ASSERT_EQ(1u, renames.size());
     EXPECT_TRUE(mAlerts->Shown().empty());
