@@ -31,28 +31,46 @@ TUInt32 GLinuxSenderIPCManagerImpl::GetRecipientIPCSender(const std::string& rec
 {
     const TUInt64 now = Now();
     sender.reset();
-    GScopedLock lock(mLock, true, nullptr);
-    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
-    GLogger& logger = GLogger::GetSharedInstance();
-    auto it = mSenders.find(recipient);
-    if (it != mSenders.end())
+    std::shared_ptr<GIPCSender> created;
     {
-        it->second.second = now;
-        sender = it->second.first;
-        logger.LogDebug(kLogId, "Using IPC sender connection for recipient = %s", recipient.c_str());
+        GScopedLock lock(mLock, true, nullptr);
+        CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+        auto it = mSenders.find(recipient);
+        if (it != mSenders.end())
+        {
+            it->second.second = now;
+            sender = it->second.first;
+            GLogger::GetSharedInstance().LogDebug(kLogId, "Using IPC sender connection for recipient = %s",
+                                                  recipient.c_str());
+        }
+        else
+        {
+            // Cached before it connects: a second thread sending to the
+            // new client meanwhile shares it (the sender keeps one
+            // connection of those made at once).
+            created = std::make_shared<GIPCSender>(recipient);
+            mSenders[recipient] = std::make_pair(created, now);
+        }
+        if (now > mLastPurge + kPurgeIntervalSeconds)
+            PurgeIdleSenders(now);
     }
-    else
+    if (!created)
+        return CoreErrorCodes::kSuccess;
+    // Outside the lock: connecting to a client that has ended takes every
+    // attempt, and the replies to the other clients must not wait for it.
+    const TUInt32 err = created->OSConnect();
+    if (err != CoreErrorCodes::kSuccess)
     {
-        // Connecting under the lock: one connection per recipient even when
-        // two threads send to a new client at once.
-        auto created = std::make_shared<GIPCSender>(recipient);
-        CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, created->OSConnect());
-        mSenders[recipient] = std::make_pair(created, now);
-        sender = created;
-        logger.LogDebug(kLogId, "Created new IPC sender connection for recipient = %s", recipient.c_str());
+        GScopedLock lock(mLock, true, nullptr);
+        CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+        auto it = mSenders.find(recipient);
+        if (it != mSenders.end() && it->second.first == created)
+            mSenders.erase(it);
+        CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, err);
     }
-    if (now > mLastPurge + kPurgeIntervalSeconds)
-        PurgeIdleSenders(now);
+    sender = created;
+    GLogger::GetSharedInstance().LogDebug(kLogId, "Created new IPC sender connection for recipient = %s",
+                                          recipient.c_str());
     return CoreErrorCodes::kSuccess;
 }
 

@@ -3,10 +3,11 @@
 // The agent's cache of open sender connections, one per recipient (a
 // client's receiver name). A connection is made on the first send to a
 // recipient and reused for every later one; an entry unused for more than
-// kIdleSeconds is dropped by a later successful lookup, checked no more often
+// kIdleSeconds is dropped by a later lookup, checked no more often
 // than every kPurgeIntervalSeconds, and a recipient whose send failed is
 // released so that the next send connects again. The mutex guards the map
-// only: sends run outside it (each sender serialises its own sends). Time
+// only: connects and sends run outside it (each sender serialises its own
+// sends), so a recipient that has gone delays only the sends to it. Time
 // comes from an injectable clock (seconds since 1970). Log lines go to
 // "AgentKernelIPC".
 
