@@ -204,6 +204,8 @@ private:
     bool mListenForFontProxiesLoaded = false;
     bool mTearingDown = false;
     bool mRefreshPending = false;
+    // Selections posted and not run yet.
+    int mQueuedSelections = 0;
     size_t mRefreshCount = 0;
     const char mTimerToken = 0;
 };
