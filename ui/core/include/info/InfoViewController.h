@@ -7,7 +7,7 @@
 // pop-up so the user can pick the one described, and coalesces bursts of
 // change notifications into one refresh 0.05 s after the first. Nothing is
 // rebuilt while the tab is hidden; showing it posts
-// "Notification_UpdateInfoViewLayout", which refreshes.
+// "Notification_UpdateInfoViewLayout", which refreshes at once.
 //
 // For a font four sections are filled (general rows, styles, keywords, the
 // libraries holding it); for a library, set or smart set one. Edit buttons

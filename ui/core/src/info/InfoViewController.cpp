@@ -218,7 +218,10 @@ void InfoViewController::setUpObservers()
                 }
                 fontsSelected(fonts);
             });
-    Observe("Notification_UpdateInfoViewLayout", nullptr, update);
+    // The tab just shown: refreshed at once, since its pop-up already names
+    // the face selected while it was hidden and its sections must agree.
+    Observe("Notification_UpdateInfoViewLayout", nullptr,
+            [this](const GNotification&) { updateDisclosureViewLayouts(); });
 }
 
 void InfoViewController::removeObservers()

@@ -606,6 +606,13 @@ TEST_F(WindowCommandsTest, InfoTabDescribesTheSelectedFaceAfterTheInspirationTab
         ClickFontRow(c.row);
         UiQtTurn([] { return false; }, 500);
         QTest::mouseClick(tabs->tabButton(0), Qt::LeftButton);
+        // The tab comes up describing the face its pop-up names, never
+        // the one it described before it was left.
+        if (!info->popup()->currentText().isEmpty())
+        {
+            EXPECT_TRUE(InfoText(*info).section('\n', 1).contains(info->popup()->currentText()))
+                << "shown at once: " << InfoText(*info).toStdString();
+        }
         EXPECT_TRUE(UiQtTurn(
             [&]
             {
