@@ -181,6 +181,9 @@ private:
     void coalesceHandleUpdate();
     void setContentSubview(IInfoView::EContent content);
     void PublishMenu();
+    // Runs a selection's work on a later turn of the main thread, counted
+    // in mQueuedSelections while it waits.
+    void PostSelection(std::function<void(InfoViewController&)> run);
     void RunFontsSelected(const TMainWindowItemList& fonts);
     void RunWorkgroupOrSetsSelected(const IInfoViewHost::TItems& items);
     // Builds the menu of fonts; the index of the described one, or -1.

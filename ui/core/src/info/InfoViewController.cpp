@@ -316,15 +316,20 @@ std::shared_ptr<FontProxy> InfoViewController::DisplayedFont() const
 
 void InfoViewController::fontsSelected(const TMainWindowItemList& fonts)
 {
+    PostSelection([fonts](InfoViewController& self) { self.RunFontsSelected(fonts); });
+}
+
+void InfoViewController::PostSelection(std::function<void(InfoViewController&)> run)
+{
     std::shared_ptr<InfoViewController> self = shared_from_this();
     if (auto main = GMainThread::GetShared())
     {
         ++mQueuedSelections;
         main->Post(
-            [self, fonts]
+            [self, run = std::move(run)]
             {
                 --self->mQueuedSelections;
-                self->RunFontsSelected(fonts);
+                run(*self);
             });
     }
 }
@@ -403,17 +408,7 @@ void InfoViewController::RunFontsSelected(const TMainWindowItemList& fonts)
 
 void InfoViewController::workgroupOrSetsSelected(const IInfoViewHost::TItems& items)
 {
-    std::shared_ptr<InfoViewController> self = shared_from_this();
-    if (auto main = GMainThread::GetShared())
-    {
-        ++mQueuedSelections;
-        main->Post(
-            [self, items]
-            {
-                --self->mQueuedSelections;
-                self->RunWorkgroupOrSetsSelected(items);
-            });
-    }
+    PostSelection([items](InfoViewController& self) { self.RunWorkgroupOrSetsSelected(items); });
 }
 
 void InfoViewController::RunWorkgroupOrSetsSelected(const IInfoViewHost::TItems& items)
