@@ -15,7 +15,9 @@
 // the items checked nowhere else show their effect here (panes hidden and
 // back, a set from the selection, the favourite mark, the glyph and
 // preferences windows, the main window brought back, the web pages handed
-// to the browser). Pictures in build/ui/screenshots/commands/.
+// to the browser). The info tab describes the face its pop-up names the
+// moment it is shown, and no face while none is selected. Pictures in
+// build/ui/screenshots/commands/.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -624,6 +626,49 @@ TEST_F(WindowCommandsTest, InfoTabDescribesTheSelectedFaceAfterTheInspirationTab
             << c.postScriptName << ": " << InfoText(*info).toStdString();
         (void)Grab(QString("info-after-inspiration-%1.png").arg(c.postScriptName));
     }
+}
+
+TEST_F(WindowCommandsTest, InfoTabDescribesNoFaceWhileNoneIsSelected)
+{
+    ShowLibrary();
+    InfoTabPane* tabs = Find<InfoTabPane>();
+    InfoView* info = Find<InfoView>();
+    ASSERT_TRUE(tabs && info);
+    QTest::mouseClick(tabs->tabButton(0), Qt::LeftButton);
+    LibraryOutlineView* libraries = mPanes->libraryList();
+    FontOutlineTableView* fonts = mPanes->fontList();
+    const QString libraryInfo = QString::fromStdString(GLocalizedStrings::Get("NumberOfFonts"));
+    const auto shows = [&](const std::string& popUp, bool library)
+    {
+        const QString text = InfoText(*info).section('\n', 1);
+        return info->popup()->currentText().toStdString() == popUp && text.contains(libraryInfo) == library &&
+               (library || text.contains(QString::fromStdString(popUp)));
+    };
+    // The library described, its faces listed and none selected.
+    libraries->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(
+        libraries->viewport(), Qt::LeftButton, Qt::NoModifier,
+        libraries->visualRect(libraries->indexOfRow(RowNamed(libraries, kLibrary)).siblingAtColumn(1)).center());
+    ASSERT_TRUE(UiQtTurn([&] { return shows(kLibrary, true); }, 10000)) << InfoText(*info).toStdString();
+    UiQtTurn([] { return false; }, 1000);
+    ASSERT_TRUE(fonts->selectionModel()->selectedRows().isEmpty());
+
+    // A click on the list's blank part below its rows gives it the focus
+    // and selects nothing: the library stays described.
+    const QRect last = fonts->visualRect(fonts->model()->index(fonts->model()->rowCount() - 1, 2));
+    ASSERT_LT(last.bottom() + 20, fonts->viewport()->height());
+    QTest::mouseClick(fonts->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(last.center().x(), last.bottom() + 15));
+    ASSERT_TRUE(UiQtTurn([&] { return fonts->hasFocus(); }, 5000));
+    UiQtTurn([] { return false; }, 500);
+    EXPECT_TRUE(fonts->selectionModel()->selectedRows().isEmpty());
+    EXPECT_TRUE(shows(kLibrary, true)) << InfoText(*info).toStdString();
+    EXPECT_EQ(info->popup()->count(), 1);
+    (void)Grab("info-font-list-focused-without-selection.png");
+
+    // A face clicked then is described.
+    ClickFontRow(2);
+    EXPECT_TRUE(UiQtTurn([&] { return shows("EBGaramond12-Bold", false); }, 10000)) << InfoText(*info).toStdString();
 }
 
 TEST_F(WindowCommandsTest, InfoTabsAndSearchFieldShowTheProgramsIconsWhereTheThemeHasNone)
