@@ -7,7 +7,7 @@
 // pop-up so the user can pick the one described, and coalesces bursts of
 // change notifications into one refresh 0.05 s after the first. Nothing is
 // rebuilt while the tab is hidden; showing it posts
-// "Notification_UpdateInfoViewLayout", which refreshes.
+// "Notification_UpdateInfoViewLayout", which refreshes at once.
 //
 // For a font four sections are filled (general rows, styles, keywords, the
 // libraries holding it); for a library, set or smart set one. Edit buttons
@@ -181,6 +181,9 @@ private:
     void coalesceHandleUpdate();
     void setContentSubview(IInfoView::EContent content);
     void PublishMenu();
+    // Runs a selection's work on a later turn of the main thread, counted
+    // in mQueuedSelections while it waits.
+    void PostSelection(std::function<void(InfoViewController&)> run);
     void RunFontsSelected(const TMainWindowItemList& fonts);
     void RunWorkgroupOrSetsSelected(const IInfoViewHost::TItems& items);
     // Builds the menu of fonts; the index of the described one, or -1.
@@ -204,6 +207,8 @@ private:
     bool mListenForFontProxiesLoaded = false;
     bool mTearingDown = false;
     bool mRefreshPending = false;
+    // Selections posted and not run yet.
+    int mQueuedSelections = 0;
     size_t mRefreshCount = 0;
     const char mTimerToken = 0;
 };

@@ -29,6 +29,13 @@ std::optional<TUInt32> ItemID(const GItem* item)
     }
 }
 
+// Faces, families, libraries and sets are numbered apart: one item is
+// another only with the same kind and number.
+bool IsSameItem(const GItem* a, const GItem* b)
+{
+    return a != nullptr && b != nullptr && a->kind() == b->kind() && ItemID(a) && ItemID(a) == ItemID(b);
+}
+
 bool IsSet(const GItem* item)
 {
     return item && (item->kind() == GItem::kItem_SetProxy || item->kind() == GItem::kItem_SmartSetProxy);
@@ -195,7 +202,9 @@ void InfoViewController::setUpObservers()
     Observe("Notification_SelectedFontProxiesLoaded", nullptr,
             [this](const GNotification&)
             {
-                if (!DisplayedFont() || !mListenForFontProxiesLoaded)
+                // A selection made since rebuilds the pop-up itself; the
+                // listed fonts, queued after it, would describe the old one.
+                if (!DisplayedFont() || !mListenForFontProxiesLoaded || mQueuedSelections > 0)
                     return;
                 TMainWindowItemList fonts;
                 for (const IInfoView::SMenuEntry& entry : mMenu)
@@ -209,7 +218,10 @@ void InfoViewController::setUpObservers()
                 }
                 fontsSelected(fonts);
             });
-    Observe("Notification_UpdateInfoViewLayout", nullptr, update);
+    // The tab just shown: refreshed at once, since its pop-up already names
+    // the face selected while it was hidden and its sections must agree.
+    Observe("Notification_UpdateInfoViewLayout", nullptr,
+            [this](const GNotification&) { updateDisclosureViewLayouts(); });
 }
 
 void InfoViewController::removeObservers()
@@ -304,16 +316,28 @@ std::shared_ptr<FontProxy> InfoViewController::DisplayedFont() const
 
 void InfoViewController::fontsSelected(const TMainWindowItemList& fonts)
 {
+    PostSelection([fonts](InfoViewController& self) { self.RunFontsSelected(fonts); });
+}
+
+void InfoViewController::PostSelection(std::function<void(InfoViewController&)> run)
+{
     std::shared_ptr<InfoViewController> self = shared_from_this();
     if (auto main = GMainThread::GetShared())
-        main->Post([self, fonts] { self->RunFontsSelected(fonts); });
+    {
+        ++mQueuedSelections;
+        main->Post(
+            [self, run = std::move(run)]
+            {
+                --self->mQueuedSelections;
+                run(*self);
+            });
+    }
 }
 
 int InfoViewController::BuildFontMenu(const TMainWindowItemList& fonts)
 {
     mMenu.clear();
     int selected = -1;
-    const std::optional<TUInt32> shownID = ItemID(mDisplayed.get());
     for (const auto& font : fonts)
     {
         if (!font)
@@ -327,8 +351,7 @@ int InfoViewController::BuildFontMenu(const TMainWindowItemList& fonts)
             mListenForFontProxiesLoaded = true;
         }
         entry.item = font;
-        // The font side compares identifiers only.
-        if (selected < 0 && shownID && font->coreAgentID() == *shownID)
+        if (selected < 0 && IsSameItem(font.get(), mDisplayed.get()))
             selected = static_cast<int>(mMenu.size());
         mMenu.push_back(std::move(entry));
     }
@@ -385,9 +408,7 @@ void InfoViewController::RunFontsSelected(const TMainWindowItemList& fonts)
 
 void InfoViewController::workgroupOrSetsSelected(const IInfoViewHost::TItems& items)
 {
-    std::shared_ptr<InfoViewController> self = shared_from_this();
-    if (auto main = GMainThread::GetShared())
-        main->Post([self, items] { self->RunWorkgroupOrSetsSelected(items); });
+    PostSelection([items](InfoViewController& self) { self.RunWorkgroupOrSetsSelected(items); });
 }
 
 void InfoViewController::RunWorkgroupOrSetsSelected(const IInfoViewHost::TItems& items)
@@ -402,7 +423,6 @@ void InfoViewController::RunWorkgroupOrSetsSelected(const IInfoViewHost::TItems&
     setContentSubview(IInfoView::kContent_Library);
     mMenu.clear();
     int selected = -1;
-    const std::optional<TUInt32> shownID = ItemID(mDisplayed.get());
     for (const auto& item : items)
     {
         if (!item)
@@ -413,9 +433,7 @@ void InfoViewController::RunWorkgroupOrSetsSelected(const IInfoViewHost::TItems&
         else if (auto set = std::dynamic_pointer_cast<SetProxy>(item))
             entry.title = set->name();
         entry.item = item;
-        // The library side asks for the same kind too.
-        if (selected < 0 && mDisplayed && item->kind() == mDisplayed->kind() && shownID &&
-            ItemID(item.get()) == shownID)
+        if (selected < 0 && IsSameItem(item.get(), mDisplayed.get()))
             selected = static_cast<int>(mMenu.size());
         mMenu.push_back(std::move(entry));
     }
@@ -437,7 +455,7 @@ void InfoViewController::handleFontsPopUpSelection(int index)
         return;
     const std::shared_ptr<GItem> chosen = mMenu[static_cast<size_t>(index)].item;
     mMenuSelected = index;
-    if (mDisplayed && ItemID(mDisplayed.get()) == ItemID(chosen.get()))
+    if (IsSameItem(mDisplayed.get(), chosen.get()))
         return;
     auto font = std::dynamic_pointer_cast<FontProxy>(chosen);
     if (font && !font->cached())
@@ -593,9 +611,8 @@ void InfoViewController::updateSetInfo()
     if (!section)
         return;
     // The list's own item carries the current count.
-    const std::optional<TUInt32> id = ItemID(mDisplayed.get());
     for (const auto& item : mHost->libraryListSelectedItems())
-        if (IsSet(item.get()) && ItemID(item.get()) == id)
+        if (IsSameItem(item.get(), mDisplayed.get()))
             mDisplayed = item;
     auto set = std::dynamic_pointer_cast<SetProxy>(mDisplayed);
     if (!set)

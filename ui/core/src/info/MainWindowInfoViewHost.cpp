@@ -96,13 +96,14 @@ IInfoViewHost::TItems MainWindowInfoViewHost::fontPaneSelectedItems()
         return items;
     const std::shared_ptr<const GDictionary> state = window->uiStateSnapshot();
     // The list that had the focus last answers: the preview pane's own
-    // selection, else the font list's.
+    // selection, else the font list's. A list that selects nothing names
+    // no face, not every face it lists.
     const auto previews = window->fontPreviewController();
     TMainWindowItemList selected;
     if (previews && previews->tableViewToken() == window->mostRecentFontFirstResponder())
         selected = previews->itemProxiesForSelection(state);
     else if (const auto fonts = window->fontPaneController())
-        selected = fonts->itemProxiesForSelectionOrAll(state);
+        selected = fonts->itemProxiesForSelection(state);
     for (const auto& item : selected)
         items.push_back(item);
     return items;

@@ -433,6 +433,64 @@ TEST_F(InfoViewTest, LibrarySidePopUpTellsKindsApart)
     EXPECT_EQ(mController->refreshCount(), refreshes);
 }
 
+TEST_F(InfoViewTest, AnItemOfAnotherKindWithTheSameNumberIsAnotherItem)
+{
+    // Faces, libraries and sets are numbered apart: each kind described
+    // first, then two faces selected, one of the same number.
+    auto library = std::make_shared<WorkgroupProxy>();
+    library->setWorkgroupID(4);
+    library->setName("Garamond");
+    auto set = std::make_shared<SetProxy>();
+    set->setCoreAgentID(4);
+    set->setName("Headlines");
+    auto smartSet = std::make_shared<SmartSetProxy>();
+    smartSet->setCoreAgentID(4);
+    smartSet->setName("Italics");
+    const std::shared_ptr<GItem> described[] = {library, set, smartSet};
+    for (const auto& item : described)
+    {
+        SCOPED_TRACE(item->kind());
+        const auto face = Font(4);
+        mHost->librarySelection = {item};
+        mController->workgroupOrSetsSelected({item});
+        Turn();
+        ASSERT_EQ(mController->displayedProxy(), item);
+        mController->fontsSelected({Font(9), face});
+        Turn();
+        EXPECT_EQ(mController->displayedProxy()->kind(), GItem::kItem_FontProxy);
+        EXPECT_EQ(mView.content, IInfoView::kContent_Font);
+        ASSERT_EQ(mView.selected, 0);
+        EXPECT_EQ(Texts(mGeneral)[1], "PS-9") << "the pane describes the face the pop-up names";
+    }
+
+    // A smart set of a static set's number is no fresher copy of it.
+    mHost->librarySelection = {set, smartSet};
+    mController->workgroupOrSetsSelected({set});
+    Turn();
+    EXPECT_EQ(mController->displayedProxy(), set);
+}
+
+TEST_F(InfoViewTest, FontsLoadedLateDoNotBringBackTheSelectionBeforeTheLastOne)
+{
+    // Two faces selected, one still loading; another face selected while
+    // the loading ends.
+    auto first = Font(1), loading = Font(2, false), last = Font(3);
+    mController->fontsSelected({first, loading});
+    Turn();
+    ASSERT_EQ(mController->displayedProxy(), first);
+    mController->fontsSelected({last});
+    loading->setCached(true);
+    GNotification proxiesLoaded;
+    proxiesLoaded.name = "Notification_SelectedFontProxiesLoaded";
+    GNotificationCenter::Default().Post(proxiesLoaded);
+    Turn();
+    Turn();
+    EXPECT_EQ(mController->displayedProxy(), last);
+    ASSERT_EQ(mView.menu.size(), 1u);
+    EXPECT_EQ(mView.menu[0].title, std::optional<std::string>("PS-3"));
+    EXPECT_EQ(Texts(mGeneral)[1], "PS-3");
+}
+
 TEST(InfoSectionGeometryTest, MeasuresAndPlacesButtonsByTheSectionRules)
 {
     InfoSectionGeometry geometry;

@@ -94,6 +94,11 @@ std::shared_ptr<IApplicationMenus> PreferencesShellWindows::makeApplicationMenus
         bar = new QMenuBar();
     AppMenus::SHooks hooks;
     hooks.showPreferences = []() { preferencesWindow()->showWindow(); };
+    hooks.showMainWindow = []()
+    {
+        if (const auto window = MainWindowController::sharedInstanceNoCreate())
+            window->showWindow();
+    };
     hooks.fontCacheCleaner = &FontCacheCleanerCommand::run;
     hooks.managePlugins = []()
     {

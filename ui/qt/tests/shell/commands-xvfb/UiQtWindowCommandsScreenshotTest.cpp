@@ -9,11 +9,21 @@
 // the face selected in the window (measured against the face's own file)
 // in the Both and Previews layouts with the thumbnails in a strip below,
 // the toolbar's view control shows the panes its segment names, and the
-// window's size, position and view come back after quit and restart.
-// Pictures in build/ui/screenshots/commands/.
+// window's size, position and view come back after quit and restart. Every
+// item of the menu bar (submenus too) and of the toolbar is one of the
+// window's commands and has a row in a table naming the test that clicks it;
+// the items checked nowhere else show their effect here (panes hidden and
+// back, a set from the selection, the favourite mark, the glyph and
+// preferences windows, the main window brought back, the web pages handed
+// to the browser). The info tab describes the face its pop-up names the
+// moment it is shown, and no face while none is selected. Pictures in
+// build/ui/screenshots/commands/.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <set>
 
 #include <QAbstractButton>
@@ -32,11 +42,14 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "AppLinks.h"
+#include "AppMenus.h"
 #include "CoreAgentController.h"
 #include "FindAndSmartSetController.h"
 #include "FontListConstants.h"
 #include "FontOutlineTableView.h"
 #include "GLocalizedStrings.h"
+#include "GlyphWindow.h"
 #include "GTeardownTable.h"
 #include "InfoPaneViews.h"
 #include "InfoTabButton.h"
@@ -56,6 +69,9 @@
 #include "PreviewConfigPanel.h"
 #include "ProxyCacheController.h"
 #include "ShellMainWindow.h"
+#include "StandalonePreferencesWindow.h"
+#include "ShellWindowCommands.h"
+#include "ShellWindowKinseeker.h"
 #include "ShellWindowLibraries.h"
 #include "UiQtAgentFaces.h"
 #include "UiQtTurn.h"
@@ -592,6 +608,13 @@ TEST_F(WindowCommandsTest, InfoTabDescribesTheSelectedFaceAfterTheInspirationTab
         ClickFontRow(c.row);
         UiQtTurn([] { return false; }, 500);
         QTest::mouseClick(tabs->tabButton(0), Qt::LeftButton);
+        // The tab comes up describing the face its pop-up names, never
+        // the one it described before it was left.
+        if (!info->popup()->currentText().isEmpty())
+        {
+            EXPECT_TRUE(InfoText(*info).section('\n', 1).contains(info->popup()->currentText()))
+                << "shown at once: " << InfoText(*info).toStdString();
+        }
         EXPECT_TRUE(UiQtTurn(
             [&]
             {
@@ -603,6 +626,49 @@ TEST_F(WindowCommandsTest, InfoTabDescribesTheSelectedFaceAfterTheInspirationTab
             << c.postScriptName << ": " << InfoText(*info).toStdString();
         (void)Grab(QString("info-after-inspiration-%1.png").arg(c.postScriptName));
     }
+}
+
+TEST_F(WindowCommandsTest, InfoTabDescribesNoFaceWhileNoneIsSelected)
+{
+    ShowLibrary();
+    InfoTabPane* tabs = Find<InfoTabPane>();
+    InfoView* info = Find<InfoView>();
+    ASSERT_TRUE(tabs && info);
+    QTest::mouseClick(tabs->tabButton(0), Qt::LeftButton);
+    LibraryOutlineView* libraries = mPanes->libraryList();
+    FontOutlineTableView* fonts = mPanes->fontList();
+    const QString libraryInfo = QString::fromStdString(GLocalizedStrings::Get("NumberOfFonts"));
+    const auto shows = [&](const std::string& popUp, bool library)
+    {
+        const QString text = InfoText(*info).section('\n', 1);
+        return info->popup()->currentText().toStdString() == popUp && text.contains(libraryInfo) == library &&
+               (library || text.contains(QString::fromStdString(popUp)));
+    };
+    // The library described, its faces listed and none selected.
+    libraries->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(
+        libraries->viewport(), Qt::LeftButton, Qt::NoModifier,
+        libraries->visualRect(libraries->indexOfRow(RowNamed(libraries, kLibrary)).siblingAtColumn(1)).center());
+    ASSERT_TRUE(UiQtTurn([&] { return shows(kLibrary, true); }, 10000)) << InfoText(*info).toStdString();
+    UiQtTurn([] { return false; }, 1000);
+    ASSERT_TRUE(fonts->selectionModel()->selectedRows().isEmpty());
+
+    // A click on the list's blank part below its rows gives it the focus
+    // and selects nothing: the library stays described.
+    const QRect last = fonts->visualRect(fonts->model()->index(fonts->model()->rowCount() - 1, 2));
+    ASSERT_LT(last.bottom() + 20, fonts->viewport()->height());
+    QTest::mouseClick(fonts->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(last.center().x(), last.bottom() + 15));
+    ASSERT_TRUE(UiQtTurn([&] { return fonts->hasFocus(); }, 5000));
+    UiQtTurn([] { return false; }, 500);
+    EXPECT_TRUE(fonts->selectionModel()->selectedRows().isEmpty());
+    EXPECT_TRUE(shows(kLibrary, true)) << InfoText(*info).toStdString();
+    EXPECT_EQ(info->popup()->count(), 1);
+    (void)Grab("info-font-list-focused-without-selection.png");
+
+    // A face clicked then is described.
+    ClickFontRow(2);
+    EXPECT_TRUE(UiQtTurn([&] { return shows("EBGaramond12-Bold", false); }, 10000)) << InfoText(*info).toStdString();
 }
 
 TEST_F(WindowCommandsTest, InfoTabsAndSearchFieldShowTheProgramsIconsWhereTheThemeHasNone)
@@ -978,4 +1044,307 @@ TEST_F(WindowCommandsTest, NameColumnTakesTheRoomAWiderWindowGives)
     }
     // The layout keeps the width the user gave, not the room it fills.
     EXPECT_EQ(fonts->columnWidth(FontList::displayNameColumnIdentifier), 50.0);
+}
+
+namespace
+{
+// What a menu or toolbar item is known by: its command, a preview type by
+// its mode, an item without a command by its object name.
+std::string ItemKey(const QMenu* menu, const QAction* item)
+{
+    if (menu != nullptr && menu->objectName() == "previewTypeMenu")
+        return "previewType:" + std::to_string(item->data().toInt());
+    const QString command = item->data().typeId() == QMetaType::QString ? item->data().toString() : QString();
+    return (command.isEmpty() ? item->objectName() : command).toStdString();
+}
+
+struct SShownItem
+{
+    std::string key;
+    std::string title;
+    QAction* action = nullptr;
+    QMenu* menu = nullptr;
+    bool enabled = false;
+    // Hidden while its twin takes its place (Find Fonts and Close Find).
+    bool shown = true;
+};
+
+// Every item of the menu and its submenus, enabled and shown as the menu's
+// opening validates it.
+void CollectMenuItems(QMenu* menu, std::vector<SShownItem>& items)
+{
+    emit menu->aboutToShow();
+    std::vector<QMenu*> submenus;
+    for (QAction* item : menu->actions())
+    {
+        if (item->isSeparator())
+            continue;
+        if (item->menu() != nullptr)
+            submenus.push_back(item->menu());
+        else
+            items.push_back(
+                {ItemKey(menu, item), item->text().toStdString(), item, menu, item->isEnabled(), item->isVisible()});
+    }
+    emit menu->aboutToHide();
+    for (QMenu* submenu : submenus)
+        CollectMenuItems(submenu, items);
+}
+
+// The test that clicks each item of the main window and checks what it
+// does: one row per menu command or toolbar item, written once.
+const std::map<std::string, const char*>& CoveredItems()
+{
+    static const std::map<std::string, const char*> kCovered = {
+        // File
+        {"newLibrary:", "NewLibrarySetAndSmartSetFromToolbarAndFileMenu"},
+        {"createStaticSet:", "NewLibrarySetAndSmartSetFromToolbarAndFileMenu"},
+        {"createSmartSet:", "NewLibrarySetAndSmartSetFromToolbarAndFileMenu"},
+        // These open dialogs of their own, tested with their dialogs.
+        {"addFonts:", "WizardRealAgentScreenshotTest (the add-fonts progress)"},
+        {"archiveToFolder:", "UiQtVaultScreenshotTest TheArchiveDialogWhileTheArchiverWorks"},
+        {"restoreArchive:", "UiQtVaultScreenshotTest TheAlertOfAnArchiveThatCannotBeRestored"},
+        {"print:", "UiQtWindowRightSideScreenshotTest (the previews printed to PDF)"},
+        {"logOutTressory:", "UiQtPreferencesShellTest menusFollowTheState (only with an account)"},
+        {"terminate:", "TressoryLumeraProcessTest (the session's quit ends the program as Quit does)"},
+        // Edit
+        {"delete:", "UiQtWindowLibrariesScreenshotTest (the delete alert)"},
+        {"showPreferences:", "MenuItemsOfTheWindowDoWhatTheySay"},
+        {"findFonts:", "ViewMenuTogglesFamiliesAndEditMenuOpensAndClosesTheFind"},
+        {"closeFindFonts:", "ViewMenuTogglesFamiliesAndEditMenuOpensAndClosesTheFind"},
+        // Fonts
+        {"activateSelectedItemsTemporary:", "ActivationButtonsAndFontsMenuChangeWhatFontconfigLists"},
+        {"activateSelectedItemsPermanent:", "ActivationButtonsAndFontsMenuChangeWhatFontconfigLists"},
+        {"deactivateSelectedItems:", "ActivationButtonsAndFontsMenuChangeWhatFontconfigLists"},
+        {"toggleFavorite:", "MenuItemsOfTheWindowDoWhatTheySay"},
+        {"createStaticSetFromSelection:", "MenuItemsOfTheWindowDoWhatTheySay"},
+        // Off for faces in the vault, as these are.
+        {"revealFilesInFinder:", "WindowCommandsTest (core: its rule)"},
+        {"collectFontsForOutput:", "UiQtWindowLibrariesScreenshotTest (two faces collected into a folder)"},
+        // View
+        {"toggleFamilyView:", "ViewMenuTogglesFamiliesAndEditMenuOpensAndClosesTheFind"},
+        {"showHidePreviews:", "MenuItemsOfTheWindowDoWhatTheySay"},
+        {"showHideFontList:", "MenuItemsOfTheWindowDoWhatTheySay"},
+        {"respondToShowHidePreviewConfigButton:", "MenuItemsOfTheWindowDoWhatTheySay"},
+        {"templateComp:", "MenuItemsOfTheWindowDoWhatTheySay"},
+        {"showHideDetails:", "ViewMenuShowsAndHidesTheInfoPaneAndItsTabs"},
+        {"showHideInformation:", "ViewMenuShowsAndHidesTheInfoPaneAndItsTabs"},
+        {"showHideAttributes:", "ViewMenuShowsAndHidesTheInfoPaneAndItsTabs"},
+        {"showHideLustrelle:", "ViewMenuShowsAndHidesTheInfoPaneAndItsTabs"},
+        {"previewType:0", "EveryPreviewTypeOfTheViewMenuSwitchesThePaneAndDrawsItsOwnPicture"},
+        {"previewType:1", "EveryPreviewTypeOfTheViewMenuSwitchesThePaneAndDrawsItsOwnPicture"},
+        {"previewType:2", "EveryPreviewTypeOfTheViewMenuSwitchesThePaneAndDrawsItsOwnPicture"},
+        {"previewType:3", "EveryPreviewTypeOfTheViewMenuSwitchesThePaneAndDrawsItsOwnPicture"},
+        {"previewType:4", "EveryPreviewTypeOfTheViewMenuSwitchesThePaneAndDrawsItsOwnPicture"},
+        {"previewType:5", "SampleTemplatesShowTheSelectedFaceInBothAndPreviews"},
+        {"kinseeker:", "SimilarFontsScreenshotTest"},
+        {"glyphWindow:", "MenuItemsOfTheWindowDoWhatTheySay"},
+        // Window
+        {"showMainWindow:", "MenuItemsOfTheWindowDoWhatTheySay"},
+        {"showHideAllFloatingPreviews:", "UiQtWindowRightSideScreenshotTest (floating previews)"},
+        {"mergeUnMergeFloatingPreviews:", "UiQtWindowRightSideScreenshotTest (floating previews)"},
+        {"nextMergedFloatingPreview:", "UiQtWindowRightSideScreenshotTest (floating previews)"},
+        {"previousMergedFloatingPreview:", "UiQtWindowRightSideScreenshotTest (floating previews)"},
+        {"closeAllFloatingPreviews:", "UiQtWindowRightSideScreenshotTest (floating previews)"},
+        // Help
+        {"launchClientHelp:", "MenuItemsOfTheWindowDoWhatTheySay"},
+        {"launchSupportWebsitePage:", "MenuItemsOfTheWindowDoWhatTheySay"},
+        {"launchWebForumsPage:", "MenuItemsOfTheWindowDoWhatTheySay"},
+        {"launchBlogPage:", "MenuItemsOfTheWindowDoWhatTheySay"},
+        {"checkForUpdates:", "MenuItemsOfTheWindowDoWhatTheySay"},
+        {"fontCacheCleaner:", "FontCacheCleanerCommandTest"},
+        {"managePlugins:", "PluginWindowTest"},
+        {"showAboutBox:", "UiQtPreferencesShellTest menusFollowTheState (the about box's text)"},
+        // The toolbar: its items and controls.
+        {"tempActivateToolbarItem", "ActivationButtonsAndFontsMenuChangeWhatFontconfigLists"},
+        {"permActivateToolbarItem", "ActivationButtonsAndFontsMenuChangeWhatFontconfigLists"},
+        {"deactivateToolbarItem", "ActivationButtonsAndFontsMenuChangeWhatFontconfigLists"},
+        {"viewToolbarItem", "ViewControlShowsItsPanesAndTheWindowKeepsItsStateAcrossRestart"},
+        {"addLibraryToolbarItem", "NewLibrarySetAndSmartSetFromToolbarAndFileMenu"},
+        {"addSetToolbarItem", "NewLibrarySetAndSmartSetFromToolbarAndFileMenu"},
+        {"addSmartSetToolbarItem", "NewLibrarySetAndSmartSetFromToolbarAndFileMenu"},
+        {"templateCompToolbarItem", "MenuItemsOfTheWindowDoWhatTheySay"},
+        {"kinseekerToolbarItem", "SimilarFontsScreenshotTest"},
+        {"quickSearchToolbarItem", "EmptyLibraryShowsAHintWhereItsFontsWouldBe"},
+    };
+    return kCovered;
+}
+}  // namespace
+
+TEST_F(WindowCommandsTest, EveryMenuItemAndToolbarItemRunsACommandATestClicks)
+{
+    ShowLibrary();
+    SelectAllFaces();
+    // The menus as a user opens them, with the faces selected.
+    std::vector<SShownItem> items;
+    for (QAction* top : mWindow->menuBar()->actions())
+        if (QMenu* menu = top->menu(); menu != nullptr && top->isVisible())
+            CollectMenuItems(menu, items);
+    const auto* appMenus = dynamic_cast<AppMenus*>(mMenus.get());
+    ASSERT_NE(appMenus, nullptr);
+    const auto previewTypes = PreviewConfigController::modeItems();
+    std::set<std::string> seen;
+    for (const SShownItem& item : items)
+    {
+        SCOPED_TRACE(item.title + " (" + item.key + ")");
+        seen.insert(item.key);
+        if (item.enabled && item.shown)
+        {
+            EXPECT_EQ(CoveredItems().count(item.key), 1u) << "an enabled item no test clicks";
+        }
+        // Each item is one the window's command tables made and answer for.
+        const std::string command = item.action->data().toString().toStdString();
+        const bool routed = ShellWindowCommands::action(command) == item.action ||
+                            appMenus->actionFor(command) == item.action || item.key.rfind("previewType:", 0) == 0 ||
+                            item.key == "glyphWindow:" || item.action == ShellWindowKinseeker::menuItem();
+        EXPECT_TRUE(routed) << "an item outside the command tables";
+    }
+    EXPECT_EQ(std::count_if(items.begin(), items.end(),
+                            [](const SShownItem& item) { return item.key.rfind("previewType:", 0) == 0; }),
+              static_cast<long>(previewTypes.size()));
+    // The toolbar: every item and control.
+    for (QAction* item : mWindow->toolbar()->actions())
+    {
+        if (item->isSeparator())
+            continue;
+        // A control stands on the toolbar under its own name.
+        const QWidget* control = mWindow->toolbar()->widgetForAction(item);
+        const std::string name =
+            (item->objectName().isEmpty() && control ? control->objectName() : item->objectName()).toStdString();
+        SCOPED_TRACE(name);
+        EXPECT_EQ(CoveredItems().count(name), 1u) << "a toolbar item no test clicks";
+        seen.insert(name);
+    }
+    // The table names nothing the window lacks.
+    for (const auto& [key, test] : CoveredItems())
+        if (seen.count(key) == 0)
+            ADD_FAILURE() << key << " (" << test << ") is in no menu and not on the toolbar";
+}
+
+TEST_F(WindowCommandsTest, MenuItemsOfTheWindowDoWhatTheySay)
+{
+    ShowLibrary();
+    SelectAllFaces();
+    std::vector<SShownItem> items;
+    for (QAction* top : mWindow->menuBar()->actions())
+        if (QMenu* menu = top->menu())
+            CollectMenuItems(menu, items);
+    const auto click = [&](const char* key)
+    {
+        for (const SShownItem& item : items)
+            if (item.key == key)
+                return ClickMenuItem(item.menu, item.action);
+        ADD_FAILURE() << "no item " << key;
+    };
+    // The web pages go to a browser that writes down what it was given.
+    const std::string browser = FmTestMakeTempFolder("browser");
+    const std::string opened = browser + "/opened";
+    {
+        std::ofstream script(browser + "/xdg-open");
+        script << "#!/bin/sh\necho \"$1\" >> '" << opened << "'\n";
+    }
+    fs::permissions(browser + "/xdg-open", fs::perms::owner_all);
+    ::setenv("PATH", (browser + ":" + std::getenv("PATH")).c_str(), 1);
+    const auto lastOpened = [&]
+    {
+        std::ifstream in(opened);
+        std::string line, last;
+        while (std::getline(in, line))
+            last = line;
+        return last;
+    };
+    const auto opens = [&](const std::string& address)
+    {
+        const std::string expected =
+            QUrl(QString::fromStdString(address), QUrl::TolerantMode).toEncoded().toStdString();
+        return [&, expected] { return lastOpened() == expected; };
+    };
+    const auto settled = [&]
+    { return !mWindow->isFontSplitAnimatingOrDragging() && !mWindow->isPreviewConfigPanelAnimating(); };
+    const auto shown = [&](const char* area) { return !AreaOf(area).isEmpty(); };
+    const auto shownWindow = [](auto* kind)
+    {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && dynamic_cast<decltype(kind)>(window) != nullptr)
+                return window;
+        return static_cast<QWidget*>(nullptr);
+    };
+    const auto closeWindow = [](QWidget* window)
+    {
+        if (window != nullptr)
+            window->close();
+    };
+    GlyphWindow* const glyphs = nullptr;
+    StandalonePreferencesWindow* const preferences = nullptr;
+    const auto favorite = [&]
+    {
+        const auto face = std::dynamic_pointer_cast<FontProxy>(mPanes->fontList()->itemAtRow(0));
+        return face && face->isFavorite();
+    };
+    const auto mode = [&] { return mController->previewConfigController()->currentPreviewMode(); };
+    LibraryOutlineView* libraries = mPanes->libraryList();
+    const TSInt64 libraryRows = libraries->numberOfRows();
+
+    struct SCase
+    {
+        const char* item;
+        // Before the click, when the item needs a state of its own.
+        std::function<void()> before;
+        std::function<bool()> effect;
+        // Puts things back, also for the next case.
+        std::function<void()> after;
+    };
+    const SCase cases[] = {
+        {"showHidePreviews:", nullptr, [&] { return settled() && !shown("topSplitSubview"); },
+         [&] { click("showHidePreviews:"); }},
+        {"showHideFontList:", nullptr, [&] { return settled() && !shown("bottomSplitSubview"); },
+         [&] { click("showHideFontList:"); }},
+        {"respondToShowHidePreviewConfigButton:", nullptr, [&] { return settled() && shown("previewConfigMainView"); },
+         [&]
+         {
+             click("respondToShowHidePreviewConfigButton:");
+             EXPECT_TRUE(UiQtTurn([&] { return settled() && !shown("previewConfigMainView"); }, 5000));
+         }},
+        {"templateComp:", nullptr, [&] { return mode() == PreviewConfigController::kPreviewMode_TemplateComp; },
+         [&] {
+             mController->previewConfigController()->switchPreviewModesTo(
+                 PreviewConfigController::kPreviewMode_TypeLine);
+         }},
+        {"toggleFavorite:", nullptr, [&] { return favorite(); }, [&] { click("toggleFavorite:"); }},
+        {"createStaticSetFromSelection:", nullptr, [&] { return libraries->numberOfRows() == libraryRows + 1; },
+         [&] { EndNameEditing(libraries); }},
+        {"glyphWindow:", nullptr, [&] { return shownWindow(glyphs) != nullptr; },
+         [&] { closeWindow(shownWindow(glyphs)); }},
+        {"showPreferences:", nullptr, [&] { return shownWindow(preferences) != nullptr; },
+         [&] { closeWindow(shownWindow(preferences)); }},
+        // The main window put away, then brought back by its item.
+        {"showMainWindow:", [&] { mWindow->hide(); }, [&] { return mWindow->isVisible(); }, [&] { mWindow->show(); }},
+        {"launchClientHelp:", nullptr, opens(AppLinks::standaloneHelpURL()), nullptr},
+        {"launchSupportWebsitePage:", nullptr, opens(AppLinks::localizedURL(AppLinks::kSupportURLKey)), nullptr},
+        {"launchWebForumsPage:", nullptr, opens(AppLinks::localizedURL(AppLinks::kForumsURLKey)), nullptr},
+        {"launchBlogPage:", nullptr, opens(AppLinks::localizedURL(AppLinks::kBlogURLKey)), nullptr},
+        {"checkForUpdates:", nullptr, opens(AppLinks::updateURL()), nullptr},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.item);
+        ASSERT_TRUE(UiQtTurn(settled, 5000));
+        if (c.before)
+            c.before();
+        click(c.item);
+        EXPECT_TRUE(UiQtTurn(c.effect, 20000)) << (lastOpened().empty() ? "" : "opened " + lastOpened());
+        (void)Grab(QString("menu-item-%1.png").arg(QString(c.item).remove(':')));
+        if (c.after)
+            c.after();
+        ASSERT_TRUE(
+            UiQtTurn([&] { return settled() && shown("topSplitSubview") && shown("bottomSplitSubview"); }, 10000))
+            << "previews " << shown("topSplitSubview") << ", list " << shown("bottomSplitSubview");
+    }
+    EXPECT_FALSE(favorite()) << "the item again takes the favourite mark off";
+
+    // The toolbar's Quick Comp runs the menu item's command.
+    QToolButton* quickComp = ToolbarButton("templateCompToolbarItem");
+    ASSERT_NE(quickComp, nullptr);
+    ASSERT_TRUE(UiQtTurn([&] { return quickComp->isEnabled(); }, 5000));
+    QTest::mouseClick(quickComp, Qt::LeftButton);
+    EXPECT_TRUE(UiQtTurn([&] { return mode() == PreviewConfigController::kPreviewMode_TemplateComp; }, 10000));
 }
