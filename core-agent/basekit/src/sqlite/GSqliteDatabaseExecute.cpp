@@ -19,6 +19,7 @@
 #include "GSqliteResultTable.h"
 #include "GSqliteResultset.h"
 #include "GSqliteStatementCache.h"
+#include "GSqliteStatementGate.h"
 
 // Statement execution: formatting, binding, stepping with the busy retry,
 // collecting result rows.
@@ -279,9 +280,11 @@ TUInt32 GSqliteDatabase::Execute(const std::string& strSql, const GSqliteBindVal
             else
                 sqlite3_finalize(stmt);
         };
-        // Made now, the triggers expire the statement, which SQLite then
-        // prepares again with them when it is stepped.
-        err = CreateRecordingTriggersBefore(stmt);
+        // What the gate and the triggers made expires the statement, which
+        // SQLite then prepares again with it when it is stepped.
+        err = GSqliteStatementGate::Pass(this, stmt);
+        if (err == CoreErrorCodes::kSuccess)
+            err = CreateRecordingTriggersBefore(stmt);
         if (err != CoreErrorCodes::kSuccess)
         {
             done();

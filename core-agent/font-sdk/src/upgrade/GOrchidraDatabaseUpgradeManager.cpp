@@ -199,6 +199,7 @@ TUInt32 GOrchidraDatabaseUpgradeManager::UpgradeSchema(const GFileSystemSpec& da
     {
         TDatabasePtr db(new GSqliteDatabase());
         result = RunChain(db, databasePath, cachedConnection);
+        m_rebuilds.End();
     }
     // The run's transaction is gone with its connection's last reference but
     // the cached one; dropping that closes the file.
@@ -258,6 +259,7 @@ TUInt32 GOrchidraDatabaseUpgradeManager::RunChain(TDatabasePtr& db, const GFileS
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Begin(db));
 
     m_deferIndexes = true;
+    m_rebuilds.Begin(db);
     while (currentSchemaVersion != sdkSchemaVersion)
     {
         const SChainStep* row = FindChainStep(currentSchemaVersion);
@@ -279,6 +281,8 @@ TUInt32 GOrchidraDatabaseUpgradeManager::RunChain(TDatabasePtr& db, const GFileS
         }
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->GetSchemaVersion(currentSchemaVersion));
     }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_rebuilds.CopyAll());
+    m_rebuilds.End();
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateDeferredIndexes(db));
     if (sdkSchemaVersion >= 1004 && sdkSchemaVersion == GOrchidraSchemaDef::GetStaticSchemaVersion())
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateDefaultSmartSets(db));

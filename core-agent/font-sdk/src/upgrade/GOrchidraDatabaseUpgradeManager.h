@@ -40,6 +40,7 @@
 
 #include "GErrorCodeTable.h"
 #include "GFileSystemSpec.h"
+#include "GPendingTableRebuilds.h"
 #include "GSqliteDatabase.h"
 #include "GTypes.h"
 
@@ -155,6 +156,9 @@ public:
     // guard triggers ("fkc_...") are restored with their text; newTable's
     // own triggers and indexes are created (its non-unique indexes at the
     // chain's end while a chain runs). On failure the table is as it was.
+    // While a chain runs, the copy waits until a statement needs the rows
+    // (GPendingTableRebuilds), and a failing copy fails the statement or
+    // rebuild that made it run.
     TUInt32 ReplaceTable(TDatabasePtr& db, const std::string& oldTableName, const GSqliteTableDef& newTable,
                          const std::map<std::string, std::string>& newColumnDefaults);
     // Creates newTable with its triggers, guard triggers and indexes.
@@ -191,6 +195,13 @@ private:
     // names the first missing one. A version outside the chain passes here
     // and is refused at the dispatch.
     bool IsChainBuilt(TUInt32 fromVersion, TUInt32 toVersion, const SChainStep*& missing) const;
+    // The rebuild itself, its rows copied at once.
+    TUInt32 RebuildTable(TDatabasePtr& db, const std::string& oldTableName, const GSqliteTableDef& newTable,
+                         const std::map<std::string, std::string>& newColumnDefaults);
+    // What each column of newTable takes in its rebuild's copy.
+    static TUInt32 GetRebuildValues(const GSqliteTableDef& newTable,
+                                    const std::map<std::string, std::string>& newColumnDefaults,
+                                    std::vector<GPendingTableRebuilds::SColumnValue>& values);
     // Creates the indexes the run's rebuilds left for later and stops
     // leaving them; the run's end and whatever reads the file's schema
     // objects call it first.
@@ -204,4 +215,8 @@ private:
     // made at once.
     bool m_deferIndexes = false;
     std::map<std::string, std::vector<std::string>> m_deferredIndexSql;
+    // While the chain runs, the row copies of its rebuilds wait for a
+    // statement that needs the rows, and consecutive rebuilds of a table
+    // make one copy.
+    GPendingTableRebuilds m_rebuilds;
 };

@@ -39,11 +39,47 @@ bool IsUniqueIndexSql(const std::string& sql)
 }
 }  // namespace
 
+TUInt32 GOrchidraDatabaseUpgradeManager::GetRebuildValues(const GSqliteTableDef& newTable,
+                                                          const std::map<std::string, std::string>& newColumnDefaults,
+                                                          std::vector<GPendingTableRebuilds::SColumnValue>& values)
+{
+    std::vector<std::string> columnNames;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, newTable.GetColumnNames(columnNames));
+    values.clear();
+    for (const std::string& column : columnNames)
+        if (newColumnDefaults.count(column) == 0)
+            values.push_back({column, column, true});
+    for (const auto& entry : newColumnDefaults)
+        values.push_back({entry.first,
+                          entry.second == kNULLColumnValueString ? std::string("NULL")
+                                                                 : GSqliteDatabase::EscapeString(entry.second),
+                          false});
+    return CoreErrorCodes::kSuccess;
+}
+
 TUInt32 GOrchidraDatabaseUpgradeManager::ReplaceTable(TDatabasePtr& db, const std::string& oldTableName,
                                                       const GSqliteTableDef& newTable,
                                                       const std::map<std::string, std::string>& newColumnDefaults)
 {
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, db != nullptr, CoreErrorCodes::kInvalidParam);
+    auto rebuildNow = [&]() { return RebuildTable(db, oldTableName, newTable, newColumnDefaults); };
+    if (!m_rebuilds.IsOn())
+        return rebuildNow();
+    GPendingTableRebuilds::SRebuild rebuild;
+    rebuild.oldTable = oldTableName;
+    rebuild.newTable = newTable.GetName();
+    rebuild.createSql = newTable.GetCreateTableSql(false, false);
+    for (const boost::shared_ptr<GSqliteIndexDef>& index : newTable.GetIndexDefs())
+        if (IsUniqueIndexSql(index->GetCreateIndexSql()))
+            rebuild.uniqueIndexSql.push_back(index->GetCreateIndexSql());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetRebuildValues(newTable, newColumnDefaults, rebuild.values));
+    return m_rebuilds.Rebuild(rebuild, rebuildNow);
+}
+
+TUInt32 GOrchidraDatabaseUpgradeManager::RebuildTable(TDatabasePtr& db, const std::string& oldTableName,
+                                                      const GSqliteTableDef& newTable,
+                                                      const std::map<std::string, std::string>& newColumnDefaults)
+{
     GScopedSqliteTransaction transaction;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Begin(db));
 
@@ -66,27 +102,14 @@ TUInt32 GOrchidraDatabaseUpgradeManager::ReplaceTable(TDatabasePtr& db, const st
     const std::string createSql = newTable.GetCreateTableSql(false, false);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecNonQuery(createSql));
 
-    std::vector<std::string> columnNames;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, newTable.GetColumnNames(columnNames));
+    std::vector<GPendingTableRebuilds::SColumnValue> values;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetRebuildValues(newTable, newColumnDefaults, values));
     std::string columnList;
     std::string valueList;
-    auto append = [](std::string& list, const std::string& item) {
-        if (!list.empty())
-            list += ", ";
-        list += item;
-    };
-    for (const std::string& column : columnNames)
+    for (const GPendingTableRebuilds::SColumnValue& value : values)
     {
-        if (newColumnDefaults.count(column) != 0)
-            continue;
-        append(columnList, column);
-        append(valueList, column);
-    }
-    for (const auto& entry : newColumnDefaults)
-    {
-        append(columnList, entry.first);
-        append(valueList, entry.second == kNULLColumnValueString ? std::string("NULL")
-                                                                 : GSqliteDatabase::EscapeString(entry.second));
+        columnList += (columnList.empty() ? "" : ", ") + value.column;
+        valueList += (valueList.empty() ? "" : ", ") + value.value;
     }
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             GUpgradeRowChecks::CopyRowsChecked(*db, newTable.GetName(), createSql,

@@ -57,24 +57,31 @@ std::string::size_type SkipQuoteOrComment(const std::string& sql, std::string::s
     }
 }
 
+// Moves pos past the quoted text or comment that opens there, if one does:
+// true when it did, pos then npos for one left open.
+bool SkipsQuoteOrComment(const std::string& sql, std::string::size_type& pos)
+{
+    if (!OpensQuoteOrComment(sql, pos))
+        return false;
+    pos = SkipQuoteOrComment(sql, pos);
+    return true;
+}
+
 bool IsWordChar(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$';
 }
 
-// The expressions of the CHECK constraints of a CREATE TABLE text, table
-// and column ones alike; false when the text does not read as one (a quote,
-// comment or parenthesis left open, CHECK without its expression). A
-// comment inside an expression stays in it, as SQLite reads it.
-bool ReadCheckExpressions(const std::string& sql, std::vector<std::string>& expressions)
+}  // namespace
+
+bool GUpgradeRowChecks::ReadCheckExpressions(const std::string& sql, std::vector<std::string>& expressions)
 {
     expressions.clear();
     std::string::size_type pos = 0;
     while (pos < sql.size())
     {
-        if (OpensQuoteOrComment(sql, pos))
+        if (SkipsQuoteOrComment(sql, pos))
         {
-            pos = SkipQuoteOrComment(sql, pos);
             if (pos == std::string::npos)
                 return false;
             continue;
@@ -98,9 +105,8 @@ bool ReadCheckExpressions(const std::string& sql, std::vector<std::string>& expr
         {
             if (pos >= sql.size())
                 return false;
-            if (OpensQuoteOrComment(sql, pos))
+            if (SkipsQuoteOrComment(sql, pos))
             {
-                pos = SkipQuoteOrComment(sql, pos);
                 if (pos == std::string::npos)
                     return false;
                 continue;
@@ -112,6 +118,9 @@ bool ReadCheckExpressions(const std::string& sql, std::vector<std::string>& expr
     }
     return true;
 }
+
+namespace
+{
 
 // Whether a row of the table fails one of the expressions: CHECK's rule,
 // false fails and NULL passes, is WHERE NOT's.
@@ -188,7 +197,7 @@ TUInt32 GUpgradeRowChecks::CopyRowsChecked(GSqliteDatabase& db, const std::strin
             db.ExecQuery(&triggers, "SELECT 1 FROM main.sqlite_master WHERE type = 'trigger' AND tbl_name = ?1;",
                          {GSqliteBindValue(table)}));
     std::vector<std::string> checks;
-    if (triggers.GetRowCount() > 0 || !ReadCheckExpressions(createSql, checks) || checks.empty())
+    if (triggers.GetRowCount() > 0 || !GUpgradeRowChecks::ReadCheckExpressions(createSql, checks) || checks.empty())
         return db.ExecNonQuery(insertSql);
     {
         GScopedChecksOff unchecked(db);
@@ -206,6 +215,46 @@ TUInt32 GUpgradeRowChecks::CopyRowsChecked(GSqliteDatabase& db, const std::strin
     return db.ExecNonQuery(insertSql);
 }
 
+bool GUpgradeRowChecks::ReadTableDefinitions(const std::string& sql, std::vector<std::string>& items)
+{
+    items.clear();
+    auto trimmed = [](const std::string& text) {
+        const std::string::size_type first = text.find_first_not_of(" \t\r\n");
+        if (first == std::string::npos)
+            return std::string();
+        return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    };
+    std::string::size_type pos = 0;
+    std::string::size_type itemStart = std::string::npos;
+    int depth = 0;
+    while (pos < sql.size())
+    {
+        if (SkipsQuoteOrComment(sql, pos))
+        {
+            if (pos == std::string::npos)
+                return false;
+            continue;
+        }
+        const char c = sql[pos];
+        if (c == '(' && ++depth == 1)
+            itemStart = pos + 1;
+        else if ((c == ',' && depth == 1) || (c == ')' && depth == 1))
+        {
+            items.push_back(trimmed(sql.substr(itemStart, pos - itemStart)));
+            itemStart = pos + 1;
+            if (c == ')')
+            {
+                items.push_back(trimmed(sql.substr(pos + 1)));
+                return true;
+            }
+        }
+        if (c == ')' && --depth < 0)
+            return false;
+        ++pos;
+    }
+    return false;
+}
+
 TUInt32 GUpgradeRowChecks::CheckIntegrity(GSqliteDatabase& db)
 {
     std::vector<std::string> tables;
@@ -213,7 +262,7 @@ TUInt32 GUpgradeRowChecks::CheckIntegrity(GSqliteDatabase& db)
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadTables(db, tables, texts));
     std::vector<std::vector<std::string>> checks(tables.size());
     for (size_t idx = 0; idx < tables.size(); ++idx)
-        if (!ReadCheckExpressions(texts[idx], checks[idx]))
+        if (!GUpgradeRowChecks::ReadCheckExpressions(texts[idx], checks[idx]))
             return db.CheckIntegrity();
     {
         GScopedChecksOff unchecked(db);

@@ -15,6 +15,7 @@
 // returns. Runs on the connection's thread.
 
 #include <string>
+#include <vector>
 
 #include "GSqliteDatabase.h"
 #include "GTypes.h"
@@ -27,6 +28,17 @@ namespace GUpgradeRowChecks
 // checks.
 TUInt32 CopyRowsChecked(GSqliteDatabase& db, const std::string& table, const std::string& createSql,
                         const std::string& insertSql);
+// The expressions of the CHECK constraints of a CREATE TABLE text (or of
+// one of its definitions), table and column ones alike; false when the
+// text does not read as one (a quote, comment or parenthesis left open,
+// CHECK without its expression). A comment inside an expression stays in
+// it, as SQLite reads it.
+bool ReadCheckExpressions(const std::string& sql, std::vector<std::string>& expressions);
+// The definitions of a CREATE TABLE text, read as SQLite reads them: each
+// column and table constraint between the outer parentheses, blanks around
+// it trimmed, then what follows the closing parenthesis (its options) as
+// the last item; false when the text does not read as one.
+bool ReadTableDefinitions(const std::string& sql, std::vector<std::string>& items);
 // As GSqliteDatabase::CheckIntegrity: kDatabaseCorrupted unless the file is
 // whole and every row keeps its table's constraints.
 TUInt32 CheckIntegrity(GSqliteDatabase& db);

@@ -21,7 +21,9 @@
 #include "GOrchidraRestoreUpgradeManager.h"
 #include "GOrchidraSchemaDef.h"
 #include "GOrchidraSchemaObjects.h"
+#include "GSqliteColumnDef.h"
 #include "GSqliteDatabaseConnMgr.h"
+#include "GSqliteTableDef.h"
 #include "OrchidraSqlTestSupport.h"
 
 namespace
@@ -611,5 +613,136 @@ TEST_F(UpgradeRunTest, LastStepRefusesATableOfOtherColumns)
     EXPECT_EQ(M::kCannotUpgrade, Run(manager));
     EXPECT_EQ(1010, Version());
     EXPECT_EQ(1, Count("pragma_table_info('AssetFile') WHERE name = 'payload'"));
+}
+// The layers a test chain takes "Sample" through: an id, a number, the
+// columns given (TEXT, each rebuilt from the old column of its name unless
+// the step gives it a value) and the CHECK and unique index asked for.
+struct SSampleLayer
+{
+    std::vector<std::string> textColumns;
+    std::vector<std::string> notNullColumns;
+    const char* check;
+    const char* uniqueColumn;
+};
+
+std::unique_ptr<GSqliteTableDef> SampleLayer(const SSampleLayer& layer)
+{
+    std::unique_ptr<GSqliteTableDef> def(new GSqlitePrimaryKeyTableDef("Sample"));
+    def->AddColumnDef(new GSqliteIntColumnDef("n", GSqliteColumnDef::kNullCriteria_AllowNull,
+                                              GSqliteColumnDef::kUniqueCriteria_NotUnique));
+    for (const std::string& column : layer.textColumns)
+        def->AddColumnDef(new GSqliteStringColumnDef(
+            column,
+            std::count(layer.notNullColumns.begin(), layer.notNullColumns.end(), column) != 0
+                ? GSqliteColumnDef::kNullCriteria_NotNull
+                : GSqliteColumnDef::kNullCriteria_AllowNull,
+            GSqliteColumnDef::kUniqueCriteria_NotUnique));
+    if (*layer.check != '\0')
+        def->AddCheckConstraint(GSqliteCheckConstraint("sample_constraint", layer.check));
+    if (*layer.uniqueColumn != '\0')
+        def->AddIndexDef(new GSqliteIndexDef("Sample", layer.uniqueColumn, GSqliteIndexDef::eSortAscending,
+                                             GSqliteIndexDef::eUniqueIndex, GSqliteIndexDef::kUseDefaultIndexName));
+    return def;
+}
+
+class UpgradeRebuildTest : public UpgradeRunTest
+{
+protected:
+    static constexpr int kRows = 200;
+
+    void SetUp() override
+    {
+        UpgradeRunTest::SetUp();
+        Exec("CREATE TABLE Sample ( id INTEGER PRIMARY KEY AUTOINCREMENT, n INTEGER, name TEXT );"
+             "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < " +
+             std::to_string(kRows) + ") INSERT INTO Sample (id, n, name) SELECT 2 * i, i, 'name ' || i FROM k;");
+        SetVersion(1010);
+    }
+
+    // The rows the run's connection has written since it opened.
+    static long long Written(M::TDatabasePtr& db) { return QueryNumber(*db, "SELECT total_changes()"); }
+};
+
+// Rebuilds of a table with nothing between them copy its rows once, when a
+// statement first reads them; the reader sees every rebuild's columns, and
+// a rebuild after it starts from what it read.
+TEST_F(UpgradeRebuildTest, ConsecutiveRebuildsCopyTheRowsOnceAndAReaderSeesTheLatest)
+{
+    TestUpgradeManager manager(m_vault);
+    long long writtenBeforeRead = -1;
+    long long writtenByRead = -1;
+    TestRows seen;
+    manager.m_steps[1010] = [&](TestUpgradeManager& m, M::TDatabasePtr& db) {
+        const long long before = Written(db);
+        TUInt32 err = m.ReplaceTable(db, "Sample", *SampleLayer({{"name", "kind"}, {}, "", ""}), {{"kind", "0"}});
+        if (err == 0)
+            err = m.ReplaceTable(db, "Sample", *SampleLayer({{"name", "kind", "note"}, {}, "", ""}),
+                                 {{"note", "it's new"}});
+        writtenBeforeRead = Written(db) - before;
+        seen = QueryRows(*db, "SELECT id, n, name, kind, typeof(kind), note FROM Sample WHERE id IN (2, 400) "
+                              "ORDER BY id");
+        writtenByRead = Written(db) - before - writtenBeforeRead;
+        if (err == 0)
+            err = m.ReplaceTable(db, "Sample", *SampleLayer({{"kind", "note"}, {}, "", ""}), {{"kind", "1"}});
+        return err == 0 ? db->SetSchemaVersion(1011) : err;
+    };
+
+    ASSERT_EQ(0u, Run(manager));
+    // No copy of the rows yet: on its own each rebuild writes every row.
+    EXPECT_LT(writtenBeforeRead, kRows);
+    EXPECT_EQ(kRows, writtenByRead);
+    EXPECT_EQ((TestRows{{"2", "1", "name 1", "0", "text", "it's new"}, {"400", "200", "name 200", "0", "text", "it's new"}}),
+              seen);
+    EXPECT_EQ((TestRows{{"2", "1", "1", "it's new"}, {"400", "200", "1", "it's new"}}),
+              Rows("SELECT id, n, kind, note FROM Sample WHERE id IN (2, 400) ORDER BY id"));
+    EXPECT_EQ(kRows, Count("Sample"));
+    EXPECT_EQ("id,n,kind,note", Text("SELECT group_concat(name) FROM pragma_table_info('Sample')"));
+    EXPECT_EQ(0, Count("sqlite_master WHERE name LIKE 'Sample%' AND name <> 'Sample'"));
+    EXPECT_EQ(2 * kRows, Number("SELECT seq FROM sqlite_sequence WHERE name = 'Sample'"));
+}
+
+// A row that breaks a constraint of a table the chain passes through fails
+// the run as that table's own copy would, though the last table lacks the
+// constraint; the file is then as it was.
+TEST_F(UpgradeRebuildTest, RowBreakingAPassingTablesConstraintFailsTheRun)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* damage;
+        SSampleLayer passing;
+        TUInt32 result;
+    };
+    const SCase cases[] = {
+        {"a CHECK the next table drops", "UPDATE Sample SET n = -1 WHERE id = 8;", {{"name"}, {}, "n > 0", ""},
+         GSqliteDatabase::kConstraintViolation},
+        {"a NOT NULL column the next table drops", "UPDATE Sample SET name = NULL WHERE id = 8;",
+         {{"name"}, {"name"}, "", ""}, GSqliteDatabase::kConstraintViolation},
+        {"a unique index the next table drops", "UPDATE Sample SET name = 'name 1' WHERE id = 8;",
+         {{"name"}, {}, "", "name"}, GSqliteDatabase::kConstraintViolation},
+        {"every row keeps them", "", {{"name"}, {"name"}, "n > 0", "name"}, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Exec(c.damage);
+        const TestRows before = Rows("SELECT * FROM Sample ORDER BY id");
+        TestUpgradeManager manager(m_vault);
+        manager.m_steps[1010] = [&](TestUpgradeManager& m, M::TDatabasePtr& db) {
+            TUInt32 err = m.ReplaceTable(db, "Sample", *SampleLayer({{"name"}, {}, "", ""}), {});
+            if (err == 0)
+                err = m.ReplaceTable(db, "Sample", *SampleLayer(c.passing), {});
+            if (err == 0)
+                err = m.ReplaceTable(db, "Sample", *SampleLayer({{"other"}, {}, "", ""}), {{"other", ""}});
+            return err == 0 ? db->SetSchemaVersion(1011) : err;
+        };
+        EXPECT_EQ(c.result, Run(manager));
+        EXPECT_EQ(c.result == 0 ? 1011 : 1010, Version());
+        if (c.result != 0)
+            EXPECT_EQ(before, Rows("SELECT * FROM Sample ORDER BY id"));
+        else
+            EXPECT_EQ(kRows, Count("Sample WHERE other = ''"));
+    }
 }
 }  // namespace

@@ -1,0 +1,630 @@
+// The chain's table rebuilds with their row copies put off.
+
+#include "GPendingTableRebuilds.h"
+
+#include <sqlite3.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cctype>
+#include <set>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GLogger.h"
+#include "GSqliteResultset.h"
+#include "GSqliteStatementGate.h"
+#include "GUpgradeInternal.h"
+#include "GUpgradeRowChecks.h"
+
+using GUpgradeInternal::kLogId;
+
+namespace
+{
+const char* const kHoldingSuffix = "_upgrade_rows";
+
+// The pragmas that read rows: the file's checks.
+const char* const kRowReadingPragmas[] = {"integrity_check", "quick_check", "foreign_key_check", "cell_size_check"};
+
+// The statements of a rebuild or copy, which know what they touch, pass
+// the gate unasked while the scope lasts.
+class GScopedOwnStatements
+{
+public:
+    explicit GScopedOwnStatements(int& depth) : m_depth(depth) { ++m_depth; }
+    ~GScopedOwnStatements() { --m_depth; }
+
+private:
+    int& m_depth;
+};
+
+bool IsSchemaTable(const char* table)
+{
+    return strncasecmp(table, "sqlite_", 7) == 0;
+}
+
+// An index text as the file stores it and as a definition gives it.
+std::string NormalisedSql(const std::string& sql)
+{
+    std::string text = sql;
+    while (!text.empty() && (text.back() == ';' || std::isspace(static_cast<unsigned char>(text.back()))))
+        text.pop_back();
+    const std::string::size_type first = text.find_first_not_of(" \t\r\n");
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+const char* const kValueTable = "upgrade_stored_value";
+
+// A definition's words in upper case with a blank each side, its quoted
+// names and texts blanked out, for finding keywords.
+std::string UpperWordsOutsideQuotes(const std::string& item)
+{
+    std::string words = " ";
+    for (size_t pos = 0; pos < item.size(); ++pos)
+    {
+        const char c = item[pos];
+        if (c == '\'' || c == '"' || c == '`' || c == '[')
+        {
+            const char close = c == '[' ? ']' : c;
+            size_t end = item.find(close, pos + 1);
+            pos = end == std::string::npos ? item.size() : end;
+            words += " _ ";
+            continue;
+        }
+        words += std::isalnum(static_cast<unsigned char>(c)) || c == '_'
+                     ? static_cast<char>(std::toupper(static_cast<unsigned char>(c)))
+                     : ' ';
+    }
+    std::string collapsed;
+    for (const char c : words + " ")
+        if (c != ' ' || collapsed.empty() || collapsed.back() != ' ')
+            collapsed += c;
+    return collapsed;
+}
+
+bool IsTableConstraint(const std::string& item)
+{
+    const std::string words = UpperWordsOutsideQuotes(item);
+    for (const char* word : {" CONSTRAINT ", " PRIMARY ", " UNIQUE ", " CHECK ", " FOREIGN "})
+        if (words.compare(0, strlen(word), word) == 0)
+            return true;
+    return false;
+}
+
+std::string ColumnName(const std::string& item)
+{
+    std::string name = item.substr(0, item.find_first_of(" \t\r\n"));
+    if (name.size() >= 2 && (name[0] == '"' || name[0] == '`' || name[0] == '['))
+        name = name.substr(1, name.size() - 2);
+    return name;
+}
+
+// The declared type: the words after the name up to the first constraint.
+std::string ColumnType(const std::string& item)
+{
+    const std::string words = UpperWordsOutsideQuotes(item);
+    std::string type;
+    size_t pos = words.find(' ', 1);
+    while (pos != std::string::npos && pos + 1 < words.size())
+    {
+        const size_t end = words.find(' ', pos + 1);
+        const std::string word = words.substr(pos + 1, end - pos - 1);
+        for (const char* keyword : {"CONSTRAINT", "PRIMARY", "NOT", "NULL", "UNIQUE", "CHECK", "DEFAULT", "COLLATE",
+                                    "REFERENCES", "GENERATED", "AS"})
+            if (word == keyword)
+                return type;
+        type += word;
+        pos = end;
+    }
+    return type;
+}
+
+// SQLite's affinity of a declared type.
+std::string AffinityOf(const std::string& declaredType)
+{
+    std::string type;
+    for (const char c : declaredType)
+        type += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (type.find("INT") != std::string::npos)
+        return "INTEGER";
+    if (type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
+        type.find("TEXT") != std::string::npos)
+        return "TEXT";
+    if (type.empty() || type.find("BLOB") != std::string::npos)
+        return "BLOB";
+    if (type.find("REAL") != std::string::npos || type.find("FLOA") != std::string::npos ||
+        type.find("DOUB") != std::string::npos)
+        return "REAL";
+    return "NUMERIC";
+}
+
+TUInt32 ReadTexts(GSqliteDatabase& db, const std::string& sql, const std::string& table,
+                  std::vector<std::vector<std::string>>& rows)
+{
+    GSqliteResultset rs;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db.ExecQuery(&rs, sql, {GSqliteBindValue(table)}));
+    rows.clear();
+    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+    {
+        std::vector<std::string> values(rs.GetColumnCount());
+        for (unsigned int column = 0; column < values.size(); ++column)
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(row, column, values[column]));
+        rows.push_back(values);
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 ReadTableSql(GSqliteDatabase& db, const std::string& table, std::string& sql)
+{
+    std::vector<std::vector<std::string>> rows;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            ReadTexts(db, "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?1;", table, rows));
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, rows.size() == 1, CoreErrorCodes::kNotFound);
+    sql = rows[0][0];
+    return CoreErrorCodes::kSuccess;
+}
+}  // namespace
+
+GPendingTableRebuilds::~GPendingTableRebuilds()
+{
+    End();
+}
+
+void GPendingTableRebuilds::Begin(const boost::shared_ptr<GSqliteDatabase>& db)
+{
+    End();
+    m_db = db;
+    GSqliteStatementGate::Set(m_db.get(), [this](sqlite3_stmt* statement) { return BeforeStatement(statement); });
+}
+
+void GPendingTableRebuilds::End()
+{
+    if (m_db)
+        GSqliteStatementGate::Clear(m_db.get());
+    m_db.reset();
+    m_pending.clear();
+}
+
+TUInt32 GPendingTableRebuilds::Rebuild(const SRebuild& rebuild, const std::function<TUInt32()>& rebuildNow)
+{
+    if (!IsOn())
+        return rebuildNow();
+    GScopedOwnStatements own(m_trusted);
+    auto waiting = std::find_if(m_pending.begin(), m_pending.end(),
+                                [&](const SPending& pending) { return strcasecmp(pending.table.c_str(), rebuild.oldTable.c_str()) == 0; });
+    if (waiting != m_pending.end())
+    {
+        bool skips = false;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CheckLater(*waiting, rebuild, skips));
+        if (!skips)
+        {
+            GLogger::GetSharedInstance().LogDebug(kLogId, "the rows of %s are copied before its next rebuild",
+                                                  rebuild.oldTable.c_str());
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CopyTables({rebuild.oldTable}));
+            waiting = m_pending.end();
+        }
+    }
+    if (waiting == m_pending.end())
+    {
+        bool hasAlias = false;
+        if (HasRowidAlias(rebuild.oldTable, hasAlias) != CoreErrorCodes::kSuccess || !hasAlias)
+            return rebuildNow();
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, SetRowsAside(rebuild.oldTable));
+        waiting = m_pending.end() - 1;
+    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rebuildNow());
+
+    SPending pending = *waiting;
+    m_pending.erase(waiting);
+    std::map<std::string, std::string> values;
+    for (const SColumnValue& column : rebuild.values)
+    {
+        if (!column.byName)
+        {
+            // Stored as the new column stores it, as a later table reads it.
+            std::string value = column.value;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, StoredValue(rebuild.newTable, column.column, value));
+            values[column.column] = value;
+            continue;
+        }
+        const auto held = pending.values.find(column.column);
+        // The rebuild itself read the column, so the earlier table has it.
+        CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, held != pending.values.end(), CoreErrorCodes::kFatalError);
+        values[column.column] = held->second;
+    }
+    pending.table = rebuild.newTable;
+    pending.values.swap(values);
+    ++pending.rebuilds;
+    m_pending.push_back(pending);
+
+    bool hasAlias = false;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, HasRowidAlias(rebuild.newTable, hasAlias));
+    if (!hasAlias)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CopyTables({rebuild.newTable}));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GPendingTableRebuilds::CopyAll()
+{
+    GScopedOwnStatements own(m_trusted);
+    std::set<std::string> tables;
+    for (const SPending& pending : m_pending)
+        tables.insert(pending.table);
+    return CopyTables(tables);
+}
+
+TUInt32 GPendingTableRebuilds::CopyTables(const std::set<std::string>& tables)
+{
+    for (auto pending = m_pending.begin(); pending != m_pending.end();)
+    {
+        if (tables.count(pending->table) == 0)
+        {
+            ++pending;
+            continue;
+        }
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, Copy(*pending));
+        pending = m_pending.erase(pending);
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GPendingTableRebuilds::CheckLater(SPending& pending, const SRebuild& rebuild, bool& skips)
+{
+    skips = false;
+    // The table as its rows came aside: the copy holds them to nothing new.
+    if (pending.rebuilds == 0)
+    {
+        skips = true;
+        return CoreErrorCodes::kSuccess;
+    }
+    std::string earlierSql;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadTableSql(*m_db, pending.table, earlierSql));
+    std::vector<std::string> earlier, later;
+    if (!GUpgradeRowChecks::ReadTableDefinitions(earlierSql, earlier) ||
+        !GUpgradeRowChecks::ReadTableDefinitions(rebuild.createSql, later))
+        return CoreErrorCodes::kSuccess;
+    // The options after the parentheses (WITHOUT ROWID, STRICT) too.
+    if (NormalisedSql(earlier.back()) != NormalisedSql(later.back()))
+        return CoreErrorCodes::kSuccess;
+    earlier.pop_back();
+    later.pop_back();
+    const std::set<std::string> laterItems(later.begin(), later.end());
+    std::map<std::string, std::string> laterAffinities;
+    for (const std::string& item : later)
+        if (!IsTableConstraint(item))
+            laterAffinities[ColumnName(item)] = AffinityOf(ColumnType(item));
+    std::set<std::string> byName;
+    for (const SColumnValue& column : rebuild.values)
+        if (column.byName)
+            byName.insert(column.column);
+
+    // What the new table does not hold for itself, as conditions on the
+    // earlier table's rows.
+    std::vector<std::string> conditions;
+    std::vector<std::vector<std::string>> uniqueColumns;
+    for (const std::string& item : earlier)
+    {
+        const bool constraint = IsTableConstraint(item);
+        const std::string name = constraint ? std::string() : ColumnName(item);
+        // A column that keeps its name keeps its affinity: its values are
+        // those the earlier table stored.
+        if (!constraint && byName.count(name) != 0 && laterAffinities.count(name) != 0 &&
+            laterAffinities[name] != AffinityOf(ColumnType(item)))
+            return CoreErrorCodes::kSuccess;
+        if (laterItems.count(item) != 0 && (constraint || byName.count(name) != 0))
+            continue;
+        const std::string words = UpperWordsOutsideQuotes(item);
+        // Uniqueness, conflict clauses, generated columns and collations are
+        // left to a copy.
+        for (const char* word : {" UNIQUE ", " PRIMARY ", " CONFLICT ", " GENERATED ", " AS ", " COLLATE "})
+            if (words.find(word) != std::string::npos)
+                return CoreErrorCodes::kSuccess;
+        if (!constraint && words.find(" NOT NULL ") != std::string::npos)
+            conditions.push_back("\"" + name + "\" IS NOT NULL");
+        std::vector<std::string> checks;
+        if (!GUpgradeRowChecks::ReadCheckExpressions(item, checks))
+            return CoreErrorCodes::kSuccess;
+        for (const std::string& check : checks)
+            conditions.push_back("( " + check + " )");
+    }
+
+    std::set<std::string> laterUnique;
+    for (const std::string& sql : rebuild.uniqueIndexSql)
+        laterUnique.insert(NormalisedSql(sql));
+    std::vector<std::vector<std::string>> rows;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            ReadTexts(*m_db,
+                      "SELECT object.sql, made.name, made.partial FROM pragma_index_list(?1) AS made JOIN "
+                      "main.sqlite_master AS object ON object.name = made.name WHERE made.\"unique\" = 1 AND "
+                      "made.origin = 'c';",
+                      pending.table, rows));
+    for (const std::vector<std::string>& row : rows)
+    {
+        if (laterUnique.count(NormalisedSql(row[0])) != 0)
+            continue;
+        if (row[2] != "0")
+            return CoreErrorCodes::kSuccess;
+        std::vector<std::vector<std::string>> keys;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                ReadTexts(*m_db, "SELECT name, coll FROM pragma_index_xinfo(?1) WHERE key = 1;", row[1], keys));
+        std::vector<std::string> columns;
+        for (const std::vector<std::string>& key : keys)
+        {
+            // An expression's key has no name.
+            if (key[0].empty() || strcasecmp(key[1].c_str(), "BINARY") != 0)
+                return CoreErrorCodes::kSuccess;
+            columns.push_back("\"" + key[0] + "\"");
+        }
+        uniqueColumns.push_back(columns);
+    }
+    if (conditions.empty() && uniqueColumns.empty())
+    {
+        skips = true;
+        return CoreErrorCodes::kSuccess;
+    }
+
+    // The rows as the earlier table would hold them: its columns with the
+    // values composed so far, which a column read from the held rows has
+    // only when both tables give it one affinity.
+    std::vector<std::vector<std::string>> heldColumns;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            ReadTexts(*m_db, "SELECT name, type FROM pragma_table_info(?1);", pending.holding, heldColumns));
+    std::map<std::string, std::string> heldAffinities;
+    for (const std::vector<std::string>& column : heldColumns)
+        heldAffinities[column[0]] = AffinityOf(column[1]);
+    std::vector<std::vector<std::string>> earlierColumns;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            ReadTexts(*m_db, "SELECT name, type FROM pragma_table_info(?1);", pending.table, earlierColumns));
+    std::string selectList;
+    for (const std::vector<std::string>& column : earlierColumns)
+    {
+        const std::string& value = pending.values[column[0]];
+        if (heldAffinities.count(value) != 0 && heldAffinities[value] != AffinityOf(column[1]))
+            return CoreErrorCodes::kSuccess;
+        selectList += (selectList.empty() ? "" : ", ") + value + " AS \"" + column[0] + "\"";
+    }
+    const std::string rowsSql = "( SELECT " + selectList + " FROM \"" + pending.holding + "\" )";
+    for (const std::string& condition : conditions)
+        pending.checks.push_back("SELECT 1 FROM " + rowsSql + " WHERE NOT " + condition + " LIMIT 1;");
+    for (const std::vector<std::string>& columns : uniqueColumns)
+    {
+        std::string keyList, notNull;
+        for (const std::string& column : columns)
+        {
+            keyList += (keyList.empty() ? "" : ", ") + column;
+            notNull += (notNull.empty() ? "" : " AND ") + column + " IS NOT NULL";
+        }
+        pending.checks.push_back("SELECT 1 FROM " + rowsSql + " WHERE " + notNull + " GROUP BY " + keyList +
+                                 " HAVING COUNT(*) > 1 LIMIT 1;");
+    }
+    skips = true;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GPendingTableRebuilds::StoredValue(const std::string& table, const std::string& column, std::string& value)
+{
+    std::vector<std::vector<std::string>> rows;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            ReadTexts(*m_db, "SELECT name, type FROM pragma_table_info(?1);", table, rows));
+    const auto found = std::find_if(rows.begin(), rows.end(),
+                                    [&](const std::vector<std::string>& row) { return row[0] == column; });
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, found != rows.end(), CoreErrorCodes::kNotFound);
+    // The column's own conversion, by SQLite, in a table of that one column.
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            m_db->ExecNonQuery(GSqliteDatabase::FormatSql("CREATE TEMP TABLE \"%w\" ( v %s );", kValueTable,
+                                                          (*found)[1].c_str())));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            m_db->ExecNonQuery("INSERT INTO temp.\"" + std::string(kValueTable) + "\" VALUES ( " + value + " );"));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            ReadTexts(*m_db, "SELECT quote(v) FROM temp.\"" + std::string(kValueTable) + "\" WHERE ?1 IS NOT NULL;",
+                      column, rows));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            m_db->ExecNonQuery("DROP TABLE temp.\"" + std::string(kValueTable) + "\";"));
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, rows.size() == 1, CoreErrorCodes::kNotFound);
+    value = rows[0][0];
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GPendingTableRebuilds::HasRowidAlias(const std::string& table, bool& hasAlias)
+{
+    hasAlias = false;
+    std::vector<std::vector<std::string>> rows;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            ReadTexts(*m_db, "SELECT upper(type) FROM pragma_table_info(?1) WHERE pk > 0;", table, rows));
+    std::string sql;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadTableSql(*m_db, table, sql));
+    std::vector<std::string> items;
+    for (char& c : sql)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // "INTEGER PRIMARY KEY DESC" keeps no ids; such a text is left alone.
+    hasAlias = rows.size() == 1 && rows[0][0] == "INTEGER" && GUpgradeRowChecks::ReadTableDefinitions(sql, items) &&
+               sql.find("DESC") == std::string::npos && items.back().find("WITHOUT") == std::string::npos;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GPendingTableRebuilds::SetRowsAside(const std::string& table)
+{
+    SPending pending;
+    pending.table = table;
+    pending.holding = table + kHoldingSuffix;
+    std::string tableSql;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadTableSql(*m_db, table, tableSql));
+    std::vector<std::vector<std::string>> objects;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            ReadTexts(*m_db,
+                      "SELECT type, name, sql FROM main.sqlite_master WHERE tbl_name = ?1 AND type IN ('index', "
+                      "'trigger') AND sql IS NOT NULL ORDER BY rowid;",
+                      table, objects));
+    std::vector<std::vector<std::string>> columns;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            ReadTexts(*m_db, "SELECT name FROM pragma_table_info(?1);", table, columns));
+    for (const std::vector<std::string>& column : columns)
+        pending.values[column[0]] = column[0];
+
+    // The renamed table's own indexes and triggers go, as they went with
+    // the old table; the empty table of the name gets them again.
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            m_db->ExecNonQuery(
+                GSqliteDatabase::FormatSql("ALTER TABLE \"%w\" RENAME TO \"%w\";", table.c_str(), pending.holding.c_str())));
+    for (const std::vector<std::string>& object : objects)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                m_db->ExecNonQuery(object[0] == "index"
+                                       ? GSqliteDatabase::FormatSql("DROP INDEX \"%w\";", object[1].c_str())
+                                       : GSqliteDatabase::FormatSql("DROP TRIGGER \"%w\";", object[1].c_str())));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_db->ExecNonQuery(tableSql));
+    for (const std::vector<std::string>& object : objects)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_db->ExecNonQuery(object[2]));
+    m_pending.push_back(pending);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GPendingTableRebuilds::Copy(const SPending& pending)
+{
+    std::string createSql;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadTableSql(*m_db, pending.table, createSql));
+    // The table's triggers came after its copy in each rebuild: none fires.
+    std::vector<std::vector<std::string>> triggers;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            ReadTexts(*m_db,
+                      "SELECT name, sql FROM main.sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 AND sql IS "
+                      "NOT NULL ORDER BY rowid;",
+                      pending.table, triggers));
+    for (const std::vector<std::string>& trigger : triggers)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                m_db->ExecNonQuery(GSqliteDatabase::FormatSql("DROP TRIGGER \"%w\";", trigger[0].c_str())));
+    // The tables the copy skips hold the rows to what the last does not.
+    for (const std::string& check : pending.checks)
+    {
+        GSqliteResultset failing;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_db->ExecQuery(&failing, check));
+        if (failing.GetRowCount() > 0)
+        {
+            GLogger::GetSharedInstance().LogError(kLogId, "A row of %s breaks a constraint of an earlier version of it: %s",
+                                                  pending.table.c_str(), check.c_str());
+            return GSqliteDatabase::kConstraintViolation;
+        }
+    }
+    std::string columns, values;
+    for (const auto& column : pending.values)
+    {
+        columns += (columns.empty() ? "" : ", ") + column.first;
+        values += (values.empty() ? "" : ", ") + column.second;
+    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            GUpgradeRowChecks::CopyRowsChecked(*m_db, pending.table, createSql,
+                                               "INSERT INTO " + pending.table + " ( " + columns + " ) SELECT " +
+                                                   values + " FROM " + pending.holding + ";"));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            m_db->ExecNonQuery(GSqliteDatabase::FormatSql("DROP TABLE \"%w\";", pending.holding.c_str())));
+    for (const std::vector<std::string>& trigger : triggers)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_db->ExecNonQuery(trigger[1]));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GPendingTableRebuilds::BeforeStatement(sqlite3_stmt* statement)
+{
+    if (m_pending.empty() || m_trusted > 0)
+        return CoreErrorCodes::kSuccess;
+    SAccess access;
+    access.owner = this;
+    sqlite3* handle = sqlite3_db_handle(statement);
+    sqlite3_stmt* probe = nullptr;
+    sqlite3_set_authorizer(handle, &GPendingTableRebuilds::Authorize, &access);
+    // A text that fails to prepare fails as itself when it runs.
+    sqlite3_prepare_v2(handle, sqlite3_sql(statement), -1, &probe, nullptr);
+    sqlite3_finalize(probe);
+    sqlite3_set_authorizer(handle, nullptr, nullptr);
+    access.everything = access.everything || (access.readsSchema && !access.changesSchema);
+    std::set<std::string> tables;
+    for (const SPending& pending : m_pending)
+        if (access.everything || access.tables.count(pending.table) != 0)
+            tables.insert(pending.table);
+    if (tables.empty())
+        return CoreErrorCodes::kSuccess;
+    // Which statement made which copies run, for the one who tunes the steps.
+    GLogger::GetSharedInstance().LogDebug(kLogId, "%zu waiting table copies run before: %.200s", tables.size(),
+                                          sqlite3_sql(statement));
+    return CopyTables(tables);
+}
+
+void GPendingTableRebuilds::NoteTable(SAccess& access, const char* table) const
+{
+    if (table == nullptr)
+        return;
+    for (const SPending& pending : m_pending)
+        if (strcasecmp(table, pending.table.c_str()) == 0 || strcasecmp(table, pending.holding.c_str()) == 0)
+            access.tables.insert(pending.table);
+}
+
+int GPendingTableRebuilds::Authorize(void* context, int action, const char* first, const char* second,
+                                     const char* /*database*/, const char* /*trigger*/)
+{
+    SAccess& access = *static_cast<SAccess*>(context);
+    const GPendingTableRebuilds& self = *access.owner;
+    switch (action)
+    {
+    case SQLITE_READ:
+        // The schema tables name the holding tables; a statement that
+        // changes the schema reads them itself, which is no reader's.
+        if (first != nullptr && IsSchemaTable(first))
+            access.readsSchema = true;
+        self.NoteTable(access, first);
+        break;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        if (first != nullptr && IsSchemaTable(first))
+        {
+            // The id counters hold a row for each holding table.
+            access.everything = access.everything || strcasecmp(first, "sqlite_sequence") == 0;
+            break;
+        }
+        self.NoteTable(access, first);
+        break;
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_ANALYZE:
+        access.changesSchema = true;
+        self.NoteTable(access, first);
+        break;
+    // Indexes and triggers on the empty table are those the rebuilds made;
+    // a temporary trigger would fire at the copy.
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TRIGGER:
+        access.changesSchema = true;
+        self.NoteTable(access, second);
+        break;
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TRIGGER:
+        access.changesSchema = true;
+        for (const SPending& pending : self.m_pending)
+            if (second != nullptr && strcasecmp(second, pending.holding.c_str()) == 0)
+                access.everything = true;
+        break;
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_TEMP_VIEW:
+        access.changesSchema = true;
+        break;
+    case SQLITE_PRAGMA:
+        for (const char* pragma : kRowReadingPragmas)
+            if (first != nullptr && strcasecmp(first, pragma) == 0)
+                access.everything = true;
+        for (const SPending& pending : self.m_pending)
+            if (second != nullptr && strcasecmp(second, pending.holding.c_str()) == 0)
+                access.everything = true;
+        break;
+    default:
+        break;
+    }
+    return SQLITE_OK;
+}

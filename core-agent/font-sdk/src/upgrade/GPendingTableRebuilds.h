@@ -1,0 +1,133 @@
+#pragma once
+
+// GPendingTableRebuilds: the row copies of the chain's table rebuilds, put
+// off until a statement needs the rows. The steps rebuild the largest
+// tables step after step, each rebuild a copy of every row; here the rows
+// of a rebuilt table stay where they are, in its old table renamed aside
+// (the holding table), while the rebuilds themselves run as they always
+// did on an empty table of the same name: its text, triggers, guard
+// triggers and indexes are those each rebuild makes. What each column of
+// the latest rebuild takes from the held rows (a column or a step's value)
+// is composed rebuild by rebuild, and one copy fills the table when it is
+// needed.
+//
+// A table's copy runs when a statement of the connection would read or
+// write it or its holding table (its triggers' and views' statements
+// included), drop or alter it, read the schema tables or the id counters,
+// or check the file; and at the chain's end. The connection's statement
+// gate finds these by preparing the statement once more under an SQLite
+// authorizer, before it runs. The id counters keep their order: each
+// rebuild on the empty table puts its counter's row where its copy would
+// have, and the one copy only raises its value.
+//
+// A rebuild is put off only for a table whose rows keep their ids (an
+// INTEGER PRIMARY KEY), which every copy keeps. A rebuild that follows one
+// still waiting skips the earlier table; what the new table does not hold
+// of the earlier one's constraints (a CHECK, a NOT NULL column it drops or
+// overwrites, a unique index it drops) becomes one query over the held
+// rows, as the earlier table would have stored them, that the copy runs
+// first: a row that fails one fails the copy with kConstraintViolation, as
+// the earlier table's copy failed. Where the values would not be those the
+// earlier table stored (a column that changes its affinity, a collation,
+// uniqueness of the table's text, a generated column), the rows are copied
+// into the earlier table first, under its own checks.
+//
+// Everything runs on the run's thread, inside the run's transaction; a
+// failure leaves the waiting rebuilds to the run's rollback.
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "GSqliteDatabase.h"
+#include "GTypes.h"
+
+struct sqlite3_stmt;
+
+class GPendingTableRebuilds
+{
+public:
+    // A column of a rebuilt table and what the copy gives it: the old
+    // column of its name (byName) or an SQL value.
+    struct SColumnValue
+    {
+        std::string column;
+        std::string value;
+        bool byName;
+    };
+    // What the rebuild of one table makes, beside its rows.
+    struct SRebuild
+    {
+        std::string oldTable;
+        std::string newTable;
+        std::string createSql;
+        std::vector<std::string> uniqueIndexSql;
+        std::vector<SColumnValue> values;
+    };
+
+    GPendingTableRebuilds() = default;
+    GPendingTableRebuilds(const GPendingTableRebuilds&) = delete;
+    GPendingTableRebuilds& operator=(const GPendingTableRebuilds&) = delete;
+    ~GPendingTableRebuilds();
+
+    // Puts rebuilds off on the connection from now on.
+    void Begin(const boost::shared_ptr<GSqliteDatabase>& db);
+    // Stops putting them off and forgets what still waits (the run's
+    // rollback takes it); the connection's gate is taken away.
+    void End();
+    bool IsOn() const { return m_db != nullptr; }
+
+    // The rebuild, put off where it can be: rebuildNow runs the rebuild
+    // itself (on the empty table when its rows are held).
+    TUInt32 Rebuild(const SRebuild& rebuild, const std::function<TUInt32()>& rebuildNow);
+    // Copies every waiting table's rows, oldest rebuild first.
+    TUInt32 CopyAll();
+
+private:
+    struct SPending
+    {
+        std::string table;
+        std::string holding;
+        // The table's columns, each as an SQL value over the holding table.
+        std::map<std::string, std::string> values;
+        // Rebuilds made on the empty table since its rows went aside.
+        int rebuilds = 0;
+        // Queries that find a held row breaking a constraint of a table the
+        // copy skips.
+        std::vector<std::string> checks;
+    };
+    // What a statement's second preparation found it would touch.
+    struct SAccess
+    {
+        GPendingTableRebuilds* owner;
+        bool everything = false;
+        bool readsSchema = false;
+        bool changesSchema = false;
+        std::set<std::string> tables;  // the waiting tables to copy
+    };
+
+    TUInt32 BeforeStatement(sqlite3_stmt* statement);
+    static int Authorize(void* context, int action, const char* first, const char* second, const char* database,
+                         const char* trigger);
+    void NoteTable(SAccess& access, const char* table) const;
+
+    // Whether the rebuild may skip the waiting table's text: true when the
+    // new table keeps each of its constraints or a query over the held rows
+    // can hold them to it at the copy (added to pending.checks).
+    TUInt32 CheckLater(SPending& pending, const SRebuild& rebuild, bool& skips);
+    // The SQL value as the table's column stores it, written as a literal.
+    TUInt32 StoredValue(const std::string& table, const std::string& column, std::string& value);
+    TUInt32 HasRowidAlias(const std::string& table, bool& hasAlias);
+    TUInt32 SetRowsAside(const std::string& table);
+    TUInt32 Copy(const SPending& pending);
+    // Copies the waiting tables named.
+    TUInt32 CopyTables(const std::set<std::string>& tables);
+
+    boost::shared_ptr<GSqliteDatabase> m_db;
+    std::vector<SPending> m_pending;  // oldest rebuild first
+    int m_trusted = 0;                // inside a rebuild or copy of this class
+};
