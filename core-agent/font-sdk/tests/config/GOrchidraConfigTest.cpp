@@ -367,6 +367,7 @@ TEST(GOrchidraConfigTest, StandaloneVaultComesFromThePreferences)
     EXPECT_EQ(GFileSystem::kDirectoryNotFound, C::GetVaultDirectory(vault));
     EXPECT_EQ("/media/unplugged/My.lumeravault", vault.GetFullPath());
     EXPECT_FALSE(GFileSystem::OSDoesDirectoryExist(GFileSystemSpec("/media/unplugged/My.lumeravault")));
+    ASSERT_EQ(0u, prefs.SetVaultPath(""));
     LoadConfig("");
 }
 

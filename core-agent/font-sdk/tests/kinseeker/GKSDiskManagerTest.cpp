@@ -6,6 +6,8 @@
 #include "GFileSystemSpec.h"
 #include "GKSDiskManager.h"
 #include "GOrchidraConfig.h"
+#include "GOrchidraPreferences.h"
+#include "FmTestSandbox.h"
 
 namespace
 {
@@ -19,9 +21,11 @@ TEST(GKSDiskManagerTest, BucketsOfAHundredFontsInsideTheVault)
                    std::make_pair(1205u, 12u), std::make_pair(0xFFFFFFFFu, 42949672u)})
         EXPECT_EQ(c.second, disk.GetBucketNumberForFont(c.first)) << c.first;
 
+    // The vault is made in this test's own folder: a vault path that an
+    // earlier test of the process stored may lie outside the sandbox.
+    ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().SetVaultPath(FmTestMakeTempFolder("vault")));
     GFileSystemSpec vault;
-    (void)GOrchidraConfig::GetVaultDirectory(vault); // a stored vault that is gone fails, naming it
-    std::filesystem::create_directories(vault.GetFullPath());
+    ASSERT_EQ(0u, GOrchidraConfig::GetVaultDirectory(vault));
     GFileSystemSpec index, bucket;
     ASSERT_EQ(0u, disk.GetKinseekerFolderSpec(index));
     EXPECT_EQ(vault.GetFullPath() + "/Kinseeker", index.GetFullPath());
