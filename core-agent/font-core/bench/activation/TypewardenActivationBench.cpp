@@ -89,8 +89,8 @@ bool ListsWithin(const std::string& pattern, size_t count, double timeoutMs)
     return listing.outputLines >= count;
 }
 
-// A memory figure of a process from /proc/<pid>/<file>, KiB.
-long ProcKiB(pid_t pid, const char* file, const char* field)
+// A figure of a process from /proc/<pid>/<file> (memory in KiB).
+long ProcNumber(pid_t pid, const char* file, const char* field)
 {
     std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
     std::string line;
@@ -139,14 +139,18 @@ struct SMemory
     double rssMiB = 0;
     double peakMiB = 0;
     double anonMiB = 0;
+    // Each task thread keeps a database connection; their number varies
+    // with how many tasks overlapped, and so does the memory.
+    long threads = 0;
 };
 
 SMemory MemoryOf(pid_t pid)
 {
     SMemory m;
-    m.rssMiB = ProcKiB(pid, "status", "VmRSS:") / 1024.0;
-    m.peakMiB = ProcKiB(pid, "status", "VmHWM:") / 1024.0;
-    m.anonMiB = ProcKiB(pid, "smaps_rollup", "Anonymous:") / 1024.0;
+    m.rssMiB = ProcNumber(pid, "status", "VmRSS:") / 1024.0;
+    m.peakMiB = ProcNumber(pid, "status", "VmHWM:") / 1024.0;
+    m.anonMiB = ProcNumber(pid, "smaps_rollup", "Anonymous:") / 1024.0;
+    m.threads = ProcNumber(pid, "status", "Threads:");
     return m;
 }
 
@@ -300,6 +304,9 @@ void BM_OneMoreFaceWithTenThousandActive(benchmark::State& state)
     state.counters["anon_10k_active_mib"] = active.anonMiB;
     state.counters["rss_after_requests_mib"] = after.rssMiB;
     state.counters["peak_rss_mib"] = after.peakMiB;
+    state.counters["threads_idle"] = fixture.idle.threads;
+    state.counters["threads_10k_active"] = active.threads;
+    state.counters["threads_after_requests"] = after.threads;
     agent.Signal(SIGTERM);
     (void)agent.WaitForExit(120000);
 }
