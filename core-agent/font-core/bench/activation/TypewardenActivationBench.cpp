@@ -6,7 +6,8 @@
 // the medians of the per-pair ratios, with one fc-list alone, which both
 // include; fc-list alone over the anchor ("floor_ratio") is the ratio a
 // reply that took no time would give. Also the agent's memory, idle (an
-// empty vault) and with the 10,000 faces active.
+// empty vault) and with the 10,000 faces active, each taken once the
+// start-up sequence has ended and the task threads went idle.
 // The 10,000 files are hard links of one DejaVu copy; the faces asked for
 // one by one are renamed copies of another, so that they conflict with
 // nothing, and of that other family, as intake would file them: the family
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "FcAgentProcess.h"
+#include "FmAgentTaskLog.h"
 #include "FcTestClient.h"
 #include "FcVaultFaces.h"
 #include "FmBenchSupport.h"
@@ -154,6 +156,23 @@ SMemory MemoryOf(pid_t pid)
     return m;
 }
 
+// Waits for the agents of the sandbox to have ended `count` start-up
+// sequences, and then for the task threads to go idle and give back what
+// the sequence used: memory read earlier, at a fixed time, would count
+// start-up work still under way on a loaded machine.
+bool SettledAfterStartups(size_t count)
+{
+    const TClock::time_point start = TClock::now();
+    while (FcAgentProcess::CompletedStartups() < count)
+    {
+        if (FmBenchMsSince(start) > 120000)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    return true;
+}
+
 struct SFixture
 {
     std::string anchorFolder;
@@ -169,13 +188,16 @@ struct SFixture
         if (GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true) != 0)
             return;
         anchorFolder = ListedAnchorFolder("bench-anchor");
+        GFileSystemSpec config;
+        if (GOrchidraConfig::GetConfigFileSpec(config) != 0)
+            return;
+        FmLogAgentTasks(config.GetFullPath());
         {
             // A first run makes the vault and its database; idle, it is the
             // agent's memory without fonts.
             FcAgentProcess agent;
-            if (!agent.StartService())
+            if (!agent.StartService() || !SettledAfterStartups(1))
                 return;
-            std::this_thread::sleep_for(std::chrono::seconds(2));
             idle = MemoryOf(agent.GetPid());
             fprintf(stderr, "Agent memory idle, by mapping:\n%s", LargestMappings(agent.GetPid(), 10).c_str());
             agent.Signal(SIGTERM);
@@ -234,7 +256,7 @@ void BM_OneMoreFaceWithTenThousandActive(benchmark::State& state)
         return;
     }
     // Started: every parked face is listed again.
-    if (!ListsWithin(":postscriptname=DejaVuSans", kActive, 120000))
+    if (!ListsWithin(":postscriptname=DejaVuSans", kActive, 120000) || !SettledAfterStartups(2))
     {
         state.SkipWithError("the active faces are not listed");
         return;
