@@ -156,6 +156,19 @@ SMemory MemoryOf(pid_t pid)
     return m;
 }
 
+// Makes the sandbox's agents log the tasks they complete, once.
+bool LogAgentTasks()
+{
+    static const bool sLogging = [] {
+        GFileSystemSpec config;
+        if (GOrchidraConfig::GetConfigFileSpec(config) != 0)
+            return false;
+        FmLogAgentTasks(config.GetFullPath());
+        return true;
+    }();
+    return sLogging;
+}
+
 // Waits for the agents of the sandbox to have ended `count` start-up
 // sequences, and then for the task threads to go idle and give back what
 // the sequence used: memory read earlier, at a fixed time, would count
@@ -188,15 +201,14 @@ struct SFixture
         if (GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true) != 0)
             return;
         anchorFolder = ListedAnchorFolder("bench-anchor");
-        GFileSystemSpec config;
-        if (GOrchidraConfig::GetConfigFileSpec(config) != 0)
+        if (!LogAgentTasks())
             return;
-        FmLogAgentTasks(config.GetFullPath());
         {
             // A first run makes the vault and its database; idle, it is the
             // agent's memory without fonts.
+            const size_t starts = FcAgentProcess::CompletedStartups();
             FcAgentProcess agent;
-            if (!agent.StartService() || !SettledAfterStartups(1))
+            if (!agent.StartService() || !SettledAfterStartups(starts + 1))
                 return;
             idle = MemoryOf(agent.GetPid());
             fprintf(stderr, "Agent memory idle, by mapping:\n%s", LargestMappings(agent.GetPid(), 10).c_str());
@@ -249,6 +261,7 @@ void BM_OneMoreFaceWithTenThousandActive(benchmark::State& state)
         state.SkipWithError("fixture not ready");
         return;
     }
+    const size_t starts = FcAgentProcess::CompletedStartups();
     FcAgentProcess agent;
     if (!agent.StartService())
     {
@@ -256,7 +269,7 @@ void BM_OneMoreFaceWithTenThousandActive(benchmark::State& state)
         return;
     }
     // Started: every parked face is listed again.
-    if (!ListsWithin(":postscriptname=DejaVuSans", kActive, 120000) || !SettledAfterStartups(2))
+    if (!ListsWithin(":postscriptname=DejaVuSans", kActive, 120000) || !SettledAfterStartups(starts + 1))
     {
         state.SkipWithError("the active faces are not listed");
         return;
@@ -364,7 +377,7 @@ struct SFamiliesFixture
         FmTestSandboxInstall();
         GLogger::GetSharedInstance().ResetAllLoggingLevels();
         if (GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true) != 0 ||
-            !std::filesystem::exists(kSmallSource) || !FcMakeVaultWithAFirstRun())
+            !std::filesystem::exists(kSmallSource) || !LogAgentTasks() || !FcMakeVaultWithAFirstRun())
             return;
         font = SfReadFile(kSmallSource);
         const std::string folder = FmTestMakeTempFolder("families-bench");
@@ -399,13 +412,15 @@ void BM_OneMoreFaceThroughFontctlWithTenThousandFamilies(benchmark::State& state
         return;
     }
     const std::string anchorFolder = ListedAnchorFolder("families-anchor");
+    const size_t starts = FcAgentProcess::CompletedStartups();
     FcAgentProcess agent;
     if (!agent.StartService())
     {
         state.SkipWithError("agent did not start");
         return;
     }
-    if (!ListsWithin(std::string(":style=") + kFamiliesStyle, kActive, 180000))
+    if (!ListsWithin(std::string(":style=") + kFamiliesStyle, kActive, 180000) ||
+        !SettledAfterStartups(starts + 1))
     {
         state.SkipWithError("the active faces are not listed");
         return;
@@ -466,6 +481,7 @@ void BM_OneMoreFaceThroughFontctlWithTenThousandFamilies(benchmark::State& state
     state.counters["fc_list_ms"] = FmBenchPercentile(fcListMs, 50);
     state.counters["floor_ratio"] = FmBenchPercentile(floorRatios, 50);
     state.counters["rss_10k_families_active_mib"] = active.rssMiB;
+    state.counters["threads_10k_families_active"] = active.threads;
     agent.Signal(SIGTERM);
     (void)agent.WaitForExit(120000);
 }
