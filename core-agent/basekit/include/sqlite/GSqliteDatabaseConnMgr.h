@@ -73,6 +73,8 @@ public:
     // Drops every connection and forgets the file and the schema definition.
     TUInt32 ClearDatabaseConnections();
 
+    // The connections that threads hold now; the idle ones are counted by
+    // GetIdleConnectionCount.
     TUInt32 GetTotalCachedConnections() const;
     bool IsConnectionCached() const;
 
