@@ -280,6 +280,10 @@ public:
     void ReleaseCachedMemory();
     bool IsInMemoryDatabase() const;
     bool IsTransactionPending() const;
+    // Whether the connection could pass to another thread as it stands:
+    // open, no transaction begun (through this class or by a statement's
+    // text) and no statement stopped between its steps.
+    bool IsAtRest() const;
     boost::shared_ptr<GSqliteSchemaDef> GetSchemaDef() const;
     std::string GetDatabasePath() const;
     static const std::string& GetMainDatabaseName();

@@ -6,17 +6,28 @@
 // A thread's first GetDatabaseConnection creates a connection bound to the
 // manager's schema definition, opens it and caches it for that thread; later
 // requests of the thread get the same connection. A connection belongs to
-// one live thread: threads are told apart by an identifier that is never
-// reused, and a thread that ends drops its cached connections from every
-// manager, so no later thread inherits a dead thread's connection or its
-// open transaction. The manager's lock guards only its fields; opening a
+// one live thread at a time: threads are told apart by an identifier that is
+// never reused, and a thread that ends drops its cached connections from
+// every manager, so no later thread inherits a dead thread's connection or
+// its open transaction. The manager's lock guards only its fields; opening a
 // connection, its schema-version check and the write-ahead switch run
 // without it.
+//
+// Each connection holds its own parsed schema and kept statements (about
+// half a megabyte for the font database), so a pool of threads must not
+// keep one per thread: a thread that went idle hands its connections back
+// (ReleaseCurrentThreadConnections) when nothing else holds them and they
+// are at rest. Up to kMaxIdleConnections stay open, and the next thread
+// without a connection takes the one most recently handed back instead of
+// opening another; the rest are closed. An in-memory database, whose content
+// lives in its one connection, is never handed back.
 //
 // Any thread may call any operation. A connection handed out must be used
 // only on the thread that asked for it.
 
+#include <cstddef>
 #include <map>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -62,6 +73,8 @@ public:
     // Drops every connection and forgets the file and the schema definition.
     TUInt32 ClearDatabaseConnections();
 
+    // The connections that threads hold now; the idle ones are counted by
+    // GetIdleConnectionCount.
     TUInt32 GetTotalCachedConnections() const;
     bool IsConnectionCached() const;
 
@@ -69,19 +82,35 @@ public:
     // unique for the life of the process, never given to another thread.
     static TUInt64 GetCurrentThreadKey();
 
+    // Open connections a manager keeps for threads to come: the one request
+    // and the one timed task that usually run at a time; what a burst of
+    // tasks opened beyond them is closed once its threads are idle.
+    static constexpr size_t kMaxIdleConnections = 2;
+
     // Called when a thread ends: drops that thread's connection.
     void OnThreadExit(TUInt64 threadKey);
     // For a thread that finished its work for now: frees the page caches of
-    // its connections of every manager (GSqliteDatabase::ReleaseCachedMemory).
-    static void ReleaseCurrentThreadCaches();
+    // its connections of every manager (GSqliteDatabase::ReleaseCachedMemory)
+    // and hands back to its manager each one that nothing else holds and that
+    // is at rest (GSqliteDatabase::IsAtRest); the thread's next
+    // GetDatabaseConnection may then give it another connection.
+    static void ReleaseCurrentThreadConnections();
+    // The connections handed back and kept open for the next thread.
+    TUInt32 GetIdleConnectionCount() const;
 
 private:
     GSqliteDatabaseConnMgr(const GSqliteDatabaseConnMgr&) = delete;
     GSqliteDatabaseConnMgr& operator=(const GSqliteDatabaseConnMgr&) = delete;
 
+    // Hands the thread's connection back when it may go (see above); one
+    // that must close goes to `closed`, to be released outside the lock.
+    void TakeBackConnection(TUInt64 threadKey, std::vector<boost::shared_ptr<GSqliteDatabase> >& closed);
+
     boost::shared_ptr<GSqliteSchemaDef> m_spSchemaDef;
     bool m_bInMemory;
     GFileSystemSpec m_databaseSpec;
     std::map<TUInt64, boost::shared_ptr<GSqliteDatabase> > m_connectionPool;
+    // Handed back, open, most recently handed back last.
+    std::vector<boost::shared_ptr<GSqliteDatabase> > m_idleConnections;
     mutable GRecursiveMutex m_mutex;
 };

@@ -255,6 +255,17 @@ bool GSqliteDatabase::IsTransactionPending() const
     return !m_transactionStack.empty();
 }
 
+bool GSqliteDatabase::IsAtRest() const
+{
+    if (m_pSqliteDb == nullptr || IsTransactionPending() || sqlite3_get_autocommit(m_pSqliteDb) == 0)
+        return false;
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(m_pSqliteDb, nullptr); stmt != nullptr;
+         stmt = sqlite3_next_stmt(m_pSqliteDb, stmt))
+        if (sqlite3_stmt_busy(stmt))
+            return false;
+    return true;
+}
+
 boost::shared_ptr<GSqliteSchemaDef> GSqliteDatabase::GetSchemaDef() const
 {
     return m_spSchemaDef;

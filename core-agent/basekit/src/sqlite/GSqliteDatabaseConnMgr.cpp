@@ -95,7 +95,7 @@ void GSqliteDatabaseConnMgr::OnThreadExit(TUInt64 threadKey)
     // Released (and closed, when nobody else holds it) outside the lock.
 }
 
-void GSqliteDatabaseConnMgr::ReleaseCurrentThreadCaches()
+void GSqliteDatabaseConnMgr::ReleaseCurrentThreadConnections()
 {
     const TUInt64 threadKey = GetCurrentThreadKey();
     std::vector<boost::shared_ptr<GSqliteDatabase> > connections;
@@ -111,9 +111,49 @@ void GSqliteDatabaseConnMgr::ReleaseCurrentThreadCaches()
                 connections.push_back(it->second);
         }
     }
-    // The connections are this thread's own: used without the locks.
+    // Still this thread's own: used without the locks, and before another
+    // thread can be given them.
     for (const boost::shared_ptr<GSqliteDatabase>& spConnection : connections)
         spConnection->ReleaseCachedMemory();
+    connections.clear();
+
+    std::vector<boost::shared_ptr<GSqliteDatabase> > closed;
+    {
+        std::lock_guard<std::mutex> guard(ManagerRegistryMutex());
+        for (GSqliteDatabaseConnMgr* pMgr : ManagerRegistry())
+            pMgr->TakeBackConnection(threadKey, closed);
+    }
+    // Closed here, outside the locks.
+}
+
+void GSqliteDatabaseConnMgr::TakeBackConnection(TUInt64 threadKey,
+                                                std::vector<boost::shared_ptr<GSqliteDatabase> >& closed)
+{
+    GScopedLock scopeLock(m_mutex, true, nullptr);
+    if (!scopeLock.IsLocked())
+    {
+        CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, scopeLock);
+        return;
+    }
+    const auto it = m_connectionPool.find(threadKey);
+    if (it == m_connectionPool.end())
+        return;
+    // A reference held elsewhere may still be used on this thread; an open
+    // transaction or a statement between steps is this thread's work.
+    const boost::shared_ptr<GSqliteDatabase>& spConnection = it->second;
+    if (m_bInMemory || spConnection.use_count() != 1 || !spConnection->IsAtRest())
+        return;
+    if (m_idleConnections.size() < kMaxIdleConnections)
+        m_idleConnections.push_back(spConnection);
+    else
+        closed.push_back(spConnection);
+    m_connectionPool.erase(it);
+}
+
+TUInt32 GSqliteDatabaseConnMgr::GetIdleConnectionCount() const
+{
+    GScopedLock scopeLock(m_mutex, true, nullptr);
+    return static_cast<TUInt32>(m_idleConnections.size());
 }
 
 TUInt32 GSqliteDatabaseConnMgr::GetDatabaseConnection(boost::shared_ptr<GSqliteDatabase>& db,
@@ -133,6 +173,13 @@ TUInt32 GSqliteDatabaseConnMgr::GetDatabaseConnection(boost::shared_ptr<GSqliteD
         if (it != m_connectionPool.end())
         {
             spConnection = it->second;
+        }
+        else if (!m_idleConnections.empty())
+        {
+            // Open already, its schema checked when it was opened.
+            spConnection = m_idleConnections.back();
+            m_idleConnections.pop_back();
+            m_connectionPool[threadKey] = spConnection;
         }
         else
         {
@@ -232,12 +279,14 @@ TUInt32 GSqliteDatabaseConnMgr::SetDatabase(const GFileSystemSpec& databaseSpec,
                                             const boost::shared_ptr<GSqliteSchemaDef>& spSchemaDef)
 {
     std::map<TUInt64, boost::shared_ptr<GSqliteDatabase> > dropped;
+    std::vector<boost::shared_ptr<GSqliteDatabase> > idle;
     {
         GScopedLock scopeLock(m_mutex, true, nullptr);
         CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, scopeLock);
         CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, !databaseSpec.GetFullPath().empty(),
                  CoreErrorCodes::kInvalidParam);
         dropped.swap(m_connectionPool);
+        idle.swap(m_idleConnections);
         m_bInMemory = false;
         m_databaseSpec = databaseSpec;
         m_spSchemaDef = spSchemaDef;
@@ -249,10 +298,12 @@ TUInt32 GSqliteDatabaseConnMgr::SetInMemoryDatabase(
     const boost::shared_ptr<GSqliteSchemaDef>& spSchemaDef)
 {
     std::map<TUInt64, boost::shared_ptr<GSqliteDatabase> > dropped;
+    std::vector<boost::shared_ptr<GSqliteDatabase> > idle;
     {
         GScopedLock scopedLock(m_mutex, true, nullptr);
         CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, scopedLock);
         dropped.swap(m_connectionPool);
+        idle.swap(m_idleConnections);
         m_bInMemory = true;
         m_databaseSpec = GFileSystemSpec::GetEmptyFileSpec();
         m_spSchemaDef = spSchemaDef;
@@ -263,10 +314,12 @@ TUInt32 GSqliteDatabaseConnMgr::SetInMemoryDatabase(
 TUInt32 GSqliteDatabaseConnMgr::ClearDatabaseConnections()
 {
     std::map<TUInt64, boost::shared_ptr<GSqliteDatabase> > dropped;
+    std::vector<boost::shared_ptr<GSqliteDatabase> > idle;
     {
         GScopedLock scopeLock(m_mutex, true, nullptr);
         CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, scopeLock);
         dropped.swap(m_connectionPool);
+        idle.swap(m_idleConnections);
         m_databaseSpec = GFileSystemSpec::GetEmptyFileSpec();
         m_spSchemaDef.reset();
     }

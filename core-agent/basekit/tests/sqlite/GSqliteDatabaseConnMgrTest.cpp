@@ -4,7 +4,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <thread>
+#include <vector>
 
 #include "CoreErrorCodes.h"
 #include "FmTestSandbox.h"
@@ -181,4 +187,134 @@ TEST(GSqliteDatabaseConnMgrTest, OpeningAConnectionDoesNotBlockOtherThreads)
     slow.join();
     EXPECT_TRUE(opened);
     EXPECT_EQ(0u, openResult);
+}
+
+// A pool of threads that went idle keeps no connection per thread: six
+// threads that each used one at the same time, and still live, hand them
+// back; a few stay open for the threads to come, the rest are closed, and
+// the next thread that asks is given the one handed back last.
+TEST(GSqliteDatabaseConnMgrTest, IdleThreadsHandTheirConnectionsBackAndAFewStayOpen)
+{
+    constexpr size_t kThreads = 6;
+    static_assert(kThreads > GSqliteDatabaseConnMgr::kMaxIdleConnections, "some connections must close");
+    GSqliteDatabaseConnMgr mgr;
+    ASSERT_EQ(0u, mgr.SetDatabase(NewDbSpec("idle.db"), boost::shared_ptr<GSqliteSchemaDef>()));
+
+    std::mutex lock;
+    std::condition_variable changed;
+    size_t holding = 0;
+    size_t handedBack = 0;
+    bool finish = false;
+    std::vector<boost::weak_ptr<GSqliteDatabase> > used(kThreads);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i]() {
+            {
+                boost::shared_ptr<GSqliteDatabase> db;
+                ASSERT_EQ(0u, mgr.GetDatabaseConnection(db));
+                ASSERT_EQ(0u, db->ExecNonQuery("CREATE TABLE IF NOT EXISTS t (v INTEGER)"));
+                used[i] = db;
+                std::unique_lock<std::mutex> guard(lock);
+                ++holding;
+                changed.notify_all();
+                // All at once, so that each needs a connection of its own.
+                changed.wait(guard, [&] { return holding == kThreads; });
+            }
+            GSqliteDatabaseConnMgr::ReleaseCurrentThreadConnections();
+            std::unique_lock<std::mutex> guard(lock);
+            ++handedBack;
+            changed.notify_all();
+            changed.wait(guard, [&] { return finish; });
+        });
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [&] { return handedBack == kThreads; });
+    }
+    EXPECT_EQ(0u, mgr.GetTotalCachedConnections());
+    EXPECT_EQ(GSqliteDatabaseConnMgr::kMaxIdleConnections, mgr.GetIdleConnectionCount());
+    std::set<GSqliteDatabase*> open;
+    for (const boost::weak_ptr<GSqliteDatabase>& weak : used)
+        if (const boost::shared_ptr<GSqliteDatabase> db = weak.lock())
+            open.insert(db.get());
+    EXPECT_EQ(GSqliteDatabaseConnMgr::kMaxIdleConnections, open.size());
+
+    GSqliteDatabase* given = nullptr;
+    std::thread next([&]() {
+        boost::shared_ptr<GSqliteDatabase> db;
+        ASSERT_EQ(0u, mgr.GetDatabaseConnection(db));
+        given = db.get();
+        EXPECT_FALSE(db->IsClosed());
+        EXPECT_EQ(0u, db->ExecNonQuery("INSERT INTO t VALUES (1)"));
+    });
+    next.join();
+    EXPECT_EQ(1u, open.count(given));
+    EXPECT_EQ(GSqliteDatabaseConnMgr::kMaxIdleConnections - 1, mgr.GetIdleConnectionCount());
+
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        finish = true;
+    }
+    changed.notify_all();
+    for (std::thread& t : threads)
+        t.join();
+}
+
+// What the thread may still use, or what is its own work, keeps the
+// connection with the thread: handing it back would give another thread a
+// connection in use, or an open transaction.
+TEST(GSqliteDatabaseConnMgrTest, ConnectionStaysWithItsThreadWhileInUse)
+{
+    struct SCase
+    {
+        const char* name;
+        bool inMemory;
+        // Leaves the connection in the state of the case; may keep what it
+        // needs in `held`.
+        std::function<void(boost::shared_ptr<GSqliteDatabase>&, std::shared_ptr<void>& held)> leave;
+    };
+    const SCase cases[] = {
+        {"a reference held elsewhere", false,
+         [](boost::shared_ptr<GSqliteDatabase>& db, std::shared_ptr<void>& held) {
+             held = std::make_shared<boost::shared_ptr<GSqliteDatabase> >(db);
+         }},
+        {"a scoped transaction", false,
+         [](boost::shared_ptr<GSqliteDatabase>& db, std::shared_ptr<void>& held) {
+             auto transaction = std::make_shared<GScopedSqliteTransaction>();
+             ASSERT_EQ(0u, transaction->Begin(db));
+             held = transaction;
+         }},
+        {"a transaction begun by a statement's text", false,
+         [](boost::shared_ptr<GSqliteDatabase>& db, std::shared_ptr<void>&) {
+             ASSERT_EQ(0u, db->ExecNonQuery("BEGIN IMMEDIATE"));
+         }},
+        {"an in-memory database", true, [](boost::shared_ptr<GSqliteDatabase>&, std::shared_ptr<void>&) {}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GSqliteDatabaseConnMgr mgr;
+        if (c.inMemory)
+            ASSERT_EQ(0u, mgr.SetInMemoryDatabase(boost::shared_ptr<GSqliteSchemaDef>()));
+        else
+            ASSERT_EQ(0u, mgr.SetDatabase(NewDbSpec("kept.db"), boost::shared_ptr<GSqliteSchemaDef>()));
+        std::thread t([&]() {
+            std::shared_ptr<void> held;
+            GSqliteDatabase* first = nullptr;
+            {
+                boost::shared_ptr<GSqliteDatabase> db;
+                ASSERT_EQ(0u, mgr.GetDatabaseConnection(db));
+                ASSERT_EQ(0u, db->ExecNonQuery("CREATE TABLE IF NOT EXISTS t (v INTEGER)"));
+                first = db.get();
+                c.leave(db, held);
+            }
+            GSqliteDatabaseConnMgr::ReleaseCurrentThreadConnections();
+            EXPECT_TRUE(mgr.IsConnectionCached());
+            EXPECT_EQ(0u, mgr.GetIdleConnectionCount());
+            boost::shared_ptr<GSqliteDatabase> again;
+            ASSERT_EQ(0u, mgr.GetDatabaseConnection(again));
+            EXPECT_EQ(first, again.get());
+            held.reset();
+        });
+        t.join();
+    }
 }

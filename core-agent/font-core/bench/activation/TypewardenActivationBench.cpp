@@ -6,7 +6,8 @@
 // the medians of the per-pair ratios, with one fc-list alone, which both
 // include; fc-list alone over the anchor ("floor_ratio") is the ratio a
 // reply that took no time would give. Also the agent's memory, idle (an
-// empty vault) and with the 10,000 faces active.
+// empty vault) and with the 10,000 faces active, each taken once the
+// start-up sequence has ended and the task threads went idle.
 // The 10,000 files are hard links of one DejaVu copy; the faces asked for
 // one by one are renamed copies of another, so that they conflict with
 // nothing, and of that other family, as intake would file them: the family
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "FcAgentProcess.h"
+#include "FmAgentTaskLog.h"
 #include "FcTestClient.h"
 #include "FcVaultFaces.h"
 #include "FmBenchSupport.h"
@@ -89,8 +91,8 @@ bool ListsWithin(const std::string& pattern, size_t count, double timeoutMs)
     return listing.outputLines >= count;
 }
 
-// A memory figure of a process from /proc/<pid>/<file>, KiB.
-long ProcKiB(pid_t pid, const char* file, const char* field)
+// A figure of a process from /proc/<pid>/<file> (memory in KiB).
+long ProcNumber(pid_t pid, const char* file, const char* field)
 {
     std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
     std::string line;
@@ -139,15 +141,49 @@ struct SMemory
     double rssMiB = 0;
     double peakMiB = 0;
     double anonMiB = 0;
+    // Each task thread keeps a database connection; their number varies
+    // with how many tasks overlapped, and so does the memory.
+    long threads = 0;
 };
 
 SMemory MemoryOf(pid_t pid)
 {
     SMemory m;
-    m.rssMiB = ProcKiB(pid, "status", "VmRSS:") / 1024.0;
-    m.peakMiB = ProcKiB(pid, "status", "VmHWM:") / 1024.0;
-    m.anonMiB = ProcKiB(pid, "smaps_rollup", "Anonymous:") / 1024.0;
+    m.rssMiB = ProcNumber(pid, "status", "VmRSS:") / 1024.0;
+    m.peakMiB = ProcNumber(pid, "status", "VmHWM:") / 1024.0;
+    m.anonMiB = ProcNumber(pid, "smaps_rollup", "Anonymous:") / 1024.0;
+    m.threads = ProcNumber(pid, "status", "Threads:");
     return m;
+}
+
+// Makes the sandbox's agents log the tasks they complete, once.
+bool LogAgentTasks()
+{
+    static const bool sLogging = [] {
+        GFileSystemSpec config;
+        if (GOrchidraConfig::GetConfigFileSpec(config) != 0)
+            return false;
+        FmLogAgentTasks(config.GetFullPath());
+        return true;
+    }();
+    return sLogging;
+}
+
+// Waits for the agents of the sandbox to have ended `count` start-up
+// sequences, and then for the task threads to go idle and give back what
+// the sequence used: memory read earlier, at a fixed time, would count
+// start-up work still under way on a loaded machine.
+bool SettledAfterStartups(size_t count)
+{
+    const TClock::time_point start = TClock::now();
+    while (FcAgentProcess::CompletedStartups() < count)
+    {
+        if (FmBenchMsSince(start) > 120000)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    return true;
 }
 
 struct SFixture
@@ -165,13 +201,15 @@ struct SFixture
         if (GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true) != 0)
             return;
         anchorFolder = ListedAnchorFolder("bench-anchor");
+        if (!LogAgentTasks())
+            return;
         {
             // A first run makes the vault and its database; idle, it is the
             // agent's memory without fonts.
+            const size_t starts = FcAgentProcess::CompletedStartups();
             FcAgentProcess agent;
-            if (!agent.StartService())
+            if (!agent.StartService() || !SettledAfterStartups(starts + 1))
                 return;
-            std::this_thread::sleep_for(std::chrono::seconds(2));
             idle = MemoryOf(agent.GetPid());
             fprintf(stderr, "Agent memory idle, by mapping:\n%s", LargestMappings(agent.GetPid(), 10).c_str());
             agent.Signal(SIGTERM);
@@ -223,6 +261,7 @@ void BM_OneMoreFaceWithTenThousandActive(benchmark::State& state)
         state.SkipWithError("fixture not ready");
         return;
     }
+    const size_t starts = FcAgentProcess::CompletedStartups();
     FcAgentProcess agent;
     if (!agent.StartService())
     {
@@ -230,7 +269,7 @@ void BM_OneMoreFaceWithTenThousandActive(benchmark::State& state)
         return;
     }
     // Started: every parked face is listed again.
-    if (!ListsWithin(":postscriptname=DejaVuSans", kActive, 120000))
+    if (!ListsWithin(":postscriptname=DejaVuSans", kActive, 120000) || !SettledAfterStartups(starts + 1))
     {
         state.SkipWithError("the active faces are not listed");
         return;
@@ -300,6 +339,9 @@ void BM_OneMoreFaceWithTenThousandActive(benchmark::State& state)
     state.counters["anon_10k_active_mib"] = active.anonMiB;
     state.counters["rss_after_requests_mib"] = after.rssMiB;
     state.counters["peak_rss_mib"] = after.peakMiB;
+    state.counters["threads_idle"] = fixture.idle.threads;
+    state.counters["threads_10k_active"] = active.threads;
+    state.counters["threads_after_requests"] = after.threads;
     agent.Signal(SIGTERM);
     (void)agent.WaitForExit(120000);
 }
@@ -335,7 +377,7 @@ struct SFamiliesFixture
         FmTestSandboxInstall();
         GLogger::GetSharedInstance().ResetAllLoggingLevels();
         if (GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true) != 0 ||
-            !std::filesystem::exists(kSmallSource) || !FcMakeVaultWithAFirstRun())
+            !std::filesystem::exists(kSmallSource) || !LogAgentTasks() || !FcMakeVaultWithAFirstRun())
             return;
         font = SfReadFile(kSmallSource);
         const std::string folder = FmTestMakeTempFolder("families-bench");
@@ -370,13 +412,15 @@ void BM_OneMoreFaceThroughFontctlWithTenThousandFamilies(benchmark::State& state
         return;
     }
     const std::string anchorFolder = ListedAnchorFolder("families-anchor");
+    const size_t starts = FcAgentProcess::CompletedStartups();
     FcAgentProcess agent;
     if (!agent.StartService())
     {
         state.SkipWithError("agent did not start");
         return;
     }
-    if (!ListsWithin(std::string(":style=") + kFamiliesStyle, kActive, 180000))
+    if (!ListsWithin(std::string(":style=") + kFamiliesStyle, kActive, 180000) ||
+        !SettledAfterStartups(starts + 1))
     {
         state.SkipWithError("the active faces are not listed");
         return;
@@ -437,6 +481,7 @@ void BM_OneMoreFaceThroughFontctlWithTenThousandFamilies(benchmark::State& state
     state.counters["fc_list_ms"] = FmBenchPercentile(fcListMs, 50);
     state.counters["floor_ratio"] = FmBenchPercentile(floorRatios, 50);
     state.counters["rss_10k_families_active_mib"] = active.rssMiB;
+    state.counters["threads_10k_families_active"] = active.threads;
     agent.Signal(SIGTERM);
     (void)agent.WaitForExit(120000);
 }

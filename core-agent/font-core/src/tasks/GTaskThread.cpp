@@ -99,10 +99,12 @@ TUInt32 GTaskThread::RunTaskThread()
         // batch of activations): what a burst freed, and what this thread's
         // database connections (their cached pages) and finished result sets
         // keep for the next one, goes back to the OS rather than staying in
-        // caches and the allocator's arenas while it waits.
+        // caches and the allocator's arenas while it waits. The connections
+        // themselves go back to their managers, so that the pool's idle
+        // threads do not each keep one open.
         if (GetTaskQueue().GetQueuedTaskCount() == 0)
         {
-            GSqliteDatabaseConnMgr::ReleaseCurrentThreadCaches();
+            GSqliteDatabaseConnMgr::ReleaseCurrentThreadConnections();
             GSqliteResultset::ReleasePooledMemory();
             GSystem::OSReleaseFreeMemory();
         }

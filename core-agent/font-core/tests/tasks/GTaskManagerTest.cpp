@@ -2,9 +2,18 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <vector>
+
+#include <boost/weak_ptr.hpp>
 
 #include "CoreErrorCodes.h"
 #include "FcTestSupport.h"
+#include "FmTestSandbox.h"
+#include "GFileSystemSpec.h"
+#include "GSqliteDatabase.h"
+#include "GSqliteDatabaseConnMgr.h"
+#include "GSqliteSchemaDef.h"
 #include "GTaskManager.h"
 #include "GTaskThread.h"
 #include "GThread.h"
@@ -426,4 +435,50 @@ TEST_F(GTaskManagerTest, CallerOutsideTheTaskThreadsIsNoTaskThread)
     ASSERT_TRUE(EventuallyTrue([&] { return task->mRuns.load() == 1; }));
     EXPECT_FALSE(seenByOther.load());
     EXPECT_TRUE(seenByOwn.load());
+}
+
+// A burst of tasks that ran side by side, one thread each, leaves the pool's
+// idle threads without a database connection apiece: the threads are kept,
+// their connections go back, and only a few stay open.
+TEST_F(GTaskManagerTest, ThreadsIdleAfterABurstKeepNoConnectionEach)
+{
+    constexpr int kBurst = 6;
+    GSqliteDatabaseConnMgr connections;
+    ASSERT_EQ(0u, connections.SetDatabase(GFileSystemSpec(FmTestMakeTempFolder("burst") + "/burst.db"),
+                                          boost::shared_ptr<GSqliteSchemaDef>()));
+    FcGate gate;
+    std::atomic<int> connected{0};
+    std::mutex usedLock;
+    std::vector<boost::weak_ptr<GSqliteDatabase>> used;
+    std::vector<std::shared_ptr<FcTestTask>> tasks;
+    ASSERT_EQ(0u, mManager.Start());
+    for (int i = 0; i < kBurst; ++i)
+    {
+        tasks.push_back(NewTask("burst-" + std::to_string(i), [&](FcTestTask&) {
+            boost::shared_ptr<GSqliteDatabase> db;
+            ASSERT_EQ(0u, connections.GetDatabaseConnection(db));
+            EXPECT_EQ(0u, db->ExecNonQuery("CREATE TABLE IF NOT EXISTS t (v INTEGER)"));
+            {
+                std::lock_guard<std::mutex> guard(usedLock);
+                used.push_back(db);
+            }
+            ++connected;
+            gate.Wait();
+        }));
+        ASSERT_EQ(0u, mManager.ScheduleTask(tasks.back(), GTaskManager::kExecutionTime_Now));
+    }
+    ASSERT_TRUE(EventuallyTrue([&] { return connected.load() == kBurst; }));
+    EXPECT_EQ(static_cast<TUInt32>(kBurst), connections.GetTotalCachedConnections());
+    gate.Open();
+
+    ASSERT_TRUE(EventuallyTrue([&] { return connections.GetTotalCachedConnections() == 0; }));
+    EXPECT_GE(mManager.GetNumTaskManagerThreads(), static_cast<TUInt32>(kBurst));
+    size_t open = 0;
+    {
+        std::lock_guard<std::mutex> guard(usedLock);
+        for (const boost::weak_ptr<GSqliteDatabase>& weak : used)
+            open += weak.expired() ? 0 : 1;
+    }
+    EXPECT_EQ(GSqliteDatabaseConnMgr::kMaxIdleConnections, open);
+    EXPECT_EQ(GSqliteDatabaseConnMgr::kMaxIdleConnections, connections.GetIdleConnectionCount());
 }
