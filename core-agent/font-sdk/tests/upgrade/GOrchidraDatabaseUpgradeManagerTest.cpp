@@ -35,6 +35,7 @@ typedef GOrchidraDatabaseUpgradeManager M;
 class TestUpgradeManager : public GOrchidraDatabaseUpgradeManager
 {
 public:
+    using GOrchidraDatabaseUpgradeManager::PendingRebuilds;
     typedef std::function<TUInt32(TestUpgradeManager&, TDatabasePtr&)> TStep;
 
     explicit TestUpgradeManager(const std::string& vaultRoot) : m_root(vaultRoot) {}
@@ -623,13 +624,18 @@ struct SSampleLayer
     std::vector<std::string> notNullColumns;
     const char* check;
     const char* uniqueColumn;
+    bool textNumber = false;  // "n" as TEXT
 };
 
 std::unique_ptr<GSqliteTableDef> SampleLayer(const SSampleLayer& layer)
 {
     std::unique_ptr<GSqliteTableDef> def(new GSqlitePrimaryKeyTableDef("Sample"));
-    def->AddColumnDef(new GSqliteIntColumnDef("n", GSqliteColumnDef::kNullCriteria_AllowNull,
-                                              GSqliteColumnDef::kUniqueCriteria_NotUnique));
+    if (layer.textNumber)
+        def->AddColumnDef(new GSqliteStringColumnDef("n", GSqliteColumnDef::kNullCriteria_AllowNull,
+                                                     GSqliteColumnDef::kUniqueCriteria_NotUnique));
+    else
+        def->AddColumnDef(new GSqliteIntColumnDef("n", GSqliteColumnDef::kNullCriteria_AllowNull,
+                                                  GSqliteColumnDef::kUniqueCriteria_NotUnique));
     for (const std::string& column : layer.textColumns)
         def->AddColumnDef(new GSqliteStringColumnDef(
             column,
@@ -743,6 +749,103 @@ TEST_F(UpgradeRebuildTest, RowBreakingAPassingTablesConstraintFailsTheRun)
             EXPECT_EQ(before, Rows("SELECT * FROM Sample ORDER BY id"));
         else
             EXPECT_EQ(kRows, Count("Sample WHERE other = ''"));
+    }
+}
+
+// A step that only reads a waiting table reads its held rows, as the copy
+// would store them, and makes no copy run; where the copy would store other
+// values (a column whose affinity changes) the read runs on the copy. Either
+// way the reader sees what the copy holds.
+TEST_F(UpgradeRebuildTest, AReadThroughTheHeldRowsSeesWhatTheCopyHolds)
+{
+    struct SCase
+    {
+        const char* name;
+        SSampleLayer last;
+        bool copiesFirst;
+    };
+    const SCase cases[] = {
+        {"columns kept, given and dropped", {{"kind", "note"}, {}, "", ""}, false},
+        {"a column whose affinity changes", {{"kind", "note"}, {}, "", "", true}, true},
+    };
+    const std::string columns = "id, n, typeof(n), kind, typeof(kind), note";
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        TestUpgradeManager manager(m_vault);
+        long long writtenByRead = -1;
+        TestRows read;
+        TestRows copied;
+        manager.m_steps[1010] = [&](TestUpgradeManager& m, M::TDatabasePtr& db) {
+            TUInt32 err = m.ReplaceTable(db, "Sample", *SampleLayer({{"name", "kind"}, {}, "", ""}), {{"kind", "7"}});
+            if (err == 0)
+                err = m.ReplaceTable(db, "Sample", *SampleLayer(c.last), {{"note", "it's new"}});
+            {
+                const GPendingTableRebuilds::GScopedHeldRowsRead held(m.PendingRebuilds(), "Sample");
+                const long long before = Written(db);
+                read = QueryRows(*db, "SELECT " + columns + " FROM " + held.Source() + " WHERE n IN (1, 200) OR "
+                                      "id = 400 ORDER BY id");
+                writtenByRead = Written(db) - before;
+            }
+            if (err == 0)
+                err = m.PendingRebuilds().CopyAll();
+            copied = QueryRows(*db, "SELECT " + columns + " FROM Sample WHERE n IN (1, 200) OR id = 400 ORDER BY id");
+            return err == 0 ? db->SetSchemaVersion(1011) : err;
+        };
+        ASSERT_EQ(0u, Run(manager));
+        EXPECT_EQ(c.copiesFirst ? kRows : 0, writtenByRead);
+        ASSERT_EQ(2u, copied.size());
+        EXPECT_EQ("7", copied[0][3]);
+        EXPECT_EQ(copied, read);
+    }
+}
+
+// The names and texts of the triggers are the same whether the waiting
+// copies ran or not, so a read of them alone makes none run; a read of the
+// id counters still does.
+TEST_F(UpgradeRebuildTest, ATriggerTextReadMakesNoCopyRun)
+{
+    struct SRead
+    {
+        const char* sql;
+        bool triggerScope;
+        bool copies;
+    };
+    const SRead reads[] = {
+        {"SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'Sample'", true, false},
+        {"SELECT seq FROM sqlite_sequence WHERE name = 'Sample'", true, true},
+        {"SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'Sample'", false, true},
+    };
+    for (const SRead& r : reads)
+    {
+        SCOPED_TRACE(std::string(r.sql) + (r.triggerScope ? " (trigger texts)" : ""));
+        SetUp();
+        TestUpgradeManager manager(m_vault);
+        long long writtenByRead = -1;
+        TestRows read;
+        TestRows copied;
+        manager.m_steps[1010] = [&](TestUpgradeManager& m, M::TDatabasePtr& db) {
+            TUInt32 err = m.ReplaceTable(db, "Sample", *SampleLayer({{"name"}, {}, "", ""}), {});
+            if (err == 0)
+                err = db->ExecNonQuery("CREATE TRIGGER sample_touched AFTER UPDATE ON Sample BEGIN SELECT 1; END;");
+            {
+                std::unique_ptr<GPendingTableRebuilds::GScopedTriggerTextReads> scope;
+                if (r.triggerScope)
+                    scope.reset(new GPendingTableRebuilds::GScopedTriggerTextReads(m.PendingRebuilds()));
+                const long long before = Written(db);
+                read = QueryRows(*db, r.sql);
+                writtenByRead = Written(db) - before;
+            }
+            if (err == 0)
+                err = m.PendingRebuilds().CopyAll();
+            copied = QueryRows(*db, r.sql);
+            return err == 0 ? db->SetSchemaVersion(1011) : err;
+        };
+        ASSERT_EQ(0u, Run(manager));
+        EXPECT_EQ(r.copies ? kRows : 0, writtenByRead);
+        ASSERT_EQ(1u, copied.size());
+        EXPECT_EQ(copied, read);
     }
 }
 }  // namespace
