@@ -432,27 +432,12 @@ TUInt32 GPendingTableRebuilds::CheckLater(SPending& pending, const SRebuild& reb
         return CoreErrorCodes::kSuccess;
     }
 
-    // The rows as the earlier table would hold them: its columns with the
-    // values composed so far, which a column read from the held rows has
-    // only when both tables give it one affinity.
-    std::vector<std::vector<std::string>> heldColumns;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            ReadTexts(*m_db, "SELECT name, type FROM pragma_table_info(?1);", pending.holding, heldColumns));
-    std::map<std::string, std::string> heldAffinities;
-    for (const std::vector<std::string>& column : heldColumns)
-        heldAffinities[column[0]] = AffinityOf(column[1]);
-    std::vector<std::vector<std::string>> earlierColumns;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            ReadTexts(*m_db, "SELECT name, type FROM pragma_table_info(?1);", pending.table, earlierColumns));
-    std::string selectList;
-    for (const std::vector<std::string>& column : earlierColumns)
-    {
-        const std::string& value = pending.values[column[0]];
-        if (heldAffinities.count(value) != 0 && heldAffinities[value] != AffinityOf(column[1]))
-            return CoreErrorCodes::kSuccess;
-        selectList += (selectList.empty() ? "" : ", ") + value + " AS \"" + column[0] + "\"";
-    }
-    const std::string rowsSql = "( SELECT " + selectList + " FROM \"" + pending.holding + "\" )";
+    // The rows as the earlier table would hold them.
+    std::string heldSelect;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, HeldRowsSelect(pending, heldSelect));
+    if (heldSelect.empty())
+        return CoreErrorCodes::kSuccess;
+    const std::string rowsSql = "( " + heldSelect + " )";
     for (const std::string& condition : conditions)
         pending.checks.push_back("SELECT 1 FROM " + rowsSql + " WHERE NOT " + condition + " LIMIT 1;");
     for (const std::vector<std::string>& columns : uniqueColumns)
