@@ -752,11 +752,47 @@ TEST_F(UpgradeRebuildTest, RowBreakingAPassingTablesConstraintFailsTheRun)
     }
 }
 
+// What a step saw when it read the rows before the waiting copies ran (in
+// whatever scope it opened) and after it made them run.
+struct SReadAndCopy
+{
+    long long writtenByRead = -1;  // rows written while the first read ran
+    TestRows read;
+    TestRows copied;
+};
+
+class UpgradeHeldReadTest : public UpgradeRebuildTest
+{
+protected:
+    typedef std::function<TUInt32(TestUpgradeManager&, M::TDatabasePtr&)> TPrepare;
+    typedef std::function<TestRows(TestUpgradeManager&, M::TDatabasePtr&)> TRead;
+
+    // Runs a chain whose step prepares the waiting rebuilds, reads, copies
+    // what waits and reads again with readAfter.
+    SReadAndCopy ReadBeforeAndAfterCopy(const TPrepare& prepare, const TRead& read, const std::string& readAfter)
+    {
+        SReadAndCopy result;
+        TestUpgradeManager manager(m_vault);
+        manager.m_steps[1010] = [&](TestUpgradeManager& m, M::TDatabasePtr& db) {
+            TUInt32 err = prepare(m, db);
+            const long long before = Written(db);
+            result.read = read(m, db);
+            result.writtenByRead = Written(db) - before;
+            if (err == 0)
+                err = m.PendingRebuilds().CopyAll();
+            result.copied = QueryRows(*db, readAfter);
+            return err == 0 ? db->SetSchemaVersion(1011) : err;
+        };
+        EXPECT_EQ(0u, Run(manager));
+        return result;
+    }
+};
+
 // A step that only reads a waiting table reads its held rows, as the copy
 // would store them, and makes no copy run; where the copy would store other
 // values (a column whose affinity changes) the read runs on the copy. Either
 // way the reader sees what the copy holds.
-TEST_F(UpgradeRebuildTest, AReadThroughTheHeldRowsSeesWhatTheCopyHolds)
+TEST_F(UpgradeHeldReadTest, AReadThroughTheHeldRowsSeesWhatTheCopyHolds)
 {
     struct SCase
     {
@@ -768,43 +804,34 @@ TEST_F(UpgradeRebuildTest, AReadThroughTheHeldRowsSeesWhatTheCopyHolds)
         {"columns kept, given and dropped", {{"kind", "note"}, {}, "", ""}, false},
         {"a column whose affinity changes", {{"kind", "note"}, {}, "", "", true}, true},
     };
-    const std::string columns = "id, n, typeof(n), kind, typeof(kind), note";
+    const std::string select = "SELECT id, n, typeof(n), kind, typeof(kind), note FROM ";
+    const std::string where = " WHERE n IN (1, 200) OR id = 400 ORDER BY id";
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         SetUp();
-        TestUpgradeManager manager(m_vault);
-        long long writtenByRead = -1;
-        TestRows read;
-        TestRows copied;
-        manager.m_steps[1010] = [&](TestUpgradeManager& m, M::TDatabasePtr& db) {
-            TUInt32 err = m.ReplaceTable(db, "Sample", *SampleLayer({{"name", "kind"}, {}, "", ""}), {{"kind", "7"}});
-            if (err == 0)
-                err = m.ReplaceTable(db, "Sample", *SampleLayer(c.last), {{"note", "it's new"}});
-            {
+        const SReadAndCopy seen = ReadBeforeAndAfterCopy(
+            [&](TestUpgradeManager& m, M::TDatabasePtr& db) {
+                TUInt32 err =
+                    m.ReplaceTable(db, "Sample", *SampleLayer({{"name", "kind"}, {}, "", ""}), {{"kind", "7"}});
+                return err == 0 ? m.ReplaceTable(db, "Sample", *SampleLayer(c.last), {{"note", "it's new"}}) : err;
+            },
+            [&](TestUpgradeManager& m, M::TDatabasePtr& db) {
                 const GPendingTableRebuilds::GScopedHeldRowsRead held(m.PendingRebuilds(), "Sample");
-                const long long before = Written(db);
-                read = QueryRows(*db, "SELECT " + columns + " FROM " + held.Source() + " WHERE n IN (1, 200) OR "
-                                      "id = 400 ORDER BY id");
-                writtenByRead = Written(db) - before;
-            }
-            if (err == 0)
-                err = m.PendingRebuilds().CopyAll();
-            copied = QueryRows(*db, "SELECT " + columns + " FROM Sample WHERE n IN (1, 200) OR id = 400 ORDER BY id");
-            return err == 0 ? db->SetSchemaVersion(1011) : err;
-        };
-        ASSERT_EQ(0u, Run(manager));
-        EXPECT_EQ(c.copiesFirst ? kRows : 0, writtenByRead);
-        ASSERT_EQ(2u, copied.size());
-        EXPECT_EQ("7", copied[0][3]);
-        EXPECT_EQ(copied, read);
+                return QueryRows(*db, select + held.Source() + where);
+            },
+            select + "Sample" + where);
+        EXPECT_EQ(c.copiesFirst ? kRows : 0, seen.writtenByRead);
+        ASSERT_EQ(2u, seen.copied.size());
+        EXPECT_EQ("7", seen.copied[0][3]);
+        EXPECT_EQ(seen.copied, seen.read);
     }
 }
 
 // The names and texts of the triggers are the same whether the waiting
 // copies ran or not, so a read of them alone makes none run; a read of the
 // id counters still does.
-TEST_F(UpgradeRebuildTest, ATriggerTextReadMakesNoCopyRun)
+TEST_F(UpgradeHeldReadTest, ATriggerTextReadMakesNoCopyRun)
 {
     struct SRead
     {
@@ -821,31 +848,23 @@ TEST_F(UpgradeRebuildTest, ATriggerTextReadMakesNoCopyRun)
     {
         SCOPED_TRACE(std::string(r.sql) + (r.triggerScope ? " (trigger texts)" : ""));
         SetUp();
-        TestUpgradeManager manager(m_vault);
-        long long writtenByRead = -1;
-        TestRows read;
-        TestRows copied;
-        manager.m_steps[1010] = [&](TestUpgradeManager& m, M::TDatabasePtr& db) {
-            TUInt32 err = m.ReplaceTable(db, "Sample", *SampleLayer({{"name"}, {}, "", ""}), {});
-            if (err == 0)
-                err = db->ExecNonQuery("CREATE TRIGGER sample_touched AFTER UPDATE ON Sample BEGIN SELECT 1; END;");
-            {
+        const SReadAndCopy seen = ReadBeforeAndAfterCopy(
+            [&](TestUpgradeManager& m, M::TDatabasePtr& db) {
+                TUInt32 err = m.ReplaceTable(db, "Sample", *SampleLayer({{"name"}, {}, "", ""}), {});
+                return err == 0 ? db->ExecNonQuery(
+                                      "CREATE TRIGGER sample_touched AFTER UPDATE ON Sample BEGIN SELECT 1; END;")
+                                : err;
+            },
+            [&](TestUpgradeManager& m, M::TDatabasePtr& db) {
                 std::unique_ptr<GPendingTableRebuilds::GScopedTriggerTextReads> scope;
                 if (r.triggerScope)
                     scope.reset(new GPendingTableRebuilds::GScopedTriggerTextReads(m.PendingRebuilds()));
-                const long long before = Written(db);
-                read = QueryRows(*db, r.sql);
-                writtenByRead = Written(db) - before;
-            }
-            if (err == 0)
-                err = m.PendingRebuilds().CopyAll();
-            copied = QueryRows(*db, r.sql);
-            return err == 0 ? db->SetSchemaVersion(1011) : err;
-        };
-        ASSERT_EQ(0u, Run(manager));
-        EXPECT_EQ(r.copies ? kRows : 0, writtenByRead);
-        ASSERT_EQ(1u, copied.size());
-        EXPECT_EQ(copied, read);
+                return QueryRows(*db, r.sql);
+            },
+            r.sql);
+        EXPECT_EQ(r.copies ? kRows : 0, seen.writtenByRead);
+        ASSERT_EQ(1u, seen.copied.size());
+        EXPECT_EQ(seen.copied, seen.read);
     }
 }
 }  // namespace
