@@ -187,6 +187,9 @@ protected:
     // compared as a restore compares; a table with other columns than this
     // build's is kCannotUpgrade.
     TUInt32 ReplaceSchemaObjectsByCurrentSchema(TDatabasePtr& db);
+    // The run's rebuilds waiting for their copies, for a step that reads a
+    // table's rows or the triggers' texts without making them run.
+    GPendingTableRebuilds& PendingRebuilds() { return m_rebuilds; }
 
 private:
     // The run from the opened file on; UpgradeSchema adds the clean-up.

@@ -97,10 +97,13 @@ TUInt32 GOrchidraDatabaseUpgradeManager::Upgrade1004To1005(TDatabasePtr& db)
         {GFontFaceWorkgroupTableDef_1005::GetUploadedColumnName(), GOrchidraSql::BoolToSqlString(false)}};
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             ReplaceTable(db, memberTable, fontFaceWorkgroupTable, newColumnDefaults));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            DropAllTriggersByPartialSqlMatch(db, "%assigned_family_group_id FROM FontFace%"));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            DropAllTriggersByPartialSqlMatch(db, "%fkc_FontFace_assigned_family_group_id%"));
+    {
+        GPendingTableRebuilds::GScopedTriggerTextReads triggerReads(m_rebuilds);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                DropAllTriggersByPartialSqlMatch(db, "%assigned_family_group_id FROM FontFace%"));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                DropAllTriggersByPartialSqlMatch(db, "%fkc_FontFace_assigned_family_group_id%"));
+    }
     // A face in no library, or in none with a date, keeps the empty date:
     // the column takes no NULL.
     const std::string pk = GSqlitePrimaryKeyTableDef::GetPKColumnName();
@@ -119,7 +122,10 @@ TUInt32 GOrchidraDatabaseUpgradeManager::Upgrade1005To1006(TDatabasePtr& db)
     // The new tables' guard triggers are numbered on from the process-wide
     // counter; a file made by another process may hold any number already.
     TUInt32 highestGuard = 0;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetHighestGuardTriggerNumber(*db, highestGuard));
+    {
+        GPendingTableRebuilds::GScopedTriggerTextReads triggerReads(m_rebuilds);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetHighestGuardTriggerNumber(*db, highestGuard));
+    }
     if (GSqliteForeignKeyColumnDef::sSequenceNum.load() <= highestGuard)
         GSqliteForeignKeyColumnDef::sSequenceNum.store(highestGuard + 1);
 
@@ -153,8 +159,12 @@ TUInt32 GOrchidraDatabaseUpgradeManager::Upgrade1005To1006(TDatabasePtr& db)
     const std::string notUploaded = GOrchidraSql::BoolToSqlString(false);
     const TDefaults uploadDefaults = {{uploaded, notUploaded}, {dateUpdated, stepTime}};
 
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, DropAllTriggersByPartialSqlMatch(db, "%assigned_classification_id%"));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, DropAllTriggersByPartialSqlMatch(db, "%assigned_foundry_id%"));
+    {
+        GPendingTableRebuilds::GScopedTriggerTextReads triggerReads(m_rebuilds);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                DropAllTriggersByPartialSqlMatch(db, "%assigned_classification_id%"));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, DropAllTriggersByPartialSqlMatch(db, "%assigned_foundry_id%"));
+    }
     // Left untested on purpose: a file that has the table already goes on
     // (AddTable logs the failure).
     (void)AddTable(db, replicationETagsTable);

@@ -117,9 +117,11 @@ TUInt32 GOrchidraDatabaseUpgradeManager::GetAllFavoriteFontsFromSchema98(TDataba
     fontIds.clear();
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, db != nullptr, CoreErrorCodes::kInvalidParam);
     GSqliteResultset rs;
+    // Only read: the rows waiting for their copy serve, as they are.
+    const GPendingTableRebuilds::GScopedHeldRowsRead faces(m_rebuilds, GFontFaceTableDef_98::GetTableName());
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             db->ExecQuery(&rs, "SELECT " + GSqlitePrimaryKeyTableDef::GetPKColumnName() + "  FROM " +
-                                   GFontFaceTableDef_98::GetTableName() + " WHERE " +
+                                   faces.Source() + " WHERE " +
                                    GFontFaceTableDef_98::GetIsFavoriteColumnName() + " = " +
                                    GOrchidraSql::BoolToSqlString(true) + "; "));
     if (rs.GetRowCount() > 0)

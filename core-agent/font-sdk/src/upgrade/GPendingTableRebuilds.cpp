@@ -269,6 +269,74 @@ TUInt32 GPendingTableRebuilds::CopyTables(const std::set<std::string>& tables)
     return CoreErrorCodes::kSuccess;
 }
 
+GPendingTableRebuilds::GScopedTriggerTextReads::GScopedTriggerTextReads(GPendingTableRebuilds& rebuilds)
+    : m_rebuilds(rebuilds)
+{
+    ++m_rebuilds.m_triggerTextReads;
+}
+
+GPendingTableRebuilds::GScopedTriggerTextReads::~GScopedTriggerTextReads()
+{
+    --m_rebuilds.m_triggerTextReads;
+}
+
+GPendingTableRebuilds::GScopedHeldRowsRead::GScopedHeldRowsRead(GPendingTableRebuilds& rebuilds,
+                                                                const std::string& table)
+    : m_rebuilds(rebuilds), m_source(table)
+{
+    const auto waiting =
+        std::find_if(m_rebuilds.m_pending.begin(), m_rebuilds.m_pending.end(),
+                     [&](const SPending& pending) { return strcasecmp(pending.table.c_str(), table.c_str()) == 0; });
+    if (!m_rebuilds.IsOn() || waiting == m_rebuilds.m_pending.end())
+        return;
+    std::string select;
+    {
+        GScopedOwnStatements own(m_rebuilds.m_trusted);
+        // A failure to compose leaves the read to the copy.
+        if (m_rebuilds.HeldRowsSelect(*waiting, select) != CoreErrorCodes::kSuccess || select.empty())
+            return;
+    }
+    m_holding = waiting->holding;
+    m_source = "( " + select + " ) AS \"" + waiting->table + "\"";
+    m_rebuilds.m_heldReads.insert(m_holding);
+}
+
+GPendingTableRebuilds::GScopedHeldRowsRead::~GScopedHeldRowsRead()
+{
+    const auto held = m_rebuilds.m_heldReads.find(m_holding);
+    if (!m_holding.empty() && held != m_rebuilds.m_heldReads.end())
+        m_rebuilds.m_heldReads.erase(held);
+}
+
+TUInt32 GPendingTableRebuilds::HeldRowsSelect(const SPending& pending, std::string& select)
+{
+    select.clear();
+    std::vector<std::vector<std::string>> heldColumns;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            ReadTexts(*m_db, "SELECT name, type FROM pragma_table_info(?1);", pending.holding, heldColumns));
+    std::map<std::string, std::string> heldAffinities;
+    for (const std::vector<std::string>& column : heldColumns)
+        heldAffinities[column[0]] = AffinityOf(column[1]);
+    std::vector<std::vector<std::string>> columns;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            ReadTexts(*m_db, "SELECT name, type FROM pragma_table_info(?1);", pending.table, columns));
+    std::string selectList;
+    for (const std::vector<std::string>& column : columns)
+    {
+        // A column the copy leaves to its default, or one whose held values
+        // the copy would convert, is read from the copy.
+        const auto value = pending.values.find(column[0]);
+        if (value == pending.values.end())
+            return CoreErrorCodes::kSuccess;
+        const auto held = heldAffinities.find(value->second);
+        if (held != heldAffinities.end() && held->second != AffinityOf(column[1]))
+            return CoreErrorCodes::kSuccess;
+        selectList += (selectList.empty() ? "" : ", ") + value->second + " AS \"" + column[0] + "\"";
+    }
+    select = "SELECT " + selectList + " FROM main.\"" + pending.holding + "\"";
+    return CoreErrorCodes::kSuccess;
+}
+
 TUInt32 GPendingTableRebuilds::CheckLater(SPending& pending, const SRebuild& rebuild, bool& skips)
 {
     skips = false;
@@ -364,27 +432,12 @@ TUInt32 GPendingTableRebuilds::CheckLater(SPending& pending, const SRebuild& reb
         return CoreErrorCodes::kSuccess;
     }
 
-    // The rows as the earlier table would hold them: its columns with the
-    // values composed so far, which a column read from the held rows has
-    // only when both tables give it one affinity.
-    std::vector<std::vector<std::string>> heldColumns;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            ReadTexts(*m_db, "SELECT name, type FROM pragma_table_info(?1);", pending.holding, heldColumns));
-    std::map<std::string, std::string> heldAffinities;
-    for (const std::vector<std::string>& column : heldColumns)
-        heldAffinities[column[0]] = AffinityOf(column[1]);
-    std::vector<std::vector<std::string>> earlierColumns;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            ReadTexts(*m_db, "SELECT name, type FROM pragma_table_info(?1);", pending.table, earlierColumns));
-    std::string selectList;
-    for (const std::vector<std::string>& column : earlierColumns)
-    {
-        const std::string& value = pending.values[column[0]];
-        if (heldAffinities.count(value) != 0 && heldAffinities[value] != AffinityOf(column[1]))
-            return CoreErrorCodes::kSuccess;
-        selectList += (selectList.empty() ? "" : ", ") + value + " AS \"" + column[0] + "\"";
-    }
-    const std::string rowsSql = "( SELECT " + selectList + " FROM \"" + pending.holding + "\" )";
+    // The rows as the earlier table would hold them.
+    std::string heldSelect;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, HeldRowsSelect(pending, heldSelect));
+    if (heldSelect.empty())
+        return CoreErrorCodes::kSuccess;
+    const std::string rowsSql = "( " + heldSelect + " )";
     for (const std::string& condition : conditions)
         pending.checks.push_back("SELECT 1 FROM " + rowsSql + " WHERE NOT " + condition + " LIMIT 1;");
     for (const std::vector<std::string>& columns : uniqueColumns)
@@ -568,7 +621,13 @@ int GPendingTableRebuilds::Authorize(void* context, int action, const char* firs
         // The schema tables name the holding tables; a statement that
         // changes the schema reads them itself, which is no reader's.
         if (first != nullptr && IsSchemaTable(first))
-            access.readsSchema = true;
+        {
+            const bool schemaText = strcasecmp(first, "sqlite_master") == 0 || strcasecmp(first, "sqlite_schema") == 0;
+            access.readsSchema = access.readsSchema || !schemaText || self.m_triggerTextReads == 0;
+            break;
+        }
+        if (first != nullptr && self.m_heldReads.count(first) != 0)
+            break;
         self.NoteTable(access, first);
         break;
     case SQLITE_INSERT:

@@ -14,7 +14,10 @@
 // A table's copy runs when a statement of the connection would read or
 // write it or its holding table (its triggers' and views' statements
 // included), drop or alter it, read the schema tables or the id counters,
-// or check the file; and at the chain's end. The connection's statement
+// or check the file; and at the chain's end. A step that only reads a
+// table's rows may read the held rows instead (GScopedHeldRowsRead), and
+// one that reads the schema only for the triggers may say so
+// (GScopedTriggerTextReads): neither makes a copy run. The connection's statement
 // gate finds these by preparing the statement once more under an SQLite
 // authorizer, before it runs. The id counters keep their order: each
 // rebuild on the empty table puts its counter's row where its copy would
@@ -87,6 +90,38 @@ public:
     // Copies every waiting table's rows, oldest rebuild first.
     TUInt32 CopyAll();
 
+    // While it lasts, the connection's statements read the schema tables
+    // only for the triggers' names and texts: a waiting table has the
+    // triggers its copy will have, and its holding table none, so such a
+    // read makes no copy run.
+    class GScopedTriggerTextReads
+    {
+    public:
+        explicit GScopedTriggerTextReads(GPendingTableRebuilds& rebuilds);
+        ~GScopedTriggerTextReads();
+
+    private:
+        GPendingTableRebuilds& m_rebuilds;
+    };
+
+    // The rows of one table for statements that only read them, while it
+    // lasts: Source() names, as the table, a SELECT over its held rows with
+    // the values its copy would store, so a read of it makes no copy run;
+    // the table itself when it does not wait or its stored values would
+    // differ (a column whose affinity changed, one its rebuilds left out).
+    class GScopedHeldRowsRead
+    {
+    public:
+        GScopedHeldRowsRead(GPendingTableRebuilds& rebuilds, const std::string& table);
+        ~GScopedHeldRowsRead();
+        const std::string& Source() const { return m_source; }
+
+    private:
+        GPendingTableRebuilds& m_rebuilds;
+        std::string m_holding;
+        std::string m_source;
+    };
+
 private:
     struct SPending
     {
@@ -121,6 +156,9 @@ private:
     TUInt32 CheckLater(SPending& pending, const SRebuild& rebuild, bool& skips);
     // The SQL value as the table's column stores it, written as a literal.
     TUInt32 StoredValue(const std::string& table, const std::string& column, std::string& value);
+    // The SELECT over the held rows that gives the table's rows as its copy
+    // would store them; empty when it gives other values.
+    TUInt32 HeldRowsSelect(const SPending& pending, std::string& select);
     TUInt32 HasRowidAlias(const std::string& table, bool& hasAlias);
     TUInt32 SetRowsAside(const std::string& table);
     TUInt32 Copy(const SPending& pending);
@@ -130,4 +168,6 @@ private:
     boost::shared_ptr<GSqliteDatabase> m_db;
     std::vector<SPending> m_pending;  // oldest rebuild first
     int m_trusted = 0;                // inside a rebuild or copy of this class
+    int m_triggerTextReads = 0;       // GScopedTriggerTextReads open
+    std::multiset<std::string> m_heldReads;  // holding tables read through GScopedHeldRowsRead
 };

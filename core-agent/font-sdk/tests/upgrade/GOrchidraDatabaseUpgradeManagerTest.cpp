@@ -35,6 +35,7 @@ typedef GOrchidraDatabaseUpgradeManager M;
 class TestUpgradeManager : public GOrchidraDatabaseUpgradeManager
 {
 public:
+    using GOrchidraDatabaseUpgradeManager::PendingRebuilds;
     typedef std::function<TUInt32(TestUpgradeManager&, TDatabasePtr&)> TStep;
 
     explicit TestUpgradeManager(const std::string& vaultRoot) : m_root(vaultRoot) {}
@@ -623,13 +624,18 @@ struct SSampleLayer
     std::vector<std::string> notNullColumns;
     const char* check;
     const char* uniqueColumn;
+    bool textNumber = false;  // "n" as TEXT
 };
 
 std::unique_ptr<GSqliteTableDef> SampleLayer(const SSampleLayer& layer)
 {
     std::unique_ptr<GSqliteTableDef> def(new GSqlitePrimaryKeyTableDef("Sample"));
-    def->AddColumnDef(new GSqliteIntColumnDef("n", GSqliteColumnDef::kNullCriteria_AllowNull,
-                                              GSqliteColumnDef::kUniqueCriteria_NotUnique));
+    if (layer.textNumber)
+        def->AddColumnDef(new GSqliteStringColumnDef("n", GSqliteColumnDef::kNullCriteria_AllowNull,
+                                                     GSqliteColumnDef::kUniqueCriteria_NotUnique));
+    else
+        def->AddColumnDef(new GSqliteIntColumnDef("n", GSqliteColumnDef::kNullCriteria_AllowNull,
+                                                  GSqliteColumnDef::kUniqueCriteria_NotUnique));
     for (const std::string& column : layer.textColumns)
         def->AddColumnDef(new GSqliteStringColumnDef(
             column,
@@ -743,6 +749,122 @@ TEST_F(UpgradeRebuildTest, RowBreakingAPassingTablesConstraintFailsTheRun)
             EXPECT_EQ(before, Rows("SELECT * FROM Sample ORDER BY id"));
         else
             EXPECT_EQ(kRows, Count("Sample WHERE other = ''"));
+    }
+}
+
+// What a step saw when it read the rows before the waiting copies ran (in
+// whatever scope it opened) and after it made them run.
+struct SReadAndCopy
+{
+    long long writtenByRead = -1;  // rows written while the first read ran
+    TestRows read;
+    TestRows copied;
+};
+
+class UpgradeHeldReadTest : public UpgradeRebuildTest
+{
+protected:
+    typedef std::function<TUInt32(TestUpgradeManager&, M::TDatabasePtr&)> TPrepare;
+    typedef std::function<TestRows(TestUpgradeManager&, M::TDatabasePtr&)> TRead;
+
+    // Runs a chain whose step prepares the waiting rebuilds, reads, copies
+    // what waits and reads again with readAfter.
+    SReadAndCopy ReadBeforeAndAfterCopy(const TPrepare& prepare, const TRead& read, const std::string& readAfter)
+    {
+        SReadAndCopy result;
+        TestUpgradeManager manager(m_vault);
+        manager.m_steps[1010] = [&](TestUpgradeManager& m, M::TDatabasePtr& db) {
+            TUInt32 err = prepare(m, db);
+            const long long before = Written(db);
+            result.read = read(m, db);
+            result.writtenByRead = Written(db) - before;
+            if (err == 0)
+                err = m.PendingRebuilds().CopyAll();
+            result.copied = QueryRows(*db, readAfter);
+            return err == 0 ? db->SetSchemaVersion(1011) : err;
+        };
+        EXPECT_EQ(0u, Run(manager));
+        return result;
+    }
+};
+
+// A step that only reads a waiting table reads its held rows, as the copy
+// would store them, and makes no copy run; where the copy would store other
+// values (a column whose affinity changes) the read runs on the copy. Either
+// way the reader sees what the copy holds.
+TEST_F(UpgradeHeldReadTest, AReadThroughTheHeldRowsSeesWhatTheCopyHolds)
+{
+    struct SCase
+    {
+        const char* name;
+        SSampleLayer last;
+        bool copiesFirst;
+    };
+    const SCase cases[] = {
+        {"columns kept, given and dropped", {{"kind", "note"}, {}, "", ""}, false},
+        {"a column whose affinity changes", {{"kind", "note"}, {}, "", "", true}, true},
+    };
+    const std::string select = "SELECT id, n, typeof(n), kind, typeof(kind), note FROM ";
+    const std::string where = " WHERE n IN (1, 200) OR id = 400 ORDER BY id";
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const SReadAndCopy seen = ReadBeforeAndAfterCopy(
+            [&](TestUpgradeManager& m, M::TDatabasePtr& db) {
+                TUInt32 err =
+                    m.ReplaceTable(db, "Sample", *SampleLayer({{"name", "kind"}, {}, "", ""}), {{"kind", "7"}});
+                return err == 0 ? m.ReplaceTable(db, "Sample", *SampleLayer(c.last), {{"note", "it's new"}}) : err;
+            },
+            [&](TestUpgradeManager& m, M::TDatabasePtr& db) {
+                const GPendingTableRebuilds::GScopedHeldRowsRead held(m.PendingRebuilds(), "Sample");
+                return QueryRows(*db, select + held.Source() + where);
+            },
+            select + "Sample" + where);
+        EXPECT_EQ(c.copiesFirst ? kRows : 0, seen.writtenByRead);
+        ASSERT_EQ(2u, seen.copied.size());
+        EXPECT_EQ("7", seen.copied[0][3]);
+        EXPECT_EQ(seen.copied, seen.read);
+    }
+}
+
+// The names and texts of the triggers are the same whether the waiting
+// copies ran or not, so a read of them alone makes none run; a read of the
+// id counters still does.
+TEST_F(UpgradeHeldReadTest, ATriggerTextReadMakesNoCopyRun)
+{
+    struct SRead
+    {
+        const char* sql;
+        bool triggerScope;
+        bool copies;
+    };
+    const SRead reads[] = {
+        {"SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'Sample'", true, false},
+        {"SELECT seq FROM sqlite_sequence WHERE name = 'Sample'", true, true},
+        {"SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'Sample'", false, true},
+    };
+    for (const SRead& r : reads)
+    {
+        SCOPED_TRACE(std::string(r.sql) + (r.triggerScope ? " (trigger texts)" : ""));
+        SetUp();
+        const SReadAndCopy seen = ReadBeforeAndAfterCopy(
+            [&](TestUpgradeManager& m, M::TDatabasePtr& db) {
+                TUInt32 err = m.ReplaceTable(db, "Sample", *SampleLayer({{"name"}, {}, "", ""}), {});
+                return err == 0 ? db->ExecNonQuery(
+                                      "CREATE TRIGGER sample_touched AFTER UPDATE ON Sample BEGIN SELECT 1; END;")
+                                : err;
+            },
+            [&](TestUpgradeManager& m, M::TDatabasePtr& db) {
+                std::unique_ptr<GPendingTableRebuilds::GScopedTriggerTextReads> scope;
+                if (r.triggerScope)
+                    scope.reset(new GPendingTableRebuilds::GScopedTriggerTextReads(m.PendingRebuilds()));
+                return QueryRows(*db, r.sql);
+            },
+            r.sql);
+        EXPECT_EQ(r.copies ? kRows : 0, seen.writtenByRead);
+        ASSERT_EQ(1u, seen.copied.size());
+        EXPECT_EQ(seen.copied, seen.read);
     }
 }
 }  // namespace
