@@ -23,6 +23,9 @@ struct SPingState
     bool givenUp = false;   // a check gave up waiting for the ping that is out
     bool succeeded = false; // the last ping's answer, once it is back
     bool userTold = false;
+    // When the agent last answered, a ping or a request; none yet at first.
+    std::chrono::steady_clock::time_point answeredAt;
+    bool hasAnswered = false;
 };
 
 SPingState& State()
@@ -43,6 +46,11 @@ void SendPing()
             state.out = false;
             state.givenUp = false;
             state.succeeded = ok;
+            if (ok)
+            {
+                state.answeredAt = std::chrono::steady_clock::now();
+                state.hasAnswered = true;
+            }
             state.answered.notify_all();
         })
         .detach();
@@ -59,6 +67,9 @@ bool AgentAnswerCheck::AgentAnswers()
     bool tell = false;
     {
         std::unique_lock<std::mutex> guard(state.lock);
+        if (!state.out && state.hasAnswered &&
+            std::chrono::steady_clock::now() - state.answeredAt < std::chrono::milliseconds(kStillAnsweringMs))
+            return true;
         if (!state.out)
             SendPing();
         // A ping a check already gave up on gets a short wait only: the
@@ -80,4 +91,12 @@ bool AgentAnswerCheck::AgentAnswers()
     if (tell && binding != nullptr && binding->IsValid())
         (void)binding->ShowAgentNotRespondingMessageBox();
     return false;
+}
+
+void AgentAnswerCheck::NoteAnswered()
+{
+    SPingState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.answeredAt = std::chrono::steady_clock::now();
+    state.hasAnswered = true;
 }

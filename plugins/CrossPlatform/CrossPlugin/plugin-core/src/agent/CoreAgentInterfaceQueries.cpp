@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "AgentAnswerCheck.h"
 #include "AgentLauncher.h"
 #include "CPFInterface.h"
 #include "CPILoader.h"
@@ -848,6 +849,10 @@ SInt32 CoreAgentInterface::ActivateFontIDs(CFArrayRef fonts, CFMutableArrayRef o
                                             count, count, failed.data(), nonCompliant.data(), &failedCount,
                                             &nonCompliantCount);
             });
+    // The agent's reply came through its task: the opening's next steps need
+    // not ping it again.
+    if (globally && result == 0)
+        AgentAnswerCheck::NoteAnswered();
     if (locally)
         result =
             RunWithAgentRetry([&] { return PI().pfPreviewActivateFonts(Facade(), ids.size(), ids.data(), nullptr); });

@@ -190,9 +190,40 @@ std::unique_ptr<GIPCClient> MakeAgentPingClient(const char* purpose)
 }
 }  // namespace
 
+namespace
+{
+// The check's client, kept between pings: a new one starts a receiver and
+// registers its name, which costs a few milliseconds at each step of every
+// opening. Dropped after a failed ping, so that the next one starts afresh
+// (a restarted agent, a receiver that ended).
+std::mutex sCheckClientLock;
+std::unique_ptr<GIPCClient> sCheckClient;
+}  // namespace
+
 bool AgentAnswersOnePing(uint32_t timeoutMs)
 {
-    return MakeAgentPingClient("check")->PingService(std::max(timeoutMs, GIPCClient::kPingReplyTimeout + 1)) == 0;
+    std::unique_ptr<GIPCClient> client;
+    {
+        std::lock_guard<std::mutex> guard(sCheckClientLock);
+        client.swap(sCheckClient);
+    }
+    if (!client)
+        client = MakeAgentPingClient("check");
+    const bool answered = client->PingService(std::max(timeoutMs, GIPCClient::kPingReplyTimeout + 1)) == 0;
+    if (answered)
+    {
+        std::lock_guard<std::mutex> guard(sCheckClientLock);
+        if (!sCheckClient)
+            sCheckClient.swap(client);
+    }
+    return answered;
+}
+
+void EndAgentPings()
+{
+    std::unique_ptr<GIPCClient> client;
+    std::lock_guard<std::mutex> guard(sCheckClientLock);
+    client.swap(sCheckClient);
 }
 
 bool WaitUntilAgentAnswers(uint32_t timeoutMs)

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "AgentAnswerCheck.h"
 #include "CPFInterface.h"
 #include "CPILoader.h"
 #include "CoreAgentInterface.h"
@@ -242,6 +243,62 @@ TEST_F(CoreAgentEndToEndTest, AnActivationPutsTheFaceIntoFontconfigAndReachesThe
     EXPECT_TRUE(heard) << "the host heard " << expected;
     CFRelease(fonts);
     CFRelease(activated);
+}
+
+// The steps of one opening each ask whether the agent answers: an answer,
+// a ping's or an activation's, stands for the next ones that come within
+// kStillAnsweringMs, so they do not ask again; a stopped agent is caught by
+// the first check after that, within its bounded wait, and one resumed
+// answers again.
+TEST_F(CoreAgentEndToEndTest, AnAnswerStandsForTheNextChecksOfAnOpeningAndAStoppedAgentIsCaughtOnceItIsOld)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto msSince = [](Clock::time_point start)
+    { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(); };
+    const UInt32 id = AddFace();
+    ASSERT_NE(id, 0u);
+    struct SResumes
+    {
+        pid_t agent;
+        ~SResumes() { ::kill(agent, SIGCONT); }
+    } resumes{mAgent};
+    const struct
+    {
+        const char* answer;
+        bool bActivate;
+    } cases[] = {{"a ping", false}, {"an activation", true}};
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.answer);
+        ASSERT_TRUE(AgentAnswerCheck::AgentAnswers());
+        if (each.bActivate)
+        {
+            CFMutableArrayRef fonts = FontRecords(id);
+            CFMutableArrayRef activated = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+            // Past the ping's answer: only the activation's can stand now.
+            std::this_thread::sleep_for(std::chrono::milliseconds(AgentAnswerCheck::kStillAnsweringMs + 50));
+            ASSERT_EQ(mWrapper->ActivateFontsByID(fonts, "answered", nullptr, activated, nullptr, nullptr, nullptr), 0);
+            EXPECT_EQ(CFArrayGetCount(activated), 1);
+            CFRelease(fonts);
+            CFRelease(activated);
+        }
+        ASSERT_EQ(::kill(mAgent, SIGSTOP), 0);
+        Clock::time_point start = Clock::now();
+        EXPECT_TRUE(AgentAnswerCheck::AgentAnswers());
+        EXPECT_LT(msSince(start), 50) << "the answer just given stands";
+
+        std::this_thread::sleep_for(std::chrono::milliseconds(AgentAnswerCheck::kStillAnsweringMs + 50));
+        start = Clock::now();
+        EXPECT_FALSE(AgentAnswerCheck::AgentAnswers());
+        EXPECT_LT(msSince(start), AgentAnswerCheck::kAnswerTimeoutMs + 1000) << "the wait is bounded";
+
+        ASSERT_EQ(::kill(mAgent, SIGCONT), 0);
+        bool bAnswers = false;
+        const Clock::time_point resumed = Clock::now();
+        while (!bAnswers && msSince(resumed) < 20000)
+            bAnswers = AgentAnswerCheck::AgentAnswers();
+        EXPECT_TRUE(bAnswers) << "the resumed agent answers";
+    }
 }
 
 TEST_F(CoreAgentEndToEndTest, AnAgentKilledIsNoticedByTheNextIdleCheckOnce)
