@@ -209,6 +209,9 @@ public:
     virtual TUInt32 GetAdditionalActivationFontFaces(const std::vector<TUInt32>& fontIDs,
                                                      std::vector<TUInt32>& additional) const;
     virtual TUInt32 AddActivationInfoToContainer(const SFontActivationInfo& info, TActivationMap& map) const;
+    // Gives the face's entry of the map that mode and token, adding one
+    // through AddActivationInfoToContainer when it has none.
+    TUInt32 SetFaceInMap(TUInt32 fontID, EActivationMode mode, TUInt64 token, TActivationMap& map) const;
     virtual TUInt32 AddAdditionalFacesToMap(TUInt32 fontID, EActivationMode mode, TUInt64 token,
                                             TActivationMap& map) const;
     virtual TUInt32 GetOrchidraAssetRefsForFontID(TUInt32 fontID, EAcquireAssetHint hint, TAssetRefs& refs);

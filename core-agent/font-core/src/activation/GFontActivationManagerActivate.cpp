@@ -505,26 +505,13 @@ TUInt32 GFontActivationManager::ActivateFontNoChecking(SFontInfo& fontInfo, SFon
 {
     TAssetRefs refs;
     bool bDone = false;
-    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, PrepareFontActivation(fontInfo, conflictInfo, eMode, map, refs, bDone));
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId,
+            PrepareFontActivation(fontInfo, conflictInfo, eMode, map, refs, bDone));
     if (bDone)
         return 0;
     if (IsDesignMode(eMode))
-    {
-        TActivationMap::iterator it = map.find(fontInfo.fontID);
-        if (it == map.end())
-        {
-            SFontActivationInfo info;
-            info.fontID = fontInfo.fontID;
-            info.activationToken = kTokenWithoutRegistration;
-            info.eMode = eMode;
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, AddActivationInfoToContainer(info, map));
-        }
-        else
-        {
-            it->second.eMode = eMode;
-            it->second.activationToken = kTokenWithoutRegistration;
-        }
-    }
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                SetFaceInMap(fontInfo.fontID, eMode, kTokenWithoutRegistration, map));
     else
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
                 OSActivateFont(fontInfo.fontID, fontInfo.postScriptName, fontInfo.activationFile, fontInfo.fontType,

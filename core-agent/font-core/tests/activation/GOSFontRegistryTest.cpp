@@ -350,7 +350,8 @@ TEST_F(GOSFontRegistryTest, ARequestsFilesShareAFewAddedFoldersThatFillAgainOnce
 {
     constexpr int kFiles = 20;
     const std::vector<std::string> files = Copies("DejaVuSerif.ttf", "Document", kFiles);
-    const size_t kFolders = (kFiles + GOSFontRegistry::kLinksPerAddedFolder - 1) / GOSFontRegistry::kLinksPerAddedFolder;
+    const size_t kFolders =
+        (kFiles + GOSFontRegistry::kLinksPerAddedFolder - 1) / GOSFontRegistry::kLinksPerAddedFolder;
     const std::string added = m_active.GetFullPath() + "/temporary/" + GOSFontRegistry::kAddedFolderName + "/";
     std::set<std::string> firstFolders;
     for (int document = 0; document < 3; ++document)
