@@ -195,9 +195,15 @@ namespace
 // The check's client, kept between pings: a new one starts a receiver and
 // registers its name, which costs a few milliseconds at each step of every
 // opening. Dropped after a failed ping, so that the next one starts afresh
-// (a restarted agent, a receiver that ended).
+// (a restarted agent, a receiver that ended). Never destroyed at exit, as
+// the objects a client's end needs may be gone by then: EndAgentPings drops
+// it at the plug-in's shutdown.
 std::mutex sCheckClientLock;
-std::unique_ptr<GIPCClient> sCheckClient;
+std::unique_ptr<GIPCClient>& CheckClient()
+{
+    static std::unique_ptr<GIPCClient>* const sClient = new std::unique_ptr<GIPCClient>();
+    return *sClient;
+}
 }  // namespace
 
 bool AgentAnswersOnePing(uint32_t timeoutMs)
@@ -205,7 +211,7 @@ bool AgentAnswersOnePing(uint32_t timeoutMs)
     std::unique_ptr<GIPCClient> client;
     {
         std::lock_guard<std::mutex> guard(sCheckClientLock);
-        client.swap(sCheckClient);
+        client.swap(CheckClient());
     }
     if (!client)
         client = MakeAgentPingClient("check");
@@ -213,8 +219,8 @@ bool AgentAnswersOnePing(uint32_t timeoutMs)
     if (answered)
     {
         std::lock_guard<std::mutex> guard(sCheckClientLock);
-        if (!sCheckClient)
-            sCheckClient.swap(client);
+        if (!CheckClient())
+            CheckClient().swap(client);
     }
     return answered;
 }
@@ -223,7 +229,7 @@ void EndAgentPings()
 {
     std::unique_ptr<GIPCClient> client;
     std::lock_guard<std::mutex> guard(sCheckClientLock);
-    client.swap(sCheckClient);
+    client.swap(CheckClient());
 }
 
 bool WaitUntilAgentAnswers(uint32_t timeoutMs)
