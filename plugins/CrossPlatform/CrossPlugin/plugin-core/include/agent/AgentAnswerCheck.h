@@ -45,6 +45,10 @@ public:
     // False when the running agent did not answer within kAnswerTimeoutMs
     // (the user told once); true otherwise.
     static bool AgentAnswers();
+    // The same, except that no earlier answer stands: a ping answers now or
+    // the agent counts as not responding. For a call to the agent that takes
+    // long, to tell a busy agent from a stopped one.
+    static bool AgentAnswersNow();
     // The agent just answered a request of this process.
     static void NoteAnswered();
 };
