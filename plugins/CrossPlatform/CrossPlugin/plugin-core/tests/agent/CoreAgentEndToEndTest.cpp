@@ -14,16 +14,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <future>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "AgentAnswerCheck.h"
+#include "BoundedAgentCall.h"
 #include "CPFInterface.h"
 #include "CPILoader.h"
 #include "CoreAgentInterface.h"
@@ -59,6 +62,25 @@ int CountFacesNamed(const char* postScriptName)
     FcPatternDestroy(pattern);
     FcConfigDestroy(config);
     return count;
+}
+
+// The bounded calls below: a call that runs until released, and a count of
+// the calls that started.
+std::atomic<bool> sReleaseCall{false};
+std::atomic<int> sCallsStarted{0};
+
+struct SCallData
+{
+    int value = 0;
+};
+
+UInt32 CallUntilReleased(SCallData& data)
+{
+    ++sCallsStarted;
+    while (!sReleaseCall)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    data.value = 7;
+    return 5;
 }
 
 class CoreAgentEndToEndTest : public ::testing::Test
@@ -299,6 +321,65 @@ TEST_F(CoreAgentEndToEndTest, AnAnswerStandsForTheNextChecksOfAnOpeningAndAStopp
             bAnswers = AgentAnswerCheck::AgentAnswers();
         EXPECT_TRUE(bAnswers) << "the resumed agent answers";
     }
+}
+
+// A call the agent takes long over is waited for while the agent answers
+// pings; with the agent stopped it is given up within the ping's wait, its
+// late end never reaches the caller's data, and a call queued behind it
+// meanwhile never runs.
+TEST_F(CoreAgentEndToEndTest, ALongCallIsWaitedForWhileTheAgentAnswersAndGivenUpWhenItIsStopped)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto msSince = [](Clock::time_point start)
+    { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(); };
+    struct SResumes
+    {
+        pid_t agent;
+        ~SResumes()
+        {
+            ::kill(agent, SIGCONT);
+            sReleaseCall = true;
+        }
+    } resumes{mAgent};
+
+    // Busy: released after two of the check's waits.
+    sReleaseCall = false;
+    sCallsStarted = 0;
+    std::thread releaser(
+        []
+        {
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(BoundedAgentCall::kQuietMs + 2 * AgentAnswerCheck::kAnswerTimeoutMs));
+            sReleaseCall = true;
+        });
+    SCallData busy;
+    EXPECT_EQ(BoundedAgentCall::Run(busy, &CallUntilReleased), 5u) << "the answering agent's call is waited for";
+    EXPECT_EQ(busy.value, 7);
+    releaser.join();
+
+    // Stopped: given up; the one queued behind it as well.
+    sReleaseCall = false;
+    sCallsStarted = 0;
+    ASSERT_EQ(::kill(mAgent, SIGSTOP), 0);
+    SCallData stuck;
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(BoundedAgentCall::Run(stuck, &CallUntilReleased), BoundedAgentCall::kAgentNotResponding);
+    EXPECT_LT(msSince(start), 2500);
+    SCallData queued;
+    start = Clock::now();
+    EXPECT_EQ(BoundedAgentCall::Run(queued, &CallUntilReleased), BoundedAgentCall::kAgentNotResponding);
+    EXPECT_LT(msSince(start), 2500);
+    ASSERT_EQ(::kill(mAgent, SIGCONT), 0);
+    sReleaseCall = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(sCallsStarted.load(), 1) << "the call given up before it started never runs";
+    EXPECT_EQ(stuck.value, 0) << "the late end wrote its own copy";
+    EXPECT_EQ(queued.value, 0);
+
+    // Resumed: the next call runs again.
+    SCallData next;
+    EXPECT_EQ(BoundedAgentCall::Run(next, &CallUntilReleased), 5u);
+    EXPECT_EQ(next.value, 7);
 }
 
 TEST_F(CoreAgentEndToEndTest, AnAgentKilledIsNoticedByTheNextIdleCheckOnce)
