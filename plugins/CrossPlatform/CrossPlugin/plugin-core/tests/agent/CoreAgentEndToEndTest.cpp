@@ -292,25 +292,42 @@ TEST_F(CoreAgentEndToEndTest, AnAnswerStandsForTheNextChecksOfAnOpeningAndAStopp
     for (const auto& each : cases)
     {
         SCOPED_TRACE(each.answer);
-        ASSERT_TRUE(AgentAnswerCheck::AgentAnswers());
-        if (each.bActivate)
+        // A loaded machine may hold this thread past the answer's standing
+        // between the answer and the check; such a round proves nothing and
+        // is taken again, with the agent resumed.
+        bool bStood = false;
+        for (int round = 0; round < 10 && !bStood; ++round)
         {
-            CFMutableArrayRef fonts = FontRecords(id);
-            CFMutableArrayRef activated = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-            // Past the ping's answer: only the activation's can stand now.
-            std::this_thread::sleep_for(std::chrono::milliseconds(AgentAnswerCheck::kStillAnsweringMs + 50));
-            ASSERT_EQ(mWrapper->ActivateFontsByID(fonts, "answered", nullptr, activated, nullptr, nullptr, nullptr), 0);
-            EXPECT_EQ(CFArrayGetCount(activated), 1);
-            CFRelease(fonts);
-            CFRelease(activated);
+            ASSERT_EQ(::kill(mAgent, SIGCONT), 0);
+            bool bAnswers = false;
+            const Clock::time_point resumed = Clock::now();
+            while (!bAnswers && msSince(resumed) < 20000)
+                bAnswers = AgentAnswerCheck::AgentAnswers();
+            ASSERT_TRUE(bAnswers);
+            if (each.bActivate)
+            {
+                CFMutableArrayRef fonts = FontRecords(id);
+                CFMutableArrayRef activated = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+                // Past the ping's answer: only the activation's can stand now.
+                std::this_thread::sleep_for(std::chrono::milliseconds(AgentAnswerCheck::kStillAnsweringMs + 50));
+                ASSERT_EQ(
+                    mWrapper->ActivateFontsByID(fonts, "answered", nullptr, activated, nullptr, nullptr, nullptr), 0);
+                EXPECT_EQ(CFArrayGetCount(activated), 1);
+                CFRelease(fonts);
+                CFRelease(activated);
+            }
+            const Clock::time_point answered = Clock::now();
+            ASSERT_EQ(::kill(mAgent, SIGSTOP), 0);
+            if (msSince(answered) >= AgentAnswerCheck::kStillAnsweringMs / 2)
+                continue;
+            // A check that pinged the stopped agent would say no.
+            EXPECT_TRUE(AgentAnswerCheck::AgentAnswers()) << "the answer just given stands";
+            bStood = true;
         }
-        ASSERT_EQ(::kill(mAgent, SIGSTOP), 0);
-        Clock::time_point start = Clock::now();
-        EXPECT_TRUE(AgentAnswerCheck::AgentAnswers());
-        EXPECT_LT(msSince(start), 50) << "the answer just given stands";
+        ASSERT_TRUE(bStood) << "no round reached the check within the answer's standing";
 
         std::this_thread::sleep_for(std::chrono::milliseconds(AgentAnswerCheck::kStillAnsweringMs + 50));
-        start = Clock::now();
+        Clock::time_point start = Clock::now();
         EXPECT_FALSE(AgentAnswerCheck::AgentAnswers());
         EXPECT_LT(msSince(start), AgentAnswerCheck::kAnswerTimeoutMs + 1000) << "the wait is bounded";
 
