@@ -137,6 +137,24 @@ TUInt32 GFontActivationManager::AddActivationInfoToContainer(const SFontActivati
     return 0;
 }
 
+TUInt32 GFontActivationManager::SetFaceInMap(TUInt32 fontID, EActivationMode mode, TUInt64 token,
+                                             TActivationMap& map) const
+{
+    TActivationMap::iterator it = map.find(fontID);
+    if (it != map.end())
+    {
+        it->second.eMode = mode;
+        it->second.activationToken = token;
+        return 0;
+    }
+    SFontActivationInfo info;
+    info.fontID = fontID;
+    info.activationToken = token;
+    info.eMode = mode;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, AddActivationInfoToContainer(info, map));
+    return 0;
+}
+
 TUInt32 GFontActivationManager::AddAdditionalFacesToMap(TUInt32 fontID, EActivationMode mode, TUInt64 token,
                                                         TActivationMap& map) const
 {
@@ -146,22 +164,7 @@ TUInt32 GFontActivationManager::AddAdditionalFacesToMap(TUInt32 fontID, EActivat
                 GetAdditionalActivationFontFaces(std::vector<TUInt32>(1, fontID), faces));
     faces.push_back(fontID);
     for (TUInt32 face : faces)
-    {
-        TActivationMap::iterator it = map.find(face);
-        if (it == map.end())
-        {
-            SFontActivationInfo info;
-            info.fontID = face;
-            info.activationToken = token;
-            info.eMode = mode;
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, AddActivationInfoToContainer(info, map));
-        }
-        else
-        {
-            it->second.eMode = mode;
-            it->second.activationToken = token;
-        }
-    }
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, SetFaceInMap(face, mode, token, map));
     return 0;
 }
 

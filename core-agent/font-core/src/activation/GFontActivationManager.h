@@ -175,6 +175,15 @@ public:
                                          bool& bActivatedOverConflict);
     TUInt32 ActivateFontNoChecking(SFontInfo& fontInfo, SFontInfo& conflictInfo, EActivationMode eMode,
                                    TActivationMap& map);
+    // ActivateFontNoChecking's checks and what precedes the registration
+    // (refs keeps the face's file until it is registered); bDone when
+    // nothing else is left to do.
+    TUInt32 PrepareFontActivation(SFontInfo& fontInfo, SFontInfo& conflictInfo, EActivationMode eMode,
+                                  TActivationMap& map, TAssetRefs& refs, bool& bDone);
+    // What follows the registration: the face marked as reported by its
+    // caller, the replaced face deactivated.
+    TUInt32 FinishFontActivation(SFontInfo& fontInfo, SFontInfo& conflictInfo, EActivationMode eMode,
+                                 TActivationMap& map);
     virtual TUInt32 ActivateAppFonts(const std::vector<TUInt32>& fontIDs);
     TUInt32 ActivateAppSetsByAppIdentifer(const std::string& appIdentifier);
     TUInt32 AutoActivateByPostScriptName(const std::string& postScriptName, std::vector<TUInt32>& vFontIds);
@@ -200,6 +209,9 @@ public:
     virtual TUInt32 GetAdditionalActivationFontFaces(const std::vector<TUInt32>& fontIDs,
                                                      std::vector<TUInt32>& additional) const;
     virtual TUInt32 AddActivationInfoToContainer(const SFontActivationInfo& info, TActivationMap& map) const;
+    // Gives the face's entry of the map that mode and token, adding one
+    // through AddActivationInfoToContainer when it has none.
+    TUInt32 SetFaceInMap(TUInt32 fontID, EActivationMode mode, TUInt64 token, TActivationMap& map) const;
     virtual TUInt32 AddAdditionalFacesToMap(TUInt32 fontID, EActivationMode mode, TUInt64 token,
                                             TActivationMap& map) const;
     virtual TUInt32 GetOrchidraAssetRefsForFontID(TUInt32 fontID, EAcquireAssetHint hint, TAssetRefs& refs);
@@ -303,6 +315,13 @@ private:
     TUInt32 WriteRequestedModes(TDatabasePtr& db, TUInt32 userID, EActivationMode eModeIn, SActivationRun& run);
     TUInt32 ActivateGroups(EActivationMode eModeIn, bool bOverrideSystem, bool bOverrideConflict,
                            bool bProtectPermanentConflicts, GTaskThread* pTaskThread, SActivationRun& run);
+    struct SBatchedGroup;
+    // The groups ActivateGroups put off, registered together per mode.
+    TUInt32 RegisterBatchedGroups(std::vector<SBatchedGroup>& batched, GTaskThread* pTaskThread, SActivationRun& run);
+    // A group's outcome: progress or error reported, its face kept or given
+    // its previous state back at the end.
+    TUInt32 ReportGroupResult(size_t idx, EActivationMode eMode, TUInt32 rc, bool bActivatedOverConflict,
+                              GTaskThread* pTaskThread, SActivationRun& run);
     // The requested faces of a group that were not tried: a task error each.
     void ReportTwinsLeftAlone(const SConflict& group, const std::set<TUInt32>& requested);
     // Runs however the others ended: failures logged only.

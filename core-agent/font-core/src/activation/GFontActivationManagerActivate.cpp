@@ -1,7 +1,8 @@
 // Activating faces: the requested modes are written and broadcast first,
-// then the faces are registered group by group (one group per name, the best
-// face of it activated under the conflict rules), and at the end every face
-// that could not be activated gets its previous state back.
+// then the faces are registered (one group per name, the best face of it
+// activated under the conflict rules; groups that replace no face registered
+// together), and at the end every face that could not be activated gets its
+// previous state back.
 
 #include "GFontActivationManager.h"
 
@@ -44,6 +45,15 @@ TUInt32 GetRealActivationMode(const GFontActivationUtils::SConflict& fontToActiv
         fontToActivate.sortedConflicts.front().location == kLocationType_LeftInPlaceTemporary)
         eMode = kActivationMode_userTemporary;
     return 0;
+}
+
+// How a face's failed activation is logged: a face gone or one the rules
+// keep as it is are the request's lot, not faults.
+GLogger::LoggingLevel ActivationFailureLevel(TUInt32 err)
+{
+    return err == CoreErrorCodes::kNotFound || err == GFontActivationManager::kCantChangeRequiredFontActivation
+               ? GLogger::kLoggingLevel_Info
+               : GLogger::kLoggingLevel_Debug;
 }
 }  // namespace
 
@@ -234,85 +244,161 @@ TUInt32 GFontActivationManager::GroupFacesToActivate(const std::vector<TUInt32>&
 TUInt32 GFontActivationManager::WriteRequestedModes(TDatabasePtr& db, TUInt32 userID, EActivationMode eModeIn,
                                                     SActivationRun& run)
 {
-    // Write ahead: clients see the requested modes at once.
-    GScopedSqliteTransaction transaction;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord));
+    // Write ahead: clients see the requested modes at once. One batch of
+    // statements for the request's faces, a face's last mode winning; the
+    // first design mode exists only in the requesting process.
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kNullPointer);
     std::map<TUInt32, SFontInfo> written;
+    std::map<TUInt32, GOrchidraSql::SActivationState> states;
     for (const SConflict& group : run.fontsToActivate)
     {
         EActivationMode eMode = eModeIn;
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetRealActivationMode(group, eModeIn, eMode));
         const SFontInfo& face = group.sortedConflicts.front();
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                WriteFontActivationToDatabase(db, userID, face.fontID,
-                                              face.activationToken == 0 ? kTokenWithoutRegistration
-                                                                        : face.activationToken,
-                                              eMode));
+        if (eMode != kActivationMode_designPluginAuto)
+            states[face.fontID] = {face.fontID, eMode,
+                                   face.activationToken == 0 ? kTokenWithoutRegistration : face.activationToken};
         run.vActivatedFontIDs.push_back(face.fontID);
         run.vModes.push_back(eMode);
         written[face.fontID] = face;
     }
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
+    std::vector<GOrchidraSql::SActivationState> batch;
+    batch.reserve(states.size());
+    for (const auto& [fontID, state] : states)
+        batch.push_back(state);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::SetActivationStates(db, userID, batch));
     // Only committed faces are put back at the end.
     run.mapFontsToRestore.swap(written);
     return 0;
 }
+
+// A group with no active face to replace, activated in a mode that
+// registers files, waits for the others' checks and is registered with the
+// OS together with them, their files read in parallel and their faces looked
+// up at once. A group that replaces a face keeps the one-by-one path, so its
+// deactivation follows its own registration.
+struct GFontActivationManager::SBatchedGroup
+{
+    size_t index = 0;
+    EActivationMode mode = kActivationMode_invalid;
+    // Held until the file is registered.
+    TAssetRefs refs;
+};
 
 TUInt32 GFontActivationManager::ActivateGroups(EActivationMode eModeIn, bool bOverrideSystem, bool bOverrideConflict,
                                                bool bProtectPermanentConflicts, GTaskThread* pTaskThread,
                                                SActivationRun& run)
 {
     std::vector<SConflict>& fontsToActivate = run.fontsToActivate;
-    std::map<TUInt32, SFontInfo>& mapFontsToRestore = run.mapFontsToRestore;
-    TActivationMap& mapActivationInfo = run.mapActivationInfo;
-    std::vector<TUInt32>& vActivatedFontIDs = run.vActivatedFontIDs;
-    std::vector<EActivationMode>& vModes = run.vModes;
+    std::vector<SBatchedGroup> batched;
     for (size_t idx = 0; idx < fontsToActivate.size(); ++idx)
     {
         SConflict& group = fontsToActivate[idx];
-        const TUInt32 n = static_cast<TUInt32>(fontsToActivate.size());
         CHK_COND(GLogger::kLoggingLevel_Info, kLogId, GetTaskManager().IsCurrentTaskThreadStopping(),
                  CoreErrorCodes::kStopped);
         EActivationMode eMode = eModeIn;
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetRealActivationMode(group, eModeIn, eMode));
+        if (group.activatedConflict.mode == kActivationMode_invalid && !IsDesignMode(eMode))
+        {
+            SBatchedGroup entry;
+            entry.index = idx;
+            entry.mode = eMode;
+            SFontInfo noConflict;
+            bool bDone = false;
+            const TUInt32 rc = PrepareFontActivation(group.sortedConflicts.front(), noConflict, eMode,
+                                                     run.mapActivationInfo, entry.refs, bDone);
+            CHK_ERR_LOG(ActivationFailureLevel(rc), kLogId, rc);
+            if (rc == 0 && !bDone)
+                batched.push_back(std::move(entry));
+            else
+                CHK_ERR(GLogger::kLoggingLevel_None, kLogId,
+                        ReportGroupResult(idx, eMode, rc, false, pTaskThread, run));
+            continue;
+        }
         bool bActivatedOverConflict = false;
         const TUInt32 rc = ActivateFromConflict(group, eMode, bOverrideSystem, bOverrideConflict,
-                                                bProtectPermanentConflicts, mapActivationInfo, bActivatedOverConflict);
-        const TUInt32 fontID = group.sortedConflicts.front().fontID;
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, rc == kFailedToConnectToHost, rc);
-        if (rc == 0)
+                                                bProtectPermanentConflicts, run.mapActivationInfo,
+                                                bActivatedOverConflict);
+        CHK_ERR(GLogger::kLoggingLevel_None, kLogId,
+                ReportGroupResult(idx, eMode, rc, bActivatedOverConflict, pTaskThread, run));
+    }
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, RegisterBatchedGroups(batched, pTaskThread, run));
+    return 0;
+}
+
+TUInt32 GFontActivationManager::RegisterBatchedGroups(std::vector<SBatchedGroup>& batched, GTaskThread* pTaskThread,
+                                                      SActivationRun& run)
+{
+    // One registration per mode; a request's groups mostly share one.
+    std::map<EActivationMode, std::vector<const SBatchedGroup*>> byMode;
+    for (const SBatchedGroup& entry : batched)
+        byMode[entry.mode].push_back(&entry);
+    for (const auto& [mode, entries] : byMode)
+    {
+        CHK_COND(GLogger::kLoggingLevel_Info, kLogId, GetTaskManager().IsCurrentTaskThreadStopping(),
+                 CoreErrorCodes::kStopped);
+        std::vector<SOSFontActivation> fonts(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i)
         {
-            mapFontsToRestore.erase(fontID);
+            const SFontInfo& face = run.fontsToActivate[entries[i]->index].sortedConflicts.front();
+            fonts[i].fontID = face.fontID;
+            fonts[i].activationFile = face.activationFile;
+        }
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSActivateFonts(fonts, mode, run.mapActivationInfo));
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            SFontInfo noConflict;
+            TUInt32 rc = fonts[i].result;
+            if (rc == 0)
+                rc = FinishFontActivation(run.fontsToActivate[entries[i]->index].sortedConflicts.front(), noConflict,
+                                          mode, run.mapActivationInfo);
+            CHK_ERR_LOG(ActivationFailureLevel(rc), kLogId, rc);
+            CHK_ERR(GLogger::kLoggingLevel_None, kLogId,
+                    ReportGroupResult(entries[i]->index, mode, rc, false, pTaskThread, run));
+        }
+    }
+    return 0;
+}
+
+TUInt32 GFontActivationManager::ReportGroupResult(size_t idx, EActivationMode eMode, TUInt32 rc,
+                                                  bool bActivatedOverConflict, GTaskThread* pTaskThread,
+                                                  SActivationRun& run)
+{
+    SConflict& group = run.fontsToActivate[idx];
+    const TUInt32 n = static_cast<TUInt32>(run.fontsToActivate.size());
+    TActivationMap& mapActivationInfo = run.mapActivationInfo;
+    const TUInt32 fontID = group.sortedConflicts.front().fontID;
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, rc == kFailedToConnectToHost, rc);
+    if (rc == 0)
+    {
+        run.mapFontsToRestore.erase(fontID);
+        if (pTaskThread != nullptr && m_bBroadcastProgress)
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                    ReportFaceProgress(fontID, eMode, pTaskThread, n, static_cast<TUInt32>(idx)));
+        if (bActivatedOverConflict)
+            ReportFaceError(kActivatedOverConflict, fontID);
+        const SFontInfo& active = group.activatedConflict;
+        if (active.mode != kActivationMode_invalid && active.systemFontKind != kSystemFontKind_Required &&
+            active.fontID != fontID)
+        {
+            const TUInt32 overrideFontID = active.fontID;
+            if (mapActivationInfo.count(overrideFontID) != 0)
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MarkFontAsBroadcasted(overrideFontID, mapActivationInfo));
+            run.vActivatedFontIDs.push_back(overrideFontID);
+            run.vModes.push_back(kActivationMode_inactive);
             if (pTaskThread != nullptr && m_bBroadcastProgress)
                 CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                        ReportFaceProgress(fontID, eMode, pTaskThread, n, static_cast<TUInt32>(idx)));
-            if (bActivatedOverConflict)
-                ReportFaceError(kActivatedOverConflict, fontID);
-            const SFontInfo& active = group.activatedConflict;
-            if (active.mode != kActivationMode_invalid && active.systemFontKind != kSystemFontKind_Required &&
-                active.fontID != fontID)
-            {
-                const TUInt32 overrideFontID = active.fontID;
-                if (mapActivationInfo.count(overrideFontID) != 0)
-                    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                            MarkFontAsBroadcasted(overrideFontID, mapActivationInfo));
-                vActivatedFontIDs.push_back(overrideFontID);
-                vModes.push_back(kActivationMode_inactive);
-                if (pTaskThread != nullptr && m_bBroadcastProgress)
-                    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                            ReportFaceProgress(overrideFontID, kActivationMode_inactive, pTaskThread, n,
-                                               static_cast<TUInt32>(idx)));
-            }
+                        ReportFaceProgress(overrideFontID, kActivationMode_inactive, pTaskThread, n,
+                                           static_cast<TUInt32>(idx)));
         }
-        else
-        {
-            if (rc == kFontMissing && mapFontsToRestore.count(fontID) != 0)
-                mapFontsToRestore[fontID].mode = kActivationMode_missing;
-            ReportFaceError(rc, fontID);
-        }
-        ReportTwinsLeftAlone(group, run.requested);
     }
+    else
+    {
+        if (rc == kFontMissing && run.mapFontsToRestore.count(fontID) != 0)
+            run.mapFontsToRestore[fontID].mode = kActivationMode_missing;
+        ReportFaceError(rc, fontID);
+    }
+    ReportTwinsLeftAlone(group, run.requested);
     return 0;
 }
 
@@ -408,9 +494,7 @@ TUInt32 GFontActivationManager::ActivateFromConflict(SConflict& conflict, EActiv
             replaced = &active;
     }
     const TUInt32 err = ActivateFontNoChecking(face, *replaced, eMode, map);
-    CHK_ERR(err == CoreErrorCodes::kNotFound || err == kCantChangeRequiredFontActivation ? GLogger::kLoggingLevel_Info
-                                                                                         : GLogger::kLoggingLevel_Debug,
-            kLogId, err);
+    CHK_ERR(ActivationFailureLevel(err), kLogId, err);
     if (active.mode != kActivationMode_invalid && active.fontID != face.fontID)
         bActivatedOverConflict = true;
     return 0;
@@ -419,6 +503,28 @@ TUInt32 GFontActivationManager::ActivateFromConflict(SConflict& conflict, EActiv
 TUInt32 GFontActivationManager::ActivateFontNoChecking(SFontInfo& fontInfo, SFontInfo& conflictInfo,
                                                        EActivationMode eMode, TActivationMap& map)
 {
+    TAssetRefs refs;
+    bool bDone = false;
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId,
+            PrepareFontActivation(fontInfo, conflictInfo, eMode, map, refs, bDone));
+    if (bDone)
+        return 0;
+    if (IsDesignMode(eMode))
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                SetFaceInMap(fontInfo.fontID, eMode, kTokenWithoutRegistration, map));
+    else
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                OSActivateFont(fontInfo.fontID, fontInfo.postScriptName, fontInfo.activationFile, fontInfo.fontType,
+                               eMode, fontInfo.activationToken, map));
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, FinishFontActivation(fontInfo, conflictInfo, eMode, map));
+    return 0;
+}
+
+TUInt32 GFontActivationManager::PrepareFontActivation(SFontInfo& fontInfo, SFontInfo& conflictInfo,
+                                                      EActivationMode eMode, TActivationMap& map, TAssetRefs& refs,
+                                                      bool& bDone)
+{
+    bDone = true;
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              eMode == kActivationMode_invalid || eMode == kActivationMode_inactive || eMode == kActivationMode_missing,
              CoreErrorCodes::kInvalidParam);
@@ -454,33 +560,20 @@ TUInt32 GFontActivationManager::ActivateFontNoChecking(SFontInfo& fontInfo, SFon
         return 0;
     const bool deactivateServerPermActiveFonts =
         eMode == kActivationMode_serverPermanent && conflictInfo.mode == kActivationMode_serverPermanent;
-    TAssetRefs refs;
     if (!IsDesignMode(eMode))
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
                 GetOrchidraAssetRefsForFontID(fontInfo.fontID, kAcquireAssetHint_Activate, refs));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             OSDeactivateConflictPreActivation(conflictInfo, deactivateServerPermActiveFonts, map));
-    if (IsDesignMode(eMode))
-    {
-        TActivationMap::iterator it = map.find(fontInfo.fontID);
-        if (it == map.end())
-        {
-            SFontActivationInfo info;
-            info.fontID = fontInfo.fontID;
-            info.activationToken = kTokenWithoutRegistration;
-            info.eMode = eMode;
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, AddActivationInfoToContainer(info, map));
-        }
-        else
-        {
-            it->second.eMode = eMode;
-            it->second.activationToken = kTokenWithoutRegistration;
-        }
-    }
-    else
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                OSActivateFont(fontInfo.fontID, fontInfo.postScriptName, fontInfo.activationFile, fontInfo.fontType,
-                               eMode, fontInfo.activationToken, map));
+    bDone = false;
+    return 0;
+}
+
+TUInt32 GFontActivationManager::FinishFontActivation(SFontInfo& fontInfo, SFontInfo& conflictInfo,
+                                                     EActivationMode eMode, TActivationMap& map)
+{
+    const bool deactivateServerPermActiveFonts =
+        eMode == kActivationMode_serverPermanent && conflictInfo.mode == kActivationMode_serverPermanent;
     // The caller reports this face's own change.
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MarkFontAsBroadcasted(fontInfo.fontID, map));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,

@@ -73,15 +73,20 @@ public:
     };
 
     static constexpr TUInt32 kShardCount = 256;
-    // A file registered on its own, or among a few, while the agent runs
-    // gets its link in <scope>/added/<nn>/, folders filled one after
-    // another, so that its rebuild rescans a few fonts rather than a whole
-    // shard; the next Start moves those links into their shards. Once the
-    // added folders of a scope took that many links, links go to their
-    // shards.
+    // A file registered on its own, or among the few of a request, while
+    // the agent runs gets its link in <scope>/added/<nn>/, folders filled
+    // one after another, so that its rebuild rescans a few fonts rather than
+    // whole shards, and a request's folders are rebuilt in parallel; the
+    // next Start moves those links into their shards. Once the added folders
+    // of a scope took that many links, links go to their shards; once every
+    // link of a scope's added folders is gone, they fill again from the first.
     static constexpr const char* kAddedFolderName = "added";
     static constexpr TUInt32 kAddedFolderCount = 16;
     static constexpr TUInt32 kLinksPerAddedFolder = 8;
+    // A temporary registration of at most that many files (a document's
+    // fonts) may use the added folders; a permanent one of at most
+    // kLinksPerAddedFolder.
+    static constexpr size_t kMaxFilesForAddedFolders = 64;
     static constexpr const char* kActiveFolderName = "active";
     static constexpr const char* kTemporaryScopeName = "temporary";
     static constexpr const char* kPermanentScopeName = "permanent";

@@ -264,9 +264,14 @@ public:
 
     void RegisterFiles(std::vector<SFileRegistration>& files, EScope scope) override
     {
-        // A few files are linked as one would be; a large registration
-        // (the start's) goes to the shards, rebuilt in parallel.
-        const bool bMayUseAdded = files.size() <= kLinksPerAddedFolder;
+        // A temporary request's files (a document's fonts, which its closing
+        // takes away again) go to the added folders, a few small folders
+        // rebuilt in parallel, rather than to as many shards; permanent ones,
+        // which the next start moves into their shards, only as few as one
+        // added folder takes; a large registration (the start's) goes to the
+        // shards.
+        const bool bMayUseAdded =
+            files.size() <= (scope == kScope_Temporary ? kMaxFilesForAddedFolders : kLinksPerAddedFolder);
         // Reading a file's faces is most of a registration and needs no lock.
         const unsigned int threadCount =
             std::min<unsigned int>(std::max(1u, std::min(kMaxRescanThreads, std::thread::hardware_concurrency())),
@@ -630,7 +635,14 @@ private:
         std::lock_guard<std::mutex> guard(mAddedLock);
         const std::map<std::string, std::string>::iterator it = mAddedLinks[scope].find(realPath);
         if (it != mAddedLinks[scope].end() && it->second == link)
+        {
             mAddedLinks[scope].erase(it);
+            // Every added folder of the scope is empty again: they fill anew
+            // from the first, so that documents opened and closed in turn
+            // keep their links out of the shards.
+            if (mAddedLinks[scope].empty())
+                mAddedSlots[scope] = 0;
+        }
         return true;
     }
 

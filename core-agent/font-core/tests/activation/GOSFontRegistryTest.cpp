@@ -342,6 +342,50 @@ TEST_F(GOSFontRegistryTest, LoneFilesBeyondWhatTheAddedFoldersTakeGoToTheirShard
     EXPECT_TRUE(FragmentFolders().empty());
 }
 
+// A document's fonts come in one temporary request: its files fill a few
+// added folders, so that the rebuild rescans those rather than a shard per
+// file, and once a document's fonts are all gone the next one's start again
+// in the first folder, however many documents came before.
+TEST_F(GOSFontRegistryTest, ARequestsFilesShareAFewAddedFoldersThatFillAgainOnceEmptied)
+{
+    constexpr int kFiles = 20;
+    const std::vector<std::string> files = Copies("DejaVuSerif.ttf", "Document", kFiles);
+    const size_t kFolders =
+        (kFiles + GOSFontRegistry::kLinksPerAddedFolder - 1) / GOSFontRegistry::kLinksPerAddedFolder;
+    const std::string added = m_active.GetFullPath() + "/temporary/" + GOSFontRegistry::kAddedFolderName + "/";
+    std::set<std::string> firstFolders;
+    for (int document = 0; document < 3; ++document)
+    {
+        SCOPED_TRACE("document " + std::to_string(document));
+        std::vector<GOSFontRegistry::SFileRegistration> registrations(files.size());
+        for (size_t i = 0; i < files.size(); ++i)
+            registrations[i].file = GFileSystemSpec(files[i]);
+        m_fc->RegisterFiles(registrations, GOSFontRegistry::kScope_Temporary);
+        for (const GOSFontRegistry::SFileRegistration& registration : registrations)
+            ASSERT_EQ(0u, registration.result);
+        ASSERT_EQ(0u, m_fc->NotifyChanged());
+        const SFontconfigView view = FreshFontconfigView();
+        std::set<std::string> folders;
+        for (const std::string& file : files)
+        {
+            const std::string folder = ShardOfLink(file);
+            folders.insert(folder);
+            EXPECT_EQ(0u, folder.find(added)) << folder;
+            EXPECT_TRUE(Listed(file, view)) << file;
+        }
+        EXPECT_EQ(kFolders, folders.size());
+        EXPECT_EQ(folders, FragmentFolders());
+        if (document == 0)
+            firstFolders = folders;
+        EXPECT_EQ(firstFolders, folders);
+
+        for (const std::string& file : files)
+            ASSERT_EQ(0u, m_fc->UnregisterFile(GFileSystemSpec(file)));
+        ASSERT_EQ(0u, m_fc->NotifyChanged());
+        EXPECT_TRUE(FragmentFolders().empty());
+    }
+}
+
 TEST_F(GOSFontRegistryTest, ALargeRebuildRunsInBuilderProcessesAndWhatABuilderLeftIsRebuiltHere)
 {
     // Enough files for several builders: about as many shards as files.

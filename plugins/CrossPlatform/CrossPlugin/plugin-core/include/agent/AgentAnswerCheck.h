@@ -11,7 +11,10 @@
 // costs one thread at a time, and its answer, once the agent resumes,
 // serves the next check.
 // When no answer comes in time the user is told, once per process, that the
-// agent is not responding; every later check asks again.
+// agent is not responding; every later check asks again. An agent that
+// answered a ping or a request within kStillAnsweringMs is taken as
+// answering without another ping, so that the steps of one opening, which
+// follow each other within milliseconds, ask once.
 //
 // An agent that is not running at all is not this check's business (its
 // calls fail at once and the relaunch takes them): the check answers true.
@@ -35,8 +38,17 @@ public:
     // How long the ping itself may take once sent: well above a busy agent's
     // answer, and ended by the IPC's own wait for a stopped one.
     static constexpr uint32_t kPingTimeoutMs = 10000;
+    // How long an answer stands for the agent's: the steps of one opening,
+    // its activation included, and far less than a user takes between two.
+    static constexpr uint32_t kStillAnsweringMs = 100;
 
     // False when the running agent did not answer within kAnswerTimeoutMs
     // (the user told once); true otherwise.
     static bool AgentAnswers();
+    // The same, except that no earlier answer stands: a ping answers now or
+    // the agent counts as not responding. For a call to the agent that takes
+    // long, to tell a busy agent from a stopped one.
+    static bool AgentAnswersNow();
+    // The agent just answered a request of this process.
+    static void NoteAnswered();
 };

@@ -23,6 +23,9 @@ struct SPingState
     bool givenUp = false;   // a check gave up waiting for the ping that is out
     bool succeeded = false; // the last ping's answer, once it is back
     bool userTold = false;
+    // When the agent last answered, a ping or a request; none yet at first.
+    std::chrono::steady_clock::time_point answeredAt;
+    bool hasAnswered = false;
 };
 
 SPingState& State()
@@ -43,13 +46,18 @@ void SendPing()
             state.out = false;
             state.givenUp = false;
             state.succeeded = ok;
+            if (ok)
+            {
+                state.answeredAt = std::chrono::steady_clock::now();
+                state.hasAnswered = true;
+            }
             state.answered.notify_all();
         })
         .detach();
 }
-}  // namespace
 
-bool AgentAnswerCheck::AgentAnswers()
+// The check, with or without the answer that stands.
+bool Check(bool takeStandingAnswer)
 {
     std::string folder;
     if (GetPathToRunningProcessExe(kTypewardenProcessName, folder) != 0)
@@ -59,11 +67,15 @@ bool AgentAnswerCheck::AgentAnswers()
     bool tell = false;
     {
         std::unique_lock<std::mutex> guard(state.lock);
+        if (takeStandingAnswer && !state.out && state.hasAnswered &&
+            std::chrono::steady_clock::now() - state.answeredAt <
+                std::chrono::milliseconds(AgentAnswerCheck::kStillAnsweringMs))
+            return true;
         if (!state.out)
             SendPing();
         // A ping a check already gave up on gets a short wait only: the
         // agent still does not answer, unless it has just resumed.
-        const uint32_t wait = state.givenUp ? kAnswerAgainMs : kAnswerTimeoutMs;
+        const uint32_t wait = state.givenUp ? AgentAnswerCheck::kAnswerAgainMs : AgentAnswerCheck::kAnswerTimeoutMs;
         answered = state.answered.wait_for(guard, std::chrono::milliseconds(wait), [&state] { return !state.out; }) &&
                    state.succeeded;
         if (state.out)
@@ -75,9 +87,28 @@ bool AgentAnswerCheck::AgentAnswers()
     if (answered)
         return true;
     OutputIndentedAndFormattedString(0, "The agent did not answer within %u ms: no activation for this document",
-                                     static_cast<unsigned>(kAnswerTimeoutMs));
+                                     static_cast<unsigned>(AgentAnswerCheck::kAnswerTimeoutMs));
     CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface();
     if (tell && binding != nullptr && binding->IsValid())
         (void)binding->ShowAgentNotRespondingMessageBox();
     return false;
+}
+}  // namespace
+
+bool AgentAnswerCheck::AgentAnswers()
+{
+    return Check(true);
+}
+
+bool AgentAnswerCheck::AgentAnswersNow()
+{
+    return Check(false);
+}
+
+void AgentAnswerCheck::NoteAnswered()
+{
+    SPingState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.answeredAt = std::chrono::steady_clock::now();
+    state.hasAnswered = true;
 }

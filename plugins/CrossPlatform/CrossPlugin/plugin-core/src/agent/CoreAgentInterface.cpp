@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "AgentLauncher.h"
+#include "BoundedAgentCall.h"
 #include "CPFInterface.h"
 #include "CPILoader.h"
 #include "PluginTraceLog.h"
@@ -231,7 +232,12 @@ void CoreAgentInterface::GiveUpOnAgent()
 bool CoreAgentInterface::AreSchemaVersionsInSync()
 {
     uint32_t inSync = 1;
-    (void)RunWithAgentRetry([&] { return PI().pfGetAreSchemaVersionsInSync(Facade(), &inSync); });
+    (void)RunWithAgentRetry(
+        [&] {
+            return BoundedAgentCall::Run(inSync,
+                                         [](uint32_t& each) -> UInt32
+                                         { return PI().pfGetAreSchemaVersionsInSync(Facade(), &each); });
+        });
     if (inSync == 0)
         OutputIndentedAndFormattedString(0, "WARNING:  CoreAgentInterface::AreSchemaVersionsInSync() returning FALSE");
     return inSync != 0;

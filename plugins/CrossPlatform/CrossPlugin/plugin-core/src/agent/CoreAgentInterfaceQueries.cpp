@@ -7,7 +7,9 @@
 #include <cstring>
 #include <memory>
 
+#include "AgentAnswerCheck.h"
 #include "AgentLauncher.h"
+#include "BoundedAgentCall.h"
 #include "CPFInterface.h"
 #include "CPILoader.h"
 #include "CoreAgentInterface.h"
@@ -52,6 +54,51 @@ CPILoader& PI()
 CorvantaPluginFacadeRef Facade()
 {
     return PI().pfGetPluginFacadeInstance();
+}
+
+// What the agent's calls of an opening take and give, owned by the call:
+// one given up on runs on (BoundedAgentCall).
+struct SIDsAndValues
+{
+    std::vector<uint32_t> ids;
+    std::vector<uint32_t> values;
+};
+
+struct SActivation
+{
+    std::vector<uint32_t> ids;
+    std::vector<uint32_t> failed;
+    std::vector<uint32_t> nonCompliant;
+    uint32_t failedCount = 0;
+    uint32_t nonCompliantCount = 0;
+};
+
+UInt32 ActivateGlobally(SActivation& activation)
+{
+    activation.failedCount = 0;
+    activation.nonCompliantCount = 0;
+    const auto count = static_cast<uint32_t>(activation.ids.size());
+    return PI().pfActivateFonts(Facade(), activation.ids.size(), activation.ids.data(), nullptr,
+                                kActivationModeAutomatic, 1, 1, count, count, activation.failed.data(),
+                                activation.nonCompliant.data(), &activation.failedCount,
+                                &activation.nonCompliantCount);
+}
+
+UInt32 PreviewActivate(std::vector<uint32_t>& ids)
+{
+    return PI().pfPreviewActivateFonts(Facade(), ids.size(), ids.data(), nullptr);
+}
+
+UInt32 Deactivate(std::vector<uint32_t>& ids)
+{
+    return PI().pfDeactivateFonts(Facade(), ids.size(), ids.data(), nullptr);
+}
+
+// A bounded call on a copy of the ids.
+UInt32 RunOnIDs(const std::vector<uint32_t>& ids, UInt32 (*call)(std::vector<uint32_t>&))
+{
+    std::vector<uint32_t> copy = ids;
+    return BoundedAgentCall::Run(copy, call);
 }
 
 CFDictionaryRef DictionaryAt(CFArrayRef array, CFIndex i)
@@ -790,12 +837,16 @@ FontManagerInterface::TFontStates CoreAgentInterface::GetClientFontActivationSta
 FontManagerInterface::TFontConflicts CoreAgentInterface::GetFontConflicts(const TFontIDs& fontIDs)
 {
     TFontConflicts conflicts;
-    const std::vector<uint32_t> ids(fontIDs.begin(), fontIDs.end());
-    std::vector<uint32_t> values(ids.size(), 0);
-    if (!ids.empty() && PI().pfGetFontConflicts(Facade(), ids.size(), ids.data(), values.data()) == 0)
-        for (size_t i = 0; i < ids.size(); ++i)
-            if (ids[i] != 0)
-                conflicts[ids[i]] = values[i];
+    SIDsAndValues asked;
+    asked.ids.assign(fontIDs.begin(), fontIDs.end());
+    asked.values.assign(asked.ids.size(), 0);
+    if (!asked.ids.empty() &&
+        BoundedAgentCall::Run(asked, [](SIDsAndValues& each) -> UInt32 {
+            return PI().pfGetFontConflicts(Facade(), each.ids.size(), each.ids.data(), each.values.data());
+        }) == 0)
+        for (size_t i = 0; i < asked.ids.size(); ++i)
+            if (asked.ids[i] != 0)
+                conflicts[asked.ids[i]] = asked.values[i];
     return conflicts;
 }
 
@@ -832,25 +883,23 @@ SInt32 CoreAgentInterface::ActivateFontIDs(CFArrayRef fonts, CFMutableArrayRef o
     CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface();
     const bool locally = binding != nullptr && binding->GetActivateLocally();
     const bool globally = !locally || (binding != nullptr && binding->GetActivateGlobally());
-    const uint32_t count = static_cast<uint32_t>(ids.size());
-    std::vector<uint32_t> failed(ids.size(), 0);
-    std::vector<uint32_t> nonCompliant(ids.size(), 0);
-    uint32_t failedCount = 0;
-    uint32_t nonCompliantCount = 0;
+    SActivation activation;
+    activation.ids = ids;
+    activation.failed.assign(ids.size(), 0);
+    activation.nonCompliant.assign(ids.size(), 0);
     UInt32 result = 0;
     if (globally)
-        result = RunWithAgentRetry(
-            [&]
-            {
-                failedCount = 0;
-                nonCompliantCount = 0;
-                return PI().pfActivateFonts(Facade(), ids.size(), ids.data(), nullptr, kActivationModeAutomatic, 1, 1,
-                                            count, count, failed.data(), nonCompliant.data(), &failedCount,
-                                            &nonCompliantCount);
-            });
+        result = RunWithAgentRetry([&] { return BoundedAgentCall::Run(activation, &ActivateGlobally); });
+    // The agent's reply came through its task: the opening's next steps need
+    // not ping it again.
+    if (globally && result == 0)
+        AgentAnswerCheck::NoteAnswered();
     if (locally)
-        result =
-            RunWithAgentRetry([&] { return PI().pfPreviewActivateFonts(Facade(), ids.size(), ids.data(), nullptr); });
+        result = RunWithAgentRetry([&] { return RunOnIDs(activation.ids, &PreviewActivate); });
+    const std::vector<uint32_t>& failed = activation.failed;
+    const std::vector<uint32_t>& nonCompliant = activation.nonCompliant;
+    const uint32_t failedCount = activation.failedCount;
+    const uint32_t nonCompliantCount = activation.nonCompliantCount;
     for (CFIndex i = 0; i < CountOf(fonts); ++i)
     {
         CFDictionaryRef font = DictionaryAt(fonts, i);
@@ -905,8 +954,8 @@ SInt32 CoreAgentInterface::DeactivateFont(CFDictionaryRef font, void*)
     const long id = GlyphSealSupport::GetDecimalValue(font, kGM_DatabaseIDKey);
     if (id == 0)
         return 0;
-    const uint32_t one = static_cast<uint32_t>(id);
-    return RunWithAgentRetry([&] { return PI().pfDeactivateFonts(Facade(), 1, &one, nullptr); }) == 0 ? 0 : -1;
+    const std::vector<uint32_t> one(1, static_cast<uint32_t>(id));
+    return RunWithAgentRetry([&] { return RunOnIDs(one, &Deactivate); }) == 0 ? 0 : -1;
 }
 
 SInt32 CoreAgentInterface::DeactivateFonts(CFArrayRef fonts, void*, CFMutableArrayRef outDeactivated,
@@ -918,8 +967,7 @@ SInt32 CoreAgentInterface::DeactivateFonts(CFArrayRef fonts, void*, CFMutableArr
     if (CountOf(fonts) > 0)
     {
         const std::vector<UInt32> ids = GetFontIDsFromFontInfoArray(fonts, false);
-        const UInt32 called =
-            RunWithAgentRetry([&] { return PI().pfDeactivateFonts(Facade(), ids.size(), ids.data(), nullptr); });
+        const UInt32 called = RunWithAgentRetry([&] { return RunOnIDs(ids, &Deactivate); });
         result = called == 0 ? 0 : -1;
         for (CFIndex i = 0; called == 0 && outDeactivated != nullptr && i < CountOf(fonts); ++i)
         {

@@ -190,9 +190,46 @@ std::unique_ptr<GIPCClient> MakeAgentPingClient(const char* purpose)
 }
 }  // namespace
 
+namespace
+{
+// The check's client, kept between pings: a new one starts a receiver and
+// registers its name, which costs a few milliseconds at each step of every
+// opening. Dropped after a failed ping, so that the next one starts afresh
+// (a restarted agent, a receiver that ended). Never destroyed at exit, as
+// the objects a client's end needs may be gone by then: EndAgentPings drops
+// it at the plug-in's shutdown.
+std::mutex sCheckClientLock;
+std::unique_ptr<GIPCClient>& CheckClient()
+{
+    static std::unique_ptr<GIPCClient>* const sClient = new std::unique_ptr<GIPCClient>();
+    return *sClient;
+}
+}  // namespace
+
 bool AgentAnswersOnePing(uint32_t timeoutMs)
 {
-    return MakeAgentPingClient("check")->PingService(std::max(timeoutMs, GIPCClient::kPingReplyTimeout + 1)) == 0;
+    std::unique_ptr<GIPCClient> client;
+    {
+        std::lock_guard<std::mutex> guard(sCheckClientLock);
+        client.swap(CheckClient());
+    }
+    if (!client)
+        client = MakeAgentPingClient("check");
+    const bool answered = client->PingService(std::max(timeoutMs, GIPCClient::kPingReplyTimeout + 1)) == 0;
+    if (answered)
+    {
+        std::lock_guard<std::mutex> guard(sCheckClientLock);
+        if (!CheckClient())
+            CheckClient().swap(client);
+    }
+    return answered;
+}
+
+void EndAgentPings()
+{
+    std::unique_ptr<GIPCClient> client;
+    std::lock_guard<std::mutex> guard(sCheckClientLock);
+    client.swap(CheckClient());
 }
 
 bool WaitUntilAgentAnswers(uint32_t timeoutMs)

@@ -53,7 +53,12 @@ bool WaitUntilAgentAnswers(uint32_t timeoutMs);
 // 501). A stopped agent takes the ping's bytes and never acknowledges them:
 // the call then lasts as long as the IPC's acknowledgement wait (30 s), so
 // a caller that must not wait that long runs it on a thread of its own.
+// Pings that run at once take clients of their own; one that answered is
+// kept for the next ping.
 bool AgentAnswersOnePing(uint32_t timeoutMs);
+// Drops the kept ping client (its receiver and its registered name); pings
+// still out keep theirs until they end. At the plug-in's shutdown.
+void EndAgentPings();
 // The value of the first line of <Library>/<folderName>/<fileName> holding
 // key for which GetValueAtEndOfThisLine succeeds; kUnknownError otherwise.
 uint32_t GetConfiguredPath(const std::string& folderName, const std::string& fileName, const std::string& key,

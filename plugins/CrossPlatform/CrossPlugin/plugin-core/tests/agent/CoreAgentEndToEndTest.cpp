@@ -14,15 +14,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <future>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "AgentAnswerCheck.h"
+#include "BoundedAgentCall.h"
 #include "CPFInterface.h"
 #include "CPILoader.h"
 #include "CoreAgentInterface.h"
@@ -58,6 +62,25 @@ int CountFacesNamed(const char* postScriptName)
     FcPatternDestroy(pattern);
     FcConfigDestroy(config);
     return count;
+}
+
+// The bounded calls below: a call that runs until released, and a count of
+// the calls that started.
+std::atomic<bool> sReleaseCall{false};
+std::atomic<int> sCallsStarted{0};
+
+struct SCallData
+{
+    int value = 0;
+};
+
+UInt32 CallUntilReleased(SCallData& data)
+{
+    ++sCallsStarted;
+    while (!sReleaseCall)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    data.value = 7;
+    return 5;
 }
 
 class CoreAgentEndToEndTest : public ::testing::Test
@@ -242,6 +265,138 @@ TEST_F(CoreAgentEndToEndTest, AnActivationPutsTheFaceIntoFontconfigAndReachesThe
     EXPECT_TRUE(heard) << "the host heard " << expected;
     CFRelease(fonts);
     CFRelease(activated);
+}
+
+// The steps of one opening each ask whether the agent answers: an answer,
+// a ping's or an activation's, stands for the next ones that come within
+// kStillAnsweringMs, so they do not ask again; a stopped agent is caught by
+// the first check after that, within its bounded wait, and one resumed
+// answers again.
+TEST_F(CoreAgentEndToEndTest, AnAnswerStandsForTheNextChecksOfAnOpeningAndAStoppedAgentIsCaughtOnceItIsOld)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto msSince = [](Clock::time_point start)
+    { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(); };
+    const UInt32 id = AddFace();
+    ASSERT_NE(id, 0u);
+    struct SResumes
+    {
+        pid_t agent;
+        ~SResumes() { ::kill(agent, SIGCONT); }
+    } resumes{mAgent};
+    const struct
+    {
+        const char* answer;
+        bool bActivate;
+    } cases[] = {{"a ping", false}, {"an activation", true}};
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.answer);
+        // A loaded machine may hold this thread past the answer's standing
+        // between the answer and the check; such a round proves nothing and
+        // is taken again, with the agent resumed.
+        bool bStood = false;
+        for (int round = 0; round < 10 && !bStood; ++round)
+        {
+            ASSERT_EQ(::kill(mAgent, SIGCONT), 0);
+            bool bAnswers = false;
+            const Clock::time_point resumed = Clock::now();
+            while (!bAnswers && msSince(resumed) < 20000)
+                bAnswers = AgentAnswerCheck::AgentAnswers();
+            ASSERT_TRUE(bAnswers);
+            if (each.bActivate)
+            {
+                CFMutableArrayRef fonts = FontRecords(id);
+                CFMutableArrayRef activated = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+                // Past the ping's answer: only the activation's can stand now.
+                std::this_thread::sleep_for(std::chrono::milliseconds(AgentAnswerCheck::kStillAnsweringMs + 50));
+                ASSERT_EQ(
+                    mWrapper->ActivateFontsByID(fonts, "answered", nullptr, activated, nullptr, nullptr, nullptr), 0);
+                EXPECT_EQ(CFArrayGetCount(activated), 1);
+                CFRelease(fonts);
+                CFRelease(activated);
+            }
+            const Clock::time_point answered = Clock::now();
+            ASSERT_EQ(::kill(mAgent, SIGSTOP), 0);
+            if (msSince(answered) >= AgentAnswerCheck::kStillAnsweringMs / 2)
+                continue;
+            // A check that pinged the stopped agent would say no.
+            EXPECT_TRUE(AgentAnswerCheck::AgentAnswers()) << "the answer just given stands";
+            bStood = true;
+        }
+        ASSERT_TRUE(bStood) << "no round reached the check within the answer's standing";
+
+        std::this_thread::sleep_for(std::chrono::milliseconds(AgentAnswerCheck::kStillAnsweringMs + 50));
+        Clock::time_point start = Clock::now();
+        EXPECT_FALSE(AgentAnswerCheck::AgentAnswers());
+        EXPECT_LT(msSince(start), AgentAnswerCheck::kAnswerTimeoutMs + 1000) << "the wait is bounded";
+
+        ASSERT_EQ(::kill(mAgent, SIGCONT), 0);
+        bool bAnswers = false;
+        const Clock::time_point resumed = Clock::now();
+        while (!bAnswers && msSince(resumed) < 20000)
+            bAnswers = AgentAnswerCheck::AgentAnswers();
+        EXPECT_TRUE(bAnswers) << "the resumed agent answers";
+    }
+}
+
+// A call the agent takes long over is waited for while the agent answers
+// pings; with the agent stopped it is given up within the ping's wait, its
+// late end never reaches the caller's data, and a call queued behind it
+// meanwhile never runs.
+TEST_F(CoreAgentEndToEndTest, ALongCallIsWaitedForWhileTheAgentAnswersAndGivenUpWhenItIsStopped)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto msSince = [](Clock::time_point start)
+    { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(); };
+    struct SResumes
+    {
+        pid_t agent;
+        ~SResumes()
+        {
+            ::kill(agent, SIGCONT);
+            sReleaseCall = true;
+        }
+    } resumes{mAgent};
+
+    // Busy: released after two of the check's waits.
+    sReleaseCall = false;
+    sCallsStarted = 0;
+    std::thread releaser(
+        []
+        {
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(BoundedAgentCall::kQuietMs + 2 * AgentAnswerCheck::kAnswerTimeoutMs));
+            sReleaseCall = true;
+        });
+    SCallData busy;
+    EXPECT_EQ(BoundedAgentCall::Run(busy, &CallUntilReleased), 5u) << "the answering agent's call is waited for";
+    EXPECT_EQ(busy.value, 7);
+    releaser.join();
+
+    // Stopped: given up; the one queued behind it as well.
+    sReleaseCall = false;
+    sCallsStarted = 0;
+    ASSERT_EQ(::kill(mAgent, SIGSTOP), 0);
+    SCallData stuck;
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(BoundedAgentCall::Run(stuck, &CallUntilReleased), BoundedAgentCall::kAgentNotResponding);
+    EXPECT_LT(msSince(start), 2500);
+    SCallData queued;
+    start = Clock::now();
+    EXPECT_EQ(BoundedAgentCall::Run(queued, &CallUntilReleased), BoundedAgentCall::kAgentNotResponding);
+    EXPECT_LT(msSince(start), 2500);
+    ASSERT_EQ(::kill(mAgent, SIGCONT), 0);
+    sReleaseCall = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(sCallsStarted.load(), 1) << "the call given up before it started never runs";
+    EXPECT_EQ(stuck.value, 0) << "the late end wrote its own copy";
+    EXPECT_EQ(queued.value, 0);
+
+    // Resumed: the next call runs again.
+    SCallData next;
+    EXPECT_EQ(BoundedAgentCall::Run(next, &CallUntilReleased), 5u);
+    EXPECT_EQ(next.value, 7);
 }
 
 TEST_F(CoreAgentEndToEndTest, AnAgentKilledIsNoticedByTheNextIdleCheckOnce)

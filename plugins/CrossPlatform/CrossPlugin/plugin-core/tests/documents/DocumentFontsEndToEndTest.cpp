@@ -10,9 +10,14 @@
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
+#include "AgentAnswerCheck.h"
 #include "DocumentFontActivation.h"
 #include "FontActivationTracker.h"
 #include "GlyphSealMatching.h"
@@ -259,5 +264,126 @@ TEST_F(DocumentFontsEndToEndTest, TheEntireFamilyIsActivatedAndReleasedWithTheDo
     AllTrackedDocuments::RemoveClosedDocument(document);
     EXPECT_EQ(CountFacesNamed("DocSans-Regular"), 0);
     EXPECT_EQ(CountFacesNamed("DocSans-Bold"), 0);
+}
+// An agent stopped (SIGSTOP) right after it answered, while that answer
+// still stands for the next checks, takes each call's bytes and never
+// answers: no call of an opening holds the host, the user is told once
+// that the agent does not respond (not that it is old), and once it
+// resumes the next opening activates.
+TEST_F(DocumentFontsEndToEndTest, AnAgentStoppedRightAfterAnAnswerHoldsNoCallOfAnOpening)
+{
+    AddFace("DejaVuSans-Bold.ttf", "DocSans", "DocSans-Bold");
+    const std::string first = mFolder + "/first.jpg";
+    const std::string stopped = mFolder + "/stopped.jpg";
+    const std::string resumed = mFolder + "/resumed.jpg";
+    WriteDocument(first, {"DocSans-Regular"}, nullptr);
+    WriteDocument(stopped, {"DocSerif-Regular"}, nullptr);
+    WriteDocument(resumed, {"DocSans-Bold"}, nullptr);
+    int32_t activated = -1;
+    OneTrackedDocument* opened = Open(first, &activated);
+    ASSERT_EQ(activated, 1) << "the agent activates before it is stopped";
+    FontManagerInterface::TFontIDs ids;
+    ASSERT_EQ(mWrapper->FontIDsForPostScriptName("DocMono-Regular", mLibrary, ids), 0);
+    ASSERT_EQ(ids.size(), 1u);
+    const UInt32 mono = static_cast<UInt32>(ids.front());
+    ASSERT_EQ(mWrapper->FontIDsForPostScriptName("DocSans-Regular", mLibrary, ids), 0);
+    ASSERT_EQ(ids.size(), 1u);
+    const UInt32 sans = static_cast<UInt32>(ids.front());
+    OneTrackedDocument* stoppedDocument = new OneTrackedDocument();
+    const auto records = [](const char* postScriptName, UInt32 id)
+    {
+        CFMutableArrayRef fonts = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        CFStringRef name = CFStringCreateWithCString(nullptr, postScriptName, kCFStringEncodingUTF8);
+        CFMutableDictionaryRef font = GlyphSealSupport::CreateGlyphSealDictionary(name);
+        (void)GlyphSealSupport::SetDecimalValue(font, kGM_DatabaseIDKey, id);
+        CFArrayAppendValue(fonts, font);
+        CFRelease(font);
+        CFRelease(name);
+        return fonts;
+    };
+    struct SResumes
+    {
+        pid_t agent;
+        ~SResumes() { ::kill(agent, SIGCONT); }
+    } resumes{mCore.agent};
+
+    const struct
+    {
+        const char* call;
+        std::function<void()> run;
+    } cases[] = {
+        {"an opening",
+         [&]
+         {
+             int32_t count = -1;
+             (void)CommonFunctionality::ActivateFontsForDocumentSilently(true, true, true, &count, stopped,
+                                                                         stoppedDocument);
+             EXPECT_EQ(count, 0) << "opened without activation";
+         }},
+        {"an activation",
+         [&]
+         {
+             CFMutableArrayRef fonts = records("DocMono-Regular", mono);
+             CFMutableArrayRef done = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+             EXPECT_NE(mWrapper->ActivateFontsByID(fonts, "stopped", nullptr, done, nullptr, nullptr, nullptr), 0);
+             EXPECT_EQ(CFArrayGetCount(done), 0);
+             CFRelease(fonts);
+             CFRelease(done);
+         }},
+        {"a deactivation",
+         [&]
+         {
+             CFMutableArrayRef fonts = records("DocSans-Regular", sans);
+             (void)mWrapper->DeactivateFonts(fonts, nullptr, nullptr, nullptr, nullptr);
+             CFRelease(fonts);
+         }},
+        {"the schema check", [&] { (void)mWrapper->AreSchemaVersionsInSync(); }},
+        {"the conflicts", [&] { (void)mWrapper->GetFontConflicts({static_cast<unsigned long>(mono)}); }},
+        {"look-ups and record reads",
+         [&]
+         {
+             FontManagerInterface::TFontIDs found;
+             EXPECT_EQ(mWrapper->FontIDsForFamilyName("DocSerif", mLibrary, found), 0);
+             std::vector<FontOrSetInfoRec> infos;
+             EXPECT_EQ(mWrapper->GetNamedFontInfos("DocSerif", kTypeOfFontName_FamilyName, mLibrary, 8, infos), 0);
+             for (FontOrSetInfoRec& info : infos)
+                 CFRelease(info.fontInfo);
+         }},
+    };
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.call);
+        ASSERT_TRUE(AgentAnswerCheck::AgentAnswersNow()) << "a fresh answer, which stands";
+        ASSERT_EQ(::kill(mCore.agent, SIGSTOP), 0);
+        const auto start = std::chrono::steady_clock::now();
+        std::future<void> call = std::async(std::launch::async, each.run);
+        const bool ended = call.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_EQ(::kill(mCore.agent, SIGCONT), 0);
+        call.get();
+        EXPECT_TRUE(ended && seconds < 3.0) << "held the host " << seconds << " s";
+        const auto resumedAt = std::chrono::steady_clock::now();
+        while (!AgentAnswerCheck::AgentAnswersNow() && std::chrono::steady_clock::now() - resumedAt < std::chrono::seconds(20))
+        {
+        }
+    }
+    const std::string requests = ReadWholeFile(mFolder + "/requests");
+    CFStringRef header = mBinding->LocalizedString(CFSTR("AgentNotRespondingHeader"));
+    const std::string shown = "<string>" + GetStdString(header) + "</string>";
+    CFRelease(header);
+    size_t told = 0;
+    for (size_t at = requests.find(shown); at != std::string::npos; at = requests.find(shown, at + 1))
+        ++told;
+    EXPECT_EQ(told, 1u) << "told once that the agent does not respond\n" << requests;
+    CFStringRef old = mBinding->LocalizedString(CFSTR("TressoryOldVersionHeader"));
+    EXPECT_EQ(requests.find(GetStdString(old)), std::string::npos) << "no old-version warning\n" << requests;
+    CFRelease(old);
+
+    OneTrackedDocument* next = Open(resumed, &activated);
+    EXPECT_EQ(activated, 1) << "the next opening activates";
+    EXPECT_EQ(CountFacesNamed("DocSans-Bold"), 1);
+    AllTrackedDocuments::RemoveClosedDocument(next);
+    AllTrackedDocuments::RemoveClosedDocument(stoppedDocument);
+    AllTrackedDocuments::RemoveClosedDocument(opened);
 }
 }  // namespace
