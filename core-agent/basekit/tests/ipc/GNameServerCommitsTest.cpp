@@ -39,23 +39,19 @@ TEST_F(GNameServerCommitsTest, RegistrationsCountAndLooksDoNot)
         std::function<void(GNameServer&)> act;
         bool commits;
     };
+    // A client's look: the name read, the connection closed.
+    const auto look = [](const char* name, bool found) {
+        return [=](GNameServer& s) {
+            TUInt16 port = 0;
+            EXPECT_EQ(s.GetPortByKey(name, port) == 0, found);
+            EXPECT_EQ(s.RemoveKeyValueDatabaseConnection(), 0u);
+        };
+    };
     const std::vector<SCase> cases = {
         {"registration", [](GNameServer& s) { EXPECT_EQ(s.SetPortKeyPair("Helper", 4001), 0u); }, true},
         {"removal", [](GNameServer& s) { EXPECT_EQ(s.DeletePortKeyPair("Helper", 4001), 0u); }, true},
-        {"look and close",
-         [](GNameServer& s) {
-             TUInt16 port = 0;
-             EXPECT_EQ(s.GetPortByKey("Agent", port), 0u);
-             EXPECT_EQ(s.RemoveKeyValueDatabaseConnection(), 0u);
-         },
-         false},
-        {"look for a missing name",
-         [](GNameServer& s) {
-             TUInt16 port = 0;
-             EXPECT_NE(s.GetPortByKey("Nobody", port), 0u);
-             EXPECT_EQ(s.RemoveKeyValueDatabaseConnection(), 0u);
-         },
-         false},
+        {"look and close", look("Agent", true), false},
+        {"look for a missing name", look("Nobody", false), false},
     };
     GNameServerCommits commits(mFile);
     ASSERT_TRUE(commits.IsWatching());
