@@ -10,6 +10,7 @@
 #include "GCheck.h"
 #include "GDeadline.h"
 #include "GLogger.h"
+#include "GNameServerCommits.h"
 #include "GScopedLock.h"
 #include "GScopedManagedMemory.h"
 #include "GSecretNames.h"
@@ -425,14 +426,27 @@ TUInt32 GIPCClient::PingService(const TUInt32& nTimeout)
         // start 1 ms apart and grow to kNameLookIntervalMs, so a caller
         // that starts the service and pings it at once does not wait a
         // whole interval for a name that came just after the first look.
+        // A registration's commit ends a pause at once: a pause that
+        // outlasts the service's start would be added to every start. The
+        // commits are watched from the first look that fails, so a ping of
+        // a running service sets up nothing.
+        GNameServerCommits* pCommits = nullptr;
         TUInt32 nPause = 1;
         for (;;) {
             const bool bAvailable = GDeadlineClock::now() < availableBy;
             CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogId, bAvailable, GIPCClient::kServiceUnavailable);
+            // Counted before the look: a commit during the look ends the next pause.
+            TUInt64 nSeen = pCommits != nullptr ? pCommits->GetCount() : 0;
             if (mSender.OSIsConnectionAvailable())
                 break;
-            GSystem::OSSleep(std::min<TUInt32>(nPause, std::max<TUInt32>(1, GRemainingMs(availableBy))));
-            nPause = std::min<TUInt32>(nPause * 2, kNameLookIntervalMs);
+            if (pCommits == nullptr) {
+                pCommits = &GNameServerCommits::GetShared();
+                nSeen = pCommits->GetCount();
+            }
+            const TUInt32 nThisPause = std::min<TUInt32>(nPause, std::max<TUInt32>(1, GRemainingMs(availableBy)));
+            // A commit ends this pause only; the next keeps its length.
+            if (!pCommits->WaitForCommitAfter(nSeen, nThisPause))
+                nPause = std::min<TUInt32>(nPause * 2, kNameLookIntervalMs);
         }
     }
     {

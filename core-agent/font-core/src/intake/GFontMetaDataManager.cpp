@@ -17,7 +17,6 @@
 #include "GShapeforgeKeys.h"
 #include "GShapeforgeResults.h"
 #include "GSqliteDatabaseConnMgr.h"
-#include "GSystem.h"
 #include "GTaskManager.h"
 
 namespace
@@ -25,6 +24,9 @@ namespace
 const char* const kLogId = "FontAdderHandler";
 const GLogger::LoggingLevel kErr = GLogger::kLoggingLevel_Error;
 const unsigned int kWorkWaitMs = 250;
+// A stop request of the calling task is a flag nobody signals: a run that
+// waits for its end looks at it this often.
+const std::chrono::milliseconds kTaskStopCheck(10);
 typedef GShapeforgeKeys K;
 
 TUInt32 Setting(const char* key, TUInt32 defaultValue)
@@ -111,6 +113,21 @@ void GFontMetaDataManager::SetConditions(EAddFontLocation addLocation, bool corr
     mAddCorruptOnly = addCorruptOnly;
 }
 
+void GFontMetaDataManager::Stop()
+{
+    mStop.store(true);
+    NotifyRunProgress();
+}
+
+void GFontMetaDataManager::NotifyRunProgress()
+{
+    // Taken under its lock so that a run about to wait cannot miss it.
+    {
+        std::lock_guard<std::mutex> progress(mRunProgressLock);
+    }
+    mRunProgress.notify_all();
+}
+
 void GFontMetaDataManager::StopWithError(TUInt32 code)
 {
     {
@@ -159,16 +176,20 @@ TUInt32 GFontMetaDataManager::ProcessFonts(const TFontPaths& fonts)
     }
 
     const TUInt32 total = static_cast<TUInt32>(fonts.size());
+    const auto runEnded = [&]
+    {
+        if (RequestedStop())
+            return true;
+        GScopedLock track(mTrackLock, true, nullptr);
+        return track.IsLocked() && mDoneCount >= total && mKeptWorkFolders.load() == 0;
+    };
     for (;;)
     {
         {
-            GScopedLock track(mTrackLock, true, nullptr);
-            if (track.IsLocked() && mDoneCount >= total && mKeptWorkFolders.load() == 0)
+            std::unique_lock<std::mutex> progress(mRunProgressLock);
+            if (mRunProgress.wait_for(progress, kTaskStopCheck, runEnded))
                 break;
         }
-        if (RequestedStop())
-            break;
-        GSystem::OSSleep(10);
         if (tasks.IsCurrentTaskThreadStopping())
             Stop();
     }
@@ -230,7 +251,11 @@ bool GFontMetaDataManager::TrackResultAndFlagIfDone(TUInt32 count)
         return true;
     }
     mDoneCount += count;
-    return mDoneCount >= mFonts.size();
+    const bool done = mDoneCount >= mFonts.size();
+    lock.Unlock();
+    if (done)
+        NotifyRunProgress();
+    return done;
 }
 
 TUInt32 GFontMetaDataManager::ProgressSize()
@@ -422,7 +447,8 @@ void GFontMetaDataManager::ReleaseWorkFolder(std::string& workFolder, bool remov
         CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId,
                     GFileSystem::OSDeleteDirectory(GFileSystemSpec(workFolder), true));
     workFolder.clear();
-    --mKeptWorkFolders;
+    if (--mKeptWorkFolders == 0)
+        NotifyRunProgress();
 }
 
 TUInt32 GFontMetaDataManager::AnalyseOneFile(GShapeforgeConnector& connector, GOrchidraFileVault& vault,

@@ -15,12 +15,14 @@
 // threads' work folders are gone. A failure that stops the pipeline (a
 // helper that cannot start, a batch the writer cannot write, a thread that
 // ends) ends the run with its cause; a stop request of the calling task
-// ends it with kStopped. A stopped manager does no further
+// ends it with kStopped (looked at every 10 ms; the run's end itself wakes
+// the caller at once). A stopped manager does no further
 // work; the adder drops it.
 //
 // Locks: the fonts lock guards the run's files and the next position, the
 // results lock the queue, the track lock the done count and the run's
-// outcome; none is held while another is taken. Log lines go to
+// outcome; none is held while another is taken, but for the track lock
+// taken under the run-progress lock by a run that looks whether it ended. Log lines go to
 // "FontAdderHandler".
 
 #include <atomic>
@@ -60,7 +62,8 @@ public:
     size_t GetCountOfFontsReadyToAdd() const { return mResultCount.load(); }
     TUInt32 GetFontsToAddToDB(std::vector<TResultsPtr>& batch);
 
-    void Stop() { mStop.store(true); }
+    // Also wakes a run waiting in ProcessFonts.
+    void Stop();
     bool RequestedStop() const { return mStop.load(); }
     // Stops the pipeline and keeps code as the outcome of the current run.
     void StopWithError(TUInt32 code);
@@ -102,6 +105,8 @@ private:
     void PauseForBatch(const char* settingKey);
     // Counts one file of the run queued or dropped; true for the last.
     bool FileAccountedFor();
+    // Wakes ProcessFonts to look whether its run has ended.
+    void NotifyRunProgress();
     static TUInt32 BatchSize();
 
     GKVMessageHandler_FontAdder& mFontAdder;
@@ -119,6 +124,10 @@ private:
     // many analysis threads it would otherwise idle while results pile up.
     std::mutex mBatchReadyLock;
     std::condition_variable mBatchReady;
+    // Wakes ProcessFonts as soon as the run's last file is written or its
+    // last work folder is gone, or the pipeline stops.
+    std::mutex mRunProgressLock;
+    std::condition_variable mRunProgress;
     // Files of the run not yet queued or dropped: once none is left, what
     // is queued is the run's last batch and the writer waits no longer.
     std::atomic<long long> mFilesToAnalyse;

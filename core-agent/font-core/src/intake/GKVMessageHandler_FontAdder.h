@@ -164,6 +164,11 @@ private:
     // The file of each face id's assets, retained in holds.
     TUInt32 GetPathsFromFontIds(GOrchidraSql::TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
                                 std::vector<std::string>& paths, std::vector<std::shared_ptr<void>>& holds);
+    // The pipeline for a run at the current location: built with its
+    // helpers starting, or given the run's conditions when it was built
+    // already. The server vault is looked up first, as the analysis
+    // threads ask for it when they start.
+    TUInt32 StartAnalysis(EAddFontLocation location, bool addCorruptOnly);
     // The server-mirrored checks of a batch before it is written.
     TUInt32 PrepareServerBatch(std::vector<TResultsPtr>& batch, TUInt32& processed, TUInt32 total);
     TUInt32 AddFaceToSets(GOrchidraSql::TDatabasePtr& db, TUInt32 fontID, EFontLocationType type,

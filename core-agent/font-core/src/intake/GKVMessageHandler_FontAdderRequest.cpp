@@ -246,6 +246,9 @@ TUInt32 GKVMessageHandler_FontAdder::AddFonts(const std::vector<std::string>& vP
         std::vector<std::shared_ptr<void>> holds;
         if (!vPaths.empty())
         {
+            // The helpers start while the folders are searched: a helper's
+            // start is most of a small add's time.
+            CHK_ERR(kErr, kLogId, StartAnalysis(location, bAddCorruptOnly));
             const TUInt32 err = GetFontsFromPaths(vPaths, workgroupID, paths, kDontSkipExclusionList, bAutocreateSets);
             if (err != 0)
                 return err;
@@ -265,6 +268,20 @@ TUInt32 GKVMessageHandler_FontAdder::AddFonts(const std::vector<std::string>& vP
     if (typeKnown && IsServerLibrary(type))
         CHK_ERR_LOG(kErr, kLogId, GFontIntakeServices::Get().RunReplicationInNewThread());
     return code;
+}
+
+TUInt32 GKVMessageHandler_FontAdder::StartAnalysis(EAddFontLocation location, bool addCorruptOnly)
+{
+    TVaultPtr serverVault;
+    CHK_ERR(kErr, kLogId, GetServerFileVault(serverVault));
+    // Fonts the OS or a font service provides are taken as they are.
+    const bool check = location != kAddFontLocation_Typekit && location != kAddFontLocation_System;
+    const bool repair = check;
+    if (m_FontMetaDataManager)
+        m_FontMetaDataManager->SetConditions(location, check, repair, addCorruptOnly);
+    else
+        m_FontMetaDataManager = std::make_unique<GFontMetaDataManager>(*this, location, check, repair, addCorruptOnly);
+    return 0;
 }
 
 TUInt32 GKVMessageHandler_FontAdder::GetPathsFromFontIds(GOrchidraSql::TDatabasePtr& db,
@@ -326,12 +343,8 @@ TUInt32 GKVMessageHandler_FontAdder::ProcessFonts(const TFontPaths& fontPaths, c
         CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupType(db, m_WorkgroupID, type));
         CHK_ERR(kErr, kLogId, GetServerFileVault(serverVault));
 
-        bool check = true, repair = true;
-        if (location == kAddFontLocation_Typekit)
-            check = repair = false;
-        else if (location == kAddFontLocation_System)
+        if (location == kAddFontLocation_System)
         {
-            check = repair = false;
             unsigned int systemLibrary = 0;
             CHK_ERR(kErr, kLogId, GOrchidraSql::GetSystemFontsWorkgroupId(db, systemLibrary));
             m_WorkgroupID = systemLibrary;
@@ -342,11 +355,7 @@ TUInt32 GKVMessageHandler_FontAdder::ProcessFonts(const TFontPaths& fontPaths, c
         {
             // The index waits until the fonts are in; the last enable refreshes it.
             GScopedKinseekerIndexingDisabler indexingPause(true);
-            if (m_FontMetaDataManager)
-                m_FontMetaDataManager->SetConditions(m_AddLocation, check, repair, m_AddCorruptOnly);
-            else
-                m_FontMetaDataManager =
-                    std::make_unique<GFontMetaDataManager>(*this, m_AddLocation, check, repair, m_AddCorruptOnly);
+            CHK_ERR(kErr, kLogId, StartAnalysis(m_AddLocation, m_AddCorruptOnly));
             const TUInt32 err = m_FontMetaDataManager->ProcessFonts(fontPaths);
             CHK_ERR(err == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Debug : kErr, kLogId, err);
         }

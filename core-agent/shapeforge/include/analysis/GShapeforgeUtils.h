@@ -30,4 +30,8 @@ public:
     // The threads the machine runs at once, at least 1; read once, as each
     // read of the system's count opens and parses a file.
     static unsigned int Cores();
+    // Of those, the ones no runnable thread of the system wants at this
+    // moment (the caller's own counted free), at least 1, at most Cores().
+    // Cheap enough to ask before each piece of work worth spreading.
+    static unsigned int IdleCores();
 };

@@ -68,15 +68,23 @@ private:
     FT_Face mFace = nullptr;
 };
 
-// A large face's glyph pass (a CJK face holds 65,535 outlines, about a
-// second) runs on a few threads, each through a face of its own, as FreeType
-// faces serve one thread at a time. Below kGlyphsPerThread glyphs per thread
-// the threads cost more than they save. The threads take the glyphs chunk
-// after chunk rather than a fixed share each: outlines differ in cost along
-// a face (a CJK face's ideographs cost more than its kana), and a thread the
-// system runs less would otherwise hold the pass up with its share.
-constexpr FT_Long kGlyphsPerThread = 2048;
-constexpr unsigned int kMaxGlyphPassThreads = 4;
+// A face's glyph pass (a CJK face holds 65,535 outlines, over half a second
+// of one core) runs on the cores idle at its start, each thread through a
+// face of its own, as FreeType faces serve one thread at a time: the
+// analysis thread that asked for it waits for nothing else. Cores busy with
+// other work (the other helpers of a many-threaded intake) are left to it,
+// but a large face takes up to kLargeFaceThreads whatever the load: the
+// helpers busy at its start are soon done with their small files, and a
+// pass on one thread would then hold up the end of the run alone. Below
+// kGlyphsPerThread glyphs per thread (a fraction of a millisecond of
+// loading) a thread's start and its face cost more than it saves. The
+// threads take the glyphs chunk after chunk rather than a fixed share each:
+// outlines differ in cost along a face (a CJK face's ideographs cost more
+// than its kana), and a thread the system runs less would otherwise hold the
+// pass up with its share.
+constexpr FT_Long kGlyphsPerThread = 256;
+constexpr FT_Long kLargeFaceGlyphsPerThread = 2048;
+constexpr FT_Long kLargeFaceThreads = 4;
 
 // Stops early once a glyph of any range failed.
 bool RangeLoads(FT_Face face, FT_Long first, FT_Long end, const std::atomic<bool>& failed)
@@ -122,8 +130,13 @@ private:
 bool GlyphsLoad(FT_Face face, const TByte* pData, TUInt64 nSize, TUInt32 nFaceIndex)
 {
     const FT_Long count = face->num_glyphs;
-    const unsigned int threadCount = static_cast<unsigned int>(
-        std::clamp<FT_Long>(count / kGlyphsPerThread, 1, std::min(kMaxGlyphPassThreads, GShapeforgeUtils::Cores())));
+    const FT_Long worth = count / kGlyphsPerThread;
+    const FT_Long floor = std::clamp<FT_Long>(count / kLargeFaceGlyphsPerThread, 1, kLargeFaceThreads);
+    const unsigned int threadCount =
+        worth < 2 ? 1
+                  : static_cast<unsigned int>(std::min<FT_Long>(
+                        worth, std::min<FT_Long>(std::max<FT_Long>(floor, GShapeforgeUtils::IdleCores()),
+                                                 GShapeforgeUtils::Cores())));
     if (threadCount == 1)
     {
         const std::atomic<bool> failed(false);

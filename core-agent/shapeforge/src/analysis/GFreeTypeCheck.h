@@ -20,7 +20,7 @@ public:
     GFreeTypeCheck() = delete;
 
     // The glyphs a thread of a large face's pass takes at a time.
-    static constexpr long kGlyphsPerChunk = 512;
+    static constexpr long kGlyphsPerChunk = 256;
 
     static bool AllGlyphsLoad(const TByte* pData, TUInt64 nSize, TUInt32 nFaceIndex);
     // The same for a face our sfnt reader described. The faces of a

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "FmTestSandbox.h"
+#include "GFileSystem.h"
 #include "GFreeTypeCheck.h"
 #include "SfAnalysis.h"
 #include "SfTestFonts.h"
@@ -113,6 +114,44 @@ std::vector<std::string> FaceStatuses(const std::string& path, const std::string
     }
     return statuses;
 }
+// Each face tree the analysis reports, in order, with the file it names.
+std::vector<std::pair<std::string, GKVTree>> FaceTrees(const GKVTree& reply)
+{
+    std::vector<std::pair<std::string, GKVTree>> trees;
+    const GValue* files = reply.GetValuePtrForKey(K::GetResultsKVTreeVector());
+    for (unsigned int f = 0; files && f < files->GetCount(); ++f)
+    {
+        GValue::TreePtr file;
+        EXPECT_EQ(0u, files->GetKVTreeValuePtr(file, f));
+        const GValue* faces = file->GetValuePtrForKey(K::GetMetaDataName());
+        for (unsigned int i = 0; faces && i < faces->GetCount(); ++i)
+        {
+            GValue::TreePtr face;
+            EXPECT_EQ(0u, faces->GetKVTreeValuePtr(face, i));
+            trees.emplace_back(SfText(*file, K::GetFontFileName()), *face);
+        }
+    }
+    return trees;
+}
+
+// What the check and the seals say of a face; a key absent is "-".
+std::string Judgement(const GKVTree& face)
+{
+    std::string text;
+    for (const std::string& key : {K::GetPostscriptName(), K::GetError(), K::GetGlyphSealChecksum(),
+                                   K::GetLegacyGlyphSealChecksum(), K::GetKerningChecksum()})
+    {
+        std::string value = "-";
+        if (const GValue* v = face.GetValuePtrForKey(key))
+        {
+            GKVTree one;
+            one.SetValueForKey(*v, key);
+            EXPECT_EQ(0u, one.WriteToXMLText(value, false));
+        }
+        text += value + "\n";
+    }
+    return text;
+}
 }  // namespace
 
 TEST(GGlyphCheckTest, AFaceWithAnOutlineThatCannotLoadIsDamagedBeyondRepair)
@@ -182,5 +221,34 @@ TEST(GGlyphCheckTest, EveryGlyphOfASharedPassIsLoadedWhateverChunkItFallsIn)
         }
         // Most edges have a simple glyph on one side at least.
         EXPECT_GE(checked, glyphs / chunk);
+    }
+}
+
+// The faces of a real collection share their outline table (Noto Sans CJK:
+// ten faces over one CFF table, each with its own character map): the
+// glyph pass and table sums they share give each face, reported from the
+// collection or split out of it, the status and seals it gets in a file of
+// its own.
+TEST(GGlyphCheckTest, FacesOfARealCollectionAreJudgedAsEachAloneIs)
+{
+    const std::string collection = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+    if (!GFileSystem::OSDoesFileExist(GFileSystemSpec(collection)))
+        GTEST_SKIP() << "fonts-noto-cjk is not installed";
+    GKVTree whole, split;
+    ASSERT_EQ(0u, SfAnalyse(collection, "", whole));
+    ASSERT_EQ(0u, SfAnalyse(collection, FmTestMakeTempFolder("cjkwork"), split));
+    const std::vector<std::pair<std::string, GKVTree>> inPlace = FaceTrees(whole);
+    const std::vector<std::pair<std::string, GKVTree>> splitOut = FaceTrees(split);
+    ASSERT_EQ(10u, inPlace.size());
+    ASSERT_EQ(inPlace.size(), splitOut.size());
+    for (size_t i = 0; i < inPlace.size(); ++i)
+    {
+        SCOPED_TRACE(splitOut[i].first);
+        GKVTree aloneReply;
+        ASSERT_EQ(0u, SfAnalyse(splitOut[i].first, "", aloneReply));
+        const std::vector<std::pair<std::string, GKVTree>> alone = FaceTrees(aloneReply);
+        ASSERT_EQ(1u, alone.size());
+        EXPECT_EQ(Judgement(alone[0].second), Judgement(inPlace[i].second));
+        EXPECT_EQ(Judgement(alone[0].second), Judgement(splitOut[i].second));
     }
 }
