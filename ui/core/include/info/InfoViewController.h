@@ -18,6 +18,7 @@
 // Main thread only. The two selection handlers run their work on a later
 // turn of the main thread; after prepareToBeDeallocated nothing queued runs.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -207,8 +208,9 @@ private:
     bool mListenForFontProxiesLoaded = false;
     bool mTearingDown = false;
     bool mRefreshPending = false;
-    // Selections posted and not run yet.
-    int mQueuedSelections = 0;
+    // Selections posted and not run yet; notifications may post them from
+    // another thread than the main one.
+    std::atomic<int> mQueuedSelections{0};
     size_t mRefreshCount = 0;
     const char mTimerToken = 0;
 };
