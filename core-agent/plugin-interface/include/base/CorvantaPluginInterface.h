@@ -3,7 +3,7 @@
 
 /*
  * CorvantaPluginInterface: the library a host plug-in loads at run time
- * (dlopen) and binds by the 79 plain names declared here (dlsym). It runs the
+ * (dlopen) and binds by the 80 plain names declared here (dlsym). It runs the
  * font-management SDK inside the host's process: reads go to the font
  * database on the calling thread, changes go to the agent as messages.
  *
@@ -171,6 +171,15 @@ uint32_t GetFontsByPostscriptName(CorvantaPluginFacadeRef pFacade, const char* u
 uint32_t GetFontsByFamilyName(CorvantaPluginFacadeRef pFacade, const char* utf8FamilyName,
                               const uint32_t* workgroupIDs, unsigned long workgroupIDCount, uint32_t* fontIDs,
                               uint32_t maxNumberOfFontIDs, uint32_t* pActualNumberOfFontIDs);
+/* The fonts of each of nameCount names, as GetFontsByFamilyName (byFamily) or
+ * GetFontsByPostscriptName finds them one at a time, looked up together: the
+ * ids of utf8Names[i] go to fontIDs from i * maxNumberOfFontIDsPerName on (at
+ * most that many, the first ones), their full number to
+ * pActualNumbersOfFontIDs[i]. A name with more fonts than the capacity is no
+ * failure here. On failure the counts are 0 from the name it stopped at. */
+uint32_t GetFontsByNames(CorvantaPluginFacadeRef pFacade, bool byFamily, unsigned long nameCount,
+                         const char* const* utf8Names, const uint32_t* workgroupIDs, unsigned long workgroupIDCount,
+                         uint32_t* fontIDs, uint32_t maxNumberOfFontIDsPerName, uint32_t* pActualNumbersOfFontIDs);
 /* The font record of the font whose "DatabaseID" fontInfo names; the new
  * dictionary belongs to the caller. */
 uint32_t GetFontInfoByID(CorvantaPluginFacadeRef pFacade, const uint32_t* workgroupIDs,

@@ -317,6 +317,40 @@ uint32_t GetFontsByFamilyName(CorvantaPluginFacadeRef pFacade, const char* utf8F
     });
 }
 
+uint32_t GetFontsByNames(CorvantaPluginFacadeRef pFacade, bool byFamily, unsigned long nameCount,
+                         const char* const* utf8Names, const uint32_t* workgroupIDs, unsigned long workgroupIDCount,
+                         uint32_t* fontIDs, uint32_t maxNumberOfFontIDsPerName, uint32_t* pActualNumbersOfFontIDs)
+{
+    return GuardedCode([&]() -> TUInt32 {
+        PI_CHK_NULL(pFacade);
+        PI_CHK_NULL(workgroupIDs);
+        if (nameCount == 0)
+            return 0;
+        PI_CHK_NULL(utf8Names);
+        PI_CHK_NULL(pActualNumbersOfFontIDs);
+        if (maxNumberOfFontIDsPerName > 0)
+            PI_CHK_NULL(fontIDs);
+        std::vector<std::string> names;
+        for (unsigned long i = 0; i < nameCount; ++i)
+        {
+            pActualNumbersOfFontIDs[i] = 0;
+            PI_CHK_NULL(utf8Names[i]);
+            names.emplace_back(utf8Names[i]);
+        }
+        std::vector<std::vector<TUInt32>> found;
+        const TUInt32 result = pFacade->GetFontsByNames(
+            byFamily, names, PluginInterface::CreateVectorFromArray(workgroupIDCount, workgroupIDs), found);
+        for (size_t i = 0; i < found.size() && i < nameCount; ++i)
+        {
+            pActualNumbersOfFontIDs[i] = static_cast<uint32_t>(found[i].size());
+            for (size_t at = 0; at < found[i].size() && at < maxNumberOfFontIDsPerName; ++at)
+                fontIDs[i * maxNumberOfFontIDsPerName + at] = found[i][at];
+        }
+        PI_CHK_ERR(result);
+        return 0;
+    });
+}
+
 uint32_t GetFontInfoByID(CorvantaPluginFacadeRef pFacade, const uint32_t* workgroupIDs,
                          unsigned long workgroupIDCount, CFDictionaryRef fontInfo, uint32_t* pDatabaseID,
                          CFMutableDictionaryRef* pFontDict)

@@ -657,6 +657,30 @@ TUInt32 GPluginFacade::GetFontsByName(EQueryTarget target, const std::string& na
                                       TUInt32 maxNumberOfFontIDs, TUInt32& actualNumberOfFontIDs)
 {
     actualNumberOfFontIDs = 0;
+    std::vector<std::vector<TUInt32>> found;
+    CHK_ERR(kError, LogId(), FindFontsByNames(target, std::vector<std::string>(1, name), workgroupIDs, found));
+    const std::vector<TUInt32>& tmpFontIDs = found.front();
+    const TUInt32 count = static_cast<TUInt32>(tmpFontIDs.size());
+    actualNumberOfFontIDs = count;
+    for (TUInt32 i = 0; i < count && i < maxNumberOfFontIDs; ++i)
+        fontIDs[i] = tmpFontIDs[i];
+    CHK_COND(kError, LogId(), maxNumberOfFontIDs < count, CoreErrorCodes::kIndexOutOfRange);
+    return 0;
+}
+
+TUInt32 GPluginFacade::GetFontsByNames(bool byFamily, const std::vector<std::string>& names,
+                                       const std::vector<TUInt32>& workgroupIDs,
+                                       std::vector<std::vector<TUInt32>>& fontIDs)
+{
+    return FindFontsByNames(byFamily ? kQueryTarget_FamilyName : kQueryTarget_PostscriptName, names, workgroupIDs,
+                            fontIDs);
+}
+
+TUInt32 GPluginFacade::FindFontsByNames(EQueryTarget target, const std::vector<std::string>& names,
+                                        const std::vector<TUInt32>& workgroupIDs,
+                                        std::vector<std::vector<TUInt32>>& fontIDs)
+{
+    fontIDs.clear();
     PLUGIN_CHECK_IMPL();
     CHK_TRUE(kError, LogId(), workgroupIDs.size() > 0, CoreErrorCodes::kInvalidParam);
     boost::shared_ptr<GOrchidraDataFacade> dataFacadePtr;
@@ -677,43 +701,45 @@ TUInt32 GPluginFacade::GetFontsByName(EQueryTarget target, const std::string& na
     CHK_NULL(kError, LogId(), db.get(), CoreErrorCodes::kNullPointer);
     GSqliteDatabase::SContentVersion version;
     CHK_ERR(kError, LogId(), db->GetContentVersion(version));
-    const TNameAnswerKey key(name, webFonts,
-                             TNameLookupShape(static_cast<int>(target), workgroupIDs, std::vector<TUInt32>(), client));
+    const TNameLookupShape shape(static_cast<int>(target), workgroupIDs, std::vector<TUInt32>(), client);
 
-    std::vector<TUInt32> tmpFontIDs;
-    if (std::optional<std::vector<TUInt32>> kept = NameAnswers().Find(version, key))
-        tmpFontIDs = std::move(*kept);
-    else
+    // The libraries "all" stands for, read at the first name not answered.
+    std::optional<std::vector<TUInt32>> filterIDs;
+    if (!hasAll)
+        filterIDs = workgroupIDs;
+    for (const std::string& name : names)
     {
-        CHK_ERR(kError, LogId(), LookUpFontsByName(db, target, name, workgroupIDs, hasAll, client, tmpFontIDs));
-        // Kept under the version read before: a change meanwhile shows in
-        // the next look-up's version, which then starts afresh.
-        NameAnswers().Keep(version, key, tmpFontIDs);
+        const TNameAnswerKey key(name, webFonts, shape);
+        std::vector<TUInt32> tmpFontIDs;
+        if (std::optional<std::vector<TUInt32>> kept = NameAnswers().Find(version, key))
+            tmpFontIDs = std::move(*kept);
+        else
+        {
+            if (!filterIDs)
+            {
+                filterIDs.emplace();
+                CHK_ERR(kError, LogId(), GetAllActivationWorkgroupIDs(*filterIDs));
+            }
+            // No library to activate from: no font. (An empty filter would
+            // mean every library.)
+            if (!filterIDs->empty())
+                CHK_ERR(kError, LogId(),
+                        LookUpFontsByName(db, target, name, workgroupIDs, *filterIDs, client, tmpFontIDs));
+            // Kept under the version read before: a change meanwhile shows
+            // in the next look-up's version, which then starts afresh.
+            NameAnswers().Keep(version, key, tmpFontIDs);
+        }
+        fontIDs.push_back(std::move(tmpFontIDs));
     }
-    const TUInt32 found = static_cast<TUInt32>(tmpFontIDs.size());
-    actualNumberOfFontIDs = found;
-    for (TUInt32 i = 0; i < found && i < maxNumberOfFontIDs; ++i)
-        fontIDs[i] = tmpFontIDs[i];
-    CHK_COND(kError, LogId(), maxNumberOfFontIDs < found, CoreErrorCodes::kIndexOutOfRange);
     return 0;
 }
 
 TUInt32 GPluginFacade::LookUpFontsByName(const boost::shared_ptr<GSqliteDatabase>& db, EQueryTarget target,
-                                         const std::string& name, const std::vector<TUInt32>& workgroupIDs, bool hasAll,
-                                         bool client, std::vector<TUInt32>& fontIDs)
+                                         const std::string& name, const std::vector<TUInt32>& workgroupIDs,
+                                         const std::vector<TUInt32>& filterIDs, bool client,
+                                         std::vector<TUInt32>& fontIDs)
 {
     fontIDs.clear();
-    std::vector<TUInt32> filterIDs;
-    if (!hasAll)
-        filterIDs = workgroupIDs;
-    else
-    {
-        CHK_ERR(kError, LogId(), GetAllActivationWorkgroupIDs(filterIDs));
-        // No library to activate from: no font. (An empty filter would mean
-        // every library.)
-        if (filterIDs.empty())
-            return 0;
-    }
     const std::optional<SNameLookupStatement> statement =
         name.empty() ? std::nullopt
                      : NameLookupStatement(TNameLookupShape(static_cast<int>(target), workgroupIDs, filterIDs, client),

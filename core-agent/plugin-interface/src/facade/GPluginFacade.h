@@ -113,6 +113,11 @@ public:
                                      TUInt32* fontIDs, TUInt32 maxNumberOfFontIDs, TUInt32& actualNumberOfFontIDs);
     TUInt32 GetFontsByFamilyName(const std::string& name, const std::vector<TUInt32>& workgroupIDs, TUInt32* fontIDs,
                                  TUInt32 maxNumberOfFontIDs, TUInt32& actualNumberOfFontIDs);
+    // The fonts each name finds (fontIDs[i] for names[i], all of them), as
+    // the one-name look-ups find it, with the libraries and the connection
+    // read once for all. On failure fontIDs may hold the names before it.
+    TUInt32 GetFontsByNames(bool byFamily, const std::vector<std::string>& names,
+                            const std::vector<TUInt32>& workgroupIDs, std::vector<std::vector<TUInt32>>& fontIDs);
     TUInt32 QueryForFontData(GPluginResultset& outResultset, GPluginFontQuery& query);
 
     // ---- Libraries, permissions, sets and export ----
@@ -167,10 +172,15 @@ private:
 
     TUInt32 GetFontsByName(EQueryTarget target, const std::string& name, const std::vector<TUInt32>& workgroupIDs,
                            TUInt32* fontIDs, TUInt32 maxNumberOfFontIDs, TUInt32& actualNumberOfFontIDs);
+    // The fonts of each name, the kept answer where there is one; the rest
+    // looked up on one connection, with one reading of the libraries.
+    TUInt32 FindFontsByNames(EQueryTarget target, const std::vector<std::string>& names,
+                             const std::vector<TUInt32>& workgroupIDs, std::vector<std::vector<TUInt32>>& fontIDs);
     // The look-up itself, on the connection given: no answer is kept.
+    // filterIDs: the libraries fonts may come from (empty: none).
     TUInt32 LookUpFontsByName(const boost::shared_ptr<GSqliteDatabase>& db, EQueryTarget target,
-                              const std::string& name, const std::vector<TUInt32>& workgroupIDs, bool hasAll,
-                              bool client, std::vector<TUInt32>& fontIDs);
+                              const std::string& name, const std::vector<TUInt32>& workgroupIDs,
+                              const std::vector<TUInt32>& filterIDs, bool client, std::vector<TUInt32>& fontIDs);
 
     class Impl;
     std::unique_ptr<Impl> impl;

@@ -597,6 +597,17 @@ TEST_F(PluginInProcessTest, LogFilesStayInsideTheLogFolder)
 }
 }  // namespace
 
+namespace
+{
+// Libraries 5 and 6 alone, and what a face's rows refer to.
+const char* const kTwoLibrariesSql =
+    "DELETE FROM FontFaceWorkgroup; DELETE FROM FontWorkgroup;"
+    "INSERT OR IGNORE INTO FontFoundry (id, value) VALUES (1, 'Foundry');"
+    "INSERT OR IGNORE INTO FontClassification (id, value) VALUES (1, 'Sans');"
+    "INSERT INTO FontWorkgroup (id, name, type) VALUES (5, 'Five', '1');"
+    "INSERT INTO FontWorkgroup (id, name, type) VALUES (6, 'Six', '1');";
+}  // namespace
+
 TEST_F(PluginInProcessTest, NameLookupsFindEachNameAsGivenInTheLibrariesAsked)
 {
     // Faces whose names hold what SQL text would treat specially, each in
@@ -617,12 +628,7 @@ TEST_F(PluginInProcessTest, NameLookupsFindEachNameAsGivenInTheLibrariesAsked)
         {106, "PerXCent", "PerXCent Sans", {5, 6}},
         {107, "UnderXScore", "UnderXScore Serif", {6}},
     };
-    std::string sql =
-        "DELETE FROM FontFaceWorkgroup; DELETE FROM FontWorkgroup;"
-        "INSERT OR IGNORE INTO FontFoundry (id, value) VALUES (1, 'Foundry');"
-        "INSERT OR IGNORE INTO FontClassification (id, value) VALUES (1, 'Sans');"
-        "INSERT INTO FontWorkgroup (id, name, type) VALUES (5, 'Five', '1');"
-        "INSERT INTO FontWorkgroup (id, name, type) VALUES (6, 'Six', '1');";
+    std::string sql = kTwoLibrariesSql;
     auto quoted = [](std::string text)
     {
         for (size_t at = 0; (at = text.find('\'', at)) != std::string::npos; at += 2)
@@ -743,6 +749,113 @@ TEST_F(PluginInProcessTest, ANameLookupInSeveralLibrariesFindsItInAnyOfThem)
                 EXPECT_EQ(std::vector<uint32_t>(ids, ids + std::min<uint32_t>(count, 4)), c.ids)
                     << c.name << " in " << c.libraries.size() << " libraries" << (byFamily ? ", by family" : "");
             }
+}
+
+// Many names looked up in one call find, name by name, exactly what the
+// one-name look-ups find: the names of real faces whose PostScript names are
+// not their families (an optical size, a condensed cut, a display cut, a
+// face of a collection), asked by both kinds, in one library, in several and
+// in all, with repeats, odd case, wildcards and more fonts than the room.
+TEST_F(PluginInProcessTest, ManyNamesLookedUpTogetherFindWhatEachFindsAlone)
+{
+    const struct
+    {
+        int id;
+        const char* postscriptName;
+        const char* family;
+        int library;
+    } faces[] = {
+        {501, "EBGaramond12-Regular", "EB Garamond", 5},    {502, "EBGaramond12-Italic", "EB Garamond", 5},
+        {503, "EBGaramond08-Regular", "EB Garamond", 6},    {504, "LMRoman10-Regular", "Latin Modern Roman", 5},
+        {505, "LMRoman10-Bold", "Latin Modern Roman", 6},   {506, "TeXGyreHerosCondensed-Bold", "TeX Gyre Heros Cn", 5},
+        {507, "InterDisplay-Regular", "Inter Display", 6},  {508, "Inter-Regular", "Inter", 5},
+        {509, "NotoSansCJKjp-Regular", "Noto Sans CJK JP", 5}, {510, "NotoSansCJKkr-Regular", "Noto Sans CJK KR", 5},
+    };
+    std::string sql = kTwoLibrariesSql;
+    // One family row per family, as the scanner makes them.
+    std::vector<std::string> families;
+    for (const auto& face : faces)
+    {
+        const std::string id = std::to_string(face.id);
+        const auto known = std::find(families.begin(), families.end(), face.family);
+        const std::string familyID = std::to_string(600 + (known - families.begin()));
+        if (known == families.end())
+        {
+            families.push_back(face.family);
+            sql += "INSERT INTO FontFamily (id, value) VALUES (" + familyID + ", '" + face.family +
+                   "');"
+                   "INSERT INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) VALUES (" +
+                   familyID + ", 1, " + familyID + ", '" + face.family + "', 'TrueType');";
+        }
+        sql += "INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
+               "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, font_version, "
+               "type, kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, platform, system_font_kind) "
+               "VALUES (" +
+               id + ", 1, 1, " + familyID + ", " + familyID + ", '" + face.postscriptName +
+               "', 'D', 'F', 'W', '1.0', 'TrueType', 0, " + id +
+               ", 0, '2', '2', 0);"
+               "INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (" +
+               id + ", " + std::to_string(face.library) + ");";
+    }
+    Exec(sql);
+
+    std::vector<const char*> names;
+    for (const auto& face : faces)
+        names.push_back(face.postscriptName);
+    for (const std::string& family : families)
+        names.push_back(family.c_str());
+    for (const char* odd : {"ebgaramond12-regular", "eb garamond", "EB Garamond", "EBGaramond", "EB%", "Inter_",
+                            "TeX Gyre Heros Cn ", "", "Nowhere-Regular", "Latin Modern Roman"})
+        names.push_back(odd);
+    const uint32_t five[] = {5};
+    const uint32_t both[] = {6, 5};
+    const uint32_t all[] = {0};
+    const struct
+    {
+        const char* label;
+        const uint32_t* libraries;
+        unsigned long count;
+    } scopes[] = {{"library 5", five, 1}, {"libraries 6 and 5", both, 2}, {"all libraries", all, 1}};
+    // Room for two: "EB Garamond" has three faces in all.
+    const uint32_t room = 2;
+    for (int round = 0; round < 2; ++round)
+        for (const auto& scope : scopes)
+            for (const bool byFamily : {false, true})
+            {
+                std::vector<uint32_t> together(names.size() * room, 0);
+                std::vector<uint32_t> counts(names.size(), 99);
+                ASSERT_EQ(GetFontsByNames(mFacade, byFamily, names.size(), names.data(), scope.libraries,
+                                          scope.count, together.data(), room, counts.data()),
+                          0u)
+                    << scope.label;
+                for (size_t i = 0; i < names.size(); ++i)
+                {
+                    uint32_t alone[room] = {0, 0};
+                    uint32_t count = 99;
+                    const uint32_t result =
+                        byFamily ? GetFontsByFamilyName(mFacade, names[i], scope.libraries, scope.count, alone,
+                                                        room, &count)
+                                 : GetFontsByPostscriptName(mFacade, names[i], scope.libraries, scope.count, alone,
+                                                            room, &count);
+                    EXPECT_TRUE(result == 0u || count > room) << names[i];
+                    ASSERT_EQ(counts[i], count) << "'" << names[i] << "' in " << scope.label
+                                                << (byFamily ? ", by family" : "");
+                    EXPECT_EQ(std::vector<uint32_t>(together.begin() + i * room,
+                                                    together.begin() + i * room + std::min(count, room)),
+                              std::vector<uint32_t>(alone, alone + std::min(count, room)))
+                        << "'" << names[i] << "' in " << scope.label << (byFamily ? ", by family" : "");
+                }
+            }
+    // The look-up is not one that finds nothing: the families find their
+    // faces, the overfull one reports all three.
+    std::vector<uint32_t> together(names.size() * room, 0);
+    std::vector<uint32_t> counts(names.size(), 99);
+    ASSERT_EQ(GetFontsByNames(mFacade, true, names.size(), names.data(), all, 1, together.data(), room, counts.data()),
+              0u);
+    const size_t garamond = std::size(faces);
+    EXPECT_EQ(counts[garamond], 3u);
+    EXPECT_EQ(counts[garamond + 2], 1u);  // TeX Gyre Heros Cn
+    EXPECT_EQ(together[(garamond + 2) * room], 506u);
 }
 
 // A thread of the host's that runs the calls given it, one at a time, with

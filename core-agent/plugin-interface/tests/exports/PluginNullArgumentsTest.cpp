@@ -97,6 +97,8 @@ TEST(PluginNullArgumentsTest, EachExportTestsItsArgumentsInItsOrder)
          "(utf8FamilyName) == NULL"},
         {"GetFontInfoByID", [&] { return GetFontInfoByID(f, nullptr, 3, nullptr, nullptr, nullptr); }, kNull,
          "(fontInfo) == NULL"},
+        {"GetFontsByNames names", [&] { return GetFontsByNames(f, true, 1, nullptr, one, 1, nullptr, 0, nullptr); },
+         kNull, "(utf8Names) == NULL"},
         {"GetFontInfosByIDs records", [&] { return GetFontInfosByIDs(f, one, 1, 1, one, nullptr); }, kNull,
          "(outFontDicts) == NULL"},
         {"ExportFonts folder", [&] { return ExportFonts(f, 1, one, nullptr, 1, 0); }, kNull,

@@ -100,7 +100,14 @@ CFMutableArrayRef DocumentElement::GetFontsInDocument(bool includeGraphicFonts)
         const FontLookupPass pass;
         AgentLibraryFaces libraryFaces(FontManagerInterface::GetCurrentWorkgroupID());
         HostFontResolver resolver(libraryFaces);
-        for (const LODocumentModel::SUsedFont& font : LODocumentModel::GetUsedFonts(model))
+        const std::vector<LODocumentModel::SUsedFont> usedFonts = LODocumentModel::GetUsedFonts(model);
+        // The names of the fonts the library is to name, looked up together.
+        std::vector<std::pair<std::string, std::string>> libraryNamed;
+        for (const LODocumentModel::SUsedFont& font : usedFonts)
+            if (!FontconfigHasFace(snapshot.Family(font.family), font.style))
+                libraryNamed.emplace_back(font.family, font.style);
+        resolver.PrepareFamiliesAndStyles(libraryNamed);
+        for (const LODocumentModel::SUsedFont& font : usedFonts)
         {
             if (std::find(mUsedFamilies.begin(), mUsedFamilies.end(), font.family) == mUsedFamilies.end())
                 mUsedFamilies.push_back(font.family);

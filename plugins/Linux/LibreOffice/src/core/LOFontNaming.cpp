@@ -229,6 +229,16 @@ bool AddFontNameToArray(const std::string& name, CFMutableArrayRef usedFontsArra
     return added;
 }
 
+bool FontconfigHasFace(const LOFontFamily& family, const std::string& style)
+{
+    if (!style.empty())
+        return !family.GetFacePostscriptName(style, true).empty();
+    for (int32_t index = 0; index < family.GetNumFaces(); ++index)
+        if (family.IsFaceRegular(index))
+            return true;
+    return false;
+}
+
 int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* style, CFMutableArrayRef usedFontsArray,
                               GlyphSealNameIndex* nameIndex, HostFontResolver* resolver)
 {
@@ -247,12 +257,7 @@ int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* sty
         // A family fontconfig has no face of for the style (a face of the
         // vault is not active yet) is named by the library's face.
         const std::string hostStyle = style != nullptr ? *style : std::string();
-        bool fontconfigHasIt = false;
-        if (!hostStyle.empty())
-            fontconfigHasIt = !family->GetFacePostscriptName(hostStyle, true).empty();
-        else
-            for (int32_t index = 0; index < family->GetNumFaces() && !fontconfigHasIt; ++index)
-                fontconfigHasIt = family->IsFaceRegular(index);
+        const bool fontconfigHasIt = FontconfigHasFace(*family, hostStyle);
         const std::string library = !fontconfigHasIt && resolver != nullptr
                                         ? resolver->ResolveFamilyAndStyle(family->GetFamilyName(), hostStyle)
                                         : std::string();

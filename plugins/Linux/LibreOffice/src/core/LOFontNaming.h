@@ -80,6 +80,10 @@ bool StyleIsRegular(const std::string& style);
 bool AddFontNameToArray(const std::string& name, CFMutableArrayRef usedFontsArray,
                         GlyphSealNameIndex* nameIndex = nullptr);
 
+// Whether fontconfig has the family's face for the style (empty: a regular
+// face); a face of the vault is not active yet, so it lacks those.
+bool FontconfigHasFace(const LOFontFamily& family, const std::string& style);
+
 // Appends the PostScript names of a used font (family, style or none) to the
 // array: the face of the style fontconfig has; else the library face the
 // resolver finds for the family and style (given one: a font of the vault

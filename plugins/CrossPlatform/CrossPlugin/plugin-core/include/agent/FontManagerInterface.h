@@ -105,6 +105,14 @@ public:
     virtual SInt32 GetNamedFontInfos(const char* name, TypeOfFontName kind, SInt32 workgroupID, SInt32 most,
                                      std::vector<FontOrSetInfoRec>& outInfos);
     virtual SInt32 GetFontInfoByID(CFDictionaryRef query, FontOrSetInfoRec* info);
+    // Inside a FontLookupPass: the names of that kind looked up together, in
+    // one call, so that the pass then answers each as its look-up alone
+    // would have. A name the call cannot answer so is left to its own
+    // look-up. Default, and outside a pass: nothing.
+    virtual void LookUpNamesTogether(const std::vector<std::string>& /*names*/, TypeOfFontName /*kind*/,
+                                     SInt32 /*workgroupID*/)
+    {
+    }
     virtual SInt32 GetPostscriptNameByID(std::string& outName, SInt32 workgroupID, UInt32 fontID);
     virtual SInt32 GetGlyphSealInfo(UInt32 fontID, CFDictionaryRef font, char* xmlBuffer, UInt32* inOutBufferSize);
     virtual UInt32 EndGetGlyphSealInfo(void* /*token*/) { return 0; }

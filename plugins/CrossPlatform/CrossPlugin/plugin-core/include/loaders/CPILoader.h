@@ -5,7 +5,7 @@
 // plug-in's private Frameworks folder; the folder of the running agent, or
 // of the agent it launches from the launch-info file when none runs (so
 // loading can start the agent); the system-wide Frameworks folder
-// (<prefix>/lib/corvanta/Frameworks). It then binds the 79 names of
+// (<prefix>/lib/corvanta/Frameworks). It then binds the 80 names of
 // CPILoaderFunctions.def into the members pf<Name>, each typed as the
 // export's C signature. The library is never unloaded.
 //
@@ -26,7 +26,7 @@
 class CPILoader
 {
 public:
-    // The count that stands for "no library at all" (more than the 79 names).
+    // The count that stands for "no library at all": every one of the 80 names.
     static constexpr int32_t kNoLibraryMissCount = 80;
 
     virtual ~CPILoader();
@@ -36,10 +36,10 @@ public:
     // The loader when one was made, else null (never searches).
     static CPILoader* GetExistingInstance() { return sSharedInstance; }
     // Null bundle: every member null, the miss count unchanged. Otherwise the
-    // count restarts at 0 and the 79 names are bound in table order.
+    // count restarts at 0 and the 80 names are bound in table order.
     static void ResetFunctionPointers(CPILoader* loader, void* bundle);
 
-    // Members 1 to 78 of the table: with true each null one, with false each
+    // Members 1 to 79 of the table: with true each null one, with false each
     // non-null one, is logged; false when any was.
     bool VerifyThatAllMembersAre(bool nonNull);
     // Copies the path tried in the agent's folder, the version and the miss

@@ -16,6 +16,9 @@ public:
     explicit AgentLibraryFaces(SInt32 workgroupID);
     std::string PostScriptNameOf(const std::string& name) override;
     std::vector<SLibraryFace> FacesOfFamily(const std::string& family) override;
+    // The names' font ids in one look-up, kept by the FontLookupPass in
+    // effect (none: nothing is done).
+    void WillAsk(const std::vector<std::string>& names, bool families) override;
 
 private:
     SInt32 mWorkgroupID;

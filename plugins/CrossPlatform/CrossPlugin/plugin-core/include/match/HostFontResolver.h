@@ -36,6 +36,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One library face, as the database names it.
@@ -58,6 +59,10 @@ public:
     // The faces whose family is that name (ignoring case), those the resolver
     // is to prefer first; none when unknown.
     virtual std::vector<SLibraryFace> FacesOfFamily(const std::string& family) = 0;
+    // Told the PostScript names, or the families, the calls above are about
+    // to be asked for, so that it may look them up together; what they then
+    // answer is the same. Default: nothing.
+    virtual void WillAsk(const std::vector<std::string>& /*names*/, bool /*families*/) {}
 };
 
 class HostFontResolver
@@ -69,6 +74,10 @@ public:
     // The PostScript name of the face for a family and a style name (empty:
     // regular); empty when the library has none.
     std::string ResolveFamilyAndStyle(const std::string& family, const std::string& style);
+    // Tells the source what ResolveFamilyAndStyle will first ask it for each
+    // of those families and styles (a document's fonts), so that it looks
+    // the names up together; the answers stay the same.
+    void PrepareFamiliesAndStyles(const std::vector<std::pair<std::string, std::string>>& fonts);
     // The same for a font description: a family followed by style words,
     // and perhaps a trailing point size ("EB Garamond Italic 12").
     std::string ResolveDescription(const std::string& description);
@@ -94,6 +103,10 @@ private:
     // the style, one at a time.
     std::string Resolve(const std::string& family, const std::string& style, const STraits& wanted);
     std::string ResolveSplit(const std::string& family, const std::string& style, const STraits& wanted);
+    // The names a face may have by convention, in the order they are tried.
+    static std::vector<std::string> ConventionalNames(const std::string& family, const std::string& style);
+    // The first conventional name the library has, as it spells it.
+    std::string ConventionalFace(const std::string& family, const std::string& style);
     const std::vector<SLibraryFace>& Faces(const std::string& family);
 
     LibraryFaceSource& mSource;

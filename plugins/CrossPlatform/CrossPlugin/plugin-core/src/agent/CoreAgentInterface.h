@@ -20,6 +20,7 @@
 //
 // Threads: the host's main thread, except EnqueueNotification (any thread).
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,8 @@ public:
     SInt32 GetNamedFontInfos(const char* name, TypeOfFontName kind, SInt32 workgroupID, SInt32 most,
                              std::vector<FontOrSetInfoRec>& outInfos) override;
     SInt32 GetFontInfoByID(CFDictionaryRef query, FontOrSetInfoRec* info) override;
+    void LookUpNamesTogether(const std::vector<std::string>& names, TypeOfFontName kind,
+                             SInt32 workgroupID) override;
     SInt32 GetPostscriptNameByID(std::string& outName, SInt32 workgroupID, UInt32 fontID) override;
     SInt32 GetGlyphSealInfo(UInt32 fontID, CFDictionaryRef font, char* xmlBuffer, UInt32* inOutBufferSize) override;
     UInt32 EndGetGlyphSealInfo(void* token) override;
@@ -143,6 +146,11 @@ private:
     // The interface library's look-up in the library and then the system
     // library; FontIDsForName answers from the pass in effect first.
     SInt32 LookUpFontIDs(bool family, const char* name, SInt32 workgroupID, TFontIDs& out);
+    // The interface library's look-up of many names in those libraries: each
+    // name's ids, or nothing for a name with more than capacity ids; false
+    // when the call failed.
+    bool LookUpManyFontIDs(bool family, const std::vector<std::string>& names, const std::vector<UInt32>& libraries,
+                           uint32_t capacity, std::vector<std::optional<TFontIDs>>& out);
     // The look-up of CountNamedFonts' kind of name; -1 for another kind.
     SInt32 NamedFontIDs(const char* name, TypeOfFontName kind, SInt32 workgroupID, TFontIDs& outFontIDs);
     // The record of one font, read alone.

@@ -505,6 +505,115 @@ SInt32 CoreAgentInterface::LookUpFontIDs(bool family, const char* name, SInt32 w
     return result;
 }
 
+bool CoreAgentInterface::LookUpManyFontIDs(bool family, const std::vector<std::string>& names,
+                                           const std::vector<UInt32>& libraries, uint32_t capacity,
+                                           std::vector<std::optional<TFontIDs>>& out)
+{
+    out.assign(names.size(), std::nullopt);
+    if (names.empty())
+        return true;
+    std::vector<const char*> texts;
+    for (const std::string& name : names)
+        texts.push_back(name.c_str());
+    std::vector<uint32_t> ids(names.size() * capacity);
+    std::vector<uint32_t> counts(names.size());
+    if (PI().pfGetFontsByNames(Facade(), family, texts.size(), texts.data(), libraries.data(), libraries.size(),
+                               ids.data(), capacity, counts.data()) != 0)
+        return false;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (counts[i] <= capacity)
+            out[i] = TFontIDs(ids.begin() + static_cast<std::ptrdiff_t>(i * capacity),
+                              ids.begin() + static_cast<std::ptrdiff_t>(i * capacity + counts[i]));
+    return true;
+}
+
+void CoreAgentInterface::LookUpNamesTogether(const std::vector<std::string>& names, TypeOfFontName kind,
+                                             SInt32 workgroupID)
+{
+    const bool family = kind == kTypeOfFontName_FamilyName;
+    if (PI().pfGetFontsByNames == nullptr || (!family && kind != kTypeOfFontName_PostScriptName))
+        return;
+    // Only the names the pass does not answer yet, each once.
+    std::vector<std::string> asked;
+    for (const std::string& name : names)
+        if (!name.empty() && FontLookupPass::Find(family, name, workgroupID) == nullptr &&
+            std::find(asked.begin(), asked.end(), name) == asked.end())
+            asked.push_back(name);
+    if (asked.empty())
+        return;
+    PLUGIN_TRACE(1, "Entering CoreAgentInterface::LookUpNamesTogether(%d names, %d, %d)",
+                 static_cast<int>(asked.size()), static_cast<int>(kind), static_cast<int>(workgroupID));
+    // A name with more fonts than a family has is left to its own look-up.
+    constexpr uint32_t kTogetherCapacity = 64;
+    // The same steps as LookUpFontIDs, each for all the names at once.
+    std::vector<UInt32> libraries;
+    PopulateWorkgroupArray(workgroupID, libraries);
+    const SInt32 system = IsAllWorkgroups(workgroupID) ? -1 : GetSystemWorkgroupID();
+    std::vector<std::string> found = asked;
+    if (system != -1)
+    {
+        std::vector<UInt32> together(libraries);
+        together.push_back(static_cast<UInt32>(system));
+        std::vector<std::optional<TFontIDs>> probed;
+        if (!LookUpManyFontIDs(family, asked, together, kTogetherCapacity, probed))
+            found.clear();
+        else
+        {
+            found.clear();
+            for (size_t i = 0; i < asked.size(); ++i)
+                if (probed[i] && probed[i]->empty())
+                    FontLookupPass::Remember(family, asked[i], workgroupID, {0, TFontIDs()});
+                else
+                    found.push_back(asked[i]);
+        }
+    }
+    std::vector<std::optional<TFontIDs>> first;
+    std::vector<std::optional<TFontIDs>> second;
+    const uint32_t systemLibrary = static_cast<uint32_t>(system);
+    // The records the names' look-ups will read next: a PostScript name's
+    // first font, a family's fonts.
+    std::vector<UInt32> unread;
+    if (!found.empty() && LookUpManyFontIDs(family, found, libraries, kTogetherCapacity, first) &&
+        (system == -1 ||
+         LookUpManyFontIDs(family, found, std::vector<UInt32>(1, systemLibrary), kTogetherCapacity, second)))
+        for (size_t i = 0; i < found.size(); ++i)
+        {
+            if (!first[i] || (system != -1 && !second[i]))
+                continue;
+            TFontIDs ids = *first[i];
+            if (system != -1)
+                ids.insert(ids.end(), second[i]->begin(), second[i]->end());
+            FontLookupPass::Remember(family, found[i], workgroupID, {0, ids});
+            for (size_t at = 0; at < ids.size() && (family || at == 0); ++at)
+                if (!FontLookupPass::HoldsFontInfo(static_cast<UInt32>(ids[at]), workgroupID) &&
+                    std::find(unread.begin(), unread.end(), static_cast<UInt32>(ids[at])) == unread.end())
+                    unread.push_back(static_cast<UInt32>(ids[at]));
+        }
+    // Read in one query and held by the pass; a record the query misses is
+    // read alone when asked for.
+    std::map<UInt32, FontOrSetInfoRec> read;
+    if (unread.size() > 1)
+        ReadFontInfos(unread, workgroupID, read);
+    for (auto& [fontID, record] : read)
+    {
+        if (record.fontInfo == nullptr)
+            continue;
+        FontOrSetInfoRec held;
+        (void)FontLookupPass::FontInfo(fontID, workgroupID, &held,
+                                       [&](FontOrSetInfoRec* fresh)
+                                       {
+                                           *fresh = record;
+                                           record.fontInfo = nullptr;
+                                           return SInt32(0);
+                                       });
+        if (held.fontInfo != nullptr)
+            CFRelease(held.fontInfo);
+        if (record.fontInfo != nullptr)
+            CFRelease(record.fontInfo);
+    }
+    PLUGIN_TRACE(-1, "CoreAgentInterface::LookUpNamesTogether() returning");
+}
+
 SInt32 CoreAgentInterface::FontIDsForName(const char* label, bool family, const char* name, SInt32 workgroupID,
                                           TFontIDs& outFontIDs)
 {

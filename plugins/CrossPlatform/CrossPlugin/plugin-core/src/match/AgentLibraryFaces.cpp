@@ -53,3 +53,10 @@ std::vector<SLibraryFace> AgentLibraryFaces::FacesOfFamily(const std::string& fa
 {
     return NamedFaces(family, kTypeOfFontName_FamilyName, mWorkgroupID, kMaxFamilyFaces);
 }
+
+void AgentLibraryFaces::WillAsk(const std::vector<std::string>& names, bool families)
+{
+    if (FontManagerInterface* link = ConnectedLink())
+        link->LookUpNamesTogether(names, families ? kTypeOfFontName_FamilyName : kTypeOfFontName_PostScriptName,
+                                  mWorkgroupID);
+}

@@ -314,21 +314,9 @@ std::string HostFontResolver::ResolveSplit(const std::string& family, const std:
                                            const STraits& wanted)
 {
     // The conventional names, where a face has exactly that name.
-    const std::string base = WithoutBlanks(family);
-    std::vector<std::string> conventional;
-    if (!style.empty())
-        conventional.push_back(base + "-" + WithoutBlanks(style));
-    if (IsRegularStyle(style))
-    {
-        conventional.push_back(base);
-        conventional.push_back(base + "-Regular");
-    }
-    for (const std::string& name : conventional)
-    {
-        const std::string found = mSource.PostScriptNameOf(name);
-        if (!found.empty())
-            return found;
-    }
+    const std::string conventional = ConventionalFace(family, style);
+    if (!conventional.empty())
+        return conventional;
 
     const std::vector<SLibraryFace>& faces = Faces(family);
     if (faces.empty())
@@ -372,6 +360,49 @@ std::string HostFontResolver::ResolveSplit(const std::string& family, const std:
         }
     }
     return best != nullptr ? best->postScriptName : std::string();
+}
+
+std::vector<std::string> HostFontResolver::ConventionalNames(const std::string& family, const std::string& style)
+{
+    const std::string base = WithoutBlanks(family);
+    std::vector<std::string> conventional;
+    if (!style.empty())
+        conventional.push_back(base + "-" + WithoutBlanks(style));
+    if (IsRegularStyle(style))
+    {
+        conventional.push_back(base);
+        conventional.push_back(base + "-Regular");
+    }
+    return conventional;
+}
+
+std::string HostFontResolver::ConventionalFace(const std::string& family, const std::string& style)
+{
+    for (const std::string& name : ConventionalNames(family, style))
+    {
+        const std::string found = mSource.PostScriptNameOf(name);
+        if (!found.empty())
+            return found;
+    }
+    return std::string();
+}
+
+void HostFontResolver::PrepareFamiliesAndStyles(const std::vector<std::pair<std::string, std::string>>& fonts)
+{
+    // What Resolve asks first: the conventional names, then the family of a
+    // font none of them names. Families known already are not asked again.
+    std::vector<std::string> names;
+    for (const auto& [family, style] : fonts)
+        if (!Trim(family).empty())
+            for (const std::string& name : ConventionalNames(Trim(family), Trim(style)))
+                names.push_back(name);
+    mSource.WillAsk(names, false);
+    std::vector<std::string> families;
+    for (const auto& [family, style] : fonts)
+        if (!Trim(family).empty() && mFamilies.count(KeyOf(Trim(family))) == 0 &&
+            ConventionalFace(Trim(family), Trim(style)).empty())
+            families.push_back(Trim(family));
+    mSource.WillAsk(families, true);
 }
 
 const std::vector<SLibraryFace>& HostFontResolver::Faces(const std::string& family)

@@ -66,7 +66,7 @@ TEST(CPILoader, APrivateCopyIsBoundWithoutLookingForTheAgent)
                    " launched=" + std::to_string(trace.Contains("FindAndLaunchTypewarden")) +
                    " same=" + std::to_string(loader == CPILoader::GetSharedInstance());
         });
-    EXPECT_EQ("loaded=1 path= version=9.9 miss=0 bound=79 looked=0 launched=0 same=1", text);
+    EXPECT_EQ("loaded=1 path= version=9.9 miss=0 bound=80 looked=0 launched=0 same=1", text);
 }
 
 TEST(CPILoader, BindsTheLibraryInTheRunningAgentsFolder)
@@ -130,7 +130,7 @@ TEST(CPILoader, TwoMissingNamesLeaveExactlyTheirMembersNull)
                                   trace.Contains("ERROR:  this->pfTrackFontPanelClick is NULL.") &&
                                   !trace.Contains("ERROR:  this->pfActivateFonts is NULL."));
         });
-    EXPECT_EQ("loaded=0 path= version=9.9 miss=2 bound=77 smartList=0 click=0 verified=0 reason=1 reported=1", text);
+    EXPECT_EQ("loaded=0 path= version=9.9 miss=2 bound=78 smartList=0 click=0 verified=0 reason=1 reported=1", text);
 }
 
 TEST(CPILoader, NoLibraryAnywhereLeavesEveryMemberNullAndTheCountAt80)

@@ -71,43 +71,45 @@ std::string* HostFontResolverTest::sFolder = nullptr;
 SRunningCore* HostFontResolverTest::sCore = nullptr;
 SInt32 HostFontResolverTest::sLibrary = -1;
 
+// Hosts' families and styles, and the face each means.
+struct
+{
+    const char* family;
+    const char* style;
+    const char* expected;
+} const kFamilyAndStyleCases[] = {
+    // Optical-size styles, which no regular word names.
+    {"EB Garamond", "12 Regular", "EBGaramond12-Regular"},
+    {"EB Garamond", "", "EBGaramond12-Regular"},
+    {"EB Garamond", "Regular", "EBGaramond12-Regular"},
+    {"EB Garamond", "Bold", "EBGaramond12-Bold"},
+    {"EB Garamond", "Italic", "EBGaramond12-Italic"},
+    {"eb garamond", "12 BOLD", "EBGaramond12-Bold"},
+    {"Latin Modern Roman", "10 Regular", "LMRoman10-Regular"},
+    {"Latin Modern Roman", "Roman", "LMRoman10-Regular"},
+    {"Latin Modern Roman", "Bold", "LMRoman10-Bold"},
+    {"Latin Modern Roman", "10 Italic", "LMRoman10-Italic"},
+    // A family whose PostScript names spell out "Condensed".
+    {"TeX Gyre Heros Cn", "Regular", "TeXGyreHerosCondensed-Regular"},
+    {"TeX Gyre Heros Cn", "Bold", "TeXGyreHerosCondensed-Bold"},
+    {"TeX Gyre Heros Cn", "Italic", "TeXGyreHerosCondensed-Italic"},
+    {"Inter Display", "Book", "InterDisplay-Regular"},
+    {"Inter Display", "Bold", "InterDisplay-Bold"},
+    {"Inter Display", "Oblique", "InterDisplay-Italic"},
+    // The conventional name, where a face has it.
+    {"STIXGeneral", "Italic", "STIXGeneral-Italic"},
+    // A face inside a collection.
+    {"Noto Sans CJK JP", "Regular", "NotoSansCJKjp-Regular"},
+    // Nothing of the kind in the library.
+    {"Garamond Nonesuch", "Regular", ""},
+    {"No Such Family", "Bold", ""},
+};
+
 TEST_F(HostFontResolverTest, FamilyAndStyleFindTheLibrarysOwnFace)
 {
-    struct
-    {
-        const char* family;
-        const char* style;
-        const char* expected;
-    } const kCases[] = {
-        // Optical-size styles, which no regular word names.
-        {"EB Garamond", "12 Regular", "EBGaramond12-Regular"},
-        {"EB Garamond", "", "EBGaramond12-Regular"},
-        {"EB Garamond", "Regular", "EBGaramond12-Regular"},
-        {"EB Garamond", "Bold", "EBGaramond12-Bold"},
-        {"EB Garamond", "Italic", "EBGaramond12-Italic"},
-        {"eb garamond", "12 BOLD", "EBGaramond12-Bold"},
-        {"Latin Modern Roman", "10 Regular", "LMRoman10-Regular"},
-        {"Latin Modern Roman", "Roman", "LMRoman10-Regular"},
-        {"Latin Modern Roman", "Bold", "LMRoman10-Bold"},
-        {"Latin Modern Roman", "10 Italic", "LMRoman10-Italic"},
-        // A family whose PostScript names spell out "Condensed".
-        {"TeX Gyre Heros Cn", "Regular", "TeXGyreHerosCondensed-Regular"},
-        {"TeX Gyre Heros Cn", "Bold", "TeXGyreHerosCondensed-Bold"},
-        {"TeX Gyre Heros Cn", "Italic", "TeXGyreHerosCondensed-Italic"},
-        {"Inter Display", "Book", "InterDisplay-Regular"},
-        {"Inter Display", "Bold", "InterDisplay-Bold"},
-        {"Inter Display", "Oblique", "InterDisplay-Italic"},
-        // The conventional name, where a face has it.
-        {"STIXGeneral", "Italic", "STIXGeneral-Italic"},
-        // A face inside a collection.
-        {"Noto Sans CJK JP", "Regular", "NotoSansCJKjp-Regular"},
-        // Nothing of the kind in the library.
-        {"Garamond Nonesuch", "Regular", ""},
-        {"No Such Family", "Bold", ""},
-    };
     AgentLibraryFaces faces(sLibrary);
     HostFontResolver resolver(faces);
-    for (const auto& c : kCases)
+    for (const auto& c : kFamilyAndStyleCases)
         EXPECT_EQ(resolver.ResolveFamilyAndStyle(c.family, c.style), c.expected) << c.family << " / " << c.style;
 }
 
@@ -179,5 +181,60 @@ TEST_F(HostFontResolverTest, AFamilysRecordsReadTogetherAreThoseReadOneByOne)
             for (FontOrSetInfoRec& info : together)
                 CFRelease(info.fontInfo);
         }
+}
+// A document's names looked up together answer each look-up as it alone
+// would, in the library (the system library then asked apart) and in all;
+// the resolver prepared with a document's fonts finds the same faces.
+TEST_F(HostFontResolverTest, NamesLookedUpTogetherAnswerAsEachAlone)
+{
+    FontManagerInterface* link = sCore->wrapper;
+    std::vector<std::string> names;
+    for (const SFmRealNamedFace& face : FmRealNamedFaces())
+        names.push_back(face.postScriptName);
+    for (const auto& c : kFamilyAndStyleCases)
+    {
+        names.push_back(c.family);
+        if (*c.expected != '\0')
+            names.push_back(c.expected);
+    }
+    for (const char* odd : {"EBGaramond", "EBGaramond-Regular", "LatinModernRoman-10Regular", "DejaVuSans",
+                            "DejaVu Sans", "EB%", "eb garamond", "No Such Family"})
+        names.push_back(odd);
+    for (const SInt32 library : {sLibrary, kAllWorkgroupID})
+        for (const bool family : {false, true})
+        {
+            std::vector<FontManagerInterface::TFontIDs> alone;
+            for (const std::string& name : names)
+            {
+                FontManagerInterface::TFontIDs ids;
+                ASSERT_EQ(family ? link->FontIDsForFamilyName(name.c_str(), library, ids)
+                                 : link->FontIDsForPostScriptName(name.c_str(), library, ids),
+                          0)
+                    << name;
+                alone.push_back(ids);
+            }
+            const FontLookupPass pass;
+            link->LookUpNamesTogether(names, family ? kTypeOfFontName_FamilyName : kTypeOfFontName_PostScriptName,
+                                      library);
+            size_t found = 0;
+            for (size_t i = 0; i < names.size(); ++i)
+            {
+                const FontLookupPass::SAnswer* together = FontLookupPass::Find(family, names[i], library);
+                ASSERT_NE(together, nullptr) << names[i] << " in " << library;
+                EXPECT_EQ(together->result, 0) << names[i];
+                EXPECT_EQ(together->ids, alone[i]) << names[i] << " in " << library << (family ? ", by family" : "");
+                found += together->ids.empty() ? 0 : 1;
+            }
+            EXPECT_GT(found, names.size() / 4) << "in " << library;
+        }
+    const FontLookupPass pass;
+    AgentLibraryFaces faces(sLibrary);
+    HostFontResolver resolver(faces);
+    std::vector<std::pair<std::string, std::string>> fonts;
+    for (const auto& c : kFamilyAndStyleCases)
+        fonts.emplace_back(c.family, c.style);
+    resolver.PrepareFamiliesAndStyles(fonts);
+    for (const auto& c : kFamilyAndStyleCases)
+        EXPECT_EQ(resolver.ResolveFamilyAndStyle(c.family, c.style), c.expected) << c.family << " / " << c.style;
 }
 }  // namespace
