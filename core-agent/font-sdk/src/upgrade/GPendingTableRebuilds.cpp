@@ -366,6 +366,14 @@ TUInt32 GPendingTableRebuilds::CheckLater(SPending& pending, const SRebuild& reb
     for (const SColumnValue& column : rebuild.values)
         if (column.byName)
             byName.insert(column.column);
+    // A constraint the new table repeats holds the rows to the same verdict
+    // only where every column both tables have keeps its earlier values: one
+    // given a step's value or its default is judged on that value instead.
+    bool bKeepsShared = true;
+    for (const std::string& item : earlier)
+        if (!IsTableConstraint(item) && laterAffinities.count(ColumnName(item)) != 0 &&
+            byName.count(ColumnName(item)) == 0)
+            bKeepsShared = false;
 
     // What the new table does not hold for itself, as conditions on the
     // earlier table's rows.
@@ -380,9 +388,10 @@ TUInt32 GPendingTableRebuilds::CheckLater(SPending& pending, const SRebuild& reb
         if (!constraint && byName.count(name) != 0 && laterAffinities.count(name) != 0 &&
             laterAffinities[name] != AffinityOf(ColumnType(item)))
             return CoreErrorCodes::kSuccess;
-        if (laterItems.count(item) != 0 && (constraint || byName.count(name) != 0))
-            continue;
         const std::string words = UpperWordsOutsideQuotes(item);
+        if (laterItems.count(item) != 0 && (constraint || byName.count(name) != 0) &&
+            (bKeepsShared || words.find(" CHECK ") == std::string::npos))
+            continue;
         // Uniqueness, conflict clauses, generated columns and collations are
         // left to a copy.
         for (const char* word : {" UNIQUE ", " PRIMARY ", " CONFLICT ", " GENERATED ", " AS ", " COLLATE "})
@@ -534,6 +543,19 @@ TUInt32 GPendingTableRebuilds::SetRowsAside(const std::string& table)
 
 TUInt32 GPendingTableRebuilds::Copy(const SPending& pending)
 {
+    // The tables the copy skips hold the rows to what the last does not;
+    // checked first, so that a refused copy leaves the table as it was.
+    for (const std::string& check : pending.checks)
+    {
+        GSqliteResultset failing;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_db->ExecQuery(&failing, check));
+        if (failing.GetRowCount() > 0)
+        {
+            GLogger::GetSharedInstance().LogError(kLogId, "A row of %s breaks a constraint of an earlier version of it: %s",
+                                                  pending.table.c_str(), check.c_str());
+            return GSqliteDatabase::kConstraintViolation;
+        }
+    }
     std::string createSql;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadTableSql(*m_db, pending.table, createSql));
     // The table's triggers came after its copy in each rebuild: none fires.
@@ -546,18 +568,6 @@ TUInt32 GPendingTableRebuilds::Copy(const SPending& pending)
     for (const std::vector<std::string>& trigger : triggers)
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
                 m_db->ExecNonQuery(GSqliteDatabase::FormatSql("DROP TRIGGER \"%w\";", trigger[0].c_str())));
-    // The tables the copy skips hold the rows to what the last does not.
-    for (const std::string& check : pending.checks)
-    {
-        GSqliteResultset failing;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_db->ExecQuery(&failing, check));
-        if (failing.GetRowCount() > 0)
-        {
-            GLogger::GetSharedInstance().LogError(kLogId, "A row of %s breaks a constraint of an earlier version of it: %s",
-                                                  pending.table.c_str(), check.c_str());
-            return GSqliteDatabase::kConstraintViolation;
-        }
-    }
     std::string columns, values;
     for (const auto& column : pending.values)
     {

@@ -718,6 +718,9 @@ TEST_F(UpgradeRebuildTest, RowBreakingAPassingTablesConstraintFailsTheRun)
         const char* damage;
         SSampleLayer passing;
         TUInt32 result;
+        // The last table's CHECK, and whether it gives "n" a value of its own.
+        const char* lastCheck = "";
+        bool lastGivesN = false;
     };
     const SCase cases[] = {
         {"a CHECK the next table drops", "UPDATE Sample SET n = -1 WHERE id = 8;", {{"name"}, {}, "n > 0", ""},
@@ -727,6 +730,8 @@ TEST_F(UpgradeRebuildTest, RowBreakingAPassingTablesConstraintFailsTheRun)
         {"a unique index the next table drops", "UPDATE Sample SET name = 'name 1' WHERE id = 8;",
          {{"name"}, {}, "", "name"}, GSqliteDatabase::kConstraintViolation},
         {"every row keeps them", "", {{"name"}, {"name"}, "n > 0", "name"}, 0},
+        {"a CHECK the next table repeats over a value it gives", "UPDATE Sample SET n = -1 WHERE id = 8;",
+         {{"name"}, {}, "n > 0", ""}, GSqliteDatabase::kConstraintViolation, "n > 0", true},
     };
     for (const SCase& c : cases)
     {
@@ -740,7 +745,12 @@ TEST_F(UpgradeRebuildTest, RowBreakingAPassingTablesConstraintFailsTheRun)
             if (err == 0)
                 err = m.ReplaceTable(db, "Sample", *SampleLayer(c.passing), {});
             if (err == 0)
-                err = m.ReplaceTable(db, "Sample", *SampleLayer({{"other"}, {}, "", ""}), {{"other", ""}});
+            {
+                std::map<std::string, std::string> given{{"other", ""}};
+                if (c.lastGivesN)
+                    given["n"] = "5";
+                err = m.ReplaceTable(db, "Sample", *SampleLayer({{"other"}, {}, c.lastCheck, ""}), given);
+            }
             return err == 0 ? db->SetSchemaVersion(1011) : err;
         };
         EXPECT_EQ(c.result, Run(manager));
