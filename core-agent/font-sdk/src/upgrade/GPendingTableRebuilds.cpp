@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cctype>
+#include <regex>
 #include <set>
 
 #include "CoreErrorCodes.h"
@@ -55,6 +56,31 @@ std::string NormalisedSql(const std::string& sql)
 }
 
 const char* const kValueTable = "upgrade_stored_value";
+const char* const kFoldPrefix = "upgrade_fold_";
+
+// A trigger's event, and the one form of trigger an update may fold past:
+// the guard that refuses a row whose key has no row in its parent table.
+const std::regex kTriggerEvent(
+    R"(^\s*CREATE\s+(?:TEMP\s+|TEMPORARY\s+)?TRIGGER\s+(?:IF\s+NOT\s+EXISTS\s+)?\S+\s+(?:BEFORE\s+|AFTER\s+|INSTEAD\s+OF\s+)?(DELETE|INSERT|UPDATE)\b)",
+    std::regex::icase);
+const std::regex kUpdateGuard(
+    R"(^\s*CREATE\s+TRIGGER\s+\w+\s+BEFORE\s+UPDATE\s+ON\s+(\w+)\s+FOR\s+EACH\s+ROW\s+BEGIN\s+SELECT\s+RAISE\s*\(\s*ABORT\s*,\s*'[^']*'\s*\)\s*WHERE\s*\(\s*SELECT\s+(\w+)\s+FROM\s+(\w+)\s+WHERE\s+(\w+)\s*=\s*NEW\.(\w+)\s*\)\s*IS\s+NULL\s*;\s*END\s*;?\s*$)",
+    std::regex::icase);
+
+// While it lasts, the gate lets a statement read the holding table as it is.
+class GScopedHoldingRead
+{
+public:
+    GScopedHoldingRead(std::multiset<std::string>& reads, const std::string& holding)
+        : m_reads(reads), m_read(reads.insert(holding))
+    {
+    }
+    ~GScopedHoldingRead() { m_reads.erase(m_read); }
+
+private:
+    std::multiset<std::string>& m_reads;
+    std::multiset<std::string>::iterator m_read;
+};
 
 // A definition's words in upper case with a blank each side, its quoted
 // names and texts blanked out, for finding keywords.
@@ -245,6 +271,151 @@ TUInt32 GPendingTableRebuilds::Rebuild(const SRebuild& rebuild, const std::funct
     return CoreErrorCodes::kSuccess;
 }
 
+TUInt32 GPendingTableRebuilds::Update(GSqliteDatabase& db, const SUpdate& update)
+{
+    bool folded = false;
+    if (IsOn() && m_db.get() == &db)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, FoldUpdate(update, folded));
+    if (folded)
+        return CoreErrorCodes::kSuccess;
+    return db.ExecNonQuery("UPDATE " + update.table + " SET " + update.column + " = " + update.value +
+                               (update.where.empty() ? std::string() : " WHERE " + update.where) + ";",
+                           update.binds);
+}
+
+TUInt32 GPendingTableRebuilds::FoldUpdate(const SUpdate& update, bool& folded)
+{
+    folded = false;
+    const auto findWaiting = [&]
+    {
+        return std::find_if(m_pending.begin(), m_pending.end(),
+                            [&](const SPending& pending)
+                            { return strcasecmp(pending.table.c_str(), update.table.c_str()) == 0; });
+    };
+    if (findWaiting() == m_pending.end())
+        return CoreErrorCodes::kSuccess;
+    std::vector<std::vector<std::string>> guards, columns;
+    bool guardsOnly = false;
+    {
+        GScopedOwnStatements own(m_trusted);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadUpdateGuards(update.table, guards, guardsOnly));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                ReadTexts(*m_db, "SELECT name, type FROM pragma_table_info(?1);", update.table, columns));
+    }
+    const auto column = std::find_if(columns.begin(), columns.end(),
+                                     [&](const std::vector<std::string>& row)
+                                     { return strcasecmp(row[0].c_str(), update.column.c_str()) == 0; });
+    if (!guardsOnly || column == columns.end())
+    {
+        GLogger::GetSharedInstance().LogDebug(kLogId, "the update of %s.%s runs on the copy: %s", update.table.c_str(),
+                                              update.column.c_str(), guardsOnly ? "no such column" : "a trigger");
+        return CoreErrorCodes::kSuccess;
+    }
+    // A guard of the updated key, or of a key into the table itself, would
+    // read the new values.
+    for (const std::vector<std::string>& guard : guards)
+        if (strcasecmp(guard[0].c_str(), update.column.c_str()) == 0 ||
+            strcasecmp(guard[1].c_str(), update.table.c_str()) == 0)
+            return CoreErrorCodes::kSuccess;
+
+    const std::string selected = update.where.empty() ? std::string("1") : "( " + update.where + " )";
+    {
+        GScopedHeldRowsRead held(*this, update.table);
+        if (held.Source() == update.table)
+        {
+            GLogger::GetSharedInstance().LogDebug(kLogId,
+                                                  "the update of %s.%s runs on the copy: its held values differ",
+                                                  update.table.c_str(), update.column.c_str());
+            return CoreErrorCodes::kSuccess;
+        }
+        // The value is read too, so that every bound value has its place.
+        for (const std::vector<std::string>& guard : guards)
+        {
+            GSqliteResultset refused;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                    m_db->ExecQuery(&refused,
+                                    "SELECT ( " + update.value + " ) FROM " + held.Source() + " WHERE " + selected +
+                                        " AND ( SELECT " + guard[2] + " FROM " + guard[1] + " WHERE " + guard[2] +
+                                        " = \"" + update.table + "\"." + guard[0] + " ) IS NULL LIMIT 1;",
+                                    update.binds));
+            if (refused.GetRowCount() > 0)
+            {
+                GLogger::GetSharedInstance().LogError(
+                    kLogId, "UPDATE ON TABLE \"%s\" VIOLATES FOREIGN KEY CONSTRAINT of %s into %s",
+                    update.table.c_str(), guard[0].c_str(), guard[1].c_str());
+                return GSqliteDatabase::kConstraintViolation;
+            }
+        }
+    }
+
+    // The guards' reads may have copied their parents: the table is found
+    // again.
+    auto waiting = findWaiting();
+    if (waiting == m_pending.end())
+        return CoreErrorCodes::kSuccess;
+    std::string heldSelect;
+    const std::string fold = kFoldPrefix + std::to_string(++m_folds);
+    {
+        GScopedOwnStatements own(m_trusted);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, HeldRowsSelect(*waiting, heldSelect, true));
+        if (heldSelect.empty())
+            return CoreErrorCodes::kSuccess;
+        // Typed as the column, the value is converted as the column would.
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                m_db->ExecNonQuery(GSqliteDatabase::FormatSql(
+                    "CREATE TEMP TABLE \"%w\" ( upgrade_rowid INTEGER PRIMARY KEY, upgrade_value %s );", fold.c_str(),
+                    (*column)[1].c_str())));
+    }
+    waiting->folds.push_back(fold);
+    const std::string holding = waiting->holding;
+    {
+        // Other tables the value reads are copied first, by the gate.
+        GScopedHoldingRead read(m_heldReads, holding);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                m_db->ExecNonQuery("INSERT INTO temp.\"" + fold + "\" ( upgrade_rowid, upgrade_value ) SELECT \"" +
+                                       update.table + "\".upgrade_rowid, CASE WHEN " + selected + " THEN ( " +
+                                       update.value + " ) ELSE \"" + update.table + "\".\"" + (*column)[0] +
+                                       "\" END FROM ( " + heldSelect + " ) AS \"" + update.table + "\";",
+                                   update.binds));
+    }
+    waiting = findWaiting();
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, waiting != m_pending.end() && waiting->holding == holding,
+             CoreErrorCodes::kFatalError);
+    waiting->values[(*column)[0]] =
+        "( SELECT upgrade_value FROM temp.\"" + fold + "\" WHERE upgrade_rowid = main.\"" + holding + "\".rowid )";
+    folded = true;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GPendingTableRebuilds::ReadUpdateGuards(const std::string& table, std::vector<std::vector<std::string>>& guards,
+                                                bool& guardsOnly)
+{
+    guards.clear();
+    guardsOnly = false;
+    std::vector<std::vector<std::string>> triggers;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            ReadTexts(*m_db,
+                      "SELECT sql FROM main.sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE "
+                      "UNION ALL SELECT sql FROM temp.sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE "
+                      "NOCASE;",
+                      table, triggers));
+    for (const std::vector<std::string>& trigger : triggers)
+    {
+        std::smatch event, guard;
+        if (!std::regex_search(trigger[0], event, kTriggerEvent))
+            return CoreErrorCodes::kSuccess;
+        if (strcasecmp(event[1].str().c_str(), "UPDATE") != 0)
+            continue;
+        if (!std::regex_match(trigger[0], guard, kUpdateGuard) ||
+            strcasecmp(guard[1].str().c_str(), table.c_str()) != 0 ||
+            strcasecmp(guard[2].str().c_str(), guard[4].str().c_str()) != 0)
+            return CoreErrorCodes::kSuccess;
+        guards.push_back({guard[5].str(), guard[3].str(), guard[2].str()});
+    }
+    guardsOnly = true;
+    return CoreErrorCodes::kSuccess;
+}
+
 TUInt32 GPendingTableRebuilds::CopyAll()
 {
     GScopedOwnStatements own(m_trusted);
@@ -308,7 +479,7 @@ GPendingTableRebuilds::GScopedHeldRowsRead::~GScopedHeldRowsRead()
         m_rebuilds.m_heldReads.erase(held);
 }
 
-TUInt32 GPendingTableRebuilds::HeldRowsSelect(const SPending& pending, std::string& select)
+TUInt32 GPendingTableRebuilds::HeldRowsSelect(const SPending& pending, std::string& select, bool withRowid)
 {
     select.clear();
     std::vector<std::vector<std::string>> heldColumns;
@@ -333,7 +504,8 @@ TUInt32 GPendingTableRebuilds::HeldRowsSelect(const SPending& pending, std::stri
             return CoreErrorCodes::kSuccess;
         selectList += (selectList.empty() ? "" : ", ") + value->second + " AS \"" + column[0] + "\"";
     }
-    select = "SELECT " + selectList + " FROM main.\"" + pending.holding + "\"";
+    select = std::string("SELECT ") + (withRowid ? "rowid AS \"upgrade_rowid\", " : "") + selectList + " FROM main.\"" +
+             pending.holding + "\"";
     return CoreErrorCodes::kSuccess;
 }
 
@@ -570,6 +742,9 @@ TUInt32 GPendingTableRebuilds::Copy(const SPending& pending)
                                                    values + " FROM " + pending.holding + ";"));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             m_db->ExecNonQuery(GSqliteDatabase::FormatSql("DROP TABLE \"%w\";", pending.holding.c_str())));
+    for (const std::string& fold : pending.folds)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                m_db->ExecNonQuery(GSqliteDatabase::FormatSql("DROP TABLE temp.\"%w\";", fold.c_str())));
     for (const std::vector<std::string>& trigger : triggers)
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_db->ExecNonQuery(trigger[1]));
     return CoreErrorCodes::kSuccess;
@@ -596,7 +771,10 @@ TUInt32 GPendingTableRebuilds::BeforeStatement(sqlite3_stmt* statement)
     if (tables.empty())
         return CoreErrorCodes::kSuccess;
     // Which statement made which copies run, for the one who tunes the steps.
-    GLogger::GetSharedInstance().LogDebug(kLogId, "%zu waiting table copies run before: %.200s", tables.size(),
+    std::string names;
+    for (const std::string& table : tables)
+        names += (names.empty() ? "" : ", ") + table;
+    GLogger::GetSharedInstance().LogDebug(kLogId, "the waiting copies of %s run before: %.200s", names.c_str(),
                                           sqlite3_sql(statement));
     return CopyTables(tables);
 }
