@@ -813,14 +813,19 @@ int GPendingTableRebuilds::Authorize(void* context, int action, const char* firs
     case SQLITE_DELETE:
         if (first != nullptr && IsSchemaTable(first))
         {
-            // The id counters hold a row for each holding table.
-            access.everything = access.everything || strcasecmp(first, "sqlite_sequence") == 0;
+            // The id counters hold a row for each holding table; a table's
+            // drop deletes only its own.
+            access.everything = access.everything || (strcasecmp(first, "sqlite_sequence") == 0 && !access.dropsTable);
             break;
         }
         self.NoteTable(access, first);
         break;
     case SQLITE_DROP_TABLE:
     case SQLITE_DROP_TEMP_TABLE:
+        access.dropsTable = true;
+        access.changesSchema = true;
+        self.NoteTable(access, first);
+        break;
     case SQLITE_ANALYZE:
         access.changesSchema = true;
         self.NoteTable(access, first);

@@ -166,6 +166,7 @@ private:
         bool everything = false;
         bool readsSchema = false;
         bool changesSchema = false;
+        bool dropsTable = false;
         std::set<std::string> tables;  // the waiting tables to copy
     };
 

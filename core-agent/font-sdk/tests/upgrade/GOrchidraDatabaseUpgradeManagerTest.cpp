@@ -868,6 +868,47 @@ TEST_F(UpgradeHeldReadTest, ATriggerTextReadMakesNoCopyRun)
     }
 }
 
+// Dropping another table deletes only its own id counter, so it makes no
+// waiting copy run; any other write of the counters still does. Either way
+// the counters end as the copies leave them.
+TEST_F(UpgradeHeldReadTest, DroppingAnotherTableMakesNoCopyRun)
+{
+    struct SCase
+    {
+        const char* sql;
+        bool held;
+    };
+    const SCase cases[] = {
+        {"DROP TABLE Other;", true},
+        {"DELETE FROM sqlite_sequence WHERE name = 'Other';", false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.sql);
+        SetUp();
+        Exec(
+            "CREATE TABLE Other ( id INTEGER PRIMARY KEY AUTOINCREMENT, x TEXT ); INSERT INTO Other (x) VALUES ('x');");
+        bool held = false;
+        TestUpgradeManager manager(m_vault);
+        manager.m_steps[1010] = [&](TestUpgradeManager& m, M::TDatabasePtr& db)
+        {
+            TUInt32 err = m.ReplaceTable(db, "Sample", *SampleLayer({{"name"}, {}, "", ""}), {});
+            if (err == 0)
+                err = db->ExecNonQuery(c.sql);
+            {
+                const GPendingTableRebuilds::GScopedTriggerTextReads schemaReads(m.PendingRebuilds());
+                held = QueryNumber(*db, "SELECT count(*) FROM sqlite_master WHERE name = 'Sample_upgrade_rows'") == 1;
+            }
+            return err == 0 ? db->SetSchemaVersion(1011) : err;
+        };
+        ASSERT_EQ(0u, Run(manager));
+        EXPECT_EQ(c.held, held);
+        EXPECT_EQ((TestRows{{"Sample", std::to_string(2 * kRows)}}),
+                  Rows("SELECT name, seq FROM sqlite_sequence WHERE name IN ('Sample', 'Other')"));
+        EXPECT_EQ(kRows, Count("Sample"));
+    }
+}
+
 // An update of one column between two rebuilds of its table, run either
 // through the waiting rebuilds (folded where it can be) or on the copy.
 class UpgradeFoldedUpdateTest : public UpgradeRebuildTest
