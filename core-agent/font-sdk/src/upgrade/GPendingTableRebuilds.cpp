@@ -296,19 +296,25 @@ TUInt32 GPendingTableRebuilds::FoldUpdate(const SUpdate& update, bool& folded)
         return CoreErrorCodes::kSuccess;
     std::vector<std::vector<std::string>> guards, columns;
     bool guardsOnly = false;
+    std::string heldSelect;
     {
         GScopedOwnStatements own(m_trusted);
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadUpdateGuards(update.table, guards, guardsOnly));
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
                 ReadTexts(*m_db, "SELECT name, type FROM pragma_table_info(?1);", update.table, columns));
+        if (guardsOnly)
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, FoldSelect(*findWaiting(), heldSelect));
     }
     const auto column = std::find_if(columns.begin(), columns.end(),
                                      [&](const std::vector<std::string>& row)
                                      { return strcasecmp(row[0].c_str(), update.column.c_str()) == 0; });
-    if (!guardsOnly || column == columns.end())
+    if (!guardsOnly || column == columns.end() || heldSelect.empty())
     {
         GLogger::GetSharedInstance().LogDebug(kLogId, "the update of %s.%s runs on the copy: %s", update.table.c_str(),
-                                              update.column.c_str(), guardsOnly ? "no such column" : "a trigger");
+                                              update.column.c_str(),
+                                              !guardsOnly               ? "a trigger"
+                                              : column == columns.end() ? "no such column"
+                                                                        : "its held values differ");
         return CoreErrorCodes::kSuccess;
     }
     // A guard of the updated key, or of a key into the table itself, would
@@ -319,22 +325,19 @@ TUInt32 GPendingTableRebuilds::FoldUpdate(const SUpdate& update, bool& folded)
             return CoreErrorCodes::kSuccess;
 
     const std::string selected = update.where.empty() ? std::string("1") : "( " + update.where + " )";
+    const std::string rows = "( " + heldSelect + " ) AS \"" + update.table + "\"";
+    const std::string holding = findWaiting()->holding;
     {
-        GScopedHeldRowsRead held(*this, update.table);
-        if (held.Source() == update.table)
-        {
-            GLogger::GetSharedInstance().LogDebug(kLogId,
-                                                  "the update of %s.%s runs on the copy: its held values differ",
-                                                  update.table.c_str(), update.column.c_str());
-            return CoreErrorCodes::kSuccess;
-        }
-        // The value is read too, so that every bound value has its place.
+        // The parents are read through the gate, which copies a waiting one
+        // first; the value is read too, so that every bound value has its
+        // place.
+        GScopedHoldingRead read(m_heldReads, holding);
         for (const std::vector<std::string>& guard : guards)
         {
             GSqliteResultset refused;
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
                     m_db->ExecQuery(&refused,
-                                    "SELECT ( " + update.value + " ) FROM " + held.Source() + " WHERE " + selected +
+                                    "SELECT ( " + update.value + " ) FROM " + rows + " WHERE " + selected +
                                         " AND ( SELECT " + guard[2] + " FROM " + guard[1] + " WHERE " + guard[2] +
                                         " = \"" + update.table + "\"." + guard[0] + " ) IS NULL LIMIT 1;",
                                     update.binds));
@@ -351,15 +354,11 @@ TUInt32 GPendingTableRebuilds::FoldUpdate(const SUpdate& update, bool& folded)
     // The guards' reads may have copied their parents: the table is found
     // again.
     auto waiting = findWaiting();
-    if (waiting == m_pending.end())
+    if (waiting == m_pending.end() || waiting->holding != holding)
         return CoreErrorCodes::kSuccess;
-    std::string heldSelect;
     const std::string fold = kFoldPrefix + std::to_string(++m_folds);
     {
         GScopedOwnStatements own(m_trusted);
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, HeldRowsSelect(*waiting, heldSelect, true));
-        if (heldSelect.empty())
-            return CoreErrorCodes::kSuccess;
         // Typed as the column, the value is converted as the column would.
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
                 m_db->ExecNonQuery(GSqliteDatabase::FormatSql(
@@ -367,7 +366,6 @@ TUInt32 GPendingTableRebuilds::FoldUpdate(const SUpdate& update, bool& folded)
                     (*column)[1].c_str())));
     }
     waiting->folds.push_back(fold);
-    const std::string holding = waiting->holding;
     {
         // Other tables the value reads are copied first, by the gate.
         GScopedHoldingRead read(m_heldReads, holding);
@@ -375,15 +373,91 @@ TUInt32 GPendingTableRebuilds::FoldUpdate(const SUpdate& update, bool& folded)
                 m_db->ExecNonQuery("INSERT INTO temp.\"" + fold + "\" ( upgrade_rowid, upgrade_value ) SELECT \"" +
                                        update.table + "\".upgrade_rowid, CASE WHEN " + selected + " THEN ( " +
                                        update.value + " ) ELSE \"" + update.table + "\".\"" + (*column)[0] +
-                                       "\" END FROM ( " + heldSelect + " ) AS \"" + update.table + "\";",
+                                       "\" END FROM " + rows + ";",
                                    update.binds));
     }
     waiting = findWaiting();
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, waiting != m_pending.end() && waiting->holding == holding,
              CoreErrorCodes::kFatalError);
-    waiting->values[(*column)[0]] =
+    const std::string value =
         "( SELECT upgrade_value FROM temp.\"" + fold + "\" WHERE upgrade_rowid = main.\"" + holding + "\".rowid )";
+    waiting->values[(*column)[0]] = value;
+    waiting->foldAffinities[value] = AffinityOf((*column)[1]);
     folded = true;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GPendingTableRebuilds::FoldSelect(const SPending& pending, std::string& select)
+{
+    select.clear();
+    std::vector<std::vector<std::string>> heldColumns, columns;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            ReadTexts(*m_db, "SELECT name, type FROM pragma_table_info(?1);", pending.holding, heldColumns));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            ReadTexts(*m_db, "SELECT name, type FROM pragma_table_info(?1);", pending.table, columns));
+    std::string tableSql, heldSql;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadTableSql(*m_db, pending.table, tableSql));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadTableSql(*m_db, pending.holding, heldSql));
+    // A collation would compare the held values otherwise.
+    if (UpperWordsOutsideQuotes(tableSql + " " + heldSql).find(" COLLATE ") != std::string::npos)
+        return CoreErrorCodes::kSuccess;
+    std::map<std::string, std::string> heldAffinities;
+    for (const std::vector<std::string>& column : heldColumns)
+        heldAffinities[column[0]] = AffinityOf(column[1]);
+
+    // Each value as the copy would store it, with the column's affinity, so
+    // that a comparison converts as it would on the table.
+    std::string selectList = "rowid AS \"upgrade_rowid\"";
+    for (const std::vector<std::string>& column : columns)
+    {
+        const auto found = pending.values.find(column[0]);
+        if (found == pending.values.end())
+            return CoreErrorCodes::kSuccess;
+        const std::string& value = found->second;
+        const std::string affinity = AffinityOf(column[1]);
+        const auto held = heldAffinities.find(value);
+        const auto folded = pending.foldAffinities.find(value);
+        std::string typed;
+        if ((held != heldAffinities.end() && held->second == affinity) ||
+            (folded != pending.foldAffinities.end() && folded->second == affinity))
+            typed = value;
+        else if (held != heldAffinities.end() && affinity == "TEXT")
+        {
+            // A number takes the text CAST gives it, as the column's own
+            // conversion does; a blob keeps its bytes, which CAST would not.
+            std::vector<std::vector<std::string>> blobs;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                    ReadTexts(*m_db,
+                              GSqliteDatabase::FormatSql(
+                                  "SELECT 1 FROM main.\"%w\" WHERE typeof(\"%w\") = 'blob' AND ?1 IS NOT NULL LIMIT 1;",
+                                  pending.holding.c_str(), value.c_str()),
+                              value, blobs));
+            if (!blobs.empty())
+                return CoreErrorCodes::kSuccess;
+            typed = "CAST ( " + value + " AS TEXT )";
+        }
+        else if (held == heldAffinities.end() && folded == pending.foldAffinities.end())
+        {
+            // A step's value, a literal as the column stores it: the CAST to
+            // the column's affinity keeps it where its kind is that affinity's.
+            const bool isNull = strcasecmp(value.c_str(), "NULL") == 0;
+            const bool isText = !value.empty() && value[0] == '\'';
+            const bool isNumber = !value.empty() && value.find_first_not_of("+-0123456789.eE") == std::string::npos;
+            const bool isInteger = isNumber && value.find_first_of(".eE") == std::string::npos;
+            if (affinity == "BLOB")
+                typed = value;
+            else if (isNull || (affinity == "TEXT" && isText) ||
+                     ((affinity == "INTEGER" || affinity == "NUMERIC") && isInteger) ||
+                     (affinity == "REAL" && isNumber && !isInteger))
+                typed = "CAST ( " + value + " AS " + affinity + " )";
+            else
+                return CoreErrorCodes::kSuccess;
+        }
+        else
+            return CoreErrorCodes::kSuccess;
+        selectList += ", " + typed + " AS \"" + column[0] + "\"";
+    }
+    select = "SELECT " + selectList + " FROM main.\"" + pending.holding + "\"";
     return CoreErrorCodes::kSuccess;
 }
 
@@ -479,7 +553,7 @@ GPendingTableRebuilds::GScopedHeldRowsRead::~GScopedHeldRowsRead()
         m_rebuilds.m_heldReads.erase(held);
 }
 
-TUInt32 GPendingTableRebuilds::HeldRowsSelect(const SPending& pending, std::string& select, bool withRowid)
+TUInt32 GPendingTableRebuilds::HeldRowsSelect(const SPending& pending, std::string& select)
 {
     select.clear();
     std::vector<std::vector<std::string>> heldColumns;
@@ -504,8 +578,7 @@ TUInt32 GPendingTableRebuilds::HeldRowsSelect(const SPending& pending, std::stri
             return CoreErrorCodes::kSuccess;
         selectList += (selectList.empty() ? "" : ", ") + value->second + " AS \"" + column[0] + "\"";
     }
-    select = std::string("SELECT ") + (withRowid ? "rowid AS \"upgrade_rowid\", " : "") + selectList + " FROM main.\"" +
-             pending.holding + "\"";
+    select = "SELECT " + selectList + " FROM main.\"" + pending.holding + "\"";
     return CoreErrorCodes::kSuccess;
 }
 

@@ -158,6 +158,8 @@ private:
         // The temporary tables of the updates folded into the held rows,
         // dropped after the copy.
         std::vector<std::string> folds;
+        // The affinity of each fold's value, by the value that reads it.
+        std::map<std::string, std::string> foldAffinities;
     };
     // What a statement's second preparation found it would touch.
     struct SAccess
@@ -183,8 +185,11 @@ private:
     TUInt32 StoredValue(const std::string& table, const std::string& column, std::string& value);
     // The SELECT over the held rows that gives the table's rows as its copy
     // would store them; empty when it gives other values.
-    // withRowid adds the held row's rowid first, as "upgrade_rowid".
-    TUInt32 HeldRowsSelect(const SPending& pending, std::string& select, bool withRowid = false);
+    TUInt32 HeldRowsSelect(const SPending& pending, std::string& select);
+    // The held rows as the table's columns, each with the value and the
+    // affinity the copy would give it, the held rowid first as
+    // "upgrade_rowid"; empty when some column's cannot be written so.
+    TUInt32 FoldSelect(const SPending& pending, std::string& select);
     // Folds the update into the waiting table's held rows; folded is false
     // when it cannot be (the update then runs as it is).
     TUInt32 FoldUpdate(const SUpdate& update, bool& folded);

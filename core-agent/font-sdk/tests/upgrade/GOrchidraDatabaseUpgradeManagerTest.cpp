@@ -922,13 +922,14 @@ protected:
 
     // Sample is rebuilt with "kind" (7 in every row), prepareSql runs, the
     // update runs folded or not, and Sample is rebuilt once more.
-    SRun RunUpdate(const GPendingTableRebuilds::SUpdate& update, bool folded, const std::string& prepareSql)
+    SRun RunUpdate(const GPendingTableRebuilds::SUpdate& update, bool folded, const std::string& prepareSql,
+                   bool textNumber = false)
     {
         SRun run;
         TestUpgradeManager manager(m_vault);
         manager.m_steps[1010] = [&](TestUpgradeManager& m, M::TDatabasePtr& db)
         {
-            const SSampleLayer layer{{"name", "kind"}, {}, "", ""};
+            const SSampleLayer layer{{"name", "kind"}, {}, "", "", textNumber};
             TUInt32 err = m.ReplaceTable(db, "Sample", *SampleLayer(layer), {{"kind", "7"}});
             if (err == 0 && !prepareSql.empty())
                 err = db->ExecNonQuery(prepareSql);
@@ -969,6 +970,7 @@ TEST_F(UpgradeFoldedUpdateTest, AFoldedUpdateYieldsWhatTheUpdateOnTheCopyWould)
         GPendingTableRebuilds::SUpdate update;
         const char* trigger;
         bool folds;
+        bool textNumber = false;  // "n" turns TEXT at the first rebuild
     };
     const char* const kTouched = "CREATE TRIGGER sample_touched AFTER UPDATE OF kind ON Sample BEGIN SELECT 1; END;";
     const SCase cases[] = {
@@ -979,17 +981,23 @@ TEST_F(UpgradeFoldedUpdateTest, AFoldedUpdateYieldsWhatTheUpdateOnTheCopyWould)
          {"Sample", "kind", "COALESCE((SELECT label FROM Label WHERE Label.id = Sample.id), kind)", "", {}},
          "CREATE TABLE Label ( id INTEGER PRIMARY KEY, label TEXT ); INSERT INTO Label VALUES (4, 'four'), (6, NULL);",
          true},
+        {"a step's text value compared to a number", {"Sample", "name", "'seven'", "kind = 7", {}}, "", true},
+        {"a column turned TEXT compared to bound numbers",
+         {"Sample", "name", "typeof(n) || n", "n IN ( ?1, ?2 )", {4, 150}},
+         "",
+         true,
+         true},
         {"a table with an UPDATE trigger that is no guard", {"Sample", "name", "upper(name)", "", {}}, kTouched, false},
     };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         SetUp();
-        const SRun unfolded = RunUpdate(c.update, false, c.trigger);
+        const SRun unfolded = RunUpdate(c.update, false, c.trigger, c.textNumber);
         ASSERT_EQ(0u, unfolded.result);
         const TestRows expected = Stored();
         SetUp();
-        const SRun folded = RunUpdate(c.update, true, c.trigger);
+        const SRun folded = RunUpdate(c.update, true, c.trigger, c.textNumber);
         ASSERT_EQ(0u, folded.result);
         EXPECT_EQ(expected, Stored());
         EXPECT_FALSE(unfolded.heldAfterUpdate);
