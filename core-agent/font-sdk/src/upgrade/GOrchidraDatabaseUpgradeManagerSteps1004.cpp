@@ -107,10 +107,14 @@ TUInt32 GOrchidraDatabaseUpgradeManager::Upgrade1004To1005(TDatabasePtr& db)
     // A face in no library, or in none with a date, keeps the empty date:
     // the column takes no NULL.
     const std::string pk = GSqlitePrimaryKeyTableDef::GetPKColumnName();
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            db->ExecNonQuery("UPDATE " + faceTable + " SET " + dateAdded + " = COALESCE((SELECT " + dateAdded +
-                             " FROM " + tempTableName + " WHERE " + tempTableName + "." + memberFace + " = " +
-                             faceTable + "." + pk + "), " + dateAdded + ");"));
+    CHK_ERR(
+        GLogger::kLoggingLevel_Error, kLogId,
+        m_rebuilds.Update(*db, {faceTable,
+                                dateAdded,
+                                "COALESCE((SELECT " + dateAdded + " FROM " + tempTableName + " WHERE " + tempTableName +
+                                    "." + memberFace + " = " + faceTable + "." + pk + "), " + dateAdded + ")",
+                                "",
+                                {}}));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecNonQuery("DROP TABLE " + tempTableName + ";"));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->SetSchemaVersion(1005));
     return CoreErrorCodes::kSuccess;

@@ -108,9 +108,11 @@ TUInt32 GOrchidraDatabaseUpgradeManager::Upgrade80To91(TDatabasePtr& db)
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             ReplaceTable(db, GFontFaceTableDef_91::GetTableName(), fontFaceTableDef, newColumnDefaults));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            db->ExecNonQuery("UPDATE " + GFontFaceTableDef_91::GetTableName() + " SET " +
-                             GFontFaceTableDef_91::GetWindowsFullNameColumnName() + " = " +
-                             GFontFaceTableDef_91::GetFullNameColumnName() + " ;"));
+            m_rebuilds.Update(*db, {GFontFaceTableDef_91::GetTableName(),
+                                    GFontFaceTableDef_91::GetWindowsFullNameColumnName(),
+                                    GFontFaceTableDef_91::GetFullNameColumnName(),
+                                    "",
+                                    {}}));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             ReplaceTable(db, GFontWorkgroupTableDef_91::GetTableName(), workgroupTableDef, {}));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,

@@ -41,12 +41,14 @@ TUInt32 GOrchidraDatabaseUpgradeManager::ResetSystemFontKindColumn(TDatabasePtr&
 {
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, db != nullptr, CoreErrorCodes::kInvalidParam);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            db->ExecNonQuery("UPDATE " + GFontFaceTableDef::GetTableName() + " SET " +
-                                 GFontFaceTableDef::GetSystemFontKindColumnName() + " = ?1 WHERE " +
-                                 GFontFaceTableDef::GetFontLocationColumnName() + " IN ( ?2, ?3, ?4, ?5, ?6 );",
-                             {static_cast<int>(kSystemFontKind_Optional), static_cast<int>(kLocationType_SystemUnknown),
-                              static_cast<int>(kLocationType_SystemUser), static_cast<int>(kLocationType_SystemLocal),
-                              static_cast<int>(kLocationType_SystemNetwork), static_cast<int>(kLocationType_System)}));
+            m_rebuilds.Update(
+                *db, {GFontFaceTableDef::GetTableName(),
+                      GFontFaceTableDef::GetSystemFontKindColumnName(),
+                      "?1",
+                      GFontFaceTableDef::GetFontLocationColumnName() + " IN ( ?2, ?3, ?4, ?5, ?6 )",
+                      {static_cast<int>(kSystemFontKind_Optional), static_cast<int>(kLocationType_SystemUnknown),
+                       static_cast<int>(kLocationType_SystemUser), static_cast<int>(kLocationType_SystemLocal),
+                       static_cast<int>(kLocationType_SystemNetwork), static_cast<int>(kLocationType_System)}}));
     return CoreErrorCodes::kSuccess;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cctype>
+#include <regex>
 #include <set>
 
 #include "CoreErrorCodes.h"
@@ -55,6 +56,31 @@ std::string NormalisedSql(const std::string& sql)
 }
 
 const char* const kValueTable = "upgrade_stored_value";
+const char* const kFoldPrefix = "upgrade_fold_";
+
+// A trigger's event, and the one form of trigger an update may fold past:
+// the guard that refuses a row whose key has no row in its parent table.
+const std::regex kTriggerEvent(
+    R"(^\s*CREATE\s+(?:TEMP\s+|TEMPORARY\s+)?TRIGGER\s+(?:IF\s+NOT\s+EXISTS\s+)?\S+\s+(?:BEFORE\s+|AFTER\s+|INSTEAD\s+OF\s+)?(DELETE|INSERT|UPDATE)\b)",
+    std::regex::icase);
+const std::regex kUpdateGuard(
+    R"(^\s*CREATE\s+TRIGGER\s+\w+\s+BEFORE\s+UPDATE\s+ON\s+(\w+)\s+FOR\s+EACH\s+ROW\s+BEGIN\s+SELECT\s+RAISE\s*\(\s*ABORT\s*,\s*'[^']*'\s*\)\s*WHERE\s*\(\s*SELECT\s+(\w+)\s+FROM\s+(\w+)\s+WHERE\s+(\w+)\s*=\s*NEW\.(\w+)\s*\)\s*IS\s+NULL\s*;\s*END\s*;?\s*$)",
+    std::regex::icase);
+
+// While it lasts, the gate lets a statement read the holding table as it is.
+class GScopedHoldingRead
+{
+public:
+    GScopedHoldingRead(std::multiset<std::string>& reads, const std::string& holding)
+        : m_reads(reads), m_read(reads.insert(holding))
+    {
+    }
+    ~GScopedHoldingRead() { m_reads.erase(m_read); }
+
+private:
+    std::multiset<std::string>& m_reads;
+    std::multiset<std::string>::iterator m_read;
+};
 
 // A definition's words in upper case with a blank each side, its quoted
 // names and texts blanked out, for finding keywords.
@@ -242,6 +268,225 @@ TUInt32 GPendingTableRebuilds::Rebuild(const SRebuild& rebuild, const std::funct
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, HasRowidAlias(rebuild.newTable, hasAlias));
     if (!hasAlias)
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CopyTables({rebuild.newTable}));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GPendingTableRebuilds::Update(GSqliteDatabase& db, const SUpdate& update)
+{
+    bool folded = false;
+    if (IsOn() && m_db.get() == &db)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, FoldUpdate(update, folded));
+    if (folded)
+        return CoreErrorCodes::kSuccess;
+    return db.ExecNonQuery("UPDATE " + update.table + " SET " + update.column + " = " + update.value +
+                               (update.where.empty() ? std::string() : " WHERE " + update.where) + ";",
+                           update.binds);
+}
+
+TUInt32 GPendingTableRebuilds::FoldUpdate(const SUpdate& update, bool& folded)
+{
+    folded = false;
+    const auto findWaiting = [&]
+    {
+        return std::find_if(m_pending.begin(), m_pending.end(),
+                            [&](const SPending& pending)
+                            { return strcasecmp(pending.table.c_str(), update.table.c_str()) == 0; });
+    };
+    if (findWaiting() == m_pending.end())
+        return CoreErrorCodes::kSuccess;
+    std::vector<std::vector<std::string>> guards, columns;
+    bool guardsOnly = false;
+    std::string heldSelect;
+    {
+        GScopedOwnStatements own(m_trusted);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadUpdateGuards(update.table, guards, guardsOnly));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                ReadTexts(*m_db, "SELECT name, type FROM pragma_table_info(?1);", update.table, columns));
+        if (guardsOnly)
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, FoldSelect(*findWaiting(), heldSelect));
+    }
+    const auto column = std::find_if(columns.begin(), columns.end(),
+                                     [&](const std::vector<std::string>& row)
+                                     { return strcasecmp(row[0].c_str(), update.column.c_str()) == 0; });
+    if (!guardsOnly || column == columns.end() || heldSelect.empty())
+    {
+        GLogger::GetSharedInstance().LogDebug(kLogId, "the update of %s.%s runs on the copy: %s", update.table.c_str(),
+                                              update.column.c_str(),
+                                              !guardsOnly               ? "a trigger"
+                                              : column == columns.end() ? "no such column"
+                                                                        : "its held values differ");
+        return CoreErrorCodes::kSuccess;
+    }
+    // A guard of the updated key, or of a key into the table itself, would
+    // read the new values.
+    for (const std::vector<std::string>& guard : guards)
+        if (strcasecmp(guard[0].c_str(), update.column.c_str()) == 0 ||
+            strcasecmp(guard[1].c_str(), update.table.c_str()) == 0)
+            return CoreErrorCodes::kSuccess;
+
+    const std::string selected = update.where.empty() ? std::string("1") : "( " + update.where + " )";
+    const std::string rows = "( " + heldSelect + " ) AS \"" + update.table + "\"";
+    const std::string holding = findWaiting()->holding;
+    {
+        // The parents are read through the gate, which copies a waiting one
+        // first; the value is read too, so that every bound value has its
+        // place.
+        GScopedHoldingRead read(m_heldReads, holding);
+        for (const std::vector<std::string>& guard : guards)
+        {
+            GSqliteResultset refused;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                    m_db->ExecQuery(&refused,
+                                    "SELECT ( " + update.value + " ) FROM " + rows + " WHERE " + selected +
+                                        " AND ( SELECT " + guard[2] + " FROM " + guard[1] + " WHERE " + guard[2] +
+                                        " = \"" + update.table + "\"." + guard[0] + " ) IS NULL LIMIT 1;",
+                                    update.binds));
+            if (refused.GetRowCount() > 0)
+            {
+                GLogger::GetSharedInstance().LogError(
+                    kLogId, "UPDATE ON TABLE \"%s\" VIOLATES FOREIGN KEY CONSTRAINT of %s into %s",
+                    update.table.c_str(), guard[0].c_str(), guard[1].c_str());
+                return GSqliteDatabase::kConstraintViolation;
+            }
+        }
+    }
+
+    // The guards' reads may have copied their parents: the table is found
+    // again.
+    auto waiting = findWaiting();
+    if (waiting == m_pending.end() || waiting->holding != holding)
+        return CoreErrorCodes::kSuccess;
+    const std::string fold = kFoldPrefix + std::to_string(++m_folds);
+    {
+        GScopedOwnStatements own(m_trusted);
+        // Typed as the column, the value is converted as the column would.
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                m_db->ExecNonQuery(GSqliteDatabase::FormatSql(
+                    "CREATE TEMP TABLE \"%w\" ( upgrade_rowid INTEGER PRIMARY KEY, upgrade_value %s );", fold.c_str(),
+                    (*column)[1].c_str())));
+    }
+    waiting->folds.push_back(fold);
+    {
+        // Other tables the value reads are copied first, by the gate.
+        GScopedHoldingRead read(m_heldReads, holding);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                m_db->ExecNonQuery("INSERT INTO temp.\"" + fold + "\" ( upgrade_rowid, upgrade_value ) SELECT \"" +
+                                       update.table + "\".upgrade_rowid, CASE WHEN " + selected + " THEN ( " +
+                                       update.value + " ) ELSE \"" + update.table + "\".\"" + (*column)[0] +
+                                       "\" END FROM " + rows + ";",
+                                   update.binds));
+    }
+    waiting = findWaiting();
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, waiting != m_pending.end() && waiting->holding == holding,
+             CoreErrorCodes::kFatalError);
+    const std::string value =
+        "( SELECT upgrade_value FROM temp.\"" + fold + "\" WHERE upgrade_rowid = main.\"" + holding + "\".rowid )";
+    waiting->values[(*column)[0]] = value;
+    waiting->foldAffinities[value] = AffinityOf((*column)[1]);
+    folded = true;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GPendingTableRebuilds::FoldSelect(const SPending& pending, std::string& select)
+{
+    select.clear();
+    std::vector<std::vector<std::string>> heldColumns, columns;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            ReadTexts(*m_db, "SELECT name, type FROM pragma_table_info(?1);", pending.holding, heldColumns));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            ReadTexts(*m_db, "SELECT name, type FROM pragma_table_info(?1);", pending.table, columns));
+    std::string tableSql, heldSql;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadTableSql(*m_db, pending.table, tableSql));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadTableSql(*m_db, pending.holding, heldSql));
+    // A collation would compare the held values otherwise.
+    if (UpperWordsOutsideQuotes(tableSql + " " + heldSql).find(" COLLATE ") != std::string::npos)
+        return CoreErrorCodes::kSuccess;
+    std::map<std::string, std::string> heldAffinities;
+    for (const std::vector<std::string>& column : heldColumns)
+        heldAffinities[column[0]] = AffinityOf(column[1]);
+
+    // Each value as the copy would store it, with the column's affinity, so
+    // that a comparison converts as it would on the table.
+    std::string selectList = "rowid AS \"upgrade_rowid\"";
+    for (const std::vector<std::string>& column : columns)
+    {
+        const auto found = pending.values.find(column[0]);
+        if (found == pending.values.end())
+            return CoreErrorCodes::kSuccess;
+        const std::string& value = found->second;
+        const std::string affinity = AffinityOf(column[1]);
+        const auto held = heldAffinities.find(value);
+        const auto folded = pending.foldAffinities.find(value);
+        std::string typed;
+        if ((held != heldAffinities.end() && held->second == affinity) ||
+            (folded != pending.foldAffinities.end() && folded->second == affinity))
+            typed = value;
+        else if (held != heldAffinities.end() && affinity == "TEXT")
+        {
+            // A number takes the text CAST gives it, as the column's own
+            // conversion does; a blob keeps its bytes, which CAST would not.
+            std::vector<std::vector<std::string>> blobs;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                    ReadTexts(*m_db,
+                              GSqliteDatabase::FormatSql(
+                                  "SELECT 1 FROM main.\"%w\" WHERE typeof(\"%w\") = 'blob' AND ?1 IS NOT NULL LIMIT 1;",
+                                  pending.holding.c_str(), value.c_str()),
+                              value, blobs));
+            if (!blobs.empty())
+                return CoreErrorCodes::kSuccess;
+            typed = "CAST ( " + value + " AS TEXT )";
+        }
+        else if (held == heldAffinities.end() && folded == pending.foldAffinities.end())
+        {
+            // A step's value, a literal as the column stores it: the CAST to
+            // the column's affinity keeps it where its kind is that affinity's.
+            const bool isNull = strcasecmp(value.c_str(), "NULL") == 0;
+            const bool isText = !value.empty() && value[0] == '\'';
+            const bool isNumber = !value.empty() && value.find_first_not_of("+-0123456789.eE") == std::string::npos;
+            const bool isInteger = isNumber && value.find_first_of(".eE") == std::string::npos;
+            if (affinity == "BLOB")
+                typed = value;
+            else if (isNull || (affinity == "TEXT" && isText) ||
+                     ((affinity == "INTEGER" || affinity == "NUMERIC") && isInteger) ||
+                     (affinity == "REAL" && isNumber && !isInteger))
+                typed = "CAST ( " + value + " AS " + affinity + " )";
+            else
+                return CoreErrorCodes::kSuccess;
+        }
+        else
+            return CoreErrorCodes::kSuccess;
+        selectList += ", " + typed + " AS \"" + column[0] + "\"";
+    }
+    select = "SELECT " + selectList + " FROM main.\"" + pending.holding + "\"";
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GPendingTableRebuilds::ReadUpdateGuards(const std::string& table, std::vector<std::vector<std::string>>& guards,
+                                                bool& guardsOnly)
+{
+    guards.clear();
+    guardsOnly = false;
+    std::vector<std::vector<std::string>> triggers;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            ReadTexts(*m_db,
+                      "SELECT sql FROM main.sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE "
+                      "UNION ALL SELECT sql FROM temp.sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE "
+                      "NOCASE;",
+                      table, triggers));
+    for (const std::vector<std::string>& trigger : triggers)
+    {
+        std::smatch event, guard;
+        if (!std::regex_search(trigger[0], event, kTriggerEvent))
+            return CoreErrorCodes::kSuccess;
+        if (strcasecmp(event[1].str().c_str(), "UPDATE") != 0)
+            continue;
+        if (!std::regex_match(trigger[0], guard, kUpdateGuard) ||
+            strcasecmp(guard[1].str().c_str(), table.c_str()) != 0 ||
+            strcasecmp(guard[2].str().c_str(), guard[4].str().c_str()) != 0)
+            return CoreErrorCodes::kSuccess;
+        guards.push_back({guard[5].str(), guard[3].str(), guard[2].str()});
+    }
+    guardsOnly = true;
     return CoreErrorCodes::kSuccess;
 }
 
@@ -580,6 +825,9 @@ TUInt32 GPendingTableRebuilds::Copy(const SPending& pending)
                                                    values + " FROM " + pending.holding + ";"));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             m_db->ExecNonQuery(GSqliteDatabase::FormatSql("DROP TABLE \"%w\";", pending.holding.c_str())));
+    for (const std::string& fold : pending.folds)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                m_db->ExecNonQuery(GSqliteDatabase::FormatSql("DROP TABLE temp.\"%w\";", fold.c_str())));
     for (const std::vector<std::string>& trigger : triggers)
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_db->ExecNonQuery(trigger[1]));
     return CoreErrorCodes::kSuccess;
@@ -606,7 +854,10 @@ TUInt32 GPendingTableRebuilds::BeforeStatement(sqlite3_stmt* statement)
     if (tables.empty())
         return CoreErrorCodes::kSuccess;
     // Which statement made which copies run, for the one who tunes the steps.
-    GLogger::GetSharedInstance().LogDebug(kLogId, "%zu waiting table copies run before: %.200s", tables.size(),
+    std::string names;
+    for (const std::string& table : tables)
+        names += (names.empty() ? "" : ", ") + table;
+    GLogger::GetSharedInstance().LogDebug(kLogId, "the waiting copies of %s run before: %.200s", names.c_str(),
                                           sqlite3_sql(statement));
     return CopyTables(tables);
 }
@@ -645,14 +896,19 @@ int GPendingTableRebuilds::Authorize(void* context, int action, const char* firs
     case SQLITE_DELETE:
         if (first != nullptr && IsSchemaTable(first))
         {
-            // The id counters hold a row for each holding table.
-            access.everything = access.everything || strcasecmp(first, "sqlite_sequence") == 0;
+            // The id counters hold a row for each holding table; a table's
+            // drop deletes only its own.
+            access.everything = access.everything || (strcasecmp(first, "sqlite_sequence") == 0 && !access.dropsTable);
             break;
         }
         self.NoteTable(access, first);
         break;
     case SQLITE_DROP_TABLE:
     case SQLITE_DROP_TEMP_TABLE:
+        access.dropsTable = true;
+        access.changesSchema = true;
+        self.NoteTable(access, first);
+        break;
     case SQLITE_ANALYZE:
         access.changesSchema = true;
         self.NoteTable(access, first);

@@ -71,6 +71,18 @@ public:
         std::vector<std::string> uniqueIndexSql;
         std::vector<SColumnValue> values;
     };
+    // "UPDATE table SET column = value WHERE where;" with the values bound;
+    // an empty WHERE takes every row. The value and the WHERE read the
+    // row's own columns (by name, or after the table's name) and other
+    // tables, never other rows of the table.
+    struct SUpdate
+    {
+        std::string table;
+        std::string column;
+        std::string value;
+        std::string where;
+        GSqliteBindValues binds;
+    };
 
     GPendingTableRebuilds() = default;
     GPendingTableRebuilds(const GPendingTableRebuilds&) = delete;
@@ -87,6 +99,15 @@ public:
     // The rebuild, put off where it can be: rebuildNow runs the rebuild
     // itself (on the empty table when its rows are held).
     TUInt32 Rebuild(const SRebuild& rebuild, const std::function<TUInt32()>& rebuildNow);
+    // The update, folded into the table's held rows where it can be: the
+    // rows it selects take the value, as the column stores it, when the copy
+    // runs, and no copy runs now. What the update's triggers would refuse is
+    // refused now: each guard trigger (BEFORE UPDATE, refusing a row whose
+    // key has no row in its parent table) becomes one query over the
+    // selected rows, reading its parent through the gate, and fails the
+    // update as the trigger would. A table with any other UPDATE trigger,
+    // or one whose rows are not held, is updated as it is.
+    TUInt32 Update(GSqliteDatabase& db, const SUpdate& update);
     // Copies every waiting table's rows, oldest rebuild first.
     TUInt32 CopyAll();
 
@@ -134,6 +155,11 @@ private:
         // Queries that find a held row breaking a constraint of a table the
         // copy skips.
         std::vector<std::string> checks;
+        // The temporary tables of the updates folded into the held rows,
+        // dropped after the copy.
+        std::vector<std::string> folds;
+        // The affinity of each fold's value, by the value that reads it.
+        std::map<std::string, std::string> foldAffinities;
     };
     // What a statement's second preparation found it would touch.
     struct SAccess
@@ -142,6 +168,7 @@ private:
         bool everything = false;
         bool readsSchema = false;
         bool changesSchema = false;
+        bool dropsTable = false;
         std::set<std::string> tables;  // the waiting tables to copy
     };
 
@@ -159,6 +186,16 @@ private:
     // The SELECT over the held rows that gives the table's rows as its copy
     // would store them; empty when it gives other values.
     TUInt32 HeldRowsSelect(const SPending& pending, std::string& select);
+    // The held rows as the table's columns, each with the value and the
+    // affinity the copy would give it, the held rowid first as
+    // "upgrade_rowid"; empty when some column's cannot be written so.
+    TUInt32 FoldSelect(const SPending& pending, std::string& select);
+    // Folds the update into the waiting table's held rows; folded is false
+    // when it cannot be (the update then runs as it is).
+    TUInt32 FoldUpdate(const SUpdate& update, bool& folded);
+    // The table's guard triggers for updates as (key column, parent table,
+    // parent column); guardsOnly is false when another trigger would fire.
+    TUInt32 ReadUpdateGuards(const std::string& table, std::vector<std::vector<std::string>>& guards, bool& guardsOnly);
     TUInt32 HasRowidAlias(const std::string& table, bool& hasAlias);
     TUInt32 SetRowsAside(const std::string& table);
     TUInt32 Copy(const SPending& pending);
@@ -170,4 +207,5 @@ private:
     int m_trusted = 0;                // inside a rebuild or copy of this class
     int m_triggerTextReads = 0;       // GScopedTriggerTextReads open
     std::multiset<std::string> m_heldReads;  // holding tables read through GScopedHeldRowsRead
+    int m_folds = 0;                         // names the folds' temporary tables
 };

@@ -877,4 +877,188 @@ TEST_F(UpgradeHeldReadTest, ATriggerTextReadMakesNoCopyRun)
         EXPECT_EQ(seen.copied, seen.read);
     }
 }
+
+// Dropping another table deletes only its own id counter, so it makes no
+// waiting copy run; any other write of the counters still does. Either way
+// the counters end as the copies leave them.
+TEST_F(UpgradeHeldReadTest, DroppingAnotherTableMakesNoCopyRun)
+{
+    struct SCase
+    {
+        const char* sql;
+        bool held;
+    };
+    const SCase cases[] = {
+        {"DROP TABLE Other;", true},
+        {"DELETE FROM sqlite_sequence WHERE name = 'Other';", false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.sql);
+        SetUp();
+        Exec(
+            "CREATE TABLE Other ( id INTEGER PRIMARY KEY AUTOINCREMENT, x TEXT ); INSERT INTO Other (x) VALUES ('x');");
+        bool held = false;
+        TestUpgradeManager manager(m_vault);
+        manager.m_steps[1010] = [&](TestUpgradeManager& m, M::TDatabasePtr& db)
+        {
+            TUInt32 err = m.ReplaceTable(db, "Sample", *SampleLayer({{"name"}, {}, "", ""}), {});
+            if (err == 0)
+                err = db->ExecNonQuery(c.sql);
+            {
+                const GPendingTableRebuilds::GScopedTriggerTextReads schemaReads(m.PendingRebuilds());
+                held = QueryNumber(*db, "SELECT count(*) FROM sqlite_master WHERE name = 'Sample_upgrade_rows'") == 1;
+            }
+            return err == 0 ? db->SetSchemaVersion(1011) : err;
+        };
+        ASSERT_EQ(0u, Run(manager));
+        EXPECT_EQ(c.held, held);
+        EXPECT_EQ((TestRows{{"Sample", std::to_string(2 * kRows)}}),
+                  Rows("SELECT name, seq FROM sqlite_sequence WHERE name IN ('Sample', 'Other')"));
+        EXPECT_EQ(kRows, Count("Sample"));
+    }
+}
+
+// An update of one column between two rebuilds of its table, run either
+// through the waiting rebuilds (folded where it can be) or on the copy.
+class UpgradeFoldedUpdateTest : public UpgradeRebuildTest
+{
+protected:
+    struct SRun
+    {
+        TUInt32 result = 0;
+        bool heldAfterUpdate = false;  // no copy of Sample ran
+    };
+
+    // Sample is rebuilt with "kind" (7 in every row), prepareSql runs, the
+    // update runs folded or not, and Sample is rebuilt once more.
+    SRun RunUpdate(const GPendingTableRebuilds::SUpdate& update, bool folded, const std::string& prepareSql,
+                   bool textNumber = false)
+    {
+        SRun run;
+        TestUpgradeManager manager(m_vault);
+        manager.m_steps[1010] = [&](TestUpgradeManager& m, M::TDatabasePtr& db)
+        {
+            const SSampleLayer layer{{"name", "kind"}, {}, "", "", textNumber};
+            TUInt32 err = m.ReplaceTable(db, "Sample", *SampleLayer(layer), {{"kind", "7"}});
+            if (err == 0 && !prepareSql.empty())
+                err = db->ExecNonQuery(prepareSql);
+            if (err == 0)
+                err = folded
+                          ? m.PendingRebuilds().Update(*db, update)
+                          : db->ExecNonQuery("UPDATE " + update.table + " SET " + update.column + " = " + update.value +
+                                                 (update.where.empty() ? "" : " WHERE " + update.where) + ";",
+                                             update.binds);
+            {
+                const GPendingTableRebuilds::GScopedTriggerTextReads schemaReads(m.PendingRebuilds());
+                run.heldAfterUpdate = QueryNumber(*db,
+                                                  "SELECT count(*) FROM sqlite_master WHERE name = "
+                                                  "'Sample_upgrade_rows'") == 1;
+            }
+            if (err == 0)
+                err = m.ReplaceTable(db, "Sample", *SampleLayer(layer), {});
+            return err == 0 ? db->SetSchemaVersion(1011) : err;
+        };
+        run.result = Run(manager);
+        return run;
+    }
+
+    TestRows Stored()
+    {
+        return Rows("SELECT id, n, typeof(n), name, typeof(name), kind, typeof(kind) FROM Sample ORDER BY id");
+    }
+};
+
+// A folded update leaves the rows, values and types the update on the copy
+// leaves, and makes no copy run; a table with an UPDATE trigger that is no
+// guard is updated on its copy.
+TEST_F(UpgradeFoldedUpdateTest, AFoldedUpdateYieldsWhatTheUpdateOnTheCopyWould)
+{
+    struct SCase
+    {
+        const char* name;
+        GPendingTableRebuilds::SUpdate update;
+        const char* trigger;
+        bool folds;
+        bool textNumber = false;  // "n" turns TEXT at the first rebuild
+    };
+    const char* const kTouched = "CREATE TRIGGER sample_touched AFTER UPDATE OF kind ON Sample BEGIN SELECT 1; END;";
+    const SCase cases[] = {
+        {"a column from another, every row", {"Sample", "name", "'face ' || n", "", {}}, "", true},
+        {"a text number into an INTEGER column", {"Sample", "n", "'10' || n", "n > 150", {}}, "", true},
+        {"bound values and a WHERE", {"Sample", "kind", "?1", "n IN ( ?2, ?3 )", {3, 5, 200}}, "", true},
+        {"the row's own and another table's values",
+         {"Sample", "kind", "COALESCE((SELECT label FROM Label WHERE Label.id = Sample.id), kind)", "", {}},
+         "CREATE TABLE Label ( id INTEGER PRIMARY KEY, label TEXT ); INSERT INTO Label VALUES (4, 'four'), (6, NULL);",
+         true},
+        {"a step's text value compared to a number", {"Sample", "name", "'seven'", "kind = 7", {}}, "", true},
+        {"a column turned TEXT compared to bound numbers",
+         {"Sample", "name", "typeof(n) || n", "n IN ( ?1, ?2 )", {4, 150}},
+         "",
+         true,
+         true},
+        {"a table with an UPDATE trigger that is no guard", {"Sample", "name", "upper(name)", "", {}}, kTouched, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const SRun unfolded = RunUpdate(c.update, false, c.trigger, c.textNumber);
+        ASSERT_EQ(0u, unfolded.result);
+        const TestRows expected = Stored();
+        SetUp();
+        const SRun folded = RunUpdate(c.update, true, c.trigger, c.textNumber);
+        ASSERT_EQ(0u, folded.result);
+        EXPECT_EQ(expected, Stored());
+        EXPECT_FALSE(unfolded.heldAfterUpdate);
+        EXPECT_EQ(c.folds, folded.heldAfterUpdate);
+        EXPECT_EQ(0, Count("sqlite_master WHERE name LIKE 'Sample%' AND name <> 'Sample'"));
+    }
+}
+
+// Each guard of the table (a BEFORE UPDATE trigger refusing a row whose key
+// has no parent row) holds the rows a folded update selects to their
+// parents, as it would on the copy: a refused row, NULL key included, fails
+// the run with the trigger's code and leaves the file as it was; a row the
+// update does not select is not asked.
+TEST_F(UpgradeFoldedUpdateTest, AGuardRefusesARowWithoutParentAsItWouldOnTheCopy)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* damage;
+        const char* where;
+        TUInt32 result;
+    };
+    const SCase cases[] = {
+        {"every row has its parent", "", "", 0},
+        {"a key without parent", "DELETE FROM Parent WHERE id = 17;", "", GSqliteDatabase::kConstraintViolation},
+        {"a NULL key", "UPDATE Sample SET n = NULL WHERE id = 8;", "", GSqliteDatabase::kConstraintViolation},
+        {"a key without parent in a row not updated", "DELETE FROM Parent WHERE id = 17;", "n <> 17", 0},
+    };
+    const GSqliteForeignKeyColumnDef key("n", "Sample", "Parent", "id", GSqliteColumnDef::kNullCriteria_NotNull,
+                                         GSqliteColumnDef::kUniqueCriteria_NotUnique);
+    for (const SCase& c : cases)
+    {
+        for (const bool folded : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (folded ? " (folded)" : " (on the copy)"));
+            SetUp();
+            Exec("CREATE TABLE Parent ( id INTEGER PRIMARY KEY ); INSERT INTO Parent SELECT n FROM Sample;");
+            Exec(c.damage);
+            const TestRows before = Rows("SELECT * FROM Sample ORDER BY id");
+            const SRun run = RunUpdate({"Sample", "name", "'face ' || n", c.where, {}}, folded, key.GetTriggerSql());
+            EXPECT_EQ(c.result, run.result);
+            if (c.result == 0)
+            {
+                EXPECT_EQ("face 1", Text("SELECT name FROM Sample WHERE id = 2"));
+                EXPECT_EQ(folded, run.heldAfterUpdate);
+                continue;
+            }
+            EXPECT_EQ(1010, Version());
+            EXPECT_EQ(before, Rows("SELECT * FROM Sample ORDER BY id"));
+            EXPECT_EQ(0, Count("sqlite_master WHERE name LIKE 'Sample%' AND name <> 'Sample'"));
+        }
+    }
+}
 }  // namespace
