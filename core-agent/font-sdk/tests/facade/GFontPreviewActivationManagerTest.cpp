@@ -153,3 +153,41 @@ TEST_F(GFontPreviewActivationManagerTest, RequestsDuringRebuildsEndWithTheSetOfT
     EXPECT_EQ(held, ApplicationFiles());
     EXPECT_EQ(heldFaces, Count("FontPreviewActivation"));
 }
+
+// Another thread of the process (a web view's font fallback) sorts the
+// current configuration's fonts while faces are activated and given back:
+// a change of the application fonts never frees what it is sorting.
+TEST_F(GFontPreviewActivationManagerTest, AThreadSortingTheFontsMeanwhileSeesWholeSets)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> sorts{0};
+    std::thread reader(
+        [&]
+        {
+            while (!stop)
+            {
+                FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+                FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+                FcDefaultSubstitute(pattern);
+                FcResult result = FcResultNoMatch;
+                FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+                if (sorted != nullptr)
+                    FcFontSetDestroy(sorted);
+                FcPatternDestroy(pattern);
+                ++sorts;
+            }
+        });
+    for (int round = 0; round < 20; ++round)
+    {
+        for (int face = 1; face <= kFaces; ++face)
+            ASSERT_TRUE(Activate(face));
+        GFontManagerFacade::TIDVector all;
+        for (int face = 1; face <= kFaces; ++face)
+            all.push_back(static_cast<TUInt32>(face));
+        ASSERT_EQ(0u, mFontManager->PreviewDeactivateFonts(all, true, false));
+    }
+    stop = true;
+    reader.join();
+    EXPECT_GT(sorts.load(), 0);
+    EXPECT_TRUE(ApplicationFiles().empty());
+}
