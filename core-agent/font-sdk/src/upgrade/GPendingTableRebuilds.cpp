@@ -390,20 +390,15 @@ TUInt32 GPendingTableRebuilds::FoldUpdate(const SUpdate& update, bool& folded)
 TUInt32 GPendingTableRebuilds::FoldSelect(const SPending& pending, std::string& select)
 {
     select.clear();
-    std::vector<std::vector<std::string>> heldColumns, columns;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            ReadTexts(*m_db, "SELECT name, type FROM pragma_table_info(?1);", pending.holding, heldColumns));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            ReadTexts(*m_db, "SELECT name, type FROM pragma_table_info(?1);", pending.table, columns));
+    std::map<std::string, std::string> heldAffinities;
+    std::vector<std::vector<std::string>> columns;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadHeldLayout(pending, heldAffinities, columns));
     std::string tableSql, heldSql;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadTableSql(*m_db, pending.table, tableSql));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadTableSql(*m_db, pending.holding, heldSql));
     // A collation would compare the held values otherwise.
     if (UpperWordsOutsideQuotes(tableSql + " " + heldSql).find(" COLLATE ") != std::string::npos)
         return CoreErrorCodes::kSuccess;
-    std::map<std::string, std::string> heldAffinities;
-    for (const std::vector<std::string>& column : heldColumns)
-        heldAffinities[column[0]] = AffinityOf(column[1]);
 
     // Each value as the copy would store it, with the column's affinity, so
     // that a comparison converts as it would on the table.
@@ -553,18 +548,27 @@ GPendingTableRebuilds::GScopedHeldRowsRead::~GScopedHeldRowsRead()
         m_rebuilds.m_heldReads.erase(held);
 }
 
-TUInt32 GPendingTableRebuilds::HeldRowsSelect(const SPending& pending, std::string& select)
+TUInt32 GPendingTableRebuilds::ReadHeldLayout(const SPending& pending,
+                                              std::map<std::string, std::string>& heldAffinities,
+                                              std::vector<std::vector<std::string>>& columns)
 {
-    select.clear();
     std::vector<std::vector<std::string>> heldColumns;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             ReadTexts(*m_db, "SELECT name, type FROM pragma_table_info(?1);", pending.holding, heldColumns));
-    std::map<std::string, std::string> heldAffinities;
+    heldAffinities.clear();
     for (const std::vector<std::string>& column : heldColumns)
         heldAffinities[column[0]] = AffinityOf(column[1]);
-    std::vector<std::vector<std::string>> columns;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             ReadTexts(*m_db, "SELECT name, type FROM pragma_table_info(?1);", pending.table, columns));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GPendingTableRebuilds::HeldRowsSelect(const SPending& pending, std::string& select)
+{
+    select.clear();
+    std::map<std::string, std::string> heldAffinities;
+    std::vector<std::vector<std::string>> columns;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadHeldLayout(pending, heldAffinities, columns));
     std::string selectList;
     for (const std::vector<std::string>& column : columns)
     {

@@ -183,6 +183,9 @@ private:
     TUInt32 CheckLater(SPending& pending, const SRebuild& rebuild, bool& skips);
     // The SQL value as the table's column stores it, written as a literal.
     TUInt32 StoredValue(const std::string& table, const std::string& column, std::string& value);
+    // The affinity of each held column, and the table's columns (name, type).
+    TUInt32 ReadHeldLayout(const SPending& pending, std::map<std::string, std::string>& heldAffinities,
+                           std::vector<std::vector<std::string>>& columns);
     // The SELECT over the held rows that gives the table's rows as its copy
     // would store them; empty when it gives other values.
     TUInt32 HeldRowsSelect(const SPending& pending, std::string& select);
