@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The intake as a user meets it: `fontctl -addFonts` of a font folder into a
-# fresh agent, from the command to its reply, each against its anchor at the
-# same parallelism as the agent's analysis threads (2 by default):
+# fresh agent whose start-up has ended, from the command to its reply, each
+# against its anchor at the same parallelism as the agent's analysis threads
+# (2 by default):
 # - into the vault, where each face of a collection becomes a file in a
 #   folder of its own, synced before the commit: fontconfig's own reader
 #   fc-query over the same files plus a plain batched durable write of the
@@ -63,12 +64,57 @@ find "$small" -type l | sort >"$small_files"
 
 now() { date +%s.%N; }
 
-# A fresh home and runtime folder, the agent started in it, one library made.
+# How many log lines of the sandbox's agent contain $1.
+agent_log_count() {
+  local log="$sandbox/home/.local/state/corvanta/logs/Tressory Lumera Logs/Typewarden.log"
+  local n=
+  n=$(grep -c -F -- "$1" "$log" 2>/dev/null) || true
+  echo "${n:-0}"
+}
+
+# Seconds of CPU the agent has used.
+agent_cpu() { awk '{ print ($14 + $15) / 100 }' "/proc/$agent/stat" 2>/dev/null || echo 0; }
+
+# A user adds fonts into a running agent: the timing starts once the fresh
+# agent's start-up sequence has ended, its refresh of the system fonts (which
+# takes the system's font files in) has ended, and the agent has gone quiet
+# with no helper left running (the similar-font index of those faces drawn).
+wait_for_startup() {
+  local t0
+  t0=$(now)
+  while :; do
+    if [ "$(agent_log_count 'Completed task: startupactivationtask')" -ge 1 ] &&
+      [ "$(agent_log_count 'Completed task: refreshfontstask')" -ge 1 ] &&
+      [ "$(agent_log_count 'Executing task handler, id=refreshfontstask')" -eq \
+        "$(agent_log_count 'Completed task: refreshfontstask')" ]; then
+      local before after
+      before=$(agent_cpu)
+      sleep 0.5
+      after=$(agent_cpu)
+      # Quiet: under 5% of a core over the half second, and no helper process.
+      if [ -z "$(pgrep -P "$agent")" ] && [ "$(echo "$after - $before < 0.025" | bc -l)" -eq 1 ]; then
+        return 0
+      fi
+    else
+      sleep 0.1
+    fi
+    if [ "$(echo "$(now) - $t0 > 300" | bc -l)" -eq 1 ]; then
+      echo "the agent's start-up did not end within 300 s" >&2
+      exit 1
+    fi
+  done
+}
+
+# A fresh home and runtime folder, the agent started in it and its start-up
+# ended, one library made.
 start_agent() {
   rm -rf "$sandbox/home" "$sandbox/run"
-  mkdir -p "$sandbox/home/.config" "$sandbox/home/.local/share" "$sandbox/home/.local/state" \
+  mkdir -p "$sandbox/home/.config/corvanta" "$sandbox/home/.local/share" "$sandbox/home/.local/state" \
     "$sandbox/home/.cache" "$sandbox/run"
   chmod 700 "$sandbox/run"
+  # The task manager's lines show when start-up has ended.
+  printf 'diagnostics.logging-level.TaskManager = Info\n' \
+    >"$sandbox/home/.config/corvanta/com.corvanta.TressoryLumera.conf"
   export HOME=$sandbox/home XDG_CONFIG_HOME=$sandbox/home/.config XDG_DATA_HOME=$sandbox/home/.local/share \
     XDG_STATE_HOME=$sandbox/home/.local/state XDG_CACHE_HOME=$sandbox/home/.cache XDG_RUNTIME_DIR=$sandbox/run
   unset XDG_CONFIG_DIRS XDG_DATA_DIRS FONTCONFIG_PATH
@@ -79,7 +125,10 @@ start_agent() {
   for _ in $(seq 200); do
     if reply=$("$bin/fontctl" -createWorkgroup "name=Bench" 2>/dev/null); then
       library=$(printf '%s\n' "$reply" | sed -n 's/^WorkgroupId = \([0-9]*\)$/\1/p')
-      [ -n "$library" ] && return 0
+      if [ -n "$library" ]; then
+        wait_for_startup
+        return 0
+      fi
     fi
     sleep 0.1
   done
