@@ -72,13 +72,23 @@ agent_log_count() {
   echo "${n:-0}"
 }
 
-# Seconds of CPU the agent has used.
-agent_cpu() { awk '{ print ($14 + $15) / 100 }' "/proc/$agent/stat" 2>/dev/null || echo 0; }
+# The agent and the helpers it runs now.
+agent_pids() { { echo "$agent"; pgrep -P "$agent" || true; } | sort -n | tr '\n' ' '; }
+
+# Seconds of CPU the processes $@ have used (their command names hold no
+# blanks, so the fields of stat count from the start).
+cpu_of() {
+  # A process that ended since it was listed has no stat left: what the
+  # others give is summed.
+  local pid stats=()
+  for pid in "$@"; do stats+=("/proc/$pid/stat"); done
+  { cat "${stats[@]}" 2>/dev/null || true; } | awk '{ t += $14 + $15 } END { print t / 100 }'
+}
 
 # A user adds fonts into a running agent: the timing starts once the fresh
 # agent's start-up sequence has ended, its refresh of the system fonts (which
-# takes the system's font files in) has ended, and the agent has gone quiet
-# with no helper left running (the similar-font index of those faces drawn).
+# takes the system's font files in) has ended, and the agent and its helpers
+# have gone quiet (the similar-font index of those faces drawn).
 wait_for_startup() {
   local t0
   t0=$(now)
@@ -87,12 +97,15 @@ wait_for_startup() {
       [ "$(agent_log_count 'Completed task: refreshfontstask')" -ge 1 ] &&
       [ "$(agent_log_count 'Executing task handler, id=refreshfontstask')" -eq \
         "$(agent_log_count 'Completed task: refreshfontstask')" ]; then
-      local before after
-      before=$(agent_cpu)
+      local pids before after
+      pids=$(agent_pids)
+      # shellcheck disable=SC2086
+      before=$(cpu_of $pids)
       sleep 0.5
-      after=$(agent_cpu)
-      # Quiet: under 5% of a core over the half second, and no helper process.
-      if [ -z "$(pgrep -P "$agent")" ] && [ "$(echo "$after - $before < 0.025" | bc -l)" -eq 1 ]; then
+      # shellcheck disable=SC2086
+      after=$(cpu_of $pids)
+      # Quiet: the same processes, under 5% of a core over the half second.
+      if [ "$pids" = "$(agent_pids)" ] && [ "$(echo "$after - $before < 0.025" | bc -l)" -eq 1 ]; then
         return 0
       fi
     else
