@@ -124,6 +124,8 @@ private:
     GIPCSender& operator=(const GIPCSender&) = delete;
 
     TUInt32 Connect(TUInt32 nAttempts);
+    // One message under the send lock, as OSSendData or as OSPostData.
+    TUInt32 Deliver(const void* pData, unsigned long nLength, bool bWaitForAck);
     TUInt32 OSSendDataLocked(const void* pData, unsigned long nLength, TUInt32 nMsgID);
     TUInt32 PostDataLocked(const void* pData, unsigned long nLength, TUInt32 nMsgID);
     // One frame on the current connection and its acknowledgement; codes as

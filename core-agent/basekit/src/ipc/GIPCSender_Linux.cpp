@@ -136,22 +136,15 @@ bool GIPCSender::OSIsConnectionAvailable()
 
 TUInt32 GIPCSender::OSSendData(const void* pData, unsigned long nLength)
 {
-    const TUInt32 nMsgID = sMsgID.load();
-    TUInt32 result = 0;
-    {
-        GScopedLock lock(mSendLock, true, nullptr);
-        if (!lock.IsLocked()) {
-            CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
-            result = GScopedLock::kFailedToAcquireLock;
-        } else {
-            result = OSSendDataLocked(pData, nLength, nMsgID);
-        }
-    }
-    sMsgID.fetch_add(1);
-    return result;
+    return Deliver(pData, nLength, true);
 }
 
 TUInt32 GIPCSender::OSPostData(const void* pData, unsigned long nLength)
+{
+    return Deliver(pData, nLength, false);
+}
+
+TUInt32 GIPCSender::Deliver(const void* pData, unsigned long nLength, bool bWaitForAck)
 {
     const TUInt32 nMsgID = sMsgID.load();
     TUInt32 result = 0;
@@ -161,7 +154,7 @@ TUInt32 GIPCSender::OSPostData(const void* pData, unsigned long nLength)
             CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
             result = GScopedLock::kFailedToAcquireLock;
         } else {
-            result = PostDataLocked(pData, nLength, nMsgID);
+            result = bWaitForAck ? OSSendDataLocked(pData, nLength, nMsgID) : PostDataLocked(pData, nLength, nMsgID);
         }
     }
     sMsgID.fetch_add(1);

@@ -342,38 +342,26 @@ TEST(GIPCSenderTest, DestroyingAConnectedSenderClosesItsSocket)
 
 // A handler that holds its reader on the first message until released, as a
 // client busy with an item does: nothing more is read from that connection.
-class GHeldHandler : public GIPCDataHandler
+class GHeldHandler : public GCollectingHandler
 {
 public:
     void HandleData(const void* pData, unsigned long nLength) override
     {
-        std::unique_lock<std::mutex> guard(mLock);
-        mMessages.emplace_back(static_cast<const char*>(pData), nLength);
-        mChanged.notify_all();
-        mChanged.wait(guard, [this] { return mReleased; });
-    }
-    bool WaitForCount(size_t n)
-    {
-        std::unique_lock<std::mutex> guard(mLock);
-        return mChanged.wait_for(guard, std::chrono::seconds(5), [&] { return mMessages.size() >= n; });
+        GCollectingHandler::HandleData(pData, nLength);
+        std::unique_lock<std::mutex> guard(mHoldLock);
+        mReleased.wait(guard, [this] { return mbReleased; });
     }
     void Release()
     {
-        std::lock_guard<std::mutex> guard(mLock);
-        mReleased = true;
-        mChanged.notify_all();
-    }
-    std::vector<std::string> Messages()
-    {
-        std::lock_guard<std::mutex> guard(mLock);
-        return mMessages;
+        std::lock_guard<std::mutex> guard(mHoldLock);
+        mbReleased = true;
+        mReleased.notify_all();
     }
 
 private:
-    std::mutex mLock;
-    std::condition_variable mChanged;
-    std::vector<std::string> mMessages;
-    bool mReleased = false;
+    std::mutex mHoldLock;
+    std::condition_variable mReleased;
+    bool mbReleased = false;
 };
 
 // A burst of posts goes out back to back while the receiver has not read

@@ -8,7 +8,7 @@
 #include "CoreErrorCodes.h"
 #include "FcAgentInProcess.h"
 #include "GAgentNotificationManager.h"
-#include "GIPCSettings.h"
+#include "FcTestSupport.h"
 
 namespace
 {
@@ -112,22 +112,8 @@ GKVTree ProgressItem(int index)
     return data;
 }
 
-// Fast failures, and an acknowledgement time-out a post that waited for it
-// would show.
-class FcShortAckSettings
-{
-public:
-    FcShortAckSettings() : mSaved(GIPCSettings::Get())
-    {
-        SIPCSettings settings = mSaved;
-        settings.ackTimeoutMs = 1500;
-        GIPCSettings::Set(settings);
-    }
-    ~FcShortAckSettings() { GIPCSettings::Set(mSaved); }
-
-private:
-    SIPCSettings mSaved;
-};
+// An acknowledgement time-out that a post waiting for it would show.
+constexpr TUInt32 kShortAckMs = 1500;
 
 constexpr int kProgressItems = 50;
 }  // namespace
@@ -137,7 +123,7 @@ constexpr int kProgressItems = 50;
 // gets every item, in order, with its face, once it reads again.
 TEST_F(GAgentNotificationManagerTest, ProgressToABusyClientIsPostedWithoutWaitingAndArrivesInOrder)
 {
-    FcShortAckSettings shortAck;
+    FcFastIPCSettings shortAck(kShortAckMs);
     FcHeldClient busy;
     ASSERT_EQ(0u, mManager.RegisterClientForNotification(busy.GetName(), "task.progress"));
     const auto start = std::chrono::steady_clock::now();
@@ -167,7 +153,7 @@ TEST_F(GAgentNotificationManagerTest, ProgressToABusyClientIsPostedWithoutWaitin
 // items gets all of them in order.
 TEST_F(GAgentNotificationManagerTest, AClientEndingMidProgressHoldsUpNeitherTheTaskNorTheOthers)
 {
-    FcShortAckSettings shortAck;
+    FcFastIPCSettings shortAck(kShortAckMs);
     FcTestClient staying;
     auto leaving = std::make_unique<FcTestClient>();
     const std::string leavingName = leaving->GetName();
