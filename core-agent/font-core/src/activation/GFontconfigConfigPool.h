@@ -47,12 +47,6 @@ public:
     // names it holds besides, so that a file new beside it is still seen.
     void IgnoreFile(const std::string& path);
 
-    // Idle configurations kept: one for each thread of a rebuild, so that
-    // a document's fonts, which fill several folders rebuilt at once, find
-    // them loaded rather than each thread parsing the set-up again. A few
-    // hundred kilobytes each.
-    static constexpr size_t kMaxKept = 8;
-
     // A configuration from Take, given back at the end of the scope.
     class SLease
     {
@@ -83,6 +77,9 @@ private:
     // any of them changed too close before `loaded` to be trusted.
     static std::string SignatureOf(FcConfig* config, const std::set<std::string>& ignored, const timespec& loaded,
                                    bool& recent);
+
+    // Most changes rebuild one folder; a large one loads the rest afresh.
+    static constexpr size_t kMaxKept = 2;
 
     std::mutex mLock;
     std::set<std::string> mIgnored;  // under mLock

@@ -51,8 +51,6 @@ const char* const kLogId = "FontManager";
 // threads, or builder processes, keep a large change well under a second
 // without flooding the machine.
 constexpr unsigned int kMaxRescanThreads = 8;
-// Each rescan thread takes a configuration of the pool.
-static_assert(kMaxRescanThreads <= GFontconfigConfigPool::kMaxKept);
 // A rebuild of fewer folders per builder process runs in this process,
 // where a kept configuration spares each process the load of its own.
 constexpr size_t kMinFoldersPerBuilder = 8;

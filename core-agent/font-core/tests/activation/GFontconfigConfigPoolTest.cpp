@@ -5,11 +5,9 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
-#include <memory>
 #include <set>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "GFontconfigConfigPool.h"
 
@@ -157,37 +155,4 @@ TEST(GFontconfigConfigPoolTest, AnIgnoredFileLeavesAKeptConfigurationAndAFileNew
     ASSERT_NE(nullptr, config.Get());
     EXPECT_EQ(1u, FontDirsOf(config.Get()).count(home + "/pool-b"));
     EXPECT_EQ(1u, FontDirsOf(config.Get()).count(home + "/pool-a"));
-}
-
-TEST(GFontconfigConfigPoolTest, EveryThreadOfARebuildFindsItsConfigurationKeptForTheNext)
-{
-    // A document's fonts fill several folders, each rebuilt on a thread with
-    // a configuration of its own; the next rebuild must not load them again.
-    // Each configuration is marked (an address may come back from a new load).
-    constexpr int kMark = 1000;
-    // The threads of the largest rebuild (the registry's kMaxRescanThreads).
-    constexpr size_t kRebuildThreads = 8;
-    LetTheFilesSettle();
-    GFontconfigConfigPool pool;
-    {
-        std::vector<std::unique_ptr<GFontconfigConfigPool::SLease>> leases;
-        for (size_t i = 0; i < kRebuildThreads; ++i)
-        {
-            leases.push_back(std::make_unique<GFontconfigConfigPool::SLease>(pool));
-            ASSERT_NE(nullptr, leases.back()->Get());
-            ASSERT_TRUE(FcConfigSetRescanInterval(leases.back()->Get(), kMark + static_cast<int>(i)));
-        }
-    }
-    std::set<int> marks;
-    std::vector<std::unique_ptr<GFontconfigConfigPool::SLease>> again;
-    for (size_t i = 0; i < kRebuildThreads; ++i)
-    {
-        again.push_back(std::make_unique<GFontconfigConfigPool::SLease>(pool));
-        ASSERT_NE(nullptr, again.back()->Get());
-        marks.insert(FcConfigGetRescanInterval(again.back()->Get()));
-    }
-    std::set<int> expected;
-    for (size_t i = 0; i < kRebuildThreads; ++i)
-        expected.insert(kMark + static_cast<int>(i));
-    EXPECT_EQ(expected, marks) << "a configuration was loaded afresh";
 }
