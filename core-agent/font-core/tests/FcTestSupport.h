@@ -147,15 +147,18 @@ private:
     TUInt32 mMaxThreads;
 };
 
-// For one test: a client that is gone fails at the first connection attempt.
+// For one test: a client that is gone fails at the first connection attempt;
+// an acknowledgement time-out other than 0 replaces the default one.
 class FcFastIPCSettings
 {
 public:
-    FcFastIPCSettings() : mSaved(GIPCSettings::Get())
+    explicit FcFastIPCSettings(TUInt32 ackTimeoutMs = 0) : mSaved(GIPCSettings::Get())
     {
         SIPCSettings fast = mSaved;
         fast.connectAttempts = 1;
         fast.connectRetryIntervalMs = 10;
+        if (ackTimeoutMs != 0)
+            fast.ackTimeoutMs = ackTimeoutMs;
         GIPCSettings::Set(fast);
     }
     ~FcFastIPCSettings() { GIPCSettings::Set(mSaved); }

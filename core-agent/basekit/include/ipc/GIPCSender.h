@@ -20,8 +20,21 @@
 // lock, so threads may share one sender. Writes use MSG_NOSIGNAL: a receiver
 // that has gone makes the send fail, never ends the process. Log lines go to
 // "IPC".
+//
+// A posted message (PostData) is written without waiting for its
+// acknowledgement, so that a burst of messages (a task's progress items)
+// goes out back to back instead of one round trip each: its acknowledgement
+// is read by a later post or send on the same connection, which keeps the
+// order of the messages. Every send first reads the acknowledgements still
+// owed, so a send that returns 0 also means every message posted before it
+// was taken. A post is written on a kept connection only while the receiver
+// is known to be reading it (an acknowledgement came lately, or one is
+// owed); otherwise it is a send. A receiver that ends while acknowledgements
+// are owed fails the post or send that notices it; the messages it did not
+// acknowledge are not sent again.
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -55,6 +68,9 @@ public:
     // Both forms send the bytes as one message (see OSSendData).
     TUInt32 SendData(const std::string& strData);
     TUInt32 SendData(const std::vector<char>& vData);
+    // Writes the bytes as one message without waiting for its
+    // acknowledgement (see above; OSPostData).
+    TUInt32 PostData(const std::vector<char>& vData);
 
     // Up to SIPCSettings::connectAttempts attempts, connectRetryIntervalMs
     // apart. kReceiverNotAvailable when none connected;
@@ -75,7 +91,27 @@ public:
     // above) the code is the second send's, or the first's when no new
     // connection could be made.
     TUInt32 OSSendData(const void* pData, unsigned long nLength);
+    // Writes one message and returns once it is out; the acknowledgements
+    // owed are read first as far as they have come, and waited for when
+    // kMaxOwedAcks are owed. Codes as OSSendData's; a failure to read an
+    // owed acknowledgement fails the post and leaves the sender
+    // unconnected. Sent as OSSendData does when nothing is owed and no
+    // acknowledgement came within kPostAfterAckMs (a fresh or an idle
+    // connection, which the receiver may have ended).
+    TUInt32 OSPostData(const void* pData, unsigned long nLength);
+    // Acknowledgements owed on the connection; 0 when unconnected.
+    TUInt32 GetOwedAcks() const { return mOwedAcks.load(); }
     bool OSIsConnected() const;
+
+    // At most this many posted messages wait for their acknowledgements;
+    // a post beyond them waits for the oldest. Far below what a loopback
+    // socket buffers of small messages, and a bound on what a receiver that
+    // has stopped reading leaves in flight.
+    static constexpr TUInt32 kMaxOwedAcks = 256;
+    // A post goes without waiting only within this time of the last
+    // acknowledgement (or a quarter of the receiver's idle limit, when that
+    // is shorter): the receiver cannot have closed the connection as idle.
+    static constexpr TUInt32 kPostAfterAckMs = 1000;
     // The port of the receiver this sender last connected to, kept after the
     // connection ends; 0 before the first one. A receiver that has taken the
     // name since (another process) listens on another port.
@@ -88,12 +124,24 @@ private:
     GIPCSender& operator=(const GIPCSender&) = delete;
 
     TUInt32 Connect(TUInt32 nAttempts);
+    // One message under the send lock, as OSSendData or as OSPostData.
+    TUInt32 Deliver(const void* pData, unsigned long nLength, bool bWaitForAck);
     TUInt32 OSSendDataLocked(const void* pData, unsigned long nLength, TUInt32 nMsgID);
+    TUInt32 PostDataLocked(const void* pData, unsigned long nLength, TUInt32 nMsgID);
     // One frame on the current connection and its acknowledgement; codes as
     // OSSendData's. bEndedUnread tells that the receiver ended the
     // connection before acknowledging (a reset, or the end of the stream).
     TUInt32 SendFrame(const void* pData, unsigned long nLength, TUInt32 nMsgID, bool bDebug, bool& bEndedUnread);
     void DisconnectAfterFailure(TUInt32 nMsgID);
+    TUInt32 CheckPayload(const void* pData, unsigned long nLength) const;
+    // Writes the frame whole; on failure the sender is unconnected.
+    TUInt32 WriteFrame(int fd, const void* pData, unsigned long nLength, TUInt32 nMsgID, bool bDebug,
+                       bool& bEndedUnread);
+    // Reads up to nCount owed acknowledgements: all of them, waiting up to
+    // the ack timeout, with bWait; those that have come without it. On
+    // failure the sender is unconnected.
+    TUInt32 ReadOwedAcks(TUInt32 nCount, bool bWait, TUInt32 nMsgID, bool bDebug);
+    bool MayPostWithoutWaiting() const;
 
     const std::string mReceiverName;
     // The connected descriptor, -1 when unconnected; read by other threads
@@ -103,5 +151,9 @@ private:
     // was set from); set again when the setting changes.
     std::atomic<TUInt32> mAppliedWaitMs;
     std::atomic<TUInt16> mConnectedPort;
+    // Posted messages not yet acknowledged on the current connection.
+    std::atomic<TUInt32> mOwedAcks{0};
+    // When the last acknowledgement was read; under mSendLock.
+    std::chrono::steady_clock::time_point mLastAckAt;
     GMutex mSendLock;
 };

@@ -42,6 +42,11 @@ TUInt32 GIPCSender::SendData(const std::vector<char>& vData)
     return OSSendData(vData.empty() ? nullptr : vData.data(), vData.size());
 }
 
+TUInt32 GIPCSender::PostData(const std::vector<char>& vData)
+{
+    return OSPostData(vData.empty() ? nullptr : vData.data(), vData.size());
+}
+
 bool GIPCSender::OSIsConnected() const
 {
     return mSocket.load() >= 0;

@@ -101,6 +101,7 @@ TUInt32 GIPCSender::Connect(TUInt32 nAttempts)
         return 0;
     }
     mAppliedWaitMs.store(settings.ackTimeoutMs);
+    mOwedAcks.store(0);
     sockaddr_in peer{};
     socklen_t peerLen = sizeof(peer);
     if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) == 0 && peer.sin_family == AF_INET)
@@ -111,7 +112,13 @@ TUInt32 GIPCSender::Connect(TUInt32 nAttempts)
 TUInt32 GIPCSender::OSDisconnect()
 {
     const int fd = mSocket.exchange(-1);
+    const TUInt32 nOwed = mOwedAcks.exchange(0);
     if (fd >= 0) {
+        // Acknowledgements left unread would turn the close into a reset.
+        if (nOwed > 0) {
+            unsigned char sink[kMaxOwedAcks];
+            (void)::recv(fd, sink, std::min(nOwed, kMaxOwedAcks), MSG_DONTWAIT);
+        }
         GLogger::GetSharedInstance().LogDebug(kLogId, "GIPCSender::OSDisconnect() called for %s: closing fd %d",
                                               mReceiverName.c_str(), fd);
         ::close(fd);
@@ -129,6 +136,16 @@ bool GIPCSender::OSIsConnectionAvailable()
 
 TUInt32 GIPCSender::OSSendData(const void* pData, unsigned long nLength)
 {
+    return Deliver(pData, nLength, true);
+}
+
+TUInt32 GIPCSender::OSPostData(const void* pData, unsigned long nLength)
+{
+    return Deliver(pData, nLength, false);
+}
+
+TUInt32 GIPCSender::Deliver(const void* pData, unsigned long nLength, bool bWaitForAck)
+{
     const TUInt32 nMsgID = sMsgID.load();
     TUInt32 result = 0;
     {
@@ -137,11 +154,101 @@ TUInt32 GIPCSender::OSSendData(const void* pData, unsigned long nLength)
             CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
             result = GScopedLock::kFailedToAcquireLock;
         } else {
-            result = OSSendDataLocked(pData, nLength, nMsgID);
+            result = bWaitForAck ? OSSendDataLocked(pData, nLength, nMsgID) : PostDataLocked(pData, nLength, nMsgID);
         }
     }
     sMsgID.fetch_add(1);
     return result;
+}
+
+TUInt32 GIPCSender::PostDataLocked(const void* pData, unsigned long nLength, TUInt32 nMsgID)
+{
+    const bool bDebug = GLogger::GetSharedInstance().ShouldLog(kLogId, GLogger::kLoggingLevel_Debug);
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, CheckPayload(pData, nLength));
+    // What has come in meanwhile, so that the count owed stays small and a
+    // receiver that has gone is noticed at once.
+    if (OSIsConnected() && mOwedAcks.load() > 0)
+        CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, ReadOwedAcks(mOwedAcks.load(), false, nMsgID, bDebug));
+    if (!MayPostWithoutWaiting())
+        return OSSendDataLocked(pData, nLength, nMsgID);
+    const TUInt32 nOwed = mOwedAcks.load();
+    if (nOwed >= kMaxOwedAcks)
+        CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, ReadOwedAcks(nOwed - kMaxOwedAcks + 1, true, nMsgID, bDebug));
+    bool bEndedUnread = false;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId,
+            WriteFrame(mSocket.load(), pData, nLength, nMsgID, bDebug, bEndedUnread));
+    mOwedAcks.fetch_add(1);
+    return 0;
+}
+
+bool GIPCSender::MayPostWithoutWaiting() const
+{
+    if (!OSIsConnected())
+        return false;
+    if (mOwedAcks.load() > 0)
+        return true;
+    const TUInt32 nWindowMs = std::min(kPostAfterAckMs, GIPCSettings::Get().idleConnectionMs / 4);
+    return std::chrono::steady_clock::now() - mLastAckAt < std::chrono::milliseconds(nWindowMs);
+}
+
+TUInt32 GIPCSender::ReadOwedAcks(TUInt32 nCount, bool bWait, TUInt32 nMsgID, bool bDebug)
+{
+    GLogger& logger = GLogger::GetSharedInstance();
+    const int fd = mSocket.load();
+    const int nMsg = static_cast<int>(nMsgID);
+    const GDeadlineClock::time_point deadline = GDeadlineIn(GIPCSettings::Get().ackTimeoutMs);
+    TUInt32 nLeft = std::min(nCount, mOwedAcks.load());
+    while (nLeft > 0) {
+        unsigned char acks[kMaxOwedAcks];
+        const ssize_t got = ::recv(fd, acks, std::min(nLeft, kMaxOwedAcks), bWait ? 0 : MSG_DONTWAIT);
+        if (got > 0) {
+            for (ssize_t i = 0; i < got; ++i) {
+                if (acks[i] == GIPCFrame::kAckByte)
+                    continue;
+                // The stream is out of step with the receiver: never reuse it.
+                if (bDebug)
+                    logger.LogDebug(kLogId, "SEND: Read a byte other than the ack from fd %d before msg #%d", fd, nMsg);
+                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kUnknownError);
+                DisconnectAfterFailure(nMsgID);
+                return CoreErrorCodes::kUnknownError;
+            }
+            nLeft -= static_cast<TUInt32>(got);
+            mOwedAcks.fetch_sub(static_cast<TUInt32>(got));
+            mLastAckAt = std::chrono::steady_clock::now();
+            continue;
+        }
+        if (got == -1 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            if (!bWait)
+                return 0;
+            const int ready = GRemainingMs(deadline) > 0 ? WaitFor(fd, POLLIN, deadline) : 0;
+            if (ready == 1)
+                continue;
+            if (ready == 0) {
+                if (bDebug)
+                    logger.LogDebug(kLogId, "SEND: %u acks still owed on fd %d before msg #%d", nLeft, fd, nMsg);
+                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GTimedWaitable::kWaitTimedOutErr);
+                DisconnectAfterFailure(nMsgID);
+                return GTimedWaitable::kWaitTimedOutErr;
+            }
+        }
+        // The receiver ended, or the connection broke, before taking every
+        // posted message.
+        if (bDebug)
+            logger.LogDebug(kLogId, "SEND: Receiver ended fd %d with %u acks owed, before msg #%d", fd, nLeft, nMsg);
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, GIPCSender::kReceiverDisconnected);
+        DisconnectAfterFailure(nMsgID);
+        return GIPCSender::kReceiverDisconnected;
+    }
+    return 0;
+}
+
+TUInt32 GIPCSender::CheckPayload(const void* pData, unsigned long nLength) const
+{
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, pData, CoreErrorCodes::kInvalidParam);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, nLength == 0, CoreErrorCodes::kInvalidParam);
+    // The length field has 32 bits.
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, nLength > GIPCFrame::kMaxPayloadBytes, CoreErrorCodes::kInvalidParam);
+    return 0;
 }
 
 void GIPCSender::DisconnectAfterFailure(TUInt32 nMsgID)
@@ -156,10 +263,11 @@ TUInt32 GIPCSender::OSSendDataLocked(const void* pData, unsigned long nLength, T
     GLogger& logger = GLogger::GetSharedInstance();
     // Once per message, not per log line.
     const bool bDebug = logger.ShouldLog(kLogId, GLogger::kLoggingLevel_Debug);
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, pData, CoreErrorCodes::kInvalidParam);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, nLength == 0, CoreErrorCodes::kInvalidParam);
-    // The length field has 32 bits.
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, nLength > GIPCFrame::kMaxPayloadBytes, CoreErrorCodes::kInvalidParam);
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, CheckPayload(pData, nLength));
+    // The messages posted before this one are taken first: a send that
+    // succeeds vouches for them too.
+    if (OSIsConnected() && mOwedAcks.load() > 0)
+        CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, ReadOwedAcks(mOwedAcks.load(), true, nMsgID, bDebug));
 
     const bool bKept = OSIsConnected();
     if (!bKept) {
@@ -190,9 +298,69 @@ TUInt32 GIPCSender::SendFrame(const void* pData, unsigned long nLength, TUInt32 
                               bool& bEndedUnread)
 {
     GLogger& logger = GLogger::GetSharedInstance();
-    bEndedUnread = false;
     const int fd = mSocket.load();
     const int nMsg = static_cast<int>(nMsgID);
+    const TUInt32 ackTimeoutMs = GIPCSettings::Get().ackTimeoutMs;
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, WriteFrame(fd, pData, nLength, nMsgID, bDebug, bEndedUnread));
+
+    if (bDebug)
+        logger.LogDebug(kLogId, "SEND: Waiting for ack byte on fd %d for msg #%d", fd, nMsg);
+    const GDeadlineClock::time_point deadline = GDeadlineIn(ackTimeoutMs);
+    for (;;) {
+        char ackByte = 0;
+        // Waits in the read, up to the wait limit.
+        const ssize_t got = ::recv(fd, &ackByte, 1, 0);
+        if (got == -1 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            // Woken early (a signal): the rest of the time in a poll.
+            const int ready = GRemainingMs(deadline) > 0 ? WaitFor(fd, POLLIN, deadline) : 0;
+            if (ready == 0) {
+                if (bDebug)
+                    logger.LogDebug(kLogId, "SEND: IPC READ ERROR - on fd %d (msg #%d): %s", fd, nMsg,
+                                    std::strerror(ETIMEDOUT));
+                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GTimedWaitable::kWaitTimedOutErr);
+                DisconnectAfterFailure(nMsgID);
+                return GTimedWaitable::kWaitTimedOutErr;
+            }
+            if (ready == 1)
+                continue;
+        }
+        if (got == 1) {
+            if (static_cast<unsigned char>(ackByte) == GIPCFrame::kAckByte) {
+                if (bDebug)
+                    logger.LogDebug(kLogId, "SEND: Got ackByte == %c from fd %d", ackByte, fd);
+                mLastAckAt = std::chrono::steady_clock::now();
+                return 0;
+            }
+            // The stream is out of step with the receiver: never reuse it.
+            if (bDebug)
+                logger.LogDebug(kLogId, "SEND: Read from %d size: %d ackByte == %c", fd, 1, ackByte);
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kUnknownError);
+            DisconnectAfterFailure(nMsgID);
+            return CoreErrorCodes::kUnknownError;
+        }
+        // The receiver acknowledges a message before anything else, so an
+        // end before the acknowledgement means it never took this one.
+        bEndedUnread = got == 0 || errno == ECONNRESET;
+        if (got == 0) {
+            if (bDebug)
+                logger.LogDebug(kLogId, "SEND: Receiver closed socket %d msg #%d", fd, nMsg);
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, GIPCSender::kReceiverDisconnected);
+            DisconnectAfterFailure(nMsgID);
+            return GIPCSender::kReceiverDisconnected;
+        }
+        if (bDebug)
+            logger.LogDebug(kLogId, "SEND: IPC READ ERROR - on fd %d (msg #%d): %s", fd, nMsg, std::strerror(errno));
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, GIPCSender::kReceiverDisconnected);
+        DisconnectAfterFailure(nMsgID);
+        return GIPCSender::kReceiverDisconnected;
+    }
+}
+
+TUInt32 GIPCSender::WriteFrame(int fd, const void* pData, unsigned long nLength, TUInt32 nMsgID, bool bDebug,
+                               bool& bEndedUnread)
+{
+    GLogger& logger = GLogger::GetSharedInstance();
+    bEndedUnread = false;
     const TUInt32 ackTimeoutMs = GIPCSettings::Get().ackTimeoutMs;
     if (mAppliedWaitMs.exchange(ackTimeoutMs) != ackTimeoutMs)
         ApplyWaitLimit(fd, ackTimeoutMs);
@@ -233,55 +401,5 @@ TUInt32 GIPCSender::SendFrame(const void* pData, unsigned long nLength, TUInt32 
         DisconnectAfterFailure(nMsgID);
         return GIPCSender::kSendDataFailed;
     }
-
-    if (bDebug)
-        logger.LogDebug(kLogId, "SEND: Waiting for ack byte on fd %d for msg #%d", fd, nMsg);
-    const GDeadlineClock::time_point deadline = GDeadlineIn(ackTimeoutMs);
-    for (;;) {
-        char ackByte = 0;
-        // Waits in the read, up to the wait limit.
-        const ssize_t got = ::recv(fd, &ackByte, 1, 0);
-        if (got == -1 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-            // Woken early (a signal): the rest of the time in a poll.
-            const int ready = GRemainingMs(deadline) > 0 ? WaitFor(fd, POLLIN, deadline) : 0;
-            if (ready == 0) {
-                if (bDebug)
-                    logger.LogDebug(kLogId, "SEND: IPC READ ERROR - on fd %d (msg #%d): %s", fd, nMsg,
-                                    std::strerror(ETIMEDOUT));
-                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GTimedWaitable::kWaitTimedOutErr);
-                DisconnectAfterFailure(nMsgID);
-                return GTimedWaitable::kWaitTimedOutErr;
-            }
-            if (ready == 1)
-                continue;
-        }
-        if (got == 1) {
-            if (static_cast<unsigned char>(ackByte) == GIPCFrame::kAckByte) {
-                if (bDebug)
-                    logger.LogDebug(kLogId, "SEND: Got ackByte == %c from fd %d", ackByte, fd);
-                return 0;
-            }
-            // The stream is out of step with the receiver: never reuse it.
-            if (bDebug)
-                logger.LogDebug(kLogId, "SEND: Read from %d size: %d ackByte == %c", fd, 1, ackByte);
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kUnknownError);
-            DisconnectAfterFailure(nMsgID);
-            return CoreErrorCodes::kUnknownError;
-        }
-        // The receiver acknowledges a message before anything else, so an
-        // end before the acknowledgement means it never took this one.
-        bEndedUnread = got == 0 || errno == ECONNRESET;
-        if (got == 0) {
-            if (bDebug)
-                logger.LogDebug(kLogId, "SEND: Receiver closed socket %d msg #%d", fd, nMsg);
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, GIPCSender::kReceiverDisconnected);
-            DisconnectAfterFailure(nMsgID);
-            return GIPCSender::kReceiverDisconnected;
-        }
-        if (bDebug)
-            logger.LogDebug(kLogId, "SEND: IPC READ ERROR - on fd %d (msg #%d): %s", fd, nMsg, std::strerror(errno));
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, GIPCSender::kReceiverDisconnected);
-        DisconnectAfterFailure(nMsgID);
-        return GIPCSender::kReceiverDisconnected;
-    }
+    return 0;
 }

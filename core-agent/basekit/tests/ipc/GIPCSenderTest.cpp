@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <functional>
@@ -336,6 +337,121 @@ TEST(GIPCSenderTest, DestroyingAConnectedSenderClosesItsSocket)
     if (::fstat(fd, &afterStat) == 0)
     {
         EXPECT_FALSE(afterStat.st_ino == socketStat.st_ino && afterStat.st_dev == socketStat.st_dev);
+    }
+}
+
+// A handler that holds its reader on the first message until released, as a
+// client busy with an item does: nothing more is read from that connection.
+class GHeldHandler : public GCollectingHandler
+{
+public:
+    void HandleData(const void* pData, unsigned long nLength) override
+    {
+        GCollectingHandler::HandleData(pData, nLength);
+        std::unique_lock<std::mutex> guard(mHoldLock);
+        mReleased.wait(guard, [this] { return mbReleased; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> guard(mHoldLock);
+        mbReleased = true;
+        mReleased.notify_all();
+    }
+
+private:
+    std::mutex mHoldLock;
+    std::condition_variable mReleased;
+    bool mbReleased = false;
+};
+
+// A burst of posts goes out back to back while the receiver has not read
+// one of them; the send after them vouches for all, and everything arrives
+// whole, once, in order.
+TEST(GIPCSenderTest, PostsGoOutBackToBackAndArriveInOrderBeforeTheNextSend)
+{
+    GScopedFastIPCSettings fast(3000);
+    GHeldHandler handler;
+    const std::string name = UniqueIPCName("posts");
+    GRunningReceiver receiver(name, &handler);
+    ASSERT_TRUE(receiver.IsRunning());
+    GIPCSender sender(name);
+    ASSERT_EQ(sender.SendData(std::string("first")), 0u);
+    ASSERT_TRUE(handler.WaitForCount(1));
+
+    constexpr int kPosts = 200;
+    std::vector<std::string> expected = {"first"};
+    const TClock::time_point start = TClock::now();
+    for (int i = 0; i < kPosts; ++i) {
+        expected.push_back("item " + std::to_string(i) + std::string(static_cast<size_t>(i % 7) * 100, '.'));
+        const std::vector<char> bytes(expected.back().begin(), expected.back().end());
+        ASSERT_EQ(sender.PostData(bytes), 0u) << "post " << i;
+    }
+    // Each would have waited for the held reader's acknowledgement.
+    EXPECT_LT(MsSince(start), 1500);
+    EXPECT_EQ(sender.GetOwedAcks(), static_cast<TUInt32>(kPosts));
+
+    handler.Release();
+    EXPECT_EQ(sender.SendData(std::string("last")), 0u);
+    EXPECT_EQ(sender.GetOwedAcks(), 0u);
+    expected.push_back("last");
+    ASSERT_TRUE(handler.WaitForCount(expected.size()));
+    EXPECT_EQ(handler.Messages(), expected);
+}
+
+// A receiver that ends with posts unacknowledged: the next post or send
+// fails at once rather than after the acknowledgement time-out, the sender
+// lets the connection go, and the send after it connects again.
+TEST(GIPCSenderTest, AReceiverEndingWithPostsOwedFailsTheNextMessageAtOnce)
+{
+    GScopedFastIPCSettings fast(5000);
+    const std::string name = UniqueIPCName("postgone");
+    const auto ack = [](int fd) { (void)::send(fd, "\xFF", 1, MSG_NOSIGNAL); };
+    struct SCase
+    {
+        const char* what;
+        bool bSendAfter;  // else a post notices it
+    };
+    const SCase cases[] = {{"send after the posts", true}, {"post after the posts", false}};
+    for (const SCase& c : cases) {
+        const std::string caseName = name + (c.bSendAfter ? ".send" : ".post");
+        std::vector<std::string> received;
+        {
+            GFakeReceiver fake(caseName);
+            fake.AnswerEach({[&](int fd) {
+                                 received.push_back(GFakeReceiver::ReadFrame(fd));
+                                 ack(fd);
+                                 // Takes two posts and ends without acknowledging them.
+                                 received.push_back(GFakeReceiver::ReadFrame(fd));
+                                 received.push_back(GFakeReceiver::ReadFrame(fd));
+                             },
+                             [&](int fd) {
+                                 received.push_back(GFakeReceiver::ReadFrame(fd));
+                                 ack(fd);
+                             }});
+            GIPCSender sender(caseName);
+            ASSERT_EQ(sender.SendData(std::string("hello")), 0u) << c.what;
+            ASSERT_EQ(sender.PostData(std::vector<char>{'p', '1'}), 0u) << c.what;
+            ASSERT_EQ(sender.PostData(std::vector<char>{'p', '2'}), 0u) << c.what;
+            const TClock::time_point start = TClock::now();
+            TUInt32 err = 0;
+            if (c.bSendAfter) {
+                err = sender.SendData(std::string("after"));
+            } else {
+                // The end reaches the sender in a moment; a later post sees it.
+                for (int i = 0; i < 100 && err == 0; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    err = sender.PostData(std::vector<char>{'p', '3'});
+                }
+            }
+            EXPECT_TRUE(err == GIPCSender::kReceiverDisconnected || err == GIPCSender::kSendDataFailed)
+                << c.what << ": " << std::hex << err;
+            EXPECT_LT(MsSince(start), 2500) << c.what;
+            EXPECT_FALSE(sender.OSIsConnected()) << c.what;
+            EXPECT_EQ(sender.GetOwedAcks(), 0u) << c.what;
+            EXPECT_EQ(sender.SendData(std::string("again")), 0u) << c.what;
+        }
+        ASSERT_EQ(received.size(), 4u) << c.what;
+        EXPECT_EQ(received, (std::vector<std::string>{"hello", "p1", "p2", "again"})) << c.what;
     }
 }
 

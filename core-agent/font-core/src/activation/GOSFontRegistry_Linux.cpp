@@ -11,9 +11,11 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <future>
 #include <map>
@@ -40,6 +42,7 @@
 #include "GProcessInfo.h"
 #include "GProcessManager.h"
 #include "GScopedLock.h"
+#include "GThread.h"
 
 namespace
 {
@@ -184,6 +187,70 @@ void MakeFirstCacheFolder()
     }
     FcStrListDone(folders);
 }
+
+// Runs jobs one after another, in the order given, on one thread kept for
+// them and started with the first job. A thread made for each rebuild, just
+// after a registration's own threads had ended, was often placed by the
+// scheduler on the busy caller's processor and waited there for
+// milliseconds before it ran; a kept thread sleeping between jobs is woken
+// onto an idle one. Destruction runs the jobs still queued, so every result
+// handed out is set.
+class GSerialJobRunner
+{
+public:
+    GSerialJobRunner() = default;
+    GSerialJobRunner(const GSerialJobRunner&) = delete;
+    GSerialJobRunner& operator=(const GSerialJobRunner&) = delete;
+
+    ~GSerialJobRunner()
+    {
+        {
+            std::lock_guard<std::mutex> guard(mLock);
+            mClosing = true;
+        }
+        mChanged.notify_all();
+        if (mThread.joinable())
+            mThread.join();
+    }
+
+    std::shared_future<TUInt32> Run(std::function<TUInt32()> job)
+    {
+        std::packaged_task<TUInt32()> task(std::move(job));
+        std::shared_future<TUInt32> result = task.get_future().share();
+        {
+            std::lock_guard<std::mutex> guard(mLock);
+            mJobs.push_back(std::move(task));
+            if (!mThread.joinable())
+                mThread = std::thread([this] { RunJobs(); });
+        }
+        mChanged.notify_one();
+        return result;
+    }
+
+private:
+    void RunJobs()
+    {
+        GThread::SetCurrentThreadName("Font cache rebuilds");
+        std::unique_lock<std::mutex> guard(mLock);
+        for (;;)
+        {
+            mChanged.wait(guard, [this] { return mClosing || !mJobs.empty(); });
+            if (mJobs.empty())
+                return;
+            std::packaged_task<TUInt32()> job = std::move(mJobs.front());
+            mJobs.pop_front();
+            guard.unlock();
+            job();
+            guard.lock();
+        }
+    }
+
+    std::mutex mLock;
+    std::condition_variable mChanged;
+    std::deque<std::packaged_task<TUInt32()>> mJobs;  // under mLock
+    bool mClosing = false;                             // under mLock
+    std::thread mThread;
+};
 
 class GFontconfigRegistry : public GOSFontRegistry
 {
@@ -408,7 +475,7 @@ private:
         std::shared_future<TUInt32> result;
     };
 
-    // Drains the changed folders into a rebuild on a thread of its own; it
+    // Drains the changed folders into a rebuild on the rebuild thread; it
     // starts once every rebuild started before it has ended, so that a
     // folder changed again meanwhile is never left with an older scan's
     // cache. Null when nothing changed. Caller holds mRebuildLock.
@@ -424,25 +491,19 @@ private:
         }
         if (folders.empty())
             return nullptr;
-        std::vector<std::shared_future<TUInt32>> before;
-        for (const std::shared_ptr<SRebuild>& rebuild : mRebuilds)
-            before.push_back(rebuild->result);
         std::shared_ptr<SRebuild> rebuild = std::make_shared<SRebuild>();
         rebuild->folders = folders;
-        rebuild->result = std::async(std::launch::async,
-                                     [folders, before, builder = mCacheBuilder]
-                                     {
-                                         for (const std::shared_future<TUInt32>& earlier : before)
-                                             earlier.wait();
-                                         // A folder left empty leaves the fragment, so
-                                         // its cache is never read.
-                                         std::vector<std::string> holding;
-                                         for (const std::string& folder : folders)
-                                             if (HoldsEntry(folder))
-                                                 holding.push_back(folder);
-                                         return RebuildCaches(holding, builder);
-                                     })
-                              .share();
+        rebuild->result = mRebuildRunner.Run(
+            [folders, builder = mCacheBuilder]
+            {
+                // A folder left empty leaves the fragment, so its cache is
+                // never read.
+                std::vector<std::string> holding;
+                for (const std::string& folder : folders)
+                    if (HoldsEntry(folder))
+                        holding.push_back(folder);
+                return RebuildCaches(holding, builder);
+            });
         mRebuilds.push_back(rebuild);
         return rebuild;
     }
@@ -859,6 +920,8 @@ private:
     std::mutex mRebuildLock;
     // Rebuilds started and not yet seen to their end by a NotifyChanged.
     std::vector<std::shared_ptr<SRebuild>> mRebuilds;
+    // Last, so that it ends first: its jobs use no other member.
+    GSerialJobRunner mRebuildRunner;
 };
 
 GMutex& SharedRegistryLock()

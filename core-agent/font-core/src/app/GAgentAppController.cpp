@@ -295,7 +295,7 @@ TUInt32 GAgentAppController::Shutdown(const GKVMessage* request)
     notificationData.SetValueForKey(GValue(GetShutdownReason() == kShutdownReason_ChangingVault),
                                     GAgentConstants::kStrNotificationDataKey_ChangingVault);
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                notificationMgr.PostNotification(GAgentConstants::kStrNotification_shutdown, &notificationData));
+                notificationMgr.SendNotification(GAgentConstants::kStrNotification_shutdown, &notificationData));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ipcMgr.SignalExitWaitForMessages());
     return CoreErrorCodes::kSuccess;
 }

@@ -92,6 +92,16 @@ TUInt32 GAgentIPCManager::SerializeMessage(const GKVMessage& msg, std::vector<ch
 
 TUInt32 GAgentIPCManager::SendMessageToRecipient(GKVMessage& msg, const std::string& recipient)
 {
+    return DeliverToRecipient(msg, recipient, true);
+}
+
+TUInt32 GAgentIPCManager::PostMessageToRecipient(GKVMessage& msg, const std::string& recipient)
+{
+    return DeliverToRecipient(msg, recipient, false);
+}
+
+TUInt32 GAgentIPCManager::DeliverToRecipient(GKVMessage& msg, const std::string& recipient, bool bWaitForAck)
+{
     TUInt32 CHK_ERR_VAR = CoreErrorCodes::kSuccess;
     std::vector<char> msgBytes;
     std::shared_ptr<GIPCSender> sender;
@@ -113,7 +123,7 @@ TUInt32 GAgentIPCManager::SendMessageToRecipient(GKVMessage& msg, const std::str
         logger.LogDebug(kLogId, "Core sending message:\n%s", GKVMessageLogText(msg).c_str());
     }
     CHK_ERR_EXIT(GLogger::kLoggingLevel_Debug, kLogId, mSenderManagerImpl->GetRecipientIPCSender(recipient, sender));
-    CHK_ERR_VAR = sender->SendData(msgBytes);
+    CHK_ERR_VAR = bWaitForAck ? sender->SendData(msgBytes) : sender->PostData(msgBytes);
     if (CHK_ERR_VAR != CoreErrorCodes::kSuccess)
     {
         // A client that has ended (fontctl after its command) is no fault.

@@ -81,6 +81,12 @@ public:
     // Sets "msg.sender" and sends the message to the recipient;
     // kInvalidParam for an empty recipient or the agent's own receiver.
     TUInt32 SendMessageToRecipient(GKVMessage& msg, const std::string& recipient);
+    // The same without waiting for the recipient's acknowledgement
+    // (GIPCSender::PostData): for notifications, which nobody answers and
+    // which come in bursts. The recipient gets them in order with the
+    // messages sent to it; a recipient that has gone fails this post or the
+    // next message to it.
+    TUInt32 PostMessageToRecipient(GKVMessage& msg, const std::string& recipient);
     // Appends the message's wire text; GLibXMLSerializable::
     // kInvalidTextContent, appending nothing, when the message holds text
     // XML cannot carry.
@@ -103,6 +109,7 @@ public:
 
 private:
     void OSCreateSenderManagerImpl();
+    TUInt32 DeliverToRecipient(GKVMessage& msg, const std::string& recipient, bool bWaitForAck);
 
     GAgentMessageDataHandler m_handler;
     GIPCReceiver m_receiver;

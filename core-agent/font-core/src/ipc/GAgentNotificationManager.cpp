@@ -36,6 +36,17 @@ GAgentNotificationManager::TReceiverMap::iterator GAgentNotificationManager::Fin
 
 TUInt32 GAgentNotificationManager::PostNotification(const std::string& name, const GKVTree* data)
 {
+    return DeliverNotification(name, data, false);
+}
+
+TUInt32 GAgentNotificationManager::SendNotification(const std::string& name, const GKVTree* data)
+{
+    return DeliverNotification(name, data, true);
+}
+
+TUInt32 GAgentNotificationManager::DeliverNotification(const std::string& name, const GKVTree* data,
+                                                       bool bWaitForAck)
+{
     const std::string lowerName = GStringUtils::OSToLowerCase(name);
     GScopedLock lock(mLock, true, nullptr);
     CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
@@ -56,20 +67,23 @@ TUInt32 GAgentNotificationManager::PostNotification(const std::string& name, con
     std::vector<std::string> deadClients;
     for (const std::string& client : clients)
     {
-        if (PostNotificationToClient(notification, client) != CoreErrorCodes::kSuccess)
+        if (PostNotificationToClient(notification, client, bWaitForAck) != CoreErrorCodes::kSuccess)
             deadClients.push_back(client);
     }
     RemoveDeadClientNotifications(deadClients);
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GAgentNotificationManager::PostNotificationToClient(const GKVMessage& notification, const std::string& client)
+TUInt32 GAgentNotificationManager::PostNotificationToClient(const GKVMessage& notification, const std::string& client,
+                                                            bool bWaitForAck)
 {
     GKVMessage copy(notification);
     copy.SetMessageID(GUuid().GetString());
     GLogger::GetSharedInstance().LogDebug(kLogId, "Posting notification '%s' to client '%s'",
                                           copy.GetMessageAction().c_str(), client.c_str());
-    const TUInt32 err = GAgentIPCManager::GetSharedInstance().SendMessageToRecipient(copy, client);
+    GAgentIPCManager& ipc = GAgentIPCManager::GetSharedInstance();
+    const TUInt32 err =
+        bWaitForAck ? ipc.SendMessageToRecipient(copy, client) : ipc.PostMessageToRecipient(copy, client);
     if (err != CoreErrorCodes::kSuccess)
     {
         const GLogger::LoggingLevel level =

@@ -8,9 +8,13 @@
 //
 // A notification is a GKVMessage whose action is the lower-cased name, with
 // a new UUID as "msg.id" for each recipient and the posted data, if any, as
-// "msg.data"; clients do not answer it. A client that cannot be reached
-// while a notification is posted counts as dead and loses every
-// registration, under every name, in the same post.
+// "msg.data"; clients do not answer it. Notifications are posted without
+// waiting for each client's acknowledgement
+// (GAgentIPCManager::PostMessageToRecipient), so a task's progress items go
+// to a client back to back. A client that cannot be reached while a
+// notification is posted (or has gone with posted ones unacknowledged)
+// counts as dead and loses every registration, under every name, in the
+// same post.
 //
 // One recursive mutex serialises posting, registering and unregistering; it
 // is held while a post goes to all its recipients, so posts reach every
@@ -41,6 +45,10 @@ public:
     // Sends to every registered client; data may be null. 0, or
     // GScopedLock::kFailedToAcquireLock; unreachable clients are not an error.
     TUInt32 PostNotification(const std::string& name, const GKVTree* data);
+    // The same, each client's acknowledgement awaited (and those of what was
+    // posted to it before): for the last notification before the agent's
+    // connections close, which an unread acknowledgement would reset.
+    TUInt32 SendNotification(const std::string& name, const GKVTree* data);
     TUInt32 RegisterClientForNotification(const std::string& client, const std::string& name);
     // CoreErrorCodes::kNotFound when the pair is not registered.
     TUInt32 UnregisterClientForNotification(const std::string& client, const std::string& name);
@@ -55,12 +63,15 @@ public:
 protected:
     typedef std::multimap<std::string, std::string> TReceiverMap;
 
-    virtual TUInt32 PostNotificationToClient(const GKVMessage& notification, const std::string& client);
+    virtual TUInt32 PostNotificationToClient(const GKVMessage& notification, const std::string& client,
+                                             bool bWaitForAck);
     virtual void RemoveDeadClientNotifications(const std::vector<std::string>& deadClients);
     // The entry of a lower-cased name and a client, or end.
     TReceiverMap::iterator FindNotificationClientPair(const std::string& name, const std::string& client);
 
 private:
+    TUInt32 DeliverNotification(const std::string& name, const GKVTree* data, bool bWaitForAck);
+
     GRecursiveMutex mLock;
     TReceiverMap mNotificationReceivers;
 };
