@@ -482,3 +482,58 @@ TEST_F(GTaskManagerTest, ThreadsIdleAfterABurstKeepNoConnectionEach)
     EXPECT_EQ(GSqliteDatabaseConnMgr::kMaxIdleConnections, open);
     EXPECT_EQ(GSqliteDatabaseConnMgr::kMaxIdleConnections, connections.GetIdleConnectionCount());
 }
+
+namespace
+{
+// A manager whose idle threads leave the pool after a short wait.
+class FcShortIdleTaskManager : public GTaskManager
+{
+public:
+    static constexpr TUInt32 kLifetimeMs = 300;
+    TUInt32 GetIdleTaskThreadLifetimeMs() const override { return kLifetimeMs; }
+};
+}  // namespace
+
+// A burst grows the pool; once its threads have idled for the lifetime they
+// leave it, all but one, and the pool still runs what comes next, one
+// burst after another.
+TEST_F(GTaskManagerTest, ThreadsIdleAfterABurstLeaveThePoolButOne)
+{
+    constexpr int kBurst = 6;
+    FcShortIdleTaskManager manager;
+    UseManager(manager);
+    ASSERT_EQ(0u, manager.Start());
+    for (int round = 0; round < 2; ++round)
+    {
+        FcGate gate;
+        std::vector<std::shared_ptr<FcTestTask>> tasks;
+        for (int i = 0; i < kBurst; ++i)
+        {
+            tasks.push_back(NewTask("burst-" + std::to_string(round) + "-" + std::to_string(i),
+                                    [&](FcTestTask&) { gate.Wait(); }));
+            ASSERT_EQ(0u, manager.ScheduleTask(tasks.back(), GTaskManager::kExecutionTime_Now));
+        }
+        ASSERT_TRUE(EventuallyTrue([&] {
+            int running = 0;
+            for (const auto& task : tasks)
+                running += task->mRunning.load();
+            return running == kBurst;
+        })) << "round " << round;
+        EXPECT_EQ(static_cast<TUInt32>(kBurst), manager.GetNumTaskManagerThreads());
+        gate.Open();
+        ASSERT_TRUE(EventuallyTrue([&] {
+            for (const auto& task : tasks)
+                if (task->mRuns.load() != 1)
+                    return false;
+            return true;
+        }));
+        EXPECT_TRUE(EventuallyTrue([&] { return manager.GetNumTaskManagerThreads() == 1; })) << "round " << round;
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * FcShortIdleTaskManager::kLifetimeMs));
+        EXPECT_EQ(1u, manager.GetNumTaskManagerThreads());
+    }
+    auto last = NewTask("after-the-bursts");
+    ASSERT_EQ(0u, manager.ScheduleTask(last, GTaskManager::kExecutionTime_Now));
+    EXPECT_TRUE(EventuallyTrue([&] { return last->mRuns.load() == 1; }));
+    manager.Stop();
+    EXPECT_EQ(0u, manager.GetNumTaskManagerThreads());
+}
