@@ -21,6 +21,7 @@
 #include "GScopedLock.h"
 #include "GSqliteDatabaseConnMgr.h"
 #include "GStringUtils.h"
+#include "GSystem.h"
 #include "GWaitable.h"
 
 namespace
@@ -379,6 +380,7 @@ TUInt32 GKinseekerManager::FlushCurrentBucket()
     if (!mCurrentBucketModified || !mCurrentBucket)
     {
         mCurrentBucketModified = false;
+        ReleaseWrittenBucket();
         return CoreErrorCodes::kSuccess;
     }
     GFileSystemSpec written;
@@ -391,10 +393,24 @@ TUInt32 GKinseekerManager::FlushCurrentBucket()
         return CoreErrorCodes::kSuccess;
     }();
     if (result == 0)
+    {
         mCurrentBucketModified = false;
+        ReleaseWrittenBucket();
+    }
     // After an exchange the temporary folder holds the old bucket.
     DeleteFolderIfAny(written);
     return result;
+}
+
+void GKinseekerManager::ReleaseWrittenBucket()
+{
+    // The search reads the index from disk, and the next use of this
+    // bucket reads it again: kept, a run's last bucket (its masks, and the
+    // reply texts freed around them) would stay with the idle agent.
+    if (!mCurrentBucket)
+        return;
+    mCurrentBucket.reset();
+    GSystem::OSReleaseFreeMemory();
 }
 
 TUInt32 GKinseekerManager::SwapInBucketFolder(const GFileSystemSpec& written, const GFileSystemSpec& bucketFolder)

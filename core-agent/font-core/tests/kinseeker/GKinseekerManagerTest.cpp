@@ -76,6 +76,11 @@ public:
         GScopedLock lock(mLock, true, nullptr);
         return mCurrentBucketModified;
     }
+    bool HoldsBucket()
+    {
+        GScopedLock lock(mLock, true, nullptr);
+        return mCurrentBucket != nullptr;
+    }
 
     // The progress pairs without repeats in a row.
     std::vector<TProgress> DistinctProgress()
@@ -271,6 +276,23 @@ TEST_F(KinseekerManagerTest, AFailingSwapKeepsTheOldBucketAndTheChangesInMemory)
         (void)GFileSystem::GetFolderContents(GFileSystemSpec(mVault + "/temp"), false, left);
         EXPECT_TRUE(left.empty()) << left.size();
     }
+}
+
+// A bucket on disk is not kept in memory as well, so the idle agent holds
+// no masks; the next reply for that bucket adds to what disk holds. A
+// bucket that could not be written stays, changes and all (see above).
+TEST_F(KinseekerManagerTest, AWrittenBucketLeavesMemoryAndLaterRepliesAddToIt)
+{
+    FcKinseekerManager& manager = Manager();
+    ASSERT_EQ(0u, manager.ProcessRendererReply(Reply({107})));
+    EXPECT_TRUE(manager.HoldsBucket());
+    ASSERT_EQ(0u, manager.FlushCurrentBucket());
+    EXPECT_FALSE(manager.HoldsBucket());
+
+    ASSERT_EQ(0u, manager.ProcessRendererReply(Reply({108})));
+    ASSERT_EQ(0u, manager.FlushCurrentBucket());
+    EXPECT_FALSE(manager.HoldsBucket());
+    EXPECT_EQ((std::set<TUInt32>{107, 108}), Indexed(1));
 }
 
 // Buckets are derived data: one that cannot be read is logged once,
