@@ -49,6 +49,14 @@ const GKVTree* TopEntry(const GKVTree& top, const std::string& id, GValue::TreeP
     return holder.get();
 }
 
+bool EachRanOnce(const std::vector<std::shared_ptr<FcTestTask>>& tasks)
+{
+    for (const auto& task : tasks)
+        if (task->mRuns.load() != 1)
+            return false;
+    return true;
+}
+
 std::string TextOf(const GKVTree& tree, const std::string& key)
 {
     std::string text;
@@ -226,12 +234,7 @@ TEST_F(GTaskManagerTest, ThirtyEightLongTasksRunOnThirtySevenThreads)
     EXPECT_EQ(1u, mManager.GetTaskQueue().GetQueuedTaskCount());
 
     gate.Open();
-    ASSERT_TRUE(EventuallyTrue([&] {
-        for (const auto& task : tasks)
-            if (task->mRuns.load() != 1)
-                return false;
-        return true;
-    }));
+    ASSERT_TRUE(EventuallyTrue([&] { return EachRanOnce(tasks); }));
     EXPECT_EQ(37, maxRunning.load());
     EXPECT_EQ(37u, mManager.GetNumTaskManagerThreads());
 }
@@ -521,12 +524,7 @@ TEST_F(GTaskManagerTest, ThreadsIdleAfterABurstLeaveThePoolButOne)
         })) << "round " << round;
         EXPECT_EQ(static_cast<TUInt32>(kBurst), manager.GetNumTaskManagerThreads());
         gate.Open();
-        ASSERT_TRUE(EventuallyTrue([&] {
-            for (const auto& task : tasks)
-                if (task->mRuns.load() != 1)
-                    return false;
-            return true;
-        }));
+        ASSERT_TRUE(EventuallyTrue([&] { return EachRanOnce(tasks); }));
         EXPECT_TRUE(EventuallyTrue([&] { return manager.GetNumTaskManagerThreads() == 1; })) << "round " << round;
         std::this_thread::sleep_for(std::chrono::milliseconds(3 * FcShortIdleTaskManager::kLifetimeMs));
         EXPECT_EQ(1u, manager.GetNumTaskManagerThreads());
