@@ -21,7 +21,6 @@
 #include "GScopedLock.h"
 #include "GSqliteDatabaseConnMgr.h"
 #include "GStringUtils.h"
-#include "GSystem.h"
 #include "GWaitable.h"
 
 namespace
@@ -405,12 +404,9 @@ TUInt32 GKinseekerManager::FlushCurrentBucket()
 void GKinseekerManager::ReleaseWrittenBucket()
 {
     // The search reads the index from disk, and the next use of this
-    // bucket reads it again: kept, a run's last bucket (its masks, and the
-    // reply texts freed around them) would stay with the idle agent.
-    if (!mCurrentBucket)
-        return;
+    // bucket reads it again: kept, a run's last bucket would stay with the
+    // idle agent (the thread hands what it freed back after its turn).
     mCurrentBucket.reset();
-    GSystem::OSReleaseFreeMemory();
 }
 
 TUInt32 GKinseekerManager::SwapInBucketFolder(const GFileSystemSpec& written, const GFileSystemSpec& bucketFolder)
