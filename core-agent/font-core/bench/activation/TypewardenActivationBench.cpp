@@ -39,7 +39,6 @@
 #include "GFontActivationTableDef.h"
 #include "GKVMessage_ActivateFonts.h"
 #include "GLogger.h"
-#include "GTaskManager.h"
 #include "SfTestFonts.h"
 
 namespace
@@ -214,8 +213,9 @@ struct SFixture
             if (!agent.StartService() || !SettledAfterStartups(starts + 1))
                 return;
             idle = MemoryOf(agent.GetPid());
-            // An idle task thread leaves the pool after its lifetime.
-            std::this_thread::sleep_for(std::chrono::milliseconds(GTaskManager::kIdleTaskThreadLifetimeMs + 1000));
+            // Again once the allocator trims of the start-up's last tasks
+            // and the launch tasks of the processes it met have passed.
+            std::this_thread::sleep_for(std::chrono::seconds(11));
             idleSettled = MemoryOf(agent.GetPid());
             fprintf(stderr, "Agent memory idle, settled, by mapping:\n%s",
                     LargestMappings(agent.GetPid(), 10).c_str());

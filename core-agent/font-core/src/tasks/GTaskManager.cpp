@@ -41,7 +41,6 @@ GTaskManager::~GTaskManager()
         if (thread != current)
             delete thread;
     }
-    DeleteRetiredTaskThreads(true);
 }
 
 void GTaskManager::SetClock(const TClock& clock)
@@ -190,7 +189,7 @@ void GTaskManager::DestroyAllTaskManagerThreads()
             }
         }
         if (next == nullptr)
-            break;
+            return;
         // Waited for without the lock: its last task may still report.
         next->StopThread(true);
         {
@@ -207,58 +206,6 @@ void GTaskManager::DestroyAllTaskManagerThreads()
         }
         delete next;
     }
-    DeleteRetiredTaskThreads(true);
-}
-
-bool GTaskManager::RetireIdleTaskThread(GTaskThread* thread)
-{
-    {
-        GScopedLock lock(mThreadPoolLock, true, nullptr);
-        CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
-        if (!lock.IsLocked() || mTaskThreads.size() <= 1 || !thread->ShouldContinueRunning())
-            return false;
-        auto it = std::find(mTaskThreads.begin(), mTaskThreads.end(), thread);
-        if (it == mTaskThreads.end())
-            return false;
-        // The thread's own count of idle threads: without one, a task was
-        // queued on the promise of an idle thread and this one takes it.
-        if (mAvailableTaskThreadCounter.TimedWait(0) != CoreErrorCodes::kSuccess)
-            return false;
-        mTaskThreads.erase(it);
-        mRetiredTaskThreads.push_back(thread);
-        GLogger::GetSharedInstance().LogInfo(kLogId, "Idle task thread left the pool, count=%d",
-                                             static_cast<int>(mTaskThreads.size()));
-    }
-    // Those that retired before it: retiring threads never wait for one
-    // another.
-    DeleteRetiredTaskThreads(false);
-    return true;
-}
-
-void GTaskManager::DeleteRetiredTaskThreads(bool waitForRunning)
-{
-    GTaskThread* current = GTaskThread::Current();
-    std::vector<GTaskThread*> ended;
-    {
-        GScopedLock lock(mThreadPoolLock, true, nullptr);
-        CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
-        if (!lock.IsLocked())
-            return;
-        for (auto it = mRetiredTaskThreads.begin(); it != mRetiredTaskThreads.end();)
-        {
-            if (*it == current || (!waitForRunning && (*it)->GetThreadState() != GThread::kThreadState_Finished))
-            {
-                ++it;
-                continue;
-            }
-            ended.push_back(*it);
-            it = mRetiredTaskThreads.erase(it);
-        }
-    }
-    // Outside the lock: a retired thread's last steps take none of the
-    // manager's locks, but the wait for them is no business of the pool.
-    for (GTaskThread* thread : ended)
-        delete thread;
 }
 
 // ---- The schedule ------------------------------------------------------------------

@@ -11,11 +11,8 @@
 // task is rescheduled; a task scheduled while the manager runs and due
 // already is queued by ScheduleTask itself) and a pool of task threads that
 // run them: one thread at Start, one more whenever a task
-// is queued while no thread is idle, at most GetMaxNumTaskThreads (37). A
-// thread that has waited for work for GetIdleTaskThreadLifetimeMs leaves the
-// pool, all but the last one: each kept its stack and allocator arena, and a
-// burst (the start-up sequence, many requests at once) would otherwise leave
-// the agent that large while it idles for hours. A handler is queued only while inactive, so a queued or
+// is queued while no thread is idle, at most GetMaxNumTaskThreads (37), kept
+// until Stop. A handler is queued only while inactive, so a queued or
 // running task is never queued a second time; a one-shot task leaves the
 // schedule when its run ends, a repeating one is due again at the end of its
 // run plus its interval (a later time set during the run is kept).
@@ -72,10 +69,6 @@ public:
     // How long Stop lets the at-shutdown tasks run before it flags them;
     // well inside the 90 s a service manager grants a stopping service.
     static constexpr TUInt32 kShutdownTaskTimeLimitMs = 60000;
-    // Long enough that a thread outlives the pauses inside a burst of
-    // requests (a client's next command, a scan's next batch); starting one
-    // again costs well under a millisecond.
-    static constexpr TUInt32 kIdleTaskThreadLifetimeMs = 10000;
 
     typedef std::function<TUInt64()> TClock;
     typedef std::function<TUInt32(const std::string& name, const GKVTree& data)> TNotificationPoster;
@@ -148,11 +141,6 @@ public:
     TUInt32 EnsureAvailableTaskThread();
     TUInt32 AddNewTaskThread();
     void DestroyAllTaskManagerThreads();
-    // Called by an idle task thread on itself after the lifetime: true when
-    // it left the pool and is to end its loop; false when it is the last
-    // one, is stopping, or a queued task has counted on it.
-    bool RetireIdleTaskThread(GTaskThread* thread);
-    virtual TUInt32 GetIdleTaskThreadLifetimeMs() const { return kIdleTaskThreadLifetimeMs; }
 
 protected:
     virtual void PlaceTaskHandlerInQueue(const TTaskHandlerPtr& handler);
@@ -167,16 +155,10 @@ private:
                                    std::vector<TTaskHandlerPtr>* queued);
     void FlagRunningTasksStopping();
     void WaitForShutdownTasks(const std::vector<TTaskHandlerPtr>& shutdownTasks);
-    // Deletes the retired threads but the calling one: all, waiting for
-    // their loops to end, or only those whose loop has ended.
-    void DeleteRetiredTaskThreads(bool waitForRunning);
 
     GRecursiveMutex mThreadPoolLock;
     GSemaphore mAvailableTaskThreadCounter;
     std::vector<GTaskThread*> mTaskThreads;
-    // Threads that left the pool, deleted once their loop has ended (never
-    // by themselves); guarded by the thread-pool lock.
-    std::vector<GTaskThread*> mRetiredTaskThreads;
     GTaskQueue mTaskQueue;
     std::unique_ptr<GTaskSchedulerThread> mSchedulerThread;
     // Set by the first Start: a manager that was never started runs nothing

@@ -1,7 +1,5 @@
 #include "GTaskThread.h"
 
-#include <chrono>
-
 #include "CoreErrorCodes.h"
 #include "GAgentConstants.h"
 #include "GCheck.h"
@@ -72,21 +70,11 @@ TUInt32 GTaskThread::RunTaskThread()
     } const current(this);
     const std::string idleName = "(idle) - " + mBaseName;
     SetName(idleName);
-    const auto lifetime = std::chrono::milliseconds(GetTaskManager().GetIdleTaskThreadLifetimeMs());
-    auto idleSince = std::chrono::steady_clock::now();
     while (ShouldContinueRunning())
     {
         TTaskHandlerPtr dequeued = GetTaskQueue().DequeueTask(kDequeueWaitMs);
         if (!dequeued)
-        {
-            if (std::chrono::steady_clock::now() - idleSince >= lifetime && GetTaskManager().RetireIdleTaskThread(this))
-            {
-                // What the thread's arena still holds goes back with it.
-                GSystem::OSReleaseFreeMemory();
-                break;
-            }
             continue;
-        }
         {
             GScopedManagedMemory taskScope;
             if (!IsBusy())
@@ -120,7 +108,6 @@ TUInt32 GTaskThread::RunTaskThread()
             GSqliteResultset::ReleasePooledMemory();
             GSystem::OSReleaseFreeMemory();
         }
-        idleSince = std::chrono::steady_clock::now();
     }
     return CoreErrorCodes::kSuccess;
 }

@@ -2,8 +2,7 @@
 
 // GTaskThread: a worker of the task manager. It takes one handler at a time
 // from the manager's queue (waiting at most kDequeueWaitMs, so it sees a stop
-// request at least four times a second; idle for the manager's idle
-// lifetime, it asks to leave the pool and ends), posts the task's "started"
+// request at least four times a second), posts the task's "started"
 // notification, runs HandleTask and hands the finished handler back to the
 // manager. Its name says what it does: the base name "taskthr<n>" when new,
 // "(idle) - " and the base name while it waits, the task identifier, " - "
