@@ -1,6 +1,15 @@
+// SHA-256 goes to libcrypto's own SHA-256 routines, not through EVP: the
+// agent's scans hash one short path per listed font, and EVP's first use
+// loads its provider machinery, about 2 MB that the idle agent then keeps,
+// and costs more than the digest of a path. Those routines are deprecated
+// in OpenSSL 3 but kept throughout 3.x, and compute the same digest with the
+// same accelerated code. MD5 stays with EVP.
+#define OPENSSL_SUPPRESS_DEPRECATED
+
 #include "GChecksum.h"
 
 #include <openssl/evp.h>
+#include <openssl/sha.h>
 
 #include <algorithm>
 #include <cstring>
@@ -26,8 +35,8 @@ struct EvpContextDeleter
 typedef std::unique_ptr<EVP_MD_CTX, EvpContextDeleter> EvpContextPtr;
 
 // OpenSSL 3 looks a built-in digest up again at every init. Fetched once,
-// a short digest (a path's hash, one per activation link a scan reports)
-// costs about 40% less; the built-in one stands in if the fetch fails.
+// a short digest costs about 40% less; the built-in one stands in if the
+// fetch fails.
 const EVP_MD* Fetched(const char* name, const EVP_MD* builtIn)
 {
     const EVP_MD* fetched = EVP_MD_fetch(nullptr, name, nullptr);
@@ -37,12 +46,6 @@ const EVP_MD* Fetched(const char* name, const EVP_MD* builtIn)
 const EVP_MD* Md5()
 {
     static const EVP_MD* const sMd = Fetched("MD5", EVP_md5());
-    return sMd;
-}
-
-const EVP_MD* Sha256()
-{
-    static const EVP_MD* const sMd = Fetched("SHA2-256", EVP_sha256());
     return sMd;
 }
 
@@ -236,9 +239,13 @@ TUInt32 GChecksumUtils::GetMD5(const std::vector<TByte>& data, std::vector<TByte
 
 TUInt32 GChecksumUtils::GetSHA256(const std::vector<TByte>& data, std::vector<TByte>& outHash)
 {
-    std::vector<TByte> hash;
-    CHK_COND(kLevel, kMiscLogID, !Digest(Sha256(), data, hash), CoreErrorCodes::kInvalidParam);
-    outHash = std::move(hash);
+    SHA256_CTX ctx;
+    unsigned char hash[SHA256_DIGEST_LENGTH];
+    CHK_COND(kLevel, kMiscLogID,
+             SHA256_Init(&ctx) != 1 || SHA256_Update(&ctx, data.data(), data.size()) != 1 ||
+                 SHA256_Final(hash, &ctx) != 1,
+             CoreErrorCodes::kInvalidParam);
+    outHash.assign(hash, hash + sizeof(hash));
     return 0;
 }
 
@@ -247,17 +254,14 @@ TUInt32 GChecksumUtils::GetSHA256(const GFileSystemSpec& fileSpec, std::vector<T
     CHK_COND(kLevel, kMiscLogID, !GFileSystem::OSDoesFileExist(fileSpec), GFileSystem::kFileNotFound);
     GFile file;
     CHK_COND(kLevel, kMiscLogID, file.Open(fileSpec, GFile::eRead), GFileSystem::kFileIsLocked);
-    EvpContextPtr ctx(EVP_MD_CTX_new());
-    CHK_COND(kLevel, kMiscLogID, !ctx || EVP_DigestInit_ex(ctx.get(), Sha256(), nullptr) != 1,
-             CoreErrorCodes::kInvalidParam);
+    SHA256_CTX ctx;
+    CHK_COND(kLevel, kMiscLogID, SHA256_Init(&ctx) != 1, CoreErrorCodes::kInvalidParam);
     CHK_ERR(kLevel, kMiscLogID, StreamFile(file, [&ctx](const TByte* p, size_t n) -> TUInt32 {
-                CHK_COND(kLevel, kMiscLogID, EVP_DigestUpdate(ctx.get(), p, n) != 1, CoreErrorCodes::kInvalidParam);
+                CHK_COND(kLevel, kMiscLogID, SHA256_Update(&ctx, p, n) != 1, CoreErrorCodes::kInvalidParam);
                 return 0;
             }));
-    unsigned char hash[EVP_MAX_MD_SIZE];
-    unsigned int hashLength = 0;
-    CHK_COND(kLevel, kMiscLogID, EVP_DigestFinal_ex(ctx.get(), hash, &hashLength) != 1,
-             CoreErrorCodes::kInvalidParam);
-    outHash.assign(hash, hash + hashLength);
+    unsigned char hash[SHA256_DIGEST_LENGTH];
+    CHK_COND(kLevel, kMiscLogID, SHA256_Final(hash, &ctx) != 1, CoreErrorCodes::kInvalidParam);
+    outHash.assign(hash, hash + sizeof(hash));
     return 0;
 }

@@ -7,7 +7,8 @@
 // include; fc-list alone over the anchor ("floor_ratio") is the ratio a
 // reply that took no time would give. Also the agent's memory, idle (an
 // empty vault) and with the 10,000 faces active, each taken once the
-// start-up sequence has ended and the task threads went idle.
+// start-up sequence has ended and the task threads went idle; idle also
+// once the pool's idle threads have left it ("settled").
 // The 10,000 files are hard links of one DejaVu copy; the faces asked for
 // one by one are renamed copies of another, so that they conflict with
 // nothing, and of that other family, as intake would file them: the family
@@ -192,6 +193,7 @@ struct SFixture
     std::vector<TByte> extraFont;
     std::vector<TUInt32> extraIDs;  // the faces asked for one by one
     SMemory idle;
+    SMemory idleSettled;
     bool ready = false;
 
     SFixture()
@@ -211,7 +213,12 @@ struct SFixture
             if (!agent.StartService() || !SettledAfterStartups(starts + 1))
                 return;
             idle = MemoryOf(agent.GetPid());
-            fprintf(stderr, "Agent memory idle, by mapping:\n%s", LargestMappings(agent.GetPid(), 10).c_str());
+            // Again once the allocator trims of the start-up's last tasks
+            // and the launch tasks of the processes it met have passed.
+            std::this_thread::sleep_for(std::chrono::seconds(11));
+            idleSettled = MemoryOf(agent.GetPid());
+            fprintf(stderr, "Agent memory idle, settled, by mapping:\n%s",
+                    LargestMappings(agent.GetPid(), 10).c_str());
             agent.Signal(SIGTERM);
             const int status = agent.WaitForExit();
             if (status != 0)
@@ -335,6 +342,8 @@ void BM_OneMoreFaceWithTenThousandActive(benchmark::State& state)
     const SMemory after = MemoryOf(agent.GetPid());
     state.counters["rss_idle_mib"] = fixture.idle.rssMiB;
     state.counters["anon_idle_mib"] = fixture.idle.anonMiB;
+    state.counters["rss_idle_settled_mib"] = fixture.idleSettled.rssMiB;
+    state.counters["threads_idle_settled"] = fixture.idleSettled.threads;
     state.counters["rss_10k_active_mib"] = active.rssMiB;
     state.counters["anon_10k_active_mib"] = active.anonMiB;
     state.counters["rss_after_requests_mib"] = after.rssMiB;

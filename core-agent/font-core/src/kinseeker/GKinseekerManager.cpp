@@ -379,6 +379,7 @@ TUInt32 GKinseekerManager::FlushCurrentBucket()
     if (!mCurrentBucketModified || !mCurrentBucket)
     {
         mCurrentBucketModified = false;
+        ReleaseWrittenBucket();
         return CoreErrorCodes::kSuccess;
     }
     GFileSystemSpec written;
@@ -391,10 +392,21 @@ TUInt32 GKinseekerManager::FlushCurrentBucket()
         return CoreErrorCodes::kSuccess;
     }();
     if (result == 0)
+    {
         mCurrentBucketModified = false;
+        ReleaseWrittenBucket();
+    }
     // After an exchange the temporary folder holds the old bucket.
     DeleteFolderIfAny(written);
     return result;
+}
+
+void GKinseekerManager::ReleaseWrittenBucket()
+{
+    // The search reads the index from disk, and the next use of this
+    // bucket reads it again: kept, a run's last bucket would stay with the
+    // idle agent (the thread hands what it freed back after its turn).
+    mCurrentBucket.reset();
 }
 
 TUInt32 GKinseekerManager::SwapInBucketFolder(const GFileSystemSpec& written, const GFileSystemSpec& bucketFolder)

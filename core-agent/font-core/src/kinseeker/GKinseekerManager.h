@@ -8,7 +8,8 @@
 // GLimnographManager's; this class says which fonts belong, how a reply
 // lands in the bucket in memory and how a changed bucket reaches disk.
 //
-// One bucket is held in memory, under the base's mLock. A changed bucket is
+// One bucket is held in memory, under the base's mLock, while a pass fills
+// it; once it is on disk it is let go. A changed bucket is
 // written into a fresh temporary folder and swapped with the old folder in
 // one exchange, so a reader sees the old bucket or the new one, never none;
 // where the file system cannot exchange, the old folder moves aside and
@@ -63,6 +64,8 @@ protected:
     TUInt32 GetRenderableFontIDs(TFontIDs& fontIDs) const override;
     TUInt32 LoadBucketForFontID(TUInt32 fontID) override;
     TUInt32 FlushCurrentBucket() override;
+    // Drops the bucket in memory, which disk holds as it is; under mLock.
+    void ReleaseWrittenBucket();
     std::vector<std::string> GetCustomRendererArguments() const override;
     TUInt32 SendRenderCommand(const std::vector<TUInt32>& fontIDs, GKVTree& reply) override;
     TUInt32 GetBucketNumberForFont(TUInt32 fontID) const override;

@@ -16,6 +16,7 @@
 #include "GScopedLock.h"
 #include "GScopedManagedMemory.h"
 #include "GSqliteDatabaseConnMgr.h"
+#include "GSystem.h"
 
 namespace
 {
@@ -233,6 +234,11 @@ TUInt32 GLimnographManager::ProcessRendering()
                 CHK_ERR_LOG(kErr, kLogId, err);
             CHK_ERR_LOG(kErr, kLogId, RecycleAssets());
         }
+        // Between turns the thread idles as a task thread does: its database
+        // connection goes back to the manager with its cached pages, and what
+        // the turn freed goes back to the OS.
+        GSqliteDatabaseConnMgr::ReleaseCurrentThreadConnections();
+        GSystem::OSReleaseFreeMemory();
         BroadcastRenderingProgress(0, 0);
     }
     const TUInt32 flushErr = FlushCurrentBucket();

@@ -14,9 +14,10 @@ const char* const kLogId = "AppSetsManager";
 class GActivateAppSetsByAppIdentiferTaskHandler : public GTaskHandler
 {
 public:
-    explicit GActivateAppSetsByAppIdentiferTaskHandler(const std::string& appIdentifier)
+    GActivateAppSetsByAppIdentiferTaskHandler(const std::string& appIdentifier, const std::shared_ptr<void>& slot)
         : GTaskHandler("ActivateAppSet_" + appIdentifier + "_" + GUuid().GetString()),
-          mAppIdentifier(appIdentifier)
+          mAppIdentifier(appIdentifier),
+          mSlot(slot)
     {
     }
 
@@ -31,6 +32,8 @@ public:
 
 private:
     const std::string mAppIdentifier;
+    // Held for the handler's whole life (see GAppSetsManager::GLaunchSlot).
+    const std::shared_ptr<void> mSlot;
 };
 }  // namespace
 
@@ -40,7 +43,24 @@ GAppSetsManager& GAppSetsManager::GetSharedInstance()
     return *instance;
 }
 
-GAppSetsManager::GAppSetsManager() : mWatching(false), mStopEvent(-1), mFirstLook(true)
+std::shared_ptr<GAppSetsManager::GLaunchSlot> GAppSetsManager::GLaunchSlot::Take(
+    const std::shared_ptr<SLaunchSlots>& slots)
+{
+    std::lock_guard<std::mutex> guard(slots->lock);
+    if (slots->taken >= kMaxLaunchTasksAtOnce)
+        return nullptr;
+    ++slots->taken;
+    return std::make_shared<GLaunchSlot>(slots);
+}
+
+GAppSetsManager::GLaunchSlot::~GLaunchSlot()
+{
+    std::lock_guard<std::mutex> guard(mSlots->lock);
+    --mSlots->taken;
+    mSlots->changed.notify_all();
+}
+
+GAppSetsManager::GAppSetsManager() : mWatching(false), mFirstLook(true)
 {
 }
 
@@ -61,11 +81,16 @@ TUInt32 GAppSetsManager::StopProcessingAppSetNotifications()
 
 TUInt32 GAppSetsManager::HandleApplicationLaunch(const std::string& appIdentifier)
 {
+    return ScheduleLaunchTask(appIdentifier, nullptr);
+}
+
+TUInt32 GAppSetsManager::ScheduleLaunchTask(const std::string& appIdentifier, const std::shared_ptr<GLaunchSlot>& slot)
+{
     if (appIdentifier.empty())
         return CoreErrorCodes::kSuccess;
     GLogger::GetSharedInstance().LogDebug(kLogId, "Application launch notification received: '%s'",
                                           appIdentifier.c_str());
-    TTaskHandlerPtr task = std::make_shared<GActivateAppSetsByAppIdentiferTaskHandler>(appIdentifier);
+    TTaskHandlerPtr task = std::make_shared<GActivateAppSetsByAppIdentiferTaskHandler>(appIdentifier, slot);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             GTaskManager::GetSharedInstance().ScheduleTask(task, GTaskManager::kExecutionTime_Now,
                                                            GTaskManager::kRepeatInterval_NoRepeat));

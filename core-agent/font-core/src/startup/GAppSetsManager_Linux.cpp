@@ -1,14 +1,14 @@
 #include "GAppSetsManager.h"
 
 #include <dirent.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <sstream>
 
@@ -161,12 +161,13 @@ std::vector<std::string> GAppSetsManager::OSFindLaunchedApplications()
 TUInt32 GAppSetsManager::OSStartAsyncProcessingAppSetNotifications()
 {
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, mWatching.load(), CoreErrorCodes::kAlreadyInitialized);
-    mStopEvent = ::eventfd(0, EFD_CLOEXEC);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, mStopEvent < 0, CoreErrorCodes::kError);
     mFirstLook = true;
     mKnown.clear();
+    // A watcher of its own: tasks of an earlier watch give their places
+    // back to that one.
+    mSlots = std::make_shared<SLaunchSlots>();
     mWatching.store(true);
-    mWatcher = std::thread(&GAppSetsManager::OSWatchLaunches, this);
+    mWatcher = std::thread(&GAppSetsManager::OSWatchLaunches, this, mSlots);
     return CoreErrorCodes::kSuccess;
 }
 
@@ -174,24 +175,43 @@ TUInt32 GAppSetsManager::OSStopProcessingAppSetNotifications()
 {
     if (!mWatching.exchange(false))
         return CoreErrorCodes::kSuccess;
-    const TUInt64 one = 1;
-    (void)!::write(mStopEvent, &one, sizeof(one));
+    {
+        std::lock_guard<std::mutex> guard(mSlots->lock);
+        mSlots->stopping = true;
+        mSlots->changed.notify_all();
+    }
     if (mWatcher.joinable())
         mWatcher.join();
-    ::close(mStopEvent);
-    mStopEvent = -1;
+    mSlots.reset();
     return CoreErrorCodes::kSuccess;
 }
 
-void GAppSetsManager::OSWatchLaunches()
+void GAppSetsManager::OSWatchLaunches(std::shared_ptr<SLaunchSlots> slots)
 {
     GThread::SetCurrentThreadName("App Set Launches");
+    std::deque<std::string> waiting;
+    auto nextLook = std::chrono::steady_clock::now();
     for (;;)
     {
-        for (const std::string& identifier : OSFindLaunchedApplications())
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, HandleApplicationLaunch(identifier));
-        pollfd stop = {mStopEvent, POLLIN, 0};
-        if (::poll(&stop, 1, kLookIntervalMs) != 0)
+        if (std::chrono::steady_clock::now() >= nextLook)
+        {
+            for (std::string& identifier : OSFindLaunchedApplications())
+                waiting.push_back(std::move(identifier));
+            nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLookIntervalMs);
+        }
+        while (!waiting.empty())
+        {
+            const std::shared_ptr<GLaunchSlot> slot = GLaunchSlot::Take(slots);
+            if (!slot)
+                break;
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, ScheduleLaunchTask(waiting.front(), slot));
+            waiting.pop_front();
+        }
+        std::unique_lock<std::mutex> guard(slots->lock);
+        slots->changed.wait_until(guard, nextLook, [&] {
+            return slots->stopping || (!waiting.empty() && slots->taken < kMaxLaunchTasksAtOnce);
+        });
+        if (slots->stopping)
             break;
     }
 }

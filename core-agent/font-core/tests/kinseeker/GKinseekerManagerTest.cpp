@@ -25,6 +25,7 @@
 #include "GLogCapture.h"
 #include "GMIMEEncoding.h"
 #include "GScopedLock.h"
+#include "GSqliteDatabaseConnMgr.h"
 
 namespace
 {
@@ -75,6 +76,11 @@ public:
     {
         GScopedLock lock(mLock, true, nullptr);
         return mCurrentBucketModified;
+    }
+    bool HoldsBucket()
+    {
+        GScopedLock lock(mLock, true, nullptr);
+        return mCurrentBucket != nullptr;
     }
 
     // The progress pairs without repeats in a row.
@@ -271,6 +277,39 @@ TEST_F(KinseekerManagerTest, AFailingSwapKeepsTheOldBucketAndTheChangesInMemory)
         (void)GFileSystem::GetFolderContents(GFileSystemSpec(mVault + "/temp"), false, left);
         EXPECT_TRUE(left.empty()) << left.size();
     }
+}
+
+// A bucket on disk is not kept in memory as well, so the idle agent holds
+// no masks; the next reply for that bucket adds to what disk holds. A
+// bucket that could not be written stays, changes and all (see above).
+TEST_F(KinseekerManagerTest, AWrittenBucketLeavesMemoryAndLaterRepliesAddToIt)
+{
+    FcKinseekerManager& manager = Manager();
+    ASSERT_EQ(0u, manager.ProcessRendererReply(Reply({107})));
+    EXPECT_TRUE(manager.HoldsBucket());
+    ASSERT_EQ(0u, manager.FlushCurrentBucket());
+    EXPECT_FALSE(manager.HoldsBucket());
+
+    ASSERT_EQ(0u, manager.ProcessRendererReply(Reply({108})));
+    ASSERT_EQ(0u, manager.FlushCurrentBucket());
+    EXPECT_FALSE(manager.HoldsBucket());
+    EXPECT_EQ((std::set<TUInt32>{107, 108}), Indexed(1));
+}
+
+// After a turn the index thread idles as a task thread does: it keeps no
+// database connection of its own and no bucket in memory.
+TEST_F(KinseekerManagerTest, AfterATurnTheIndexThreadKeepsNoConnectionOrBucket)
+{
+    AddFaces(1, 3);
+    const TUInt32 connections = GSqliteDatabaseConnMgr::GetSharedInstance().GetTotalCachedConnections();
+    FcKinseekerManager& manager = Manager();
+    ASSERT_EQ(0u, manager.Start());
+    ASSERT_TRUE(EventuallyTrue([&] { return manager.DistinctProgress().size() >= 2 &&
+                                            manager.DistinctProgress().back() == TProgress(0, 0); },
+                               60000));
+    EXPECT_EQ((std::set<TUInt32>{1, 2, 3}), Indexed(0));
+    EXPECT_EQ(connections, GSqliteDatabaseConnMgr::GetSharedInstance().GetTotalCachedConnections());
+    EXPECT_FALSE(manager.HoldsBucket());
 }
 
 // Buckets are derived data: one that cannot be read is logged once,

@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "FcFakeStartupActivation.h"
@@ -133,6 +136,83 @@ TEST(GAppSetsManagerTest, EachLaunchRunsATaskOfItsOwn)
     }
     EXPECT_EQ(0u, CountOf(activation->Calls(), "app:org.example.Unseen"));
     EXPECT_EQ(2u, CountOf(activation->Calls(), "app:org.example.Writer"));
+    tasks.Stop();
+    GStartupActivation::SetShared(nullptr);
+}
+
+namespace
+{
+// An engine whose app-set activations wait for a gate, counting how many run
+// at once.
+class FcGatedStartupActivation : public FcFakeStartupActivation
+{
+public:
+    TUInt32 ActivateAppSetsByAppIdentifer(const std::string& appIdentifier) override
+    {
+        const int now = ++mRunning;
+        for (int seen = mMaxRunning.load(); now > seen && !mMaxRunning.compare_exchange_weak(seen, now);)
+        {
+        }
+        {
+            std::unique_lock<std::mutex> guard(mGateLock);
+            mGateChanged.wait(guard, [this] { return mOpen; });
+        }
+        --mRunning;
+        return FcFakeStartupActivation::ActivateAppSetsByAppIdentifer(appIdentifier);
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> guard(mGateLock);
+        mOpen = true;
+        mGateChanged.notify_all();
+    }
+
+    std::atomic<int> mRunning{0};
+    std::atomic<int> mMaxRunning{0};
+
+private:
+    std::mutex mGateLock;
+    std::condition_variable mGateChanged;
+    bool mOpen = false;
+};
+}  // namespace
+
+// A script that starts many programs at once: every launch still gets a
+// task of its own, but they do not each take a new thread of the pool.
+TEST(GAppSetsManagerTest, ABurstOfLaunchesRunsOnAFewThreadsAndEveryOneRuns)
+{
+    constexpr int kLaunches = 24;
+    auto activation = std::make_shared<FcGatedStartupActivation>();
+    GStartupActivation::SetShared(activation);
+    GTaskManager& tasks = GTaskManager::GetSharedInstance();
+    ASSERT_EQ(0u, tasks.Start());
+    FcAppSetsManager manager;
+    ASSERT_EQ(0u, manager.StartAsyncProcessingAppSetNotifications());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    {
+        std::vector<std::unique_ptr<FcChild>> children;
+        for (int i = 0; i < kLaunches; ++i)
+            children.push_back(std::make_unique<FcChild>(
+                "exec sleep 30", std::vector<std::string>{"GIO_LAUNCHED_DESKTOP_FILE=/x/org.example.Burst" +
+                                                          std::to_string(i) + ".desktop"}));
+        // Held at the gate: as many as may run at once, and the pool has no
+        // thread more than they and the one it started with.
+        const int atOnce = static_cast<int>(GAppSetsManager::kMaxLaunchTasksAtOnce);
+        EXPECT_TRUE(EventuallyTrue([&] { return activation->mRunning.load() >= atOnce; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_EQ(atOnce, activation->mMaxRunning.load());
+        EXPECT_LE(tasks.GetNumTaskManagerThreads(), GAppSetsManager::kMaxLaunchTasksAtOnce + 1);
+
+        activation->Open();
+        EXPECT_TRUE(EventuallyTrue([&] {
+            const std::vector<std::string> calls = activation->Calls();
+            for (int i = 0; i < kLaunches; ++i)
+                if (CountOf(calls, "app:org.example.Burst" + std::to_string(i)) != 1)
+                    return false;
+            return true;
+        }));
+    }
+    EXPECT_EQ(0u, manager.StopProcessingAppSetNotifications());
     tasks.Stop();
     GStartupActivation::SetShared(nullptr);
 }

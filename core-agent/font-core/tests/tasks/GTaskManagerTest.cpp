@@ -49,6 +49,14 @@ const GKVTree* TopEntry(const GKVTree& top, const std::string& id, GValue::TreeP
     return holder.get();
 }
 
+bool EachRanOnce(const std::vector<std::shared_ptr<FcTestTask>>& tasks)
+{
+    for (const auto& task : tasks)
+        if (task->mRuns.load() != 1)
+            return false;
+    return true;
+}
+
 std::string TextOf(const GKVTree& tree, const std::string& key)
 {
     std::string text;
@@ -226,12 +234,7 @@ TEST_F(GTaskManagerTest, ThirtyEightLongTasksRunOnThirtySevenThreads)
     EXPECT_EQ(1u, mManager.GetTaskQueue().GetQueuedTaskCount());
 
     gate.Open();
-    ASSERT_TRUE(EventuallyTrue([&] {
-        for (const auto& task : tasks)
-            if (task->mRuns.load() != 1)
-                return false;
-        return true;
-    }));
+    ASSERT_TRUE(EventuallyTrue([&] { return EachRanOnce(tasks); }));
     EXPECT_EQ(37, maxRunning.load());
     EXPECT_EQ(37u, mManager.GetNumTaskManagerThreads());
 }
