@@ -17,6 +17,7 @@
 #include "FmTestSandbox.h"
 #include "GFileSystem.h"
 #include "GFontFaceTableDef.h"
+#include "GFontFaceTableDisplayNameUpdater.h"
 #include "GOrchidraDatabaseUpgradeManager.h"
 #include "GOrchidraRestoreUpgradeManager.h"
 #include "GOrchidraSchemaDef.h"
@@ -25,6 +26,7 @@
 #include "GSqliteDatabaseConnMgr.h"
 #include "GSqliteTableDef.h"
 #include "OrchidraSqlTestSupport.h"
+#include "SfTestFonts.h"
 
 namespace
 {
@@ -1268,6 +1270,101 @@ TEST_F(UpgradeGuardedLinkTest, AnUpdatePastItsGuardsYieldsWhatTheGuardedUpdateWo
             EXPECT_FALSE(runs[0].heldAfter);
             EXPECT_EQ(c.passes, runs[1].heldAfter);
         }
+    }
+}
+}  // namespace
+
+namespace
+{
+// The rescan of display names in a chain whose face rows wait for their
+// copy, reading and writing them through the waiting rebuilds or through
+// the table: the same names found, the same rows and types left, and no
+// copy of the faces run; a face whose new name a guard refuses fails the
+// run with the guard's code either way and leaves the file as it was.
+TEST_F(UpgradeRunTest, DisplayNamesRescannedThroughWaitingFaceRowsAreThoseOfTheCopy)
+{
+    const auto named = [](const std::string& fullName, const std::string& postScriptName)
+    {
+        return SfWithNameTexts(SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf"),
+                               {{4, std::u32string(fullName.begin(), fullName.end())},
+                                {6, std::u32string(postScriptName.begin(), postScriptName.end())}});
+    };
+    struct SCase
+    {
+        const char* name;
+        bool orphanFace;  // face 2 of a family no row has
+        TUInt32 result;
+    };
+    const SCase cases[] = {
+        {"every face keeps its parents", false, 0},
+        {"a renamed face a guard refuses", true, GSqliteDatabase::kConstraintViolation},
+    };
+    for (const SCase& c : cases)
+    {
+        TestRows faces[2];
+        std::vector<std::string> found[2];
+        bool held[2] = {};
+        for (const bool throughRebuilds : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (throughRebuilds ? " (through the rebuilds)" : " (on the copy)"));
+            SetUp();
+            SfWriteFile(m_vault + "/a.ttf", named("New A", "PSA"));
+            SfWriteFile(m_vault + "/b.ttf", named("New B", "PSB"));
+            int face = 0;
+            for (const char* file : {"a.ttf", "b.ttf", "none.ttf"})
+            {
+                ++face;
+                AddFaceAt(face, kLocationType_Vault, face == 1 ? "PSA" : face == 2 ? "PSB" : "PSC");
+                AddAssetFile(face, file);
+                LinkFile(face, face);
+            }
+            if (c.orphanFace)
+            {
+                const TestRows guard = Rows("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name "
+                                            "LIKE 'fkc\\_FontFace\\_family\\_id\\_update\\_%' ESCAPE '\\'");
+                ASSERT_EQ(1u, guard.size());
+                Exec("DROP TRIGGER " + guard[0][0] + "; UPDATE FontFace SET family_id = 999 WHERE id = 2; " +
+                     guard[0][1] + ";");
+            }
+            SetVersion(1010);
+            const TestRows before = Rows("SELECT * FROM FontFace ORDER BY id");
+            TestUpgradeManager manager(m_vault);
+            manager.m_steps[1010] = [&](TestUpgradeManager& m, M::TDatabasePtr& db)
+            {
+                GFontFaceTableDef faceDef;
+                TUInt32 err = m.ReplaceTable(db, GFontFaceTableDef::GetTableName(), faceDef, {});
+                GFontFaceTableDisplayNameUpdater updater(db, nullptr, GFileSystemSpec(m_vault), true);
+                if (throughRebuilds)
+                    updater.SetPendingRebuilds(m.PendingRebuilds());
+                std::vector<TUInt32> ids;
+                if (err == 0)
+                    err = updater.ScanFontsForNewDisplayNames(ids, found[throughRebuilds]);
+                if (err == 0)
+                    err = updater.UpdateDatabaseWithNewDisplayNames(ids, found[throughRebuilds]);
+                {
+                    const GPendingTableRebuilds::GScopedTriggerTextReads schemaReads(m.PendingRebuilds());
+                    held[throughRebuilds] =
+                        QueryNumber(*db, "SELECT count(*) FROM sqlite_master WHERE name = 'FontFace_upgrade_rows'") == 1;
+                }
+                return err == 0 ? db->SetSchemaVersion(1011) : err;
+            };
+            EXPECT_EQ(c.result, Run(manager));
+            faces[throughRebuilds] = Rows("SELECT id, display_name, typeof(display_name) FROM FontFace ORDER BY id");
+            if (c.result != 0)
+            {
+                EXPECT_EQ(1010, Version());
+                EXPECT_EQ(before, Rows("SELECT * FROM FontFace ORDER BY id"));
+            }
+        }
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ((std::vector<std::string>{"New A", "New B"}), found[1]);
+        EXPECT_EQ(found[0], found[1]);
+        EXPECT_EQ(faces[0], faces[1]);
+        EXPECT_FALSE(held[0]);
+        EXPECT_TRUE(held[1]);
+        const char* const second = c.result == 0 ? "New B" : "Face";
+        EXPECT_EQ((TestRows{{"1", c.result == 0 ? "New A" : "Face", "text"}, {"2", second, "text"}, {"3", "Face", "text"}}),
+                  faces[1]);
     }
 }
 }  // namespace
