@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cctype>
+#include <list>
 #include <regex>
 #include <set>
 
@@ -342,7 +343,8 @@ TUInt32 GPendingTableRebuilds::Update(GSqliteDatabase& db, const SUpdate& update
 TUInt32 GPendingTableRebuilds::CheckUpdateGuards(const SUpdate& update, const std::string& rows,
                                                  const std::vector<std::vector<std::string>>& guards)
 {
-    const std::string selected = update.where.empty() ? std::string("1") : "( " + update.where + " )";
+    std::vector<std::string> parents, keys;
+    std::list<GScopedHoldingRead> parentReads;
     for (const std::vector<std::string>& guard : guards)
     {
         // A parent the value or the selection reads by name is read through
@@ -351,17 +353,53 @@ TUInt32 GPendingTableRebuilds::CheckUpdateGuards(const SUpdate& update, const st
         std::string parentRows, parentHolding;
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
                 GuardParentRows(guard[1], guard[2], !namesParent, parentRows, parentHolding));
-        GScopedHoldingRead parentRead(m_heldReads, parentHolding);
-        // The value is read too, so that every bound value has its place.
-        GSqliteResultset refused;
+        parentReads.emplace_back(m_heldReads, parentHolding);
+        parents.push_back(parentRows);
+        keys.push_back("\"" + update.table + "\"." + guard[0]);
+    }
+    const std::string selected = update.where.empty() ? std::string("1") : "( " + update.where + " )";
+    int refusing = -1;
+    // The value is read too, so that every bound value has its place.
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            FindRefusingGuard(rows, selected, update.value, update.binds, guards, parents, keys, refusing));
+    return refusing < 0 ? CoreErrorCodes::kSuccess : RefusedByGuard("UPDATE", update.table, guards[refusing]);
+}
+
+TUInt32 GPendingTableRebuilds::FindRefusingGuard(const std::string& rows, const std::string& selected,
+                                                 const std::string& value, const GSqliteBindValues& binds,
+                                                 const std::vector<std::vector<std::string>>& guards,
+                                                 const std::vector<std::string>& parents,
+                                                 const std::vector<std::string>& keys, int& refusing)
+{
+    refusing = -1;
+    if (guards.empty())
+        return CoreErrorCodes::kSuccess;
+    std::string verdicts, anyRefuses;
+    for (size_t guard = 0; guard < guards.size(); ++guard)
+    {
+        const std::string refuses = "( " + GuardRefuses(guards[guard], parents[guard], keys[guard]) + " )";
+        verdicts += ", " + refuses;
+        anyRefuses += (anyRefuses.empty() ? "" : " OR ") + refuses;
+    }
+    GSqliteResultset refused;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            m_db->ExecQuery(&refused,
+                            "SELECT ( " + value + " )" + verdicts + " FROM " + rows + " WHERE " + selected + " AND ( " +
+                                anyRefuses + " ) LIMIT 1;",
+                            binds));
+    if (refused.GetRowCount() == 0)
+        return CoreErrorCodes::kSuccess;
+    refusing = 0;
+    for (size_t guard = 0; guard < guards.size(); ++guard)
+    {
+        TUInt32 verdict = 0;
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                m_db->ExecQuery(&refused,
-                                "SELECT ( " + update.value + " ) FROM " + rows + " WHERE " + selected + " AND ( " +
-                                    GuardRefuses(guard, parentRows, "\"" + update.table + "\"." + guard[0]) +
-                                    " ) LIMIT 1;",
-                                update.binds));
-        if (refused.GetRowCount() > 0)
-            return RefusedByGuard("UPDATE", update.table, guard);
+                refused.GetValue(0, static_cast<unsigned int>(guard + 1), verdict));
+        if (verdict != 0)
+        {
+            refusing = static_cast<int>(guard);
+            break;
+        }
     }
     return CoreErrorCodes::kSuccess;
 }
@@ -576,16 +614,15 @@ TUInt32 GPendingTableRebuilds::InsertPastGuards(const SInsert& insert, bool& ins
     }
 
     GScopedHoldingRead read(m_heldReads, source->holding);
-    for (size_t guard = 0; guard < guards.size(); ++guard)
-    {
-        GScopedHoldingRead parentRead(m_heldReads, parentHoldings[guard]);
-        GSqliteResultset refused;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                m_db->ExecQuery(&refused, "SELECT 1 FROM ( " + heldSelect + " ) AS \"upgrade_new\" WHERE " +
-                                              GuardRefuses(guards[guard], parents[guard], keys[guard]) + " LIMIT 1;"));
-        if (refused.GetRowCount() > 0)
-            return RefusedByGuard("INSERT", insert.table, guards[guard]);
-    }
+    std::list<GScopedHoldingRead> parentReads;
+    for (const std::string& parentHolding : parentHoldings)
+        parentReads.emplace_back(m_heldReads, parentHolding);
+    int refusing = -1;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            FindRefusingGuard("( " + heldSelect + " ) AS \"upgrade_new\"", "1", "1", {}, guards, parents, keys,
+                              refusing));
+    if (refusing >= 0)
+        return RefusedByGuard("INSERT", insert.table, guards[refusing]);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             RunPastGuards(guards, InsertSql(insert, "( " + heldSelect + " ) AS \"" + insert.source + "\""), {}));
     inserted = true;

@@ -219,11 +219,19 @@ private:
     // Folds the update into the waiting table's held rows; folded is false
     // when it cannot be (the update then runs as it is).
     TUInt32 FoldUpdate(const SUpdate& update, bool& folded);
-    // Each guard's verdict on the rows the update selects of rows (its
-    // table's, or their held form named as it): kConstraintViolation, as
-    // the trigger fails, when it refuses one.
+    // The guards' verdict on the rows the update selects of rows (its
+    // table's, or their held form named as it), by one query:
+    // kConstraintViolation, as a trigger fails, when one refuses a row.
     TUInt32 CheckUpdateGuards(const SUpdate& update, const std::string& rows,
                               const std::vector<std::vector<std::string>>& guards);
+    // The first of the guards that refuses a selected row of rows, by one
+    // query: refusing is its index, or -1 when none refuses. keys[i] is the
+    // SQL value of guard i's key over rows, parents[i] what it reads as its
+    // parent; value is read with the selection's bound values.
+    TUInt32 FindRefusingGuard(const std::string& rows, const std::string& selected, const std::string& value,
+                              const GSqliteBindValues& binds, const std::vector<std::vector<std::string>>& guards,
+                              const std::vector<std::string>& parents, const std::vector<std::string>& keys,
+                              int& refusing);
     // Updates a table whose rows do not wait past its guards, which would
     // copy a waiting parent: they are checked first as one query each,
     // reading the parent's held rows; updated is false when it cannot be.

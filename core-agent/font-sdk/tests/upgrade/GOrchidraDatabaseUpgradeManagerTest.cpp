@@ -1067,10 +1067,10 @@ TEST_F(UpgradeFoldedUpdateTest, AGuardRefusesARowWithoutParentAsItWouldOnTheCopy
 
 namespace
 {
-// Links into Sample's rows, guarded as the chain's link tables are: a BEFORE
-// INSERT and a BEFORE UPDATE trigger refuse a link whose key has no row in
-// Sample. The key may be NULL as far as the table goes, so only a guard
-// refuses one.
+// Links into Sample's rows, and into Other's (ids 1 to 400), guarded as the
+// chain's link tables are: for each key a BEFORE INSERT and a BEFORE UPDATE
+// trigger refuse a link whose key has no row in its table. A key may be
+// NULL as far as the table goes, so only a guard refuses one.
 class UpgradeGuardedLinkTest : public UpgradeRebuildTest
 {
 protected:
@@ -1091,14 +1091,21 @@ protected:
     // filled, damage run before the guards exist, and another trigger.
     void MakeLink(const std::string& keyType, bool filled, const std::string& damage, const std::string& trigger)
     {
-        Exec("CREATE TABLE Link ( id INTEGER PRIMARY KEY, Sample_id " + keyType + ", note TEXT );");
+        Exec("CREATE TABLE Other ( id INTEGER PRIMARY KEY ); WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+             "FROM k WHERE i < 400) INSERT INTO Other SELECT i FROM k;"
+             "CREATE TABLE Link ( id INTEGER PRIMARY KEY, Sample_id " +
+             keyType + ", Other_id INTEGER, note TEXT );");
         if (filled)
-            Exec("INSERT INTO Link ( Sample_id, note ) SELECT id, name FROM Sample;");
+            Exec("INSERT INTO Link ( Sample_id, Other_id, note ) SELECT id, 1, name FROM Sample;");
         Exec(damage);
-        const GSqliteForeignKeyColumnDef key("Sample_id", "Link", "Sample", "id",
-                                             GSqliteColumnDef::kNullCriteria_NotNull,
-                                             GSqliteColumnDef::kUniqueCriteria_NotUnique);
-        Exec(key.GetTriggerSql() + trigger);
+        for (const char* parent : {"Sample", "Other"})
+        {
+            const GSqliteForeignKeyColumnDef key(std::string(parent) + "_id", "Link", parent, "id",
+                                                 GSqliteColumnDef::kNullCriteria_NotNull,
+                                                 GSqliteColumnDef::kUniqueCriteria_NotUnique);
+            Exec(key.GetTriggerSql());
+        }
+        Exec(trigger);
     }
 
     // Sample is rebuilt (its rows wait), and Link too where linkWaits; then
@@ -1113,8 +1120,9 @@ protected:
             if (err == 0 && linkWaits)
             {
                 GSqlitePrimaryKeyTableDef link("Link");
-                link.AddColumnDef(new GSqliteIntColumnDef("Sample_id", GSqliteColumnDef::kNullCriteria_AllowNull,
-                                                          GSqliteColumnDef::kUniqueCriteria_NotUnique));
+                for (const char* key : {"Sample_id", "Other_id"})
+                    link.AddColumnDef(new GSqliteIntColumnDef(key, GSqliteColumnDef::kNullCriteria_AllowNull,
+                                                              GSqliteColumnDef::kUniqueCriteria_NotUnique));
                 link.AddColumnDef(new GSqliteStringColumnDef("note", GSqliteColumnDef::kNullCriteria_AllowNull,
                                                              GSqliteColumnDef::kUniqueCriteria_NotUnique));
                 err = m.ReplaceTable(db, "Link", link, {});
@@ -1132,7 +1140,7 @@ protected:
         return run;
     }
 
-    TestRows Links() { return Rows("SELECT id, Sample_id, typeof(Sample_id), note FROM Link ORDER BY id"); }
+    TestRows Links() { return Rows("SELECT id, Sample_id, typeof(Sample_id), Other_id, note FROM Link ORDER BY id"); }
 
     // Whether the guards are in place after the run: each refuses a link to
     // no row.
@@ -1167,12 +1175,15 @@ TEST_F(UpgradeGuardedLinkTest, AnInsertPastItsGuardsYieldsWhatTheGuardedInsertWo
          GSqliteDatabase::kConstraintViolation, true},
         {"a NULL key", "UPDATE Sample SET n = NULL WHERE id = 8;", "INTEGER", "",
          GSqliteDatabase::kConstraintViolation, true},
+        {"a key only the second guard refuses", "DELETE FROM Other WHERE id = 8;", "INTEGER", "",
+         GSqliteDatabase::kConstraintViolation, true},
         {"a key the link stores as text", "", "TEXT", "", 0, false},
         {"a link with another INSERT trigger", "UPDATE Sample SET n = 3 WHERE id = 8;", "INTEGER",
          "CREATE TRIGGER link_added AFTER INSERT ON Link BEGIN SELECT 1; END;",
          GSqliteDatabase::kConstraintViolation, false},
     };
-    const GPendingTableRebuilds::SInsert insert = {"Link", "Sample", {{"Sample_id", "n", true}, {"note", "name", true}}};
+    const GPendingTableRebuilds::SInsert insert = {
+        "Link", "Sample", {{"Sample_id", "n", true}, {"Other_id", "id", true}, {"note", "name", true}}};
     for (const SCase& c : cases)
     {
         SRun runs[2];
@@ -1181,14 +1192,13 @@ TEST_F(UpgradeGuardedLinkTest, AnInsertPastItsGuardsYieldsWhatTheGuardedInsertWo
         {
             SCOPED_TRACE(std::string(c.name) + (pastGuards ? " (past the guards)" : " (guarded)"));
             SetUp();
-            Exec(c.damage);
-            MakeLink(c.keyType, false, "", c.trigger);
+            MakeLink(c.keyType, false, c.damage, c.trigger);
             const TestRows before = Rows("SELECT * FROM Sample ORDER BY id");
             runs[pastGuards] = RunStatement(
                 [&](TestUpgradeManager& m, M::TDatabasePtr& db)
                 {
                     return pastGuards ? m.PendingRebuilds().Insert(*db, insert)
-                                      : db->ExecNonQuery("INSERT INTO Link ( Sample_id, note ) SELECT n, name FROM Sample;");
+                                      : db->ExecNonQuery("INSERT INTO Link ( Sample_id, Other_id, note ) SELECT n, id, name FROM Sample;");
                 });
             links[pastGuards] = Links();
             EXPECT_EQ(c.result, runs[pastGuards].result);
@@ -1229,6 +1239,8 @@ TEST_F(UpgradeGuardedLinkTest, AnUpdatePastItsGuardsYieldsWhatTheGuardedUpdateWo
          true},
         {"a NULL key", "UPDATE Link SET Sample_id = NULL WHERE id = 5;", {"Link", "note", "?1", "", {"x"}},
          GSqliteDatabase::kConstraintViolation, true},
+        {"a key only the second guard refuses", "UPDATE Link SET Other_id = 999 WHERE id = 5;",
+         {"Link", "note", "?1", "", {"x"}}, GSqliteDatabase::kConstraintViolation, true},
         {"a key without its row in a row not updated", kOrphan, {"Link", "note", "?1", "id <> ?2", {"x", 5}}, 0, true},
         {"the key itself", "", {"Link", "Sample_id", "Sample_id + 0", "id < 10", {}}, 0, false},
     };
