@@ -960,8 +960,12 @@ TUInt32 GPendingTableRebuilds::CheckLater(SPending& pending, const SRebuild& reb
     if (heldSelect.empty())
         return CoreErrorCodes::kSuccess;
     const std::string rowsSql = "( " + heldSelect + " )";
+    // The conditions in one pass over the rows: a row that breaks any.
+    std::string broken;
     for (const std::string& condition : conditions)
-        pending.checks.push_back("SELECT 1 FROM " + rowsSql + " WHERE NOT " + condition + " LIMIT 1;");
+        broken += (broken.empty() ? "NOT ( " : " OR NOT ( ") + condition + " )";
+    if (!broken.empty())
+        pending.checks.push_back("SELECT 1 FROM " + rowsSql + " WHERE " + broken + " LIMIT 1;");
     for (const std::vector<std::string>& columns : uniqueColumns)
     {
         std::string keyList, notNull;
