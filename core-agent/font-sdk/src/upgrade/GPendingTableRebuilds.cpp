@@ -567,12 +567,12 @@ TUInt32 GPendingTableRebuilds::InsertPastGuards(const SInsert& insert, bool& ins
         return std::find_if(rows.begin(), rows.end(), [&](const std::vector<std::string>& row)
                             { return strcasecmp(row[0].c_str(), name.c_str()) == 0; });
     };
-    // An id counter's row would send the gate to copy every waiting table.
     const char* reason = nullptr;
     if (!guardsOnly)
         reason = "a trigger";
     else if (heldSelect.empty())
         reason = "its held values differ";
+    // An id counter's row would make the gate copy every waiting table.
     else if (UpperWordsOutsideQuotes(tableSql).find(" AUTOINCREMENT ") != std::string::npos)
         reason = "its id counter";
     // Each guard's key, a held column of the source that the table stores
