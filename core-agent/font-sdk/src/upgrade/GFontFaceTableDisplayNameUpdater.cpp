@@ -1,12 +1,14 @@
 #include "GFontFaceTableDisplayNameUpdater.h"
 
+#include <optional>
+
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GFileSystem.h"
 #include "GFontQuery.h"
 #include "GLogger.h"
 #include "GOrchidraColumnID.h"
-#include "GOrchidraSql.h"
+#include "GPendingTableRebuilds.h"
 #include "GScopedSqliteTransaction.h"
 #include "GSfntFont.h"
 #include "GShapeforgeUtils.h"
@@ -27,6 +29,9 @@ bool HasParentComponent(const std::string& path)
     return path == ".." || path.rfind("../", 0) == 0 || path.find("/../") != std::string::npos ||
            (path.size() >= 3 && path.compare(path.size() - 3, 3, "/..") == 0);
 }
+
+// The names a scan found, by face, while they are written.
+const char* const kFoundNamesTable = "display_names_found";
 
 bool IsBlank(const std::string& text)
 {
@@ -104,8 +109,22 @@ TUInt32 GFontFaceTableDisplayNameUpdater::ScanFontsForNewDisplayNames(std::vecto
     CHK_ERR(kErr, kLogId, query.AddColumn(C::GetFontTypeColumnName()));
     CHK_ERR(kErr, kLogId, query.AddColumn(C::GetFontLocationColumnName()));
     CHK_ERR(kErr, kLogId, query.AddColumn(C::GetFontFaceUuidColumnName()));
+    std::string sql;
+    GSqliteBindValues params;
+    CHK_ERR(kErr, kLogId, query.GetSqlString(sql, params));
+    // Only read: rows of the chain waiting for their copy serve as they are.
+    std::optional<GPendingTableRebuilds::GScopedHeldRowsRead> faces;
+    if (m_rebuilds != nullptr)
+    {
+        faces.emplace(*m_rebuilds, GFontFaceTableDef::GetTableName());
+        std::string from;
+        CHK_ERR(kErr, kLogId, query.GetFromClause(from));
+        const std::string::size_type at = sql.find(from);
+        if (at != std::string::npos && sql.find(from, at + 1) == std::string::npos)
+            sql.replace(at, from.size(), " FROM " + faces->Source() + " ");
+    }
     GSqliteResultset rs;
-    CHK_ERR(kErr, kLogId, m_db->ExecQuery(query, rs));
+    CHK_ERR(kErr, kLogId, m_db->ExecQuery(&rs, sql, params));
     const unsigned int n = rs.GetRowCount();
     if (n == 0)
     {
@@ -271,13 +290,34 @@ TUInt32 GFontFaceTableDisplayNameUpdater::UpdateDatabaseWithNewDisplayNames(cons
 {
     CHK_TRUE(kErr, kLogId, fontIds.size() == displayNames.size(), CoreErrorCodes::kInvalidParam);
     CHK_NULL(kErr, kLogId, m_db.get(), CoreErrorCodes::kNullPointer);
+    for (const std::string& displayName : displayNames)
+        CHK_TRUE(kErr, kLogId, !IsBlank(displayName), CoreErrorCodes::kInvalidParam);
     GScopedSqliteTransaction transaction;
     CHK_ERR(kErr, kLogId, transaction.Begin(m_db));
-    for (size_t i = 0; i < fontIds.size(); ++i)
+    if (!fontIds.empty())
     {
-        const TUInt32 fontID = fontIds[i];
-        const std::string& displayName = displayNames[i];
-        CHK_ERR(kErr, kLogId, GOrchidraSql::UpdateDisplayName(m_db, fontID, displayName));
+        // One update of every face named, folded into rows of the chain that
+        // wait for their copy; a later pair of a face wins, as it would
+        // written after the earlier.
+        CHK_ERR(kErr, kLogId,
+                m_db->ExecNonQuery(std::string("CREATE TEMP TABLE ") + kFoundNamesTable +
+                                   " ( id INTEGER PRIMARY KEY, name TEXT );"));
+        for (size_t i = 0; i < fontIds.size(); ++i)
+            CHK_ERR(kErr, kLogId,
+                    m_db->ExecNonQuery(std::string("INSERT OR REPLACE INTO temp.") + kFoundNamesTable +
+                                           " ( id, name ) VALUES ( ?1, ?2 );",
+                                       {fontIds[i], displayNames[i]}));
+        const std::string& faces = GFontFaceTableDef::GetTableName();
+        const std::string& id = GSqlitePrimaryKeyTableDef::GetPKColumnName();
+        const GPendingTableRebuilds::SUpdate update = {
+            faces, GFontFaceTableDef::GetDisplayNameColumnName(),
+            std::string("( SELECT name FROM temp.") + kFoundNamesTable + " AS found WHERE found.id = " + faces + "." +
+                id + " )",
+            id + " IN ( SELECT id FROM temp." + kFoundNamesTable + " )",
+            {}};
+        GPendingTableRebuilds off;
+        CHK_ERR(kErr, kLogId, (m_rebuilds != nullptr ? *m_rebuilds : off).Update(*m_db, update));
+        CHK_ERR(kErr, kLogId, m_db->ExecNonQuery(std::string("DROP TABLE temp.") + kFoundNamesTable + ";"));
     }
     CHK_ERR(kErr, kLogId, transaction.Commit());
     if (m_out != nullptr)

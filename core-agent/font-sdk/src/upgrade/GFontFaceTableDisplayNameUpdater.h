@@ -34,6 +34,7 @@
 #include "GTypes.h"
 #include "GUuid.h"
 
+class GPendingTableRebuilds;
 class GSqliteDatabase;
 
 class GFontFaceTableDisplayNameUpdater
@@ -55,6 +56,11 @@ public:
     // Writes the pairs in one transaction; any failure rolls all back.
     TUInt32 UpdateDatabaseWithNewDisplayNames(const std::vector<TUInt32>& fontIds,
                                               const std::vector<std::string>& displayNames);
+
+    // The scan reads, and the update writes, the face rows through the
+    // chain's rebuilds (rows waiting for their copy serve as they are),
+    // which must outlive the updater; not owned.
+    void SetPendingRebuilds(GPendingTableRebuilds& rebuilds) { m_rebuilds = &rebuilds; }
 
     static bool ShouldProcessFont(EFontType fontType, EFontLocationType location, const GUuid& serverUuid);
     // The display name of one file, empty when it gives none (also for a
@@ -82,4 +88,5 @@ private:
     std::ostream* m_out;
     std::string m_vaultRoot;
     bool m_bVaultOnly;
+    GPendingTableRebuilds* m_rebuilds = nullptr;
 };

@@ -53,16 +53,16 @@ TUInt32 GetHighestGuardTriggerNumber(GSqliteDatabase& db, TUInt32& highest)
 
 // "INSERT INTO link ( FontFace_id, attribute, uploaded, date_updated )
 // SELECT id, attributeColumn, 0, time FROM FontFace;": one link per face.
-std::string FaceLinkFillSql(const std::string& linkTable, const std::string& linkFaceColumn,
-                            const std::string& linkAttributeColumn, const std::string& faceAttributeColumn,
-                            const std::string& stepTime)
+GPendingTableRebuilds::SInsert FaceLinkFill(const std::string& linkTable, const std::string& linkFaceColumn,
+                                            const std::string& linkAttributeColumn,
+                                            const std::string& faceAttributeColumn, const std::string& stepTime)
 {
-    return "INSERT INTO " + linkTable + "( " + linkFaceColumn + ", " + linkAttributeColumn + ", " +
-           GUploadedServerTableDef::GetUploadedColumnName() + ", " +
-           GUploadedServerTableDef::GetDateUpdatedColumnName() + ") SELECT " +
-           GSqlitePrimaryKeyTableDef::GetPKColumnName() + ", " + faceAttributeColumn + ", " +
-           GOrchidraSql::BoolToSqlString(false) + ", " + GSqliteDatabase::EscapeString(stepTime) + " FROM " +
-           GFontFaceTableDef_1005::GetTableName() + ";";
+    return {linkTable,
+            GFontFaceTableDef_1005::GetTableName(),
+            {{linkFaceColumn, GSqlitePrimaryKeyTableDef::GetPKColumnName(), true},
+             {linkAttributeColumn, faceAttributeColumn, true},
+             {GUploadedServerTableDef::GetUploadedColumnName(), GOrchidraSql::BoolToSqlString(false), false},
+             {GUploadedServerTableDef::GetDateUpdatedColumnName(), GSqliteDatabase::EscapeString(stepTime), false}}};
 }
 }  // namespace
 
@@ -196,25 +196,27 @@ TUInt32 GOrchidraDatabaseUpgradeManager::Upgrade1005To1006(TDatabasePtr& db)
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, AddTable(db, fontFaceFoundryTable));
     // Both read the face's 1005 columns, NOT NULL there: one link each.
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            db->ExecNonQuery(FaceLinkFillSql(GFontFaceClassificationTableDef_1006::GetTableName(),
-                                             GFontFaceClassificationTableDef_1006::GetFontFaceFKColumnName(),
-                                             GFontFaceClassificationTableDef_1006::GetFontClassificationFKColumnName(),
-                                             GFontFaceTableDef_1005::GetAssignedClassificationFKColumnName(),
-                                             stepTime)));
+            m_rebuilds.Insert(*db, FaceLinkFill(GFontFaceClassificationTableDef_1006::GetTableName(),
+                                                GFontFaceClassificationTableDef_1006::GetFontFaceFKColumnName(),
+                                                GFontFaceClassificationTableDef_1006::GetFontClassificationFKColumnName(),
+                                                GFontFaceTableDef_1005::GetAssignedClassificationFKColumnName(),
+                                                stepTime)));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            db->ExecNonQuery(FaceLinkFillSql(GFontFaceFoundryTableDef_1006::GetTableName(),
-                                             GFontFaceFoundryTableDef_1006::GetFontFaceFKColumnName(),
-                                             GFontFaceFoundryTableDef_1006::GetFontFoundryFKColumnName(),
-                                             GFontFaceTableDef_1005::GetAssignedFoundryFKColumnName(), stepTime)));
+            m_rebuilds.Insert(*db, FaceLinkFill(GFontFaceFoundryTableDef_1006::GetTableName(),
+                                                GFontFaceFoundryTableDef_1006::GetFontFaceFKColumnName(),
+                                                GFontFaceFoundryTableDef_1006::GetFontFoundryFKColumnName(),
+                                                GFontFaceTableDef_1005::GetAssignedFoundryFKColumnName(), stepTime)));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             ReplaceTable(db, GFontFaceTableDef_1006::GetTableName(), newFontFaceTable, {}));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             ReplaceTable(db, GFontFaceStyleTableDef_1006::GetTableName(), fontFaceStyleTable, uploadDefaults));
     // Styles read from the font file count as never changed by a user.
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            db->ExecNonQuery("UPDATE " + GFontFaceStyleTableDef_1006::GetTableName() + " SET " + dateUpdated +
-                                 " = ?1 WHERE " + GFontFaceStyleTableDef_1006::GetIsScannedColumnName() + " = 1;",
-                             {oldTime.GetAsISO8601String(true)}));
+            m_rebuilds.Update(*db, {GFontFaceStyleTableDef_1006::GetTableName(),
+                                    dateUpdated,
+                                    "?1",
+                                    GFontFaceStyleTableDef_1006::GetIsScannedColumnName() + " = 1",
+                                    {oldTime.GetAsISO8601String(true)}}));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             ReplaceTable(db, GFontFaceKeywordTableDef_1006::GetTableName(), fontFaceKeywordTableDef, uploadDefaults));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, AddTable(db, deletedClassificationTable));

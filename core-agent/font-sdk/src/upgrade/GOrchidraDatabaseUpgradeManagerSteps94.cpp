@@ -46,6 +46,7 @@ TUInt32 GOrchidraDatabaseUpgradeManager::Upgrade94To97(TDatabasePtr& db)
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetVaultRoot(vaultRoot));
     {
         GFontFaceTableDisplayNameUpdater nameUpdater(db, nullptr, vaultRoot, !MayReadFontsOutsideVault());
+        nameUpdater.SetPendingRebuilds(m_rebuilds);
         std::vector<TUInt32> fontIds;
         std::vector<std::string> displayNames;
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, nameUpdater.ScanFontsForNewDisplayNames(fontIds, displayNames));

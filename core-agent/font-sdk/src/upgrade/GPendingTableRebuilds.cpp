@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cctype>
+#include <list>
 #include <regex>
 #include <set>
 
@@ -58,13 +59,14 @@ std::string NormalisedSql(const std::string& sql)
 const char* const kValueTable = "upgrade_stored_value";
 const char* const kFoldPrefix = "upgrade_fold_";
 
-// A trigger's event, and the one form of trigger an update may fold past:
-// the guard that refuses a row whose key has no row in its parent table.
+// A trigger's event, and the one form of trigger an update or an insert
+// may pass: the guard that refuses a row whose key has no row in its
+// parent table.
 const std::regex kTriggerEvent(
     R"(^\s*CREATE\s+(?:TEMP\s+|TEMPORARY\s+)?TRIGGER\s+(?:IF\s+NOT\s+EXISTS\s+)?\S+\s+(?:BEFORE\s+|AFTER\s+|INSTEAD\s+OF\s+)?(DELETE|INSERT|UPDATE)\b)",
     std::regex::icase);
-const std::regex kUpdateGuard(
-    R"(^\s*CREATE\s+TRIGGER\s+\w+\s+BEFORE\s+UPDATE\s+ON\s+(\w+)\s+FOR\s+EACH\s+ROW\s+BEGIN\s+SELECT\s+RAISE\s*\(\s*ABORT\s*,\s*'[^']*'\s*\)\s*WHERE\s*\(\s*SELECT\s+(\w+)\s+FROM\s+(\w+)\s+WHERE\s+(\w+)\s*=\s*NEW\.(\w+)\s*\)\s*IS\s+NULL\s*;\s*END\s*;?\s*$)",
+const std::regex kGuard(
+    R"(^\s*CREATE\s+TRIGGER\s+(\w+)\s+BEFORE\s+(INSERT|UPDATE)\s+ON\s+(\w+)\s+FOR\s+EACH\s+ROW\s+BEGIN\s+SELECT\s+RAISE\s*\(\s*ABORT\s*,\s*'[^']*'\s*\)\s*WHERE\s*\(\s*SELECT\s+(\w+)\s+FROM\s+(\w+)\s+WHERE\s+(\w+)\s*=\s*NEW\.(\w+)\s*\)\s*IS\s+NULL\s*;\s*END\s*;?\s*$)",
     std::regex::icase);
 
 // While it lasts, the gate lets a statement read the holding table as it is.
@@ -181,6 +183,56 @@ TUInt32 ReadTexts(GSqliteDatabase& db, const std::string& sql, const std::string
     return CoreErrorCodes::kSuccess;
 }
 
+// Whether the SQL text names the table, as a word of its own in any case.
+bool NamesTable(const std::string& sql, const std::string& table)
+{
+    const auto isNamePart = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t at = 0; (at = sql.find_first_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_", at)) !=
+                        std::string::npos;)
+    {
+        size_t end = at;
+        while (end < sql.size() && isNamePart(sql[end]))
+            ++end;
+        if (strcasecmp(sql.substr(at, end - at).c_str(), table.c_str()) == 0)
+            return true;
+        at = end;
+    }
+    return false;
+}
+
+// A guard's verdict on one row, whose key is the SQL value key: true when
+// its parent rows hold no row of that key, as the trigger finds it.
+std::string GuardRefuses(const std::vector<std::string>& guard, const std::string& parentRows, const std::string& key)
+{
+    return "( SELECT " + guard[2] + " FROM " + parentRows + " WHERE " + guard[2] + " = " + key + " ) IS NULL";
+}
+
+std::string UpdateSql(const GPendingTableRebuilds::SUpdate& update)
+{
+    return "UPDATE " + update.table + " SET " + update.column + " = " + update.value +
+           (update.where.empty() ? std::string() : " WHERE " + update.where) + ";";
+}
+
+// The insert's text over rows, which stand for its source.
+std::string InsertSql(const GPendingTableRebuilds::SInsert& insert, const std::string& rows)
+{
+    std::string columns, values;
+    for (const GPendingTableRebuilds::SColumnValue& column : insert.values)
+    {
+        columns += (columns.empty() ? "" : ", ") + column.column;
+        values += (values.empty() ? "" : ", ") + column.value;
+    }
+    return "INSERT INTO " + insert.table + " ( " + columns + " ) SELECT " + values + " FROM " + rows + ";";
+}
+
+// The failure of a statement a guard refuses, as its trigger fails it.
+TUInt32 RefusedByGuard(const char* event, const std::string& table, const std::vector<std::string>& guard)
+{
+    GLogger::GetSharedInstance().LogError(kLogId, "%s ON TABLE \"%s\" VIOLATES FOREIGN KEY CONSTRAINT \"%s\"", event,
+                                          table.c_str(), guard[3].c_str());
+    return GSqliteDatabase::kConstraintViolation;
+}
+
 TUInt32 ReadTableSql(GSqliteDatabase& db, const std::string& table, std::string& sql)
 {
     std::vector<std::vector<std::string>> rows;
@@ -212,13 +264,18 @@ void GPendingTableRebuilds::End()
     m_pending.clear();
 }
 
+std::vector<GPendingTableRebuilds::SPending>::iterator GPendingTableRebuilds::FindWaiting(const std::string& table)
+{
+    return std::find_if(m_pending.begin(), m_pending.end(), [&](const SPending& pending)
+                        { return strcasecmp(pending.table.c_str(), table.c_str()) == 0; });
+}
+
 TUInt32 GPendingTableRebuilds::Rebuild(const SRebuild& rebuild, const std::function<TUInt32()>& rebuildNow)
 {
     if (!IsOn())
         return rebuildNow();
     GScopedOwnStatements own(m_trusted);
-    auto waiting = std::find_if(m_pending.begin(), m_pending.end(),
-                                [&](const SPending& pending) { return strcasecmp(pending.table.c_str(), rebuild.oldTable.c_str()) == 0; });
+    auto waiting = FindWaiting(rebuild.oldTable);
     if (waiting != m_pending.end())
     {
         bool skips = false;
@@ -276,34 +333,141 @@ TUInt32 GPendingTableRebuilds::Update(GSqliteDatabase& db, const SUpdate& update
     bool folded = false;
     if (IsOn() && m_db.get() == &db)
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, FoldUpdate(update, folded));
+    if (!folded && IsOn() && m_db.get() == &db)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, UpdatePastGuards(update, folded));
     if (folded)
         return CoreErrorCodes::kSuccess;
-    return db.ExecNonQuery("UPDATE " + update.table + " SET " + update.column + " = " + update.value +
-                               (update.where.empty() ? std::string() : " WHERE " + update.where) + ";",
-                           update.binds);
+    return db.ExecNonQuery(UpdateSql(update), update.binds);
+}
+
+TUInt32 GPendingTableRebuilds::CheckUpdateGuards(const SUpdate& update, const std::string& rows,
+                                                 const std::vector<std::vector<std::string>>& guards)
+{
+    std::vector<std::string> parents, keys;
+    std::list<GScopedHoldingRead> parentReads;
+    for (const std::vector<std::string>& guard : guards)
+    {
+        // A parent the value or the selection reads by name is read through
+        // the gate, as they read it.
+        const bool namesParent = NamesTable(update.value + " " + update.where, guard[1]);
+        std::string parentRows, parentHolding;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                GuardParentRows(guard[1], guard[2], !namesParent, parentRows, parentHolding));
+        parentReads.emplace_back(m_heldReads, parentHolding);
+        parents.push_back(parentRows);
+        keys.push_back("\"" + update.table + "\"." + guard[0]);
+    }
+    const std::string selected = update.where.empty() ? std::string("1") : "( " + update.where + " )";
+    int refusing = -1;
+    // The value is read too, so that every bound value has its place.
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            FindRefusingGuard(rows, selected, update.value, update.binds, guards, parents, keys, refusing));
+    return refusing < 0 ? CoreErrorCodes::kSuccess : RefusedByGuard("UPDATE", update.table, guards[refusing]);
+}
+
+TUInt32 GPendingTableRebuilds::FindRefusingGuard(const std::string& rows, const std::string& selected,
+                                                 const std::string& value, const GSqliteBindValues& binds,
+                                                 const std::vector<std::vector<std::string>>& guards,
+                                                 const std::vector<std::string>& parents,
+                                                 const std::vector<std::string>& keys, int& refusing)
+{
+    refusing = -1;
+    if (guards.empty())
+        return CoreErrorCodes::kSuccess;
+    std::string verdicts, anyRefuses;
+    for (size_t guard = 0; guard < guards.size(); ++guard)
+    {
+        const std::string refuses = "( " + GuardRefuses(guards[guard], parents[guard], keys[guard]) + " )";
+        verdicts += ", " + refuses;
+        anyRefuses += (anyRefuses.empty() ? "" : " OR ") + refuses;
+    }
+    GSqliteResultset refused;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            m_db->ExecQuery(&refused,
+                            "SELECT ( " + value + " )" + verdicts + " FROM " + rows + " WHERE " + selected + " AND ( " +
+                                anyRefuses + " ) LIMIT 1;",
+                            binds));
+    if (refused.GetRowCount() == 0)
+        return CoreErrorCodes::kSuccess;
+    refusing = 0;
+    for (size_t guard = 0; guard < guards.size(); ++guard)
+    {
+        TUInt32 verdict = 0;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                refused.GetValue(0, static_cast<unsigned int>(guard + 1), verdict));
+        if (verdict != 0)
+        {
+            refusing = static_cast<int>(guard);
+            break;
+        }
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GPendingTableRebuilds::UpdatePastGuards(const SUpdate& update, bool& updated)
+{
+    updated = false;
+    if (FindWaiting(update.table) != m_pending.end())
+        return CoreErrorCodes::kSuccess;
+    std::vector<std::vector<std::string>> guards;
+    bool guardsOnly = false;
+    {
+        GScopedOwnStatements own(m_trusted);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadGuards(update.table, "UPDATE", guards, guardsOnly));
+    }
+    // Worth it only where a guard would copy a waiting parent; a guard of
+    // the updated key, or of a key into the table itself, reads new values.
+    bool readsWaiting = false;
+    for (const std::vector<std::string>& guard : guards)
+    {
+        if (guard[5] != "main" || strcasecmp(guard[0].c_str(), update.column.c_str()) == 0 ||
+            strcasecmp(guard[1].c_str(), update.table.c_str()) == 0)
+            return CoreErrorCodes::kSuccess;
+        readsWaiting = readsWaiting || FindWaiting(guard[1]) != m_pending.end();
+    }
+    if (!guardsOnly || !readsWaiting)
+        return CoreErrorCodes::kSuccess;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CheckUpdateGuards(update, update.table, guards));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, RunPastGuards(guards, UpdateSql(update), update.binds));
+    updated = true;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GPendingTableRebuilds::RunPastGuards(const std::vector<std::vector<std::string>>& guards,
+                                             const std::string& sql, const GSqliteBindValues& binds)
+{
+    // The rows have passed every guard: set aside, they fire for none, and
+    // the table's other checks run as the statement runs.
+    {
+        GScopedOwnStatements own(m_trusted);
+        for (const std::vector<std::string>& guard : guards)
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                    m_db->ExecNonQuery(GSqliteDatabase::FormatSql("DROP TRIGGER main.\"%w\";", guard[3].c_str())));
+    }
+    const TUInt32 err = m_db->ExecNonQuery(sql, binds);
+    {
+        GScopedOwnStatements own(m_trusted);
+        for (const std::vector<std::string>& guard : guards)
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_db->ExecNonQuery(guard[4]));
+    }
+    return err;
 }
 
 TUInt32 GPendingTableRebuilds::FoldUpdate(const SUpdate& update, bool& folded)
 {
     folded = false;
-    const auto findWaiting = [&]
-    {
-        return std::find_if(m_pending.begin(), m_pending.end(),
-                            [&](const SPending& pending)
-                            { return strcasecmp(pending.table.c_str(), update.table.c_str()) == 0; });
-    };
-    if (findWaiting() == m_pending.end())
+    if (FindWaiting(update.table) == m_pending.end())
         return CoreErrorCodes::kSuccess;
     std::vector<std::vector<std::string>> guards, columns;
     bool guardsOnly = false;
     std::string heldSelect;
     {
         GScopedOwnStatements own(m_trusted);
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadUpdateGuards(update.table, guards, guardsOnly));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadGuards(update.table, "UPDATE", guards, guardsOnly));
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
                 ReadTexts(*m_db, "SELECT name, type FROM pragma_table_info(?1);", update.table, columns));
         if (guardsOnly)
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, FoldSelect(*findWaiting(), heldSelect));
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, FoldSelect(*FindWaiting(update.table), heldSelect));
     }
     const auto column = std::find_if(columns.begin(), columns.end(),
                                      [&](const std::vector<std::string>& row)
@@ -326,34 +490,15 @@ TUInt32 GPendingTableRebuilds::FoldUpdate(const SUpdate& update, bool& folded)
 
     const std::string selected = update.where.empty() ? std::string("1") : "( " + update.where + " )";
     const std::string rows = "( " + heldSelect + " ) AS \"" + update.table + "\"";
-    const std::string holding = findWaiting()->holding;
+    const std::string holding = FindWaiting(update.table)->holding;
     {
-        // The parents are read through the gate, which copies a waiting one
-        // first; the value is read too, so that every bound value has its
-        // place.
         GScopedHoldingRead read(m_heldReads, holding);
-        for (const std::vector<std::string>& guard : guards)
-        {
-            GSqliteResultset refused;
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                    m_db->ExecQuery(&refused,
-                                    "SELECT ( " + update.value + " ) FROM " + rows + " WHERE " + selected +
-                                        " AND ( SELECT " + guard[2] + " FROM " + guard[1] + " WHERE " + guard[2] +
-                                        " = \"" + update.table + "\"." + guard[0] + " ) IS NULL LIMIT 1;",
-                                    update.binds));
-            if (refused.GetRowCount() > 0)
-            {
-                GLogger::GetSharedInstance().LogError(
-                    kLogId, "UPDATE ON TABLE \"%s\" VIOLATES FOREIGN KEY CONSTRAINT of %s into %s",
-                    update.table.c_str(), guard[0].c_str(), guard[1].c_str());
-                return GSqliteDatabase::kConstraintViolation;
-            }
-        }
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CheckUpdateGuards(update, rows, guards));
     }
 
     // The guards' reads may have copied their parents: the table is found
     // again.
-    auto waiting = findWaiting();
+    auto waiting = FindWaiting(update.table);
     if (waiting == m_pending.end() || waiting->holding != holding)
         return CoreErrorCodes::kSuccess;
     const std::string fold = kFoldPrefix + std::to_string(++m_folds);
@@ -376,7 +521,7 @@ TUInt32 GPendingTableRebuilds::FoldUpdate(const SUpdate& update, bool& folded)
                                        "\" END FROM " + rows + ";",
                                    update.binds));
     }
-    waiting = findWaiting();
+    waiting = FindWaiting(update.table);
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, waiting != m_pending.end() && waiting->holding == holding,
              CoreErrorCodes::kFatalError);
     const std::string value =
@@ -384,6 +529,103 @@ TUInt32 GPendingTableRebuilds::FoldUpdate(const SUpdate& update, bool& folded)
     waiting->values[(*column)[0]] = value;
     waiting->foldAffinities[value] = AffinityOf((*column)[1]);
     folded = true;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GPendingTableRebuilds::Insert(GSqliteDatabase& db, const SInsert& insert)
+{
+    bool inserted = false;
+    if (IsOn() && m_db.get() == &db)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, InsertPastGuards(insert, inserted));
+    if (inserted)
+        return CoreErrorCodes::kSuccess;
+    return db.ExecNonQuery(InsertSql(insert, insert.source));
+}
+
+TUInt32 GPendingTableRebuilds::InsertPastGuards(const SInsert& insert, bool& inserted)
+{
+    inserted = false;
+    const auto source = FindWaiting(insert.source);
+    // Rows put into a waiting table would meet its held rows at the copy.
+    if (source == m_pending.end() || FindWaiting(insert.table) != m_pending.end())
+        return CoreErrorCodes::kSuccess;
+    std::vector<std::vector<std::string>> guards, columns, sourceColumns;
+    bool guardsOnly = false;
+    std::string heldSelect, tableSql;
+    std::map<std::string, std::string> heldAffinities;
+    {
+        GScopedOwnStatements own(m_trusted);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadGuards(insert.table, "INSERT", guards, guardsOnly));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                ReadTexts(*m_db, "SELECT name, type FROM pragma_table_info(?1);", insert.table, columns));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, HeldRowsSelect(*source, heldSelect));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadHeldLayout(*source, heldAffinities, sourceColumns));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadTableSql(*m_db, insert.table, tableSql));
+    }
+    const auto named = [](const std::vector<std::vector<std::string>>& rows, const std::string& name)
+    {
+        return std::find_if(rows.begin(), rows.end(), [&](const std::vector<std::string>& row)
+                            { return strcasecmp(row[0].c_str(), name.c_str()) == 0; });
+    };
+    const char* reason = nullptr;
+    if (!guardsOnly)
+        reason = "a trigger";
+    else if (heldSelect.empty())
+        reason = "its held values differ";
+    // An id counter's row would make the gate copy every waiting table.
+    else if (UpperWordsOutsideQuotes(tableSql).find(" AUTOINCREMENT ") != std::string::npos)
+        reason = "its id counter";
+    // Each guard's key, a held column of the source that the table stores
+    // as it is, and its parent's rows; no parent is copied by the checks,
+    // which read the source's held rows.
+    std::vector<std::string> keys, parents, parentHoldings;
+    for (const std::vector<std::string>& guard : guards)
+    {
+        if (reason != nullptr)
+            break;
+        const auto value = std::find_if(insert.values.begin(), insert.values.end(), [&](const SColumnValue& column)
+                                        { return strcasecmp(column.column.c_str(), guard[0].c_str()) == 0; });
+        const auto target = named(columns, guard[0]);
+        const auto sourceColumn =
+            value == insert.values.end() || !value->byName ? sourceColumns.end() : named(sourceColumns, value->value);
+        const auto held = sourceColumn == sourceColumns.end() ? source->values.end()
+                                                              : source->values.find((*sourceColumn)[0]);
+        if (guard[5] != "main" || strcasecmp(guard[1].c_str(), insert.table.c_str()) == 0)
+            reason = "a guard of its own rows";
+        else if (target == columns.end() || held == source->values.end() || heldAffinities.count(held->second) == 0 ||
+                 AffinityOf((*target)[1]) != AffinityOf((*sourceColumn)[1]))
+            reason = "a key the table would convert";
+        if (reason != nullptr)
+            break;
+        std::string parentRows, parentHolding;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                GuardParentRows(guard[1], guard[2], true, parentRows, parentHolding));
+        if (parentHolding.empty() && FindWaiting(guard[1]) != m_pending.end())
+            reason = "a parent read from its copy";
+        keys.push_back("\"upgrade_new\".\"" + (*sourceColumn)[0] + "\"");
+        parents.push_back(parentRows);
+        parentHoldings.push_back(parentHolding);
+    }
+    if (reason != nullptr)
+    {
+        GLogger::GetSharedInstance().LogDebug(kLogId, "the insert into %s reads the copy of %s: %s",
+                                              insert.table.c_str(), insert.source.c_str(), reason);
+        return CoreErrorCodes::kSuccess;
+    }
+
+    GScopedHoldingRead read(m_heldReads, source->holding);
+    std::list<GScopedHoldingRead> parentReads;
+    for (const std::string& parentHolding : parentHoldings)
+        parentReads.emplace_back(m_heldReads, parentHolding);
+    int refusing = -1;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            FindRefusingGuard("( " + heldSelect + " ) AS \"upgrade_new\"", "1", "1", {}, guards, parents, keys,
+                              refusing));
+    if (refusing >= 0)
+        return RefusedByGuard("INSERT", insert.table, guards[refusing]);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            RunPastGuards(guards, InsertSql(insert, "( " + heldSelect + " ) AS \"" + insert.source + "\""), {}));
+    inserted = true;
     return CoreErrorCodes::kSuccess;
 }
 
@@ -456,30 +698,54 @@ TUInt32 GPendingTableRebuilds::FoldSelect(const SPending& pending, std::string& 
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GPendingTableRebuilds::ReadUpdateGuards(const std::string& table, std::vector<std::vector<std::string>>& guards,
-                                                bool& guardsOnly)
+TUInt32 GPendingTableRebuilds::GuardParentRows(const std::string& parent, const std::string& key, bool mayHold,
+                                               std::string& rows, std::string& holding)
+{
+    rows = parent;
+    holding.clear();
+    const auto waiting = FindWaiting(parent);
+    if (!mayHold || waiting == m_pending.end())
+        return CoreErrorCodes::kSuccess;
+    GScopedOwnStatements own(m_trusted);
+    std::string heldSelect;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, HeldRowsSelect(*waiting, heldSelect));
+    // The key compares as the trigger compares it only where it is a held
+    // column that keeps its affinity.
+    std::map<std::string, std::string> heldAffinities;
+    std::vector<std::vector<std::string>> columns;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadHeldLayout(*waiting, heldAffinities, columns));
+    const auto value = waiting->values.find(key);
+    if (heldSelect.empty() || value == waiting->values.end() || heldAffinities.count(value->second) == 0)
+        return CoreErrorCodes::kSuccess;
+    rows = "( " + heldSelect + " ) AS \"upgrade_parent\"";
+    holding = waiting->holding;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GPendingTableRebuilds::ReadGuards(const std::string& table, const char* event,
+                                          std::vector<std::vector<std::string>>& guards, bool& guardsOnly)
 {
     guards.clear();
     guardsOnly = false;
     std::vector<std::vector<std::string>> triggers;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             ReadTexts(*m_db,
-                      "SELECT sql FROM main.sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE "
-                      "UNION ALL SELECT sql FROM temp.sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE "
-                      "NOCASE;",
+                      "SELECT sql, 'main' FROM main.sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE "
+                      "NOCASE UNION ALL SELECT sql, 'temp' FROM temp.sqlite_master WHERE type = 'trigger' AND "
+                      "tbl_name = ?1 COLLATE NOCASE;",
                       table, triggers));
     for (const std::vector<std::string>& trigger : triggers)
     {
-        std::smatch event, guard;
-        if (!std::regex_search(trigger[0], event, kTriggerEvent))
+        std::smatch fires, guard;
+        if (!std::regex_search(trigger[0], fires, kTriggerEvent))
             return CoreErrorCodes::kSuccess;
-        if (strcasecmp(event[1].str().c_str(), "UPDATE") != 0)
+        if (strcasecmp(fires[1].str().c_str(), event) != 0)
             continue;
-        if (!std::regex_match(trigger[0], guard, kUpdateGuard) ||
-            strcasecmp(guard[1].str().c_str(), table.c_str()) != 0 ||
-            strcasecmp(guard[2].str().c_str(), guard[4].str().c_str()) != 0)
+        if (!std::regex_match(trigger[0], guard, kGuard) || strcasecmp(guard[2].str().c_str(), event) != 0 ||
+            strcasecmp(guard[3].str().c_str(), table.c_str()) != 0 ||
+            strcasecmp(guard[4].str().c_str(), guard[6].str().c_str()) != 0)
             return CoreErrorCodes::kSuccess;
-        guards.push_back({guard[5].str(), guard[3].str(), guard[2].str()});
+        guards.push_back({guard[7].str(), guard[5].str(), guard[4].str(), guard[1].str(), trigger[0], trigger[1]});
     }
     guardsOnly = true;
     return CoreErrorCodes::kSuccess;
@@ -524,9 +790,7 @@ GPendingTableRebuilds::GScopedHeldRowsRead::GScopedHeldRowsRead(GPendingTableReb
                                                                 const std::string& table)
     : m_rebuilds(rebuilds), m_source(table)
 {
-    const auto waiting =
-        std::find_if(m_rebuilds.m_pending.begin(), m_rebuilds.m_pending.end(),
-                     [&](const SPending& pending) { return strcasecmp(pending.table.c_str(), table.c_str()) == 0; });
+    const auto waiting = m_rebuilds.FindWaiting(table);
     if (!m_rebuilds.IsOn() || waiting == m_rebuilds.m_pending.end())
         return;
     std::string select;
@@ -696,8 +960,12 @@ TUInt32 GPendingTableRebuilds::CheckLater(SPending& pending, const SRebuild& reb
     if (heldSelect.empty())
         return CoreErrorCodes::kSuccess;
     const std::string rowsSql = "( " + heldSelect + " )";
+    // The conditions in one pass over the rows: a row that breaks any.
+    std::string broken;
     for (const std::string& condition : conditions)
-        pending.checks.push_back("SELECT 1 FROM " + rowsSql + " WHERE NOT " + condition + " LIMIT 1;");
+        broken += (broken.empty() ? "NOT ( " : " OR NOT ( ") + condition + " )";
+    if (!broken.empty())
+        pending.checks.push_back("SELECT 1 FROM " + rowsSql + " WHERE " + broken + " LIMIT 1;");
     for (const std::vector<std::string>& columns : uniqueColumns)
     {
         std::string keyList, notNull;

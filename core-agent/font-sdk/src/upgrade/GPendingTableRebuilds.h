@@ -84,6 +84,16 @@ public:
         GSqliteBindValues binds;
     };
 
+    // "INSERT INTO table ( column, ... ) SELECT value, ... FROM source;":
+    // each column takes a column of the source's row (byName, the value
+    // naming it) or an SQL literal.
+    struct SInsert
+    {
+        std::string table;
+        std::string source;
+        std::vector<SColumnValue> values;
+    };
+
     GPendingTableRebuilds() = default;
     GPendingTableRebuilds(const GPendingTableRebuilds&) = delete;
     GPendingTableRebuilds& operator=(const GPendingTableRebuilds&) = delete;
@@ -104,10 +114,21 @@ public:
     // runs, and no copy runs now. What the update's triggers would refuse is
     // refused now: each guard trigger (BEFORE UPDATE, refusing a row whose
     // key has no row in its parent table) becomes one query over the
-    // selected rows, reading its parent through the gate, and fails the
-    // update as the trigger would. A table with any other UPDATE trigger,
-    // or one whose rows are not held, is updated as it is.
+    // selected rows, reading a waiting parent's held rows, and fails the
+    // update as the trigger would. A table whose rows are not held is
+    // updated with its guards set aside after the same queries, where one
+    // would otherwise copy a waiting parent. A table with any other UPDATE
+    // trigger is updated as it is.
     TUInt32 Update(GSqliteDatabase& db, const SUpdate& update);
+    // The insert, reading the source's held rows where they wait: no copy
+    // runs for it. What the table's triggers would refuse is refused first:
+    // each guard trigger (BEFORE INSERT, refusing a row whose key has no
+    // row in its parent table) becomes one query over the source's rows,
+    // reading a waiting parent's held rows too, and fails the insert as the
+    // trigger would; the rows then go in with the guards set aside, so none
+    // fires row by row. A table with any other INSERT trigger, or a key
+    // whose values the table would convert, takes the insert as it is.
+    TUInt32 Insert(GSqliteDatabase& db, const SInsert& insert);
     // Copies every waiting table's rows, oldest rebuild first.
     TUInt32 CopyAll();
 
@@ -172,6 +193,8 @@ private:
         std::set<std::string> tables;  // the waiting tables to copy
     };
 
+    // The waiting rebuild of the table (by its name in any case), or end.
+    std::vector<SPending>::iterator FindWaiting(const std::string& table);
     TUInt32 BeforeStatement(sqlite3_stmt* statement);
     static int Authorize(void* context, int action, const char* first, const char* second, const char* database,
                          const char* trigger);
@@ -196,9 +219,40 @@ private:
     // Folds the update into the waiting table's held rows; folded is false
     // when it cannot be (the update then runs as it is).
     TUInt32 FoldUpdate(const SUpdate& update, bool& folded);
-    // The table's guard triggers for updates as (key column, parent table,
-    // parent column); guardsOnly is false when another trigger would fire.
-    TUInt32 ReadUpdateGuards(const std::string& table, std::vector<std::vector<std::string>>& guards, bool& guardsOnly);
+    // The guards' verdict on the rows the update selects of rows (its
+    // table's, or their held form named as it), by one query:
+    // kConstraintViolation, as a trigger fails, when one refuses a row.
+    TUInt32 CheckUpdateGuards(const SUpdate& update, const std::string& rows,
+                              const std::vector<std::vector<std::string>>& guards);
+    // The first of the guards that refuses a selected row of rows, by one
+    // query: refusing is its index, or -1 when none refuses. keys[i] is the
+    // SQL value of guard i's key over rows, parents[i] what it reads as its
+    // parent; value is read with the selection's bound values.
+    TUInt32 FindRefusingGuard(const std::string& rows, const std::string& selected, const std::string& value,
+                              const GSqliteBindValues& binds, const std::vector<std::vector<std::string>>& guards,
+                              const std::vector<std::string>& parents, const std::vector<std::string>& keys,
+                              int& refusing);
+    // Updates a table whose rows do not wait past its guards, which would
+    // copy a waiting parent: they are checked first as one query each,
+    // reading the parent's held rows; updated is false when it cannot be.
+    TUInt32 UpdatePastGuards(const SUpdate& update, bool& updated);
+    // Runs the statement with the guards (ReadGuards' rows) set aside, then
+    // puts them back, whatever it gave.
+    TUInt32 RunPastGuards(const std::vector<std::vector<std::string>>& guards, const std::string& sql,
+                          const GSqliteBindValues& binds);
+    // Inserts past the guards; inserted is false when it cannot (the insert
+    // then runs as it is).
+    TUInt32 InsertPastGuards(const SInsert& insert, bool& inserted);
+    // The table's guard triggers for the event ("INSERT" or "UPDATE") as
+    // (key column, parent table, parent column, trigger name, its text, its
+    // schema); guardsOnly is false when another trigger would fire.
+    TUInt32 ReadGuards(const std::string& table, const char* event, std::vector<std::vector<std::string>>& guards,
+                       bool& guardsOnly);
+    // What a guard reads as its parent: the held rows of a waiting parent
+    // whose key is a held column (holding names their table), where mayHold;
+    // else the table itself, which the gate copies first when it waits.
+    TUInt32 GuardParentRows(const std::string& parent, const std::string& key, bool mayHold, std::string& rows,
+                            std::string& holding);
     TUInt32 HasRowidAlias(const std::string& table, bool& hasAlias);
     TUInt32 SetRowsAside(const std::string& table);
     TUInt32 Copy(const SPending& pending);

@@ -17,6 +17,7 @@
 #include "FmTestSandbox.h"
 #include "GFileSystem.h"
 #include "GFontFaceTableDef.h"
+#include "GFontFaceTableDisplayNameUpdater.h"
 #include "GOrchidraDatabaseUpgradeManager.h"
 #include "GOrchidraRestoreUpgradeManager.h"
 #include "GOrchidraSchemaDef.h"
@@ -25,6 +26,7 @@
 #include "GSqliteDatabaseConnMgr.h"
 #include "GSqliteTableDef.h"
 #include "OrchidraSqlTestSupport.h"
+#include "SfTestFonts.h"
 
 namespace
 {
@@ -1059,6 +1061,322 @@ TEST_F(UpgradeFoldedUpdateTest, AGuardRefusesARowWithoutParentAsItWouldOnTheCopy
             EXPECT_EQ(before, Rows("SELECT * FROM Sample ORDER BY id"));
             EXPECT_EQ(0, Count("sqlite_master WHERE name LIKE 'Sample%' AND name <> 'Sample'"));
         }
+    }
+}
+}  // namespace
+
+namespace
+{
+// Links into Sample's rows, and into Other's (ids 1 to 400), guarded as the
+// chain's link tables are: for each key a BEFORE INSERT and a BEFORE UPDATE
+// trigger refuse a link whose key has no row in its table. A key may be
+// NULL as far as the table goes, so only a guard refuses one.
+class UpgradeGuardedLinkTest : public UpgradeRebuildTest
+{
+protected:
+    typedef std::function<TUInt32(TestUpgradeManager&, M::TDatabasePtr&)> TStatement;
+    struct SRun
+    {
+        TUInt32 result = 0;
+        bool heldAfter = false;  // Sample's rows still waited after the statement
+    };
+
+    void SetUp() override
+    {
+        UpgradeRebuildTest::SetUp();
+        Exec("UPDATE Sample SET n = id;");
+    }
+
+    // Link with a key column of keyType, its rows (one per Sample row) when
+    // filled, damage run before the guards exist, and another trigger.
+    void MakeLink(const std::string& keyType, bool filled, const std::string& damage, const std::string& trigger)
+    {
+        Exec("CREATE TABLE Other ( id INTEGER PRIMARY KEY ); WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+             "FROM k WHERE i < 400) INSERT INTO Other SELECT i FROM k;"
+             "CREATE TABLE Link ( id INTEGER PRIMARY KEY, Sample_id " +
+             keyType + ", Other_id INTEGER, note TEXT );");
+        if (filled)
+            Exec("INSERT INTO Link ( Sample_id, Other_id, note ) SELECT id, 1, name FROM Sample;");
+        Exec(damage);
+        for (const char* parent : {"Sample", "Other"})
+        {
+            const GSqliteForeignKeyColumnDef key(std::string(parent) + "_id", "Link", parent, "id",
+                                                 GSqliteColumnDef::kNullCriteria_NotNull,
+                                                 GSqliteColumnDef::kUniqueCriteria_NotUnique);
+            Exec(key.GetTriggerSql());
+        }
+        Exec(trigger);
+    }
+
+    // Sample is rebuilt (its rows wait), and Link too where linkWaits; then
+    // the statement runs.
+    SRun RunStatement(const TStatement& statement, bool linkWaits = false)
+    {
+        SRun run;
+        TestUpgradeManager manager(m_vault);
+        manager.m_steps[1010] = [&](TestUpgradeManager& m, M::TDatabasePtr& db)
+        {
+            TUInt32 err = m.ReplaceTable(db, "Sample", *SampleLayer({{"name"}, {}, "", ""}), {});
+            if (err == 0 && linkWaits)
+            {
+                GSqlitePrimaryKeyTableDef link("Link");
+                for (const char* key : {"Sample_id", "Other_id"})
+                    link.AddColumnDef(new GSqliteIntColumnDef(key, GSqliteColumnDef::kNullCriteria_AllowNull,
+                                                              GSqliteColumnDef::kUniqueCriteria_NotUnique));
+                link.AddColumnDef(new GSqliteStringColumnDef("note", GSqliteColumnDef::kNullCriteria_AllowNull,
+                                                             GSqliteColumnDef::kUniqueCriteria_NotUnique));
+                err = m.ReplaceTable(db, "Link", link, {});
+            }
+            if (err == 0)
+                err = statement(m, db);
+            {
+                const GPendingTableRebuilds::GScopedTriggerTextReads schemaReads(m.PendingRebuilds());
+                run.heldAfter =
+                    QueryNumber(*db, "SELECT count(*) FROM sqlite_master WHERE name = 'Sample_upgrade_rows'") == 1;
+            }
+            return err == 0 ? db->SetSchemaVersion(1011) : err;
+        };
+        run.result = Run(manager);
+        return run;
+    }
+
+    TestRows Links() { return Rows("SELECT id, Sample_id, typeof(Sample_id), Other_id, note FROM Link ORDER BY id"); }
+
+    // Whether the guards are in place after the run: each refuses a link to
+    // no row.
+    bool GuardsRefuseAKeyWithoutRow()
+    {
+        return Db().ExecNonQuery("INSERT INTO Link ( Sample_id ) VALUES ( 3 );") ==
+                   GSqliteDatabase::kConstraintViolation &&
+               (Count("Link") == 0 || Db().ExecNonQuery("UPDATE Link SET Sample_id = 3;") ==
+                                          GSqliteDatabase::kConstraintViolation);
+    }
+};
+
+// Links filled from the waiting rows of Sample, whose guards read Sample:
+// past the guards the insert leaves the rows and types the guarded insert
+// leaves and makes no copy run; a key the guards refuse fails the run with
+// their code and leaves the file as it was; a link that would convert the
+// key, or has another INSERT trigger, takes the guarded insert.
+TEST_F(UpgradeGuardedLinkTest, AnInsertPastItsGuardsYieldsWhatTheGuardedInsertWould)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* damage;
+        const char* keyType;
+        const char* trigger;
+        TUInt32 result;
+        bool passes;
+    };
+    const SCase cases[] = {
+        {"every key has its row", "", "INTEGER", "", 0, true},
+        {"a key without its row", "UPDATE Sample SET n = 3 WHERE id = 8;", "INTEGER", "",
+         GSqliteDatabase::kConstraintViolation, true},
+        {"a NULL key", "UPDATE Sample SET n = NULL WHERE id = 8;", "INTEGER", "",
+         GSqliteDatabase::kConstraintViolation, true},
+        {"a key only the second guard refuses", "DELETE FROM Other WHERE id = 8;", "INTEGER", "",
+         GSqliteDatabase::kConstraintViolation, true},
+        {"a key the link stores as text", "", "TEXT", "", 0, false},
+        {"a link with another INSERT trigger", "UPDATE Sample SET n = 3 WHERE id = 8;", "INTEGER",
+         "CREATE TRIGGER link_added AFTER INSERT ON Link BEGIN SELECT 1; END;",
+         GSqliteDatabase::kConstraintViolation, false},
+    };
+    const GPendingTableRebuilds::SInsert insert = {
+        "Link", "Sample", {{"Sample_id", "n", true}, {"Other_id", "id", true}, {"note", "name", true}}};
+    for (const SCase& c : cases)
+    {
+        SRun runs[2];
+        TestRows links[2];
+        for (const bool pastGuards : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (pastGuards ? " (past the guards)" : " (guarded)"));
+            SetUp();
+            MakeLink(c.keyType, false, c.damage, c.trigger);
+            const TestRows before = Rows("SELECT * FROM Sample ORDER BY id");
+            runs[pastGuards] = RunStatement(
+                [&](TestUpgradeManager& m, M::TDatabasePtr& db)
+                {
+                    return pastGuards ? m.PendingRebuilds().Insert(*db, insert)
+                                      : db->ExecNonQuery("INSERT INTO Link ( Sample_id, Other_id, note ) SELECT n, id, name FROM Sample;");
+                });
+            links[pastGuards] = Links();
+            EXPECT_EQ(c.result, runs[pastGuards].result);
+            EXPECT_EQ(c.result == 0 ? 1011 : 1010, Version());
+            EXPECT_EQ(c.result == 0 ? kRows : 0, Count("Link"));
+            if (c.result != 0)
+            {
+                EXPECT_EQ(before, Rows("SELECT * FROM Sample ORDER BY id"));
+            }
+            EXPECT_TRUE(GuardsRefuseAKeyWithoutRow());
+        }
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(links[0], links[1]);
+        EXPECT_FALSE(runs[0].heldAfter);
+        EXPECT_EQ(c.passes, runs[1].heldAfter);
+    }
+}
+
+// An update of links whose guards read the waiting rows of Sample, with
+// Link's own rows waiting (folded) or not: it leaves what the guarded update
+// leaves and makes no copy of Sample run; a selected key the guards refuse
+// fails the run with their code and leaves the file as it was, one not
+// selected is not asked; an update of the key itself takes the guards.
+TEST_F(UpgradeGuardedLinkTest, AnUpdatePastItsGuardsYieldsWhatTheGuardedUpdateWould)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* damage;
+        GPendingTableRebuilds::SUpdate update;
+        TUInt32 result;
+        bool passes;
+    };
+    const char* const kOrphan = "UPDATE Link SET Sample_id = 3 WHERE id = 5;";
+    const SCase cases[] = {
+        {"every key has its row", "", {"Link", "note", "'to ' || Sample_id", "", {}}, 0, true},
+        {"a key without its row", kOrphan, {"Link", "note", "?1", "", {"x"}}, GSqliteDatabase::kConstraintViolation,
+         true},
+        {"a NULL key", "UPDATE Link SET Sample_id = NULL WHERE id = 5;", {"Link", "note", "?1", "", {"x"}},
+         GSqliteDatabase::kConstraintViolation, true},
+        {"a key only the second guard refuses", "UPDATE Link SET Other_id = 999 WHERE id = 5;",
+         {"Link", "note", "?1", "", {"x"}}, GSqliteDatabase::kConstraintViolation, true},
+        {"a key without its row in a row not updated", kOrphan, {"Link", "note", "?1", "id <> ?2", {"x", 5}}, 0, true},
+        {"the key itself", "", {"Link", "Sample_id", "Sample_id + 0", "id < 10", {}}, 0, false},
+    };
+    for (const SCase& c : cases)
+    {
+        for (const bool linkWaits : {false, true})
+        {
+            SRun runs[2];
+            TestRows links[2];
+            for (const bool pastGuards : {false, true})
+            {
+                SCOPED_TRACE(std::string(c.name) + (linkWaits ? ", Link waiting" : "") +
+                             (pastGuards ? " (past the guards)" : " (guarded)"));
+                SetUp();
+                MakeLink("INTEGER", true, c.damage, "");
+                const TestRows before = Links();
+                runs[pastGuards] = RunStatement(
+                    [&](TestUpgradeManager& m, M::TDatabasePtr& db)
+                    {
+                        const GPendingTableRebuilds::SUpdate& u = c.update;
+                        return pastGuards ? m.PendingRebuilds().Update(*db, u)
+                                          : db->ExecNonQuery("UPDATE " + u.table + " SET " + u.column + " = " +
+                                                                 u.value + (u.where.empty() ? "" : " WHERE " + u.where) +
+                                                                 ";",
+                                                             u.binds);
+                    },
+                    linkWaits);
+                links[pastGuards] = Links();
+                EXPECT_EQ(c.result, runs[pastGuards].result);
+                EXPECT_EQ(c.result == 0 ? 1011 : 1010, Version());
+                if (c.result != 0)
+                {
+                    EXPECT_EQ(before, Links());
+                }
+                EXPECT_TRUE(GuardsRefuseAKeyWithoutRow());
+            }
+            SCOPED_TRACE(std::string(c.name) + (linkWaits ? ", Link waiting" : ""));
+            EXPECT_EQ(links[0], links[1]);
+            EXPECT_FALSE(runs[0].heldAfter);
+            EXPECT_EQ(c.passes, runs[1].heldAfter);
+        }
+    }
+}
+}  // namespace
+
+namespace
+{
+// The rescan of display names in a chain whose face rows wait for their
+// copy, reading and writing them through the waiting rebuilds or through
+// the table: the same names found, the same rows and types left, and no
+// copy of the faces run; a face whose new name a guard refuses fails the
+// run with the guard's code either way and leaves the file as it was.
+TEST_F(UpgradeRunTest, DisplayNamesRescannedThroughWaitingFaceRowsAreThoseOfTheCopy)
+{
+    const auto named = [](const std::string& fullName, const std::string& postScriptName)
+    {
+        return SfWithNameTexts(SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf"),
+                               {{4, std::u32string(fullName.begin(), fullName.end())},
+                                {6, std::u32string(postScriptName.begin(), postScriptName.end())}});
+    };
+    struct SCase
+    {
+        const char* name;
+        bool orphanFace;  // face 2 of a family no row has
+        TUInt32 result;
+    };
+    const SCase cases[] = {
+        {"every face keeps its parents", false, 0},
+        {"a renamed face a guard refuses", true, GSqliteDatabase::kConstraintViolation},
+    };
+    for (const SCase& c : cases)
+    {
+        TestRows faces[2];
+        std::vector<std::string> found[2];
+        bool held[2] = {};
+        for (const bool throughRebuilds : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (throughRebuilds ? " (through the rebuilds)" : " (on the copy)"));
+            SetUp();
+            SfWriteFile(m_vault + "/a.ttf", named("New A", "PSA"));
+            SfWriteFile(m_vault + "/b.ttf", named("New B", "PSB"));
+            int face = 0;
+            for (const char* file : {"a.ttf", "b.ttf", "none.ttf"})
+            {
+                ++face;
+                AddFaceAt(face, kLocationType_Vault, face == 1 ? "PSA" : face == 2 ? "PSB" : "PSC");
+                AddAssetFile(face, file);
+                LinkFile(face, face);
+            }
+            if (c.orphanFace)
+            {
+                const TestRows guard = Rows("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name "
+                                            "LIKE 'fkc\\_FontFace\\_family\\_id\\_update\\_%' ESCAPE '\\'");
+                ASSERT_EQ(1u, guard.size());
+                Exec("DROP TRIGGER " + guard[0][0] + "; UPDATE FontFace SET family_id = 999 WHERE id = 2; " +
+                     guard[0][1] + ";");
+            }
+            SetVersion(1010);
+            const TestRows before = Rows("SELECT * FROM FontFace ORDER BY id");
+            TestUpgradeManager manager(m_vault);
+            manager.m_steps[1010] = [&](TestUpgradeManager& m, M::TDatabasePtr& db)
+            {
+                GFontFaceTableDef faceDef;
+                TUInt32 err = m.ReplaceTable(db, GFontFaceTableDef::GetTableName(), faceDef, {});
+                GFontFaceTableDisplayNameUpdater updater(db, nullptr, GFileSystemSpec(m_vault), true);
+                if (throughRebuilds)
+                    updater.SetPendingRebuilds(m.PendingRebuilds());
+                std::vector<TUInt32> ids;
+                if (err == 0)
+                    err = updater.ScanFontsForNewDisplayNames(ids, found[throughRebuilds]);
+                if (err == 0)
+                    err = updater.UpdateDatabaseWithNewDisplayNames(ids, found[throughRebuilds]);
+                {
+                    const GPendingTableRebuilds::GScopedTriggerTextReads schemaReads(m.PendingRebuilds());
+                    held[throughRebuilds] =
+                        QueryNumber(*db, "SELECT count(*) FROM sqlite_master WHERE name = 'FontFace_upgrade_rows'") == 1;
+                }
+                return err == 0 ? db->SetSchemaVersion(1011) : err;
+            };
+            EXPECT_EQ(c.result, Run(manager));
+            faces[throughRebuilds] = Rows("SELECT id, display_name, typeof(display_name) FROM FontFace ORDER BY id");
+            if (c.result != 0)
+            {
+                EXPECT_EQ(1010, Version());
+                EXPECT_EQ(before, Rows("SELECT * FROM FontFace ORDER BY id"));
+            }
+        }
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ((std::vector<std::string>{"New A", "New B"}), found[1]);
+        EXPECT_EQ(found[0], found[1]);
+        EXPECT_EQ(faces[0], faces[1]);
+        EXPECT_FALSE(held[0]);
+        EXPECT_TRUE(held[1]);
+        const char* const second = c.result == 0 ? "New B" : "Face";
+        EXPECT_EQ((TestRows{{"1", c.result == 0 ? "New A" : "Face", "text"}, {"2", second, "text"}, {"3", "Face", "text"}}),
+                  faces[1]);
     }
 }
 }  // namespace
