@@ -818,16 +818,27 @@ TEST_F(PluginInProcessTest, ManyNamesLookedUpTogetherFindWhatEachFindsAlone)
     } scopes[] = {{"library 5", five, 1}, {"libraries 6 and 5", both, 2}, {"all libraries", all, 1}};
     // Room for two: "EB Garamond" has three faces in all.
     const uint32_t room = 2;
+    // A write the answers do not depend on: the next look-ups read the
+    // database again instead of the answers kept from the last ones.
+    int touches = 0;
+    const auto touch = [&]
+    { Exec("UPDATE FontFace SET font_version = '1." + std::to_string(++touches) + "' WHERE id = 501;"); };
     for (int round = 0; round < 2; ++round)
         for (const auto& scope : scopes)
             for (const bool byFamily : {false, true})
             {
                 std::vector<uint32_t> together(names.size() * room, 0);
                 std::vector<uint32_t> counts(names.size(), 99);
+                // The first round reads each answer afresh, the many names
+                // together and then each alone; the second finds them kept.
+                if (round == 0)
+                    touch();
                 ASSERT_EQ(GetFontsByNames(mFacade, byFamily, names.size(), names.data(), scope.libraries,
                                           scope.count, together.data(), room, counts.data()),
                           0u)
                     << scope.label;
+                if (round == 0)
+                    touch();
                 for (size_t i = 0; i < names.size(); ++i)
                 {
                     uint32_t alone[room] = {0, 0};
