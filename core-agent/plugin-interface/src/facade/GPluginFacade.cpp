@@ -157,8 +157,24 @@ TUInt32 GPluginFacade::InitAppInstance(GOrchidraSdk::ESDKHostType eHostType, TUI
                                     hostMajorVersion);
 }
 
+namespace
+{
+// A host's pool threads come and go, one for each call of its clients (a UNO
+// bridge's): a thread that ends without DestroyThreadInstance hands its
+// connections, when at rest, to the next thread, which then need not open one
+// and read the schema again. Made after the thread's connection key, so that
+// it goes first, while the connections are still the thread's.
+struct SThreadConnectionsHandBack
+{
+    ~SThreadConnectionsHandBack() { GSqliteDatabaseConnMgr::ReleaseCurrentThreadConnections(); }
+};
+}  // namespace
+
 TUInt32 GPluginFacade::InitThreadInstance()
 {
+    (void)GSqliteDatabaseConnMgr::GetCurrentThreadKey();
+    thread_local SThreadConnectionsHandBack handBack;
+    (void)handBack;
     return GOrchidraFacade::InitThreadInstance();
 }
 

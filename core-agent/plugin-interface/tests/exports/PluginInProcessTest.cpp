@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/weak_ptr.hpp>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -965,6 +967,36 @@ TEST_F(PluginInProcessTest, NameLookupsFromThreadsTakingTurnsFollowEveryChange)
     }
     ownChange("UPDATE FontFace SET postscript_name = 'Turns-Regular' WHERE id = 301;");
     expectOnBoth(1, "named again by this thread's own connection");
+}
+
+// A host runs each client call on a thread of its pool that ends with the
+// call, without DestroyThreadInstance: the next thread's look-ups go on on
+// the connection the last one opened (no open, no schema read again) and
+// still see what changed in between.
+TEST_F(PluginInProcessTest, AnEndedHostThreadLeavesItsConnectionToTheNext)
+{
+    MakeLibraryFiveWithOneFace(401, "Pooled");
+    auto callOnce = [&](int expected, boost::weak_ptr<GSqliteDatabase>& used)
+    {
+        std::thread call(
+            [&]
+            {
+                ASSERT_EQ(InitThreadInstance(mFacade), 0u);
+                EXPECT_EQ(FindsTheFace(401, "Pooled", 5, false), expected);
+                EXPECT_EQ(FindsTheFace(401, "Pooled", 5, true), expected);
+                boost::shared_ptr<GSqliteDatabase> db;
+                ASSERT_EQ(GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false), 0u);
+                used = db;
+            });
+        call.join();
+    };
+    boost::weak_ptr<GSqliteDatabase> first;
+    callOnce(1, first);
+    ASSERT_FALSE(first.expired()) << "the ended thread's connection was closed";
+    Exec("DELETE FROM FontFaceWorkgroup WHERE FontFace_id = 401;");
+    boost::weak_ptr<GSqliteDatabase> second;
+    callOnce(0, second);
+    EXPECT_EQ(second.lock(), first.lock());
 }
 
 // Answers are kept between look-ups: each change of the database, by the
