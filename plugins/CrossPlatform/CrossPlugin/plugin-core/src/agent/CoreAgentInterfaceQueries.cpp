@@ -408,7 +408,9 @@ bool CoreAgentInterface::IsSelectedWorkgroupLocal()
 
 bool CoreAgentInterface::IsRemoteWorkgroupTypeDisabled(SInt32 workgroupType)
 {
-    return !IsGoogleWebFontsEnabled() && workgroupType == kWorkgroupType_MasterGoogle;
+    // Asked for every candidate of a document's fonts: the switch is read once per pass.
+    return workgroupType == kWorkgroupType_MasterGoogle &&
+           !FontLookupPass::WebFontsEnabled([this] { return IsGoogleWebFontsEnabled(); });
 }
 
 SInt32 CoreAgentInterface::RemoveRemoteFonts(CFMutableArrayRef fonts)

@@ -532,10 +532,19 @@ SInt16 GlyphSealSupport::ProcessDocumentFontsForAutoActivation(CFArrayRef allDoc
     if (allDocumentFonts == nullptr || matchedFonts == nullptr || *matchedFonts == nullptr || problemFonts == nullptr ||
         *problemFonts == nullptr)
         return kGM_ParamError;
-    // The document's names repeat across its fonts' records.
+    // The document's names repeat across its fonts' records; each font's
+    // name is looked up first, all of them in one call.
     const FontLookupPass pass;
     SInt16 status = 0;
     const CFIndex count = CFArrayGetCount(allDocumentFonts);
+    std::vector<std::string> names;
+    for (CFIndex i = 0; i < count; ++i)
+    {
+        const std::string name = GetStringValue(DictionaryAt(allDocumentFonts, i), kGM_PostScriptNameKey);
+        if (!name.empty())
+            names.push_back(name);
+    }
+    ConnectedLink()->LookUpNamesTogether(names, kTypeOfFontName_PostScriptName, workgroupID);
     FontProgressProperties* progress = nullptr;
     if (binding != nullptr)
     {
