@@ -84,6 +84,7 @@ public:
     virtual SInt32 ActivateFontByName(const char* postScriptName, SInt32 workgroupID, const char* documentIdentifier,
                                       UInt32* outFontID);
     virtual SInt32 ActivateFontByID(CFDictionaryRef font, const char* documentIdentifier, void** outToken) = 0;
+    // kErrorTressoryNotResponding when the agent did not answer in time.
     virtual SInt32 ActivateFontsByID(CFArrayRef fonts, const char* documentIdentifier, void** outToken,
                                      CFMutableArrayRef outActivated, CFMutableArrayRef outNonCompliant,
                                      FontProgressFunction progress, void* progressContext) = 0;

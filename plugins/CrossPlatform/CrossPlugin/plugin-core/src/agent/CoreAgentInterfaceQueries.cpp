@@ -95,10 +95,11 @@ UInt32 Deactivate(std::vector<uint32_t>& ids)
 }
 
 // A bounded call on a copy of the ids.
-UInt32 RunOnIDs(const std::vector<uint32_t>& ids, UInt32 (*call)(std::vector<uint32_t>&))
+UInt32 RunOnIDs(const std::vector<uint32_t>& ids, UInt32 (*call)(std::vector<uint32_t>&),
+                BoundedAgentCall::EGivenUp givenUp = BoundedAgentCall::kDropWhenGivenUp)
 {
     std::vector<uint32_t> copy = ids;
-    return BoundedAgentCall::Run(copy, call);
+    return BoundedAgentCall::Run(copy, call, givenUp);
 }
 
 CFDictionaryRef DictionaryAt(CFArrayRef array, CFIndex i)
@@ -1023,6 +1024,8 @@ SInt32 CoreAgentInterface::ActivateFontIDs(CFArrayRef fonts, CFMutableArrayRef o
             ContainsID(nonCompliant, nonCompliantCount, id))
             CFArrayAppendValue(outNonCompliant, font);
     }
+    if (globally && result == BoundedAgentCall::kAgentNotResponding)
+        return kErrorTressoryNotResponding;
     return result == 0 ? 0 : -1;
 }
 
@@ -1066,7 +1069,9 @@ SInt32 CoreAgentInterface::DeactivateFont(CFDictionaryRef font, void*)
     if (id == 0)
         return 0;
     const std::vector<uint32_t> one(1, static_cast<uint32_t>(id));
-    return RunWithAgentRetry([&] { return RunOnIDs(one, &Deactivate); }) == 0 ? 0 : -1;
+    const UInt32 called =
+        RunWithAgentRetry([&] { return RunOnIDs(one, &Deactivate, BoundedAgentCall::kRunWhenGivenUp); });
+    return called == 0 ? 0 : -1;
 }
 
 SInt32 CoreAgentInterface::DeactivateFonts(CFArrayRef fonts, void*, CFMutableArrayRef outDeactivated,
@@ -1078,7 +1083,8 @@ SInt32 CoreAgentInterface::DeactivateFonts(CFArrayRef fonts, void*, CFMutableArr
     if (CountOf(fonts) > 0)
     {
         const std::vector<UInt32> ids = GetFontIDsFromFontInfoArray(fonts, false);
-        const UInt32 called = RunWithAgentRetry([&] { return RunOnIDs(ids, &Deactivate); });
+        const UInt32 called =
+            RunWithAgentRetry([&] { return RunOnIDs(ids, &Deactivate, BoundedAgentCall::kRunWhenGivenUp); });
         result = called == 0 ? 0 : -1;
         for (CFIndex i = 0; called == 0 && outDeactivated != nullptr && i < CountOf(fonts); ++i)
         {

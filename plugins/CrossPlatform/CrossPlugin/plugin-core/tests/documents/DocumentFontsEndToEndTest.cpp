@@ -15,6 +15,7 @@
 #include <functional>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AgentAnswerCheck.h"
@@ -385,5 +386,70 @@ TEST_F(DocumentFontsEndToEndTest, AnAgentStoppedRightAfterAnAnswerHoldsNoCallOfA
     AllTrackedDocuments::RemoveClosedDocument(next);
     AllTrackedDocuments::RemoveClosedDocument(stoppedDocument);
     AllTrackedDocuments::RemoveClosedDocument(opened);
+}
+
+// An activation the host gave up waiting on (the agent stopped) still runs,
+// and lands once the agent resumes; the document's faces are its own all
+// the same: its close deactivates them, whether it comes after the resume
+// or while the agent is still stopped.
+TEST_F(DocumentFontsEndToEndTest, AFacesActivationGivenUpOnIsReleasedByTheDocumentsClose)
+{
+    const auto waitForFaces = [](const char* postScriptName, int count)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (CountFacesNamed(postScriptName) != count && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return CountFacesNamed(postScriptName);
+    };
+    struct SResumes
+    {
+        pid_t agent;
+        ~SResumes() { ::kill(agent, SIGCONT); }
+    } resumes{mCore.agent};
+    const struct
+    {
+        const char* when;
+        bool closedWhileStopped;
+        const char* face;
+    } cases[] = {
+        {"closed after the agent resumed", false, "DocSerif-Regular"},
+        {"closed while the agent was stopped", true, "DocMono-Regular"},
+    };
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.when);
+        const std::string path = mFolder + "/" + each.face + ".jpg";
+        WriteDocument(path, {each.face}, nullptr);
+        ASSERT_TRUE(AgentAnswerCheck::AgentAnswersNow()) << "a fresh answer, which stands";
+        ASSERT_EQ(::kill(mCore.agent, SIGSTOP), 0);
+        auto* document = new OneTrackedDocument();
+        std::future<void> open = std::async(std::launch::async,
+                                            [&]
+                                            {
+                                                int32_t count = -1;
+                                                (void)CommonFunctionality::ActivateFontsForDocumentSilently(
+                                                    true, true, true, &count, path, document);
+                                                EXPECT_EQ(count, 0) << "opened without activation";
+                                            });
+        ASSERT_EQ(open.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the open held the host";
+        open.get();
+        if (each.closedWhileStopped)
+            AllTrackedDocuments::RemoveClosedDocument(document);
+        ASSERT_EQ(::kill(mCore.agent, SIGCONT), 0);
+        if (!each.closedWhileStopped)
+        {
+            EXPECT_EQ(waitForFaces(each.face, 1), 1) << "the activation given up on lands once the agent resumes";
+            AllTrackedDocuments::RemoveClosedDocument(document);
+        }
+        // The agent's calls run one after another: this one ends after the
+        // activation given up on and whatever the close asked.
+        (void)mWrapper->AreSchemaVersionsInSync();
+        EXPECT_EQ(waitForFaces(each.face, 0), 0) << "the document's close leaves its face active";
+        const auto resumedAt = std::chrono::steady_clock::now();
+        while (!AgentAnswerCheck::AgentAnswersNow() &&
+               std::chrono::steady_clock::now() - resumedAt < std::chrono::seconds(20))
+        {
+        }
+    }
 }
 }  // namespace
