@@ -116,6 +116,10 @@ public:
     }
     virtual SInt32 GetPostscriptNameByID(std::string& outName, SInt32 workgroupID, UInt32 fontID);
     virtual SInt32 GetGlyphSealInfo(UInt32 fontID, CFDictionaryRef font, char* xmlBuffer, UInt32* inOutBufferSize);
+    // The record GetGlyphSealInfo's text stands for, read back: a new mutable
+    // dictionary in *outRecord, null when the text is empty or does not
+    // parse; GetGlyphSealInfo's answer.
+    virtual SInt32 CopyGlyphSealRecord(UInt32 fontID, CFDictionaryRef font, CFMutableDictionaryRef* outRecord);
     virtual UInt32 EndGetGlyphSealInfo(void* /*token*/) { return 0; }
     virtual SInt32 FindFontsInSameFamilyForActivation(CFDictionaryRef font, CFArrayRef matchedFonts, SInt32 workgroupID,
                                                       CFMutableArrayRef outFontsInFamily);

@@ -865,6 +865,100 @@ SInt32 CoreAgentInterface::GetGlyphSealInfo(UInt32 fontID, CFDictionaryRef font,
     return result;
 }
 
+namespace
+{
+// Whether the property list writer takes the text: characters of XML 1.0
+// only (no NUL, no control character but tab, line feed and carriage
+// return, no U+FFFE or U+FFFF), and a UTF-8 form.
+bool IsXMLText(CFStringRef text)
+{
+    for (CFIndex i = 0; i < CFStringGetLength(text); ++i)
+        if (CFStringGetCharacterAtIndex(text, i) == 0)
+            return false;
+    const char* utf8 = CFStringGetCStringPtr(text, kCFStringEncodingUTF8);
+    if (utf8 == nullptr)
+        return false;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(utf8); *c != 0; ++c)
+    {
+        if (*c < 0x20 && *c != '\t' && *c != '\n' && *c != '\r')
+            return false;
+        if (c[0] == 0xEF && c[1] == 0xBF && (c[2] & 0xFE) == 0xBE)
+            return false;
+    }
+    return true;
+}
+
+// A copy of a record as its property list text reads back (containers
+// mutable, the rest shared: they are immutable); null for a record the
+// writer refuses, as it refuses it.
+CFTypeRef CopyAsPropertyList(CFTypeRef value, int depth = 0)
+{
+    if (value == nullptr || depth >= kCFLitePropertyListMaxDepth)
+        return nullptr;
+    const CFTypeID type = CFGetTypeID(value);
+    if (type == CFStringGetTypeID())
+        return IsXMLText(static_cast<CFStringRef>(value)) ? CFRetain(value) : nullptr;
+    if (type == CFNumberGetTypeID() || type == CFBooleanGetTypeID() || type == CFDataGetTypeID())
+        return CFRetain(value);
+    if (type == CFArrayGetTypeID())
+    {
+        auto array = static_cast<CFArrayRef>(value);
+        CFMutableArrayRef copy = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        for (CFIndex i = 0; copy != nullptr && i < CFArrayGetCount(array); ++i)
+        {
+            CFTypeRef item = CopyAsPropertyList(CFArrayGetValueAtIndex(array, i), depth + 1);
+            if (item == nullptr)
+            {
+                CFRelease(copy);
+                return nullptr;
+            }
+            CFArrayAppendValue(copy, item);
+            CFRelease(item);
+        }
+        return copy;
+    }
+    if (type != CFDictionaryGetTypeID())
+        return nullptr;
+    auto dictionary = static_cast<CFDictionaryRef>(value);
+    const CFIndex count = CFDictionaryGetCount(dictionary);
+    std::vector<const void*> keys(static_cast<size_t>(count));
+    std::vector<const void*> values(static_cast<size_t>(count));
+    if (count > 0)
+        CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
+    CFMutableDictionaryRef copy =
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    for (CFIndex i = 0; copy != nullptr && i < count; ++i)
+    {
+        const auto key = static_cast<CFTypeRef>(keys[static_cast<size_t>(i)]);
+        CFTypeRef item =
+            key != nullptr && CFGetTypeID(key) == CFStringGetTypeID() && IsXMLText(static_cast<CFStringRef>(key))
+                ? CopyAsPropertyList(static_cast<CFTypeRef>(values[static_cast<size_t>(i)]), depth + 1)
+                : nullptr;
+        if (item == nullptr)
+        {
+            CFRelease(copy);
+            return nullptr;
+        }
+        CFDictionarySetValue(copy, key, item);
+        CFRelease(item);
+    }
+    return copy;
+}
+}  // namespace
+
+SInt32 CoreAgentInterface::CopyGlyphSealRecord(UInt32 fontID, CFDictionaryRef font, CFMutableDictionaryRef* outRecord)
+{
+    *outRecord = nullptr;
+    // Each candidate of a document's fonts is read so: the text's writing
+    // and parsing were most of the matching's time.
+    if (CFTypeRef copy = font != nullptr ? CopyAsPropertyList(font) : nullptr)
+    {
+        *outRecord = static_cast<CFMutableDictionaryRef>(const_cast<void*>(copy));
+        return 0;
+    }
+    return FontManagerInterface::CopyGlyphSealRecord(fontID, font, outRecord);
+}
+
 UInt32 CoreAgentInterface::EndGetGlyphSealInfo(void*)
 {
     return kNotImplemented;

@@ -9,6 +9,7 @@
 #include <exempi/xmp.h>
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -386,6 +387,78 @@ TEST_F(DocumentFontsEndToEndTest, AnAgentStoppedRightAfterAnAnswerHoldsNoCallOfA
     AllTrackedDocuments::RemoveClosedDocument(next);
     AllTrackedDocuments::RemoveClosedDocument(stoppedDocument);
     AllTrackedDocuments::RemoveClosedDocument(opened);
+}
+
+// Matching reads each candidate's record as its slug text would read back:
+// for real faces whose names are not their families (an optical size, a
+// condensed cut, a display cut, faces of a collection), and for texts the
+// slug keeps (a carriage return) or refuses (a control character), the
+// record copied directly is the one the text gives.
+TEST_F(DocumentFontsEndToEndTest, ACandidatesRecordIsTheOneItsSlugTextReadsBack)
+{
+    const char* const files[] = {
+        "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf",
+        "/usr/share/texmf/fonts/opentype/public/lm/lmroman10-regular.otf",
+        "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheroscn-bold.otf",
+        "/usr/share/fonts/opentype/inter/InterDisplay-Regular.otf",
+        "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+    };
+    for (const char* file : files)
+    {
+        if (::access(file, R_OK) != 0)
+            GTEST_SKIP() << file << " is missing (scripts/setup installs it)";
+        ASSERT_EQ(RunProgram({FM_FONTCTL_PATH, "-standalone", "-addFonts", std::string("paths=") + file,
+                              "targetworkgroupid=" + std::to_string(mLibrary)}),
+                  0)
+            << file;
+    }
+    const auto sameAsText = [&](CFDictionaryRef font, const std::string& label, bool kept)
+    {
+        CFMutableDictionaryRef direct = nullptr;
+        CFMutableDictionaryRef text = nullptr;
+        const SInt32 directResult = mWrapper->CopyGlyphSealRecord(1, font, &direct);
+        const SInt32 textResult = mWrapper->FontManagerInterface::CopyGlyphSealRecord(1, font, &text);
+        EXPECT_EQ(directResult, 0) << label;
+        EXPECT_EQ(textResult, 0) << label;
+        EXPECT_EQ(direct != nullptr, kept) << label;
+        EXPECT_EQ(text != nullptr, kept) << label;
+        EXPECT_TRUE(direct == nullptr || text == nullptr || CFEqual(direct, text)) << label;
+        if (direct != nullptr)
+            CFRelease(direct);
+        if (text != nullptr)
+            CFRelease(text);
+    };
+    int compared = 0;
+    for (const char* name : {"EBGaramond12-Regular", "LMRoman10-Regular", "TeXGyreHerosCondensed-Bold",
+                             "InterDisplay-Regular", "NotoSansCJKjp-Regular", "NotoSansCJKkr-Regular"})
+    {
+        std::vector<FontOrSetInfoRec> infos;
+        ASSERT_EQ(mWrapper->GetNamedFontInfos(name, kTypeOfFontName_PostScriptName, mLibrary, 8, infos), 0) << name;
+        // The library's face, and the system's of that name where it has one.
+        ASSERT_GE(infos.size(), 1u) << name;
+        for (const FontOrSetInfoRec& info : infos)
+            sameAsText(info.fontInfo, name, true);
+        ++compared;
+        if (compared == 1)
+        {
+            const struct
+            {
+                const char* text;
+                bool kept;
+            } texts[] = {{"Line one\r\nLine two", true}, {"Tab\tand <&>", true}, {"Bell \x07", false}};
+            for (const auto& each : texts)
+            {
+                CFMutableDictionaryRef odd = CFDictionaryCreateMutableCopy(nullptr, 0, infos.front().fontInfo);
+                CFStringRef value = CFStringCreateWithCString(nullptr, each.text, kCFStringEncodingUTF8);
+                CFDictionarySetValue(odd, kGM_FullNameKey, value);
+                CFRelease(value);
+                sameAsText(odd, std::string("full name ") + each.text, each.kept);
+                CFRelease(odd);
+            }
+        }
+        for (FontOrSetInfoRec& info : infos)
+            CFRelease(info.fontInfo);
+    }
 }
 
 // An activation the host gave up waiting on (the agent stopped) still runs,
