@@ -783,6 +783,13 @@ TUInt32 GPluginFacade::FindFontsByNames(EQueryTarget target, const std::vector<s
     std::optional<std::vector<TUInt32>> filterIDs;
     if (!hasAll)
         filterIDs = workgroupIDs;
+    const auto readFilter = [&]() -> TUInt32
+    {
+        if (filterIDs)
+            return 0;
+        filterIDs.emplace();
+        return GetAllActivationWorkgroupIDs(*filterIDs);
+    };
     std::vector<std::optional<std::vector<TUInt32>>> answers;
     std::vector<std::string> unanswered;
     for (const std::string& name : names)
@@ -795,11 +802,7 @@ TUInt32 GPluginFacade::FindFontsByNames(EQueryTarget target, const std::vector<s
     std::map<std::string, std::vector<TUInt32>> batched;
     if (unanswered.size() > 1)
     {
-        if (!filterIDs)
-        {
-            filterIDs.emplace();
-            CHK_ERR(kError, LogId(), GetAllActivationWorkgroupIDs(*filterIDs));
-        }
+        CHK_ERR(kError, LogId(), readFilter());
         if (!filterIDs->empty())
             CHK_ERR(kError, LogId(),
                     LookUpFontsByNames(db, target, unanswered, workgroupIDs, *filterIDs, client, batched));
@@ -820,11 +823,7 @@ TUInt32 GPluginFacade::FindFontsByNames(EQueryTarget target, const std::vector<s
             tmpFontIDs = std::move(*kept);
         else
         {
-            if (!filterIDs)
-            {
-                filterIDs.emplace();
-                CHK_ERR(kError, LogId(), GetAllActivationWorkgroupIDs(*filterIDs));
-            }
+            CHK_ERR(kError, LogId(), readFilter());
             // No library to activate from: no font. (An empty filter would
             // mean every library.)
             if (!filterIDs->empty())

@@ -93,6 +93,13 @@ void WriteDocument(const std::string& path, const std::vector<std::string>& page
     }
 }
 
+// Resumes the stopped agent however the test ends.
+struct SResumes
+{
+    pid_t agent;
+    ~SResumes() { ::kill(agent, SIGCONT); }
+};
+
 class DocumentFontsEndToEndTest : public ::testing::Test
 {
 protected:
@@ -303,11 +310,7 @@ TEST_F(DocumentFontsEndToEndTest, AnAgentStoppedRightAfterAnAnswerHoldsNoCallOfA
         CFRelease(name);
         return fonts;
     };
-    struct SResumes
-    {
-        pid_t agent;
-        ~SResumes() { ::kill(agent, SIGCONT); }
-    } resumes{mCore.agent};
+    const SResumes resumes{mCore.agent};
 
     const struct
     {
@@ -474,11 +477,7 @@ TEST_F(DocumentFontsEndToEndTest, AFacesActivationGivenUpOnIsReleasedByTheDocume
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return CountFacesNamed(postScriptName);
     };
-    struct SResumes
-    {
-        pid_t agent;
-        ~SResumes() { ::kill(agent, SIGCONT); }
-    } resumes{mCore.agent};
+    const SResumes resumes{mCore.agent};
     const struct
     {
         const char* when;
