@@ -23,7 +23,9 @@
  *   added to; objects handed out through an out pointer belong to the caller.
  * - Any thread may call; a thread calls InitThreadInstance before its first
  *   call and DestroyThreadInstance after its last (closing its database
- *   connections). The notification callback runs on a thread of the library
+ *   connections). A thread that ends without it leaves its connections, when
+ *   no statement or transaction of it is open, to the next thread that calls.
+ *   The notification callback runs on a thread of the library
  *   and must return without waiting for the agent.
  *
  * The CoreFoundation values are those of cf-lite, one copy per process.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -156,8 +157,24 @@ TUInt32 GPluginFacade::InitAppInstance(GOrchidraSdk::ESDKHostType eHostType, TUI
                                     hostMajorVersion);
 }
 
+namespace
+{
+// A host's pool threads come and go, one for each call of its clients (a UNO
+// bridge's): a thread that ends without DestroyThreadInstance hands its
+// connections, when at rest, to the next thread, which then need not open one
+// and read the schema again. Made after the thread's connection key, so that
+// it goes first, while the connections are still the thread's.
+struct SThreadConnectionsHandBack
+{
+    ~SThreadConnectionsHandBack() { GSqliteDatabaseConnMgr::ReleaseCurrentThreadConnections(); }
+};
+}  // namespace
+
 TUInt32 GPluginFacade::InitThreadInstance()
 {
+    (void)GSqliteDatabaseConnMgr::GetCurrentThreadKey();
+    thread_local SThreadConnectionsHandBack handBack;
+    (void)handBack;
     return GOrchidraFacade::InitThreadInstance();
 }
 
@@ -528,6 +545,12 @@ struct SNameLookupStatement
     std::string sql;
     GSqliteBindValues values;
     std::vector<std::pair<size_t, bool>> nameSlots;  // index, and whether as a LIKE pattern
+    // The same statement for many names at once, joined against the bound
+    // rows (name, pattern) as the outer loop: each name's fonts come in the
+    // order its own statement gives them. Empty when the text has no form
+    // the batch can be made of; the names are then looked up one by one.
+    std::string batchSql;
+    GSqliteBindValues batchValues;  // with the rows' slot, first, left empty
 };
 typedef std::tuple<int, std::vector<TUInt32>, std::vector<TUInt32>, bool> TNameLookupShape;
 
@@ -602,6 +625,58 @@ TUInt32 MakeNameLookupSql(EQueryTarget target, const std::string& name, const st
     return 0;
 }
 
+// The batch form of a kept statement: its selection led by the batch's row
+// index, the batch joined first, and the name's places reading the row's
+// cells. Left empty unless the text is the one-column selection the font
+// query writes, with a plain "?" for each value and none in a literal.
+void MakeBatchStatement(SNameLookupStatement& statement)
+{
+    static const std::string kSelect = "SELECT DISTINCT FontFace.id AS FontFace__id ";
+    static const std::string kFrom = "FROM FontFace ";
+    const std::string& sql = statement.sql;
+    if (sql.compare(0, kSelect.size(), kSelect) != 0)
+        return;
+    const size_t from = sql.find_first_not_of(' ', kSelect.size());
+    if (from == std::string::npos || sql.compare(from, kFrom.size(), kFrom) != 0)
+        return;
+    std::map<size_t, bool> slots(statement.nameSlots.begin(), statement.nameSlots.end());
+    std::string batch =
+        "SELECT DISTINCT batch.seq, FontFace.id AS FontFace__id FROM bound_rows( ? ) AS batch "
+        "CROSS JOIN FontFace ";
+    GSqliteBindValues values(1);
+    size_t slot = 0;
+    bool quoted = false;
+    for (size_t at = from + kFrom.size(); at < sql.size(); ++at)
+    {
+        const char c = sql[at];
+        if (c == '\'')
+            quoted = !quoted;
+        if (c != '?' || quoted)
+        {
+            if (c == '?' || c == ':' || c == '@' || c == '$')
+                return;
+            batch += c;
+            continue;
+        }
+        if (slot >= statement.values.size() ||
+            (at + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[at + 1]))))
+            return;
+        const auto name = slots.find(slot);
+        if (name == slots.end())
+        {
+            batch += '?';
+            values.push_back(statement.values[slot]);
+        }
+        else
+            batch += name->second ? "batch.c1" : "batch.c0";
+        ++slot;
+    }
+    if (quoted || slot != statement.values.size())
+        return;
+    statement.batchSql = std::move(batch);
+    statement.batchValues = std::move(values);
+}
+
 // The statements of the two probes, told apart: which values are the name.
 std::optional<SNameLookupStatement> KeptNameLookupStatement(SNameLookupStatement (&made)[2])
 {
@@ -624,6 +699,7 @@ std::optional<SNameLookupStatement> KeptNameLookupStatement(SNameLookupStatement
     }
     if (made[0].nameSlots.empty())
         return std::nullopt;
+    MakeBatchStatement(made[0]);
     return std::move(made[0]);
 }
 
@@ -707,19 +783,47 @@ TUInt32 GPluginFacade::FindFontsByNames(EQueryTarget target, const std::vector<s
     std::optional<std::vector<TUInt32>> filterIDs;
     if (!hasAll)
         filterIDs = workgroupIDs;
+    const auto readFilter = [&]() -> TUInt32
+    {
+        if (filterIDs)
+            return 0;
+        filterIDs.emplace();
+        return GetAllActivationWorkgroupIDs(*filterIDs);
+    };
+    std::vector<std::optional<std::vector<TUInt32>>> answers;
+    std::vector<std::string> unanswered;
     for (const std::string& name : names)
     {
+        answers.push_back(NameAnswers().Find(version, TNameAnswerKey(name, webFonts, shape)));
+        if (!answers.back() && !name.empty() &&
+            std::find(unanswered.begin(), unanswered.end(), name) == unanswered.end())
+            unanswered.push_back(name);
+    }
+    std::map<std::string, std::vector<TUInt32>> batched;
+    if (unanswered.size() > 1)
+    {
+        CHK_ERR(kError, LogId(), readFilter());
+        if (!filterIDs->empty())
+            CHK_ERR(kError, LogId(),
+                    LookUpFontsByNames(db, target, unanswered, workgroupIDs, *filterIDs, client, batched));
+    }
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        const std::string& name = names[i];
         const TNameAnswerKey key(name, webFonts, shape);
         std::vector<TUInt32> tmpFontIDs;
-        if (std::optional<std::vector<TUInt32>> kept = NameAnswers().Find(version, key))
+        if (answers[i])
+            tmpFontIDs = std::move(*answers[i]);
+        else if (const auto found = batched.find(name); found != batched.end())
+        {
+            tmpFontIDs = found->second;
+            NameAnswers().Keep(version, key, tmpFontIDs);
+        }
+        else if (std::optional<std::vector<TUInt32>> kept = NameAnswers().Find(version, key))
             tmpFontIDs = std::move(*kept);
         else
         {
-            if (!filterIDs)
-            {
-                filterIDs.emplace();
-                CHK_ERR(kError, LogId(), GetAllActivationWorkgroupIDs(*filterIDs));
-            }
+            CHK_ERR(kError, LogId(), readFilter());
             // No library to activate from: no font. (An empty filter would
             // mean every library.)
             if (!filterIDs->empty())
@@ -730,6 +834,43 @@ TUInt32 GPluginFacade::FindFontsByNames(EQueryTarget target, const std::vector<s
             NameAnswers().Keep(version, key, tmpFontIDs);
         }
         fontIDs.push_back(std::move(tmpFontIDs));
+    }
+    return 0;
+}
+
+TUInt32 GPluginFacade::LookUpFontsByNames(const boost::shared_ptr<GSqliteDatabase>& db, EQueryTarget target,
+                                          const std::vector<std::string>& names,
+                                          const std::vector<TUInt32>& workgroupIDs,
+                                          const std::vector<TUInt32>& filterIDs, bool client,
+                                          std::map<std::string, std::vector<TUInt32>>& fontIDs)
+{
+    fontIDs.clear();
+    const std::optional<SNameLookupStatement> statement = NameLookupStatement(
+        TNameLookupShape(static_cast<int>(target), workgroupIDs, filterIDs, client), target, workgroupIDs, filterIDs);
+    if (!statement || statement->batchSql.empty())
+        return 0;
+    auto rows = std::make_shared<GSqliteRows>();
+    for (const std::string& name : names)
+        rows->push_back({GSqliteBindValue(name), GSqliteBindValue(LikePatternOf(name))});
+    GSqliteBindValues values = statement->batchValues;
+    values.front() = GSqliteBindValue::Rows(rows);
+    GSqliteResultset rs;
+    CHK_ERR(kError, LogId(), db->ExecQuery(&rs, statement->batchSql, values));
+    std::vector<TUInt32> seqs;
+    std::vector<TUInt32> ids;
+    if (rs.GetRowCount() > 0)
+    {
+        CHK_ERR(kError, LogId(), rs.GetColumnAsTUInt32Vector(0, seqs));
+        CHK_ERR(kError, LogId(), rs.GetColumnAsTUInt32Vector(1, ids));
+    }
+    CHK_TRUE(kError, LogId(), seqs.size() == ids.size(), CoreErrorCodes::kError);
+    // Every name answered, a name of no font with none.
+    for (const std::string& name : names)
+        fontIDs[name];
+    for (size_t i = 0; i < seqs.size(); ++i)
+    {
+        CHK_TRUE(kError, LogId(), seqs[i] < names.size(), CoreErrorCodes::kError);
+        fontIDs[names[seqs[i]]].push_back(ids[i]);
     }
     return 0;
 }

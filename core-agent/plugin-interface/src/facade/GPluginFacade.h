@@ -176,6 +176,13 @@ private:
     // looked up on one connection, with one reading of the libraries.
     TUInt32 FindFontsByNames(EQueryTarget target, const std::vector<std::string>& names,
                              const std::vector<TUInt32>& workgroupIDs, std::vector<std::vector<TUInt32>>& fontIDs);
+    // The fonts of each of the names (distinct, none empty) in one statement,
+    // each as LookUpFontsByName finds it; none when the shape's statement
+    // has no batch form (the names are then to be looked up one by one).
+    TUInt32 LookUpFontsByNames(const boost::shared_ptr<GSqliteDatabase>& db, EQueryTarget target,
+                               const std::vector<std::string>& names, const std::vector<TUInt32>& workgroupIDs,
+                               const std::vector<TUInt32>& filterIDs, bool client,
+                               std::map<std::string, std::vector<TUInt32>>& fontIDs);
     // The look-up itself, on the connection given: no answer is kept.
     // filterIDs: the libraries fonts may come from (empty: none).
     TUInt32 LookUpFontsByName(const boost::shared_ptr<GSqliteDatabase>& db, EQueryTarget target,

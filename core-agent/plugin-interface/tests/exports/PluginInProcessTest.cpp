@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/weak_ptr.hpp>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -818,16 +820,27 @@ TEST_F(PluginInProcessTest, ManyNamesLookedUpTogetherFindWhatEachFindsAlone)
     } scopes[] = {{"library 5", five, 1}, {"libraries 6 and 5", both, 2}, {"all libraries", all, 1}};
     // Room for two: "EB Garamond" has three faces in all.
     const uint32_t room = 2;
+    // A write the answers do not depend on: the next look-ups read the
+    // database again instead of the answers kept from the last ones.
+    int touches = 0;
+    const auto touch = [&]
+    { Exec("UPDATE FontFace SET font_version = '1." + std::to_string(++touches) + "' WHERE id = 501;"); };
     for (int round = 0; round < 2; ++round)
         for (const auto& scope : scopes)
             for (const bool byFamily : {false, true})
             {
                 std::vector<uint32_t> together(names.size() * room, 0);
                 std::vector<uint32_t> counts(names.size(), 99);
+                // The first round reads each answer afresh, the many names
+                // together and then each alone; the second finds them kept.
+                if (round == 0)
+                    touch();
                 ASSERT_EQ(GetFontsByNames(mFacade, byFamily, names.size(), names.data(), scope.libraries,
                                           scope.count, together.data(), room, counts.data()),
                           0u)
                     << scope.label;
+                if (round == 0)
+                    touch();
                 for (size_t i = 0; i < names.size(); ++i)
                 {
                     uint32_t alone[room] = {0, 0};
@@ -954,6 +967,36 @@ TEST_F(PluginInProcessTest, NameLookupsFromThreadsTakingTurnsFollowEveryChange)
     }
     ownChange("UPDATE FontFace SET postscript_name = 'Turns-Regular' WHERE id = 301;");
     expectOnBoth(1, "named again by this thread's own connection");
+}
+
+// A host runs each client call on a thread of its pool that ends with the
+// call, without DestroyThreadInstance: the next thread's look-ups go on on
+// the connection the last one opened (no open, no schema read again) and
+// still see what changed in between.
+TEST_F(PluginInProcessTest, AnEndedHostThreadLeavesItsConnectionToTheNext)
+{
+    MakeLibraryFiveWithOneFace(401, "Pooled");
+    auto callOnce = [&](int expected, boost::weak_ptr<GSqliteDatabase>& used)
+    {
+        std::thread call(
+            [&]
+            {
+                ASSERT_EQ(InitThreadInstance(mFacade), 0u);
+                EXPECT_EQ(FindsTheFace(401, "Pooled", 5, false), expected);
+                EXPECT_EQ(FindsTheFace(401, "Pooled", 5, true), expected);
+                boost::shared_ptr<GSqliteDatabase> db;
+                ASSERT_EQ(GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false), 0u);
+                used = db;
+            });
+        call.join();
+    };
+    boost::weak_ptr<GSqliteDatabase> first;
+    callOnce(1, first);
+    ASSERT_FALSE(first.expired()) << "the ended thread's connection was closed";
+    Exec("DELETE FROM FontFaceWorkgroup WHERE FontFace_id = 401;");
+    boost::weak_ptr<GSqliteDatabase> second;
+    callOnce(0, second);
+    EXPECT_EQ(second.lock(), first.lock());
 }
 
 // Answers are kept between look-ups: each change of the database, by the

@@ -84,6 +84,7 @@ public:
     virtual SInt32 ActivateFontByName(const char* postScriptName, SInt32 workgroupID, const char* documentIdentifier,
                                       UInt32* outFontID);
     virtual SInt32 ActivateFontByID(CFDictionaryRef font, const char* documentIdentifier, void** outToken) = 0;
+    // kErrorTressoryNotResponding when the agent did not answer in time.
     virtual SInt32 ActivateFontsByID(CFArrayRef fonts, const char* documentIdentifier, void** outToken,
                                      CFMutableArrayRef outActivated, CFMutableArrayRef outNonCompliant,
                                      FontProgressFunction progress, void* progressContext) = 0;
@@ -115,6 +116,10 @@ public:
     }
     virtual SInt32 GetPostscriptNameByID(std::string& outName, SInt32 workgroupID, UInt32 fontID);
     virtual SInt32 GetGlyphSealInfo(UInt32 fontID, CFDictionaryRef font, char* xmlBuffer, UInt32* inOutBufferSize);
+    // The record GetGlyphSealInfo's text stands for, read back: a new mutable
+    // dictionary in *outRecord, null when the text is empty or does not
+    // parse; GetGlyphSealInfo's answer.
+    virtual SInt32 CopyGlyphSealRecord(UInt32 fontID, CFDictionaryRef font, CFMutableDictionaryRef* outRecord);
     virtual UInt32 EndGetGlyphSealInfo(void* /*token*/) { return 0; }
     virtual SInt32 FindFontsInSameFamilyForActivation(CFDictionaryRef font, CFArrayRef matchedFonts, SInt32 workgroupID,
                                                       CFMutableArrayRef outFontsInFamily);

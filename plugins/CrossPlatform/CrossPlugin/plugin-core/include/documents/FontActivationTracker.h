@@ -51,6 +51,9 @@ public:
         int32_t referenceCount = 0;
         // Handed back to the agent link's single-font deactivation.
         void* activationReference = nullptr;
+        // Asked to activate when the agent did not answer: until the agent
+        // reports it activated, it may still land.
+        bool activationMayLand = false;
     };
     struct SDocumentRecord
     {
@@ -79,8 +82,10 @@ public:
                                   bool wasAlreadyActive, const std::string& documentIdentifier,
                                   void* activationReference);
     // Counts the document's fonts down; with deactivateClosedFonts, those
-    // whose count reaches 0 are deactivated (unless active before) and
-    // forgotten. The deactivated records go to fontsDeactivatedOut.
+    // whose count reaches 0 are deactivated (unless active before, or no
+    // longer activated by a plug-in; an activation the agent did not answer
+    // in time is released all the same) and forgotten. The deactivated
+    // records go to fontsDeactivatedOut.
     int32_t CloseAllFontsForIdentifier(const std::string& documentIdentifier, bool deactivateClosedFonts,
                                        bool showProgress, CFMutableArrayRef fontsDeactivatedOut);
     // Closes every font (host quit, non-compliant fonts); the document records

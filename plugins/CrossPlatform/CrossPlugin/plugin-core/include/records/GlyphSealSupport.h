@@ -42,6 +42,9 @@ extern const CFStringRef kGM_Kind_TrueType;
 
 // The agent link is missing or not connected.
 constexpr SInt16 kErrorTressoryNotRunning = 1000;
+// The agent did not answer an activation in time: the host stopped waiting,
+// and the activation may still land once the agent resumes.
+constexpr SInt16 kErrorTressoryNotResponding = 1001;
 // A required argument is missing.
 constexpr SInt16 kGM_ParamError = -50;
 

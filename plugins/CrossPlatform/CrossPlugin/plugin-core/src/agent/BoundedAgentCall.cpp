@@ -16,6 +16,7 @@ struct SJob
     std::function<UInt32()> call;
     bool done = false;
     bool givenUp = false;
+    bool runWhenGivenUp = false;
     UInt32 result = 0;
 };
 
@@ -44,8 +45,9 @@ void RunJobs(SCallThread& thread)
         thread.changed.wait(guard, [&thread] { return !thread.queue.empty(); });
         std::shared_ptr<SJob> job = std::move(thread.queue.front());
         thread.queue.pop_front();
-        // A job given up on before it started is not made late.
-        if (job->givenUp)
+        // A job given up on before it started is not made late, unless it
+        // releases what an earlier one may still bring.
+        if (job->givenUp && !job->runWhenGivenUp)
             continue;
         guard.unlock();
         const UInt32 result = job->call();
@@ -57,11 +59,12 @@ void RunJobs(SCallThread& thread)
 }
 }  // namespace
 
-bool BoundedAgentCall::Await(std::function<UInt32()> call, UInt32& outResult)
+bool BoundedAgentCall::Await(std::function<UInt32()> call, EGivenUp givenUp, UInt32& outResult)
 {
     SCallThread& thread = CallThread();
     auto job = std::make_shared<SJob>();
     job->call = std::move(call);
+    job->runWhenGivenUp = givenUp == kRunWhenGivenUp;
     std::unique_lock<std::mutex> guard(thread.lock);
     if (!thread.started)
     {

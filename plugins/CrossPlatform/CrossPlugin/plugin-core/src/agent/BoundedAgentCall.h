@@ -17,6 +17,10 @@
 // kAgentNotResponding. A stopped agent thus costs a caller kQuietMs and the
 // ping's wait (about 1.8 s); a call given up on that has not started is
 // dropped, one under way ends when the agent resumes or the IPC gives up.
+// A release (kRunWhenGivenUp: a deactivation) is never dropped: it runs
+// once the calls before it end, so that a document closed while the agent
+// is stopped still releases what its activation given up on brings once
+// the agent resumes.
 //
 // Since a call given up on may still run, it touches nothing of its caller:
 // Run copies the call's data, the call is a plain function of that copy (no
@@ -40,15 +44,22 @@ public:
     // own wait, so that a stopped agent costs an opening under 2 s.
     static constexpr uint32_t kQuietMs = 250;
 
+    // What becomes of a call given up on before it started.
+    enum EGivenUp
+    {
+        kDropWhenGivenUp,
+        kRunWhenGivenUp
+    };
+
     // Runs call(copy of ioData) on the agent-call thread; its answer, with
     // ioData replaced by the copy, when it ended; kAgentNotResponding, with
     // ioData unchanged, when the agent did not answer meanwhile.
     template <typename TData>
-    static UInt32 Run(TData& ioData, std::type_identity_t<UInt32 (*)(TData&)> call)
+    static UInt32 Run(TData& ioData, std::type_identity_t<UInt32 (*)(TData&)> call, EGivenUp givenUp = kDropWhenGivenUp)
     {
         auto data = std::make_shared<TData>(ioData);
         UInt32 result = 0;
-        if (!Await([data, call] { return call(*data); }, result))
+        if (!Await([data, call] { return call(*data); }, givenUp, result))
             return kAgentNotResponding;
         ioData = std::move(*data);
         return result;
@@ -56,5 +67,5 @@ public:
 
 private:
     // False when the job was given up on; the job then owns what it uses.
-    static bool Await(std::function<UInt32()> job, UInt32& outResult);
+    static bool Await(std::function<UInt32()> job, EGivenUp givenUp, UInt32& outResult);
 };

@@ -97,6 +97,9 @@ public:
                              SInt32 workgroupID) override;
     SInt32 GetPostscriptNameByID(std::string& outName, SInt32 workgroupID, UInt32 fontID) override;
     SInt32 GetGlyphSealInfo(UInt32 fontID, CFDictionaryRef font, char* xmlBuffer, UInt32* inOutBufferSize) override;
+    // The record copied as its slug text would read back, without writing
+    // and parsing the text; the text's way for a value the text cannot hold.
+    SInt32 CopyGlyphSealRecord(UInt32 fontID, CFDictionaryRef font, CFMutableDictionaryRef* outRecord) override;
     UInt32 EndGetGlyphSealInfo(void* token) override;
     SInt32 FindFontsInSameFamilyForActivation(CFDictionaryRef font, CFArrayRef matchedFonts, SInt32 workgroupID,
                                               CFMutableArrayRef outFontsInFamily) override;

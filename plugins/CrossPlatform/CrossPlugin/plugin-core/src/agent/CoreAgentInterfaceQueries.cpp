@@ -95,10 +95,11 @@ UInt32 Deactivate(std::vector<uint32_t>& ids)
 }
 
 // A bounded call on a copy of the ids.
-UInt32 RunOnIDs(const std::vector<uint32_t>& ids, UInt32 (*call)(std::vector<uint32_t>&))
+UInt32 RunOnIDs(const std::vector<uint32_t>& ids, UInt32 (*call)(std::vector<uint32_t>&),
+                BoundedAgentCall::EGivenUp givenUp = BoundedAgentCall::kDropWhenGivenUp)
 {
     std::vector<uint32_t> copy = ids;
-    return BoundedAgentCall::Run(copy, call);
+    return BoundedAgentCall::Run(copy, call, givenUp);
 }
 
 CFDictionaryRef DictionaryAt(CFArrayRef array, CFIndex i)
@@ -408,7 +409,9 @@ bool CoreAgentInterface::IsSelectedWorkgroupLocal()
 
 bool CoreAgentInterface::IsRemoteWorkgroupTypeDisabled(SInt32 workgroupType)
 {
-    return !IsGoogleWebFontsEnabled() && workgroupType == kWorkgroupType_MasterGoogle;
+    // Asked for every candidate of a document's fonts: the switch is read once per pass.
+    return workgroupType == kWorkgroupType_MasterGoogle &&
+           !FontLookupPass::WebFontsEnabled([this] { return IsGoogleWebFontsEnabled(); });
 }
 
 SInt32 CoreAgentInterface::RemoveRemoteFonts(CFMutableArrayRef fonts)
@@ -862,6 +865,100 @@ SInt32 CoreAgentInterface::GetGlyphSealInfo(UInt32 fontID, CFDictionaryRef font,
     return result;
 }
 
+namespace
+{
+// Whether the property list writer takes the text: characters of XML 1.0
+// only (no NUL, no control character but tab, line feed and carriage
+// return, no U+FFFE or U+FFFF), and a UTF-8 form.
+bool IsXMLText(CFStringRef text)
+{
+    for (CFIndex i = 0; i < CFStringGetLength(text); ++i)
+        if (CFStringGetCharacterAtIndex(text, i) == 0)
+            return false;
+    const char* utf8 = CFStringGetCStringPtr(text, kCFStringEncodingUTF8);
+    if (utf8 == nullptr)
+        return false;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(utf8); *c != 0; ++c)
+    {
+        if (*c < 0x20 && *c != '\t' && *c != '\n' && *c != '\r')
+            return false;
+        if (c[0] == 0xEF && c[1] == 0xBF && (c[2] & 0xFE) == 0xBE)
+            return false;
+    }
+    return true;
+}
+
+// A copy of a record as its property list text reads back (containers
+// mutable, the rest shared: they are immutable); null for a record the
+// writer refuses, as it refuses it.
+CFTypeRef CopyAsPropertyList(CFTypeRef value, int depth = 0)
+{
+    if (value == nullptr || depth >= kCFLitePropertyListMaxDepth)
+        return nullptr;
+    const CFTypeID type = CFGetTypeID(value);
+    if (type == CFStringGetTypeID())
+        return IsXMLText(static_cast<CFStringRef>(value)) ? CFRetain(value) : nullptr;
+    if (type == CFNumberGetTypeID() || type == CFBooleanGetTypeID() || type == CFDataGetTypeID())
+        return CFRetain(value);
+    if (type == CFArrayGetTypeID())
+    {
+        auto array = static_cast<CFArrayRef>(value);
+        CFMutableArrayRef copy = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        for (CFIndex i = 0; copy != nullptr && i < CFArrayGetCount(array); ++i)
+        {
+            CFTypeRef item = CopyAsPropertyList(CFArrayGetValueAtIndex(array, i), depth + 1);
+            if (item == nullptr)
+            {
+                CFRelease(copy);
+                return nullptr;
+            }
+            CFArrayAppendValue(copy, item);
+            CFRelease(item);
+        }
+        return copy;
+    }
+    if (type != CFDictionaryGetTypeID())
+        return nullptr;
+    auto dictionary = static_cast<CFDictionaryRef>(value);
+    const CFIndex count = CFDictionaryGetCount(dictionary);
+    std::vector<const void*> keys(static_cast<size_t>(count));
+    std::vector<const void*> values(static_cast<size_t>(count));
+    if (count > 0)
+        CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
+    CFMutableDictionaryRef copy =
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    for (CFIndex i = 0; copy != nullptr && i < count; ++i)
+    {
+        const auto key = static_cast<CFTypeRef>(keys[static_cast<size_t>(i)]);
+        CFTypeRef item =
+            key != nullptr && CFGetTypeID(key) == CFStringGetTypeID() && IsXMLText(static_cast<CFStringRef>(key))
+                ? CopyAsPropertyList(static_cast<CFTypeRef>(values[static_cast<size_t>(i)]), depth + 1)
+                : nullptr;
+        if (item == nullptr)
+        {
+            CFRelease(copy);
+            return nullptr;
+        }
+        CFDictionarySetValue(copy, key, item);
+        CFRelease(item);
+    }
+    return copy;
+}
+}  // namespace
+
+SInt32 CoreAgentInterface::CopyGlyphSealRecord(UInt32 fontID, CFDictionaryRef font, CFMutableDictionaryRef* outRecord)
+{
+    *outRecord = nullptr;
+    // Each candidate of a document's fonts is read so: the text's writing
+    // and parsing were most of the matching's time.
+    if (CFTypeRef copy = font != nullptr ? CopyAsPropertyList(font) : nullptr)
+    {
+        *outRecord = static_cast<CFMutableDictionaryRef>(const_cast<void*>(copy));
+        return 0;
+    }
+    return FontManagerInterface::CopyGlyphSealRecord(fontID, font, outRecord);
+}
+
 UInt32 CoreAgentInterface::EndGetGlyphSealInfo(void*)
 {
     return kNotImplemented;
@@ -1021,6 +1118,8 @@ SInt32 CoreAgentInterface::ActivateFontIDs(CFArrayRef fonts, CFMutableArrayRef o
             ContainsID(nonCompliant, nonCompliantCount, id))
             CFArrayAppendValue(outNonCompliant, font);
     }
+    if (globally && result == BoundedAgentCall::kAgentNotResponding)
+        return kErrorTressoryNotResponding;
     return result == 0 ? 0 : -1;
 }
 
@@ -1064,7 +1163,9 @@ SInt32 CoreAgentInterface::DeactivateFont(CFDictionaryRef font, void*)
     if (id == 0)
         return 0;
     const std::vector<uint32_t> one(1, static_cast<uint32_t>(id));
-    return RunWithAgentRetry([&] { return RunOnIDs(one, &Deactivate); }) == 0 ? 0 : -1;
+    const UInt32 called =
+        RunWithAgentRetry([&] { return RunOnIDs(one, &Deactivate, BoundedAgentCall::kRunWhenGivenUp); });
+    return called == 0 ? 0 : -1;
 }
 
 SInt32 CoreAgentInterface::DeactivateFonts(CFArrayRef fonts, void*, CFMutableArrayRef outDeactivated,
@@ -1076,7 +1177,8 @@ SInt32 CoreAgentInterface::DeactivateFonts(CFArrayRef fonts, void*, CFMutableArr
     if (CountOf(fonts) > 0)
     {
         const std::vector<UInt32> ids = GetFontIDsFromFontInfoArray(fonts, false);
-        const UInt32 called = RunWithAgentRetry([&] { return RunOnIDs(ids, &Deactivate); });
+        const UInt32 called =
+            RunWithAgentRetry([&] { return RunOnIDs(ids, &Deactivate, BoundedAgentCall::kRunWhenGivenUp); });
         result = called == 0 ? 0 : -1;
         for (CFIndex i = 0; called == 0 && outDeactivated != nullptr && i < CountOf(fonts); ++i)
         {

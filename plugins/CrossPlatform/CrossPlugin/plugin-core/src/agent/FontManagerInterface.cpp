@@ -1,9 +1,11 @@
 #include "FontManagerInterface.h"
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "AgentAnswerCheck.h"
 #include "CPFInterface.h"
@@ -141,6 +143,54 @@ SInt32 FontManagerInterface::GetPostscriptNameByID(std::string&, SInt32, UInt32)
 SInt32 FontManagerInterface::GetGlyphSealInfo(UInt32, CFDictionaryRef, char*, UInt32*)
 {
     return -1;
+}
+
+namespace
+{
+// The interface library writes one record's XML into this much.
+constexpr UInt32 kGlyphSealXMLBufferSize = 65536;
+
+// The one record of the XML text, mutable; null when the text does not parse.
+CFMutableDictionaryRef ParseGlyphSealXML(const char* xml)
+{
+    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml), static_cast<CFIndex>(std::strlen(xml)));
+    if (data == nullptr)
+    {
+        PLUGIN_TRACE(0, "...CFDataCreate could not deal with \"%s\".", xml);
+        return nullptr;
+    }
+    CFStringRef error = nullptr;
+    CFPropertyListRef list = CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListMutableContainers, &error);
+    CFRelease(data);
+    CFMutableDictionaryRef record = nullptr;
+    if (list == nullptr)
+        PLUGIN_TRACE(0, "...CFPropertyListCreateFromXMLData failed on \"%s\".  OS message is:\n   \"%s\"", xml,
+                     GetStdString(error).c_str());
+    else if (CFGetTypeID(list) == CFArrayGetTypeID() && CFArrayGetCount(static_cast<CFArrayRef>(list)) > 0)
+    {
+        CFTypeRef first = CFArrayGetValueAtIndex(static_cast<CFArrayRef>(list), 0);
+        if (first != nullptr && CFGetTypeID(first) == CFDictionaryGetTypeID())
+            record = CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(first));
+    }
+    else if (CFGetTypeID(list) == CFDictionaryGetTypeID())
+        record = CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(list));
+    if (list != nullptr)
+        CFRelease(list);
+    if (error != nullptr)
+        CFRelease(error);
+    return record;
+}
+}  // namespace
+
+SInt32 FontManagerInterface::CopyGlyphSealRecord(UInt32 fontID, CFDictionaryRef font, CFMutableDictionaryRef* outRecord)
+{
+    *outRecord = nullptr;
+    std::vector<char> xml(kGlyphSealXMLBufferSize, '\0');
+    UInt32 size = kGlyphSealXMLBufferSize;
+    const SInt32 result = GetGlyphSealInfo(fontID, font, xml.data(), &size);
+    if (result == 0 && xml[0] != '\0')
+        *outRecord = ParseGlyphSealXML(xml.data());
+    return result;
 }
 
 SInt32 FontManagerInterface::FindFontsInSameFamilyForActivation(CFDictionaryRef, CFArrayRef, SInt32, CFMutableArrayRef)

@@ -311,6 +311,17 @@ int32_t FontActivationTracker::OpenFontsForIdentifier(CFArrayRef matchedFonts, c
             status = link->ActivateFontsByID(fontsToActivate, documentIdentifier.c_str(), &reference, activated,
                                              nonCompliant, ProgressCallback, &context);
             const CFIndex activatedNow = CFArrayGetCount(activated) - activatedBefore;
+            // What the agent did not answer for may land later; what it
+            // activated is reported as any other activation.
+            const bool mayLand = status == kErrorTressoryNotResponding;
+            CFArrayRef asked = mayLand ? fontsToActivate : activated;
+            for (CFIndex i = mayLand ? 0 : activatedBefore; i < CFArrayGetCount(asked); ++i)
+            {
+                const auto found = m_mFonts.find(static_cast<uint32_t>(
+                    GlyphSealSupport::GetDecimalValue(DictionaryAt(asked, i), kGM_DatabaseIDKey)));
+                if (found != m_mFonts.end())
+                    found->second.activationMayLand = mayLand;
+            }
             if (nonCompliantFontsOut != nullptr && CFArrayGetCount(nonCompliantFontsOut) > 0)
                 (void)CloseAllFonts(true, false);
             else if (activatedNow < toActivate)
@@ -391,7 +402,9 @@ int32_t FontActivationTracker::CloseAllFontsForIdentifier(const std::string& doc
                 }
                 if (connected)
                 {
-                    if (!StillPluginActivated(states, id))
+                    // An activation that may still land is not reported yet;
+                    // the release runs after it.
+                    if (!StillPluginActivated(states, id) && !record.activationMayLand)
                         OutputIndentedAndFormattedString(
                             0, "Not deactivating '%s' because it is no longer plugin activated", name.c_str());
                     else if (record.wasAlreadyActive)

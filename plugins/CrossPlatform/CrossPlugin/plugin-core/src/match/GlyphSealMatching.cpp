@@ -13,8 +13,6 @@
 
 namespace
 {
-// The interface library writes one record's XML into this much.
-constexpr UInt32 kGlyphSealXMLBufferSize = 65536;
 // Names are looked up in buffers of this size, as the library stores them.
 constexpr std::size_t kFontNameBufferSize = 128;
 
@@ -43,36 +41,6 @@ void SetDecimal(CFMutableDictionaryRef record, CFStringRef key, long value, cons
         PLUGIN_TRACE(0, "Added %s:  %d", label, static_cast<int>(value));
     else
         PLUGIN_TRACE(0, "Failed to add %s:  %d", label, static_cast<int>(value));
-}
-
-// The one record of the XML text, mutable; null when the text does not parse.
-CFMutableDictionaryRef ParseGlyphSealXML(const char* xml)
-{
-    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml), static_cast<CFIndex>(std::strlen(xml)));
-    if (data == nullptr)
-    {
-        PLUGIN_TRACE(0, "...CFDataCreate could not deal with \"%s\".", xml);
-        return nullptr;
-    }
-    CFStringRef error = nullptr;
-    CFPropertyListRef list = CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListMutableContainers, &error);
-    CFRelease(data);
-    CFMutableDictionaryRef record = nullptr;
-    if (list == nullptr)
-        PLUGIN_TRACE(0, "...CFPropertyListCreateFromXMLData failed on \"%s\".  OS message is:\n   \"%s\"", xml,
-                     GetStdString(error).c_str());
-    else if (CFGetTypeID(list) == CFArrayGetTypeID() && CFArrayGetCount(static_cast<CFArrayRef>(list)) > 0)
-    {
-        if (CFDictionaryRef first = DictionaryAt(static_cast<CFArrayRef>(list), 0))
-            record = CFDictionaryCreateMutableCopy(nullptr, 0, first);
-    }
-    else if (CFGetTypeID(list) == CFDictionaryGetTypeID())
-        record = CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(list));
-    if (list != nullptr)
-        CFRelease(list);
-    if (error != nullptr)
-        CFRelease(error);
-    return record;
 }
 
 void SortByBestMatch(CFMutableArrayRef fonts, CFDictionaryRef documentFont, const char* name)
@@ -302,13 +270,8 @@ SInt16 GetGlyphSealDataForFontName(const char* name, TypeOfFontName kind, bool* 
         void* token = nullptr;
         result = static_cast<SInt16>(link->CountNamedFonts(name, kind, workgroupID, &count, &token));
         CFMutableArrayRef found = nullptr;
-        // Made for the first font found: most names a document uses find
-        // none, and an open looks up hundreds.
-        std::vector<char> xml;
         for (SInt32 index = 1; result == 0 && index <= count; ++index)
         {
-            if (xml.empty())
-                xml.resize(kGlyphSealXMLBufferSize);
             FontOrSetInfoRec info;
             const SInt32 infoResult = link->GetNamedFontInfo(name, kind, workgroupID, index, token, &info);
             if (infoResult == kErrorTressoryNotRunning)
@@ -319,10 +282,9 @@ SInt16 GetGlyphSealDataForFontName(const char* name, TypeOfFontName kind, bool* 
                     CFRelease(info.fontInfo);
                 continue;
             }
-            std::fill(xml.begin(), xml.end(), '\0');
-            UInt32 size = kGlyphSealXMLBufferSize;
+            CFMutableDictionaryRef record = nullptr;
             const SInt32 sealResult =
-                link->GetGlyphSealInfo(static_cast<UInt32>(info.fontID), info.fontInfo, xml.data(), &size);
+                link->CopyGlyphSealRecord(static_cast<UInt32>(info.fontID), info.fontInfo, &record);
             const std::string fontName = GlyphSealSupport::GetStringValue(info.fontInfo, kGM_PostScriptNameKey);
             CFRelease(info.fontInfo);
             if (sealResult != 0)
@@ -333,7 +295,7 @@ SInt16 GetGlyphSealDataForFontName(const char* name, TypeOfFontName kind, bool* 
                     break;
                 continue;
             }
-            if (xml[0] == '\0')
+            if (record == nullptr)
             {
                 PLUGIN_TRACE(0,
                              "...GetGlyphSealInfo returned %d but no GlyphSeal info for %s "
@@ -341,9 +303,6 @@ SInt16 GetGlyphSealDataForFontName(const char* name, TypeOfFontName kind, bool* 
                              static_cast<int>(sealResult), fontName.c_str(), static_cast<int>(info.fontID));
                 continue;
             }
-            CFMutableDictionaryRef record = ParseGlyphSealXML(xml.data());
-            if (record == nullptr)
-                continue;
             const long type = GlyphSealSupport::GetDecimalValue(record, kGM_WorkgroupTypeKey);
             if (link->IsRemoteWorkgroupTypeDisabled(static_cast<SInt32>(type)))
             {
@@ -532,10 +491,19 @@ SInt16 GlyphSealSupport::ProcessDocumentFontsForAutoActivation(CFArrayRef allDoc
     if (allDocumentFonts == nullptr || matchedFonts == nullptr || *matchedFonts == nullptr || problemFonts == nullptr ||
         *problemFonts == nullptr)
         return kGM_ParamError;
-    // The document's names repeat across its fonts' records.
+    // The document's names repeat across its fonts' records; each font's
+    // name is looked up first, all of them in one call.
     const FontLookupPass pass;
     SInt16 status = 0;
     const CFIndex count = CFArrayGetCount(allDocumentFonts);
+    std::vector<std::string> names;
+    for (CFIndex i = 0; i < count; ++i)
+    {
+        const std::string name = GetStringValue(DictionaryAt(allDocumentFonts, i), kGM_PostScriptNameKey);
+        if (!name.empty())
+            names.push_back(name);
+    }
+    ConnectedLink()->LookUpNamesTogether(names, kTypeOfFontName_PostScriptName, workgroupID);
     FontProgressProperties* progress = nullptr;
     if (binding != nullptr)
     {

@@ -9,12 +9,14 @@
 #include <exempi/xmp.h>
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <functional>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AgentAnswerCheck.h"
@@ -90,6 +92,13 @@ void WriteDocument(const std::string& path, const std::vector<std::string>& page
         ASSERT_EQ(WriteXMPGlyphSealSlugToFile(path, slug), 0u);
     }
 }
+
+// Resumes the stopped agent however the test ends.
+struct SResumes
+{
+    pid_t agent;
+    ~SResumes() { ::kill(agent, SIGCONT); }
+};
 
 class DocumentFontsEndToEndTest : public ::testing::Test
 {
@@ -301,11 +310,7 @@ TEST_F(DocumentFontsEndToEndTest, AnAgentStoppedRightAfterAnAnswerHoldsNoCallOfA
         CFRelease(name);
         return fonts;
     };
-    struct SResumes
-    {
-        pid_t agent;
-        ~SResumes() { ::kill(agent, SIGCONT); }
-    } resumes{mCore.agent};
+    const SResumes resumes{mCore.agent};
 
     const struct
     {
@@ -385,5 +390,138 @@ TEST_F(DocumentFontsEndToEndTest, AnAgentStoppedRightAfterAnAnswerHoldsNoCallOfA
     AllTrackedDocuments::RemoveClosedDocument(next);
     AllTrackedDocuments::RemoveClosedDocument(stoppedDocument);
     AllTrackedDocuments::RemoveClosedDocument(opened);
+}
+
+// Matching reads each candidate's record as its slug text would read back:
+// for real faces whose names are not their families (an optical size, a
+// condensed cut, a display cut, faces of a collection), and for texts the
+// slug keeps (a carriage return) or refuses (a control character), the
+// record copied directly is the one the text gives.
+TEST_F(DocumentFontsEndToEndTest, ACandidatesRecordIsTheOneItsSlugTextReadsBack)
+{
+    const char* const files[] = {
+        "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf",
+        "/usr/share/texmf/fonts/opentype/public/lm/lmroman10-regular.otf",
+        "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheroscn-bold.otf",
+        "/usr/share/fonts/opentype/inter/InterDisplay-Regular.otf",
+        "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+    };
+    for (const char* file : files)
+    {
+        if (::access(file, R_OK) != 0)
+            GTEST_SKIP() << file << " is missing (scripts/setup installs it)";
+        ASSERT_EQ(RunProgram({FM_FONTCTL_PATH, "-standalone", "-addFonts", std::string("paths=") + file,
+                              "targetworkgroupid=" + std::to_string(mLibrary)}),
+                  0)
+            << file;
+    }
+    const auto sameAsText = [&](CFDictionaryRef font, const std::string& label, bool kept)
+    {
+        CFMutableDictionaryRef direct = nullptr;
+        CFMutableDictionaryRef text = nullptr;
+        const SInt32 directResult = mWrapper->CopyGlyphSealRecord(1, font, &direct);
+        const SInt32 textResult = mWrapper->FontManagerInterface::CopyGlyphSealRecord(1, font, &text);
+        EXPECT_EQ(directResult, 0) << label;
+        EXPECT_EQ(textResult, 0) << label;
+        EXPECT_EQ(direct != nullptr, kept) << label;
+        EXPECT_EQ(text != nullptr, kept) << label;
+        EXPECT_TRUE(direct == nullptr || text == nullptr || CFEqual(direct, text)) << label;
+        if (direct != nullptr)
+            CFRelease(direct);
+        if (text != nullptr)
+            CFRelease(text);
+    };
+    int compared = 0;
+    for (const char* name : {"EBGaramond12-Regular", "LMRoman10-Regular", "TeXGyreHerosCondensed-Bold",
+                             "InterDisplay-Regular", "NotoSansCJKjp-Regular", "NotoSansCJKkr-Regular"})
+    {
+        std::vector<FontOrSetInfoRec> infos;
+        ASSERT_EQ(mWrapper->GetNamedFontInfos(name, kTypeOfFontName_PostScriptName, mLibrary, 8, infos), 0) << name;
+        // The library's face, and the system's of that name where it has one.
+        ASSERT_GE(infos.size(), 1u) << name;
+        for (const FontOrSetInfoRec& info : infos)
+            sameAsText(info.fontInfo, name, true);
+        ++compared;
+        if (compared == 1)
+        {
+            const struct
+            {
+                const char* text;
+                bool kept;
+            } texts[] = {{"Line one\r\nLine two", true}, {"Tab\tand <&>", true}, {"Bell \x07", false}};
+            for (const auto& each : texts)
+            {
+                CFMutableDictionaryRef odd = CFDictionaryCreateMutableCopy(nullptr, 0, infos.front().fontInfo);
+                CFStringRef value = CFStringCreateWithCString(nullptr, each.text, kCFStringEncodingUTF8);
+                CFDictionarySetValue(odd, kGM_FullNameKey, value);
+                CFRelease(value);
+                sameAsText(odd, std::string("full name ") + each.text, each.kept);
+                CFRelease(odd);
+            }
+        }
+        for (FontOrSetInfoRec& info : infos)
+            CFRelease(info.fontInfo);
+    }
+}
+
+// An activation the host gave up waiting on (the agent stopped) still runs,
+// and lands once the agent resumes; the document's faces are its own all
+// the same: its close deactivates them, whether it comes after the resume
+// or while the agent is still stopped.
+TEST_F(DocumentFontsEndToEndTest, AFacesActivationGivenUpOnIsReleasedByTheDocumentsClose)
+{
+    const auto waitForFaces = [](const char* postScriptName, int count)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (CountFacesNamed(postScriptName) != count && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return CountFacesNamed(postScriptName);
+    };
+    const SResumes resumes{mCore.agent};
+    const struct
+    {
+        const char* when;
+        bool closedWhileStopped;
+        const char* face;
+    } cases[] = {
+        {"closed after the agent resumed", false, "DocSerif-Regular"},
+        {"closed while the agent was stopped", true, "DocMono-Regular"},
+    };
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.when);
+        const std::string path = mFolder + "/" + each.face + ".jpg";
+        WriteDocument(path, {each.face}, nullptr);
+        ASSERT_TRUE(AgentAnswerCheck::AgentAnswersNow()) << "a fresh answer, which stands";
+        ASSERT_EQ(::kill(mCore.agent, SIGSTOP), 0);
+        auto* document = new OneTrackedDocument();
+        std::future<void> open = std::async(std::launch::async,
+                                            [&]
+                                            {
+                                                int32_t count = -1;
+                                                (void)CommonFunctionality::ActivateFontsForDocumentSilently(
+                                                    true, true, true, &count, path, document);
+                                                EXPECT_EQ(count, 0) << "opened without activation";
+                                            });
+        ASSERT_EQ(open.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the open held the host";
+        open.get();
+        if (each.closedWhileStopped)
+            AllTrackedDocuments::RemoveClosedDocument(document);
+        ASSERT_EQ(::kill(mCore.agent, SIGCONT), 0);
+        if (!each.closedWhileStopped)
+        {
+            EXPECT_EQ(waitForFaces(each.face, 1), 1) << "the activation given up on lands once the agent resumes";
+            AllTrackedDocuments::RemoveClosedDocument(document);
+        }
+        // The agent's calls run one after another: this one ends after the
+        // activation given up on and whatever the close asked.
+        (void)mWrapper->AreSchemaVersionsInSync();
+        EXPECT_EQ(waitForFaces(each.face, 0), 0) << "the document's close leaves its face active";
+        const auto resumedAt = std::chrono::steady_clock::now();
+        while (!AgentAnswerCheck::AgentAnswersNow() &&
+               std::chrono::steady_clock::now() - resumedAt < std::chrono::seconds(20))
+        {
+        }
+    }
 }
 }  // namespace
