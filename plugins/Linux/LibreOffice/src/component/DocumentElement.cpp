@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <utility>
 
 #include "AgentAnswerCheck.h"
 #include "AgentLibraryFaces.h"
@@ -92,7 +94,6 @@ CFMutableArrayRef DocumentElement::GetFontsInDocument(bool includeGraphicFonts)
         mDocumentName = LODocumentModel::GetName(model);
         mUsedFamilies.clear();
         int32_t total = 0;
-        LOFontconfigSnapshot snapshot;
         // Each name is looked for among those already added: an index
         // instead of a walk over the array.
         GlyphSealNameIndex names(fonts);
@@ -101,17 +102,16 @@ CFMutableArrayRef DocumentElement::GetFontsInDocument(bool includeGraphicFonts)
         AgentLibraryFaces libraryFaces(FontManagerInterface::GetCurrentWorkgroupID());
         HostFontResolver resolver(libraryFaces);
         const std::vector<LODocumentModel::SUsedFont> usedFonts = LODocumentModel::GetUsedFonts(model);
-        // The names of the fonts the library is to name, looked up together.
-        std::vector<std::pair<std::string, std::string>> libraryNamed;
+        std::vector<std::pair<std::string, std::string>> familiesAndStyles;
         for (const LODocumentModel::SUsedFont& font : usedFonts)
-            if (!FontconfigHasFace(snapshot.Family(font.family), font.style))
-                libraryNamed.emplace_back(font.family, font.style);
-        resolver.PrepareFamiliesAndStyles(libraryNamed);
+            familiesAndStyles.emplace_back(font.family, font.style);
+        const std::unique_ptr<LOFontconfigSnapshot> snapshot =
+            LOFontconfigSnapshot::WithLibraryNamesPrepared(familiesAndStyles, resolver);
         for (const LODocumentModel::SUsedFont& font : usedFonts)
         {
             if (std::find(mUsedFamilies.begin(), mUsedFamilies.end(), font.family) == mUsedFamilies.end())
                 mUsedFamilies.push_back(font.family);
-            const LOFontFamily family = snapshot.Family(font.family);
+            const LOFontFamily family = snapshot->Family(font.family);
             const int32_t added = AddToUsedFontsPSNames(&family, &font.style, fonts, &names, &resolver);
             if (added == 0)
                 OutputIndentedAndFormattedString(0, "      *** Nothing added for family \"%s\", style \"%s\"",

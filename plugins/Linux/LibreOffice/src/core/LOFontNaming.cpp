@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -415,6 +417,13 @@ std::vector<SFontconfigStamp> Restamped(const std::vector<SFontconfigStamp>& sta
 class SharedFontconfig
 {
 public:
+    // Whether Acquire would hand out the kept configuration without reading.
+    bool IsKeptCurrent()
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        return mConfig != nullptr && Restamped(mStamps) == mStamps;
+    }
+
     FcConfig* Acquire()
     {
         std::lock_guard<std::mutex> guard(mLock);
@@ -491,6 +500,43 @@ SharedFontconfig& TheSharedFontconfig()
 }  // namespace
 
 LOFontconfigSnapshot::LOFontconfigSnapshot() : mConfig(TheSharedFontconfig().Acquire()) {}
+
+bool LOFontconfigSnapshot::WouldRead()
+{
+    return !TheSharedFontconfig().IsKeptCurrent();
+}
+
+std::unique_ptr<LOFontconfigSnapshot> LOFontconfigSnapshot::WithLibraryNamesPrepared(
+    const std::vector<std::pair<std::string, std::string>>& usedFonts, HostFontResolver& resolver)
+{
+    // After an activation or deactivation the set-up is read again,
+    // milliseconds of parsing: it is read while the library looks up every
+    // used font, the look-ups of fonts the snapshot has going unused.
+    if (WouldRead())
+    {
+        std::future<std::unique_ptr<LOFontconfigSnapshot>> reading;
+        try
+        {
+            reading = std::async(std::launch::async, [] { return std::make_unique<LOFontconfigSnapshot>(); });
+        }
+        catch (const std::system_error&)
+        {
+            // No thread to be had: read first, as below.
+        }
+        if (reading.valid())
+        {
+            resolver.PrepareFamiliesAndStyles(usedFonts);
+            return reading.get();
+        }
+    }
+    auto snapshot = std::make_unique<LOFontconfigSnapshot>();
+    std::vector<std::pair<std::string, std::string>> lacking;
+    for (const auto& font : usedFonts)
+        if (!FontconfigHasFace(snapshot->Family(font.first), font.second))
+            lacking.push_back(font);
+    resolver.PrepareFamiliesAndStyles(lacking);
+    return snapshot;
+}
 
 LOFontconfigSnapshot::~LOFontconfigSnapshot()
 {

@@ -14,7 +14,9 @@
 // and are changed by one thread at a time.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CoreFoundationLite.h"
@@ -114,6 +116,18 @@ public:
     ~LOFontconfigSnapshot();
     LOFontconfigSnapshot(const LOFontconfigSnapshot&) = delete;
     LOFontconfigSnapshot& operator=(const LOFontconfigSnapshot&) = delete;
+
+    // Whether a snapshot made now would read the configuration from disk
+    // (milliseconds) rather than use the one read last. Any thread, as are
+    // the constructor and destructor.
+    static bool WouldRead();
+    // A snapshot for a document's used fonts (family, style), with the
+    // resolver told the fonts it will be asked for (those the snapshot has
+    // no face of), as PrepareFamiliesAndStyles. Where the snapshot has to be
+    // read it is read on a thread of its own while the resolver is told
+    // every font instead, whose answers are the same; the caller's thread.
+    static std::unique_ptr<LOFontconfigSnapshot> WithLibraryNamesPrepared(
+        const std::vector<std::pair<std::string, std::string>>& usedFonts, HostFontResolver& resolver);
 
     LOFontFamily Family(const std::string& familyName) const;
     // The face of that PostScript name (empty fields when none).

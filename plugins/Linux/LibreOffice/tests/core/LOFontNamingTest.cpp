@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -410,4 +412,114 @@ TEST(FontconfigSnapshot, FamiliesOfPostScriptNamesFollowTheCurrentConfiguration)
     FcConfigSetCurrent(FcInitLoadConfigAndFonts());
     EXPECT_EQ("DejaVu Sans Mono", FamilyForPostScriptName("DejaVuSansMono-Oblique")) << "another configuration";
     check("accepting DejaVu Sans Mono");
+}
+
+namespace
+{
+const char* const kLatinModernFolder = "/usr/share/texmf/fonts/opentype/public/lm";
+const char* const kTexGyreFolder = "/usr/share/texmf/fonts/opentype/public/tex-gyre";
+
+// The library's records of real faces whose PostScript names are not their
+// families' (Latin Modern's "10 Regular", TeX Gyre Heros Cn), which the
+// user's set-up keeps out of fontconfig as if they were not active yet; it
+// keeps the names it is told it will be asked.
+class SAwkwardVaultFaces : public LibraryFaceSource
+{
+public:
+    std::string PostScriptNameOf(const std::string& name) override
+    {
+        for (const SLibraryFace& face : kFaces)
+            if (strcasecmp(face.postScriptName.c_str(), name.c_str()) == 0)
+                return face.postScriptName;
+        return std::string();
+    }
+    std::vector<SLibraryFace> FacesOfFamily(const std::string& family) override
+    {
+        std::vector<SLibraryFace> faces;
+        for (const SLibraryFace& face : kFaces)
+            if (strcasecmp(face.family.c_str(), family.c_str()) == 0)
+                faces.push_back(face);
+        return faces;
+    }
+    void WillAsk(const std::vector<std::string>& names, bool) override { told.insert(names.begin(), names.end()); }
+
+    std::set<std::string> told;
+
+private:
+    const std::vector<SLibraryFace> kFaces = {
+        {"LMRoman10-Regular", "Latin Modern Roman", "LM Roman 10 Regular"},
+        {"LMRoman10-Bold", "Latin Modern Roman", "LM Roman 10 Bold"},
+        {"TeXGyreHerosCondensed-Regular", "TeX Gyre Heros Cn", "TeX Gyre Heros Cn"},
+        {"TeXGyreHerosCondensed-Bold", "TeX Gyre Heros Cn", "TeX Gyre Heros Cn Bold"},
+    };
+};
+}  // namespace
+
+// A document's fonts give the same names whether the configuration is the
+// one kept (the library told only of the fonts fontconfig lacks) or has to
+// be read again (read while the library is told of every font).
+TEST(FontconfigSnapshot, LibraryNamesPreparedWhileReadingAreThoseOfTheKeptConfiguration)
+{
+    const std::string italic = std::string(kLatinModernFolder) + "/lmroman10-italic.otf";
+    if (access(italic.c_str(), R_OK) != 0 ||
+        access((std::string(kTexGyreFolder) + "/texgyreheroscn-bold.otf").c_str(), R_OK) != 0 ||
+        LOFontFamily::FromFontconfig("DejaVu Sans").GetNumFaces() == 0)
+        GTEST_SKIP() << "Latin Modern, TeX Gyre or DejaVu is not installed";
+    const std::string fonts = FmTestMakeTempFolder("fonts");
+    const std::string folder = std::string(std::getenv("XDG_CONFIG_HOME")) + "/fontconfig";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/fonts.conf")
+        << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" << fonts << "</dir>\n  <selectfont><rejectfont><glob>"
+        << kLatinModernFolder << "/*</glob><glob>" << kTexGyreFolder
+        << "/texgyreheroscn*</glob></rejectfont></selectfont>\n</fontconfig>\n";
+    for (const std::string& path : {folder + "/fonts.conf", folder, fonts})
+        Age(path, 100);
+
+    const std::vector<std::pair<std::string, std::string>> used = {
+        {"Latin Modern Roman", "10 Regular"},
+        {"Latin Modern Roman", "Bold"},
+        {"TeX Gyre Heros Cn", "Bold"},
+        {"TeX Gyre Heros Cn", ""},
+        {"DejaVu Sans", "Bold"},
+        {"Corvanta Absent Serif", "Italic"},
+    };
+    auto namesOf = [&](const LOFontconfigSnapshot& snapshot, HostFontResolver& resolver)
+    {
+        CFMutableArrayRef array = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+        for (const auto& [familyName, style] : used)
+        {
+            const LOFontFamily family = snapshot.Family(familyName);
+            (void)AddToUsedFontsPSNames(&family, &style, array, nullptr, &resolver);
+        }
+        std::vector<std::string> names = Names(array);
+        CFRelease(array);
+        return names;
+    };
+    const std::vector<std::string> expected = {
+        "LMRoman10-Regular", "LMRoman10-Bold",      "TeXGyreHerosCondensed-Bold", "TeXGyreHerosCondensed-Regular",
+        "DejaVuSans-Bold",   "CorvantaAbsentSerif", "CorvantaAbsentSerif-Italic"};
+
+    {
+        LOFontconfigSnapshot settled;
+    }
+    ASSERT_FALSE(LOFontconfigSnapshot::WouldRead()) << "the set-up read last is kept";
+    SAwkwardVaultFaces keptFaces;
+    HostFontResolver keptResolver(keptFaces);
+    const auto kept = LOFontconfigSnapshot::WithLibraryNamesPrepared(used, keptResolver);
+    EXPECT_EQ(expected, namesOf(*kept, keptResolver)) << "the kept configuration";
+    EXPECT_EQ(0u, keptFaces.told.count("DejaVuSans-Bold")) << "fontconfig has it: the library is not asked";
+
+    // A face linked into the user's folder since: the next snapshot reads.
+    const std::string link = fonts + "/lmroman10-italic.otf";
+    ASSERT_EQ(0, symlink(italic.c_str(), link.c_str()));
+    Age(fonts, 90);
+    ASSERT_TRUE(LOFontconfigSnapshot::WouldRead());
+    SAwkwardVaultFaces readFaces;
+    HostFontResolver readResolver(readFaces);
+    const auto read = LOFontconfigSnapshot::WithLibraryNamesPrepared(used, readResolver);
+    EXPECT_EQ(link, read->FaceForPostScriptName("LMRoman10-Italic").file) << "read after the change";
+    EXPECT_EQ(expected, namesOf(*read, readResolver)) << "read while the library was asked";
+    EXPECT_EQ(1u, readFaces.told.count("DejaVuSans-Bold")) << "told of every font";
+    for (const std::string& name : keptFaces.told)
+        EXPECT_EQ(1u, readFaces.told.count(name)) << name;
 }
