@@ -26,12 +26,12 @@
 // goes out back to back instead of one round trip each: its acknowledgement
 // is read by a later post or send on the same connection, which keeps the
 // order of the messages. Every send first reads the acknowledgements still
-// owed, so a send that returns 0 also means every message posted before it
-// was taken. A post is written on a kept connection only while the receiver
-// is known to be reading it (an acknowledgement came lately, or one is
+// owed. A post is written on a kept connection only while the receiver is
+// known to be reading it (a frame written lately was acknowledged, or one is
 // owed); otherwise it is a send. A receiver that ends while acknowledgements
-// are owed fails the post or send that notices it; the messages it did not
-// acknowledge are not sent again.
+// are owed fails the post that notices it, and the messages it did not
+// acknowledge are not sent again; a send that notices it is logged and goes
+// on a new connection, as any send on a connection gone.
 
 #include <atomic>
 #include <chrono>
@@ -96,8 +96,8 @@ public:
     // kMaxOwedAcks are owed. Codes as OSSendData's; a failure to read an
     // owed acknowledgement fails the post and leaves the sender
     // unconnected. Sent as OSSendData does when nothing is owed and no
-    // acknowledgement came within kPostAfterAckMs (a fresh or an idle
-    // connection, which the receiver may have ended).
+    // frame written within kPostAfterAckMs was acknowledged (a fresh or an
+    // idle connection, which the receiver may have ended).
     TUInt32 OSPostData(const void* pData, unsigned long nLength);
     // Acknowledgements owed on the connection; 0 when unconnected.
     TUInt32 GetOwedAcks() const { return mOwedAcks.load(); }
@@ -108,9 +108,10 @@ public:
     // socket buffers of small messages, and a bound on what a receiver that
     // has stopped reading leaves in flight.
     static constexpr TUInt32 kMaxOwedAcks = 256;
-    // A post goes without waiting only within this time of the last
-    // acknowledgement (or a quarter of the receiver's idle limit, when that
-    // is shorter): the receiver cannot have closed the connection as idle.
+    // A post goes without waiting only within this time of the write of the
+    // last frame acknowledged (or a quarter of the idle limit, when that is
+    // shorter): the receiver read that frame after it was written, so it
+    // cannot have closed the connection as idle since.
     static constexpr TUInt32 kPostAfterAckMs = 1000;
     // The port of the receiver this sender last connected to, kept after the
     // connection ends; 0 before the first one. A receiver that has taken the
@@ -153,7 +154,9 @@ private:
     std::atomic<TUInt16> mConnectedPort;
     // Posted messages not yet acknowledged on the current connection.
     std::atomic<TUInt32> mOwedAcks{0};
-    // When the last acknowledgement was read; under mSendLock.
-    std::chrono::steady_clock::time_point mLastAckAt;
+    // When the last frame was written, and when the last frame that has
+    // been acknowledged was; under mSendLock.
+    std::chrono::steady_clock::time_point mLastWriteAt;
+    std::chrono::steady_clock::time_point mLastAckedWriteAt;
     GMutex mSendLock;
 };

@@ -101,7 +101,6 @@ TUInt32 GIPCSender::Connect(TUInt32 nAttempts)
         return 0;
     }
     mAppliedWaitMs.store(settings.ackTimeoutMs);
-    mOwedAcks.store(0);
     sockaddr_in peer{};
     socklen_t peerLen = sizeof(peer);
     if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) == 0 && peer.sin_family == AF_INET)
@@ -188,7 +187,7 @@ bool GIPCSender::MayPostWithoutWaiting() const
     if (mOwedAcks.load() > 0)
         return true;
     const TUInt32 nWindowMs = std::min(kPostAfterAckMs, GIPCSettings::Get().idleConnectionMs / 4);
-    return std::chrono::steady_clock::now() - mLastAckAt < std::chrono::milliseconds(nWindowMs);
+    return std::chrono::steady_clock::now() - mLastAckedWriteAt < std::chrono::milliseconds(nWindowMs);
 }
 
 TUInt32 GIPCSender::ReadOwedAcks(TUInt32 nCount, bool bWait, TUInt32 nMsgID, bool bDebug)
@@ -213,8 +212,11 @@ TUInt32 GIPCSender::ReadOwedAcks(TUInt32 nCount, bool bWait, TUInt32 nMsgID, boo
                 return CoreErrorCodes::kUnknownError;
             }
             nLeft -= static_cast<TUInt32>(got);
-            mOwedAcks.fetch_sub(static_cast<TUInt32>(got));
-            mLastAckAt = std::chrono::steady_clock::now();
+            // Acknowledgements may have waited unread for long: what tells
+            // that the receiver still reads is when the frames they answer
+            // were written, and with none owed that is the last write.
+            if (mOwedAcks.fetch_sub(static_cast<TUInt32>(got)) == static_cast<TUInt32>(got))
+                mLastAckedWriteAt = mLastWriteAt;
             continue;
         }
         if (got == -1 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
@@ -266,8 +268,18 @@ TUInt32 GIPCSender::OSSendDataLocked(const void* pData, unsigned long nLength, T
     CHK_ERR(GLogger::kLoggingLevel_None, kLogId, CheckPayload(pData, nLength));
     // The messages posted before this one are taken first: a send that
     // succeeds vouches for them too.
-    if (OSIsConnected() && mOwedAcks.load() > 0)
-        CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, ReadOwedAcks(mOwedAcks.load(), true, nMsgID, bDebug));
+    if (OSIsConnected() && mOwedAcks.load() > 0) {
+        const TUInt32 nOwed = mOwedAcks.load();
+        const TUInt32 owed = ReadOwedAcks(nOwed, true, nMsgID, bDebug);
+        // A receiver that ended the connection lost the posts it had not
+        // taken; this message was not written yet, so it goes, like any send
+        // on a connection gone, on a new one. One that stopped reading fails
+        // the send as a wait for its own acknowledgement would.
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, owed != 0 && owed != GIPCSender::kReceiverDisconnected, owed);
+        if (owed != 0)
+            logger.LogWarning(kLogId, "SEND: %u posted messages to %s were not taken before msg #%d", nOwed,
+                              mReceiverName.c_str(), static_cast<int>(nMsgID));
+    }
 
     const bool bKept = OSIsConnected();
     if (!bKept) {
@@ -328,7 +340,7 @@ TUInt32 GIPCSender::SendFrame(const void* pData, unsigned long nLength, TUInt32 
             if (static_cast<unsigned char>(ackByte) == GIPCFrame::kAckByte) {
                 if (bDebug)
                     logger.LogDebug(kLogId, "SEND: Got ackByte == %c from fd %d", ackByte, fd);
-                mLastAckAt = std::chrono::steady_clock::now();
+                mLastAckedWriteAt = mLastWriteAt;
                 return 0;
             }
             // The stream is out of step with the receiver: never reuse it.
@@ -401,5 +413,6 @@ TUInt32 GIPCSender::WriteFrame(int fd, const void* pData, unsigned long nLength,
         DisconnectAfterFailure(nMsgID);
         return GIPCSender::kSendDataFailed;
     }
+    mLastWriteAt = std::chrono::steady_clock::now();
     return 0;
 }

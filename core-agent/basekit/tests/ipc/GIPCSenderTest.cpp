@@ -401,7 +401,7 @@ TEST(GIPCSenderTest, PostsGoOutBackToBackAndArriveInOrderBeforeTheNextSend)
 // A receiver that ends with posts unacknowledged: the next post or send
 // fails at once rather than after the acknowledgement time-out, the sender
 // lets the connection go, and the send after it connects again.
-TEST(GIPCSenderTest, AReceiverEndingWithPostsOwedFailsTheNextMessageAtOnce)
+TEST(GIPCSenderTest, AReceiverEndingWithPostsOwedIsNoticedByTheNextMessageAtOnce)
 {
     GScopedFastIPCSettings fast(5000);
     const std::string name = UniqueIPCName("postgone");
@@ -433,26 +433,65 @@ TEST(GIPCSenderTest, AReceiverEndingWithPostsOwedFailsTheNextMessageAtOnce)
             ASSERT_EQ(sender.PostData(std::vector<char>{'p', '1'}), 0u) << c.what;
             ASSERT_EQ(sender.PostData(std::vector<char>{'p', '2'}), 0u) << c.what;
             const TClock::time_point start = TClock::now();
-            TUInt32 err = 0;
             if (c.bSendAfter) {
-                err = sender.SendData(std::string("after"));
+                // The send itself was not written yet: it goes on a new
+                // connection, as a send on a connection gone does.
+                EXPECT_EQ(sender.SendData(std::string("again")), 0u) << c.what;
+                EXPECT_LT(MsSince(start), 2500) << c.what;
             } else {
                 // The end reaches the sender in a moment; a later post sees it.
+                TUInt32 err = 0;
                 for (int i = 0; i < 100 && err == 0; ++i) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                     err = sender.PostData(std::vector<char>{'p', '3'});
                 }
+                EXPECT_TRUE(err == GIPCSender::kReceiverDisconnected || err == GIPCSender::kSendDataFailed)
+                    << c.what << ": " << std::hex << err;
+                EXPECT_LT(MsSince(start), 2500) << c.what;
+                EXPECT_FALSE(sender.OSIsConnected()) << c.what;
+                EXPECT_EQ(sender.GetOwedAcks(), 0u) << c.what;
+                EXPECT_EQ(sender.SendData(std::string("again")), 0u) << c.what;
             }
-            EXPECT_TRUE(err == GIPCSender::kReceiverDisconnected || err == GIPCSender::kSendDataFailed)
-                << c.what << ": " << std::hex << err;
-            EXPECT_LT(MsSince(start), 2500) << c.what;
-            EXPECT_FALSE(sender.OSIsConnected()) << c.what;
-            EXPECT_EQ(sender.GetOwedAcks(), 0u) << c.what;
-            EXPECT_EQ(sender.SendData(std::string("again")), 0u) << c.what;
         }
         ASSERT_EQ(received.size(), 4u) << c.what;
         EXPECT_EQ(received, (std::vector<std::string>{"hello", "p1", "p2", "again"})) << c.what;
     }
+}
+
+// Acknowledgements a burst left unread say nothing of the receiver now: one
+// that closed the connection as idle since must not be written to as if it
+// were still reading, or the post is lost with no error.
+TEST(GIPCSenderTest, APostAfterAQuietSpellReachesAReceiverThatClosedTheConnectionAsIdle)
+{
+    GScopedFastIPCSettings fast(5000);
+    fast.Change([](SIPCSettings& s) { s.idleConnectionMs = 400; });
+    const std::string name = UniqueIPCName("postidle");
+    const auto ack = [](int fd) { (void)::send(fd, "\xFF", 1, MSG_NOSIGNAL); };
+    std::vector<std::string> received;
+    {
+        GFakeReceiver fake(name);
+        fake.AnswerEach({[&](int fd) {
+                             received.push_back(GFakeReceiver::ReadFrame(fd));
+                             ack(fd);
+                             received.push_back(GFakeReceiver::ReadFrame(fd));
+                             received.push_back(GFakeReceiver::ReadFrame(fd));
+                             ack(fd);
+                             ack(fd);
+                             // Then closes the connection, as one left idle.
+                         },
+                         [&](int fd) {
+                             received.push_back(GFakeReceiver::ReadFrame(fd));
+                             ack(fd);
+                         }});
+        GIPCSender sender(name);
+        ASSERT_EQ(sender.SendData(std::string("hello")), 0u);
+        ASSERT_EQ(sender.PostData(std::vector<char>{'p', '1'}), 0u);
+        ASSERT_EQ(sender.PostData(std::vector<char>{'p', '2'}), 0u);
+        // Longer than the window a post may go without waiting.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(sender.PostData(std::vector<char>{'p', '3'}), 0u);
+    }
+    EXPECT_EQ(received, (std::vector<std::string>{"hello", "p1", "p2", "p3"}));
 }
 
 } // namespace
