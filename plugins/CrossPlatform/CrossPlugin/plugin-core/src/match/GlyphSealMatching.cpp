@@ -486,7 +486,8 @@ SInt16 GlyphSealSupport::ProcessDocumentFontsForAutoActivation(CFArrayRef allDoc
                                                                bool pickBestMatch, SInt32 workgroupID,
                                                                CPFInterface* binding)
 {
-    if (ConnectedLink() == nullptr)
+    FontManagerInterface* link = ConnectedLink();
+    if (link == nullptr)
         return kErrorTressoryNotRunning;
     if (allDocumentFonts == nullptr || matchedFonts == nullptr || *matchedFonts == nullptr || problemFonts == nullptr ||
         *problemFonts == nullptr)
@@ -503,7 +504,7 @@ SInt16 GlyphSealSupport::ProcessDocumentFontsForAutoActivation(CFArrayRef allDoc
         if (!name.empty())
             names.push_back(name);
     }
-    ConnectedLink()->LookUpNamesTogether(names, kTypeOfFontName_PostScriptName, workgroupID);
+    link->LookUpNamesTogether(names, kTypeOfFontName_PostScriptName, workgroupID);
     FontProgressProperties* progress = nullptr;
     if (binding != nullptr)
     {
