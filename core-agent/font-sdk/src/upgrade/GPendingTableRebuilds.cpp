@@ -548,6 +548,30 @@ TUInt32 GPendingTableRebuilds::FoldUpdate(const SUpdate& update, bool& folded)
     auto waiting = FindWaiting(update.table);
     if (waiting == m_pending.end() || waiting->holding != holding)
         return CoreErrorCodes::kSuccess;
+    // Every row taking another column's value needs no rows of its own where
+    // that value is a held column stored as it is, of the column's affinity:
+    // the copy reads the held column for both.
+    const auto other = update.where.empty() && update.binds.empty()
+                           ? std::find_if(typedValues.begin(), typedValues.end(),
+                                          [&](const std::pair<const std::string, std::string>& typed)
+                                          { return strcasecmp(typed.first.c_str(), update.value.c_str()) == 0; })
+                           : typedValues.end();
+    if (other != typedValues.end())
+    {
+        std::map<std::string, std::string> heldAffinities;
+        std::vector<std::vector<std::string>> tableColumns;
+        {
+            GScopedOwnStatements own(m_trusted);
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadHeldLayout(*waiting, heldAffinities, tableColumns));
+        }
+        const auto held = heldAffinities.find(other->second);
+        if (held != heldAffinities.end() && held->second == AffinityOf((*column)[1]))
+        {
+            waiting->values[(*column)[0]] = other->second;
+            folded = true;
+            return CoreErrorCodes::kSuccess;
+        }
+    }
     const std::string fold = kFoldPrefix + std::to_string(++m_folds);
     {
         GScopedOwnStatements own(m_trusted);

@@ -987,6 +987,10 @@ TEST_F(UpgradeFoldedUpdateTest, AFoldedUpdateYieldsWhatTheUpdateOnTheCopyWould)
     const char* const kTouched = "CREATE TRIGGER sample_touched AFTER UPDATE OF kind ON Sample BEGIN SELECT 1; END;";
     const SCase cases[] = {
         {"a column from another, every row", {"Sample", "name", "'face ' || n", "", {}}, "", true},
+        {"another column as it is, every row", {"Sample", "kind", "name", "", {}}, "", true},
+        {"another column of other affinity, every row", {"Sample", "name", "n", "", {}}, "", true},
+        {"a column turned TEXT into another, every row", {"Sample", "kind", "n", "", {}}, "", true, true},
+        {"another column as it is, some rows", {"Sample", "kind", "name", "n > 150", {}}, "", true},
         {"a text number into an INTEGER column", {"Sample", "n", "'10' || n", "n > 150", {}}, "", true},
         {"bound values and a WHERE", {"Sample", "kind", "?1", "n IN ( ?2, ?3 )", {3, 5, 200}}, "", true},
         {"the row's own and another table's values",
