@@ -969,6 +969,15 @@ protected:
     {
         return Rows("SELECT id, n, typeof(n), name, typeof(name), kind, typeof(kind) FROM Sample ORDER BY id");
     }
+
+    // A parent row for each number of Sample, and the guard of Sample's
+    // number into them.
+    void MakeParents() { Exec("CREATE TABLE Parent ( id INTEGER PRIMARY KEY ); INSERT INTO Parent SELECT n FROM Sample;"); }
+    static GSqliteForeignKeyColumnDef ParentKey()
+    {
+        return GSqliteForeignKeyColumnDef("n", "Sample", "Parent", "id", GSqliteColumnDef::kNullCriteria_NotNull,
+                                          GSqliteColumnDef::kUniqueCriteria_NotUnique);
+    }
 };
 
 // A folded update leaves the rows, values and types the update on the copy
@@ -1042,15 +1051,14 @@ TEST_F(UpgradeFoldedUpdateTest, AGuardRefusesARowWithoutParentAsItWouldOnTheCopy
         {"a NULL key", "UPDATE Sample SET n = NULL WHERE id = 8;", "", GSqliteDatabase::kConstraintViolation},
         {"a key without parent in a row not updated", "DELETE FROM Parent WHERE id = 17;", "n <> 17", 0},
     };
-    const GSqliteForeignKeyColumnDef key("n", "Sample", "Parent", "id", GSqliteColumnDef::kNullCriteria_NotNull,
-                                         GSqliteColumnDef::kUniqueCriteria_NotUnique);
+    const GSqliteForeignKeyColumnDef key = ParentKey();
     for (const SCase& c : cases)
     {
         for (const bool folded : {false, true})
         {
             SCOPED_TRACE(std::string(c.name) + (folded ? " (folded)" : " (on the copy)"));
             SetUp();
-            Exec("CREATE TABLE Parent ( id INTEGER PRIMARY KEY ); INSERT INTO Parent SELECT n FROM Sample;");
+            MakeParents();
             Exec(c.damage);
             const TestRows before = Rows("SELECT * FROM Sample ORDER BY id");
             const SRun run = RunUpdate({"Sample", "name", "'face ' || n", c.where, {}}, folded, key.GetTriggerSql());
@@ -1095,15 +1103,14 @@ TEST_F(UpgradeFoldedUpdateTest, AGuardAskedAgainSeesWhatChangedSinceItLastPassed
          GSqliteDatabase::kConstraintViolation},
         {"the parent table rebuilt, its rows kept", "rebuild Parent", 0},
     };
-    const GSqliteForeignKeyColumnDef key("n", "Sample", "Parent", "id", GSqliteColumnDef::kNullCriteria_NotNull,
-                                         GSqliteColumnDef::kUniqueCriteria_NotUnique);
+    const GSqliteForeignKeyColumnDef key = ParentKey();
     for (const SCase& c : cases)
     {
         for (const bool folded : {false, true})
         {
             SCOPED_TRACE(std::string(c.name) + (folded ? " (folded)" : " (on the copy)"));
             SetUp();
-            Exec("CREATE TABLE Parent ( id INTEGER PRIMARY KEY ); INSERT INTO Parent SELECT n FROM Sample;");
+            MakeParents();
             const TestRows before = Rows("SELECT * FROM Sample ORDER BY id");
             const std::string triggers = key.GetTriggerSql();
             TestUpgradeManager manager(m_vault);
