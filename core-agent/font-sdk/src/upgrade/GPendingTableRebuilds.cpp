@@ -262,6 +262,7 @@ void GPendingTableRebuilds::End()
         GSqliteStatementGate::Clear(m_db.get());
     m_db.reset();
     m_pending.clear();
+    m_passedGuards.clear();
 }
 
 std::vector<GPendingTableRebuilds::SPending>::iterator GPendingTableRebuilds::FindWaiting(const std::string& table)
@@ -275,6 +276,8 @@ TUInt32 GPendingTableRebuilds::Rebuild(const SRebuild& rebuild, const std::funct
     if (!IsOn())
         return rebuildNow();
     GScopedOwnStatements own(m_trusted);
+    ForgetPassedGuards(rebuild.oldTable);
+    ForgetPassedGuards(rebuild.newTable);
     auto waiting = FindWaiting(rebuild.oldTable);
     if (waiting != m_pending.end())
     {
@@ -341,8 +344,12 @@ TUInt32 GPendingTableRebuilds::Update(GSqliteDatabase& db, const SUpdate& update
 }
 
 TUInt32 GPendingTableRebuilds::CheckUpdateGuards(const SUpdate& update, const std::string& rows,
-                                                 const std::vector<std::vector<std::string>>& guards)
+                                                 const std::vector<std::vector<std::string>>& guards,
+                                                 const std::string& holding,
+                                                 const std::map<std::string, std::string>& typed)
 {
+    std::vector<std::vector<std::string>> asked;
+    std::vector<SPassedGuard> passing;
     std::vector<std::string> parents, keys;
     std::list<GScopedHoldingRead> parentReads;
     for (const std::vector<std::string>& guard : guards)
@@ -353,7 +360,25 @@ TUInt32 GPendingTableRebuilds::CheckUpdateGuards(const SUpdate& update, const st
         std::string parentRows, parentHolding;
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
                 GuardParentRows(guard[1], guard[2], !namesParent, parentRows, parentHolding));
+        const auto key = std::find_if(typed.begin(), typed.end(), [&](const auto& column)
+                                      { return strcasecmp(column.first.c_str(), guard[0].c_str()) == 0; });
+        if (!holding.empty() && key != typed.end())
+        {
+            const SPassedGuard candidate = {holding, key->second, guard[1], guard[2], parentRows, parentHolding};
+            const bool passed = std::any_of(m_passedGuards.begin(), m_passedGuards.end(),
+                                            [&](const SPassedGuard& known)
+                                            {
+                                                return known.holding == candidate.holding && known.key == candidate.key &&
+                                                       known.parent == candidate.parent &&
+                                                       known.parentColumn == candidate.parentColumn &&
+                                                       known.parentRows == candidate.parentRows;
+                                            });
+            if (passed)
+                continue;
+            passing.push_back(candidate);
+        }
         parentReads.emplace_back(m_heldReads, parentHolding);
+        asked.push_back(guard);
         parents.push_back(parentRows);
         keys.push_back("\"" + update.table + "\"." + guard[0]);
     }
@@ -361,8 +386,28 @@ TUInt32 GPendingTableRebuilds::CheckUpdateGuards(const SUpdate& update, const st
     int refusing = -1;
     // The value is read too, so that every bound value has its place.
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            FindRefusingGuard(rows, selected, update.value, update.binds, guards, parents, keys, refusing));
-    return refusing < 0 ? CoreErrorCodes::kSuccess : RefusedByGuard("UPDATE", update.table, guards[refusing]);
+            FindRefusingGuard(rows, selected, update.value, update.binds, asked, parents, keys, refusing));
+    if (refusing >= 0)
+        return RefusedByGuard("UPDATE", update.table, asked[refusing]);
+    // Every held row was asked only where the update selects them all, and
+    // only rows still held are known by their holding's name.
+    const bool held = std::any_of(m_pending.begin(), m_pending.end(),
+                                  [&](const SPending& pending) { return pending.holding == holding; });
+    if (update.where.empty() && held)
+        m_passedGuards.insert(m_passedGuards.end(), passing.begin(), passing.end());
+    return CoreErrorCodes::kSuccess;
+}
+
+void GPendingTableRebuilds::ForgetPassedGuards(const std::string& table)
+{
+    const auto readsTable = [&](const SPassedGuard& known)
+    {
+        return strcasecmp(known.holding.c_str(), table.c_str()) == 0 ||
+               strcasecmp(known.parent.c_str(), table.c_str()) == 0 ||
+               strcasecmp(known.parentHolding.c_str(), table.c_str()) == 0;
+    };
+    m_passedGuards.erase(std::remove_if(m_passedGuards.begin(), m_passedGuards.end(), readsTable),
+                         m_passedGuards.end());
 }
 
 TUInt32 GPendingTableRebuilds::FindRefusingGuard(const std::string& rows, const std::string& selected,
@@ -461,13 +506,15 @@ TUInt32 GPendingTableRebuilds::FoldUpdate(const SUpdate& update, bool& folded)
     std::vector<std::vector<std::string>> guards, columns;
     bool guardsOnly = false;
     std::string heldSelect;
+    std::map<std::string, std::string> typedValues;
     {
         GScopedOwnStatements own(m_trusted);
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadGuards(update.table, "UPDATE", guards, guardsOnly));
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
                 ReadTexts(*m_db, "SELECT name, type FROM pragma_table_info(?1);", update.table, columns));
         if (guardsOnly)
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, FoldSelect(*FindWaiting(update.table), heldSelect));
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                    FoldSelect(*FindWaiting(update.table), heldSelect, &typedValues));
     }
     const auto column = std::find_if(columns.begin(), columns.end(),
                                      [&](const std::vector<std::string>& row)
@@ -493,7 +540,7 @@ TUInt32 GPendingTableRebuilds::FoldUpdate(const SUpdate& update, bool& folded)
     const std::string holding = FindWaiting(update.table)->holding;
     {
         GScopedHoldingRead read(m_heldReads, holding);
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CheckUpdateGuards(update, rows, guards));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CheckUpdateGuards(update, rows, guards, holding, typedValues));
     }
 
     // The guards' reads may have copied their parents: the table is found
@@ -501,6 +548,30 @@ TUInt32 GPendingTableRebuilds::FoldUpdate(const SUpdate& update, bool& folded)
     auto waiting = FindWaiting(update.table);
     if (waiting == m_pending.end() || waiting->holding != holding)
         return CoreErrorCodes::kSuccess;
+    // Every row taking another column's value needs no rows of its own where
+    // that value is a held column stored as it is, of the column's affinity:
+    // the copy reads the held column for both.
+    const auto other = update.where.empty() && update.binds.empty()
+                           ? std::find_if(typedValues.begin(), typedValues.end(),
+                                          [&](const std::pair<const std::string, std::string>& typed)
+                                          { return strcasecmp(typed.first.c_str(), update.value.c_str()) == 0; })
+                           : typedValues.end();
+    if (other != typedValues.end())
+    {
+        std::map<std::string, std::string> heldAffinities;
+        std::vector<std::vector<std::string>> tableColumns;
+        {
+            GScopedOwnStatements own(m_trusted);
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadHeldLayout(*waiting, heldAffinities, tableColumns));
+        }
+        const auto held = heldAffinities.find(other->second);
+        if (held != heldAffinities.end() && held->second == AffinityOf((*column)[1]))
+        {
+            waiting->values[(*column)[0]] = other->second;
+            folded = true;
+            return CoreErrorCodes::kSuccess;
+        }
+    }
     const std::string fold = kFoldPrefix + std::to_string(++m_folds);
     {
         GScopedOwnStatements own(m_trusted);
@@ -511,21 +582,33 @@ TUInt32 GPendingTableRebuilds::FoldUpdate(const SUpdate& update, bool& folded)
                     (*column)[1].c_str())));
     }
     waiting->folds.push_back(fold);
+    // Of an update that selects some rows the fold holds only those: the
+    // others keep the value they had, as the column stores it.
+    const auto unchanged = std::find_if(typedValues.begin(), typedValues.end(),
+                                        [&](const std::pair<const std::string, std::string>& typed)
+                                        { return strcasecmp(typed.first.c_str(), (*column)[0].c_str()) == 0; });
+    const bool some = !update.where.empty() && unchanged != typedValues.end();
     {
         // Other tables the value reads are copied first, by the gate.
         GScopedHoldingRead read(m_heldReads, holding);
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                m_db->ExecNonQuery("INSERT INTO temp.\"" + fold + "\" ( upgrade_rowid, upgrade_value ) SELECT \"" +
-                                       update.table + "\".upgrade_rowid, CASE WHEN " + selected + " THEN ( " +
-                                       update.value + " ) ELSE \"" + update.table + "\".\"" + (*column)[0] +
-                                       "\" END FROM " + rows + ";",
-                                   update.binds));
+                m_db->ExecNonQuery(
+                    "INSERT INTO temp.\"" + fold + "\" ( upgrade_rowid, upgrade_value ) SELECT \"" + update.table +
+                        "\".upgrade_rowid, " +
+                        (some ? "( " + update.value + " ) FROM " + rows + " WHERE " + selected + ";"
+                              : "CASE WHEN " + selected + " THEN ( " + update.value + " ) ELSE \"" + update.table +
+                                    "\".\"" + (*column)[0] + "\" END FROM " + rows + ";"),
+                    update.binds));
     }
     waiting = FindWaiting(update.table);
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, waiting != m_pending.end() && waiting->holding == holding,
              CoreErrorCodes::kFatalError);
-    const std::string value =
-        "( SELECT upgrade_value FROM temp.\"" + fold + "\" WHERE upgrade_rowid = main.\"" + holding + "\".rowid )";
+    const std::string heldRowid = "main.\"" + holding + "\".rowid";
+    const std::string foldedValue =
+        "( SELECT upgrade_value FROM temp.\"" + fold + "\" WHERE upgrade_rowid = " + heldRowid + " )";
+    const std::string value = some ? "( CASE WHEN " + heldRowid + " IN ( SELECT upgrade_rowid FROM temp.\"" + fold +
+                                         "\" ) THEN " + foldedValue + " ELSE ( " + unchanged->second + " ) END )"
+                                   : foldedValue;
     waiting->values[(*column)[0]] = value;
     waiting->foldAffinities[value] = AffinityOf((*column)[1]);
     folded = true;
@@ -629,9 +712,11 @@ TUInt32 GPendingTableRebuilds::InsertPastGuards(const SInsert& insert, bool& ins
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GPendingTableRebuilds::FoldSelect(const SPending& pending, std::string& select)
+TUInt32 GPendingTableRebuilds::FoldSelect(const SPending& pending, std::string& select,
+                                          std::map<std::string, std::string>* typedValues)
 {
     select.clear();
+    std::map<std::string, std::string> typedOf;
     std::map<std::string, std::string> heldAffinities;
     std::vector<std::vector<std::string>> columns;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadHeldLayout(pending, heldAffinities, columns));
@@ -693,8 +778,11 @@ TUInt32 GPendingTableRebuilds::FoldSelect(const SPending& pending, std::string& 
         else
             return CoreErrorCodes::kSuccess;
         selectList += ", " + typed + " AS \"" + column[0] + "\"";
+        typedOf[column[0]] = typed;
     }
     select = "SELECT " + selectList + " FROM main.\"" + pending.holding + "\"";
+    if (typedValues != nullptr)
+        typedValues->swap(typedOf);
     return CoreErrorCodes::kSuccess;
 }
 
@@ -1060,6 +1148,8 @@ TUInt32 GPendingTableRebuilds::SetRowsAside(const std::string& table)
 
 TUInt32 GPendingTableRebuilds::Copy(const SPending& pending)
 {
+    ForgetPassedGuards(pending.table);
+    ForgetPassedGuards(pending.holding);
     // The tables the copy skips hold the rows to what the last does not;
     // checked first, so that a refused copy leaves the table as it was.
     for (const std::string& check : pending.checks)
@@ -1119,6 +1209,8 @@ TUInt32 GPendingTableRebuilds::BeforeStatement(sqlite3_stmt* statement)
     sqlite3_finalize(probe);
     sqlite3_set_authorizer(handle, nullptr, nullptr);
     access.everything = access.everything || (access.readsSchema && !access.changesSchema);
+    for (const std::string& written : access.written)
+        ForgetPassedGuards(written);
     std::set<std::string> tables;
     for (const SPending& pending : m_pending)
         if (access.everything || access.tables.count(pending.table) != 0)
@@ -1173,12 +1265,16 @@ int GPendingTableRebuilds::Authorize(void* context, int action, const char* firs
             access.everything = access.everything || (strcasecmp(first, "sqlite_sequence") == 0 && !access.dropsTable);
             break;
         }
+        if (first != nullptr)
+            access.written.insert(first);
         self.NoteTable(access, first);
         break;
     case SQLITE_DROP_TABLE:
     case SQLITE_DROP_TEMP_TABLE:
         access.dropsTable = true;
         access.changesSchema = true;
+        if (first != nullptr)
+            access.written.insert(first);
         self.NoteTable(access, first);
         break;
     case SQLITE_ANALYZE:
@@ -1193,6 +1289,8 @@ int GPendingTableRebuilds::Authorize(void* context, int action, const char* firs
     case SQLITE_DROP_TEMP_INDEX:
     case SQLITE_DROP_TEMP_TRIGGER:
         access.changesSchema = true;
+        if (action == SQLITE_ALTER_TABLE && second != nullptr)
+            access.written.insert(second);
         self.NoteTable(access, second);
         break;
     case SQLITE_CREATE_INDEX:

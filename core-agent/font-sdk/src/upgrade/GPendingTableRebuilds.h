@@ -191,6 +191,20 @@ private:
         bool changesSchema = false;
         bool dropsTable = false;
         std::set<std::string> tables;  // the waiting tables to copy
+        std::set<std::string> written;  // every table it writes, drops or alters
+    };
+    // A guard that every held row of a table passed: its key's value over
+    // the held rows and the parent rows it read. It holds while neither
+    // changes: a new value of the key is another text, and a write to the
+    // parent, a rebuild or a copy of either table forgets it.
+    struct SPassedGuard
+    {
+        std::string holding;
+        std::string key;
+        std::string parent;
+        std::string parentColumn;
+        std::string parentRows;
+        std::string parentHolding;
     };
 
     // The waiting rebuild of the table (by its name in any case), or end.
@@ -215,15 +229,25 @@ private:
     // The held rows as the table's columns, each with the value and the
     // affinity the copy would give it, the held rowid first as
     // "upgrade_rowid"; empty when some column's cannot be written so.
-    TUInt32 FoldSelect(const SPending& pending, std::string& select);
+    // typed, where given, takes each column's value in it.
+    TUInt32 FoldSelect(const SPending& pending, std::string& select,
+                       std::map<std::string, std::string>* typed = nullptr);
     // Folds the update into the waiting table's held rows; folded is false
     // when it cannot be (the update then runs as it is).
     TUInt32 FoldUpdate(const SUpdate& update, bool& folded);
     // The guards' verdict on the rows the update selects of rows (its
     // table's, or their held form named as it), by one query:
     // kConstraintViolation, as a trigger fails, when one refuses a row.
+    // Over held rows (holding, with each column's value in typed), a guard
+    // every held row passed before is not asked again, and one that every
+    // held row passes now is noted.
     TUInt32 CheckUpdateGuards(const SUpdate& update, const std::string& rows,
-                              const std::vector<std::vector<std::string>>& guards);
+                              const std::vector<std::vector<std::string>>& guards,
+                              const std::string& holding = std::string(),
+                              const std::map<std::string, std::string>& typed = {});
+    // Forgets the passed guards that read the table's rows, as the table or
+    // as its parent.
+    void ForgetPassedGuards(const std::string& table);
     // The first of the guards that refuses a selected row of rows, by one
     // query: refusing is its index, or -1 when none refuses. keys[i] is the
     // SQL value of guard i's key over rows, parents[i] what it reads as its
@@ -265,4 +289,5 @@ private:
     int m_triggerTextReads = 0;       // GScopedTriggerTextReads open
     std::multiset<std::string> m_heldReads;  // holding tables read through GScopedHeldRowsRead
     int m_folds = 0;                         // names the folds' temporary tables
+    std::vector<SPassedGuard> m_passedGuards;
 };

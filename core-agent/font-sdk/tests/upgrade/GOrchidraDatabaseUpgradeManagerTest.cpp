@@ -969,6 +969,15 @@ protected:
     {
         return Rows("SELECT id, n, typeof(n), name, typeof(name), kind, typeof(kind) FROM Sample ORDER BY id");
     }
+
+    // A parent row for each number of Sample, and the guard of Sample's
+    // number into them.
+    void MakeParents() { Exec("CREATE TABLE Parent ( id INTEGER PRIMARY KEY ); INSERT INTO Parent SELECT n FROM Sample;"); }
+    static GSqliteForeignKeyColumnDef ParentKey()
+    {
+        return GSqliteForeignKeyColumnDef("n", "Sample", "Parent", "id", GSqliteColumnDef::kNullCriteria_NotNull,
+                                          GSqliteColumnDef::kUniqueCriteria_NotUnique);
+    }
 };
 
 // A folded update leaves the rows, values and types the update on the copy
@@ -987,6 +996,12 @@ TEST_F(UpgradeFoldedUpdateTest, AFoldedUpdateYieldsWhatTheUpdateOnTheCopyWould)
     const char* const kTouched = "CREATE TRIGGER sample_touched AFTER UPDATE OF kind ON Sample BEGIN SELECT 1; END;";
     const SCase cases[] = {
         {"a column from another, every row", {"Sample", "name", "'face ' || n", "", {}}, "", true},
+        {"another column as it is, every row", {"Sample", "kind", "name", "", {}}, "", true},
+        {"another column of other affinity, every row", {"Sample", "name", "n", "", {}}, "", true},
+        {"a column turned TEXT into another, every row", {"Sample", "kind", "n", "", {}}, "", true, true},
+        {"another column as it is, some rows", {"Sample", "kind", "name", "n > 150", {}}, "", true},
+        {"a column turned TEXT, some rows", {"Sample", "n", "n * 2", "id < 20", {}}, "", true, true},
+        {"a value of NULL, some rows", {"Sample", "name", "NULL", "n % 3 = 0", {}}, "", true},
         {"a text number into an INTEGER column", {"Sample", "n", "'10' || n", "n > 150", {}}, "", true},
         {"bound values and a WHERE", {"Sample", "kind", "?1", "n IN ( ?2, ?3 )", {3, 5, 200}}, "", true},
         {"the row's own and another table's values",
@@ -1038,15 +1053,14 @@ TEST_F(UpgradeFoldedUpdateTest, AGuardRefusesARowWithoutParentAsItWouldOnTheCopy
         {"a NULL key", "UPDATE Sample SET n = NULL WHERE id = 8;", "", GSqliteDatabase::kConstraintViolation},
         {"a key without parent in a row not updated", "DELETE FROM Parent WHERE id = 17;", "n <> 17", 0},
     };
-    const GSqliteForeignKeyColumnDef key("n", "Sample", "Parent", "id", GSqliteColumnDef::kNullCriteria_NotNull,
-                                         GSqliteColumnDef::kUniqueCriteria_NotUnique);
+    const GSqliteForeignKeyColumnDef key = ParentKey();
     for (const SCase& c : cases)
     {
         for (const bool folded : {false, true})
         {
             SCOPED_TRACE(std::string(c.name) + (folded ? " (folded)" : " (on the copy)"));
             SetUp();
-            Exec("CREATE TABLE Parent ( id INTEGER PRIMARY KEY ); INSERT INTO Parent SELECT n FROM Sample;");
+            MakeParents();
             Exec(c.damage);
             const TestRows before = Rows("SELECT * FROM Sample ORDER BY id");
             const SRun run = RunUpdate({"Sample", "name", "'face ' || n", c.where, {}}, folded, key.GetTriggerSql());
@@ -1055,6 +1069,84 @@ TEST_F(UpgradeFoldedUpdateTest, AGuardRefusesARowWithoutParentAsItWouldOnTheCopy
             {
                 EXPECT_EQ("face 1", Text("SELECT name FROM Sample WHERE id = 2"));
                 EXPECT_EQ(folded, run.heldAfterUpdate);
+                continue;
+            }
+            EXPECT_EQ(1010, Version());
+            EXPECT_EQ(before, Rows("SELECT * FROM Sample ORDER BY id"));
+            EXPECT_EQ(0, Count("sqlite_master WHERE name LIKE 'Sample%' AND name <> 'Sample'"));
+        }
+    }
+}
+
+// Two folded updates of every row with a statement between them: the
+// second's guards see what the statement did to the keys' parents, as they
+// would on the copy, though the first already held every row to them. A
+// refused row fails the run with the trigger's code and leaves the file as
+// it was.
+TEST_F(UpgradeFoldedUpdateTest, AGuardAskedAgainSeesWhatChangedSinceItLastPassed)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* between;
+        TUInt32 result;
+    };
+    const SCase cases[] = {
+        {"nothing", "", 0},
+        {"a parent added", "INSERT INTO Parent VALUES (5000);", 0},
+        {"a parent deleted", "DELETE FROM Parent WHERE id = 17;", GSqliteDatabase::kConstraintViolation},
+        {"a parent's key changed", "UPDATE Parent SET id = 5000 WHERE id = 17;", GSqliteDatabase::kConstraintViolation},
+        {"the parents made anew, empty",
+         "DROP TABLE Parent; CREATE TABLE Parent ( id INTEGER PRIMARY KEY );",
+         GSqliteDatabase::kConstraintViolation},
+        {"the parents emptied by a trigger of another table",
+         "CREATE TABLE Purge ( id INTEGER ); CREATE TRIGGER purge_parents AFTER INSERT ON Purge BEGIN DELETE FROM "
+         "Parent; END; INSERT INTO Purge VALUES (1);",
+         GSqliteDatabase::kConstraintViolation},
+        {"the parent table rebuilt, its rows kept", "rebuild Parent", 0},
+    };
+    const GSqliteForeignKeyColumnDef key = ParentKey();
+    for (const SCase& c : cases)
+    {
+        for (const bool folded : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (folded ? " (folded)" : " (on the copy)"));
+            SetUp();
+            MakeParents();
+            const TestRows before = Rows("SELECT * FROM Sample ORDER BY id");
+            const std::string triggers = key.GetTriggerSql();
+            TestUpgradeManager manager(m_vault);
+            manager.m_steps[1010] = [&](TestUpgradeManager& m, M::TDatabasePtr& db)
+            {
+                const SSampleLayer layer{{"name", "kind"}, {}, "", "", false};
+                const auto update = [&](const GPendingTableRebuilds::SUpdate& u)
+                {
+                    return folded ? m.PendingRebuilds().Update(*db, u)
+                                  : db->ExecNonQuery("UPDATE " + u.table + " SET " + u.column + " = " + u.value + ";");
+                };
+                TUInt32 err = m.ReplaceTable(db, "Sample", *SampleLayer(layer), {{"kind", "7"}});
+                if (err == 0)
+                    err = db->ExecNonQuery(triggers);
+                if (err == 0)
+                    err = update({"Sample", "name", "'face ' || n", "", {}});
+                if (err == 0 && std::string(c.between) == "rebuild Parent")
+                {
+                    GSqlitePrimaryKeyTableDef parent("Parent");
+                    err = m.ReplaceTable(db, "Parent", parent, {});
+                }
+                else if (err == 0 && *c.between != '\0')
+                    err = db->ExecNonQuery(c.between);
+                if (err == 0)
+                    err = update({"Sample", "kind", "n + 1", "", {}});
+                if (err == 0)
+                    err = m.ReplaceTable(db, "Sample", *SampleLayer(layer), {});
+                return err == 0 ? db->SetSchemaVersion(1011) : err;
+            };
+            EXPECT_EQ(c.result, Run(manager));
+            if (c.result == 0)
+            {
+                EXPECT_EQ("face 1", Text("SELECT name FROM Sample WHERE id = 2"));
+                EXPECT_EQ(2, Number("SELECT kind FROM Sample WHERE id = 2"));
                 continue;
             }
             EXPECT_EQ(1010, Version());
