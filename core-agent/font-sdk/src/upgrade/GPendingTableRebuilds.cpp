@@ -582,33 +582,21 @@ TUInt32 GPendingTableRebuilds::FoldUpdate(const SUpdate& update, bool& folded)
                     (*column)[1].c_str())));
     }
     waiting->folds.push_back(fold);
-    // Of an update that selects some rows the fold holds only those: the
-    // others keep the value they had, as the column stores it.
-    const auto unchanged = std::find_if(typedValues.begin(), typedValues.end(),
-                                        [&](const std::pair<const std::string, std::string>& typed)
-                                        { return strcasecmp(typed.first.c_str(), (*column)[0].c_str()) == 0; });
-    const bool some = !update.where.empty() && unchanged != typedValues.end();
     {
         // Other tables the value reads are copied first, by the gate.
         GScopedHoldingRead read(m_heldReads, holding);
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                m_db->ExecNonQuery(
-                    "INSERT INTO temp.\"" + fold + "\" ( upgrade_rowid, upgrade_value ) SELECT \"" + update.table +
-                        "\".upgrade_rowid, " +
-                        (some ? "( " + update.value + " ) FROM " + rows + " WHERE " + selected + ";"
-                              : "CASE WHEN " + selected + " THEN ( " + update.value + " ) ELSE \"" + update.table +
-                                    "\".\"" + (*column)[0] + "\" END FROM " + rows + ";"),
-                    update.binds));
+                m_db->ExecNonQuery("INSERT INTO temp.\"" + fold + "\" ( upgrade_rowid, upgrade_value ) SELECT \"" +
+                                       update.table + "\".upgrade_rowid, CASE WHEN " + selected + " THEN ( " +
+                                       update.value + " ) ELSE \"" + update.table + "\".\"" + (*column)[0] +
+                                       "\" END FROM " + rows + ";",
+                                   update.binds));
     }
     waiting = FindWaiting(update.table);
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, waiting != m_pending.end() && waiting->holding == holding,
              CoreErrorCodes::kFatalError);
-    const std::string heldRowid = "main.\"" + holding + "\".rowid";
-    const std::string foldedValue =
-        "( SELECT upgrade_value FROM temp.\"" + fold + "\" WHERE upgrade_rowid = " + heldRowid + " )";
-    const std::string value = some ? "( CASE WHEN " + heldRowid + " IN ( SELECT upgrade_rowid FROM temp.\"" + fold +
-                                         "\" ) THEN " + foldedValue + " ELSE ( " + unchanged->second + " ) END )"
-                                   : foldedValue;
+    const std::string value =
+        "( SELECT upgrade_value FROM temp.\"" + fold + "\" WHERE upgrade_rowid = main.\"" + holding + "\".rowid )";
     waiting->values[(*column)[0]] = value;
     waiting->foldAffinities[value] = AffinityOf((*column)[1]);
     folded = true;

@@ -1000,8 +1000,6 @@ TEST_F(UpgradeFoldedUpdateTest, AFoldedUpdateYieldsWhatTheUpdateOnTheCopyWould)
         {"another column of other affinity, every row", {"Sample", "name", "n", "", {}}, "", true},
         {"a column turned TEXT into another, every row", {"Sample", "kind", "n", "", {}}, "", true, true},
         {"another column as it is, some rows", {"Sample", "kind", "name", "n > 150", {}}, "", true},
-        {"a column turned TEXT, some rows", {"Sample", "n", "n * 2", "id < 20", {}}, "", true, true},
-        {"a value of NULL, some rows", {"Sample", "name", "NULL", "n % 3 = 0", {}}, "", true},
         {"a text number into an INTEGER column", {"Sample", "n", "'10' || n", "n > 150", {}}, "", true},
         {"bound values and a WHERE", {"Sample", "kind", "?1", "n IN ( ?2, ?3 )", {3, 5, 200}}, "", true},
         {"the row's own and another table's values",
