@@ -123,13 +123,6 @@ TUInt32 GFontFaceTableDisplayNameUpdater::ScanFontsForNewDisplayNames(std::vecto
         if (at != std::string::npos && sql.find(from, at + 1) == std::string::npos)
             sql.replace(at, from.size(), " FROM " + faces->Source() + " ");
     }
-    // Only the progress lines count the rows: without them a row the join
-    // repeats (a face linked twice to one file) reads the same file for the
-    // same name, which the update takes once, so the rows need no sorting
-    // out. The faces come in their own order either way.
-    const std::string distinct = "SELECT DISTINCT ";
-    if (m_out == nullptr && sql.compare(0, distinct.size(), distinct) == 0)
-        sql.replace(0, distinct.size(), "SELECT ");
     GSqliteResultset rs;
     CHK_ERR(kErr, kLogId, m_db->ExecQuery(&rs, sql, params));
     const unsigned int n = rs.GetRowCount();

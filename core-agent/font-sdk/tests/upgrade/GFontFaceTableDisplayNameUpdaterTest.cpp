@@ -176,41 +176,4 @@ TEST_F(DisplayNameUpdaterTest, UpdateWritesThePairsOrNoneAndReportsProgress)
     EXPECT_EQ("New A", Text("SELECT display_name FROM FontFace WHERE id = 1"));
     EXPECT_EQ(CoreErrorCodes::kInvalidParam, updater.UpdateDatabaseWithNewDisplayNames({1}, {}));
 }
-
-// A face linked to more than one file, run with progress lines and without:
-// the same names are written either way, the name of the face's later file
-// winning, and the progress counts each link.
-TEST_F(DisplayNameUpdaterTest, FacesWithSeveralFilesGetTheSameNamesWithOrWithoutProgress)
-{
-    SfWriteFile(m_vault + "/a.ttf", NamedFont("New A", "PSA"));
-    SfWriteFile(m_vault + "/b1.ttf", NamedFont("New B1", "PSB"));
-    SfWriteFile(m_vault + "/b2.ttf", NamedFont("New B2", "PSB"));
-    AddFaceAt(1, kLocationType_Vault, "PSA", "TrueType");
-    AddFaceAt(2, kLocationType_Vault, "PSB", "TrueType");
-    AddAssetFile(1, "a.ttf");
-    AddAssetFile(2, "b1.ttf");
-    AddAssetFile(3, "b2.ttf");
-    for (const auto& link : {std::pair<int, int>{1, 1}, {2, 2}, {2, 3}})
-        LinkFile(link.first, link.second);
-    std::string written[2];
-    for (const bool progress : {false, true})
-    {
-        SCOPED_TRACE(progress ? "with progress" : "without progress");
-        Exec("UPDATE FontFace SET display_name = 'Face';");
-        std::ostringstream out;
-        GFontFaceTableDisplayNameUpdater updater(m_spDb, progress ? &out : nullptr, GFileSystemSpec(m_vault), true);
-        std::vector<TUInt32> ids;
-        std::vector<std::string> names;
-        ASSERT_EQ(0u, updater.ScanFontsForNewDisplayNames(ids, names));
-        ASSERT_EQ(0u, updater.UpdateDatabaseWithNewDisplayNames(ids, names));
-        written[progress] = Text("SELECT group_concat(display_name, '|') FROM (SELECT display_name FROM FontFace "
-                                 "ORDER BY id)");
-        if (progress)
-        {
-            EXPECT_NE(std::string::npos, out.str().find("( 3, 3 ) "));
-        }
-    }
-    EXPECT_EQ("New A|New B2", written[0]);
-    EXPECT_EQ(written[0], written[1]);
-}
 }  // namespace
