@@ -266,23 +266,27 @@ TUInt32 GIPCSender::OSSendDataLocked(const void* pData, unsigned long nLength, T
     // Once per message, not per log line.
     const bool bDebug = logger.ShouldLog(kLogId, GLogger::kLoggingLevel_Debug);
     CHK_ERR(GLogger::kLoggingLevel_None, kLogId, CheckPayload(pData, nLength));
-    // The messages posted before this one are taken first: a send that
-    // succeeds vouches for them too.
+    // The messages posted before this one are taken first.
+    bool bMadeAnew = false;
     if (OSIsConnected() && mOwedAcks.load() > 0) {
         const TUInt32 nOwed = mOwedAcks.load();
         const TUInt32 owed = ReadOwedAcks(nOwed, true, nMsgID, bDebug);
         // A receiver that ended the connection lost the posts it had not
-        // taken; this message was not written yet, so it goes, like any send
-        // on a connection gone, on a new one. One that stopped reading fails
-        // the send as a wait for its own acknowledgement would.
+        // taken; this message was not written yet, so it goes, like one on a
+        // kept connection ended unread, once on a new connection: a receiver
+        // that has gone fails as quickly as before. One that stopped reading
+        // fails the send as a wait for its own acknowledgement would.
         CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, owed != 0 && owed != GIPCSender::kReceiverDisconnected, owed);
-        if (owed != 0)
+        if (owed != 0) {
             logger.LogWarning(kLogId, "SEND: %u posted messages to %s were not taken before msg #%d", nOwed,
                               mReceiverName.c_str(), static_cast<int>(nMsgID));
+            CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, Connect(1) != 0 || !OSIsConnected(), owed);
+            bMadeAnew = true;
+        }
     }
 
-    const bool bKept = OSIsConnected();
-    if (!bKept) {
+    const bool bKept = OSIsConnected() && !bMadeAnew;
+    if (!OSIsConnected()) {
         // Dropped after a failure, or never made: connecting again is the
         // normal next step (a warning), and a receiver that has gone is the
         // caller's to judge.

@@ -458,6 +458,35 @@ TEST(GIPCSenderTest, AReceiverEndingWithPostsOwedIsNoticedByTheNextMessageAtOnce
     }
 }
 
+// A receiver that has ended and given up its name: the send behind the posts
+// it never took tries once, not the whole connect schedule.
+TEST(GIPCSenderTest, ASendBehindPostsToAReceiverThatHasGoneFailsAtOnce)
+{
+    GScopedFastIPCSettings fast(5000);
+    fast.Change([](SIPCSettings& s) {
+        s.connectAttempts = 10;
+        s.connectRetryIntervalMs = 300;
+    });
+    const std::string name = UniqueIPCName("postgoneaway");
+    GIPCSender sender(name);
+    {
+        GFakeReceiver fake(name);
+        fake.AnswerEach({[&](int fd) {
+            (void)GFakeReceiver::ReadFrame(fd);
+            (void)::send(fd, "\xFF", 1, MSG_NOSIGNAL);
+            (void)GFakeReceiver::ReadFrame(fd);
+            (void)GFakeReceiver::ReadFrame(fd);
+        }});
+        ASSERT_EQ(sender.SendData(std::string("hello")), 0u);
+        ASSERT_EQ(sender.PostData(std::vector<char>{'p', '1'}), 0u);
+        ASSERT_EQ(sender.PostData(std::vector<char>{'p', '2'}), 0u);
+    }
+    const TClock::time_point start = TClock::now();
+    EXPECT_EQ(sender.SendData(std::string("after")), GIPCSender::kReceiverDisconnected);
+    EXPECT_LT(MsSince(start), 250);
+    EXPECT_FALSE(sender.OSIsConnected());
+}
+
 // Acknowledgements a burst left unread say nothing of the receiver now: one
 // that closed the connection as idle since must not be written to as if it
 // were still reading, or the post is lost with no error.
