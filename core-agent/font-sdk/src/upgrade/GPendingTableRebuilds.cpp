@@ -1197,6 +1197,8 @@ TUInt32 GPendingTableRebuilds::BeforeStatement(sqlite3_stmt* statement)
     sqlite3_finalize(probe);
     sqlite3_set_authorizer(handle, nullptr, nullptr);
     access.everything = access.everything || (access.readsSchema && !access.changesSchema);
+    if (access.forgetsGuards || access.changesSchema)
+        m_passedGuards.clear();
     for (const std::string& written : access.written)
         ForgetPassedGuards(written);
     std::set<std::string> tables;
@@ -1297,6 +1299,14 @@ int GPendingTableRebuilds::Authorize(void* context, int action, const char* firs
     case SQLITE_DROP_VIEW:
     case SQLITE_DROP_TEMP_VIEW:
         access.changesSchema = true;
+        break;
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+        access.forgetsGuards = access.forgetsGuards || (first != nullptr && strcasecmp(first, "ROLLBACK") == 0);
+        break;
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+        access.forgetsGuards = true;
         break;
     case SQLITE_PRAGMA:
         for (const char* pragma : kRowReadingPragmas)

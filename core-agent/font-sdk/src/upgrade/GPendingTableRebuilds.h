@@ -190,6 +190,9 @@ private:
         bool readsSchema = false;
         bool changesSchema = false;
         bool dropsTable = false;
+        // A rollback to a savepoint, a schema change or an attach: what a
+        // passed guard read may have changed without a write the gate saw.
+        bool forgetsGuards = false;
         std::set<std::string> tables;  // the waiting tables to copy
         std::set<std::string> written;  // every table it writes, drops or alters
     };
