@@ -844,7 +844,13 @@ private:
         confFolder.RemoveLastPathComponent();
         if (!GFileSystem::OSDoesDirectoryExist(confFolder))
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCreateDirectory(confFolder, true));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GDurableFile::WriteFile(mConfFile, text));
+        // Unsynced: Start writes it again, and fontconfig's readers need
+        // only the rename's all-or-nothing; two syncs were most of the wait
+        // an activation has for it.
+        GDurableFile file;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Create(mConfFile));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Write(text.data(), text.size()));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Commit(GDurableFile::kReplace, GDurableFile::kSyncNever));
         return 0;
     }
 
