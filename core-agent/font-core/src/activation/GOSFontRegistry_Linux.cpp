@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <barrier>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -23,6 +24,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unordered_map>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -33,6 +35,8 @@
 #include "GCheck.h"
 #include "GChecksum.h"
 #include "GDurableFile.h"
+#include "GFile.h"
+#include "GFileIdentity.h"
 #include "GFileSystem.h"
 #include "GFileSystem_Mac.h"
 #include "GFontActivationManager.h"
@@ -54,6 +58,11 @@ constexpr unsigned int kMaxRescanThreads = 8;
 // A rebuild of fewer folders per builder process runs in this process,
 // where a kept configuration spares each process the load of its own.
 constexpr size_t kMinFoldersPerBuilder = 8;
+// The caches of its earlier contents kept per added folder, for a document
+// closed and opened again: with kLinksPerAddedFolder fonts each, some 20 KB.
+constexpr size_t kBuiltCachesPerFolder = 4;
+// The files whose faces are kept; past that they are read again.
+constexpr size_t kMaxKnownFiles = 8192;
 // Room for the hash prefix within NAME_MAX.
 constexpr size_t kMaxLinkBaseNameLength = 200;
 
@@ -326,7 +335,11 @@ public:
 
     TUInt32 RegisterFile(const GFileSystemSpec& file, EScope scope, std::vector<SFace>& faces) override
     {
-        return Register(file, scope, true, faces);
+        std::vector<SFileRegistration> files(1);
+        files[0].file = file;
+        RegisterFiles(files, scope, true);
+        faces.swap(files[0].faces);
+        return files[0].result;
     }
 
     void RegisterFiles(std::vector<SFileRegistration>& files, EScope scope) override
@@ -337,48 +350,138 @@ public:
         // which the next start moves into their shards, only as few as one
         // added folder takes; a large registration (the start's) goes to the
         // shards.
-        const bool bMayUseAdded =
-            files.size() <= (scope == kScope_Temporary ? kMaxFilesForAddedFolders : kLinksPerAddedFolder);
+        RegisterFiles(files, scope,
+                      files.size() <= (scope == kScope_Temporary ? kMaxFilesForAddedFolders : kLinksPerAddedFolder));
+    }
+
+    // Reads the files' faces and finds those that need a link, in parallel;
+    // gives the added folders' places to those in the request's order, so
+    // that the same request links the same files into the same folders
+    // (whose caches then come back); then links them, in parallel.
+    void RegisterFiles(std::vector<SFileRegistration>& files, EScope scope, bool bMayUseAdded)
+    {
         // Reading a file's faces is most of a registration and needs no lock.
         const unsigned int threadCount =
             std::min<unsigned int>(std::max(1u, std::min(kMaxRescanThreads, std::thread::hardware_concurrency())),
                                    static_cast<unsigned int>(files.size()));
-        std::atomic<size_t> next(0);
+        std::vector<SPreparedFile> prepared(files.size());
+        std::atomic<size_t> nextRead(0);
+        std::atomic<size_t> nextLink(0);
+        std::barrier placed(static_cast<std::ptrdiff_t>(threadCount),
+                            [&]() noexcept
+                            {
+                                if (bMayUseAdded)
+                                    ReserveAddedPlaces(scope, prepared);
+                            });
         RunParts(threadCount,
                  [&](unsigned int)
                  {
-                     for (size_t i = next++; i < files.size(); i = next++)
-                         files[i].result = Register(files[i].file, scope, bMayUseAdded, files[i].faces);
+                     for (size_t i = nextRead++; i < files.size(); i = nextRead++)
+                         files[i].result = Prepare(files[i].file, scope, prepared[i]);
+                     placed.arrive_and_wait();
+                     for (size_t i = nextLink++; i < files.size(); i = nextLink++)
+                         if (files[i].result == 0)
+                         {
+                             files[i].result = Link(scope, prepared[i]);
+                             files[i].faces.clear();
+                             if (files[i].result == 0)
+                                 files[i].faces.swap(prepared[i].faces);
+                         }
                  });
     }
 
-    TUInt32 Register(const GFileSystemSpec& file, EScope scope, bool bMayUseAdded, std::vector<SFace>& faces)
+    // No place in an added folder: the link goes to its shard.
+    static constexpr TUInt32 kNoAddedPlace = ~static_cast<TUInt32>(0);
+
+    // A file of a registration between its reading and its linking.
+    struct SPreparedFile
+    {
+        std::string realPath;
+        TUInt64 hash = 0;
+        bool bNeedsLink = false;
+        TUInt32 addedPlace = kNoAddedPlace;
+        std::vector<SFace> faces;
+    };
+
+    // The file's real path and faces, and whether it needs a link of the
+    // scope (one in a system font folder never does; a permanent link
+    // outlives a temporary request; a temporary one moves up for a
+    // permanent request).
+    TUInt32 Prepare(const GFileSystemSpec& file, EScope scope, SPreparedFile& prepared)
+    {
+        prepared.realPath = RealPathOf(file.GetFullPath());
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, prepared.realPath.empty(),
+                 GFontActivationManager::kOSFileSystemError);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, FacesOf(prepared.realPath, prepared.faces));
+        if (IsInSystemFontFolder(prepared.realPath))
+            return 0;
+        prepared.hash = PathHash(prepared.realPath);
+        std::lock_guard<std::mutex> shardGuard(ShardLock(prepared.hash));
+        prepared.bNeedsLink = NeedsLink(scope, prepared);
+        return 0;
+    }
+
+    // Caller holds the shard lock of the file's hash.
+    bool NeedsLink(EScope scope, const SPreparedFile& prepared)
+    {
+        const EScope other = scope == kScope_Temporary ? kScope_Permanent : kScope_Temporary;
+        return FindLink(scope, prepared.hash, prepared.realPath).empty() &&
+               !(scope == kScope_Temporary && !FindLink(other, prepared.hash, prepared.realPath).empty());
+    }
+
+    // Gives the files that need a link the next places of the scope's
+    // added folders, in their order, while there are any.
+    void ReserveAddedPlaces(EScope scope, std::vector<SPreparedFile>& prepared)
+    {
+        std::lock_guard<std::mutex> guard(mAddedLock);
+        for (SPreparedFile& file : prepared)
+            if (file.bNeedsLink && mAddedSlots[scope] < kAddedFolderCount * kLinksPerAddedFolder)
+                file.addedPlace = mAddedSlots[scope]++;
+    }
+
+    // Links a prepared file, unless another registration did meanwhile.
+    TUInt32 Link(EScope scope, SPreparedFile& prepared)
+    {
+        if (!prepared.bNeedsLink)
+            return 0;
+        std::lock_guard<std::mutex> shardGuard(ShardLock(prepared.hash));
+        if (!NeedsLink(scope, prepared))
+            return 0;
+        const EScope other = scope == kScope_Temporary ? kScope_Permanent : kScope_Temporary;
+        const std::string otherLink = FindLink(other, prepared.hash, prepared.realPath);
+        std::string made;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                MakeLink(scope, prepared.hash, prepared.realPath, prepared.addedPlace, made));
+        std::vector<std::string> changed{FolderOf(made)};
+        if (!otherLink.empty() && RemoveLink(other, otherLink, prepared.realPath))
+            changed.push_back(FolderOf(otherLink));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MarkChanged(changed));
+        return 0;
+    }
+
+    // The faces of a file, read once while the file stays as it was: a
+    // document opened again brings the same files.
+    TUInt32 FacesOf(const std::string& realPath, std::vector<SFace>& faces)
     {
         faces.clear();
-        const std::string realPath = RealPathOf(file.GetFullPath());
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, realPath.empty(), GFontActivationManager::kOSFileSystemError);
-        std::vector<SFace> found;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, QueryFaces(realPath, found));
-
-        if (!IsInSystemFontFolder(realPath))
+        const GFileIdentity identity = GFileIdentity::Of(realPath);
         {
-            const TUInt64 hash = PathHash(realPath);
-            std::lock_guard<std::mutex> shardGuard(ShardLock(hash));
-            const EScope other = scope == kScope_Temporary ? kScope_Permanent : kScope_Temporary;
-            const std::string otherLink = FindLink(other, hash, realPath);
-            // A permanent link outlives a temporary request; a temporary one
-            // moves up for a permanent request.
-            if (FindLink(scope, hash, realPath).empty() && !(scope == kScope_Temporary && !otherLink.empty()))
+            std::lock_guard<std::mutex> guard(mKnownFacesLock);
+            const std::unordered_map<std::string, SKnownFaces>::const_iterator known = mKnownFaces.find(realPath);
+            if (known != mKnownFaces.end() && identity.exists && known->second.identity == identity)
             {
-                std::string made;
-                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MakeLink(scope, hash, realPath, bMayUseAdded, made));
-                std::vector<std::string> changed{FolderOf(made)};
-                if (!otherLink.empty() && RemoveLink(other, otherLink, realPath))
-                    changed.push_back(FolderOf(otherLink));
-                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MarkChanged(changed));
+                faces = known->second.faces;
+                return 0;
             }
         }
-        faces.swap(found);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, QueryFaces(realPath, faces));
+        // What was read while the file was changing may be half old, half new.
+        if (!identity.exists || identity.IsRecentAt(GFileIdentity::Now()) || GFileIdentity::Of(realPath) != identity)
+            return 0;
+        std::lock_guard<std::mutex> guard(mKnownFacesLock);
+        if (mKnownFaces.size() >= kMaxKnownFiles)
+            mKnownFaces.clear();
+        mKnownFaces[realPath] = SKnownFaces{identity, faces};
         return 0;
     }
 
@@ -493,19 +596,177 @@ private:
             return nullptr;
         std::shared_ptr<SRebuild> rebuild = std::make_shared<SRebuild>();
         rebuild->folders = folders;
-        rebuild->result = mRebuildRunner.Run(
-            [folders, builder = mCacheBuilder]
-            {
-                // A folder left empty leaves the fragment, so its cache is
-                // never read.
-                std::vector<std::string> holding;
-                for (const std::string& folder : folders)
-                    if (HoldsEntry(folder))
-                        holding.push_back(folder);
-                return RebuildCaches(holding, builder);
-            });
+        rebuild->result = mRebuildRunner.Run([this, folders] { return RebuildFolders(folders); });
         mRebuilds.push_back(rebuild);
         return rebuild;
+    }
+
+    // A cache this registry built, with what its folder held then: the
+    // entries with the files they name, the folder's time, which the cache
+    // took as its stamp, and the cache file as fontconfig wrote it.
+    struct SBuiltCache
+    {
+        std::string contents;
+        size_t entries = 0;
+        timespec modified{};
+        std::string cacheFile;
+        std::vector<TByte> cacheBytes;
+    };
+
+    // A rebuild's job, on the rebuild thread. A folder left empty leaves
+    // the fragment, so its cache is never read; one that holds again what
+    // it held at one of its last builds gets that cache back.
+    TUInt32 RebuildFolders(const std::vector<std::string>& folders)
+    {
+        std::vector<std::string> scanned;
+        std::vector<SBuiltCache> states;
+        {
+            // One configuration for the checks, given back before the scans
+            // take theirs.
+            const GFontconfigConfigPool::SLease config(GFontconfigConfigPool::GetShared());
+            for (const std::string& folder : folders)
+            {
+                if (!HoldsEntry(folder) || (config.Get() != nullptr && ReuseBuiltCache(folder, config.Get())))
+                    continue;
+                SBuiltCache state;
+                if (!StateOf(folder, state))
+                    continue;
+                scanned.push_back(folder);
+                states.push_back(std::move(state));
+            }
+        }
+        const TUInt32 result = RebuildCaches(scanned, mCacheBuilder);
+        if (result != 0 || scanned.empty())
+            return result;
+        const GFontconfigConfigPool::SLease config(GFontconfigConfigPool::GetShared());
+        for (size_t i = 0; i < scanned.size() && config.Get() != nullptr; ++i)
+        {
+            // A folder changed during its scan may be cached half old, half
+            // new: that cache is not kept.
+            SBuiltCache after;
+            if (IsAddedFolder(scanned[i]) && StateOf(scanned[i], after) && after.contents == states[i].contents &&
+                SameTime(after.modified, states[i].modified) && ReadCacheFile(scanned[i], config.Get(), states[i]))
+                KeepBuiltCache(scanned[i], std::move(states[i]));
+        }
+        return result;
+    }
+
+    // Whether the folder is one of the added folders, whose few links a
+    // document's fonts are: only their caches are kept, a few small ones.
+    bool IsAddedFolder(const std::string& folder) const
+    {
+        for (EScope scope : {kScope_Temporary, kScope_Permanent})
+        {
+            const std::string added = ScopeFolder(scope) + "/" + kAddedFolderName + "/";
+            if (folder.compare(0, added.size(), added) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    // Keeps a built cache among the few of its folder; of a full set the
+    // one of fewest entries goes, the earlier of equals: a document's
+    // closing takes its links away one by one, which rebuilds the folder
+    // for each part left, and its next opening links them all again.
+    void KeepBuiltCache(const std::string& folder, SBuiltCache built)
+    {
+        std::vector<SBuiltCache>& kept = mBuiltCaches[folder];
+        kept.erase(std::remove_if(kept.begin(), kept.end(),
+                                  [&built](const SBuiltCache& old) { return old.contents == built.contents; }),
+                   kept.end());
+        if (kept.size() >= kBuiltCachesPerFolder)
+            kept.erase(std::min_element(kept.begin(), kept.end(), [](const SBuiltCache& a, const SBuiltCache& b)
+                                        { return a.entries < b.entries; }));
+        kept.push_back(std::move(built));
+    }
+
+    // A document closed and opened again takes its fonts away and links the
+    // same files again under the same names: a cache built before describes
+    // the folder then, but for the folder's time, which fontconfig checks.
+    // Putting that cache back and setting the time back makes it valid
+    // again, instead of reading every font of the folder once more. Only
+    // for a folder the fragment does not list now: a client that read it
+    // since that build read other contents at a later time, and would take
+    // the older time for no change; the fragment that lists it again then
+    // tells every client to reload. False when the folder is to be scanned.
+    bool ReuseBuiltCache(const std::string& folder, FcConfig* config)
+    {
+        const std::map<std::string, std::vector<SBuiltCache>>::const_iterator kept = mBuiltCaches.find(folder);
+        if (kept == mBuiltCaches.end())
+            return false;
+        SBuiltCache now;
+        if (!StateOf(folder, now))
+            return false;
+        const std::vector<SBuiltCache>::const_iterator built =
+            std::find_if(kept->second.begin(), kept->second.end(),
+                         [&now](const SBuiltCache& old) { return old.contents == now.contents; });
+        if (built == kept->second.end())
+            return false;
+        GScopedLock fragmentLock(mFragmentLock, true, nullptr);
+        if (!fragmentLock.IsLocked() || mListedFolders.count(folder) != 0)
+            return false;
+        GDurableFile cache;
+        const timespec times[2] = {{0, UTIME_OMIT}, built->modified};
+        if (cache.Create(GFileSystemSpec(built->cacheFile)) != 0 ||
+            cache.Write(built->cacheBytes.data(), built->cacheBytes.size()) != 0 ||
+            cache.Commit(GDurableFile::kReplace, GDurableFile::kSyncNever) != 0 ||
+            ::utimensat(AT_FDCWD, folder.c_str(), times, 0) != 0)
+            return false;
+        // A link made or removed meanwhile changed the folder before its
+        // time was set back; a later one sets a new time of its own.
+        SBuiltCache after;
+        if (StateOf(folder, after) && after.contents == now.contents && HasValidCache(folder, config))
+            return true;
+        // Scanned then, under a time newer than any client's last look.
+        const timespec fresh[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+        (void)::utimensat(AT_FDCWD, folder.c_str(), fresh, 0);
+        return false;
+    }
+
+    // The folder's entries (name, the file a link names and that file's
+    // identity), sorted, and its modification time; false when it cannot
+    // be read.
+    static bool StateOf(const std::string& folder, SBuiltCache& state)
+    {
+        struct stat info;
+        std::vector<std::string> entries;
+        if (::stat(folder.c_str(), &info) != 0 || ListFolder(folder, entries) != 0)
+            return false;
+        std::sort(entries.begin(), entries.end());
+        state.contents.clear();
+        for (const std::string& entry : entries)
+        {
+            state.contents += entry;
+            state.contents.push_back('\0');
+            state.contents += LinkTarget(entry);
+            state.contents.push_back('\0');
+            state.contents += GFileIdentity::Of(entry).ToString();
+            state.contents.push_back('\n');
+        }
+        state.entries = entries.size();
+        state.modified = info.st_mtim;
+        return true;
+    }
+
+    // The cache file fontconfig wrote for the folder, read into built;
+    // false when there is no valid one.
+    static bool ReadCacheFile(const std::string& folder, FcConfig* config, SBuiltCache& built)
+    {
+        FcChar8* file = nullptr;
+        FcCache* cache = FcDirCacheLoad(reinterpret_cast<const FcChar8*>(folder.c_str()), config, &file);
+        if (cache == nullptr)
+            return false;
+        FcDirCacheUnload(cache);
+        if (file == nullptr)
+            return false;
+        built.cacheFile = reinterpret_cast<const char*>(file);
+        FcStrFree(file);
+        return GFile::Read(GFileSystemSpec(built.cacheFile), built.cacheBytes) == 0 && !built.cacheBytes.empty();
+    }
+
+    static bool SameTime(const timespec& a, const timespec& b)
+    {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
     }
 
     // Forced: each cache is rebuilt from its folder as it is now, in
@@ -660,30 +921,21 @@ private:
         return std::string();
     }
 
-    // Links the file in the scope: in the added folder being filled while
-    // one has room and the caller allows it, else in its shard. Caller
-    // holds the shard lock of hash.
-    TUInt32 MakeLink(EScope scope, TUInt64 hash, const std::string& realPath, bool bMayUseAdded, std::string& link)
+    // Links the file in the scope: at its place in the added folders when
+    // it has one, else in its shard. Caller holds the shard lock of hash.
+    TUInt32 MakeLink(EScope scope, TUInt64 hash, const std::string& realPath, TUInt32 addedPlace, std::string& link)
     {
-        if (bMayUseAdded)
-        {
-            std::lock_guard<std::mutex> guard(mAddedLock);
-            const TUInt32 slot = mAddedSlots[scope];
-            if (slot < kAddedFolderCount * kLinksPerAddedFolder)
-            {
-                link = AddedFolder(scope, slot / kLinksPerAddedFolder) + "/" + LinkName(hash, realPath);
-                (void)::unlink(link.c_str());
-                CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::symlink(realPath.c_str(), link.c_str()) != 0,
-                         GFontActivationManager::kOSActivationError);
-                mAddedSlots[scope] = slot + 1;
-                mAddedLinks[scope][realPath] = link;
-                return 0;
-            }
-        }
-        link = LinkPath(scope, hash, realPath);
+        link = addedPlace != kNoAddedPlace
+                   ? AddedFolder(scope, addedPlace / kLinksPerAddedFolder) + "/" + LinkName(hash, realPath)
+                   : LinkPath(scope, hash, realPath);
         (void)::unlink(link.c_str());
         CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::symlink(realPath.c_str(), link.c_str()) != 0,
                  GFontActivationManager::kOSActivationError);
+        if (addedPlace != kNoAddedPlace)
+        {
+            std::lock_guard<std::mutex> guard(mAddedLock);
+            mAddedLinks[scope][realPath] = link;
+        }
         return 0;
     }
 
@@ -926,7 +1178,18 @@ private:
     std::mutex mRebuildLock;
     // Rebuilds started and not yet seen to their end by a NotifyChanged.
     std::vector<std::shared_ptr<SRebuild>> mRebuilds;
-    // Last, so that it ends first: its jobs use no other member.
+    // Per folder, the caches built here that may come back; only the
+    // rebuild thread uses them.
+    std::map<std::string, std::vector<SBuiltCache>> mBuiltCaches;
+    // Faces read from files, by real path, with the file's identity then.
+    struct SKnownFaces
+    {
+        GFileIdentity identity;
+        std::vector<SFace> faces;
+    };
+    std::mutex mKnownFacesLock;
+    std::unordered_map<std::string, SKnownFaces> mKnownFaces;  // under mKnownFacesLock
+    // Last, so that it ends first: its jobs use the members above.
     GSerialJobRunner mRebuildRunner;
 };
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -384,6 +386,192 @@ TEST_F(GOSFontRegistryTest, ARequestsFilesShareAFewAddedFoldersThatFillAgainOnce
         ASSERT_EQ(0u, m_fc->NotifyChanged());
         EXPECT_TRUE(FragmentFolders().empty());
     }
+}
+
+// A document's fonts closed and opened again: the same files come back into
+// the same added folders, whose caches of before come back with them (the
+// folders' times are those of their first build, which no scan gives), and
+// fontconfig in a fresh process lists every face each time it should and
+// none while they are away. Real faces whose names are not their families'.
+TEST_F(GOSFontRegistryTest, ADocumentOpenedAgainGetsItsFoldersAndTheirCachesBack)
+{
+    const std::string lm = "/usr/share/texmf/fonts/opentype/public/lm/";
+    const std::string gyre = "/usr/share/texmf/fonts/opentype/public/tex-gyre/";
+    const std::string ot = "/usr/share/fonts/opentype/";
+    const std::vector<std::pair<std::string, std::string>> kFaces = {
+        {ot + "ebgaramond/EBGaramond12-Regular.otf", "EBGaramond12-Regular"},
+        {ot + "ebgaramond/EBGaramond12-Italic.otf", "EBGaramond12-Italic"},
+        {lm + "lmroman10-regular.otf", "LMRoman10-Regular"},
+        {lm + "lmsans10-oblique.otf", "LMSans10-Oblique"},
+        {lm + "lmmono10-regular.otf", "LMMono10-Regular"},
+        {gyre + "texgyreheroscn-regular.otf", "TeXGyreHerosCondensed-Regular"},
+        {gyre + "texgyreheroscn-bold.otf", "TeXGyreHerosCondensed-Bold"},
+        {gyre + "texgyrechorus-mediumitalic.otf", "TeXGyreChorus-MediumItalic"},
+        {ot + "inter/InterDisplay-Regular.otf", "InterDisplay-Regular"},
+        {ot + "stix/STIXSizeTwoSym-Regular.otf", "STIXSizeTwoSym-Regular"},
+    };
+    // Vault copies written a while ago, as a vault's files are.
+    std::vector<std::string> files;
+    for (const auto& [source, name] : kFaces)
+    {
+        if (!std::filesystem::exists(source))
+            GTEST_SKIP() << source << " is missing (scripts/setup installs it)";
+        files.push_back(m_folder + "/" + std::filesystem::path(source).filename().string());
+        std::filesystem::copy_file(source, files.back(), std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::last_write_time(files.back(),
+                                         std::filesystem::last_write_time(files.back()) - std::chrono::minutes(5));
+    }
+    files.push_back(MakeCollection({"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}, "Pair.ttc"));
+    std::filesystem::last_write_time(files.back(),
+                                     std::filesystem::last_write_time(files.back()) - std::chrono::minutes(5));
+    const std::vector<std::vector<std::string>> kNames = [&]
+    {
+        std::vector<std::vector<std::string>> names;
+        for (const auto& face : kFaces)
+            names.push_back({face.second});
+        names.push_back({"DejaVuSans", "DejaVuSans-Bold"});
+        return names;
+    }();
+    const auto modified = [](const std::string& folder)
+    {
+        struct stat info;
+        EXPECT_EQ(0, ::stat(folder.c_str(), &info)) << folder;
+        return std::make_pair(static_cast<long long>(info.st_mtim.tv_sec), static_cast<long long>(info.st_mtim.tv_nsec));
+    };
+    // What fc-list in a process of its own lists from our links: the
+    // system has these faces too, in its own folders.
+    const auto fcList = [this]
+    {
+        std::set<std::string> names;
+        if (FILE* pipe = ::popen("fc-list --format '%{file}\\t%{postscriptname}\\n' 2>/dev/null", "r"))
+        {
+            char line[PATH_MAX + 256];
+            while (std::fgets(line, sizeof line, pipe) != nullptr)
+            {
+                const std::string text(line);
+                const size_t tab = text.find('\t');
+                if (tab != std::string::npos && text.compare(0, m_active.GetFullPath().size(), m_active.GetFullPath()) == 0)
+                    names.insert(text.substr(tab + 1, text.size() - tab - 2));
+            }
+            ::pclose(pipe);
+        }
+        return names;
+    };
+    const auto open = [&](std::vector<std::vector<GOSFontRegistry::SFace>>& faces)
+    {
+        std::vector<GOSFontRegistry::SFileRegistration> registrations(files.size());
+        for (size_t i = 0; i < files.size(); ++i)
+            registrations[i].file = GFileSystemSpec(files[i]);
+        m_fc->RegisterFiles(registrations, GOSFontRegistry::kScope_Temporary);
+        faces.clear();
+        for (size_t i = 0; i < files.size(); ++i)
+        {
+            EXPECT_EQ(0u, registrations[i].result) << files[i];
+            faces.push_back(registrations[i].faces);
+            ASSERT_EQ(kNames[i].size(), faces.back().size()) << files[i];
+            for (size_t f = 0; f < faces.back().size(); ++f)
+            {
+                EXPECT_EQ(kNames[i][f], faces.back()[f].postScriptName);
+                EXPECT_EQ(f, faces.back()[f].faceIndex);
+                EXPECT_EQ(GOSFontRegistry::MakeToken(RealPath(files[i]), static_cast<TUInt32>(f)), faces.back()[f].token);
+            }
+        }
+        ASSERT_EQ(0u, m_fc->NotifyChanged());
+    };
+    const auto expectListed = [&](bool bListed)
+    {
+        const SFontconfigView view = FreshFontconfigView();
+        const std::set<std::string> listed = fcList();
+        for (size_t i = 0; i < files.size(); ++i)
+        {
+            EXPECT_EQ(bListed, Listed(files[i], view)) << files[i];
+            for (const std::string& name : kNames[i])
+                EXPECT_EQ(bListed, listed.count(name) != 0) << name;
+        }
+    };
+
+    std::vector<std::vector<GOSFontRegistry::SFace>> first;
+    open(first);
+    std::vector<std::string> folders;
+    std::map<std::string, std::pair<long long, long long>> built;
+    for (const std::string& file : files)
+    {
+        folders.push_back(ShardOfLink(file));
+        built[folders.back()] = modified(folders.back());
+    }
+    EXPECT_EQ(2u, built.size());
+    expectListed(true);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // Closed as the agent deactivates: file by file, the caches rebuilt
+        // on the way.
+        for (size_t i = 0; i < files.size(); ++i)
+        {
+            ASSERT_EQ(0u, m_fc->UnregisterFile(GFileSystemSpec(files[i])));
+            if (i % 4 == 3)
+            {
+                ASSERT_EQ(0u, m_fc->NotifyChanged());
+            }
+        }
+        ASSERT_EQ(0u, m_fc->NotifyChanged());
+        EXPECT_TRUE(FragmentFolders().empty());
+        expectListed(false);
+
+        std::vector<std::vector<GOSFontRegistry::SFace>> again;
+        open(again);
+        for (size_t i = 0; i < files.size(); ++i)
+        {
+            EXPECT_EQ(folders[i], ShardOfLink(files[i])) << files[i];
+            ASSERT_EQ(first[i].size(), again[i].size());
+            for (size_t f = 0; f < first[i].size(); ++f)
+                EXPECT_EQ(first[i][f].token, again[i][f].token);
+        }
+        for (const auto& [folder, time] : built)
+            EXPECT_EQ(time, modified(folder)) << folder;
+        EXPECT_EQ((std::set<std::string>(folders.begin(), folders.end())), FragmentFolders());
+        expectListed(true);
+    }
+
+    // A listed folder back at an earlier state is scanned: a client may have
+    // read it in between, so its time moves on.
+    const std::string last = files.back();
+    const std::string folder = folders.back();
+    ASSERT_EQ(0u, m_fc->UnregisterFile(GFileSystemSpec(last)));
+    ASSERT_EQ(0u, m_fc->NotifyChanged());
+    ASSERT_EQ(1u, FragmentFolders().count(folder));
+    const auto between = modified(folder);
+    EXPECT_FALSE(Listed(last, FreshFontconfigView()));
+    std::vector<GOSFontRegistry::SFace> faces;
+    ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(last), GOSFontRegistry::kScope_Temporary, faces));
+    ASSERT_EQ(0u, m_fc->NotifyChanged());
+    ASSERT_EQ(folder, ShardOfLink(last));
+    EXPECT_LT(between, modified(folder));
+    EXPECT_TRUE(Listed(last, FreshFontconfigView()));
+}
+
+// The faces of a file are read again once it was rewritten in place.
+TEST_F(GOSFontRegistryTest, AFileRewrittenInPlaceGivesItsNewFaces)
+{
+    const std::string file = CopyFont("DejaVuSans.ttf", "Rewritten.ttf");
+    const auto age = [&file]
+    {
+        std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) - std::chrono::minutes(5));
+    };
+    age();
+    std::vector<GOSFontRegistry::SFace> faces;
+    ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(file), GOSFontRegistry::kScope_Temporary, faces));
+    ASSERT_EQ(1u, faces.size());
+    EXPECT_EQ("DejaVuSans", faces[0].postScriptName);
+    ASSERT_EQ(0u, m_fc->UnregisterFile(GFileSystemSpec(file)));
+    CopyFont("DejaVuSerif.ttf", "Rewritten.ttf");
+    age();
+    ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(file), GOSFontRegistry::kScope_Temporary, faces));
+    ASSERT_EQ(1u, faces.size());
+    EXPECT_EQ("DejaVuSerif", faces[0].postScriptName);
+    ASSERT_EQ(0u, m_fc->NotifyChanged());
+    EXPECT_EQ("DejaVuSerif", FreshFontconfigView().faces[RealPath(file) + "#0"]);
 }
 
 TEST_F(GOSFontRegistryTest, ALargeRebuildRunsInBuilderProcessesAndWhatABuilderLeftIsRebuiltHere)
