@@ -380,13 +380,13 @@ public:
                          files[i].result = Prepare(files[i].file, scope, prepared[i]);
                      placed.arrive_and_wait();
                      for (size_t i = nextLink++; i < files.size(); i = nextLink++)
+                     {
                          if (files[i].result == 0)
-                         {
                              files[i].result = Link(scope, prepared[i]);
-                             files[i].faces.clear();
-                             if (files[i].result == 0)
-                                 files[i].faces.swap(prepared[i].faces);
-                         }
+                         files[i].faces.clear();
+                         if (files[i].result == 0)
+                             files[i].faces.swap(prepared[i].faces);
+                     }
                  });
     }
 
@@ -1029,7 +1029,8 @@ private:
             if (RemoveLinksIn(folder))
                 CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MarkChanged({folder}));
         }
-        // Under the added folders' lock, so that no link is added meanwhile.
+        // Under the added folders' lock, which guards their places: they are
+        // given out from the first again.
         std::lock_guard<std::mutex> guard(mAddedLock);
         for (TUInt32 n = 0; n < kAddedFolderCount; ++n)
         {
