@@ -35,8 +35,9 @@
 // files into the folders they had; an added folder that holds again what it
 // held at one of its last builds, and that the fragment does not list
 // meanwhile, gets that build's cache back instead of a scan of its fonts.
-// The faces of a file are read once while the file stays as it was. BeginRebuild may start that rebuild earlier,
-// in the background, so that it overlaps the caller's database work. A
+// The faces of a file are read once while the file stays as it was.
+// BeginRebuild may start that rebuild earlier, in the background, so that it
+// overlaps the caller's database work. A
 // rebuild of many folders runs in processes of the cache builder program,
 // each over a part of them, when the registry has one (the shared
 // registry's lies beside the running program): fontconfig maps and unmaps
