@@ -57,14 +57,14 @@ void AfterOpenDocument(const SDocumentRef& ref)
     TRLibreOfficePluginGlobals::SetUIDRef(ref);
     TRLibreOfficePluginGlobals::executeMissingFontSignalFunction = true;
     // soffice reports no missing fonts: each used family fontconfig lacks is
-    // reported here, once the opening is over, as the missing-font signal.
+    // reported once the opening is over, as the missing-font signal, unless
+    // the opening left fonts unresolved.
     DocumentElement* element = TRLibreOfficePluginGlobals::GetDocumentFromDocumentList(ref);
     if (element == nullptr)
         return;
     FontActivationTracker* tracker = TressoryGlobals::GetSharedFontActivationTracker();
-    for (const std::string& family : element->GetFamiliesMissingFromFontconfig())
-        if (tracker != nullptr && tracker->GetUnresolvedFonts(element->GetDocumentIdentifier()).empty())
-            element->HandleMissingFont(family);
+    if (tracker != nullptr && tracker->GetUnresolvedFonts(element->GetDocumentIdentifier()).empty())
+        element->StartMissingFamilyCheck();
 }
 
 void DeactivateFontOnDocClose(const SDocumentRef& ref)
