@@ -12,6 +12,7 @@
 #include "FontManagerInterface.h"
 #include "GlyphsealXMP.h"
 #include "LODocumentModel.h"
+#include "LOFontNaming.h"
 #include "PluginTraceLog.h"
 #include "TRLibreOfficePluginGlobals.h"
 #include "TressoryGlobals.h"
@@ -240,6 +241,13 @@ void TressoryResponder::Respond(EResponderSignal signal, const SDocumentRef& ref
 {
     OutputIndentedAndFormattedString(1, "Entering TressoryResponder::Respond(); signal %s, document %u",
                                      ResponderSignalName(signal), ref.number);
+    // A document about to open needs fontconfig's set-up read again after
+    // an activation or deactivation: the read overlaps the gates' question
+    // to the agent and the document's own steps.
+    CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface();
+    if (signal == EResponderSignal::kBeforeOpenDoc && binding != nullptr && binding->IsValid() &&
+        binding->GetEnabledAutoActivationPref() && TressoryGlobals::ArePluginServicesEnabled())
+        LOFontconfigSnapshot::ReadAhead();
     if (MayRespond())
     {
         switch (signal)
