@@ -455,6 +455,39 @@ private:
         {"TeXGyreHerosCondensed-Bold", "TeX Gyre Heros Cn", "TeX Gyre Heros Cn Bold"},
     };
 };
+
+// A user set-up whose one font folder is a new one and which keeps Latin
+// Modern and TeX Gyre Heros Cn out of fontconfig, its files long unchanged;
+// the folder.
+std::string WriteSetUpWithoutAwkwardFaces()
+{
+    const std::string fonts = FmTestMakeTempFolder("fonts");
+    const std::string folder = std::string(std::getenv("XDG_CONFIG_HOME")) + "/fontconfig";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/fonts.conf")
+        << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" << fonts << "</dir>\n  <selectfont><rejectfont><glob>"
+        << kLatinModernFolder << "/*</glob><glob>" << kTexGyreFolder
+        << "/texgyreheroscn*</glob></rejectfont></selectfont>\n</fontconfig>\n";
+    for (const std::string& path : {folder + "/fonts.conf", folder, fonts})
+        Age(path, 100);
+    return fonts;
+}
+
+// The names a document's used fonts (family, style) give through the
+// snapshot's families and the resolver.
+std::vector<std::string> UsedFontNames(const std::vector<std::pair<std::string, std::string>>& used,
+                                       const LOFontconfigSnapshot& snapshot, HostFontResolver& resolver)
+{
+    CFMutableArrayRef array = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+    for (const auto& [familyName, style] : used)
+    {
+        const LOFontFamily family = snapshot.Family(familyName);
+        (void)AddToUsedFontsPSNames(&family, &style, array, nullptr, &resolver);
+    }
+    std::vector<std::string> names = Names(array);
+    CFRelease(array);
+    return names;
+}
 }  // namespace
 
 // A document's fonts give the same names whether the configuration is the
@@ -467,15 +500,7 @@ TEST(FontconfigSnapshot, LibraryNamesPreparedWhileReadingAreThoseOfTheKeptConfig
         access((std::string(kTexGyreFolder) + "/texgyreheroscn-bold.otf").c_str(), R_OK) != 0 ||
         LOFontFamily::FromFontconfig("DejaVu Sans").GetNumFaces() == 0)
         GTEST_SKIP() << "Latin Modern, TeX Gyre or DejaVu is not installed";
-    const std::string fonts = FmTestMakeTempFolder("fonts");
-    const std::string folder = std::string(std::getenv("XDG_CONFIG_HOME")) + "/fontconfig";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/fonts.conf")
-        << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" << fonts << "</dir>\n  <selectfont><rejectfont><glob>"
-        << kLatinModernFolder << "/*</glob><glob>" << kTexGyreFolder
-        << "/texgyreheroscn*</glob></rejectfont></selectfont>\n</fontconfig>\n";
-    for (const std::string& path : {folder + "/fonts.conf", folder, fonts})
-        Age(path, 100);
+    const std::string fonts = WriteSetUpWithoutAwkwardFaces();
 
     const std::vector<std::pair<std::string, std::string>> used = {
         {"Latin Modern Roman", "10 Regular"},
@@ -486,17 +511,7 @@ TEST(FontconfigSnapshot, LibraryNamesPreparedWhileReadingAreThoseOfTheKeptConfig
         {"Corvanta Absent Serif", "Italic"},
     };
     auto namesOf = [&](const LOFontconfigSnapshot& snapshot, HostFontResolver& resolver)
-    {
-        CFMutableArrayRef array = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
-        for (const auto& [familyName, style] : used)
-        {
-            const LOFontFamily family = snapshot.Family(familyName);
-            (void)AddToUsedFontsPSNames(&family, &style, array, nullptr, &resolver);
-        }
-        std::vector<std::string> names = Names(array);
-        CFRelease(array);
-        return names;
-    };
+    { return UsedFontNames(used, snapshot, resolver); };
     const std::vector<std::string> expected = {
         "LMRoman10-Regular", "LMRoman10-Bold",      "TeXGyreHerosCondensed-Bold", "TeXGyreHerosCondensed-Regular",
         "DejaVuSans-Bold",   "CorvantaAbsentSerif", "CorvantaAbsentSerif-Italic"};
@@ -536,15 +551,7 @@ TEST(FontconfigSnapshot, AReadBegunAheadServesTheNextSnapshotOnlyWhileRecent)
     if (access(italic.c_str(), R_OK) != 0 || access(boldItalic.c_str(), R_OK) != 0 ||
         access((std::string(kTexGyreFolder) + "/texgyreheroscn-bold.otf").c_str(), R_OK) != 0)
         GTEST_SKIP() << "Latin Modern or TeX Gyre is not installed";
-    const std::string fonts = FmTestMakeTempFolder("fonts");
-    const std::string folder = std::string(std::getenv("XDG_CONFIG_HOME")) + "/fontconfig";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/fonts.conf")
-        << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" << fonts << "</dir>\n  <selectfont><rejectfont><glob>"
-        << kLatinModernFolder << "/*</glob><glob>" << kTexGyreFolder
-        << "/texgyreheroscn*</glob></rejectfont></selectfont>\n</fontconfig>\n";
-    for (const std::string& path : {folder + "/fonts.conf", folder, fonts})
-        Age(path, 100);
+    const std::string fonts = WriteSetUpWithoutAwkwardFaces();
     {
         LOFontconfigSnapshot settled;
     }
@@ -554,17 +561,7 @@ TEST(FontconfigSnapshot, AReadBegunAheadServesTheNextSnapshotOnlyWhileRecent)
                                                                    {"Latin Modern Roman", "Italic"}};
     const std::vector<std::string> expected = {"TeXGyreHerosCondensed-Bold", "LMRoman10-Italic"};
     auto namesOf = [&](const LOFontconfigSnapshot& snapshot, HostFontResolver& resolver)
-    {
-        CFMutableArrayRef array = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
-        for (const auto& [familyName, style] : used)
-        {
-            const LOFontFamily family = snapshot.Family(familyName);
-            (void)AddToUsedFontsPSNames(&family, &style, array, nullptr, &resolver);
-        }
-        std::vector<std::string> names = Names(array);
-        CFRelease(array);
-        return names;
-    };
+    { return UsedFontNames(used, snapshot, resolver); };
 
     const std::string italicLink = fonts + "/lmroman10-italic.otf";
     ASSERT_EQ(0, symlink(italic.c_str(), italicLink.c_str()));
