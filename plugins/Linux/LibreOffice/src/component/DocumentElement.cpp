@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <memory>
+#include <system_error>
 #include <utility>
 
 #include "AgentAnswerCheck.h"
@@ -154,14 +156,29 @@ CFMutableArrayRef DocumentElement::GetFontsInDocument(bool includeGraphicFonts)
     return fonts;
 }
 
-std::vector<std::string> DocumentElement::GetFamiliesMissingFromFontconfig() const
+void DocumentElement::StartMissingFamilyCheck()
 {
-    std::vector<std::string> missing;
-    LOFontconfigSnapshot snapshot;
-    for (const std::string& family : mUsedFamilies)
-        if (snapshot.Family(family).GetNumFaces() == 0)
-            missing.push_back(family);
-    return missing;
+    std::vector<std::string> families = mUsedFamilies;
+    mMissingFamilyCheckStarted = NowMilliseconds();
+    auto check = [families = std::move(families)] {
+        std::vector<std::string> missing;
+        const LOFontconfigSnapshot snapshot;
+        for (const std::string& family : families)
+            if (snapshot.Family(family).GetNumFaces() == 0)
+                missing.push_back(family);
+        return missing;
+    };
+    try
+    {
+        mMissingFamilyCheck = std::async(std::launch::async, std::move(check));
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: the look-up runs here.
+        std::promise<std::vector<std::string>> done;
+        done.set_value(check());
+        mMissingFamilyCheck = done.get_future();
+    }
 }
 
 void DocumentElement::LoadGlyphSealInfo()
@@ -469,14 +486,18 @@ void DocumentElement::FilterOutHostOnlyFonts(CFMutableArrayRef problemFonts)
     }
 }
 
-void DocumentElement::HandleMissingFont(const std::string& familyName)
+void DocumentElement::HandleMissingFont(const std::string& familyName, uint64_t reportedAt)
 {
     OutputIndentedAndFormattedString(0, "HandleMissingFont:  adding font \"%s\" to array", familyName.c_str());
-    mMissingFamilies.Add(familyName, NowMilliseconds());
+    mMissingFamilies.Add(familyName, reportedAt != 0 ? reportedAt : NowMilliseconds());
 }
 
 void DocumentElement::CheckProcessMissingFonts()
 {
+    if (mMissingFamilyCheck.valid() &&
+        mMissingFamilyCheck.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        for (const std::string& family : mMissingFamilyCheck.get())
+            HandleMissingFont(family, mMissingFamilyCheckStarted);
     const std::vector<std::string> families = mMissingFamilies.TakeIfQuiet(NowMilliseconds());
     if (families.empty())
         return;

@@ -11,6 +11,7 @@
 // of the document call or on soffice's main thread.
 
 #include <cstdint>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,12 @@ public:
     // the document's text, and with includeGraphicFonts those its linked
     // graphics name.
     CFMutableArrayRef GetFontsInDocument(bool includeGraphicFonts);
-    // The families the last collection met that fontconfig has no face of.
-    std::vector<std::string> GetFamiliesMissingFromFontconfig() const;
+    // Starts looking, on a thread of its own, for the families the last
+    // collection met that fontconfig has no face of. Reading fontconfig's
+    // set-up again after the open's activation costs milliseconds, which the
+    // document's layout would wait for; CheckProcessMissingFonts reports them
+    // (as HandleMissingFont, timed from now) once the look-up has ended.
+    void StartMissingFamilyCheck();
 
     // Identification data.
     void LoadGlyphSealInfo();
@@ -61,7 +66,8 @@ public:
     void ActivateFontList();
     int16_t ProcessProblemFonts(CFMutableArrayRef problemFonts);
     void FilterOutHostOnlyFonts(CFMutableArrayRef problemFonts);
-    void HandleMissingFont(const std::string& familyName);
+    // reportedAt: monotonic milliseconds; 0 for now.
+    void HandleMissingFont(const std::string& familyName, uint64_t reportedAt = 0);
     void CheckProcessMissingFonts();
     static void ActivateMissingFonts(CFArrayRef fonts, std::string documentIdentifier);
     void RebuildFontMenus();
@@ -77,6 +83,8 @@ private:
     DocGlyphSealInfo mGlyphSealInfo;
     CFMutableArrayRef mEmbeddedDocGlyphSealInfo = nullptr;
     MissingFamilyBatch mMissingFamilies;
+    std::future<std::vector<std::string>> mMissingFamilyCheck;
+    uint64_t mMissingFamilyCheckStarted = 0;
     std::string mActivationIdentifier;
     std::string mDocumentIdentifier;
     bool mCanExportFonts = false;

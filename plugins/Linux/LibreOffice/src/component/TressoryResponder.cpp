@@ -12,6 +12,7 @@
 #include "FontManagerInterface.h"
 #include "GlyphsealXMP.h"
 #include "LODocumentModel.h"
+#include "LOFontNaming.h"
 #include "PluginTraceLog.h"
 #include "TRLibreOfficePluginGlobals.h"
 #include "TressoryGlobals.h"
@@ -57,14 +58,14 @@ void AfterOpenDocument(const SDocumentRef& ref)
     TRLibreOfficePluginGlobals::SetUIDRef(ref);
     TRLibreOfficePluginGlobals::executeMissingFontSignalFunction = true;
     // soffice reports no missing fonts: each used family fontconfig lacks is
-    // reported here, once the opening is over, as the missing-font signal.
+    // reported once the opening is over, as the missing-font signal, unless
+    // the opening left fonts unresolved.
     DocumentElement* element = TRLibreOfficePluginGlobals::GetDocumentFromDocumentList(ref);
     if (element == nullptr)
         return;
     FontActivationTracker* tracker = TressoryGlobals::GetSharedFontActivationTracker();
-    for (const std::string& family : element->GetFamiliesMissingFromFontconfig())
-        if (tracker != nullptr && tracker->GetUnresolvedFonts(element->GetDocumentIdentifier()).empty())
-            element->HandleMissingFont(family);
+    if (tracker != nullptr && tracker->GetUnresolvedFonts(element->GetDocumentIdentifier()).empty())
+        element->StartMissingFamilyCheck();
 }
 
 void DeactivateFontOnDocClose(const SDocumentRef& ref)
@@ -240,6 +241,13 @@ void TressoryResponder::Respond(EResponderSignal signal, const SDocumentRef& ref
 {
     OutputIndentedAndFormattedString(1, "Entering TressoryResponder::Respond(); signal %s, document %u",
                                      ResponderSignalName(signal), ref.number);
+    // A document about to open needs fontconfig's set-up read again after
+    // an activation or deactivation: the read overlaps the gates' question
+    // to the agent and the document's own steps.
+    CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface();
+    if (signal == EResponderSignal::kBeforeOpenDoc && binding != nullptr && binding->IsValid() &&
+        binding->GetEnabledAutoActivationPref() && TressoryGlobals::ArePluginServicesEnabled())
+        LOFontconfigSnapshot::ReadAhead();
     if (MayRespond())
     {
         switch (signal)

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <future>
 #include <map>
@@ -497,9 +498,60 @@ SharedFontconfig& TheSharedFontconfig()
     static SharedFontconfig* const sShared = new SharedFontconfig();
     return *sShared;
 }
+
+// A read ReadAhead began, and when.
+struct SReadAhead
+{
+    std::mutex lock;
+    std::future<std::unique_ptr<LOFontconfigSnapshot>> reading;
+    std::chrono::steady_clock::time_point begun;
+};
+
+SReadAhead& TheReadAhead()
+{
+    // Never destroyed: a read may be under way when the process ends.
+    static SReadAhead* const sReadAhead = new SReadAhead();
+    return *sReadAhead;
+}
+
+std::future<std::unique_ptr<LOFontconfigSnapshot>> StartReading()
+{
+    try
+    {
+        return std::async(std::launch::async, [] { return std::make_unique<LOFontconfigSnapshot>(); });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: the caller reads.
+        return {};
+    }
+}
+
+// The read ReadAhead began, when it is recent enough to stand for a read
+// begun now; none otherwise.
+std::future<std::unique_ptr<LOFontconfigSnapshot>> TakeReadAhead()
+{
+    SReadAhead& ahead = TheReadAhead();
+    std::lock_guard<std::mutex> guard(ahead.lock);
+    std::future<std::unique_ptr<LOFontconfigSnapshot>> reading = std::move(ahead.reading);
+    if (reading.valid() && std::chrono::steady_clock::now() - ahead.begun >
+                               std::chrono::milliseconds(LOFontconfigSnapshot::kReadAheadMilliseconds))
+        return {};
+    return reading;
+}
 }  // namespace
 
 LOFontconfigSnapshot::LOFontconfigSnapshot() : mConfig(TheSharedFontconfig().Acquire()) {}
+
+void LOFontconfigSnapshot::ReadAhead()
+{
+    SReadAhead& ahead = TheReadAhead();
+    std::lock_guard<std::mutex> guard(ahead.lock);
+    if (ahead.reading.valid() || !WouldRead())
+        return;
+    ahead.reading = StartReading();
+    ahead.begun = std::chrono::steady_clock::now();
+}
 
 bool LOFontconfigSnapshot::WouldRead()
 {
@@ -512,17 +564,11 @@ std::unique_ptr<LOFontconfigSnapshot> LOFontconfigSnapshot::WithLibraryNamesPrep
     // After an activation or deactivation the set-up is read again,
     // milliseconds of parsing: it is read while the library looks up every
     // used font, the look-ups of fonts the snapshot has going unused.
-    if (WouldRead())
+    std::future<std::unique_ptr<LOFontconfigSnapshot>> reading = TakeReadAhead();
+    if (reading.valid() || WouldRead())
     {
-        std::future<std::unique_ptr<LOFontconfigSnapshot>> reading;
-        try
-        {
-            reading = std::async(std::launch::async, [] { return std::make_unique<LOFontconfigSnapshot>(); });
-        }
-        catch (const std::system_error&)
-        {
-            // No thread to be had: read first, as below.
-        }
+        if (!reading.valid())
+            reading = StartReading();
         if (reading.valid())
         {
             resolver.PrepareFamiliesAndStyles(usedFonts);

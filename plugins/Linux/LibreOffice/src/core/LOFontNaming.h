@@ -121,6 +121,13 @@ public:
     // (milliseconds) rather than use the one read last. Any thread, as are
     // the constructor and destructor.
     static bool WouldRead();
+    // Starts reading the configuration on a thread of its own when a
+    // snapshot made now would read it: a document about to open then
+    // overlaps the read with its other steps. The next
+    // WithLibraryNamesPrepared within kReadAheadMilliseconds takes that
+    // read; a later one drops it. Any thread.
+    static void ReadAhead();
+    static constexpr int64_t kReadAheadMilliseconds = 1000;
     // A snapshot for a document's used fonts (family, style), with the
     // resolver told the fonts it will be asked for (those the snapshot has
     // no face of), as PrepareFamiliesAndStyles. Where the snapshot has to be

@@ -312,6 +312,34 @@ TEST_F(SofficeEndToEnd, RealFacesOfTheLibraryAreActivatedLaidOutAndRecordedByThe
     EXPECT_TRUE(mSession->WaitForSofficeToEnd());
 }
 
+// After an opening, the families soffice still has no face of are reported
+// as missing and handed over together once the reports stop: not a family
+// the opening activated from the library, nor one soffice had already.
+TEST_F(SofficeEndToEnd, AfterAnOpeningOnlyTheFamilyFoundNowhereIsReportedMissing)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}, {"/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf",
+                                                           kDejaVu + "DejaVuSerif.ttf"}));
+    const std::string path = Fixture("missing.odt", {"odt", "EB_Garamond", "DejaVu_Sans", "Nowhere_Grotesk"});
+    const auto answers = mSession->RunClient("open " + path + "\n");
+    ASSERT_TRUE(Has(answers, "doc 0")) << Joined(answers);
+    ASSERT_TRUE(FaceActive(mSession->ActiveFaces(), "EBGaramond12-Regular")) << "the vault family was activated";
+    const auto log = [&] { return Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log"); };
+    const auto tail = [](const std::string& text) { return text.substr(text.size() > 20000 ? text.size() - 20000 : 0); };
+    // The batch is handed over a quiet time after the report, at an idle pass.
+    EXPECT_TRUE(EventuallyTrue([&] { return log().find("CheckProcessMissingFonts:  Processing 1 missing fonts") !=
+                                            std::string::npos; },
+                               20000))
+        << tail(log());
+    const std::string text = log();
+    EXPECT_NE(std::string::npos, text.find("HandleMissingFont:  adding font \"Nowhere Grotesk\"")) << tail(text);
+    for (const char* present : {"EB Garamond", "DejaVu Sans"})
+        EXPECT_EQ(std::string::npos, text.find(std::string("HandleMissingFont:  adding font \"") + present + "\""))
+            << present << " is not missing\n"
+            << tail(text);
+    mSession->RunClient("terminate\n");
+    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+}
+
 // A stopped agent (SIGSTOP) takes the plug-in's bytes and never answers:
 // each opening waits for it a bounded time, opens without activation and
 // says once that the agent does not respond; once it resumes, the next

@@ -9,12 +9,14 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -453,6 +455,39 @@ private:
         {"TeXGyreHerosCondensed-Bold", "TeX Gyre Heros Cn", "TeX Gyre Heros Cn Bold"},
     };
 };
+
+// A user set-up whose one font folder is a new one and which keeps Latin
+// Modern and TeX Gyre Heros Cn out of fontconfig, its files long unchanged;
+// the folder.
+std::string WriteSetUpWithoutAwkwardFaces()
+{
+    const std::string fonts = FmTestMakeTempFolder("fonts");
+    const std::string folder = std::string(std::getenv("XDG_CONFIG_HOME")) + "/fontconfig";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/fonts.conf")
+        << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" << fonts << "</dir>\n  <selectfont><rejectfont><glob>"
+        << kLatinModernFolder << "/*</glob><glob>" << kTexGyreFolder
+        << "/texgyreheroscn*</glob></rejectfont></selectfont>\n</fontconfig>\n";
+    for (const std::string& path : {folder + "/fonts.conf", folder, fonts})
+        Age(path, 100);
+    return fonts;
+}
+
+// The names a document's used fonts (family, style) give through the
+// snapshot's families and the resolver.
+std::vector<std::string> UsedFontNames(const std::vector<std::pair<std::string, std::string>>& used,
+                                       const LOFontconfigSnapshot& snapshot, HostFontResolver& resolver)
+{
+    CFMutableArrayRef array = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+    for (const auto& [familyName, style] : used)
+    {
+        const LOFontFamily family = snapshot.Family(familyName);
+        (void)AddToUsedFontsPSNames(&family, &style, array, nullptr, &resolver);
+    }
+    std::vector<std::string> names = Names(array);
+    CFRelease(array);
+    return names;
+}
 }  // namespace
 
 // A document's fonts give the same names whether the configuration is the
@@ -465,15 +500,7 @@ TEST(FontconfigSnapshot, LibraryNamesPreparedWhileReadingAreThoseOfTheKeptConfig
         access((std::string(kTexGyreFolder) + "/texgyreheroscn-bold.otf").c_str(), R_OK) != 0 ||
         LOFontFamily::FromFontconfig("DejaVu Sans").GetNumFaces() == 0)
         GTEST_SKIP() << "Latin Modern, TeX Gyre or DejaVu is not installed";
-    const std::string fonts = FmTestMakeTempFolder("fonts");
-    const std::string folder = std::string(std::getenv("XDG_CONFIG_HOME")) + "/fontconfig";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/fonts.conf")
-        << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" << fonts << "</dir>\n  <selectfont><rejectfont><glob>"
-        << kLatinModernFolder << "/*</glob><glob>" << kTexGyreFolder
-        << "/texgyreheroscn*</glob></rejectfont></selectfont>\n</fontconfig>\n";
-    for (const std::string& path : {folder + "/fonts.conf", folder, fonts})
-        Age(path, 100);
+    const std::string fonts = WriteSetUpWithoutAwkwardFaces();
 
     const std::vector<std::pair<std::string, std::string>> used = {
         {"Latin Modern Roman", "10 Regular"},
@@ -484,17 +511,7 @@ TEST(FontconfigSnapshot, LibraryNamesPreparedWhileReadingAreThoseOfTheKeptConfig
         {"Corvanta Absent Serif", "Italic"},
     };
     auto namesOf = [&](const LOFontconfigSnapshot& snapshot, HostFontResolver& resolver)
-    {
-        CFMutableArrayRef array = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
-        for (const auto& [familyName, style] : used)
-        {
-            const LOFontFamily family = snapshot.Family(familyName);
-            (void)AddToUsedFontsPSNames(&family, &style, array, nullptr, &resolver);
-        }
-        std::vector<std::string> names = Names(array);
-        CFRelease(array);
-        return names;
-    };
+    { return UsedFontNames(used, snapshot, resolver); };
     const std::vector<std::string> expected = {
         "LMRoman10-Regular", "LMRoman10-Bold",      "TeXGyreHerosCondensed-Bold", "TeXGyreHerosCondensed-Regular",
         "DejaVuSans-Bold",   "CorvantaAbsentSerif", "CorvantaAbsentSerif-Italic"};
@@ -522,4 +539,58 @@ TEST(FontconfigSnapshot, LibraryNamesPreparedWhileReadingAreThoseOfTheKeptConfig
     EXPECT_EQ(1u, readFaces.told.count("DejaVuSans-Bold")) << "told of every font";
     for (const std::string& name : keptFaces.told)
         EXPECT_EQ(1u, readFaces.told.count(name)) << name;
+}
+
+// A read begun ahead of a document's fonts serves the next snapshot with
+// names prepared, the face added before it began included; one begun too
+// long before does not stand for the set-up now: a face added since is seen.
+TEST(FontconfigSnapshot, AReadBegunAheadServesTheNextSnapshotOnlyWhileRecent)
+{
+    const std::string italic = std::string(kLatinModernFolder) + "/lmroman10-italic.otf";
+    const std::string boldItalic = std::string(kLatinModernFolder) + "/lmroman10-bolditalic.otf";
+    if (access(italic.c_str(), R_OK) != 0 || access(boldItalic.c_str(), R_OK) != 0 ||
+        access((std::string(kTexGyreFolder) + "/texgyreheroscn-bold.otf").c_str(), R_OK) != 0)
+        GTEST_SKIP() << "Latin Modern or TeX Gyre is not installed";
+    const std::string fonts = WriteSetUpWithoutAwkwardFaces();
+    {
+        LOFontconfigSnapshot settled;
+    }
+    ASSERT_FALSE(LOFontconfigSnapshot::WouldRead()) << "the set-up read last is kept";
+    LOFontconfigSnapshot::ReadAhead();
+    const std::vector<std::pair<std::string, std::string>> used = {{"TeX Gyre Heros Cn", "Bold"},
+                                                                   {"Latin Modern Roman", "Italic"}};
+    const std::vector<std::string> expected = {"TeXGyreHerosCondensed-Bold", "LMRoman10-Italic"};
+    auto namesOf = [&](const LOFontconfigSnapshot& snapshot, HostFontResolver& resolver)
+    { return UsedFontNames(used, snapshot, resolver); };
+
+    const std::string italicLink = fonts + "/lmroman10-italic.otf";
+    ASSERT_EQ(0, symlink(italic.c_str(), italicLink.c_str()));
+    Age(fonts, 90);
+    LOFontconfigSnapshot::ReadAhead();
+    SAwkwardVaultFaces aheadFaces;
+    HostFontResolver aheadResolver(aheadFaces);
+    const auto ahead = LOFontconfigSnapshot::WithLibraryNamesPrepared(used, aheadResolver);
+    EXPECT_EQ(italicLink, ahead->FaceForPostScriptName("LMRoman10-Italic").file) << "read after the face came";
+    EXPECT_EQ(expected, namesOf(*ahead, aheadResolver));
+    EXPECT_EQ(1u, aheadFaces.told.count("LatinModernRoman-Italic")) << "told of every font while reading";
+
+    // Begun, then the set-up changes and the opening comes late.
+    const std::string boldItalicLink = fonts + "/lmroman10-bolditalic.otf";
+    ASSERT_EQ(0, symlink(boldItalic.c_str(), boldItalicLink.c_str()));
+    Age(fonts, 80);
+    LOFontconfigSnapshot::ReadAhead();
+    // The read takes milliseconds; the change comes after it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(0, unlink(italicLink.c_str()));
+    Age(fonts, 70);
+    std::this_thread::sleep_for(std::chrono::milliseconds(LOFontconfigSnapshot::kReadAheadMilliseconds));
+    SAwkwardVaultFaces lateFaces;
+    HostFontResolver lateResolver(lateFaces);
+    const auto late = LOFontconfigSnapshot::WithLibraryNamesPrepared(used, lateResolver);
+    EXPECT_EQ(boldItalicLink, late->FaceForPostScriptName("LMRoman10-BoldItalic").file);
+    EXPECT_TRUE(late->FaceForPostScriptName("LMRoman10-Italic").file.empty()) << "the face removed since is gone";
+    // The library has no italic of its own: its nearest face stands in.
+    EXPECT_EQ((std::vector<std::string>{"TeXGyreHerosCondensed-Bold", "LMRoman10-Regular"}),
+              namesOf(*late, lateResolver))
+        << "the library names the face fontconfig lost";
 }

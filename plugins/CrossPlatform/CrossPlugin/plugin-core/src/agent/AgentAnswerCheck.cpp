@@ -56,20 +56,34 @@ void SendPing()
         .detach();
 }
 
+// Whether the agent's last answer stands for it now; under the state's lock.
+bool AnswerStands(const SPingState& state)
+{
+    return !state.out && state.hasAnswered &&
+           std::chrono::steady_clock::now() - state.answeredAt <
+               std::chrono::milliseconds(AgentAnswerCheck::kStillAnsweringMs);
+}
+
 // The check, with or without the answer that stands.
 bool Check(bool takeStandingAnswer)
 {
+    SPingState& state = State();
+    // An answer that stands says yes, as a check of an agent that does not
+    // run does: the agent's process is looked for (its pid file read and
+    // checked) only when a ping may be needed.
+    {
+        std::lock_guard<std::mutex> guard(state.lock);
+        if (takeStandingAnswer && AnswerStands(state))
+            return true;
+    }
     std::string folder;
     if (GetPathToRunningProcessExe(kTypewardenProcessName, folder) != 0)
         return true;
-    SPingState& state = State();
     bool answered = false;
     bool tell = false;
     {
         std::unique_lock<std::mutex> guard(state.lock);
-        if (takeStandingAnswer && !state.out && state.hasAnswered &&
-            std::chrono::steady_clock::now() - state.answeredAt <
-                std::chrono::milliseconds(AgentAnswerCheck::kStillAnsweringMs))
+        if (takeStandingAnswer && AnswerStands(state))
             return true;
         if (!state.out)
             SendPing();

@@ -316,12 +316,16 @@ TEST_F(CoreAgentEndToEndTest, AnAnswerStandsForTheNextChecksOfAnOpeningAndAStopp
                 CFRelease(fonts);
                 CFRelease(activated);
             }
+            const ScopedTraceCapture trace("standing.log");
             const Clock::time_point answered = Clock::now();
             ASSERT_EQ(::kill(mAgent, SIGSTOP), 0);
             if (msSince(answered) >= AgentAnswerCheck::kStillAnsweringMs / 2)
                 continue;
             // A check that pinged the stopped agent would say no.
             EXPECT_TRUE(AgentAnswerCheck::AgentAnswers()) << "the answer just given stands";
+            EXPECT_FALSE(trace.Contains("GetPathToRunningProcessExe"))
+                << "no need to look for the agent's process\n"
+                << trace.Text();
             bStood = true;
         }
         ASSERT_TRUE(bStood) << "no round reached the check within the answer's standing";
