@@ -22,6 +22,7 @@
 // Failures are logged under "Font Activator" (the OS half under
 // "FontManager") and returned unchanged; 0 is success.
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -323,7 +324,16 @@ private:
     TUInt32 ReportGroupResult(size_t idx, EActivationMode eMode, TUInt32 rc, bool bActivatedOverConflict,
                               GTaskThread* pTaskThread, SActivationRun& run);
     // The requested faces of a group that were not tried: a task error each.
-    void ReportTwinsLeftAlone(const SConflict& group, const std::set<TUInt32>& requested);
+    void ReportTwinsLeftAlone(const SConflict& group, SActivationRun& run);
+    // A group's notice: posted at once, or, once the run queues its notices
+    // (its registrations done), handed to the task notice sender after
+    // those queued before, so that the run's last writes go on meanwhile.
+    // The notice's code, 0 once queued.
+    TUInt32 PostGroupNotice(SActivationRun& run, std::function<TUInt32()> notice);
+    // ReportFaceError through PostGroupNotice.
+    void ReportGroupFaceError(SActivationRun& run, TUInt32 code, TUInt32 fontID);
+    // Waits until the queued notices are out; the first failure among them.
+    TUInt32 WaitForGroupNotices(SActivationRun& run);
     // Runs however the others ended: failures logged only.
     void FinishActivation(TDatabasePtr& db, TUInt32 userID, SActivationRun& run);
 

@@ -6,6 +6,7 @@
 
 #include "GFontActivationManager.h"
 
+#include <future>
 #include <set>
 
 #include "CoreErrorCodes.h"
@@ -20,6 +21,7 @@
 #include "GSqliteTableDef.h"
 #include "GSqliteResultset.h"
 #include "GTaskManager.h"
+#include "GTaskNoticeSender.h"
 
 namespace
 {
@@ -70,6 +72,12 @@ struct GFontActivationManager::SActivationRun
     std::vector<EActivationMode> vModes;
     // The accepted faces of the request, without their companions.
     std::set<TUInt32> requested;
+    // Set once the registrations are done: the groups' notices then go out
+    // from the task notice sender while the final state is written, and are
+    // all out before the final broadcast.
+    bool bQueueNotices = false;
+    std::vector<std::shared_future<TUInt32>> queuedNotices;
+    TUInt32 noticeErr = 0;
 };
 
 TUInt32 GFontActivationManager::ActivateFonts(const std::vector<TUInt32>& vInFontIDs, EActivationMode eModeIn,
@@ -117,6 +125,8 @@ TUInt32 GFontActivationManager::ActivateFonts(const std::vector<TUInt32>& vInFon
 
 CHK_EXIT:
     FinishActivation(db, userID, run);
+    if (CHK_ERR_VAR == 0)
+        CHK_ERR_VAR = run.noticeErr;
     if (bLockedHere)
         Unlock();
     return CHK_ERR_VAR;
@@ -345,6 +355,7 @@ TUInt32 GFontActivationManager::RegisterBatchedGroups(std::vector<SBatchedGroup>
             fonts[i].activationFile = face.activationFile;
         }
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSActivateFonts(fonts, mode, run.mapActivationInfo));
+        run.bQueueNotices = true;
         for (size_t i = 0; i < entries.size(); ++i)
         {
             SFontInfo noConflict;
@@ -374,9 +385,10 @@ TUInt32 GFontActivationManager::ReportGroupResult(size_t idx, EActivationMode eM
         run.mapFontsToRestore.erase(fontID);
         if (pTaskThread != nullptr && m_bBroadcastProgress)
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                    ReportFaceProgress(fontID, eMode, pTaskThread, n, static_cast<TUInt32>(idx)));
+                    PostGroupNotice(run, [this, fontID, eMode, pTaskThread, n, idx]
+                                    { return ReportFaceProgress(fontID, eMode, pTaskThread, n, static_cast<TUInt32>(idx)); }));
         if (bActivatedOverConflict)
-            ReportFaceError(kActivatedOverConflict, fontID);
+            ReportGroupFaceError(run, kActivatedOverConflict, fontID);
         const SFontInfo& active = group.activatedConflict;
         if (active.mode != kActivationMode_invalid && active.systemFontKind != kSystemFontKind_Required &&
             active.fontID != fontID)
@@ -388,22 +400,24 @@ TUInt32 GFontActivationManager::ReportGroupResult(size_t idx, EActivationMode eM
             run.vModes.push_back(kActivationMode_inactive);
             if (pTaskThread != nullptr && m_bBroadcastProgress)
                 CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                        ReportFaceProgress(overrideFontID, kActivationMode_inactive, pTaskThread, n,
-                                           static_cast<TUInt32>(idx)));
+                        PostGroupNotice(run, [this, overrideFontID, pTaskThread, n, idx]
+                                        { return ReportFaceProgress(overrideFontID, kActivationMode_inactive,
+                                                                    pTaskThread, n, static_cast<TUInt32>(idx)); }));
         }
     }
     else
     {
         if (rc == kFontMissing && run.mapFontsToRestore.count(fontID) != 0)
             run.mapFontsToRestore[fontID].mode = kActivationMode_missing;
-        ReportFaceError(rc, fontID);
+        ReportGroupFaceError(run, rc, fontID);
     }
-    ReportTwinsLeftAlone(group, run.requested);
+    ReportTwinsLeftAlone(group, run);
     return 0;
 }
 
-void GFontActivationManager::ReportTwinsLeftAlone(const SConflict& group, const std::set<TUInt32>& requested)
+void GFontActivationManager::ReportTwinsLeftAlone(const SConflict& group, SActivationRun& run)
 {
+    const std::set<TUInt32>& requested = run.requested;
     // Only the group's best face is tried; the other requested faces of the
     // name keep their state, and each is told which kind of face won.
     const SFontInfo& best = group.sortedConflicts.front();
@@ -413,7 +427,29 @@ void GFontActivationManager::ReportTwinsLeftAlone(const SConflict& group, const 
     std::set<TUInt32> told{best.fontID};
     for (const SFontInfo& twin : group.sortedConflicts)
         if (requested.count(twin.fontID) != 0 && told.insert(twin.fontID).second)
-            ReportFaceError(code, twin.fontID);
+            ReportGroupFaceError(run, code, twin.fontID);
+}
+
+TUInt32 GFontActivationManager::PostGroupNotice(SActivationRun& run, std::function<TUInt32()> notice)
+{
+    if (!run.bQueueNotices)
+        return notice();
+    run.queuedNotices.push_back(GTaskNoticeSender::GetSharedInstance().Post(std::move(notice)));
+    return 0;
+}
+
+TUInt32 GFontActivationManager::WaitForGroupNotices(SActivationRun& run)
+{
+    TUInt32 first = 0;
+    for (const std::shared_future<TUInt32>& notice : run.queuedNotices)
+    {
+        const TUInt32 err = notice.get();
+        if (first == 0)
+            first = err;
+    }
+    run.queuedNotices.clear();
+    run.bQueueNotices = false;
+    return first;
 }
 
 void GFontActivationManager::FinishActivation(TDatabasePtr& db, TUInt32 userID, SActivationRun& run)
@@ -439,6 +475,8 @@ void GFontActivationManager::FinishActivation(TDatabasePtr& db, TUInt32 userID, 
         if (beginErr == 0)
             CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
     }
+    // The groups' progress and errors before the last broadcast and the reply.
+    run.noticeErr = WaitForGroupNotices(run);
     for (const TActivationMap::value_type& entry : mapActivationInfo)
         if (!entry.second.bBroadcasted)
         {
