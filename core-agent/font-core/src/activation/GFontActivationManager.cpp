@@ -511,15 +511,19 @@ TUInt32 GFontActivationManager::GetOrchidraAssetRefsForFontID(TUInt32 fontID, EA
     return 0;
 }
 
-TUInt32 GFontActivationManager::RetainAssetRefs(const std::vector<TUInt32>& assetIDs, EAcquireAssetHint hint,
-                                                TAssetRefs& refs)
+namespace
+{
+// Retains a reference for each of count assets, retain(ref, i) joining the
+// i-th; on a failure none is kept.
+template <typename FRetain>
+TUInt32 RetainEach(size_t count, const FRetain& retain, GFontActivationManager::TAssetRefs& refs)
 {
     refs.clear();
-    TAssetRefs held;
-    for (TUInt32 assetID : assetIDs)
+    GFontActivationManager::TAssetRefs held;
+    for (size_t i = 0; i < count; ++i)
     {
         boost::shared_ptr<GOrchidraAssetRef> ref(new GOrchidraAssetRef());
-        const TUInt32 retainErr = ref->Retain(assetID, hint);
+        const TUInt32 retainErr = retain(*ref, i);
         // The references made so far go with `held`.
         CHK_ERR(retainErr == GOrchidraAssetManager::kFontPlatformIncompatibility ||
                         retainErr == FM_REGISTERED_ERROR_CODE(GOrchidraServerFacade, kOffline)
@@ -530,4 +534,19 @@ TUInt32 GFontActivationManager::RetainAssetRefs(const std::vector<TUInt32>& asse
     }
     refs.swap(held);
     return 0;
+}
+}  // namespace
+
+TUInt32 GFontActivationManager::RetainAssetRefs(const std::vector<TUInt32>& assetIDs, EAcquireAssetHint hint,
+                                                TAssetRefs& refs)
+{
+    return RetainEach(
+        assetIDs.size(), [&](GOrchidraAssetRef& ref, size_t i) { return ref.Retain(assetIDs[i], hint); }, refs);
+}
+
+TUInt32 GFontActivationManager::RetainAssetRefs(const std::vector<GOrchidraSql::SFaceAssetFile>& files,
+                                                EAcquireAssetHint hint, TAssetRefs& refs)
+{
+    return RetainEach(
+        files.size(), [&](GOrchidraAssetRef& ref, size_t i) { return ref.Retain(files[i], hint); }, refs);
 }

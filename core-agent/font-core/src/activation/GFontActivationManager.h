@@ -179,8 +179,12 @@ public:
     // ActivateFontNoChecking's checks and what precedes the registration
     // (refs keeps the face's file until it is registered); bDone when
     // nothing else is left to do.
+    // The files of faces as GOrchidraSql::GetFaceAssetFiles read them.
+    typedef std::map<TUInt32, std::vector<GOrchidraSql::SFaceAssetFile>> TFaceAssetFiles;
+    // With known, a face found in it takes its files from there.
     TUInt32 PrepareFontActivation(SFontInfo& fontInfo, SFontInfo& conflictInfo, EActivationMode eMode,
-                                  TActivationMap& map, TAssetRefs& refs, bool& bDone);
+                                  TActivationMap& map, TAssetRefs& refs, bool& bDone,
+                                  const TFaceAssetFiles* known = nullptr);
     // What follows the registration: the face marked as reported by its
     // caller, the replaced face deactivated.
     TUInt32 FinishFontActivation(SFontInfo& fontInfo, SFontInfo& conflictInfo, EActivationMode eMode,
@@ -219,6 +223,9 @@ public:
     // References to the asset files, each retained for the hint; on a
     // failure none is kept.
     TUInt32 RetainAssetRefs(const std::vector<TUInt32>& assetIDs, EAcquireAssetHint hint, TAssetRefs& refs);
+    // The same for files read already.
+    TUInt32 RetainAssetRefs(const std::vector<GOrchidraSql::SFaceAssetFile>& files, EAcquireAssetHint hint,
+                            TAssetRefs& refs);
     static TUInt32 GetDatabaseConnection(TDatabasePtr& db);
     // The ids among those given that name no face, each once, in ascending
     // order: a request's ids are sent unverified, and each unknown one is

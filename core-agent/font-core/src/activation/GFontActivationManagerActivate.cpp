@@ -301,6 +301,21 @@ TUInt32 GFontActivationManager::ActivateGroups(EActivationMode eModeIn, bool bOv
 {
     std::vector<SConflict>& fontsToActivate = run.fontsToActivate;
     std::vector<SBatchedGroup> batched;
+    // The files of the groups that replace no face, read at once; a face
+    // not read here (or all, when the read fails) is read on its own.
+    TFaceAssetFiles known;
+    {
+        std::vector<TUInt32> faces;
+        for (const SConflict& group : fontsToActivate)
+            if (group.activatedConflict.mode == kActivationMode_invalid && !group.sortedConflicts.empty())
+                faces.push_back(group.sortedConflicts.front().fontID);
+        TDatabasePtr db;
+        std::vector<GOrchidraSql::SFaceAssetFile> files;
+        if (!faces.empty() && GetDatabaseConnection(db) == 0 &&
+            GOrchidraSql::GetFaceAssetFiles(db, faces, files) == 0)
+            for (const GOrchidraSql::SFaceAssetFile& file : files)
+                known[file.faceID].push_back(file);
+    }
     for (size_t idx = 0; idx < fontsToActivate.size(); ++idx)
     {
         SConflict& group = fontsToActivate[idx];
@@ -316,7 +331,7 @@ TUInt32 GFontActivationManager::ActivateGroups(EActivationMode eModeIn, bool bOv
             SFontInfo noConflict;
             bool bDone = false;
             const TUInt32 rc = PrepareFontActivation(group.sortedConflicts.front(), noConflict, eMode,
-                                                     run.mapActivationInfo, entry.refs, bDone);
+                                                     run.mapActivationInfo, entry.refs, bDone, &known);
             CHK_ERR_LOG(ActivationFailureLevel(rc), kLogId, rc);
             if (rc == 0 && !bDone)
                 batched.push_back(std::move(entry));
@@ -560,7 +575,7 @@ TUInt32 GFontActivationManager::ActivateFontNoChecking(SFontInfo& fontInfo, SFon
 
 TUInt32 GFontActivationManager::PrepareFontActivation(SFontInfo& fontInfo, SFontInfo& conflictInfo,
                                                       EActivationMode eMode, TActivationMap& map, TAssetRefs& refs,
-                                                      bool& bDone)
+                                                      bool& bDone, const TFaceAssetFiles* known)
 {
     bDone = true;
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
@@ -599,8 +614,13 @@ TUInt32 GFontActivationManager::PrepareFontActivation(SFontInfo& fontInfo, SFont
     const bool deactivateServerPermActiveFonts =
         eMode == kActivationMode_serverPermanent && conflictInfo.mode == kActivationMode_serverPermanent;
     if (!IsDesignMode(eMode))
+    {
+        const auto files = known != nullptr ? known->find(fontInfo.fontID) : TFaceAssetFiles::const_iterator();
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                GetOrchidraAssetRefsForFontID(fontInfo.fontID, kAcquireAssetHint_Activate, refs));
+                known != nullptr && files != known->end()
+                    ? RetainAssetRefs(files->second, kAcquireAssetHint_Activate, refs)
+                    : GetOrchidraAssetRefsForFontID(fontInfo.fontID, kAcquireAssetHint_Activate, refs));
+    }
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             OSDeactivateConflictPreActivation(conflictInfo, deactivateServerPermActiveFonts, map));
     bDone = false;
