@@ -174,8 +174,6 @@ TUInt32 GFontActivationManager::GetAdditionalActivationFontFaces(const std::vect
     additional.clear();
     if (OSHasFaceLevelSupport())
         return 0;
-    TDatabasePtr db;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
     const std::set<TUInt32> requested(fontIDs.begin(), fontIDs.end());
     std::vector<TUInt32> wanted;
     for (TUInt32 fontID : requested)
@@ -186,6 +184,19 @@ TUInt32 GFontActivationManager::GetAdditionalActivationFontFaces(const std::vect
     const TUInt32 readErr = GFontActivationUtils::GetSharedInstance().GetSFontInfo(wanted, infos);
     if (readErr != GFontActivationUtils::kInvalidFontIDs)
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, readErr);
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, GetAdditionalActivationFontFaces(requested, infos, additional));
+    return 0;
+}
+
+TUInt32 GFontActivationManager::GetAdditionalActivationFontFaces(const std::set<TUInt32>& requested,
+                                                                 const GFontActivationUtils::TFontInfoMap& infos,
+                                                                 std::vector<TUInt32>& additional) const
+{
+    additional.clear();
+    if (OSHasFaceLevelSupport())
+        return 0;
+    TDatabasePtr db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
     // The files of the faces stored in place looked up together, then taken
     // in turn: a face already collected from another file needs no look-up
     // of its own.

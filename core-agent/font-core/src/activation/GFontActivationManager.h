@@ -213,6 +213,10 @@ public:
     // ---- Records ----
     virtual TUInt32 GetAdditionalActivationFontFaces(const std::vector<TUInt32>& fontIDs,
                                                      std::vector<TUInt32>& additional) const;
+    // The same from the faces' records read already (by face id).
+    TUInt32 GetAdditionalActivationFontFaces(const std::set<TUInt32>& requested,
+                                             const GFontActivationUtils::TFontInfoMap& infos,
+                                             std::vector<TUInt32>& additional) const;
     virtual TUInt32 AddActivationInfoToContainer(const SFontActivationInfo& info, TActivationMap& map) const;
     // Gives the face's entry of the map that mode and token, adding one
     // through AddActivationInfoToContainer when it has none.

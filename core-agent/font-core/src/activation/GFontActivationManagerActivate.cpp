@@ -237,6 +237,30 @@ TUInt32 GFontActivationManager::GroupFacesToActivate(const std::vector<TUInt32>&
                                                      bool includeDisplayNameInConflicts,
                                                      std::vector<SConflict>& fontsToActivate)
 {
+    GFontActivationUtils& utils = GFontActivationUtils::GetSharedInstance();
+    // One read of the records serves the companions' look-up and the
+    // grouping. Companions found join the records, so the grouping then
+    // reads them all again, as before.
+    {
+        GFontActivationUtils::TFontInfoMultiMap records;
+        if (utils.GetSFontInfo(vAccepted, records) == 0)
+        {
+            GFontActivationUtils::TFontInfoMap infos;
+            for (const GFontActivationUtils::TFontInfoMultiMap::value_type& entry : records)
+                GFontActivationUtils::AddFontInfoToContainer(entry.second, infos);
+            std::vector<TUInt32> companions;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                    GetAdditionalActivationFontFaces(std::set<TUInt32>(vAccepted.begin(), vAccepted.end()), infos,
+                                                     companions));
+            if (companions.empty())
+            {
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                        utils.FindConflictsAmongRecords(records, GFontActivationUtils::kDontIgnoreActiveFonts,
+                                                        includeDisplayNameInConflicts, fontsToActivate));
+                return 0;
+            }
+        }
+    }
     std::vector<TUInt32> vFontIDsToActivate;
     {
         std::vector<TUInt32> companions;
@@ -245,9 +269,8 @@ TUInt32 GFontActivationManager::GroupFacesToActivate(const std::vector<TUInt32>&
         vFontIDsToActivate.insert(vFontIDsToActivate.end(), companions.begin(), companions.end());
     }
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            GFontActivationUtils::GetSharedInstance().FindConflictsAndSortViaPickBestMatch(
-                vFontIDsToActivate, GFontActivationUtils::kDontIgnoreActiveFonts, includeDisplayNameInConflicts,
-                fontsToActivate));
+            utils.FindConflictsAndSortViaPickBestMatch(vFontIDsToActivate, GFontActivationUtils::kDontIgnoreActiveFonts,
+                                                       includeDisplayNameInConflicts, fontsToActivate));
     return 0;
 }
 
