@@ -174,8 +174,6 @@ TUInt32 GFontActivationManager::GetAdditionalActivationFontFaces(const std::vect
     additional.clear();
     if (OSHasFaceLevelSupport())
         return 0;
-    TDatabasePtr db;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
     const std::set<TUInt32> requested(fontIDs.begin(), fontIDs.end());
     std::vector<TUInt32> wanted;
     for (TUInt32 fontID : requested)
@@ -186,6 +184,19 @@ TUInt32 GFontActivationManager::GetAdditionalActivationFontFaces(const std::vect
     const TUInt32 readErr = GFontActivationUtils::GetSharedInstance().GetSFontInfo(wanted, infos);
     if (readErr != GFontActivationUtils::kInvalidFontIDs)
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, readErr);
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, GetAdditionalActivationFontFaces(requested, infos, additional));
+    return 0;
+}
+
+TUInt32 GFontActivationManager::GetAdditionalActivationFontFaces(const std::set<TUInt32>& requested,
+                                                                 const GFontActivationUtils::TFontInfoMap& infos,
+                                                                 std::vector<TUInt32>& additional) const
+{
+    additional.clear();
+    if (OSHasFaceLevelSupport())
+        return 0;
+    TDatabasePtr db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
     // The files of the faces stored in place looked up together, then taken
     // in turn: a face already collected from another file needs no look-up
     // of its own.
@@ -511,15 +522,19 @@ TUInt32 GFontActivationManager::GetOrchidraAssetRefsForFontID(TUInt32 fontID, EA
     return 0;
 }
 
-TUInt32 GFontActivationManager::RetainAssetRefs(const std::vector<TUInt32>& assetIDs, EAcquireAssetHint hint,
-                                                TAssetRefs& refs)
+namespace
+{
+// Retains a reference for each of count assets, retain(ref, i) joining the
+// i-th; on a failure none is kept.
+template <typename FRetain>
+TUInt32 RetainEach(size_t count, const FRetain& retain, GFontActivationManager::TAssetRefs& refs)
 {
     refs.clear();
-    TAssetRefs held;
-    for (TUInt32 assetID : assetIDs)
+    GFontActivationManager::TAssetRefs held;
+    for (size_t i = 0; i < count; ++i)
     {
         boost::shared_ptr<GOrchidraAssetRef> ref(new GOrchidraAssetRef());
-        const TUInt32 retainErr = ref->Retain(assetID, hint);
+        const TUInt32 retainErr = retain(*ref, i);
         // The references made so far go with `held`.
         CHK_ERR(retainErr == GOrchidraAssetManager::kFontPlatformIncompatibility ||
                         retainErr == FM_REGISTERED_ERROR_CODE(GOrchidraServerFacade, kOffline)
@@ -530,4 +545,19 @@ TUInt32 GFontActivationManager::RetainAssetRefs(const std::vector<TUInt32>& asse
     }
     refs.swap(held);
     return 0;
+}
+}  // namespace
+
+TUInt32 GFontActivationManager::RetainAssetRefs(const std::vector<TUInt32>& assetIDs, EAcquireAssetHint hint,
+                                                TAssetRefs& refs)
+{
+    return RetainEach(
+        assetIDs.size(), [&](GOrchidraAssetRef& ref, size_t i) { return ref.Retain(assetIDs[i], hint); }, refs);
+}
+
+TUInt32 GFontActivationManager::RetainAssetRefs(const std::vector<GOrchidraSql::SFaceAssetFile>& files,
+                                                EAcquireAssetHint hint, TAssetRefs& refs)
+{
+    return RetainEach(
+        files.size(), [&](GOrchidraAssetRef& ref, size_t i) { return ref.Retain(files[i], hint); }, refs);
 }

@@ -22,6 +22,7 @@
 // Failures are logged under "Font Activator" (the OS half under
 // "FontManager") and returned unchanged; 0 is success.
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -178,8 +179,12 @@ public:
     // ActivateFontNoChecking's checks and what precedes the registration
     // (refs keeps the face's file until it is registered); bDone when
     // nothing else is left to do.
+    // The files of faces as GOrchidraSql::GetFaceAssetFiles read them.
+    typedef std::map<TUInt32, std::vector<GOrchidraSql::SFaceAssetFile>> TFaceAssetFiles;
+    // With known, a face found in it takes its files from there.
     TUInt32 PrepareFontActivation(SFontInfo& fontInfo, SFontInfo& conflictInfo, EActivationMode eMode,
-                                  TActivationMap& map, TAssetRefs& refs, bool& bDone);
+                                  TActivationMap& map, TAssetRefs& refs, bool& bDone,
+                                  const TFaceAssetFiles* known = nullptr);
     // What follows the registration: the face marked as reported by its
     // caller, the replaced face deactivated.
     TUInt32 FinishFontActivation(SFontInfo& fontInfo, SFontInfo& conflictInfo, EActivationMode eMode,
@@ -208,6 +213,10 @@ public:
     // ---- Records ----
     virtual TUInt32 GetAdditionalActivationFontFaces(const std::vector<TUInt32>& fontIDs,
                                                      std::vector<TUInt32>& additional) const;
+    // The same from the faces' records read already (by face id).
+    TUInt32 GetAdditionalActivationFontFaces(const std::set<TUInt32>& requested,
+                                             const GFontActivationUtils::TFontInfoMap& infos,
+                                             std::vector<TUInt32>& additional) const;
     virtual TUInt32 AddActivationInfoToContainer(const SFontActivationInfo& info, TActivationMap& map) const;
     // Gives the face's entry of the map that mode and token, adding one
     // through AddActivationInfoToContainer when it has none.
@@ -218,6 +227,9 @@ public:
     // References to the asset files, each retained for the hint; on a
     // failure none is kept.
     TUInt32 RetainAssetRefs(const std::vector<TUInt32>& assetIDs, EAcquireAssetHint hint, TAssetRefs& refs);
+    // The same for files read already.
+    TUInt32 RetainAssetRefs(const std::vector<GOrchidraSql::SFaceAssetFile>& files, EAcquireAssetHint hint,
+                            TAssetRefs& refs);
     static TUInt32 GetDatabaseConnection(TDatabasePtr& db);
     // The ids among those given that name no face, each once, in ascending
     // order: a request's ids are sent unverified, and each unknown one is
@@ -323,7 +335,16 @@ private:
     TUInt32 ReportGroupResult(size_t idx, EActivationMode eMode, TUInt32 rc, bool bActivatedOverConflict,
                               GTaskThread* pTaskThread, SActivationRun& run);
     // The requested faces of a group that were not tried: a task error each.
-    void ReportTwinsLeftAlone(const SConflict& group, const std::set<TUInt32>& requested);
+    void ReportTwinsLeftAlone(const SConflict& group, SActivationRun& run);
+    // A group's notice: posted at once, or, once the run queues its notices
+    // (its registrations done), handed to the task notice sender after
+    // those queued before, so that the run's last writes go on meanwhile.
+    // The notice's code, 0 once queued.
+    TUInt32 PostGroupNotice(SActivationRun& run, std::function<TUInt32()> notice);
+    // ReportFaceError through PostGroupNotice.
+    void ReportGroupFaceError(SActivationRun& run, TUInt32 code, TUInt32 fontID);
+    // Waits until the queued notices are out; the first failure among them.
+    TUInt32 WaitForGroupNotices(SActivationRun& run);
     // Runs however the others ended: failures logged only.
     void FinishActivation(TDatabasePtr& db, TUInt32 userID, SActivationRun& run);
 

@@ -6,6 +6,7 @@
 
 #include "GFontActivationManager.h"
 
+#include <future>
 #include <set>
 
 #include "CoreErrorCodes.h"
@@ -20,6 +21,7 @@
 #include "GSqliteTableDef.h"
 #include "GSqliteResultset.h"
 #include "GTaskManager.h"
+#include "GTaskNoticeSender.h"
 
 namespace
 {
@@ -70,6 +72,12 @@ struct GFontActivationManager::SActivationRun
     std::vector<EActivationMode> vModes;
     // The accepted faces of the request, without their companions.
     std::set<TUInt32> requested;
+    // Set once the registrations are done: the groups' notices then go out
+    // from the task notice sender while the final state is written, and are
+    // all out before the final broadcast.
+    bool bQueueNotices = false;
+    std::vector<std::shared_future<TUInt32>> queuedNotices;
+    TUInt32 noticeErr = 0;
 };
 
 TUInt32 GFontActivationManager::ActivateFonts(const std::vector<TUInt32>& vInFontIDs, EActivationMode eModeIn,
@@ -117,6 +125,8 @@ TUInt32 GFontActivationManager::ActivateFonts(const std::vector<TUInt32>& vInFon
 
 CHK_EXIT:
     FinishActivation(db, userID, run);
+    if (CHK_ERR_VAR == 0)
+        CHK_ERR_VAR = run.noticeErr;
     if (bLockedHere)
         Unlock();
     return CHK_ERR_VAR;
@@ -227,6 +237,30 @@ TUInt32 GFontActivationManager::GroupFacesToActivate(const std::vector<TUInt32>&
                                                      bool includeDisplayNameInConflicts,
                                                      std::vector<SConflict>& fontsToActivate)
 {
+    GFontActivationUtils& utils = GFontActivationUtils::GetSharedInstance();
+    // One read of the records serves the companions' look-up and the
+    // grouping. Companions found join the records, so the grouping then
+    // reads them all again, as before.
+    {
+        GFontActivationUtils::TFontInfoMultiMap records;
+        if (utils.GetSFontInfo(vAccepted, records) == 0)
+        {
+            GFontActivationUtils::TFontInfoMap infos;
+            for (const GFontActivationUtils::TFontInfoMultiMap::value_type& entry : records)
+                GFontActivationUtils::AddFontInfoToContainer(entry.second, infos);
+            std::vector<TUInt32> companions;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                    GetAdditionalActivationFontFaces(std::set<TUInt32>(vAccepted.begin(), vAccepted.end()), infos,
+                                                     companions));
+            if (companions.empty())
+            {
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                        utils.FindConflictsAmongRecords(records, GFontActivationUtils::kDontIgnoreActiveFonts,
+                                                        includeDisplayNameInConflicts, fontsToActivate));
+                return 0;
+            }
+        }
+    }
     std::vector<TUInt32> vFontIDsToActivate;
     {
         std::vector<TUInt32> companions;
@@ -235,9 +269,8 @@ TUInt32 GFontActivationManager::GroupFacesToActivate(const std::vector<TUInt32>&
         vFontIDsToActivate.insert(vFontIDsToActivate.end(), companions.begin(), companions.end());
     }
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            GFontActivationUtils::GetSharedInstance().FindConflictsAndSortViaPickBestMatch(
-                vFontIDsToActivate, GFontActivationUtils::kDontIgnoreActiveFonts, includeDisplayNameInConflicts,
-                fontsToActivate));
+            utils.FindConflictsAndSortViaPickBestMatch(vFontIDsToActivate, GFontActivationUtils::kDontIgnoreActiveFonts,
+                                                       includeDisplayNameInConflicts, fontsToActivate));
     return 0;
 }
 
@@ -291,6 +324,21 @@ TUInt32 GFontActivationManager::ActivateGroups(EActivationMode eModeIn, bool bOv
 {
     std::vector<SConflict>& fontsToActivate = run.fontsToActivate;
     std::vector<SBatchedGroup> batched;
+    // The files of the groups that replace no face, read at once; a face
+    // not read here (or all, when the read fails) is read on its own.
+    TFaceAssetFiles known;
+    {
+        std::vector<TUInt32> faces;
+        for (const SConflict& group : fontsToActivate)
+            if (group.activatedConflict.mode == kActivationMode_invalid && !group.sortedConflicts.empty())
+                faces.push_back(group.sortedConflicts.front().fontID);
+        TDatabasePtr db;
+        std::vector<GOrchidraSql::SFaceAssetFile> files;
+        if (!faces.empty() && GetDatabaseConnection(db) == 0 &&
+            GOrchidraSql::GetFaceAssetFiles(db, faces, files) == 0)
+            for (const GOrchidraSql::SFaceAssetFile& file : files)
+                known[file.faceID].push_back(file);
+    }
     for (size_t idx = 0; idx < fontsToActivate.size(); ++idx)
     {
         SConflict& group = fontsToActivate[idx];
@@ -306,7 +354,7 @@ TUInt32 GFontActivationManager::ActivateGroups(EActivationMode eModeIn, bool bOv
             SFontInfo noConflict;
             bool bDone = false;
             const TUInt32 rc = PrepareFontActivation(group.sortedConflicts.front(), noConflict, eMode,
-                                                     run.mapActivationInfo, entry.refs, bDone);
+                                                     run.mapActivationInfo, entry.refs, bDone, &known);
             CHK_ERR_LOG(ActivationFailureLevel(rc), kLogId, rc);
             if (rc == 0 && !bDone)
                 batched.push_back(std::move(entry));
@@ -345,6 +393,7 @@ TUInt32 GFontActivationManager::RegisterBatchedGroups(std::vector<SBatchedGroup>
             fonts[i].activationFile = face.activationFile;
         }
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSActivateFonts(fonts, mode, run.mapActivationInfo));
+        run.bQueueNotices = true;
         for (size_t i = 0; i < entries.size(); ++i)
         {
             SFontInfo noConflict;
@@ -374,9 +423,10 @@ TUInt32 GFontActivationManager::ReportGroupResult(size_t idx, EActivationMode eM
         run.mapFontsToRestore.erase(fontID);
         if (pTaskThread != nullptr && m_bBroadcastProgress)
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                    ReportFaceProgress(fontID, eMode, pTaskThread, n, static_cast<TUInt32>(idx)));
+                    PostGroupNotice(run, [this, fontID, eMode, pTaskThread, n, idx]
+                                    { return ReportFaceProgress(fontID, eMode, pTaskThread, n, static_cast<TUInt32>(idx)); }));
         if (bActivatedOverConflict)
-            ReportFaceError(kActivatedOverConflict, fontID);
+            ReportGroupFaceError(run, kActivatedOverConflict, fontID);
         const SFontInfo& active = group.activatedConflict;
         if (active.mode != kActivationMode_invalid && active.systemFontKind != kSystemFontKind_Required &&
             active.fontID != fontID)
@@ -388,22 +438,24 @@ TUInt32 GFontActivationManager::ReportGroupResult(size_t idx, EActivationMode eM
             run.vModes.push_back(kActivationMode_inactive);
             if (pTaskThread != nullptr && m_bBroadcastProgress)
                 CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                        ReportFaceProgress(overrideFontID, kActivationMode_inactive, pTaskThread, n,
-                                           static_cast<TUInt32>(idx)));
+                        PostGroupNotice(run, [this, overrideFontID, pTaskThread, n, idx]
+                                        { return ReportFaceProgress(overrideFontID, kActivationMode_inactive,
+                                                                    pTaskThread, n, static_cast<TUInt32>(idx)); }));
         }
     }
     else
     {
         if (rc == kFontMissing && run.mapFontsToRestore.count(fontID) != 0)
             run.mapFontsToRestore[fontID].mode = kActivationMode_missing;
-        ReportFaceError(rc, fontID);
+        ReportGroupFaceError(run, rc, fontID);
     }
-    ReportTwinsLeftAlone(group, run.requested);
+    ReportTwinsLeftAlone(group, run);
     return 0;
 }
 
-void GFontActivationManager::ReportTwinsLeftAlone(const SConflict& group, const std::set<TUInt32>& requested)
+void GFontActivationManager::ReportTwinsLeftAlone(const SConflict& group, SActivationRun& run)
 {
+    const std::set<TUInt32>& requested = run.requested;
     // Only the group's best face is tried; the other requested faces of the
     // name keep their state, and each is told which kind of face won.
     const SFontInfo& best = group.sortedConflicts.front();
@@ -413,7 +465,29 @@ void GFontActivationManager::ReportTwinsLeftAlone(const SConflict& group, const 
     std::set<TUInt32> told{best.fontID};
     for (const SFontInfo& twin : group.sortedConflicts)
         if (requested.count(twin.fontID) != 0 && told.insert(twin.fontID).second)
-            ReportFaceError(code, twin.fontID);
+            ReportGroupFaceError(run, code, twin.fontID);
+}
+
+TUInt32 GFontActivationManager::PostGroupNotice(SActivationRun& run, std::function<TUInt32()> notice)
+{
+    if (!run.bQueueNotices)
+        return notice();
+    run.queuedNotices.push_back(GTaskNoticeSender::GetSharedInstance().Post(std::move(notice)));
+    return 0;
+}
+
+TUInt32 GFontActivationManager::WaitForGroupNotices(SActivationRun& run)
+{
+    TUInt32 first = 0;
+    for (const std::shared_future<TUInt32>& notice : run.queuedNotices)
+    {
+        const TUInt32 err = notice.get();
+        if (first == 0)
+            first = err;
+    }
+    run.queuedNotices.clear();
+    run.bQueueNotices = false;
+    return first;
 }
 
 void GFontActivationManager::FinishActivation(TDatabasePtr& db, TUInt32 userID, SActivationRun& run)
@@ -439,6 +513,8 @@ void GFontActivationManager::FinishActivation(TDatabasePtr& db, TUInt32 userID, 
         if (beginErr == 0)
             CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
     }
+    // The groups' progress and errors before the last broadcast and the reply.
+    run.noticeErr = WaitForGroupNotices(run);
     for (const TActivationMap::value_type& entry : mapActivationInfo)
         if (!entry.second.bBroadcasted)
         {
@@ -522,7 +598,7 @@ TUInt32 GFontActivationManager::ActivateFontNoChecking(SFontInfo& fontInfo, SFon
 
 TUInt32 GFontActivationManager::PrepareFontActivation(SFontInfo& fontInfo, SFontInfo& conflictInfo,
                                                       EActivationMode eMode, TActivationMap& map, TAssetRefs& refs,
-                                                      bool& bDone)
+                                                      bool& bDone, const TFaceAssetFiles* known)
 {
     bDone = true;
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
@@ -561,8 +637,13 @@ TUInt32 GFontActivationManager::PrepareFontActivation(SFontInfo& fontInfo, SFont
     const bool deactivateServerPermActiveFonts =
         eMode == kActivationMode_serverPermanent && conflictInfo.mode == kActivationMode_serverPermanent;
     if (!IsDesignMode(eMode))
+    {
+        const auto files = known != nullptr ? known->find(fontInfo.fontID) : TFaceAssetFiles::const_iterator();
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                GetOrchidraAssetRefsForFontID(fontInfo.fontID, kAcquireAssetHint_Activate, refs));
+                known != nullptr && files != known->end()
+                    ? RetainAssetRefs(files->second, kAcquireAssetHint_Activate, refs)
+                    : GetOrchidraAssetRefsForFontID(fontInfo.fontID, kAcquireAssetHint_Activate, refs));
+    }
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             OSDeactivateConflictPreActivation(conflictInfo, deactivateServerPermActiveFonts, map));
     bDone = false;

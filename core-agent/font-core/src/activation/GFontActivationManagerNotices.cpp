@@ -7,6 +7,7 @@
 #include "GBroadcastHelpers.h"
 #include "GCheck.h"
 #include "GFontManagerConstants.h"
+#include "GTaskManager.h"
 
 namespace
 {
@@ -15,6 +16,12 @@ const char* const kLogId = "Font Activator";
 // activated over a conflict is told too, but it was activated.
 const char* const kErrorDesc_ActivationFailed = "Failed to activate font";
 const char* const kErrorDesc_ActivatedOverConflict = "Activated over a conflicting font";
+
+const char* FaceErrorDescription(TUInt32 code)
+{
+    return code == GFontActivationManager::kActivatedOverConflict ? kErrorDesc_ActivatedOverConflict
+                                                                  : kErrorDesc_ActivationFailed;
+}
 }  // namespace
 
 void GFontActivationManager::BroadcastChanges(const std::vector<TUInt32>& ids,
@@ -46,9 +53,23 @@ void GFontActivationManager::ReportFaceError(TUInt32 code, TUInt32 fontID)
 {
     if (!m_bBroadcastProgress)
         return;
-    GBroadcastHelpers::NotifyTaskThreadError(code,
-                                             code == kActivatedOverConflict ? kErrorDesc_ActivatedOverConflict
-                                                                            : kErrorDesc_ActivationFailed,
-                                             fontID,
+    GBroadcastHelpers::NotifyTaskThreadError(code, FaceErrorDescription(code), fontID,
                                              GFontManagerConstants::GetNotificationDataKey_FontActivationChange_id());
+}
+
+void GFontActivationManager::ReportGroupFaceError(SActivationRun& run, TUInt32 code, TUInt32 fontID)
+{
+    if (!m_bBroadcastProgress)
+        return;
+    // The task the error belongs to, as ReportFaceError would find it here.
+    GTaskThread* thread = GTaskManager::GetSharedInstance().GetCurrentTaskThread();
+    // A lost error notice fails nothing; the helper logs it.
+    (void)PostGroupNotice(run,
+                          [thread, code, fontID]
+                          {
+                              (void)GBroadcastHelpers::NotifyTaskError(
+                                  thread, code, FaceErrorDescription(code), fontID,
+                                  GFontManagerConstants::GetNotificationDataKey_FontActivationChange_id());
+                              return TUInt32(0);
+                          });
 }

@@ -31,12 +31,18 @@ GOrchidraAssetManager& GOrchidraAssetCoordinator::GetAssetManager() const
 
 TUInt32 GOrchidraAssetCoordinator::Init(TUInt32 assetID)
 {
+    std::string path;
+    CHK_ERR(kError, kLog, GetAssetManager().GetAssetFileLocalPath(assetID, path));
+    CHK_ERR(kError, kLog, Init(assetID, path));
+    return 0;
+}
+
+TUInt32 GOrchidraAssetCoordinator::Init(TUInt32 assetID, const std::string& localPath)
+{
     GScopedLock lock(mMutex, true, nullptr);
     CHK_LOCK(kError, kLog, lock);
     CHK_COND(kError, kLog, mInitialized, CoreErrorCodes::kAlreadyInitialized);
-    std::string path;
-    CHK_ERR(kError, kLog, GetAssetManager().GetAssetFileLocalPath(assetID, path));
-    CHK_ERR(kError, kLog, mLocalFile.SetFullPath(path));
+    CHK_ERR(kError, kLog, mLocalFile.SetFullPath(localPath));
     mAssetID = assetID;
     mInitialized = true;
     return 0;
@@ -88,6 +94,18 @@ GOrchidraAssetManager::TCoordinatorPtr GOrchidraAssetManager::CreateNewAssetCoor
 
 TUInt32 GOrchidraAssetManager::GetAssetCoordinator(TUInt32 assetID, TCoordinatorPtr& coordinator)
 {
+    return JoinAssetCoordinator(assetID, nullptr, coordinator);
+}
+
+TUInt32 GOrchidraAssetManager::GetAssetCoordinator(const GOrchidraSql::SFaceAssetFile& file,
+                                                   TCoordinatorPtr& coordinator)
+{
+    return JoinAssetCoordinator(file.assetID, &file.localPath, coordinator);
+}
+
+TUInt32 GOrchidraAssetManager::JoinAssetCoordinator(TUInt32 assetID, const std::string* localPath,
+                                                    TCoordinatorPtr& coordinator)
+{
     GScopedLock lock(mAssetCoordinatorMapMutex, true, nullptr);
     CHK_LOCK(kError, kLog, lock);
     auto found = mAssetCoordinatorMap.find(assetID);
@@ -95,7 +113,7 @@ TUInt32 GOrchidraAssetManager::GetAssetCoordinator(TUInt32 assetID, TCoordinator
     {
         TCoordinatorPtr created = CreateNewAssetCoordinator();
         CHK_NULL(kError, kLog, created, CoreErrorCodes::kNullPointer);
-        CHK_ERR(kError, kLog, created->Init(assetID));
+        CHK_ERR(kError, kLog, localPath != nullptr ? created->Init(assetID, *localPath) : created->Init(assetID));
         CHK_ERR(kError, kLog, created->IncrementRefCount());
         mAssetCoordinatorMap[assetID] = created;
         coordinator = created;

@@ -34,6 +34,8 @@ public:
     // Reads the local path; kAlreadyInitialized the second time, the path
     // read's code (kNotFound for an unknown asset) leaves it uninitialised.
     TUInt32 Init(TUInt32 assetID);
+    // The same with the path already read (GOrchidraSql::GetFaceAssetFiles).
+    TUInt32 Init(TUInt32 assetID, const std::string& localPath);
     std::shared_ptr<GRecursiveMutex> GetFileOperationMutexPtr() const { return mFileOperationMutex; }
     TUInt32 GetAssetID() const { return mAssetID; }
     // kNotInitialized before Init.

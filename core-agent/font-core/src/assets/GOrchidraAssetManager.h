@@ -43,6 +43,7 @@
 #include "GKVControlMessages.h"
 #include "GMutex.h"
 #include "GOrchidraFileVault.h"
+#include "GOrchidraSql.h"
 #include "GOrchidraServerFacade.h"
 #include "GFontWorkgroupTableDef.h"
 #include "GTypes.h"
@@ -194,6 +195,8 @@ public:
     virtual TCoordinatorPtr CreateNewAssetCoordinator();
     // Joins the asset's coordinator (count + 1), creating it when absent.
     TUInt32 GetAssetCoordinator(TUInt32 assetID, TCoordinatorPtr& coordinator);
+    // The same, a coordinator made taking the file's path as already read.
+    TUInt32 GetAssetCoordinator(const GOrchidraSql::SFaceAssetFile& file, TCoordinatorPtr& coordinator);
     // Leaves it (count - 1, erased at 0) and clears the caller's pointer.
     TUInt32 ReleaseAssetCoordinator(TCoordinatorPtr& coordinator);
     // The coordinator's count, 0 when the asset has none (tests, benchmarks).
@@ -222,6 +225,10 @@ public:
     // ready, a missing font-server file is downloaded, a missing file kept in
     // place marks its fonts missing (kFontMissing).
     virtual TUInt32 AcquireAssetFile(TUInt32 assetID, EAcquireAssetHint hint);
+    // The same for a file read already: one that was ready, of this system,
+    // and is in the vault is used as it is, without reading its row again;
+    // any other goes through AcquireAssetFile.
+    TUInt32 AcquireAssetFile(const GOrchidraSql::SFaceAssetFile& file, EAcquireAssetHint hint);
     // Native platforms (0 mac, 1 win, 2 cross-platform) by the platform rule
     // of the font database; kNotSupported for any other value.
     virtual TUInt32 IsPlatformTypeCompatible(EPlatformType platformType, bool& bCompatible);
@@ -283,6 +290,8 @@ public:
     virtual TUInt32 GetIsAssetInLocalPersonalWorkgroup(TUInt32 assetID, bool& bInLocalPersonal);
 
 private:
+    // GetAssetCoordinator with the path when it was read already.
+    TUInt32 JoinAssetCoordinator(TUInt32 assetID, const std::string* localPath, TCoordinatorPtr& coordinator);
     TUInt32 IncrementDisabledCount();
 
     GMutex mRecyclingMutex;

@@ -111,3 +111,32 @@ CHK_EXIT:
         CHK_ERR_LOG(kError, kLog, ReleaseAssetCoordinator(coordinator));
     return CHK_ERR_VAR;
 }
+
+TUInt32 GOrchidraAssetManager::AcquireAssetFile(const GOrchidraSql::SFaceAssetFile& file, EAcquireAssetHint hint)
+{
+    bool bCompatible = false;
+    const bool bKnownPlatform = file.bOnePlatform && (file.platformType == kPlatform_Mac ||
+                                                      file.platformType == kPlatform_Win ||
+                                                      file.platformType == kPlatform_CrossPlatform);
+    if (file.bReady && bKnownPlatform && IsPlatformTypeCompatible(file.platformType, bCompatible) == 0 &&
+        bCompatible)
+    {
+        // What AcquireAssetFile finds for such a file, under the same lock,
+        // and it would write nothing.
+        TCoordinatorPtr coordinator;
+        CHK_ERR(kError, kLog, GetAssetCoordinator(file, coordinator));
+        bool bThere = false;
+        {
+            const std::shared_ptr<GRecursiveMutex> fileMutex = coordinator->GetFileOperationMutexPtr();
+            GScopedLock lock(*fileMutex, true, new GBlockingLockStrategy());
+            const TFileVaultPtr vault = GetFileVault();
+            GFileSystemSpec assetPath;
+            bThere = lock.IsLocked() && vault && coordinator->GetFileSpec(assetPath) == 0 &&
+                     vault->IsPathSpecInVault(assetPath) && GFileSystem::OSDoesFileExist(assetPath);
+        }
+        CHK_ERR(kError, kLog, ReleaseAssetCoordinator(coordinator));
+        if (bThere)
+            return 0;
+    }
+    return AcquireAssetFile(file.assetID, hint);
+}

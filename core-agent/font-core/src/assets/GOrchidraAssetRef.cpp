@@ -34,6 +34,15 @@ TUInt32 GOrchidraAssetRef::Retain(TUInt32 assetID, EAcquireAssetHint hint)
     return 0;
 }
 
+TUInt32 GOrchidraAssetRef::Retain(const GOrchidraSql::SFaceAssetFile& file, EAcquireAssetHint hint)
+{
+    CHK_ERR(kError, kLog, Release());
+    CHK_ERR(kError, kLog, GetAssetManager().GetAssetCoordinator(file, mAssetCoordinator));
+    CHK_NULL(kError, kLog, mAssetCoordinator, CoreErrorCodes::kNullPointer);
+    CHK_ERR(kNone, kLog, GetAssetManager().AcquireAssetFile(file, hint));
+    return 0;
+}
+
 TUInt32 GOrchidraAssetRef::Release()
 {
     if (!mAssetCoordinator)

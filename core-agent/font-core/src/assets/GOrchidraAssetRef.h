@@ -12,6 +12,7 @@
 
 #include "GFileSystemSpec.h"
 #include "GKVControlMessages.h"
+#include "GOrchidraSql.h"
 #include "GTypes.h"
 
 class GOrchidraAssetCoordinator;
@@ -31,6 +32,8 @@ public:
     // Releases what it holds, joins the asset and acquires its file. The
     // acquisition's code is returned with the reference still joined.
     TUInt32 Retain(TUInt32 assetID, EAcquireAssetHint hint);
+    // The same for a file read already (GOrchidraSql::GetFaceAssetFiles).
+    TUInt32 Retain(const GOrchidraSql::SFaceAssetFile& file, EAcquireAssetHint hint);
     // 0 at once when nothing is held.
     TUInt32 Release();
     bool IsRetainingAsset() const { return mAssetCoordinator != nullptr; }

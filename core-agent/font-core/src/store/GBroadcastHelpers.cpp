@@ -118,6 +118,26 @@ GTaskThread* CurrentTaskThread()
     return GTaskManager::GetSharedInstance().GetCurrentTaskThread();
 }
 
+// A task error with its code's name, its description and the keys given
+// (an empty key leaves its value out).
+GErrorInfo TaskError(TUInt32 errorCode, const std::string& description, TUInt32 firstValue,
+                     const std::string& firstKey, TUInt32 secondValue, const std::string& secondKey)
+{
+    const std::string codeName = GetNameForErrorCode(errorCode);
+    GErrorInfo error;
+    error.SetErrorCode(codeName);
+    error.SetErrorDescription(description);
+    GKVTree data;
+    if (!firstKey.empty())
+        data.SetValueForKey(GValue(firstValue), firstKey);
+    if (!secondKey.empty())
+        data.SetValueForKey(GValue(secondValue), secondKey);
+    data.SetValueForKey(GValue(errorCode), GAgentConstants::kStrMsgData_TModuleErrorCode);
+    data.SetValueForKey(GValue(codeName), GAgentConstants::kStrMsgData_ErrorCodeName);
+    error.SetErrorData(data);
+    return error;
+}
+
 GKVTree ReplicationEvent(GBroadcastHelpers::EReplicationMode mode, TUInt32 replicationID, bool stopped)
 {
     GKVTree event;
@@ -280,19 +300,18 @@ void GBroadcastHelpers::NotifyTaskThreadError(TUInt32 errorCode, const std::stri
     GTaskThread* thread = CurrentTaskThread();
     if (thread == nullptr)
         return;
-    const std::string codeName = GetNameForErrorCode(errorCode);
-    GErrorInfo error;
-    error.SetErrorCode(codeName);
-    error.SetErrorDescription(description);
-    GKVTree data;
-    if (!firstKey.empty())
-        data.SetValueForKey(GValue(firstValue), firstKey);
-    if (!secondKey.empty())
-        data.SetValueForKey(GValue(secondValue), secondKey);
-    data.SetValueForKey(GValue(errorCode), GAgentConstants::kStrMsgData_TModuleErrorCode);
-    data.SetValueForKey(GValue(codeName), GAgentConstants::kStrMsgData_ErrorCodeName);
-    error.SetErrorData(data);
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogIdTask, thread->ReportTaskError(error));
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogIdTask,
+                thread->ReportTaskError(TaskError(errorCode, description, firstValue, firstKey, secondValue, secondKey)));
+}
+
+TUInt32 GBroadcastHelpers::NotifyTaskError(GTaskThread* taskThread, TUInt32 errorCode, const std::string& description,
+                                           TUInt32 firstValue, const std::string& firstKey)
+{
+    if (taskThread == nullptr)
+        return CoreErrorCodes::kSuccess;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogIdTask,
+            taskThread->ReportTaskError(TaskError(errorCode, description, firstValue, firstKey, 0, std::string())));
+    return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GBroadcastHelpers::CheckTaskThreadStopping()

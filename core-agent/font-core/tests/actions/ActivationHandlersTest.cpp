@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "../activation/ActivationTestSupport.h"
 #include "CoreErrorCodes.h"
@@ -17,7 +18,9 @@
 #include "GAgentNotificationManager.h"
 #include "GFontManagerConstants.h"
 #include "GKVMessage_ActivateFonts.h"
+#include "GProgressInfo.h"
 #include "GTaskManager.h"
+#include "GTaskNoticeSender.h"
 
 namespace
 {
@@ -277,4 +280,117 @@ TEST_F(ActivationHandlersTest, ARequiredSystemFontIsNotDeactivatedAndKeepsItsMod
     ASSERT_EQ(1u, errors.size());
     EXPECT_EQ("GFontActivationManager::kCantChangeRequiredFontActivation", ReportText(errors[0], "errorCode"));
     EXPECT_FALSE(ListedUnderManagedFolder(user, 0));
+}
+
+TEST_F(ActivationHandlersTest, ATasksReportsKeepTheirPlaceBetweenItsBroadcastsAndItsReply)
+{
+    // Real faces whose PostScript names are not their family names, one
+    // gone before the request and one that fontconfig cannot read: the
+    // groups' reports, errors among them, go out in the groups' order, after
+    // the broadcasts of the requested modes and the missing face and before
+    // the final broadcast, which comes before the reply.
+    const std::vector<std::pair<std::string, std::string>> real{
+        {"/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf", "EBGaramond12-Regular"},
+        {"/usr/share/texmf/fonts/opentype/public/lm/lmroman10-regular.otf", "LMRoman10-Regular"},
+        {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheroscn-regular.otf", "TeXGyreHerosCondensed-Regular"}};
+    TUInt32 face = 0;
+    for (const auto& [source, postScriptName] : real)
+    {
+        const std::string copy = m_folder + "/" + std::filesystem::path(source).filename().string();
+        std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing);
+        AddFace(++face, postScriptName, copy);
+    }
+    AddFace(4, "DejaVuSans", CopyFont("DejaVuSans.ttf"));
+    const std::string gone = CopyFont("DejaVuSerif.ttf", "Gone.ttf");
+    AddFace(5, "DejaVuSerif", gone);
+    std::filesystem::remove(gone);
+    const std::string broken = m_folder + "/Broken.ttf";
+    std::ofstream(broken) << "not a font";
+    AddFace(6, "Broken", broken);
+
+    GKVMessage_ActivateFonts msg;
+    ASSERT_EQ(0u, msg.SetFontIDs({1, 2, 3, 4, 5, 6}));
+    ASSERT_EQ(0u, msg.SetActivationMode("user-temporary"));
+    msg.SetMessageID(GUuid().GetString());
+    Listen(GAgentIFTaskProxy::GetNotificationNameForTaskID(msg.GetMessageID()));
+    // The reports are held back behind another notice: the final broadcast
+    // and the reply wait for them.
+    FcGate held;
+    (void)GTaskNoticeSender::GetSharedInstance().Post(
+        [&held]
+        {
+            held.Wait();
+            return TUInt32(0);
+        });
+    const std::string id = Deliver(msg, m_client);
+    const auto isReply = [&](const GKVMessage& m) { return m.GetMessageID() == id; };
+    GKVMessage early;
+    EXPECT_FALSE(m_client.WaitFor(isReply, early, 500)) << "replied before its reports went out";
+    held.Open();
+    // The reply is left in place among what arrived; then anything sent
+    // after it has a moment to arrive too.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (std::deque<GKVMessage> arrived = m_client.Received();
+         std::none_of(arrived.begin(), arrived.end(), isReply) && std::chrono::steady_clock::now() < deadline;
+         arrived = m_client.Received())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    GKVMessage ignored;
+    (void)m_client.WaitFor([](const GKVMessage&) { return false; }, ignored, 300);
+
+    std::string taskName = GAgentIFTaskProxy::GetNotificationNameForTaskID(id);
+    std::transform(taskName.begin(), taskName.end(), taskName.begin(), ::tolower);
+    std::string broadcastName = GFontManagerConstants::GetNotificationName_FontActivationChange();
+    std::transform(broadcastName.begin(), broadcastName.end(), broadcastName.begin(), ::tolower);
+    const std::string& idKey = GFontManagerConstants::GetNotificationDataKey_FontActivationChange_id();
+    // "B" a broadcast, "P<face>" a progress item, "E<face> <code>" an error.
+    std::vector<std::string> sequence;
+    std::vector<unsigned int> progressValues;
+    auto tree = [](const GKVTree* from, const std::string& key)
+    {
+        const GValue* value = from != nullptr ? from->GetValuePtrForKey(key) : nullptr;
+        GValue::TreePtr found;
+        return value != nullptr && value->GetKVTreeValuePtr(found, 0) == 0 ? found : GValue::TreePtr();
+    };
+    const std::deque<GKVMessage> received = m_client.Received();
+    for (const GKVMessage& note : received)
+    {
+        if (isReply(note))
+            sequence.push_back("R " + note.GetMessageAction());
+        if (note.GetMessageAction() == broadcastName)
+            sequence.push_back("B");
+        if (note.GetMessageAction() != taskName)
+            continue;
+        const std::string type = ValueText(note, GAgentConstants::kStrTaskProgress_typeKey);
+        const GValue::TreePtr report = tree(note.GetMessageData(), GAgentConstants::kStrTaskProgress_dataKey);
+        if (type == "started" || !report)
+            continue;
+        const GValue::TreePtr data = tree(report.get(), "data");
+        const std::string faceText = data ? ReportText(*data, idKey) : "?";
+        if (type == "progress")
+        {
+            GProgressInfo progress;
+            static_cast<GKVTree&>(progress) = *report;
+            unsigned int value = 0;
+            EXPECT_EQ(0u, progress.GetValue(value));
+            progressValues.push_back(value);
+            sequence.push_back("P" + faceText);
+        }
+        else
+            sequence.push_back("E" + faceText + " " + ReportText(*report, "errorCode"));
+    }
+    // Groups go by name (Broken, DejaVuSans, DejaVuSerif, EB Garamond, Latin
+    // Modern, TeX Gyre); the missing face is found while they are prepared,
+    // the broken file when they are registered.
+    const std::vector<std::string> expected{"B",  "B",  "E5 GOrchidraAssetManager::kFontMissing",
+                                            "E6 GFontActivationManager::kOSActivationError",
+                                            "P4", "P1", "P2", "P3", "B",
+                                            "R " + std::string(GAgentConstants::kStrFault_successOK)};
+    EXPECT_EQ(expected, sequence);
+        // Each group's place among all of them, the missing one's skipped.
+    EXPECT_EQ((std::vector<unsigned int>{2, 4, 5, 6}), progressValues);
+    for (TUInt32 activated : {1u, 2u, 3u, 4u})
+    {
+        EXPECT_EQ(kActivationMode_userTemporary, Mode(activated)) << activated;
+        EXPECT_NE("0", Token(activated)) << activated;
+    }
 }

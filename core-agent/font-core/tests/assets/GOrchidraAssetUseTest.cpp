@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <functional>
+
 #include "CoreErrorCodes.h"
 #include "FcTestClient.h"
 #include "FcTestSupport.h"
@@ -155,6 +157,73 @@ TEST_F(FcAssetTest, AcquisitionUsesFilesInPlaceAndMarksGoneOnesMissing)
     EXPECT_EQ(GOrchidraServerFacade::kNotLoggedIn, Manager().AcquireAssetFile(40, kAcquireAssetHint_Activate));
     EXPECT_EQ(0, server->mFetches);
     EXPECT_FALSE(Flag(40, "isReady"));
+}
+
+TEST_F(FcAssetTest, AcquiringAFileReadAheadEndsAsAcquiringItByItsID)
+{
+    // Each case twice, alike: its face (and asset) read ahead in one query
+    // and acquired from what was read, and its twin 100 higher acquired by
+    // id; the code, the ready flag and the holders must come out the same.
+    const char* const ebGaramond = "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf";
+    const char* const latinModern = "/usr/share/texmf/fonts/opentype/public/lm/lmroman10-regular.otf";
+    const char* const herosCn = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheroscn-regular.otf";
+    const struct
+    {
+        const char* name;
+        std::function<void(int face, int asset)> make;
+    } cases[] = {
+        {"a ready vault file",
+         [&](int face, int asset)
+         {
+             AddVaultFace(face, asset, "EBGaramond12-Regular.otf", ebGaramond);
+             Exec("UPDATE AssetFile SET isReady = 1 WHERE id = " + std::to_string(asset));
+         }},
+        {"a vault file not marked ready",
+         [&](int face, int asset) { AddVaultFace(face, asset, "lmroman10-regular.otf", latinModern); }},
+        {"a ready vault file gone",
+         [&](int face, int asset)
+         {
+             const std::string path = AddVaultFace(face, asset, "texgyreheroscn-regular.otf", herosCn);
+             Exec("UPDATE AssetFile SET isReady = 1 WHERE id = " + std::to_string(asset));
+             ASSERT_EQ(0u, GFileSystem::OSDeleteFile(GFileSystemSpec(path)));
+         }},
+        {"a ready face of the classic Mac",
+         [&](int face, int asset)
+         {
+             AddFace(face, "MacOnly" + std::to_string(face), 1, 0);
+             AddAsset(asset, "TT/Mac/MacOnly" + std::to_string(face), true, true);
+             Link(face, asset);
+         }},
+    };
+    int face = 1;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int asset = 10 * face;
+        c.make(face, asset);
+        c.make(face + 100, asset + 100);
+        std::vector<GOrchidraSql::SFaceAssetFile> files;
+        ASSERT_EQ(0u, GOrchidraSql::GetFaceAssetFiles(mDb, {static_cast<TUInt32>(face)}, files));
+        ASSERT_EQ(1u, files.size());
+        std::string byID;
+        ASSERT_EQ(0u, GOrchidraSql::GetAssetFileLocalPath(mDb, static_cast<TUInt32>(asset), byID));
+        EXPECT_EQ(byID, files[0].localPath);
+        EXPECT_EQ(static_cast<TUInt32>(asset), files[0].assetID);
+
+        const TUInt32 readAhead = Manager().AcquireAssetFile(files[0], kAcquireAssetHint_Activate);
+        const TUInt32 byItsID = Manager().AcquireAssetFile(static_cast<TUInt32>(asset + 100), kAcquireAssetHint_Activate);
+        EXPECT_EQ(byItsID, readAhead);
+        EXPECT_EQ(Flag(asset + 100, "isReady"), Flag(asset, "isReady"));
+        EXPECT_EQ(0u, Manager().GetCoordinatorRefCount(static_cast<TUInt32>(asset)));
+        // Held through a reference: the count stays raised until it goes.
+        {
+            GOrchidraAssetRef ref;
+            EXPECT_EQ(byItsID, ref.Retain(files[0], kAcquireAssetHint_Activate));
+            EXPECT_EQ(1u, Manager().GetCoordinatorRefCount(static_cast<TUInt32>(asset)));
+        }
+        EXPECT_EQ(0u, Manager().GetCoordinatorRefCount(static_cast<TUInt32>(asset)));
+        ++face;
+    }
 }
 
 TEST_F(FcAssetTest, UploadBytesInTheirThreeForms)

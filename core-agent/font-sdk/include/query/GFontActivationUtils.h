@@ -165,6 +165,9 @@ public:
     TUInt32 FindConflictsAndSortViaPickBestMatch(const std::vector<TUInt32>& inFontIDs,
                                                  bool bIgnoreActiveFonts, bool bIncludeDisplayName,
                                                  std::vector<SConflict>& conflicts) const;
+    // The same over the records read already (GetSFontInfo of the ids).
+    TUInt32 FindConflictsAmongRecords(const TFontInfoMultiMap& records, bool bIgnoreActiveFonts,
+                                      bool bIncludeDisplayName, std::vector<SConflict>& conflicts) const;
     // Moves the records of the input that match the name (or, with the flag,
     // the display name) into matches, in key order; the others are left in
     // the output (which may be the input). Always 0.

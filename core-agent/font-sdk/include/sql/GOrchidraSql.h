@@ -266,6 +266,22 @@ public:
     // one after the vault folder and "/" (an empty one gives the vault folder
     // and "/"). Cleared first.
     static TUInt32 GetAssetFileLocalPath(TDatabasePtr& db, TUInt32 nAssetID, std::string& strPath);
+    // One file of a face as making it usable reads it: the file's absolute
+    // path (as GetAssetFileLocalPath gives it), whether it is ready for use,
+    // and the platform of the faces it carries when they all have the same.
+    struct SFaceAssetFile
+    {
+        TUInt32 faceID = 0;
+        TUInt32 assetID = 0;
+        std::string localPath;
+        bool bReady = false;
+        bool bOnePlatform = false;
+        EPlatformType platformType = kPlatform_None;
+    };
+    // The files of the faces in one query, by face and then asset; faces
+    // without files have none. Emptied first.
+    static TUInt32 GetFaceAssetFiles(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
+                                     std::vector<SFaceAssetFile>& files);
     // Moves a row to a new path: an absolute path inside the vault is stored
     // relative to it, any other path as given. Another row holding the path
     // is GSqliteDatabase::kConstraintViolation.

@@ -534,6 +534,15 @@ TUInt32 GFontActivationUtils::FindConflictsAndSortViaPickBestMatch(
     CHK_TRUE(kErr, kActivationLogId, inFontIDs.size() != 0, CoreErrorCodes::kInvalidParam);
     TFontInfoMultiMap records;
     CHK_ACT(GetSFontInfo(inFontIDs, records));
+    CHK_ACT(FindConflictsAmongRecords(records, bIgnoreActiveFonts, bIncludeDisplayName, conflicts));
+    return 0;
+}
+
+TUInt32 GFontActivationUtils::FindConflictsAmongRecords(const TFontInfoMultiMap& records, bool bIgnoreActiveFonts,
+                                                        bool bIncludeDisplayName,
+                                                        std::vector<SConflict>& conflicts) const
+{
+    conflicts.clear();
     // Only active faces of the records' names can conflict with them.
     TFontInfoMultiMap active;
     CHK_ACT(GetActiveFontSFontInfoNamedAs(records, bIncludeDisplayName, active));

@@ -68,6 +68,24 @@ TUInt32 ReadAssetFlag(GOrchidraSql::TDatabasePtr& db, const std::string& column,
     return CoreErrorCodes::kSuccess;
 }
 
+// The absolute path of a stored one: an absolute path as it is, a relative
+// one after the vault folder (read into vault when that is still empty).
+TUInt32 LocalPathOfStored(const std::string& stored, std::string& vault, std::string& path)
+{
+    if (!GFileSystem::OSIsPartialPath(stored))
+    {
+        path = stored;
+        return CoreErrorCodes::kSuccess;
+    }
+    // A stored path from a damaged or foreign database must not reach
+    // outside the vault.
+    CHK_COND(kErr, kLogId, HasParentComponent(stored), GFileSystem::kInvalidPath);
+    if (vault.empty())
+        CHK_SQL(GOrchidraConfig::GetVaultDirectory(vault));
+    path = vault + GFileSystem::OSGetPathSeparator() + stored;
+    return CoreErrorCodes::kSuccess;
+}
+
 // Recomputes fontIsLocal of every face linked to the file: 1 exactly when
 // all the face's files are ready. Faces whose flag already matches are not
 // written, so they produce no row change.
@@ -342,17 +360,52 @@ TUInt32 GOrchidraSql::GetAssetFileLocalPath(TDatabasePtr& db, TUInt32 nAssetID,
     CHK_SQL(SelectAssetColumn(db, AF::GetFilePathColumnName(), nAssetID, rs));
     std::string strStored;
     CHK_SQL(rs.GetValue(0, 0u, strStored));
-    if (!GFileSystem::OSIsPartialPath(strStored))
-    {
-        strPath = strStored;
-        return CoreErrorCodes::kSuccess;
-    }
-    // A stored path from a damaged or foreign database must not reach
-    // outside the vault.
-    CHK_COND(kErr, kLogId, HasParentComponent(strStored), GFileSystem::kInvalidPath);
     std::string strVault;
-    CHK_SQL(GOrchidraConfig::GetVaultDirectory(strVault));
-    strPath = strVault + GFileSystem::OSGetPathSeparator() + strStored;
+    CHK_SQL(LocalPathOfStored(strStored, strVault, strPath));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::GetFaceAssetFiles(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
+                                        std::vector<SFaceAssetFile>& files)
+{
+    files.clear();
+    CHK_SQL_DB(db);
+    if (vFontIds.empty())
+        return CoreErrorCodes::kSuccess;
+    const std::string& ff = FF::GetTableName();
+    const std::string& fff = FFF::GetTableName();
+    const std::string& af = AF::GetTableName();
+    const std::string platform = Qualified(ff, FF::GetPlatformTypeColumnName());
+    // The platforms of every face of the file, not only the asked one's.
+    const std::string sql =
+        "SELECT asked." + FFF::GetFontFaceFKColumnName() + ", " + Qualified(af, PK()) + ", " +
+        Qualified(af, AF::GetFilePathColumnName()) + ", " + Qualified(af, AF::GetIsReadyForUseColumnName()) +
+        ", MIN( " + platform + " ), MAX( " + platform + " ) FROM " + fff + " AS asked JOIN " + af + " ON " +
+        Qualified(af, PK()) + " = asked." + FFF::GetAssetFileFKColumnName() + " JOIN " + fff + " ON " +
+        Qualified(fff, FFF::GetAssetFileFKColumnName()) + " = " + Qualified(af, PK()) + " JOIN " + ff + " ON " +
+        Qualified(ff, PK()) + " = " + Qualified(fff, FFF::GetFontFaceFKColumnName()) + " WHERE asked." +
+        FFF::GetFontFaceFKColumnName() + " IN ( SELECT value FROM json_each( ?1 ) ) GROUP BY 1, 2 ORDER BY 1, 2 ;";
+    GSqliteResultset rs;
+    CHK_SQL(db->ExecQuery(&rs, sql, {IdJsonArray(vFontIds)}));
+    std::string vault;
+    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+    {
+        SFaceAssetFile file;
+        std::string stored;
+        std::string lowest;
+        std::string highest;
+        CHK_SQL(rs.GetValue(row, 0u, file.faceID));
+        CHK_SQL(rs.GetValue(row, 1u, file.assetID));
+        CHK_SQL(rs.GetValue(row, 2u, stored));
+        CHK_SQL(rs.GetValue(row, 3u, file.bReady));
+        CHK_SQL(rs.GetValue(row, 4u, lowest));
+        CHK_SQL(rs.GetValue(row, 5u, highest));
+        CHK_SQL(LocalPathOfStored(stored, vault, file.localPath));
+        file.bOnePlatform = !lowest.empty() && lowest == highest;
+        if (file.bOnePlatform)
+            CHK_SQL(GSqliteResultset::GetEnumValue(rs, row, 4u, file.platformType));
+        files.push_back(file);
+    }
     return CoreErrorCodes::kSuccess;
 }
 

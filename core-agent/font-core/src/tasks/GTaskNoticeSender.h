@@ -1,0 +1,44 @@
+#pragma once
+
+// GTaskNoticeSender: posts notices of running tasks (progress items, a
+// face's error) from a kept thread (GKeptThreads), one after another in the
+// order they were handed over, so that a task goes on with its work while
+// they are written to the clients. A task that hands notices over waits for
+// the last one (its result) before it posts anything itself again and
+// before it replies: the clients then see its notices, broadcasts and reply
+// in the order the task made them.
+//
+// A notice runs on another thread than the task's: it names the task thread
+// it reports for and must not look up the current one, and it must not wait
+// for other work of the kept threads. One instance per process, never
+// destroyed (a kept thread may still be sending when the process ends); any
+// thread may hand notices over.
+
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+
+#include "GTypes.h"
+
+class GTaskNoticeSender
+{
+public:
+    static GTaskNoticeSender& GetSharedInstance();
+
+    GTaskNoticeSender() = default;
+    GTaskNoticeSender(const GTaskNoticeSender&) = delete;
+    GTaskNoticeSender& operator=(const GTaskNoticeSender&) = delete;
+
+    // Queues the notice after every one handed over before; its result
+    // holds the notice's code once it has been posted.
+    std::shared_future<TUInt32> Post(std::function<TUInt32()> notice);
+
+private:
+    // Runs the queued notices until none is left; one at a time.
+    void SendQueued();
+
+    std::mutex mLock;
+    std::deque<std::packaged_task<TUInt32()>> mNotices;  // under mLock
+    bool mSending = false;                               // under mLock
+};
