@@ -471,7 +471,9 @@ TUInt32 GFontActivationManager::GetActiveFontFiles(const std::vector<std::string
                                                    std::vector<std::string>& activeFiles)
 {
     std::vector<GActiveFontScanner::SActiveScannerInfo> reported;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetOSReportedActiveFonts(reported));
+    const TUInt32 scanned = GetOSReportedActiveFonts(reported);
+    CHK_ERR(scanned == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Info : GLogger::kLoggingLevel_Error, kLogId,
+            scanned);
     for (const std::string& candidate : candidates)
     {
         if (GSystem::IsWindows())

@@ -135,8 +135,10 @@ TUInt32 GFontActivationManager::GetOSReportedActiveFonts(std::vector<GActiveFont
 {
     bool isClient = false;
     CHK_ERR(GLogger::kLoggingLevel_Error, "AttributeManager", GetIsClient(isClient));
-    CHK_ERR(GLogger::kLoggingLevel_Error, "AttributeManager",
-            GActiveFontScanner::OSGetActiveFonts(isClient, vScannerInfo, m_pRefreshListing));
+    // A scan that met the agent's stop is no fault.
+    const TUInt32 err = GActiveFontScanner::OSGetActiveFonts(isClient, vScannerInfo, m_pRefreshListing);
+    CHK_ERR(err == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Info : GLogger::kLoggingLevel_Error,
+            "AttributeManager", err);
     return 0;
 }
 
@@ -204,7 +206,9 @@ TUInt32 GFontActivationManager::UpdateFontActivations()
     TDatabasePtr db;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
     std::vector<GActiveFontScanner::SActiveScannerInfo> vScannerInfo;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetOSReportedActiveFonts(vScannerInfo));
+    const TUInt32 scanned = GetOSReportedActiveFonts(vScannerInfo);
+    CHK_ERR(scanned == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Info : GLogger::kLoggingLevel_Error, kLogId,
+            scanned);
     SReconciliation pass;
 
     // Each phase logs its own failure; here its code only passes on.
