@@ -33,6 +33,7 @@
 #include "FmTestSandbox.h"
 #include "GFileSystemSpec.h"
 #include "GIPCClient.h"
+#include "GIPCSettings.h"
 #include "GOrchidraConfig.h"
 #include "GSystem.h"
 #include "GlyphSealSupport.h"
@@ -338,6 +339,58 @@ TEST_F(CoreAgentEndToEndTest, AnAnswerStandsForTheNextChecksOfAnOpeningAndAStopp
             bAnswers = AgentAnswerCheck::AgentAnswers();
         EXPECT_TRUE(bAnswers) << "the resumed agent answers";
     }
+}
+
+// An agent stopped for longer than the IPC waits on a ping costs the long
+// wait once: the IPC ends each ping of the stopped agent unanswered, and a
+// check after that, which sends the next one, still waits the short time.
+// The agent once resumed answers again.
+TEST_F(CoreAgentEndToEndTest, AnAgentStoppedPastItsPingsCostsTheLongWaitOnce)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto msSince = [](Clock::time_point start)
+    { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(); };
+    // The acknowledgement wait that ends a ping of a stopped agent, 30 s
+    // out of tests, cut so that several pings end within the test.
+    const SIPCSettings saved = GIPCSettings::Get();
+    SIPCSettings settings = saved;
+    settings.ackTimeoutMs = 2000;
+    GIPCSettings::Set(settings);
+    struct SRestores
+    {
+        pid_t agent;
+        SIPCSettings settings;
+        ~SRestores()
+        {
+            ::kill(agent, SIGCONT);
+            GIPCSettings::Set(settings);
+        }
+    } restores{mAgent, saved};
+    bool bAnswers = false;
+    Clock::time_point start = Clock::now();
+    while (!bAnswers && msSince(start) < 20000)
+        bAnswers = AgentAnswerCheck::AgentAnswers();
+    ASSERT_TRUE(bAnswers) << "the agent serves";
+
+    ASSERT_EQ(::kill(mAgent, SIGSTOP), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(AgentAnswerCheck::kStillAnsweringMs + 50));
+    EXPECT_FALSE(AgentAnswerCheck::AgentAnswers()) << "the first check waits its whole time";
+    for (int ping = 2; ping <= 4; ++ping)
+    {
+        SCOPED_TRACE(ping);
+        // The ping out has ended unanswered by now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(settings.ackTimeoutMs + 500));
+        start = Clock::now();
+        EXPECT_FALSE(AgentAnswerCheck::AgentAnswers());
+        EXPECT_LT(msSince(start), AgentAnswerCheck::kAnswerTimeoutMs) << "a later check waits the short time";
+    }
+
+    ASSERT_EQ(::kill(mAgent, SIGCONT), 0);
+    bAnswers = false;
+    start = Clock::now();
+    while (!bAnswers && msSince(start) < 20000)
+        bAnswers = AgentAnswerCheck::AgentAnswers();
+    EXPECT_TRUE(bAnswers) << "the resumed agent answers";
 }
 
 // A call the agent takes long over is waited for while the agent answers
