@@ -393,6 +393,35 @@ TEST_F(CoreAgentEndToEndTest, AnAgentStoppedPastItsPingsCostsTheLongWaitOnce)
     EXPECT_TRUE(bAnswers) << "the resumed agent answers";
 }
 
+// An agent stopped past its ping's time takes the ping only once resumed,
+// when its answer no longer counts: the first check after the resumption
+// still finds it answering, within the short wait that check gets.
+TEST_F(CoreAgentEndToEndTest, AnAgentResumedAfterItsPingsTimeAnswersTheFirstCheck)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto msSince = [](Clock::time_point start)
+    { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(); };
+    struct SResumes
+    {
+        pid_t agent;
+        ~SResumes() { ::kill(agent, SIGCONT); }
+    } resumes{mAgent};
+    bool bAnswers = false;
+    Clock::time_point start = Clock::now();
+    while (!bAnswers && msSince(start) < 20000)
+        bAnswers = AgentAnswerCheck::AgentAnswers();
+    ASSERT_TRUE(bAnswers) << "the agent serves";
+
+    ASSERT_EQ(::kill(mAgent, SIGSTOP), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(AgentAnswerCheck::kStillAnsweringMs + 50));
+    start = Clock::now();
+    EXPECT_FALSE(AgentAnswerCheck::AgentAnswers());
+    std::this_thread::sleep_for(std::chrono::milliseconds(AgentAnswerCheck::kPingTimeoutMs + 1000) -
+                                (Clock::now() - start));
+    ASSERT_EQ(::kill(mAgent, SIGCONT), 0);
+    EXPECT_TRUE(AgentAnswerCheck::AgentAnswers()) << "the first check after the resumption";
+}
+
 // A call the agent takes long over is waited for while the agent answers
 // pings; with the agent stopped it is given up within the ping's wait, its
 // late end never reaches the caller's data, and a call queued behind it
