@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "AgentAnswerCheck.h"
 #include "FmProcessFiles.h"
 #include "FmRealNamedFaces.h"
 #include "GimpSession.h"
@@ -180,11 +181,33 @@ void GimpEndToEndTest::OpenWithTheAgentStopped(bool beforeGimp)
         ASSERT_TRUE(mAgent.Signal(SIGSTOP));
     }
 
-    const auto start = std::chrono::steady_clock::now();
+    // GIMP's own opening of such a file, as the machine's load makes it now:
+    // the adapter's opening runs two plug-in processes, its loader and
+    // GIMP's, each costing about this; the rest is the stopped agent's. The
+    // first opening of a session is not timed: it carries GIMP's own work
+    // for its first file, which the adapter has no part in and which takes
+    // over half a minute on a loaded machine.
+    const std::string reference = mFolder + "/reference.svg";
+    Write(reference, Svg(kSvgFamily, true));
+    const std::string ownOpening = "(file-svg-load RUN-NONINTERACTIVE \"" + reference + "\" \"" + reference +
+                                   "\" 90 0 0 0) (gimp-message \"opened own\")";
+    const auto warm = gimp.Eval(ownOpening);
+    ASSERT_TRUE(Says(warm, "opened own")) << Said(warm) << gimp.Transcript();
+    auto start = std::chrono::steady_clock::now();
+    const auto own = gimp.Eval(ownOpening);
+    const double ownSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(Says(own, "opened own")) << Said(own) << gimp.Transcript();
+
+    start = std::chrono::steady_clock::now();
     const auto opened = gimp.Eval(OpenAs("one", first));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_TRUE(Says(opened, "opened one")) << Said(opened) << gimp.Transcript();
-    EXPECT_LT(seconds, 3.0) << "the opening is not held by the stopped agent";
+    // At most the opening's own check and a poll's under way wait for the
+    // agent, and the loader's call into the extension takes well under a
+    // second; an opening held by the IPC would wait 10 s or more.
+    const double heldBound = (AgentAnswerCheck::kAnswerTimeoutMs + AgentAnswerCheck::kAnswerAgainMs) / 1000.0 + 1.0;
+    EXPECT_LT(seconds - 2 * ownSeconds, heldBound)
+        << "the opening is not held by the stopped agent: " << seconds << " s, GIMP's own " << ownSeconds << " s";
     EXPECT_FALSE(FaceIsActive(kSvgFace)) << "nothing activated meanwhile";
 
     ASSERT_TRUE(mAgent.Signal(SIGCONT));

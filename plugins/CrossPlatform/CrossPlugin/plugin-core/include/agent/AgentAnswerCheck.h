@@ -9,7 +9,13 @@
 // answer at most kAnswerTimeoutMs. A ping still out from an earlier check is
 // waited for (kAnswerAgainMs) instead of sending another, so a hung agent
 // costs one thread at a time, and its answer, once the agent resumes,
-// serves the next check.
+// serves the next check. The short wait lasts until a ping is answered: the
+// IPC ends a ping of a stopped agent unanswered after its acknowledgement
+// wait, and the next ping is given the short wait too, so that an agent
+// stopped for minutes costs the long wait once, not once per ping. A ping
+// held so past its own time is followed at once by another while checks
+// still give up on it, so that the agent, once resumed, has one to answer
+// that came in time.
 // When no answer comes in time the user is told, once per process, that the
 // agent is not responding; every later check asks again. An agent that
 // answered a ping or a request within kStillAnsweringMs is taken as
@@ -31,9 +37,10 @@ public:
     // on a loaded machine answers a ping well within it, and an opening
     // that asks at each of its steps stays within 2 s.
     static constexpr uint32_t kAnswerTimeoutMs = 1500;
-    // How long a later check waits for a ping an earlier one gave up on: an
-    // opening asks at each of its steps, and a host polls, so a hung agent
-    // costs the first wait only; an agent just resumed answers in this time.
+    // How long a later check waits once an earlier one gave up, for the
+    // ping that is out or a new one, until a ping is answered: an opening
+    // asks at each of its steps, and a host polls, so a hung agent costs the
+    // first wait only; an agent just resumed answers in this time.
     static constexpr uint32_t kAnswerAgainMs = 200;
     // How long the ping itself may take once sent: well above a busy agent's
     // answer, and ended by the IPC's own wait for a stopped one.

@@ -20,7 +20,11 @@ struct SPingState
     std::mutex lock;
     std::condition_variable answered;
     bool out = false;       // a ping is on its way
-    bool givenUp = false;   // a check gave up waiting for the ping that is out
+    // A check gave up waiting for a ping, and no ping was answered since:
+    // the IPC ends a ping of a stopped agent unanswered (after its 30 s
+    // acknowledgement wait), and the next one is still waited for briefly.
+    bool givenUp = false;
+    bool wanted = false;    // a check gave up on the ping out since it was sent
     bool succeeded = false; // the last ping's answer, once it is back
     bool userTold = false;
     // When the agent last answered, a ping or a request; none yet at first.
@@ -38,20 +42,38 @@ void SendPing()
 {
     SPingState& state = State();
     state.out = true;
+    state.wanted = false;
     std::thread(
         [&state]
         {
-            const bool ok = AgentAnswersOnePing(AgentAnswerCheck::kPingTimeoutMs);
-            std::lock_guard<std::mutex> guard(state.lock);
-            state.out = false;
-            state.givenUp = false;
-            state.succeeded = ok;
-            if (ok)
+            for (;;)
             {
-                state.answeredAt = std::chrono::steady_clock::now();
-                state.hasAnswered = true;
+                const auto sent = std::chrono::steady_clock::now();
+                const bool ok = AgentAnswersOnePing(AgentAnswerCheck::kPingTimeoutMs);
+                std::lock_guard<std::mutex> guard(state.lock);
+                // A ping the IPC held past its own time met a stopped agent,
+                // which took it only once resumed, too late for its answer
+                // to count, or never. While checks still ask, the next one
+                // goes at once: a resumed agent answers it before a check
+                // has to send one, with the short wait.
+                if (!ok && state.wanted &&
+                    std::chrono::steady_clock::now() - sent >=
+                        std::chrono::milliseconds(AgentAnswerCheck::kPingTimeoutMs))
+                {
+                    state.wanted = false;
+                    continue;
+                }
+                state.out = false;
+                state.succeeded = ok;
+                if (ok)
+                {
+                    state.givenUp = false;
+                    state.answeredAt = std::chrono::steady_clock::now();
+                    state.hasAnswered = true;
+                }
+                state.answered.notify_all();
+                return;
             }
-            state.answered.notify_all();
         })
         .detach();
 }
@@ -87,13 +109,14 @@ bool Check(bool takeStandingAnswer)
             return true;
         if (!state.out)
             SendPing();
-        // A ping a check already gave up on gets a short wait only: the
-        // agent still does not answer, unless it has just resumed.
+        // Once a check gave up, the agent gets a short wait only, for the
+        // ping that is out or a new one: it still does not answer, unless
+        // it has just resumed.
         const uint32_t wait = state.givenUp ? AgentAnswerCheck::kAnswerAgainMs : AgentAnswerCheck::kAnswerTimeoutMs;
         answered = state.answered.wait_for(guard, std::chrono::milliseconds(wait), [&state] { return !state.out; }) &&
                    state.succeeded;
         if (state.out)
-            state.givenUp = true;
+            state.givenUp = state.wanted = true;
         tell = !answered && !state.userTold;
         if (tell)
             state.userTold = true;

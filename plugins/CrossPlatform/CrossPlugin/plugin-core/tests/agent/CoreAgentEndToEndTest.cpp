@@ -33,6 +33,7 @@
 #include "FmTestSandbox.h"
 #include "GFileSystemSpec.h"
 #include "GIPCClient.h"
+#include "GIPCSettings.h"
 #include "GOrchidraConfig.h"
 #include "GSystem.h"
 #include "GlyphSealSupport.h"
@@ -215,6 +216,25 @@ protected:
         }
     }
 
+    // Asks until the agent answers, 20 s at most: one just resumed, or held
+    // by a loaded machine, may miss the first checks.
+    static bool AgentAnswersWithin20s()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        bool answers = false;
+        while (!answers && std::chrono::steady_clock::now() < deadline)
+            answers = AgentAnswerCheck::AgentAnswers();
+        return answers;
+    }
+
+    // Stops the agent once the answer it gave last no longer stands.
+    void StopTheAgentPastItsAnswer()
+    {
+        ASSERT_TRUE(AgentAnswersWithin20s()) << "the agent serves";
+        ASSERT_EQ(::kill(mAgent, SIGSTOP), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(AgentAnswerCheck::kStillAnsweringMs + 50));
+    }
+
     // The message boxes the dialog program was asked to show.
     size_t MessageBoxesShown()
     {
@@ -336,12 +356,67 @@ TEST_F(CoreAgentEndToEndTest, AnAnswerStandsForTheNextChecksOfAnOpeningAndAStopp
         EXPECT_LT(msSince(start), AgentAnswerCheck::kAnswerTimeoutMs + 1000) << "the wait is bounded";
 
         ASSERT_EQ(::kill(mAgent, SIGCONT), 0);
-        bool bAnswers = false;
-        const Clock::time_point resumed = Clock::now();
-        while (!bAnswers && msSince(resumed) < 20000)
-            bAnswers = AgentAnswerCheck::AgentAnswers();
-        EXPECT_TRUE(bAnswers) << "the resumed agent answers";
+        EXPECT_TRUE(AgentAnswersWithin20s()) << "the resumed agent answers";
     }
+}
+
+// An agent stopped for longer than the IPC waits on a ping costs the long
+// wait once: the IPC ends each ping of the stopped agent unanswered, and a
+// check after that, which sends the next one, still waits the short time.
+// The agent once resumed answers again.
+TEST_F(CoreAgentEndToEndTest, AnAgentStoppedPastItsPingsCostsTheLongWaitOnce)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto msSince = [](Clock::time_point start)
+    { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(); };
+    // The acknowledgement wait that ends a ping of a stopped agent, 30 s
+    // out of tests, cut so that several pings end within the test.
+    const SIPCSettings saved = GIPCSettings::Get();
+    SIPCSettings settings = saved;
+    settings.ackTimeoutMs = 2000;
+    GIPCSettings::Set(settings);
+    struct SRestores
+    {
+        pid_t agent;
+        SIPCSettings settings;
+        ~SRestores()
+        {
+            ::kill(agent, SIGCONT);
+            GIPCSettings::Set(settings);
+        }
+    } restores{mAgent, saved};
+    ASSERT_NO_FATAL_FAILURE(StopTheAgentPastItsAnswer());
+    EXPECT_FALSE(AgentAnswerCheck::AgentAnswers()) << "the first check waits its whole time";
+    for (int ping = 2; ping <= 4; ++ping)
+    {
+        SCOPED_TRACE(ping);
+        // The ping out has ended unanswered by now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(settings.ackTimeoutMs + 500));
+        const Clock::time_point start = Clock::now();
+        EXPECT_FALSE(AgentAnswerCheck::AgentAnswers());
+        EXPECT_LT(msSince(start), AgentAnswerCheck::kAnswerTimeoutMs) << "a later check waits the short time";
+    }
+
+    ASSERT_EQ(::kill(mAgent, SIGCONT), 0);
+    EXPECT_TRUE(AgentAnswersWithin20s()) << "the resumed agent answers";
+}
+
+// An agent stopped past its ping's time takes the ping only once resumed,
+// when its answer no longer counts: the first check after the resumption
+// still finds it answering, within the short wait that check gets.
+TEST_F(CoreAgentEndToEndTest, AnAgentResumedAfterItsPingsTimeAnswersTheFirstCheck)
+{
+    struct SResumes
+    {
+        pid_t agent;
+        ~SResumes() { ::kill(agent, SIGCONT); }
+    } resumes{mAgent};
+    ASSERT_NO_FATAL_FAILURE(StopTheAgentPastItsAnswer());
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_FALSE(AgentAnswerCheck::AgentAnswers());
+    std::this_thread::sleep_until(sent + std::chrono::milliseconds(AgentAnswerCheck::kPingTimeoutMs + 1000));
+    ASSERT_EQ(::kill(mAgent, SIGCONT), 0);
+    EXPECT_TRUE(AgentAnswerCheck::AgentAnswers()) << "the first check after the resumption";
 }
 
 // A call the agent takes long over is waited for while the agent answers
