@@ -360,6 +360,9 @@ public:
     // (whose caches then come back); then links them, in parallel.
     void RegisterFiles(std::vector<SFileRegistration>& files, EScope scope, bool bMayUseAdded)
     {
+        // A barrier of no threads cannot be made.
+        if (files.empty())
+            return;
         // Reading a file's faces is most of a registration and needs no lock.
         const unsigned int threadCount =
             std::min<unsigned int>(std::max(1u, std::min(kMaxRescanThreads, std::thread::hardware_concurrency())),
@@ -1097,12 +1100,16 @@ private:
         confFolder.RemoveLastPathComponent();
         if (!GFileSystem::OSDoesDirectoryExist(confFolder))
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCreateDirectory(confFolder, true));
-        // Unsynced: Start writes it again, and fontconfig's readers need
-        // only the rename's all-or-nothing; two syncs were most of the wait
-        // an activation has for it.
+        // The file's data is synced before the rename, as a file system that
+        // allocates late (XFS, f2fs, ext4 with noauto_da_alloc) may otherwise
+        // leave the renamed name empty or cut off after a crash, and every
+        // fontconfig client would then list none of our folders until the
+        // agent writes it again. The folder is not synced: a crash that
+        // loses the rename leaves the previous complete fragment.
         GDurableFile file;
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Create(mConfFile));
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Write(text.data(), text.size()));
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::fdatasync(file.GetDescriptor()) != 0, CoreErrorCodes::kError);
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Commit(GDurableFile::kReplace, GDurableFile::kSyncNever));
         return 0;
     }

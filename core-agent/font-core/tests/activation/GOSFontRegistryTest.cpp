@@ -574,6 +574,17 @@ TEST_F(GOSFontRegistryTest, AFileRewrittenInPlaceGivesItsNewFaces)
     EXPECT_EQ("DejaVuSerif", FreshFontconfigView().faces[RealPath(file) + "#0"]);
 }
 
+// A request of no files changes nothing and returns.
+TEST_F(GOSFontRegistryTest, AnEmptyRequestDoesNothing)
+{
+    std::vector<GOSFontRegistry::SFileRegistration> none;
+    for (GOSFontRegistry::EScope scope : {GOSFontRegistry::kScope_Temporary, GOSFontRegistry::kScope_Permanent})
+        m_fc->RegisterFiles(none, scope);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(0u, m_fc->NotifyChanged());
+    EXPECT_TRUE(FragmentFolders().empty());
+}
+
 TEST_F(GOSFontRegistryTest, ALargeRebuildRunsInBuilderProcessesAndWhatABuilderLeftIsRebuiltHere)
 {
     // Enough files for several builders: about as many shards as files.
