@@ -41,6 +41,12 @@ public:
     // is destroyed.
     void Give(FcConfig* config);
 
+    // What a configuration taken and not yet given back was loaded from
+    // (its files' identities and the environment), equal for two
+    // configurations only while those are as they were; empty for one not
+    // taken.
+    std::string StampOf(FcConfig* config);
+
     // A file whose changes leave kept configurations as they are: one that
     // names only font folders, such as the registry's own fragment, which
     // no rebuild of a folder's cache reads. Its folder then counts by the
@@ -70,7 +76,8 @@ private:
     struct SKept
     {
         FcConfig* config = nullptr;
-        std::string signature;
+        std::string signature;  // empty when it is not to be kept
+        std::string stamp;      // the signature at load, kept or not
     };
 
     // What the configuration's files and folders look like now; recent when

@@ -145,15 +145,24 @@ FcConfig* GFontconfigConfigPool::Take()
     FcConfig* config = FcInitLoadConfig();
     if (config == nullptr)
         return nullptr;
-    SKept leased{config, std::string()};
+    SKept leased{config, std::string(), std::string()};
     bool recent = false;
     leased.signature = SignatureOf(config, ignored, loadStart, recent);
+    leased.stamp = leased.signature;
     // A file changed around the load may have been read half old, half new.
     if (recent)
         leased.signature.clear();
     std::lock_guard<std::mutex> guard(mLock);
     mLeased.push_back(leased);
     return config;
+}
+
+std::string GFontconfigConfigPool::StampOf(FcConfig* config)
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    const auto leased =
+        std::find_if(mLeased.begin(), mLeased.end(), [config](const SKept& kept) { return kept.config == config; });
+    return leased != mLeased.end() ? leased->stamp : std::string();
 }
 
 void GFontconfigConfigPool::Give(FcConfig* config)

@@ -59,10 +59,16 @@ constexpr unsigned int kMaxRescanThreads = 8;
 // where a kept configuration spares each process the load of its own.
 constexpr size_t kMinFoldersPerBuilder = 8;
 // The caches of its earlier contents kept per added folder, for a document
-// closed and opened again: with kLinksPerAddedFolder fonts each, some 20 KB.
+// closed and opened again, and the bytes all of them may take: a folder of
+// kLinksPerAddedFolder Latin fonts has a cache of some tens of KB, one of
+// CJK fonts or large collections hundreds of KB (their character sets), so
+// 2 MB keeps the last builds of a few documents' folders while the agent
+// stays small; past it the earliest kept go, and a larger one is not kept.
 constexpr size_t kBuiltCachesPerFolder = 4;
-// The files whose faces are kept; past that they are read again.
-constexpr size_t kMaxKnownFiles = 8192;
+constexpr size_t kMaxBuiltCacheBytes = 2 * 1024 * 1024;
+// The bytes the kept faces of files may take: some eight thousand files of
+// a face or two, fewer of large collections; past it they are read again.
+constexpr size_t kMaxKnownFacesBytes = 2 * 1024 * 1024;
 // Room for the hash prefix within NAME_MAX.
 constexpr size_t kMaxLinkBaseNameLength = 200;
 
@@ -360,6 +366,9 @@ public:
     // (whose caches then come back); then links them, in parallel.
     void RegisterFiles(std::vector<SFileRegistration>& files, EScope scope, bool bMayUseAdded)
     {
+        // A barrier of no threads cannot be made.
+        if (files.empty())
+            return;
         // Reading a file's faces is most of a registration and needs no lock.
         const unsigned int threadCount =
             std::min<unsigned int>(std::max(1u, std::min(kMaxRescanThreads, std::thread::hardware_concurrency())),
@@ -383,6 +392,8 @@ public:
                      {
                          if (files[i].result == 0)
                              files[i].result = Link(scope, prepared[i]);
+                         if (prepared[i].addedPlace != kNoAddedPlace)
+                             ReleaseAddedPlace(scope);
                          files[i].faces.clear();
                          if (files[i].result == 0)
                              files[i].faces.swap(prepared[i].faces);
@@ -436,7 +447,27 @@ public:
         std::lock_guard<std::mutex> guard(mAddedLock);
         for (SPreparedFile& file : prepared)
             if (file.bNeedsLink && mAddedSlots[scope] < kAddedFolderCount * kLinksPerAddedFolder)
+            {
                 file.addedPlace = mAddedSlots[scope]++;
+                ++mAddedReserved[scope];
+            }
+    }
+
+    // A place ReserveAddedPlaces gave is linked or will never be: once the
+    // scope has neither links nor places given out in its added folders,
+    // they fill again from the first.
+    void ReleaseAddedPlace(EScope scope)
+    {
+        std::lock_guard<std::mutex> guard(mAddedLock);
+        --mAddedReserved[scope];
+        ResetAddedPlacesIfIdleLocked(scope);
+    }
+
+    // Caller holds mAddedLock.
+    void ResetAddedPlacesIfIdleLocked(EScope scope)
+    {
+        if (mAddedLinks[scope].empty() && mAddedReserved[scope] == 0)
+            mAddedSlots[scope] = 0;
     }
 
     // Links a prepared file, unless another registration did meanwhile.
@@ -459,12 +490,13 @@ public:
         return 0;
     }
 
-    // The faces of a file, read once while the file stays as it was: a
-    // document opened again brings the same files.
+    // The faces of a file, read once while the file stays as it was (its
+    // change time too, which a rewrite in place moves though it keep size
+    // and modification time): a document opened again brings the same files.
     TUInt32 FacesOf(const std::string& realPath, std::vector<SFace>& faces)
     {
         faces.clear();
-        const GFileIdentity identity = GFileIdentity::Of(realPath);
+        const GFileIdentity identity = ChangeOf(realPath, GFileIdentity::Of(realPath));
         {
             std::lock_guard<std::mutex> guard(mKnownFacesLock);
             const std::unordered_map<std::string, SKnownFaces>::const_iterator known = mKnownFaces.find(realPath);
@@ -476,12 +508,29 @@ public:
         }
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, QueryFaces(realPath, faces));
         // What was read while the file was changing may be half old, half new.
-        if (!identity.exists || identity.IsRecentAt(GFileIdentity::Now()) || GFileIdentity::Of(realPath) != identity)
+        if (!identity.exists || identity.IsRecentAt(GFileIdentity::Now()) ||
+            ChangeOf(realPath, GFileIdentity::Of(realPath)) != identity)
             return 0;
+        size_t bytes = sizeof(SKnownFaces) + realPath.size();
+        for (const SFace& face : faces)
+            bytes += sizeof(SFace) + face.postScriptName.size();
         std::lock_guard<std::mutex> guard(mKnownFacesLock);
-        if (mKnownFaces.size() >= kMaxKnownFiles)
+        const std::unordered_map<std::string, SKnownFaces>::iterator old = mKnownFaces.find(realPath);
+        if (old != mKnownFaces.end())
+        {
+            mKnownFacesBytes -= old->second.bytes;
+            mKnownFaces.erase(old);
+        }
+        if (mKnownFacesBytes + bytes > kMaxKnownFacesBytes)
+        {
             mKnownFaces.clear();
-        mKnownFaces[realPath] = SKnownFaces{identity, faces};
+            mKnownFacesBytes = 0;
+        }
+        if (bytes <= kMaxKnownFacesBytes)
+        {
+            mKnownFaces[realPath] = SKnownFaces{identity, faces, bytes};
+            mKnownFacesBytes += bytes;
+        }
         return 0;
     }
 
@@ -603,14 +652,21 @@ private:
 
     // A cache this registry built, with what its folder held then: the
     // entries with the files they name, the folder's time, which the cache
-    // took as its stamp, and the cache file as fontconfig wrote it.
+    // took as its stamp, the latest change among them, the set-up it was
+    // built under (its scan-time rules shape the cache), and the cache file
+    // as fontconfig wrote it, with its mode.
     struct SBuiltCache
     {
         std::string contents;
         size_t entries = 0;
         timespec modified{};
+        GFileIdentity newest;
+        std::string configStamp;
         std::string cacheFile;
+        mode_t cacheMode = 0644;
         std::vector<TByte> cacheBytes;
+        size_t bytes = 0;   // about what it takes, once kept
+        TUInt64 keptAt = 0; // the order of keeping
     };
 
     // A rebuild's job, on the rebuild thread. A folder left empty leaves
@@ -619,7 +675,9 @@ private:
     TUInt32 RebuildFolders(const std::vector<std::string>& folders)
     {
         std::vector<std::string> scanned;
-        std::vector<SBuiltCache> states;
+        // Of the scanned added folders, what they held before the scan;
+        // none for the shards, whose caches are not kept.
+        std::vector<std::unique_ptr<SBuiltCache>> states;
         {
             // One configuration for the checks, given back before the scans
             // take theirs.
@@ -628,13 +686,20 @@ private:
             {
                 if (!HoldsEntry(folder) || (config.Get() != nullptr && ReuseBuiltCache(folder, config.Get())))
                     continue;
-                SBuiltCache state;
-                if (!StateOf(folder, state))
-                    continue;
+                std::unique_ptr<SBuiltCache> state;
+                if (config.Get() != nullptr && IsAddedFolder(folder))
+                {
+                    state = std::make_unique<SBuiltCache>();
+                    state->configStamp = ConfigStampOf(config.Get());
+                    // One that cannot be read is still scanned, just not kept.
+                    if (state->configStamp.empty() || !StateOf(folder, *state))
+                        state.reset();
+                }
                 scanned.push_back(folder);
                 states.push_back(std::move(state));
             }
         }
+        const timespec scannedAt = GFileIdentity::Now();
         const TUInt32 result = RebuildCaches(scanned, mCacheBuilder);
         if (result != 0 || scanned.empty())
             return result;
@@ -642,11 +707,15 @@ private:
         for (size_t i = 0; i < scanned.size() && config.Get() != nullptr; ++i)
         {
             // A folder changed during its scan may be cached half old, half
-            // new: that cache is not kept.
+            // new, and a file changed just before it may change again under
+            // the same times: that cache is not kept; nor one the set-up
+            // changed under, whose scan-time rules may differ.
             SBuiltCache after;
-            if (IsAddedFolder(scanned[i]) && StateOf(scanned[i], after) && after.contents == states[i].contents &&
-                SameTime(after.modified, states[i].modified) && ReadCacheFile(scanned[i], config.Get(), states[i]))
-                KeepBuiltCache(scanned[i], std::move(states[i]));
+            if (states[i] && !states[i]->newest.IsRecentAt(scannedAt) && StateOf(scanned[i], after) &&
+                after.contents == states[i]->contents && SameTime(after.modified, states[i]->modified) &&
+                ConfigStampOf(config.Get()) == states[i]->configStamp &&
+                ReadCacheFile(scanned[i], config.Get(), *states[i]))
+                KeepBuiltCache(scanned[i], std::move(*states[i]));
         }
         return result;
     }
@@ -670,14 +739,41 @@ private:
     // for each part left, and its next opening links them all again.
     void KeepBuiltCache(const std::string& folder, SBuiltCache built)
     {
+        built.bytes = built.cacheBytes.size() + built.contents.size() + built.cacheFile.size() + sizeof built;
+        if (built.bytes > kMaxBuiltCacheBytes)
+            return;
         std::vector<SBuiltCache>& kept = mBuiltCaches[folder];
-        kept.erase(std::remove_if(kept.begin(), kept.end(),
-                                  [&built](const SBuiltCache& old) { return old.contents == built.contents; }),
-                   kept.end());
+        const std::vector<SBuiltCache>::iterator same = std::find_if(
+            kept.begin(), kept.end(), [&built](const SBuiltCache& old) { return old.contents == built.contents; });
+        if (same != kept.end())
+            ForgetBuiltCache(kept, same);
         if (kept.size() >= kBuiltCachesPerFolder)
-            kept.erase(std::min_element(kept.begin(), kept.end(), [](const SBuiltCache& a, const SBuiltCache& b)
-                                        { return a.entries < b.entries; }));
+            ForgetBuiltCache(kept, std::min_element(kept.begin(), kept.end(),
+                                                    [](const SBuiltCache& a, const SBuiltCache& b)
+                                                    { return a.entries < b.entries; }));
+        built.keptAt = ++mBuiltCacheCount;
+        mBuiltCacheBytes += built.bytes;
         kept.push_back(std::move(built));
+        // The earliest kept of any folder go first; never the one just kept.
+        while (mBuiltCacheBytes > kMaxBuiltCacheBytes)
+        {
+            std::vector<SBuiltCache>* oldestFolder = nullptr;
+            std::vector<SBuiltCache>::iterator oldest;
+            for (std::pair<const std::string, std::vector<SBuiltCache>>& caches : mBuiltCaches)
+                for (std::vector<SBuiltCache>::iterator it = caches.second.begin(); it != caches.second.end(); ++it)
+                    if (oldestFolder == nullptr || it->keptAt < oldest->keptAt)
+                    {
+                        oldestFolder = &caches.second;
+                        oldest = it;
+                    }
+            ForgetBuiltCache(*oldestFolder, oldest);
+        }
+    }
+
+    void ForgetBuiltCache(std::vector<SBuiltCache>& kept, std::vector<SBuiltCache>::iterator built)
+    {
+        mBuiltCacheBytes -= built->bytes;
+        kept.erase(built);
     }
 
     // A document closed and opened again takes its fonts away and links the
@@ -697,20 +793,24 @@ private:
         SBuiltCache now;
         if (!StateOf(folder, now))
             return false;
+        const std::string configStamp = ConfigStampOf(config);
         const std::vector<SBuiltCache>::const_iterator built =
-            std::find_if(kept->second.begin(), kept->second.end(),
-                         [&now](const SBuiltCache& old) { return old.contents == now.contents; });
-        if (built == kept->second.end())
+            std::find_if(kept->second.begin(), kept->second.end(), [&now, &configStamp](const SBuiltCache& old)
+                         { return old.contents == now.contents && old.configStamp == configStamp; });
+        if (configStamp.empty() || built == kept->second.end())
             return false;
         GScopedLock fragmentLock(mFragmentLock, true, nullptr);
         if (!fragmentLock.IsLocked() || mListedFolders.count(folder) != 0)
             return false;
+        // The cache file as fontconfig made it, readable by every client;
+        // the folder's own time set, never that of what a link there names.
         GDurableFile cache;
         const timespec times[2] = {{0, UTIME_OMIT}, built->modified};
         if (cache.Create(GFileSystemSpec(built->cacheFile)) != 0 ||
+            ::fchmod(cache.GetDescriptor(), built->cacheMode) != 0 ||
             cache.Write(built->cacheBytes.data(), built->cacheBytes.size()) != 0 ||
             cache.Commit(GDurableFile::kReplace, GDurableFile::kSyncNever) != 0 ||
-            ::utimensat(AT_FDCWD, folder.c_str(), times, 0) != 0)
+            ::utimensat(AT_FDCWD, folder.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
             return false;
         // A link made or removed meanwhile changed the folder before its
         // time was set back; a later one sets a new time of its own.
@@ -719,13 +819,16 @@ private:
             return true;
         // Scanned then, under a time newer than any client's last look.
         const timespec fresh[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
-        (void)::utimensat(AT_FDCWD, folder.c_str(), fresh, 0);
+        (void)::utimensat(AT_FDCWD, folder.c_str(), fresh, AT_SYMLINK_NOFOLLOW);
         return false;
     }
 
-    // The folder's entries (name, the file a link names and that file's
-    // identity), sorted, and its modification time; false when it cannot
-    // be read.
+    // The folder's entries (name, the file a link names, that file's
+    // identity and its change time, which a rewrite that keeps size and
+    // modification time still moves), sorted, its modification time and
+    // the latest change among those files (the folder's own time, which
+    // its links set just before a scan, counts not: its entries are
+    // compared themselves); false when it cannot be read.
     static bool StateOf(const std::string& folder, SBuiltCache& state)
     {
         struct stat info;
@@ -734,18 +837,49 @@ private:
             return false;
         std::sort(entries.begin(), entries.end());
         state.contents.clear();
+        state.newest = GFileIdentity();
         for (const std::string& entry : entries)
         {
+            const GFileIdentity identity = GFileIdentity::Of(entry);
+            const GFileIdentity changed = ChangeOf(entry, identity);
             state.contents += entry;
             state.contents.push_back('\0');
             state.contents += LinkTarget(entry);
             state.contents.push_back('\0');
-            state.contents += GFileIdentity::Of(entry).ToString();
+            state.contents += changed.ToString();
             state.contents.push_back('\n');
+            if (changed.exists && (!state.newest.exists || !IsEarlier(changed.modified, state.newest.modified)))
+                state.newest = changed;
         }
         state.entries = entries.size();
         state.modified = info.st_mtim;
         return true;
+    }
+
+    // The file's identity with its change time (links followed) in place of
+    // its modification time: utimensat cannot set it back, so a rewrite that
+    // keeps size and modification time still changes it. Missing when the
+    // file is gone meanwhile.
+    static GFileIdentity ChangeOf(const std::string& path, GFileIdentity identity)
+    {
+        struct stat info;
+        if (!identity.exists || ::stat(path.c_str(), &info) != 0)
+            return GFileIdentity();
+        identity.modified = info.st_ctim;
+        return identity;
+    }
+
+    // A short stamp of the set-up a configuration of the pool was loaded
+    // from; empty when it cannot be trusted.
+    static std::string ConfigStampOf(FcConfig* config)
+    {
+        const std::string signature = GFontconfigConfigPool::GetShared().StampOf(config);
+        return signature.empty() ? std::string() : HexOf(PathHash(signature), 16);
+    }
+
+    static bool IsEarlier(const timespec& a, const timespec& b)
+    {
+        return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
     }
 
     // The cache file fontconfig wrote for the folder, read into built;
@@ -761,6 +895,10 @@ private:
             return false;
         built.cacheFile = reinterpret_cast<const char*>(file);
         FcStrFree(file);
+        struct stat info;
+        if (::stat(built.cacheFile.c_str(), &info) != 0)
+            return false;
+        built.cacheMode = info.st_mode & 07777;
         return GFile::Read(GFileSystemSpec(built.cacheFile), built.cacheBytes) == 0 && !built.cacheBytes.empty();
     }
 
@@ -953,8 +1091,7 @@ private:
             // Every added folder of the scope is empty again: they fill anew
             // from the first, so that documents opened and closed in turn
             // keep their links out of the shards.
-            if (mAddedLinks[scope].empty())
-                mAddedSlots[scope] = 0;
+            ResetAddedPlacesIfIdleLocked(scope);
         }
         return true;
     }
@@ -991,7 +1128,7 @@ private:
         }
         std::lock_guard<std::mutex> guard(mAddedLock);
         mAddedLinks[kScope_Permanent].clear();
-        mAddedSlots[kScope_Permanent] = 0;
+        ResetAddedPlacesIfIdleLocked(kScope_Permanent);
         return 0;
     }
 
@@ -1039,7 +1176,7 @@ private:
                 CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MarkChanged({folder}));
         }
         mAddedLinks[kScope_Temporary].clear();
-        mAddedSlots[kScope_Temporary] = 0;
+        ResetAddedPlacesIfIdleLocked(kScope_Temporary);
         return 0;
     }
 
@@ -1097,12 +1234,16 @@ private:
         confFolder.RemoveLastPathComponent();
         if (!GFileSystem::OSDoesDirectoryExist(confFolder))
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCreateDirectory(confFolder, true));
-        // Unsynced: Start writes it again, and fontconfig's readers need
-        // only the rename's all-or-nothing; two syncs were most of the wait
-        // an activation has for it.
+        // The file's data is synced before the rename, as a file system that
+        // allocates late (XFS, f2fs, ext4 with noauto_da_alloc) may otherwise
+        // leave the renamed name empty or cut off after a crash, and every
+        // fontconfig client would then list none of our folders until the
+        // agent writes it again. The folder is not synced: a crash that
+        // loses the rename leaves the previous complete fragment.
         GDurableFile file;
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Create(mConfFile));
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Write(text.data(), text.size()));
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::fdatasync(file.GetDescriptor()) != 0, CoreErrorCodes::kError);
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Commit(GDurableFile::kReplace, GDurableFile::kSyncNever));
         return 0;
     }
@@ -1168,13 +1309,15 @@ private:
     // The shard folders the fragment lists: those that held a link when it
     // was last written.
     std::set<std::string> mListedFolders;
-    // Guards mAddedLinks and mAddedSlots; taken after a shard lock and
-    // before mLock.
+    // Guards mAddedLinks, mAddedSlots and mAddedReserved; taken after a
+    // shard lock and before mLock.
     std::mutex mAddedLock;
-    // Per scope, the file of each link in an added folder and the next
-    // free place there, counted from the first added folder.
+    // Per scope, the file of each link in an added folder, the next free
+    // place there, counted from the first added folder, and the places
+    // given to a registration and not yet linked or given up.
     std::array<std::map<std::string, std::string>, 2> mAddedLinks;
     std::array<TUInt32, 2> mAddedSlots{};
+    std::array<TUInt32, 2> mAddedReserved{};
     // Taken before mLock, never after it.
     std::mutex mRebuildLock;
     // Rebuilds started and not yet seen to their end by a NotifyChanged.
@@ -1182,14 +1325,18 @@ private:
     // Per folder, the caches built here that may come back; only the
     // rebuild thread uses them.
     std::map<std::string, std::vector<SBuiltCache>> mBuiltCaches;
+    size_t mBuiltCacheBytes = 0;
+    TUInt64 mBuiltCacheCount = 0;
     // Faces read from files, by real path, with the file's identity then.
     struct SKnownFaces
     {
         GFileIdentity identity;
         std::vector<SFace> faces;
+        size_t bytes = 0;  // about what the entry takes
     };
     std::mutex mKnownFacesLock;
     std::unordered_map<std::string, SKnownFaces> mKnownFaces;  // under mKnownFacesLock
+    size_t mKnownFacesBytes = 0;                                // under mKnownFacesLock
     // Last, so that it ends first: its jobs use the members above.
     GSerialJobRunner mRebuildRunner;
 };

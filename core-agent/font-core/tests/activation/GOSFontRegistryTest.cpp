@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -33,6 +34,19 @@ std::map<std::string, long long> SystemFontFolderState()
     for (const auto& entry : std::filesystem::recursive_directory_iterator("/usr/share/fonts"))
         state[entry.path().string()] = static_cast<long long>(entry.last_write_time().time_since_epoch().count());
     return state;
+}
+
+// Waits until the file's last change (its change time, which every write
+// and every time set moves) is old enough for what is read from it to be
+// kept, as a vault's files are.
+void WaitUntilSettled(const std::string& file)
+{
+    struct stat info;
+    ASSERT_EQ(0, ::stat(file.c_str(), &info)) << file;
+    const auto changed = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::seconds(info.st_ctim.tv_sec) + std::chrono::nanoseconds(info.st_ctim.tv_nsec)));
+    const auto settled = info.st_ctim.tv_nsec != 0 ? std::chrono::milliseconds(150) : std::chrono::milliseconds(2100);
+    std::this_thread::sleep_until(changed + settled);
 }
 
 class GOSFontRegistryTest : public ActivationDatabaseTest
@@ -424,6 +438,9 @@ TEST_F(GOSFontRegistryTest, ADocumentOpenedAgainGetsItsFoldersAndTheirCachesBack
     files.push_back(MakeCollection({"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}, "Pair.ttc"));
     std::filesystem::last_write_time(files.back(),
                                      std::filesystem::last_write_time(files.back()) - std::chrono::minutes(5));
+    // Their change times too: what is read from a file changed just now
+    // is not kept.
+    WaitUntilSettled(files.back());
     const std::vector<std::vector<std::string>> kNames = [&]
     {
         std::vector<std::vector<std::string>> names;
@@ -572,6 +589,147 @@ TEST_F(GOSFontRegistryTest, AFileRewrittenInPlaceGivesItsNewFaces)
     EXPECT_EQ("DejaVuSerif", faces[0].postScriptName);
     ASSERT_EQ(0u, m_fc->NotifyChanged());
     EXPECT_EQ("DejaVuSerif", FreshFontconfigView().faces[RealPath(file) + "#0"]);
+}
+
+namespace
+{
+// Opens, closes and opens again a one-font document, as the agent
+// activates and deactivates it; change runs while it is closed. Gives the
+// faces of the second opening.
+std::vector<GOSFontRegistry::SFace> ReopenAround(GOSFontRegistry& registry, const std::string& file,
+                                                 const std::function<void()>& change)
+{
+    std::vector<GOSFontRegistry::SFace> faces;
+    EXPECT_EQ(0u, registry.RegisterFile(GFileSystemSpec(file), GOSFontRegistry::kScope_Temporary, faces));
+    EXPECT_EQ(0u, registry.NotifyChanged());
+    EXPECT_EQ(0u, registry.UnregisterFile(GFileSystemSpec(file)));
+    EXPECT_EQ(0u, registry.NotifyChanged());
+    change();
+    EXPECT_EQ(0u, registry.RegisterFile(GFileSystemSpec(file), GOSFontRegistry::kScope_Temporary, faces));
+    EXPECT_EQ(0u, registry.NotifyChanged());
+    return faces;
+}
+}  // namespace
+
+// A file rewritten in place so that it keeps its size and times (cp -p,
+// rsync --inplace -t, touch -r) while its document was closed still gives
+// its new faces, to the registry and to every client, rather than what was
+// kept of it: its change time moves.
+TEST_F(GOSFontRegistryTest, AFileRewrittenKeepingItsSizeAndTimesGivesItsNewFaces)
+{
+    const std::string file = CopyFont("DejaVuSans.ttf", "SameSize.ttf");
+    const auto written = std::filesystem::last_write_time(file) - std::chrono::minutes(5);
+    std::filesystem::last_write_time(file, written);
+    WaitUntilSettled(file);
+    const auto size = std::filesystem::file_size(file);
+    const std::vector<GOSFontRegistry::SFace> faces = ReopenAround(
+        *m_fc, file,
+        [&]
+        {
+            // The same bytes but for the PostScript name, in both of the
+            // name table's encodings.
+            std::vector<TByte> bytes = SfReadFile(file);
+            const std::string from = "DejaVuSans";
+            const std::string to = "DejaVuSanz";
+            for (int wide = 0; wide < 2; ++wide)
+            {
+                std::string pattern;
+                for (char c : from)
+                    pattern += wide ? std::string(1, '\0') + c : std::string(1, c);
+                for (auto at = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
+                     at != bytes.end(); at = std::search(at + 1, bytes.end(), pattern.begin(), pattern.end()))
+                    *(at + static_cast<long>(pattern.size()) - 1) = static_cast<TByte>(to.back());
+            }
+            std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            out.close();
+            std::filesystem::last_write_time(file, written);
+            ASSERT_EQ(size, std::filesystem::file_size(file));
+        });
+    ASSERT_EQ(1u, faces.size());
+    EXPECT_EQ("DejaVuSanz", faces[0].postScriptName);
+    EXPECT_EQ("DejaVuSanz", FreshFontconfigView().faces[RealPath(file) + "#0"]);
+}
+
+// A document opened again after the user changed the fontconfig set-up is
+// scanned under the new rules: a scan-time rule shapes what the cache holds.
+TEST_F(GOSFontRegistryTest, ADocumentOpenedAgainAfterTheSetUpChangedIsScannedUnderItsNewRules)
+{
+    const std::string file = CopyFont("DejaVuSans.ttf", "Ruled.ttf");
+    WaitUntilSettled(file);
+    GFileSystemSpec rule(m_conf);
+    rule.RemoveLastPathComponent();
+    rule.AppendPathComponent("60-scan-rule.conf");
+    (void)ReopenAround(*m_fc, file,
+                       [&]
+                       {
+                           std::ofstream(rule.GetFullPath())
+                               << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+                                  "  <match target=\"scan\">\n"
+                                  "    <test name=\"postscriptname\"><string>DejaVuSans</string></test>\n"
+                                  "    <edit name=\"postscriptname\" mode=\"assign\"><string>RuledSans</string></edit>\n"
+                                  "  </match>\n</fontconfig>\n";
+                       });
+    EXPECT_EQ("RuledSans", FreshFontconfigView().faces[RealPath(file) + "#0"]);
+    std::filesystem::remove(rule.GetFullPath());
+}
+
+// The cache a reopened document's folder gets back is readable as the one
+// fontconfig wrote, whatever the agent's own files are made with.
+TEST_F(GOSFontRegistryTest, ACacheGivenBackHasTheModeFontconfigGaveIt)
+{
+    const std::string file = CopyFont("DejaVuSans.ttf", "Moded.ttf");
+    WaitUntilSettled(file);
+    const auto cacheOf = [&](const std::string& folder)
+    {
+        FcConfig* config = FcInitLoadConfig();
+        FcChar8* path = nullptr;
+        FcCache* cache = FcDirCacheLoad(reinterpret_cast<const FcChar8*>(folder.c_str()), config, &path);
+        std::string found = path != nullptr ? reinterpret_cast<const char*>(path) : "";
+        if (cache != nullptr)
+            FcDirCacheUnload(cache);
+        FcStrFree(path);
+        FcConfigDestroy(config);
+        return found;
+    };
+    const auto modeOf = [](const std::string& path)
+    {
+        struct stat info;
+        EXPECT_EQ(0, ::stat(path.c_str(), &info)) << path;
+        return info.st_mode & 07777;
+    };
+    std::string folder;
+    std::string cache;
+    mode_t built = 0;
+    std::vector<GOSFontRegistry::SFace> faces;
+    ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(file), GOSFontRegistry::kScope_Temporary, faces));
+    ASSERT_EQ(0u, m_fc->NotifyChanged());
+    folder = ShardOfLink(file);
+    cache = cacheOf(folder);
+    ASSERT_FALSE(cache.empty());
+    built = modeOf(cache);
+    const auto modified = std::filesystem::last_write_time(folder);
+    ASSERT_EQ(0u, m_fc->UnregisterFile(GFileSystemSpec(file)));
+    ASSERT_EQ(0u, m_fc->NotifyChanged());
+    ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(file), GOSFontRegistry::kScope_Temporary, faces));
+    ASSERT_EQ(0u, m_fc->NotifyChanged());
+    ASSERT_EQ(folder, ShardOfLink(file));
+    // Given back, not scanned again.
+    ASSERT_EQ(modified, std::filesystem::last_write_time(folder));
+    EXPECT_EQ(cache, cacheOf(folder));
+    EXPECT_EQ(built, modeOf(cache));
+    EXPECT_TRUE(Listed(file, FreshFontconfigView()));
+}
+
+// A request of no files changes nothing and returns.
+TEST_F(GOSFontRegistryTest, AnEmptyRequestDoesNothing)
+{
+    std::vector<GOSFontRegistry::SFileRegistration> none;
+    for (GOSFontRegistry::EScope scope : {GOSFontRegistry::kScope_Temporary, GOSFontRegistry::kScope_Permanent})
+        m_fc->RegisterFiles(none, scope);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(0u, m_fc->NotifyChanged());
+    EXPECT_TRUE(FragmentFolders().empty());
 }
 
 TEST_F(GOSFontRegistryTest, ALargeRebuildRunsInBuilderProcessesAndWhatABuilderLeftIsRebuiltHere)
