@@ -66,9 +66,13 @@ constexpr size_t kMinFoldersPerBuilder = 8;
 // stays small; past it the earliest kept go, and a larger one is not kept.
 constexpr size_t kBuiltCachesPerFolder = 4;
 constexpr size_t kMaxBuiltCacheBytes = 2 * 1024 * 1024;
-// The bytes the kept faces of files may take: some eight thousand files of
-// a face or two, fewer of large collections; past it they are read again.
-constexpr size_t kMaxKnownFacesBytes = 2 * 1024 * 1024;
+// The bytes the kept faces of files may take: some thousand files of a face
+// or two, the faces of the last few documents' files, fewer of large
+// collections; past it they are read again. A library activated whole is
+// read once anyway, and holding its faces would grow the agent by megabytes.
+constexpr size_t kMaxKnownFacesBytes = 256 * 1024;
+// What the map's node and the strings' own allocations add to an entry.
+constexpr size_t kKnownFacesEntryOverhead = 96;
 // Room for the hash prefix within NAME_MAX.
 constexpr size_t kMaxLinkBaseNameLength = 200;
 
@@ -511,7 +515,7 @@ public:
         if (!identity.exists || identity.IsRecentAt(GFileIdentity::Now()) ||
             ChangeOf(realPath, GFileIdentity::Of(realPath)) != identity)
             return 0;
-        size_t bytes = sizeof(SKnownFaces) + realPath.size();
+        size_t bytes = kKnownFacesEntryOverhead + sizeof(SKnownFaces) + realPath.size();
         for (const SFace& face : faces)
             bytes += sizeof(SFace) + face.postScriptName.size();
         std::lock_guard<std::mutex> guard(mKnownFacesLock);
