@@ -1,6 +1,7 @@
 #include "GTaskNoticeSender.h"
 
-#include "GKeptThreads.h"
+#include <system_error>
+#include <thread>
 
 GTaskNoticeSender& GTaskNoticeSender::GetSharedInstance()
 {
@@ -12,17 +13,44 @@ std::shared_future<TUInt32> GTaskNoticeSender::Post(std::function<TUInt32()> not
 {
     std::packaged_task<TUInt32()> job(std::move(notice));
     std::shared_future<TUInt32> result = job.get_future().share();
-    bool bStart = false;
+    bool bSendHere = false;
     {
         std::lock_guard<std::mutex> guard(mLock);
         mNotices.push_back(std::move(job));
-        bStart = !mSending;
-        mSending = true;
+        // One sender at a time keeps the order: the thread is started only
+        // while no caller sends the queue, and no caller sends once it runs.
+        if (!mThreadStarted && !mSending)
+        {
+            try
+            {
+                std::thread([this] { Run(); }).detach();
+                mThreadStarted = true;
+            }
+            catch (const std::system_error&)
+            {
+                mSending = bSendHere = true;
+            }
+        }
     }
-    // One sender at a time keeps the order; it takes what comes meanwhile.
-    if (bStart)
-        GKeptThreads::Post([this] { SendQueued(); });
+    mQueued.notify_one();
+    if (bSendHere)
+        SendQueued();
     return result;
+}
+
+void GTaskNoticeSender::Run()
+{
+    for (;;)
+    {
+        std::packaged_task<TUInt32()> job;
+        {
+            std::unique_lock<std::mutex> guard(mLock);
+            mQueued.wait(guard, [this] { return !mNotices.empty(); });
+            job = std::move(mNotices.front());
+            mNotices.pop_front();
+        }
+        job();
+    }
 }
 
 void GTaskNoticeSender::SendQueued()
