@@ -51,14 +51,20 @@ void SendPing()
                 const auto sent = std::chrono::steady_clock::now();
                 const bool ok = AgentAnswersOnePing(AgentAnswerCheck::kPingTimeoutMs);
                 std::lock_guard<std::mutex> guard(state.lock);
+                const auto took = std::chrono::steady_clock::now() - sent;
+                const bool heldPastItsTime = took >= std::chrono::milliseconds(AgentAnswerCheck::kPingTimeoutMs);
+                // A ping that failed within a check's whole wait met no
+                // agent (a stopped one holds it for the IPC's longer
+                // acknowledgement wait): the one started next gets the full
+                // wait again.
+                if (!ok && took < std::chrono::milliseconds(AgentAnswerCheck::kAnswerTimeoutMs))
+                    state.givenUp = false;
                 // A ping the IPC held past its own time met a stopped agent,
                 // which took it only once resumed, too late for its answer
                 // to count, or never. While checks still ask, the next one
                 // goes at once: a resumed agent answers it before a check
                 // has to send one, with the short wait.
-                if (!ok && state.wanted &&
-                    std::chrono::steady_clock::now() - sent >=
-                        std::chrono::milliseconds(AgentAnswerCheck::kPingTimeoutMs))
+                if (!ok && state.wanted && heldPastItsTime)
                 {
                     state.wanted = false;
                     continue;
@@ -100,7 +106,12 @@ bool Check(bool takeStandingAnswer)
     }
     std::string folder;
     if (GetPathToRunningProcessExe(kTypewardenProcessName, folder) != 0)
+    {
+        // No agent runs: the one started next gets the full wait.
+        std::lock_guard<std::mutex> guard(state.lock);
+        state.givenUp = false;
         return true;
+    }
     bool answered = false;
     bool tell = false;
     {

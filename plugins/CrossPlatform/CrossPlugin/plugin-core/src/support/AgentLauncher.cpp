@@ -199,6 +199,8 @@ namespace
 // the objects a client's end needs may be gone by then: EndAgentPings drops
 // it at the plug-in's shutdown.
 std::mutex sCheckClientLock;
+// Set by EndAgentPings: no ping makes a client after the shutdown dropped it.
+bool sPingsEnded = false;  // under sCheckClientLock
 std::unique_ptr<GIPCClient>& CheckClient()
 {
     static std::unique_ptr<GIPCClient>* const sClient = new std::unique_ptr<GIPCClient>();
@@ -211,6 +213,8 @@ bool AgentAnswersOnePing(uint32_t timeoutMs)
     std::unique_ptr<GIPCClient> client;
     {
         std::lock_guard<std::mutex> guard(sCheckClientLock);
+        if (sPingsEnded)
+            return false;
         client.swap(CheckClient());
     }
     if (!client)
@@ -229,6 +233,7 @@ void EndAgentPings()
 {
     std::unique_ptr<GIPCClient> client;
     std::lock_guard<std::mutex> guard(sCheckClientLock);
+    sPingsEnded = true;
     client.swap(CheckClient());
 }
 
