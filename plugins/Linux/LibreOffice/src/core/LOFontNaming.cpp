@@ -547,6 +547,14 @@ void LOFontconfigSnapshot::ReadAhead()
 {
     SReadAhead& ahead = TheReadAhead();
     std::lock_guard<std::mutex> guard(ahead.lock);
+    // A read no look-up took (the document was not handled) gives way to a
+    // new one once too old to be taken.
+    const bool stale = ahead.reading.valid() &&
+                       std::chrono::steady_clock::now() - ahead.begun >
+                           std::chrono::milliseconds(LOFontconfigSnapshot::kReadAheadMilliseconds) &&
+                       ahead.reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    if (stale)
+        ahead.reading = {};
     if (ahead.reading.valid() || !WouldRead())
         return;
     ahead.reading = StartReading();
@@ -565,14 +573,21 @@ std::unique_ptr<LOFontconfigSnapshot> LOFontconfigSnapshot::WithLibraryNamesPrep
     // milliseconds of parsing: it is read while the library looks up every
     // used font, the look-ups of fonts the snapshot has going unused.
     std::future<std::unique_ptr<LOFontconfigSnapshot>> reading = TakeReadAhead();
-    if (reading.valid() || WouldRead())
+    const bool readAhead = reading.valid();
+    if (readAhead || WouldRead())
     {
         if (!reading.valid())
             reading = StartReading();
         if (reading.valid())
         {
             resolver.PrepareFamiliesAndStyles(usedFonts);
-            return reading.get();
+            std::unique_ptr<LOFontconfigSnapshot> read = reading.get();
+            // A read begun ahead misses what changed since it began: it
+            // stands only where a snapshot made now would take the
+            // configuration it kept.
+            if (readAhead && WouldRead())
+                return std::make_unique<LOFontconfigSnapshot>();
+            return read;
         }
     }
     auto snapshot = std::make_unique<LOFontconfigSnapshot>();
