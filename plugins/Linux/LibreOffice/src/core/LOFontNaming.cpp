@@ -499,11 +499,19 @@ SharedFontconfig& TheSharedFontconfig()
     return *sShared;
 }
 
+// A read begun ahead, with the stamps of what it was read from taken once
+// it was done.
+struct SAheadRead
+{
+    std::unique_ptr<LOFontconfigSnapshot> snapshot;
+    std::vector<SFontconfigStamp> stamps;
+};
+
 // A read ReadAhead began, and when.
 struct SReadAhead
 {
     std::mutex lock;
-    std::future<std::unique_ptr<LOFontconfigSnapshot>> reading;
+    std::future<SAheadRead> reading;
     std::chrono::steady_clock::time_point begun;
 };
 
@@ -529,11 +537,11 @@ std::future<std::unique_ptr<LOFontconfigSnapshot>> StartReading()
 
 // The read ReadAhead began, when it is recent enough to stand for a read
 // begun now; none otherwise.
-std::future<std::unique_ptr<LOFontconfigSnapshot>> TakeReadAhead()
+std::future<SAheadRead> TakeReadAhead()
 {
     SReadAhead& ahead = TheReadAhead();
     std::lock_guard<std::mutex> guard(ahead.lock);
-    std::future<std::unique_ptr<LOFontconfigSnapshot>> reading = std::move(ahead.reading);
+    std::future<SAheadRead> reading = std::move(ahead.reading);
     if (reading.valid() && std::chrono::steady_clock::now() - ahead.begun >
                                std::chrono::milliseconds(LOFontconfigSnapshot::kReadAheadMilliseconds))
         return {};
@@ -557,7 +565,22 @@ void LOFontconfigSnapshot::ReadAhead()
         ahead.reading = {};
     if (ahead.reading.valid() || !WouldRead())
         return;
-    ahead.reading = StartReading();
+    try
+    {
+        ahead.reading = std::async(std::launch::async,
+                                   []
+                                   {
+                                       SAheadRead read;
+                                       read.snapshot = std::make_unique<LOFontconfigSnapshot>();
+                                       read.stamps = StampsOf(read.snapshot->mConfig);
+                                       return read;
+                                   });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: the look-ups read.
+        return;
+    }
     ahead.begun = std::chrono::steady_clock::now();
 }
 
@@ -572,22 +595,23 @@ std::unique_ptr<LOFontconfigSnapshot> LOFontconfigSnapshot::WithLibraryNamesPrep
     // After an activation or deactivation the set-up is read again,
     // milliseconds of parsing: it is read while the library looks up every
     // used font, the look-ups of fonts the snapshot has going unused.
-    std::future<std::unique_ptr<LOFontconfigSnapshot>> reading = TakeReadAhead();
-    const bool readAhead = reading.valid();
-    if (readAhead || WouldRead())
+    if (std::future<SAheadRead> ahead = TakeReadAhead(); ahead.valid())
     {
-        if (!reading.valid())
-            reading = StartReading();
+        resolver.PrepareFamiliesAndStyles(usedFonts);
+        SAheadRead read = ahead.get();
+        // A read begun ahead stands while nothing it was read from changed
+        // since it was done; else it is read again now.
+        if (read.snapshot->mConfig != nullptr && Restamped(read.stamps) == read.stamps)
+            return std::move(read.snapshot);
+        return std::make_unique<LOFontconfigSnapshot>();
+    }
+    if (WouldRead())
+    {
+        std::future<std::unique_ptr<LOFontconfigSnapshot>> reading = StartReading();
         if (reading.valid())
         {
             resolver.PrepareFamiliesAndStyles(usedFonts);
-            std::unique_ptr<LOFontconfigSnapshot> read = reading.get();
-            // A read begun ahead misses what changed since it began: it
-            // stands only where a snapshot made now would take the
-            // configuration it kept.
-            if (readAhead && WouldRead())
-                return std::make_unique<LOFontconfigSnapshot>();
-            return read;
+            return reading.get();
         }
     }
     auto snapshot = std::make_unique<LOFontconfigSnapshot>();

@@ -543,7 +543,8 @@ TEST(FontconfigSnapshot, LibraryNamesPreparedWhileReadingAreThoseOfTheKeptConfig
 
 // A read begun ahead of a document's fonts serves the next snapshot with
 // names prepared, the face added before it began included; one begun too
-// long before does not stand for the set-up now: a face added since is seen.
+// long before, or one whose set-up changed since, does not stand for the
+// set-up now: a face added or removed since is seen.
 TEST(FontconfigSnapshot, AReadBegunAheadServesTheNextSnapshotOnlyWhileRecent)
 {
     const std::string italic = std::string(kLatinModernFolder) + "/lmroman10-italic.otf";
@@ -593,4 +594,19 @@ TEST(FontconfigSnapshot, AReadBegunAheadServesTheNextSnapshotOnlyWhileRecent)
     EXPECT_EQ((std::vector<std::string>{"TeXGyreHerosCondensed-Bold", "LMRoman10-Regular"}),
               namesOf(*late, lateResolver))
         << "the library names the face fontconfig lost";
+
+    // Begun and done, then the set-up changes before the look-ups, well
+    // within the time a read begun ahead is taken: the change is read.
+    ASSERT_EQ(0, symlink(italic.c_str(), italicLink.c_str()));
+    Age(fonts, 60);
+    LOFontconfigSnapshot::ReadAhead();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(0, unlink(boldItalicLink.c_str()));
+    Age(fonts, 50);
+    SAwkwardVaultFaces soonFaces;
+    HostFontResolver soonResolver(soonFaces);
+    const auto soon = LOFontconfigSnapshot::WithLibraryNamesPrepared(used, soonResolver);
+    EXPECT_EQ(italicLink, soon->FaceForPostScriptName("LMRoman10-Italic").file);
+    EXPECT_TRUE(soon->FaceForPostScriptName("LMRoman10-BoldItalic").file.empty())
+        << "the face removed after the read is gone";
 }
