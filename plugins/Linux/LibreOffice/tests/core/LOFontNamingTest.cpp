@@ -575,15 +575,22 @@ TEST(FontconfigSnapshot, AReadBegunAheadServesTheNextSnapshotOnlyWhileRecent)
     EXPECT_EQ(expected, namesOf(*ahead, aheadResolver));
     EXPECT_EQ(1u, aheadFaces.told.count("LatinModernRoman-Italic")) << "told of every font while reading";
 
+    // A face linked, a read begun ahead, and once the read is done (it takes
+    // milliseconds) another face unlinked.
+    auto readAheadBetween = [&](const std::string& target, const std::string& linked, const std::string& unlinked,
+                                int age)
+    {
+        ASSERT_EQ(0, symlink(target.c_str(), linked.c_str()));
+        Age(fonts, age);
+        LOFontconfigSnapshot::ReadAhead();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_EQ(0, unlink(unlinked.c_str()));
+        Age(fonts, age - 10);
+    };
+
     // Begun, then the set-up changes and the opening comes late.
     const std::string boldItalicLink = fonts + "/lmroman10-bolditalic.otf";
-    ASSERT_EQ(0, symlink(boldItalic.c_str(), boldItalicLink.c_str()));
-    Age(fonts, 80);
-    LOFontconfigSnapshot::ReadAhead();
-    // The read takes milliseconds; the change comes after it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_EQ(0, unlink(italicLink.c_str()));
-    Age(fonts, 70);
+    ASSERT_NO_FATAL_FAILURE(readAheadBetween(boldItalic, boldItalicLink, italicLink, 80));
     std::this_thread::sleep_for(std::chrono::milliseconds(LOFontconfigSnapshot::kReadAheadMilliseconds));
     SAwkwardVaultFaces lateFaces;
     HostFontResolver lateResolver(lateFaces);
@@ -597,12 +604,7 @@ TEST(FontconfigSnapshot, AReadBegunAheadServesTheNextSnapshotOnlyWhileRecent)
 
     // Begun and done, then the set-up changes before the look-ups, well
     // within the time a read begun ahead is taken: the change is read.
-    ASSERT_EQ(0, symlink(italic.c_str(), italicLink.c_str()));
-    Age(fonts, 60);
-    LOFontconfigSnapshot::ReadAhead();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_EQ(0, unlink(boldItalicLink.c_str()));
-    Age(fonts, 50);
+    ASSERT_NO_FATAL_FAILURE(readAheadBetween(italic, italicLink, boldItalicLink, 60));
     SAwkwardVaultFaces soonFaces;
     HostFontResolver soonResolver(soonFaces);
     const auto soon = LOFontconfigSnapshot::WithLibraryNamesPrepared(used, soonResolver);
