@@ -436,10 +436,15 @@ public:
         return 0;
     }
 
+    static EScope OtherScope(EScope scope)
+    {
+        return scope == kScope_Temporary ? kScope_Permanent : kScope_Temporary;
+    }
+
     // Caller holds the shard lock of the file's hash.
     bool NeedsLink(EScope scope, const SPreparedFile& prepared)
     {
-        const EScope other = scope == kScope_Temporary ? kScope_Permanent : kScope_Temporary;
+        const EScope other = OtherScope(scope);
         return FindLink(scope, prepared.hash, prepared.realPath).empty() &&
                !(scope == kScope_Temporary && !FindLink(other, prepared.hash, prepared.realPath).empty());
     }
@@ -482,7 +487,7 @@ public:
         std::lock_guard<std::mutex> shardGuard(ShardLock(prepared.hash));
         if (!NeedsLink(scope, prepared))
             return 0;
-        const EScope other = scope == kScope_Temporary ? kScope_Permanent : kScope_Temporary;
+        const EScope other = OtherScope(scope);
         const std::string otherLink = FindLink(other, prepared.hash, prepared.realPath);
         std::string made;
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,

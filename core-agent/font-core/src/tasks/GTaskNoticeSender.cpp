@@ -23,7 +23,7 @@ std::shared_future<TUInt32> GTaskNoticeSender::Post(std::function<TUInt32()> not
         {
             try
             {
-                std::thread([this] { Run(); }).detach();
+                std::thread([this] { Send(true); }).detach();
                 mThreadStarted = true;
             }
             catch (const std::system_error&)
@@ -34,33 +34,20 @@ std::shared_future<TUInt32> GTaskNoticeSender::Post(std::function<TUInt32()> not
     }
     mQueued.notify_one();
     if (bSendHere)
-        SendQueued();
+        Send(false);
     return result;
 }
 
-void GTaskNoticeSender::Run()
+void GTaskNoticeSender::Send(bool bWait)
 {
     for (;;)
     {
         std::packaged_task<TUInt32()> job;
         {
             std::unique_lock<std::mutex> guard(mLock);
-            mQueued.wait(guard, [this] { return !mNotices.empty(); });
-            job = std::move(mNotices.front());
-            mNotices.pop_front();
-        }
-        job();
-    }
-}
-
-void GTaskNoticeSender::SendQueued()
-{
-    for (;;)
-    {
-        std::packaged_task<TUInt32()> job;
-        {
-            std::lock_guard<std::mutex> guard(mLock);
-            if (mNotices.empty())
+            if (bWait)
+                mQueued.wait(guard, [this] { return !mNotices.empty(); });
+            else if (mNotices.empty())
             {
                 mSending = false;
                 return;

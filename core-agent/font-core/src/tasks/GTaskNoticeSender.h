@@ -38,10 +38,9 @@ public:
     std::shared_future<TUInt32> Post(std::function<TUInt32()> notice);
 
 private:
-    // The sender's thread: runs the notices as they come, one at a time.
-    void Run();
-    // Without the thread: runs the queued notices until none is left.
-    void SendQueued();
+    // Runs the queued notices one at a time: on the sender's thread
+    // (bWait) as they come, for ever; without it until none is left.
+    void Send(bool bWait);
 
     std::mutex mLock;
     std::condition_variable mQueued;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <future>
 #include <map>
+#include <type_traits>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -522,17 +523,27 @@ SReadAhead& TheReadAhead()
     return *sReadAhead;
 }
 
-std::future<std::unique_ptr<LOFontconfigSnapshot>> StartReading()
+// Runs read on a thread of its own; no future when no thread is to be had (the
+// caller then reads itself).
+template <class Read>
+std::future<std::invoke_result_t<Read>> StartReading(Read read)
 {
     try
     {
-        return std::async(std::launch::async, [] { return std::make_unique<LOFontconfigSnapshot>(); });
+        return std::async(std::launch::async, std::move(read));
     }
     catch (const std::system_error&)
     {
-        // No thread to be had: the caller reads.
         return {};
     }
+}
+
+// Whether the read ahead began too long ago to stand for one begun now;
+// under its lock.
+bool IsTooOld(const SReadAhead& ahead)
+{
+    return std::chrono::steady_clock::now() - ahead.begun >
+           std::chrono::milliseconds(LOFontconfigSnapshot::kReadAheadMilliseconds);
 }
 
 // The read ReadAhead began, when it is recent enough to stand for a read
@@ -542,8 +553,7 @@ std::future<SAheadRead> TakeReadAhead()
     SReadAhead& ahead = TheReadAhead();
     std::lock_guard<std::mutex> guard(ahead.lock);
     std::future<SAheadRead> reading = std::move(ahead.reading);
-    if (reading.valid() && std::chrono::steady_clock::now() - ahead.begun >
-                               std::chrono::milliseconds(LOFontconfigSnapshot::kReadAheadMilliseconds))
+    if (reading.valid() && IsTooOld(ahead))
         return {};
     return reading;
 }
@@ -557,30 +567,19 @@ void LOFontconfigSnapshot::ReadAhead()
     std::lock_guard<std::mutex> guard(ahead.lock);
     // A read no look-up took (the document was not handled) gives way to a
     // new one once too old to be taken.
-    const bool stale = ahead.reading.valid() &&
-                       std::chrono::steady_clock::now() - ahead.begun >
-                           std::chrono::milliseconds(LOFontconfigSnapshot::kReadAheadMilliseconds) &&
-                       ahead.reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    if (stale)
+    if (ahead.reading.valid() && IsTooOld(ahead) &&
+        ahead.reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         ahead.reading = {};
     if (ahead.reading.valid() || !WouldRead())
         return;
-    try
-    {
-        ahead.reading = std::async(std::launch::async,
-                                   []
-                                   {
-                                       SAheadRead read;
-                                       read.snapshot = std::make_unique<LOFontconfigSnapshot>();
-                                       read.stamps = StampsOf(read.snapshot->mConfig);
-                                       return read;
-                                   });
-    }
-    catch (const std::system_error&)
-    {
-        // No thread to be had: the look-ups read.
-        return;
-    }
+    ahead.reading = StartReading(
+        []
+        {
+            SAheadRead read;
+            read.snapshot = std::make_unique<LOFontconfigSnapshot>();
+            read.stamps = StampsOf(read.snapshot->mConfig);
+            return read;
+        });
     ahead.begun = std::chrono::steady_clock::now();
 }
 
@@ -607,7 +606,8 @@ std::unique_ptr<LOFontconfigSnapshot> LOFontconfigSnapshot::WithLibraryNamesPrep
     }
     if (WouldRead())
     {
-        std::future<std::unique_ptr<LOFontconfigSnapshot>> reading = StartReading();
+        std::future<std::unique_ptr<LOFontconfigSnapshot>> reading =
+            StartReading([] { return std::make_unique<LOFontconfigSnapshot>(); });
         if (reading.valid())
         {
             resolver.PrepareFamiliesAndStyles(usedFonts);
