@@ -8,12 +8,15 @@
 // the two is the cost of the SQL layer. The activation benchmarks write the
 // activation state of every face (one transaction around the calls, as the
 // activation engine holds) and read it back for all of them.
+// BM_ActivationOfFiftyFacesWrittenAheadAndFinal times the two batches the
+// agent writes for one activation of 50 faces, each in its own transaction.
 
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -199,8 +202,44 @@ void BM_ReadActivationStateOf10kFaces(benchmark::State& state)
     state.counters["faces"] = static_cast<double>(active);
 }
 
+// One activation of 50 faces as the agent writes it: the requested mode
+// ahead (new rows, the registration's token still to come), then the final
+// state with the real token; each its own transaction. The faces are made
+// inactive again between rounds, outside the timing.
+void BM_ActivationOfFiftyFacesWrittenAheadAndFinal(benchmark::State& state)
+{
+    SLibrary& lib = Library();
+    const std::vector<TUInt32> faces(lib.faces.begin() + 100, lib.faces.begin() + 150);
+    auto batch = [&](EActivationMode mode, unsigned long long token) {
+        std::vector<GOrchidraSql::SActivationState> states;
+        for (TUInt32 face : faces)
+            states.push_back({face, mode, token});
+        if (GOrchidraSql::SetActivationStates(lib.db, states) != 0)
+            state.SkipWithError("SetActivationStates failed");
+    };
+    unsigned long long token = 1000;
+    double ahead = 0;
+    double final = 0;
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        batch(kActivationMode_pluginAuto, ~0ULL);
+        const auto t1 = std::chrono::steady_clock::now();
+        batch(kActivationMode_pluginAuto, ++token);
+        const auto t2 = std::chrono::steady_clock::now();
+        ahead += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        final += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        state.PauseTiming();
+        batch(kActivationMode_inactive, 0);
+        state.ResumeTiming();
+    }
+    state.counters["ahead_ms"] = benchmark::Counter(ahead, benchmark::Counter::kAvgIterations);
+    state.counters["final_ms"] = benchmark::Counter(final, benchmark::Counter::kAvgIterations);
+}
+
 BENCHMARK(BM_AddKeywordTo10kFaces)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PlainPreparedLinkInserts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WriteActivationStateOf10kFaces)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_ReadActivationStateOf10kFaces)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ActivationOfFiftyFacesWrittenAheadAndFinal)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 }  // namespace
