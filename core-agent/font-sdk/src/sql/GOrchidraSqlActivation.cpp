@@ -162,12 +162,15 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
         return CoreErrorCodes::kSuccess;
     auto batch = std::make_shared<GSqliteRows>();
     batch->reserve(states.size());
+    std::vector<bool> keeps;
+    keeps.reserve(states.size());
     std::set<TUInt32> faces;
     for (const SActivationState& state : states)
     {
         CHK_COND(kErr, kLogId, state.mode == kActivationMode_invalid, CoreErrorCodes::kInvalidParam);
         CHK_COND(kErr, kLogId, !faces.insert(state.faceID).second, CoreErrorCodes::kInvalidParam);
         const bool bKeep = state.mode != kActivationMode_inactive || state.activationID != 0;
+        keeps.push_back(bKeep);
         // The status goes in as the text SetActivationState binds, the id
         // as the signed 64 bits SQLite stores.
         batch->push_back({state.faceID, std::to_string(static_cast<int>(state.mode)),
@@ -197,74 +200,102 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
     // the writes below read only those (in the same transaction, so nothing
     // changes in between). A kept face changes when it has no row of that
     // state, a link to a file it no longer has, or a file not yet linked;
-    // another when it has a row. Each face's row is looked up once.
+    // another when it has a row. Each face's row is looked up once, and
+    // whether it has one and its state changes come along: a write that
+    // can change nothing for these faces is not run.
     GSqliteResultset differing;
-    CHK_SQL(db->ExecQuery(&differing,
-                          WithBatch() + "SELECT seq FROM batch LEFT OUTER JOIN " + act + " ON " + face +
-                              " = batch.face AND " + user + " = ?2 WHERE CASE WHEN keep THEN " + actRow +
-                              " IS NULL OR " + stateChanges + " OR EXISTS ( SELECT 1 FROM " + links + " WHERE " +
-                              linkRow + " = " + actRow + " AND NOT EXISTS ( SELECT 1 FROM " + faceFiles + " WHERE " +
-                              faceFileFace + " = batch.face AND " + faceFileAsset + " = " + linkFile +
-                              " ) ) OR EXISTS ( SELECT 1 FROM " + faceFiles + " WHERE " + faceFileFace +
-                              " = batch.face AND NOT EXISTS ( SELECT 1 FROM " + links + " WHERE " + linkRow + " = " +
-                              actRow + " AND " + linkFile + " = " + faceFileAsset + " ) ) ELSE " + actRow +
-                              " IS NOT NULL END ORDER BY seq ;",
-                          {GSqliteBindValue::Rows(batch), userID}));
+    CHK_SQL(db->ExecQuery(
+        &differing,
+        WithBatch() + "SELECT seq, " + actRow + " IS NOT NULL, ( " + stateChanges + " ) FROM batch LEFT OUTER JOIN " +
+            act + " ON " + face + " = batch.face AND " + user + " = ?2 WHERE CASE WHEN keep THEN " + actRow +
+            " IS NULL OR " + stateChanges + " OR EXISTS ( SELECT 1 FROM " + links + " WHERE " + linkRow + " = " +
+            actRow + " AND NOT EXISTS ( SELECT 1 FROM " + faceFiles + " WHERE " + faceFileFace + " = batch.face AND " +
+            faceFileAsset + " = " + linkFile + " ) ) OR EXISTS ( SELECT 1 FROM " + faceFiles + " WHERE " +
+            faceFileFace + " = batch.face AND NOT EXISTS ( SELECT 1 FROM " + links + " WHERE " + linkRow + " = " +
+            actRow + " AND " + linkFile + " = " + faceFileAsset + " ) ) ELSE " + actRow +
+            " IS NOT NULL END ORDER BY seq ;",
+        {GSqliteBindValue::Rows(batch), userID}));
     if (differing.GetRowCount() == 0)
     {
         CHK_SQL(transaction.Commit());
         return CoreErrorCodes::kSuccess;
     }
-    if (differing.GetRowCount() < batch->size())
+    // Links exist only of rows; rows are written where kept rows are new or
+    // change state, and removed where faces are not kept.
+    bool bRows = false;
+    bool bStates = false;
+    bool bNew = false;
+    bool bKept = false;
+    bool bGone = false;
+    const bool bAll = differing.GetRowCount() == batch->size();
+    auto changing = std::make_shared<GSqliteRows>();
+    changing->reserve(bAll ? 0 : differing.GetRowCount());
+    for (unsigned int row = 0; row < differing.GetRowCount(); ++row)
     {
-        auto changing = std::make_shared<GSqliteRows>();
-        changing->reserve(differing.GetRowCount());
-        for (unsigned int row = 0; row < differing.GetRowCount(); ++row)
-        {
-            unsigned int seq = 0;
-            CHK_SQL(differing.GetValue(row, 0u, seq));
-            CHK_COND(kErr, kLogId, seq >= batch->size(), CoreErrorCodes::kIndexOutOfRange);
+        unsigned int seq = 0;
+        bool bRow = false;
+        bool bState = false;
+        CHK_SQL(differing.GetValue(row, 0u, seq));
+        CHK_SQL(differing.GetValue(row, 1u, bRow));
+        CHK_SQL(differing.GetValue(row, 2u, bState));
+        CHK_COND(kErr, kLogId, seq >= batch->size(), CoreErrorCodes::kIndexOutOfRange);
+        const bool bKeep = keeps[seq];
+        bRows = bRows || bRow;
+        bStates = bStates || (bKeep && bRow && bState);
+        bNew = bNew || (bKeep && !bRow);
+        bKept = bKept || bKeep;
+        bGone = bGone || !bKeep;
+        if (!bAll)
             changing->push_back(std::move((*batch)[seq]));
-        }
-        batch = std::move(changing);
     }
+    if (!bAll)
+        batch = std::move(changing);
     const GSqliteBindValues values{GSqliteBindValue::Rows(std::move(batch)), userID};
     // A row's links change only where its files did: the links of rows
     // that go, and those to files the face no longer has, go.
-    CHK_SQL(db->ExecNonQuery(WithBatch() + "DELETE FROM " + links + " WHERE " + linkRow + " IN ( " +
-                                 ActivationIdsOf(" IN ( SELECT face FROM batch )", true) + " ) AND ( " + linkRow +
-                                 " IN ( " + ActivationIdsOf(" IN ( SELECT face FROM batch WHERE NOT keep )", true) +
-                                 " ) OR NOT EXISTS ( SELECT 1 FROM " + act + " JOIN " + faceFiles + " ON " +
-                                 faceFileFace + " = " + face + " WHERE " + actRow + " = " + linkRow + " AND " +
-                                 faceFileAsset + " = " + linkFile + " ) ) ;",
-                             values));
+    if (bRows)
+        CHK_SQL(db->ExecNonQuery(WithBatch() + "DELETE FROM " + links + " WHERE " + linkRow + " IN ( " +
+                                     ActivationIdsOf(" IN ( SELECT face FROM batch )", true) + " ) AND ( " + linkRow +
+                                     " IN ( " + ActivationIdsOf(" IN ( SELECT face FROM batch WHERE NOT keep )", true) +
+                                     " ) OR NOT EXISTS ( SELECT 1 FROM " + act + " JOIN " + faceFiles + " ON " +
+                                     faceFileFace + " = " + face + " WHERE " + actRow + " = " + linkRow + " AND " +
+                                     faceFileAsset + " = " + linkFile + " ) ) ;",
+                                 values));
     // Only rows whose state changes are written (a face may be here for its
     // links alone), as each row written runs the table's triggers.
-    CHK_SQL(db->ExecNonQuery(WithBatch() + "UPDATE " + act + " SET " + Act::GetStatusColumnName() +
-                                 " = batch.status, " + Act::GetActivationIdColumnName() +
-                                 " = batch.token FROM batch WHERE batch.keep AND " + face + " = batch.face AND " +
-                                 user + " = ?2 AND ( " + stateChanges + " ) ;",
-                             values));
+    if (bStates)
+        CHK_SQL(db->ExecNonQuery(WithBatch() + "UPDATE " + act + " SET " + Act::GetStatusColumnName() +
+                                     " = batch.status, " + Act::GetActivationIdColumnName() +
+                                     " = batch.token FROM batch WHERE batch.keep AND " + face + " = batch.face AND " +
+                                     user + " = ?2 AND ( " + stateChanges + " ) ;",
+                                 values));
     // New rows take their ids in the batch's order.
-    const TUInt32 err = db->ExecNonQuery(
-        WithBatch() + "INSERT INTO " + act + " ( " + Act::GetFaceIdFKColumnName() + ", " + Act::GetStatusColumnName() +
-            ", " + Act::GetActivationIdColumnName() + ", " + Act::GetUserIdFKColumnName() +
-            " ) SELECT face, status, token, ?2 FROM batch WHERE keep AND NOT EXISTS ( SELECT 1 FROM " + act +
-            " WHERE " + face + " = batch.face AND " + user + " = ?2 ) ORDER BY seq ;",
-        values);
-    CHK_COND(kErr, kLogId, err == GSqliteDatabase::kConstraintViolation, CoreErrorCodes::kNotFound);
-    CHK_SQL(err);
+    if (bNew)
+    {
+        const TUInt32 err = db->ExecNonQuery(
+            WithBatch() + "INSERT INTO " + act + " ( " + Act::GetFaceIdFKColumnName() + ", " +
+                Act::GetStatusColumnName() + ", " + Act::GetActivationIdColumnName() + ", " +
+                Act::GetUserIdFKColumnName() +
+                " ) SELECT face, status, token, ?2 FROM batch WHERE keep AND NOT EXISTS ( SELECT 1 FROM " + act +
+                " WHERE " + face + " = batch.face AND " + user + " = ?2 ) ORDER BY seq ;",
+            values);
+        CHK_COND(kErr, kLogId, err == GSqliteDatabase::kConstraintViolation, CoreErrorCodes::kNotFound);
+        CHK_SQL(err);
+    }
     // The files a kept row is not yet linked to.
-    CHK_SQL(db->ExecNonQuery(
-        WithBatch() + LinkFilesOfRows(" JOIN batch ON batch.face = " + face + " WHERE " + user +
-                                      " = ?2 AND batch.keep AND NOT EXISTS ( SELECT 1 FROM " + links + " WHERE " +
-                                      linkRow + " = " + actRow + " AND " + linkFile + " = " +
-                                      Qualified(GAssetFileTableDef::GetTableName(), PK()) + " ) ORDER BY batch.seq ;"),
-        values));
-    CHK_SQL(db->ExecNonQuery(WithBatch() + "DELETE FROM " + act + " WHERE " + Act::GetUserIdFKColumnName() +
-                                 " = ?2 AND " + Act::GetFaceIdFKColumnName() +
-                                 " IN ( SELECT face FROM batch WHERE NOT keep ) ;",
-                             values));
+    if (bKept)
+        CHK_SQL(db->ExecNonQuery(
+            WithBatch() +
+                LinkFilesOfRows(" JOIN batch ON batch.face = " + face + " WHERE " + user +
+                                " = ?2 AND batch.keep AND NOT EXISTS ( SELECT 1 FROM " + links + " WHERE " + linkRow +
+                                " = " + actRow + " AND " + linkFile + " = " +
+                                Qualified(GAssetFileTableDef::GetTableName(), PK()) + " ) ORDER BY batch.seq ;"),
+            values));
+    if (bGone)
+        CHK_SQL(db->ExecNonQuery(WithBatch() + "DELETE FROM " + act + " WHERE " + Act::GetUserIdFKColumnName() +
+                                     " = ?2 AND " + Act::GetFaceIdFKColumnName() +
+                                     " IN ( SELECT face FROM batch WHERE NOT keep ) ;",
+                                 values));
     CHK_SQL(transaction.Commit());
     return CoreErrorCodes::kSuccess;
 }

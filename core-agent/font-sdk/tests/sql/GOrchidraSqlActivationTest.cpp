@@ -177,6 +177,21 @@ TEST_F(GOrchidraSqlActivationTest, ABatchWritesWhatTheWritesOneByOneWrite)
           {1, kActivationMode_userPermanent, 7},
           {2, kActivationMode_inactive, 0}},
          kFilesChanged},
+        // Batches of one kind, as an activation writes them: each needs
+        // only some of the writes, and still every one of its links.
+        {"only new rows, with files",
+         {{3, kActivationMode_pluginAuto, ~0ULL}},
+         "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (3, 10), (3, 20);"},
+        {"only the ids change",
+         {{1, kActivationMode_userTemporary, 12}, {2, kActivationMode_userPermanent, 13}},
+         nullptr},
+        {"only the ids change, the files changed",
+         {{1, kActivationMode_userTemporary, 12}, {2, kActivationMode_userPermanent, 13}},
+         kFilesChanged},
+        {"only removed rows", {{1, kActivationMode_inactive, 0}, {2, kActivationMode_inactive, 0}}, nullptr},
+        {"only removed rows, the files changed",
+         {{1, kActivationMode_inactive, 0}, {2, kActivationMode_inactive, 0}},
+         kFilesChanged},
     };
     for (const Case& c : kCases)
     {
