@@ -200,32 +200,36 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
     // the writes below read only those (in the same transaction, so nothing
     // changes in between). A kept face changes when it has no row of that
     // state, a link to a file it no longer has, or a file not yet linked;
-    // another when it has a row. Each face's row is looked up once, and
-    // whether it has one and its state changes come along: a write that
-    // can change nothing for these faces is not run.
+    // another when it has a row. Each face's row is looked up once. With each
+    // face found come whether it has a row, whether its state changes and
+    // whether its links do, so that a write that can change nothing for the
+    // faces found is not run (an activation's final write changes ids alone).
     GSqliteResultset differing;
-    CHK_SQL(db->ExecQuery(
-        &differing,
-        WithBatch() + "SELECT seq, " + actRow + " IS NOT NULL, ( " + stateChanges + " ) FROM batch LEFT OUTER JOIN " +
-            act + " ON " + face + " = batch.face AND " + user + " = ?2 WHERE CASE WHEN keep THEN " + actRow +
-            " IS NULL OR " + stateChanges + " OR EXISTS ( SELECT 1 FROM " + links + " WHERE " + linkRow + " = " +
-            actRow + " AND NOT EXISTS ( SELECT 1 FROM " + faceFiles + " WHERE " + faceFileFace + " = batch.face AND " +
-            faceFileAsset + " = " + linkFile + " ) ) OR EXISTS ( SELECT 1 FROM " + faceFiles + " WHERE " +
-            faceFileFace + " = batch.face AND NOT EXISTS ( SELECT 1 FROM " + links + " WHERE " + linkRow + " = " +
-            actRow + " AND " + linkFile + " = " + faceFileAsset + " ) ) ELSE " + actRow +
-            " IS NOT NULL END ORDER BY seq ;",
-        {GSqliteBindValue::Rows(batch), userID}));
+    const std::string stale = "EXISTS ( SELECT 1 FROM " + links + " WHERE " + linkRow + " = " + actRow +
+                              " AND NOT EXISTS ( SELECT 1 FROM " + faceFiles + " WHERE " + faceFileFace +
+                              " = batch.face AND " + faceFileAsset + " = " + linkFile + " ) )";
+    const std::string missing = "EXISTS ( SELECT 1 FROM " + faceFiles + " WHERE " + faceFileFace +
+                                " = batch.face AND NOT EXISTS ( SELECT 1 FROM " + links + " WHERE " + linkRow + " = " +
+                                actRow + " AND " + linkFile + " = " + faceFileAsset + " ) )";
+    const std::string relink = "keep AND " + actRow + " IS NOT NULL AND ( " + stale + " OR " + missing + " )";
+    CHK_SQL(db->ExecQuery(&differing,
+                          WithBatch() + "SELECT seq, " + actRow + " IS NOT NULL, ( " + stateChanges + " ), " + relink +
+                              " FROM batch LEFT OUTER JOIN " + act + " ON " + face + " = batch.face AND " + user +
+                              " = ?2 WHERE CASE WHEN keep THEN " + actRow + " IS NULL OR " + stateChanges + " OR " +
+                              stale + " OR " + missing + " ELSE " + actRow + " IS NOT NULL END ORDER BY seq ;",
+                          {GSqliteBindValue::Rows(batch), userID}));
     if (differing.GetRowCount() == 0)
     {
         CHK_SQL(transaction.Commit());
         return CoreErrorCodes::kSuccess;
     }
-    // Links exist only of rows; rows are written where kept rows are new or
-    // change state, and removed where faces are not kept.
+    // Links go where rows go or a kept row's files changed, and come where
+    // kept rows are new or their files changed; rows are written where kept
+    // faces are new or change state, and removed where faces are not kept.
     bool bRows = false;
+    bool bLinks = false;
     bool bStates = false;
     bool bNew = false;
-    bool bKept = false;
     bool bGone = false;
     const bool bAll = differing.GetRowCount() == batch->size();
     auto changing = std::make_shared<GSqliteRows>();
@@ -235,15 +239,17 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
         unsigned int seq = 0;
         bool bRow = false;
         bool bState = false;
+        bool bRelink = false;
         CHK_SQL(differing.GetValue(row, 0u, seq));
         CHK_SQL(differing.GetValue(row, 1u, bRow));
         CHK_SQL(differing.GetValue(row, 2u, bState));
+        CHK_SQL(differing.GetValue(row, 3u, bRelink));
         CHK_COND(kErr, kLogId, seq >= batch->size(), CoreErrorCodes::kIndexOutOfRange);
         const bool bKeep = keeps[seq];
-        bRows = bRows || bRow;
+        bRows = bRows || (bRow && (!bKeep || bRelink));
+        bLinks = bLinks || (bKeep && (!bRow || bRelink));
         bStates = bStates || (bKeep && bRow && bState);
         bNew = bNew || (bKeep && !bRow);
-        bKept = bKept || bKeep;
         bGone = bGone || !bKeep;
         if (!bAll)
             changing->push_back(std::move((*batch)[seq]));
@@ -283,7 +289,7 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
         CHK_SQL(err);
     }
     // The files a kept row is not yet linked to.
-    if (bKept)
+    if (bLinks)
         CHK_SQL(db->ExecNonQuery(
             WithBatch() +
                 LinkFilesOfRows(" JOIN batch ON batch.face = " + face + " WHERE " + user +
