@@ -211,12 +211,16 @@ TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, cons
     const std::string missing = "EXISTS ( SELECT 1 FROM " + faceFiles + " WHERE " + faceFileFace +
                                 " = batch.face AND NOT EXISTS ( SELECT 1 FROM " + links + " WHERE " + linkRow + " = " +
                                 actRow + " AND " + linkFile + " = " + faceFileAsset + " ) )";
-    const std::string relink = "keep AND " + actRow + " IS NOT NULL AND ( " + stale + " OR " + missing + " )";
+    // CASE, as SQLite evaluates both sides of an AND or OR whose value it
+    // keeps, and tries the conditions of a CASE one by one only as needed.
+    const std::string relink =
+        "CASE WHEN NOT keep OR " + actRow + " IS NULL THEN 0 WHEN " + stale + " OR " + missing + " THEN 1 ELSE 0 END";
     CHK_SQL(db->ExecQuery(&differing,
                           WithBatch() + "SELECT seq, " + actRow + " IS NOT NULL, ( " + stateChanges + " ), " + relink +
                               " FROM batch LEFT OUTER JOIN " + act + " ON " + face + " = batch.face AND " + user +
-                              " = ?2 WHERE CASE WHEN keep THEN " + actRow + " IS NULL OR " + stateChanges + " OR " +
-                              stale + " OR " + missing + " ELSE " + actRow + " IS NOT NULL END ORDER BY seq ;",
+                              " = ?2 WHERE CASE WHEN NOT keep THEN " + actRow + " IS NOT NULL WHEN " + actRow +
+                              " IS NULL OR " + stateChanges + " OR " + stale + " OR " + missing +
+                              " THEN 1 ELSE 0 END ORDER BY seq ;",
                           {GSqliteBindValue::Rows(batch), userID}));
     if (differing.GetRowCount() == 0)
     {
