@@ -182,6 +182,16 @@ uint32_t GetFontsByFamilyName(CorvantaPluginFacadeRef pFacade, const char* utf8F
 uint32_t GetFontsByNames(CorvantaPluginFacadeRef pFacade, bool byFamily, unsigned long nameCount,
                          const char* const* utf8Names, const uint32_t* workgroupIDs, unsigned long workgroupIDCount,
                          uint32_t* fontIDs, uint32_t maxNumberOfFontIDsPerName, uint32_t* pActualNumbersOfFontIDs);
+/* As GetFontsByNames, for each of listCount lists of libraries at once, in
+ * one statement: list k is the next workgroupIDCounts[k] ids of workgroupIDs;
+ * what utf8Names[i] finds in list k is what GetFontsByNames finds of it in
+ * that list, its ids from (k * nameCount + i) * maxNumberOfFontIDsPerName
+ * on, their full number in pActualNumbersOfFontIDs[k * nameCount + i]. */
+uint32_t GetFontsByNamesInLists(CorvantaPluginFacadeRef pFacade, bool byFamily, unsigned long nameCount,
+                                const char* const* utf8Names, unsigned long listCount,
+                                const unsigned long* workgroupIDCounts, const uint32_t* workgroupIDs,
+                                uint32_t* fontIDs, uint32_t maxNumberOfFontIDsPerName,
+                                uint32_t* pActualNumbersOfFontIDs);
 /* The font record of the font whose "DatabaseID" fontInfo names; the new
  * dictionary belongs to the caller. */
 uint32_t GetFontInfoByID(CorvantaPluginFacadeRef pFacade, const uint32_t* workgroupIDs,

@@ -321,11 +321,22 @@ uint32_t GetFontsByNames(CorvantaPluginFacadeRef pFacade, bool byFamily, unsigne
                          const char* const* utf8Names, const uint32_t* workgroupIDs, unsigned long workgroupIDCount,
                          uint32_t* fontIDs, uint32_t maxNumberOfFontIDsPerName, uint32_t* pActualNumbersOfFontIDs)
 {
+    return GetFontsByNamesInLists(pFacade, byFamily, nameCount, utf8Names, 1, &workgroupIDCount, workgroupIDs, fontIDs,
+                                  maxNumberOfFontIDsPerName, pActualNumbersOfFontIDs);
+}
+
+uint32_t GetFontsByNamesInLists(CorvantaPluginFacadeRef pFacade, bool byFamily, unsigned long nameCount,
+                                const char* const* utf8Names, unsigned long listCount,
+                                const unsigned long* workgroupIDCounts, const uint32_t* workgroupIDs,
+                                uint32_t* fontIDs, uint32_t maxNumberOfFontIDsPerName,
+                                uint32_t* pActualNumbersOfFontIDs)
+{
     return GuardedCode([&]() -> TUInt32 {
         PI_CHK_NULL(pFacade);
         PI_CHK_NULL(workgroupIDs);
-        if (nameCount == 0)
+        if (nameCount == 0 || listCount == 0)
             return 0;
+        PI_CHK_NULL(workgroupIDCounts);
         PI_CHK_NULL(utf8Names);
         PI_CHK_NULL(pActualNumbersOfFontIDs);
         if (maxNumberOfFontIDsPerName > 0)
@@ -333,19 +344,27 @@ uint32_t GetFontsByNames(CorvantaPluginFacadeRef pFacade, bool byFamily, unsigne
         std::vector<std::string> names;
         for (unsigned long i = 0; i < nameCount; ++i)
         {
-            pActualNumbersOfFontIDs[i] = 0;
             PI_CHK_NULL(utf8Names[i]);
             names.emplace_back(utf8Names[i]);
         }
-        std::vector<std::vector<TUInt32>> found;
-        const TUInt32 result = pFacade->GetFontsByNames(
-            byFamily, names, PluginInterface::CreateVectorFromArray(workgroupIDCount, workgroupIDs), found);
-        for (size_t i = 0; i < found.size() && i < nameCount; ++i)
+        std::vector<std::vector<TUInt32>> lists;
+        for (unsigned long list = 0, at = 0; list < listCount; at += workgroupIDCounts[list], ++list)
         {
-            pActualNumbersOfFontIDs[i] = static_cast<uint32_t>(found[i].size());
-            for (size_t at = 0; at < found[i].size() && at < maxNumberOfFontIDsPerName; ++at)
-                fontIDs[i * maxNumberOfFontIDsPerName + at] = found[i][at];
+            lists.push_back(PluginInterface::CreateVectorFromArray(workgroupIDCounts[list], workgroupIDs + at));
+            for (unsigned long i = 0; i < nameCount; ++i)
+                pActualNumbersOfFontIDs[list * nameCount + i] = 0;
         }
+        std::vector<std::vector<std::vector<TUInt32>>> found;
+        const TUInt32 result = pFacade->GetFontsByNames(byFamily, names, lists, found);
+        for (size_t list = 0; list < found.size() && list < listCount; ++list)
+            for (size_t i = 0; i < found[list].size() && i < nameCount; ++i)
+            {
+                const std::vector<TUInt32>& ids = found[list][i];
+                const size_t slot = list * nameCount + i;
+                pActualNumbersOfFontIDs[slot] = static_cast<uint32_t>(ids.size());
+                for (size_t at = 0; at < ids.size() && at < maxNumberOfFontIDsPerName; ++at)
+                    fontIDs[slot * maxNumberOfFontIDsPerName + at] = ids[at];
+            }
         PI_CHK_ERR(result);
         return 0;
     });
