@@ -865,19 +865,18 @@ namespace
 // return, no U+FFFE or U+FFFF), and a UTF-8 form.
 bool IsXMLText(CFStringRef text)
 {
-    for (CFIndex i = 0; i < CFStringGetLength(text); ++i)
-        if (CFStringGetCharacterAtIndex(text, i) == 0)
-            return false;
-    const char* utf8 = CFStringGetCStringPtr(text, kCFStringEncodingUTF8);
-    if (utf8 == nullptr)
+    if (CFStringGetCStringPtr(text, kCFStringEncodingUTF8) == nullptr)
         return false;
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(utf8); *c != 0; ++c)
-    {
-        if (*c < 0x20 && *c != '\t' && *c != '\n' && *c != '\r')
+    // The characters read in one call: a call for each was most of the time
+    // of a document's candidates' copies.
+    const CFIndex length = CFStringGetLength(text);
+    thread_local std::vector<UniChar> units;
+    units.resize(static_cast<size_t>(length));
+    if (length > 0)
+        CFStringGetCharacters(text, CFRangeMake(0, length), units.data());
+    for (const UniChar c : units)
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF)
             return false;
-        if (c[0] == 0xEF && c[1] == 0xBF && (c[2] & 0xFE) == 0xBE)
-            return false;
-    }
     return true;
 }
 
