@@ -198,9 +198,10 @@ uint32_t GetFontInfoByID(CorvantaPluginFacadeRef pFacade, const uint32_t* workgr
                          unsigned long workgroupIDCount, CFDictionaryRef fontInfo,
                          uint32_t* pDatabaseID, CFMutableDictionaryRef* pFontDict);
 /* The font records of the fonts fontIDs names, read in one query: each record
- * found in those libraries (or the system library) is appended to
- * outFontDicts, which retains it, in the order of fontIDs; an id without one
- * is left out. On failure outFontDicts may hold the records read before it. */
+ * found in those libraries (or the system library), a new mutable dictionary
+ * that outFontDicts alone holds, is appended to it in the order of fontIDs;
+ * an id without one is left out. On failure outFontDicts may hold the
+ * records read before it. */
 uint32_t GetFontInfosByIDs(CorvantaPluginFacadeRef pFacade, const uint32_t* workgroupIDs,
                            unsigned long workgroupIDCount, unsigned long fontIDCount, const uint32_t* fontIDs,
                            CFMutableArrayRef outFontDicts);

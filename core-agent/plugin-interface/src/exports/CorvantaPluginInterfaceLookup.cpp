@@ -1,5 +1,6 @@
 // The exported functions of font lookup, font records and column ids.
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -92,6 +93,20 @@ TUInt32 LookupByName(CorvantaPluginFacadeRef pFacade, bool byFamily, const char*
     return 0;
 }
 
+// The record's keys, in the table's order: made once, as a query reads many
+// records.
+const std::vector<CFStringRef>& FontRecordKeys()
+{
+    static const std::vector<CFStringRef> sKeys = []
+    {
+        std::vector<CFStringRef> keys;
+        for (const SFontRecordColumn& column : kFontRecordColumns)
+            keys.push_back(Key(column.key));
+        return keys;
+    }();
+    return sKeys;
+}
+
 // Fills fontDict from the rows of one font: a main-file row gives the
 // record, another file's row the outline size.
 TUInt32 ReadFontRecord(GPluginResultset& resultSet, const std::vector<unsigned int>& rows,
@@ -99,6 +114,9 @@ TUInt32 ReadFontRecord(GPluginResultset& resultSet, const std::vector<unsigned i
                        const std::string& fileSizeColumnName, TUInt32 requestedID, CFMutableDictionaryRef fontDict,
                        uint32_t* pDatabaseID, bool& sawMainFile)
 {
+    static const CFStringRef kIsVault = Key("IsVault");
+    static const CFStringRef kWorkgroupType = Key("WorkgroupType");
+    const std::vector<CFStringRef>& keys = FontRecordKeys();
     unsigned int printerFileSize = 0;
     for (unsigned int row : rows)
     {
@@ -117,12 +135,12 @@ TUInt32 ReadFontRecord(GPluginResultset& resultSet, const std::vector<unsigned i
         {
             char* columnRawValue = nullptr;
             PI_CHK_ERR(resultSet.GetRawValue(row, vColumnNames[i].c_str(), columnRawValue));
-            std::string value = columnRawValue != nullptr ? columnRawValue : "0";
-            if (std::string(kFontRecordColumns[i].key) == "IsVault")
-                value = value == "1" ? "1" : "0";
-            if (std::string(kFontRecordColumns[i].key) == "WorkgroupType")
+            const char* value = columnRawValue != nullptr ? columnRawValue : "0";
+            if (keys[i] == kIsVault)
+                value = std::strcmp(value, "1") == 0 ? "1" : "0";
+            if (keys[i] == kWorkgroupType)
                 workgroupType = value;
-            (void)QCFUtils::PutUTF8NullTermCharPtrIntoDict(fontDict, Key(kFontRecordColumns[i].key), value.c_str());
+            (void)QCFUtils::PutUTF8NullTermCharPtrIntoDict(fontDict, keys[i], value);
         }
         *pDatabaseID = requestedID;
         (void)QCFUtils::PutUTF8NullTermCharPtrIntoDict(fontDict, Key("IsSystem"),
@@ -203,9 +221,10 @@ TUInt32 CreateFontRecord(GPluginResultset& resultSet, const std::vector<unsigned
                                                                 &kCFTypeDictionaryValueCallBacks);
     PI_CHK_NULL(fontDict);
     bool sawMainFile = false;
-    const TUInt32 err =
-        ReadFontRecord(resultSet, rows, vColumnNames, CallStringGetter(GetIsDizovariFileColumnID),
-                       CallStringGetter(GetFileSizeColumnID), requestedID, fontDict, pDatabaseID, sawMainFile);
+    static const std::string kIsDizovariFileColumnName = CallStringGetter(GetIsDizovariFileColumnID);
+    static const std::string kFileSizeColumnName = CallStringGetter(GetFileSizeColumnID);
+    const TUInt32 err = ReadFontRecord(resultSet, rows, vColumnNames, kIsDizovariFileColumnName, kFileSizeColumnName,
+                                       requestedID, fontDict, pDatabaseID, sawMainFile);
     if (err != 0 || !sawMainFile)
     {
         CFRelease(fontDict);

@@ -771,7 +771,12 @@ void CoreAgentInterface::ReadFontInfos(const std::vector<UInt32>& fontIDs, SInt3
     for (CFIndex i = 0; result == 0 && i < CountOf(records); ++i)
     {
         FontOrSetInfoRec info;
-        info.fontInfo = CFDictionaryCreateMutableCopy(nullptr, 0, DictionaryAt(records, i));
+        // The interface library made each record for this array alone: it is
+        // taken as it is rather than copied.
+        info.fontInfo = const_cast<CFMutableDictionaryRef>(DictionaryAt(records, i));
+        if (info.fontInfo == nullptr)
+            continue;
+        CFRetain(info.fontInfo);
         info.fontID = DecimalOf(info.fontInfo, kGM_DatabaseIDKey, 0);
         FinishFontInfo(&info);
         auto& slot = outInfos[static_cast<UInt32>(info.fontID)];
