@@ -182,15 +182,26 @@ uint32_t GetFontsByFamilyName(CorvantaPluginFacadeRef pFacade, const char* utf8F
 uint32_t GetFontsByNames(CorvantaPluginFacadeRef pFacade, bool byFamily, unsigned long nameCount,
                          const char* const* utf8Names, const uint32_t* workgroupIDs, unsigned long workgroupIDCount,
                          uint32_t* fontIDs, uint32_t maxNumberOfFontIDsPerName, uint32_t* pActualNumbersOfFontIDs);
+/* As GetFontsByNames, for each of listCount lists of libraries at once, in
+ * one statement: list k is the next workgroupIDCounts[k] ids of workgroupIDs;
+ * what utf8Names[i] finds in list k is what GetFontsByNames finds of it in
+ * that list, its ids from (k * nameCount + i) * maxNumberOfFontIDsPerName
+ * on, their full number in pActualNumbersOfFontIDs[k * nameCount + i]. */
+uint32_t GetFontsByNamesInLists(CorvantaPluginFacadeRef pFacade, bool byFamily, unsigned long nameCount,
+                                const char* const* utf8Names, unsigned long listCount,
+                                const unsigned long* workgroupIDCounts, const uint32_t* workgroupIDs,
+                                uint32_t* fontIDs, uint32_t maxNumberOfFontIDsPerName,
+                                uint32_t* pActualNumbersOfFontIDs);
 /* The font record of the font whose "DatabaseID" fontInfo names; the new
  * dictionary belongs to the caller. */
 uint32_t GetFontInfoByID(CorvantaPluginFacadeRef pFacade, const uint32_t* workgroupIDs,
                          unsigned long workgroupIDCount, CFDictionaryRef fontInfo,
                          uint32_t* pDatabaseID, CFMutableDictionaryRef* pFontDict);
 /* The font records of the fonts fontIDs names, read in one query: each record
- * found in those libraries (or the system library) is appended to
- * outFontDicts, which retains it, in the order of fontIDs; an id without one
- * is left out. On failure outFontDicts may hold the records read before it. */
+ * found in those libraries (or the system library), a new mutable dictionary
+ * that outFontDicts alone holds, is appended to it in the order of fontIDs;
+ * an id without one is left out. On failure outFontDicts may hold the
+ * records read before it. */
 uint32_t GetFontInfosByIDs(CorvantaPluginFacadeRef pFacade, const uint32_t* workgroupIDs,
                            unsigned long workgroupIDCount, unsigned long fontIDCount, const uint32_t* fontIDs,
                            CFMutableArrayRef outFontDicts);

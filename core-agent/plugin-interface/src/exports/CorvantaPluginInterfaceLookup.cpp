@@ -1,5 +1,6 @@
 // The exported functions of font lookup, font records and column ids.
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -92,6 +93,20 @@ TUInt32 LookupByName(CorvantaPluginFacadeRef pFacade, bool byFamily, const char*
     return 0;
 }
 
+// The record's keys, in the table's order: made once, as a query reads many
+// records.
+const std::vector<CFStringRef>& FontRecordKeys()
+{
+    static const std::vector<CFStringRef> sKeys = []
+    {
+        std::vector<CFStringRef> keys;
+        for (const SFontRecordColumn& column : kFontRecordColumns)
+            keys.push_back(Key(column.key));
+        return keys;
+    }();
+    return sKeys;
+}
+
 // Fills fontDict from the rows of one font: a main-file row gives the
 // record, another file's row the outline size.
 TUInt32 ReadFontRecord(GPluginResultset& resultSet, const std::vector<unsigned int>& rows,
@@ -99,6 +114,9 @@ TUInt32 ReadFontRecord(GPluginResultset& resultSet, const std::vector<unsigned i
                        const std::string& fileSizeColumnName, TUInt32 requestedID, CFMutableDictionaryRef fontDict,
                        uint32_t* pDatabaseID, bool& sawMainFile)
 {
+    static const CFStringRef kIsVault = Key("IsVault");
+    static const CFStringRef kWorkgroupType = Key("WorkgroupType");
+    const std::vector<CFStringRef>& keys = FontRecordKeys();
     unsigned int printerFileSize = 0;
     for (unsigned int row : rows)
     {
@@ -117,12 +135,12 @@ TUInt32 ReadFontRecord(GPluginResultset& resultSet, const std::vector<unsigned i
         {
             char* columnRawValue = nullptr;
             PI_CHK_ERR(resultSet.GetRawValue(row, vColumnNames[i].c_str(), columnRawValue));
-            std::string value = columnRawValue != nullptr ? columnRawValue : "0";
-            if (std::string(kFontRecordColumns[i].key) == "IsVault")
-                value = value == "1" ? "1" : "0";
-            if (std::string(kFontRecordColumns[i].key) == "WorkgroupType")
+            const char* value = columnRawValue != nullptr ? columnRawValue : "0";
+            if (keys[i] == kIsVault)
+                value = std::strcmp(value, "1") == 0 ? "1" : "0";
+            if (keys[i] == kWorkgroupType)
                 workgroupType = value;
-            (void)QCFUtils::PutUTF8NullTermCharPtrIntoDict(fontDict, Key(kFontRecordColumns[i].key), value.c_str());
+            (void)QCFUtils::PutUTF8NullTermCharPtrIntoDict(fontDict, keys[i], value);
         }
         *pDatabaseID = requestedID;
         (void)QCFUtils::PutUTF8NullTermCharPtrIntoDict(fontDict, Key("IsSystem"),
@@ -203,9 +221,10 @@ TUInt32 CreateFontRecord(GPluginResultset& resultSet, const std::vector<unsigned
                                                                 &kCFTypeDictionaryValueCallBacks);
     PI_CHK_NULL(fontDict);
     bool sawMainFile = false;
-    const TUInt32 err =
-        ReadFontRecord(resultSet, rows, vColumnNames, CallStringGetter(GetIsDizovariFileColumnID),
-                       CallStringGetter(GetFileSizeColumnID), requestedID, fontDict, pDatabaseID, sawMainFile);
+    static const std::string kIsDizovariFileColumnName = CallStringGetter(GetIsDizovariFileColumnID);
+    static const std::string kFileSizeColumnName = CallStringGetter(GetFileSizeColumnID);
+    const TUInt32 err = ReadFontRecord(resultSet, rows, vColumnNames, kIsDizovariFileColumnName, kFileSizeColumnName,
+                                       requestedID, fontDict, pDatabaseID, sawMainFile);
     if (err != 0 || !sawMainFile)
     {
         CFRelease(fontDict);
@@ -321,11 +340,22 @@ uint32_t GetFontsByNames(CorvantaPluginFacadeRef pFacade, bool byFamily, unsigne
                          const char* const* utf8Names, const uint32_t* workgroupIDs, unsigned long workgroupIDCount,
                          uint32_t* fontIDs, uint32_t maxNumberOfFontIDsPerName, uint32_t* pActualNumbersOfFontIDs)
 {
+    return GetFontsByNamesInLists(pFacade, byFamily, nameCount, utf8Names, 1, &workgroupIDCount, workgroupIDs, fontIDs,
+                                  maxNumberOfFontIDsPerName, pActualNumbersOfFontIDs);
+}
+
+uint32_t GetFontsByNamesInLists(CorvantaPluginFacadeRef pFacade, bool byFamily, unsigned long nameCount,
+                                const char* const* utf8Names, unsigned long listCount,
+                                const unsigned long* workgroupIDCounts, const uint32_t* workgroupIDs,
+                                uint32_t* fontIDs, uint32_t maxNumberOfFontIDsPerName,
+                                uint32_t* pActualNumbersOfFontIDs)
+{
     return GuardedCode([&]() -> TUInt32 {
         PI_CHK_NULL(pFacade);
         PI_CHK_NULL(workgroupIDs);
-        if (nameCount == 0)
+        if (nameCount == 0 || listCount == 0)
             return 0;
+        PI_CHK_NULL(workgroupIDCounts);
         PI_CHK_NULL(utf8Names);
         PI_CHK_NULL(pActualNumbersOfFontIDs);
         if (maxNumberOfFontIDsPerName > 0)
@@ -333,19 +363,27 @@ uint32_t GetFontsByNames(CorvantaPluginFacadeRef pFacade, bool byFamily, unsigne
         std::vector<std::string> names;
         for (unsigned long i = 0; i < nameCount; ++i)
         {
-            pActualNumbersOfFontIDs[i] = 0;
             PI_CHK_NULL(utf8Names[i]);
             names.emplace_back(utf8Names[i]);
         }
-        std::vector<std::vector<TUInt32>> found;
-        const TUInt32 result = pFacade->GetFontsByNames(
-            byFamily, names, PluginInterface::CreateVectorFromArray(workgroupIDCount, workgroupIDs), found);
-        for (size_t i = 0; i < found.size() && i < nameCount; ++i)
+        std::vector<std::vector<TUInt32>> lists;
+        for (unsigned long list = 0, at = 0; list < listCount; at += workgroupIDCounts[list], ++list)
         {
-            pActualNumbersOfFontIDs[i] = static_cast<uint32_t>(found[i].size());
-            for (size_t at = 0; at < found[i].size() && at < maxNumberOfFontIDsPerName; ++at)
-                fontIDs[i * maxNumberOfFontIDsPerName + at] = found[i][at];
+            lists.push_back(PluginInterface::CreateVectorFromArray(workgroupIDCounts[list], workgroupIDs + at));
+            for (unsigned long i = 0; i < nameCount; ++i)
+                pActualNumbersOfFontIDs[list * nameCount + i] = 0;
         }
+        std::vector<std::vector<std::vector<TUInt32>>> found;
+        const TUInt32 result = pFacade->GetFontsByNames(byFamily, names, lists, found);
+        for (size_t list = 0; list < found.size() && list < listCount; ++list)
+            for (size_t i = 0; i < found[list].size() && i < nameCount; ++i)
+            {
+                const std::vector<TUInt32>& ids = found[list][i];
+                const size_t slot = list * nameCount + i;
+                pActualNumbersOfFontIDs[slot] = static_cast<uint32_t>(ids.size());
+                for (size_t at = 0; at < ids.size() && at < maxNumberOfFontIDsPerName; ++at)
+                    fontIDs[slot * maxNumberOfFontIDsPerName + at] = ids[at];
+            }
         PI_CHK_ERR(result);
         return 0;
     });

@@ -625,6 +625,9 @@ TUInt32 MakeNameLookupSql(EQueryTarget target, const std::string& name, const st
     return 0;
 }
 
+// How a batch statement begins: the row index of the batch first.
+const std::string kBatchSelect = "SELECT DISTINCT batch.seq, ";
+
 // The batch form of a kept statement: its selection led by the batch's row
 // index, the batch joined first, and the name's places reading the row's
 // cells. Left empty unless the text is the one-column selection the font
@@ -641,8 +644,7 @@ void MakeBatchStatement(SNameLookupStatement& statement)
         return;
     std::map<size_t, bool> slots(statement.nameSlots.begin(), statement.nameSlots.end());
     std::string batch =
-        "SELECT DISTINCT batch.seq, FontFace.id AS FontFace__id FROM bound_rows( ? ) AS batch "
-        "CROSS JOIN FontFace ";
+        kBatchSelect + "FontFace.id AS FontFace__id FROM bound_rows( ? ) AS batch CROSS JOIN FontFace ";
     GSqliteBindValues values(1);
     size_t slot = 0;
     bool quoted = false;
@@ -703,6 +705,20 @@ std::optional<SNameLookupStatement> KeptNameLookupStatement(SNameLookupStatement
     return std::move(made[0]);
 }
 
+// A batch statement as an arm of a compound: its selection led by the tag,
+// its closing semicolon dropped. False when the text is not the batch form.
+bool TaggedBatchArm(const std::string& batchSql, size_t tag, std::string& arm)
+{
+    if (batchSql.compare(0, kBatchSelect.size(), kBatchSelect) != 0)
+        return false;
+    const size_t end = batchSql.find_last_not_of(" ;");
+    if (end == std::string::npos || end < kBatchSelect.size())
+        return false;
+    arm = "SELECT DISTINCT " + std::to_string(tag) + " AS batch_scope, batch.seq, " +
+          batchSql.substr(kBatchSelect.size(), end + 1 - kBatchSelect.size());
+    return true;
+}
+
 // The kept statement of the shape, made on first use; none when the shape
 // cannot keep one.
 std::optional<SNameLookupStatement> NameLookupStatement(const TNameLookupShape& shape, EQueryTarget target,
@@ -733,9 +749,11 @@ TUInt32 GPluginFacade::GetFontsByName(EQueryTarget target, const std::string& na
                                       TUInt32 maxNumberOfFontIDs, TUInt32& actualNumberOfFontIDs)
 {
     actualNumberOfFontIDs = 0;
-    std::vector<std::vector<TUInt32>> found;
-    CHK_ERR(kError, LogId(), FindFontsByNames(target, std::vector<std::string>(1, name), workgroupIDs, found));
-    const std::vector<TUInt32>& tmpFontIDs = found.front();
+    std::vector<std::vector<std::vector<TUInt32>>> found;
+    CHK_ERR(kError, LogId(),
+            FindFontsByNames(target, std::vector<std::string>(1, name),
+                             std::vector<std::vector<TUInt32>>(1, workgroupIDs), found));
+    const std::vector<TUInt32>& tmpFontIDs = found.front().front();
     const TUInt32 count = static_cast<TUInt32>(tmpFontIDs.size());
     actualNumberOfFontIDs = count;
     for (TUInt32 i = 0; i < count && i < maxNumberOfFontIDs; ++i)
@@ -745,26 +763,30 @@ TUInt32 GPluginFacade::GetFontsByName(EQueryTarget target, const std::string& na
 }
 
 TUInt32 GPluginFacade::GetFontsByNames(bool byFamily, const std::vector<std::string>& names,
-                                       const std::vector<TUInt32>& workgroupIDs,
-                                       std::vector<std::vector<TUInt32>>& fontIDs)
+                                       const std::vector<std::vector<TUInt32>>& lists,
+                                       std::vector<std::vector<std::vector<TUInt32>>>& fontIDs)
 {
-    return FindFontsByNames(byFamily ? kQueryTarget_FamilyName : kQueryTarget_PostscriptName, names, workgroupIDs,
-                            fontIDs);
+    return FindFontsByNames(byFamily ? kQueryTarget_FamilyName : kQueryTarget_PostscriptName, names, lists, fontIDs);
 }
 
 TUInt32 GPluginFacade::FindFontsByNames(EQueryTarget target, const std::vector<std::string>& names,
-                                        const std::vector<TUInt32>& workgroupIDs,
-                                        std::vector<std::vector<TUInt32>>& fontIDs)
+                                        const std::vector<std::vector<TUInt32>>& lists,
+                                        std::vector<std::vector<std::vector<TUInt32>>>& fontIDs)
 {
     fontIDs.clear();
     PLUGIN_CHECK_IMPL();
-    CHK_TRUE(kError, LogId(), workgroupIDs.size() > 0, CoreErrorCodes::kInvalidParam);
+    CHK_TRUE(kError, LogId(), !lists.empty(), CoreErrorCodes::kInvalidParam);
+    std::vector<bool> listHasAll;
+    for (const std::vector<TUInt32>& workgroupIDs : lists)
+    {
+        CHK_TRUE(kError, LogId(), workgroupIDs.size() > 0, CoreErrorCodes::kInvalidParam);
+        listHasAll.push_back(std::find(workgroupIDs.begin(), workgroupIDs.end(), PluginInterface::kAllWorkgroupID) !=
+                             workgroupIDs.end());
+    }
+    const bool hasAll = std::find(listHasAll.begin(), listHasAll.end(), true) != listHasAll.end();
     boost::shared_ptr<GOrchidraDataFacade> dataFacadePtr;
     CHK_ERR(kError, LogId(), impl->facadePtr->GetDataFacade(dataFacadePtr));
 
-    bool hasAll = false;
-    for (TUInt32 workgroupID : workgroupIDs)
-        hasAll = hasAll || workgroupID == PluginInterface::kAllWorkgroupID;
     bool client = false;
     CHK_ERR(kError, LogId(), GOrchidraConfig::GetIsClient(client));
     // Which libraries "all" names depends on the web-font switch too.
@@ -777,100 +799,140 @@ TUInt32 GPluginFacade::FindFontsByNames(EQueryTarget target, const std::vector<s
     CHK_NULL(kError, LogId(), db.get(), CoreErrorCodes::kNullPointer);
     GSqliteDatabase::SContentVersion version;
     CHK_ERR(kError, LogId(), db->GetContentVersion(version));
-    const TNameLookupShape shape(static_cast<int>(target), workgroupIDs, std::vector<TUInt32>(), client);
 
     // The libraries "all" stands for, read at the first name not answered.
-    std::optional<std::vector<TUInt32>> filterIDs;
-    if (!hasAll)
-        filterIDs = workgroupIDs;
-    const auto readFilter = [&]() -> TUInt32
+    std::optional<std::vector<TUInt32>> allIDs;
+    const auto readFilter = [&](size_t list, std::vector<TUInt32>& filterIDs) -> TUInt32
     {
-        if (filterIDs)
+        if (!listHasAll[list])
+        {
+            filterIDs = lists[list];
             return 0;
-        filterIDs.emplace();
-        return GetAllActivationWorkgroupIDs(*filterIDs);
+        }
+        if (!allIDs)
+        {
+            allIDs.emplace();
+            const TUInt32 err = GetAllActivationWorkgroupIDs(*allIDs);
+            if (err != 0)
+            {
+                allIDs.reset();
+                return err;
+            }
+        }
+        filterIDs = *allIDs;
+        return 0;
     };
-    std::vector<std::optional<std::vector<TUInt32>>> answers;
+    std::vector<TNameLookupShape> shapes;
+    for (const std::vector<TUInt32>& workgroupIDs : lists)
+        shapes.emplace_back(static_cast<int>(target), workgroupIDs, std::vector<TUInt32>(), client);
+    std::vector<std::vector<std::optional<std::vector<TUInt32>>>> answers(lists.size());
     std::vector<std::string> unanswered;
-    for (const std::string& name : names)
-    {
-        answers.push_back(NameAnswers().Find(version, TNameAnswerKey(name, webFonts, shape)));
-        if (!answers.back() && !name.empty() &&
-            std::find(unanswered.begin(), unanswered.end(), name) == unanswered.end())
-            unanswered.push_back(name);
-    }
-    std::map<std::string, std::vector<TUInt32>> batched;
+    for (size_t list = 0; list < lists.size(); ++list)
+        for (const std::string& name : names)
+        {
+            answers[list].push_back(NameAnswers().Find(version, TNameAnswerKey(name, webFonts, shapes[list])));
+            if (!answers[list].back() && !name.empty() &&
+                std::find(unanswered.begin(), unanswered.end(), name) == unanswered.end())
+                unanswered.push_back(name);
+        }
+    std::vector<std::map<std::string, std::vector<TUInt32>>> batched(lists.size());
     if (unanswered.size() > 1)
     {
-        CHK_ERR(kError, LogId(), readFilter());
-        if (!filterIDs->empty())
-            CHK_ERR(kError, LogId(),
-                    LookUpFontsByNames(db, target, unanswered, workgroupIDs, *filterIDs, client, batched));
-    }
-    for (size_t i = 0; i < names.size(); ++i)
-    {
-        const std::string& name = names[i];
-        const TNameAnswerKey key(name, webFonts, shape);
-        std::vector<TUInt32> tmpFontIDs;
-        if (answers[i])
-            tmpFontIDs = std::move(*answers[i]);
-        else if (const auto found = batched.find(name); found != batched.end())
+        std::vector<SLookupScope> scopes(lists.size());
+        for (size_t list = 0; list < lists.size(); ++list)
         {
-            tmpFontIDs = found->second;
-            NameAnswers().Keep(version, key, tmpFontIDs);
+            scopes[list].workgroupIDs = lists[list];
+            CHK_ERR(kError, LogId(), readFilter(list, scopes[list].filterIDs));
         }
-        else if (std::optional<std::vector<TUInt32>> kept = NameAnswers().Find(version, key))
-            tmpFontIDs = std::move(*kept);
-        else
-        {
-            CHK_ERR(kError, LogId(), readFilter());
-            // No library to activate from: no font. (An empty filter would
-            // mean every library.)
-            if (!filterIDs->empty())
-                CHK_ERR(kError, LogId(),
-                        LookUpFontsByName(db, target, name, workgroupIDs, *filterIDs, client, tmpFontIDs));
-            // Kept under the version read before: a change meanwhile shows
-            // in the next look-up's version, which then starts afresh.
-            NameAnswers().Keep(version, key, tmpFontIDs);
-        }
-        fontIDs.push_back(std::move(tmpFontIDs));
+        CHK_ERR(kError, LogId(), LookUpFontsByNames(db, target, unanswered, scopes, client, batched));
     }
+    fontIDs.resize(lists.size());
+    for (size_t list = 0; list < lists.size(); ++list)
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            const std::string& name = names[i];
+            const TNameAnswerKey key(name, webFonts, shapes[list]);
+            std::vector<TUInt32> tmpFontIDs;
+            if (answers[list][i])
+                tmpFontIDs = std::move(*answers[list][i]);
+            else if (const auto found = batched[list].find(name); found != batched[list].end())
+            {
+                tmpFontIDs = found->second;
+                NameAnswers().Keep(version, key, tmpFontIDs);
+            }
+            else if (std::optional<std::vector<TUInt32>> kept = NameAnswers().Find(version, key))
+                tmpFontIDs = std::move(*kept);
+            else
+            {
+                std::vector<TUInt32> filterIDs;
+                CHK_ERR(kError, LogId(), readFilter(list, filterIDs));
+                // No library to activate from: no font. (An empty filter
+                // would mean every library.)
+                if (!filterIDs.empty())
+                    CHK_ERR(kError, LogId(),
+                            LookUpFontsByName(db, target, name, lists[list], filterIDs, client, tmpFontIDs));
+                // Kept under the version read before: a change meanwhile
+                // shows in the next look-up's version, which then starts
+                // afresh.
+                NameAnswers().Keep(version, key, tmpFontIDs);
+            }
+            fontIDs[list].push_back(std::move(tmpFontIDs));
+        }
     return 0;
 }
 
 TUInt32 GPluginFacade::LookUpFontsByNames(const boost::shared_ptr<GSqliteDatabase>& db, EQueryTarget target,
                                           const std::vector<std::string>& names,
-                                          const std::vector<TUInt32>& workgroupIDs,
-                                          const std::vector<TUInt32>& filterIDs, bool client,
-                                          std::map<std::string, std::vector<TUInt32>>& fontIDs)
+                                          const std::vector<SLookupScope>& scopes, bool client,
+                                          std::vector<std::map<std::string, std::vector<TUInt32>>>& fontIDs)
 {
-    fontIDs.clear();
-    const std::optional<SNameLookupStatement> statement = NameLookupStatement(
-        TNameLookupShape(static_cast<int>(target), workgroupIDs, filterIDs, client), target, workgroupIDs, filterIDs);
-    if (!statement || statement->batchSql.empty())
-        return 0;
+    fontIDs.assign(scopes.size(), std::map<std::string, std::vector<TUInt32>>());
     auto rows = std::make_shared<GSqliteRows>();
     for (const std::string& name : names)
         rows->push_back({GSqliteBindValue(name), GSqliteBindValue(LikePatternOf(name))});
-    GSqliteBindValues values = statement->batchValues;
-    values.front() = GSqliteBindValue::Rows(rows);
+    // Each scope's statement as one arm of a compound, its rows tagged with
+    // the scope: an arm is planned and run as it is alone, so each scope's
+    // fonts come in the order its own statement gives them. A scope that
+    // may take fonts from no library has no arm and finds none.
+    std::string sql;
+    GSqliteBindValues values;
+    for (size_t at = 0; at < scopes.size(); ++at)
+    {
+        const SLookupScope& scope = scopes[at];
+        if (scope.filterIDs.empty())
+            continue;
+        const std::optional<SNameLookupStatement> statement = NameLookupStatement(
+            TNameLookupShape(static_cast<int>(target), scope.workgroupIDs, scope.filterIDs, client), target,
+            scope.workgroupIDs, scope.filterIDs);
+        std::string arm;
+        if (!statement || !TaggedBatchArm(statement->batchSql, at, arm))
+            return 0;
+        sql += (sql.empty() ? "" : " UNION ALL ") + arm;
+        GSqliteBindValues armValues = statement->batchValues;
+        armValues.front() = GSqliteBindValue::Rows(rows);
+        values.insert(values.end(), armValues.begin(), armValues.end());
+    }
+    for (auto& found : fontIDs)
+        for (const std::string& name : names)
+            found[name];
+    if (sql.empty())
+        return 0;
     GSqliteResultset rs;
-    CHK_ERR(kError, LogId(), db->ExecQuery(&rs, statement->batchSql, values));
+    CHK_ERR(kError, LogId(), db->ExecQuery(&rs, sql, values));
+    std::vector<TUInt32> tags;
     std::vector<TUInt32> seqs;
     std::vector<TUInt32> ids;
     if (rs.GetRowCount() > 0)
     {
-        CHK_ERR(kError, LogId(), rs.GetColumnAsTUInt32Vector(0, seqs));
-        CHK_ERR(kError, LogId(), rs.GetColumnAsTUInt32Vector(1, ids));
+        CHK_ERR(kError, LogId(), rs.GetColumnAsTUInt32Vector(0, tags));
+        CHK_ERR(kError, LogId(), rs.GetColumnAsTUInt32Vector(1, seqs));
+        CHK_ERR(kError, LogId(), rs.GetColumnAsTUInt32Vector(2, ids));
     }
-    CHK_TRUE(kError, LogId(), seqs.size() == ids.size(), CoreErrorCodes::kError);
-    // Every name answered, a name of no font with none.
-    for (const std::string& name : names)
-        fontIDs[name];
+    CHK_TRUE(kError, LogId(), tags.size() == seqs.size() && seqs.size() == ids.size(), CoreErrorCodes::kError);
     for (size_t i = 0; i < seqs.size(); ++i)
     {
-        CHK_TRUE(kError, LogId(), seqs[i] < names.size(), CoreErrorCodes::kError);
-        fontIDs[names[seqs[i]]].push_back(ids[i]);
+        CHK_TRUE(kError, LogId(), tags[i] < scopes.size() && seqs[i] < names.size(), CoreErrorCodes::kError);
+        fontIDs[tags[i]][names[seqs[i]]].push_back(ids[i]);
     }
     return 0;
 }

@@ -113,11 +113,13 @@ public:
                                      TUInt32* fontIDs, TUInt32 maxNumberOfFontIDs, TUInt32& actualNumberOfFontIDs);
     TUInt32 GetFontsByFamilyName(const std::string& name, const std::vector<TUInt32>& workgroupIDs, TUInt32* fontIDs,
                                  TUInt32 maxNumberOfFontIDs, TUInt32& actualNumberOfFontIDs);
-    // The fonts each name finds (fontIDs[i] for names[i], all of them), as
-    // the one-name look-ups find it, with the libraries and the connection
-    // read once for all. On failure fontIDs may hold the names before it.
+    // The fonts each name finds in each list of libraries (fontIDs[list][i]
+    // for names[i], all of them), as the one-name look-ups in that list find
+    // it, with the libraries and the connection read once for all and the
+    // lists looked up in one statement. On failure fontIDs may hold less.
     TUInt32 GetFontsByNames(bool byFamily, const std::vector<std::string>& names,
-                            const std::vector<TUInt32>& workgroupIDs, std::vector<std::vector<TUInt32>>& fontIDs);
+                            const std::vector<std::vector<TUInt32>>& lists,
+                            std::vector<std::vector<std::vector<TUInt32>>>& fontIDs);
     TUInt32 QueryForFontData(GPluginResultset& outResultset, GPluginFontQuery& query);
 
     // ---- Libraries, permissions, sets and export ----
@@ -172,17 +174,25 @@ private:
 
     TUInt32 GetFontsByName(EQueryTarget target, const std::string& name, const std::vector<TUInt32>& workgroupIDs,
                            TUInt32* fontIDs, TUInt32 maxNumberOfFontIDs, TUInt32& actualNumberOfFontIDs);
-    // The fonts of each name, the kept answer where there is one; the rest
-    // looked up on one connection, with one reading of the libraries.
+    // The fonts of each name in each list, the kept answer where there is
+    // one; the rest looked up on one connection, with one reading of the
+    // libraries.
     TUInt32 FindFontsByNames(EQueryTarget target, const std::vector<std::string>& names,
-                             const std::vector<TUInt32>& workgroupIDs, std::vector<std::vector<TUInt32>>& fontIDs);
-    // The fonts of each of the names (distinct, none empty) in one statement,
-    // each as LookUpFontsByName finds it; none when the shape's statement
-    // has no batch form (the names are then to be looked up one by one).
+                             const std::vector<std::vector<TUInt32>>& lists,
+                             std::vector<std::vector<std::vector<TUInt32>>>& fontIDs);
+    // One list's libraries and the libraries its fonts may come from.
+    struct SLookupScope
+    {
+        std::vector<TUInt32> workgroupIDs;
+        std::vector<TUInt32> filterIDs;
+    };
+    // The fonts of each of the names (distinct, none empty) in each scope,
+    // in one statement, each as LookUpFontsByName finds it (fontIDs[scope]);
+    // none when a scope's statement has no batch form (the names are then to
+    // be looked up one by one).
     TUInt32 LookUpFontsByNames(const boost::shared_ptr<GSqliteDatabase>& db, EQueryTarget target,
-                               const std::vector<std::string>& names, const std::vector<TUInt32>& workgroupIDs,
-                               const std::vector<TUInt32>& filterIDs, bool client,
-                               std::map<std::string, std::vector<TUInt32>>& fontIDs);
+                               const std::vector<std::string>& names, const std::vector<SLookupScope>& scopes,
+                               bool client, std::vector<std::map<std::string, std::vector<TUInt32>>>& fontIDs);
     // The look-up itself, on the connection given: no answer is kept.
     // filterIDs: the libraries fonts may come from (empty: none).
     TUInt32 LookUpFontsByName(const boost::shared_ptr<GSqliteDatabase>& db, EQueryTarget target,

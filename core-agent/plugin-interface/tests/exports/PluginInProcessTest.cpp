@@ -753,29 +753,31 @@ TEST_F(PluginInProcessTest, ANameLookupInSeveralLibrariesFindsItInAnyOfThem)
             }
 }
 
-// Many names looked up in one call find, name by name, exactly what the
-// one-name look-ups find: the names of real faces whose PostScript names are
-// not their families (an optical size, a condensed cut, a display cut, a
-// face of a collection), asked by both kinds, in one library, in several and
-// in all, with repeats, odd case, wildcards and more fonts than the room.
-TEST_F(PluginInProcessTest, ManyNamesLookedUpTogetherFindWhatEachFindsAlone)
+namespace
 {
-    const struct
-    {
-        int id;
-        const char* postscriptName;
-        const char* family;
-        int library;
-    } faces[] = {
-        {501, "EBGaramond12-Regular", "EB Garamond", 5},    {502, "EBGaramond12-Italic", "EB Garamond", 5},
-        {503, "EBGaramond08-Regular", "EB Garamond", 6},    {504, "LMRoman10-Regular", "Latin Modern Roman", 5},
-        {505, "LMRoman10-Bold", "Latin Modern Roman", 6},   {506, "TeXGyreHerosCondensed-Bold", "TeX Gyre Heros Cn", 5},
-        {507, "InterDisplay-Regular", "Inter Display", 6},  {508, "Inter-Regular", "Inter", 5},
-        {509, "NotoSansCJKjp-Regular", "Noto Sans CJK JP", 5}, {510, "NotoSansCJKkr-Regular", "Noto Sans CJK KR", 5},
-    };
+// Faces of real fonts whose PostScript names are not their families (an
+// optical size, a condensed cut, a display cut, a face of a collection), each
+// in library 5 or 6.
+struct SNamedFace
+{
+    int id;
+    const char* postscriptName;
+    const char* family;
+    int library;
+};
+const std::vector<SNamedFace> kRealNamedFaces = {
+    {501, "EBGaramond12-Regular", "EB Garamond", 5},    {502, "EBGaramond12-Italic", "EB Garamond", 5},
+    {503, "EBGaramond08-Regular", "EB Garamond", 6},    {504, "LMRoman10-Regular", "Latin Modern Roman", 5},
+    {505, "LMRoman10-Bold", "Latin Modern Roman", 6},   {506, "TeXGyreHerosCondensed-Bold", "TeX Gyre Heros Cn", 5},
+    {507, "InterDisplay-Regular", "Inter Display", 6},  {508, "Inter-Regular", "Inter", 5},
+    {509, "NotoSansCJKjp-Regular", "Noto Sans CJK JP", 5}, {510, "NotoSansCJKkr-Regular", "Noto Sans CJK KR", 5},
+};
+
+// The two libraries and those faces, one family row per family as the
+// scanner makes them; families gets each family once, in the faces' order.
+std::string NamedFacesSql(const std::vector<SNamedFace>& faces, std::vector<std::string>& families)
+{
     std::string sql = kTwoLibrariesSql;
-    // One family row per family, as the scanner makes them.
-    std::vector<std::string> families;
     for (const auto& face : faces)
     {
         const std::string id = std::to_string(face.id);
@@ -799,7 +801,20 @@ TEST_F(PluginInProcessTest, ManyNamesLookedUpTogetherFindWhatEachFindsAlone)
                "INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (" +
                id + ", " + std::to_string(face.library) + ");";
     }
-    Exec(sql);
+    return sql;
+}
+}  // namespace
+
+// Many names looked up in one call find, name by name, exactly what the
+// one-name look-ups find: the names of real faces whose PostScript names are
+// not their families (an optical size, a condensed cut, a display cut, a
+// face of a collection), asked by both kinds, in one library, in several and
+// in all, with repeats, odd case, wildcards and more fonts than the room.
+TEST_F(PluginInProcessTest, ManyNamesLookedUpTogetherFindWhatEachFindsAlone)
+{
+    const auto& faces = kRealNamedFaces;
+    std::vector<std::string> families;
+    Exec(NamedFacesSql(faces, families));
 
     std::vector<const char*> names;
     for (const auto& face : faces)
@@ -869,6 +884,85 @@ TEST_F(PluginInProcessTest, ManyNamesLookedUpTogetherFindWhatEachFindsAlone)
     EXPECT_EQ(counts[garamond], 3u);
     EXPECT_EQ(counts[garamond + 2], 1u);  // TeX Gyre Heros Cn
     EXPECT_EQ(together[(garamond + 2) * room], 506u);
+}
+
+// Names looked up in several lists of libraries in one call find, list by
+// list, exactly what they find in that list alone: a face in both libraries,
+// one PostScript name on faces of both, lists of one library, of both, of
+// all, and a list repeated.
+TEST_F(PluginInProcessTest, NamesLookedUpInSeveralListsAtOnceFindWhatEachListFinds)
+{
+    std::vector<SNamedFace> faces = kRealNamedFaces;
+    faces.push_back({511, "EBGaramond12-Regular", "EB Garamond", 6});
+    faces.push_back({512, "LMRoman10-Regular", "Latin Modern Roman", 6});
+    std::vector<std::string> families;
+    Exec(NamedFacesSql(faces, families) +
+         "INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (503, 5);");
+    std::vector<const char*> names;
+    for (const auto& face : faces)
+        names.push_back(face.postscriptName);
+    for (const std::string& family : families)
+        names.push_back(family.c_str());
+    for (const char* odd : {"eb garamond", "EBGaramond", "EB%", "", "Nowhere-Regular"})
+        names.push_back(odd);
+    const std::vector<std::vector<std::vector<uint32_t>>> calls = {
+        {{5}, {6}}, {{6, 5}, {5}}, {{5, 6}, {6}, {6, 5}}, {{0}}, {{0}, {5}}, {{6}, {6}},
+    };
+    // Room for two: "EB Garamond" has four faces in all.
+    const uint32_t room = 2;
+    for (const bool byFamily : {false, true})
+        for (const auto& lists : calls)
+        {
+            std::vector<unsigned long> lengths;
+            std::vector<uint32_t> libraries;
+            for (const auto& list : lists)
+            {
+                lengths.push_back(list.size());
+                libraries.insert(libraries.end(), list.begin(), list.end());
+            }
+            std::vector<uint32_t> together(lists.size() * names.size() * room, 0);
+            std::vector<uint32_t> counts(lists.size() * names.size(), 99);
+            ASSERT_EQ(GetFontsByNamesInLists(mFacade, byFamily, names.size(), names.data(), lists.size(),
+                                             lengths.data(), libraries.data(), together.data(), room, counts.data()),
+                      0u);
+            size_t found = 0;
+            for (size_t list = 0; list < lists.size(); ++list)
+            {
+                std::vector<uint32_t> alone(names.size() * room, 0);
+                std::vector<uint32_t> aloneCounts(names.size(), 99);
+                ASSERT_EQ(GetFontsByNames(mFacade, byFamily, names.size(), names.data(), lists[list].data(),
+                                          lists[list].size(), alone.data(), room, aloneCounts.data()),
+                          0u);
+                for (size_t i = 0; i < names.size(); ++i)
+                {
+                    const size_t slot = list * names.size() + i;
+                    const std::string label = "'" + std::string(names[i]) + "' in list " + std::to_string(list) +
+                                              " of " + std::to_string(lists.size()) + (byFamily ? ", by family" : "");
+                    ASSERT_EQ(counts[slot], aloneCounts[i]) << label;
+                    const uint32_t shown = std::min(aloneCounts[i], room);
+                    EXPECT_EQ(std::vector<uint32_t>(together.begin() + slot * room,
+                                                    together.begin() + slot * room + shown),
+                              std::vector<uint32_t>(alone.begin() + i * room, alone.begin() + i * room + shown))
+                        << label;
+                    found += counts[slot] > 0 ? 1 : 0;
+                }
+            }
+            EXPECT_GT(found, lists.size() * 2);
+        }
+    // The face in both libraries and the name on faces of both are found
+    // in each list that holds them, in that list's order.
+    const char* const one[] = {"EBGaramond08-Regular", "EBGaramond12-Regular"};
+    const unsigned long lengths[] = {1, 1, 2};
+    const uint32_t libraries[] = {5, 6, 5, 6};
+    std::vector<uint32_t> ids(3 * 2 * room, 0);
+    std::vector<uint32_t> counts(3 * 2, 99);
+    ASSERT_EQ(GetFontsByNamesInLists(mFacade, false, 2, one, 3, lengths, libraries, ids.data(), room, counts.data()),
+              0u);
+    EXPECT_EQ(counts, (std::vector<uint32_t>{1, 1, 1, 1, 1, 2}));
+    EXPECT_EQ(ids[0], 503u);
+    EXPECT_EQ(ids[2 * room], 503u);
+    EXPECT_EQ(ids[1 * room], 501u);
+    EXPECT_EQ(ids[3 * room], 511u);
 }
 
 // A thread of the host's that runs the calls given it, one at a time, with

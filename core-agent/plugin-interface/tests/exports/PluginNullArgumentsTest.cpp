@@ -42,6 +42,7 @@ TEST(PluginNullArgumentsTest, EachExportTestsItsArgumentsInItsOrder)
     CorvantaPluginFacadeRef f = GetPluginFacadeInstance();
     const uint32_t one[1] = {1};
     uint32_t out = 7;
+    const unsigned long length = 1;
     const SNullCase cases[] = {
         {"InitAppInstance", [] { return InitAppInstance(nullptr, 4, 19); }, kNull, "(pFacade) == NULL"},
         {"InitThreadInstance", [] { return InitThreadInstance(nullptr); }, kNull, "(pFacade) == NULL"},
@@ -99,6 +100,12 @@ TEST(PluginNullArgumentsTest, EachExportTestsItsArgumentsInItsOrder)
          "(fontInfo) == NULL"},
         {"GetFontsByNames names", [&] { return GetFontsByNames(f, true, 1, nullptr, one, 1, nullptr, 0, nullptr); },
          kNull, "(utf8Names) == NULL"},
+        {"GetFontsByNamesInLists list lengths",
+         [&] { return GetFontsByNamesInLists(f, true, 1, nullptr, 1, nullptr, one, nullptr, 0, nullptr); }, kNull,
+         "(workgroupIDCounts) == NULL"},
+        {"GetFontsByNamesInLists names",
+         [&] { return GetFontsByNamesInLists(f, false, 1, nullptr, 1, &length, one, nullptr, 0, nullptr); }, kNull,
+         "(utf8Names) == NULL"},
         {"GetFontInfosByIDs records", [&] { return GetFontInfosByIDs(f, one, 1, 1, one, nullptr); }, kNull,
          "(outFontDicts) == NULL"},
         {"ExportFonts folder", [&] { return ExportFonts(f, 1, one, nullptr, 1, 0); }, kNull,

@@ -631,8 +631,14 @@ LOFontconfigSnapshot::~LOFontconfigSnapshot()
 
 LOFontFamily LOFontconfigSnapshot::Family(const std::string& familyName) const
 {
-    // Without a configuration of its own (none could be read) the current one answers.
-    return TheSharedFontconfig().Family(mConfig, familyName);
+    // Without a configuration of its own (none could be read) the current
+    // one answers, as it is at each call.
+    if (mConfig == nullptr)
+        return TheSharedFontconfig().Family(mConfig, familyName);
+    auto known = mFamilies.find(familyName);
+    if (known == mFamilies.end())
+        known = mFamilies.emplace(familyName, TheSharedFontconfig().Family(mConfig, familyName)).first;
+    return known->second;
 }
 
 LOFontFace LOFontconfigSnapshot::FaceForPostScriptName(const std::string& postscriptName) const

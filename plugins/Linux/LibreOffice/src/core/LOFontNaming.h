@@ -14,6 +14,7 @@
 // and are changed by one thread at a time.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -136,12 +137,16 @@ public:
     static std::unique_ptr<LOFontconfigSnapshot> WithLibraryNamesPrepared(
         const std::vector<std::pair<std::string, std::string>>& usedFonts, HostFontResolver& resolver);
 
+    // The family as the snapshot's configuration lists it, listed once per
+    // family for the snapshot's life. The caller's thread.
     LOFontFamily Family(const std::string& familyName) const;
     // The face of that PostScript name (empty fields when none).
     LOFontFace FaceForPostScriptName(const std::string& postscriptName) const;
 
 private:
     _FcConfig* mConfig = nullptr;
+    // A document names a family for each of its styles.
+    mutable std::map<std::string, LOFontFamily> mFamilies;
 };
 
 // The family of the face the process's fontconfig knows by that PostScript

@@ -31,8 +31,9 @@
 //
 // The faces come from a LibraryFaceSource (AgentLibraryFaces.h: the agent's
 // database, so the faces need not be active); the resolver keeps each
-// family's faces for its life, which is meant to be one document's
-// look-ups. One thread at a time; the host's main thread.
+// family's faces, and the face of each name it tried, for its life, which
+// is meant to be one document's look-ups. One thread at a time; the host's
+// main thread.
 
 #include <map>
 #include <string>
@@ -107,8 +108,12 @@ private:
     static std::vector<std::string> ConventionalNames(const std::string& family, const std::string& style);
     // The first conventional name the library has, as it spells it.
     std::string ConventionalFace(const std::string& family, const std::string& style);
+    // The source's PostScriptNameOf, asked once per name: a document's
+    // fonts are prepared and then resolved with the same names.
+    const std::string& PostScriptNameOf(const std::string& name);
     const std::vector<SLibraryFace>& Faces(const std::string& family);
 
     LibraryFaceSource& mSource;
     std::map<std::string, std::vector<SLibraryFace>> mFamilies;
+    std::map<std::string, std::string> mPostScriptNames;
 };

@@ -149,11 +149,13 @@ private:
     // The interface library's look-up in the library and then the system
     // library; FontIDsForName answers from the pass in effect first.
     SInt32 LookUpFontIDs(bool family, const char* name, SInt32 workgroupID, TFontIDs& out);
-    // The interface library's look-up of many names in those libraries: each
-    // name's ids, or nothing for a name with more than capacity ids; false
-    // when the call failed.
-    bool LookUpManyFontIDs(bool family, const std::vector<std::string>& names, const std::vector<UInt32>& libraries,
-                           uint32_t capacity, std::vector<std::optional<TFontIDs>>& out);
+    // The interface library's look-up of many names in each list of
+    // libraries, in one call: out[list][i] the ids of names[i] there, or
+    // nothing for a name with more than capacity ids; false when the call
+    // failed.
+    bool LookUpManyFontIDs(bool family, const std::vector<std::string>& names,
+                           const std::vector<std::vector<UInt32>>& lists, uint32_t capacity,
+                           std::vector<std::vector<std::optional<TFontIDs>>>& out);
     // The look-up of CountNamedFonts' kind of name; -1 for another kind.
     SInt32 NamedFontIDs(const char* name, TypeOfFontName kind, SInt32 workgroupID, TFontIDs& outFontIDs);
     // The record of one font, read alone.

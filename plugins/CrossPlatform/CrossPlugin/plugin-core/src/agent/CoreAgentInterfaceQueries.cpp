@@ -509,24 +509,32 @@ SInt32 CoreAgentInterface::LookUpFontIDs(bool family, const char* name, SInt32 w
 }
 
 bool CoreAgentInterface::LookUpManyFontIDs(bool family, const std::vector<std::string>& names,
-                                           const std::vector<UInt32>& libraries, uint32_t capacity,
-                                           std::vector<std::optional<TFontIDs>>& out)
+                                           const std::vector<std::vector<UInt32>>& lists, uint32_t capacity,
+                                           std::vector<std::vector<std::optional<TFontIDs>>>& out)
 {
-    out.assign(names.size(), std::nullopt);
-    if (names.empty())
+    out.assign(lists.size(), std::vector<std::optional<TFontIDs>>(names.size()));
+    if (names.empty() || lists.empty())
         return true;
     std::vector<const char*> texts;
     for (const std::string& name : names)
         texts.push_back(name.c_str());
-    std::vector<uint32_t> ids(names.size() * capacity);
-    std::vector<uint32_t> counts(names.size());
-    if (PI().pfGetFontsByNames(Facade(), family, texts.size(), texts.data(), libraries.data(), libraries.size(),
-                               ids.data(), capacity, counts.data()) != 0)
+    std::vector<unsigned long> lengths;
+    std::vector<uint32_t> libraries;
+    for (const std::vector<UInt32>& list : lists)
+    {
+        lengths.push_back(list.size());
+        libraries.insert(libraries.end(), list.begin(), list.end());
+    }
+    std::vector<uint32_t> ids(lists.size() * names.size() * capacity);
+    std::vector<uint32_t> counts(lists.size() * names.size());
+    if (PI().pfGetFontsByNamesInLists(Facade(), family, texts.size(), texts.data(), lengths.size(), lengths.data(),
+                                      libraries.data(), ids.data(), capacity, counts.data()) != 0)
         return false;
-    for (size_t i = 0; i < names.size(); ++i)
-        if (counts[i] <= capacity)
-            out[i] = TFontIDs(ids.begin() + static_cast<std::ptrdiff_t>(i * capacity),
-                              ids.begin() + static_cast<std::ptrdiff_t>(i * capacity + counts[i]));
+    for (size_t slot = 0; slot < counts.size(); ++slot)
+        if (counts[slot] <= capacity)
+            out[slot / names.size()][slot % names.size()] =
+                TFontIDs(ids.begin() + static_cast<std::ptrdiff_t>(slot * capacity),
+                         ids.begin() + static_cast<std::ptrdiff_t>(slot * capacity + counts[slot]));
     return true;
 }
 
@@ -534,7 +542,7 @@ void CoreAgentInterface::LookUpNamesTogether(const std::vector<std::string>& nam
                                              SInt32 workgroupID)
 {
     const bool family = kind == kTypeOfFontName_FamilyName;
-    if (PI().pfGetFontsByNames == nullptr || (!family && kind != kTypeOfFontName_PostScriptName))
+    if (PI().pfGetFontsByNamesInLists == nullptr || (!family && kind != kTypeOfFontName_PostScriptName))
         return;
     // Only the names the pass does not answer yet, each once.
     std::vector<std::string> asked;
@@ -548,45 +556,30 @@ void CoreAgentInterface::LookUpNamesTogether(const std::vector<std::string>& nam
                  static_cast<int>(asked.size()), static_cast<int>(kind), static_cast<int>(workgroupID));
     // A name with more fonts than a family has is left to its own look-up.
     constexpr uint32_t kTogetherCapacity = 64;
-    // The same steps as LookUpFontIDs, each for all the names at once.
-    std::vector<UInt32> libraries;
-    PopulateWorkgroupArray(workgroupID, libraries);
+    // What LookUpFontIDs finds, the libraries' ids before the system
+    // library's, for all the names in one call.
+    std::vector<std::vector<UInt32>> lists(1);
+    PopulateWorkgroupArray(workgroupID, lists.front());
     const SInt32 system = IsAllWorkgroups(workgroupID) ? -1 : GetSystemWorkgroupID();
-    std::vector<std::string> found = asked;
     if (system != -1)
-    {
-        std::vector<UInt32> together(libraries);
-        together.push_back(static_cast<UInt32>(system));
-        std::vector<std::optional<TFontIDs>> probed;
-        if (!LookUpManyFontIDs(family, asked, together, kTogetherCapacity, probed))
-            found.clear();
-        else
-        {
-            found.clear();
-            for (size_t i = 0; i < asked.size(); ++i)
-                if (probed[i] && probed[i]->empty())
-                    FontLookupPass::Remember(family, asked[i], workgroupID, {0, TFontIDs()});
-                else
-                    found.push_back(asked[i]);
-        }
-    }
-    std::vector<std::optional<TFontIDs>> first;
-    std::vector<std::optional<TFontIDs>> second;
-    const uint32_t systemLibrary = static_cast<uint32_t>(system);
+        lists.emplace_back(1, static_cast<UInt32>(system));
+    std::vector<std::vector<std::optional<TFontIDs>>> found;
     // The records the names' look-ups will read next: a PostScript name's
     // first font, a family's fonts.
     std::vector<UInt32> unread;
-    if (!found.empty() && LookUpManyFontIDs(family, found, libraries, kTogetherCapacity, first) &&
-        (system == -1 ||
-         LookUpManyFontIDs(family, found, std::vector<UInt32>(1, systemLibrary), kTogetherCapacity, second)))
-        for (size_t i = 0; i < found.size(); ++i)
+    if (LookUpManyFontIDs(family, asked, lists, kTogetherCapacity, found))
+        for (size_t i = 0; i < asked.size(); ++i)
         {
-            if (!first[i] || (system != -1 && !second[i]))
+            TFontIDs ids;
+            bool whole = true;
+            for (const std::vector<std::optional<TFontIDs>>& inList : found)
+                if (inList[i])
+                    ids.insert(ids.end(), inList[i]->begin(), inList[i]->end());
+                else
+                    whole = false;
+            if (!whole)
                 continue;
-            TFontIDs ids = *first[i];
-            if (system != -1)
-                ids.insert(ids.end(), second[i]->begin(), second[i]->end());
-            FontLookupPass::Remember(family, found[i], workgroupID, {0, ids});
+            FontLookupPass::Remember(family, asked[i], workgroupID, {0, ids});
             for (size_t at = 0; at < ids.size() && (family || at == 0); ++at)
                 if (!FontLookupPass::HoldsFontInfo(static_cast<UInt32>(ids[at]), workgroupID) &&
                     std::find(unread.begin(), unread.end(), static_cast<UInt32>(ids[at])) == unread.end())
@@ -778,7 +771,12 @@ void CoreAgentInterface::ReadFontInfos(const std::vector<UInt32>& fontIDs, SInt3
     for (CFIndex i = 0; result == 0 && i < CountOf(records); ++i)
     {
         FontOrSetInfoRec info;
-        info.fontInfo = CFDictionaryCreateMutableCopy(nullptr, 0, DictionaryAt(records, i));
+        // The interface library made each record for this array alone: it is
+        // taken as it is rather than copied.
+        info.fontInfo = const_cast<CFMutableDictionaryRef>(DictionaryAt(records, i));
+        if (info.fontInfo == nullptr)
+            continue;
+        CFRetain(info.fontInfo);
         info.fontID = DecimalOf(info.fontInfo, kGM_DatabaseIDKey, 0);
         FinishFontInfo(&info);
         auto& slot = outInfos[static_cast<UInt32>(info.fontID)];
@@ -872,19 +870,18 @@ namespace
 // return, no U+FFFE or U+FFFF), and a UTF-8 form.
 bool IsXMLText(CFStringRef text)
 {
-    for (CFIndex i = 0; i < CFStringGetLength(text); ++i)
-        if (CFStringGetCharacterAtIndex(text, i) == 0)
-            return false;
-    const char* utf8 = CFStringGetCStringPtr(text, kCFStringEncodingUTF8);
-    if (utf8 == nullptr)
+    if (CFStringGetCStringPtr(text, kCFStringEncodingUTF8) == nullptr)
         return false;
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(utf8); *c != 0; ++c)
-    {
-        if (*c < 0x20 && *c != '\t' && *c != '\n' && *c != '\r')
+    // The characters read in one call: a call for each was most of the time
+    // of a document's candidates' copies.
+    const CFIndex length = CFStringGetLength(text);
+    thread_local std::vector<UniChar> units;
+    units.resize(static_cast<size_t>(length));
+    if (length > 0)
+        CFStringGetCharacters(text, CFRangeMake(0, length), units.data());
+    for (const UniChar c : units)
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF)
             return false;
-        if (c[0] == 0xEF && c[1] == 0xBF && (c[2] & 0xFE) == 0xBE)
-            return false;
-    }
     return true;
 }
 

@@ -448,7 +448,10 @@ TEST_F(DocumentFontsEndToEndTest, ACandidatesRecordIsTheOneItsSlugTextReadsBack)
             {
                 const char* text;
                 bool kept;
-            } texts[] = {{"Line one\r\nLine two", true}, {"Tab\tand <&>", true}, {"Bell \x07", false}};
+            } texts[] = {{"Line one\r\nLine two", true},          {"Tab\tand <&>", true},
+                         {"Bell \x07", false},                       {"Escape \x1b[0m", false},
+                         {"Not a character \xEF\xBF\xBE", false},     {"Nor this \xEF\xBF\xBF", false},
+                         {"Replacement \xEF\xBF\xBD and \xC3\xA9", true}, {"Astral \xF0\x9D\x84\x9E", true}};
             for (const auto& each : texts)
             {
                 CFMutableDictionaryRef odd = CFDictionaryCreateMutableCopy(nullptr, 0, infos.front().fontInfo);
