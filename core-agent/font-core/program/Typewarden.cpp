@@ -13,6 +13,7 @@
 #include "GOrchidraAgentServices.h"
 #include "GScopedManagedMemory.h"
 #include "GShapeforgeFontFileAnalyzer.h"
+#include "GSqliteDatabase.h"
 #include "GStringUtils.h"
 
 int main(int argc, char** argv)
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
     // Before any thread exists, so that every thread inherits the mask and
     // only the event loop's signalfd sees the stop signals.
     (void)GAgentAppController::OSBlockShutdownSignals();
+    // Before anything of the agent uses SQLite.
+    (void)GSqliteDatabase::TurnOffMemoryStatistics();
     GScopedManagedMemory managedMemory;
 
     std::string commandText;

@@ -287,6 +287,11 @@ public:
     boost::shared_ptr<GSqliteSchemaDef> GetSchemaDef() const;
     std::string GetDatabasePath() const;
     static const std::string& GetMainDatabaseName();
+    // Turns SQLite's process-wide memory statistics off. Only a program of
+    // our own calls it, first thing in main: the setting is the whole
+    // process's, and SQLite takes it only before its first use. False when
+    // it was refused.
+    static bool TurnOffMemoryStatistics();
 
     TUInt32 GetSchemaVersion(TUInt32& schemaVersion);
     TUInt32 SetSchemaVersion(TUInt32 schemaVersion);

@@ -27,16 +27,16 @@ namespace
 {
 const std::string kInMemoryDatabaseName(":memory:");
 const std::string kIntegrityCheckPassedResult("ok");
-
-// SQLite counts every allocation under one process-wide mutex for memory
-// statistics that nothing here reads. Without them a write through the
-// activation table's triggers, which build and free small temporary
-// b-trees for every row, takes about 15% less. SQLite takes the setting
-// only before its first use in the process (any call, a formatted string
-// too), so it is given as the library loads; when another library of the
-// process used SQLite first, the call is refused and nothing changes.
-[[maybe_unused]] const bool kMemoryStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
 }  // namespace
+
+bool GSqliteDatabase::TurnOffMemoryStatistics()
+{
+    // SQLite counts every allocation under one process-wide mutex for
+    // statistics that nothing of ours reads; without them a write through
+    // the activation table's triggers, which build and free small temporary
+    // b-trees for every row, takes about 15% less.
+    return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+}
 
 bool GSqliteDatabase::IsInMemoryDatabase() const
 {
