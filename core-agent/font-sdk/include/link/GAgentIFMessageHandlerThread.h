@@ -108,11 +108,10 @@ public:
     ~GAgentIFMessageHandlerThread() override;
 
     // How a subscription waits for the agent. The agent takes a link's
-    // subscriptions in the order of its messages, before the next is read
-    // (a connection that the next message has to make anew was ended by that
-    // reader, after it): a subscription for the notifications of a request
-    // the client sends next need not wait for its answer (kAheadOfRequest);
-    // its answer is looked at only for the log.
+    // subscriptions in the order of its messages, before the next is read:
+    // a subscription for the notifications of a request the client sends
+    // next need not wait for its answer (kAheadOfRequest); its answer is
+    // looked at only for the log.
     enum ESubscription
     {
         kAwaitAnswer,
