@@ -12,7 +12,6 @@
 #include "GKVMessageLogText.h"
 #include "GKVMessageTaskHandler.h"
 #include "GLibXML.h"
-#include "GNotificationSubscriptions.h"
 #include "GScopedLock.h"
 #include "GTaskManager.h"
 #include "GThread.h"
@@ -255,15 +254,6 @@ void GAgentMessageDataHandler::HandleMessage(std::unique_ptr<GKVMessage> msg)
     if (mShutdownMode.load())
     {
         SendShutdownReply(*msg);
-        return;
-    }
-    // Subscriptions take effect in the order of the connection's messages:
-    // a task request sent right after its progress subscription finds the
-    // subscription in place, without a task between them.
-    if (GNotificationSubscriptions::IsSubscriptionAction(msg->GetMessageAction()))
-    {
-        TUInt32 result = CoreErrorCodes::kSuccess;
-        QueueReply(GNotificationSubscriptions::Apply(*msg, result));
         return;
     }
     bool changingVault = false;

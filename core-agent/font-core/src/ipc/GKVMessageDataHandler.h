@@ -34,10 +34,8 @@
 // GAgentMessageDataHandler adds the agent's shutdown mode: once a shutdown
 // has begun (a usable "shutdown" request, or any other trigger through
 // EnterShutdownMode) every later message gets "fault.shutdown" at once and
-// nothing more is scheduled. The mode is never left. It carries out the
-// notification subscriptions itself, in the order they come
-// (GNotificationSubscriptions), their answers queued like its own. Log
-// lines go to "KVMessageDataHandler".
+// nothing more is scheduled. The mode is never left. Log lines go to
+// "KVMessageDataHandler".
 
 #include <atomic>
 #include <condition_variable>

@@ -219,55 +219,6 @@ TEST_F(GKVMessageDataHandlerTest, RequestStoppedWhileQueuedIsAnsweredStoppedAndN
     EXPECT_FALSE(client.WaitForReply("Queued-1", reply, 500));
 }
 
-// A client subscribes and sends its task request at once, without waiting
-// for the subscription's answer: the subscription must be in place as soon
-// as the intake has taken it, however busy the task threads are.
-TEST_F(GKVMessageDataHandlerTest, SubscriptionsTakeEffectAsTheyArriveWhileNoTaskThreadIsFree)
-{
-    FcTestClient client;
-    GTaskManager& manager = GTaskManager::GetSharedInstance();
-    FcGate gate;
-    struct SOpenAtEnd
-    {
-        FcGate& gate;
-        ~SOpenAtEnd() { gate.Open(); }
-    } openAtEnd{gate};
-    // Blockers until one no longer starts: every task thread is taken.
-    std::atomic<int> running{0};
-    for (int i = 0;; ++i)
-    {
-        ASSERT_LT(i, 1024) << "the task threads never ran out";
-        auto blocker = std::make_shared<FcTestTask>("blocker-" + std::to_string(i), [&](FcTestTask&) {
-            ++running;
-            gate.Wait();
-        });
-        ASSERT_EQ(0u, manager.ScheduleTask(blocker, GTaskManager::kExecutionTime_Now));
-        if (!EventuallyTrue([&] { return running.load() == i + 1; }, 1000))
-            break;
-    }
-
-    const std::string name = "notification.progress.ahead-" + GStringUtils::OSToLowerCase(GUuid().GetString());
-    GAgentNotificationManager& notices = GAgentNotificationManager::GetSharedInstance();
-    bool hasReceiver = false;
-    GKVMessage reply;
-    GKVMessage_RegisterForNotifications subscribe(name);
-    const std::string subscribed = Deliver(subscribe, client);
-    ASSERT_EQ(0u, notices.HasReceiverForNotificationName(name, hasReceiver));
-    EXPECT_TRUE(hasReceiver) << "in place once the intake took it";
-    ASSERT_TRUE(client.WaitForReply(subscribed, reply));
-    EXPECT_EQ("success.ok", reply.GetMessageAction());
-
-    GKVMessage_UnregisterForNotifications unsubscribe(std::vector<std::string>{name, "never.held"});
-    const std::string unsubscribed = Deliver(unsubscribe, client);
-    ASSERT_EQ(0u, notices.HasReceiverForNotificationName(name, hasReceiver));
-    EXPECT_FALSE(hasReceiver);
-    ASSERT_TRUE(client.WaitForReply(unsubscribed, reply));
-    EXPECT_EQ("fault.notificationsNotFound", reply.GetMessageAction());
-    std::vector<std::string> notHeld;
-    EXPECT_EQ(0u, reply.GetMessageDataValue("notification.names", notHeld));
-    EXPECT_EQ(std::vector<std::string>{"never.held"}, notHeld);
-}
-
 TEST(GKVMessageDataHandlerPayloadTest, DescriptionShowsLengthAndAPrintablePrefixWithoutEntries)
 {
     EXPECT_EQ("0 bytes", GKVMessageDataHandler::DescribeUnreadablePayload("", 0));

@@ -127,10 +127,6 @@ public:
 
     virtual TUInt32 RegisterNotificationHandler(const TNotificationHandlerPtr& handler);
     TUInt32 RegisterNotificationHandler(GAgentIFNotificationHandler* handler);
-    // The same for the notifications of the request the caller sends next
-    // on this link: the subscription is not waited for, since the agent
-    // takes it before that request (GAgentIFMessageHandlerThread::kAheadOfRequest).
-    TUInt32 RegisterNotificationHandlerAheadOfRequest(const TNotificationHandlerPtr& handler);
     virtual TUInt32 UnregisterNotificationHandler(const TNotificationHandlerPtr& handler);
     void UnregisterAllNotificationsWithAgent();
 

@@ -107,23 +107,9 @@ public:
     explicit GAgentIFMessageHandlerThread(GAgentIF& agentIF);
     ~GAgentIFMessageHandlerThread() override;
 
-    // How a subscription waits for the agent. The agent takes a link's
-    // subscriptions in the order of its messages, before the next is read:
-    // a subscription for the notifications of a request the client sends
-    // next need not wait for its answer (kAheadOfRequest); its answer is
-    // looked at only for the log.
-    enum ESubscription
-    {
-        kAwaitAnswer,
-        kAheadOfRequest
-    };
-
     // Subscribes this client to the name at the agent, synchronously with
     // GAgentIF::kDefaultReplyTimeoutMS; the reply's content is not examined.
     virtual TUInt32 RegisterNotificationWithAgent(const std::string& name);
-    // Sends the subscription and returns once the agent took it, without
-    // waiting for its answer.
-    TUInt32 RegisterNotificationAheadWithAgent(const std::string& name);
     // Unsubscribes asynchronously, without a reply handler.
     virtual TUInt32 UnregisterNotificationWithAgent(const std::string& name);
     // Unsubscribes every registered name, once each, in name order; the
@@ -148,10 +134,9 @@ public:
     TUInt32 RegisterReplyHandler(const std::string& messageID, const TReplyHandlerPtr& handler);
     void UnregisterReplyHandler(const std::string& messageID);
     // Files the handler under its name (once per object) and subscribes the
-    // name at the agent, as how says; a failed subscription is returned and
-    // the local registration stays. kShutdown, or kInvalidParam for an empty
-    // handler.
-    TUInt32 RegisterNotificationHandler(const TNotificationHandlerPtr& handler, ESubscription how = kAwaitAnswer);
+    // name at the agent; a failed subscription is returned and the local
+    // registration stays. kShutdown, or kInvalidParam for an empty handler.
+    TUInt32 RegisterNotificationHandler(const TNotificationHandlerPtr& handler);
     // Removes the handler; the agent is told only when it was the last one
     // of its name. kNotFound for a handler that is not registered. On a
     // shut-down link the handler is removed all the same, the agent is not

@@ -51,9 +51,7 @@ public:
     TUInt32 StopTask() override;
 
     // With a link: registers progressHandler (exactly a
-    // GAgentIFTaskProgressNotificationHandler) with it, the subscription
-    // sent ahead of the task's request, which the caller sends next on the
-    // same link (GAgentIFMessageHandlerThread::kAheadOfRequest). Without a link and
+    // GAgentIFTaskProgressNotificationHandler) with it. Without a link and
     // without a handler the proxy is detached at once. kAlreadyInitialized,
     // kInvalidParam, or the registration's code (the proxy then stays new).
     virtual TUInt32 Initialize(GAgentIF* agentIF, const boost::shared_ptr<GAgentIFNotificationHandler>& progressHandler);

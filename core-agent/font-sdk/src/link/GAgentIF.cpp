@@ -301,8 +301,7 @@ TUInt32 GAgentIF::SendTaskMessage(GKVMessage& ioMessage, const GTaskProxy::TProx
         std::string taskID;
         linkProxy->GetTaskID(taskID);
         ioMessage.SetMessageID(taskID);
-        // Subscribed before the request leaves, on the same link: the agent
-        // takes the subscription first, so no progress item is missed.
+        // Subscribed before the request leaves, so no progress item is missed.
         const TNotificationHandlerPtr progressHandler =
             boost::make_shared<GAgentIFTaskProgressNotificationHandler>(linkProxy, taskID);
         err = linkProxy->Initialize(this, progressHandler);
@@ -354,13 +353,6 @@ TUInt32 GAgentIF::ShutdownAgent(bool changingVault, GKVMessage& reply, TUInt32 n
 TUInt32 GAgentIF::RegisterNotificationHandler(const TNotificationHandlerPtr& handler)
 {
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, mMessageHandlerThread.RegisterNotificationHandler(handler));
-    return CoreErrorCodes::kSuccess;
-}
-
-TUInt32 GAgentIF::RegisterNotificationHandlerAheadOfRequest(const TNotificationHandlerPtr& handler)
-{
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            mMessageHandlerThread.RegisterNotificationHandler(handler, GAgentIFMessageHandlerThread::kAheadOfRequest));
     return CoreErrorCodes::kSuccess;
 }
 

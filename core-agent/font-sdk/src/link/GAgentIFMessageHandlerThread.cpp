@@ -429,8 +429,7 @@ GAgentIFMessageHandlerThread::TNotificationHandlers::iterator GAgentIFMessageHan
     return mNotificationHandlers.end();
 }
 
-TUInt32 GAgentIFMessageHandlerThread::RegisterNotificationHandler(const TNotificationHandlerPtr& handler,
-                                                                  ESubscription how)
+TUInt32 GAgentIFMessageHandlerThread::RegisterNotificationHandler(const TNotificationHandlerPtr& handler)
 {
     std::string name;
     {
@@ -450,11 +449,8 @@ TUInt32 GAgentIFMessageHandlerThread::RegisterNotificationHandler(const TNotific
             logger.LogDebug(kLogId, "Registered notification handler for notification '%s'", name.c_str());
         }
     }
-    // Outside the lock: the subscription waits for the agent.
-    if (how == kAheadOfRequest)
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, RegisterNotificationAheadWithAgent(name));
-    else
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, RegisterNotificationWithAgent(name));
+    // Outside the lock: the subscription waits for the agent's reply.
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, RegisterNotificationWithAgent(name));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -489,30 +485,6 @@ TUInt32 GAgentIFMessageHandlerThread::RegisterNotificationWithAgent(const std::s
     GKVMessage_RegisterForNotifications request(name);
     GKVMessage reply;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, mAgentIF.SendMessage(request, reply, GAgentIF::kDefaultReplyTimeoutMS));
-    return CoreErrorCodes::kSuccess;
-}
-
-namespace
-{
-// The answer to a subscription sent ahead of a request: a fault is logged,
-// and the request's own answer tells its caller.
-class GAgentIFSubscriptionReplyHandler : public GAgentIFMessageReplyHandler
-{
-public:
-    void HandleReplyMessage(const GKVMessage& reply) override
-    {
-        if (reply.GetMessageAction() != GAgentConstants::kStrFault_successOK)
-            GLogger::GetSharedInstance().LogWarning(kLogId, "A subscription sent ahead of its request was answered '%s'",
-                                                    reply.GetMessageAction().c_str());
-    }
-};
-}  // namespace
-
-TUInt32 GAgentIFMessageHandlerThread::RegisterNotificationAheadWithAgent(const std::string& name)
-{
-    GKVMessage_RegisterForNotifications request(name);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            mAgentIF.SendMessageAsync(request, boost::make_shared<GAgentIFSubscriptionReplyHandler>()));
     return CoreErrorCodes::kSuccess;
 }
 

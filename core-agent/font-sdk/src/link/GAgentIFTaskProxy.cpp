@@ -46,7 +46,7 @@ TUInt32 GAgentIFTaskProxy::Initialize(GAgentIF* agentIF,
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              progressHandler && typeid(*progressHandler) != typeid(GAgentIFTaskProgressNotificationHandler),
              CoreErrorCodes::kInvalidParam);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, agentIF->RegisterNotificationHandlerAheadOfRequest(progressHandler));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, agentIF->RegisterNotificationHandler(progressHandler));
     mAgentIF = agentIF;
     mProgressHandler = progressHandler;
     mInitialized = true;
