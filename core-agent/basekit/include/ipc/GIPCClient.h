@@ -154,9 +154,8 @@ public:
     // as they are.
     void EndRequests();
     // 0 when the service answered a ping within nTimeout ms (which must be
-    // above kPingReplyTimeout, else kInvalidParam). Unless the connection
-    // kept from an earlier message still reaches the service, its name must
-    // appear in the name server within nTimeout - 500 ms; the answer must
+    // above kPingReplyTimeout, else kInvalidParam). The service's name must
+    // appear in the name server within nTimeout - 500 ms, and the answer
     // come within nTimeout ms of sending; else kServiceUnavailable.
     TUInt32 PingService(const TUInt32& nTimeout);
 

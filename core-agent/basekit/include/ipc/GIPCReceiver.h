@@ -30,14 +30,10 @@
 // connections, and must outlive the wait loop. Log lines go to "IPC".
 
 #include <atomic>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
 
 #include "GCondition.h"
 #include "GErrorCodeTable.h"
-#include "GIPCSender.h"
 #include "GMutex.h"
 #include "GTypes.h"
 
@@ -99,8 +95,7 @@ public:
     TUInt32 OSCreate();
     TUInt32 OSDestroy();
 
-    // Sends kPingReturn to the receiver named in the ping payload, on a
-    // connection kept from an earlier answer to it where there is one.
+    // Sends kPingReturn to the receiver named in the ping payload.
     TUInt32 HandlePing(const void* pData, unsigned long nLength);
 
     std::string GetName() const;
@@ -124,10 +119,6 @@ private:
     GIPCReceiver& operator=(const GIPCReceiver&) = delete;
 
     TUInt32 RunWaitLoop(int listenFd, int wakeFd);
-    // The kept answer sender for the name, taken out of the kept ones, or a
-    // new one; and back after an answer went.
-    std::unique_ptr<GIPCSender> TakePingSender(const std::string& name);
-    void KeepPingSender(std::unique_ptr<GIPCSender> sender);
 
     std::string m_strName;
     GIPCDataHandler* m_pHandler;
@@ -140,11 +131,4 @@ private:
     // Wakes the wait loop at once when waiting stops (an eventfd on this
     // system), instead of at the end of its poll interval.
     std::atomic<int> mWakeFd{-1};
-    // The connections of the latest ping answers, newest last: a client
-    // pings the same receiver again and again (before each document a host
-    // opens), and a new connection costs a name-server read and a connect.
-    // A sender in use is out of the list, so a client that stopped reading
-    // holds up only its own answers.
-    std::mutex mPingSendersLock;
-    std::vector<std::unique_ptr<GIPCSender>> mPingSenders;
 };

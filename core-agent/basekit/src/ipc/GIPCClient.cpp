@@ -410,41 +410,6 @@ void GIPCClient::EndRequests()
     m_dataAccumulator.EndWaits();
 }
 
-namespace
-{
-// 0 once the sender's service is in the name server; kServiceUnavailable
-// when it is not by availableBy.
-TUInt32 WaitForServiceName(GIPCSender& sender, const GDeadlineClock::time_point& availableBy)
-{
-    // A service just started registers within milliseconds: the looks
-    // start 1 ms apart and grow to kNameLookIntervalMs, so a caller
-    // that starts the service and pings it at once does not wait a
-    // whole interval for a name that came just after the first look.
-    // A registration's commit ends a pause at once: a pause that
-    // outlasts the service's start would be added to every start. The
-    // commits are watched from the first look that fails, so a ping of
-    // a running service sets up nothing.
-    GNameServerCommits* pCommits = nullptr;
-    TUInt32 nPause = 1;
-    for (;;) {
-        const bool bAvailable = GDeadlineClock::now() < availableBy;
-        CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, bAvailable, GIPCClient::kServiceUnavailable);
-        // Counted before the look: a commit during the look ends the next pause.
-        TUInt64 nSeen = pCommits != nullptr ? pCommits->GetCount() : 0;
-        if (sender.OSIsConnectionAvailable())
-            return 0;
-        if (pCommits == nullptr) {
-            pCommits = &GNameServerCommits::GetShared();
-            nSeen = pCommits->GetCount();
-        }
-        const TUInt32 nThisPause = std::min<TUInt32>(nPause, std::max<TUInt32>(1, GRemainingMs(availableBy)));
-        // A commit ends this pause only; the next keeps its length.
-        if (!pCommits->WaitForCommitAfter(nSeen, nThisPause))
-            nPause = std::min<TUInt32>(nPause * 2, kNameLookIntervalMs);
-    }
-}
-}  // namespace
-
 TUInt32 GIPCClient::PingService(const TUInt32& nTimeout)
 {
     GLogger& logger = GLogger::GetSharedInstance();
@@ -457,25 +422,40 @@ TUInt32 GIPCClient::PingService(const TUInt32& nTimeout)
     (void)m_dataAccumulator.GetPingCondition().Reset();
     {
         const GDeadlineClock::time_point availableBy = start + std::chrono::milliseconds(nTimeout - kPingReplyTimeout);
-        // The connection kept from the last message reaches the service
-        // without a look in the name server (a database read, most of a
-        // ping's time); a send on it that finds the service gone looks for
-        // the name as a first ping does, then sends again. One the service
-        // took and never acknowledged (a stopped service) is not sent again:
-        // it has waited the whole acknowledgement time already.
-        const bool bKept = mSender.OSIsConnected();
-        if (!bKept)
-            CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, WaitForServiceName(mSender, availableBy));
+        // A service just started registers within milliseconds: the looks
+        // start 1 ms apart and grow to kNameLookIntervalMs, so a caller
+        // that starts the service and pings it at once does not wait a
+        // whole interval for a name that came just after the first look.
+        // A registration's commit ends a pause at once: a pause that
+        // outlasts the service's start would be added to every start. The
+        // commits are watched from the first look that fails, so a ping of
+        // a running service sets up nothing.
+        GNameServerCommits* pCommits = nullptr;
+        TUInt32 nPause = 1;
+        for (;;) {
+            const bool bAvailable = GDeadlineClock::now() < availableBy;
+            CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogId, bAvailable, GIPCClient::kServiceUnavailable);
+            // Counted before the look: a commit during the look ends the next pause.
+            TUInt64 nSeen = pCommits != nullptr ? pCommits->GetCount() : 0;
+            if (mSender.OSIsConnectionAvailable())
+                break;
+            if (pCommits == nullptr) {
+                pCommits = &GNameServerCommits::GetShared();
+                nSeen = pCommits->GetCount();
+            }
+            const TUInt32 nThisPause = std::min<TUInt32>(nPause, std::max<TUInt32>(1, GRemainingMs(availableBy)));
+            // A commit ends this pause only; the next keeps its length.
+            if (!pCommits->WaitForCommitAfter(nSeen, nThisPause))
+                nPause = std::min<TUInt32>(nPause * 2, kNameLookIntervalMs);
+        }
+    }
+    {
         const GDeadlineClock::time_point repliedBy = GDeadlineIn(nTimeout);
         GScopedLock lock(mRequestMutex, true, nullptr);
         CHK_LOCK_EXIT(GLogger::kLoggingLevel_Error, kLogId, lock);
         logger.LogDebug(kLogId, "GIPCClient::PingService: Sending ping");
-        TUInt32 nSent = SendRequestAsync(strPingData.c_str(), static_cast<TUInt32>(strPingData.length()));
-        if (nSent != 0 && bKept && nSent != GTimedWaitable::kWaitTimedOutErr) {
-            CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, WaitForServiceName(mSender, availableBy));
-            nSent = SendRequestAsync(strPingData.c_str(), static_cast<TUInt32>(strPingData.length()));
-        }
-        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, nSent);
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
+                     SendRequestAsync(strPingData.c_str(), static_cast<TUInt32>(strPingData.length())));
         bool bReady = false;
         while (!bReady && GDeadlineClock::now() < repliedBy) {
             logger.LogDebug(kLogId, "GIPCClient::PingService: Waiting for reply");

@@ -12,10 +12,6 @@
 
 namespace {
 const char* const kLogId = "IPC";
-// How many ping answer connections a receiver keeps: the few clients that
-// ping it often (a host's check, the GUI); more would only hold sockets
-// of clients that pinged once.
-constexpr size_t kMaxKeptPingSenders = 4;
 } // namespace
 
 void* const GIPCReceiver::kInvalidOSData = nullptr;
@@ -92,43 +88,10 @@ TUInt32 GIPCReceiver::HandlePing(const void* pData, unsigned long nLength)
     const char* pBytes = static_cast<const char*>(pData);
     const std::string strReplyName(pBytes + nTagLength + 1, nLength - nTagLength - 1);
 
-    std::unique_ptr<GIPCSender> spSender = TakePingSender(strReplyName);
-    // A kept connection the client ended is made again by the send itself.
-    if (!spSender->OSIsConnected())
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, spSender->OSConnect());
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, spSender->SendData(std::string(kPingReturn)));
-    KeepPingSender(std::move(spSender));
+    GIPCSender sender(strReplyName);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, sender.OSConnect());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, sender.SendData(std::string(kPingReturn)));
     return 0;
-}
-
-std::unique_ptr<GIPCSender> GIPCReceiver::TakePingSender(const std::string& name)
-{
-    {
-        std::lock_guard<std::mutex> guard(mPingSendersLock);
-        for (auto kept = mPingSenders.begin(); kept != mPingSenders.end(); ++kept) {
-            if ((*kept)->GetReceiverName() != name)
-                continue;
-            std::unique_ptr<GIPCSender> spSender = std::move(*kept);
-            mPingSenders.erase(kept);
-            return spSender;
-        }
-    }
-    return std::make_unique<GIPCSender>(name);
-}
-
-void GIPCReceiver::KeepPingSender(std::unique_ptr<GIPCSender> spSender)
-{
-    std::unique_ptr<GIPCSender> spOldest;
-    std::lock_guard<std::mutex> guard(mPingSendersLock);
-    // Two answers to one client at once bring back two senders: one is kept.
-    for (const std::unique_ptr<GIPCSender>& kept : mPingSenders)
-        if (kept->GetReceiverName() == spSender->GetReceiverName())
-            return;
-    if (mPingSenders.size() >= kMaxKeptPingSenders) {
-        spOldest = std::move(mPingSenders.front());
-        mPingSenders.erase(mPingSenders.begin());
-    }
-    mPingSenders.push_back(std::move(spSender));
 }
 
 std::string GIPCReceiver::GetName() const

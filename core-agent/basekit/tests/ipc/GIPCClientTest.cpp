@@ -492,51 +492,6 @@ TEST_F(GIPCClientTest, PingFindsAServiceThatRegistersWhileItLooksForTheName)
     }
 }
 
-// Pings go on the connections kept from earlier ones, each way: one that
-// meets the other end gone is made again to whoever holds the name now.
-TEST_F(GIPCClientTest, RepeatedPingsAreAnsweredAcrossRestartsOfEitherEnd)
-{
-    {
-        SCOPED_TRACE("the service restarts under its name");
-        auto service = std::make_unique<GEchoService>(mServiceName, mClientName);
-        GIPCClient client(mClientName, mServiceName);
-        ASSERT_EQ(client.PingService(3000), 0u);
-        ASSERT_TRUE(client.GetSender().OSIsConnected());
-        service.reset();
-        std::thread starter(
-            [&]
-            {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                service = std::make_unique<GEchoService>(mServiceName, mClientName);
-            });
-        EXPECT_EQ(client.PingService(3000), 0u) << "the service that registered after the first had gone";
-        starter.join();
-        EXPECT_EQ(client.PingService(3000), 0u);
-        service.reset();
-        EXPECT_EQ(client.PingService(800), GIPCClient::kServiceUnavailable) << "no service under the name";
-    }
-    {
-        SCOPED_TRACE("the client restarts under its name");
-        GEchoService service(mServiceName, mClientName);
-        for (int round = 0; round < 3; ++round)
-        {
-            GIPCClient client(mClientName, mServiceName);
-            EXPECT_EQ(client.PingService(3000), 0u) << round;
-            EXPECT_EQ(client.PingService(3000), 0u) << round;
-        }
-    }
-    {
-        SCOPED_TRACE("more clients than the service keeps answers for");
-        GEchoService service(mServiceName, mClientName);
-        std::vector<std::unique_ptr<GIPCClient>> clients;
-        for (int i = 0; i < 7; ++i)
-            clients.push_back(std::make_unique<GIPCClient>(UniqueIPCName("many-client"), mServiceName));
-        for (int round = 0; round < 2; ++round)
-            for (const std::unique_ptr<GIPCClient>& client : clients)
-                EXPECT_EQ(client->PingService(3000), 0u) << client->GetIdentifier() << " round " << round;
-    }
-}
-
 TEST_F(GIPCClientTest, TwoProcessesTalkThroughTheNameServer)
 {
     GFileSystemSpec nameServer;
