@@ -1,9 +1,6 @@
 #include "GOrchidraFileVault.h"
 
-#include <sys/stat.h>
-
-#include <climits>
-#include <cstdlib>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -11,6 +8,7 @@
 #include "GCheck.h"
 #include "GFileSystem.h"
 #include "GLogger.h"
+#include "GRealPaths.h"
 #include "GStringUtils.h"
 
 namespace
@@ -42,16 +40,11 @@ std::string ResolvePath(const GFileSystemSpec& path)
             prefix += "/" + components[i];
         if (prefix.empty())
             prefix = "/";
-        // A part that cannot be reached is ruled out by one status read;
-        // realpath would read each of its components as a link first, and
-        // a new vault folder lies several levels below what exists.
-        struct stat status;
-        if (::stat(prefix.c_str(), &status) != 0)
+        // One walk of the part, not a link read of each of its components.
+        const std::optional<std::string> resolved = GRealPaths::Resolved(prefix);
+        if (!resolved)
             continue;
-        char resolved[PATH_MAX];
-        if (::realpath(prefix.c_str(), resolved) == nullptr)
-            continue;
-        std::string joined = resolved;
+        std::string joined = *resolved;
         for (size_t i = existing; i < components.size(); ++i)
             joined += "/" + components[i];
         std::string result;
