@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <barrier>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -41,10 +40,12 @@
 #include "GFileSystem_Mac.h"
 #include "GFontActivationManager.h"
 #include "GFontconfigConfigPool.h"
+#include "GKeptThreads.h"
 #include "GMutex.h"
 #include "GOrchidraConfig.h"
 #include "GProcessInfo.h"
 #include "GProcessManager.h"
+#include "GRealPaths.h"
 #include "GScopedLock.h"
 #include "GThread.h"
 
@@ -76,29 +77,9 @@ constexpr size_t kKnownFacesEntryOverhead = 96;
 // Room for the hash prefix within NAME_MAX.
 constexpr size_t kMaxLinkBaseNameLength = 200;
 
-// Runs part(0) .. part(count - 1) each on a thread of its own, and a single
-// part on the caller's thread: for a lone request's file or folder a thread
-// would only add its start and the join to the wait.
-void RunParts(unsigned int count, const std::function<void(unsigned int)>& part)
-{
-    if (count <= 1)
-    {
-        part(0);
-        return;
-    }
-    std::vector<std::thread> threads;
-    for (unsigned int t = 0; t < count; ++t)
-        threads.emplace_back(part, t);
-    for (std::thread& thread : threads)
-        thread.join();
-}
-
 std::string RealPathOf(const std::string& path)
 {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) == nullptr)
-        return std::string();
-    return resolved;
+    return GRealPaths::Resolved(path).value_or(std::string());
 }
 
 std::string HexOf(TUInt64 value, int digits)
@@ -367,42 +348,39 @@ public:
     // Reads the files' faces and finds those that need a link, in parallel;
     // gives the added folders' places to those in the request's order, so
     // that the same request links the same files into the same folders
-    // (whose caches then come back); then links them, in parallel.
+    // (whose caches then come back); then links them, in parallel, a folder
+    // on one thread: each link made or removed holds its folder's lock in
+    // the kernel, and threads linking into one folder only queue there.
+    // Kept threads do it: a registration's threads made and ended each time
+    // cost it about as much as its links.
     void RegisterFiles(std::vector<SFileRegistration>& files, EScope scope, bool bMayUseAdded)
     {
-        // A barrier of no threads cannot be made.
         if (files.empty())
             return;
         // Reading a file's faces is most of a registration and needs no lock.
-        const unsigned int threadCount =
-            std::min<unsigned int>(std::max(1u, std::min(kMaxRescanThreads, std::thread::hardware_concurrency())),
-                                   static_cast<unsigned int>(files.size()));
+        const size_t threads = std::min<size_t>(
+            std::max(1u, std::min(kMaxRescanThreads, std::thread::hardware_concurrency())), files.size());
+        const size_t helpers = threads - 1;
         std::vector<SPreparedFile> prepared(files.size());
-        std::atomic<size_t> nextRead(0);
-        std::atomic<size_t> nextLink(0);
-        std::barrier placed(static_cast<std::ptrdiff_t>(threadCount),
-                            [&]() noexcept
-                            {
-                                if (bMayUseAdded)
-                                    ReserveAddedPlaces(scope, prepared);
-                            });
-        RunParts(threadCount,
-                 [&](unsigned int)
-                 {
-                     for (size_t i = nextRead++; i < files.size(); i = nextRead++)
-                         files[i].result = Prepare(files[i].file, scope, prepared[i]);
-                     placed.arrive_and_wait();
-                     for (size_t i = nextLink++; i < files.size(); i = nextLink++)
-                     {
-                         if (files[i].result == 0)
-                             files[i].result = Link(scope, prepared[i]);
-                         if (prepared[i].addedPlace != kNoAddedPlace)
-                             ReleaseAddedPlace(scope);
-                         files[i].faces.clear();
-                         if (files[i].result == 0)
-                             files[i].faces.swap(prepared[i].faces);
-                     }
-                 });
+        GKeptThreads::RunParts(files.size(), helpers,
+                               [&](size_t i) { files[i].result = Prepare(files[i].file, scope, prepared[i]); });
+        if (bMayUseAdded)
+            ReserveAddedPlaces(scope, prepared);
+        const std::vector<std::vector<size_t>> byFolder = LinkFolders(prepared);
+        GKeptThreads::RunParts(byFolder.size(), std::min(helpers, byFolder.size()),
+                               [&](size_t part)
+                               {
+                                   for (const size_t i : byFolder[part])
+                                   {
+                                       if (files[i].result == 0)
+                                           files[i].result = Link(scope, prepared[i]);
+                                       if (prepared[i].addedPlace != kNoAddedPlace)
+                                           ReleaseAddedPlace(scope);
+                                       files[i].faces.clear();
+                                       if (files[i].result == 0)
+                                           files[i].faces.swap(prepared[i].faces);
+                                   }
+                               });
     }
 
     // No place in an added folder: the link goes to its shard.
@@ -417,6 +395,28 @@ public:
         TUInt32 addedPlace = kNoAddedPlace;
         std::vector<SFace> faces;
     };
+
+    // The files of a registration by the folder their link goes to: those
+    // of one added folder together, in order, each other one on its own
+    // (its shard, chosen by a hash, is rarely another's).
+    static std::vector<std::vector<size_t>> LinkFolders(const std::vector<SPreparedFile>& prepared)
+    {
+        std::vector<std::vector<size_t>> parts;
+        std::map<TUInt32, size_t> partOfAdded;
+        for (size_t i = 0; i < prepared.size(); ++i)
+        {
+            if (prepared[i].addedPlace == kNoAddedPlace)
+            {
+                parts.push_back({i});
+                continue;
+            }
+            const auto [part, bNew] = partOfAdded.emplace(prepared[i].addedPlace / kLinksPerAddedFolder, parts.size());
+            if (bNew)
+                parts.emplace_back();
+            parts[part->second].push_back(i);
+        }
+        return parts;
+    }
 
     // The file's real path and faces, and whether it needs a link of the
     // scope (one in a system font folder never does; a permanent link
@@ -959,30 +959,32 @@ private:
     {
         if (folders.empty())
             return 0;
-        const unsigned int threadCount =
-            std::min<unsigned int>(kMaxRescanThreads, static_cast<unsigned int>(folders.size()));
+        const size_t threadCount = std::min<size_t>(kMaxRescanThreads, folders.size());
         std::vector<TUInt32> results(threadCount, 0);
-        RunParts(threadCount,
-                 [&](unsigned int t)
-                 {
-                     // Each thread its own configuration: fontconfig objects are
-                     // not shared between threads here.
-                     const GFontconfigConfigPool::SLease config(GFontconfigConfigPool::GetShared());
-                     if (config.Get() == nullptr)
-                     {
-                         results[t] = GFontActivationManager::kOSActivationError;
-                         return;
-                     }
-                     for (size_t i = t; i < folders.size(); i += threadCount)
-                     {
-                         FcCache* cache =
-                             FcDirCacheRead(reinterpret_cast<const FcChar8*>(folders[i].c_str()), FcTrue, config.Get());
-                         if (cache == nullptr)
-                             results[t] = GFontActivationManager::kOSActivationError;
-                         else
-                             FcDirCacheUnload(cache);
-                     }
-                 });
+        // Each part takes the next folder until none is left, on kept
+        // threads, as a registration does.
+        std::atomic<size_t> next(0);
+        GKeptThreads::RunParts(threadCount, threadCount - 1,
+                               [&](size_t t)
+                               {
+                                   // Each part its own configuration: fontconfig objects
+                                   // are not shared between threads here.
+                                   const GFontconfigConfigPool::SLease config(GFontconfigConfigPool::GetShared());
+                                   if (config.Get() == nullptr)
+                                   {
+                                       results[t] = GFontActivationManager::kOSActivationError;
+                                       return;
+                                   }
+                                   for (size_t i = next++; i < folders.size(); i = next++)
+                                   {
+                                       FcCache* cache = FcDirCacheRead(
+                                           reinterpret_cast<const FcChar8*>(folders[i].c_str()), FcTrue, config.Get());
+                                       if (cache == nullptr)
+                                           results[t] = GFontActivationManager::kOSActivationError;
+                                       else
+                                           FcDirCacheUnload(cache);
+                                   }
+                               });
         for (TUInt32 result : results)
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, result);
         return 0;
@@ -1075,9 +1077,15 @@ private:
         link = addedPlace != kNoAddedPlace
                    ? AddedFolder(scope, addedPlace / kLinksPerAddedFolder) + "/" + LinkName(hash, realPath)
                    : LinkPath(scope, hash, realPath);
-        (void)::unlink(link.c_str());
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::symlink(realPath.c_str(), link.c_str()) != 0,
-                 GFontActivationManager::kOSActivationError);
+        // Whatever holds the name goes; only then, as a name is mostly free
+        // and each removal holds the folder's lock like the link.
+        bool bMade = ::symlink(realPath.c_str(), link.c_str()) == 0;
+        if (!bMade && errno == EEXIST)
+        {
+            (void)::unlink(link.c_str());
+            bMade = ::symlink(realPath.c_str(), link.c_str()) == 0;
+        }
+        CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, bMade, GFontActivationManager::kOSActivationError);
         if (addedPlace != kNoAddedPlace)
         {
             std::lock_guard<std::mutex> guard(mAddedLock);
