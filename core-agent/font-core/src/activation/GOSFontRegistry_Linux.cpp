@@ -77,6 +77,23 @@ constexpr size_t kKnownFacesEntryOverhead = 96;
 // Room for the hash prefix within NAME_MAX.
 constexpr size_t kMaxLinkBaseNameLength = 200;
 
+// Runs part(0) .. part(count - 1) each on a thread of its own, and a single
+// part on the caller's thread: for a lone request's file or folder a thread
+// would only add its start and the join to the wait.
+void RunParts(unsigned int count, const std::function<void(unsigned int)>& part)
+{
+    if (count <= 1)
+    {
+        part(0);
+        return;
+    }
+    std::vector<std::thread> threads;
+    for (unsigned int t = 0; t < count; ++t)
+        threads.emplace_back(part, t);
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
 std::string RealPathOf(const std::string& path)
 {
     return GRealPaths::Resolved(path).value_or(std::string());
@@ -959,32 +976,30 @@ private:
     {
         if (folders.empty())
             return 0;
-        const size_t threadCount = std::min<size_t>(kMaxRescanThreads, folders.size());
+        const unsigned int threadCount =
+            std::min<unsigned int>(kMaxRescanThreads, static_cast<unsigned int>(folders.size()));
         std::vector<TUInt32> results(threadCount, 0);
-        // Each part takes the next folder until none is left, on kept
-        // threads, as a registration does.
-        std::atomic<size_t> next(0);
-        GKeptThreads::RunParts(threadCount, threadCount - 1,
-                               [&](size_t t)
-                               {
-                                   // Each part its own configuration: fontconfig objects
-                                   // are not shared between threads here.
-                                   const GFontconfigConfigPool::SLease config(GFontconfigConfigPool::GetShared());
-                                   if (config.Get() == nullptr)
-                                   {
-                                       results[t] = GFontActivationManager::kOSActivationError;
-                                       return;
-                                   }
-                                   for (size_t i = next++; i < folders.size(); i = next++)
-                                   {
-                                       FcCache* cache = FcDirCacheRead(
-                                           reinterpret_cast<const FcChar8*>(folders[i].c_str()), FcTrue, config.Get());
-                                       if (cache == nullptr)
-                                           results[t] = GFontActivationManager::kOSActivationError;
-                                       else
-                                           FcDirCacheUnload(cache);
-                                   }
-                               });
+        RunParts(threadCount,
+                 [&](unsigned int t)
+                 {
+                     // Each thread its own configuration: fontconfig objects are
+                     // not shared between threads here.
+                     const GFontconfigConfigPool::SLease config(GFontconfigConfigPool::GetShared());
+                     if (config.Get() == nullptr)
+                     {
+                         results[t] = GFontActivationManager::kOSActivationError;
+                         return;
+                     }
+                     for (size_t i = t; i < folders.size(); i += threadCount)
+                     {
+                         FcCache* cache =
+                             FcDirCacheRead(reinterpret_cast<const FcChar8*>(folders[i].c_str()), FcTrue, config.Get());
+                         if (cache == nullptr)
+                             results[t] = GFontActivationManager::kOSActivationError;
+                         else
+                             FcDirCacheUnload(cache);
+                     }
+                 });
         for (TUInt32 result : results)
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, result);
         return 0;
