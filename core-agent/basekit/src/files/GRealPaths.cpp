@@ -56,20 +56,27 @@ std::optional<std::string> PathOfDescriptor(int fd)
 }
 }  // namespace
 
-std::optional<std::string> GRealPaths::Resolved(const std::string& path)
+std::optional<std::string> GRealPaths::Resolved(const std::string& path, struct stat* status)
 {
     const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
-    if (fd < 0)
+    // realpath fails the same way for a part that is missing or no folder;
+    // for anything else (a descriptor limit) it is asked.
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR))
+        return std::nullopt;
+    std::optional<std::string> resolved;
+    if (fd >= 0)
     {
-        // realpath fails the same way for a part that is missing or no
-        // folder; for anything else (a descriptor limit) it is asked.
-        if (errno == ENOENT || errno == ENOTDIR)
-            return std::nullopt;
-        return Whole(path);
+        resolved = PathOfDescriptor(fd);
+        if (resolved && status != nullptr && ::fstat(fd, status) != 0)
+            resolved.reset();
+        ::close(fd);
     }
-    std::optional<std::string> resolved = PathOfDescriptor(fd);
-    ::close(fd);
-    return resolved ? resolved : Whole(path);
+    if (resolved)
+        return resolved;
+    resolved = Whole(path);
+    if (resolved && status != nullptr && ::stat(resolved->c_str(), status) != 0)
+        return std::nullopt;
+    return resolved;
 }
 
 std::string GRealPaths::Of(const std::string& path)

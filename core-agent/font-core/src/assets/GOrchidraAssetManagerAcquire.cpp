@@ -133,7 +133,7 @@ TUInt32 GOrchidraAssetManager::AcquireAssetFile(const GOrchidraSql::SFaceAssetFi
             const TFileVaultPtr vault = knownVault ? knownVault : GetFileVault();
             GFileSystemSpec assetPath;
             bThere = lock.IsLocked() && vault && coordinator->GetFileSpec(assetPath) == 0 &&
-                     vault->IsPathSpecInVault(assetPath) && GFileSystem::OSDoesFileExist(assetPath);
+                     vault->IsFileInVault(assetPath);
         }
         CHK_ERR(kError, kLog, ReleaseAssetCoordinator(coordinator));
         if (bThere)

@@ -1,5 +1,7 @@
 #include "GOrchidraFileVault.h"
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <set>
 #include <vector>
@@ -180,6 +182,15 @@ std::string GOrchidraFileVault::ResolvedRoot() const
 bool GOrchidraFileVault::IsPathSpecInVault(const GFileSystemSpec& path) const
 {
     return IsBelow(ResolvedRoot(), ResolvePath(path));
+}
+
+bool GOrchidraFileVault::IsFileInVault(const GFileSystemSpec& path) const
+{
+    const std::string text = path.GetFullPath();
+    struct stat status;
+    const std::optional<std::string> resolved =
+        text.empty() || text[0] != '/' ? std::nullopt : GRealPaths::Resolved(text, &status);
+    return resolved && !S_ISDIR(status.st_mode) && IsBelow(ResolvedRoot(), *resolved);
 }
 
 TUInt32 GOrchidraFileVault::CopyFile(const GFileSystemSpec& srcFile, const GFileSystemSpec& destFile, bool bSyncNow)
