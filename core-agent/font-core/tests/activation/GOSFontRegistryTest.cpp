@@ -20,6 +20,11 @@
 
 namespace
 {
+// Where the Debian font packages put the real faces of these tests.
+const std::string kLatinModernFolder = "/usr/share/texmf/fonts/opentype/public/lm/";
+const std::string kTeXGyreFolder = "/usr/share/texmf/fonts/opentype/public/tex-gyre/";
+const std::string kOpenTypeFolder = "/usr/share/fonts/opentype/";
+
 std::string RealPath(const std::string& path)
 {
     char real[PATH_MAX];
@@ -457,9 +462,9 @@ TEST_F(GOSFontRegistryTest, AFragmentWrittenAheadIsInPlaceOnlyOnceNotifyChangedR
 // agent starts again, an entry left at a link's name gives way to the link.
 TEST_F(GOSFontRegistryTest, FacesReachedThroughALinkedFolderAreLinkedByRealPathInRequestOrder)
 {
-    const std::string lm = "/usr/share/texmf/fonts/opentype/public/lm/";
-    const std::string gyre = "/usr/share/texmf/fonts/opentype/public/tex-gyre/";
-    const std::string eb = "/usr/share/fonts/opentype/ebgaramond/";
+    const std::string& lm = kLatinModernFolder;
+    const std::string& gyre = kTeXGyreFolder;
+    const std::string eb = kOpenTypeFolder + "ebgaramond/";
     const std::vector<std::pair<std::string, std::string>> kFaces = {
         {eb + "EBGaramond12-Regular.otf", "EBGaramond12-Regular"},
         {eb + "EBGaramond12-Bold.otf", "EBGaramond12-Bold"},
@@ -541,9 +546,9 @@ TEST_F(GOSFontRegistryTest, FacesReachedThroughALinkedFolderAreLinkedByRealPathI
 // none while they are away. Real faces whose names are not their families'.
 TEST_F(GOSFontRegistryTest, ADocumentOpenedAgainGetsItsFoldersAndTheirCachesBack)
 {
-    const std::string lm = "/usr/share/texmf/fonts/opentype/public/lm/";
-    const std::string gyre = "/usr/share/texmf/fonts/opentype/public/tex-gyre/";
-    const std::string ot = "/usr/share/fonts/opentype/";
+    const std::string& lm = kLatinModernFolder;
+    const std::string& gyre = kTeXGyreFolder;
+    const std::string& ot = kOpenTypeFolder;
     const std::vector<std::pair<std::string, std::string>> kFaces = {
         {ot + "ebgaramond/EBGaramond12-Regular.otf", "EBGaramond12-Regular"},
         {ot + "ebgaramond/EBGaramond12-Italic.otf", "EBGaramond12-Italic"},
