@@ -12,10 +12,21 @@
 #include <unordered_map>
 #include <vector>
 
+struct stat;
+
 class GRealPaths
 {
 public:
     std::string Of(const std::string& path);
+
+    // What realpath gives for one path, nullopt where it fails, at the cost
+    // of one walk of the path, where realpath reads every component of it
+    // as a link (a vault file lies some fifteen levels deep): the file is
+    // opened without being read and the kernel's path of the descriptor
+    // read back. realpath answers where that cannot be told (no /proc, a
+    // file removed meanwhile). With status, the status of the file it leads
+    // to is read too (as stat gives it). Any thread.
+    static std::optional<std::string> Resolved(const std::string& path, struct stat* status = nullptr);
 
     // The answers of Of for many files, in their order, resolved in parts on
     // a few threads at once: each path costs system calls that do not depend

@@ -1,9 +1,12 @@
 #include "GRealPaths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <thread>
@@ -26,7 +29,55 @@ std::optional<std::string> Whole(const std::string& path)
         return std::nullopt;
     return std::string(resolved);
 }
+
+// The path the kernel gives the open descriptor (the path walked to it,
+// links resolved), when it still names the file the descriptor holds;
+// nullopt otherwise.
+std::optional<std::string> PathOfDescriptor(int fd)
+{
+    char link[32];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(link, target, sizeof target - 1);
+    if (length <= 0 || target[0] != '/')
+        return std::nullopt;
+    const std::string path(target, static_cast<size_t>(length));
+    // A file removed since it was opened gets " (deleted)" appended, which
+    // a real name may also end with: such a name must lead to the same file.
+    static const std::string kRemoved = " (deleted)";
+    if (path.size() < kRemoved.size() || path.compare(path.size() - kRemoved.size(), kRemoved.size(), kRemoved) != 0)
+        return path;
+    struct stat opened;
+    struct stat named;
+    if (::fstat(fd, &opened) != 0 || ::stat(path.c_str(), &named) != 0 || opened.st_dev != named.st_dev ||
+        opened.st_ino != named.st_ino)
+        return std::nullopt;
+    return path;
+}
 }  // namespace
+
+std::optional<std::string> GRealPaths::Resolved(const std::string& path, struct stat* status)
+{
+    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    // realpath fails the same way for a part that is missing or no folder;
+    // for anything else (a descriptor limit) it is asked.
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR))
+        return std::nullopt;
+    std::optional<std::string> resolved;
+    if (fd >= 0)
+    {
+        resolved = PathOfDescriptor(fd);
+        if (resolved && status != nullptr && ::fstat(fd, status) != 0)
+            resolved.reset();
+        ::close(fd);
+    }
+    if (resolved)
+        return resolved;
+    resolved = Whole(path);
+    if (resolved && status != nullptr && ::stat(resolved->c_str(), status) != 0)
+        return std::nullopt;
+    return resolved;
+}
 
 std::string GRealPaths::Of(const std::string& path)
 {
@@ -80,5 +131,5 @@ const std::optional<std::string>& GRealPaths::Folder(const std::string& folder)
     const auto known = mFolders.find(folder);
     if (known != mFolders.end())
         return known->second;
-    return mFolders.emplace(folder, Whole(folder)).first->second;
+    return mFolders.emplace(folder, Resolved(folder)).first->second;
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -83,6 +84,31 @@ TEST_F(GRealPathsTest, AnswersAsRealpathDoes)
             SCOPED_TRACE(path);
             EXPECT_EQ(RealPathOrPath(path), realPaths.Of(path));
         }
+}
+
+// One path resolved by one walk answers as realpath does for every kind of
+// path, also for a name that ends as the kernel marks a removed file, and
+// for a link's ".." (the folder above its target, not above the link).
+TEST_F(GRealPathsTest, OnePathAnswersAsRealpathDoes)
+{
+    std::ofstream(mRoot / "real" / "deep" / "face.ttf (deleted)") << "x";
+    std::vector<std::string> paths = mPaths;
+    paths.push_back((mRoot / "real" / "deep" / "face.ttf (deleted)").string());
+    paths.push_back((mRoot / "linkedFolder" / "deep" / ".." / "deep" / "face.ttf").string());
+    paths.push_back((mRoot / "shard" / "absolute" / "..").string());
+    paths.push_back(std::string());
+    for (const std::string& path : paths)
+    {
+        SCOPED_TRACE(path);
+        char resolved[PATH_MAX];
+        const char* const expected = ::realpath(path.c_str(), resolved);
+        const std::optional<std::string> got = GRealPaths::Resolved(path);
+        ASSERT_EQ(expected != nullptr, got.has_value());
+        if (expected != nullptr)
+        {
+            EXPECT_EQ(std::string(expected), *got);
+        }
+    }
 }
 
 // A scan's worth of them at once: enough for several parts, each answer in

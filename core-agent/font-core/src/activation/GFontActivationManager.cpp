@@ -558,8 +558,9 @@ TUInt32 GFontActivationManager::RetainAssetRefs(const std::vector<TUInt32>& asse
 }
 
 TUInt32 GFontActivationManager::RetainAssetRefs(const std::vector<GOrchidraSql::SFaceAssetFile>& files,
-                                                EAcquireAssetHint hint, TAssetRefs& refs)
+                                                EAcquireAssetHint hint, TAssetRefs& refs,
+                                                const std::shared_ptr<GOrchidraFileVault>& vault)
 {
     return RetainEach(
-        files.size(), [&](GOrchidraAssetRef& ref, size_t i) { return ref.Retain(files[i], hint); }, refs);
+        files.size(), [&](GOrchidraAssetRef& ref, size_t i) { return ref.Retain(files[i], hint, vault); }, refs);
 }

@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -48,6 +49,7 @@
 
 class GFontQuery;
 class GOrchidraAssetRef;
+class GOrchidraFileVault;
 class GTaskManager;
 class GTaskThread;
 
@@ -179,12 +181,18 @@ public:
     // ActivateFontNoChecking's checks and what precedes the registration
     // (refs keeps the face's file until it is registered); bDone when
     // nothing else is left to do.
-    // The files of faces as GOrchidraSql::GetFaceAssetFiles read them.
+    // The files of faces as GOrchidraSql::GetFaceAssetFiles read them, and
+    // the vault they are checked against, read once for all of them.
     typedef std::map<TUInt32, std::vector<GOrchidraSql::SFaceAssetFile>> TFaceAssetFiles;
+    struct SKnownAssetFiles
+    {
+        TFaceAssetFiles files;
+        std::shared_ptr<GOrchidraFileVault> vault;
+    };
     // With known, a face found in it takes its files from there.
     TUInt32 PrepareFontActivation(SFontInfo& fontInfo, SFontInfo& conflictInfo, EActivationMode eMode,
                                   TActivationMap& map, TAssetRefs& refs, bool& bDone,
-                                  const TFaceAssetFiles* known = nullptr);
+                                  const SKnownAssetFiles* known = nullptr);
     // What follows the registration: the face marked as reported by its
     // caller, the replaced face deactivated.
     TUInt32 FinishFontActivation(SFontInfo& fontInfo, SFontInfo& conflictInfo, EActivationMode eMode,
@@ -227,9 +235,10 @@ public:
     // References to the asset files, each retained for the hint; on a
     // failure none is kept.
     TUInt32 RetainAssetRefs(const std::vector<TUInt32>& assetIDs, EAcquireAssetHint hint, TAssetRefs& refs);
-    // The same for files read already.
+    // The same for files read already, checked against the vault given
+    // (null: read for each).
     TUInt32 RetainAssetRefs(const std::vector<GOrchidraSql::SFaceAssetFile>& files, EAcquireAssetHint hint,
-                            TAssetRefs& refs);
+                            TAssetRefs& refs, const std::shared_ptr<GOrchidraFileVault>& vault = nullptr);
     static TUInt32 GetDatabaseConnection(TDatabasePtr& db);
     // The ids among those given that name no face, each once, in ascending
     // order: a request's ids are sent unverified, and each unknown one is

@@ -324,9 +324,10 @@ TUInt32 GFontActivationManager::ActivateGroups(EActivationMode eModeIn, bool bOv
 {
     std::vector<SConflict>& fontsToActivate = run.fontsToActivate;
     std::vector<SBatchedGroup> batched;
-    // The files of the groups that replace no face, read at once; a face
-    // not read here (or all, when the read fails) is read on its own.
-    TFaceAssetFiles known;
+    // The files of the groups that replace no face, read at once, and the
+    // vault they lie in; a face not read here (or all, when the read fails)
+    // is read on its own.
+    SKnownAssetFiles known;
     {
         std::vector<TUInt32> faces;
         for (const SConflict& group : fontsToActivate)
@@ -337,7 +338,9 @@ TUInt32 GFontActivationManager::ActivateGroups(EActivationMode eModeIn, bool bOv
         if (!faces.empty() && GetDatabaseConnection(db) == 0 &&
             GOrchidraSql::GetFaceAssetFiles(db, faces, files) == 0)
             for (const GOrchidraSql::SFaceAssetFile& file : files)
-                known[file.faceID].push_back(file);
+                known.files[file.faceID].push_back(file);
+        if (!known.files.empty())
+            known.vault = GOrchidraAssetManager::GetSharedInstance().GetFileVault();
     }
     for (size_t idx = 0; idx < fontsToActivate.size(); ++idx)
     {
@@ -598,7 +601,7 @@ TUInt32 GFontActivationManager::ActivateFontNoChecking(SFontInfo& fontInfo, SFon
 
 TUInt32 GFontActivationManager::PrepareFontActivation(SFontInfo& fontInfo, SFontInfo& conflictInfo,
                                                       EActivationMode eMode, TActivationMap& map, TAssetRefs& refs,
-                                                      bool& bDone, const TFaceAssetFiles* known)
+                                                      bool& bDone, const SKnownAssetFiles* known)
 {
     bDone = true;
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
@@ -638,10 +641,10 @@ TUInt32 GFontActivationManager::PrepareFontActivation(SFontInfo& fontInfo, SFont
         eMode == kActivationMode_serverPermanent && conflictInfo.mode == kActivationMode_serverPermanent;
     if (!IsDesignMode(eMode))
     {
-        const auto files = known != nullptr ? known->find(fontInfo.fontID) : TFaceAssetFiles::const_iterator();
+        const auto files = known != nullptr ? known->files.find(fontInfo.fontID) : TFaceAssetFiles::const_iterator();
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                known != nullptr && files != known->end()
-                    ? RetainAssetRefs(files->second, kAcquireAssetHint_Activate, refs)
+                known != nullptr && files != known->files.end()
+                    ? RetainAssetRefs(files->second, kAcquireAssetHint_Activate, refs, known->vault)
                     : GetOrchidraAssetRefsForFontID(fontInfo.fontID, kAcquireAssetHint_Activate, refs));
     }
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <barrier>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -41,10 +40,12 @@
 #include "GFileSystem_Mac.h"
 #include "GFontActivationManager.h"
 #include "GFontconfigConfigPool.h"
+#include "GKeptThreads.h"
 #include "GMutex.h"
 #include "GOrchidraConfig.h"
 #include "GProcessInfo.h"
 #include "GProcessManager.h"
+#include "GRealPaths.h"
 #include "GScopedLock.h"
 #include "GThread.h"
 
@@ -95,10 +96,7 @@ void RunParts(unsigned int count, const std::function<void(unsigned int)>& part)
 
 std::string RealPathOf(const std::string& path)
 {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) == nullptr)
-        return std::string();
-    return resolved;
+    return GRealPaths::Resolved(path).value_or(std::string());
 }
 
 std::string HexOf(TUInt64 value, int digits)
@@ -367,42 +365,39 @@ public:
     // Reads the files' faces and finds those that need a link, in parallel;
     // gives the added folders' places to those in the request's order, so
     // that the same request links the same files into the same folders
-    // (whose caches then come back); then links them, in parallel.
+    // (whose caches then come back); then links them, in parallel, a folder
+    // on one thread: each link made or removed holds its folder's lock in
+    // the kernel, and threads linking into one folder only queue there.
+    // Kept threads do it: a registration's threads made and ended each time
+    // cost it about as much as its links.
     void RegisterFiles(std::vector<SFileRegistration>& files, EScope scope, bool bMayUseAdded)
     {
-        // A barrier of no threads cannot be made.
         if (files.empty())
             return;
         // Reading a file's faces is most of a registration and needs no lock.
-        const unsigned int threadCount =
-            std::min<unsigned int>(std::max(1u, std::min(kMaxRescanThreads, std::thread::hardware_concurrency())),
-                                   static_cast<unsigned int>(files.size()));
+        const size_t threads = std::min<size_t>(
+            std::max(1u, std::min(kMaxRescanThreads, std::thread::hardware_concurrency())), files.size());
+        const size_t helpers = threads - 1;
         std::vector<SPreparedFile> prepared(files.size());
-        std::atomic<size_t> nextRead(0);
-        std::atomic<size_t> nextLink(0);
-        std::barrier placed(static_cast<std::ptrdiff_t>(threadCount),
-                            [&]() noexcept
-                            {
-                                if (bMayUseAdded)
-                                    ReserveAddedPlaces(scope, prepared);
-                            });
-        RunParts(threadCount,
-                 [&](unsigned int)
-                 {
-                     for (size_t i = nextRead++; i < files.size(); i = nextRead++)
-                         files[i].result = Prepare(files[i].file, scope, prepared[i]);
-                     placed.arrive_and_wait();
-                     for (size_t i = nextLink++; i < files.size(); i = nextLink++)
-                     {
-                         if (files[i].result == 0)
-                             files[i].result = Link(scope, prepared[i]);
-                         if (prepared[i].addedPlace != kNoAddedPlace)
-                             ReleaseAddedPlace(scope);
-                         files[i].faces.clear();
-                         if (files[i].result == 0)
-                             files[i].faces.swap(prepared[i].faces);
-                     }
-                 });
+        GKeptThreads::RunParts(files.size(), helpers,
+                               [&](size_t i) { files[i].result = Prepare(files[i].file, scope, prepared[i]); });
+        if (bMayUseAdded)
+            ReserveAddedPlaces(scope, prepared);
+        const std::vector<std::vector<size_t>> byFolder = LinkFolders(prepared);
+        GKeptThreads::RunParts(byFolder.size(), std::min(helpers, byFolder.size()),
+                               [&](size_t part)
+                               {
+                                   for (const size_t i : byFolder[part])
+                                   {
+                                       if (files[i].result == 0)
+                                           files[i].result = Link(scope, prepared[i]);
+                                       if (prepared[i].addedPlace != kNoAddedPlace)
+                                           ReleaseAddedPlace(scope);
+                                       files[i].faces.clear();
+                                       if (files[i].result == 0)
+                                           files[i].faces.swap(prepared[i].faces);
+                                   }
+                               });
     }
 
     // No place in an added folder: the link goes to its shard.
@@ -417,6 +412,28 @@ public:
         TUInt32 addedPlace = kNoAddedPlace;
         std::vector<SFace> faces;
     };
+
+    // The files of a registration by the folder their link goes to: those
+    // of one added folder together, in order, each other one on its own
+    // (its shard, chosen by a hash, is rarely another's).
+    static std::vector<std::vector<size_t>> LinkFolders(const std::vector<SPreparedFile>& prepared)
+    {
+        std::vector<std::vector<size_t>> parts;
+        std::map<TUInt32, size_t> partOfAdded;
+        for (size_t i = 0; i < prepared.size(); ++i)
+        {
+            if (prepared[i].addedPlace == kNoAddedPlace)
+            {
+                parts.push_back({i});
+                continue;
+            }
+            const auto [part, bNew] = partOfAdded.emplace(prepared[i].addedPlace / kLinksPerAddedFolder, parts.size());
+            if (bNew)
+                parts.emplace_back();
+            parts[part->second].push_back(i);
+        }
+        return parts;
+    }
 
     // The file's real path and faces, and whether it needs a link of the
     // scope (one in a system font folder never does; a permanent link
@@ -620,7 +637,18 @@ public:
         for (const std::shared_ptr<SRebuild>& rebuild : mRebuilds)
             if (rebuild->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
                 return;
-        (void)StartRebuildLocked();
+        const std::shared_ptr<SRebuild> rebuild = StartRebuildLocked();
+        // The fragment these folders ask for is written and synced while
+        // they are rebuilt and the caller still works; its NotifyChanged
+        // then only puts it in place, after the rebuild as ever. Not for
+        // NotifyChanged's own rebuilds, which it follows at once.
+        if (rebuild)
+            (void)mFragmentRunner.Run(
+                [this, rebuild]
+                {
+                    PrepareConfFragment(*rebuild);
+                    return TUInt32(0);
+                });
     }
 
     std::vector<GFileSystemSpec> GetScopeFolders() const override
@@ -990,11 +1018,29 @@ private:
 
     // Rewrites the fragment when one of the changed folders got its first
     // link or lost its last; after the rebuild, so that a client that reads
-    // the new fragment finds the new folders' caches.
+    // the new fragment finds the new folders' caches. A fragment prepared
+    // with the same folders is put in place instead of written again.
     TUInt32 UpdateConfFragment(const std::vector<std::string>& changed)
     {
         GScopedLock lock(mFragmentLock, true, nullptr);
         CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+        const std::unique_ptr<SPreparedFragment> prepared = std::move(mPreparedFragment);
+        std::set<std::string> listed = ListedAfter(changed);
+        if (listed == mListedFolders)
+            return 0;
+        if (prepared && prepared->folders == listed)
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                    prepared->file.Commit(GDurableFile::kReplace, GDurableFile::kSyncNever));
+        else
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, WriteConfFragment(listed));
+        mListedFolders.swap(listed);
+        return 0;
+    }
+
+    // The folders the fragment lists once the changed ones are in it as
+    // they are now. Caller holds mFragmentLock.
+    std::set<std::string> ListedAfter(const std::vector<std::string>& changed) const
+    {
         std::set<std::string> listed(mListedFolders);
         for (const std::string& folder : changed)
         {
@@ -1003,11 +1049,50 @@ private:
             else
                 listed.erase(folder);
         }
-        if (listed == mListedFolders)
-            return 0;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, WriteConfFragment(listed));
-        mListedFolders.swap(listed);
-        return 0;
+        return listed;
+    }
+
+    // On the fragment thread, for a rebuild that BeginRebuild started:
+    // writes and syncs, without putting it in place, the fragment its
+    // folders make as they are now, for UpdateConfFragment; the sync is most
+    // of a rewrite's time. Nothing once a NotifyChanged took the rebuild's
+    // folders into the fragment, nor while more changes follow (a
+    // deactivation's faces, one by one), nor when they change no listing;
+    // a failure leaves the writing to UpdateConfFragment. The fragment lock
+    // is not held while the file is written: a rebuild's reuse of a cache
+    // takes it.
+    void PrepareConfFragment(const SRebuild& rebuild)
+    {
+        if (!IsLatestRebuild(rebuild))
+            return;
+        std::set<std::string> listed;
+        {
+            GScopedLock lock(mFragmentLock, true, nullptr);
+            if (!lock.IsLocked())
+                return;
+            mPreparedFragment.reset();
+            listed = ListedAfter(rebuild.folders);
+            if (listed == mListedFolders)
+                return;
+        }
+        std::unique_ptr<SPreparedFragment> prepared = std::make_unique<SPreparedFragment>();
+        if (WriteFragmentFile(listed, prepared->file) != 0 || !IsLatestRebuild(rebuild))
+            return;
+        prepared->folders.swap(listed);
+        GScopedLock lock(mFragmentLock, true, nullptr);
+        if (lock.IsLocked())
+            mPreparedFragment = std::move(prepared);
+    }
+
+    // Whether the rebuild is the last one started and not yet seen to its
+    // end by a NotifyChanged, with no change made after it.
+    bool IsLatestRebuild(const SRebuild& rebuild)
+    {
+        std::lock_guard<std::mutex> guard(mRebuildLock);
+        if (mRebuilds.empty() || mRebuilds.back().get() != &rebuild)
+            return false;
+        GScopedLock lock(mLock, true, nullptr);
+        return lock.IsLocked() && mChangedFolders.empty();
     }
 
     static bool HoldsEntry(const std::string& folder)
@@ -1075,9 +1160,15 @@ private:
         link = addedPlace != kNoAddedPlace
                    ? AddedFolder(scope, addedPlace / kLinksPerAddedFolder) + "/" + LinkName(hash, realPath)
                    : LinkPath(scope, hash, realPath);
-        (void)::unlink(link.c_str());
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::symlink(realPath.c_str(), link.c_str()) != 0,
-                 GFontActivationManager::kOSActivationError);
+        // Whatever holds the name goes; only then, as a name is mostly free
+        // and each removal holds the folder's lock like the link.
+        bool bMade = ::symlink(realPath.c_str(), link.c_str()) == 0;
+        if (!bMade && errno == EEXIST)
+        {
+            (void)::unlink(link.c_str());
+            bMade = ::symlink(realPath.c_str(), link.c_str()) == 0;
+        }
+        CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, bMade, GFontActivationManager::kOSActivationError);
         if (addedPlace != kNoAddedPlace)
         {
             std::lock_guard<std::mutex> guard(mAddedLock);
@@ -1224,6 +1315,16 @@ private:
     // Caller holds mFragmentLock.
     TUInt32 WriteConfFragment(const std::set<std::string>& folders)
     {
+        GDurableFile file;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, WriteFragmentFile(folders, file));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Commit(GDurableFile::kReplace, GDurableFile::kSyncNever));
+        return 0;
+    }
+
+    // The fragment listing the folders, written and synced into file, not
+    // yet in place.
+    TUInt32 WriteFragmentFile(const std::set<std::string>& folders, GDurableFile& file)
+    {
         std::string text =
             "<?xml version=\"1.0\"?>\n"
             "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
@@ -1249,11 +1350,9 @@ private:
         // fontconfig client would then list none of our folders until the
         // agent writes it again. The folder is not synced: a crash that
         // loses the rename leaves the previous complete fragment.
-        GDurableFile file;
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Create(mConfFile));
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Write(text.data(), text.size()));
         CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::fdatasync(file.GetDescriptor()) != 0, CoreErrorCodes::kError);
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Commit(GDurableFile::kReplace, GDurableFile::kSyncNever));
         return 0;
     }
 
@@ -1318,6 +1417,14 @@ private:
     // The shard folders the fragment lists: those that held a link when it
     // was last written.
     std::set<std::string> mListedFolders;
+    // A fragment written and synced ahead, not yet in place, with the
+    // folders it lists; under mFragmentLock.
+    struct SPreparedFragment
+    {
+        std::set<std::string> folders;
+        GDurableFile file;
+    };
+    std::unique_ptr<SPreparedFragment> mPreparedFragment;
     // Guards mAddedLinks, mAddedSlots and mAddedReserved; taken after a
     // shard lock and before mLock.
     std::mutex mAddedLock;
@@ -1346,8 +1453,9 @@ private:
     std::mutex mKnownFacesLock;
     std::unordered_map<std::string, SKnownFaces> mKnownFaces;  // under mKnownFacesLock
     size_t mKnownFacesBytes = 0;                                // under mKnownFacesLock
-    // Last, so that it ends first: its jobs use the members above.
+    // Last, so that they end first: their jobs use the members above.
     GSerialJobRunner mRebuildRunner;
+    GSerialJobRunner mFragmentRunner;
 };
 
 GMutex& SharedRegistryLock()

@@ -227,8 +227,10 @@ public:
     virtual TUInt32 AcquireAssetFile(TUInt32 assetID, EAcquireAssetHint hint);
     // The same for a file read already: one that was ready, of this system,
     // and is in the vault is used as it is, without reading its row again;
-    // any other goes through AcquireAssetFile.
-    TUInt32 AcquireAssetFile(const GOrchidraSql::SFaceAssetFile& file, EAcquireAssetHint hint);
+    // any other goes through AcquireAssetFile. A caller acquiring many files
+    // passes the vault it read once for them (GetFileVault); null reads it.
+    TUInt32 AcquireAssetFile(const GOrchidraSql::SFaceAssetFile& file, EAcquireAssetHint hint,
+                             const TFileVaultPtr& vault = TFileVaultPtr());
     // Native platforms (0 mac, 1 win, 2 cross-platform) by the platform rule
     // of the font database; kNotSupported for any other value.
     virtual TUInt32 IsPlatformTypeCompatible(EPlatformType platformType, bool& bCompatible);

@@ -112,7 +112,8 @@ CHK_EXIT:
     return CHK_ERR_VAR;
 }
 
-TUInt32 GOrchidraAssetManager::AcquireAssetFile(const GOrchidraSql::SFaceAssetFile& file, EAcquireAssetHint hint)
+TUInt32 GOrchidraAssetManager::AcquireAssetFile(const GOrchidraSql::SFaceAssetFile& file, EAcquireAssetHint hint,
+                                                const TFileVaultPtr& knownVault)
 {
     bool bCompatible = false;
     const bool bKnownPlatform = file.bOnePlatform && (file.platformType == kPlatform_Mac ||
@@ -129,10 +130,10 @@ TUInt32 GOrchidraAssetManager::AcquireAssetFile(const GOrchidraSql::SFaceAssetFi
         {
             const std::shared_ptr<GRecursiveMutex> fileMutex = coordinator->GetFileOperationMutexPtr();
             GScopedLock lock(*fileMutex, true, new GBlockingLockStrategy());
-            const TFileVaultPtr vault = GetFileVault();
+            const TFileVaultPtr vault = knownVault ? knownVault : GetFileVault();
             GFileSystemSpec assetPath;
             bThere = lock.IsLocked() && vault && coordinator->GetFileSpec(assetPath) == 0 &&
-                     vault->IsPathSpecInVault(assetPath) && GFileSystem::OSDoesFileExist(assetPath);
+                     vault->IsFileInVault(assetPath);
         }
         CHK_ERR(kError, kLog, ReleaseAssetCoordinator(coordinator));
         if (bThere)

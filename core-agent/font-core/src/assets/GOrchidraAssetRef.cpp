@@ -34,12 +34,13 @@ TUInt32 GOrchidraAssetRef::Retain(TUInt32 assetID, EAcquireAssetHint hint)
     return 0;
 }
 
-TUInt32 GOrchidraAssetRef::Retain(const GOrchidraSql::SFaceAssetFile& file, EAcquireAssetHint hint)
+TUInt32 GOrchidraAssetRef::Retain(const GOrchidraSql::SFaceAssetFile& file, EAcquireAssetHint hint,
+                                  const std::shared_ptr<GOrchidraFileVault>& vault)
 {
     CHK_ERR(kError, kLog, Release());
     CHK_ERR(kError, kLog, GetAssetManager().GetAssetCoordinator(file, mAssetCoordinator));
     CHK_NULL(kError, kLog, mAssetCoordinator, CoreErrorCodes::kNullPointer);
-    CHK_ERR(kNone, kLog, GetAssetManager().AcquireAssetFile(file, hint));
+    CHK_ERR(kNone, kLog, GetAssetManager().AcquireAssetFile(file, hint, vault));
     return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "GTypes.h"
 
 class GOrchidraAssetCoordinator;
+class GOrchidraFileVault;
 class GOrchidraAssetManager;
 
 class GOrchidraAssetRef
@@ -32,8 +33,11 @@ public:
     // Releases what it holds, joins the asset and acquires its file. The
     // acquisition's code is returned with the reference still joined.
     TUInt32 Retain(TUInt32 assetID, EAcquireAssetHint hint);
-    // The same for a file read already (GOrchidraSql::GetFaceAssetFiles).
-    TUInt32 Retain(const GOrchidraSql::SFaceAssetFile& file, EAcquireAssetHint hint);
+    // The same for a file read already (GOrchidraSql::GetFaceAssetFiles),
+    // checked against the vault given (GOrchidraAssetManager::GetFileVault,
+    // read once for many files), or read here when it is null.
+    TUInt32 Retain(const GOrchidraSql::SFaceAssetFile& file, EAcquireAssetHint hint,
+                   const std::shared_ptr<GOrchidraFileVault>& vault = nullptr);
     // 0 at once when nothing is held.
     TUInt32 Release();
     bool IsRetainingAsset() const { return mAssetCoordinator != nullptr; }

@@ -20,6 +20,11 @@
 
 namespace
 {
+// Where the Debian font packages put the real faces of these tests.
+const std::string kLatinModernFolder = "/usr/share/texmf/fonts/opentype/public/lm/";
+const std::string kTeXGyreFolder = "/usr/share/texmf/fonts/opentype/public/tex-gyre/";
+const std::string kOpenTypeFolder = "/usr/share/fonts/opentype/";
+
 std::string RealPath(const std::string& path)
 {
     char real[PATH_MAX];
@@ -402,6 +407,138 @@ TEST_F(GOSFontRegistryTest, ARequestsFilesShareAFewAddedFoldersThatFillAgainOnce
     }
 }
 
+// The fragment a rebuild begun early asks for is written while it runs and
+// put in place only by NotifyChanged: until then clients read the fragment
+// of before; then the new one, with no temporary left beside it. One that
+// changes meanwhile is written anew.
+TEST_F(GOSFontRegistryTest, AFragmentWrittenAheadIsInPlaceOnlyOnceNotifyChangedReturns)
+{
+    const std::string conf = m_conf.GetFullPath();
+    const std::string confD = conf.substr(0, conf.rfind('/'));
+    const auto temporaries = [&]
+    {
+        size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(confD))
+            count += entry.path().filename().string().rfind("._", 0) == 0 ? 1 : 0;
+        return count;
+    };
+    const std::vector<std::string> files = Copies("DejaVuSans.ttf", "Ahead", 3);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<GOSFontRegistry::SFileRegistration> registrations(2);
+        for (size_t i = 0; i < registrations.size(); ++i)
+            registrations[i].file = GFileSystemSpec(files[i]);
+        m_fc->RegisterFiles(registrations, GOSFontRegistry::kScope_Temporary);
+        m_fc->BeginRebuild();
+        const std::string folder = ShardOfLink(files[0]);
+        for (int wait = 0; wait < 100 && temporaries() == 0; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(FragmentFolders().empty());
+        // The second round changes the folders after the rebuild began.
+        if (round == 1)
+        {
+            std::vector<GOSFontRegistry::SFace> faces;
+            ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(files[2]), GOSFontRegistry::kScope_Permanent, faces));
+        }
+        ASSERT_EQ(0u, m_fc->NotifyChanged());
+        std::set<std::string> expected{folder};
+        if (round == 1)
+            expected.insert(ShardOfLink(files[2]));
+        EXPECT_EQ(expected, FragmentFolders());
+        EXPECT_EQ(0u, temporaries());
+        EXPECT_TRUE(Listed(files[0], FreshFontconfigView()));
+        for (const std::string& file : files)
+            ASSERT_EQ(0u, m_fc->UnregisterFile(GFileSystemSpec(file)));
+        ASSERT_EQ(0u, m_fc->NotifyChanged());
+        EXPECT_TRUE(FragmentFolders().empty());
+    }
+}
+
+// A document's real faces reached through a linked folder, as a vault moved
+// behind a link is: every link names its file's real path and lies in the
+// added folder its place in the request gives, kLinksPerAddedFolder to a
+// folder in order, and each file gives the faces FreeType reads. Once the
+// agent starts again, an entry left at a link's name gives way to the link.
+TEST_F(GOSFontRegistryTest, FacesReachedThroughALinkedFolderAreLinkedByRealPathInRequestOrder)
+{
+    const std::string& lm = kLatinModernFolder;
+    const std::string& gyre = kTeXGyreFolder;
+    const std::string eb = kOpenTypeFolder + "ebgaramond/";
+    const std::vector<std::pair<std::string, std::string>> kFaces = {
+        {eb + "EBGaramond12-Regular.otf", "EBGaramond12-Regular"},
+        {eb + "EBGaramond12-Bold.otf", "EBGaramond12-Bold"},
+        {eb + "EBGaramond12-Italic.otf", "EBGaramond12-Italic"},
+        {lm + "lmroman10-regular.otf", "LMRoman10-Regular"},
+        {lm + "lmroman10-bold.otf", "LMRoman10-Bold"},
+        {lm + "lmroman10-italic.otf", "LMRoman10-Italic"},
+        {lm + "lmroman10-bolditalic.otf", "LMRoman10-BoldItalic"},
+        {lm + "lmsans10-regular.otf", "LMSans10-Regular"},
+        {lm + "lmsans10-oblique.otf", "LMSans10-Oblique"},
+        {lm + "lmmono10-regular.otf", "LMMono10-Regular"},
+        {lm + "lmromancaps10-regular.otf", "LMRomanCaps10-Regular"},
+        {lm + "lmsansquot8-regular.otf", "LMSansQuot8-Regular"},
+        {gyre + "texgyreheroscn-regular.otf", "TeXGyreHerosCondensed-Regular"},
+        {gyre + "texgyreheroscn-bold.otf", "TeXGyreHerosCondensed-Bold"},
+        {gyre + "texgyreheros-regular.otf", "TeXGyreHeros-Regular"},
+        {gyre + "texgyrechorus-mediumitalic.otf", "TeXGyreChorus-MediumItalic"},
+        {gyre + "texgyrepagella-regular.otf", "TeXGyrePagella-Regular"},
+        {gyre + "texgyretermes-italic.otf", "TeXGyreTermes-Italic"},
+    };
+    const std::string real = m_folder + "/vault";
+    const std::string linked = m_folder + "/linked vault";
+    std::filesystem::create_directories(real + "/SA/l");
+    std::filesystem::create_directory_symlink(real, linked);
+    std::vector<std::string> files;
+    for (const auto& [source, name] : kFaces)
+    {
+        if (!std::filesystem::exists(source))
+            GTEST_SKIP() << source << " is missing (scripts/setup installs it)";
+        const std::string base = std::filesystem::path(source).filename().string();
+        std::filesystem::copy_file(source, real + "/SA/l/" + base);
+        files.push_back(linked + "/SA/l/../l/" + base);
+    }
+    const std::string added = m_active.GetFullPath() + "/temporary/" + GOSFontRegistry::kAddedFolderName + "/";
+    const auto open = [&](GOSFontRegistry& registry)
+    {
+        std::vector<GOSFontRegistry::SFileRegistration> registrations(files.size());
+        for (size_t i = 0; i < files.size(); ++i)
+            registrations[i].file = GFileSystemSpec(files[i]);
+        registry.RegisterFiles(registrations, GOSFontRegistry::kScope_Temporary);
+        for (size_t i = 0; i < files.size(); ++i)
+        {
+            SCOPED_TRACE(files[i]);
+            const std::string realPath = RealPath(files[i]);
+            ASSERT_EQ(0u, registrations[i].result);
+            ASSERT_EQ(1u, registrations[i].faces.size());
+            EXPECT_EQ(kFaces[i].second, registrations[i].faces[0].postScriptName);
+            EXPECT_EQ(GOSFontRegistry::MakeToken(realPath, 0), registrations[i].faces[0].token);
+            char folder[24];
+            std::snprintf(folder, sizeof folder, "%02zx", i / GOSFontRegistry::kLinksPerAddedFolder);
+            EXPECT_EQ(added + folder, ShardOfLink(realPath));
+        }
+        ASSERT_EQ(0u, registry.NotifyChanged());
+        const SFontconfigView view = FreshFontconfigView();
+        for (const std::string& file : files)
+            EXPECT_TRUE(Listed(file, view)) << file;
+    };
+    open(*m_fc);
+
+    // The agent stopped with a file of someone's at a link's name.
+    std::string linkName;
+    for (const auto& entry : std::filesystem::directory_iterator(added + "00"))
+        if (entry.is_symlink() && std::filesystem::read_symlink(entry.path()) == RealPath(files[0]))
+            linkName = entry.path().string();
+    ASSERT_FALSE(linkName.empty());
+    ASSERT_EQ(0u, m_fc->Stop());
+    std::ofstream(linkName) << "not a link";
+    m_fc = GOSFontRegistry::CreateFontconfigRegistry(m_active, m_conf);
+    ASSERT_EQ(0u, m_fc->Start());
+    open(*m_fc);
+    EXPECT_TRUE(std::filesystem::is_symlink(linkName));
+    EXPECT_EQ(RealPath(files[0]), std::filesystem::read_symlink(linkName).string());
+}
+
 // A document's fonts closed and opened again: the same files come back into
 // the same added folders, whose caches of before come back with them (the
 // folders' times are those of their first build, which no scan gives), and
@@ -409,9 +546,9 @@ TEST_F(GOSFontRegistryTest, ARequestsFilesShareAFewAddedFoldersThatFillAgainOnce
 // none while they are away. Real faces whose names are not their families'.
 TEST_F(GOSFontRegistryTest, ADocumentOpenedAgainGetsItsFoldersAndTheirCachesBack)
 {
-    const std::string lm = "/usr/share/texmf/fonts/opentype/public/lm/";
-    const std::string gyre = "/usr/share/texmf/fonts/opentype/public/tex-gyre/";
-    const std::string ot = "/usr/share/fonts/opentype/";
+    const std::string& lm = kLatinModernFolder;
+    const std::string& gyre = kTeXGyreFolder;
+    const std::string& ot = kOpenTypeFolder;
     const std::vector<std::pair<std::string, std::string>> kFaces = {
         {ot + "ebgaramond/EBGaramond12-Regular.otf", "EBGaramond12-Regular"},
         {ot + "ebgaramond/EBGaramond12-Italic.otf", "EBGaramond12-Italic"},

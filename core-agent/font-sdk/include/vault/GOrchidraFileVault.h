@@ -75,6 +75,10 @@ public:
     TUInt32 RemoveFile(const GFileSystemSpec& file);
     // True when path lies strictly below the root.
     bool IsPathSpecInVault(const GFileSystemSpec& path) const;
+    // True when path names an existing file (anything but a folder) that
+    // lies strictly below the root: IsPathSpecInVault and
+    // GFileSystem::OSDoesFileExist at the cost of one walk of the path.
+    bool IsFileInVault(const GFileSystemSpec& path) const;
 
     static const std::string& GetStandaloneFolderName();    // "SA"
     static const std::string& GetServerVaultFolderName();   // "s"

@@ -2,8 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <climits>
-#include <cstdlib>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "GCheck.h"
 #include "GFileSystem.h"
 #include "GLogger.h"
+#include "GRealPaths.h"
 #include "GStringUtils.h"
 
 namespace
@@ -42,16 +42,11 @@ std::string ResolvePath(const GFileSystemSpec& path)
             prefix += "/" + components[i];
         if (prefix.empty())
             prefix = "/";
-        // A part that cannot be reached is ruled out by one status read;
-        // realpath would read each of its components as a link first, and
-        // a new vault folder lies several levels below what exists.
-        struct stat status;
-        if (::stat(prefix.c_str(), &status) != 0)
+        // One walk of the part, not a link read of each of its components.
+        const std::optional<std::string> resolved = GRealPaths::Resolved(prefix);
+        if (!resolved)
             continue;
-        char resolved[PATH_MAX];
-        if (::realpath(prefix.c_str(), resolved) == nullptr)
-            continue;
-        std::string joined = resolved;
+        std::string joined = *resolved;
         for (size_t i = existing; i < components.size(); ++i)
             joined += "/" + components[i];
         std::string result;
@@ -187,6 +182,15 @@ std::string GOrchidraFileVault::ResolvedRoot() const
 bool GOrchidraFileVault::IsPathSpecInVault(const GFileSystemSpec& path) const
 {
     return IsBelow(ResolvedRoot(), ResolvePath(path));
+}
+
+bool GOrchidraFileVault::IsFileInVault(const GFileSystemSpec& path) const
+{
+    const std::string text = path.GetFullPath();
+    struct stat status;
+    const std::optional<std::string> resolved =
+        text.empty() || text[0] != '/' ? std::nullopt : GRealPaths::Resolved(text, &status);
+    return resolved && !S_ISDIR(status.st_mode) && IsBelow(ResolvedRoot(), *resolved);
 }
 
 TUInt32 GOrchidraFileVault::CopyFile(const GFileSystemSpec& srcFile, const GFileSystemSpec& destFile, bool bSyncNow)

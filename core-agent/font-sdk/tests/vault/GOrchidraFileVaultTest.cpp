@@ -251,6 +251,23 @@ TEST(GOrchidraFileVaultTest, LinksAndParentStepsNeverCarryAFileOutOfTheVault)
     ASSERT_EQ(0, ::symlink((root + "/SA").c_str(), (root + "/alias").c_str()));
     ASSERT_EQ(0u, vault.CopyFile(Spec(src), Spec(root + "/alias/l/../l/font.ttf")));
     EXPECT_TRUE(Exists(root + "/SA/l/font.ttf"));
+
+    // A file's check in one walk answers as the path's check and the
+    // file's existence do together.
+    ASSERT_EQ(0, ::symlink(victim.c_str(), (root + "/SA/l/outward.ttf").c_str()));
+    ASSERT_EQ(0, ::symlink((root + "/SA/l/font.ttf").c_str(), (root + "/SA/l/inward.ttf").c_str()));
+    ASSERT_EQ(0, ::symlink((root + "/gone.ttf").c_str(), (root + "/SA/l/dangling.ttf").c_str()));
+    for (const std::string& path :
+         {root + "/SA/l/font.ttf", root + "/alias/l/../l/font.ttf", root + "/SA/l/inward.ttf",
+          root + "/SA/l/outward.ttf", root + "/SA/l/dangling.ttf", root + "/SA/l/missing.ttf", root + "/SA/l",
+          root + "/link/../victim.ttf", root + "/SA/l/font.ttf/..", root, victim, std::string("SA/l/font.ttf")})
+    {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(vault.IsPathSpecInVault(Spec(path)) && GFileSystem::OSDoesFileExist(Spec(path)),
+                  vault.IsFileInVault(Spec(path)));
+    }
+    EXPECT_TRUE(vault.IsFileInVault(Spec(root + "/alias/l/../l/font.ttf")));
+    EXPECT_FALSE(vault.IsFileInVault(Spec(root + "/SA/l/outward.ttf")));
 }
 
 namespace
