@@ -1003,6 +1003,56 @@ TEST_F(PluginInProcessTest, NamesLookedUpInSeveralListsAtOnceFindWhatEachListFin
     }
 }
 
+// More lists than one statement may join (SQLite's bound on a compound's
+// arms) are still answered, each list as it is alone.
+TEST_F(PluginInProcessTest, NamesLookedUpInManyListsAtOnceFindWhatEachListFinds)
+{
+    std::vector<SNamedFace> faces = kRealNamedFaces;
+    faces.push_back({511, "EBGaramond12-Regular", "EB Garamond", 6});
+    std::vector<std::string> families;
+    Exec(NamedFacesSql(faces, families));
+    const char* const names[] = {"EB Garamond", "Latin Modern Roman", "Inter Display"};
+    const std::vector<std::vector<uint32_t>> distinct = {{5}, {6}, {6, 5}, {0}};
+    const uint32_t room = 4;
+    std::vector<std::vector<uint32_t>> expected;
+    std::vector<uint32_t> expectedCounts;
+    for (const auto& list : distinct)
+        for (const char* name : names)
+        {
+            uint32_t count = 0;
+            expected.push_back(FoundAlone(true, name, list, room, count));
+            expectedCounts.push_back(count);
+        }
+    const size_t listCount = 601;
+    std::vector<unsigned long> lengths;
+    std::vector<uint32_t> libraries;
+    for (size_t list = 0; list < listCount; ++list)
+    {
+        const auto& ids = distinct[list % distinct.size()];
+        lengths.push_back(ids.size());
+        libraries.insert(libraries.end(), ids.begin(), ids.end());
+    }
+    const size_t nameCount = std::size(names);
+    std::vector<uint32_t> ids(listCount * nameCount * room, 0);
+    std::vector<uint32_t> counts(listCount * nameCount, 99);
+    Touch();
+    ASSERT_EQ(GetFontsByNamesInLists(mFacade, true, nameCount, names, listCount, lengths.data(), libraries.data(),
+                                     ids.data(), room, counts.data()),
+              0u);
+    for (size_t list = 0; list < listCount; ++list)
+        for (size_t i = 0; i < nameCount; ++i)
+        {
+            const size_t slot = list * nameCount + i;
+            const size_t reference = (list % distinct.size()) * nameCount + i;
+            ASSERT_EQ(counts[slot], expectedCounts[reference]) << names[i] << " in list " << list;
+            EXPECT_EQ(std::vector<uint32_t>(ids.begin() + slot * room,
+                                            ids.begin() + slot * room + expected[reference].size()),
+                      expected[reference])
+                << names[i] << " in list " << list;
+        }
+    EXPECT_EQ(expectedCounts[0], 2u);  // "EB Garamond" in library 5
+}
+
 // A thread of the host's that runs the calls given it, one at a time, with
 // its thread instance (and so its own database connection) throughout.
 class SCallingThread
