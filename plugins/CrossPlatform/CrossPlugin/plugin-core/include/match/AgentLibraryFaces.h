@@ -14,7 +14,7 @@ class AgentLibraryFaces : public LibraryFaceSource
 public:
     // The faces of the library workgroupID names (kAllWorkgroupID: all).
     explicit AgentLibraryFaces(SInt32 workgroupID);
-    std::string PostScriptNameOf(const std::string& name) override;
+    std::optional<std::string> PostScriptNameOf(const std::string& name) override;
     std::vector<SLibraryFace> FacesOfFamily(const std::string& family) override;
     // The names' font ids in one look-up, kept by the FontLookupPass in
     // effect (none: nothing is done).
