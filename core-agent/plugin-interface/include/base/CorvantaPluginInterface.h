@@ -186,7 +186,9 @@ uint32_t GetFontsByNames(CorvantaPluginFacadeRef pFacade, bool byFamily, unsigne
  * one statement: list k is the next workgroupIDCounts[k] ids of workgroupIDs;
  * what utf8Names[i] finds in list k is what GetFontsByNames finds of it in
  * that list, its ids from (k * nameCount + i) * maxNumberOfFontIDsPerName
- * on, their full number in pActualNumbersOfFontIDs[k * nameCount + i]. */
+ * on, their full number in pActualNumbersOfFontIDs[k * nameCount + i]. A
+ * list of no library is refused (0x04000000, all counts 0); no names or no
+ * lists: nothing to do, nothing written. */
 uint32_t GetFontsByNamesInLists(CorvantaPluginFacadeRef pFacade, bool byFamily, unsigned long nameCount,
                                 const char* const* utf8Names, unsigned long listCount,
                                 const unsigned long* workgroupIDCounts, const uint32_t* workgroupIDs,

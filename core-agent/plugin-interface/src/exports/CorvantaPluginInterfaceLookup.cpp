@@ -1,5 +1,6 @@
 // The exported functions of font lookup, font records and column ids.
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -366,12 +367,14 @@ uint32_t GetFontsByNamesInLists(CorvantaPluginFacadeRef pFacade, bool byFamily, 
             PI_CHK_NULL(utf8Names[i]);
             names.emplace_back(utf8Names[i]);
         }
+        std::fill(pActualNumbersOfFontIDs, pActualNumbersOfFontIDs + listCount * nameCount, 0u);
         std::vector<std::vector<TUInt32>> lists;
         for (unsigned long list = 0, at = 0; list < listCount; at += workgroupIDCounts[list], ++list)
         {
+            // A caller's mistake, refused before anything is looked up (an
+            // empty filter would otherwise mean every library).
+            PI_CHK_COND(workgroupIDCounts[list] == 0, CoreErrorCodes::kInvalidParam);
             lists.push_back(PluginInterface::CreateVectorFromArray(workgroupIDCounts[list], workgroupIDs + at));
-            for (unsigned long i = 0; i < nameCount; ++i)
-                pActualNumbersOfFontIDs[list * nameCount + i] = 0;
         }
         std::vector<std::vector<std::vector<TUInt32>>> found;
         const TUInt32 result = pFacade->GetFontsByNames(byFamily, names, lists, found);

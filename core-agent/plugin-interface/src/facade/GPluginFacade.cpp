@@ -557,6 +557,12 @@ typedef std::tuple<int, std::vector<TUInt32>, std::vector<TUInt32>, bool> TNameL
 // Lookups name a few shapes (two targets, the current libraries); a host
 // switching libraries often starts again rather than growing without end.
 const size_t kMaxNameLookupShapes = 64;
+// A compound of one arm per list: SQLite refuses more than 500 arms
+// (SQLITE_MAX_COMPOUND_SELECT) and more variables than its limit (32766
+// since 3.32), and the whole call would fail. A host asks for a few lists;
+// beyond these bounds the names are looked up one by one.
+const size_t kMaxBatchedLookupScopes = 100;
+const size_t kMaxBatchedLookupValues = 30000;
 // Texts a condition would change if it changed any (case, wildcards, the
 // escape, quotes).
 const char* const kNameProbes[2] = {"Probe_A%^'\\x", "Probe_B%^'\\y"};
@@ -887,6 +893,8 @@ TUInt32 GPluginFacade::LookUpFontsByNames(const boost::shared_ptr<GSqliteDatabas
                                           std::vector<std::map<std::string, std::vector<TUInt32>>>& fontIDs)
 {
     fontIDs.assign(scopes.size(), std::map<std::string, std::vector<TUInt32>>());
+    if (scopes.size() > kMaxBatchedLookupScopes)
+        return 0;
     auto rows = std::make_shared<GSqliteRows>();
     for (const std::string& name : names)
         rows->push_back({GSqliteBindValue(name), GSqliteBindValue(LikePatternOf(name))});
@@ -911,6 +919,8 @@ TUInt32 GPluginFacade::LookUpFontsByNames(const boost::shared_ptr<GSqliteDatabas
         GSqliteBindValues armValues = statement->batchValues;
         armValues.front() = GSqliteBindValue::Rows(rows);
         values.insert(values.end(), armValues.begin(), armValues.end());
+        if (values.size() > kMaxBatchedLookupValues)
+            return 0;
     }
     for (auto& found : fontIDs)
         for (const std::string& name : names)

@@ -188,8 +188,8 @@ private:
     };
     // The fonts of each of the names (distinct, none empty) in each scope,
     // in one statement, each as LookUpFontsByName finds it (fontIDs[scope]);
-    // none when a scope's statement has no batch form (the names are then to
-    // be looked up one by one).
+    // none when a scope's statement has no batch form or the scopes are too
+    // many for one statement (the names are then to be looked up one by one).
     TUInt32 LookUpFontsByNames(const boost::shared_ptr<GSqliteDatabase>& db, EQueryTarget target,
                                const std::vector<std::string>& names, const std::vector<SLookupScope>& scopes,
                                bool client, std::vector<std::map<std::string, std::vector<TUInt32>>>& fontIDs);

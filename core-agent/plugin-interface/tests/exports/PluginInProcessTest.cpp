@@ -146,6 +146,31 @@ protected:
         return count == 1 && ids[0] == static_cast<uint32_t>(id) ? 1 : static_cast<int>(count == 0 ? 0 : -1);
     }
 
+    // A write the answers do not depend on: the next look-ups read the
+    // database again instead of the answers kept from the last ones.
+    void Touch()
+    {
+        Exec("UPDATE FontFace SET font_version = '1." + std::to_string(++mTouches) + "' WHERE id = 501;");
+    }
+
+    // What the one-name export finds of the name in the libraries, read
+    // afresh: at most room ids, in its order, and their full number.
+    std::vector<uint32_t> FoundAlone(bool byFamily, const char* name, const std::vector<uint32_t>& libraries,
+                                     uint32_t room, uint32_t& count)
+    {
+        Touch();
+        std::vector<uint32_t> ids(room, 0);
+        count = 99;
+        const uint32_t result =
+            byFamily ? GetFontsByFamilyName(mFacade, name, libraries.data(), libraries.size(), ids.data(), room,
+                                            &count)
+                     : GetFontsByPostscriptName(mFacade, name, libraries.data(), libraries.size(), ids.data(), room,
+                                                &count);
+        EXPECT_TRUE(result == 0u || count > room) << name;
+        ids.resize(std::min(count, room));
+        return ids;
+    }
+
     void Report(const std::vector<SReport>& reports)
     {
         std::lock_guard<std::mutex> guard(mLock);
@@ -155,6 +180,7 @@ protected:
     GFakeAgent mAgent;
     CorvantaPluginFacadeRef mFacade = nullptr;
     std::string mDatabase;
+    int mTouches = 0;
     std::mutex mLock;
     std::vector<SReport> mReports;
 };
@@ -835,11 +861,6 @@ TEST_F(PluginInProcessTest, ManyNamesLookedUpTogetherFindWhatEachFindsAlone)
     } scopes[] = {{"library 5", five, 1}, {"libraries 6 and 5", both, 2}, {"all libraries", all, 1}};
     // Room for two: "EB Garamond" has three faces in all.
     const uint32_t room = 2;
-    // A write the answers do not depend on: the next look-ups read the
-    // database again instead of the answers kept from the last ones.
-    int touches = 0;
-    const auto touch = [&]
-    { Exec("UPDATE FontFace SET font_version = '1." + std::to_string(++touches) + "' WHERE id = 501;"); };
     for (int round = 0; round < 2; ++round)
         for (const auto& scope : scopes)
             for (const bool byFamily : {false, true})
@@ -849,13 +870,13 @@ TEST_F(PluginInProcessTest, ManyNamesLookedUpTogetherFindWhatEachFindsAlone)
                 // The first round reads each answer afresh, the many names
                 // together and then each alone; the second finds them kept.
                 if (round == 0)
-                    touch();
+                    Touch();
                 ASSERT_EQ(GetFontsByNames(mFacade, byFamily, names.size(), names.data(), scope.libraries,
                                           scope.count, together.data(), room, counts.data()),
                           0u)
                     << scope.label;
                 if (round == 0)
-                    touch();
+                    Touch();
                 for (size_t i = 0; i < names.size(); ++i)
                 {
                     uint32_t alone[room] = {0, 0};
@@ -887,8 +908,9 @@ TEST_F(PluginInProcessTest, ManyNamesLookedUpTogetherFindWhatEachFindsAlone)
 }
 
 // Names looked up in several lists of libraries in one call find, list by
-// list, exactly what they find in that list alone: a face in both libraries,
-// one PostScript name on faces of both, lists of one library, of both, of
+// list, exactly what the one-name look-ups find in that list, read afresh:
+// a face in both libraries, one PostScript name on faces of both, a family
+// with faces in both, lists of one library, of both in either order, of
 // all, and a list repeated.
 TEST_F(PluginInProcessTest, NamesLookedUpInSeveralListsAtOnceFindWhatEachListFinds)
 {
@@ -908,8 +930,9 @@ TEST_F(PluginInProcessTest, NamesLookedUpInSeveralListsAtOnceFindWhatEachListFin
     const std::vector<std::vector<std::vector<uint32_t>>> calls = {
         {{5}, {6}}, {{6, 5}, {5}}, {{5, 6}, {6}, {6, 5}}, {{0}}, {{0}, {5}}, {{6}, {6}},
     };
-    // Room for two: "EB Garamond" has four faces in all.
-    const uint32_t room = 2;
+    // Room for all four faces of "EB Garamond", so that their whole order
+    // is compared.
+    const uint32_t room = 4;
     for (const bool byFamily : {false, true})
         for (const auto& lists : calls)
         {
@@ -922,47 +945,112 @@ TEST_F(PluginInProcessTest, NamesLookedUpInSeveralListsAtOnceFindWhatEachListFin
             }
             std::vector<uint32_t> together(lists.size() * names.size() * room, 0);
             std::vector<uint32_t> counts(lists.size() * names.size(), 99);
+            Touch();
             ASSERT_EQ(GetFontsByNamesInLists(mFacade, byFamily, names.size(), names.data(), lists.size(),
                                              lengths.data(), libraries.data(), together.data(), room, counts.data()),
                       0u);
-            size_t found = 0;
+            size_t several = 0;
             for (size_t list = 0; list < lists.size(); ++list)
-            {
-                std::vector<uint32_t> alone(names.size() * room, 0);
-                std::vector<uint32_t> aloneCounts(names.size(), 99);
-                ASSERT_EQ(GetFontsByNames(mFacade, byFamily, names.size(), names.data(), lists[list].data(),
-                                          lists[list].size(), alone.data(), room, aloneCounts.data()),
-                          0u);
                 for (size_t i = 0; i < names.size(); ++i)
                 {
                     const size_t slot = list * names.size() + i;
                     const std::string label = "'" + std::string(names[i]) + "' in list " + std::to_string(list) +
                                               " of " + std::to_string(lists.size()) + (byFamily ? ", by family" : "");
-                    ASSERT_EQ(counts[slot], aloneCounts[i]) << label;
-                    const uint32_t shown = std::min(aloneCounts[i], room);
+                    uint32_t count = 0;
+                    const std::vector<uint32_t> alone = FoundAlone(byFamily, names[i], lists[list], room, count);
+                    ASSERT_EQ(counts[slot], count) << label;
                     EXPECT_EQ(std::vector<uint32_t>(together.begin() + slot * room,
-                                                    together.begin() + slot * room + shown),
-                              std::vector<uint32_t>(alone.begin() + i * room, alone.begin() + i * room + shown))
+                                                    together.begin() + slot * room + alone.size()),
+                              alone)
                         << label;
-                    found += counts[slot] > 0 ? 1 : 0;
+                    several += count > 1 ? 1 : 0;
                 }
+            if (byFamily)
+            {
+                EXPECT_GE(several, lists.size());
             }
-            EXPECT_GT(found, lists.size() * 2);
         }
-    // The face in both libraries and the name on faces of both are found
-    // in each list that holds them, in that list's order.
-    const char* const one[] = {"EBGaramond08-Regular", "EBGaramond12-Regular"};
-    const unsigned long lengths[] = {1, 1, 2};
-    const uint32_t libraries[] = {5, 6, 5, 6};
-    std::vector<uint32_t> ids(3 * 2 * room, 0);
-    std::vector<uint32_t> counts(3 * 2, 99);
-    ASSERT_EQ(GetFontsByNamesInLists(mFacade, false, 2, one, 3, lengths, libraries, ids.data(), room, counts.data()),
+    // The answers compared are not all short: "EB Garamond" has all four
+    // faces in both libraries together, either way round, and the face in
+    // both libraries is found in each.
+    const char* const garamond[] = {"EB Garamond", "EBGaramond08-Regular", "EBGaramond12-Regular"};
+    const unsigned long lengths[] = {2, 2, 1, 1};
+    const uint32_t libraries[] = {5, 6, 6, 5, 5, 6};
+    std::vector<uint32_t> ids(4 * 3 * room, 0);
+    std::vector<uint32_t> counts(4 * 3, 99);
+    for (const bool byFamily : {true, false})
+    {
+        Touch();
+        ASSERT_EQ(GetFontsByNamesInLists(mFacade, byFamily, byFamily ? 1 : 3, garamond, 4, lengths, libraries,
+                                         ids.data(), room, counts.data()),
+                  0u);
+        if (byFamily)
+        {
+            for (size_t list = 0; list < 2; ++list)
+            {
+                std::vector<uint32_t> found(ids.begin() + list * room, ids.begin() + list * room + 4);
+                std::sort(found.begin(), found.end());
+                EXPECT_EQ(counts[list], 4u) << "list " << list;
+                EXPECT_EQ(found, (std::vector<uint32_t>{501, 502, 503, 511})) << "list " << list;
+            }
+            continue;
+        }
+        EXPECT_EQ(counts, (std::vector<uint32_t>{0, 1, 2, 0, 1, 2, 0, 1, 1, 0, 1, 1}));
+        for (size_t list = 0; list < 4; ++list)
+            EXPECT_EQ(ids[(list * 3 + 1) * room], 503u) << "list " << list;
+        EXPECT_EQ(ids[(2 * 3 + 2) * room], 501u);
+        EXPECT_EQ(ids[(3 * 3 + 2) * room], 511u);
+    }
+}
+
+// More lists than one statement may join (SQLite's bound on a compound's
+// arms) are still answered, each list as it is alone.
+TEST_F(PluginInProcessTest, NamesLookedUpInManyListsAtOnceFindWhatEachListFinds)
+{
+    std::vector<SNamedFace> faces = kRealNamedFaces;
+    faces.push_back({511, "EBGaramond12-Regular", "EB Garamond", 6});
+    std::vector<std::string> families;
+    Exec(NamedFacesSql(faces, families));
+    const char* const names[] = {"EB Garamond", "Latin Modern Roman", "Inter Display"};
+    const std::vector<std::vector<uint32_t>> distinct = {{5}, {6}, {6, 5}, {0}};
+    const uint32_t room = 4;
+    std::vector<std::vector<uint32_t>> expected;
+    std::vector<uint32_t> expectedCounts;
+    for (const auto& list : distinct)
+        for (const char* name : names)
+        {
+            uint32_t count = 0;
+            expected.push_back(FoundAlone(true, name, list, room, count));
+            expectedCounts.push_back(count);
+        }
+    const size_t listCount = 601;
+    std::vector<unsigned long> lengths;
+    std::vector<uint32_t> libraries;
+    for (size_t list = 0; list < listCount; ++list)
+    {
+        const auto& ids = distinct[list % distinct.size()];
+        lengths.push_back(ids.size());
+        libraries.insert(libraries.end(), ids.begin(), ids.end());
+    }
+    const size_t nameCount = std::size(names);
+    std::vector<uint32_t> ids(listCount * nameCount * room, 0);
+    std::vector<uint32_t> counts(listCount * nameCount, 99);
+    Touch();
+    ASSERT_EQ(GetFontsByNamesInLists(mFacade, true, nameCount, names, listCount, lengths.data(), libraries.data(),
+                                     ids.data(), room, counts.data()),
               0u);
-    EXPECT_EQ(counts, (std::vector<uint32_t>{1, 1, 1, 1, 1, 2}));
-    EXPECT_EQ(ids[0], 503u);
-    EXPECT_EQ(ids[2 * room], 503u);
-    EXPECT_EQ(ids[1 * room], 501u);
-    EXPECT_EQ(ids[3 * room], 511u);
+    for (size_t list = 0; list < listCount; ++list)
+        for (size_t i = 0; i < nameCount; ++i)
+        {
+            const size_t slot = list * nameCount + i;
+            const size_t reference = (list % distinct.size()) * nameCount + i;
+            ASSERT_EQ(counts[slot], expectedCounts[reference]) << names[i] << " in list " << list;
+            EXPECT_EQ(std::vector<uint32_t>(ids.begin() + slot * room,
+                                            ids.begin() + slot * room + expected[reference].size()),
+                      expected[reference])
+                << names[i] << " in list " << list;
+        }
+    EXPECT_EQ(expectedCounts[0], 2u);  // "EB Garamond" in library 5
 }
 
 // A thread of the host's that runs the calls given it, one at a time, with

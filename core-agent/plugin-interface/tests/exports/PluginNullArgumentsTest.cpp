@@ -14,6 +14,7 @@
 namespace
 {
 const uint32_t kNull = 0x05000000;
+const uint32_t kInvalid = 0x04000000;
 
 struct SNullCase
 {
@@ -43,6 +44,9 @@ TEST(PluginNullArgumentsTest, EachExportTestsItsArgumentsInItsOrder)
     const uint32_t one[1] = {1};
     uint32_t out = 7;
     const unsigned long length = 1;
+    const unsigned long lengths[2] = {1, 0};
+    uint32_t counts[2] = {7, 7};
+    const char* const name[1] = {"EBGaramond12-Regular"};
     const SNullCase cases[] = {
         {"InitAppInstance", [] { return InitAppInstance(nullptr, 4, 19); }, kNull, "(pFacade) == NULL"},
         {"InitThreadInstance", [] { return InitThreadInstance(nullptr); }, kNull, "(pFacade) == NULL"},
@@ -106,6 +110,18 @@ TEST(PluginNullArgumentsTest, EachExportTestsItsArgumentsInItsOrder)
         {"GetFontsByNamesInLists names",
          [&] { return GetFontsByNamesInLists(f, false, 1, nullptr, 1, &length, one, nullptr, 0, nullptr); }, kNull,
          "(utf8Names) == NULL"},
+        {"GetFontsByNamesInLists library ids",
+         [&] { return GetFontsByNamesInLists(f, true, 1, name, 1, &length, nullptr, &out, 1, &out); }, kNull,
+         "(workgroupIDs) == NULL"},
+        {"GetFontsByNamesInLists counts",
+         [&] { return GetFontsByNamesInLists(f, false, 1, name, 1, &length, one, &out, 1, nullptr); }, kNull,
+         "(pActualNumbersOfFontIDs) == NULL"},
+        {"GetFontsByNamesInLists ids with a capacity",
+         [&] { return GetFontsByNamesInLists(f, false, 1, name, 1, &length, one, nullptr, 2, &out); }, kNull,
+         "(fontIDs) == NULL"},
+        {"GetFontsByNamesInLists a list of no library",
+         [&] { return GetFontsByNamesInLists(f, true, 1, name, 2, lengths, one, &out, 1, counts); }, kInvalid,
+         "workgroupIDCounts[list] == 0"},
         {"GetFontInfosByIDs records", [&] { return GetFontInfosByIDs(f, one, 1, 1, one, nullptr); }, kNull,
          "(outFontDicts) == NULL"},
         {"ExportFonts folder", [&] { return ExportFonts(f, 1, one, nullptr, 1, 0); }, kNull,
@@ -153,6 +169,8 @@ TEST(PluginNullArgumentsTest, EachExportTestsItsArgumentsInItsOrder)
         EXPECT_EQ(c.call(), c.code) << c.name;
         EXPECT_EQ(ExpressionsOf(capture.Lines()), std::vector<std::string>{c.line}) << c.name;
     }
+    EXPECT_EQ(counts[0], 0u) << "a refused call's counts are 0";
+    EXPECT_EQ(counts[1], 0u);
 }
 
 TEST(PluginNullArgumentsTest, CountsOfZeroPassWithoutArrays)
@@ -160,6 +178,8 @@ TEST(PluginNullArgumentsTest, CountsOfZeroPassWithoutArrays)
     CorvantaPluginFacadeRef f = GetPluginFacadeInstance();
     uint32_t counter = 3;
     uint32_t refused = 9;
+    const uint32_t one[1] = {1};
+    const char* const name[1] = {"EBGaramond12-Regular"};
     const struct
     {
         const char* name;
@@ -174,6 +194,10 @@ TEST(PluginNullArgumentsTest, CountsOfZeroPassWithoutArrays)
         {"ExportFonts", [&] { return ExportFonts(f, 0, nullptr, nullptr, 1, 0); }},
         {"RenderFontNamePreviewPNGs", [&] { return RenderFontNamePreviewPNGs(f, 0, nullptr, 0, nullptr, 1, 14, 400,
                                                                              30, true); }},
+        {"GetFontsByNamesInLists no lists",
+         [&] { return GetFontsByNamesInLists(f, true, 1, name, 0, nullptr, one, nullptr, 0, nullptr); }},
+        {"GetFontsByNamesInLists no names",
+         [&] { return GetFontsByNamesInLists(f, false, 0, nullptr, 2, nullptr, one, nullptr, 4, nullptr); }},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.call(), 0u) << c.name;

@@ -179,7 +179,7 @@ int32_t Activate(const char* hostName)
         return -1;
     }
     AgentLibraryFaces libraryFaces(kAllWorkgroupID);
-    std::string postScriptName = libraryFaces.PostScriptNameOf(hostName);
+    std::string postScriptName = libraryFaces.PostScriptNameOf(hostName).value_or(std::string());
     if (postScriptName.empty())
         postScriptName = HostFontResolver(libraryFaces).ResolveDescription(hostName);
     if (postScriptName.empty())

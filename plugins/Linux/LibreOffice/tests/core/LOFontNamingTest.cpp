@@ -99,7 +99,7 @@ namespace
 class SVaultFaces : public LibraryFaceSource
 {
 public:
-    std::string PostScriptNameOf(const std::string&) override { return std::string(); }
+    std::optional<std::string> PostScriptNameOf(const std::string&) override { return std::string(); }
     std::vector<SLibraryFace> FacesOfFamily(const std::string& family) override
     {
         if (family != "Corvanta Vault Serif")
@@ -428,7 +428,7 @@ const char* const kTexGyreFolder = "/usr/share/texmf/fonts/opentype/public/tex-g
 class SAwkwardVaultFaces : public LibraryFaceSource
 {
 public:
-    std::string PostScriptNameOf(const std::string& name) override
+    std::optional<std::string> PostScriptNameOf(const std::string& name) override
     {
         for (const SLibraryFace& face : kFaces)
             if (strcasecmp(face.postScriptName.c_str(), name.c_str()) == 0)

@@ -4,7 +4,8 @@
 // through the agent link: faces in the vault count whether or not they are
 // active. Look-ups go through the link's name look-ups, so a FontLookupPass
 // around a document's resolution answers a repeated name once. Without a
-// connected link there are no faces. The host's main thread.
+// connected link there are no faces, and PostScriptNameOf has no answer
+// (nor when the look-up fails). The host's main thread.
 
 #include "CoreFoundationLite.h"
 #include "HostFontResolver.h"
@@ -14,7 +15,7 @@ class AgentLibraryFaces : public LibraryFaceSource
 public:
     // The faces of the library workgroupID names (kAllWorkgroupID: all).
     explicit AgentLibraryFaces(SInt32 workgroupID);
-    std::string PostScriptNameOf(const std::string& name) override;
+    std::optional<std::string> PostScriptNameOf(const std::string& name) override;
     std::vector<SLibraryFace> FacesOfFamily(const std::string& family) override;
     // The names' font ids in one look-up, kept by the FontLookupPass in
     // effect (none: nothing is done).

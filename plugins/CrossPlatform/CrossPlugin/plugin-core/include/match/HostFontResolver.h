@@ -36,6 +36,7 @@
 // main thread.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,8 +56,9 @@ class LibraryFaceSource
 public:
     virtual ~LibraryFaceSource() = default;
     // The PostScript name of the library face named exactly that (ignoring
-    // case), as the library spells it; empty when there is none.
-    virtual std::string PostScriptNameOf(const std::string& name) = 0;
+    // case), as the library spells it; empty when there is none, no value
+    // when the library could not be asked or did not answer.
+    virtual std::optional<std::string> PostScriptNameOf(const std::string& name) = 0;
     // The faces whose family is that name (ignoring case), those the resolver
     // is to prefer first; none when unknown.
     virtual std::vector<SLibraryFace> FacesOfFamily(const std::string& family) = 0;
@@ -108,9 +110,10 @@ private:
     static std::vector<std::string> ConventionalNames(const std::string& family, const std::string& style);
     // The first conventional name the library has, as it spells it.
     std::string ConventionalFace(const std::string& family, const std::string& style);
-    // The source's PostScriptNameOf, asked once per name: a document's
-    // fonts are prepared and then resolved with the same names.
-    const std::string& PostScriptNameOf(const std::string& name);
+    // The source's PostScriptNameOf, asked once per name it answered: a
+    // document's fonts are prepared and then resolved with the same names.
+    // A name it failed to answer is asked again (empty meanwhile).
+    std::string PostScriptNameOf(const std::string& name);
     const std::vector<SLibraryFace>& Faces(const std::string& family);
 
     LibraryFaceSource& mSource;

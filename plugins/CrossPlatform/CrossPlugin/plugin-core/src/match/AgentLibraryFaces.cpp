@@ -11,17 +11,21 @@ FontManagerInterface* ConnectedLink()
     return link != nullptr && link->IsFontManagerConnected() ? link : nullptr;
 }
 
-// The records of the fonts the link finds by that name, in its order.
-std::vector<SLibraryFace> NamedFaces(const std::string& name, TypeOfFontName kind, SInt32 workgroupID, SInt32 most)
+// The records of the fonts the link finds by that name, in its order; false
+// when the link is down or the look-up failed (faces then holds none).
+bool NamedFaces(const std::string& name, TypeOfFontName kind, SInt32 workgroupID, SInt32 most,
+                std::vector<SLibraryFace>& faces)
 {
-    std::vector<SLibraryFace> faces;
+    faces.clear();
+    if (name.empty())
+        return true;
     FontManagerInterface* link = ConnectedLink();
-    if (link == nullptr || name.empty())
-        return faces;
+    if (link == nullptr)
+        return false;
     // One call for the records of all the names' fonts: a family's faces
     // are read in one query.
     std::vector<FontOrSetInfoRec> infos;
-    (void)link->GetNamedFontInfos(name.c_str(), kind, workgroupID, most, infos);
+    const SInt32 result = link->GetNamedFontInfos(name.c_str(), kind, workgroupID, most, infos);
     for (FontOrSetInfoRec& info : infos)
     {
         SLibraryFace face;
@@ -33,7 +37,7 @@ std::vector<SLibraryFace> NamedFaces(const std::string& name, TypeOfFontName kin
             faces.push_back(std::move(face));
         CFRelease(info.fontInfo);
     }
-    return faces;
+    return result == 0;
 }
 
 // A family's faces beyond this many are not told apart: no real family
@@ -43,15 +47,19 @@ constexpr SInt32 kMaxFamilyFaces = 512;
 
 AgentLibraryFaces::AgentLibraryFaces(SInt32 workgroupID) : mWorkgroupID(workgroupID) {}
 
-std::string AgentLibraryFaces::PostScriptNameOf(const std::string& name)
+std::optional<std::string> AgentLibraryFaces::PostScriptNameOf(const std::string& name)
 {
-    const std::vector<SLibraryFace> faces = NamedFaces(name, kTypeOfFontName_PostScriptName, mWorkgroupID, 1);
+    std::vector<SLibraryFace> faces;
+    if (!NamedFaces(name, kTypeOfFontName_PostScriptName, mWorkgroupID, 1, faces))
+        return std::nullopt;
     return faces.empty() ? std::string() : faces.front().postScriptName;
 }
 
 std::vector<SLibraryFace> AgentLibraryFaces::FacesOfFamily(const std::string& family)
 {
-    return NamedFaces(family, kTypeOfFontName_FamilyName, mWorkgroupID, kMaxFamilyFaces);
+    std::vector<SLibraryFace> faces;
+    (void)NamedFaces(family, kTypeOfFontName_FamilyName, mWorkgroupID, kMaxFamilyFaces, faces);
+    return faces;
 }
 
 void AgentLibraryFaces::WillAsk(const std::vector<std::string>& names, bool families)

@@ -380,19 +380,22 @@ std::string HostFontResolver::ConventionalFace(const std::string& family, const 
 {
     for (const std::string& name : ConventionalNames(family, style))
     {
-        const std::string& found = PostScriptNameOf(name);
+        const std::string found = PostScriptNameOf(name);
         if (!found.empty())
             return found;
     }
     return std::string();
 }
 
-const std::string& HostFontResolver::PostScriptNameOf(const std::string& name)
+std::string HostFontResolver::PostScriptNameOf(const std::string& name)
 {
-    auto known = mPostScriptNames.find(name);
-    if (known == mPostScriptNames.end())
-        known = mPostScriptNames.emplace(name, mSource.PostScriptNameOf(name)).first;
-    return known->second;
+    if (const auto known = mPostScriptNames.find(name); known != mPostScriptNames.end())
+        return known->second;
+    const std::optional<std::string> found = mSource.PostScriptNameOf(name);
+    if (!found)
+        return std::string();
+    mPostScriptNames.emplace(name, *found);
+    return *found;
 }
 
 void HostFontResolver::PrepareFamiliesAndStyles(const std::vector<std::pair<std::string, std::string>>& fonts)

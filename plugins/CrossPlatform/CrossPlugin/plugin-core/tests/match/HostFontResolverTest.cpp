@@ -237,4 +237,41 @@ TEST_F(HostFontResolverTest, NamesLookedUpTogetherAnswerAsEachAlone)
     for (const auto& c : kFamilyAndStyleCases)
         EXPECT_EQ(resolver.ResolveFamilyAndStyle(c.family, c.style), c.expected) << c.family << " / " << c.style;
 }
+
+// The library's faces through a link that is down for a while: no answer
+// meanwhile, then the agent's own.
+class SLinkDownFaces : public LibraryFaceSource
+{
+public:
+    explicit SLinkDownFaces(SInt32 workgroupID) : mFaces(workgroupID) {}
+    std::optional<std::string> PostScriptNameOf(const std::string& name) override
+    {
+        return mDown ? std::nullopt : mFaces.PostScriptNameOf(name);
+    }
+    std::vector<SLibraryFace> FacesOfFamily(const std::string& family) override
+    {
+        return mDown ? std::vector<SLibraryFace>() : mFaces.FacesOfFamily(family);
+    }
+    bool mDown = true;
+
+private:
+    AgentLibraryFaces mFaces;
+};
+
+// A name the library could not be asked while the link was down is asked
+// again once it is back: the resolver keeps only the answers it was given.
+TEST_F(HostFontResolverTest, NamesAskedWhileTheLinkWasDownAreAskedAgain)
+{
+    SLinkDownFaces faces(sLibrary);
+    HostFontResolver resolver(faces);
+    EXPECT_EQ(resolver.ResolveFamilyAndStyle("STIXGeneral", "Italic"), "");
+    EXPECT_EQ(resolver.ResolveFamilyAndStyle("Inter Display", "Regular"), "");
+    faces.mDown = false;
+    EXPECT_EQ(resolver.ResolveFamilyAndStyle("STIXGeneral", "Italic"), "STIXGeneral-Italic");
+    // The conventional name, answered, is kept: the link down again does
+    // not lose it.
+    EXPECT_EQ(resolver.ResolveFamilyAndStyle("Inter Display", "Regular"), "InterDisplay-Regular");
+    faces.mDown = true;
+    EXPECT_EQ(resolver.ResolveFamilyAndStyle("Inter Display", "Regular"), "InterDisplay-Regular");
+}
 }  // namespace
