@@ -7,7 +7,6 @@
 
 #include <dirent.h>
 
-#include "GDurableFile.h"
 #include "GFileIdentity.h"
 
 namespace
@@ -30,10 +29,8 @@ void AppendListing(const std::string& folder, const std::set<std::string>& ignor
     std::set<std::string> names;
     if (DIR* dir = ::opendir(folder.c_str()))
     {
-        // A file being written into place is not read until it is renamed,
-        // which its name then shows.
         while (struct dirent* entry = ::readdir(dir))
-            if (ignored.count(folder + "/" + entry->d_name) == 0 && !GDurableFile::IsTemporaryName(entry->d_name))
+            if (ignored.count(folder + "/" + entry->d_name) == 0)
                 names.insert(entry->d_name);
         ::closedir(dir);
     }

@@ -182,8 +182,7 @@ public:
     // changed so far; the next NotifyChanged waits for it, rebuilds what
     // changed since and writes the fragment. Nothing while a rebuild begun
     // here still runs: its folders then wait for the next call. The
-    // fragment is never put in place here; the one these folders make may
-    // be written and synced meanwhile, for the next NotifyChanged to rename.
+    // fragment is never written here.
     virtual void BeginRebuild() {}
     // The scope folders, parents of the shard folders.
     virtual std::vector<GFileSystemSpec> GetScopeFolders() const = 0;

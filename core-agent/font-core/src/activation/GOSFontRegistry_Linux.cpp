@@ -637,18 +637,7 @@ public:
         for (const std::shared_ptr<SRebuild>& rebuild : mRebuilds)
             if (rebuild->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
                 return;
-        const std::shared_ptr<SRebuild> rebuild = StartRebuildLocked();
-        // The fragment these folders ask for is written and synced while
-        // they are rebuilt and the caller still works; its NotifyChanged
-        // then only puts it in place, after the rebuild as ever. Not for
-        // NotifyChanged's own rebuilds, which it follows at once.
-        if (rebuild)
-            (void)mFragmentRunner.Run(
-                [this, rebuild]
-                {
-                    PrepareConfFragment(*rebuild);
-                    return TUInt32(0);
-                });
+        (void)StartRebuildLocked();
     }
 
     std::vector<GFileSystemSpec> GetScopeFolders() const override
@@ -1018,29 +1007,11 @@ private:
 
     // Rewrites the fragment when one of the changed folders got its first
     // link or lost its last; after the rebuild, so that a client that reads
-    // the new fragment finds the new folders' caches. A fragment prepared
-    // with the same folders is put in place instead of written again.
+    // the new fragment finds the new folders' caches.
     TUInt32 UpdateConfFragment(const std::vector<std::string>& changed)
     {
         GScopedLock lock(mFragmentLock, true, nullptr);
         CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
-        const std::unique_ptr<SPreparedFragment> prepared = std::move(mPreparedFragment);
-        std::set<std::string> listed = ListedAfter(changed);
-        if (listed == mListedFolders)
-            return 0;
-        if (prepared && prepared->folders == listed)
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                    prepared->file.Commit(GDurableFile::kReplace, GDurableFile::kSyncNever));
-        else
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, WriteConfFragment(listed));
-        mListedFolders.swap(listed);
-        return 0;
-    }
-
-    // The folders the fragment lists once the changed ones are in it as
-    // they are now. Caller holds mFragmentLock.
-    std::set<std::string> ListedAfter(const std::vector<std::string>& changed) const
-    {
         std::set<std::string> listed(mListedFolders);
         for (const std::string& folder : changed)
         {
@@ -1049,50 +1020,11 @@ private:
             else
                 listed.erase(folder);
         }
-        return listed;
-    }
-
-    // On the fragment thread, for a rebuild that BeginRebuild started:
-    // writes and syncs, without putting it in place, the fragment its
-    // folders make as they are now, for UpdateConfFragment; the sync is most
-    // of a rewrite's time. Nothing once a NotifyChanged took the rebuild's
-    // folders into the fragment, nor while more changes follow (a
-    // deactivation's faces, one by one), nor when they change no listing;
-    // a failure leaves the writing to UpdateConfFragment. The fragment lock
-    // is not held while the file is written: a rebuild's reuse of a cache
-    // takes it.
-    void PrepareConfFragment(const SRebuild& rebuild)
-    {
-        if (!IsLatestRebuild(rebuild))
-            return;
-        std::set<std::string> listed;
-        {
-            GScopedLock lock(mFragmentLock, true, nullptr);
-            if (!lock.IsLocked())
-                return;
-            mPreparedFragment.reset();
-            listed = ListedAfter(rebuild.folders);
-            if (listed == mListedFolders)
-                return;
-        }
-        std::unique_ptr<SPreparedFragment> prepared = std::make_unique<SPreparedFragment>();
-        if (WriteFragmentFile(listed, prepared->file) != 0 || !IsLatestRebuild(rebuild))
-            return;
-        prepared->folders.swap(listed);
-        GScopedLock lock(mFragmentLock, true, nullptr);
-        if (lock.IsLocked())
-            mPreparedFragment = std::move(prepared);
-    }
-
-    // Whether the rebuild is the last one started and not yet seen to its
-    // end by a NotifyChanged, with no change made after it.
-    bool IsLatestRebuild(const SRebuild& rebuild)
-    {
-        std::lock_guard<std::mutex> guard(mRebuildLock);
-        if (mRebuilds.empty() || mRebuilds.back().get() != &rebuild)
-            return false;
-        GScopedLock lock(mLock, true, nullptr);
-        return lock.IsLocked() && mChangedFolders.empty();
+        if (listed == mListedFolders)
+            return 0;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, WriteConfFragment(listed));
+        mListedFolders.swap(listed);
+        return 0;
     }
 
     static bool HoldsEntry(const std::string& folder)
@@ -1315,16 +1247,6 @@ private:
     // Caller holds mFragmentLock.
     TUInt32 WriteConfFragment(const std::set<std::string>& folders)
     {
-        GDurableFile file;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, WriteFragmentFile(folders, file));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Commit(GDurableFile::kReplace, GDurableFile::kSyncNever));
-        return 0;
-    }
-
-    // The fragment listing the folders, written and synced into file, not
-    // yet in place.
-    TUInt32 WriteFragmentFile(const std::set<std::string>& folders, GDurableFile& file)
-    {
         std::string text =
             "<?xml version=\"1.0\"?>\n"
             "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
@@ -1350,9 +1272,11 @@ private:
         // fontconfig client would then list none of our folders until the
         // agent writes it again. The folder is not synced: a crash that
         // loses the rename leaves the previous complete fragment.
+        GDurableFile file;
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Create(mConfFile));
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Write(text.data(), text.size()));
         CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::fdatasync(file.GetDescriptor()) != 0, CoreErrorCodes::kError);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Commit(GDurableFile::kReplace, GDurableFile::kSyncNever));
         return 0;
     }
 
@@ -1417,14 +1341,6 @@ private:
     // The shard folders the fragment lists: those that held a link when it
     // was last written.
     std::set<std::string> mListedFolders;
-    // A fragment written and synced ahead, not yet in place, with the
-    // folders it lists; under mFragmentLock.
-    struct SPreparedFragment
-    {
-        std::set<std::string> folders;
-        GDurableFile file;
-    };
-    std::unique_ptr<SPreparedFragment> mPreparedFragment;
     // Guards mAddedLinks, mAddedSlots and mAddedReserved; taken after a
     // shard lock and before mLock.
     std::mutex mAddedLock;
@@ -1453,9 +1369,8 @@ private:
     std::mutex mKnownFacesLock;
     std::unordered_map<std::string, SKnownFaces> mKnownFaces;  // under mKnownFacesLock
     size_t mKnownFacesBytes = 0;                                // under mKnownFacesLock
-    // Last, so that they end first: their jobs use the members above.
+    // Last, so that it ends first: its jobs use the members above.
     GSerialJobRunner mRebuildRunner;
-    GSerialJobRunner mFragmentRunner;
 };
 
 GMutex& SharedRegistryLock()

@@ -9,7 +9,6 @@
 #include <string>
 #include <thread>
 
-#include "GDurableFile.h"
 #include "GFontconfigConfigPool.h"
 
 namespace
@@ -123,25 +122,14 @@ TEST(GFontconfigConfigPoolTest, AnIgnoredFileLeavesAKeptConfigurationAndAFileNew
     pool.IgnoreFile(ignored);
     FcConfig* kept = pool.Take();
     ASSERT_NE(nullptr, kept);
-    // What it was loaded from: a new load, even at the same address, has
-    // another.
-    const std::string stamp = pool.StampOf(kept);
     pool.Give(kept);
 
-    // Written ahead of its rename, as the registry prepares it while a
-    // rebuild runs; replaced by a rename over it; then gone.
-    GDurableFile writing;
+    // Replaced as the registry writes it, by a rename over it; then gone.
     const struct
     {
         const char* what;
         std::function<void()> change;
     } changes[] = {
-        {"being written",
-         [&]
-         {
-             ASSERT_EQ(0u, writing.Create(GFileSystemSpec(ignored)));
-             ASSERT_EQ(0u, writing.Write("<fontconfig/>\n", 14));
-         }},
         {"replaced",
          [&]
          {
@@ -156,7 +144,6 @@ TEST(GFontconfigConfigPoolTest, AnIgnoredFileLeavesAKeptConfigurationAndAFileNew
         LetTheFilesSettle();
         FcConfig* again = pool.Take();
         EXPECT_EQ(kept, again) << change.what;
-        EXPECT_EQ(stamp, pool.StampOf(again)) << change.what;
         // A fresh load would not name the fragment's first folder.
         EXPECT_EQ(1u, FontDirsOf(again).count(home + "/pool-i")) << change.what;
         pool.Give(again);

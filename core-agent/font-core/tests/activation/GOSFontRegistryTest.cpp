@@ -407,54 +407,6 @@ TEST_F(GOSFontRegistryTest, ARequestsFilesShareAFewAddedFoldersThatFillAgainOnce
     }
 }
 
-// The fragment a rebuild begun early asks for is written while it runs and
-// put in place only by NotifyChanged: until then clients read the fragment
-// of before; then the new one, with no temporary left beside it. One that
-// changes meanwhile is written anew.
-TEST_F(GOSFontRegistryTest, AFragmentWrittenAheadIsInPlaceOnlyOnceNotifyChangedReturns)
-{
-    const std::string conf = m_conf.GetFullPath();
-    const std::string confD = conf.substr(0, conf.rfind('/'));
-    const auto temporaries = [&]
-    {
-        size_t count = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(confD))
-            count += entry.path().filename().string().rfind("._", 0) == 0 ? 1 : 0;
-        return count;
-    };
-    const std::vector<std::string> files = Copies("DejaVuSans.ttf", "Ahead", 3);
-    for (int round = 0; round < 2; ++round)
-    {
-        SCOPED_TRACE("round " + std::to_string(round));
-        std::vector<GOSFontRegistry::SFileRegistration> registrations(2);
-        for (size_t i = 0; i < registrations.size(); ++i)
-            registrations[i].file = GFileSystemSpec(files[i]);
-        m_fc->RegisterFiles(registrations, GOSFontRegistry::kScope_Temporary);
-        m_fc->BeginRebuild();
-        const std::string folder = ShardOfLink(files[0]);
-        for (int wait = 0; wait < 100 && temporaries() == 0; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_TRUE(FragmentFolders().empty());
-        // The second round changes the folders after the rebuild began.
-        if (round == 1)
-        {
-            std::vector<GOSFontRegistry::SFace> faces;
-            ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(files[2]), GOSFontRegistry::kScope_Permanent, faces));
-        }
-        ASSERT_EQ(0u, m_fc->NotifyChanged());
-        std::set<std::string> expected{folder};
-        if (round == 1)
-            expected.insert(ShardOfLink(files[2]));
-        EXPECT_EQ(expected, FragmentFolders());
-        EXPECT_EQ(0u, temporaries());
-        EXPECT_TRUE(Listed(files[0], FreshFontconfigView()));
-        for (const std::string& file : files)
-            ASSERT_EQ(0u, m_fc->UnregisterFile(GFileSystemSpec(file)));
-        ASSERT_EQ(0u, m_fc->NotifyChanged());
-        EXPECT_TRUE(FragmentFolders().empty());
-    }
-}
-
 // A document's real faces reached through a linked folder, as a vault moved
 // behind a link is: every link names its file's real path and lies in the
 // added folder its place in the request gives, kLinksPerAddedFolder to a
