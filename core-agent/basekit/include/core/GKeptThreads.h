@@ -42,6 +42,8 @@ public:
     // up to `helpers` kept threads helping, and returns when all have run.
     // The caller waits only for parts a helper has begun: a helper queued
     // behind other work does nothing once it starts late, so the caller never
-    // waits for that work. `part` is called only before this returns.
+    // waits for that work. `part` is called only before this returns. A part
+    // that throws stops the parts not yet begun; the first exception is
+    // rethrown here once the begun ones are over.
     static void RunParts(size_t count, size_t helpers, const std::function<void(size_t)>& part);
 };

@@ -1,8 +1,8 @@
 #include "GKeptThreads.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -83,20 +83,46 @@ void GKeptThreads::RunParts(size_t count, size_t helpers, const std::function<vo
     // Outlives the call: a helper may start after it has returned.
     struct SParts
     {
-        std::atomic<size_t> next{0};
         std::mutex lock;
         std::condition_variable allDone;
+        size_t next = 0;
+        size_t begun = 0;
         size_t done = 0;
+        std::exception_ptr failure;
     };
     const std::shared_ptr<SParts> shared = std::make_shared<SParts>();
     const std::function<void(size_t)>* const run = &part;
     const auto work = [shared, run, count]
     {
-        for (size_t i = shared->next++; i < count; i = shared->next++)
+        for (;;)
         {
-            (*run)(i);
+            size_t i = 0;
+            {
+                std::lock_guard<std::mutex> guard(shared->lock);
+                if (shared->next >= count)
+                    return;
+                i = shared->next++;
+                ++shared->begun;
+            }
+            // A part that throws ends the handing out; the caller rethrows
+            // once every begun part is over, as they all use its `part`.
+            std::exception_ptr failure;
+            try
+            {
+                (*run)(i);
+            }
+            catch (...)
+            {
+                failure = std::current_exception();
+            }
             std::lock_guard<std::mutex> guard(shared->lock);
-            if (++shared->done == count)
+            if (failure)
+            {
+                if (!shared->failure)
+                    shared->failure = failure;
+                shared->next = count;
+            }
+            if (++shared->done == shared->begun && shared->next >= count)
                 shared->allDone.notify_all();
         }
     };
@@ -104,5 +130,7 @@ void GKeptThreads::RunParts(size_t count, size_t helpers, const std::function<vo
         Post(work);
     work();
     std::unique_lock<std::mutex> lock(shared->lock);
-    shared->allDone.wait(lock, [&] { return shared->done == count; });
+    shared->allDone.wait(lock, [&] { return shared->next >= count && shared->done == shared->begun; });
+    if (shared->failure)
+        std::rethrow_exception(shared->failure);
 }

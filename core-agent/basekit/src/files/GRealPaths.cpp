@@ -1,7 +1,9 @@
 #include "GRealPaths.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,8 +35,27 @@ std::optional<std::string> Whole(const std::string& path)
 // The path the kernel gives the open descriptor (the path walked to it,
 // links resolved), when it still names the file the descriptor holds;
 // nullopt otherwise.
+// File systems where a name has one spelling. On one that folds case or
+// keeps short aliases (vfat, exfat, ntfs, cifs), the kernel gives a
+// descriptor the spelling of whoever looked the name up first, where
+// realpath keeps the caller's: paths hashed into link names must not change
+// spelling between an activation and its deactivation.
+bool SpellsNamesOneWay(int fd)
+{
+    struct statfs fs;
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    static constexpr unsigned long kTypes[] = {EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC, BTRFS_SUPER_MAGIC,
+                                               TMPFS_MAGIC,      OVERLAYFS_SUPER_MAGIC, F2FS_SUPER_MAGIC,
+                                               0x2FC12FC1 /* zfs */};
+    return std::find(std::begin(kTypes), std::end(kTypes), static_cast<unsigned long>(fs.f_type)) !=
+           std::end(kTypes);
+}
+
 std::optional<std::string> PathOfDescriptor(int fd)
 {
+    if (!SpellsNamesOneWay(fd))
+        return std::nullopt;
     char link[32];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     char target[PATH_MAX];

@@ -5,6 +5,7 @@
 #include <future>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -59,4 +60,35 @@ TEST(GKeptThreadsTest, BusyThreadsAreJoinedByNewOnesUpToTheLimitAndNoWorkIsLost)
     release.set_value();
     for (std::future<void>& f : blocked)
         f.get();
+}
+
+// A part that throws, on the caller's thread or a helper's, stops the parts
+// not yet begun and reaches the caller, and only once every begun part is
+// over: nothing runs a part of a call that has returned.
+TEST(GKeptThreadsTest, APartThatThrowsReachesTheCallerAfterTheBegunPartsAreOver)
+{
+    constexpr size_t kParts = 64;
+    for (size_t failing : {size_t(0), size_t(5), kParts - 1})
+    {
+        std::atomic<int> running{0};
+        std::atomic<int> ranAfterReturn{0};
+        std::atomic<bool> returned{false};
+        EXPECT_THROW(GKeptThreads::RunParts(kParts, 4,
+                                            [&](size_t i)
+                                            {
+                                                ++running;
+                                                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                                if (returned)
+                                                    ++ranAfterReturn;
+                                                --running;
+                                                if (i == failing)
+                                                    throw std::runtime_error("part failed");
+                                            }),
+                     std::runtime_error)
+            << "part " << failing;
+        returned = true;
+        EXPECT_EQ(0, running.load()) << "part " << failing;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(0, ranAfterReturn.load()) << "part " << failing;
+    }
 }
