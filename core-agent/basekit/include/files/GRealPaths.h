@@ -24,7 +24,7 @@ public:
     // as a link (a vault file lies some fifteen levels deep): the file is
     // opened without being read and the kernel's path of the descriptor
     // read back. realpath answers where that cannot be told (no /proc, a
-    // file removed meanwhile). With status, the status of the file it leads
+    // file removed meanwhile, a file system that folds case). With status, the status of the file it leads
     // to is read too (as stat gives it). Any thread.
     static std::optional<std::string> Resolved(const std::string& path, struct stat* status = nullptr);
 

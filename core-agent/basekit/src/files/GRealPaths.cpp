@@ -32,9 +32,6 @@ std::optional<std::string> Whole(const std::string& path)
     return std::string(resolved);
 }
 
-// The path the kernel gives the open descriptor (the path walked to it,
-// links resolved), when it still names the file the descriptor holds;
-// nullopt otherwise.
 // File systems where a name has one spelling. On one that folds case or
 // keeps short aliases (vfat, exfat, ntfs, cifs), the kernel gives a
 // descriptor the spelling of whoever looked the name up first, where
@@ -52,6 +49,9 @@ bool SpellsNamesOneWay(int fd)
            std::end(kTypes);
 }
 
+// The path the kernel gives the open descriptor (the path walked to it,
+// links resolved), when it still names the file the descriptor holds;
+// nullopt otherwise.
 std::optional<std::string> PathOfDescriptor(int fd)
 {
     if (!SpellsNamesOneWay(fd))

@@ -240,7 +240,10 @@ TUInt32 GFontActivationManager::GroupFacesToActivate(const std::vector<TUInt32>&
     GFontActivationUtils& utils = GFontActivationUtils::GetSharedInstance();
     // One read of the records serves the companions' look-up and the
     // grouping. Companions found join the records, so the grouping then
-    // reads them all again, as before.
+    // reads them all again, as before; the companions are looked up anew
+    // only when the records could not be read.
+    std::vector<TUInt32> companions;
+    bool bCompanionsKnown = false;
     {
         GFontActivationUtils::TFontInfoMultiMap records;
         if (utils.GetSFontInfo(vAccepted, records) == 0)
@@ -248,7 +251,6 @@ TUInt32 GFontActivationManager::GroupFacesToActivate(const std::vector<TUInt32>&
             GFontActivationUtils::TFontInfoMap infos;
             for (const GFontActivationUtils::TFontInfoMultiMap::value_type& entry : records)
                 GFontActivationUtils::AddFontInfoToContainer(entry.second, infos);
-            std::vector<TUInt32> companions;
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
                     GetAdditionalActivationFontFaces(std::set<TUInt32>(vAccepted.begin(), vAccepted.end()), infos,
                                                      companions));
@@ -259,15 +261,13 @@ TUInt32 GFontActivationManager::GroupFacesToActivate(const std::vector<TUInt32>&
                                                         includeDisplayNameInConflicts, fontsToActivate));
                 return 0;
             }
+            bCompanionsKnown = true;
         }
     }
-    std::vector<TUInt32> vFontIDsToActivate;
-    {
-        std::vector<TUInt32> companions;
+    if (!bCompanionsKnown)
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetAdditionalActivationFontFaces(vAccepted, companions));
-        vFontIDsToActivate = vAccepted;
-        vFontIDsToActivate.insert(vFontIDsToActivate.end(), companions.begin(), companions.end());
-    }
+    std::vector<TUInt32> vFontIDsToActivate = vAccepted;
+    vFontIDsToActivate.insert(vFontIDsToActivate.end(), companions.begin(), companions.end());
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             utils.FindConflictsAndSortViaPickBestMatch(vFontIDsToActivate, GFontActivationUtils::kDontIgnoreActiveFonts,
                                                        includeDisplayNameInConflicts, fontsToActivate));

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -522,7 +521,7 @@ public:
     TUInt32 FacesOf(const std::string& realPath, std::vector<SFace>& faces)
     {
         faces.clear();
-        const GFileIdentity identity = ChangeOf(realPath, GFileIdentity::Of(realPath));
+        const GFileIdentity identity = ChangeOf(realPath);
         {
             std::lock_guard<std::mutex> guard(mKnownFacesLock);
             const std::unordered_map<std::string, SKnownFaces>::const_iterator known = mKnownFaces.find(realPath);
@@ -535,7 +534,7 @@ public:
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, QueryFaces(realPath, faces));
         // What was read while the file was changing may be half old, half new.
         if (!identity.exists || identity.IsRecentAt(GFileIdentity::Now()) ||
-            ChangeOf(realPath, GFileIdentity::Of(realPath)) != identity)
+            ChangeOf(realPath) != identity)
             return 0;
         size_t bytes = kKnownFacesEntryOverhead + sizeof(SKnownFaces) + realPath.size();
         for (const SFace& face : faces)
@@ -866,8 +865,7 @@ private:
         state.newest = GFileIdentity();
         for (const std::string& entry : entries)
         {
-            const GFileIdentity identity = GFileIdentity::Of(entry);
-            const GFileIdentity changed = ChangeOf(entry, identity);
+            const GFileIdentity changed = ChangeOf(entry);
             state.contents += entry;
             state.contents.push_back('\0');
             state.contents += LinkTarget(entry);
@@ -886,11 +884,16 @@ private:
     // its modification time: utimensat cannot set it back, so a rewrite that
     // keeps size and modification time still changes it. Missing when the
     // file is gone meanwhile.
-    static GFileIdentity ChangeOf(const std::string& path, GFileIdentity identity)
+    static GFileIdentity ChangeOf(const std::string& path)
     {
+        GFileIdentity identity;
         struct stat info;
-        if (!identity.exists || ::stat(path.c_str(), &info) != 0)
-            return GFileIdentity();
+        if (::stat(path.c_str(), &info) != 0)
+            return identity;
+        identity.exists = true;
+        identity.device = info.st_dev;
+        identity.inode = info.st_ino;
+        identity.size = info.st_size;
         identity.modified = info.st_ctim;
         return identity;
     }

@@ -666,6 +666,8 @@ TEST_F(GOSFontRegistryTest, AFileRewrittenInPlaceGivesItsNewFaces)
         std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) - std::chrono::minutes(5));
     };
     age();
+    // Its change time too, or nothing read of it would be kept.
+    WaitUntilSettled(file);
     std::vector<GOSFontRegistry::SFace> faces;
     ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(file), GOSFontRegistry::kScope_Temporary, faces));
     ASSERT_EQ(1u, faces.size());

@@ -153,6 +153,18 @@ TUInt32 ReadFontRecord(GPluginResultset& resultSet, const std::vector<unsigned i
     return 0;
 }
 
+// The columns of a record's file rows read besides the record's own.
+const std::string& IsDizovariFileColumnName()
+{
+    static const std::string name = CallStringGetter(GetIsDizovariFileColumnID);
+    return name;
+}
+const std::string& FileSizeColumnName()
+{
+    static const std::string name = CallStringGetter(GetFileSizeColumnID);
+    return name;
+}
+
 // The rows of the fonts ids names in those libraries (and the system
 // library), every file of each; vColumnNames the record's columns as the
 // rows name them.
@@ -160,8 +172,6 @@ TUInt32 QueryFontRecords(CorvantaPluginFacadeRef pFacade, std::vector<TUInt32> w
                          const std::vector<TUInt32>& ids, GPluginResultset& resultSet,
                          std::vector<std::string>& vColumnNames)
 {
-    const std::string isDizovariFileColumnName = CallStringGetter(GetIsDizovariFileColumnID);
-    const std::string fileSizeColumnName = CallStringGetter(GetFileSizeColumnID);
     GPluginFontQuery query;
     if (!HasAllWorkgroups(workgroups))
     {
@@ -185,8 +195,8 @@ TUInt32 QueryFontRecords(CorvantaPluginFacadeRef pFacade, std::vector<TUInt32> w
         vColumnNames.push_back(CallStringGetter(column.getter));
         PI_CHK_ERR(query.AddColumn(vColumnNames.back().c_str(), GPluginFontQuery::eNoSorting, false));
     }
-    PI_CHK_ERR(query.AddColumn(isDizovariFileColumnName.c_str(), GPluginFontQuery::eNoSorting, false));
-    PI_CHK_ERR(query.AddColumn(fileSizeColumnName.c_str(), GPluginFontQuery::eNoSorting, false));
+    PI_CHK_ERR(query.AddColumn(IsDizovariFileColumnName().c_str(), GPluginFontQuery::eNoSorting, false));
+    PI_CHK_ERR(query.AddColumn(FileSizeColumnName().c_str(), GPluginFontQuery::eNoSorting, false));
 
     CHK_ERR(PI_LEVEL, "PreviewActivation", pFacade->QueryForFontData(resultSet, query));
     PI_CHK_COND(0 == resultSet.GetRowCount(), CoreErrorCodes::kNotFound);
@@ -222,9 +232,7 @@ TUInt32 CreateFontRecord(GPluginResultset& resultSet, const std::vector<unsigned
                                                                 &kCFTypeDictionaryValueCallBacks);
     PI_CHK_NULL(fontDict);
     bool sawMainFile = false;
-    static const std::string kIsDizovariFileColumnName = CallStringGetter(GetIsDizovariFileColumnID);
-    static const std::string kFileSizeColumnName = CallStringGetter(GetFileSizeColumnID);
-    const TUInt32 err = ReadFontRecord(resultSet, rows, vColumnNames, kIsDizovariFileColumnName, kFileSizeColumnName,
+    const TUInt32 err = ReadFontRecord(resultSet, rows, vColumnNames, IsDizovariFileColumnName(), FileSizeColumnName(),
                                        requestedID, fontDict, pDatabaseID, sawMainFile);
     if (err != 0 || !sawMainFile)
     {

@@ -547,8 +547,10 @@ struct SNameLookupStatement
     std::vector<std::pair<size_t, bool>> nameSlots;  // index, and whether as a LIKE pattern
     // The same statement for many names at once, joined against the bound
     // rows (name, pattern) as the outer loop: each name's fonts come in the
-    // order its own statement gives them. Empty when the text has no form
-    // the batch can be made of; the names are then looked up one by one.
+    // order its own statement gives them. Its selection after the batch's
+    // row index, with no closing semicolon, so that it can be an arm of a
+    // compound. Empty when the text has no form the batch can be made of;
+    // the names are then looked up one by one.
     std::string batchSql;
     GSqliteBindValues batchValues;  // with the rows' slot, first, left empty
 };
@@ -631,9 +633,6 @@ TUInt32 MakeNameLookupSql(EQueryTarget target, const std::string& name, const st
     return 0;
 }
 
-// How a batch statement begins: the row index of the batch first.
-const std::string kBatchSelect = "SELECT DISTINCT batch.seq, ";
-
 // The batch form of a kept statement: its selection led by the batch's row
 // index, the batch joined first, and the name's places reading the row's
 // cells. Left empty unless the text is the one-column selection the font
@@ -649,8 +648,7 @@ void MakeBatchStatement(SNameLookupStatement& statement)
     if (from == std::string::npos || sql.compare(from, kFrom.size(), kFrom) != 0)
         return;
     std::map<size_t, bool> slots(statement.nameSlots.begin(), statement.nameSlots.end());
-    std::string batch =
-        kBatchSelect + "FontFace.id AS FontFace__id FROM bound_rows( ? ) AS batch CROSS JOIN FontFace ";
+    std::string batch = "FontFace.id AS FontFace__id FROM bound_rows( ? ) AS batch CROSS JOIN FontFace ";
     GSqliteBindValues values(1);
     size_t slot = 0;
     bool quoted = false;
@@ -681,6 +679,7 @@ void MakeBatchStatement(SNameLookupStatement& statement)
     }
     if (quoted || slot != statement.values.size())
         return;
+    batch.erase(batch.find_last_not_of(" ;") + 1);
     statement.batchSql = std::move(batch);
     statement.batchValues = std::move(values);
 }
@@ -709,20 +708,6 @@ std::optional<SNameLookupStatement> KeptNameLookupStatement(SNameLookupStatement
         return std::nullopt;
     MakeBatchStatement(made[0]);
     return std::move(made[0]);
-}
-
-// A batch statement as an arm of a compound: its selection led by the tag,
-// its closing semicolon dropped. False when the text is not the batch form.
-bool TaggedBatchArm(const std::string& batchSql, size_t tag, std::string& arm)
-{
-    if (batchSql.compare(0, kBatchSelect.size(), kBatchSelect) != 0)
-        return false;
-    const size_t end = batchSql.find_last_not_of(" ;");
-    if (end == std::string::npos || end < kBatchSelect.size())
-        return false;
-    arm = "SELECT DISTINCT " + std::to_string(tag) + " AS batch_scope, batch.seq, " +
-          batchSql.substr(kBatchSelect.size(), end + 1 - kBatchSelect.size());
-    return true;
 }
 
 // The kept statement of the shape, made on first use; none when the shape
@@ -912,10 +897,10 @@ TUInt32 GPluginFacade::LookUpFontsByNames(const boost::shared_ptr<GSqliteDatabas
         const std::optional<SNameLookupStatement> statement = NameLookupStatement(
             TNameLookupShape(static_cast<int>(target), scope.workgroupIDs, scope.filterIDs, client), target,
             scope.workgroupIDs, scope.filterIDs);
-        std::string arm;
-        if (!statement || !TaggedBatchArm(statement->batchSql, at, arm))
+        if (!statement || statement->batchSql.empty())
             return 0;
-        sql += (sql.empty() ? "" : " UNION ALL ") + arm;
+        sql += std::string(sql.empty() ? "" : " UNION ALL ") + "SELECT DISTINCT " + std::to_string(at) +
+               " AS batch_scope, batch.seq, " + statement->batchSql;
         GSqliteBindValues armValues = statement->batchValues;
         armValues.front() = GSqliteBindValue::Rows(rows);
         values.insert(values.end(), armValues.begin(), armValues.end());

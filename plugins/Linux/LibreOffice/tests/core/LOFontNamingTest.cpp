@@ -510,8 +510,6 @@ TEST(FontconfigSnapshot, LibraryNamesPreparedWhileReadingAreThoseOfTheKeptConfig
         {"DejaVu Sans", "Bold"},
         {"Corvanta Absent Serif", "Italic"},
     };
-    auto namesOf = [&](const LOFontconfigSnapshot& snapshot, HostFontResolver& resolver)
-    { return UsedFontNames(used, snapshot, resolver); };
     const std::vector<std::string> expected = {
         "LMRoman10-Regular", "LMRoman10-Bold",      "TeXGyreHerosCondensed-Bold", "TeXGyreHerosCondensed-Regular",
         "DejaVuSans-Bold",   "CorvantaAbsentSerif", "CorvantaAbsentSerif-Italic"};
@@ -523,7 +521,7 @@ TEST(FontconfigSnapshot, LibraryNamesPreparedWhileReadingAreThoseOfTheKeptConfig
     SAwkwardVaultFaces keptFaces;
     HostFontResolver keptResolver(keptFaces);
     const auto kept = LOFontconfigSnapshot::WithLibraryNamesPrepared(used, keptResolver);
-    EXPECT_EQ(expected, namesOf(*kept, keptResolver)) << "the kept configuration";
+    EXPECT_EQ(expected, UsedFontNames(used, *kept, keptResolver)) << "the kept configuration";
     EXPECT_EQ(0u, keptFaces.told.count("DejaVuSans-Bold")) << "fontconfig has it: the library is not asked";
 
     // A face linked into the user's folder since: the next snapshot reads.
@@ -535,7 +533,7 @@ TEST(FontconfigSnapshot, LibraryNamesPreparedWhileReadingAreThoseOfTheKeptConfig
     HostFontResolver readResolver(readFaces);
     const auto read = LOFontconfigSnapshot::WithLibraryNamesPrepared(used, readResolver);
     EXPECT_EQ(link, read->FaceForPostScriptName("LMRoman10-Italic").file) << "read after the change";
-    EXPECT_EQ(expected, namesOf(*read, readResolver)) << "read while the library was asked";
+    EXPECT_EQ(expected, UsedFontNames(used, *read, readResolver)) << "read while the library was asked";
     EXPECT_EQ(1u, readFaces.told.count("DejaVuSans-Bold")) << "told of every font";
     for (const std::string& name : keptFaces.told)
         EXPECT_EQ(1u, readFaces.told.count(name)) << name;
@@ -561,8 +559,6 @@ TEST(FontconfigSnapshot, AReadBegunAheadServesTheNextSnapshotOnlyWhileRecent)
     const std::vector<std::pair<std::string, std::string>> used = {{"TeX Gyre Heros Cn", "Bold"},
                                                                    {"Latin Modern Roman", "Italic"}};
     const std::vector<std::string> expected = {"TeXGyreHerosCondensed-Bold", "LMRoman10-Italic"};
-    auto namesOf = [&](const LOFontconfigSnapshot& snapshot, HostFontResolver& resolver)
-    { return UsedFontNames(used, snapshot, resolver); };
 
     const std::string italicLink = fonts + "/lmroman10-italic.otf";
     ASSERT_EQ(0, symlink(italic.c_str(), italicLink.c_str()));
@@ -572,7 +568,7 @@ TEST(FontconfigSnapshot, AReadBegunAheadServesTheNextSnapshotOnlyWhileRecent)
     HostFontResolver aheadResolver(aheadFaces);
     const auto ahead = LOFontconfigSnapshot::WithLibraryNamesPrepared(used, aheadResolver);
     EXPECT_EQ(italicLink, ahead->FaceForPostScriptName("LMRoman10-Italic").file) << "read after the face came";
-    EXPECT_EQ(expected, namesOf(*ahead, aheadResolver));
+    EXPECT_EQ(expected, UsedFontNames(used, *ahead, aheadResolver));
     EXPECT_EQ(1u, aheadFaces.told.count("LatinModernRoman-Italic")) << "told of every font while reading";
 
     // A face linked, a read begun ahead, and once the read is done (it takes
@@ -599,7 +595,7 @@ TEST(FontconfigSnapshot, AReadBegunAheadServesTheNextSnapshotOnlyWhileRecent)
     EXPECT_TRUE(late->FaceForPostScriptName("LMRoman10-Italic").file.empty()) << "the face removed since is gone";
     // The library has no italic of its own: its nearest face stands in.
     EXPECT_EQ((std::vector<std::string>{"TeXGyreHerosCondensed-Bold", "LMRoman10-Regular"}),
-              namesOf(*late, lateResolver))
+              UsedFontNames(used, *late, lateResolver))
         << "the library names the face fontconfig lost";
 
     // Begun and done, then the set-up changes before the look-ups, well
