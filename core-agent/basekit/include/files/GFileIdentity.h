@@ -9,6 +9,7 @@
 // and a file system with a coarse clock can stamp two writes alike, so what
 // was read while a file's time was that recent is not to be kept.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <ctime>
@@ -25,6 +26,8 @@ struct GFileIdentity
     // The path's identity now, links followed; a path that cannot be read
     // counts as missing.
     static GFileIdentity Of(const std::string& path);
+    // The identity a status read gives.
+    static GFileIdentity OfStatus(const struct stat& info);
 
     // The real-time clock, as file times are stamped.
     static timespec Now();

@@ -20,10 +20,15 @@ long long Nanoseconds(const timespec& time)
 
 GFileIdentity GFileIdentity::Of(const std::string& path)
 {
-    GFileIdentity identity;
     struct stat info = {};
     if (::stat(path.c_str(), &info) != 0)
-        return identity;
+        return GFileIdentity();
+    return OfStatus(info);
+}
+
+GFileIdentity GFileIdentity::OfStatus(const struct stat& info)
+{
+    GFileIdentity identity;
     identity.exists = true;
     identity.device = info.st_dev;
     identity.inode = info.st_ino;

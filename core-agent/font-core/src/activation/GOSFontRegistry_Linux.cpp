@@ -886,14 +886,10 @@ private:
     // file is gone meanwhile.
     static GFileIdentity ChangeOf(const std::string& path)
     {
-        GFileIdentity identity;
         struct stat info;
         if (::stat(path.c_str(), &info) != 0)
-            return identity;
-        identity.exists = true;
-        identity.device = info.st_dev;
-        identity.inode = info.st_ino;
-        identity.size = info.st_size;
+            return GFileIdentity();
+        GFileIdentity identity = GFileIdentity::OfStatus(info);
         identity.modified = info.st_ctim;
         return identity;
     }
