@@ -100,12 +100,12 @@ class SVaultFaces : public LibraryFaceSource
 {
 public:
     std::optional<std::string> PostScriptNameOf(const std::string&) override { return std::string(); }
-    std::vector<SLibraryFace> FacesOfFamily(const std::string& family) override
+    std::optional<std::vector<SLibraryFace>> FacesOfFamily(const std::string& family) override
     {
         if (family != "Corvanta Vault Serif")
-            return {};
-        return {{"CorvantaVaultSerif12-Regular", family, "Corvanta Vault Serif 12 Regular"},
-                {"CorvantaVaultSerif12-Bold", family, "Corvanta Vault Serif 12 Bold"}};
+            return std::vector<SLibraryFace>();
+        return std::vector<SLibraryFace>{{"CorvantaVaultSerif12-Regular", family, "Corvanta Vault Serif 12 Regular"},
+                                         {"CorvantaVaultSerif12-Bold", family, "Corvanta Vault Serif 12 Bold"}};
     }
 };
 }  // namespace
@@ -435,7 +435,7 @@ public:
                 return face.postScriptName;
         return std::string();
     }
-    std::vector<SLibraryFace> FacesOfFamily(const std::string& family) override
+    std::optional<std::vector<SLibraryFace>> FacesOfFamily(const std::string& family) override
     {
         std::vector<SLibraryFace> faces;
         for (const SLibraryFace& face : kFaces)

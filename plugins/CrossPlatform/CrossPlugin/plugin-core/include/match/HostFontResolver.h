@@ -32,7 +32,8 @@
 // The faces come from a LibraryFaceSource (AgentLibraryFaces.h: the agent's
 // database, so the faces need not be active); the resolver keeps each
 // family's faces, and the face of each name it tried, for its life, which
-// is meant to be one document's look-ups. One thread at a time; the host's
+// is meant to be one document's look-ups; what the source could not answer
+// is not kept. One thread at a time; the host's
 // main thread.
 
 #include <map>
@@ -60,8 +61,9 @@ public:
     // when the library could not be asked or did not answer.
     virtual std::optional<std::string> PostScriptNameOf(const std::string& name) = 0;
     // The faces whose family is that name (ignoring case), those the resolver
-    // is to prefer first; none when unknown.
-    virtual std::vector<SLibraryFace> FacesOfFamily(const std::string& family) = 0;
+    // is to prefer first; none when unknown, no value when the library could
+    // not be asked or did not answer.
+    virtual std::optional<std::vector<SLibraryFace>> FacesOfFamily(const std::string& family) = 0;
     // Told the PostScript names, or the families, the calls above are about
     // to be asked for, so that it may look them up together; what they then
     // answer is the same. Default: nothing.

@@ -55,10 +55,11 @@ std::optional<std::string> AgentLibraryFaces::PostScriptNameOf(const std::string
     return faces.empty() ? std::string() : faces.front().postScriptName;
 }
 
-std::vector<SLibraryFace> AgentLibraryFaces::FacesOfFamily(const std::string& family)
+std::optional<std::vector<SLibraryFace>> AgentLibraryFaces::FacesOfFamily(const std::string& family)
 {
     std::vector<SLibraryFace> faces;
-    (void)NamedFaces(family, kTypeOfFontName_FamilyName, mWorkgroupID, kMaxFamilyFaces, faces);
+    if (!NamedFaces(family, kTypeOfFontName_FamilyName, mWorkgroupID, kMaxFamilyFaces, faces))
+        return std::nullopt;
     return faces;
 }
 

@@ -421,6 +421,16 @@ const std::vector<SLibraryFace>& HostFontResolver::Faces(const std::string& fami
     const std::string key = KeyOf(family);
     auto known = mFamilies.find(key);
     if (known == mFamilies.end())
-        known = mFamilies.emplace(key, mSource.FacesOfFamily(family)).first;
+    {
+        // A family the source could not be asked about is asked again next
+        // time: the link may be back by then.
+        std::optional<std::vector<SLibraryFace>> faces = mSource.FacesOfFamily(family);
+        if (!faces)
+        {
+            static const std::vector<SLibraryFace> kNone;
+            return kNone;
+        }
+        known = mFamilies.emplace(key, std::move(*faces)).first;
+    }
     return known->second;
 }

@@ -248,9 +248,9 @@ public:
     {
         return mDown ? std::nullopt : mFaces.PostScriptNameOf(name);
     }
-    std::vector<SLibraryFace> FacesOfFamily(const std::string& family) override
+    std::optional<std::vector<SLibraryFace>> FacesOfFamily(const std::string& family) override
     {
-        return mDown ? std::vector<SLibraryFace>() : mFaces.FacesOfFamily(family);
+        return mDown ? std::nullopt : mFaces.FacesOfFamily(family);
     }
     bool mDown = true;
 
@@ -266,8 +266,11 @@ TEST_F(HostFontResolverTest, NamesAskedWhileTheLinkWasDownAreAskedAgain)
     HostFontResolver resolver(faces);
     EXPECT_EQ(resolver.ResolveFamilyAndStyle("STIXGeneral", "Italic"), "");
     EXPECT_EQ(resolver.ResolveFamilyAndStyle("Inter Display", "Regular"), "");
+    // Only the family's faces name this one: no conventional name fits.
+    EXPECT_EQ(resolver.ResolveFamilyAndStyle("EB Garamond", "12 Regular"), "");
     faces.mDown = false;
     EXPECT_EQ(resolver.ResolveFamilyAndStyle("STIXGeneral", "Italic"), "STIXGeneral-Italic");
+    EXPECT_EQ(resolver.ResolveFamilyAndStyle("EB Garamond", "12 Regular"), "EBGaramond12-Regular");
     // The conventional name, answered, is kept: the link down again does
     // not lose it.
     EXPECT_EQ(resolver.ResolveFamilyAndStyle("Inter Display", "Regular"), "InterDisplay-Regular");
