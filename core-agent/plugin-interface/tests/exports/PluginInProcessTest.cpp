@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <string>
@@ -35,6 +36,7 @@
 #include "GSqliteDatabase.h"
 #include "GSqliteDatabaseConnMgr.h"
 #include "GFileSystemSpec.h"
+#include "GLogCapture.h"
 
 namespace
 {
@@ -970,6 +972,26 @@ TEST_F(PluginInProcessTest, NamesLookedUpInSeveralListsAtOnceFindWhatEachListFin
                 EXPECT_GE(several, lists.size());
             }
         }
+    // The names, none of them answered yet, are looked up in one statement
+    // for all the lists: not one a name, which would answer the same.
+    std::vector<const char*> named;
+    std::copy_if(names.begin(), names.end(), std::back_inserter(named), [](const char* name) { return *name; });
+    for (const bool byFamily : {false, true})
+    {
+        const unsigned long two[] = {1, 1};
+        const uint32_t apart[] = {5, 6};
+        std::vector<uint32_t> ids(2 * named.size() * room, 0);
+        std::vector<uint32_t> counts(2 * named.size(), 99);
+        Touch();
+        GSharedLogCapture capture;
+        capture.SetLevel("Database", GLogger::kLoggingLevel_Debug);
+        ASSERT_EQ(GetFontsByNamesInLists(mFacade, byFamily, named.size(), named.data(), 2, two, apart, ids.data(),
+                                         room, counts.data()),
+                  0u);
+        EXPECT_EQ(capture.CountContaining("AS FontFace__id"), 1u) << capture.All();
+        EXPECT_EQ(capture.CountContaining("AS batch_scope"), 1u) << capture.All();
+    }
+
     // The answers compared are not all short: "EB Garamond" has all four
     // faces in both libraries together, either way round, and the face in
     // both libraries is found in each.
