@@ -887,12 +887,22 @@ TUInt32 GPluginFacade::LookUpFontsByNames(const boost::shared_ptr<GSqliteDatabas
     // the scope: an arm is planned and run as it is alone, so each scope's
     // fonts come in the order its own statement gives them. A scope that
     // may take fonts from no library has no arm and finds none.
+    // A scope equal to an earlier one is answered by that one's arm.
+    std::vector<size_t> armOf(scopes.size());
+    for (size_t at = 0; at < scopes.size(); ++at)
+    {
+        armOf[at] = at;
+        for (size_t earlier = 0; earlier < at && armOf[at] == at; ++earlier)
+            if (scopes[earlier].workgroupIDs == scopes[at].workgroupIDs &&
+                scopes[earlier].filterIDs == scopes[at].filterIDs)
+                armOf[at] = earlier;
+    }
     std::string sql;
     GSqliteBindValues values;
     for (size_t at = 0; at < scopes.size(); ++at)
     {
         const SLookupScope& scope = scopes[at];
-        if (scope.filterIDs.empty())
+        if (scope.filterIDs.empty() || armOf[at] != at)
             continue;
         const std::optional<SNameLookupStatement> statement = NameLookupStatement(
             TNameLookupShape(static_cast<int>(target), scope.workgroupIDs, scope.filterIDs, client), target,
@@ -929,6 +939,9 @@ TUInt32 GPluginFacade::LookUpFontsByNames(const boost::shared_ptr<GSqliteDatabas
         CHK_TRUE(kError, LogId(), tags[i] < scopes.size() && seqs[i] < names.size(), CoreErrorCodes::kError);
         fontIDs[tags[i]][names[seqs[i]]].push_back(ids[i]);
     }
+    for (size_t at = 0; at < scopes.size(); ++at)
+        if (armOf[at] != at)
+            fontIDs[at] = fontIDs[armOf[at]];
     return 0;
 }
 

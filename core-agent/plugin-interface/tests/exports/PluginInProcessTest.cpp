@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <atomic>
 #include <chrono>
@@ -973,24 +974,30 @@ TEST_F(PluginInProcessTest, NamesLookedUpInSeveralListsAtOnceFindWhatEachListFin
             }
         }
     // The names, none of them answered yet, are looked up in one statement
-    // for all the lists: not one a name, which would answer the same.
+    // for all the lists (not one a name, which would answer the same), with
+    // one part for a list given twice.
     std::vector<const char*> named;
     std::copy_if(names.begin(), names.end(), std::back_inserter(named), [](const char* name) { return *name; });
+    const unsigned long two[] = {1, 1};
     for (const bool byFamily : {false, true})
-    {
-        const unsigned long two[] = {1, 1};
-        const uint32_t apart[] = {5, 6};
-        std::vector<uint32_t> ids(2 * named.size() * room, 0);
-        std::vector<uint32_t> counts(2 * named.size(), 99);
-        Touch();
-        GSharedLogCapture capture;
-        capture.SetLevel("Database", GLogger::kLoggingLevel_Debug);
-        ASSERT_EQ(GetFontsByNamesInLists(mFacade, byFamily, named.size(), named.data(), 2, two, apart, ids.data(),
-                                         room, counts.data()),
-                  0u);
-        EXPECT_EQ(capture.CountContaining("AS FontFace__id"), 1u) << capture.All();
-        EXPECT_EQ(capture.CountContaining("AS batch_scope"), 1u) << capture.All();
-    }
+        for (const auto& [libraries, parts] : {std::pair{std::array<uint32_t, 2>{5, 6}, 2u}, {{6, 6}, 1u}})
+        {
+            std::vector<uint32_t> ids(2 * named.size() * room, 0);
+            std::vector<uint32_t> counts(2 * named.size(), 99);
+            Touch();
+            GSharedLogCapture capture;
+            capture.SetLevel("Database", GLogger::kLoggingLevel_Debug);
+            ASSERT_EQ(GetFontsByNamesInLists(mFacade, byFamily, named.size(), named.data(), 2, two,
+                                             libraries.data(), ids.data(), room, counts.data()),
+                      0u);
+            EXPECT_EQ(capture.CountContaining("AS FontFace__id"), 1u) << capture.All();
+            const std::string all = capture.All();
+            size_t arms = 0;
+            for (size_t at = all.find(" AS batch_scope"); at != std::string::npos;
+                 at = all.find(" AS batch_scope", at + 1))
+                ++arms;
+            EXPECT_EQ(arms, parts) << all;
+        }
 
     // The answers compared are not all short: "EB Garamond" has all four
     // faces in both libraries together, either way round, and the face in
