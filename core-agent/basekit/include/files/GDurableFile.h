@@ -50,9 +50,14 @@ public:
         kSyncWhenReplacing, // only when a file is replaced: for bulk writers
                             // (extraction) whose new files lose nothing on a
                             // crash, as their source is still there
-        kSyncNever          // never: for files made again at each start (a
+        kSyncNever,         // never: for files made again at each start (a
                             // generated page), where only the rename's
                             // all-or-nothing matters
+        kSyncDataOnly       // the file's data (fdatasync), not the folder: for
+                            // files others read whose previous complete
+                            // content is fine after a crash, but an empty or
+                            // cut-off new one is not (file systems that
+                            // allocate late can leave one behind the rename)
     };
 
     GDurableFile();

@@ -101,9 +101,9 @@ int WriteAll(int fd, const TByte* p, size_t n)
     return 0;
 }
 
-int SyncFile(int fd)
+int SyncFile(int fd, bool bDataOnly = false)
 {
-    while (::fsync(fd) != 0)
+    while ((bDataOnly ? ::fdatasync(fd) : ::fsync(fd)) != 0)
         if (errno != EINTR)
             return errno;
     return 0;
@@ -276,7 +276,7 @@ TUInt32 GDurableFile::Commit(EPlacement ePlacement, ESync eSync)
     const bool bSync = eSync == kSyncAlways ||
                        (eSync == kSyncWhenReplacing &&
                         ::fstatat(mFolderFd, mTargetName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0);
-    int err = bSync ? SyncFile(mFd) : 0;
+    int err = bSync ? SyncFile(mFd) : eSync == kSyncDataOnly ? SyncFile(mFd, true) : 0;
     const char* step = "Syncing";
     if (err == 0)
     {

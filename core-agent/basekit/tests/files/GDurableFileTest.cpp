@@ -120,13 +120,16 @@ TEST(GDurableFileTest, EachSyncModeSyncsOnlyWhereItSays)
         const char* name;
         GDurableFile::ESync sync;
         bool targetExists;
-        bool syncs;
+        // The file's sync, then the folder's.
+        unsigned long syncs;
     };
     const SCase cases[] = {
-        {"always, new file", GDurableFile::kSyncAlways, false, true},
-        {"when replacing, new file", GDurableFile::kSyncWhenReplacing, false, false},
-        {"when replacing, replaced file", GDurableFile::kSyncWhenReplacing, true, true},
-        {"never, replaced file", GDurableFile::kSyncNever, true, false},
+        {"always, new file", GDurableFile::kSyncAlways, false, 2},
+        {"when replacing, new file", GDurableFile::kSyncWhenReplacing, false, 0},
+        {"when replacing, replaced file", GDurableFile::kSyncWhenReplacing, true, 2},
+        {"never, replaced file", GDurableFile::kSyncNever, true, 0},
+        {"data only, new file", GDurableFile::kSyncDataOnly, false, 1},
+        {"data only, replaced file", GDurableFile::kSyncDataOnly, true, 1},
     };
     for (const SCase& c : cases)
     {
@@ -140,7 +143,7 @@ TEST(GDurableFileTest, EachSyncModeSyncsOnlyWhereItSays)
         ASSERT_EQ(0u, file.Create(target)) << c.name;
         ASSERT_EQ(0u, file.Write("new page", 8)) << c.name;
         ASSERT_EQ(0u, file.Commit(GDurableFile::kReplace, c.sync)) << c.name;
-        EXPECT_EQ(c.syncs, FmFaultDisarm() > 0) << c.name;
+        EXPECT_EQ(c.syncs, FmFaultDisarm()) << c.name;
         EXPECT_EQ("new page", ReadAll(target.GetFullPath())) << c.name;
         EXPECT_EQ(std::vector<std::string>{"picker.html"}, FmTestFolderNames(folder)) << c.name;
     }

@@ -472,8 +472,7 @@ TUInt32 GFontActivationManager::GetActiveFontFiles(const std::vector<std::string
 {
     std::vector<GActiveFontScanner::SActiveScannerInfo> reported;
     const TUInt32 scanned = GetOSReportedActiveFonts(reported);
-    CHK_ERR(scanned == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Info : GLogger::kLoggingLevel_Error, kLogId,
-            scanned);
+    CHK_ERR(GTaskManager::StoppedOrErrorLevel(scanned), kLogId, scanned);
     for (const std::string& candidate : candidates)
     {
         if (GSystem::IsWindows())

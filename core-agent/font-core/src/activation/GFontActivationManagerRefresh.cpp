@@ -137,8 +137,7 @@ TUInt32 GFontActivationManager::GetOSReportedActiveFonts(std::vector<GActiveFont
     CHK_ERR(GLogger::kLoggingLevel_Error, "AttributeManager", GetIsClient(isClient));
     // A scan that met the agent's stop is no fault.
     const TUInt32 err = GActiveFontScanner::OSGetActiveFonts(isClient, vScannerInfo, m_pRefreshListing);
-    CHK_ERR(err == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Info : GLogger::kLoggingLevel_Error,
-            "AttributeManager", err);
+    CHK_ERR(GTaskManager::StoppedOrErrorLevel(err), "AttributeManager", err);
     return 0;
 }
 
@@ -207,8 +206,7 @@ TUInt32 GFontActivationManager::UpdateFontActivations()
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
     std::vector<GActiveFontScanner::SActiveScannerInfo> vScannerInfo;
     const TUInt32 scanned = GetOSReportedActiveFonts(vScannerInfo);
-    CHK_ERR(scanned == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Info : GLogger::kLoggingLevel_Error, kLogId,
-            scanned);
+    CHK_ERR(GTaskManager::StoppedOrErrorLevel(scanned), kLogId, scanned);
     SReconciliation pass;
 
     // Each phase logs its own failure; here its code only passes on.
@@ -522,7 +520,7 @@ TUInt32 GFontActivationManager::AddSystemFonts(const std::vector<std::string>& s
     unsigned int workgroupID = 0;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::GetSystemFontsWorkgroupId(db, workgroupID));
     const TUInt32 err = collaborators->AddSystemFonts(systemFonts, workgroupID);
-    CHK_ERR(err == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Info : GLogger::kLoggingLevel_Error, kLogId, err);
+    CHK_ERR(GTaskManager::StoppedOrErrorLevel(err), kLogId, err);
     return 0;
 }
 

@@ -705,17 +705,19 @@ private:
         std::vector<std::unique_ptr<SBuiltCache>> states;
         {
             // One configuration for the checks, given back before the scans
-            // take theirs.
+            // take theirs; its stamp is fixed while it is leased.
             const GFontconfigConfigPool::SLease config(GFontconfigConfigPool::GetShared());
+            const std::string configStamp = ConfigStampOf(config.Get());
             for (const std::string& folder : folders)
             {
-                if (!HoldsEntry(folder) || (config.Get() != nullptr && ReuseBuiltCache(folder, config.Get())))
+                if (!HoldsEntry(folder) ||
+                    (config.Get() != nullptr && ReuseBuiltCache(folder, config.Get(), configStamp)))
                     continue;
                 std::unique_ptr<SBuiltCache> state;
                 if (config.Get() != nullptr && IsAddedFolder(folder))
                 {
                     state = std::make_unique<SBuiltCache>();
-                    state->configStamp = ConfigStampOf(config.Get());
+                    state->configStamp = configStamp;
                     // One that cannot be read is still scanned, just not kept.
                     if (state->configStamp.empty() || !StateOf(folder, *state))
                         state.reset();
@@ -729,6 +731,7 @@ private:
         if (result != 0 || scanned.empty())
             return result;
         const GFontconfigConfigPool::SLease config(GFontconfigConfigPool::GetShared());
+        const std::string configStamp = ConfigStampOf(config.Get());
         for (size_t i = 0; i < scanned.size() && config.Get() != nullptr; ++i)
         {
             // A folder changed during its scan may be cached half old, half
@@ -738,8 +741,7 @@ private:
             SBuiltCache after;
             if (states[i] && !states[i]->newest.IsRecentAt(scannedAt) && StateOf(scanned[i], after) &&
                 after.contents == states[i]->contents && SameTime(after.modified, states[i]->modified) &&
-                ConfigStampOf(config.Get()) == states[i]->configStamp &&
-                ReadCacheFile(scanned[i], config.Get(), *states[i]))
+                configStamp == states[i]->configStamp && ReadCacheFile(scanned[i], config.Get(), *states[i]))
                 KeepBuiltCache(scanned[i], std::move(*states[i]));
         }
         return result;
@@ -810,7 +812,8 @@ private:
     // since that build read other contents at a later time, and would take
     // the older time for no change; the fragment that lists it again then
     // tells every client to reload. False when the folder is to be scanned.
-    bool ReuseBuiltCache(const std::string& folder, FcConfig* config)
+    // configStamp: config's, as ConfigStampOf gives it.
+    bool ReuseBuiltCache(const std::string& folder, FcConfig* config, const std::string& configStamp)
     {
         const std::map<std::string, std::vector<SBuiltCache>>::const_iterator kept = mBuiltCaches.find(folder);
         if (kept == mBuiltCaches.end())
@@ -818,7 +821,6 @@ private:
         SBuiltCache now;
         if (!StateOf(folder, now))
             return false;
-        const std::string configStamp = ConfigStampOf(config);
         const std::vector<SBuiltCache>::const_iterator built =
             std::find_if(kept->second.begin(), kept->second.end(), [&now, &configStamp](const SBuiltCache& old)
                          { return old.contents == now.contents && old.configStamp == configStamp; });
@@ -1274,8 +1276,7 @@ private:
         GDurableFile file;
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Create(mConfFile));
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Write(text.data(), text.size()));
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::fdatasync(file.GetDescriptor()) != 0, CoreErrorCodes::kError);
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Commit(GDurableFile::kReplace, GDurableFile::kSyncNever));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Commit(GDurableFile::kReplace, GDurableFile::kSyncDataOnly));
         return 0;
     }
 

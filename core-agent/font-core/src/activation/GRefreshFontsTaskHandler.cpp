@@ -62,8 +62,7 @@ TUInt32 GRefreshFontsTaskHandler::HandleTask()
         GFontActivationManager manager(false);
         result = manager.RefreshActiveFontList();
     }
-    CHK_ERR_LOG(result == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Info : GLogger::kLoggingLevel_Error, kLogId,
-                result);
+    CHK_ERR_LOG(GTaskManager::StoppedOrErrorLevel(result), kLogId, result);
     // A request that came during the run would be lost if the run it joined
     // ended early or had already passed the part it asked about: run again
     // after any run.

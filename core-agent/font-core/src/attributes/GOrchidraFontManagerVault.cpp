@@ -208,7 +208,7 @@ TUInt32 GOrchidraFontManager::MoveLeftInPlaceFontsIntoTheVault(TUInt32 workgroup
     CHK_ERR_LOG(kError, kLogId, orphans);
     if (result == CoreErrorCodes::kSuccess)
         result = orphans;
-    CHK_ERR_LOG(result == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Info : kError, kLogId, result);
+    CHK_ERR_LOG(GTaskManager::StoppedOrErrorLevel(result), kLogId, result);
     CHK_ERR_LOG(kError, kLogId, GBroadcastHelpers::PostResumeDataChangeNotifications());
     return result;
 }

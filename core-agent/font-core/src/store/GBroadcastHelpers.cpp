@@ -297,20 +297,18 @@ void GBroadcastHelpers::NotifyTaskThreadError(TUInt32 errorCode, const std::stri
                                               const std::string& firstKey, TUInt32 secondValue,
                                               const std::string& secondKey)
 {
-    GTaskThread* thread = CurrentTaskThread();
-    if (thread == nullptr)
-        return;
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogIdTask,
-                thread->ReportTaskError(TaskError(errorCode, description, firstValue, firstKey, secondValue, secondKey)));
+    // A lost notice fails nothing here; the post logs its own failure.
+    (void)NotifyTaskError(CurrentTaskThread(), errorCode, description, firstValue, firstKey, secondValue, secondKey);
 }
 
 TUInt32 GBroadcastHelpers::NotifyTaskError(GTaskThread* taskThread, TUInt32 errorCode, const std::string& description,
-                                           TUInt32 firstValue, const std::string& firstKey)
+                                           TUInt32 firstValue, const std::string& firstKey, TUInt32 secondValue,
+                                           const std::string& secondKey)
 {
     if (taskThread == nullptr)
         return CoreErrorCodes::kSuccess;
     CHK_ERR(GLogger::kLoggingLevel_Debug, kLogIdTask,
-            taskThread->ReportTaskError(TaskError(errorCode, description, firstValue, firstKey, 0, std::string())));
+            taskThread->ReportTaskError(TaskError(errorCode, description, firstValue, firstKey, secondValue, secondKey)));
     return CoreErrorCodes::kSuccess;
 }
 

@@ -68,7 +68,8 @@ public:
     // The same for the task of taskThread, from any thread; nothing without
     // a thread. The post's code.
     static TUInt32 NotifyTaskError(GTaskThread* taskThread, TUInt32 errorCode, const std::string& description,
-                                   TUInt32 firstValue, const std::string& firstKey);
+                                   TUInt32 firstValue, const std::string& firstKey, TUInt32 secondValue = 0,
+                                   const std::string& secondKey = "");
     // CoreErrorCodes::kStopped (logged at Debug) once the task was asked to
     // stop, else 0.
     static TUInt32 CheckTaskThreadStopping();

@@ -359,6 +359,11 @@ bool GTaskManager::IsCurrentTaskThreadStopping()
     return thread != nullptr && thread->IsTaskStopping();
 }
 
+GLogger::LoggingLevel GTaskManager::StoppedOrErrorLevel(TUInt32 code)
+{
+    return code == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Info : GLogger::kLoggingLevel_Error;
+}
+
 bool GTaskManager::IsTaskManagerThread(const GThread* thread)
 {
     GScopedLock lock(mThreadPoolLock, true, nullptr);

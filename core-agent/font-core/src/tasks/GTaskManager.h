@@ -46,6 +46,7 @@
 #include <boost/noncopyable.hpp>
 
 #include "GKVTree.h"
+#include "GLogger.h"
 #include "GMutex.h"
 #include "GSemaphore.h"
 #include "GTaskHandler.h"
@@ -117,6 +118,9 @@ public:
     // The calling thread as a task thread of this manager, or null.
     GTaskThread* GetCurrentTaskThread();
     bool IsCurrentTaskThreadStopping();
+    // How a failed run is logged: Info for CoreErrorCodes::kStopped (the task
+    // or the agent was asked to stop, no fault), Error for any other code.
+    static GLogger::LoggingLevel StoppedOrErrorLevel(TUInt32 code);
     bool IsTaskManagerThread(const GThread* thread);
     TUInt32 GetNumTaskManagerThreads();
     GTaskQueue& GetTaskQueue() { return mTaskQueue; }

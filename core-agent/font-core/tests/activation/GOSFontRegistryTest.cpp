@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "ActivationTestSupport.h"
+#include "FmFaultInjection.h"
 #include "GLogCapture.h"
 #include "GOSFontRegistry.h"
 
@@ -984,6 +985,30 @@ TEST_F(GOSFontRegistryTest, TheFragmentListsOnlyTheShardsThatHoldALink)
     ASSERT_EQ(0u, next->Start());
     EXPECT_TRUE(FragmentFolders().empty());
     EXPECT_FALSE(Listed(temporary, FreshFontconfigView()));
+}
+
+// The fragment's data is synced before its rename and its folder is not: a
+// sync that fails leaves the previous fragment whole for every client.
+TEST_F(GOSFontRegistryTest, TheFragmentIsSyncedBeforeItReplacesThePreviousOne)
+{
+    GFileSystemSpec confFolder(m_conf);
+    confFolder.RemoveLastPathComponent();
+    const std::string file = CopyFont("DejaVuSans.ttf", "Synced.ttf");
+    std::vector<GOSFontRegistry::SFace> faces;
+    FmFaultArm(kFmFaultSync, 0, EIO, confFolder.GetFullPath());
+    ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(file), GOSFontRegistry::kScope_Permanent, faces));
+    ASSERT_EQ(0u, m_fc->NotifyChanged());
+    EXPECT_EQ(1u, FmFaultDisarm());
+    const std::set<std::string> listed = FragmentFolders();
+    ASSERT_EQ(1u, listed.size());
+
+    ASSERT_EQ(0u, m_fc->UnregisterFile(GFileSystemSpec(file)));
+    {
+        FmScopedFault failingSync(kFmFaultSync, 1, EIO, confFolder.GetFullPath());
+        EXPECT_NE(0u, m_fc->NotifyChanged());
+        EXPECT_TRUE(FmFaultFired());
+    }
+    EXPECT_EQ(listed, FragmentFolders());
 }
 
 TEST_F(GOSFontRegistryTest, RegisteredFileIsListedByAFreshClientUntilUnregistered)

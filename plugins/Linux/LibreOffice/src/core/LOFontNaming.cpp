@@ -426,11 +426,15 @@ public:
         return mConfig != nullptr && Restamped(mStamps) == mStamps;
     }
 
-    FcConfig* Acquire()
+    // With stamps, also the stamps of what the configuration handed out was
+    // read from, as they are now.
+    FcConfig* Acquire(std::vector<SFontconfigStamp>* stamps = nullptr)
     {
         std::lock_guard<std::mutex> guard(mLock);
         if (mConfig != nullptr && Restamped(mStamps) == mStamps)
         {
+            if (stamps != nullptr)
+                *stamps = mStamps;
             FcConfigReference(mConfig);
             return mConfig;
         }
@@ -439,15 +443,17 @@ public:
         FcConfig* config = FcInitLoadConfigAndFonts();
         if (config == nullptr)
             return nullptr;
-        std::vector<SFontconfigStamp> stamps = StampsOf(config);
+        std::vector<SFontconfigStamp> read = StampsOf(config);
         // A change in the moments around the read may be in it or not, and a
         // file system's clock can lag: such a configuration is not kept.
-        const bool settled = std::none_of(stamps.begin(), stamps.end(),
+        const bool settled = std::none_of(read.begin(), read.end(),
                                           [&](const SFontconfigStamp& s) { return s.identity.IsRecentAt(before); });
+        if (stamps != nullptr)
+            *stamps = read;
         if (settled)
         {
             mConfig = config;
-            mStamps = std::move(stamps);
+            mStamps = std::move(read);
             FcConfigReference(mConfig);
         }
         return config;
@@ -455,21 +461,29 @@ public:
 
     // The family as the kept configuration lists it, listed once per family
     // while that configuration is kept; another configuration is listed each
-    // time.
-    LOFontFamily Family(FcConfig* config, const std::string& familyName)
+    // time. kept: whether this cache holds the family now, so that the
+    // caller need not.
+    LOFontFamily Family(FcConfig* config, const std::string& familyName, bool& kept)
     {
+        kept = false;
         {
             std::lock_guard<std::mutex> guard(mLock);
             if (config == nullptr || config != mConfig)
                 return LOFontFamily::FromFontconfig(familyName, config);
             auto found = mFamilies.find(familyName);
             if (found != mFamilies.end())
+            {
+                kept = true;
                 return found->second;
+            }
         }
         LOFontFamily family = LOFontFamily::FromFontconfig(familyName, config);
         std::lock_guard<std::mutex> guard(mLock);
         if (config == mConfig && mFamilies.size() < kMaxKeptFamilies)
+        {
             mFamilies.emplace(familyName, family);
+            kept = true;
+        }
         return family;
     }
 
@@ -559,7 +573,9 @@ std::future<SAheadRead> TakeReadAhead()
 }
 }  // namespace
 
-LOFontconfigSnapshot::LOFontconfigSnapshot() : mConfig(TheSharedFontconfig().Acquire()) {}
+LOFontconfigSnapshot::LOFontconfigSnapshot() : LOFontconfigSnapshot(TheSharedFontconfig().Acquire()) {}
+
+LOFontconfigSnapshot::LOFontconfigSnapshot(_FcConfig* config) : mConfig(config) {}
 
 void LOFontconfigSnapshot::ReadAhead()
 {
@@ -576,8 +592,7 @@ void LOFontconfigSnapshot::ReadAhead()
         []
         {
             SAheadRead read;
-            read.snapshot = std::make_unique<LOFontconfigSnapshot>();
-            read.stamps = StampsOf(read.snapshot->mConfig);
+            read.snapshot.reset(new LOFontconfigSnapshot(TheSharedFontconfig().Acquire(&read.stamps)));
             return read;
         });
     ahead.begun = std::chrono::steady_clock::now();
@@ -632,13 +647,19 @@ LOFontconfigSnapshot::~LOFontconfigSnapshot()
 LOFontFamily LOFontconfigSnapshot::Family(const std::string& familyName) const
 {
     // Without a configuration of its own (none could be read) the current
-    // one answers, as it is at each call.
+    // one answers, as it is at each call. The families of the kept
+    // configuration are the shared cache's; only those of another one are
+    // kept here.
+    bool kept = false;
     if (mConfig == nullptr)
-        return TheSharedFontconfig().Family(mConfig, familyName);
-    auto known = mFamilies.find(familyName);
-    if (known == mFamilies.end())
-        known = mFamilies.emplace(familyName, TheSharedFontconfig().Family(mConfig, familyName)).first;
-    return known->second;
+        return TheSharedFontconfig().Family(mConfig, familyName, kept);
+    const auto known = mFamilies.find(familyName);
+    if (known != mFamilies.end())
+        return known->second;
+    LOFontFamily family = TheSharedFontconfig().Family(mConfig, familyName, kept);
+    if (!kept)
+        mFamilies.emplace(familyName, family);
+    return family;
 }
 
 LOFontFace LOFontconfigSnapshot::FaceForPostScriptName(const std::string& postscriptName) const

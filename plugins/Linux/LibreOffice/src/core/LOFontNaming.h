@@ -138,14 +138,19 @@ public:
         const std::vector<std::pair<std::string, std::string>>& usedFonts, HostFontResolver& resolver);
 
     // The family as the snapshot's configuration lists it, listed once per
-    // family for the snapshot's life. The caller's thread.
+    // family while the shared cache keeps that configuration, else once for
+    // the snapshot's life. The caller's thread.
     LOFontFamily Family(const std::string& familyName) const;
     // The face of that PostScript name (empty fields when none).
     LOFontFace FaceForPostScriptName(const std::string& postscriptName) const;
 
 private:
+    // Takes over a reference to config; null: none could be read.
+    explicit LOFontconfigSnapshot(_FcConfig* config);
+
     _FcConfig* mConfig = nullptr;
-    // A document names a family for each of its styles.
+    // A document names a family for each of its styles: those of a
+    // configuration the shared cache does not keep.
     mutable std::map<std::string, LOFontFamily> mFamilies;
 };
 
