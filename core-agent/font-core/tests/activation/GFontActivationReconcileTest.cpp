@@ -261,11 +261,9 @@ TEST_F(GFontActivationReconcileTest, TheSystemFontsListServesTheNextScanOnlyWhil
         for (const time_t now = time(nullptr); time(nullptr) == now;)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };
-    const auto dateLinkFoldersAhead = [&]
+    const auto dateLinkFolders = [&](const timespec& date)
     {
-        // An hour ahead: a clock set back since, or a stamp ahead of time().
-        const timespec ahead = {time(nullptr) + 3600, 0};
-        const timespec times[2] = {ahead, ahead};
+        const timespec times[2] = {date, date};
         for (const GFileSystemSpec& scope : registry->GetScopeFolders())
             for (const auto& entry : std::filesystem::recursive_directory_iterator(scope.GetFullPath()))
             {
@@ -283,17 +281,18 @@ TEST_F(GFontActivationReconcileTest, TheSystemFontsListServesTheNextScanOnlyWhil
     } changes[] = {
         {"registered in a later second", false, false},
         {"registered in the second of the read", true, false},
-        // Last: its folders stay ahead of the clock for good.
         {"registered, its folder dated ahead of the clock", false, true},
     };
     int number = 0;
     for (const auto& c : changes)
     {
         SCOPED_TRACE(c.change);
-        const std::string later = m_folder + "/Later" + std::to_string(++number) + ".ttf";
-        // A second may end between the read and the change: then again.
+        std::string later;
+        // A second may end between the read and the change: then again,
+        // with a file of its own.
         for (int attempt = 0; attempt < 5; ++attempt)
         {
+            later = m_folder + "/Later" + std::to_string(++number) + ".ttf";
             if (c.bSameSecond)
                 waitForNextSecond();
             const time_t readAt = time(nullptr);
@@ -301,11 +300,11 @@ TEST_F(GFontActivationReconcileTest, TheSystemFontsListServesTheNextScanOnlyWhil
             ASSERT_TRUE(listing.state);
             if (!c.bSameSecond)
                 waitForNextSecond();
-            std::filesystem::copy_file(SfDejaVuFolder() + "DejaVuSans.ttf", later,
-                                       std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(SfDejaVuFolder() + "DejaVuSans.ttf", later);
             registerFile(later);
+            // An hour ahead: a clock set back since, or a stamp ahead of time().
             if (c.bDatedAhead)
-                dateLinkFoldersAhead();
+                dateLinkFolders({time(nullptr) + 3600, 0});
             if (!c.bSameSecond || time(nullptr) == readAt)
                 break;
         }
@@ -313,5 +312,7 @@ TEST_F(GFontActivationReconcileTest, TheSystemFontsListServesTheNextScanOnlyWhil
         ASSERT_EQ(0u, GActiveFontScanner::OSScanOnce(afterChange, &listing));
         EXPECT_FALSE(listing.state);
         EXPECT_TRUE(lists(afterChange, later));
+        if (c.bDatedAhead)
+            dateLinkFolders({0, UTIME_NOW});
     }
 }
