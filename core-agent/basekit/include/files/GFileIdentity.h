@@ -42,4 +42,8 @@ struct GFileIdentity
     // to be trusted: under 100 ms, or under 2 s when the file system keeps
     // whole seconds only. A missing path is never recent.
     bool IsRecentAt(const timespec& now) const;
+    // Whether the path was modified at or after `from` and not after `to`
+    // (both from Now), as a change between the two is; a later time is a
+    // clock set back since. A missing path never was.
+    bool IsModifiedBetween(const timespec& from, const timespec& to) const;
 };

@@ -67,3 +67,8 @@ bool GFileIdentity::IsRecentAt(const timespec& now) const
     const long long settled = modified.tv_nsec != 0 ? kSettledNanoseconds : kCoarseSettledNanoseconds;
     return Nanoseconds(now) - Nanoseconds(modified) < settled;
 }
+
+bool GFileIdentity::IsModifiedBetween(const timespec& from, const timespec& to) const
+{
+    return exists && Nanoseconds(modified) >= Nanoseconds(from) && Nanoseconds(modified) <= Nanoseconds(to);
+}

@@ -74,8 +74,9 @@ public:
     static std::string OSGetRequiredFontsFileName();
 
     // One scan attempt (no retry); kScanInterruptedByFontActivationChange
-    // when fontconfig's configuration went stale during it. It takes
-    // listing's list when it may (null: none), and leaves listing empty.
+    // when a file or folder the list was read from changed while it was
+    // read or since. It takes listing's list when it may (null: none), and
+    // leaves listing empty.
     static TUInt32 OSScanOnce(std::vector<SActiveScannerInfo>& vScannerInfo, SListing* listing = nullptr);
     // Location and system kind of a face from its path; typekitFolder is
     // GOSFontRegistry::GetTypekitFontsFolder, read once per scan.

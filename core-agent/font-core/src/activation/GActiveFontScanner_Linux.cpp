@@ -8,6 +8,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GFileIdentity.h"
 #include "GFontActivationManager.h"
 #include "GOSFontRegistry.h"
 #include "GRealPaths.h"
@@ -34,6 +35,50 @@ bool IsInFolder(const std::string& path, const std::string& folder)
 {
     return path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
 }
+
+// What a list was read from: the configuration's own files and folders and
+// every font folder it scanned, each with its GFileIdentity. Their times to
+// the nanosecond, compared with each other and not with time(), tell what
+// fontconfig's FcConfigUptoDate cannot: it keeps whole seconds, so a change
+// in the second of the read goes unseen, and it compares them with time(),
+// which lags the finer times the kernel stamps changes with, so a change
+// made before the read can look made after it and one after it can look
+// made in the future, which it then ignores.
+struct SSources
+{
+    std::string signature;
+    bool recent = false;  // one changed too close before the read to keep it
+    bool changedDuring = false;  // one was modified while it was read
+
+    // Stamps them after a read that began at readStart.
+    static SSources Of(FcConfig* config, const timespec& readStart)
+    {
+        std::vector<GFileIdentity> identities;
+        SSources sources;
+        for (FcStrList* list :
+             {FcConfigGetConfigFiles(config), FcConfigGetConfigDirs(config), FcConfigGetFontDirs(config)})
+        {
+            if (list == nullptr)
+                continue;
+            while (const FcChar8* path = FcStrListNext(list))
+            {
+                identities.push_back(GFileIdentity::Of(reinterpret_cast<const char*>(path)));
+                sources.signature += reinterpret_cast<const char*>(path);
+                sources.signature.push_back('\0');
+                sources.signature += identities.back().ToString();
+                sources.signature.push_back('\0');
+            }
+            FcStrListDone(list);
+        }
+        const timespec stamped = GFileIdentity::Now();
+        for (const GFileIdentity& identity : identities)
+        {
+            sources.recent = sources.recent || identity.IsRecentAt(readStart);
+            sources.changedDuring = sources.changedDuring || identity.IsModifiedBetween(readStart, stamped);
+        }
+        return sources;
+    }
+};
 }  // namespace
 
 // A configuration with its fonts, and per listed face that names a file:
@@ -51,6 +96,7 @@ struct GActiveFontScanner::SListing::SState
     int patterns = 0;
     std::vector<SFace> faces;
     std::vector<std::string> realFiles;
+    SSources sources;  // at the load
 
     SState() = default;
     SState(const SState&) = delete;
@@ -65,9 +111,12 @@ struct GActiveFontScanner::SListing::SState
     // cannot load a configuration.
     bool Load()
     {
+        // Before the read, so that a change during it is seen as one.
+        const timespec loadStart = GFileIdentity::Now();
         config = FreshConfig();
         if (config == nullptr)
             return false;
+        sources = SSources::Of(config, loadStart);
         FcFontSet* fonts = FcConfigGetFonts(config, FcSetSystem);
         patterns = fonts != nullptr ? fonts->nfont : 0;
         // The faces first, then all their files resolved at once.
@@ -91,6 +140,16 @@ struct GActiveFontScanner::SListing::SState
         realFiles = GRealPaths::OfAll(files);
         return true;
     }
+
+    // Whether a fresh load now would read the same list: it was not read
+    // while what it was read from changed, and nothing has changed since.
+    bool IsUnchanged() const
+    {
+        return !sources.changedDuring && SSources::Of(config, GFileIdentity::Now()).signature == sources.signature;
+    }
+    // Whether it may serve a later scan: also, nothing had changed just
+    // before it was read, where two changes can bear the same time.
+    bool IsServable() const { return !sources.recent && IsUnchanged(); }
 };
 
 GActiveFontScanner::SListing::SListing() = default;
@@ -111,7 +170,7 @@ TUInt32 GActiveFontScanner::OSScanOnce(std::vector<SActiveScannerInfo>& vScanner
     vScannerInfo.clear();
     // The list read moments ago, while nothing it was read from changed.
     std::unique_ptr<SListing::SState> list;
-    if (listing != nullptr && listing->state && FcConfigUptoDate(listing->state->config))
+    if (listing != nullptr && listing->state && listing->state->IsServable())
         list = std::move(listing->state);
     if (listing != nullptr)
         listing->Drop();
@@ -140,7 +199,7 @@ TUInt32 GActiveFontScanner::OSScanOnce(std::vector<SActiveScannerInfo>& vScanner
             result = CoreErrorCodes::kStopped;
     }
     // Files or folders of the configuration changed while it was read.
-    if (result == 0 && !FcConfigUptoDate(list->config))
+    if (result == 0 && !list->IsUnchanged())
         result = kScanInterruptedByFontActivationChange;
     if (result != 0)
         vScannerInfo.clear();

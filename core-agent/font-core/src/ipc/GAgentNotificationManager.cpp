@@ -86,8 +86,10 @@ TUInt32 GAgentNotificationManager::PostNotificationToClient(const GKVMessage& no
         bWaitForAck ? ipc.SendMessageToRecipient(copy, client) : ipc.PostMessageToRecipient(copy, client);
     if (err != CoreErrorCodes::kSuccess)
     {
+        // A client ending as fontctl does closes before its unregistration
+        // is taken: a notification on its way then finds it gone, no fault.
         const GLogger::LoggingLevel level =
-            err == GIPCSender::kReceiverNotAvailable ? GLogger::kLoggingLevel_Debug : GLogger::kLoggingLevel_Error;
+            GAgentIPCManager::IsClientGone(err) ? GLogger::kLoggingLevel_Debug : GLogger::kLoggingLevel_Error;
         CHK_ERR(level, kLogId, err);
     }
     return CoreErrorCodes::kSuccess;

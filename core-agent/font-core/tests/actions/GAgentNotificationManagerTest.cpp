@@ -7,6 +7,7 @@
 
 #include "CoreErrorCodes.h"
 #include "FcAgentInProcess.h"
+#include "GLogCapture.h"
 #include "GAgentNotificationManager.h"
 #include "FcTestSupport.h"
 
@@ -180,4 +181,39 @@ TEST_F(GAgentNotificationManagerTest, AClientEndingMidProgressHoldsUpNeitherTheT
     const GKVTree last = ProgressItem(kProgressItems);
     ASSERT_EQ(0u, mManager.PostNotification("task.progress", &last));
     EXPECT_EQ(CoreErrorCodes::kNotFound, mManager.UnregisterClientForNotification(leavingName, "task.progress"));
+}
+
+// A client that ends as fontctl does sends its unregistration without
+// waiting for it and closes: a notification already on its way meets the
+// connection the agent kept to it closed. That is a client gone, told at
+// Debug as every other send to one is, and it loses its registration.
+TEST_F(GAgentNotificationManagerTest, AClientThatEndedBeforeItsUnregistrationArrivedIsNoError)
+{
+    for (const bool bWaitForAck : {false, true})
+    {
+        SCOPED_TRACE(bWaitForAck ? "sent" : "posted");
+        GSharedLogCapture log;
+        FcTestClient staying;
+        auto leaving = std::make_unique<FcTestClient>();
+        const std::string leavingName = leaving->GetName();
+        ASSERT_EQ(0u, mManager.RegisterClientForNotification(leavingName, "data.changed"));
+        ASSERT_EQ(0u, mManager.RegisterClientForNotification(staying.GetName(), "data.changed"));
+        const auto deliver = [&]
+        {
+            return bWaitForAck ? mManager.SendNotification("data.changed", nullptr)
+                               : mManager.PostNotification("data.changed", nullptr);
+        };
+        ASSERT_EQ(0u, deliver());
+        GKVMessage note;
+        ASSERT_TRUE(leaving->WaitForAction("data.changed", note));
+        leaving->Quit();
+        // A post learns of the end at the latest from the one after it.
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(0u, deliver());
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(staying.WaitForAction("data.changed", note)) << i;
+        EXPECT_EQ(CoreErrorCodes::kNotFound, mManager.UnregisterClientForNotification(leavingName, "data.changed"));
+        EXPECT_EQ(0u, log.CountContaining("[Error]")) << log.All();
+        EXPECT_EQ(0u, mManager.UnregisterClientForNotification(staying.GetName(), "data.changed"));
+    }
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <thread>
 
 #include "ActivationTestSupport.h"
@@ -229,7 +233,9 @@ TEST_F(GFontActivationReconcileTest, TheSystemFontsListServesTheNextScanOnlyWhil
     ASSERT_TRUE(lists(fresh, listed));
 
     // Unchanged: the scan reports from the kept list what a fresh read gives,
-    // and takes it once.
+    // and takes it once. Settled first: a list read moments after a change
+    // is not kept, as two changes that close may bear the same time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     GActiveFontScanner::SListing listing;
     std::set<std::string> systemFonts;
     ASSERT_EQ(0u, GActiveFontScanner::OSGetSystemFonts(systemFonts, &listing));
@@ -246,16 +252,67 @@ TEST_F(GFontActivationReconcileTest, TheSystemFontsListServesTheNextScanOnlyWhil
         EXPECT_EQ(fresh[i].isCorrupt, kept[i].isCorrupt);
     }
 
-    // A file registered after the list was read (in a later second, which
-    // is what fontconfig's dates tell apart): the scan reads afresh.
-    ASSERT_EQ(0u, GActiveFontScanner::OSGetSystemFonts(systemFonts, &listing));
-    ASSERT_TRUE(listing.state);
-    for (const time_t read = time(nullptr); time(nullptr) == read;)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const std::string later = CopyFont("DejaVuSans.ttf", "Later.ttf");
-    registerFile(later);
-    std::vector<Report> afterChange;
-    ASSERT_EQ(0u, GActiveFontScanner::OSScanOnce(afterChange, &listing));
-    EXPECT_FALSE(listing.state);
-    EXPECT_TRUE(lists(afterChange, later));
+    // A file registered after the list was read: the scan reads afresh and
+    // lists it, whatever the file system's and the clock's times say.
+    // fontconfig's own dates keep whole seconds and are compared with
+    // time(), which the kernel's finer stamps of a change can be ahead of.
+    const auto waitForNextSecond = []
+    {
+        for (const time_t now = time(nullptr); time(nullptr) == now;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    const auto dateLinkFolders = [&](const timespec& date)
+    {
+        const timespec times[2] = {date, date};
+        for (const GFileSystemSpec& scope : registry->GetScopeFolders())
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(scope.GetFullPath()))
+            {
+                if (entry.is_directory())
+                {
+                    ASSERT_EQ(0, ::utimensat(AT_FDCWD, entry.path().c_str(), times, 0)) << entry.path();
+                }
+            }
+    };
+    const struct
+    {
+        const char* change;
+        bool bSameSecond;  // read and registered in one second of time()
+        bool bDatedAhead;  // then the link folders dated ahead of the clock
+    } changes[] = {
+        {"registered in a later second", false, false},
+        {"registered in the second of the read", true, false},
+        {"registered, its folder dated ahead of the clock", false, true},
+    };
+    int number = 0;
+    for (const auto& c : changes)
+    {
+        SCOPED_TRACE(c.change);
+        std::string later;
+        // A second may end between the read and the change: then again,
+        // with a file of its own.
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            later = m_folder + "/Later" + std::to_string(++number) + ".ttf";
+            if (c.bSameSecond)
+                waitForNextSecond();
+            const time_t readAt = time(nullptr);
+            ASSERT_EQ(0u, GActiveFontScanner::OSGetSystemFonts(systemFonts, &listing));
+            ASSERT_TRUE(listing.state);
+            if (!c.bSameSecond)
+                waitForNextSecond();
+            std::filesystem::copy_file(SfDejaVuFolder() + "DejaVuSans.ttf", later);
+            registerFile(later);
+            // An hour ahead: a clock set back since, or a stamp ahead of time().
+            if (c.bDatedAhead)
+                dateLinkFolders({time(nullptr) + 3600, 0});
+            if (!c.bSameSecond || time(nullptr) == readAt)
+                break;
+        }
+        std::vector<Report> afterChange;
+        ASSERT_EQ(0u, GActiveFontScanner::OSScanOnce(afterChange, &listing));
+        EXPECT_FALSE(listing.state);
+        EXPECT_TRUE(lists(afterChange, later));
+        if (c.bDatedAhead)
+            dateLinkFolders({0, UTIME_NOW});
+    }
 }
