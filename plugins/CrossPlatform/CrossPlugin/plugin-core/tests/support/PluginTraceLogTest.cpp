@@ -33,10 +33,18 @@ TEST(PluginTraceLog, WritesNothingUntilStartedAndNothingAfterStop)
 TEST(PluginTraceLog, EachLineBeginsWithItsUTCTime)
 {
     ScopedTraceCapture trace("stamps.log");
-    const time_t before = time(nullptr);
+    // The clock the lines are stamped from: time() reads a coarser one that
+    // can still show the second before.
+    const auto now = []
+    {
+        timespec clock{};
+        clock_gettime(CLOCK_REALTIME, &clock);
+        return clock.tv_sec;
+    };
+    const time_t before = now();
     OutputIndentedAndFormattedString(1, "Entering %s", "Outer");
     OutputIndentedAndFormattedString(-1, "Exiting %s", "Outer");
-    const time_t after = time(nullptr);
+    const time_t after = now();
     std::istringstream lines(trace.RawText());
     std::string line;
     int count = 0;
