@@ -468,8 +468,13 @@ std::string WriteSetUpWithoutAwkwardFaces()
         << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" << fonts << "</dir>\n  <selectfont><rejectfont><glob>"
         << kLatinModernFolder << "/*</glob><glob>" << kTexGyreFolder
         << "/texgyreheroscn*</glob></rejectfont></selectfont>\n</fontconfig>\n";
+    // Each set-up dated a second apart: one written in the same second as
+    // the one before it, of the same size, would otherwise look unchanged to
+    // a snapshot when the tests share a process.
+    static int setUps = 0;
+    ++setUps;
     for (const std::string& path : {folder + "/fonts.conf", folder, fonts})
-        Age(path, 100);
+        Age(path, 100 + setUps);
     return fonts;
 }
 
