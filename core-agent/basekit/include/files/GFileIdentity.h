@@ -44,6 +44,8 @@ struct GFileIdentity
     bool IsRecentAt(const timespec& now) const;
     // Whether the path was modified at or after `from` and not after `to`
     // (both from Now), as a change between the two is; a later time is a
-    // clock set back since. A missing path never was.
+    // clock set back since. The kernel stamps some changes from a clock that
+    // trails Now() by up to a tick, so one made in the tick after `from`
+    // can bear a time before it. A missing path never was.
     bool IsModifiedBetween(const timespec& from, const timespec& to) const;
 };

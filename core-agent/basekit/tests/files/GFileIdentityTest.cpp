@@ -112,3 +112,28 @@ TEST(GFileIdentityTest, AChangeIsRecentFor100MillisecondsOrTwoSecondsOnAWholeSec
     }
     EXPECT_FALSE(GFileIdentity::Of(path + ".none").IsRecentAt(now));
 }
+
+// A change between two moments: from the first to the second, both
+// included; an earlier time, or a later one (a clock set back), is not.
+TEST(GFileIdentityTest, AChangeIsBetweenTwoMomentsFromTheFirstToTheSecond)
+{
+    const std::string path = FmTestMakeTempFolder("between") + "/file";
+    Write(path, "x");
+    const timespec from = {2000000000, 300000000};
+    const timespec to = {2000000000, 900000000};
+    const struct
+    {
+        timespec modified;
+        bool between;
+    } cases[] = {
+        {{from.tv_sec, 500000000}, true}, {from, true},          {to, true},
+        {Before(from, 1), false},         {{from.tv_sec, 0}, false}, {{to.tv_sec, 900000001}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SetTime(path, c.modified);
+        EXPECT_EQ(c.between, GFileIdentity::Of(path).IsModifiedBetween(from, to))
+            << c.modified.tv_sec << "." << c.modified.tv_nsec;
+    }
+    EXPECT_FALSE(GFileIdentity::Of(path + ".none").IsModifiedBetween(from, to));
+}

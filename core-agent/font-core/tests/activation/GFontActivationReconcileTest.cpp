@@ -293,6 +293,9 @@ TEST_F(GFontActivationReconcileTest, TheSystemFontsListServesTheNextScanOnlyWhil
         for (int attempt = 0; attempt < 5; ++attempt)
         {
             later = m_folder + "/Later" + std::to_string(++number) + ".ttf";
+            // Settled after the change before: a list read that soon is
+            // not kept whatever its stamps say, which would test nothing.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
             if (c.bSameSecond)
                 waitForNextSecond();
             const time_t readAt = time(nullptr);
