@@ -430,15 +430,18 @@ public:
     // read from, as they are now.
     FcConfig* Acquire(std::vector<SFontconfigStamp>* stamps = nullptr)
     {
-        std::lock_guard<std::mutex> guard(mLock);
-        if (mConfig != nullptr && Restamped(mStamps) == mStamps)
         {
-            if (stamps != nullptr)
-                *stamps = mStamps;
-            FcConfigReference(mConfig);
-            return mConfig;
+            std::lock_guard<std::mutex> guard(mLock);
+            if (mConfig != nullptr && Restamped(mStamps) == mStamps)
+            {
+                if (stamps != nullptr)
+                    *stamps = mStamps;
+                FcConfigReference(mConfig);
+                return mConfig;
+            }
         }
-        Forget();
+        // Read without the lock: the kept families of a document's other
+        // look-ups are not held up by milliseconds of parsing.
         const timespec before = GFileIdentity::Now();
         FcConfig* config = FcInitLoadConfigAndFonts();
         if (config == nullptr)
@@ -450,12 +453,16 @@ public:
                                           [&](const SFontconfigStamp& s) { return s.identity.IsRecentAt(before); });
         if (stamps != nullptr)
             *stamps = read;
+        std::lock_guard<std::mutex> guard(mLock);
         if (settled)
         {
+            Forget();
             mConfig = config;
             mStamps = std::move(read);
             FcConfigReference(mConfig);
         }
+        else if (mConfig != nullptr && Restamped(mStamps) != mStamps)
+            Forget();  // unless another read kept a current one meanwhile
         return config;
     }
 

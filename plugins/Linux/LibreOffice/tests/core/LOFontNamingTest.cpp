@@ -468,13 +468,15 @@ std::string WriteSetUpWithoutAwkwardFaces()
         << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" << fonts << "</dir>\n  <selectfont><rejectfont><glob>"
         << kLatinModernFolder << "/*</glob><glob>" << kTexGyreFolder
         << "/texgyreheroscn*</glob></rejectfont></selectfont>\n</fontconfig>\n";
-    // Each set-up dated a second apart: one written in the same second as
-    // the one before it, of the same size, would otherwise look unchanged to
-    // a snapshot when the tests share a process.
+    // Each set-up dated a second before the one before it, from one fixed
+    // time: one of the same size dated alike would look unchanged to a
+    // snapshot when the tests share a process.
+    static const time_t first = std::time(nullptr) - 100;
     static int setUps = 0;
-    ++setUps;
+    const timespec dated = {first - setUps++, 0};
+    const timespec times[2] = {dated, dated};
     for (const std::string& path : {folder + "/fonts.conf", folder, fonts})
-        Age(path, 100 + setUps);
+        EXPECT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW)) << path;
     return fonts;
 }
 
