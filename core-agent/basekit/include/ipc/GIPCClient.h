@@ -156,7 +156,9 @@ public:
     // 0 when the service answered a ping within nTimeout ms (which must be
     // above kPingReplyTimeout, else kInvalidParam). The service's name must
     // appear in the name server within nTimeout - 500 ms, and the answer
-    // come within nTimeout ms of sending; else kServiceUnavailable.
+    // come within nTimeout ms of sending, or within kPingReplyTimeout of the
+    // service's acknowledgement when that came later (a service stopped and
+    // resumed meanwhile); else kServiceUnavailable.
     TUInt32 PingService(const TUInt32& nTimeout);
 
     // The trace of sent and received messages; null (the default) for none.

@@ -456,10 +456,14 @@ TUInt32 GIPCClient::PingService(const TUInt32& nTimeout)
         logger.LogDebug(kLogId, "GIPCClient::PingService: Sending ping");
         CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
                      SendRequestAsync(strPingData.c_str(), static_cast<TUInt32>(strPingData.length())));
+        // A service answers a ping right after acknowledging it. One that
+        // acknowledged late (stopped, then resumed) still gets a slice for
+        // the answer, past the wait if need be: that answer says it runs now.
+        const GDeadlineClock::time_point answeredBy = std::max(repliedBy, GDeadlineIn(kPingReplyTimeout));
         bool bReady = false;
-        while (!bReady && GDeadlineClock::now() < repliedBy) {
+        while (!bReady && GDeadlineClock::now() < answeredBy) {
             logger.LogDebug(kLogId, "GIPCClient::PingService: Waiting for reply");
-            const TUInt32 nSlice = std::min<TUInt32>(kPingReplyTimeout, GRemainingMs(repliedBy));
+            const TUInt32 nSlice = std::min<TUInt32>(kPingReplyTimeout, GRemainingMs(answeredBy));
             bReady = m_dataAccumulator.GetPingCondition().TimedWait(nSlice) == 0;
         }
         CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogId, bReady, GIPCClient::kServiceUnavailable);
