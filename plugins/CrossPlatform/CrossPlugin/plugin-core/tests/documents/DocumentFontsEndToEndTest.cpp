@@ -21,6 +21,7 @@
 
 #include "AgentAnswerCheck.h"
 #include "DocumentFontActivation.h"
+#include "FmProcessFiles.h"
 #include "FontActivationTracker.h"
 #include "GlyphSealMatching.h"
 #include "GlyphSealSupport.h"
@@ -359,7 +360,7 @@ TEST_F(DocumentFontsEndToEndTest, AnAgentStoppedRightAfterAnAnswerHoldsNoCallOfA
     {
         SCOPED_TRACE(each.call);
         ASSERT_TRUE(AgentAnswerCheck::AgentAnswersNow()) << "a fresh answer, which stands";
-        ASSERT_EQ(::kill(mCore.agent, SIGSTOP), 0);
+        ASSERT_TRUE(FmStopProcess(mCore.agent));
         const auto start = std::chrono::steady_clock::now();
         std::future<void> call = std::async(std::launch::async, each.run);
         const bool ended = call.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
@@ -496,7 +497,7 @@ TEST_F(DocumentFontsEndToEndTest, AFacesActivationGivenUpOnIsReleasedByTheDocume
         const std::string path = mFolder + "/" + each.face + ".jpg";
         WriteDocument(path, {each.face}, nullptr);
         ASSERT_TRUE(AgentAnswerCheck::AgentAnswersNow()) << "a fresh answer, which stands";
-        ASSERT_EQ(::kill(mCore.agent, SIGSTOP), 0);
+        ASSERT_TRUE(FmStopProcess(mCore.agent));
         auto* document = new OneTrackedDocument();
         std::future<void> open = std::async(std::launch::async,
                                             [&]
