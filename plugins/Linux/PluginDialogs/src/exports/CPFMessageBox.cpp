@@ -70,10 +70,10 @@ extern "C"
                 CPF::CPFDialogRunner& runner = CPF::CPFDialogRunner::Shared();
                 int result = box.results.back();
                 const bool headless = state.HostIsHeadless();
-                if (box.buttons.size() == 1 && (runner.IsDialogOpen() || headless))
+                if (box.buttons.size() == 1 && (type == kCPFMessageBoxNotice || runner.IsDialogOpen() || headless))
                 {
-                    // Another dialog of ours is open, or nobody is there to
-                    // answer: the box comes up and nobody waits for it.
+                    // A notice, another dialog of ours open, or nobody there
+                    // to answer: the box comes up and nobody waits for it.
                     (void)runner.Start(request);
                     result = 1;
                 }

@@ -279,9 +279,11 @@ TEST_F(DocumentFontsEndToEndTest, TheEntireFamilyIsActivatedAndReleasedWithTheDo
 // still stands for the next checks, takes each call's bytes and never
 // answers: no call of an opening holds the host, the user is told once
 // that the agent does not respond (not that it is old), and once it
-// resumes the next opening activates.
+// resumes the next opening activates. The user reads that notice for 4 s:
+// it holds no opening either.
 TEST_F(DocumentFontsEndToEndTest, AnAgentStoppedRightAfterAnAnswerHoldsNoCallOfAnOpening)
 {
+    WriteWholeFile(mFolder + "/script", "MessageBox delay 4000 button 1\n");
     AddFace("DejaVuSans-Bold.ttf", "DocSans", "DocSans-Bold");
     const std::string first = mFolder + "/first.jpg";
     const std::string stopped = mFolder + "/stopped.jpg";
