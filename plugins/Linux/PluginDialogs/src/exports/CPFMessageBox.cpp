@@ -2,7 +2,7 @@
 // and filled here; the dialog program shows the box and answers with the
 // button's result. In a host with nobody to answer, no box waits: one with
 // only OK comes up without being waited for, a question is not asked and
-// ends as its last button would.
+// ends as its last button would. A notice is never waited for.
 
 #include <string>
 #include <vector>
