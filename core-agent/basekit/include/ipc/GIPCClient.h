@@ -64,7 +64,9 @@ public:
     class GIPCMTDataAccumulator : public GIPCDataHandler
     {
     public:
-        GIPCMTDataAccumulator();
+        // ownName: the receiver's name; a ping reply naming another receiver
+        // is dropped (any is taken without a name).
+        explicit GIPCMTDataAccumulator(const std::string& ownName = std::string());
         ~GIPCMTDataAccumulator() override;
 
         // Called on the receiver's reader threads, once per message.
@@ -96,6 +98,7 @@ public:
         void SetDirectHandler(FDirectHandler handler);
 
     private:
+        const std::string mOwnName;
         GCondition mPingCondition;
         FDirectHandler mDirectHandler;
         // Taking waits under way, and whether the direct handler runs.

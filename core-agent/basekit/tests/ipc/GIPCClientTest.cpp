@@ -212,6 +212,25 @@ TEST_F(GIPCClientTest, MessagesWaitInTheQueueForTheOwner)
     acc.HandleData(pingReturn.data(), pingReturn.size() - 1);
     ASSERT_EQ(acc.WaitForData(0, message, true), 0u);
     EXPECT_EQ(Text(message), pingReturn.substr(0, pingReturn.size() - 1));
+
+    // A reply naming this receiver wakes the ping; one naming another (sent
+    // to a receiver that ended, whose port this one took over) neither wakes
+    // it nor reaches the queue.
+    const struct
+    {
+        std::string reply;
+        bool wakes;
+    } replies[] = {{pingReturn + ":" + mClientName, true},
+                   {pingReturn + ":" + mClientName + "x", false},
+                   {pingReturn + ":" + UniqueIPCName("ended-client"), false}};
+    for (const auto& each : replies)
+    {
+        SCOPED_TRACE(each.reply);
+        (void)acc.GetPingCondition().Reset();
+        acc.HandleData(each.reply.data(), each.reply.size());
+        EXPECT_EQ(acc.GetPingCondition().TimedWait(0) == 0, each.wakes);
+        EXPECT_EQ(acc.WaitForData(0, message, true), GTimedWaitable::kWaitTimedOutErr);
+    }
 }
 
 // The direct hand-over skips the owner's thread only while the owner waits
