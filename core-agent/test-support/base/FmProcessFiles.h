@@ -1,11 +1,15 @@
 #pragma once
 
 // Reading another process's files under /proc in tests that look for the
-// processes a program started.
+// processes a program started, or stop one.
 
+#include <chrono>
 #include <string>
+#include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -24,4 +28,44 @@ inline std::string FmReadProcessFile(pid_t pid, const std::string& name)
         text.append(buffer, static_cast<size_t>(length));
     ::close(fd);
     return length < 0 ? std::string() : text;
+}
+
+// Stops the process (SIGSTOP) and returns once every thread of it has
+// stopped, as its /proc stat files tell; false when the signal cannot be
+// sent or the threads are not all stopped within 10 s. kill() only queues
+// the stop: one thread takes it and stops the others when it next runs, so
+// on a loaded machine the others go on for milliseconds, long enough to
+// answer a request sent meanwhile.
+inline bool FmStopProcess(pid_t pid)
+{
+    if (::kill(pid, SIGSTOP) != 0)
+        return false;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;)
+    {
+        bool all = true;
+        bool any = false;
+        if (DIR* folder = ::opendir(tasks.c_str()))
+        {
+            while (const dirent* entry = ::readdir(folder))
+            {
+                if (entry->d_name[0] == '.')
+                    continue;
+                // The state follows the parenthesised name: T stopped, t
+                // traced; a thread that ended (Z, X) runs no more either.
+                const std::string stat = FmReadProcessFile(pid, std::string("task/") + entry->d_name + "/stat");
+                const size_t name = stat.rfind(')');
+                const char state = name != std::string::npos && name + 2 < stat.size() ? stat[name + 2] : 'X';
+                any = true;
+                all = all && (state == 'T' || state == 't' || state == 'Z' || state == 'X');
+            }
+            ::closedir(folder);
+        }
+        if (any && all)
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }

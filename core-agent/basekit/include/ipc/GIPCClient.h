@@ -64,7 +64,9 @@ public:
     class GIPCMTDataAccumulator : public GIPCDataHandler
     {
     public:
-        GIPCMTDataAccumulator();
+        // ownName: the receiver's name; a ping reply naming another receiver
+        // is dropped (any is taken without a name).
+        explicit GIPCMTDataAccumulator(const std::string& ownName = std::string());
         ~GIPCMTDataAccumulator() override;
 
         // Called on the receiver's reader threads, once per message.
@@ -96,6 +98,7 @@ public:
         void SetDirectHandler(FDirectHandler handler);
 
     private:
+        const std::string mOwnName;
         GCondition mPingCondition;
         FDirectHandler mDirectHandler;
         // Taking waits under way, and whether the direct handler runs.
@@ -156,7 +159,9 @@ public:
     // 0 when the service answered a ping within nTimeout ms (which must be
     // above kPingReplyTimeout, else kInvalidParam). The service's name must
     // appear in the name server within nTimeout - 500 ms, and the answer
-    // come within nTimeout ms of sending; else kServiceUnavailable.
+    // come within nTimeout ms of sending, or within kPingReplyTimeout of the
+    // service's acknowledgement when that came later (a service stopped and
+    // resumed meanwhile); else kServiceUnavailable.
     TUInt32 PingService(const TUInt32& nTimeout);
 
     // The trace of sent and received messages; null (the default) for none.

@@ -60,7 +60,9 @@ public:
 
     // The ping tags, the same in every process: a ping request is
     // kPingIdentifier, one separator character and the name of the receiver
-    // that wants the answer; the answer is kPingReturn alone.
+    // that wants the answer; the answer is kPingReturn, ":" and that name,
+    // so that a receiver that took over the port of one that ended can tell
+    // an answer meant for the other (older services send kPingReturn alone).
     static const char* const kPingIdentifier;
     static const char* const kPingReturn;
 
@@ -95,7 +97,7 @@ public:
     TUInt32 OSCreate();
     TUInt32 OSDestroy();
 
-    // Sends kPingReturn to the receiver named in the ping payload.
+    // Answers the ping to the receiver named in its payload.
     TUInt32 HandlePing(const void* pData, unsigned long nLength);
 
     std::string GetName() const;

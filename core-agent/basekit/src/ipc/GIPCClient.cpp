@@ -83,7 +83,7 @@ const char* const GIPCClient::kPingReturn = GIPCReceiver::kPingReturn;
 
 // ---- Accumulator ----------------------------------------------------------
 
-GIPCClient::GIPCMTDataAccumulator::GIPCMTDataAccumulator()
+GIPCClient::GIPCMTDataAccumulator::GIPCMTDataAccumulator(const std::string& ownName) : mOwnName(ownName)
 {
 }
 
@@ -96,7 +96,15 @@ void GIPCClient::GIPCMTDataAccumulator::HandleData(const void* pData, unsigned l
     const size_t nReturnLength = std::strlen(kPingReturn);
     const char* pBytes = static_cast<const char*>(pData);
     if (pBytes != nullptr && nLength >= nReturnLength && std::memcmp(pBytes, kPingReturn, nReturnLength) == 0) {
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, mPingCondition.Signal());
+        // A return naming another receiver was meant for a process that
+        // ended and whose port this receiver now has: it answers no ping of
+        // ours. One naming nobody comes from an older service.
+        const std::string named(pBytes + nReturnLength, nLength - nReturnLength);
+        if (named.empty() || mOwnName.empty() || named == ":" + mOwnName)
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, mPingCondition.Signal());
+        else
+            GLogger::GetSharedInstance().LogWarning(kLogId, "A ping answer for another receiver (%s) was dropped",
+                                                    named.c_str() + 1);
         return;
     }
     bool bOffered = false;
@@ -216,7 +224,7 @@ TUInt32 GIPCClient::GIPCMTDataAccumulator::DiscardQueuedData()
 // ---- Client ---------------------------------------------------------------
 
 GIPCClient::GIPCClient(const std::string& clientIdentifier, const std::string& serviceIdentifier)
-    : mSender(serviceIdentifier), mReceiver(clientIdentifier, &m_dataAccumulator),
+    : m_dataAccumulator(clientIdentifier), mSender(serviceIdentifier), mReceiver(clientIdentifier, &m_dataAccumulator),
       mReceiverThread(&GIPCClient::ReceiverThreadProc, &mReceiver), mLogStream(nullptr)
 {
 }
@@ -456,10 +464,14 @@ TUInt32 GIPCClient::PingService(const TUInt32& nTimeout)
         logger.LogDebug(kLogId, "GIPCClient::PingService: Sending ping");
         CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
                      SendRequestAsync(strPingData.c_str(), static_cast<TUInt32>(strPingData.length())));
+        // A service answers a ping right after acknowledging it. One that
+        // acknowledged late (stopped, then resumed) still gets a slice for
+        // the answer, past the wait if need be: that answer says it runs now.
+        const GDeadlineClock::time_point answeredBy = std::max(repliedBy, GDeadlineIn(kPingReplyTimeout));
         bool bReady = false;
-        while (!bReady && GDeadlineClock::now() < repliedBy) {
+        while (!bReady && GDeadlineClock::now() < answeredBy) {
             logger.LogDebug(kLogId, "GIPCClient::PingService: Waiting for reply");
-            const TUInt32 nSlice = std::min<TUInt32>(kPingReplyTimeout, GRemainingMs(repliedBy));
+            const TUInt32 nSlice = std::min<TUInt32>(kPingReplyTimeout, GRemainingMs(answeredBy));
             bReady = m_dataAccumulator.GetPingCondition().TimedWait(nSlice) == 0;
         }
         CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogId, bReady, GIPCClient::kServiceUnavailable);

@@ -90,7 +90,7 @@ TUInt32 GIPCReceiver::HandlePing(const void* pData, unsigned long nLength)
 
     GIPCSender sender(strReplyName);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, sender.OSConnect());
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, sender.SendData(std::string(kPingReturn)));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, sender.SendData(std::string(kPingReturn) + ":" + strReplyName));
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "CoreErrorCodes.h"
+#include "FmProcessFiles.h"
 #include "FmTestWait.h"
 #include "GIPCClient.h"
 #include "GIPCSender.h"
@@ -210,6 +212,25 @@ TEST_F(GIPCClientTest, MessagesWaitInTheQueueForTheOwner)
     acc.HandleData(pingReturn.data(), pingReturn.size() - 1);
     ASSERT_EQ(acc.WaitForData(0, message, true), 0u);
     EXPECT_EQ(Text(message), pingReturn.substr(0, pingReturn.size() - 1));
+
+    // A reply naming this receiver wakes the ping; one naming another (sent
+    // to a receiver that ended, whose port this one took over) neither wakes
+    // it nor reaches the queue.
+    const struct
+    {
+        std::string reply;
+        bool wakes;
+    } replies[] = {{pingReturn + ":" + mClientName, true},
+                   {pingReturn + ":" + mClientName + "x", false},
+                   {pingReturn + ":" + UniqueIPCName("ended-client"), false}};
+    for (const auto& each : replies)
+    {
+        SCOPED_TRACE(each.reply);
+        (void)acc.GetPingCondition().Reset();
+        acc.HandleData(each.reply.data(), each.reply.size());
+        EXPECT_EQ(acc.GetPingCondition().TimedWait(0) == 0, each.wakes);
+        EXPECT_EQ(acc.WaitForData(0, message, true), GTimedWaitable::kWaitTimedOutErr);
+    }
 }
 
 // The direct hand-over skips the owner's thread only while the owner waits
@@ -492,15 +513,19 @@ TEST_F(GIPCClientTest, PingFindsAServiceThatRegistersWhileItLooksForTheName)
     }
 }
 
-TEST_F(GIPCClientTest, TwoProcessesTalkThroughTheNameServer)
+// This program again as the echo peer of GIPCPeerProcess, serving the
+// service's name and answering the client's; its pid, -1 when it did not
+// start.
+pid_t SpawnEchoPeer(const std::string& serviceName, const std::string& clientName)
 {
     GFileSystemSpec nameServer;
-    ASSERT_EQ(GNameServer::GetSharedInstance().GetKeyValueDatabaseFileSpec(nameServer), 0u);
+    if (GNameServer::GetSharedInstance().GetKeyValueDatabaseFileSpec(nameServer) != 0)
+        return -1;
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e)
         env.emplace_back(*e);
-    env.push_back("FM_IPC_PEER_SERVICE=" + mServiceName);
-    env.push_back("FM_IPC_PEER_CLIENT=" + mClientName);
+    env.push_back("FM_IPC_PEER_SERVICE=" + serviceName);
+    env.push_back("FM_IPC_PEER_CLIENT=" + clientName);
     env.push_back("FM_IPC_PEER_NAMESERVER=" + nameServer.GetFullPath());
     std::vector<char*> envp;
     for (std::string& e : env)
@@ -514,8 +539,16 @@ TEST_F(GIPCClientTest, TwoProcessesTalkThroughTheNameServer)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t child = -1;
-    ASSERT_EQ(posix_spawn(&child, exe.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    if (posix_spawn(&child, exe.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+        child = -1;
     posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
+TEST_F(GIPCClientTest, TwoProcessesTalkThroughTheNameServer)
+{
+    const pid_t child = SpawnEchoPeer(mServiceName, mClientName);
+    ASSERT_GT(child, 0);
 
     {
         GIPCClient client(mClientName, mServiceName);
@@ -539,6 +572,39 @@ TEST_F(GIPCClientTest, TwoProcessesTalkThroughTheNameServer)
     // Both ends gave up their names.
     EXPECT_FALSE(IsRegistered(mServiceName));
     EXPECT_FALSE(IsRegistered(mClientName));
+}
+
+// A service stopped (SIGSTOP) takes a ping's bytes and acknowledges them only
+// once resumed, after the ping's wait: the answer it sends at once still
+// counts, since it says the service runs now.
+TEST_F(GIPCClientTest, APingAStoppedServiceTakesOnlyOnceResumedIsAnswered)
+{
+    const pid_t child = SpawnEchoPeer(mServiceName, mClientName);
+    ASSERT_GT(child, 0);
+    struct SEnds
+    {
+        pid_t child;
+        ~SEnds()
+        {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+    } ends{child};
+    GIPCClient client(mClientName, mServiceName);
+    ASSERT_EQ(client.PingService(15000), 0u); // waits for the peer to register
+
+    ASSERT_TRUE(FmStopProcess(child));
+    std::thread resumer(
+        [child]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            ::kill(child, SIGCONT);
+        });
+    const TClock::time_point start = TClock::now();
+    EXPECT_EQ(client.PingService(1000), 0u) << "the answer that follows the late acknowledgement";
+    EXPECT_GE(MsSince(start), 1400) << "answered only once resumed";
+    resumer.join();
+    EXPECT_EQ(client.PingService(1000), 0u) << "the resumed service answers the next ping in time";
 }
 
 } // namespace

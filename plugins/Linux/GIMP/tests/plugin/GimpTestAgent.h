@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "FmProcessFiles.h"
 #include "FmTestSandbox.h"
 #include "FmTestWait.h"
 #include "SfTestFonts.h"
@@ -203,8 +204,12 @@ public:
         mAgent = -1;
     }
 
-    // Sends the agent a signal (SIGSTOP, SIGCONT); false without one.
-    bool Signal(int signal) { return mAgent > 0 && ::kill(mAgent, signal) == 0; }
+    // Sends the agent a signal (SIGSTOP, SIGCONT); false without one. A stop
+    // returns once every thread of the agent has stopped.
+    bool Signal(int signal)
+    {
+        return mAgent > 0 && (signal == SIGSTOP ? FmStopProcess(mAgent) : ::kill(mAgent, signal) == 0);
+    }
 
     // The agent ends at once, as a crash would end it.
     void Kill()

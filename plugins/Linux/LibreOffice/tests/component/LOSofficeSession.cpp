@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "FmProcessFiles.h"
 #include "FmTestWait.h"
 
 namespace
@@ -292,7 +293,7 @@ void LOSofficeSession::KillAgent()
 
 bool LOSofficeSession::SignalAgent(int signal)
 {
-    return mAgent > 0 && kill(mAgent, signal) == 0;
+    return mAgent > 0 && (signal == SIGSTOP ? FmStopProcess(mAgent) : kill(mAgent, signal) == 0);
 }
 
 bool LOSofficeSession::AgentAnswers(int timeoutMs)

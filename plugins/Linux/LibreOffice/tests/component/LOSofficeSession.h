@@ -48,6 +48,7 @@ public:
     // Kills the session's agent at once (SIGKILL) and reaps it.
     void KillAgent();
     // Sends the session's agent a signal (SIGSTOP, SIGCONT); false without one.
+    // A stop returns once every thread of the agent has stopped.
     bool SignalAgent(int signal);
     // Whether the agent answers fontctl's handshake within timeoutMs: one
     // just resumed serves again.

@@ -2,7 +2,7 @@
 // and filled here; the dialog program shows the box and answers with the
 // button's result. In a host with nobody to answer, no box waits: one with
 // only OK comes up without being waited for, a question is not asked and
-// ends as its last button would.
+// ends as its last button would. A notice is never waited for.
 
 #include <string>
 #include <vector>
@@ -70,10 +70,10 @@ extern "C"
                 CPF::CPFDialogRunner& runner = CPF::CPFDialogRunner::Shared();
                 int result = box.results.back();
                 const bool headless = state.HostIsHeadless();
-                if (box.buttons.size() == 1 && (runner.IsDialogOpen() || headless))
+                if (box.buttons.size() == 1 && (type == kCPFMessageBoxNotice || runner.IsDialogOpen() || headless))
                 {
-                    // Another dialog of ours is open, or nobody is there to
-                    // answer: the box comes up and nobody waits for it.
+                    // A notice, another dialog of ours open, or nobody there
+                    // to answer: the box comes up and nobody waits for it.
                     (void)runner.Start(request);
                     result = 1;
                 }

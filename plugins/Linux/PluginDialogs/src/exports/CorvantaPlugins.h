@@ -126,6 +126,10 @@ CPF_EXPORT void CPFShowPreferences(void);
 
 /* Dialogs. Each is shown by the dialog program beside the library while the
  * calling thread waits. */
+/* A message box: type 1 OK and Cancel, 2 Yes and No, 3 Yes, No and Cancel,
+ * kCPFMessageBoxNotice a single OK that comes up without the caller waiting
+ * for it (a notice whose answer changes nothing), any other a single OK. */
+enum { kCPFMessageBoxNotice = 4 };
 CPF_EXPORT int CPFShowMessageBox(CFStringRef headerKey, CFStringRef descriptionKey, unsigned int type);
 /* Called every 20 ms while a dialog is open, so that the host keeps painting;
  * NULL removes it. The pump must not run the caller's own idle work. */

@@ -554,6 +554,22 @@ TEST(CPFLibrary, AHeadlessHostWaitsForNoMessageBoxOrFontList)
     CFRelease(fonts);
 }
 
+// A notice (the agent not responding) comes up without its caller waiting,
+// in a host with a user too: a user who reads it for 20 s holds no opening.
+TEST(CPFLibrary, ANoticeComesUpWithoutItsCallerWaiting)
+{
+    CPFLibrary library;
+    ASSERT_EQ(0, library.Initialize("InDesignCC2017"));
+    library.Script("MessageBox delay 20000 button 0\n");
+    auto show = library.Bind<int(CFStringRef, CFStringRef, unsigned int)>("CPFShowMessageBox");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(1, show(CFSTR("Header"), CFSTR("Body"), kCPFMessageBoxNotice));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "nobody waits for the click";
+    EXPECT_TRUE(EventuallyTrue(
+        [&] { return library.Requests().find("<string>MessageBox</string>") != std::string::npos; }, 3000))
+        << "the notice comes up: " << library.Requests();
+}
+
 TEST(CPFLibrary, FontListsSendTheirRecords)
 {
     CPFLibrary library;

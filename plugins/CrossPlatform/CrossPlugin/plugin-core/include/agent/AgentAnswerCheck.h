@@ -13,9 +13,10 @@
 // IPC ends a ping of a stopped agent unanswered after its acknowledgement
 // wait, and the next ping is given the short wait too, so that an agent
 // stopped for minutes costs the long wait once, not once per ping. A ping
-// held so past its own time is followed at once by another while checks
-// still give up on it, so that the agent, once resumed, has one to answer
-// that came in time.
+// the agent takes only once resumed is answered then, and that answer
+// counts; one the IPC ended unanswered past its own time is followed at
+// once by another while checks still give up on it, so that the agent,
+// once resumed, has one to answer.
 // When no answer comes in time the user is told, once per process, that the
 // agent is not responding; every later check asks again. An agent that
 // answered a ping or a request within kStillAnsweringMs is taken as

@@ -59,11 +59,12 @@ void SendPing()
                 // wait again.
                 if (!ok && took < std::chrono::milliseconds(AgentAnswerCheck::kAnswerTimeoutMs))
                     state.givenUp = false;
-                // A ping the IPC held past its own time met a stopped agent,
-                // which took it only once resumed, too late for its answer
-                // to count, or never. While checks still ask, the next one
-                // goes at once: a resumed agent answers it before a check
-                // has to send one, with the short wait.
+                // A ping the IPC held past its own time and still ended
+                // unanswered met a stopped agent that never took it (one
+                // resumed meanwhile answers it late, which counts). While
+                // checks still ask, the next one goes at once: a resumed
+                // agent answers it before a check has to send one, with the
+                // short wait.
                 if (!ok && state.wanted && heldPastItsTime)
                 {
                     state.wanted = false;

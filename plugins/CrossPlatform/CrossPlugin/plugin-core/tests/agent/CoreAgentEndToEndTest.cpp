@@ -30,6 +30,7 @@
 #include "CPFInterface.h"
 #include "CPILoader.h"
 #include "CoreAgentInterface.h"
+#include "FmProcessFiles.h"
 #include "FmTestSandbox.h"
 #include "GFileSystemSpec.h"
 #include "GIPCClient.h"
@@ -231,7 +232,7 @@ protected:
     void StopTheAgentPastItsAnswer()
     {
         ASSERT_TRUE(AgentAnswersWithin20s()) << "the agent serves";
-        ASSERT_EQ(::kill(mAgent, SIGSTOP), 0);
+        ASSERT_TRUE(FmStopProcess(mAgent));
         std::this_thread::sleep_for(std::chrono::milliseconds(AgentAnswerCheck::kStillAnsweringMs + 50));
     }
 
@@ -338,7 +339,7 @@ TEST_F(CoreAgentEndToEndTest, AnAnswerStandsForTheNextChecksOfAnOpeningAndAStopp
             }
             const ScopedTraceCapture trace("standing.log");
             const Clock::time_point answered = Clock::now();
-            ASSERT_EQ(::kill(mAgent, SIGSTOP), 0);
+            ASSERT_TRUE(FmStopProcess(mAgent));
             if (msSince(answered) >= AgentAnswerCheck::kStillAnsweringMs / 2)
                 continue;
             // A check that pinged the stopped agent would say no.
@@ -456,7 +457,7 @@ TEST_F(CoreAgentEndToEndTest, ALongCallIsWaitedForWhileTheAgentAnswersAndGivenUp
     // Stopped: given up; the one queued behind it as well.
     sReleaseCall = false;
     sCallsStarted = 0;
-    ASSERT_EQ(::kill(mAgent, SIGSTOP), 0);
+    ASSERT_TRUE(FmStopProcess(mAgent));
     SCallData stuck;
     Clock::time_point start = Clock::now();
     EXPECT_EQ(BoundedAgentCall::Run(stuck, &CallUntilReleased), BoundedAgentCall::kAgentNotResponding);

@@ -21,6 +21,7 @@
 
 #include "AgentAnswerCheck.h"
 #include "DocumentFontActivation.h"
+#include "FmProcessFiles.h"
 #include "FontActivationTracker.h"
 #include "GlyphSealMatching.h"
 #include "GlyphSealSupport.h"
@@ -278,9 +279,11 @@ TEST_F(DocumentFontsEndToEndTest, TheEntireFamilyIsActivatedAndReleasedWithTheDo
 // still stands for the next checks, takes each call's bytes and never
 // answers: no call of an opening holds the host, the user is told once
 // that the agent does not respond (not that it is old), and once it
-// resumes the next opening activates.
+// resumes the next opening activates. The user reads that notice for 4 s:
+// it holds no opening either.
 TEST_F(DocumentFontsEndToEndTest, AnAgentStoppedRightAfterAnAnswerHoldsNoCallOfAnOpening)
 {
+    WriteWholeFile(mFolder + "/script", "MessageBox delay 4000 button 1\n");
     AddFace("DejaVuSans-Bold.ttf", "DocSans", "DocSans-Bold");
     const std::string first = mFolder + "/first.jpg";
     const std::string stopped = mFolder + "/stopped.jpg";
@@ -359,7 +362,7 @@ TEST_F(DocumentFontsEndToEndTest, AnAgentStoppedRightAfterAnAnswerHoldsNoCallOfA
     {
         SCOPED_TRACE(each.call);
         ASSERT_TRUE(AgentAnswerCheck::AgentAnswersNow()) << "a fresh answer, which stands";
-        ASSERT_EQ(::kill(mCore.agent, SIGSTOP), 0);
+        ASSERT_TRUE(FmStopProcess(mCore.agent));
         const auto start = std::chrono::steady_clock::now();
         std::future<void> call = std::async(std::launch::async, each.run);
         const bool ended = call.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
@@ -496,7 +499,7 @@ TEST_F(DocumentFontsEndToEndTest, AFacesActivationGivenUpOnIsReleasedByTheDocume
         const std::string path = mFolder + "/" + each.face + ".jpg";
         WriteDocument(path, {each.face}, nullptr);
         ASSERT_TRUE(AgentAnswerCheck::AgentAnswersNow()) << "a fresh answer, which stands";
-        ASSERT_EQ(::kill(mCore.agent, SIGSTOP), 0);
+        ASSERT_TRUE(FmStopProcess(mCore.agent));
         auto* document = new OneTrackedDocument();
         std::future<void> open = std::async(std::launch::async,
                                             [&]
