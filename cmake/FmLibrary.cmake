@@ -186,8 +186,20 @@ function(fm_add_tests lib testname)
   if(FM_SANITIZE)
     set(_timeout 900)
   endif()
-  gtest_discover_tests(${testname} DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT ${_timeout} ${FM_TEST_PROPERTIES})
+  # Suites that take a lock shared with other programs' tests (FM_SERIAL_SUITES,
+  # set by the caller) are scheduled by CTest under that lock, so that a
+  # test's time limit counts its own run, not its wait for the others.
+  if(FM_SERIAL_SUITES)
+    list(TRANSFORM FM_SERIAL_SUITES APPEND ".*" OUTPUT_VARIABLE _serial)
+    list(JOIN _serial ":" _serial)
+    gtest_discover_tests(${testname} DISCOVERY_TIMEOUT 60 TEST_FILTER "${_serial}"
+                         PROPERTIES TIMEOUT ${_timeout} RESOURCE_LOCK ${FM_SERIAL_LOCK} ${FM_TEST_PROPERTIES})
+    gtest_discover_tests(${testname} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${_serial}"
+                         PROPERTIES TIMEOUT ${_timeout} ${FM_TEST_PROPERTIES})
+  else()
+    gtest_discover_tests(${testname} DISCOVERY_TIMEOUT 60
+                         PROPERTIES TIMEOUT ${_timeout} ${FM_TEST_PROPERTIES})
+  endif()
 endfunction()
 
 # Benchmarks: each bench/<layer>/*.cpp is a program of its own, compiled

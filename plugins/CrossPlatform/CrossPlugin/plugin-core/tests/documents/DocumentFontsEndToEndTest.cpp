@@ -509,7 +509,12 @@ TEST_F(DocumentFontsEndToEndTest, AFacesActivationGivenUpOnIsReleasedByTheDocume
                                                     true, true, true, &count, path, document);
                                                 EXPECT_EQ(count, 0) << "opened without activation";
                                             });
-        ASSERT_EQ(open.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the open held the host";
+        const bool ended = open.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        // Resumed before the test gives up, so that the call, which the
+        // future waits for on its way out, can end.
+        if (!ended)
+            (void)::kill(mCore.agent, SIGCONT);
+        ASSERT_TRUE(ended) << "the open held the host";
         open.get();
         if (each.closedWhileStopped)
             AllTrackedDocuments::RemoveClosedDocument(document);
