@@ -37,6 +37,9 @@ struct GFileIdentity
 
     // "device:inode:size:seconds.nanoseconds", or "-" when missing.
     std::string ToString() const;
+    // The path and ToString, each ended by a NUL: one path's part of a
+    // signature of several, which no path or identity can run into.
+    std::string SignatureEntry(const std::string& path) const;
 
     // Whether the path changed too close before `now` for a read at `now`
     // to be trusted: under 100 ms, or under 2 s when the file system keeps

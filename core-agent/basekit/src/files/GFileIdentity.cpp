@@ -60,6 +60,15 @@ std::string GFileIdentity::ToString() const
            std::to_string(modified.tv_sec) + '.' + std::to_string(modified.tv_nsec);
 }
 
+std::string GFileIdentity::SignatureEntry(const std::string& path) const
+{
+    std::string entry = path;
+    entry.push_back('\0');
+    entry += ToString();
+    entry.push_back('\0');
+    return entry;
+}
+
 bool GFileIdentity::IsRecentAt(const timespec& now) const
 {
     if (!exists)

@@ -62,11 +62,9 @@ struct SSources
                 continue;
             while (const FcChar8* path = FcStrListNext(list))
             {
-                identities.push_back(GFileIdentity::Of(reinterpret_cast<const char*>(path)));
-                sources.signature += reinterpret_cast<const char*>(path);
-                sources.signature.push_back('\0');
-                sources.signature += identities.back().ToString();
-                sources.signature.push_back('\0');
+                const char* const name = reinterpret_cast<const char*>(path);
+                identities.push_back(GFileIdentity::Of(name));
+                sources.signature += identities.back().SignatureEntry(name);
             }
             FcStrListDone(list);
         }

@@ -14,10 +14,7 @@ namespace
 void AppendIdentity(const std::string& path, const timespec& loaded, std::string& signature, bool& recent)
 {
     const GFileIdentity identity = GFileIdentity::Of(path);
-    signature += path;
-    signature.push_back('\0');
-    signature += identity.ToString();
-    signature.push_back('\0');
+    signature += identity.SignatureEntry(path);
     recent = recent || identity.IsRecentAt(loaded);
 }
 
