@@ -71,6 +71,9 @@ public:
 
         // Called on the receiver's reader threads, once per message.
         void HandleData(const void* pData, unsigned long nLength) override;
+        // Queues a message that HandleData would queue; a ping answer, and a
+        // message the direct handler would be offered, are left to it.
+        bool TakeBeforeAcknowledging(const void* pData, unsigned long nLength) override;
         // Waits up to the timeout for a message; with bTake the oldest one is
         // moved into vOut (emptied first). GTimedWaitable::kWaitTimedOutErr
         // leaves vOut untouched.
@@ -98,6 +101,10 @@ public:
         void SetDirectHandler(FDirectHandler handler);
 
     private:
+        // Under mQueueLock.
+        bool OffersDirectlyLocked(const char* pBytes, unsigned long nLength) const;
+        void QueueLocked(const char* pBytes, unsigned long nLength);
+
         const std::string mOwnName;
         GCondition mPingCondition;
         FDirectHandler mDirectHandler;

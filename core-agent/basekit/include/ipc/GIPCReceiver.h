@@ -44,6 +44,17 @@ public:
     virtual ~GIPCDataHandler() {}
     // The bytes are valid only during the call.
     virtual void HandleData(const void* pData, unsigned long nLength) = 0;
+    // Offered each message (but a ping) before the reader acknowledges it;
+    // true when taken, and HandleData is then not called. Only a hand-over
+    // that never blocks may take it: the sender waits for the
+    // acknowledgement meanwhile. Taken first, the message reaches an owner
+    // waiting for it without waiting for the acknowledgement's write.
+    virtual bool TakeBeforeAcknowledging(const void* pData, unsigned long nLength)
+    {
+        (void)pData;
+        (void)nLength;
+        return false;
+    }
 };
 
 class GIPCReceiver

@@ -25,6 +25,14 @@ constexpr TUInt32 kNameLookIntervalMs = 100;
 // round trip, far below any timeout a caller gives.
 constexpr std::chrono::microseconds kArrivalSpin(20);
 
+// A ping's answer (GIPCClient::kPingReturn is defined below from the same tag).
+bool IsPingReturn(const char* pBytes, unsigned long nLength)
+{
+    const size_t nReturnLength = std::strlen(GIPCReceiver::kPingReturn);
+    return pBytes != nullptr && nLength >= nReturnLength &&
+           std::memcmp(pBytes, GIPCReceiver::kPingReturn, nReturnLength) == 0;
+}
+
 // The trace text of a message: in the XML of a key/value message the value
 // of every entry whose key names a secret is replaced, nested entries
 // included; other bytes pass unchanged.
@@ -91,14 +99,29 @@ GIPCClient::GIPCMTDataAccumulator::~GIPCMTDataAccumulator()
 {
 }
 
+bool GIPCClient::GIPCMTDataAccumulator::OffersDirectlyLocked(const char* pBytes, unsigned long nLength) const
+{
+    // The consumer waits idle on an empty queue: the message may skip the
+    // hop to its thread.
+    return mDirectHandler && pBytes != nullptr && nLength > 0 && mTakingWaits > 0 && mCount == 0 && !mDirectRunning &&
+           !mEnded;
+}
+
+void GIPCClient::GIPCMTDataAccumulator::QueueLocked(const char* pBytes, unsigned long nLength)
+{
+    mQueue.emplace_back(pBytes, pBytes + (pBytes != nullptr ? nLength : 0));
+    ++mCount;
+    mQueued.store(mQueue.size());
+}
+
 void GIPCClient::GIPCMTDataAccumulator::HandleData(const void* pData, unsigned long nLength)
 {
-    const size_t nReturnLength = std::strlen(kPingReturn);
     const char* pBytes = static_cast<const char*>(pData);
-    if (pBytes != nullptr && nLength >= nReturnLength && std::memcmp(pBytes, kPingReturn, nReturnLength) == 0) {
+    if (IsPingReturn(pBytes, nLength)) {
         // A return naming another receiver was meant for a process that
         // ended and whose port this receiver now has: it answers no ping of
         // ours. One naming nobody comes from an older service.
+        const size_t nReturnLength = std::strlen(kPingReturn);
         const std::string named(pBytes + nReturnLength, nLength - nReturnLength);
         if (named.empty() || mOwnName.empty() || named == ":" + mOwnName)
             CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, mPingCondition.Signal());
@@ -110,10 +133,7 @@ void GIPCClient::GIPCMTDataAccumulator::HandleData(const void* pData, unsigned l
     bool bOffered = false;
     {
         std::unique_lock<std::mutex> guard(mQueueLock);
-        // The consumer waits idle on an empty queue: the message may skip the
-        // hop to its thread.
-        if (mDirectHandler && pBytes != nullptr && nLength > 0 && mTakingWaits > 0 && mCount == 0 && !mDirectRunning &&
-            !mEnded)
+        if (OffersDirectlyLocked(pBytes, nLength))
         {
             bOffered = true;
             mDirectRunning = true;
@@ -130,14 +150,27 @@ void GIPCClient::GIPCMTDataAccumulator::HandleData(const void* pData, unsigned l
                 return;
             }
         }
-        mQueue.emplace_back(pBytes, pBytes + (pBytes != nullptr ? nLength : 0));
-        ++mCount;
-        mQueued.store(mQueue.size());
+        QueueLocked(pBytes, nLength);
     }
     if (bOffered)
         mQueueChanged.notify_all();
     else
         mQueueChanged.notify_one();
+}
+
+bool GIPCClient::GIPCMTDataAccumulator::TakeBeforeAcknowledging(const void* pData, unsigned long nLength)
+{
+    const char* pBytes = static_cast<const char*>(pData);
+    if (IsPingReturn(pBytes, nLength))
+        return false;
+    {
+        std::lock_guard<std::mutex> guard(mQueueLock);
+        if (OffersDirectlyLocked(pBytes, nLength))
+            return false;
+        QueueLocked(pBytes, nLength);
+    }
+    mQueueChanged.notify_one();
+    return true;
 }
 
 void GIPCClient::GIPCMTDataAccumulator::SetDirectHandler(FDirectHandler handler)

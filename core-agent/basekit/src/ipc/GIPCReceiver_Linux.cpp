@@ -131,6 +131,9 @@ private:
     // since frameStart.
     bool PassedLimit(const GIPCFrameDecoder& decoder, GDeadlineClock::time_point frameStart,
                      const std::string& strName, int nMsg) const;
+    // Offers the message to the data handler before its acknowledgement;
+    // true when the handler took it. A ping is answered by the receiver.
+    bool TakeBeforeAck(GIPCReceiver* pReceiver, const char* pPayload, size_t nLength, int nMsg, bool bDebug);
     void Dispatch(GIPCReceiver* pReceiver, const char* pPayload, size_t nLength, int nMsg, bool bDebug);
     void Finish(int nMsg);
     bool WriteAck(int fd, int nMsg);
@@ -321,11 +324,28 @@ IPCDataHandler::EReadOutcome IPCDataHandler::ReadFrame(GIPCFrameDecoder& decoder
     }
 }
 
+bool IsPingRequest(const char* pPayload, size_t nLength)
+{
+    const size_t nTagLength = std::strlen(GIPCReceiver::kPingIdentifier);
+    return nLength >= nTagLength && std::memcmp(pPayload, GIPCReceiver::kPingIdentifier, nTagLength) == 0;
+}
+
+bool IPCDataHandler::TakeBeforeAck(GIPCReceiver* pReceiver, const char* pPayload, size_t nLength, int nMsg, bool bDebug)
+{
+    GIPCDataHandler* pHandler = pReceiver->GetDataHandlerPtr();
+    if (pHandler == nullptr || IsPingRequest(pPayload, nLength) ||
+        !pHandler->TakeBeforeAcknowledging(pPayload, nLength))
+        return false;
+    if (bDebug)
+        GLogger::GetSharedInstance().LogDebug(kLogId, "RECV: Handed data from fd %d on, msg #%d", m_acceptedSocket,
+                                              nMsg);
+    return true;
+}
+
 void IPCDataHandler::Dispatch(GIPCReceiver* pReceiver, const char* pPayload, size_t nLength, int nMsg, bool bDebug)
 {
     GLogger& logger = GLogger::GetSharedInstance();
-    const size_t nTagLength = std::strlen(GIPCReceiver::kPingIdentifier);
-    if (nLength >= nTagLength && std::memcmp(pPayload, GIPCReceiver::kPingIdentifier, nTagLength) == 0) {
+    if (IsPingRequest(pPayload, nLength)) {
         if (bDebug)
             logger.LogDebug(kLogId, "RECV: Handling ping from fd %d, msg #%d", m_acceptedSocket, nMsg);
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, pReceiver->HandlePing(pPayload, nLength));
@@ -371,8 +391,10 @@ void IPCDataHandler::handleDataFromSocket(GIPCReceiver* pReceiver)
         if (outcome != kRead_Message)
             continue;
 
+        const bool bTaken = TakeBeforeAck(pReceiver, decoder.GetPayload(), decoder.GetPayloadSize(), nMsg, bDebug);
         (void)WriteAck(fd, nMsg);
-        Dispatch(pReceiver, decoder.GetPayload(), decoder.GetPayloadSize(), nMsg, bDebug);
+        if (!bTaken)
+            Dispatch(pReceiver, decoder.GetPayload(), decoder.GetPayloadSize(), nMsg, bDebug);
         decoder.NextFrame();
         m_idleSince = GDeadlineClock::now();
         ++nMsg;

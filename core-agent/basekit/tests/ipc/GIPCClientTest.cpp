@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -300,6 +301,75 @@ TEST(GIPCMTDataAccumulatorTest, DirectHandOverKeepsTheArrivalOrder)
     acc.HandleData("4", 1);
     ASSERT_EQ(acc.WaitForData(0, message, true), 0u);
     EXPECT_EQ(std::string(message.begin(), message.end()), "4");
+}
+
+// The owner's queue holds a message by the time its sender's send returns:
+// the reader queues it before it acknowledges it. A message that goes to the
+// direct handler is acknowledged first, so a handler that takes its time (a
+// request served on the reader's thread) holds no sender.
+TEST_F(GIPCClientTest, AMessageIsQueuedBeforeItsSendReturnsAndADirectHandlerHoldsNoSender)
+{
+    GIPCClient client(mClientName, mServiceName);
+    ASSERT_EQ(client.StartReceiving(), 0u);
+    GIPCSender sender(mClientName);
+    GIPCClient::GIPCMTDataAccumulator& acc = client.GetDataAccumulator();
+    std::vector<char> message;
+    for (int n = 0; n < 50; ++n)
+    {
+        const std::string text = "queued:" + std::to_string(n);
+        ASSERT_EQ(sender.SendData(text), 0u);
+        ASSERT_EQ(acc.WaitForData(0, message, true), 0u) << text;
+        EXPECT_EQ(Text(message), text);
+    }
+
+    std::atomic<bool> entered{false};
+    std::mutex releaseLock;
+    std::condition_variable releaseChanged;
+    bool released = false;
+    acc.SetDirectHandler(
+        [&](const char*, unsigned long)
+        {
+            entered = true;
+            std::unique_lock<std::mutex> guard(releaseLock);
+            releaseChanged.wait(guard, [&] { return released; });
+            return true;
+        });
+    std::atomic<bool> stop{false};
+    std::atomic<int> queuedTaken{0};
+    std::thread owner(
+        [&]
+        {
+            while (!stop)
+            {
+                std::vector<char> data;
+                if (acc.WaitForData(20, data, true) == 0 && !data.empty())
+                    ++queuedTaken;
+            }
+        });
+    const auto end = [&]
+    {
+        {
+            std::lock_guard<std::mutex> guard(releaseLock);
+            released = true;
+        }
+        releaseChanged.notify_all();
+        stop = true;
+        owner.join();
+        acc.SetDirectHandler(GIPCClient::GIPCMTDataAccumulator::FDirectHandler());
+    };
+    // Each message goes to the handler, or to the queue when it finds no
+    // taking wait under way: then it is sent again. The handler returns only
+    // once released, so a send that returned was acknowledged before it.
+    bool sent = true;
+    for (int attempt = 0; attempt < 100 && sent && !entered; ++attempt)
+    {
+        const int taken = queuedTaken.load();
+        sent = sender.SendData("served") == 0;
+        EXPECT_TRUE(EventuallyTrue([&] { return entered || queuedTaken.load() > taken; }));
+    }
+    end();
+    EXPECT_TRUE(sent) << "a send waited for the direct handler";
+    EXPECT_TRUE(entered.load());
 }
 
 TEST_F(GIPCClientTest, FailedReceiverThreadIsReportedAtOnce)

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
+#include <poll.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "CoreErrorCodes.h"
 #include "FmTestWait.h"
@@ -206,6 +210,74 @@ TEST_F(GReceiverWireTest, PingToAVanishedClientLeavesTheConnectionUsable)
     const std::vector<std::string> messages = mHandler.Messages();
     ASSERT_EQ(messages.size(), 1u); // the ping itself never reached the handler
     EXPECT_EQ(messages[0], tag.substr(0, 10));
+}
+
+// Takes the messages that begin with "take:" before their acknowledgement
+// and leaves the others to HandleData; notes, for each, whether its
+// acknowledgement had reached the peer by then.
+class GTakingHandler : public GIPCDataHandler
+{
+public:
+    std::atomic<int> peerFd{-1};
+
+    bool TakeBeforeAcknowledging(const void* pData, unsigned long nLength) override
+    {
+        const std::string text(static_cast<const char*>(pData), nLength);
+        Note("offered " + text);
+        if (text.rfind("take:", 0) != 0)
+            return false;
+        Note("took " + text);
+        return true;
+    }
+    void HandleData(const void* pData, unsigned long nLength) override
+    {
+        Note("handled " + std::string(static_cast<const char*>(pData), nLength));
+    }
+    std::vector<std::string> Seen()
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        return mSeen;
+    }
+
+private:
+    void Note(const std::string& what)
+    {
+        pollfd pfd = {peerFd.load(), POLLIN, 0};
+        const bool acknowledged = ::poll(&pfd, 1, 0) == 1;
+        std::lock_guard<std::mutex> guard(mLock);
+        mSeen.push_back(what + (acknowledged ? " (acknowledged)" : ""));
+    }
+
+    std::mutex mLock;
+    std::vector<std::string> mSeen;
+};
+
+// A handler may take a message before the reader acknowledges it; one it
+// leaves is handed on after the acknowledgement, as before, so that a slow
+// handler never holds its sender. A ping is answered by the receiver and
+// offered to no handler.
+TEST(GIPCReceiverTest, AMessageIsTakenBeforeItsAcknowledgementOrHandedOnAfterIt)
+{
+    GScopedFastIPCSettings fast;
+    GTakingHandler handler;
+    GRunningReceiver receiver(UniqueIPCName("taking"), &handler);
+    ASSERT_TRUE(receiver.IsRunning());
+    const int fd = ConnectRawLoopback(receiver.Port());
+    ASSERT_NE(fd, -1);
+    handler.peerFd = fd;
+    const std::string ping = std::string(GIPCReceiver::kPingIdentifier) + ":" + UniqueIPCName("gone");
+    for (const std::string& message : {std::string("take:1"), std::string("leave:2"), ping, std::string("take:3")})
+    {
+        SCOPED_TRACE(message);
+        ASSERT_TRUE(WriteAll(fd, Frame(message)));
+        EXPECT_EQ(ReadOneByte(fd, 5000), GIPCReceiver::kOSAckByte);
+    }
+    EXPECT_TRUE(EventuallyTrue([&] { return handler.Seen().size() >= 6; }));
+    const std::vector<std::string> expected = {"offered take:1",  "took take:1",
+                                               "offered leave:2", "handled leave:2 (acknowledged)",
+                                               "offered take:3",  "took take:3"};
+    EXPECT_EQ(handler.Seen(), expected);
+    ::close(fd);
 }
 
 TEST_F(GReceiverWireTest, ConnectionFromAnotherUserIsClosedUnread)
