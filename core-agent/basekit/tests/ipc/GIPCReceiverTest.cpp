@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <poll.h>
 #include <string>
@@ -213,8 +214,9 @@ TEST_F(GReceiverWireTest, PingToAVanishedClientLeavesTheConnectionUsable)
 }
 
 // Takes the messages that begin with "take:" before their acknowledgement
-// and leaves the others to HandleData; notes, for each, whether its
-// acknowledgement had reached the peer by then.
+// and leaves the others to HandleData. An offer notes whether the peer had
+// its acknowledgement by then; HandleData waits until the peer has read it,
+// which a reader that acknowledged only afterwards would never let happen.
 class GTakingHandler : public GIPCDataHandler
 {
 public:
@@ -223,7 +225,8 @@ public:
     bool TakeBeforeAcknowledging(const void* pData, unsigned long nLength) override
     {
         const std::string text(static_cast<const char*>(pData), nLength);
-        Note("offered " + text);
+        pollfd pfd = {peerFd.load(), POLLIN, 0};
+        Note("offered " + text + (::poll(&pfd, 1, 0) == 1 ? " (acknowledged)" : ""));
         if (text.rfind("take:", 0) != 0)
             return false;
         Note("took " + text);
@@ -231,7 +234,18 @@ public:
     }
     void HandleData(const void* pData, unsigned long nLength) override
     {
-        Note("handled " + std::string(static_cast<const char*>(pData), nLength));
+        const std::string text(static_cast<const char*>(pData), nLength);
+        std::unique_lock<std::mutex> guard(mLock);
+        const bool read = mChanged.wait_for(guard, std::chrono::seconds(5), [&] { return mAcknowledgementsRead > 0; });
+        if (read)
+            --mAcknowledgementsRead;
+        mSeen.push_back("handled " + text + (read ? " after its acknowledgement" : ""));
+    }
+    void AcknowledgementRead()
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        ++mAcknowledgementsRead;
+        mChanged.notify_all();
     }
     std::vector<std::string> Seen()
     {
@@ -242,13 +256,13 @@ public:
 private:
     void Note(const std::string& what)
     {
-        pollfd pfd = {peerFd.load(), POLLIN, 0};
-        const bool acknowledged = ::poll(&pfd, 1, 0) == 1;
         std::lock_guard<std::mutex> guard(mLock);
-        mSeen.push_back(what + (acknowledged ? " (acknowledged)" : ""));
+        mSeen.push_back(what);
     }
 
     std::mutex mLock;
+    std::condition_variable mChanged;
+    int mAcknowledgementsRead = 0;
     std::vector<std::string> mSeen;
 };
 
@@ -271,10 +285,12 @@ TEST(GIPCReceiverTest, AMessageIsTakenBeforeItsAcknowledgementOrHandedOnAfterIt)
         SCOPED_TRACE(message);
         ASSERT_TRUE(WriteAll(fd, Frame(message)));
         EXPECT_EQ(ReadOneByte(fd, 5000), GIPCReceiver::kOSAckByte);
+        if (message.rfind("leave:", 0) == 0)
+            handler.AcknowledgementRead();
     }
     EXPECT_TRUE(EventuallyTrue([&] { return handler.Seen().size() >= 6; }));
     const std::vector<std::string> expected = {"offered take:1",  "took take:1",
-                                               "offered leave:2", "handled leave:2 (acknowledged)",
+                                               "offered leave:2", "handled leave:2 after its acknowledgement",
                                                "offered take:3",  "took take:3"};
     EXPECT_EQ(handler.Seen(), expected);
     ::close(fd);
