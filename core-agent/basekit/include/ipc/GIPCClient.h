@@ -69,11 +69,18 @@ public:
         explicit GIPCMTDataAccumulator(const std::string& ownName = std::string());
         ~GIPCMTDataAccumulator() override;
 
-        // Called on the receiver's reader threads, once per message.
+        // Called on the receiver's reader threads, once per message it did
+        // not take before acknowledging it.
         void HandleData(const void* pData, unsigned long nLength) override;
-        // Queues a message that HandleData would queue; a ping answer, and a
-        // message the direct handler would be offered, are left to it.
+        // Queues a message that HandleData would queue, up to
+        // kMostBytesTakenBeforeAcknowledging; a ping answer, a message the
+        // direct handler would be offered and a longer one are left to it.
         bool TakeBeforeAcknowledging(const void* pData, unsigned long nLength) override;
+        static constexpr unsigned long kMostBytesTakenBeforeAcknowledging = 1024 * 1024;
+        // Off: every message is acknowledged before it is queued. For an
+        // owner that ends its process on a message it takes: its sender must
+        // have the acknowledgement, or it takes the message for unread.
+        void SetTakesBeforeAcknowledging(bool bTakes) { mTakesBeforeAcknowledging.store(bTakes); }
         // Waits up to the timeout for a message; with bTake the oldest one is
         // moved into vOut (emptied first). GTimedWaitable::kWaitTimedOutErr
         // leaves vOut untouched.
@@ -106,6 +113,7 @@ public:
         void QueueLocked(const char* pBytes, unsigned long nLength);
 
         const std::string mOwnName;
+        std::atomic<bool> mTakesBeforeAcknowledging{true};
         GCondition mPingCondition;
         FDirectHandler mDirectHandler;
         // Taking waits under way, and whether the direct handler runs.

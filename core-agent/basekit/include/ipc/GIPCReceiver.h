@@ -5,9 +5,11 @@
 // socket's port in the name server (through MIPCConnectionFactory). One
 // thread of the owner then runs the wait loop (OSWaitForData): it accepts
 // connections and runs one reader thread per connection, which takes the
-// frames described in GIPCSender.h off the connection, acknowledges each
-// complete message with kOSAckByte at once and then hands the payload to the
-// data handler, or answers a liveness ping itself (HandlePing).
+// frames described in GIPCSender.h off the connection and acknowledges each
+// complete message with kOSAckByte: a handler that only queues it may take
+// it just before (TakeBeforeAcknowledging), every other payload is handed to
+// the data handler just after; a liveness ping is answered by the receiver
+// itself (HandlePing), after its acknowledgement.
 //
 // What a reader guarantees on bad input: a connection whose peer socket does
 // not belong to this user is closed unread; a frame whose announced length

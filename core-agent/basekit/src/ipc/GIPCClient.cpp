@@ -161,7 +161,9 @@ void GIPCClient::GIPCMTDataAccumulator::HandleData(const void* pData, unsigned l
 bool GIPCClient::GIPCMTDataAccumulator::TakeBeforeAcknowledging(const void* pData, unsigned long nLength)
 {
     const char* pBytes = static_cast<const char*>(pData);
-    if (IsPingReturn(pBytes, nLength))
+    // A long message's copy would hold its sender.
+    if (!mTakesBeforeAcknowledging.load() || nLength > kMostBytesTakenBeforeAcknowledging ||
+        IsPingReturn(pBytes, nLength))
         return false;
     {
         std::lock_guard<std::mutex> guard(mQueueLock);

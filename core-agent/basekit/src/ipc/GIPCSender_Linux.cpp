@@ -354,8 +354,10 @@ TUInt32 GIPCSender::SendFrame(const void* pData, unsigned long nLength, TUInt32 
             DisconnectAfterFailure(nMsgID);
             return CoreErrorCodes::kUnknownError;
         }
-        // The receiver acknowledges a message before anything else, so an
-        // end before the acknowledgement means it never took this one.
+        // The receiver acknowledges a message before anything else is done
+        // with it but queueing, and an owner that ends its process on a
+        // message it takes has its messages acknowledged first: an end before
+        // the acknowledgement means it never took this one.
         bEndedUnread = got == 0 || errno == ECONNRESET;
         if (got == 0) {
             if (bDebug)

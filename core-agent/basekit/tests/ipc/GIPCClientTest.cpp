@@ -372,6 +372,42 @@ TEST_F(GIPCClientTest, AMessageIsQueuedBeforeItsSendReturnsAndADirectHandlerHold
     EXPECT_TRUE(entered.load());
 }
 
+// What the queue takes before its acknowledgement: what HandleData would
+// queue, while taking is on and the message is short; a ping answer never.
+TEST(GIPCMTDataAccumulatorTest, TakesBeforeAcknowledgingOnlyWhatItWouldQueue)
+{
+    const std::string pingReturn(GIPCClient::kPingReturn);
+    const std::string longMessage(GIPCClient::GIPCMTDataAccumulator::kMostBytesTakenBeforeAcknowledging + 1, 'l');
+    const struct
+    {
+        const char* name;
+        std::string message;
+        bool takingOn;
+        bool ended;
+        bool taken;
+    } cases[] = {{"a short message", "reply", true, false, true},
+                 {"one after the waits ended", "late", true, true, true},
+                 {"a ping answer", pingReturn, true, false, false},
+                 {"a message past the limit", longMessage, true, false, false},
+                 {"with taking off", "reply", false, false, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GIPCClient::GIPCMTDataAccumulator acc;
+        acc.SetTakesBeforeAcknowledging(c.takingOn);
+        if (c.ended)
+            acc.EndWaits();
+        EXPECT_EQ(acc.TakeBeforeAcknowledging(c.message.data(), c.message.size()), c.taken);
+        std::vector<char> message;
+        EXPECT_EQ(acc.WaitForData(0, message, true) == 0, c.taken);
+        if (c.taken)
+        {
+            EXPECT_EQ(Text(message), c.message);
+        }
+        EXPECT_NE(acc.GetPingCondition().TimedWait(0), 0u) << "no ping is woken before its acknowledgement";
+    }
+}
+
 TEST_F(GIPCClientTest, FailedReceiverThreadIsReportedAtOnce)
 {
     GEchoService service(mServiceName, mClientName);

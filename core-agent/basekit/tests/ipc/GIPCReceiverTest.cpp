@@ -4,7 +4,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <poll.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -214,37 +213,31 @@ TEST_F(GReceiverWireTest, PingToAVanishedClientLeavesTheConnectionUsable)
 }
 
 // Takes the messages that begin with "take:" before their acknowledgement
-// and leaves the others to HandleData. An offer notes whether the peer had
-// its acknowledgement by then; HandleData waits until the peer has read it,
-// which a reader that acknowledged only afterwards would never let happen.
+// and leaves the others to HandleData. Each call holds its reader until the
+// test releases it: a take, once the test has seen no acknowledgement come
+// meanwhile; HandleData, once the test has read the acknowledgement. A reader
+// with the other order holds the acknowledgement back or sends it early.
 class GTakingHandler : public GIPCDataHandler
 {
 public:
-    std::atomic<int> peerFd{-1};
-
     bool TakeBeforeAcknowledging(const void* pData, unsigned long nLength) override
     {
         const std::string text(static_cast<const char*>(pData), nLength);
-        pollfd pfd = {peerFd.load(), POLLIN, 0};
-        Note("offered " + text + (::poll(&pfd, 1, 0) == 1 ? " (acknowledged)" : ""));
+        Note("offered " + text);
         if (text.rfind("take:", 0) != 0)
             return false;
-        Note("took " + text);
+        Note("took " + text + (WaitForRelease() ? "" : " (never released)"));
         return true;
     }
     void HandleData(const void* pData, unsigned long nLength) override
     {
         const std::string text(static_cast<const char*>(pData), nLength);
-        std::unique_lock<std::mutex> guard(mLock);
-        const bool read = mChanged.wait_for(guard, std::chrono::seconds(5), [&] { return mAcknowledgementsRead > 0; });
-        if (read)
-            --mAcknowledgementsRead;
-        mSeen.push_back("handled " + text + (read ? " after its acknowledgement" : ""));
+        Note("handled " + text + (WaitForRelease() ? "" : " (never released)"));
     }
-    void AcknowledgementRead()
+    void Release()
     {
         std::lock_guard<std::mutex> guard(mLock);
-        ++mAcknowledgementsRead;
+        ++mReleases;
         mChanged.notify_all();
     }
     std::vector<std::string> Seen()
@@ -254,6 +247,14 @@ public:
     }
 
 private:
+    bool WaitForRelease()
+    {
+        std::unique_lock<std::mutex> guard(mLock);
+        if (!mChanged.wait_for(guard, std::chrono::seconds(5), [&] { return mReleases > 0; }))
+            return false;
+        --mReleases;
+        return true;
+    }
     void Note(const std::string& what)
     {
         std::lock_guard<std::mutex> guard(mLock);
@@ -262,7 +263,7 @@ private:
 
     std::mutex mLock;
     std::condition_variable mChanged;
-    int mAcknowledgementsRead = 0;
+    int mReleases = 0;
     std::vector<std::string> mSeen;
 };
 
@@ -278,20 +279,27 @@ TEST(GIPCReceiverTest, AMessageIsTakenBeforeItsAcknowledgementOrHandedOnAfterIt)
     ASSERT_TRUE(receiver.IsRunning());
     const int fd = ConnectRawLoopback(receiver.Port());
     ASSERT_NE(fd, -1);
-    handler.peerFd = fd;
     const std::string ping = std::string(GIPCReceiver::kPingIdentifier) + ":" + UniqueIPCName("gone");
     for (const std::string& message : {std::string("take:1"), std::string("leave:2"), ping, std::string("take:3")})
     {
         SCOPED_TRACE(message);
         ASSERT_TRUE(WriteAll(fd, Frame(message)));
-        EXPECT_EQ(ReadOneByte(fd, 5000), GIPCReceiver::kOSAckByte);
-        if (message.rfind("leave:", 0) == 0)
-            handler.AcknowledgementRead();
+        if (message.rfind("take:", 0) == 0)
+        {
+            EXPECT_EQ(ReadOneByte(fd, 200), -2) << "acknowledged while the handler held it";
+            handler.Release();
+            EXPECT_EQ(ReadOneByte(fd, 5000), GIPCReceiver::kOSAckByte);
+        }
+        else
+        {
+            EXPECT_EQ(ReadOneByte(fd, 5000), GIPCReceiver::kOSAckByte);
+            if (message != ping)
+                handler.Release();
+        }
     }
     EXPECT_TRUE(EventuallyTrue([&] { return handler.Seen().size() >= 6; }));
-    const std::vector<std::string> expected = {"offered take:1",  "took take:1",
-                                               "offered leave:2", "handled leave:2 after its acknowledgement",
-                                               "offered take:3",  "took take:3"};
+    const std::vector<std::string> expected = {"offered take:1",  "took take:1",    "offered leave:2",
+                                               "handled leave:2", "offered take:3", "took take:3"};
     EXPECT_EQ(handler.Seen(), expected);
     ::close(fd);
 }

@@ -325,6 +325,9 @@ int GLimnographServer::Run(const SLimnographOptions& options)
     CHK_ERR_LOG(kErr, kLogId, files.Open());
 
     GIPCClient client(options.ownName, options.agentName);
+    // The quit message ends this process at once: its sender must have had
+    // the acknowledgement by then.
+    client.GetDataAccumulator().SetTakesBeforeAcknowledging(false);
     if (client.StartReceiving() != 0)
         return 1;
     GReplySender sender(client);

@@ -144,6 +144,9 @@ int GShapeforgeServer::Run(const SShapeforgeOptions& options)
     // that reader meanwhile. The quit message is left to this thread.
     client.GetDataAccumulator().SetDirectHandler([&client](const char* pData, unsigned long nLength)
                                                  { return Serve(client, pData, nLength); });
+    // The quit message ends this process: its sender must have had the
+    // acknowledgement by then.
+    client.GetDataAccumulator().SetTakesBeforeAcknowledging(false);
     // Only our receiver now: the agent starts its own when it first pings
     // us, so our reply path connects with the first answer.
     CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, client.StartReceiving());
