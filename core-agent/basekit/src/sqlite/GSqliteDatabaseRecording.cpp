@@ -25,13 +25,17 @@ const std::string kDeleteHookName("SqliteDatabaseFunc_Delete");
 const std::string kUpdateHookName("SqliteDatabaseFunc_Update");
 
 // A statement that can change rows, or that opens a transaction in which
-// later statements can (SQLite calls BEGIN and SAVEPOINT read-only).
+// later statements can (SQLite calls BEGIN and SAVEPOINT read-only). A
+// PRAGMA changes no row, though SQLite calls a setting's change a write: a
+// connection that only opens and reads (the journal mode is set at every
+// open) is spared the triggers' parse.
 bool NeedsRecordingTriggers(sqlite3_stmt* stmt)
 {
-    if (!sqlite3_stmt_readonly(stmt))
-        return true;
     const char* sql = sqlite3_sql(stmt);
-    return !sql || GSqliteDatabaseInternal::BeginsWithOneOf(sql, sql + std::strlen(sql), {"BEGIN", "SAVEPOINT"});
+    const char* end = sql ? sql + std::strlen(sql) : nullptr;
+    if (!sqlite3_stmt_readonly(stmt))
+        return !sql || !GSqliteDatabaseInternal::BeginsWithOneOf(sql, end, {"PRAGMA"});
+    return !sql || GSqliteDatabaseInternal::BeginsWithOneOf(sql, end, {"BEGIN", "SAVEPOINT"});
 }
 }  // namespace
 

@@ -463,6 +463,12 @@ TEST(GScopedSqliteTransactionSchemaTest, ACommitAfterAnyFirstUseOfAConnectionIsR
              ASSERT_EQ(0u, db->ExecQuery("SELECT count(*) FROM Item", &rs));
              ASSERT_EQ(0u, db->ExecQuery("PRAGMA user_version", &rs));
          }},
+        {"settings changed",
+         [](boost::shared_ptr<GSqliteDatabase>& db)
+         {
+             ASSERT_EQ(0u, db->ExecNonQuery("PRAGMA cache_size = 500"));
+             ASSERT_EQ(0u, db->ExecNonQuery(" pragma journal_mode = WAL ;"));
+         }},
         {"a rolled back first write",
          [](boost::shared_ptr<GSqliteDatabase>& db)
          {
@@ -518,4 +524,30 @@ TEST(GScopedSqliteTransactionSchemaTest, ACommitAfterAnyFirstUseOfAConnectionIsR
         EXPECT_EQ("kept", TextOf(tx.mCaptured.front().values[1]));
         ASSERT_EQ(0u, db->ExecNonQuery("DELETE FROM Item"));
     }
+}
+
+// Opening (which sets the journal mode), reading and changing settings make
+// no recording trigger: only a statement that can change rows does.
+TEST(GScopedSqliteTransactionSchemaTest, AConnectionThatOnlyReadsMakesNoRecordingTrigger)
+{
+    const boost::shared_ptr<GSqliteSchemaDef> schema = ItemSchema();
+    const std::string path = FmTestMakeTempFolder("readonly") + "/items.db";
+    {
+        GSqliteDatabase maker(schema);
+        ASSERT_EQ(0u, maker.Open(GFileSystemSpec(path), false));
+    }
+    boost::shared_ptr<GSqliteDatabase> db(new GSqliteDatabase(schema));
+    ASSERT_EQ(0u, db->Open(GFileSystemSpec(path), false));
+    const auto temporaryTriggers = [&]
+    {
+        GSqliteResultset rs;
+        EXPECT_EQ(0u, db->ExecQuery("SELECT name FROM sqlite_temp_master WHERE type = 'trigger'", &rs));
+        return rs.GetRowCount();
+    };
+    GSqliteResultset rs;
+    ASSERT_EQ(0u, db->ExecQuery("SELECT count(*) FROM Item", &rs));
+    ASSERT_EQ(0u, db->ExecNonQuery("PRAGMA cache_size = 500"));
+    EXPECT_EQ(0u, temporaryTriggers());
+    ASSERT_EQ(0u, db->ExecNonQuery("INSERT INTO Item (id, label) VALUES (3, 'written')"));
+    EXPECT_NE(0u, temporaryTriggers());
 }

@@ -348,7 +348,12 @@ TUInt32 GKinseekerQuery::CacheKinseekerResultsForWorkgroups(const std::vector<TU
         {
             std::set<TUInt32> fontIDs;
             CHK_ERR(kErr, kLogId, GOrchidraSql::GetFontIDsInWorkgroup(db, libraryID, fontIDs));
-            candidates.insert(fontIDs.begin(), fontIDs.end());
+            // The first library's set is taken as it is: a large library's
+            // copy costs as much as its query.
+            if (candidates.empty())
+                candidates.swap(fontIDs);
+            else
+                candidates.insert(fontIDs.begin(), fontIDs.end());
         }
     }
     if (candidates.empty())
