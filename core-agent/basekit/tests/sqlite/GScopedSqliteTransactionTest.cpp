@@ -526,8 +526,9 @@ TEST(GScopedSqliteTransactionSchemaTest, ACommitAfterAnyFirstUseOfAConnectionIsR
     }
 }
 
-// Opening (which sets the journal mode), reading and changing settings make
-// no recording trigger: only a statement that can change rows does.
+// Opening (which sets the journal mode), reading and changing settings (the
+// version number a header write) make no recording trigger: only a
+// statement that can change rows does.
 TEST(GScopedSqliteTransactionSchemaTest, AConnectionThatOnlyReadsMakesNoRecordingTrigger)
 {
     const boost::shared_ptr<GSqliteSchemaDef> schema = ItemSchema();
@@ -547,6 +548,7 @@ TEST(GScopedSqliteTransactionSchemaTest, AConnectionThatOnlyReadsMakesNoRecordin
     GSqliteResultset rs;
     ASSERT_EQ(0u, db->ExecQuery("SELECT count(*) FROM Item", &rs));
     ASSERT_EQ(0u, db->ExecNonQuery("PRAGMA cache_size = 500"));
+    ASSERT_EQ(0u, db->ExecNonQuery("PRAGMA user_version = 7"));
     EXPECT_EQ(0u, temporaryTriggers());
     ASSERT_EQ(0u, db->ExecNonQuery("INSERT INTO Item (id, label) VALUES (3, 'written')"));
     EXPECT_NE(0u, temporaryTriggers());
