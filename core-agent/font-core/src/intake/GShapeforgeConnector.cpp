@@ -64,6 +64,10 @@ TUInt32 GShapeforgeConnector::Launch()
     const std::string helperName = NewReceiverName();
     m_IPC.reset(new (std::nothrow) GIPCClient(agentName, helperName));
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, m_IPC.get(), CoreErrorCodes::kNullPointer);
+    // The helper ends once its last answer is acknowledged: one taken before
+    // its acknowledgement could have this side send again to a helper that is
+    // ending, which then never acknowledges.
+    m_IPC->GetDataAccumulator().SetTakesBeforeAcknowledging(false);
     m_FontProcess.reset(new (std::nothrow) GProcessManager());
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, m_FontProcess.get(), CoreErrorCodes::kNullPointer);
 

@@ -208,6 +208,10 @@ TUInt32 GLimnographConnector::LaunchRenderer()
     // The client's receiver exists before the helper starts, so the
     // helper's first reply finds it.
     std::shared_ptr<GIPCClient> client = std::make_shared<GIPCClient>(clientName, rendererName);
+    // The helper ends once its last answers are acknowledged: one taken
+    // before its acknowledgement could have this side send again to a helper
+    // that is ending, which then never acknowledges.
+    client->GetDataAccumulator().SetTakesBeforeAcknowledging(false);
     CHK_ERR(kErr, kLogId, process->Launch());
     const TUInt32 pingErr = client->PingService(mPingTimeout);
     if (pingErr != 0)
