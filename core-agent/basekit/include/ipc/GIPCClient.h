@@ -77,9 +77,12 @@ public:
         // direct handler would be offered and a longer one are left to it.
         bool TakeBeforeAcknowledging(const void* pData, unsigned long nLength) override;
         static constexpr unsigned long kMostBytesTakenBeforeAcknowledging = 1024 * 1024;
-        // Off: every message is acknowledged before it is queued. For an
-        // owner that ends its process on a message it takes: its sender must
-        // have the acknowledgement, or it takes the message for unread.
+        // Off: every message is acknowledged before it is queued. For a link
+        // whose either end may end its process on a message: an owner that
+        // ends on one it takes (its sender must have the acknowledgement, or
+        // takes the message for unread), and an owner whose peer ends once its
+        // last message is acknowledged (seen earlier, it could be answered by
+        // a send the ending peer never acknowledges).
         void SetTakesBeforeAcknowledging(bool bTakes) { mTakesBeforeAcknowledging.store(bTakes); }
         // Waits up to the timeout for a message; with bTake the oldest one is
         // moved into vOut (emptied first). GTimedWaitable::kWaitTimedOutErr
