@@ -19,14 +19,18 @@
 //  3. the face of the family (the library's family column holds the
 //     typographic family, else the legacy one) with the nearest slant, then
 //     weight, then width, in fontconfig's matching order. Style words are
-//     read as fontconfig reads them; "12 Regular", "Book", "Roman" and an
+//     read with fontconfig's own table of weight, slant and width names
+//     ("Demi" is demibold, "Book" a little lighter than "Regular");
+//     "12 Regular", "Book", "Roman" and an
 //     optical size number ask for the regular face, and the size number
 //     then prefers the face of that size; then a library's face over a
 //     system font's; then, the host naming no size, the size nearest to 12
 //     points, body text's.
 // A family name the library lacks is retried with its last words (up to
 // five) taken as style words (a description "EB Garamond Italic" is the
-// family "EB Garamond", style "Italic"). Nothing found gives an empty
+// family "EB Garamond", style "Italic"), only while those words are style
+// words or a size: "Nimbus Sans Narrow" or "Noto Serif Display%" never
+// becomes "Nimbus Sans" or "Noto Serif". Nothing found gives an empty
 // name: the caller keeps its own name for the font.
 //
 // The faces come from a LibraryFaceSource (AgentLibraryFaces.h: the agent's
@@ -105,8 +109,8 @@ public:
 
 private:
     // Tries the family and style, then the family's last words moved into
-    // the style, one at a time.
-    std::string Resolve(const std::string& family, const std::string& style, const STraits& wanted);
+    // the style, one at a time, while they are style words.
+    std::string Resolve(const std::string& family, const std::string& style);
     std::string ResolveSplit(const std::string& family, const std::string& style, const STraits& wanted);
     // The names a face may have by convention, in the order they are tried.
     static std::vector<std::string> ConventionalNames(const std::string& family, const std::string& style);

@@ -1,5 +1,7 @@
 #include "HostFontResolver.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <tuple>
@@ -47,24 +49,6 @@ std::string WithoutBlanks(const std::string& text)
     return out;
 }
 
-std::vector<std::string> Words(const std::string& text)
-{
-    std::vector<std::string> words;
-    std::string word;
-    for (char c : text + " ")
-    {
-        if (c == ' ' || c == '\t' || c == '-' || c == '_' || c == ',')
-        {
-            if (!word.empty())
-                words.push_back(word);
-            word.clear();
-        }
-        else
-            word += Lower(c);
-    }
-    return words;
-}
-
 // The runs of digits in the text, as numbers ("08" is 8).
 std::vector<long> NumbersIn(const std::string& text)
 {
@@ -85,12 +69,38 @@ std::vector<long> NumbersIn(const std::string& text)
     return numbers;
 }
 
+// The words of a style as fontconfig's names spell them: lower case, split
+// at blanks, hyphens, underscores and commas, between letters and digits,
+// and where a capital follows a small letter ("DemiOblique").
+std::vector<std::string> StyleTokens(const std::string& style)
+{
+    std::vector<std::string> tokens;
+    std::string token;
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    char previous = ' ';
+    for (char c : style + " ")
+    {
+        const bool separator = c == ' ' || c == '\t' || c == '-' || c == '_' || c == ',';
+        const bool newWord = (previous >= 'a' && previous <= 'z' && c >= 'A' && c <= 'Z') ||
+                             (!token.empty() && isDigit(previous) != isDigit(c));
+        if ((separator || newWord) && !token.empty())
+        {
+            tokens.push_back(token);
+            token.clear();
+        }
+        if (!separator)
+            token += Lower(c);
+        previous = c;
+    }
+    return tokens;
+}
+
 bool IsRegularStyle(const std::string& style)
 {
     static const char* const kRegularWords[] = {"r", "roman", "regular", "book", "plain", "normal", "upright"};
-    for (const std::string& word : Words(style))
+    for (const std::string& word : StyleTokens(style))
     {
-        if (NumbersIn(word).size() == 1 && word.find_first_not_of("0123456789") == std::string::npos)
+        if (word.find_first_not_of("0123456789") == std::string::npos)
             continue;
         if (std::find_if(std::begin(kRegularWords), std::end(kRegularWords),
                          [&](const char* regular) { return word == regular; }) == std::end(kRegularWords))
@@ -119,31 +129,65 @@ std::string StyleOfFace(const SLibraryFace& face)
     return hyphen != std::string::npos ? face.postScriptName.substr(hyphen + 1) : std::string();
 }
 
-// Words of a style and the value they stand for, longest first so that
-// "semibold" is not read as "bold".
+// The weights fontconfig reads in faces' style names whose words its name
+// table (FcNameGetConstant) lacks.
 struct SStyleWord
 {
     const char* word;
     int value;
 };
-const SStyleWord kWeightWords[] = {
-    {"extrablack", 215}, {"ultrablack", 215}, {"extrabold", 205}, {"ultrabold", 205}, {"semibold", 180},
-    {"demibold", 180},   {"extralight", 40},  {"ultralight", 40}, {"semilight", 55},  {"demilight", 55},
-    {"hairline", 0},     {"thin", 0},         {"black", 210},     {"heavy", 210},     {"bold", 200},
-    {"medium", 100},     {"light", 50},       {"book", 75},
-};
-const SStyleWord kWidthWords[] = {
-    {"ultracondensed", 50}, {"extracondensed", 63}, {"semicondensed", 87}, {"condensed", 75},
-    {"compressed", 75},     {"narrow", 75},         {"ultraexpanded", 200}, {"extraexpanded", 150},
-    {"semiexpanded", 113},  {"expanded", 125},      {"extended", 125},
+const SStyleWord kWeightsOutsideFontconfigsNames[] = {
+    {"demi", FC_WEIGHT_DEMIBOLD},
+    {"extrablack", FC_WEIGHT_EXTRABLACK},
+    {"ultrablack", FC_WEIGHT_ULTRABLACK},
 };
 
-int ValueOf(const std::string& flat, const SStyleWord* words, std::size_t count, int missing)
+// Sets the trait a style word names, on fontconfig's scales, unless an
+// earlier word set it; false when the word is none of fontconfig's.
+bool ReadStyleWord(const std::string& word, HostFontResolver::STraits& traits, bool set[3])
 {
-    for (std::size_t i = 0; i < count; ++i)
-        if (flat.find(words[i].word) != std::string::npos)
-            return words[i].value;
-    return missing;
+    auto take = [&](int axis, int value)
+    {
+        int* const fields[3] = {&traits.weight, &traits.slant, &traits.width};
+        if (!set[axis])
+            *fields[axis] = value;
+        set[axis] = true;
+        return true;
+    };
+    if (const FcConstant* known = FcNameGetConstant(reinterpret_cast<const FcChar8*>(word.c_str())))
+    {
+        const std::string object = known->object;
+        if (object == FC_WEIGHT)
+            return take(0, known->value);
+        if (object == FC_SLANT)
+            return take(1, known->value);
+        if (object == FC_WIDTH)
+            return take(2, known->value);
+        return false;
+    }
+    for (const SStyleWord& extra : kWeightsOutsideFontconfigsNames)
+        if (word == extra.word)
+            return take(0, extra.value);
+    return false;
+}
+
+// Reads a style's words into traits ("Semi Bold" is "semibold"); false
+// when a word is neither a style word nor a number (a size).
+bool ReadStyleWords(const std::string& style, HostFontResolver::STraits& traits)
+{
+    const std::vector<std::string> tokens = StyleTokens(style);
+    bool set[3] = {false, false, false};
+    bool allStyle = !tokens.empty();
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+    {
+        if (tokens[i].find_first_not_of("0123456789") == std::string::npos)
+            continue;
+        if (i + 1 < tokens.size() && ReadStyleWord(tokens[i] + tokens[i + 1], traits, set))
+            ++i;
+        else if (!ReadStyleWord(tokens[i], traits, set))
+            allStyle = false;
+    }
+    return allStyle;
 }
 
 bool IsGenericFamily(const std::string& family)
@@ -157,69 +201,53 @@ bool IsGenericFamily(const std::string& family)
 }
 
 // CSS font-weight (a number from 1 to 1000 or a keyword) on fontconfig's
-// scale, as FcWeightFromOpenType maps it.
+// scale.
 int CssWeight(const std::string& value)
 {
     const std::string key = KeyOf(value);
     if (key.empty() || key == "normal")
-        return 80;
+        return FC_WEIGHT_REGULAR;
     if (key == "bold" || key == "bolder")
-        return 200;
+        return FC_WEIGHT_BOLD;
     if (key == "lighter")
-        return 50;
+        return FC_WEIGHT_LIGHT;
     const long css = std::strtol(key.c_str(), nullptr, 10);
-    static const int kSteps[][2] = {{100, 0},   {200, 40},  {300, 50},  {350, 55},  {380, 75},
-                                    {400, 80},  {500, 100}, {600, 180}, {700, 200}, {800, 205},
-                                    {900, 210}, {1000, 215}};
     if (css <= 0)
-        return 80;
-    if (css <= kSteps[0][0])
-        return kSteps[0][1];
-    for (std::size_t i = 1; i < sizeof kSteps / sizeof kSteps[0]; ++i)
-        if (css <= kSteps[i][0])
-        {
-            const int fromCss = kSteps[i - 1][0];
-            const int toCss = kSteps[i][0];
-            const int from = kSteps[i - 1][1];
-            const int to = kSteps[i][1];
-            return from + static_cast<int>((css - fromCss) * (to - from) / (toCss - fromCss));
-        }
-    return 215;
+        return FC_WEIGHT_REGULAR;
+    return FcWeightFromOpenType(static_cast<int>(std::min(css, 1000L)));
 }
 
 int CssWidth(const std::string& value)
 {
-    static const SStyleWord kStretch[] = {
-        {"ultra-condensed", 50}, {"extra-condensed", 63}, {"semi-condensed", 87}, {"condensed", 75},
-        {"ultra-expanded", 200}, {"extra-expanded", 150}, {"semi-expanded", 113}, {"expanded", 125},
-    };
-    const std::string key = KeyOf(value);
-    if (key.empty())
-        return 100;
-    if (key.back() == '%')
+    std::string key;
+    for (char c : KeyOf(value))
+        if (c != '-')
+            key += c;
+    if (!key.empty() && key.back() == '%')
     {
         const long percent = std::strtol(key.c_str(), nullptr, 10);
-        return percent > 0 ? static_cast<int>(percent) : 100;
+        return percent > 0 ? static_cast<int>(std::min(percent, 1000L)) : FC_WIDTH_NORMAL;
     }
-    for (const SStyleWord& word : kStretch)
-        if (key == word.word)
-            return word.value;
-    return 100;
+    const FcConstant* known = key.empty() ? nullptr : FcNameGetConstant(reinterpret_cast<const FcChar8*>(key.c_str()));
+    return known != nullptr && std::string(known->object) == FC_WIDTH ? known->value : FC_WIDTH_NORMAL;
 }
 
-// A style name for CSS properties, for the conventional and exact names.
+// A style name for CSS properties, for the conventional and exact names:
+// the words faces' names spell their weights with.
 std::string StyleNameOf(const HostFontResolver::STraits& traits)
 {
+    static const SStyleWord kWeightNames[] = {
+        {"Thin", FC_WEIGHT_THIN},         {"ExtraLight", FC_WEIGHT_EXTRALIGHT}, {"Light", FC_WEIGHT_LIGHT},
+        {"SemiLight", FC_WEIGHT_DEMILIGHT}, {"Medium", FC_WEIGHT_MEDIUM},       {"SemiBold", FC_WEIGHT_SEMIBOLD},
+        {"Bold", FC_WEIGHT_BOLD},         {"ExtraBold", FC_WEIGHT_EXTRABOLD},   {"Black", FC_WEIGHT_BLACK},
+        {"ExtraBlack", FC_WEIGHT_EXTRABLACK},
+    };
     std::string style;
-    for (const SStyleWord& word : kWeightWords)
-        if (word.value == traits.weight && traits.weight != 75)
-        {
+    for (const SStyleWord& word : kWeightNames)
+        if (word.value == traits.weight)
             style = word.word;
-            style[0] = static_cast<char>(style[0] - 'a' + 'A');
-            break;
-        }
     if (traits.slant > 0)
-        style += std::string(style.empty() ? "" : " ") + (traits.slant >= 110 ? "Oblique" : "Italic");
+        style += std::string(style.empty() ? "" : " ") + (traits.slant >= FC_SLANT_OBLIQUE ? "Oblique" : "Italic");
     return style;
 }
 }  // namespace
@@ -228,32 +256,19 @@ HostFontResolver::HostFontResolver(LibraryFaceSource& source) : mSource(source) 
 
 HostFontResolver::STraits HostFontResolver::TraitsOfStyle(const std::string& style)
 {
-    std::string flat;
-    for (const std::string& word : Words(style))
-        flat += word;
     STraits traits;
-    traits.weight = ValueOf(flat, kWeightWords, sizeof kWeightWords / sizeof kWeightWords[0], 80);
-    traits.width = ValueOf(flat, kWidthWords, sizeof kWidthWords / sizeof kWidthWords[0], 100);
-    const std::vector<std::string> words = Words(style);
-    if (std::find(words.begin(), words.end(), "cn") != words.end() ||
-        std::find(words.begin(), words.end(), "cond") != words.end())
-        traits.width = 75;
-    if (flat.find("italic") != std::string::npos)
-        traits.slant = 100;
-    else if (flat.find("oblique") != std::string::npos || flat.find("slanted") != std::string::npos ||
-             flat.find("inclined") != std::string::npos)
-        traits.slant = 110;
+    (void)ReadStyleWords(style, traits);
     return traits;
 }
 
 std::string HostFontResolver::ResolveFamilyAndStyle(const std::string& family, const std::string& style)
 {
-    return Resolve(Trim(family), Trim(style), TraitsOfStyle(style));
+    return Resolve(Trim(family), Trim(style));
 }
 
 std::string HostFontResolver::ResolveDescription(const std::string& description)
 {
-    return Resolve(Trim(description), std::string(), STraits());
+    return Resolve(Trim(description), std::string());
 }
 
 std::string HostFontResolver::ResolveCss(const std::string& familyList, const std::string& weight,
@@ -285,25 +300,29 @@ std::string HostFontResolver::ResolveCss(const std::string& familyList, const st
     return std::string();
 }
 
-std::string HostFontResolver::Resolve(const std::string& family, const std::string& style, const STraits& given)
+std::string HostFontResolver::Resolve(const std::string& family, const std::string& style)
 {
     if (family.empty())
         return std::string();
     // A family the library lacks may hold style words at its end: they are
-    // moved into the style one by one.
+    // moved into the style one by one. Words that are not style words make
+    // another family's name, which is never tried.
     std::string head = family;
-    std::string tail = style;
-    const bool fromStyle = !style.empty();
-    for (int moved = 0;; ++moved)
+    std::string moved;
+    for (int count = 0;; ++count)
     {
-        const STraits wanted = fromStyle && tail == style ? given : TraitsOfStyle(tail);
-        const std::string found = ResolveSplit(head, tail, wanted);
-        if (!found.empty())
-            return found;
+        STraits ignored;
+        if (moved.empty() || ReadStyleWords(moved, ignored))
+        {
+            const std::string tail = Trim(moved + " " + style);
+            const std::string found = ResolveSplit(head, tail, TraitsOfStyle(tail));
+            if (!found.empty())
+                return found;
+        }
         const std::size_t blank = head.find_last_of(kBlanks);
-        if (blank == std::string::npos || moved == kMaxStyleWords)
+        if (blank == std::string::npos || count == kMaxStyleWords)
             return std::string();
-        tail = Trim(head.substr(blank + 1) + " " + tail);
+        moved = Trim(head.substr(blank + 1) + " " + moved);
         head = Trim(head.substr(0, blank));
         if (head.empty())
             return std::string();

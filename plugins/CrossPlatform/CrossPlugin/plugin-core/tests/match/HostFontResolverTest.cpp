@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,165 @@ TEST_F(HostFontResolverTest, FontDescriptionsAndCssFindTheLibrarysOwnFace)
         EXPECT_EQ(resolver.ResolveCss(c.families, c.weight, c.style, c.stretch), c.expected)
             << c.families << " " << c.weight << " " << c.style << " " << c.stretch;
 }
+// The face fontconfig's own fc-match picks for the pattern among the faces
+// of the fonts folder alone; empty when it could not be run.
+std::string FcMatchPostScriptName(const std::string& folder, const std::string& pattern)
+{
+    const std::string config = folder + "/fonts.conf";
+    const std::string out = folder + "/fc-match.out";
+    std::vector<std::string> environment = {"FONTCONFIG_FILE=" + config, "HOME=" + folder, "PATH=/usr/bin:/bin"};
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> words = {"/usr/bin/fc-match", "-f", "%{postscriptname}", pattern};
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const bool started = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (!started || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::string();
+    std::ifstream in(out);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Style names read as fontconfig reads them: for each family and style a
+// host names (a pattern as the host asks fontconfig, its weight and slant
+// with the style name), the resolver picks the face fc-match picks among
+// the same faces, families whose style names are not the usual ones
+// ("Book", "Demi", "Light" as the lightest, widths inside one family,
+// secondary families) among them.
+TEST_F(HostFontResolverTest, StyleNamesFindTheFaceFontconfigPicks)
+{
+    const std::string folder = FmTestMakeTempFolder("fcstyles");
+    ASSERT_EQ(::mkdir((folder + "/fonts").c_str(), 0700), 0);
+    {
+        std::ofstream config(folder + "/fonts.conf");
+        config << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << folder << "/fonts</dir><cachedir>" << folder
+               << "/cache</cachedir></fontconfig>\n";
+    }
+    const std::string urw = "/usr/share/fonts/opentype/urw-base35/";
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
+    const std::string liberation = "/usr/share/fonts/truetype/liberation/";
+    const std::string inter = "/usr/share/fonts/opentype/inter/";
+    const std::string gentium = "/usr/share/fonts/truetype/gentiumplus/";
+    const std::vector<std::string> files = {
+        urw + "URWGothic-Book.otf", urw + "URWGothic-BookOblique.otf", urw + "URWGothic-Demi.otf",
+        urw + "URWGothic-DemiOblique.otf", urw + "URWBookman-Light.otf", urw + "URWBookman-LightItalic.otf",
+        urw + "URWBookman-Demi.otf", urw + "URWBookman-DemiItalic.otf", dejavu + "DejaVuSans.ttf",
+        dejavu + "DejaVuSans-Bold.ttf", dejavu + "DejaVuSans-ExtraLight.ttf", dejavu + "DejaVuSansCondensed.ttf",
+        dejavu + "DejaVuSansCondensed-Bold.ttf", dejavu + "DejaVuSansCondensed-Oblique.ttf",
+        liberation + "LiberationSansNarrow-Regular.ttf", liberation + "LiberationSansNarrow-Italic.ttf",
+        liberation + "LiberationSansNarrow-Bold.ttf", liberation + "LiberationSansNarrow-BoldItalic.ttf",
+        inter + "InterDisplay-Thin.otf", inter + "InterDisplay-Regular.otf", inter + "InterDisplay-Medium.otf",
+        inter + "InterDisplay-SemiBold.otf", inter + "InterDisplay-Bold.otf", inter + "InterDisplay-Black.otf",
+        // Gentium Plus where it is installed (fonts-sil-gentiumplus).
+        gentium + "GentiumPlus-Regular.ttf", gentium + "GentiumPlus-Italic.ttf", gentium + "GentiumPlus-Bold.ttf",
+        // Families whose names other families' names start with.
+        urw + "NimbusSans-Regular.otf", "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf"};
+    std::string paths;
+    for (const std::string& file : files)
+    {
+        if (::access(file.c_str(), R_OK) != 0)
+        {
+            ASSERT_EQ(file.compare(0, gentium.size(), gentium), 0) << file << " (scripts/setup installs it)";
+            continue;
+        }
+        const std::string link = folder + "/fonts/" + file.substr(file.rfind('/') + 1);
+        ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0) << link;
+        paths += (paths.empty() ? "" : ",") + file;
+    }
+    ASSERT_EQ(RunProgram({FM_FONTCTL_PATH, "-standalone", "-createWorkgroup", "name=Style Names"}), 0);
+    const SInt32 library = LibraryID(sCore->wrapper, "Style Names");
+    ASSERT_GT(library, 0);
+    ASSERT_EQ(RunProgram({FM_FONTCTL_PATH, "-standalone", "-addFonts", "paths=" + paths,
+                          "targetworkgroupid=" + std::to_string(library)}),
+              0);
+    const bool hasGentium = paths.find(gentium) != std::string::npos;
+
+    struct
+    {
+        const char* family;
+        const char* style;
+        const char* asked;  // what the host adds to ":style=…" for fontconfig
+    } const kCases[] = {
+        {"URW Gothic", "Book", ""},
+        {"URW Gothic", "Regular", ""},
+        {"URW Gothic", "", ""},
+        {"URW Gothic", "Demi", ""},
+        {"URW Gothic", "Book Oblique", ""},
+        {"URW Gothic", "Demi Oblique", ""},
+        {"URW Gothic", "Oblique", ":oblique"},
+        {"URW Gothic", "Bold", ":bold"},
+        {"URW Bookman", "Regular", ""},
+        {"URW Bookman", "Light", ""},
+        {"URW Bookman", "Italic", ":italic"},
+        {"URW Bookman", "Demi", ""},
+        {"URW Bookman", "Bold Italic", ":bold:italic"},
+        {"DejaVu Sans", "Condensed", ""},
+        {"DejaVu Sans", "Condensed Bold", ""},
+        {"DejaVu Sans", "Condensed Oblique", ""},
+        {"DejaVu Sans", "Semi Condensed", ":semicondensed"},
+        {"DejaVu Sans", "ExtraLight", ""},
+        {"DejaVu Sans", "Light", ":light"},
+        {"DejaVu Sans Condensed", "Bold", ""},
+        {"Liberation Sans Narrow", "Regular", ""},
+        {"Liberation Sans Narrow", "Italic", ""},
+        {"Liberation Sans Narrow", "Bold Italic", ""},
+        {"Inter Display", "Thin", ""},
+        {"Inter Display", "Book", ""},
+        {"Inter Display", "Medium", ""},
+        {"Inter Display", "Semi Bold", ""},
+        {"Inter Display", "Demi", ":demibold"},
+        {"Inter Display", "Heavy", ":heavy"},
+        {"Inter Display Medium", "Regular", ""},
+        {"Gentium Plus", "Regular", ""},
+        {"Gentium Plus", "Italic", ""},
+        {"Gentium Plus", "Bold", ""},
+    };
+    AgentLibraryFaces faces(library);
+    HostFontResolver resolver(faces);
+    for (const auto& c : kCases)
+    {
+        if (!hasGentium && std::string(c.family) == "Gentium Plus")
+            continue;
+        const std::string pattern = std::string(c.family) + ":style=" + c.style + c.asked;
+        const std::string expected = FcMatchPostScriptName(folder, pattern);
+        ASSERT_FALSE(expected.empty()) << pattern;
+        EXPECT_EQ(resolver.ResolveFamilyAndStyle(c.family, c.style), expected) << pattern;
+    }
+
+    // A font description finds the same faces; a family the library lacks
+    // never becomes another family by losing its last words.
+    struct
+    {
+        const char* description;
+        const char* expected;
+    } const kDescriptions[] = {
+        {"URW Gothic", "URWGothic-Book"},
+        {"URW Gothic Demi Oblique", "URWGothic-DemiOblique"},
+        {"URW Bookman Italic", "URWBookman-LightItalic"},
+        {"Inter Display Semi Bold", "InterDisplay-SemiBold"},
+        {"DejaVu Sans Condensed Bold", "DejaVuSansCondensed-Bold"},
+        {"Nimbus Sans", "NimbusSans-Regular"},
+        // The system's Nimbus Sans Narrow is a family of its own; these are
+        // no family anywhere.
+        {"Nimbus Sans Narrow\" --", ""},
+        {"Noto Serif Display%", ""},
+        {"Nimbus Sans Nonesuch", ""},
+        {"Noto Serif Nonesuch Condensed", ""},
+    };
+    for (const auto& c : kDescriptions)
+        EXPECT_EQ(resolver.ResolveDescription(c.description), c.expected) << c.description;
+}
+
 // The records of a family read in one query are those read one by one, in
 // the same order, also with the system's fonts beside the library's.
 TEST_F(HostFontResolverTest, AFamilysRecordsReadTogetherAreThoseReadOneByOne)
