@@ -76,7 +76,8 @@ struct FcObjectSetDeleter
 std::unique_ptr<FcFontSet, FcFontSetDeleter> List(FcConfig* config, FcPattern* pattern)
 {
     std::unique_ptr<FcObjectSet, FcObjectSetDeleter> objects(FcObjectSetBuild(
-        FC_FAMILY, FC_STYLE, FC_POSTSCRIPT_NAME, FC_FILE, FC_WEIGHT, FC_SLANT, FC_WIDTH, static_cast<char*>(nullptr)));
+        FC_FAMILY, FC_STYLE, FC_POSTSCRIPT_NAME, FC_FILE, FC_FONTFORMAT, FC_WEIGHT, FC_SLANT, FC_WIDTH,
+        static_cast<char*>(nullptr)));
     return std::unique_ptr<FcFontSet, FcFontSetDeleter>(objects ? FcFontList(config, pattern, objects.get()) : nullptr);
 }
 }  // namespace
@@ -88,10 +89,44 @@ LOFontFamily::LOFontFamily(std::string familyName, std::vector<LOFontFace> faces
 
 namespace
 {
+// fontconfig's listing skips spaces, and only they, in both names.
+std::string WithoutBlanks(const std::string& name)
+{
+    std::string text;
+    for (char c : name)
+        if (c != ' ')
+            text += c;
+    return text;
+}
+
+// Names compare as fontconfig's listing compares them.
+bool SameListedName(const std::string& a, const std::string& b)
+{
+    return FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(WithoutBlanks(a).c_str()),
+                              reinterpret_cast<const FcChar8*>(WithoutBlanks(b).c_str())) == 0;
+}
+
+// The style paired with that family name of the face; the main style when
+// the face has no such pair.
+std::string StyleUnderFamily(const LOFontFace& face, const std::string& familyName)
+{
+    for (size_t i = 0; i < face.families.size() && i < face.styles.size(); ++i)
+        if (SameListedName(face.families[i], familyName))
+            return face.styles[i];
+    return face.styles.empty() ? std::string() : face.styles.front();
+}
+
 LOFontFace FaceOfPattern(FcPattern* font)
 {
     LOFontFace face;
-    face.family = PatternString(font, FC_FAMILY);
+    for (int f = 0;; ++f)
+    {
+        const std::string family = PatternString(font, FC_FAMILY, f);
+        if (family.empty())
+            break;
+        face.families.push_back(family);
+    }
+    face.family = face.families.empty() ? std::string() : face.families.front();
     for (int s = 0;; ++s)
     {
         const std::string style = PatternString(font, FC_STYLE, s);
@@ -101,6 +136,7 @@ LOFontFace FaceOfPattern(FcPattern* font)
     }
     face.postscriptName = PatternString(font, FC_POSTSCRIPT_NAME);
     face.file = PatternString(font, FC_FILE);
+    face.format = PatternString(font, FC_FONTFORMAT);
     face.weight = PatternInteger(font, FC_WEIGHT, FC_WEIGHT_REGULAR);
     face.slant = PatternInteger(font, FC_SLANT, FC_SLANT_ROMAN);
     face.width = PatternInteger(font, FC_WIDTH, FC_WIDTH_NORMAL);
@@ -146,20 +182,19 @@ LOFontFamily LOFontFamily::FromFontconfig(const std::string& familyName, FcConfi
 
 std::string LOFontFamily::GetFaceStyleName(int32_t index) const
 {
-    if (index < 0 || index >= GetNumFaces() || mFaces[index].styles.empty())
+    if (index < 0 || index >= GetNumFaces())
         return std::string();
-    return mFaces[index].styles.front();
+    return StyleUnderFamily(mFaces[index], mFamilyName);
 }
 
 bool LOFontFamily::IsFaceRegular(int32_t index) const
 {
     if (index < 0 || index >= GetNumFaces())
         return false;
-    const std::vector<std::string>& styles = mFaces[index].styles;
-    if (styles.empty() || styles.front().empty())
+    const std::string style = GetFaceStyleName(index);
+    if (style.empty())
         return false;
     // An optical size before the style ("12 Regular") leaves it regular.
-    const std::string& style = styles.front();
     const size_t words = style.find_first_not_of("0123456789 ");
     return StyleIsRegular(words == std::string::npos || words == 0 ? style : style.substr(words));
 }
@@ -171,6 +206,11 @@ std::string LOFontFamily::GetFacePostscriptName(int32_t index) const
 
 std::string LOFontFamily::GetFacePostscriptName(const std::string& style, bool getOnlyRealPSName) const
 {
+    // A face of another family name has this family's style among its
+    // others ("Inter Display Black" "Italic").
+    for (const LOFontFace& face : mFaces)
+        if (SameIgnoringCase(StyleUnderFamily(face, mFamilyName), style))
+            return face.postscriptName;
     for (const LOFontFace& face : mFaces)
         for (const std::string& name : face.styles)
             if (SameIgnoringCase(name, style))
@@ -713,11 +753,9 @@ public:
             for (const size_t at : candidates->second)
                 matches.push_back(&mFaces[at]);
         // Faces with other names compare as fontconfig compares them.
-        const std::string unblanked = WithoutBlanks(postscriptName);
         for (const size_t at : mUnplain)
             for (const std::string& name : mFaces[at].postscriptNames)
-                if (FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(WithoutBlanks(name).c_str()),
-                                       reinterpret_cast<const FcChar8*>(unblanked.c_str())) == 0)
+                if (SameListedName(name, postscriptName))
                 {
                     matches.push_back(&mFaces[at]);
                     break;
@@ -739,16 +777,6 @@ private:
     static bool IsPlain(const std::string& text)
     {
         return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x80; });
-    }
-
-    // fontconfig's listing skips spaces, and only they, in both names.
-    static std::string WithoutBlanks(const std::string& name)
-    {
-        std::string text;
-        for (char c : name)
-            if (c != ' ')
-                text += c;
-        return text;
     }
 
     // Two ASCII names compare equal when their keys are equal: spaces

@@ -30,10 +30,15 @@ struct _FcConfig;
 // One face of a family as fontconfig lists it.
 struct LOFontFace
 {
-    std::string family;               // the first family name
-    std::vector<std::string> styles;  // every style name, the first is the main one
+    std::string family;                 // the first family name
+    std::vector<std::string> families;  // every family name, family first
+    // Every style name, the first is the main one; fontconfig pairs them
+    // with the family names ("Inter Display" "Black Italic", "Inter Display
+    // Black" "Italic").
+    std::vector<std::string> styles;
     std::string postscriptName;
     std::string file;
+    std::string format;  // fontconfig's: "CFF", "TrueType", "Type 1", ...
     int weight = 80;  // fontconfig's scale: 80 regular, 200 bold
     int slant = 0;    // 0 roman, 100 italic, 110 oblique
     int width = 100;  // 100 normal
@@ -50,14 +55,17 @@ public:
 
     const std::string& GetFamilyName() const { return mFamilyName; }
     int32_t GetNumFaces() const { return static_cast<int32_t>(mFaces.size()); }
-    // Empty for an index out of range.
+    // The face's style under this family's name (a face of a secondary
+    // family "Inter Display Medium" is its "Regular"); empty for an index
+    // out of range.
     std::string GetFaceStyleName(int32_t index) const;
     // Whether the face's style is a regular one, an optical size before it
     // ("12 Regular") allowed; false for an index out of range.
     bool IsFaceRegular(int32_t index) const;
     std::string GetFacePostscriptName(int32_t index) const;
-    // The PostScript name of the face of that style: a face whose style name
-    // equals it (ignoring case), else the face of its weight and slant. With
+    // The PostScript name of the face of that style: a face whose style
+    // under this family's name equals it (ignoring case), else one with any
+    // style name equal to it, else the face of its weight and slant. With
     // getOnlyRealPSName false and no such face, the name a face of the family
     // would have: the family name without blanks. Empty when there is none.
     std::string GetFacePostscriptName(const std::string& style, bool getOnlyRealPSName) const;

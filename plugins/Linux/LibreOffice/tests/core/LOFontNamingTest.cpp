@@ -65,6 +65,16 @@ TEST_F(DocumentFontNaming, UsedFamiliesAndStylesGiveTheirPostScriptNames)
         {"empty style: the regular faces", "DejaVu Sans", "", {"DejaVuSans"}},
         {"no style at all", "DejaVu Sans", nullptr, {"DejaVuSans"}},
         {"Book is a regular word", "DejaVu Serif", "Book", {"DejaVuSerif"}},
+        // fontconfig lists Inter Display Black Italic as "Inter Display"
+        // "Black Italic" and "Inter Display Black" "Italic".
+        {"the family's own italic, not another face's italic under a secondary family",
+         "Inter Display",
+         "Italic",
+         {"InterDisplay-Italic"}},
+        {"the family's own regular face", "Inter Display", "Regular", {"InterDisplay-Regular"}},
+        {"a secondary family's regular face", "Inter Display Medium", "", {"InterDisplay-Medium"}},
+        {"a secondary family's italic", "Inter Display Medium", "Italic", {"InterDisplay-MediumItalic"}},
+        {"a width's secondary family", "DejaVu Sans Condensed", "Bold", {"DejaVuSansCondensed-Bold"}},
         // EB Garamond's first styles are "08 Regular" and "12 Regular".
         {"a face whose first style names its optical size is regular",
          "EB Garamond",
