@@ -1,6 +1,7 @@
 #include "LOHostFontView.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <osl/file.hxx>
 #include <rtl/ustring.hxx>
@@ -66,18 +67,35 @@ bool LOHostFontView::AddFontFile(const std::string& path, const std::string& fam
 {
     if (!mBound || path.empty() || family.empty())
         return false;
-    if (mAddedFiles.count(path) != 0)
+    if (HasFontFile(path, family))
         return true;
+    std::string given = path;
+    if (mGivenPaths.count(path) != 0)
+    {
+        GFileSystemSpec folder;
+        if (mLinks.GetFolderPath(folder) != 0)
+            return false;
+        given = folder.GetFullPath() + "/" + std::to_string(++mLinkCount) + "-" + path.substr(path.rfind('/') + 1);
+        if (::symlink(path.c_str(), given.c_str()) != 0)
+        {
+            OutputIndentedAndFormattedString(0, "*** ERROR:  no link to '%s' for the family '%s'", path.c_str(),
+                                             family.c_str());
+            return false;
+        }
+    }
     rtl::OUString url;
-    if (osl::FileBase::getFileURLFromSystemPath(FromUtf8(path), url) != osl::FileBase::E_None)
+    if (osl::FileBase::getFileURLFromSystemPath(FromUtf8(given), url) != osl::FileBase::E_None)
         return false;
     void* device = reinterpret_cast<GetDefaultDeviceFunction>(mGetDefaultDevice)();
     if (device == nullptr)
         return false;
     const bool added = reinterpret_cast<AddTempDevFontFunction>(mAddTempDevFont)(device, url, FromUtf8(family));
-    OutputIndentedAndFormattedString(0, "AddTempDevFont('%s', '%s') = %d", path.c_str(), family.c_str(), added);
+    OutputIndentedAndFormattedString(0, "AddTempDevFont('%s', '%s') = %d", given.c_str(), family.c_str(), added);
     if (added)
-        mAddedFiles.insert(path);
+    {
+        mAddedFiles.emplace(path, family);
+        mGivenPaths.insert(path);
+    }
     return added;
 }
 

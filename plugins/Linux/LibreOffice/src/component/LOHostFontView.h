@@ -11,11 +11,19 @@
 // be refreshed (logged once) and activated faces reach soffice at its next
 // start. A deactivated face stays usable until soffice restarts.
 //
+// soffice takes a file once: the same file given again under another family
+// is ignored. A face is given under another of its family names as a link
+// to its file, named apart, in a private folder of the view's.
+//
 // Threads: VCL's; callers hold soffice's SolarMutex (document events and the
 // main thread's callbacks do) and the adapter lock.
 
+#include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
+
+#include "GAutoTempFolder.h"
 
 class LOHostFontView
 {
@@ -26,11 +34,15 @@ public:
     bool Bind();
     bool IsBound() const { return mBound; }
 
-    // Adds the face file under family to soffice's list (once per file) and
-    // refreshes the list; false when unbound or soffice refused it.
+    // Adds the face file under family to soffice's list (once per file and
+    // family; a file may be given under several); false when unbound or
+    // soffice refused it. Refresh makes the list show it.
     bool AddFontFile(const std::string& path, const std::string& family);
-    // Whether AddFontFile gave soffice that file.
-    bool HasFontFile(const std::string& path) const { return mAddedFiles.count(path) != 0; }
+    // Whether AddFontFile gave soffice that file under that family.
+    bool HasFontFile(const std::string& path, const std::string& family) const
+    {
+        return mAddedFiles.count({path, family}) != 0;
+    }
     // Rebuilds soffice's font data (new font lists included).
     void Refresh();
     // Whether soffice's default device offers that family.
@@ -43,5 +55,9 @@ private:
     void* mAddTempDevFont = nullptr;
     void* mRefreshAllFontData = nullptr;
     void* mIsFontAvailable = nullptr;
-    std::set<std::string> mAddedFiles;
+    std::set<std::pair<std::string, std::string>> mAddedFiles;
+    // The files given under some family: another family takes a link.
+    std::set<std::string> mGivenPaths;
+    GScopedAutoTempFolder mLinks;
+    uint32_t mLinkCount = 0;
 };

@@ -1,6 +1,7 @@
 #include "TRLibreOfficePluginGlobals.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@ using namespace css;
 std::list<std::unique_ptr<DocumentElement>> TRLibreOfficePluginGlobals::sDocumentList;
 SDocumentRef TRLibreOfficePluginGlobals::sDocUID;
 std::string TRLibreOfficePluginGlobals::sCurrentDocumentPath;
+std::map<std::string, std::set<std::string>> TRLibreOfficePluginGlobals::sDocumentFamilyNames;
 bool TRLibreOfficePluginGlobals::executeMissingFontSignalFunction = false;
 bool TRLibreOfficePluginGlobals::ExecuteTimer = false;
 bool TRLibreOfficePluginGlobals::RefreshFontStuff = false;
@@ -35,6 +37,17 @@ struct SModelEvents
 };
 std::vector<SModelEvents> sModelEvents;
 uint32_t sLastDocumentNumber = 0;
+
+// A face soffice was given: its file, and the family fontconfig lists first
+// for it, which soffice's list then holds.
+struct SGivenFace
+{
+    std::string file;
+    std::string family;
+};
+// By PostScript name. A face soffice was given keeps its file there for the
+// session.
+std::map<std::string, SGivenFace> sGivenFaces;
 }  // namespace
 
 SDocumentRef TRLibreOfficePluginGlobals::RefForModel(const uno::Reference<frame::XModel>& model)
@@ -145,10 +158,20 @@ bool TRLibreOfficePluginGlobals::CheckPendingActivationChanges()
     if (LOHostFontView::Get().IsBound() && FontManagerInterface::GetFontManager() != nullptr)
         query = [](const std::string& postscriptName)
         {
-            const std::string family = FamilyForPostScriptName(postscriptName);
+            // The process's fontconfig may not list a face activated moments
+            // ago; soffice's list has it under the family it was given.
+            const auto given = sGivenFaces.find(postscriptName);
+            const std::string family =
+                given != sGivenFaces.end() ? given->second.family : FamilyForPostScriptName(postscriptName);
             return !family.empty() && LOHostFontView::Get().IsFamilyAvailable(family);
         };
     return LOAdapter::Get().GetPendingActivationTracker().CheckPendingActivationChanges(query);
+}
+
+void TRLibreOfficePluginGlobals::NoteDocumentFamilyName(const std::string& postscriptName, const std::string& family)
+{
+    if (!postscriptName.empty() && !family.empty())
+        sDocumentFamilyNames[postscriptName].insert(family);
 }
 
 void TRLibreOfficePluginGlobals::UpdateFontSystem()
@@ -158,10 +181,10 @@ void TRLibreOfficePluginGlobals::UpdateFontSystem()
     CFMutableArrayRef pending = GetPendingActivatedFonts();
     if (view.IsBound() && pending != nullptr && CFArrayGetCount(pending) > 0)
     {
-        // A face soffice was given keeps its file there for the session: it
-        // needs no fresh fontconfig read, and no refresh, which would drop
-        // every cached font instance for the next layout to rebuild.
-        static std::set<std::string> sGiven;
+        // A face soffice was given needs no fresh fontconfig read, and no
+        // refresh, which would drop every cached font instance for the next
+        // layout to rebuild, unless a document names it by a family it was
+        // not given under.
         // The agent changed fontconfig's files: a configuration read afresh sees the new faces.
         std::optional<LOFontconfigSnapshot> snapshot;
         bool added = false;
@@ -169,19 +192,41 @@ void TRLibreOfficePluginGlobals::UpdateFontSystem()
         {
             auto record = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(pending, i));
             const std::string name = GlyphSealSupport::GetStringValue(record, kGM_PostScriptNameKey);
-            if (sGiven.count(name) != 0)
-                continue;
-            if (!snapshot)
-                snapshot.emplace();
-            const LOFontFace face = snapshot->FaceForPostScriptName(name);
-            if (face.file.empty())
-                continue;
-            const bool known = view.HasFontFile(face.file);
-            if (view.AddFontFile(face.file, face.family))
+            const auto given = sGivenFaces.find(name);
+            std::string file = given != sGivenFaces.end() ? given->second.file : std::string();
+            std::vector<std::string> families;
+            if (file.empty())
             {
-                sGiven.insert(name);
-                added = added || !known;
+                if (!snapshot)
+                    snapshot.emplace();
+                const LOFontFace face = snapshot->FaceForPostScriptName(name);
+                file = face.file;
+                families = face.families;
+                static bool sToldType1 = false;
+                if (face.format == "Type 1" && !sToldType1)
+                {
+                    sToldType1 = true;
+                    OutputIndentedAndFormattedString(0,
+                                                     "LibreOffice draws no Type 1 faces: '%s' and any other Type 1 "
+                                                     "face activated are laid out with substitutes",
+                                                     name.c_str());
+                }
             }
+            if (file.empty())
+                continue;
+            if (const auto named = sDocumentFamilyNames.find(name); named != sDocumentFamilyNames.end())
+                families.insert(families.end(), named->second.begin(), named->second.end());
+            bool all = !families.empty();
+            for (const std::string& family : families)
+            {
+                const bool known = view.HasFontFile(file, family);
+                if (view.AddFontFile(file, family))
+                    added = added || !known;
+                else
+                    all = false;
+            }
+            if (all)
+                sGivenFaces.emplace(name, SGivenFace{file, families.front()});
         }
         if (added)
             view.Refresh();

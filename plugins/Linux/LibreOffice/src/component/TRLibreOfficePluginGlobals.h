@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -52,8 +54,12 @@ public:
     // The dialog library's binding when it is loaded and valid, else null.
     static CPFInterface* GetValidBinding();
 
-    // Makes the faces activated since the last call usable in soffice at once.
+    // Makes the faces activated since the last call usable in soffice at
+    // once, under every family name fontconfig lists for each and every
+    // name a document used for it.
     static void UpdateFontSystem();
+    // A document names the face of that PostScript name by that family.
+    static void NoteDocumentFamilyName(const std::string& postscriptName, const std::string& family);
 
     static bool executeMissingFontSignalFunction;
     static bool ExecuteTimer;
@@ -64,4 +70,5 @@ private:
     static std::list<std::unique_ptr<DocumentElement>> sDocumentList;
     static SDocumentRef sDocUID;
     static std::string sCurrentDocumentPath;
+    static std::map<std::string, std::set<std::string>> sDocumentFamilyNames;
 };

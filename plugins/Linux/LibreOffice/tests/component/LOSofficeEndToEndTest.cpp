@@ -58,6 +58,16 @@ bool FaceActive(const std::vector<std::string>& faces, const std::string& postsc
     return std::find(faces.begin(), faces.end(), postscriptName) != faces.end();
 }
 
+// Whether pdffonts' listing embeds the face: a CFF face is named by the name
+// in its CFF table, which some faces write without the hyphen.
+bool Embeds(const std::string& listing, const std::string& postScriptName)
+{
+    std::string cffName = postScriptName;
+    cffName.erase(std::remove(cffName.begin(), cffName.end(), '-'), cffName.end());
+    return listing.find("+" + postScriptName + " ") != std::string::npos ||
+           listing.find("+" + cffName + " ") != std::string::npos;
+}
+
 class SofficeEndToEnd : public ::testing::Test
 {
 protected:
@@ -287,12 +297,7 @@ TEST_F(SofficeEndToEnd, RealFacesOfTheLibraryAreActivatedLaidOutAndRecordedByThe
     const std::string meta = Tool("unzip -p '" + path + "' meta.xml");
     for (const auto& use : kUses)
     {
-        // The PDF names a CFF face by the name in its CFF table, which some
-        // faces write without the hyphen.
-        std::string cffName = use.postScriptName;
-        cffName.erase(std::remove(cffName.begin(), cffName.end(), '-'), cffName.end());
-        EXPECT_TRUE(embedded.find(std::string("+") + use.postScriptName + " ") != std::string::npos ||
-                    embedded.find("+" + cffName + " ") != std::string::npos)
+        EXPECT_TRUE(Embeds(embedded, use.postScriptName))
             << use.font << " is laid out with its library face\n"
             << embedded;
         // The record is the property's text, escaped in meta.xml.
@@ -308,6 +313,76 @@ TEST_F(SofficeEndToEnd, RealFacesOfTheLibraryAreActivatedLaidOutAndRecordedByThe
     const auto active = mSession->ActiveFaces();
     for (const auto& use : kUses)
         EXPECT_TRUE(FaceActive(active, use.postScriptName)) << use.font << " active again at the reopening";
+    mSession->RunClient("terminate\n");
+    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+}
+
+// Documents naming secondary families, a width or a weight fontconfig lists
+// as a family of its own beside the face's main family ("DejaVu Serif
+// Condensed", "Inter Display Medium"), with only the library's copies of
+// those faces: soffice lays each out with the library's face, in Word's
+// format too, and the record names the face each use resolved to, not
+// another face a secondary family shares the style name with ("Inter
+// Display Black" calls its Black Italic "Italic").
+TEST_F(SofficeEndToEnd, SecondaryFamiliesADocumentNamesAreLaidOutAndRecordedWithTheLibrarysFaces)
+{
+    const std::string inter = "/usr/share/fonts/opentype/inter/";
+    ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}, {kDejaVu + "DejaVuSerif.ttf", kDejaVu + "DejaVuSerif-Bold.ttf",
+                                       kDejaVu + "DejaVuSerifCondensed.ttf", kDejaVu + "DejaVuSerifCondensed-Bold.ttf",
+                                       inter + "InterDisplay-Regular.otf", inter + "InterDisplay-Italic.otf",
+                                       inter + "InterDisplay-Medium.otf", inter + "InterDisplay-MediumItalic.otf",
+                                       inter + "InterDisplay-Black.otf", inter + "InterDisplay-BlackItalic.otf"}));
+    struct SUse
+    {
+        const char* font;  // as the fixture writes it: family, /Bold, /Italic
+        const char* postScriptName;
+    };
+    // Each document its own faces: soffice keeps a face it was given for
+    // the rest of its run.
+    const struct
+    {
+        const char* kind;
+        std::vector<SUse> uses;
+    } kDocuments[] = {
+        {"docx", {{"Inter_Display_Medium", "InterDisplay-Medium"},
+                  {"DejaVu_Serif_Condensed/Bold", "DejaVuSerifCondensed-Bold"}}},
+        {"odt", {{"DejaVu_Serif_Condensed", "DejaVuSerifCondensed"},
+                 {"Inter_Display_Medium/Italic", "InterDisplay-MediumItalic"},
+                 {"Inter_Display/Italic", "InterDisplay-Italic"}}},
+    };
+    for (const auto& document : kDocuments)
+    {
+        std::vector<std::string> arguments = {document.kind};
+        for (const SUse& use : document.uses)
+            arguments.push_back(use.font);
+        const std::string path = Fixture(std::string("secondary.") + document.kind, arguments);
+        const std::string pdf = path + ".pdf";
+        const bool odf = std::string(document.kind) == "odt";
+        const auto answers =
+            mSession->RunClient("open " + path + "\npdf 0 " + pdf + (odf ? "\nsetmodified 0 1\nsave 0" : "") +
+                                "\nclose 0\n");
+        ASSERT_TRUE(Has(answers, "exported")) << document.kind << "\n" << Joined(answers);
+        const std::string embedded = Tool("pdffonts '" + pdf + "'");
+        const auto log = [&]
+        {
+            const std::string text = Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log");
+            return text.substr(text.size() > 30000 ? text.size() - 30000 : 0);
+        };
+        for (const SUse& use : document.uses)
+            EXPECT_TRUE(Embeds(embedded, use.postScriptName))
+                << use.font << " in the " << document.kind << " is laid out with its library face\n"
+                << embedded << log();
+        if (!odf)
+            continue;
+        ASSERT_TRUE(Has(answers, "saved")) << Joined(answers);
+        const std::string meta = Tool("unzip -p '" + path + "' meta.xml");
+        for (const SUse& use : document.uses)
+            EXPECT_NE(std::string::npos,
+                      meta.find(std::string("&lt;string&gt;") + use.postScriptName + "&lt;/string&gt;"))
+                << use.font << " is in the record by the face it resolved to\n"
+                << meta;
+        EXPECT_EQ(std::string::npos, meta.find("InterDisplay-BlackItalic")) << "a face no text uses\n" << meta;
+    }
     mSession->RunClient("terminate\n");
     EXPECT_TRUE(mSession->WaitForSofficeToEnd());
 }

@@ -1,9 +1,9 @@
 #!/usr/bin/python3
-"""Writes the adapter tests' ODF fixtures without soffice: a Writer text
-(odt) or a Draw drawing (odg) with one paragraph per font, optionally a
-linked graphic and a user-defined property.
+"""Writes the adapter tests' fixtures without soffice: a Writer text (odt,
+or docx in Word's format) or a Draw drawing (odg) with one paragraph per
+font, optionally (ODF) a linked graphic and a user-defined property.
 
-  lo74_fixtures.py <path> odt|odg <family>[/Bold][/Italic] ... [--link <file>] [--property <name> <file>]
+  lo74_fixtures.py <path> odt|odg|docx <family>[/Bold][/Italic] ... [--link <file>] [--property <name> <file>]
 """
 import sys
 import zipfile
@@ -21,6 +21,34 @@ NS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
       'xmlns:dc="http://purl.org/dc/elements/1.1/" office:version="1.3"')
 
 
+WORD = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
+
+
+def write_docx(path, fonts):
+    body = ""
+    for n, font in enumerate(fonts):
+        parts = font.split("/")
+        name = quoteattr(parts[0])
+        marks = ("<w:b/>" if "Bold" in parts else "") + ("<w:i/>" if "Italic" in parts else "")
+        body += ('<w:p><w:r><w:rPr><w:rFonts w:ascii=%s w:hAnsi=%s w:cs=%s/>%s</w:rPr>'
+                 '<w:t>Sphinx of black quartz %d</w:t></w:r></w:p>' % (name, name, name, marks, n))
+    document = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="%s"><w:body>%s'
+                '</w:body></w:document>' % (WORD, body))
+    types = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Types '
+             'xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" '
+             'ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" '
+             'ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/'
+             'vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>')
+    rels = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships '
+            'xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" '
+            'Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" '
+            'Target="word/document.xml"/></Relationships>')
+    with zipfile.ZipFile(path, "w", compression=zipfile.ZIP_DEFLATED) as z:
+        z.writestr("[Content_Types].xml", types)
+        z.writestr("_rels/.rels", rels)
+        z.writestr("word/document.xml", document)
+
+
 def main(argv):
     path, kind = argv[0], argv[1]
     fonts, link, prop = [], None, None
@@ -35,6 +63,9 @@ def main(argv):
         else:
             fonts.append(argv[i].replace("_", " "))
             i += 1
+    if kind == "docx":
+        write_docx(path, fonts)
+        return
     families = sorted({f.split("/")[0] for f in fonts})
     decls = "".join('<style:font-face style:name=%s svg:font-family=%s/>' % (quoteattr(f), quoteattr("'%s'" % f))
                     for f in families)
