@@ -98,6 +98,7 @@ bool PendingActivationTracker::CheckPendingActivationChanges(bool activation, co
     else if (array != nullptr)
     {
         const CFIndex count = CFArrayGetCount(array);
+        bool allUpToDate = true;
         OutputIndentedAndFormattedString(0, "   >>> PendingActivationTracker:  processing %d pending %s fonts",
                                          static_cast<int>(count), activation ? "activated" : "deactivated");
         for (CFIndex i = count - 1; i >= 0; --i)
@@ -108,13 +109,14 @@ bool PendingActivationTracker::CheckPendingActivationChanges(bool activation, co
                 continue;
             const bool available = hostQuery(name);
             const bool upToDate = available == activation;
+            allUpToDate = allUpToDate && upToDate;
             OutputIndentedAndFormattedString(
                 0, "   >>> PendingActivationTracker:  LibreOffice says font \"%s\" %s available (it's %sup-to-date)",
                 name.c_str(), available ? "IS" : "IS NOT", upToDate ? "" : "NOT ");
             CFArrayRemoveValueAtIndex(array, i);
         }
         OutputIndentedAndFormattedString(0, "   >>> Finished (%s) handling pending font %s, after %d retries",
-                                         retries < MaxWorkaroundRetries() ? "successfully" : "unsuccessfully",
+                                         allUpToDate ? "successfully" : "unsuccessfully",
                                          activation ? "activations" : "deactivations", static_cast<int>(retries));
         retries = 0;
     }

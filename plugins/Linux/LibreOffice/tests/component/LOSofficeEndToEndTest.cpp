@@ -383,6 +383,12 @@ TEST_F(SofficeEndToEnd, SecondaryFamiliesADocumentNamesAreLaidOutAndRecordedWith
                 << meta;
         EXPECT_EQ(std::string::npos, meta.find("InterDisplay-BlackItalic")) << "a face no text uses\n" << meta;
     }
+    // soffice saw every face it was given: nothing in the log reads as an
+    // error, nor does the plug-ins' start-up.
+    const std::string text = Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log");
+    for (const char* error : {"IS NOT available", "Finished (unsuccessfully) handling pending font activations",
+                              "CFBundleCreate failed"})
+        EXPECT_EQ(std::string::npos, text.find(error)) << error;
     mSession->RunClient("terminate\n");
     EXPECT_TRUE(mSession->WaitForSofficeToEnd());
 }

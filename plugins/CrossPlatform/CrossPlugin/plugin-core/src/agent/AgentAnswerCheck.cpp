@@ -115,6 +115,7 @@ bool Check(bool takeStandingAnswer)
     }
     bool answered = false;
     bool tell = false;
+    const auto started = std::chrono::steady_clock::now();
     {
         std::unique_lock<std::mutex> guard(state.lock);
         if (takeStandingAnswer && AnswerStands(state))
@@ -135,8 +136,10 @@ bool Check(bool takeStandingAnswer)
     }
     if (answered)
         return true;
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     OutputIndentedAndFormattedString(0, "The agent did not answer within %u ms: no activation for this document",
-                                     static_cast<unsigned>(AgentAnswerCheck::kAnswerTimeoutMs));
+                                     static_cast<unsigned>(waited));
     CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface();
     if (tell && binding != nullptr && binding->IsValid())
         (void)binding->ShowAgentNotRespondingMessageBox();

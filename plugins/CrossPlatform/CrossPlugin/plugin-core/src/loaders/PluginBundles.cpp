@@ -1,6 +1,8 @@
 // Finding the plug-in's bundle, its private frameworks, and exports by name.
 #include "PluginBundles.h"
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "PlatformStringUtils.h"
@@ -107,6 +109,9 @@ CFBundleRef LoadPrivateFramework(CFStringRef bundleIdentifier, const char* frame
     CFRelease(url);
     if (bundle != nullptr)
         OutputIndentedAndFormattedString(0, "Successfully loaded '%s'", path.c_str());
+    else if (::access(path.c_str(), F_OK) != 0)
+        // Most installs have no private copy: the shared one is looked for next.
+        OutputIndentedAndFormattedString(0, "No private copy at '%s'; looking for the shared one", path.c_str());
     else
         OutputIndentedAndFormattedString(0, "CFBundleCreate failed on '%s'.", path.c_str());
     return bundle;

@@ -294,7 +294,10 @@ int ReadAllXMPFontDataFromFile(const std::string& path, CFMutableArrayRef* slug,
     if (file)
     {
         XmpPtr xmp = xmp_files_get_new_xmp(file);
-        if (!xmp)
+        // No packet and no error: the file has no XMP, as most have not.
+        if (!xmp && xmp_get_error() == 0)
+            OutputIndentedAndFormattedString(0, "%s():  the file has no XMP", "ReadAllXMPFontDataFromFile");
+        else if (!xmp)
             OutputIndentedAndFormattedString(0, "Caught an XMP exception in %s():  '%d'", "ReadAllXMPFontDataFromFile",
                                              xmp_get_error());
         else
