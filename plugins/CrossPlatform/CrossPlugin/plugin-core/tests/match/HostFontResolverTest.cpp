@@ -2,10 +2,10 @@
 // faces whose PostScript names are not their families without blanks. The
 // faces are in the vault and inactive: the answers come from the database.
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -73,6 +73,13 @@ std::string* HostFontResolverTest::sFolder = nullptr;
 SRunningCore* HostFontResolverTest::sCore = nullptr;
 SInt32 HostFontResolverTest::sLibrary = -1;
 
+// A font description and the face it means.
+struct SDescriptionCase
+{
+    const char* description;
+    const char* expected;
+};
+
 // Hosts' families and styles, and the face each means.
 struct
 {
@@ -117,11 +124,7 @@ TEST_F(HostFontResolverTest, FamilyAndStyleFindTheLibrarysOwnFace)
 
 TEST_F(HostFontResolverTest, FontDescriptionsAndCssFindTheLibrarysOwnFace)
 {
-    struct
-    {
-        const char* description;
-        const char* expected;
-    } const kDescriptions[] = {
+    const SDescriptionCase kDescriptions[] = {
         {"EB Garamond", "EBGaramond12-Regular"},
         {"EB Garamond Italic", "EBGaramond12-Italic"},
         {"EB Garamond 12 Bold", "EBGaramond12-Bold"},
@@ -155,38 +158,35 @@ TEST_F(HostFontResolverTest, FontDescriptionsAndCssFindTheLibrarysOwnFace)
         EXPECT_EQ(resolver.ResolveCss(c.families, c.weight, c.style, c.stretch), c.expected)
             << c.families << " " << c.weight << " " << c.style << " " << c.stretch;
 }
-// The face fontconfig's own fc-match picks for the pattern among the faces
-// of the fonts folder alone; empty when it could not be run.
-std::string FcMatchPostScriptName(const std::string& folder, const std::string& pattern)
+// The face fontconfig picks for the pattern among the faces the
+// configuration file names alone, as fc-match picks it; empty for none.
+std::string FcMatchPostScriptName(const std::string& configFile, const std::string& pattern)
 {
-    const std::string config = folder + "/fonts.conf";
-    const std::string out = folder + "/fc-match.out";
-    std::vector<std::string> environment = {"FONTCONFIG_FILE=" + config, "HOME=" + folder, "PATH=/usr/bin:/bin"};
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> words = {"/usr/bin/fc-match", "-f", "%{postscriptname}", pattern};
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    const bool started = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (!started || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::string();
-    std::ifstream in(out);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    FcConfig* config = FcConfigCreate();
+    std::string found;
+    if (config != nullptr && FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(configFile.c_str()), FcTrue) &&
+        FcConfigBuildFonts(config))
+        if (FcPattern* asked = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str())))
+        {
+            FcConfigSubstitute(config, asked, FcMatchPattern);
+            FcDefaultSubstitute(asked);
+            FcResult result = FcResultNoMatch;
+            FcPattern* match = FcFontMatch(config, asked, &result);
+            FcChar8* name = nullptr;
+            if (match != nullptr && FcPatternGetString(match, FC_POSTSCRIPT_NAME, 0, &name) == FcResultMatch)
+                found = reinterpret_cast<const char*>(name);
+            if (match != nullptr)
+                FcPatternDestroy(match);
+            FcPatternDestroy(asked);
+        }
+    if (config != nullptr)
+        FcConfigDestroy(config);
+    return found;
 }
 
 // Style names read as fontconfig reads them: for each family and style a
 // host names (a pattern as the host asks fontconfig, its weight and slant
-// with the style name), the resolver picks the face fc-match picks among
+// with the style name), the resolver picks the face fontconfig picks among
 // the same faces, families whose style names are not the usual ones
 // ("Book", "Demi", "Light" as the lightest, widths inside one family,
 // secondary families) among them.
@@ -285,18 +285,14 @@ TEST_F(HostFontResolverTest, StyleNamesFindTheFaceFontconfigPicks)
         if (!hasGentium && std::string(c.family) == "Gentium Plus")
             continue;
         const std::string pattern = std::string(c.family) + ":style=" + c.style + c.asked;
-        const std::string expected = FcMatchPostScriptName(folder, pattern);
+        const std::string expected = FcMatchPostScriptName(folder + "/fonts.conf", pattern);
         ASSERT_FALSE(expected.empty()) << pattern;
         EXPECT_EQ(resolver.ResolveFamilyAndStyle(c.family, c.style), expected) << pattern;
     }
 
     // A font description finds the same faces; a family the library lacks
     // never becomes another family by losing its last words.
-    struct
-    {
-        const char* description;
-        const char* expected;
-    } const kDescriptions[] = {
+    const SDescriptionCase kDescriptions[] = {
         {"URW Gothic", "URWGothic-Book"},
         {"URW Gothic Demi Oblique", "URWGothic-DemiOblique"},
         {"URW Bookman Italic", "URWBookman-LightItalic"},
