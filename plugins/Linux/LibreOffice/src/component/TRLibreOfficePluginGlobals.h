@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <list>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "CoreFoundationLite.h"

@@ -4,8 +4,7 @@
 // deactivations the plug-in made recently, until the host's view of each was
 // checked. A change in one direction takes the font out of the other; a
 // check asks the host whether it sees each pending font, logs whether the
-// host is up to date and drops the record (the retry limit is 0, so no check
-// ever waits for a font).
+// host is up to date and drops the record (no check ever waits for a font).
 //
 // Records are the plug-in core's font records; the tracker reads
 // "PostScriptName" and "DatabaseID" (decimal text, 0 when absent).
@@ -44,8 +43,6 @@ public:
     // changed and the result is true.
     bool CheckPendingActivationChanges(const HostFontQuery& hostQuery);
     bool CheckPendingActivationChanges(bool activation, const HostFontQuery& hostQuery);
-
-    static int32_t MaxWorkaroundRetries() { return 0; }
 
 private:
     CFMutableArrayRef mPendingActivatedFonts = nullptr;
