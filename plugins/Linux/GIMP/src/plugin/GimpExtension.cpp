@@ -981,8 +981,9 @@ void InstallProcedures()
     InstallMenuProcedure("corvanta-preferences", Localized("AutoActivationPreferencesEllipsis"), false, true);
     // The command box offers the same commands; it needs no image, but acts
     // on the one GIMP passes.
-    gimp_install_temp_proc("corvanta-auto-activation", "Auto-Activation\xE2\x80\xA6", "", "Corvanta", "Corvanta", "2026",
-                           "Auto-Activation\xE2\x80\xA6", "", GIMP_TEMPORARY, 3, 0, kMenuParams, nullptr, RunTemporary);
+    gimp_install_temp_proc("corvanta-auto-activation", "Auto-Activation\xE2\x80\xA6", "", "Corvanta", "Corvanta",
+                           "2026", "Auto-Activation\xE2\x80\xA6", "", GIMP_TEMPORARY, 3, 0, kMenuParams, nullptr,
+                           RunTemporary);
     gimp_plugin_menu_register("corvanta-auto-activation", kMenuPath);
     InstallMenuProcedure("corvanta-about", Localized("AboutFontManagerAutoActivationEllipsis"), false);
 }

@@ -75,9 +75,9 @@ struct FcObjectSetDeleter
 // The fonts fontconfig lists for the pattern, with the objects the naming reads.
 std::unique_ptr<FcFontSet, FcFontSetDeleter> List(FcConfig* config, FcPattern* pattern)
 {
-    std::unique_ptr<FcObjectSet, FcObjectSetDeleter> objects(FcObjectSetBuild(
-        FC_FAMILY, FC_STYLE, FC_POSTSCRIPT_NAME, FC_FILE, FC_FONTFORMAT, FC_WEIGHT, FC_SLANT, FC_WIDTH,
-        static_cast<char*>(nullptr)));
+    std::unique_ptr<FcObjectSet, FcObjectSetDeleter> objects(
+        FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_POSTSCRIPT_NAME, FC_FILE, FC_FONTFORMAT, FC_WEIGHT, FC_SLANT, FC_WIDTH,
+                         static_cast<char*>(nullptr)));
     return std::unique_ptr<FcFontSet, FcFontSetDeleter>(objects ? FcFontList(config, pattern, objects.get()) : nullptr);
 }
 }  // namespace

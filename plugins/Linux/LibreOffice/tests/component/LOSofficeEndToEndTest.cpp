@@ -297,9 +297,8 @@ TEST_F(SofficeEndToEnd, RealFacesOfTheLibraryAreActivatedLaidOutAndRecordedByThe
     const std::string meta = Tool("unzip -p '" + path + "' meta.xml");
     for (const auto& use : kUses)
     {
-        EXPECT_TRUE(Embeds(embedded, use.postScriptName))
-            << use.font << " is laid out with its library face\n"
-            << embedded;
+        EXPECT_TRUE(Embeds(embedded, use.postScriptName)) << use.font << " is laid out with its library face\n"
+                                                          << embedded;
         // The record is the property's text, escaped in meta.xml.
         EXPECT_NE(std::string::npos, meta.find(std::string("&lt;string&gt;") + use.postScriptName + "&lt;/string&gt;"))
             << use.font << " is in the record by its real name\n"
@@ -327,11 +326,12 @@ TEST_F(SofficeEndToEnd, RealFacesOfTheLibraryAreActivatedLaidOutAndRecordedByThe
 TEST_F(SofficeEndToEnd, SecondaryFamiliesADocumentNamesAreLaidOutAndRecordedWithTheLibrarysFaces)
 {
     const std::string inter = "/usr/share/fonts/opentype/inter/";
-    ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}, {kDejaVu + "DejaVuSerif.ttf", kDejaVu + "DejaVuSerif-Bold.ttf",
-                                       kDejaVu + "DejaVuSerifCondensed.ttf", kDejaVu + "DejaVuSerifCondensed-Bold.ttf",
-                                       inter + "InterDisplay-Regular.otf", inter + "InterDisplay-Italic.otf",
-                                       inter + "InterDisplay-Medium.otf", inter + "InterDisplay-MediumItalic.otf",
-                                       inter + "InterDisplay-Black.otf", inter + "InterDisplay-BlackItalic.otf"}));
+    ASSERT_NO_FATAL_FAILURE(Start(
+        {{"EnableLogging", 1}},
+        {kDejaVu + "DejaVuSerif.ttf", kDejaVu + "DejaVuSerif-Bold.ttf", kDejaVu + "DejaVuSerifCondensed.ttf",
+         kDejaVu + "DejaVuSerifCondensed-Bold.ttf", inter + "InterDisplay-Regular.otf",
+         inter + "InterDisplay-Italic.otf", inter + "InterDisplay-Medium.otf", inter + "InterDisplay-MediumItalic.otf",
+         inter + "InterDisplay-Black.otf", inter + "InterDisplay-BlackItalic.otf"}));
     struct SUse
     {
         const char* font;  // as the fixture writes it: family, /Bold, /Italic
@@ -344,11 +344,13 @@ TEST_F(SofficeEndToEnd, SecondaryFamiliesADocumentNamesAreLaidOutAndRecordedWith
         const char* kind;
         std::vector<SUse> uses;
     } kDocuments[] = {
-        {"docx", {{"Inter_Display_Medium", "InterDisplay-Medium"},
-                  {"DejaVu_Serif_Condensed/Bold", "DejaVuSerifCondensed-Bold"}}},
-        {"odt", {{"DejaVu_Serif_Condensed", "DejaVuSerifCondensed"},
-                 {"Inter_Display_Medium/Italic", "InterDisplay-MediumItalic"},
-                 {"Inter_Display/Italic", "InterDisplay-Italic"}}},
+        {"docx",
+         {{"Inter_Display_Medium", "InterDisplay-Medium"},
+          {"DejaVu_Serif_Condensed/Bold", "DejaVuSerifCondensed-Bold"}}},
+        {"odt",
+         {{"DejaVu_Serif_Condensed", "DejaVuSerifCondensed"},
+          {"Inter_Display_Medium/Italic", "InterDisplay-MediumItalic"},
+          {"Inter_Display/Italic", "InterDisplay-Italic"}}},
     };
     for (const auto& document : kDocuments)
     {
@@ -358,9 +360,8 @@ TEST_F(SofficeEndToEnd, SecondaryFamiliesADocumentNamesAreLaidOutAndRecordedWith
         const std::string path = Fixture(std::string("secondary.") + document.kind, arguments);
         const std::string pdf = path + ".pdf";
         const bool odf = std::string(document.kind) == "odt";
-        const auto answers =
-            mSession->RunClient("open " + path + "\npdf 0 " + pdf + (odf ? "\nsetmodified 0 1\nsave 0" : "") +
-                                "\nclose 0\n");
+        const auto answers = mSession->RunClient("open " + path + "\npdf 0 " + pdf +
+                                                 (odf ? "\nsetmodified 0 1\nsave 0" : "") + "\nclose 0\n");
         ASSERT_TRUE(Has(answers, "exported")) << document.kind << "\n" << Joined(answers);
         const std::string embedded = Tool("pdffonts '" + pdf + "'");
         const auto log = [&]
@@ -386,8 +387,8 @@ TEST_F(SofficeEndToEnd, SecondaryFamiliesADocumentNamesAreLaidOutAndRecordedWith
     // soffice saw every face it was given: nothing in the log reads as an
     // error, nor does the plug-ins' start-up.
     const std::string text = Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log");
-    for (const char* error : {"IS NOT available", "Finished (unsuccessfully) handling pending font activations",
-                              "CFBundleCreate failed"})
+    for (const char* error :
+         {"IS NOT available", "Finished (unsuccessfully) handling pending font activations", "CFBundleCreate failed"})
         EXPECT_EQ(std::string::npos, text.find(error)) << error;
     mSession->RunClient("terminate\n");
     EXPECT_TRUE(mSession->WaitForSofficeToEnd());

@@ -237,10 +237,11 @@ int CssWidth(const std::string& value)
 std::string StyleNameOf(const HostFontResolver::STraits& traits)
 {
     static const SStyleWord kWeightNames[] = {
-        {"Thin", FC_WEIGHT_THIN},         {"ExtraLight", FC_WEIGHT_EXTRALIGHT}, {"Light", FC_WEIGHT_LIGHT},
-        {"SemiLight", FC_WEIGHT_DEMILIGHT}, {"Medium", FC_WEIGHT_MEDIUM},       {"SemiBold", FC_WEIGHT_SEMIBOLD},
-        {"Bold", FC_WEIGHT_BOLD},         {"ExtraBold", FC_WEIGHT_EXTRABOLD},   {"Black", FC_WEIGHT_BLACK},
-        {"ExtraBlack", FC_WEIGHT_EXTRABLACK},
+        {"Thin", FC_WEIGHT_THIN},     {"ExtraLight", FC_WEIGHT_EXTRALIGHT},
+        {"Light", FC_WEIGHT_LIGHT},   {"SemiLight", FC_WEIGHT_DEMILIGHT},
+        {"Medium", FC_WEIGHT_MEDIUM}, {"SemiBold", FC_WEIGHT_SEMIBOLD},
+        {"Bold", FC_WEIGHT_BOLD},     {"ExtraBold", FC_WEIGHT_EXTRABOLD},
+        {"Black", FC_WEIGHT_BLACK},   {"ExtraBlack", FC_WEIGHT_EXTRABLACK},
     };
     std::string style;
     for (const SStyleWord& word : kWeightNames)

@@ -164,7 +164,8 @@ std::string FcMatchPostScriptName(const std::string& configFile, const std::stri
 {
     FcConfig* config = FcConfigCreate();
     std::string found;
-    if (config != nullptr && FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(configFile.c_str()), FcTrue) &&
+    if (config != nullptr &&
+        FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(configFile.c_str()), FcTrue) &&
         FcConfigBuildFonts(config))
         if (FcPattern* asked = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str())))
         {
