@@ -218,6 +218,9 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
     ASSERT_TRUE(std::regex_match(run.out, match, std::regex("WorkgroupId = ([0-9]+)\n"))) << run.out;
     const std::string libraryID = match[1].str();
     const std::string library = "targetWorkgroupID=" + libraryID;
+    run = RunFontctl({"-createWorkgroup", "name=Other Fonts"});
+    ASSERT_TRUE(std::regex_match(run.out, match, std::regex("WorkgroupId = ([0-9]+)\n"))) << run.out;
+    const std::string otherLibraryID = match[1].str();
     run = RunFontctl({"-addFonts", "paths=" + SfDejaVuFolder() + "DejaVuSansMono.ttf," + twin, library});
     ASSERT_EQ(0, run.status) << run.out;
     const std::string ids = AddedIDs(run.out);
@@ -248,8 +251,11 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
     const std::string lockedEntry = "<str>GFileSystem::kFileIsLocked</str></value></kv>\n\t\t\t\t\t\t\t<kv "
                                     "key=\"description\"><value type=\"string\" size=\"1\"><str>Permission "
                                     "denied: the file or folder cannot be read.</str>";
-    const auto unknown = [](const std::string& what, const std::string& ids) {
-        return "Error: CoreErrorCodes::kNotFound (117440512): no " + what + " with id " + ids + "\n";
+    const auto unknown = [](const std::string& what, const std::string& ids, const std::string& where = "") {
+        return "Error: CoreErrorCodes::kNotFound (117440512): no " + what + " with id " + ids + where + "\n";
+    };
+    const auto deleted = [](const std::string& fontIDs, const std::string& libraryID) {
+        return std::vector<std::string>{"-deleteFontsFromWorkgroup", "fontIds=" + fontIDs, "workgroupId=" + libraryID};
     };
     const std::string exportUsage = "Usage : -exportFonts path=string workgroupid=positive-integer [fontids=string] "
                                     "[ignoreunavailablefonts=true-or-false] [setids=string] [smartsetids=string] \n";
@@ -261,6 +267,7 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
         std::string out;                  // the whole of stdout, when not empty
         std::vector<std::string> outParts; // else each found in stdout, in this order
         std::string err;
+        bool asItsOwner = false; // fontctl too without root's override of file modes
     };
     const SCase cases[] = {
         {"a text file", {"-addFonts", "paths=" + text, library}, 1, "", {NotAFontEntry(1, text), okReply}, ""},
@@ -316,6 +323,25 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
         {"a new set of unknown fonts",
          {"-createTopLevelSet", "name=Ghosts", "type=private", "workgroupId=" + libraryID, "fontIds=999999"}, 1,
          "", {}, unknown("font", "999999")},
+        // The agent deletes nothing of these and answered success.
+        {"an unknown font deleted from a library", deleted("999999", libraryID), 1, "", {},
+         unknown("font", "999999", " in library " + libraryID)},
+        {"a font deleted from a library that does not hold it", deleted(mono + ",999999", otherLibraryID), 1, "", {},
+         unknown("font", mono + ", 999999", " in library " + otherLibraryID)},
+        {"an unknown font deleted from every library", deleted("999999", "0"), 1, "", {},
+         unknown("font", "999999", " in any library")},
+        {"a font deleted from an unknown library", deleted(mono, "999999"), 1, "", {}, unknown("library", "999999")},
+        {"an unknown font made a favourite", {"-setFavoriteFonts", "fontIds=999999", "isFavorite=yes"}, 1, "", {},
+         unknown("font", "999999")},
+        {"font id 0", {"-getFontWorkgroupMembershipInfo", "fontID=0"}, 2,
+         "ERROR : The parameter 'fontid' must be a positive integer.\n"
+         "Usage : -getFontWorkgroupMembershipInfo fontid=positive-integer \n",
+         {}, ""},
+        {"a font in a folder that cannot be entered", {"-addFonts", "paths=" + lockedFolder + "/Inside.ttf", library},
+         1, "", {},
+         "Error: GFileSystem::kFileIsLocked (" + std::to_string(GFileSystem::kFileIsLocked) +
+             "): permission denied: a folder on the way to '" + lockedFolder + "/Inside.ttf' may not be entered\n",
+         true},
         {"an export from a library that is not a number", {"-exportFonts", "path=" + folder, "workgroupId=abc"}, 2,
          "ERROR : The parameter 'workgroupid' must be a positive integer.\n" + exportUsage, {}, ""},
         {"an export of sets and smart sets", {"-exportFonts", "path=" + folder, "workgroupId=1", "setIds=1",
@@ -334,7 +360,7 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.what);
-        run = RunFontctl(c.words);
+        run = c.asItsOwner ? RunFontctlAsItsOwner(c.words) : RunFontctl(c.words);
         EXPECT_EQ(c.status, run.status);
         if (!c.out.empty() || c.outParts.empty())
         {
