@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <regex>
@@ -384,6 +385,56 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
     EXPECT_EQ(0, run.status) << run.out;
     EXPECT_EQ(0, agent.WaitForExit());
 }
+// The font files the desktop entry offers to open: a sample of each type it
+// lists, from Debian's font packages, is added by fontctl. A type listed
+// without a sample here fails, as it has no proof that it opens.
+TEST(FontctlRealAgentTest, EachTypeTheDesktopEntryOffersIsAdded)
+{
+    const std::string missing = MissingActions({"getProductMode", "createWorkgroup", "addFontsMessage"});
+    if (!missing.empty())
+        GTEST_SKIP() << "the agent does not serve " << missing << " yet";
+    const std::map<std::string, std::string> samples = {
+        {"font/ttf", "/usr/share/fonts/truetype/liberation/LiberationSerif-Bold.ttf"},
+        {"application/x-font-ttf", "/usr/share/fonts/truetype/noto/NotoKufiArabic-Bold.ttf"},
+        {"font/otf", "/usr/share/fonts/opentype/urw-base35/URWBookman-Demi.otf"},
+        {"application/x-font-otf", "/usr/share/fonts/opentype/inter/Inter-Regular.otf"},
+        {"application/vnd.ms-opentype", "/usr/share/fonts/opentype/ebgaramond/EBGaramond08-Italic.otf"},
+        {"font/collection", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"},
+        {"application/x-font-type1", "/usr/share/fonts/type1/urw-base35/URWGothic-Book.t1"},
+    };
+    std::ifstream entry(FM_DESKTOP_ENTRY_PATH);
+    std::vector<std::string> offered;
+    for (std::string line; std::getline(entry, line);)
+    {
+        if (line.rfind("MimeType=", 0) != 0)
+            continue;
+        std::istringstream types(line.substr(line.find('=') + 1));
+        for (std::string type; std::getline(types, type, ';');)
+            if (!type.empty())
+                offered.push_back(type);
+    }
+    ASSERT_FALSE(offered.empty()) << FM_DESKTOP_ENTRY_PATH;
+
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    SRun run = RunFontctl({"-createWorkgroup", "name=Opened Fonts"});
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(run.out, match, std::regex("WorkgroupId = ([0-9]+)\n"))) << run.out;
+    const std::string library = "targetWorkgroupID=" + match[1].str();
+    for (const std::string& type : offered)
+    {
+        SCOPED_TRACE(type);
+        const auto sample = samples.find(type);
+        ASSERT_NE(samples.end(), sample) << "no sample file of this type";
+        run = RunFontctl({"-addFonts", "paths=" + sample->second, library});
+        EXPECT_EQ(0, run.status) << run.out << run.err;
+        EXPECT_TRUE(std::regex_match(AddedIDs(run.out), std::regex("[0-9]+(,[0-9]+)*"))) << run.out;
+    }
+    run = RunFontctl({"-shutdown"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(0, agent.WaitForExit());
+}
+
 // The agent indexes what it is given: DejaVu and a copy of DejaVu Sans under
 // another name, drawn by the real Limnograph beside the agent; the copy and
 // its original find each other at 100.00.
