@@ -19,7 +19,9 @@
 #    installed GUI's Plug-in Manager (its installer read through a probe
 #    beside the installed program) lists both plug-ins with the hosts found
 #    and installs them, the GIMP plug-in running from GIMP's folder;
-#  - no process started from the prefix outlives the test.
+#  - no process started from the prefix outlives the test;
+#  - a prefix whose path the agent's unit cannot name is refused before
+#    anything is installed there.
 #   FmInstalledPrefixTest.sh <build folder> [cmake program]
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -77,6 +79,14 @@ unset XDG_CONFIG_DIRS XDG_DATA_DIRS LD_LIBRARY_PATH DBUS_SESSION_BUS_ADDRESS FON
 export FONTCONFIG_FILE=$source_dir/core-agent/test-support/base/sandbox-fonts.conf
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$TMPDIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME"
 chmod 700 "$HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
+
+echo "== a prefix the agent's unit cannot name is refused before anything is installed"
+quoted=$work/it\'s
+if "$cmake" --install "$build" --prefix "$quoted" >"$work/refused.log" 2>&1; then
+  fail "cmake --install took the prefix $quoted"
+fi
+grep -q "Install under another prefix" "$work/refused.log" || fail "the refusal does not say why: $(cat "$work/refused.log")"
+[ ! -e "$quoted" ] || fail "the refused install left files:"$'\n'"$(find "$quoted" | head)"
 
 echo "== cmake --install into $prefix"
 "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {

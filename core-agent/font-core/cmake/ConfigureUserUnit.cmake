@@ -2,15 +2,8 @@
 # TEMPLATE and OUTPUT set: writes the user unit for the installed agent.
 # systemd splits ExecStart= into words and expands '%' in it, so a path with
 # a blank, ';' or '%' is written quoted, '%' doubled, as the GUI's installer
-# writes it; systemd starts no program whose path holds a quote, a backslash
-# or a control character, so such a prefix is refused.
-string(ASCII 1 _first)
-string(ASCII 31 _last)
-string(ASCII 127 _delete)
-if(AGENT_PATH MATCHES "[${_first}-${_last}${_delete}\"'\\\\]")
-  message(FATAL_ERROR "Cannot write the agent's user unit for '${AGENT_PATH}': systemd does not start a program "
-                      "whose path holds a quote, a backslash or a control character. Install under another prefix.")
-endif()
+# writes it; a path systemd cannot start is refused (CheckAgentPath.cmake).
+include("${CMAKE_CURRENT_LIST_DIR}/CheckAgentPath.cmake")
 set(_word "${AGENT_PATH}")
 if(_word MATCHES "[ \t;%]")
   string(REPLACE "%" "%%" _word "${_word}")

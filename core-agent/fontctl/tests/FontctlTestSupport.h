@@ -3,6 +3,7 @@
 // Running the real fontctl in the test's sandbox (FcFontctlRun.h), and a
 // home of its own for one test.
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -47,3 +48,27 @@ public:
 private:
     std::map<std::string, std::string> mPrevious;
 };
+
+// The statements, for fontctl -sql, that make faces of one family in library
+// 1, straight in the database the way the library keeps them, with the
+// foundry, classification, family, family group and library they name when
+// those are not there yet.
+inline std::string FontctlFacesSql(std::initializer_list<const char*> ids)
+{
+    std::string sql = "INSERT OR IGNORE INTO FontFoundry (id, value) VALUES (1, 'Foundry');"
+                      "INSERT OR IGNORE INTO FontClassification (id, value) VALUES (1, 'Sans');"
+                      "INSERT OR IGNORE INTO FontFamily (id, value) VALUES (1, 'Family');"
+                      "INSERT OR IGNORE INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) "
+                      "VALUES (1, 1, 1, 'Family', 'TrueType');"
+                      "INSERT OR IGNORE INTO FontWorkgroup (id, name, type) VALUES (1, 'Lib & Co', '1');";
+    for (const char* id : ids)
+        sql += std::string("INSERT OR IGNORE INTO FontFace (id, scanned_foundry_id, scanned_classification_id, "
+                           "family_id, scanned_family_group_id, postscript_name, display_name, full_name, "
+                           "win_full_name, font_version, type, kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, "
+                           "fontLocation, platform, system_font_kind) VALUES (") +
+               id + ", 1, 1, 1, 1, 'PS" + id + "', 'Face " + id +
+               "', 'Face', 'Face', '1.0', 'TrueType', 0, 0, 0, '2', '2', 0);"
+               "INSERT OR IGNORE INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (" +
+               id + ", 1);";
+    return sql;
+}

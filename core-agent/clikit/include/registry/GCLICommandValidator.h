@@ -18,8 +18,9 @@ public:
         kString = 1,
         kNumber = 2,
         kNonZeroNumber = 4,
-        kPositiveNumber = 8,
-        kYesOrNo = 16
+        kPositiveNumber = 8, // 0 passes: library ids use it for "every library" or "none"
+        kYesOrNo = 16,
+        kIdNumber = 32 // one row's id: 1 or more, as "a positive integer"
     };
     enum ECLIArgRequirementPolicy : TUInt32
     {

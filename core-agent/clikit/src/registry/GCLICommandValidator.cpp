@@ -22,6 +22,7 @@ const STypeName kTypeNames[] = {
     {GCLICommandValidator::kNonZeroNumber, "non-zero-integer", "a non-zero integer"},
     {GCLICommandValidator::kPositiveNumber, "positive-integer", "a positive integer"},
     {GCLICommandValidator::kYesOrNo, "true-or-false", "Yes or No"},
+    {GCLICommandValidator::kIdNumber, "positive-integer", "a positive integer"},
 };
 
 const STypeName* FindType(TUInt32 type)
@@ -62,10 +63,10 @@ GCLICommandValidator::ECLIArgType GCLICommandValidator::GetTypeFromParamClause(T
 {
     const TUInt32 nType = clause & 0xFFu;
     StopUnless(kString == nType || kNumber == nType || kNonZeroNumber == nType || kPositiveNumber == nType ||
-                   kYesOrNo == nType,
+                   kYesOrNo == nType || kIdNumber == nType,
                __func__,
                "kString == nType || kNumber == nType || kNonZeroNumber == nType || kPositiveNumber == nType || "
-               "kYesOrNo == nType");
+               "kYesOrNo == nType || kIdNumber == nType");
     return static_cast<ECLIArgType>(nType);
 }
 
@@ -98,6 +99,9 @@ bool GCLICommandValidator::CheckValue(const std::string& name, const std::string
         break;
     case kPositiveNumber:
         ok = GStringUtils::NumberFromString(value) >= 0 && GStringUtils::IsNumber(value);
+        break;
+    case kIdNumber:
+        ok = GStringUtils::NumberFromString(value) > 0 && GStringUtils::IsNumber(value);
         break;
     case kYesOrNo:
     {

@@ -127,7 +127,7 @@ public:
     GCLICommandValidator* CreateValidator() override
     {
         GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
-        validator->AddClause(kIdArg, GCLICommandValidator::kPositiveNumber, GCLICommandValidator::kRequired);
+        validator->AddClause(kIdArg, GCLICommandValidator::kIdNumber, GCLICommandValidator::kRequired);
         validator->AddClause(kHintArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
         return validator;
     }

@@ -112,10 +112,15 @@ public:
             if (!GFileSystem::OSDoesFileExist(spec) && !GFileSystem::OSDoesDirectoryExist(spec))
             {
                 // The path as split from the argument: a comma in a folder's
-                // name shows here as the piece before it.
-                GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::kFileNotFound, __FILE__,
-                                    __LINE__, "OSDoesFileExist(spec) || OSDoesDirectoryExist(spec)");
-                WriteQuilloFailureLine(GFileSystem::kFileNotFound, "no file or folder at '" + path + "'");
+                // name shows here as the piece before it. Under a folder this
+                // user may not enter, nothing can be seen, missing or not.
+                const bool locked = GFileSystem::OSCheckCanRead(spec) == GFileSystem::kFileIsLocked;
+                const TUInt32 code = locked ? GFileSystem::kFileIsLocked : GFileSystem::kFileNotFound;
+                GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, code, __FILE__, __LINE__,
+                                    "OSDoesFileExist(spec) || OSDoesDirectoryExist(spec)");
+                WriteQuilloFailureLine(code, locked ? "permission denied: a folder on the way to '" + path +
+                                                          "' may not be entered"
+                                                    : "no file or folder at '" + path + "'");
                 SetOutcomeFailed();
                 return 0;
             }

@@ -1,3 +1,4 @@
+#include "GFontWorkgroupTableDef.h"
 #include "GQuilloSetTaskCommand.h"
 
 // Takes fonts out of a library and its sets, as an agent task.
@@ -37,6 +38,21 @@ public:
     {
         const TUInt32 workgroupID = m_args.GetArgAsUInt32(kWorkgroupIdArg);
         const std::vector<TUInt32> fontIDs = m_args.GetArgAsTUInt32Vector(kFontIdsArg);
+        // The agent deletes nothing for ids outside the library (0: every
+        // library) and still answers success, so they fail here first.
+        bool known = true;
+        if (workgroupID != 0)
+        {
+            CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
+                    RequireKnownIDs(GFontWorkgroupTableDef::GetTableName(), "library", {workgroupID}, known));
+        }
+        if (known)
+        {
+            CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
+                    RequireFound(CheckQuilloFontsInLibrary(workgroupID, fontIDs), known));
+        }
+        if (!known)
+            return 0;
         return RunQuilloDataTask(
             *this, out, "deleting fonts from workgroup",
             [&](GOrchidraDataFacade& facade, const GTaskProxy::TProxyPtr& printer) {

@@ -27,7 +27,7 @@ public:
     GCLICommandValidator* CreateValidator() override
     {
         GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
-        validator->AddClause(kFontIDArg, GCLICommandValidator::kPositiveNumber, GCLICommandValidator::kRequired);
+        validator->AddClause(kFontIDArg, GCLICommandValidator::kIdNumber, GCLICommandValidator::kRequired);
         SetCustomLogProfileHandling(true);
         return validator;
     }

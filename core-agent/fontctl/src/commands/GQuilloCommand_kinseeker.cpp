@@ -83,7 +83,7 @@ public:
     GCLICommandValidator* CreateValidator() override
     {
         GCLICommandValidator* validator = new GCLICommandValidator;
-        validator->AddClause(kSearchFontIDArg, GCLICommandValidator::kPositiveNumber, GCLICommandValidator::kRequired);
+        validator->AddClause(kSearchFontIDArg, GCLICommandValidator::kIdNumber, GCLICommandValidator::kRequired);
         validator->AddClause(kSearchWorkgroupIDArg, GCLICommandValidator::kPositiveNumber,
                              GCLICommandValidator::kOptional);
         validator->AddClause(kSearchWorkgroupTypeArg, GCLICommandValidator::kString, GCLICommandValidator::kOptional);

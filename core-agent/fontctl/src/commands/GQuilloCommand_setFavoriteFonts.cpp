@@ -2,8 +2,10 @@
 
 #include <boost/make_shared.hpp>
 
+#include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GCLICommandInterpreter.h"
+#include "GFontFaceTableDef.h"
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
 #include "GQuilloTaskWaiter.h"
@@ -33,7 +35,13 @@ public:
 
     void Execute(GCLICommandInterpreter& interpreter, std::ostream& out) override
     {
-        WriteQuilloOutcomeLine(interpreter, out, SetFavorites());
+        // An unknown font has its own line instead of the database's refusal.
+        const TUInt32 known =
+            CheckQuilloIDsExist(GFontFaceTableDef::GetTableName(), "font", m_args.GetArgAsTUInt32Vector(kFontIDsArg));
+        if (known == CoreErrorCodes::kNotFound)
+            interpreter.ReportCommandFailure();
+        else
+            WriteQuilloOutcomeLine(interpreter, out, known != 0 ? known : SetFavorites());
     }
 
 private:

@@ -93,32 +93,70 @@ void WriteQuilloOutcomeLine(GCLICommandInterpreter& interpreter, std::ostream& o
     interpreter.ReportCommandFailure();
 }
 
-TUInt32 CheckQuilloIDsExist(const std::string& table, const char* what, const std::vector<TUInt32>& ids)
+namespace
 {
-    if (ids.empty())
-        return 0;
+// Whether every id is in the first column of the rows the statement selects;
+// the statement ends with "IN (", the ids are bound after params. Those
+// missing, ascending, as "4, 9".
+TUInt32 FindMissingQuilloIDs(std::string sql, GSqliteBindValues params, const std::vector<TUInt32>& ids,
+                             const std::string& column, std::string& missing)
+{
     boost::shared_ptr<GSqliteDatabase> db;
     CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
             GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
-    const std::string& pk = GSqlitePrimaryKeyTableDef::GetPKColumnName();
-    std::string sql = "SELECT " + pk + " FROM " + table + " WHERE " + pk + " IN (";
-    GSqliteBindValues params;
+    const size_t bound = params.size();
     for (const TUInt32 id : ids)
     {
-        sql += params.empty() ? "?" : ", ?";
+        sql += params.size() == bound ? "?" : ", ?";
         params.push_back(GSqliteBindValue(id));
     }
     GSqliteResultset rs;
     CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", db->ExecQuery(&rs, sql + ") ;", params));
     std::set<TUInt32> known;
     if (rs.GetRowCount() > 0)
-        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", rs.GetColumnAsTUInt32Set(pk, known));
-    std::string unknown;
+        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", rs.GetColumnAsTUInt32Set(column, known));
     for (const TUInt32 id : std::set<TUInt32>(ids.begin(), ids.end()))
         if (known.count(id) == 0)
-            unknown += (unknown.empty() ? "" : ", ") + std::to_string(id);
-    if (unknown.empty())
+            missing += (missing.empty() ? "" : ", ") + std::to_string(id);
+    return 0;
+}
+
+TUInt32 ReportMissingQuilloIDs(const std::string& missing, const std::string& detail)
+{
+    if (missing.empty())
         return 0;
-    WriteQuilloFailureLine(CoreErrorCodes::kNotFound, std::string("no ") + what + " with id " + unknown);
+    WriteQuilloFailureLine(CoreErrorCodes::kNotFound, detail);
     CHK_FAIL(GLogger::kLoggingLevel_Info, "Quillo", CoreErrorCodes::kNotFound);
+}
+} // namespace
+
+TUInt32 CheckQuilloIDsExist(const std::string& table, const char* what, const std::vector<TUInt32>& ids)
+{
+    if (ids.empty())
+        return 0;
+    const std::string& pk = GSqlitePrimaryKeyTableDef::GetPKColumnName();
+    std::string missing;
+    CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
+            FindMissingQuilloIDs("SELECT " + pk + " FROM " + table + " WHERE " + pk + " IN (", {}, ids, pk, missing));
+    return ReportMissingQuilloIDs(missing, std::string("no ") + what + " with id " + missing);
+}
+
+TUInt32 CheckQuilloFontsInLibrary(TUInt32 workgroupID, const std::vector<TUInt32>& ids)
+{
+    if (ids.empty())
+        return 0;
+    // The library's faces: the rows of its membership table.
+    const std::string font = "FontFace_id";
+    std::string sql = "SELECT " + font + " FROM FontFaceWorkgroup WHERE ";
+    GSqliteBindValues params;
+    if (workgroupID != 0)
+    {
+        sql += "FontWorkgroup_id = ? AND ";
+        params.push_back(GSqliteBindValue(workgroupID));
+    }
+    std::string missing;
+    CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", FindMissingQuilloIDs(sql + font + " IN (", params, ids, font, missing));
+    return ReportMissingQuilloIDs(missing, "no font with id " + missing +
+                                               (workgroupID != 0 ? " in library " + std::to_string(workgroupID)
+                                                                 : std::string(" in any library")));
 }

@@ -57,3 +57,6 @@ void WriteQuilloOutcomeLine(GCLICommandInterpreter& interpreter, std::ostream& o
 // goes to stderr and nothing is changed: kNotFound is returned, logged once.
 // A failed read of the database gives its code.
 TUInt32 CheckQuilloIDsExist(const std::string& table, const char* what, const std::vector<TUInt32>& ids);
+// The same for fonts of a library, or of any library for 0: "no font with
+// id 4, 9 in library 2" (or "in any library").
+TUInt32 CheckQuilloFontsInLibrary(TUInt32 workgroupID, const std::vector<TUInt32>& ids);

@@ -30,7 +30,11 @@ TUInt32 GQuilloRepeatableCommand::Startup(std::ostream&)
 TUInt32 GQuilloRepeatableCommand::RequireKnownIDs(const std::string& table, const char* what,
                                                   const std::vector<TUInt32>& ids, bool& known)
 {
-    const TUInt32 err = CheckQuilloIDsExist(table, what, ids);
+    return RequireFound(CheckQuilloIDsExist(table, what, ids), known);
+}
+
+TUInt32 GQuilloRepeatableCommand::RequireFound(TUInt32 err, bool& known)
+{
     known = err == 0;
     if (err == CoreErrorCodes::kNotFound)
     {

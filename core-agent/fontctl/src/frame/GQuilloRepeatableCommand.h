@@ -32,6 +32,8 @@ public:
     // its code.
     TUInt32 RequireKnownIDs(const std::string& table, const char* what, const std::vector<TUInt32>& ids,
                             bool& known);
+    // The same for the code of another such check (CheckQuilloFontsInLibrary).
+    TUInt32 RequireFound(TUInt32 checked, bool& known);
 
     // The block both command bases print for a failed command.
     static void WriteFailureReport(std::ostream& out, const std::string& identifier, TUInt32 code);

@@ -122,7 +122,9 @@ TEST_F(FontctlAttributeTest, FavouritesWaitForTheirTask)
         (void)agent.SendReply(
             GKVReplyMessage(request, favorite ? "success.ok" : "fault.error.CoreErrorCodes::kNotFound", data));
     });
-    SRun run = RunFontctl({"-setFavoriteFonts", "fontIDs=3,4", "isFavorite=YES"});
+    SRun run = RunFontctl({"-sql", "query=no", "sql=" + FontctlFacesSql({"3", "4"})});
+    ASSERT_EQ(0, run.status) << run.out;
+    run = RunFontctl({"-setFavoriteFonts", "fontIDs=3,4", "isFavorite=YES"});
     EXPECT_EQ(0, run.status);
     EXPECT_EQ("Success\n", run.out);
     run = RunFontctl({"-setFavoriteFonts", "fontIDs=3", "isFavorite=False"});

@@ -21,22 +21,7 @@ class FontctlFontDataTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string sql =
-            "INSERT OR IGNORE INTO FontFoundry (id, value) VALUES (1, 'Foundry');"
-            "INSERT OR IGNORE INTO FontClassification (id, value) VALUES (1, 'Sans');"
-            "INSERT OR IGNORE INTO FontFamily (id, value) VALUES (1, 'Family');"
-            "INSERT OR IGNORE INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) "
-            "VALUES (1, 1, 1, 'Family', 'TrueType');"
-            "INSERT OR IGNORE INTO FontWorkgroup (id, name, type) VALUES (1, 'Lib & Co', '1');";
-        for (const char* id : {"1", "2"})
-            sql += std::string("INSERT OR IGNORE INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
-                               "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, "
-                               "font_version, type, kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, "
-                               "platform, system_font_kind) VALUES (") +
-                   id + ", 1, 1, 1, 1, 'PS" + id + "', 'Face " + id +
-                   "', 'Face', 'Face', '1.0', 'TrueType', 0, 0, 0, '2', '2', 0);"
-                   "INSERT OR IGNORE INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (" +
-                   id + ", 1);";
+        const std::string sql = FontctlFacesSql({"1", "2"});
         const SRun run = RunFontctl({"-sql", "query=no", "sql=" + sql});
         ASSERT_EQ(0, run.status) << run.out;
     }
@@ -187,16 +172,7 @@ protected:
     void SetUp() override
     {
         FontctlFontDataTest::SetUp();
-        std::string sql;
-        for (const char* id : {"3", "4", "7", "9"})
-            sql += std::string("INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
-                               "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, "
-                               "font_version, type, kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, "
-                               "platform, system_font_kind) VALUES (") +
-                   id + ", 1, 1, 1, 1, 'PS" + id + "', 'Face " + id +
-                   "', 'Face', 'Face', '1.0', 'TrueType', 0, 0, 0, '2', '2', 0);"
-                   "INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (" +
-                   id + ", 1);";
+        const std::string sql = FontctlFacesSql({"3", "4", "7", "9"});
         const SRun run = RunFontctl({"-sql", "query=no", "sql=" + sql});
         ASSERT_EQ(0, run.status) << run.out;
 

@@ -138,6 +138,8 @@ TEST_F(FontctlLibraryTest, PlacingFonts)
               "moveFonts\n\nError code: 'CoreErrorCodes::kInvalidParam' (67108864)\n",
               run.out);
 
+    run = RunFontctl({"-sql", "query=no", "sql=" + FontctlFacesSql({"3"})});
+    ASSERT_EQ(0, run.status) << run.out;
     run = RunFontctl({"-deleteFontsFromWorkgroup", "workgroupId=1", "fontIds=3"});
     EXPECT_EQ(0, run.status) << run.out;
     EXPECT_EQ(0u, run.out.find("Started deleting fonts from workgroup\n")) << run.out;

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <regex>
@@ -218,6 +219,9 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
     ASSERT_TRUE(std::regex_match(run.out, match, std::regex("WorkgroupId = ([0-9]+)\n"))) << run.out;
     const std::string libraryID = match[1].str();
     const std::string library = "targetWorkgroupID=" + libraryID;
+    run = RunFontctl({"-createWorkgroup", "name=Other Fonts"});
+    ASSERT_TRUE(std::regex_match(run.out, match, std::regex("WorkgroupId = ([0-9]+)\n"))) << run.out;
+    const std::string otherLibraryID = match[1].str();
     run = RunFontctl({"-addFonts", "paths=" + SfDejaVuFolder() + "DejaVuSansMono.ttf," + twin, library});
     ASSERT_EQ(0, run.status) << run.out;
     const std::string ids = AddedIDs(run.out);
@@ -248,8 +252,11 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
     const std::string lockedEntry = "<str>GFileSystem::kFileIsLocked</str></value></kv>\n\t\t\t\t\t\t\t<kv "
                                     "key=\"description\"><value type=\"string\" size=\"1\"><str>Permission "
                                     "denied: the file or folder cannot be read.</str>";
-    const auto unknown = [](const std::string& what, const std::string& ids) {
-        return "Error: CoreErrorCodes::kNotFound (117440512): no " + what + " with id " + ids + "\n";
+    const auto unknown = [](const std::string& what, const std::string& ids, const std::string& where = "") {
+        return "Error: CoreErrorCodes::kNotFound (117440512): no " + what + " with id " + ids + where + "\n";
+    };
+    const auto deleted = [](const std::string& fontIDs, const std::string& libraryID) {
+        return std::vector<std::string>{"-deleteFontsFromWorkgroup", "fontIds=" + fontIDs, "workgroupId=" + libraryID};
     };
     const std::string exportUsage = "Usage : -exportFonts path=string workgroupid=positive-integer [fontids=string] "
                                     "[ignoreunavailablefonts=true-or-false] [setids=string] [smartsetids=string] \n";
@@ -261,6 +268,7 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
         std::string out;                  // the whole of stdout, when not empty
         std::vector<std::string> outParts; // else each found in stdout, in this order
         std::string err;
+        bool asItsOwner = false; // fontctl too without root's override of file modes
     };
     const SCase cases[] = {
         {"a text file", {"-addFonts", "paths=" + text, library}, 1, "", {NotAFontEntry(1, text), okReply}, ""},
@@ -316,6 +324,25 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
         {"a new set of unknown fonts",
          {"-createTopLevelSet", "name=Ghosts", "type=private", "workgroupId=" + libraryID, "fontIds=999999"}, 1,
          "", {}, unknown("font", "999999")},
+        // The agent deletes nothing of these and answered success.
+        {"an unknown font deleted from a library", deleted("999999", libraryID), 1, "", {},
+         unknown("font", "999999", " in library " + libraryID)},
+        {"a font deleted from a library that does not hold it", deleted(mono + ",999999", otherLibraryID), 1, "", {},
+         unknown("font", mono + ", 999999", " in library " + otherLibraryID)},
+        {"an unknown font deleted from every library", deleted("999999", "0"), 1, "", {},
+         unknown("font", "999999", " in any library")},
+        {"a font deleted from an unknown library", deleted(mono, "999999"), 1, "", {}, unknown("library", "999999")},
+        {"an unknown font made a favourite", {"-setFavoriteFonts", "fontIds=999999", "isFavorite=yes"}, 1, "", {},
+         unknown("font", "999999")},
+        {"font id 0", {"-getFontWorkgroupMembershipInfo", "fontID=0"}, 2,
+         "ERROR : The parameter 'fontid' must be a positive integer.\n"
+         "Usage : -getFontWorkgroupMembershipInfo fontid=positive-integer \n",
+         {}, ""},
+        {"a font in a folder that cannot be entered", {"-addFonts", "paths=" + lockedFolder + "/Inside.ttf", library},
+         1, "", {},
+         "Error: GFileSystem::kFileIsLocked (" + std::to_string(GFileSystem::kFileIsLocked) +
+             "): permission denied: a folder on the way to '" + lockedFolder + "/Inside.ttf' may not be entered\n",
+         true},
         {"an export from a library that is not a number", {"-exportFonts", "path=" + folder, "workgroupId=abc"}, 2,
          "ERROR : The parameter 'workgroupid' must be a positive integer.\n" + exportUsage, {}, ""},
         {"an export of sets and smart sets", {"-exportFonts", "path=" + folder, "workgroupId=1", "setIds=1",
@@ -334,7 +361,7 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.what);
-        run = RunFontctl(c.words);
+        run = c.asItsOwner ? RunFontctlAsItsOwner(c.words) : RunFontctl(c.words);
         EXPECT_EQ(c.status, run.status);
         if (!c.out.empty() || c.outParts.empty())
         {
@@ -358,6 +385,56 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
     EXPECT_EQ(0, run.status) << run.out;
     EXPECT_EQ(0, agent.WaitForExit());
 }
+// The font files the desktop entry offers to open: a sample of each type it
+// lists, from Debian's font packages, is added by fontctl. A type listed
+// without a sample here fails, as it has no proof that it opens.
+TEST(FontctlRealAgentTest, EachTypeTheDesktopEntryOffersIsAdded)
+{
+    const std::string missing = MissingActions({"getProductMode", "createWorkgroup", "addFontsMessage"});
+    if (!missing.empty())
+        GTEST_SKIP() << "the agent does not serve " << missing << " yet";
+    const std::map<std::string, std::string> samples = {
+        {"font/ttf", "/usr/share/fonts/truetype/liberation/LiberationSerif-Bold.ttf"},
+        {"application/x-font-ttf", "/usr/share/fonts/truetype/noto/NotoKufiArabic-Bold.ttf"},
+        {"font/otf", "/usr/share/fonts/opentype/urw-base35/URWBookman-Demi.otf"},
+        {"application/x-font-otf", "/usr/share/fonts/opentype/inter/Inter-Regular.otf"},
+        {"application/vnd.ms-opentype", "/usr/share/fonts/opentype/ebgaramond/EBGaramond08-Italic.otf"},
+        {"font/collection", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"},
+        {"application/x-font-type1", "/usr/share/fonts/type1/urw-base35/URWGothic-Book.t1"},
+    };
+    std::ifstream entry(FM_DESKTOP_ENTRY_PATH);
+    std::vector<std::string> offered;
+    for (std::string line; std::getline(entry, line);)
+    {
+        if (line.rfind("MimeType=", 0) != 0)
+            continue;
+        std::istringstream types(line.substr(line.find('=') + 1));
+        for (std::string type; std::getline(types, type, ';');)
+            if (!type.empty())
+                offered.push_back(type);
+    }
+    ASSERT_FALSE(offered.empty()) << FM_DESKTOP_ENTRY_PATH;
+
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    SRun run = RunFontctl({"-createWorkgroup", "name=Opened Fonts"});
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(run.out, match, std::regex("WorkgroupId = ([0-9]+)\n"))) << run.out;
+    const std::string library = "targetWorkgroupID=" + match[1].str();
+    for (const std::string& type : offered)
+    {
+        SCOPED_TRACE(type);
+        const auto sample = samples.find(type);
+        ASSERT_NE(samples.end(), sample) << "no sample file of this type";
+        run = RunFontctl({"-addFonts", "paths=" + sample->second, library});
+        EXPECT_EQ(0, run.status) << run.out << run.err;
+        EXPECT_TRUE(std::regex_match(AddedIDs(run.out), std::regex("[0-9]+(,[0-9]+)*"))) << run.out;
+    }
+    run = RunFontctl({"-shutdown"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(0, agent.WaitForExit());
+}
+
 // The agent indexes what it is given: DejaVu and a copy of DejaVu Sans under
 // another name, drawn by the real Limnograph beside the agent; the copy and
 // its original find each other at 100.00.

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# scripts/run as on a fresh clone, without building anew: a copy of the
+# checkout's scripts/run whose scripts/build gives each target it names, as
+# a fresh clone's build would, that target's program and the files in bin/
+# that ninja builds for it, from the built tree, and nothing else. Then:
+#  - the run succeeds;
+#  - no log of its home holds an "[Error]" line (a helper the agent starts
+#    and the run did not build leaves them there);
+#  - the links of the fonts it activated lie in a folder the README's table
+#    of files names for them.
+#   FmCleanCloneRunTest.sh <build folder>
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+fonts=/usr/share/fonts/truetype/dejavu
+if [ ! -d "$fonts" ]; then
+  echo "no $fonts (Debian package fonts-dejavu-core)"
+  exit 77
+fi
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+work=$(mktemp -d "${FM_TEST_TMP_BASE:-/tmp}/fm-clean-run.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+clone=$work/clone
+mkdir -p "$clone/scripts" "$clone/build/bin" "$clone/core-agent/test-support/base"
+cp "$source_dir/scripts/run" "$clone/scripts/"
+cp "$source_dir/core-agent/test-support/base/sandbox-fonts.conf" "$clone/core-agent/test-support/base/"
+# The programs keep the built tree's run paths, so they load its libraries.
+cat >"$clone/scripts/build" <<EOF
+#!/usr/bin/env bash
+set -euo pipefail
+cd "$build"
+for file in \$( (printf 'bin/%s\n' "\$@"; ninja -t inputs "\$@") | grep '^bin/' | sort -u); do
+  mkdir -p "$clone/build/\$(dirname "\$file")"
+  cp -a "\$file" "$clone/build/\$file"
+done
+EOF
+chmod +x "$clone/scripts/build"
+
+"$clone/scripts/run" "$fonts" >"$work/run.out" 2>&1 || fail "scripts/run failed:"$'\n'"$(cat "$work/run.out")"
+
+# The agent draws the added fonts for its similar-font index in the
+# background, with a helper, and the run may stop it before: the run's agent
+# again, in the run's home, until a search of the first added font finds it
+# drawn.
+home=$clone/build/run-home
+export HOME="$home/home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+  XDG_STATE_HOME="$home/state" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/run" TMPDIR="$home/tmp"
+unset FONTCONFIG_PATH
+export FONTCONFIG_FILE="$source_dir/core-agent/test-support/base/sandbox-fonts.conf"
+bin=$clone/build/bin
+fontctl() { "$bin/fontctl" -standalone "$@"; }
+library=$(sed -n 's/^library id //p' "$work/run.out")
+font=$(awk '$1 ~ /^[0-9]+$/ { print $1; exit }' "$work/run.out")
+[ -n "$library" ] && [ -n "$font" ] || fail "the run listed no library or font:"$'\n'"$(cat "$work/run.out")"
+"$bin/Typewarden" -standalone >"$work/agent.out" 2>&1 &
+agent=$!
+trap 'kill "$agent" 2>/dev/null || true; rm -rf "$work"' EXIT
+drawn=
+for _ in $(seq 240); do
+  if fontctl -kinseeker "fontID=$font" codepoints=Handgloves "workgroupID=$library" >"$work/search.out" 2>&1; then
+    drawn=yes
+    break
+  fi
+  grep -q -r -F "[Error]" "$home/state" && break
+  sleep 0.5
+done
+fontctl -shutdown >/dev/null 2>&1 || true
+wait "$agent" || true
+errors=$(grep -r -F "[Error]" "$home/state" || true)
+[ -z "$errors" ] || fail "the run's agent logged errors:"$'\n'"$errors"
+[ -n "$drawn" ] || fail "the agent never drew font $font for its index: $(cat "$work/search.out")"
+
+# The README's folders for the links, each a pattern: {a,b} either word,
+# <name> one folder name.
+data=$home/data
+grep -q -F "$data/" "$work/run.out" || fail "the run listed no activated file:"$'\n'"$(cat "$work/run.out")"
+python3 - "$source_dir/README.md" "$data" "$work/run.out" <<'EOF' || fail "the activated fonts' links lie elsewhere"
+import re, sys
+readme, data, run = sys.argv[1:]
+row = next(line for line in open(readme, encoding="utf-8") if line.startswith("| the links of activated fonts |"))
+folders = []
+for path in re.findall(r"`(\$XDG_DATA_HOME/[^`]+)`", row):
+    pattern = re.escape(path.replace("$XDG_DATA_HOME", data, 1))
+    pattern = re.sub(r"\\\{([^}]*)\\\}", lambda m: "(" + m.group(1).replace(",", "|") + ")", pattern)
+    folders.append(re.compile(re.sub(r"<[a-z]+>", "[^/]+", pattern) + "[^/]+:"))
+links = [line for line in open(run, encoding="utf-8") if line.startswith(data + "/")]
+outside = [line for line in links if not any(f.match(line) for f in folders)]
+for line in outside:
+    print("not in a folder README.md names for links:", line.rstrip())
+sys.exit(1 if outside else 0)
+EOF
+echo "done: no error logged, links where the README says"
