@@ -14,9 +14,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
+
+#include "FmBenchSupport.h"
 
 struct SGimpBoundedRead
 {
@@ -25,22 +26,10 @@ struct SGimpBoundedRead
     std::string found;
 };
 
-// The address space this process maps now, KiB.
-inline unsigned long GimpMappedKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string word;
-    unsigned long kib = 0;
-    while (status >> word)
-        if (word == "VmSize:" && status >> kib)
-            break;
-    return kib;
-}
-
 // A sanitizer's shadow memory maps terabytes: no limit can be set under it.
 inline bool GimpCanLimitMemory()
 {
-    return GimpMappedKiB() < 64ul * 1024 * 1024;
+    return static_cast<unsigned long>(FmBenchStatusKiB("VmSize:")) < 64ul * 1024 * 1024;
 }
 
 // Runs read in a child under the limit; it is killed after killAfterSeconds.
@@ -57,7 +46,7 @@ inline SGimpBoundedRead GimpReadBounded(const std::function<std::string()>& read
         ::close(fds[0]);
         rlimit limit{};
         ::getrlimit(RLIMIT_AS, &limit);
-        limit.rlim_cur = (GimpMappedKiB() + limitMiB * 1024) * 1024;
+        limit.rlim_cur = (static_cast<unsigned long>(FmBenchStatusKiB("VmSize:")) + limitMiB * 1024) * 1024;
         if (::setrlimit(RLIMIT_AS, &limit) != 0)
             ::_exit(2);
         const auto start = std::chrono::steady_clock::now();
