@@ -78,41 +78,9 @@ bool AttributeText(const xmlAttr* attribute, std::size_t maxBytes, std::string& 
     return true;
 }
 
-// The style attribute without its CSS comments, each made a blank as CSS
-// separates tokens by them; quoted text is kept as written.
-std::string WithoutComments(const std::string& style)
-{
-    std::string out;
-    char quote = 0;
-    for (std::size_t at = 0; at < style.size(); ++at)
-    {
-        const char c = style[at];
-        if (quote != 0)
-        {
-            out += c;
-            if (c == '\\' && at + 1 < style.size())
-                out += style[++at];
-            else if (c == quote)
-                quote = 0;
-        }
-        else if (c == '/' && at + 1 < style.size() && style[at + 1] == '*')
-        {
-            const std::size_t end = style.find("*/", at + 2);
-            at = end == std::string::npos ? style.size() : end + 1;
-            out += ' ';
-        }
-        else
-        {
-            if (c == '"' || c == '\'')
-                quote = c;
-            out += c;
-        }
-    }
-    return out;
-}
-
-// The style attribute's declarations split at the semicolons outside quotes
-// ("font-family:'A;B';font-weight:bold" is two).
+// The style attribute's declarations, split at the semicolons outside
+// quotes ("font-family:'A;B';font-weight:bold" is two), each CSS comment
+// outside quotes made a blank, as CSS separates tokens by them.
 std::vector<std::string> Declarations(const std::string& style)
 {
     std::vector<std::string> declarations(1);
@@ -120,18 +88,29 @@ std::vector<std::string> Declarations(const std::string& style)
     for (std::size_t at = 0; at < style.size(); ++at)
     {
         const char c = style[at];
-        if (quote == 0 && c == ';')
+        std::string& current = declarations.back();
+        if (quote != 0)
         {
-            declarations.emplace_back();
-            continue;
+            current += c;
+            if (c == '\\' && at + 1 < style.size())
+                current += style[++at];
+            else if (c == quote)
+                quote = 0;
         }
-        declarations.back() += c;
-        if (quote != 0 && c == '\\' && at + 1 < style.size())
-            declarations.back() += style[++at];
-        else if (quote != 0 && c == quote)
-            quote = 0;
-        else if (quote == 0 && (c == '"' || c == '\''))
-            quote = c;
+        else if (c == ';')
+            declarations.emplace_back();
+        else if (c == '/' && at + 1 < style.size() && style[at + 1] == '*')
+        {
+            const std::size_t end = style.find("*/", at + 2);
+            at = end == std::string::npos ? style.size() : end + 1;
+            current += ' ';
+        }
+        else
+        {
+            if (c == '"' || c == '\'')
+                quote = c;
+            current += c;
+        }
     }
     return declarations;
 }
@@ -148,7 +127,7 @@ bool EndsWithNoCase(const std::string& text, const char* suffix)
 Values StyleValues(const std::string& style)
 {
     Values values;
-    for (const std::string& declaration : Declarations(WithoutComments(style)))
+    for (const std::string& declaration : Declarations(style))
     {
         const std::size_t colon = declaration.find(':');
         if (colon == std::string::npos)
