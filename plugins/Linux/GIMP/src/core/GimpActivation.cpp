@@ -41,49 +41,26 @@ void AppendAll(CFArrayRef from, CFMutableArrayRef to)
         CFArrayAppendValue(to, CFArrayGetValueAtIndex(from, i));
 }
 
-void AppendNamesAsRecords(const std::vector<std::string>& names, CFMutableArrayRef records)
-{
-    for (const std::string& name : names)
-    {
-        CFStringRef text = ParserRecords::CreateStringFromUTF8(name);
-        if (text == nullptr)
-            continue;
-        if (!name.empty() && ParserRecords::IndexOfPostScriptName(records, text) < 0)
-        {
-            CFMutableDictionaryRef record = ParserRecords::CreateRecordWithPostScriptName(name);
-            CFArrayAppendValue(records, record);
-            CFRelease(record);
-        }
-        CFRelease(text);
-    }
-}
-
-// Appends the records of from whose PostScript names records lacks.
-void MergeByPostScriptName(CFArrayRef from, CFMutableArrayRef records)
-{
-    const CFIndex count = from != nullptr ? CFArrayGetCount(from) : 0;
-    for (CFIndex i = 0; i < count; ++i)
-    {
-        auto record = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(from, i));
-        CFStringRef name = GlyphSealSupport::GetString(record, kGM_PostScriptNameKey);
-        if (name != nullptr && ParserRecords::IndexOfPostScriptName(records, name) < 0)
-            CFArrayAppendValue(records, record);
-    }
-}
-
 // The names an Illustrator or PDF body gives its font dictionaries.
 void ReadNonXMPFontDataFromFile(const std::string& path, CFMutableArrayRef records)
 {
     std::vector<std::string> names;
     NonXMPFontScan::GetFontNamesFromNonXMPSectionOfAdobeDocument(path, names);
-    AppendNamesAsRecords(names, records);
+    ParserRecords::AppendRecordsOfNewNames(names, records);
 }
 
+// The record text the extension writes takes under a kilobyte a face, so
+// an image of a thousand faces fits; reading a property list takes some
+// thirty times its size in memory, so a larger record is not read.
+constexpr std::size_t kMaxRecordBytes = 1u << 20;
+
 // The record the extension attached to an XCF image (XCF has no XMP), read
-// from the file: a new array, or null without one.
+// from the file: a new array, or null without one. A record over
+// kMaxRecordBytes is not read, and records past kMaxDocumentFonts are
+// passed over.
 CFMutableArrayRef ReadXcfRecord(const std::string& path)
 {
-    const std::string text = GimpXcfRecord::ReadImageParasite(path, kRecordParasite);
+    const std::string text = GimpXcfRecord::ReadImageParasite(path, kRecordParasite, kMaxRecordBytes);
     if (text.empty())
         return nullptr;
     CFDataRef data =
@@ -97,7 +74,8 @@ CFMutableArrayRef ReadXcfRecord(const std::string& path)
     {
         records = NewArray();
         // Only records that name a face count; anything else in the text is skipped.
-        for (CFIndex i = 0; i < CFArrayGetCount(static_cast<CFArrayRef>(list)); ++i)
+        const CFIndex count = CFArrayGetCount(static_cast<CFArrayRef>(list));
+        for (CFIndex i = 0; i < count && CFArrayGetCount(records) < CFIndex{ParserRecords::kMaxDocumentFonts}; ++i)
         {
             CFTypeRef value = CFArrayGetValueAtIndex(static_cast<CFArrayRef>(list), i);
             if (value != nullptr && CFGetTypeID(value) == CFDictionaryGetTypeID() &&
@@ -128,7 +106,7 @@ void ReadSvgTextFonts(const std::string& path, CFMutableArrayRef records)
         if (!name.empty())
             names.push_back(name);
     }
-    AppendNamesAsRecords(names, records);
+    ParserRecords::AppendRecordsOfNewNames(names, records);
 }
 
 void ScanEmbeddedObjectsForFonts(const std::string& path, CFMutableArrayRef records)
@@ -152,7 +130,7 @@ void ScanEmbeddedObjectsForFonts(const std::string& path, CFMutableArrayRef reco
                     parser->GetObsoleteGlyphsealData(false, found);
                 delete parser;
             }
-        MergeByPostScriptName(found, records);
+        ParserRecords::AppendRecordsWithNewPostScriptNames(found, records);
         CFRelease(found);
         CFRelease(file);
     }
@@ -221,8 +199,8 @@ CFMutableArrayRef CreateFileFontRecords(const std::string& path)
         ReadSvgTextFonts(path, adobe);
     if (slug == nullptr || CFArrayGetCount(slug) == 0)
         ReadNonXMPFontDataFromFile(path, adobe);
-    MergeByPostScriptName(slug, fonts);
-    MergeByPostScriptName(adobe, fonts);
+    ParserRecords::AppendRecordsWithNewPostScriptNames(slug, fonts);
+    ParserRecords::AppendRecordsWithNewPostScriptNames(adobe, fonts);
     if (cpf != nullptr && cpf->GetSupportEmbeddedObjects())
         ScanEmbeddedObjectsForFonts(path, fonts);
     if (slug != nullptr)

@@ -100,19 +100,7 @@ std::vector<std::string> GetDocumentFonts(const std::string& path)
 CFMutableArrayRef CreateDocumentFontRecords(const std::string& path)
 {
     CFMutableArrayRef records = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-    for (const std::string& name : GetDocumentFonts(path))
-    {
-        CFStringRef text = ParserRecords::CreateStringFromUTF8(name);
-        if (text == nullptr)
-            continue;
-        if (!name.empty() && ParserRecords::IndexOfPostScriptName(records, text) < 0)
-        {
-            CFMutableDictionaryRef record = ParserRecords::CreateRecordWithPostScriptName(name);
-            CFArrayAppendValue(records, record);
-            CFRelease(record);
-        }
-        CFRelease(text);
-    }
+    ParserRecords::AppendRecordsOfNewNames(GetDocumentFonts(path), records);
     OutputIndentedAndFormattedString(0, "%d font name(s) found.", static_cast<int>(CFArrayGetCount(records)));
     return records;
 }

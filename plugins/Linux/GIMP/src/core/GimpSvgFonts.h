@@ -7,9 +7,13 @@
 // them. What most programs write names no PostScript name; the caller
 // resolves these against the library.
 //
-// The file is untrusted: libxml2 reads it without the network and without
-// expanding entities, and a file that does not parse gives no fonts. Any
-// thread; no state.
+// The file is untrusted: libxml2 reads it as a stream, without the network
+// and without following entity references (an attribute that holds one is
+// taken as absent), keeping only the values in force on the path to the
+// current element, each shared by the elements that inherit it. Values
+// longer than a family list ever is are taken as absent, fonts past the
+// most a document may name are passed over, and a file that does not parse
+// gives no fonts. Any thread; no state.
 
 #include <string>
 #include <vector>

@@ -7,13 +7,19 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "HostFontResolver.h"
+#include "ParserRecords.h"
 
 namespace GimpTextFonts
 {
 namespace
 {
+// A font description is a family and a few style words: a longer one names
+// no font, and is passed over.
+constexpr std::size_t kMaxDescriptionBytes = 1024;
+
 std::string DecodeEntities(const std::string& text)
 {
     static const std::pair<const char*, char> kEntities[] = {
@@ -137,25 +143,32 @@ std::vector<std::string> FontDescriptionsFromMarkup(const std::string& markup)
 {
     static const char* const kAttributes[] = {"font", "font_desc", "face"};
     std::vector<std::string> descriptions;
-    for (std::size_t tag = markup.find("<span"); tag != std::string::npos; tag = markup.find("<span", tag + 5))
+    const std::string_view text(markup);
+    // Each span's tag is looked at once and the scan goes on after it: the
+    // markup is read once whatever its spans.
+    for (std::size_t tag = text.find("<span"); tag != std::string_view::npos; tag = text.find("<span", tag))
     {
-        const std::size_t close = markup.find('>', tag);
-        if (close == std::string::npos)
+        const std::size_t close = text.find('>', tag);
+        if (close == std::string_view::npos)
             break;
-        const std::string element = markup.substr(tag, close - tag);
+        const std::string_view element = text.substr(tag, close - tag);
+        tag = close + 1;
         for (const char* attribute : kAttributes)
         {
             const std::string key = std::string(" ") + attribute + "=";
             const std::size_t at = element.find(key);
-            if (at == std::string::npos || at + key.size() >= element.size())
+            if (at == std::string_view::npos || at + key.size() >= element.size())
                 continue;
             const char quote = element[at + key.size()];
             if (quote != '"' && quote != '\'')
                 continue;
             const std::size_t end = element.find(quote, at + key.size() + 1);
-            if (end == std::string::npos)
+            if (end == std::string_view::npos || end - at - key.size() - 1 > kMaxDescriptionBytes)
                 continue;
-            descriptions.push_back(DecodeEntities(element.substr(at + key.size() + 1, end - at - key.size() - 1)));
+            descriptions.push_back(
+                DecodeEntities(std::string(element.substr(at + key.size() + 1, end - at - key.size() - 1))));
+            if (descriptions.size() == ParserRecords::kMaxDocumentFonts)
+                return descriptions;
         }
     }
     return descriptions;

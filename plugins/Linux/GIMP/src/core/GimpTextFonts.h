@@ -23,7 +23,9 @@ namespace GimpTextFonts
 {
 // The font descriptions of the spans of a text layer's markup ("font",
 // "font_desc" and "face" attributes of <span> elements), in order; XML
-// entities in them decoded.
+// entities in them decoded. Time linear in the markup; descriptions longer
+// than a font description ever is, and those past the most a document may
+// name, are passed over.
 std::vector<std::string> FontDescriptionsFromMarkup(const std::string& markup);
 // The PostScript name for a Pango font description: fontconfig's face,
 // else the library face the resolver finds (given one: a face of the vault

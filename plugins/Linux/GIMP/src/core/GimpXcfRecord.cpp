@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <vector>
 
 namespace
 {
@@ -15,7 +14,7 @@ constexpr uint32_t kPropParasites = 21;
 // An image has a few dozen properties; more means a damaged file.
 constexpr int kMaxProperties = 4096;
 // Image parasites (comments, colour profiles, records) stay far below this;
-// a larger parasite list is not read into memory.
+// a larger parasite list is taken for a damaged file.
 constexpr uint32_t kMaxParasitesBytes = 64u << 20;
 
 bool ReadU32(std::istream& in, uint32_t& value)
@@ -27,50 +26,67 @@ bool ReadU32(std::istream& in, uint32_t& value)
     return true;
 }
 
-// A cursor over the parasites' bytes: every read checks what is left.
+// A cursor over the parasite list's bytes in the file: every read checks
+// what is left of the list, and what is not asked for is skipped unread, so
+// memory never follows the list's size.
 class SParasiteCursor
 {
 public:
-    explicit SParasiteCursor(const std::vector<char>& bytes) : mBytes(bytes) {}
-    bool AtEnd() const { return mAt == mBytes.size(); }
+    SParasiteCursor(std::istream& in, uint32_t length) : mIn(in), mLeft(length) {}
+    bool AtEnd() const { return mLeft == 0; }
     bool U32(uint32_t& value)
     {
-        if (mBytes.size() - mAt < 4)
+        if (mLeft < 4 || !ReadU32(mIn, value))
             return false;
-        const auto* b = reinterpret_cast<const unsigned char*>(mBytes.data() + mAt);
-        value = (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
-        mAt += 4;
+        mLeft -= 4;
         return true;
     }
     bool Bytes(uint32_t length, std::string& out)
     {
-        if (mBytes.size() - mAt < length)
+        if (mLeft < length)
             return false;
-        out.assign(mBytes.data() + mAt, length);
-        mAt += length;
+        out.resize(length);
+        if (length > 0 && !mIn.read(out.data(), length))
+            return false;
+        mLeft -= length;
+        return true;
+    }
+    bool Skip(uint32_t length)
+    {
+        if (mLeft < length || !mIn.seekg(length, std::ios::cur))
+            return false;
+        mLeft -= length;
         return true;
     }
 
 private:
-    const std::vector<char>& mBytes;
-    std::size_t mAt = 0;
+    std::istream& mIn;
+    uint32_t mLeft;
 };
 
-// XCF strings count their terminating zero.
-bool XcfString(SParasiteCursor& cursor, std::string& text)
+// One parasite's name (XCF strings count their terminating zero), read only
+// when it can be the one wanted: *wanted tells whether it is.
+bool ParasiteName(SParasiteCursor& cursor, const std::string& name, bool* wanted)
 {
     uint32_t length = 0;
-    if (!cursor.U32(length) || !cursor.Bytes(length, text))
+    if (!cursor.U32(length))
+        return false;
+    *wanted = false;
+    if (length != name.size() && length != name.size() + 1)
+        return cursor.Skip(length);
+    std::string text;
+    if (!cursor.Bytes(length, text))
         return false;
     if (!text.empty() && text.back() == '\0')
         text.pop_back();
+    *wanted = text == name;
     return true;
 }
 }  // namespace
 
 namespace GimpXcfRecord
 {
-std::string ReadImageParasite(const std::string& path, const std::string& parasiteName)
+std::string ReadImageParasite(const std::string& path, const std::string& parasiteName, std::size_t maxBytes)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -117,21 +133,23 @@ std::string ReadImageParasite(const std::string& path, const std::string& parasi
         }
         if (length > kMaxParasitesBytes)
             return std::string();
-        std::vector<char> bytes(length);
-        if (length > 0 && !in.read(bytes.data(), length))
-            return std::string();
-        SParasiteCursor cursor(bytes);
+        SParasiteCursor cursor(in, length);
         while (!cursor.AtEnd())
         {
-            std::string name;
-            std::string data;
+            bool wanted = false;
             uint32_t flags = 0;
             uint32_t dataLength = 0;
-            if (!XcfString(cursor, name) || !cursor.U32(flags) || !cursor.U32(dataLength) ||
-                !cursor.Bytes(dataLength, data))
+            if (!ParasiteName(cursor, parasiteName, &wanted) || !cursor.U32(flags) || !cursor.U32(dataLength))
                 return std::string();
-            if (name == parasiteName)
+            if (wanted)
+            {
+                std::string data;
+                if (dataLength > maxBytes || !cursor.Bytes(dataLength, data))
+                    return std::string();
                 return data;
+            }
+            if (!cursor.Skip(dataLength))
+                return std::string();
         }
     }
     return std::string();

@@ -10,11 +10,12 @@
 // cut short or lies about a length gives an empty text. Any thread; no
 // state.
 
+#include <cstddef>
 #include <string>
 
 namespace GimpXcfRecord
 {
 // The text of the image parasite of that name; empty when the file has
-// none or cannot be read.
-std::string ReadImageParasite(const std::string& path, const std::string& parasiteName);
+// none, cannot be read, or its text is longer than maxBytes.
+std::string ReadImageParasite(const std::string& path, const std::string& parasiteName, std::size_t maxBytes);
 }  // namespace GimpXcfRecord

@@ -1,7 +1,8 @@
 // The fonts GIMP's own and plain files name before GIMP reads them: the
 // record parasite of an XCF file (read from the bytes GIMP writes, and
 // refused when they lie), and the fonts a plain SVG's text asks for by CSS
-// properties, inherited as CSS inherits them.
+// properties, inherited as CSS inherits them; hostile files of both, and
+// hostile text-layer markup, read in bounded time and memory.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 
 #include "FmTestSandbox.h"
 #include "GimpActivation.h"
+#include "GimpBoundedRead.h"
 #include "GimpSvgFonts.h"
+#include "GimpTextFonts.h"
 #include "GimpXcfRecord.h"
 #include "GlyphSealSupport.h"
 
@@ -59,6 +62,8 @@ const char* const kRecordText =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array>"
     "<dict><key>PostScriptName</key><string>EBGaramond12-Regular</string></dict>"
     "<dict><key>PostScriptName</key><string>LMRoman10-Bold</string></dict>"
+    "<dict><key>PostScriptName</key><string>EBGaramond12-Regular</string></dict>"
+    "<dict><key>FamilyName</key><string>No PostScript name</string></dict>"
     "<string>not a record</string></array></plist>";
 
 TEST(GimpFileFontsTest, XcfRecordParasiteIsReadFromTheFileAndLiesGiveNothing)
@@ -90,10 +95,10 @@ TEST(GimpFileFontsTest, XcfRecordParasiteIsReadFromTheFileAndLiesGiveNothing)
     {
         const std::string path = folder + "/image.xcf";
         Write(path, c.bytes);
-        EXPECT_EQ(GimpXcfRecord::ReadImageParasite(path, "corvanta-glyphseal"), c.expected) << c.name;
+        EXPECT_EQ(GimpXcfRecord::ReadImageParasite(path, "corvanta-glyphseal", 1 << 20), c.expected) << c.name;
     }
 
-    // The file's fonts are the record's faces.
+    // The file's fonts are the record's faces, each once.
     const std::string path = folder + "/saved.xcf";
     Write(path, Xcf("v011", Property(21, parasites) + Property(0, "")));
     CFMutableArrayRef fonts = GimpActivation::CreateFileFontRecords(path);
@@ -144,5 +149,147 @@ TEST(GimpFileFontsTest, SvgTextFontsAreInheritedAsCssInheritsThem)
     // Text that does not parse names nothing.
     Write(path, "<svg><text font-family=\"EB Garamond\">unclosed");
     EXPECT_TRUE(GimpSvgFonts::ReadTextFonts(path).empty());
+}
+
+// The fonts as one line each: families|weight|style|stretch.
+std::string Described(const std::vector<GimpSvgFonts::SSvgFont>& fonts)
+{
+    std::string text;
+    for (const GimpSvgFonts::SSvgFont& font : fonts)
+        text += font.families + "|" + font.weight + "|" + font.style + "|" + font.stretch + "\n";
+    return text;
+}
+
+TEST(GimpFileFontsTest, SvgStylesAreReadAsCssReadsThem)
+{
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:f=\"urn:example:foreign\" "
+                            "font-family=\"serif\">";
+    const struct
+    {
+        const char* name;
+        std::string document;
+        std::string expected;
+    } kCases[] = {
+        {"a semicolon inside quotes", svg + "<text style=\"font-family:'A;B', &quot;C;D&quot;;font-weight:bold\"/></svg>",
+         "'A;B', \"C;D\"|bold||\n"},
+        {"property names and keywords in any case",
+         svg + "<text style=\"FONT-FAMILY:'URW Bookman';Font-Weight:600 !IMPORTANT\"/>"
+               "<text style=\"font-family:INHERIT\" font-weight=\"bold\"/></svg>",
+         "'URW Bookman'|600||\nserif|bold||\n"},
+        {"comments", svg + "<text style=\"/* lead */font-family:/* x */'Noto Sans Mono Medium'/* y */;"
+                           "/*font-weight:bold;*/font-style:italic /* end */\"/>"
+                           "<text style=\"font-family:'a/*b*/c'\"/></svg>",
+         "'Noto Sans Mono Medium'||italic|\n'a/*b*/c'|||\n"},
+        {"text of a foreign namespace",
+         svg + "<f:text font-family=\"Foreign\"/><text font-family=\"EB Garamond\"><f:tspan/></text></svg>",
+         "EB Garamond|||\n"},
+        {"presentation attributes of a foreign namespace",
+         svg + "<text f:font-family=\"Foreign\" font-weight=\"bold\"/></svg>", "serif|bold||\n"},
+        // Illustrator declares its namespaces as entities.
+        {"an entity reference is not followed, a namespace entity is looked up",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [ <!ENTITY ns_svg \"http://www.w3.org/2000/svg\"> "
+         "<!ENTITY family \"Latin Modern Roman\"> ]>\n<svg xmlns=\"&ns_svg;\" font-family=\"serif\">"
+         "<text font-family=\"&family;\" font-weight=\"bold\"/><text style=\"font-family:&family;\"/></svg>",
+         "serif|bold||\nserif|||\n"},
+        {"a namespace entity that is not SVG's",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [ <!ENTITY ns \"urn:example:other\"> ]>\n"
+         "<svg xmlns=\"&ns;\"><text font-family=\"serif\"/></svg>",
+         ""},
+    };
+    const std::string path = FmTestMakeTempFolder("svg-css") + "/drawing.svg";
+    for (const auto& c : kCases)
+    {
+        Write(path, c.document);
+        EXPECT_EQ(Described(GimpSvgFonts::ReadTextFonts(path)), c.expected) << c.name;
+    }
+}
+
+// Files made to hold the host: each read through the adapter's own road
+// ends within a second and under an address-space limit of 64 MiB above
+// what the process maps, in a child so that a reader that runs away
+// cannot take the test with it.
+TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
+{
+    if (!GimpCanLimitMemory())
+        GTEST_SKIP() << "a sanitizer's shadow memory leaves no address-space limit to test under";
+    const std::string folder = FmTestMakeTempFolder("hostile");
+    auto repeat = [](const std::string& text, std::size_t times)
+    {
+        std::string out;
+        out.reserve(text.size() * times);
+        for (std::size_t i = 0; i < times; ++i)
+            out += text;
+        return out;
+    };
+    auto svgFonts = [](const std::string& path)
+    { return [path] { return std::to_string(GimpSvgFonts::ReadTextFonts(path).size()) + " fonts"; }; };
+    auto fileRecords = [](const std::string& path)
+    {
+        return [path]
+        {
+            CFMutableArrayRef fonts = GimpActivation::CreateFileFontRecords(path);
+            const CFIndex count = CFArrayGetCount(fonts);
+            CFRelease(fonts);
+            return std::to_string(count) + " records";
+        };
+    };
+    auto markup = [](std::string text)
+    {
+        return [text]
+        { return std::to_string(GimpTextFonts::FontDescriptionsFromMarkup(text).size()) + " descriptions"; };
+    };
+    auto record = [&](std::size_t faces, const std::string& more)
+    {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array>";
+        for (std::size_t i = 0; i < faces; ++i)
+            text += "<dict><key>PostScriptName</key><string>CorvantaHostile" + std::to_string(i) +
+                    "-Regular</string></dict>";
+        text += more + "</array></plist>";
+        return Xcf("v011", Property(21, Parasite("corvanta-glyphseal", text)) + Property(0, ""));
+    };
+    std::string distinctSpans;
+    for (int i = 0; i < 100000; ++i)
+        distinctSpans += "<span font=\"Hostile " + std::to_string(i) + "\">x</span>";
+    std::string distinctWeights = "<svg xmlns=\"http://www.w3.org/2000/svg\"><g font-family=\"" +
+                                  std::string(1000, 'F') + "\">";
+    for (int i = 0; i < 100000; ++i)
+        distinctWeights += "<text font-weight=\"" + std::to_string(i) + "\"/>";
+    distinctWeights += "</g></svg>";
+
+    const struct
+    {
+        const char* name;
+        std::string file;  // written to the path the reader is given, when not empty
+        std::function<std::function<std::string()>(const std::string&)> reader;
+        std::string expected;
+    } kCases[] = {
+        {"one 100 KB entity referenced 10,000 times in a family",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [ <!ENTITY e \"" + std::string(100000, 'x') +
+             "\"> ]>\n<svg xmlns=\"http://www.w3.org/2000/svg\" font-family=\"EB Garamond\"><text font-family=\"" +
+             repeat("&e;", 10000) + "\">a</text></svg>",
+         svgFonts, "1 fonts"},
+        {"a 9 MB family inherited by 100,000 elements",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\"><g font-family=\"" + std::string(9 << 20, 'F') + "\">" +
+             repeat("<g><text/></g>", 100000) + "</g></svg>",
+         svgFonts, "0 fonts"},
+        {"a family of 1,000 bytes and 100,000 distinct weights", distinctWeights, svgFonts, "4096 fonts"},
+        {"an XCF record of 10,000 distinct faces", record(10000, ""), fileRecords, "4096 records"},
+        {"an XCF record of 1 MB of empty arrays", record(0, repeat("<array/>", 130000)), fileRecords, "0 records"},
+        {"an XCF record of 60 MB", record(1, std::string(60 << 20, ' ')), fileRecords, "0 records"},
+        {"2 MB of span tags closed once at the end", "", [&](const std::string&)
+         { return markup(repeat("<span font=\"Hostile\" ", 100000) + ">x</span>"); }, "1 descriptions"},
+        {"100,000 spans of distinct fonts", "", [&](const std::string&) { return markup(distinctSpans); },
+         "4096 descriptions"},
+    };
+    for (const auto& c : kCases)
+    {
+        const std::string path = folder + "/hostile" + (c.file.compare(0, 4, "gimp") == 0 ? ".xcf" : ".svg");
+        if (!c.file.empty())
+            Write(path, c.file);
+        const SGimpBoundedRead read = GimpReadBounded(c.reader(path), 64);
+        EXPECT_TRUE(read.ended) << c.name << ": ran out of memory or time";
+        EXPECT_LT(read.seconds, 1.0) << c.name;
+        EXPECT_EQ(read.found, c.expected) << c.name;
+    }
 }
 }  // namespace

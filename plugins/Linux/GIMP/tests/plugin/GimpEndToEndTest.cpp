@@ -716,3 +716,92 @@ TEST_F(GimpEndToEndTest, RealFacesOfSvgTextTextLayersAndSavedXcfsAreActivatedByT
     EXPECT_EQ(ours, Read(png("own"))) << "our loader gives the image GIMP's gives with the faces active";
     EXPECT_NE(ours, Read(png("absent"))) << "drawn with the library faces, not substitutes";
 }
+
+namespace
+{
+// The peak resident memory of a process so far, KiB.
+long PeakResidentKiB(pid_t pid)
+{
+    const std::string status = FmReadProcessFile(pid, "status");
+    const std::size_t at = status.find("VmHWM:");
+    return at == std::string::npos ? -1 : std::stol(status.substr(at + 6));
+}
+}  // namespace
+
+// Files made to hold GIMP's open: the resident extension reads each within
+// a second of what a plain file's open takes (GIMP's own loader then turns
+// most of them down), its memory peak grows by a few tens of MB at most, and
+// it is the same extension, still activating, afterwards.
+TEST_F(GimpEndToEndTest, HostileFilesOpenWithinASecondAndLeaveTheExtensionAtWork)
+{
+    ASSERT_TRUE(mAgent.AddFaces(mRealFaceFiles));
+    const std::string plain = mFolder + "/plain.svg";
+    const std::string anchor = mFolder + "/anchor.svg";
+    Write(plain, PlainSvg("EB Garamond", "Latin Modern Roman"));
+    Write(anchor, PlainSvg("Corvanta Absent Family", "Corvanta Absent Family"));
+    std::string entity = "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [ <!ENTITY e \"" + std::string(100000, 'x') +
+                         "\"> ]>\n<svg xmlns=\"http://www.w3.org/2000/svg\"><text font-family=\"";
+    for (int i = 0; i < 10000; ++i)
+        entity += "&e;";
+    entity += "\">a</text></svg>\n";
+    std::string weights = "<svg xmlns=\"http://www.w3.org/2000/svg\"><g font-family=\"Corvanta Absent Family\">";
+    for (int i = 0; i < 20000; ++i)
+        weights += "<text font-weight=\"" + std::to_string(i) + "\"/>";
+    weights += "</g></svg>\n";
+    auto u32 = [](uint32_t value)
+    {
+        std::string bytes;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += static_cast<char>((value >> shift) & 0xFF);
+        return bytes;
+    };
+    std::string record = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array>";
+    for (int i = 0; i < 10000; ++i)
+        record += "<dict><key>PostScriptName</key><string>CorvantaHostile" + std::to_string(i) +
+                  "-Regular</string></dict>";
+    record += "</array></plist>";
+    const std::string name = "corvanta-glyphseal";
+    const std::string parasite =
+        u32(static_cast<uint32_t>(name.size() + 1)) + name + '\0' + u32(1) + u32(static_cast<uint32_t>(record.size())) + record;
+    const std::string xcf = std::string("gimp xcf v011") + '\0' + u32(1) + u32(1) + u32(0) + u32(150) + u32(21) +
+                            u32(static_cast<uint32_t>(parasite.size())) + parasite + u32(0) + u32(0);
+    const struct
+    {
+        const char* name;
+        std::string path;
+        std::string bytes;
+    } kFiles[] = {
+        {"one 100 KB entity referenced 10,000 times in a family", mFolder + "/entity.svg", entity},
+        {"20,000 text elements of distinct weights", mFolder + "/weights.svg", weights},
+        {"an XCF record of 10,000 distinct faces", mFolder + "/record.xcf", xcf},
+    };
+    for (const auto& file : kFiles)
+        Write(file.path, file.bytes);
+
+    GimpSession gimp(mPluginFolder);
+    ASSERT_TRUE(gimp.Started());
+    std::vector<pid_t> extension;
+    ASSERT_TRUE(EventuallyTrue([&] { return (extension = AdapterProcesses()).size() == 1; }, 60000))
+        << gimp.Transcript();
+    auto secondsToOpen = [&](const std::string& path)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const auto said = gimp.Eval("(catch #f (gimp-file-load RUN-NONINTERACTIVE \"" + path + "\" \"" + path +
+                                        "\")) (gimp-message \"tried\")",
+                                    120000);
+        EXPECT_TRUE(Says(said, "tried")) << path << "\n" << gimp.Transcript();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    // The first open starts GIMP's loaders; the second is the anchor.
+    (void)secondsToOpen(anchor);
+    const double plainSeconds = secondsToOpen(anchor);
+    const long peakBefore = PeakResidentKiB(extension.front());
+    for (const auto& file : kFiles)
+        EXPECT_LT(secondsToOpen(file.path), plainSeconds + 1.0) << file.name;
+    EXPECT_LT(PeakResidentKiB(extension.front()) - peakBefore, 64 * 1024) << "KiB more at the extension's peak";
+    EXPECT_EQ(AdapterProcesses(), extension) << "the extension lives on";
+    (void)secondsToOpen(plain);
+    EXPECT_TRUE(FaceIsActive("EBGaramond12-Regular")) << gimp.Transcript();
+    EXPECT_TRUE(FaceIsActive("LMRoman10-Bold")) << gimp.Transcript();
+    EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+}

@@ -25,6 +25,7 @@
 
 #include "FStreamWrapper.h"
 #include "FontParser.h"
+#include "ParserRecords.h"
 
 class FontParserEPS : public FontParser
 {
@@ -49,11 +50,10 @@ public:
     // The longest line kept; longer lines are cut (DSC lines are at most 255
     // characters, so nothing real is lost).
     static constexpr std::size_t kMaxLineBytes = 64 * 1024;
-    // The most font names taken from one file; later ones are passed over.
-    // A real document names a few hundred at most, and each name is checked
-    // against those before it, so this also bounds the work and memory of a
-    // file of endless "%%+" lines.
-    static constexpr std::size_t kMaxFontNames = 4096;
+    // The most font names taken from one file; each name is checked against
+    // those before it, so this also bounds the work of a file of endless
+    // "%%+" lines.
+    static constexpr std::size_t kMaxFontNames = ParserRecords::kMaxDocumentFonts;
 
 private:
     std::int64_t LocatePostScriptSource();

@@ -45,4 +45,44 @@ CFIndex IndexOfPostScriptName(CFArrayRef records, CFStringRef name)
     }
     return -1;
 }
+
+void AppendRecordsWithNewPostScriptNames(CFArrayRef from, CFMutableArrayRef records)
+{
+    if (!from || !records)
+        return;
+    GlyphSealNameIndex index(records);
+    for (CFIndex i = 0; i < CFArrayGetCount(from); ++i)
+    {
+        CFTypeRef record = CFArrayGetValueAtIndex(from, i);
+        if (!record || CFGetTypeID(record) != CFDictionaryGetTypeID())
+            continue;
+        CFStringRef name = GlyphSealSupport::GetString(static_cast<CFDictionaryRef>(record), kGM_PostScriptNameKey);
+        if (name && index.Find(records, name) < 0)
+        {
+            CFArrayAppendValue(records, record);
+            index.Appended(records, CFArrayGetCount(records) - 1);
+        }
+    }
+}
+
+void AppendRecordsOfNewNames(const std::vector<std::string>& names, CFMutableArrayRef records)
+{
+    if (!records)
+        return;
+    GlyphSealNameIndex index(records);
+    for (const std::string& name : names)
+    {
+        CFStringRef text = name.empty() ? nullptr : CreateStringFromUTF8(name);
+        if (!text)
+            continue;
+        if (index.Find(records, text) < 0)
+        {
+            CFMutableDictionaryRef record = CreateRecordWithPostScriptName(name);
+            CFArrayAppendValue(records, record);
+            CFRelease(record);
+            index.Appended(records, CFArrayGetCount(records) - 1);
+        }
+        CFRelease(text);
+    }
+}
 }  // namespace ParserRecords
