@@ -268,6 +268,22 @@
         <translation>The printer file of the font is missing.</translation>
     </message>
     <message>
+        <source>NotAFontFile</source>
+        <translation>Not a font file; skipped.</translation>
+    </message>
+    <message>
+        <source>FileNoLongerThere</source>
+        <translation>The file is no longer there.</translation>
+    </message>
+    <message>
+        <source>FileNotReadable</source>
+        <translation>Permission denied: you may not read this file or folder.</translation>
+    </message>
+    <message>
+        <source>PathNotRepresentable</source>
+        <translation>The file's name is not valid text.</translation>
+    </message>
+    <message>
         <source>PostscriptNameUnavailableStr</source>
         <translation>(no PostScript name)</translation>
     </message>
@@ -669,15 +685,15 @@
     </message>
     <message>
         <source>ProblemFontsDetectedMessage</source>
-        <translation>Some fonts could not be added.</translation>
+        <translation>Some files were not added.</translation>
     </message>
     <message>
         <source>OptionToAddFontsLeftInPlaceInformativeText</source>
-        <translation>These fonts could not be copied into the vault. They can be added where they are instead.</translation>
+        <translation>The damaged fonts among them can still be added where they are.</translation>
     </message>
     <message>
         <source>WillNotAddFontsInformativeText</source>
-        <translation>These fonts cannot be added.</translation>
+        <translation>These files cannot be added.</translation>
     </message>
     <message>
         <source>AddInPlaceButtonTitle</source>

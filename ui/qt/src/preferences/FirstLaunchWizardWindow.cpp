@@ -255,6 +255,11 @@ public:
         mBar->setValue(int(value));
     }
     void setStatusText(const std::string& text) override { mStatus->setText(QString::fromStdString(text)); }
+    void showNotAdded(const std::string& text) override
+    {
+        mStatus->setText(QString::fromStdString(text));
+        mStatus->setVisible(!text.empty());
+    }
 
 private:
     WizardAddFontsViewController* mController = nullptr;

@@ -204,6 +204,8 @@ GDictionaryPtr Report(const std::vector<std::pair<std::string, std::string>>& ro
         auto dictionary = GDictionary::Make();
         dictionary->Set("reason", GDictValue::String(row.first));
         dictionary->Set("OriginalFont", GDictValue::String(row.second));
+        // A damaged font whose face was read can still be added where it is.
+        dictionary->Set(AddFontOperation::kCanAddInPlaceKey, GDictValue::Bool(row.first == "Corrupt"));
         values.push_back(GDictValue::Dictionary(dictionary));
     }
     info->Set(AddFontOperation::kNotification_CorruptFonts, GDictValue::Array(values));
