@@ -268,6 +268,14 @@
         <translation>The printer file of the font is missing.</translation>
     </message>
     <message>
+        <source>PluginInstallFailedFormat</source>
+        <translation>The plug-in for %@ could not be installed.</translation>
+    </message>
+    <message>
+        <source>UnopkgRefusesRoot</source>
+        <translation>LibreOffice's extension manager does not install an extension for the root user alone. Start Tressory Lumera as your own user (or with sudo from it) to install the plug-in.</translation>
+    </message>
+    <message>
         <source>NotAFontFile</source>
         <translation>Not a font file; skipped.</translation>
     </message>
