@@ -938,6 +938,14 @@ Version: %3</translation>
         <translation>Close Find</translation>
     </message>
     <message>
+        <source>ShowSmartSetConditions</source>
+        <translation>Show the smart set's conditions</translation>
+    </message>
+    <message>
+        <source>HideSmartSetConditions</source>
+        <translation>Hide the smart set's conditions</translation>
+    </message>
+    <message>
         <source>FindFonts</source>
         <translation>Find Fonts…</translation>
     </message>
