@@ -1,5 +1,8 @@
 #include "AddFontOperation.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "CoreAgentUtils.h"
 #include "GErrorCodeTable.h"
 #include "GLocalizedStrings.h"
@@ -47,10 +50,9 @@ constexpr size_t kMaxFilesNamed = 20;
 
 const SFileProblem* FileProblemFor(TUInt32 code)
 {
-    for (const SFileProblem& problem : kFileProblems)
-        if (problem.code == code)
-            return &problem;
-    return nullptr;
+    const auto found = std::find_if(std::begin(kFileProblems), std::end(kFileProblems),
+                                    [code](const SFileProblem& problem) { return problem.code == code; });
+    return found != std::end(kFileProblems) ? found : nullptr;
 }
 }  // namespace
 
