@@ -268,6 +268,30 @@
         <translation>The printer file of the font is missing.</translation>
     </message>
     <message>
+        <source>PluginInstallFailedFormat</source>
+        <translation>The plug-in for %@ could not be installed.</translation>
+    </message>
+    <message>
+        <source>UnopkgRefusesRoot</source>
+        <translation>LibreOffice's extension manager does not install an extension for the root user alone. Start Tressory Lumera as your own user (or with sudo from it) to install the plug-in.</translation>
+    </message>
+    <message>
+        <source>NotAFontFile</source>
+        <translation>Not a font file; skipped.</translation>
+    </message>
+    <message>
+        <source>FileNoLongerThere</source>
+        <translation>The file is no longer there.</translation>
+    </message>
+    <message>
+        <source>FileNotReadable</source>
+        <translation>Permission denied: you may not read this file or folder.</translation>
+    </message>
+    <message>
+        <source>PathNotRepresentable</source>
+        <translation>The file's name is not valid text.</translation>
+    </message>
+    <message>
         <source>PostscriptNameUnavailableStr</source>
         <translation>(no PostScript name)</translation>
     </message>
@@ -669,15 +693,15 @@
     </message>
     <message>
         <source>ProblemFontsDetectedMessage</source>
-        <translation>Some fonts could not be added.</translation>
+        <translation>Some files were not added.</translation>
     </message>
     <message>
         <source>OptionToAddFontsLeftInPlaceInformativeText</source>
-        <translation>These fonts could not be copied into the vault. They can be added where they are instead.</translation>
+        <translation>The damaged fonts among them can still be added where they are.</translation>
     </message>
     <message>
         <source>WillNotAddFontsInformativeText</source>
-        <translation>These fonts cannot be added.</translation>
+        <translation>These files cannot be added.</translation>
     </message>
     <message>
         <source>AddInPlaceButtonTitle</source>
@@ -912,6 +936,14 @@ Version: %3</translation>
     <message>
         <source>CloseFind</source>
         <translation>Close Find</translation>
+    </message>
+    <message>
+        <source>ShowSmartSetConditions</source>
+        <translation>Show the smart set's conditions</translation>
+    </message>
+    <message>
+        <source>HideSmartSetConditions</source>
+        <translation>Hide the smart set's conditions</translation>
     </message>
     <message>
         <source>FindFonts</source>

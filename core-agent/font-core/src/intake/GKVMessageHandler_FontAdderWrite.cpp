@@ -263,6 +263,15 @@ TUInt32 GKVMessageHandler_FontAdder::TransactionalAdd(GOrchidraSql::TDatabasePtr
     const std::string& original = result.GetOriginalFile();
     std::vector<SFontMetaData>& faces = result.GetFontMetaDataVector();
 
+    // A file the analysis read no face from is damaged beyond use: it is
+    // reported naming no face, and never written, not even when the client
+    // asks for the damaged fonts of an add.
+    if (result.ReadNoFace())
+    {
+        CHK_ERR_LOG(kErr, kLogId, NotifyError(GShapeforgeResults::kCorruptCantRepair, original, "", 0, ""));
+        return 0;
+    }
+
     if (hasErrors && !m_AddCorruptOnly && m_AddLocation != kAddFontLocation_Vault && !IsSystemOrTypekit(m_AddLocation))
     {
         // A damaged file left where it is is not taken at all.

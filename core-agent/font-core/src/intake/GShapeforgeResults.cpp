@@ -234,6 +234,7 @@ TUInt32 GShapeforgeResults::AddFont(const GKVTree& fontTree, GOrchidraFileVault&
         placeholder.eFontType = kFontType_Unknown;
         placeholder.ePlatformType = kPlatform_CrossPlatform;
         mFontMetaData.push_back(placeholder);
+        mbReadNoFace = true;
         GLogger::GetSharedInstance().LogDebug(kLogId, "No Metadata for File( \"%s\" )\n", sourcePath.c_str());
         return 0;
     }

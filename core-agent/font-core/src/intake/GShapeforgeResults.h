@@ -54,6 +54,9 @@ public:
 
     bool HasErrors() const { return mbHasErrors; }
     bool UnsupportedFontsDetectedAndRemoved() const { return mbUnsupportedFontsRemoved; }
+    // True when the analysis read no face from the file: its one record
+    // only stands for the file, and is never written.
+    bool ReadNoFace() const { return mbReadNoFace; }
     const std::string& GetOriginalFile() const { return mOriginalFile; }
     const std::string& GetTempFolder() const { return mTempFolder; }
     // The analysis keeps the work folder (left empty) for its next file.
@@ -82,6 +85,7 @@ private:
 
     bool mbHasErrors;
     bool mbUnsupportedFontsRemoved;
+    bool mbReadNoFace = false;
     std::string mOriginalFile;
     std::string mTempFolder;
     bool mbWorkFolderLeft = false;

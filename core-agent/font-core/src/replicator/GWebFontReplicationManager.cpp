@@ -37,8 +37,24 @@ constexpr GLogger::LoggingLevel kInfo = GLogger::kLoggingLevel_Info;
 constexpr GLogger::LoggingLevel kDebug = GLogger::kLoggingLevel_Debug;
 const char* const kListPath = "/webfonts/v1/webfonts";
 
+// The catalogue's address and key; false without both. No built-in address
+// or key: without them no catalogue is configured, which is the standalone
+// product's usual case and no fault.
+bool ReadCatalogueSettings(std::string& base, std::string& key)
+{
+    base.clear();
+    key.clear();
+    (void)GOrchidraConfig::GetConfigFileSetting(GWebFontReplicationManager::GetConfigFileKey_CatalogueURL(), base);
+    (void)GOrchidraConfig::GetConfigFileSetting(GWebFontReplicationManager::GetConfigFileKey_CatalogueAPIKey(), key);
+    return !base.empty() && !key.empty();
+}
+
+// A run without a configured catalogue ends in kNotFound, logged as news.
 GLogger::LoggingLevel StopLevel(TUInt32 err)
 {
+    std::string base, key;
+    if (err == CoreErrorCodes::kNotFound && !ReadCatalogueSettings(base, key))
+        return kInfo;
     return err == CoreErrorCodes::kStopped ? kDebug : kError;
 }
 
@@ -315,10 +331,7 @@ TUInt32 GWebFontReplicationManager::DownloadGoogleWebFontList(std::string& text)
 {
     text.clear();
     std::string base, key;
-    // No built-in address or key: without both the catalogue is not asked.
-    CHK_ERR(kError, kLogId, GOrchidraConfig::GetConfigFileSetting(GetConfigFileKey_CatalogueURL(), base));
-    CHK_ERR(kError, kLogId, GOrchidraConfig::GetConfigFileSetting(GetConfigFileKey_CatalogueAPIKey(), key));
-    CHK_COND(kError, kLogId, base.empty() || key.empty(), CoreErrorCodes::kNotFound);
+    CHK_COND(kInfo, kLogId, !ReadCatalogueSettings(base, key), CoreErrorCodes::kNotFound);
     CHK_COND(kError, kLogId, !IsHttps(base), CoreErrorCodes::kNotSupported);
     while (!base.empty() && base.back() == '/')
         base.pop_back();
@@ -487,7 +500,8 @@ TUInt32 GWebFontReplicationManager::ReplicateGoogleWebFonts()
     TVariantMap variants;
     TIdentifierMap addresses;
     std::set<std::string> local;
-    CHK_ERR(kError, kLogId, DownloadGoogleWebFontList(text));
+    const TUInt32 listed = DownloadGoogleWebFontList(text);
+    CHK_ERR(StopLevel(listed), kLogId, listed);
     CHK_ERR(kError, kLogId, ExtractGoogleWebFontVariants(text, variants, addresses));
     CHK_ERR(kDebug, kLogId, CheckReplicationStopping());
     CHK_ERR(kError, kLogId, GetLocalGoogleWebFontIdentifiers(local));

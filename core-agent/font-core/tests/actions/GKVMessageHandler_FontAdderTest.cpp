@@ -418,12 +418,13 @@ TEST_F(FontAdderTest, DamagedFilesAreReportedAndTheRestAdded)
     ASSERT_EQ("success.ok", outcome.reply.GetMessageAction());
     EXPECT_EQ((std::vector<std::string>{"DejaVuSans"}), Names(outcome.fontIDs));
     EXPECT_EQ(1, mIntake.Count("FontFace"));
-    // Noise is reported as no font; the damaged files and the one the
-    // helper died on are reported as corrupt.
+    // Noise is reported as no font; the damaged file as corrupt, and the
+    // files no face could be read from (cut, or the one the helper died on)
+    // as beyond repair.
     std::set<std::pair<std::string, std::string>> errors(outcome.errors.begin(), outcome.errors.end());
-    EXPECT_EQ((std::set<std::pair<std::string, std::string>>{{kCorruptName, truncated},
+    EXPECT_EQ((std::set<std::pair<std::string, std::string>>{{"GShapeforgeResults::kCorruptCantRepair", truncated},
                                                               {kCorruptName, checksums},
-                                                              {kCorruptName, crashing},
+                                                              {"GShapeforgeResults::kCorruptCantRepair", crashing},
                                                               {"GShapeforgeResults::kNotAFontFile", noise}}),
               errors);
 }

@@ -242,13 +242,17 @@ TEST_F(GWebFontReplicationManagerTest, WithoutAddressOrKeyOrOverPlainHttpNothing
         EXPECT_EQ(test.code, mWebFonts.DownloadGoogleWebFontList(text));
         EXPECT_TRUE(mServer->GetRequests().empty());
     }
-    // A run still removes the design previews.
+    // A run still removes the design previews; no catalogue configured is
+    // the standalone product's usual case, no error in the log.
     GOrchidraConfig::SetConfigFileSetting(GWebFontReplicationManager::GetConfigFileKey_CatalogueURL(), "");
     GFileSystemSpec pngs;
     ASSERT_EQ(0u, mWebFonts.GetPNGFileRootFolder(pngs));
     ASSERT_TRUE(GFileSystem::OSDoesDirectoryExist(pngs));
+    GSharedLogCapture capture(GLogger::kLoggingLevel_Warning);
     EXPECT_EQ(CoreErrorCodes::kNotFound, mWebFonts.ReplicateWebFontData());
     EXPECT_FALSE(GFileSystem::OSDoesDirectoryExist(pngs));
+    for (const std::string& line : capture.Lines())
+        EXPECT_FALSE(line.find("[WebFontReplicationManager]\t[Error]") != std::string::npos) << line;
 }
 
 TEST_F(GWebFontReplicationManagerTest, AListPastItsLimitIsRefusedAsItArrivesAndLoggedWithoutTheKey)

@@ -5,6 +5,7 @@
 #include "GFontServerConstants.h"
 #include "GKVMessage.h"
 #include "GOrchidraSettingsTableDefs.h"
+#include "GOrchidraServerFacade.h"
 #include "GOrchidraSql.h"
 #include "GSqliteDatabaseConnMgr.h"
 
@@ -103,7 +104,11 @@ TUInt32 GTressoryServerFacade::GetLoggedInUserName(std::string& userName)
     userName.clear();
     GKVMessage request = Request(S::GetMessageActionString_getLoggedInUserName());
     GKVMessage reply;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, TranslateError(SendAgentMessage(request, reply)));
+    // No account is the state of many a normal session, asked for at every
+    // redraw of the window's title and menus: news, not a fault.
+    const TUInt32 sent = TranslateError(SendAgentMessage(request, reply));
+    CHK_ERR(sent == GOrchidraServerFacade::kNotLoggedIn ? GLogger::kLoggingLevel_Info : GLogger::kLoggingLevel_Error,
+            kLogId, sent);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             reply.GetMessageDataValue(S::GetOptionsKeyString_username(), userName));
     return CoreErrorCodes::kSuccess;

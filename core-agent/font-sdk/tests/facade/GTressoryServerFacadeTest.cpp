@@ -200,7 +200,13 @@ TEST_F(CloudFacadeTest, RequestsPresetTheirOutputsAndReadOnlyOnSuccess)
 
     std::string name = "someone";
     mAgent.ReplyWithCode("TressoryGetLoggedInUsername", GOrchidraServerFacade::kNotLoggedIn);
-    EXPECT_EQ(GOrchidraServerFacade::kNotLoggedIn, mCloud->GetLoggedInUserName(name));
+    {
+        // A session without an account is no error in the log.
+        GSharedLogCapture capture(GLogger::kLoggingLevel_Warning);
+        EXPECT_EQ(GOrchidraServerFacade::kNotLoggedIn, mCloud->GetLoggedInUserName(name));
+        for (const std::string& line : capture.Lines())
+            EXPECT_EQ(std::string::npos, line.find("kNotLoggedIn")) << line;
+    }
     EXPECT_EQ("", name);
 
     bool online = true;

@@ -141,4 +141,8 @@ private:
     std::optional<TUInt32> mReplicatingWorkgroupID;
     std::map<std::pair<const GItem*, TSInt64>, TItem> mObjectCache;
     FSetsRefresher mSetsRefresher;
+    // The name of the library New Library asked for last: only that one is
+    // selected and opened for renaming when it appears; one made elsewhere
+    // (fontctl, another window) only joins the list.
+    std::string mLibraryMadeHere;
 };

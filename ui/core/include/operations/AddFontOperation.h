@@ -1,14 +1,15 @@
 #pragma once
 
 // AddFontOperation: follows the adding of font files and folders. It names
-// the file being analysed, gathers the files the agent found corrupt or
-// without their printer file into problem-font records (never an alert;
-// files that are no fonts and paths that vanished pass silently), collects
+// the file being analysed, gathers every file the agent did not add (damaged,
+// without its printer file, no font, unreadable, gone) into problem-font
+// records with the reason in words (never an alert), collects
 // the ids of the added fonts, and at the end posts
 // "Notification_FontAddingDone" (object: the operation) with the keys
 // below. Main thread.
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Operation.h"
@@ -26,9 +27,17 @@ public:
     // Problem-font record keys.
     static const char* const kOriginalFontKey;    // "OriginalFont": the file's path
     static const char* const kPostscriptNameKey;  // "postscript_name"
-    static const char* const kReasonKey;          // "reason": "CorruptFont" or "MissingPrinterFile"
+    static const char* const kReasonKey;          // "reason": the localized reason
+    // "canAddInPlace": whether adding the file where it lies may still take
+    // it (a damaged font whose faces were read).
+    static const char* const kCanAddInPlaceKey;
 
     EOperationKind operationKind() const override { return kOperation_AddFont; }
+
+    // The files of a report (the user info of "Notification_FontAddingDone")
+    // that were not added, one line each: the file's name and the reason.
+    // Empty when every file was added.
+    static std::string notAddedText(const GDictionaryPtr& report);
 
     void setWorkgroupIDToAddFontsTo(TUInt32 workgroupID) { mWorkgroupIDToAddFontsTo = workgroupID; }
     void setSetIDToAddFontsTo(std::optional<TUInt32> setID) { mSetIDToAddFontsTo = setID; }

@@ -190,7 +190,12 @@ public:
     std::vector<PlugInPtr> installedPlugins();
 
     // ---- Installing and removing ----
-    bool installPlugin(const PlugInPtr& plugin);
+    // False when the plug-in could not be installed; whyNot then receives
+    // the reason in words when one is known (else it is left empty).
+    bool installPlugin(const PlugInPtr& plugin, std::string* whyNot = nullptr);
+    // The title of the alert that says the plug-ins of these hosts could not
+    // be installed.
+    static std::string installFailedTitle(const std::vector<std::string>& hostNames);
     bool uninstallPlugin(const PlugInPtr& plugin);
     bool autoInstallAllPlugins();
     bool moveObsoletePluginsToDisabledFolder();

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "FirstLaunchWizardWindowController.h"
+#include "GDictionary.h"
 #include "GTypes.h"
 
 class CoreAgentController;
@@ -127,6 +128,8 @@ public:
     virtual void showProgress(bool shown) = 0;
     virtual void setProgressRange(double minimum, double maximum, double value) = 0;
     virtual void setStatusText(const std::string& text) = 0;
+    // After an add: the files that were not added and why (empty: none).
+    virtual void showNotAdded(const std::string& text) = 0;
 };
 
 class WizardAddFontsViewController : public WizardViewController
@@ -150,7 +153,8 @@ public:
     void addPaths(const std::vector<std::string>& paths, bool selectable);
     void setInterfaceEnabled(bool enabled);
     void addingFontsProgress(const GNotification& notification);
-    void addingFontsFinished();
+    // The add's report (the user info of its end) when there is one.
+    void addingFontsFinished(const GDictionaryPtr& report = nullptr);
     // 0 (in place) when "font-adding.left-in-place" reads true, else 2.
     static TSInt32 getAddLocation();
     void addFontsToTressoryHandler();

@@ -197,6 +197,9 @@ public:
     static constexpr double kPreviewTextVerticalPaddingOffset = 7.0;
     static constexpr double kFooterHeight = 14;
     static const char* const kWebPreviewThumbnailTooltipFormatKey;  // "WebPreviewThumbnailTooltipFormat"
+    // The version as the tooltip's "Version:" line shows it: without the
+    // word "Version" many fonts' version texts begin with.
+    static std::string toolTipVersion(const std::string& version);
 
     // What the status asks the tile to show.
     enum EStatusDrawing

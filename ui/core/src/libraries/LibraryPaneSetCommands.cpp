@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "AddFontOperation.h"
 #include "FontManagerAlgorithms.h"
 #include "GFontManagerConstants.h"
 #include "GLocalizedStrings.h"
@@ -238,13 +239,12 @@ void LibraryPaneSetCommands::errorAddingFontsWarningDidEnd(int returnCode, const
     const GDictValue* rows = report ? report->Get("Notification_CorruptFonts") : nullptr;
     if (returnCode != 1 || !rows || !rows->GetArray() || rows->GetArray()->empty())
         return;
-    // Files whose printer file is missing would fail again.
-    const std::string missingPrinterFile = GLocalizedStrings::Get("MissingPrinterFile");
+    // Only files the agent could read a face from; the others would fail again.
     std::set<std::string> fileNames;
     for (const GDictValue& row : *rows->GetArray())
         if (const GDictionaryPtr record = row.GetDictionary();
-            record && record->GetString("reason") != missingPrinterFile)
-            fileNames.insert(record->GetString("OriginalFont"));
+            record && record->GetBool(AddFontOperation::kCanAddInPlaceKey))
+            fileNames.insert(record->GetString(AddFontOperation::kOriginalFontKey));
     // A temporary add is tried again as temporary, any other left in place.
     const TSInt32 location = report->GetUInt32("Notification_AddFontLocation") == 1 ? 1 : 0;
     const GDictValue* id = report->Get("Notification_TheWorkgroupID");

@@ -655,6 +655,7 @@ void WorkgroupController::createLibrary(TSInt32 type)
         if (workgroupNameExists(getNewWorkgroupName(n)))
             continue;
         library->setName(getNewWorkgroupName(n));
+        mLibraryMadeHere = library->name();
         error.reset();
         if (bridge()->addANewLibrary(library, type, &error) || !error ||
             error->code != CoreErrorCodes::kItemAlreadyExists)
@@ -671,8 +672,10 @@ void WorkgroupController::handleWorkgroupAddedNotification(const GNotification& 
     reloadWorkgroupsAndSetsFromDatabaseRestoringSelectionState();
     const GDictValue* id =
         notification.userInfo ? notification.userInfo->Get("kWorkgroupChangeNotification_WorkgroupID") : nullptr;
-    if (const auto workgroup = id && id->IsNumber() ? getWorkgroupWithID(id->GetUInt32()) : nullptr)
+    const auto workgroup = id && id->IsNumber() ? getWorkgroupWithID(id->GetUInt32()) : nullptr;
+    if (workgroup && !mLibraryMadeHere.empty() && workgroup->name() == mLibraryMadeHere)
     {
+        mLibraryMadeHere.clear();
         const TSInt32 type = workgroup->workgroupType();
         if (type != 9 && type != 10 && type != 11)
         {

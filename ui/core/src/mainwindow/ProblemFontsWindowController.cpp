@@ -79,12 +79,8 @@ std::string ProblemFontsWindowController::valueForColumn(int row, const std::str
 
 bool ProblemFontsWindowController::canAddInPlace() const
 {
-    // A font whose printer file is missing cannot be added; any other
-    // reason can be.
-    const std::string missingPrinterFile = GLocalizedStrings::Get("MissingPrinterFile");
     return std::any_of(mRows.begin(), mRows.end(),
-                       [&](const GDictionaryPtr& row)
-                       { return row->GetString(AddFontOperation::kReasonKey) != missingPrinterFile; });
+                       [](const GDictionaryPtr& row) { return row->GetBool(AddFontOperation::kCanAddInPlaceKey); });
 }
 
 std::string ProblemFontsWindowController::titleText() const

@@ -1,6 +1,10 @@
 #include "AddFontOperation.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "CoreAgentUtils.h"
+#include "GErrorCodeTable.h"
 #include "GLocalizedStrings.h"
 #include "GNotificationCenter.h"
 #include "OperationResults.h"
@@ -15,6 +19,68 @@ const char* const AddFontOperation::kNotification_TheSetID = "Notification_TheSe
 const char* const AddFontOperation::kOriginalFontKey = "OriginalFont";
 const char* const AddFontOperation::kPostscriptNameKey = "postscript_name";
 const char* const AddFontOperation::kReasonKey = "reason";
+const char* const AddFontOperation::kCanAddInPlaceKey = "canAddInPlace";
+
+namespace
+{
+// What the user is told of each file the agent did not add: the reason's
+// text, and whether adding the file where it lies can still take it. A
+// damaged file the agent read no face from has nothing to add.
+struct SFileProblem
+{
+    TUInt32 code;
+    const char* reasonKey;
+    bool canAddInPlace;
+};
+const SFileProblem kFileProblems[] = {
+    {OperationResults::kCorruptCantRepair, "CorruptFont", true},
+    {OperationResults::kRepairFailed, "CorruptFont", true},
+    {OperationResults::kCorrupt, "CorruptFont", true},
+    {OperationResults::kPrinterFileMissing, "MissingPrinterFile", false},
+    {OperationResults::kNotAFontFile, "NotAFontFile", false},
+    {OperationResults::kFileNotFound, "FileNoLongerThere", false},
+    {FM_REGISTERED_ERROR_CODE(GFileSystem, kFileIsLocked), "FileNotReadable", false},
+    {FM_REGISTERED_ERROR_CODE(GFileSystem, kInvalidCharacterForFileSystemRepresentation), "PathNotRepresentable",
+     false},
+};
+
+// A summary names this many files at most; a folder of thousands of text
+// files would otherwise fill the window.
+constexpr size_t kMaxFilesNamed = 20;
+
+const SFileProblem* FileProblemFor(TUInt32 code)
+{
+    const auto found = std::find_if(std::begin(kFileProblems), std::end(kFileProblems),
+                                    [code](const SFileProblem& problem) { return problem.code == code; });
+    return found != std::end(kFileProblems) ? found : nullptr;
+}
+}  // namespace
+
+std::string AddFontOperation::notAddedText(const GDictionaryPtr& report)
+{
+    const GDictValue* rows = report ? report->Get(kNotification_CorruptFonts) : nullptr;
+    const std::vector<GDictValue>* records = rows != nullptr ? rows->GetArray() : nullptr;
+    if (records == nullptr || records->empty())
+        return std::string();
+    std::string text = GLocalizedStrings::Get("ProblemFontsDetectedMessage");
+    size_t named = 0;
+    for (const GDictValue& row : *records)
+    {
+        const GDictionaryPtr record = row.GetDictionary();
+        if (!record)
+            continue;
+        if (named++ == kMaxFilesNamed)
+        {
+            text += "\n\u2026";
+            break;
+        }
+        const std::string path = record->GetString(kOriginalFontKey);
+        const size_t slash = path.find_last_of('/');
+        text += "\n" + (slash == std::string::npos ? path : path.substr(slash + 1)) + ": " +
+                record->GetString(kReasonKey);
+    }
+    return text;
+}
 
 void AddFontOperation::taskStarted()
 {
@@ -40,27 +106,24 @@ void AddFontOperation::taskContinuesUpdateValuesFromDictionary(const GDictionary
 void AddFontOperation::taskErrorHappened(const GDictionaryPtr& error)
 {
     const TUInt32 code = error ? error->GetUInt32(CoreAgentUtils::kErrorCodeTModuleErrorCodeKey) : 0;
-    const bool corrupt = OperationResults::IsCorruptFontCode(code);
-    if (corrupt || code == OperationResults::kPrinterFileMissing)
+    const SFileProblem* problem = FileProblemFor(code);
+    if (problem == nullptr)
     {
-        const GDictValue* dataValue = error->Get(CoreAgentUtils::kErrorCodeDataDictKey);
-        const GDictionaryPtr data = dataValue != nullptr ? dataValue->GetDictionary() : nullptr;
-        const std::string path = data ? data->GetString(kOriginalFontKey) : std::string();
-        std::string name = data ? data->GetString(kPostscriptNameKey) : std::string();
-        if (name.empty())
-            name = GLocalizedStrings::Get("PostscriptNameUnavailableStr");
-        GDictionaryPtr record = GDictionary::Make();
-        record->Set(kOriginalFontKey, GDictValue::String(path));
-        record->Set(kPostscriptNameKey, GDictValue::String(name));
-        record->Set(kReasonKey,
-                    GDictValue::String(GLocalizedStrings::Get(corrupt ? "CorruptFont" : "MissingPrinterFile")));
-        mCorruptFonts.push_back(record);
-        mErrorDidOccur = true;
+        Operation::taskErrorHappened(error);
         return;
     }
-    if (code == OperationResults::kNotAFontFile || code == OperationResults::kFileNotFound)
-        return;
-    Operation::taskErrorHappened(error);
+    const GDictValue* dataValue = error->Get(CoreAgentUtils::kErrorCodeDataDictKey);
+    const GDictionaryPtr data = dataValue != nullptr ? dataValue->GetDictionary() : nullptr;
+    const std::string path = data ? data->GetString(kOriginalFontKey) : std::string();
+    const std::string face = data ? data->GetString(kPostscriptNameKey) : std::string();
+    GDictionaryPtr record = GDictionary::Make();
+    record->Set(kOriginalFontKey, GDictValue::String(path));
+    record->Set(kPostscriptNameKey,
+                GDictValue::String(face.empty() ? GLocalizedStrings::Get("PostscriptNameUnavailableStr") : face));
+    record->Set(kReasonKey, GDictValue::String(GLocalizedStrings::Get(problem->reasonKey)));
+    record->Set(kCanAddInPlaceKey, GDictValue::Bool(problem->canAddInPlace && !face.empty()));
+    mCorruptFonts.push_back(record);
+    mErrorDidOccur = true;
 }
 
 void AddFontOperation::taskFinished(const GDictionaryPtr& error)

@@ -9,6 +9,7 @@
 #include "GFileSystem.h"
 #include "GLocalizedStrings.h"
 #include "PreferencesPaths.h"
+#include "StringUtils.h"
 
 using namespace PreferencesPaths;
 
@@ -138,8 +139,10 @@ bool PluginInstaller::uninstallPlugin(const PlugInPtr& plugin)
     return true;
 }
 
-bool PluginInstaller::installPlugin(const PlugInPtr& plugin)
+bool PluginInstaller::installPlugin(const PlugInPtr& plugin, std::string* whyNot)
 {
+    if (whyNot != nullptr)
+        whyNot->clear();
     if (!uninstallPlugin(plugin))
         return false;
     const AuthorizationPtr auth = authorization();
@@ -154,12 +157,18 @@ bool PluginInstaller::installPlugin(const PlugInPtr& plugin)
             for (const std::string& file : plugin->pluginFiles())
             {
                 const std::string package = join(plugin->initialPluginLocation(), lastComponent(file));
-                const bool added =
-                    exists(package) && AuthUtils::executeTool(plugin->unopkgPath(), auth,
-                                                              {"add", "--force", "--suppress-license", package});
+                const bool present = exists(package);
+                const bool added = present && AuthUtils::executeTool(plugin->unopkgPath(), auth,
+                                                                     {"add", "--force", "--suppress-license", package});
                 plugin->refreshExtensionState();
                 if (!added)
+                {
+                    // A root session without an invoking user is the refusal's one
+                    // known cause; unopkg says so on stderr only.
+                    if (present && whyNot != nullptr && auth->account().uid == 0)
+                        *whyNot = GLocalizedStrings::Get("UnopkgRefusesRoot");
                     return false;
+                }
                 copied = true;
             }
         }
@@ -188,6 +197,14 @@ bool PluginInstaller::installPlugin(const PlugInPtr& plugin)
         updatePermissionsAtPath(shared);
     }
     return true;
+}
+
+std::string PluginInstaller::installFailedTitle(const std::vector<std::string>& hostNames)
+{
+    std::string hosts;
+    for (const std::string& name : hostNames)
+        hosts += (hosts.empty() ? "" : ", ") + name;
+    return StringUtils::stringWithFormat(GLocalizedStrings::Get("PluginInstallFailedFormat"), {GFormatArg(hosts)});
 }
 
 bool PluginInstaller::areObsoletePluginsInstalled()

@@ -207,7 +207,8 @@ void WizardAddFontsViewController::loadView()
             [this](const GNotification& n) { addingFontsProgress(n); }, GNotificationCenter::kDelivery_MainThread);
         center.AddObserver(
             this, AddFontOperation::kNotification_FontAddingDone, nullptr,
-            [this](const GNotification&) { addingFontsFinished(); }, GNotificationCenter::kDelivery_MainThread);
+            [this](const GNotification& n) { addingFontsFinished(n.userInfo); },
+            GNotificationCenter::kDelivery_MainThread);
     }
     addSystemFontPaths();
 }
@@ -362,7 +363,7 @@ void WizardAddFontsViewController::addingFontsProgress(const GNotification& noti
                                (*operation)->currentValue().value_or(0));
 }
 
-void WizardAddFontsViewController::addingFontsFinished()
+void WizardAddFontsViewController::addingFontsFinished(const GDictionaryPtr& report)
 {
     if (continueButton() != nullptr)
         continueButton()->setTitle(GLocalizedStrings::Get("Continue"));
@@ -381,6 +382,7 @@ void WizardAddFontsViewController::addingFontsFinished()
     mHasFontsToAdd = false;
     mView.clearSelection();
     mView.showProgress(false);
+    mView.showNotAdded(AddFontOperation::notAddedText(report));
     setInterfaceEnabled(true);
 }
 

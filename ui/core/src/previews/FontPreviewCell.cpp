@@ -1,6 +1,7 @@
 #include "FontPreviewCell.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -14,6 +15,16 @@ const char* const FontPreviewCell::kFavoriteHoverFontProxyKey = "FavoriteHoverFo
 const char* const FontPreviewCell::kPreviewDragInsertEnableKey = "PreviewDragInsertEnable";
 const char* const FontPreviewCell::kPreviewImageDragEnableKey = "PreviewImageDragEnable";
 const char* const ThumbnailPreviewCell::kWebPreviewThumbnailTooltipFormatKey = "WebPreviewThumbnailTooltipFormat";
+
+std::string ThumbnailPreviewCell::toolTipVersion(const std::string& version)
+{
+    static const std::string kWord = "version ";
+    if (version.size() <= kWord.size() ||
+        !std::equal(kWord.begin(), kWord.end(), version.begin(),
+                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+        return version;
+    return version.substr(kWord.size());
+}
 
 namespace
 {

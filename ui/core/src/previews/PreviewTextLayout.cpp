@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <unicode/brkiter.h>
+#include <unicode/ubidi.h>
 #include <unicode/unistr.h>
 
 #include "GTextShaper.h"
@@ -47,6 +49,23 @@ std::string UTF8Of(const std::u32string& text, size_t start, size_t end, std::ve
     return out;
 }
 
+// The characters [start, end) as ICU's UTF-16 text, with each UTF-16
+// offset's character index (the end's is end).
+icu::UnicodeString UTF16Of(const std::u32string& text, size_t start, size_t end, std::vector<size_t>& toChar)
+{
+    const icu::UnicodeString unit = icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(text.data() + start),
+                                                                  static_cast<int32_t>(end - start));
+    toChar.assign(static_cast<size_t>(unit.length()) + 1, end);
+    for (int32_t u = 0, c = 0; u < unit.length(); ++c)
+    {
+        const int32_t next = unit.moveIndex32(u, 1);
+        for (int32_t k = u; k < next; ++k)
+            toChar[static_cast<size_t>(k)] = start + static_cast<size_t>(c);
+        u = next;
+    }
+    return unit;
+}
+
 // Break opportunities (character indices, each the start of a new line)
 // in [start, end), by ICU's line rules.
 std::vector<size_t> LineBreaks(const std::u32string& text, size_t start, size_t end)
@@ -56,22 +75,43 @@ std::vector<size_t> LineBreaks(const std::u32string& text, size_t start, size_t 
     std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createLineInstance(icu::Locale::getDefault(), status));
     if (U_FAILURE(status) || !it)
         return breaks;
-    const icu::UnicodeString unit = icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(text.data() + start),
-                                                                  static_cast<int32_t>(end - start));
-    // UTF-16 offsets back to characters.
-    std::vector<size_t> toChar(static_cast<size_t>(unit.length()) + 1, end);
-    for (int32_t u = 0, c = 0; u < unit.length(); ++c)
-    {
-        const int32_t next = unit.moveIndex32(u, 1);
-        for (int32_t k = u; k < next; ++k)
-            toChar[static_cast<size_t>(k)] = start + static_cast<size_t>(c);
-        u = next;
-    }
+    std::vector<size_t> toChar;
+    const icu::UnicodeString unit = UTF16Of(text, start, end, toChar);
     it->setText(unit);
     for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next())
         if (b < unit.length())
             breaks.push_back(toChar[static_cast<size_t>(b)]);
     return breaks;
+}
+
+// The characters [start, end) as runs of one direction, in the order they
+// are drawn from the left, each a character range. One run unless the text
+// mixes directions: the digits of an Arabic sample are then a run of their
+// own, shaped left to right, instead of being reversed with the letters.
+std::vector<std::pair<size_t, size_t>> VisualRuns(const std::u32string& text, size_t start, size_t end)
+{
+    std::vector<std::pair<size_t, size_t>> runs{{start, end}};
+    std::vector<size_t> toChar;
+    const icu::UnicodeString unit = UTF16Of(text, start, end, toChar);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UBiDi, void (*)(UBiDi*)> bidi(ubidi_open(), &ubidi_close);
+    if (!bidi)
+        return runs;
+    ubidi_setPara(bidi.get(), unit.getBuffer(), unit.length(), UBIDI_DEFAULT_LTR, nullptr, &status);
+    if (U_FAILURE(status) || ubidi_getDirection(bidi.get()) != UBIDI_MIXED)
+        return runs;
+    const int32_t count = ubidi_countRuns(bidi.get(), &status);
+    if (U_FAILURE(status))
+        return runs;
+    runs.clear();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        int32_t logicalStart = 0, length = 0;
+        (void)ubidi_getVisualRun(bidi.get(), i, &logicalStart, &length);
+        runs.emplace_back(toChar[static_cast<size_t>(logicalStart)],
+                          toChar[static_cast<size_t>(logicalStart + length)]);
+    }
+    return runs;
 }
 }  // namespace
 
@@ -160,20 +200,29 @@ void PreviewTextLayout::LayoutParagraph(size_t start, size_t end, double& top)
             {
                 std::vector<size_t> byteToChar;
                 const std::string utf8 = UTF8Of(text, pieceStart, pieceEnd, byteToChar);
-                std::vector<SShapedGlyph> shaped;
-                (void)GTextShaper::Shape(font->GetGFont(), utf8, 0, utf8.size(), shaped);
                 const double scale = font->GetScale() / 64.0;
-                for (const SShapedGlyph& s : shaped)
+                // Each run is shaped within the whole piece, so that letters
+                // at a run's edge still join their neighbours.
+                for (const auto& [runStartChar, runEndChar] : VisualRuns(text, pieceStart, pieceEnd))
                 {
-                    SGlyph g;
-                    g.glyph = s.glyph;
-                    g.font = font.get();
-                    g.characterIndex = s.cluster < byteToChar.size() ? byteToChar[s.cluster] : pieceStart;
-                    g.advance = s.xAdvance * scale;
-                    g.xOffset = s.xOffset * scale;
-                    g.yOffset = s.yOffset * scale;
-                    charAdvance[g.characterIndex - start] += g.advance;
-                    glyphs.push_back(g);
+                    const size_t from =
+                        std::lower_bound(byteToChar.begin(), byteToChar.end(), runStartChar) - byteToChar.begin();
+                    const size_t to =
+                        std::lower_bound(byteToChar.begin(), byteToChar.end(), runEndChar) - byteToChar.begin();
+                    std::vector<SShapedGlyph> shaped;
+                    (void)GTextShaper::Shape(font->GetGFont(), utf8, from, to - from, shaped);
+                    for (const SShapedGlyph& s : shaped)
+                    {
+                        SGlyph g;
+                        g.glyph = s.glyph;
+                        g.font = font.get();
+                        g.characterIndex = s.cluster < byteToChar.size() ? byteToChar[s.cluster] : pieceStart;
+                        g.advance = s.xAdvance * scale;
+                        g.xOffset = s.xOffset * scale;
+                        g.yOffset = s.yOffset * scale;
+                        charAdvance[g.characterIndex - start] += g.advance;
+                        glyphs.push_back(g);
+                    }
                 }
             }
             pieceStart = pieceEnd;

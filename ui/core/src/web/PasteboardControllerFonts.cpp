@@ -171,8 +171,11 @@ void PasteboardController::webSubstituteFont(const std::shared_ptr<FontProxy>& f
 
     if (font && mView)
         mView->addFontFace(font, pageFamily);
-    callPage("applyFontToIdentifier",
-             {GDictValue::String(escaped), GDictValue::String(pageFamily), GDictValue::String(identifier)});
+    // A chosen face reaches the page as a family of its own with that one
+    // face: the element then asks for it as it is, not in the weight or
+    // slant its tag gives (an h1 would draw it synthetically bold).
+    callPage("applyFontToIdentifier", {GDictValue::String(escaped), GDictValue::String(pageFamily),
+                                       GDictValue::String(identifier), GDictValue::Bool(font != nullptr)});
     // A list ends at its first missing value: without a size the page keeps
     // the element's own (a size of 0 would hide its text).
     if (size)

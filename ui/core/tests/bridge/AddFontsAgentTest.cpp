@@ -59,6 +59,7 @@ protected:
         LibraryCommandTest::SetUp();
         mStrings->Set("Localizable", "CorruptFont", "The font is damaged");
         mStrings->Set("Localizable", "MissingPrinterFile", "The printer file is missing");
+        mStrings->Set("Localizable", "NotAFontFile", "Not a font file");
         mStrings->Set("Localizable", "PostscriptNameUnavailableStr", "(no PostScript name)");
     }
 };
@@ -83,15 +84,30 @@ TEST_F(AddFontsAgentTest, ProblemFontsAreGatheredWithoutAlertAndTheEndNamesTheAd
     ASSERT_TRUE(TurnUntil([&] { return !done->empty(); }));
     const GDictionaryPtr info = done->front().userInfo;
     EXPECT_TRUE(info->GetBool(AddFontOperation::kNotification_FontAddErrorDidOccur));
+    // Every file left out is a record, in words; only the damaged font whose
+    // face was named can still be added where it lies.
+    struct SRecord
+    {
+        const char* file;
+        const char* face;
+        const char* reason;
+        bool canAddInPlace;
+    };
+    const SRecord expected[] = {{"/fonts/Serif.pfm", "(no PostScript name)", "The printer file is missing", false},
+                                {"/fonts/Broken.ttf", "Broken-Regular", "The font is damaged", true},
+                                {"/fonts/readme.txt", "(no PostScript name)", "Not a font file", false},
+                                {"/gone", "(no PostScript name)", "FileNoLongerThere", false}};
     const std::vector<GDictValue>* records = info->Get(AddFontOperation::kNotification_CorruptFonts)->GetArray();
-    ASSERT_EQ(2u, records->size());
-    const GDictionaryPtr missing = (*records)[0].GetDictionary();
-    EXPECT_EQ("/fonts/Serif.pfm", missing->GetString("OriginalFont"));
-    EXPECT_EQ("(no PostScript name)", missing->GetString("postscript_name"));
-    EXPECT_EQ("The printer file is missing", missing->GetString("reason"));
-    const GDictionaryPtr broken = (*records)[1].GetDictionary();
-    EXPECT_EQ("Broken-Regular", broken->GetString("postscript_name"));
-    EXPECT_EQ("The font is damaged", broken->GetString("reason"));
+    ASSERT_EQ(std::size(expected), records->size());
+    for (size_t i = 0; i < records->size(); ++i)
+    {
+        const GDictionaryPtr record = (*records)[i].GetDictionary();
+        SCOPED_TRACE(expected[i].file);
+        EXPECT_EQ(expected[i].file, record->GetString("OriginalFont"));
+        EXPECT_EQ(expected[i].face, record->GetString("postscript_name"));
+        EXPECT_EQ(expected[i].reason, record->GetString("reason"));
+        EXPECT_EQ(expected[i].canAddInPlace, record->GetBool(AddFontOperation::kCanAddInPlaceKey));
+    }
     EXPECT_EQ((std::vector<TUInt32>{5, 6}), Ids(info->Get(AddFontOperation::kNotification_AddedFontIDs)));
     EXPECT_EQ(1u, info->GetUInt32(AddFontOperation::kNotification_TheWorkgroupID));
     EXPECT_EQ(2u, info->GetUInt32(AddFontOperation::kNotification_AddFontLocation));

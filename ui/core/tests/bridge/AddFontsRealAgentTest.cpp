@@ -3,6 +3,7 @@
 // the database holds afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -41,8 +42,9 @@ protected:
             GOrchidraSdk::Initialize(GOrchidraConfig::eStandalone, GOrchidraSdk::kDatabaseUpgrade_None, true,
                                      GOrchidraSdk::kSDKHostType_Generic, 0);
         ASSERT_EQ(0u, started);
+        // Run as root, the agent meets a file's mode as a user does.
         mAgent = std::make_unique<FcAgentProcess>();
-        ASSERT_TRUE(mAgent->StartService());
+        ASSERT_TRUE(mAgent->StartServiceAsItsOwner());
         mController = CoreAgentController::create();
         ASSERT_TRUE(mController);
         auto library = std::make_shared<WorkgroupProxy>();
@@ -118,23 +120,96 @@ protected:
 };
 }  // namespace
 
-TEST_F(AddFontsRealAgentTest, ACutFontIsOneProblemTheTextFileNone)
+// What the user is told of each file an add leaves out: a cut EB Garamond
+// (read no face from), a text file, an empty ".ttf", a sub-folder this user
+// may not read, and a text file chosen alone; the readable faces still come
+// in, and a damaged file is never added, not even when asked for where it is.
+TEST_F(AddFontsRealAgentTest, EveryFileLeftOutIsToldWithItsReasonAndNoneIsAddedUntitled)
 {
-    const GNotification done = AddAndWait(DamagedDejaVuFolder(), std::nullopt);
-    ASSERT_TRUE(done.userInfo);
-    const std::vector<GDictValue>* records =
-        done.userInfo->Get(AddFontOperation::kNotification_CorruptFonts)->GetArray();
-    ASSERT_EQ(1u, records->size());
-    const GDictionaryPtr record = (*records)[0].GetDictionary();
-    EXPECT_EQ("CorruptFont", record->GetString("reason"));
-    EXPECT_EQ("Truncated.ttf", fs::path(record->GetString("OriginalFont")).filename().string());
-    EXPECT_TRUE(done.userInfo->GetBool(AddFontOperation::kNotification_FontAddErrorDidOccur));
-    const std::vector<GDictValue>* added = done.userInfo->Get(AddFontOperation::kNotification_AddedFontIDs)->GetArray();
-    EXPECT_GE(added->size(), 10u);
-    EXPECT_EQ(mLibrary, done.userInfo->GetUInt32(AddFontOperation::kNotification_TheWorkgroupID));
-    EXPECT_FALSE(done.userInfo->Contains(AddFontOperation::kNotification_TheSetID));
-    EXPECT_TRUE(mAlerts->Shown().empty());
-    EXPECT_TRUE(OperationQueue::sharedInstance()->operationArray().empty());
+    const char* const kGaramond = "/usr/share/fonts/opentype/ebgaramond/EBGaramond08-Italic.otf";
+    if (!fs::exists(kGaramond))
+        GTEST_SKIP() << "no EB Garamond";
+    const fs::path folder = fs::path(FmTestMakeTempFolder("mixed")) / "Mixed";
+    fs::create_directories(folder / "Locked");
+    for (const char* name : {"DejaVuSans.ttf", "DejaVuSerif-Bold.ttf"})
+        fs::copy_file(fs::path(kDejaVu) / name, folder / name);
+    fs::copy_file(fs::path(kDejaVu) / "DejaVuSansMono.ttf", folder / "Locked" / "DejaVuSansMono.ttf");
+    std::ifstream whole(kGaramond, std::ios::binary);
+    std::string head(4096, '\0');
+    whole.read(head.data(), static_cast<std::streamsize>(head.size()));
+    std::ofstream(folder / "EBGaramond08-Italic.otf", std::ios::binary) << head;
+    std::ofstream(folder / "ReadMe.txt") << "These are the DejaVu fonts.\n";
+    std::ofstream(folder / "Empty.ttf").close();
+    fs::permissions(folder / "Locked", fs::perms::none);
+
+    struct SLeftOut
+    {
+        std::string file;
+        std::string reason;
+    };
+    struct SCase
+    {
+        const char* what;
+        std::vector<std::string> paths;
+        TSInt32 location;
+        bool addCorrupt;
+        std::vector<SLeftOut> leftOut;  // in file-name order
+        size_t added;
+    };
+    const std::string cut = (folder / "EBGaramond08-Italic.otf").string();
+    const SCase cases[] = {
+        {"the folder into the vault",
+         {folder.string()},
+         2,
+         false,
+         {{"EBGaramond08-Italic.otf", "CorruptFont"},
+          {"Empty.ttf", "NotAFontFile"},
+          {"Locked", "FileNotReadable"},
+          {"ReadMe.txt", "NotAFontFile"}},
+         2},
+        {"a text file alone", {(folder / "ReadMe.txt").string()}, 2, false, {{"ReadMe.txt", "NotAFontFile"}}, 0},
+        {"the cut font where it is, as the problem sheet's button asks",
+         {cut},
+         0,
+         true,
+         {{"EBGaramond08-Italic.otf", "CorruptFont"}},
+         0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto done = Observe(AddFontOperation::kNotification_FontAddingDone);
+        mController->addFontFiles(c.paths, mLibrary, std::nullopt, c.location, c.addCorrupt, false);
+        ASSERT_TRUE(TurnUntil([&] { return !done->empty(); }, 100000));
+        GNotificationCenter::Default().RemoveObserver(this, AddFontOperation::kNotification_FontAddingDone, nullptr);
+        const GDictionaryPtr report = done->front().userInfo;
+        ASSERT_TRUE(report);
+        std::vector<std::pair<std::string, std::string>> told;
+        for (const GDictValue& row : *report->Get(AddFontOperation::kNotification_CorruptFonts)->GetArray())
+        {
+            const GDictionaryPtr record = row.GetDictionary();
+            told.emplace_back(fs::path(record->GetString(AddFontOperation::kOriginalFontKey)).filename().string(),
+                              record->GetString(AddFontOperation::kReasonKey));
+            // Nothing of these can be added where it lies: no face of the cut
+            // font was read.
+            EXPECT_FALSE(record->GetBool(AddFontOperation::kCanAddInPlaceKey)) << told.back().first;
+        }
+        std::sort(told.begin(), told.end());
+        std::vector<std::pair<std::string, std::string>> expected;
+        for (const SLeftOut& each : c.leftOut)
+            expected.emplace_back(each.file, each.reason);
+        EXPECT_EQ(expected, told);
+        EXPECT_EQ(c.added, report->Get(AddFontOperation::kNotification_AddedFontIDs)->GetArray()->size());
+        // The wizard's words for the same report name each file.
+        const std::string text = AddFontOperation::notAddedText(report);
+        for (const SLeftOut& each : c.leftOut)
+            EXPECT_NE(std::string::npos, text.find(each.file + ": " + each.reason)) << text;
+        EXPECT_TRUE(mAlerts->Shown().empty());
+    }
+    EXPECT_EQ(0, Number("SELECT COUNT(*) FROM FontFace WHERE font_version = '-1' OR postscript_name = "
+                        "'EBGaramond08-Italic.otf'"));
+    EXPECT_EQ(2, Number("SELECT COUNT(*) FROM FontFaceWorkgroup WHERE FontWorkgroup_id = " + std::to_string(mLibrary)));
+    fs::permissions(folder / "Locked", fs::perms::owner_all);
 }
 
 TEST_F(AddFontsRealAgentTest, AnAddIntoASetMakesNoTopLevelSet)

@@ -315,6 +315,7 @@ TEST_F(LibraryPaneTest, AddingProblemFilesInPlaceRetriesAllButMissingPrinterFile
         auto record = GDictionary::Make();
         record->Set("OriginalFont", GDictValue::String(path));
         record->Set("reason", GDictValue::String(GLocalizedStrings::Get(reasonKey)));
+        record->Set("canAddInPlace", GDictValue::Bool(std::string(reasonKey) == "CorruptFont"));
         return GDictValue::Dictionary(record);
     };
     for (const auto& c : cases)

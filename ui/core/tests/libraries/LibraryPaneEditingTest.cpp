@@ -419,3 +419,45 @@ TEST_F(LibraryPaneTest, EveryTextThePaneShowsHasItsEnglishText)
     }
 }
 }  // namespace
+
+// A library New Library made is selected and opened for its name; one that
+// appears from elsewhere (fontctl, another program) only joins the list.
+TEST_F(LibraryPaneTest, OnlyTheLibraryMadeHereOpensForRenaming)
+{
+    mStrings->Set("Localizable", "NewLibraryName", "Library");
+    struct SCase
+    {
+        const char* what;
+        bool madeHere;
+        TUInt32 id;
+        const char* name;
+    };
+    const SCase cases[] = {{"made with fontctl", false, 6, "Made Elsewhere"}, {"made by New Library", true, 7, "Library 1"}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string name = c.name;
+        const TUInt32 id = c.id;
+        host.onReload = [this, id, name]
+        {
+            auto libraries = MakeLibraries();
+            libraries.push_back(MakeLibrary(id, name, 3));
+            pane->setWorkgroupContents(libraries);
+        };
+        Select({"Second"});
+        view.editingRow = -1;
+        if (c.madeHere)
+            pane->createLibrary(3);
+        GNotification added;
+        added.name = "Notification_WorkgroupAdded";
+        added.sender = host.bridge.get();
+        added.userInfo = GDictionary::Make();
+        added.userInfo->Set("kWorkgroupChangeNotification_WorkgroupID", GDictValue::UInt32(id));
+        pane->handleWorkgroupAddedNotification(added);
+        ASSERT_GE(view.rowNamed(name), 0);
+        EXPECT_EQ(c.madeHere ? view.rowNamed(name) : -1, view.editingRow);
+        ASSERT_TRUE(pane->currentWorkgroup());
+        EXPECT_EQ(c.madeHere ? name : std::string("Second"), pane->currentWorkgroup()->name());
+        pane->setIsInInlineEditMode(false);
+    }
+}

@@ -804,6 +804,7 @@ TEST_F(MainWindowControllerTest, ProblemReportsQueueAndWaitForAnOpenDialog)
             auto dictionary = GDictionary::Make();
             dictionary->Set("reason", GDictValue::String(row.first));
             dictionary->Set("OriginalFont", GDictValue::String(row.second));
+            dictionary->Set(AddFontOperation::kCanAddInPlaceKey, GDictValue::Bool(row.first == "Corrupt"));
             values.push_back(GDictValue::Dictionary(dictionary));
         }
         info->Set(AddFontOperation::kNotification_CorruptFonts, GDictValue::Array(values));

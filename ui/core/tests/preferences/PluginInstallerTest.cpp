@@ -747,3 +747,30 @@ TEST_F(PluginOperationsTest, TheExtensionsStateIsAskedAgainOnlyWhenTheRegistries
     EXPECT_EQ(before + 2, count());
 }
 }  // namespace
+
+// unopkg refuses to add an extension for root alone and says so only on its
+// stderr: a root session is told why, any other failure gives no reason.
+TEST_F(PluginOperationsTest, AnExtensionUnopkgRefusesForRootSaysWhy)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs a root session";
+    mStrings->Set("Localizable", "UnopkgRefusesRoot", "unopkg refuses root");
+    mStrings->Set("Localizable", "PluginInstallFailedFormat", "The plug-in for %@ could not be installed.");
+    const std::string unopkg = mRoot + "/lo/program/unopkg";
+    std::filesystem::rename(unopkg, unopkg + ".real");
+    // As the real one does for root: "list" answers, "add" fails.
+    Write(unopkg,
+          "#!/bin/sh\n[ \"$1\" = add ] && { echo 'Cannot run unopkg as root without --shared or --bundled option.' "
+          ">&2; exit 1; }\nexec \"$0.real\" \"$@\"\n",
+          true);
+    auto installer = MakeInstaller(Catalogue());
+    const PlugInPtr ext = Named(installer, "Ext");
+    ASSERT_TRUE(ext);
+    std::string whyNot = "stale";
+    EXPECT_FALSE(installer->installPlugin(ext, &whyNot));
+    EXPECT_EQ("unopkg refuses root", whyNot);
+    EXPECT_FALSE(ext->isInstalled());
+    // The alert's title names the host.
+    EXPECT_EQ("The plug-in for LibreOffice, GIMP could not be installed.",
+              PluginInstaller::installFailedTitle({"LibreOffice", "GIMP"}));
+}

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include "AddFontOperation.h"
 #include "CoreAgentController.h"
@@ -37,7 +38,9 @@ public:
     void showProgress(bool shown) override { progress = shown; }
     void setProgressRange(double, double, double) override {}
     void setStatusText(const std::string& text) override { status.push_back(text); }
+    void showNotAdded(const std::string& text) override { notAdded = text; }
     bool tableEnabled = true, progress = false;
+    std::string notAdded;
     std::vector<std::string> status;
 };
 
@@ -95,6 +98,7 @@ TEST_F(WizardRealAgentTest, AChosenDejaVuFolderGoesIntoTheLocalPersonalLibraryIn
     for (const auto& entry : fs::directory_iterator(kDejaVu))
         if (entry.path().extension() == ".ttf")
             fs::copy_file(entry.path(), folder / entry.path().filename());
+    std::ofstream(folder / "ReadMe.txt") << "These are the DejaVu fonts.\n";
 
     RowsView view;
     std::shared_ptr<CoreAgentController> bridge = mController;
@@ -113,6 +117,8 @@ TEST_F(WizardRealAgentTest, AChosenDejaVuFolderGoesIntoTheLocalPersonalLibraryIn
     ASSERT_TRUE(TurnUntil([&]() { return !view.progress; }, 100000));
     EXPECT_TRUE(cont.isEnabled());
     EXPECT_EQ(cont.title(), "Continue");
+    // The page says which file was left out, and why.
+    EXPECT_NE(std::string::npos, view.notAdded.find("ReadMe.txt: NotAFontFile")) << view.notAdded;
     bool fixed = false;
     for (const SWizardPathRow& row : page.paths())
         fixed = fixed || (row.path == folder.string() && !row.selectable);

@@ -247,12 +247,13 @@ public:
     void showProgress(bool shown) override { progress = shown; }
     void setProgressRange(double minimum, double maximum, double value) override { range = {minimum, maximum, value}; }
     void setStatusText(const std::string& text) override { status = text; }
+    void showNotAdded(const std::string& text) override { notAdded = text; }
 
     int reloads = 0;
     std::vector<size_t> selection;
     bool addEnabled = true, removeEnabled = true, tableEnabled = true, progress = false;
     std::vector<double> range;
-    std::string status;
+    std::string status, notAdded;
 };
 
 class WizardAddFontsTest : public BridgeTest

@@ -214,3 +214,20 @@ TEST_F(PreviewCellLayoutTest, ThumbnailsPickTheirPictureByTypeAndStatus)
     EXPECT_EQ(115 - 27 - 17 - 34, cell.fontNameRect().width) << "no favourite button in a tile";
 }
 }  // namespace
+
+// The tooltip's "Version:" line shows the number once, whatever word the
+// font's own version text begins with.
+TEST_F(PreviewCellLayoutTest, TheTooltipVersionDropsTheFontsOwnWordVersion)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Version 0.016", "0.016"},              // EB Garamond's way
+        {"version 2.37", "2.37"},
+        {"Version 1.10; ttfautohint (v1.8)", "1.10; ttfautohint (v1.8)"},
+        {"1.00", "1.00"},                        // DejaVu's name table says only the number
+        {"Version", "Version"},                  // nothing after the word: kept
+        {"Versionless 3", "Versionless 3"},
+        {"", ""},
+    };
+    for (const auto& [given, shown] : cases)
+        EXPECT_EQ(shown, ThumbnailPreviewCell::toolTipVersion(given)) << given;
+}

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <cmath>
 
 #include "CodePages.h"
 #include "FontPreviewCachedInfo.h"
 #include "GUserDefaults.h"
 #include "GlyphResources.h"
+#include "PreviewTextLayout.h"
 #include "PreviewTestSupport.h"
 #include "UiTestSupport.h"
 
@@ -471,3 +473,47 @@ TEST_F(PreviewTextTest, StorageFixesFontsOnlyWithoutADesiredFont)
     EXPECT_EQ(0u, NoSubTextStorage().length());
 }
 }  // namespace
+
+// Digits keep their order in a right-to-left sample: laid out from the left,
+// "0" comes first, and the Arabic letters still run right to left.
+TEST_F(PreviewTextTest, DigitsInArabicTextRunLeftToRight)
+{
+    const char* const kNaskh = "/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf";
+    const DrawableFont::TPtr naskh = Face(kNaskh, 24);
+    ASSERT_TRUE(naskh);
+    struct SCase
+    {
+        const char* what;
+        std::string text;
+        size_t firstDigit;  // character index of "0"
+    };
+    // "ابجد" and its digits in either order, and the digits alone.
+    const SCase cases[] = {
+        {"letters, then digits", "\xD8\xA7\xD8\xA8\xD8\xAC\xD8\xAF 0123456789", 5},
+        {"digits, then letters", "0123456789 \xD8\xA7\xD8\xA8\xD8\xAC\xD8\xAF", 0},
+        {"digits alone", "0123456789", 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto storage = std::make_shared<NoSubTextStorage>(PreviewAttributedString::FromUTF8(c.text, {naskh, std::nullopt}));
+        PreviewTextLayout layout;
+        layout.setTextStorage(storage);
+        std::vector<std::pair<double, size_t>> digits, letters;
+        for (const PreviewTextLayout::SGlyph& glyph : layout.glyphs())
+        {
+            const size_t at = glyph.characterIndex;
+            if (at >= c.firstDigit && at < c.firstDigit + 10)
+                digits.emplace_back(glyph.x, at);
+            else if (storage->string()[at] >= 0x600)
+                letters.emplace_back(glyph.x, at);
+        }
+        ASSERT_EQ(10u, digits.size());
+        std::sort(digits.begin(), digits.end());
+        for (size_t i = 0; i < digits.size(); ++i)
+            EXPECT_EQ(c.firstDigit + i, digits[i].second);
+        std::sort(letters.begin(), letters.end());
+        for (size_t i = 1; i < letters.size(); ++i)
+            EXPECT_LE(letters[i].second, letters[i - 1].second);
+    }
+}

@@ -10,10 +10,10 @@
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 
 #include "GLocalizedStrings.h"
-#include "GQtActivationImages.h"
 #include "SmartSetConditionView.h"
 
 namespace
@@ -22,6 +22,20 @@ QString Text(const char* key)
 {
     return QString::fromStdString(GLocalizedStrings::Get(key));
 }
+
+// The controller names the button's picture as the toolkit it was drawn for
+// did; here each is the style's own arrow or stop sign, with its words.
+struct SShowHideLook
+{
+    const char* image;
+    QStyle::StandardPixmap icon;
+    const char* toolTipKey;
+};
+const SShowHideLook kShowHideLooks[] = {
+    {"SmartSetArrowShow", QStyle::SP_ArrowRight, "ShowSmartSetConditions"},
+    {"SmartSetArrowHide", QStyle::SP_ArrowDown, "HideSmartSetConditions"},
+    {"stopButtonMac", QStyle::SP_DialogCloseButton, "CloseFind"},
+};
 }  // namespace
 
 FindBarView::FindBarView(QWidget* parent, QWidget* container)
@@ -224,8 +238,13 @@ void FindBarView::setEditBarTitle(const std::string& title)
 
 void FindBarView::setShowHideButton(const std::string& image, bool on)
 {
-    mShowHide->setIcon(QIcon(GQtActivationImages::pixmap(image.c_str())));
-    mShowHide->setToolTip(QString::fromStdString(image));
+    const auto look = std::find_if(std::begin(kShowHideLooks), std::end(kShowHideLooks),
+                                   [&](const SShowHideLook& each) { return image == each.image; });
+    if (look != std::end(kShowHideLooks))
+    {
+        mShowHide->setIcon(style()->standardIcon(look->icon, nullptr, mShowHide));
+        mShowHide->setToolTip(Text(look->toolTipKey));
+    }
     mShowHide->setChecked(on);
 }
 

@@ -202,6 +202,31 @@ QPixmap DrawnListPicture(const QString& name)
     }
     return picture;
 }
+
+// And a drag of fonts: two type specimens, one over the other, where a
+// missing picture left a grey square.
+QPixmap DrawnDragPicture(const QString& name)
+{
+    if (name != QLatin1String("DragFonts"))
+        return QPixmap();
+    QPixmap picture(kDragPictureSize, kDragPictureSize);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(120, 120, 120), 1));
+    for (const QRectF& card : {QRectF(8.5, 2.5, 21, 25), QRectF(2.5, 6.5, 21, 25)})
+    {
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(card, 2, 2);
+    }
+    QFont font = painter.font();
+    font.setPixelSize(13);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(40, 40, 40));
+    painter.drawText(QRectF(2.5, 6.5, 21, 25), Qt::AlignCenter, QStringLiteral("Aa"));
+    return picture;
+}
 }  // namespace
 
 QPixmap GQtActivationImages::pixmap(const char* name)
@@ -226,6 +251,8 @@ QPixmap GQtActivationImages::pixmap(const char* name)
         picture = DrawnThumbnailPicture(QString::fromUtf8(name));
     if (picture.isNull())
         picture = DrawnListPicture(QString::fromUtf8(name));
+    if (picture.isNull())
+        picture = DrawnDragPicture(QString::fromUtf8(name));
     loaded.insert(QByteArray(name), picture);
     return picture;
 }

@@ -22,6 +22,7 @@
 
 #include "GLocalizedStrings.h"
 #include "LocalizeNibs.h"
+#include "PluginInstaller.h"
 
 namespace
 {
@@ -255,6 +256,11 @@ public:
         mBar->setValue(int(value));
     }
     void setStatusText(const std::string& text) override { mStatus->setText(QString::fromStdString(text)); }
+    void showNotAdded(const std::string& text) override
+    {
+        mStatus->setText(QString::fromStdString(text));
+        mStatus->setVisible(!text.empty());
+    }
 
 private:
     WizardAddFontsViewController* mController = nullptr;
@@ -328,11 +334,8 @@ public:
     }
     void showInstallFailures(const std::vector<std::string>& hosts) override
     {
-        QStringList names;
-        for (const std::string& host : hosts)
-            names << QString::fromStdString(host);
         auto* box = new QMessageBox(QMessageBox::Warning, window()->windowTitle(),
-                                    QString("The plug-in for %1 could not be installed.").arg(names.join(", ")),
+                                    QString::fromStdString(PluginInstaller::installFailedTitle(hosts)),
                                     QMessageBox::Ok, window());
         box->setObjectName("pluginInstallFailedAlert");
         box->setInformativeText("You can install it later from the Plug-in Manager in the Help menu.");

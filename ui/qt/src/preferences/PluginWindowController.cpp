@@ -198,8 +198,12 @@ void PluginWindowController::toggle(int row, bool wanted)
     const std::string host = plugin->hostApplicationFullPath().value_or("");
     if (wanted)
     {
-        if (mInstaller->installPlugin(plugin))
+        std::string whyNot;
+        if (mInstaller->installPlugin(plugin, &whyNot))
             mHostPaths.insert(host);
+        else if (auto presenter = GAlertPresenter::Get())
+            presenter->RunModal(PluginInstaller::componentErrorAlertWithTitle(
+                PluginInstaller::installFailedTitle({plugin->hostAppDisplayName()}), whyNot));
     }
     else if (mInstaller->uninstallPlugin(plugin))
         mHostPaths.erase(host);

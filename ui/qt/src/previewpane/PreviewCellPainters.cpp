@@ -261,7 +261,7 @@ QString ThumbnailPreviewCellPainter::toolTipFor(const FontProxy& font, const std
 {
     return Localized(ThumbnailPreviewCell::kWebPreviewThumbnailTooltipFormatKey)
         .arg(QString::fromStdString(font.getBestDisplayName()), QString::fromStdString(foundry),
-             QString::fromStdString(font.version()));
+             QString::fromStdString(ThumbnailPreviewCell::toolTipVersion(font.version())));
 }
 
 void ThumbnailPreviewCellPainter::paint(ThumbnailPreviewCell& cell, QPainter& painter, const SPreviewRect& frame,

@@ -27,8 +27,10 @@ void ApplyState(QAbstractScrollArea& area, QScrollBar* bar, const NListScrollMod
 
 NListScrollView::NListScrollView(NListViewWidget* list, QWidget* parent) : QAbstractScrollArea(parent), mList(list)
 {
+    // The viewport hands its focus to this area (setViewport makes it so),
+    // and keys reach the list through keyPressEvent: a proxy back to the
+    // list would close the chain, which Qt refuses with a warning.
     setViewport(list);
-    setFocusProxy(list);
     const int width = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     mModel = std::make_unique<NListScrollModel>(
         SPreviewRect{0, 0, static_cast<double>(this->width()), static_cast<double>(height())}, width);

@@ -292,7 +292,10 @@ void AppMenus::selectPreviewMenuWithTag(int tag)
 
 QString AppMenus::aboutBoxText(const QString& credits)
 {
-    QString text = credits;
+    QString text = QStringLiteral("<p>%1 %2</p>")
+                       .arg(QString::fromStdString(GLocalizedStrings::Get("Version")).toHtmlEscaped(),
+                            QString::fromLatin1(AppLinks::kApplicationShortVersion)) +
+                   credits;
     const qsizetype at = text.indexOf(kPatentPlaceholder);
     if (at >= 0)
         text.replace(at, qsizetype(strlen(kPatentPlaceholder)),

@@ -57,7 +57,8 @@ public:
     void revalidate();
     void setDeleteMenuItemTitle(const QString& title);
     void selectPreviewMenuWithTag(int tag);
-    // The about box's text: the credits with the patent line filled in.
+    // The about box's text: the version, then the credits with the patent
+    // line filled in.
     static QString aboutBoxText(const QString& credits);
     static QString creditsText();
     // Removes the first top-level menu titled "Debug".

@@ -20,10 +20,12 @@
 #include "FontPreviewController.h"
 #include "FontProxies.h"
 #include "GLocalizedStrings.h"
+#include "GSystemBeep.h"
 #include "GTeardownTable.h"
 #include "GlyphWindow.h"
 #include "GlyphWindowController.h"
 #include "IAlertPresenter.h"
+#include "LibraryOutlineView.h"
 #include "MainWindow.h"
 #include "MainWindowController.h"
 #include "MainWindowFontPaneOwner.h"
@@ -42,6 +44,8 @@
 #include "ShellWindowMenus.h"
 #include "ShellWindowRightSide.h"
 #include "ShellWindowWebViews.h"
+#include "SmartSetController.h"
+#include "WorkgroupController.h"
 
 namespace
 {
@@ -393,6 +397,26 @@ void RouteShellDeleteCommand(bool fromLibrary)
         QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
         QApplication::sendEvent(table, &key);
         return;
+    }
+    // A library or smart-set list deletes its selection as its context
+    // menu does, under that menu's rule.
+    if (ShellWindowLibraries* panes = ShellWindowLibraries::installed())
+    {
+        const std::pair<const QWidget*, WorkgroupAndSetBaseController*> lists[] = {
+            {panes->libraryList(), &panes->workgroupController()},
+            {panes->smartSetList(), &panes->smartSetController()}};
+        for (const auto& [list, pane] : lists)
+        {
+            if (!IsInside(focus, list))
+                continue;
+            const auto action = fromLibrary ? WorkgroupAndSetBaseController::kAction_DeleteFromWorkgroup
+                                            : WorkgroupAndSetBaseController::kAction_Delete;
+            if (pane->validateMenuItem(action).enabled)
+                pane->performAction(action);
+            else
+                GSystemBeep::Beep();
+            return;
+        }
     }
     if (gParts != nullptr && gParts->pane && IsInside(focus, gParts->view))
     {

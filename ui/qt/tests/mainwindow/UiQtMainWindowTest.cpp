@@ -24,6 +24,7 @@
 #include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QSplitterHandle>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -204,6 +205,8 @@ GDictionaryPtr Report(const std::vector<std::pair<std::string, std::string>>& ro
         auto dictionary = GDictionary::Make();
         dictionary->Set("reason", GDictValue::String(row.first));
         dictionary->Set("OriginalFont", GDictValue::String(row.second));
+        // A damaged font whose face was read can still be added where it is.
+        dictionary->Set(AddFontOperation::kCanAddInPlaceKey, GDictValue::Bool(row.first == "Corrupt"));
         values.push_back(GDictValue::Dictionary(dictionary));
     }
     info->Set(AddFontOperation::kNotification_CorruptFonts, GDictValue::Array(values));
@@ -656,6 +659,20 @@ private slots:
             for (size_t i = 0; i + 1 < pictures.size(); ++i)
                 QVERIFY2(pictures[i] != pictures.back(), name);
         }
+    }
+
+    // A drag of fonts shows a picture of fonts, not a grey square.
+    void theFontsDragHasAPictureOfItsOwn()
+    {
+        const QImage drag = GQtActivationImages::pixmap("DragFonts").toImage();
+        QVERIFY(!drag.isNull());
+        QSet<QRgb> colours;
+        for (int y = 0; y < drag.height(); ++y)
+            for (int x = 0; x < drag.width(); ++x)
+                colours.insert(drag.pixel(x, y));
+        QVERIFY2(colours.size() > 3, "one flat colour");
+        // Its corner is see-through: a picture, not a filled square.
+        QCOMPARE(drag.pixelColor(0, 0).alpha(), 0);
     }
 
 public:

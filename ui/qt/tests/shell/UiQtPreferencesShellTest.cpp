@@ -358,9 +358,10 @@ private slots:
         QCOMPARE(opened.size(), size_t(1));
         QVERIFY(QString::fromStdString(opened[0]).contains("platform=linux"));
 
-        QCOMPARE(AppMenus::aboutBoxText("<p>Plain credits</p>"), QString("<p>Plain credits</p>"));
+        // The version first, then the credits with the patent text in place.
+        QCOMPARE(AppMenus::aboutBoxText("<p>Plain credits</p>"), QString("<p>Version 4.2</p><p>Plain credits</p>"));
         QCOMPARE(AppMenus::aboutBoxText("<p><PATENT_INFO></p> <PATENT_INFO>"),
-                 QString("<p>AboutBoxPatentInfo</p> <PATENT_INFO>"));
+                 QString("<p>Version 4.2</p><p>AboutBoxPatentInfo</p> <PATENT_INFO>"));
     }
 
     // The floating previews' submenu sits in the Window menu; each item asks

@@ -53,9 +53,14 @@
   });
   window.setPrintLabels = function () { printLabels = Array.prototype.slice.call(arguments); };
   window.rebuildUIElements = function () { document.documentElement.classList.add("ready"); };
-  window.applyFontToIdentifier = function (postScriptName, family, id) {
+  window.applyFontToIdentifier = function (postScriptName, family, id, oneFace) {
     var node = element(id);
-    if (node) node.style.fontFamily = "'" + family + "', '" + postScriptName + "'";
+    if (!node) return;
+    node.style.fontFamily = "'" + family + "', '" + postScriptName + "'";
+    // A family of one face is drawn as that face: the weight and slant its
+    // FontFace was added with, whatever the element's tag asks.
+    node.style.fontWeight = oneFace ? "normal" : "";
+    node.style.fontStyle = oneFace ? "normal" : "";
   };
   window.setTextSizeForIdentifier = function (size, id) {
     var node = element(id);

@@ -1348,3 +1348,31 @@ TEST_F(WindowCommandsTest, MenuItemsOfTheWindowDoWhatTheySay)
     QTest::mouseClick(quickComp, Qt::LeftButton);
     EXPECT_TRUE(UiQtTurn([&] { return mode() == PreviewConfigController::kPreviewMode_TemplateComp; }, 10000));
 }
+
+// Edit > Delete and the Delete key on a selected library ask to delete it,
+// as its context menu does; Cancel keeps it.
+TEST_F(WindowCommandsTest, EditDeleteAndTheDeleteKeyAskToDeleteTheSelectedLibrary)
+{
+    ShowLibrary();
+    LibraryOutlineView* libraries = mPanes->libraryList();
+    QMenu* edit = BarMenu("editMenu");
+    ASSERT_NE(edit, nullptr);
+    const TSInt64 rows = libraries->numberOfRows();
+    const std::function<void()> asks[] = {[&] { ClickMenuItem(edit, MenuAction(edit, "delete:")); },
+                                          [&] { QTest::keyClick(libraries, Qt::Key_Delete); }};
+    for (const auto& ask : asks)
+    {
+        libraries->setFocus(Qt::MouseFocusReason);
+        ask();
+        QAbstractButton* cancel = nullptr;
+        ASSERT_TRUE(
+            UiQtTurn([&] { return (cancel = mWindow->findChild<QAbstractButton*>("alertButton1")) != nullptr; }, 20000))
+            << "no delete alert";
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        ASSERT_TRUE(UiQtTurn([&] { return mWindow->findChild<QAbstractButton*>("alertButton1") == nullptr; }, 20000));
+        EXPECT_EQ(rows, libraries->numberOfRows());
+        EXPECT_GE(RowNamed(libraries, kLibrary), 0);
+        mWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow));
+    }
+}
