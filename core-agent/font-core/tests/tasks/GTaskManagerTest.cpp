@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/weak_ptr.hpp>
@@ -484,4 +490,68 @@ TEST_F(GTaskManagerTest, ThreadsIdleAfterABurstKeepNoConnectionEach)
     }
     EXPECT_EQ(GSqliteDatabaseConnMgr::kMaxIdleConnections, open);
     EXPECT_EQ(GSqliteDatabaseConnMgr::kMaxIdleConnections, connections.GetIdleConnectionCount());
+}
+
+namespace
+{
+// The voluntary context switches of this process's idle task threads, by
+// their OS name (cut to 15 bytes).
+std::map<std::string, long> IdleTaskThreadSwitches()
+{
+    std::map<std::string, long> switches;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind("(idle) - taskth", 0) != 0)
+            continue;
+        std::ifstream status(entry.path() / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                switches[entry.path().filename().string()] = std::atol(line.c_str() + 24);
+    }
+    return switches;
+}
+}  // namespace
+
+// After a burst the pool goes back to its base size, the threads that left
+// it end, and the one left waits for work without waking; the next task
+// still runs at once.
+TEST_F(GTaskManagerTest, AnIdlePoolShrinksBackToItsBaseSizeAndWaitsWithoutWaking)
+{
+    constexpr int kBurst = 6;
+    constexpr TUInt32 kIdleMs = 200;
+    mManager.SetTaskThreadIdleTime(kIdleMs);
+    FcGate gate;
+    std::atomic<int> running{0};
+    std::vector<std::shared_ptr<FcTestTask>> tasks;
+    ASSERT_EQ(0u, mManager.Start());
+    for (int i = 0; i < kBurst; ++i)
+    {
+        tasks.push_back(NewTask("burst-" + std::to_string(i), [&](FcTestTask&) {
+            ++running;
+            gate.Wait();
+        }));
+        ASSERT_EQ(0u, mManager.ScheduleTask(tasks.back(), GTaskManager::kExecutionTime_Now));
+    }
+    ASSERT_TRUE(EventuallyTrue([&] { return running.load() == kBurst; }));
+    EXPECT_EQ(static_cast<TUInt32>(kBurst), mManager.GetNumTaskManagerThreads());
+    gate.Open();
+    ASSERT_TRUE(EventuallyTrue([&] { return EachRanOnce(tasks); }));
+
+    ASSERT_TRUE(EventuallyTrue([&] {
+        return mManager.GetNumTaskManagerThreads() == GTaskManager::kBaseNumTaskThreads &&
+               IdleTaskThreadSwitches().size() == GTaskManager::kBaseNumTaskThreads;
+    }));
+    // Several idle times without work: the thread left sleeps through them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(4 * kIdleMs));
+    const std::map<std::string, long> before = IdleTaskThreadSwitches();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 * kIdleMs));
+    EXPECT_EQ(before, IdleTaskThreadSwitches());
+
+    auto after = NewTask("after");
+    ASSERT_EQ(0u, mManager.ScheduleTask(after, GTaskManager::kExecutionTime_Now));
+    EXPECT_TRUE(EventuallyTrue([&] { return after->mRuns.load() == 1; }));
 }
