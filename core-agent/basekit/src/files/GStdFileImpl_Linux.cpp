@@ -30,7 +30,23 @@ FILE* GStdFileImpl::OSOpen(const GFileSystemSpec& fileSpec, const std::string& s
     const std::string path = fileSpec.GetFullPath();
     if (path.empty() || strMode.empty() || strMode[0] == 'b')
         return nullptr;
-    FILE* file = fopen(path.c_str(), strMode.c_str());
+    // Opened by hand rather than by fopen, which creates a file 0666 less the
+    // umask: a file this system creates is its user's alone (0600), also
+    // under a umask of 000.
+    const bool update = strMode.find('+') != std::string::npos;
+    int flags = update ? O_RDWR : (strMode[0] == 'r' ? O_RDONLY : O_WRONLY);
+    if (strMode[0] == 'w')
+        flags |= O_CREAT | O_TRUNC;
+    else if (strMode[0] == 'a')
+        flags |= O_CREAT | O_APPEND;
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
+    FILE* file = fd < 0 ? nullptr : fdopen(fd, strMode.c_str());
+    if (fd >= 0 && file == nullptr)
+    {
+        const int openErrno = errno;
+        ::close(fd);
+        errno = openErrno;
+    }
     // A folder opens for reading on Linux, but it is not a file: reading it
     // would fail later in ways callers do not expect.
     struct stat st;
