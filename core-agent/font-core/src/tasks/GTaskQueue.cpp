@@ -1,5 +1,6 @@
 #include "GTaskQueue.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "CoreErrorCodes.h"
@@ -26,21 +27,42 @@ GTaskManager& GTaskQueue::GetTaskManager()
 
 void GTaskQueue::QueueTask(const TTaskHandlerPtr& handler)
 {
-    {
-        std::lock_guard<std::mutex> guard(mLock);
-        mQueue.push_back(handler);
-    }
-    mQueueChanged.notify_one();
+    std::lock_guard<std::mutex> guard(mLock);
+    mQueue.push_back(handler);
+    WakeLatestWaiter();
+}
+
+void GTaskQueue::WakeLatestWaiter()
+{
+    // Under the lock: a waiter's condition lives as long as its wait, which
+    // needs the lock to end. Taken off the list, so that the next handler
+    // wakes the next waiter.
+    if (mWaiters.empty())
+        return;
+    std::condition_variable* waiter = mWaiters.back();
+    mWaiters.pop_back();
+    waiter->notify_one();
 }
 
 TTaskHandlerPtr GTaskQueue::DequeueTask(TUInt32 waitMs, const std::function<bool()>& stopWaiting)
 {
     std::unique_lock<std::mutex> lock(mLock);
     const auto ready = [&] { return !mQueue.empty() || (stopWaiting && stopWaiting()); };
-    if (waitMs == kWaitForever)
-        mQueueChanged.wait(lock, ready);
-    else if (!mQueueChanged.wait_for(lock, std::chrono::milliseconds(waitMs), ready))
-        return TTaskHandlerPtr();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    std::condition_variable woken;
+    while (!ready())
+    {
+        mWaiters.push_back(&woken);
+        bool timedOut = false;
+        if (waitMs == kWaitForever)
+            woken.wait(lock);
+        else
+            timedOut = woken.wait_until(lock, deadline) == std::cv_status::timeout;
+        // Still listed after a time-out or a spurious wake-up.
+        mWaiters.erase(std::remove(mWaiters.begin(), mWaiters.end(), &woken), mWaiters.end());
+        if (timedOut)
+            break;
+    }
     if (mQueue.empty())
         return TTaskHandlerPtr();
     TTaskHandlerPtr handler = mQueue.front();
@@ -56,8 +78,7 @@ TTaskHandlerPtr GTaskQueue::DequeueTask(TUInt32 waitMs, const std::function<bool
     if (attachErr != CoreErrorCodes::kSuccess)
     {
         // Left for a later take, by another thread if one waits.
-        lock.unlock();
-        mQueueChanged.notify_one();
+        WakeLatestWaiter();
         return handler;
     }
     mQueue.pop_front();
@@ -66,12 +87,12 @@ TTaskHandlerPtr GTaskQueue::DequeueTask(TUInt32 waitMs, const std::function<bool
 
 void GTaskQueue::WakeWaitingThreads()
 {
-    // Taken once first: a thread between its question and its wait holds
-    // the lock, so it is either waiting already or asks afresh.
-    {
-        std::lock_guard<std::mutex> guard(mLock);
-    }
-    mQueueChanged.notify_all();
+    // Under the lock: a thread between its question and its wait holds it,
+    // so it is either listed already or asks afresh.
+    std::lock_guard<std::mutex> guard(mLock);
+    for (std::condition_variable* waiter : mWaiters)
+        waiter->notify_one();
+    mWaiters.clear();
 }
 
 TUInt32 GTaskQueue::RemoveTaskWithID(const std::string& taskID, TTaskHandlerPtr& removed)

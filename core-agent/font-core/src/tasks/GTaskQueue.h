@@ -6,8 +6,10 @@
 // under the queue's lock before it leaves the queue, so a queued or running
 // task is always found in exactly one place (the queue or one thread).
 //
-// The threads wait on a condition of the queue, without a time limit when
-// they ask for none: an idle pool costs no wake-ups. Any thread may call any
+// The threads wait without a time limit when they ask for none: an idle pool
+// costs no wake-ups. A handler wakes the thread that began to wait last, so
+// that under a light load the same few threads serve and the others reach
+// their idle time (and can leave the pool). Any thread may call any
 // operation. Checks log under "TaskQueue".
 
 #include <condition_variable>
@@ -15,6 +17,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <boost/noncopyable.hpp>
 
@@ -57,7 +60,11 @@ public:
 
 private:
     GTaskManager& mManager;
+    // Wakes and unlists the thread that began to wait last; under mLock.
+    void WakeLatestWaiter();
+
     mutable std::mutex mLock;
-    std::condition_variable mQueueChanged;
     std::deque<TTaskHandlerPtr> mQueue;
+    // The conditions of the waiting threads, the latest last.
+    std::vector<std::condition_variable*> mWaiters;
 };

@@ -555,3 +555,41 @@ TEST_F(GTaskManagerTest, AnIdlePoolShrinksBackToItsBaseSizeAndWaitsWithoutWaking
     ASSERT_EQ(0u, mManager.ScheduleTask(after, GTaskManager::kExecutionTime_Now));
     EXPECT_TRUE(EventuallyTrue([&] { return after->mRuns.load() == 1; }));
 }
+
+// A trickle of requests after a burst (the app-set launches of a busy
+// desktop) is served by the thread that waited least: the others reach their
+// idle time and leave, though work never stops coming.
+TEST_F(GTaskManagerTest, ATrickleOfTasksAfterABurstLetsThePoolShrinkBack)
+{
+    constexpr int kBurst = 6;
+    mManager.SetTaskThreadIdleTime(300);
+    FcGate gate;
+    std::atomic<int> running{0};
+    std::vector<std::shared_ptr<FcTestTask>> tasks;
+    ASSERT_EQ(0u, mManager.Start());
+    for (int i = 0; i < kBurst; ++i)
+    {
+        tasks.push_back(NewTask("burst-" + std::to_string(i), [&](FcTestTask&) {
+            ++running;
+            gate.Wait();
+        }));
+        ASSERT_EQ(0u, mManager.ScheduleTask(tasks.back(), GTaskManager::kExecutionTime_Now));
+    }
+    ASSERT_TRUE(EventuallyTrue([&] { return running.load() == kBurst; }));
+    gate.Open();
+    ASSERT_TRUE(EventuallyTrue([&] { return EachRanOnce(tasks); }));
+
+    std::atomic<bool> trickling{true};
+    std::thread trickle([&] {
+        for (int i = 0; trickling.load(); ++i)
+        {
+            EXPECT_EQ(0u, mManager.ScheduleTask(NewTask("trickle-" + std::to_string(i)),
+                                                GTaskManager::kExecutionTime_Now));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    EXPECT_TRUE(EventuallyTrue(
+        [&] { return mManager.GetNumTaskManagerThreads() == GTaskManager::kBaseNumTaskThreads; }, 5000));
+    trickling = false;
+    trickle.join();
+}
