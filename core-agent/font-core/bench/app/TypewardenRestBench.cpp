@@ -33,6 +33,8 @@
 #include <vector>
 
 #include "FcAgentProcess.h"
+#include "FcFontctlRun.h"
+#include "FmBenchSupport.h"
 #include "FmAgentTaskLog.h"
 #include "FmTestSandbox.h"
 #include "GLogger.h"
@@ -49,17 +51,6 @@ int EnvNumber(const char* name, int fallback)
     const char* text = std::getenv(name);
     const int value = text != nullptr ? std::atoi(text) : 0;
     return value > 0 ? value : fallback;
-}
-
-long StatusNumber(const std::string& file, const char* field)
-{
-    std::ifstream in(file);
-    std::string line;
-    const size_t n = std::char_traits<char>::length(field);
-    while (std::getline(in, line))
-        if (line.compare(0, n, field) == 0)
-            return std::atol(line.c_str() + n);
-    return 0;
 }
 
 // Context switches of every thread the process has now, by thread id and
@@ -79,8 +70,8 @@ std::map<std::string, std::pair<std::string, long>> ThreadWakeUps(pid_t pid)
         std::ifstream comm(task + "/comm");
         std::string name;
         std::getline(comm, name);
-        threads[entry->d_name] = {name, StatusNumber(task + "/status", "voluntary_ctxt_switches:") +
-                                            StatusNumber(task + "/status", "nonvoluntary_ctxt_switches:")};
+        threads[entry->d_name] = {name, FmBenchProcNumber(task + "/status", "voluntary_ctxt_switches:") +
+                                            FmBenchProcNumber(task + "/status", "nonvoluntary_ctxt_switches:")};
     }
     ::closedir(dir);
     return threads;
@@ -149,26 +140,18 @@ SRest MeasureRest(pid_t pid)
         rest.wakers += "    " + std::to_string(byThread[i].first) + "  " + byThread[i].second + "\n";
     rest.cpuPercent =
         100.0 * static_cast<double>(CpuTicks(pid) - ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK)) / kWindowSeconds;
-    rest.threads = static_cast<double>(StatusNumber(status, "Threads:"));
-    rest.rssMiB = static_cast<double>(StatusNumber(status, "VmRSS:")) / 1024.0;
+    rest.threads = static_cast<double>(FmBenchProcNumber(status, "Threads:"));
+    rest.rssMiB = static_cast<double>(FmBenchProcNumber(status, "VmRSS:")) / 1024.0;
     return rest;
 }
 
-pid_t SpawnFontctl(const std::vector<std::string>& words)
+pid_t SpawnQuietFontctl(const std::vector<std::string>& words)
 {
-    std::vector<std::string> args{FM_FONTCTL_PATH};
-    args.insert(args.end(), words.begin(), words.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, FM_FONTCTL_PATH, &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
+    const pid_t pid = SpawnFontctl(words, &actions);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
@@ -188,7 +171,7 @@ void RunBurst(int commands)
             std::uniform_int_distribution<int> delayMs(1, 40);
             for (int i = next++; i < commands; i = next++)
             {
-                const pid_t pid = SpawnFontctl(kCommands[static_cast<size_t>(i) % kCommands.size()]);
+                const pid_t pid = SpawnQuietFontctl(kCommands[static_cast<size_t>(i) % kCommands.size()]);
                 if (pid <= 0)
                     continue;
                 if (i % kKilledOneIn == 0)

@@ -42,6 +42,33 @@ protected:
         return std::make_shared<FcTestTask>(id, std::move(body));
     }
 
+    // Starts the manager and runs a burst of tasks side by side, one thread
+    // each, to their end.
+    void RunABurst(int count)
+    {
+        FcGate gate;
+        std::atomic<int> running{0};
+        std::vector<std::shared_ptr<FcTestTask>> tasks;
+        ASSERT_EQ(0u, mManager.Start());
+        for (int i = 0; i < count; ++i)
+        {
+            tasks.push_back(NewTask("burst-" + std::to_string(i), [&](FcTestTask&) {
+                ++running;
+                gate.Wait();
+            }));
+            ASSERT_EQ(0u, mManager.ScheduleTask(tasks.back(), GTaskManager::kExecutionTime_Now));
+        }
+        ASSERT_TRUE(EventuallyTrue([&] { return running.load() == count; }));
+        EXPECT_EQ(static_cast<TUInt32>(count), mManager.GetNumTaskManagerThreads());
+        gate.Open();
+        ASSERT_TRUE(EventuallyTrue([&] {
+            for (const auto& task : tasks)
+                if (task->mRuns.load() != 1)
+                    return false;
+            return true;
+        }));
+    }
+
     std::atomic<TUInt64> mNow{1000000};
     FcNotificationRecorder mRecorder;
     GTaskManager mManager;
@@ -524,22 +551,7 @@ TEST_F(GTaskManagerTest, AnIdlePoolShrinksBackToItsBaseSizeAndWaitsWithoutWaking
     constexpr int kBurst = 6;
     constexpr TUInt32 kIdleMs = 200;
     mManager.SetTaskThreadIdleTime(kIdleMs);
-    FcGate gate;
-    std::atomic<int> running{0};
-    std::vector<std::shared_ptr<FcTestTask>> tasks;
-    ASSERT_EQ(0u, mManager.Start());
-    for (int i = 0; i < kBurst; ++i)
-    {
-        tasks.push_back(NewTask("burst-" + std::to_string(i), [&](FcTestTask&) {
-            ++running;
-            gate.Wait();
-        }));
-        ASSERT_EQ(0u, mManager.ScheduleTask(tasks.back(), GTaskManager::kExecutionTime_Now));
-    }
-    ASSERT_TRUE(EventuallyTrue([&] { return running.load() == kBurst; }));
-    EXPECT_EQ(static_cast<TUInt32>(kBurst), mManager.GetNumTaskManagerThreads());
-    gate.Open();
-    ASSERT_TRUE(EventuallyTrue([&] { return EachRanOnce(tasks); }));
+    ASSERT_NO_FATAL_FAILURE(RunABurst(kBurst));
 
     ASSERT_TRUE(EventuallyTrue([&] {
         return mManager.GetNumTaskManagerThreads() == GTaskManager::kBaseNumTaskThreads &&
@@ -563,21 +575,7 @@ TEST_F(GTaskManagerTest, ATrickleOfTasksAfterABurstLetsThePoolShrinkBack)
 {
     constexpr int kBurst = 6;
     mManager.SetTaskThreadIdleTime(300);
-    FcGate gate;
-    std::atomic<int> running{0};
-    std::vector<std::shared_ptr<FcTestTask>> tasks;
-    ASSERT_EQ(0u, mManager.Start());
-    for (int i = 0; i < kBurst; ++i)
-    {
-        tasks.push_back(NewTask("burst-" + std::to_string(i), [&](FcTestTask&) {
-            ++running;
-            gate.Wait();
-        }));
-        ASSERT_EQ(0u, mManager.ScheduleTask(tasks.back(), GTaskManager::kExecutionTime_Now));
-    }
-    ASSERT_TRUE(EventuallyTrue([&] { return running.load() == kBurst; }));
-    gate.Open();
-    ASSERT_TRUE(EventuallyTrue([&] { return EachRanOnce(tasks); }));
+    ASSERT_NO_FATAL_FAILURE(RunABurst(kBurst));
 
     std::atomic<bool> trickling{true};
     std::thread trickle([&] {

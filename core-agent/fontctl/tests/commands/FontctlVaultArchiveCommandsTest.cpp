@@ -105,14 +105,8 @@ bool RunFontctlIntoAPipe(const std::vector<std::string>& words, int timeoutMs, s
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    std::vector<std::string> args{FM_FONTCTL_PATH};
-    args.insert(args.end(), words.begin(), words.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const bool started = ::posix_spawn(&pid, FM_FONTCTL_PATH, &actions, nullptr, argv.data(), environ) == 0;
+    const pid_t pid = SpawnFontctl(words, &actions);
+    const bool started = pid > 0;
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     bool ended = false;
