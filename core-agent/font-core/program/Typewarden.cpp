@@ -15,6 +15,7 @@
 #include "GShapeforgeFontFileAnalyzer.h"
 #include "GSqliteDatabase.h"
 #include "GStringUtils.h"
+#include "GSystem.h"
 
 int main(int argc, char** argv)
 {
@@ -23,6 +24,8 @@ int main(int argc, char** argv)
     // Before any thread exists, so that every thread inherits the mask and
     // only the event loop's signalfd sees the stop signals.
     (void)GAgentAppController::OSBlockShutdownSignals();
+    // Before any thread exists, as the arenas are taken by the threads.
+    GSystem::OSLimitAllocatorArenas();
     // Before anything of the agent uses SQLite.
     (void)GSqliteDatabase::TurnOffMemoryStatistics();
     GScopedManagedMemory managedMemory;

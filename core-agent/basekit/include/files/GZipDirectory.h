@@ -85,6 +85,9 @@ public:
     // (no readable end of central directory: a cut file) gives
     // CoreErrorCodes::kNullPointer.
     TUInt32 Extract(const GFileSystemSpec& zippedFile, const GFileSystemSpec& destFolder);
+    // Why the last Extract refused an entry of the archive, for the user
+    // ("the entry '../x' is refused: '..' component"); empty when it did not.
+    const std::string& GetRefusalReason() const;
 
     // bHasFolder tells whether the archive holds a folder entry whose name
     // without its one trailing "/" equals folderName (a backslash counts as
@@ -128,6 +131,8 @@ private:
 
     TUInt32 CompressInto(const GFileSystemSpec& sourceDirectory, const GFileSystemSpec& destFile, bool bReplace);
 
+    // Logs and keeps the reason; CoreErrorCodes::kError.
+    TUInt32 RefuseEntry(const char* reason, const std::string& name);
     // Reads the current entry's record and checked name.
     TUInt32 ReadEntry(void* uf, unz_file_info64& fileInfo, SEntryName& name);
     // Every entry of the archive is acceptable and the caps hold.
@@ -155,5 +160,6 @@ private:
     TUInt64 mnMaxExtractedBytes;
     TUInt64 mnMaxEntryCount;
     TUInt64 mnExtractedBytes;
+    std::string mRefusalReason;
     std::vector<TByte> mvStreamBuffer;
 };

@@ -119,6 +119,12 @@ public:
     TUInt16 GetConnectedPort() const { return mConnectedPort.load(); }
     // True when the receiver's name is registered; connects nothing.
     bool OSIsConnectionAvailable();
+    // For a sender to a process that may end once it has its answer (the
+    // agent's to its clients): a kept connection that the receiver ended
+    // sooner than it closes idle ones means the receiver has gone, and the
+    // message is dropped (kReceiverDisconnected) rather than sent again to
+    // whoever holds the name now. Set before the first message.
+    void SetDropWhenReceiverHasGone(bool drop) { mDropWhenReceiverHasGone = drop; }
 
 private:
     GIPCSender(const GIPCSender&) = delete;
@@ -158,5 +164,6 @@ private:
     // been acknowledged was; under mSendLock.
     std::chrono::steady_clock::time_point mLastWriteAt;
     std::chrono::steady_clock::time_point mLastAckedWriteAt;
+    bool mDropWhenReceiverHasGone = false;
     GMutex mSendLock;
 };

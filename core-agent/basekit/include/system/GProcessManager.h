@@ -6,7 +6,8 @@
 // the rest of its life, also after the child has ended. The child is started
 // with posix_spawn (argv[0] is the executable path, followed by the argument
 // list in order); it inherits the environment, the working folder and the
-// standard input, output and error, and no other descriptor. A detached
+// standard input, output and error (unless detached), and no other
+// descriptor. A detached
 // monitor thread reaps it and records its termination status: the exit status
 // of a normal exit, the signal number of a child ended by a signal.
 //
@@ -47,6 +48,11 @@ public:
     void GetExecutablePath(GFileSystemSpec& executablePath) const;
     TUInt32 SetArguments(const std::vector<std::string>& vArguments);
     void GetArguments(std::vector<std::string>& vArguments) const;
+    // A detached child (a background service) starts in a session of its
+    // own with its standard streams on /dev/null: it holds no pipe or
+    // terminal of its caller's, which would otherwise stay open as long as
+    // it runs. kProcessAlreadyLaunched once launched.
+    TUInt32 SetDetached(bool detached);
 
     // 0 when the child has been started. kProcessAlreadyLaunched,
     // GFileSystem::kFileNotFound (no such file, or a folder),
@@ -78,6 +84,7 @@ protected:
 private:
     GFileSystemSpec mExecutablePath;
     std::vector<std::string> mArguments;
+    bool mDetached = false;
     // Shared with the monitor thread; non-null exactly when launched.
     std::shared_ptr<SProcessTask> mProcessIdentifier;
 };

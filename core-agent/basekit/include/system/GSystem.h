@@ -51,6 +51,9 @@ public:
     // not only the top of the main heap), for a process that has just
     // finished a burst of work and is about to wait.
     static void OSReleaseFreeMemory();
+    // Caps the allocator's arenas at a few, for a process whose pool of
+    // threads grows in bursts; before the process starts its threads.
+    static void OSLimitAllocatorArenas();
     static std::string OSGetLineEnding();
 
     // The first preferred language (e.g. "en" or "de-DE"), from LANGUAGE,

@@ -17,6 +17,26 @@ namespace {
 
 const char* const kLogId = "FileSystem";
 
+// A mode that may create the file ("w", "a", with or without "+"), opened by
+// hand rather than by fopen, which creates it 0666 less the umask: a file
+// this system creates is its user's alone (0600), also under a umask of 000.
+FILE* OpenCreating(const std::string& path, const std::string& strMode)
+{
+    const bool update = strMode.find('+') != std::string::npos;
+    const int flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | (strMode[0] == 'w' ? O_TRUNC : O_APPEND);
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    FILE* file = fdopen(fd, strMode.c_str());
+    if (file == nullptr)
+    {
+        const int openErrno = errno;
+        ::close(fd);
+        errno = openErrno;
+    }
+    return file;
+}
+
 } // namespace
 
 std::string GStdFileImpl::OSGetModeString(int)
@@ -30,7 +50,7 @@ FILE* GStdFileImpl::OSOpen(const GFileSystemSpec& fileSpec, const std::string& s
     const std::string path = fileSpec.GetFullPath();
     if (path.empty() || strMode.empty() || strMode[0] == 'b')
         return nullptr;
-    FILE* file = fopen(path.c_str(), strMode.c_str());
+    FILE* file = strMode[0] == 'r' ? fopen(path.c_str(), strMode.c_str()) : OpenCreating(path, strMode);
     // A folder opens for reading on Linux, but it is not a file: reading it
     // would fail later in ways callers do not expect.
     struct stat st;

@@ -34,12 +34,19 @@ TUInt32 CheckContinue(GThread* thread)
     return 0;
 }
 
-TUInt32 RefuseEntry(const char* reason, const std::string& name)
+} // namespace
+
+TUInt32 GZipDirectory::RefuseEntry(const char* reason, const std::string& name)
 {
     GLogger::GetSharedInstance().LogError(kLogId, "Refusing zip entry '%s': %s", name.c_str(), reason);
+    mRefusalReason = "the entry '" + name + "' is refused: " + reason;
     return CoreErrorCodes::kError;
 }
-} // namespace
+
+const std::string& GZipDirectory::GetRefusalReason() const
+{
+    return mRefusalReason;
+}
 
 GZipDirectory::GZipDirectory()
     : mnMaxExtractedBytes(kDefaultMaxExtractedBytes), mnMaxEntryCount(kDefaultMaxEntryCount), mnExtractedBytes(0)
@@ -339,6 +346,7 @@ TUInt32 GZipDirectory::Extract(const GFileSystemSpec& zippedFile, const GFileSys
         return OSDeleteStagingFolder(destFolder);
     CHK_NULL(kLevel, kLogId, uf, CoreErrorCodes::kNullPointer);
     mnExtractedBytes = 0;
+    mRefusalReason.clear();
 
     TUInt32 CHK_ERR_VAR = 0;
     unz_global_info64 gi;

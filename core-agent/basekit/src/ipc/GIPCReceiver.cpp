@@ -88,9 +88,10 @@ TUInt32 GIPCReceiver::HandlePing(const void* pData, unsigned long nLength)
     const char* pBytes = static_cast<const char*>(pData);
     const std::string strReplyName(pBytes + nTagLength + 1, nLength - nTagLength - 1);
 
+    // A pinger that has gone before its answer is no fault of the receiver's.
     GIPCSender sender(strReplyName);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, sender.OSConnect());
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, sender.SendData(std::string(kPingReturn) + ":" + strReplyName));
+    CHK_ERR(GLogger::kLoggingLevel_Info, kLogId, sender.OSConnect());
+    CHK_ERR(GLogger::kLoggingLevel_Info, kLogId, sender.SendData(std::string(kPingReturn) + ":" + strReplyName));
     return 0;
 }
 

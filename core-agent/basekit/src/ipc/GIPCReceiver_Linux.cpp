@@ -27,6 +27,7 @@
 #include "GIPCFrameCodec.h"
 #include "GIPCSettings.h"
 #include "GLogger.h"
+#include "GIPCSender.h"
 #include "GScopedLock.h"
 #include "GThread.h"
 #include "GWaitable.h"
@@ -258,10 +259,15 @@ IPCDataHandler::EReadOutcome IPCDataHandler::ReadFrame(GIPCFrameDecoder& decoder
                 logger.LogDebug(kLogId, "RECV: Readsize on %s was %d from fd %d, msg #%d", strName.c_str(),
                                 static_cast<int>(got), fd, nMsg);
             if (got == -1) {
-                logger.LogError(kLogId, "RECV: Got a read error (%s) [errno=%d] in receiver %s on fd %d, throwing away msg #%d",
-                                std::strerror(errno), errno, strName.c_str(), fd, nMsg);
+                // A reset is a peer that ended in the middle of its message
+                // (a client killed): no fault of the receiver's.
+                const GLogger::LoggingLevel level =
+                    errno == ECONNRESET ? GLogger::kLoggingLevel_Info : GLogger::kLoggingLevel_Error;
+                logger.Log(kLogId, level,
+                           "RECV: Got a read error (%s) [errno=%d] in receiver %s on fd %d, throwing away msg #%d",
+                           std::strerror(errno), errno, strName.c_str(), fd, nMsg);
                 decoder.NextFrame();
-                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
+                CHK_ERR_LOG(level, kLogId, CoreErrorCodes::kError);
                 return kRead_Failed;
             }
             if (got == 0) {
@@ -348,7 +354,7 @@ void IPCDataHandler::Dispatch(GIPCReceiver* pReceiver, const char* pPayload, siz
     if (IsPingRequest(pPayload, nLength)) {
         if (bDebug)
             logger.LogDebug(kLogId, "RECV: Handling ping from fd %d, msg #%d", m_acceptedSocket, nMsg);
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, pReceiver->HandlePing(pPayload, nLength));
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Info, kLogId, pReceiver->HandlePing(pPayload, nLength));
         return;
     }
     if (bDebug)
@@ -569,8 +575,14 @@ TUInt32 GIPCReceiver::RunWaitLoop(int listenFd, int wakeFd)
             const SIPCSettings settings = GIPCSettings::Get();
             const TUInt32 nMaxReaders = settings.maxReaderThreads;
             if (!MIPCConnectionFactory::OSIsPeerOfCurrentUser(fd)) {
-                logger.LogError(kLogId, "Refusing connection fd %d on receiver %s: the peer is not this user's",
-                                fd, m_strName.c_str());
+                // A peer that has gone is no one's fault; another user's is refused.
+                uid_t peerUid = 0;
+                if (MIPCConnectionFactory::OSGetPeerSocketUid(fd, peerUid) == GIPCSender::kReceiverDisconnected)
+                    logger.LogInfo(kLogId, "Closing connection fd %d on receiver %s: the peer has gone", fd,
+                                   m_strName.c_str());
+                else
+                    logger.LogError(kLogId, "Refusing connection fd %d on receiver %s: the peer is not this user's",
+                                    fd, m_strName.c_str());
                 ::close(fd);
             } else if (nLive >= 0 && static_cast<TUInt32>(nLive) >= nMaxReaders) {
                 logger.LogError(kLogId, "Refusing connection fd %d on receiver %s: %d readers are running", fd,

@@ -295,9 +295,20 @@ TUInt32 GIPCSender::OSSendDataLocked(const void* pData, unsigned long nLength, T
         CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, OSIsConnected(), CoreErrorCodes::kNotInitialized);
     }
     bool bEndedUnread = false;
+    const std::chrono::steady_clock::time_point previousWrite = mLastWriteAt;
     const TUInt32 result = SendFrame(pData, nLength, nMsgID, bDebug, bEndedUnread);
     if (result == 0 || !bKept || !bEndedUnread)
         return result;
+    // The receiver's idle close comes at least idleConnectionMs after it read
+    // the frame written last; an end sooner is the receiver's own.
+    if (mDropWhenReceiverHasGone && std::chrono::steady_clock::now() - previousWrite <
+                                        std::chrono::milliseconds(GIPCSettings::Get().idleConnectionMs))
+    {
+        if (bDebug)
+            logger.LogDebug(kLogId, "SEND: Receiver %s has gone, msg #%d dropped", mReceiverName.c_str(),
+                            static_cast<int>(nMsgID));
+        return result;
+    }
     // Receivers close connections left idle (SIPCSettings::idleConnectionMs);
     // one that did so as this message went out never read it, so it goes
     // once more on a new connection. One attempt: a receiver that has gone

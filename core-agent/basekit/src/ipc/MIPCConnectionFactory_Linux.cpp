@@ -173,7 +173,9 @@ TUInt32 QueryLivePeerSocket(int fd, bool bOpenByProcess, STcpSocketInfo& info)
     if (!bLive)
         GLogger::GetSharedInstance().LogDebug(kLogId, "Peer socket of fd %d is not live: state %u, inode %u", fd,
                                               info.state, info.inode);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !bLive, CoreErrorCodes::kError);
+    // Its socket no longer stands: the peer has gone (a client killed as it
+    // connected), as one that ended the connection.
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !bLive, GIPCSender::kReceiverDisconnected);
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "GFileSystemSpec.h"
 #include "GLogger.h"
 #include "GSqliteBoundRows.h"
+#include "GSqliteCaseFolding.h"
 #include "GSqliteColumnDef.h"
 #include "GSqliteDatabaseInternal.h"
 #include "GSqliteResultset.h"
@@ -180,6 +181,8 @@ TUInt32 GSqliteDatabase::RegisterFunctions()
         CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, rc != SQLITE_OK, CoreErrorCodes::kError);
     }
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, GSqliteBoundRows::Register(m_pSqliteDb) != SQLITE_OK,
+             CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, GSqliteCaseFolding::Register(m_pSqliteDb) != SQLITE_OK,
              CoreErrorCodes::kError);
     return CoreErrorCodes::kSuccess;
 }

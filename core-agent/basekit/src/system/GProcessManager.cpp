@@ -49,6 +49,13 @@ void GProcessManager::GetArguments(std::vector<std::string>& vArguments) const
     vArguments = mArguments;
 }
 
+TUInt32 GProcessManager::SetDetached(bool detached)
+{
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, IsLaunched(), kProcessAlreadyLaunched);
+    mDetached = detached;
+    return CoreErrorCodes::kSuccess;
+}
+
 TUInt32 GProcessManager::Launch()
 {
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, IsLaunched(), kProcessAlreadyLaunched);

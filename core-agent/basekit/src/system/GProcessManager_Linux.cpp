@@ -1,5 +1,6 @@
 #include "GProcessManager.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
@@ -23,6 +24,7 @@ extern char** environ;
 namespace
 {
 const char* const kLogId = "ProcessMgr";
+const char* const kNullDevice = "/dev/null";
 
 // Field 22 of /proc/<pid>/stat (start time in clock ticks since boot); 0
 // when unreadable. Taken after the name field, which may hold ")".
@@ -150,9 +152,6 @@ TUInt32 GProcessManager::OSLaunch()
 {
     GScopedManagedMemory managedMemory;
 
-    // Linux has no standard-stream objects to obtain before the first launch;
-    // the child simply inherits descriptors 0 to 2.
-
     auto task = std::make_shared<SProcessTask>();
     task->exeLocation = mExecutablePath.GetFullPath();
     task->args = mArguments;
@@ -173,7 +172,14 @@ TUInt32 GProcessManager::OSLaunch()
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attributes);
-    // Only the standard streams pass to the child.
+    // Only the standard streams pass to the child; a detached one gets
+    // none of its caller's.
+    if (mDetached)
+    {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, kNullDevice, O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, kNullDevice, O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, kNullDevice, O_WRONLY, 0);
+    }
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     // A child of a thread that blocks signals must still be stoppable, and
     // must not inherit ignored signals such as a host's SIGPIPE setting.
@@ -182,7 +188,8 @@ TUInt32 GProcessManager::OSLaunch()
     sigfillset(&allSignals);
     posix_spawnattr_setsigmask(&attributes, &emptyMask);
     posix_spawnattr_setsigdefault(&attributes, &allSignals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attributes, static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                                             (mDetached ? POSIX_SPAWN_SETSID : 0)));
 
     pid_t pid = -1;
     const int spawnResult =

@@ -162,6 +162,15 @@ void GSystem::OSReleaseFreeMemory()
     (void)::malloc_trim(0);
 }
 
+void GSystem::OSLimitAllocatorArenas()
+{
+    // glibc gives each new thread an arena of its own, up to eight per core,
+    // and keeps every one with what it holds; a few serve a pool of threads
+    // that mostly wait on the database and the helpers.
+    constexpr int kMaxArenas = 4;
+    (void)::mallopt(M_ARENA_MAX, kMaxArenas);
+}
+
 std::string GSystem::OSGetLineEnding()
 {
     return "\n";

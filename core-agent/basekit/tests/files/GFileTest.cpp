@@ -51,6 +51,8 @@ TEST_F(GFileTest, OpenModesCreateAppendTruncateOrRefuse)
         {GFile::eBinary, true, GFile::kOpenFailed, nullptr},
         {0, false, GFile::kOpenFailed, nullptr},
     };
+    // A file the system creates is private whatever the umask.
+    const mode_t umaskBefore = ::umask(0);
     int n = 0;
     for (const auto& c : cases) {
         const std::string path = Path("mode" + std::to_string(n++));
@@ -64,7 +66,13 @@ TEST_F(GFileTest, OpenModesCreateAppendTruncateOrRefuse)
             EXPECT_EQ(0u, file.Close());
             EXPECT_EQ(c.contentAfterWritingX, ReadBytes(path)) << "mode " << c.mode;
         }
+        struct stat st {};
+        if (!c.exists && c.code == 0) {
+            EXPECT_EQ(0, ::stat(path.c_str(), &st));
+            EXPECT_EQ(0600u, st.st_mode & 07777) << "mode " << c.mode;
+        }
     }
+    ::umask(umaskBefore);
 }
 
 TEST_F(GFileTest, FailedReopenLeavesFileClosed)

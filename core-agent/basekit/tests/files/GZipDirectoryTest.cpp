@@ -335,23 +335,28 @@ TEST_F(GZipDirectoryTest, RejectsArchiveEntryOutsideDestination)
 {
     // The absolute entry names a real place outside, so a leak would show.
     const std::string absolute = mOutside + "/abs.txt";
-    const std::vector<std::vector<SCraftedEntry>> archives = {
-        {{"good.txt", "fine"}, {"../outside/evil.txt", "evil"}},
-        {{"good.txt", "fine"}, {absolute, "evil"}},
-        {{"sub/../../outside/evil.txt", "evil"}},
-        {{"sub\\..\\..\\outside\\evil.txt", "evil"}},
-        {{"link", mOutside, S_IFLNK | 0777}, {"link/evil.txt", "evil"}},
-        {{"dev", "", S_IFCHR | 0600}},
-        {{"fifo", "", S_IFIFO | 0600}},
+    // With the reason the caller is given: the first refused entry's.
+    const std::vector<std::pair<std::vector<SCraftedEntry>, std::string>> archives = {
+        {{{"good.txt", "fine"}, {"../outside/evil.txt", "evil"}},
+         "the entry '../outside/evil.txt' is refused: '..' component"},
+        {{{"good.txt", "fine"}, {absolute, "evil"}}, "the entry '" + absolute + "' is refused: absolute path"},
+        {{{"sub/../../outside/evil.txt", "evil"}}, "the entry 'sub/../../outside/evil.txt' is refused: '..' component"},
+        {{{"sub\\..\\..\\outside\\evil.txt", "evil"}},
+         "the entry 'sub/../../outside/evil.txt' is refused: '..' component"},
+        {{{"link", mOutside, S_IFLNK | 0777}, {"link/evil.txt", "evil"}},
+         "the entry 'link' is refused: link, device, pipe or socket"},
+        {{{"dev", "", S_IFCHR | 0600}}, "the entry 'dev' is refused: link, device, pipe or socket"},
+        {{{"fifo", "", S_IFIFO | 0600}}, "the entry 'fifo' is refused: link, device, pipe or socket"},
     };
     GZipDirectory zip;
     int index = 0;
-    for (const auto& entries : archives)
+    for (const auto& [entries, reason] : archives)
     {
         const std::string archive = mRoot + "/crafted" + std::to_string(index++) + ".zip";
         WriteCraftedZip(archive, entries);
         EXPECT_EQ(CoreErrorCodes::kError, zip.Extract(GFileSystemSpec(archive), GFileSystemSpec(mDest)))
             << entries.back().name;
+        EXPECT_EQ(reason, zip.GetRefusalReason());
         // The whole archive is refused before anything is written.
         EXPECT_TRUE(ListTree(mDest).empty()) << entries.back().name;
         EXPECT_TRUE(ListTree(mOutside).empty()) << entries.back().name;

@@ -315,6 +315,39 @@ TEST(GIPCSenderTest, KeptConnectionEndedUnreadIsMadeAgainForTheMessage)
     EXPECT_EQ(received, (std::vector<std::string>{"once", "again"}));
 }
 
+// A sender to clients: a kept connection ended well before the receiver's
+// idle close means the client has gone; the message goes to nobody else
+// who answers under the name now.
+TEST(GIPCSenderTest, AMessageToAReceiverThatHasGoneIsDroppedNotSentAgain)
+{
+    GScopedFastIPCSettings fast;
+    const std::string name = UniqueIPCName("gone");
+    std::mutex lock;
+    std::vector<std::string> received;
+    const auto record = [&](int fd) {
+        std::lock_guard<std::mutex> guard(lock);
+        received.push_back(GFakeReceiver::ReadFrame(fd));
+        (void)::send(fd, "\xFF", 1, MSG_NOSIGNAL);
+    };
+    {
+        GFakeReceiver fake(name);
+        fake.AnswerEach({[&](int fd) {
+                             record(fd);
+                             pollfd pfd = {fd, POLLIN, 0};
+                             (void)::poll(&pfd, 1, 5000); // the next frame is there; closed unread
+                         },
+                         record});
+        GIPCSender sender(name);
+        sender.SetDropWhenReceiverHasGone(true);
+        ASSERT_EQ(sender.SendData(std::string("reply")), 0u);
+        EXPECT_EQ(sender.SendData(std::string("late")), GIPCSender::kReceiverDisconnected);
+        EXPECT_FALSE(sender.OSIsConnected());
+        // The name's new holder gets the next message, not the late one.
+        EXPECT_EQ(sender.SendData(std::string("next")), 0u);
+    }
+    EXPECT_EQ(received, (std::vector<std::string>{"reply", "next"}));
+}
+
 TEST(GIPCSenderTest, DestroyingAConnectedSenderClosesItsSocket)
 {
     GScopedFastIPCSettings fast;

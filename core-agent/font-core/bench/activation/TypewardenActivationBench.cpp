@@ -95,13 +95,7 @@ bool ListsWithin(const std::string& pattern, size_t count, double timeoutMs)
 // A figure of a process from /proc/<pid>/<file> (memory in KiB).
 long ProcNumber(pid_t pid, const char* file, const char* field)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
-    std::string line;
-    const size_t n = std::char_traits<char>::length(field);
-    while (std::getline(in, line))
-        if (line.compare(0, n, field) == 0)
-            return std::atol(line.c_str() + n);
-    return 0;
+    return FmBenchProcNumber("/proc/" + std::to_string(pid) + "/" + file, field);
 }
 
 // What holds a process's resident memory: Rss by mapping name (anonymous

@@ -25,7 +25,9 @@ namespace
 {
 const char* const kLogId = "AgentAppController";
 const char* const kAgentVersion = "4.2.1.500";
-// The event loop looks at its descriptors in slices of this length.
+// Until the stop signals have their descriptor (registered while the loop
+// may already run), the event loop looks for it in slices of this length;
+// then it waits on its descriptors alone, so that an agent at rest sleeps.
 const int kEventLoopSliceMs = 250;
 
 // The signals that stop the agent, read from a signalfd by the event loop.
@@ -105,7 +107,7 @@ TUInt32 GAgentAppController::OSRun()
     {
         const int signalFd = gSignalFd.load();
         pollfd fds[2] = {{wakeFd, POLLIN, 0}, {signalFd, POLLIN, 0}};
-        const int ready = ::poll(fds, signalFd >= 0 ? 2 : 1, kEventLoopSliceMs);
+        const int ready = ::poll(fds, signalFd >= 0 ? 2 : 1, signalFd >= 0 ? -1 : kEventLoopSliceMs);
         if (ready < 0)
         {
             CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, errno != EINTR, CoreErrorCodes::kError);

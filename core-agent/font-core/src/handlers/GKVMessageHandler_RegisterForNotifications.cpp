@@ -34,7 +34,6 @@ TUInt32 ReplyInternalError(const GKVMessage& msg, TUInt32 err)
 
 TUInt32 GKVMessageHandler_RegisterForNotifications::HandleMessage(const GKVMessage& msg)
 {
-    GAgentIPCManager& ipcMgr = GAgentIPCManager::GetSharedInstance();
     const std::string client = msg.GetMessageSender();
     std::vector<std::string> names;
     const TUInt32 readErr = ReadSubscriptionNames(msg, names);
@@ -46,6 +45,8 @@ TUInt32 GKVMessageHandler_RegisterForNotifications::HandleMessage(const GKVMessa
         if (err != CoreErrorCodes::kSuccess)
             return ReplyInternalError(msg, err);
     }
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, ipcMgr.SendOKReply(msg));
+    // A client that ended before its answer is no fault of the agent's.
+    GKVReplyMessage_Success ok(msg);
+    (void)SendReply(ok);
     return CoreErrorCodes::kSuccess;
 }

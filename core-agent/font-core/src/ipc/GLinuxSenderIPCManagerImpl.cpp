@@ -49,6 +49,8 @@ TUInt32 GLinuxSenderIPCManagerImpl::GetRecipientIPCSender(const std::string& rec
             // new client meanwhile shares it (the sender keeps one
             // connection of those made at once).
             created = std::make_shared<GIPCSender>(recipient);
+            // A client may end once it has its reply.
+            created->SetDropWhenReceiverHasGone(true);
             mSenders[recipient] = std::make_pair(created, now);
         }
         if (now > mLastPurge + kPurgeIntervalSeconds)

@@ -58,6 +58,16 @@ void GTaskManager::SetNotificationPoster(const TNotificationPoster& poster)
     mPoster = poster;
 }
 
+void GTaskManager::SetTaskThreadIdleTime(TUInt32 milliseconds)
+{
+    mTaskThreadIdleTimeMs = milliseconds;
+}
+
+TUInt32 GTaskManager::GetTaskThreadIdleTime() const
+{
+    return mTaskThreadIdleTimeMs;
+}
+
 TUInt32 GTaskManager::PostNotification(const std::string& name, const GKVTree& data) const
 {
     return mPoster ? mPoster(name, data) : CoreErrorCodes::kSuccess;
@@ -171,6 +181,8 @@ void GTaskManager::DestroyAllTaskManagerThreads()
             thread->StopTask();
         }
     }
+    // The idle ones wait for work without a time limit.
+    mTaskQueue.WakeWaitingThreads();
     for (;;)
     {
         GTaskThread* next = nullptr;
@@ -189,7 +201,7 @@ void GTaskManager::DestroyAllTaskManagerThreads()
             }
         }
         if (next == nullptr)
-            return;
+            break;
         // Waited for without the lock: its last task may still report.
         next->StopThread(true);
         {
@@ -206,6 +218,69 @@ void GTaskManager::DestroyAllTaskManagerThreads()
         }
         delete next;
     }
+    DeleteRetiredTaskThreads(current);
+}
+
+void GTaskManager::DeleteRetiredTaskThreads(const GTaskThread* current)
+{
+    std::vector<GTaskThread*> retired;
+    {
+        GScopedLock lock(mThreadPoolLock, true, nullptr);
+        CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
+        if (!lock.IsLocked())
+            return;
+        for (auto it = mRetiredTaskThreads.begin(); it != mRetiredTaskThreads.end();)
+        {
+            if (*it == current)
+            {
+                ++it;
+                continue;
+            }
+            retired.push_back(*it);
+            it = mRetiredTaskThreads.erase(it);
+        }
+    }
+    for (GTaskThread* thread : retired)
+        delete thread;
+}
+
+bool GTaskManager::RetireIdleTaskThread(GTaskThread* thread)
+{
+    DeleteRetiredTaskThreads(thread);
+    GScopedLock lock(mThreadPoolLock, true, nullptr);
+    CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
+    if (!lock.IsLocked() || mTaskThreads.size() <= kBaseNumTaskThreads)
+        return false;
+    auto it = std::find(mTaskThreads.begin(), mTaskThreads.end(), thread);
+    // Its idle count, unless a queued task has just reserved it.
+    if (it == mTaskThreads.end() || mAvailableTaskThreadCounter.TimedWait(0) != CoreErrorCodes::kSuccess)
+        return false;
+    mTaskThreads.erase(it);
+    mRetiredTaskThreads.push_back(thread);
+    GLogger::GetSharedInstance().LogInfo(kLogId, "Idle task thread left the pool, count=%d",
+                                         static_cast<int>(mTaskThreads.size()));
+    return true;
+}
+
+bool GTaskManager::ReleaseMemoryOfIdlePool()
+{
+    // The queue's lock comes before the thread-pool lock, never under it.
+    if (mTaskQueue.GetQueuedTaskCount() != 0)
+        return false;
+    {
+        GScopedLock lock(mThreadPoolLock, true, nullptr);
+        CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
+        if (!lock.IsLocked() || mTaskThreads.size() > kBaseNumTaskThreads)
+            return false;
+        for (GTaskThread* thread : mTaskThreads)
+            if (thread->IsBusy())
+                return false;
+    }
+    // Once per rest, not after every task: giving the allocator's free
+    // pages back costs a one-face request as much again as its own work.
+    if (!mIdleMemoryReleased.exchange(true))
+        GSystem::OSReleaseFreeMemory();
+    return true;
 }
 
 // ---- The schedule ------------------------------------------------------------------
@@ -425,6 +500,7 @@ TUInt32 GTaskManager::QueueTask(const TTaskHandlerPtr& handler)
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, handler, CoreErrorCodes::kInvalidParam);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, EnsureAvailableTaskThread());
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, handler->SetIsActive(true));
+    mIdleMemoryReleased = false;
     PlaceTaskHandlerInQueue(handler);
     return CoreErrorCodes::kSuccess;
 }

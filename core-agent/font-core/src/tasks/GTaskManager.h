@@ -10,10 +10,14 @@
 // (at once when it starts, then at least once a second and at once after a
 // task is rescheduled; a task scheduled while the manager runs and due
 // already is queued by ScheduleTask itself) and a pool of task threads that
-// run them: one thread at Start, one more whenever a task
-// is queued while no thread is idle, at most GetMaxNumTaskThreads (37), kept
-// until Stop. A handler is queued only while inactive, so a queued or
-// running task is never queued a second time; a one-shot task leaves the
+// run them: kBaseNumTaskThreads at Start, one more whenever a task is queued
+// while no thread is idle, at most GetMaxNumTaskThreads (37). A thread that
+// found no work for the idle time (kTaskThreadIdleTimeMs unless
+// SetTaskThreadIdleTime gave another) leaves the pool while it is larger than
+// its base size; once the pool is back at that size with every thread idle,
+// what the tasks freed goes back to the OS, once until the next task. A
+// handler is queued only while inactive, so a queued or running task is
+// never queued a second time; a one-shot task leaves the
 // schedule when its run ends, a repeating one is due again at the end of its
 // run plus its interval (a later time set during the run is kept).
 //
@@ -33,8 +37,9 @@
 // list and the reservations of idle threads. Order: the task-handler lock,
 // then the thread-pool lock, then a task thread's lock; the queue's lock
 // before the thread-pool lock. A task thread never holds its own lock while
-// it reports to the manager. Any thread may call any operation; SetClock and
-// SetNotificationPoster belong before Start. Checks log under "TaskManager".
+// it reports to the manager. Any thread may call any operation; SetClock,
+// SetNotificationPoster and SetTaskThreadIdleTime belong before Start.
+// Checks log under "TaskManager".
 
 #include <functional>
 #include <map>
@@ -67,6 +72,12 @@ public:
     static constexpr TUInt64 kExecutionTime_AtShutdown = 0xFFFFFFFFFFFFFFFFull;
     static constexpr TUInt64 kRepeatInterval_NoRepeat = 0;
     static constexpr TUInt32 kMaxNumTaskThreads = 37;
+    // The pool an idle agent keeps: one thread takes the next request at once.
+    static constexpr TUInt32 kBaseNumTaskThreads = 1;
+    // How long a thread waits for work before it counts as idle: long enough
+    // to carry a burst's threads over its pauses, short enough that the
+    // agent is back at rest well within a minute of it.
+    static constexpr TUInt32 kTaskThreadIdleTimeMs = 20000;
     // How long Stop lets the at-shutdown tasks run before it flags them;
     // well inside the 90 s a service manager grants a stopping service.
     static constexpr TUInt32 kShutdownTaskTimeLimitMs = 60000;
@@ -84,6 +95,8 @@ public:
     void SetClock(const TClock& clock);
     TUInt64 GetCurrentTime() const;
     void SetNotificationPoster(const TNotificationPoster& poster);
+    void SetTaskThreadIdleTime(TUInt32 milliseconds);
+    TUInt32 GetTaskThreadIdleTime() const;
     // 0 when no poster is installed.
     TUInt32 PostNotification(const std::string& name, const GKVTree& data) const;
 
@@ -145,6 +158,14 @@ public:
     TUInt32 EnsureAvailableTaskThread();
     TUInt32 AddNewTaskThread();
     void DestroyAllTaskManagerThreads();
+    // Called by a task thread that found no work for the idle time: true
+    // when it has left the pool (its loop then ends), false while the pool
+    // is at its base size or a queued task has reserved an idle thread.
+    bool RetireIdleTaskThread(GTaskThread* thread);
+    // Called by a task thread after an idle time: true when the pool is at
+    // its base size, idle, and has given back what the tasks freed (this
+    // call gives it back unless another did since the last task).
+    bool ReleaseMemoryOfIdlePool();
 
 protected:
     virtual void PlaceTaskHandlerInQueue(const TTaskHandlerPtr& handler);
@@ -158,11 +179,20 @@ private:
     TUInt32 QueueScheduledHandlers(const std::function<bool(const GTaskHandler&)>& isDue,
                                    std::vector<TTaskHandlerPtr>* queued);
     void FlagRunningTasksStopping();
+    // Waits for the threads that left the pool, but the calling one, to end
+    // and deletes them; never under the thread-pool lock, which a leaving
+    // thread takes last.
+    void DeleteRetiredTaskThreads(const GTaskThread* current);
     void WaitForShutdownTasks(const std::vector<TTaskHandlerPtr>& shutdownTasks);
 
     GRecursiveMutex mThreadPoolLock;
     GSemaphore mAvailableTaskThreadCounter;
     std::vector<GTaskThread*> mTaskThreads;
+    // Threads that left the pool, their loop ended or ending.
+    std::vector<GTaskThread*> mRetiredTaskThreads;
+    std::atomic<TUInt32> mTaskThreadIdleTimeMs{kTaskThreadIdleTimeMs};
+    // Cleared by every queued task, set once an idle pool gave memory back.
+    std::atomic<bool> mIdleMemoryReleased{false};
     GTaskQueue mTaskQueue;
     std::unique_ptr<GTaskSchedulerThread> mSchedulerThread;
     // Set by the first Start: a manager that was never started runs nothing

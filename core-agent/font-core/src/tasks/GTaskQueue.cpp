@@ -1,8 +1,10 @@
 #include "GTaskQueue.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
-#include "GScopedLock.h"
 #include "GStringUtils.h"
 #include "GTaskManager.h"
 #include "GTaskThread.h"
@@ -12,7 +14,7 @@ namespace
 const char* const kLogId = "TaskQueue";
 }
 
-GTaskQueue::GTaskQueue(GTaskManager& manager) : mManager(manager), mQueueSemaphore(0)
+GTaskQueue::GTaskQueue(GTaskManager& manager) : mManager(manager)
 {
 }
 
@@ -25,56 +27,78 @@ GTaskManager& GTaskQueue::GetTaskManager()
 
 void GTaskQueue::QueueTask(const TTaskHandlerPtr& handler)
 {
-    GScopedLock lock(mLock, true, nullptr);
-    CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
+    std::lock_guard<std::mutex> guard(mLock);
     mQueue.push_back(handler);
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, mQueueSemaphore.Post());
+    WakeLatestWaiter();
 }
 
-TTaskHandlerPtr GTaskQueue::DequeueTask(TUInt32 waitMs)
+void GTaskQueue::WakeLatestWaiter()
 {
-    if (waitMs == kWaitForever)
-    {
-        const TUInt32 err = mQueueSemaphore.Wait();
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
-        if (err != CoreErrorCodes::kSuccess)
-            return TTaskHandlerPtr();
-    }
-    else if (mQueueSemaphore.TimedWait(waitMs) != CoreErrorCodes::kSuccess)
-    {
-        return TTaskHandlerPtr();
-    }
+    // Under the lock: a waiter's condition lives as long as its wait, which
+    // needs the lock to end. Taken off the list, so that the next handler
+    // wakes the next waiter.
+    if (mWaiters.empty())
+        return;
+    std::condition_variable* waiter = mWaiters.back();
+    mWaiters.pop_back();
+    waiter->notify_one();
+}
 
-    GScopedLock lock(mLock, true, nullptr);
-    CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
-    if (!lock.IsLocked())
-        return TTaskHandlerPtr();
-    // The count belonged to a handler that RemoveTaskWithID took out.
-    CHK_COND_LOG(GLogger::kLoggingLevel_Warning, kLogId, mQueue.empty(), CoreErrorCodes::kError);
+TTaskHandlerPtr GTaskQueue::DequeueTask(TUInt32 waitMs, const std::function<bool()>& stopWaiting)
+{
+    std::unique_lock<std::mutex> lock(mLock);
+    const auto ready = [&] { return !mQueue.empty() || (stopWaiting && stopWaiting()); };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    std::condition_variable woken;
+    while (!ready())
+    {
+        mWaiters.push_back(&woken);
+        bool timedOut = false;
+        if (waitMs == kWaitForever)
+            woken.wait(lock);
+        else
+            timedOut = woken.wait_until(lock, deadline) == std::cv_status::timeout;
+        // Still listed after a time-out or a spurious wake-up.
+        mWaiters.erase(std::remove(mWaiters.begin(), mWaiters.end(), &woken), mWaiters.end());
+        if (timedOut)
+            break;
+    }
     if (mQueue.empty())
         return TTaskHandlerPtr();
     TTaskHandlerPtr handler = mQueue.front();
     CHK_NULL_LOG(GLogger::kLoggingLevel_Error, kLogId, handler, CoreErrorCodes::kNullPointer);
     if (!handler)
+    {
+        mQueue.pop_front();
         return TTaskHandlerPtr();
+    }
 
     const TUInt32 attachErr = AttachTaskHandlerToCurrentTaskThread(handler);
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, attachErr);
     if (attachErr != CoreErrorCodes::kSuccess)
     {
-        // Left for a later take; the count goes back with it.
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, mQueueSemaphore.Post());
+        // Left for a later take, by another thread if one waits.
+        WakeLatestWaiter();
         return handler;
     }
     mQueue.pop_front();
     return handler;
 }
 
+void GTaskQueue::WakeWaitingThreads()
+{
+    // Under the lock: a thread between its question and its wait holds it,
+    // so it is either listed already or asks afresh.
+    std::lock_guard<std::mutex> guard(mLock);
+    for (std::condition_variable* waiter : mWaiters)
+        waiter->notify_one();
+    mWaiters.clear();
+}
+
 TUInt32 GTaskQueue::RemoveTaskWithID(const std::string& taskID, TTaskHandlerPtr& removed)
 {
     const std::string lowerID = GStringUtils::OSToLowerCase(taskID);
-    GScopedLock lock(mLock, true, nullptr);
-    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+    std::lock_guard<std::mutex> guard(mLock);
     for (auto it = mQueue.begin(); it != mQueue.end(); ++it)
     {
         CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, *it, CoreErrorCodes::kNullPointer);
@@ -82,10 +106,6 @@ TUInt32 GTaskQueue::RemoveTaskWithID(const std::string& taskID, TTaskHandlerPtr&
             continue;
         removed = *it;
         mQueue.erase(it);
-        // Take the removed handler's count when no waiting thread has taken
-        // it yet, so that no thread wakes for an empty queue. Counts are
-        // interchangeable, so this never strands another handler.
-        (void)mQueueSemaphore.TimedWait(0);
         return CoreErrorCodes::kSuccess;
     }
     return CoreErrorCodes::kNotFound;
@@ -99,9 +119,8 @@ TUInt32 GTaskQueue::RemoveTaskWithID(const std::string& taskID)
 
 size_t GTaskQueue::GetQueuedTaskCount() const
 {
-    GScopedLock lock(mLock, true, nullptr);
-    CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
-    return lock.IsLocked() ? mQueue.size() : 0;
+    std::lock_guard<std::mutex> guard(mLock);
+    return mQueue.size();
 }
 
 TUInt32 GTaskQueue::AttachTaskHandlerToCurrentTaskThread(const TTaskHandlerPtr& handler)

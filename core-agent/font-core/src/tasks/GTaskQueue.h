@@ -6,19 +6,21 @@
 // under the queue's lock before it leaves the queue, so a queued or running
 // task is always found in exactly one place (the queue or one thread).
 //
-// A semaphore counts the handlers appended; the threads wait on it without
-// the lock. RemoveTaskWithID takes a handler out and, when it can, the count
-// that belongs to it; a thread that had already taken that count finds the
-// queue empty and logs a Warning. Any thread may call any operation. Checks
-// log under "TaskQueue".
+// The threads wait without a time limit when they ask for none: an idle pool
+// costs no wake-ups. A handler wakes the thread that began to wait last, so
+// that under a light load the same few threads serve and the others reach
+// their idle time (and can leave the pool). Any thread may call any
+// operation. Checks log under "TaskQueue".
 
+#include <condition_variable>
 #include <deque>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include <boost/noncopyable.hpp>
 
-#include "GMutex.h"
-#include "GSemaphore.h"
 #include "GTaskHandler.h"
 #include "GTypes.h"
 
@@ -33,13 +35,17 @@ public:
     explicit GTaskQueue(GTaskManager& manager);
     virtual ~GTaskQueue();
 
-    // Appends the handler and counts it.
+    // Appends the handler and wakes one waiting thread.
     void QueueTask(const TTaskHandlerPtr& handler);
-    // Waits up to waitMs for a handler and takes the front one; empty on a
-    // time-out or failure. When the front handler cannot be attached to the
-    // calling task thread it stays queued (its count given back) and is
-    // returned all the same, for the thread to sort out.
-    TTaskHandlerPtr DequeueTask(TUInt32 waitMs);
+    // Waits up to waitMs (or kWaitForever) for a handler and takes the front
+    // one; empty on a time-out, a failure, or once stopWaiting (asked under
+    // the queue's lock) is true. When the front handler cannot be attached to
+    // the calling task thread it stays queued and is returned all the same,
+    // for the thread to sort out.
+    TTaskHandlerPtr DequeueTask(TUInt32 waitMs, const std::function<bool()>& stopWaiting = {});
+    // Wakes every waiting thread to ask its stopWaiting again; for a caller
+    // that has just made one of them true.
+    void WakeWaitingThreads();
     // Removes the first queued handler with the identifier (any letter
     // case): 0 and the handler in removed, or CoreErrorCodes::kNotFound.
     TUInt32 RemoveTaskWithID(const std::string& taskID, TTaskHandlerPtr& removed);
@@ -54,7 +60,11 @@ public:
 
 private:
     GTaskManager& mManager;
-    GSemaphore mQueueSemaphore;
-    mutable GMutex mLock;
+    // Wakes and unlists the thread that began to wait last; under mLock.
+    void WakeLatestWaiter();
+
+    mutable std::mutex mLock;
     std::deque<TTaskHandlerPtr> mQueue;
+    // The conditions of the waiting threads, the latest last.
+    std::vector<std::condition_variable*> mWaiters;
 };

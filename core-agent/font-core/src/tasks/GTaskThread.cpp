@@ -8,7 +8,6 @@
 #include "GSqliteDatabaseConnMgr.h"
 #include "GSqliteResultset.h"
 #include "GStringUtils.h"
-#include "GSystem.h"
 #include "GTaskManager.h"
 #include "GAgentIFTaskProxy.h"
 #include "GTaskQueue.h"
@@ -70,11 +69,24 @@ TUInt32 GTaskThread::RunTaskThread()
     } const current(this);
     const std::string idleName = "(idle) - " + mBaseName;
     SetName(idleName);
+    const auto stopping = [this] { return !ShouldContinueRunning(); };
+    // Set once the pool is at rest: the thread then waits without a limit.
+    bool atRest = false;
     while (ShouldContinueRunning())
     {
-        TTaskHandlerPtr dequeued = GetTaskQueue().DequeueTask(kDequeueWaitMs);
+        TTaskHandlerPtr dequeued = GetTaskQueue().DequeueTask(
+            atRest ? GTaskQueue::kWaitForever : GetTaskManager().GetTaskThreadIdleTime(), stopping);
         if (!dequeued)
+        {
+            if (atRest || !ShouldContinueRunning())
+                continue;
+            const bool retired = GetTaskManager().RetireIdleTaskThread(this);
+            atRest = GetTaskManager().ReleaseMemoryOfIdlePool();
+            if (retired)
+                break;
             continue;
+        }
+        atRest = false;
         {
             GScopedManagedMemory taskScope;
             if (!IsBusy())
@@ -95,18 +107,15 @@ TUInt32 GTaskThread::RunTaskThread()
         }
         dequeued.reset();
         SetName(idleName);
-        // The agent idles between bursts of tasks (the start-up refresh, a
-        // batch of activations): what a burst freed, and what this thread's
-        // database connections (their cached pages) and finished result sets
-        // keep for the next one, goes back to the OS rather than staying in
-        // caches and the allocator's arenas while it waits. The connections
-        // themselves go back to their managers, so that the pool's idle
-        // threads do not each keep one open.
+        // What this thread's database connections (their cached pages) and
+        // finished result sets keep goes back between bursts rather than
+        // staying with each idle thread of the pool; the connections go back
+        // to their managers. The allocator's free pages go back once the
+        // pool is at rest (the manager's ReleaseMemoryOfIdlePool).
         if (GetTaskQueue().GetQueuedTaskCount() == 0)
         {
             GSqliteDatabaseConnMgr::ReleaseCurrentThreadConnections();
             GSqliteResultset::ReleasePooledMemory();
-            GSystem::OSReleaseFreeMemory();
         }
     }
     return CoreErrorCodes::kSuccess;

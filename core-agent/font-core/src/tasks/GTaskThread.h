@@ -1,12 +1,12 @@
 #pragma once
 
 // GTaskThread: a worker of the task manager. It takes one handler at a time
-// from the manager's queue (waiting at most kDequeueWaitMs, so it sees a stop
-// request at least four times a second), posts the task's "started"
-// notification, runs HandleTask and hands the finished handler back to the
-// manager. Its name says what it does: the base name "taskthr<n>" when new,
-// "(idle) - " and the base name while it waits, the task identifier, " - "
-// and the base name while it runs a task.
+// from the manager's queue (waiting for the manager's idle time, then, once
+// the pool is at rest, without a limit; a stop request wakes it), posts the
+// task's "started" notification, runs HandleTask and hands the finished
+// handler back to the manager. Its name says what it does: the base name
+// "taskthr<n>" when new, "(idle) - " and the base name while it waits, the
+// task identifier, " - " and the base name while it runs a task.
 //
 // A stop request for the running task (StopTask) only sets a flag that the
 // task body polls through GTaskManager::IsCurrentTaskThreadStopping; nothing
@@ -36,15 +36,14 @@ class GTaskThread : public GThread
 public:
     // A handler was attached to a thread that already holds one.
     static constexpr TUInt32 kTaskAlreadyBusy = 0x01004016;
-    // How long one wait on the queue lasts.
-    static constexpr TUInt32 kDequeueWaitMs = 250;
 
     // Not yet started; named with its base name.
     explicit GTaskThread(GTaskManager& manager);
     ~GTaskThread() override;
 
     static unsigned int RunTaskThreadFunc(GThread* thread);
-    // The loop; returns 0 once the thread was asked to stop.
+    // The loop; returns 0 once the thread was asked to stop or has left an
+    // idle pool.
     TUInt32 RunTaskThread();
     // Runs the attached handler and completes it.
     virtual TUInt32 ExecuteTaskHandler();

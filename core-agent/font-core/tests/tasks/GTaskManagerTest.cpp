@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/weak_ptr.hpp>
@@ -34,6 +40,33 @@ protected:
     std::shared_ptr<FcTestTask> NewTask(const std::string& id, FcTestTask::TBody body = FcTestTask::TBody())
     {
         return std::make_shared<FcTestTask>(id, std::move(body));
+    }
+
+    // Starts the manager and runs a burst of tasks side by side, one thread
+    // each, to their end.
+    void RunABurst(int count)
+    {
+        FcGate gate;
+        std::atomic<int> running{0};
+        std::vector<std::shared_ptr<FcTestTask>> tasks;
+        ASSERT_EQ(0u, mManager.Start());
+        for (int i = 0; i < count; ++i)
+        {
+            tasks.push_back(NewTask("burst-" + std::to_string(i), [&](FcTestTask&) {
+                ++running;
+                gate.Wait();
+            }));
+            ASSERT_EQ(0u, mManager.ScheduleTask(tasks.back(), GTaskManager::kExecutionTime_Now));
+        }
+        ASSERT_TRUE(EventuallyTrue([&] { return running.load() == count; }));
+        EXPECT_EQ(static_cast<TUInt32>(count), mManager.GetNumTaskManagerThreads());
+        gate.Open();
+        ASSERT_TRUE(EventuallyTrue([&] {
+            for (const auto& task : tasks)
+                if (task->mRuns.load() != 1)
+                    return false;
+            return true;
+        }));
     }
 
     std::atomic<TUInt64> mNow{1000000};
@@ -484,4 +517,77 @@ TEST_F(GTaskManagerTest, ThreadsIdleAfterABurstKeepNoConnectionEach)
     }
     EXPECT_EQ(GSqliteDatabaseConnMgr::kMaxIdleConnections, open);
     EXPECT_EQ(GSqliteDatabaseConnMgr::kMaxIdleConnections, connections.GetIdleConnectionCount());
+}
+
+namespace
+{
+// The voluntary context switches of this process's idle task threads, by
+// their OS name (cut to 15 bytes).
+std::map<std::string, long> IdleTaskThreadSwitches()
+{
+    std::map<std::string, long> switches;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind("(idle) - taskth", 0) != 0)
+            continue;
+        std::ifstream status(entry.path() / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                switches[entry.path().filename().string()] = std::atol(line.c_str() + 24);
+    }
+    return switches;
+}
+}  // namespace
+
+// After a burst the pool goes back to its base size, the threads that left
+// it end, and the one left waits for work without waking; the next task
+// still runs at once.
+TEST_F(GTaskManagerTest, AnIdlePoolShrinksBackToItsBaseSizeAndWaitsWithoutWaking)
+{
+    constexpr int kBurst = 6;
+    constexpr TUInt32 kIdleMs = 200;
+    mManager.SetTaskThreadIdleTime(kIdleMs);
+    ASSERT_NO_FATAL_FAILURE(RunABurst(kBurst));
+
+    ASSERT_TRUE(EventuallyTrue([&] {
+        return mManager.GetNumTaskManagerThreads() == GTaskManager::kBaseNumTaskThreads &&
+               IdleTaskThreadSwitches().size() == GTaskManager::kBaseNumTaskThreads;
+    }));
+    // Several idle times without work: the thread left sleeps through them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(4 * kIdleMs));
+    const std::map<std::string, long> before = IdleTaskThreadSwitches();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 * kIdleMs));
+    EXPECT_EQ(before, IdleTaskThreadSwitches());
+
+    auto after = NewTask("after");
+    ASSERT_EQ(0u, mManager.ScheduleTask(after, GTaskManager::kExecutionTime_Now));
+    EXPECT_TRUE(EventuallyTrue([&] { return after->mRuns.load() == 1; }));
+}
+
+// A trickle of requests after a burst (the app-set launches of a busy
+// desktop) is served by the thread that waited least: the others reach their
+// idle time and leave, though work never stops coming.
+TEST_F(GTaskManagerTest, ATrickleOfTasksAfterABurstLetsThePoolShrinkBack)
+{
+    constexpr int kBurst = 6;
+    mManager.SetTaskThreadIdleTime(300);
+    ASSERT_NO_FATAL_FAILURE(RunABurst(kBurst));
+
+    std::atomic<bool> trickling{true};
+    std::thread trickle([&] {
+        for (int i = 0; trickling.load(); ++i)
+        {
+            EXPECT_EQ(0u, mManager.ScheduleTask(NewTask("trickle-" + std::to_string(i)),
+                                                GTaskManager::kExecutionTime_Now));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    EXPECT_TRUE(EventuallyTrue(
+        [&] { return mManager.GetNumTaskManagerThreads() == GTaskManager::kBaseNumTaskThreads; }, 5000));
+    trickling = false;
+    trickle.join();
 }

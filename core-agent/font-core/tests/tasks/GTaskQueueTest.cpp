@@ -31,7 +31,7 @@ TEST(GTaskQueueTest, HandlersLeaveInOrderOutsideTaskThreadsWithoutAttaching)
     EXPECT_EQ(0u, queue.GetQueuedTaskCount());
 
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(nullptr, queue.DequeueTask(GTaskThread::kDequeueWaitMs));
+    EXPECT_EQ(nullptr, queue.DequeueTask(250));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(240));
 }
 
@@ -48,7 +48,7 @@ TEST(GTaskQueueTest, RemoveFindsAQueuedHandlerInAnyLetterCase)
     EXPECT_EQ(0u, queue.RemoveTaskWithID("MIXEDCASE", removed));
     EXPECT_EQ(task, removed);
     EXPECT_EQ(1u, queue.GetQueuedTaskCount());
-    // The removed handler's count went with it: the next take is the other one.
+    // The next take is the other one.
     EXPECT_EQ(other, queue.DequeueTask(0));
     EXPECT_EQ(nullptr, queue.DequeueTask(0));
 }

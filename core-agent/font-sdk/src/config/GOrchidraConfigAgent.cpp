@@ -201,6 +201,8 @@ TUInt32 GOrchidraConfig::LaunchCoreAgentProcess(const std::vector<std::string>& 
     std::vector<std::string> args(1, modeOption);
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, launcher.SetArguments(args));
+    // It outlives its caller (a fontctl run in a pipe, a host application).
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, launcher.SetDetached(true));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, launcher.Launch());
     return CoreErrorCodes::kSuccess;
 }

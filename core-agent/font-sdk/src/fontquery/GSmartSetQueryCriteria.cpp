@@ -16,6 +16,7 @@
 #include "GOrchidraAttributeTableDefs.h"
 #include "GOrchidraColumnID.h"
 #include "GQueryInternal.h"
+#include "GSqliteCaseFolding.h"
 #include "GSqliteCompoundOperator.h"
 #include "GSqliteDatabaseConnMgr.h"
 #include "GSqliteInSubQueryOperator.h"
@@ -261,9 +262,19 @@ TUInt32 GSmartSetQuery::CreateNameOperator(GSqliteSimpleOperator::EOperator eOpe
     // them without reading every row. The LIKE stays beside it.
     const bool bAscii =
         std::all_of(strValue.begin(), strValue.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (eOperator != Simple::kOperator_Like || !bAscii)
+    if (eOperator != Simple::kOperator_Like)
     {
         spOperator = spCompared;
+        return 0;
+    }
+    if (!bAscii)
+    {
+        // Beyond ASCII the whole name is compared with Unicode case folded,
+        // as fontconfig matches names; no index serves it.
+        boost::shared_ptr<Simple> spFolded(new Simple());
+        CHK_SQL(spFolded->Init(Simple::kOperator_Equals, strTableName, strColumnName, strValue, true, false));
+        CHK_SQL(spFolded->SetCollation(GSqliteCaseFolding::kCollationName));
+        spOperator = spFolded;
         return 0;
     }
     boost::shared_ptr<Simple> spEqual(new Simple());

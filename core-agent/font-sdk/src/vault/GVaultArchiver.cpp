@@ -209,7 +209,10 @@ void GVaultArchiver::ReportFinished(TUInt32 result)
     else if (result == CoreErrorCodes::kStopped)
         info.SetErrorCode("fault.taskStopped");
     else
+    {
         info.SetErrorCode("fault.error." + GetNameForErrorCode(result));
+        info.SetErrorDescription(mFailureDescription);
+    }
     GKVTree data;
     data.SetValueForKey(GValue(static_cast<unsigned int>(result)), "TModuleErrorCode");
     info.SetErrorData(data);

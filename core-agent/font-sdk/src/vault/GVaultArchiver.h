@@ -243,6 +243,9 @@ private:
 
     unsigned int mLastProgressValue;
     bool mRangeSent;
+    // Why the run failed, for the caller's report, when more than its code
+    // can say (an archive refused for one of its entries).
+    std::string mFailureDescription;
     // Held open while mTempDir exists: the lock tells a later run that this
     // copy is in use.
     int mTempDirLockFd;

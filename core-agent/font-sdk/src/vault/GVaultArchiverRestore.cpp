@@ -214,6 +214,7 @@ TUInt32 GVaultArchiver::UnZipArchive(bool& hasInPlaceFonts)
     // entry would land outside the folder or is no plain file or folder.
     GZipDirectory zipper;
     const TUInt32 extracted = zipper.Extract(mZipFileSpec, mNewVaultParentFolder);
+    mFailureDescription = zipper.GetRefusalReason();
     // A file that does not open as a zip (its end cut off, or no archive at
     // all) is a bad archive, whatever space is left: the run's end folds the
     // null-pointer code into a full disk.

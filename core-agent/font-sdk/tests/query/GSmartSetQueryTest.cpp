@@ -264,9 +264,9 @@ TEST_F(GSmartSetQuerySqlTest, EachTargetSelectsItsFaces)
     }
 }
 
-// A whole PostScript name is matched without case and with its wildcards
-// escaped, and an ASCII name is found through the name's NOCASE index rather
-// than by reading every face.
+// A whole PostScript name is matched without case (Unicode case, as
+// fontconfig folds it) and with its wildcards escaped, and an ASCII name is
+// found through the name's NOCASE index rather than by reading every face.
 TEST_F(GSmartSetQuerySqlTest, PostScriptNamesMatchWithoutCaseThroughTheNameIndex)
 {
     Exec(
@@ -290,7 +290,9 @@ TEST_F(GSmartSetQuerySqlTest, PostScriptNamesMatchWithoutCaseThroughTheNameIndex
         {"o'brien", {6}, true},
         {"", {}, true},
         {"Ålpha-Regular", {7}, false},
-        {"ålpha-regular", {}, false},
+        {"ålpha-regular", {7}, false},
+        {"ÅLPHA-REGULAR", {7}, false},
+        {"Ålpha-Regula%", {}, false},
     };
     for (const auto& c : cases)
     {
@@ -320,8 +322,8 @@ TEST_F(GSmartSetQuerySqlTest, PostScriptNamesMatchWithoutCaseThroughTheNameIndex
 // (with the platform term and a library's filter): the family's rows are
 // found first, through its name's index for an ASCII name, and their faces
 // through the face's family index, never by reading every face of the
-// library; the match folds ASCII case only and takes the name as it is (its
-// wildcards too).
+// library; the match folds Unicode case, as fontconfig does, and takes the
+// name as it is (its wildcards too).
 TEST_F(GSmartSetQuerySqlTest, FamilyNamesMatchWithoutCaseThroughTheFamilyIndexes)
 {
     Exec("INSERT INTO FontFamily (id, value) VALUES (3, '\xc3\x85lpha'), (4, 'Be_a'), (5, 'O''Brien');"
@@ -340,7 +342,9 @@ TEST_F(GSmartSetQuerySqlTest, FamilyNamesMatchWithoutCaseThroughTheFamilyIndexes
         {"o'brien", {6}, true},
         {"", {}, true},
         {"\xc3\x85lpha", {5}, false},
-        {"\xc3\xa5lpha", {}, false},
+        {"\xc3\xa5lpha", {5}, false},
+        {"\xc3\xa5LPHA", {5}, false},
+        {"\xc3\xa5lph_", {}, false},
     };
     for (const auto& c : cases)
     {

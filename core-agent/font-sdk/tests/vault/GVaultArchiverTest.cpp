@@ -145,12 +145,14 @@ public:
         unsigned int moduleCode = 0;
         info.GetErrorDataValue("TModuleErrorCode", moduleCode);
         mEvents.push_back("finished " + code);
+        info.GetErrorDescription(mDescription);
         mModuleCode = moduleCode;
         mFinished = true;
     }
     std::atomic<bool> mFinished{false};
     std::vector<std::string> mEvents;
     unsigned int mModuleCode = 0xFFFFFFFF;
+    std::string mDescription;
     GVaultArchiver* mArchiver = nullptr;
     bool mCancelOnStart = false;
     unsigned int mCancelAtProgress = 0;
@@ -750,7 +752,11 @@ TEST_F(GVaultArchiverTest, RestoreRefusesArchiveWithParentEntriesWritingNothing)
 
     GTestArchiver restorer(zip);
     restorer.SetSynchronous(true);
+    boost::shared_ptr<GRecordingProxy> proxy(new GRecordingProxy);
+    restorer.SetTaskProxy(proxy);
     EXPECT_EQ(CoreErrorCodes::kError, restorer.UnArchiveVault());
+    // The caller learns why, not only that it failed.
+    EXPECT_EQ("the entry '../escaped.txt' is refused: '..' component", proxy->mDescription);
 
     std::vector<GFileSystemSpec> after;
     ASSERT_EQ(0u, GFileSystem::GetFolderContents(above, true, after));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +9,12 @@
 #include <memory>
 #include <regex>
 #include <sstream>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "FcAgentProcess.h"
 #include "FontctlTestSupport.h"
@@ -83,6 +90,73 @@ TEST(FontctlVaultArchiveTest, ArchiveThenRestoreWithTheRealAgent)
     EXPECT_EQ("", run.out);
     EXPECT_EQ(0u, run.err.find("Error: ")) << run.err;
 
+    StopLeftAgent();
+}
+
+// Runs fontctl as the left side of a shell pipeline, its output and errors
+// into one pipe: what the right side reads until the pipe ends, or "" when
+// it was still open after timeoutMs (whoever holds it).
+bool RunFontctlIntoAPipe(const std::vector<std::string>& words, int timeoutMs, std::string& read)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    const pid_t pid = SpawnFontctl(words, &actions);
+    const bool started = pid > 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (started && std::chrono::steady_clock::now() < deadline)
+    {
+        pollfd pfd = {fds[0], POLLIN, 0};
+        if (::poll(&pfd, 1, 100) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n <= 0)
+        {
+            ended = n == 0;
+            break;
+        }
+        read.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    if (started)
+        ::waitpid(pid, &status, 0);
+    return ended;
+}
+
+std::string LinkTarget(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::read_symlink(path, error).string();
+}
+
+// The agent that an archive stops and starts again outlives the command: it
+// must hold none of the caller's streams, or `fontctl ... | tail -1` never
+// ends, and it must not share the caller's session and terminal.
+TEST(FontctlVaultArchiveTest, AnArchiveInAPipelineEndsAndTheAgentItStartedHoldsNoneOfItsStreams)
+{
+    FontctlTestHome home;
+    // A running agent is stopped for the archive and started again by fontctl.
+    FcAgentProcess first;
+    ASSERT_TRUE(first.StartService());
+    const std::string archive = FmTestMakeTempFolder("piped") + "/vault.zip";
+    std::string read;
+    EXPECT_TRUE(RunFontctlIntoAPipe({"-archiveVault", "path=" + archive}, 60000, read)) << read;
+    EXPECT_NE(std::string::npos, read.find("Finished archiving vault\nError code = success.ok\n")) << read;
+    EXPECT_EQ(0, first.WaitForExit());
+    const pid_t agent = AgentPid();
+    ASSERT_TRUE(agent > 0 && agent != first.GetPid() && ::kill(agent, 0) == 0);
+    for (int fd = 0; fd <= 2; ++fd)
+        EXPECT_EQ("/dev/null", LinkTarget("/proc/" + std::to_string(agent) + "/fd/" + std::to_string(fd))) << fd;
+    EXPECT_EQ(agent, ::getsid(agent));
     StopLeftAgent();
 }
 
