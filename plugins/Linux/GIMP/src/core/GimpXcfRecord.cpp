@@ -5,6 +5,8 @@
 #include <fstream>
 #include <vector>
 
+#include "GimpTextFonts.h"
+
 namespace
 {
 // "gimp xcf " and a four-letter version ("file", "v001" ...), then a zero.
@@ -12,11 +14,20 @@ constexpr std::size_t kMagicLength = 14;
 // XCF's image property types.
 constexpr uint32_t kPropEnd = 0;
 constexpr uint32_t kPropParasites = 21;
-// An image has a few dozen properties; more means a damaged file.
+// An image or a layer has a few dozen properties; more means a damaged file.
 constexpr int kMaxProperties = 4096;
+// The properties of a file's image and layers together, read at most.
+constexpr uint32_t kMaxPropertiesRead = 1u << 20;
 // Image parasites (comments, colour profiles, records) stay far below this;
-// a larger parasite list is not read into memory.
+// a larger parasite list is not read into memory. It bounds the parasites
+// of all the file's layers together too.
 constexpr uint32_t kMaxParasitesBytes = 64u << 20;
+// Layer offsets take 64 bits from this version on.
+constexpr int kFirst64BitVersion = 11;
+// Images of thousands of layers exist; far more means a damaged file.
+constexpr std::size_t kMaxLayers = 100000;
+// The parasite GIMP keeps a text layer's text, font and markup in.
+const char* const kTextParasite = "gimp-text-layer";
 
 bool ReadU32(std::istream& in, uint32_t& value)
 {
@@ -66,74 +77,210 @@ bool XcfString(SParasiteCursor& cursor, std::string& text)
         text.pop_back();
     return true;
 }
+
+// An XCF file opened and read up to its image properties.
+struct SXcfFile
+{
+    std::ifstream in;
+    std::streamoff size = 0;
+    int version = 0;
+    // The parasite bytes still to be read, for all the file's properties
+    // together: a file whose layers all point at one large parasite list is
+    // read once, not once per layer.
+    uint64_t parasiteBudget = kMaxParasitesBytes;
+    // The properties still to be read, for the same reason.
+    uint32_t propertiesLeft = kMaxPropertiesRead;
+};
+
+bool OpenXcf(const std::string& path, SXcfFile& file)
+{
+    std::ifstream& in = file.in;
+    in.open(path, std::ios::binary);
+    if (!in)
+        return false;
+    in.seekg(0, std::ios::end);
+    file.size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    char magic[kMagicLength];
+    if (file.size < static_cast<std::streamoff>(kMagicLength) || !in.read(magic, kMagicLength) ||
+        std::memcmp(magic, "gimp xcf ", 9) != 0 || magic[kMagicLength - 1] != '\0')
+        return false;
+    if (std::memcmp(magic + 9, "file", 4) != 0)
+    {
+        if (magic[9] != 'v')
+            return false;
+        for (int i = 10; i < 13; ++i)
+        {
+            if (magic[i] < '0' || magic[i] > '9')
+                return false;
+            file.version = file.version * 10 + (magic[i] - '0');
+        }
+    }
+    uint32_t header = 0;
+    // Width, height, base type; from version 4 on the precision too.
+    for (int i = 0; i < (file.version >= 4 ? 4 : 3); ++i)
+        if (!ReadU32(in, header))
+            return false;
+    return true;
+}
+
+enum class EProperties
+{
+    kFound,  // the parasite asked for, the properties read up to it
+    kEnded,  // the properties' end, without it
+    kFailed  // cut short, or a length that lies
+};
+
+// Reads the properties at the file's place: up to the parasite of that name
+// (its data in data), else up to their end.
+EProperties ReadProperties(SXcfFile& file, const std::string& parasiteName, std::string& data)
+{
+    std::ifstream& in = file.in;
+    for (int property = 0; property < kMaxProperties && file.propertiesLeft > 0; ++property, --file.propertiesLeft)
+    {
+        uint32_t type = 0;
+        uint32_t length = 0;
+        if (!ReadU32(in, type) || !ReadU32(in, length))
+            return EProperties::kFailed;
+        if (type == kPropEnd)
+            return EProperties::kEnded;
+        const std::streamoff left = file.size - in.tellg();
+        if (static_cast<std::streamoff>(length) > left)
+            return EProperties::kFailed;
+        if (type != kPropParasites || parasiteName.empty())
+        {
+            in.seekg(length, std::ios::cur);
+            continue;
+        }
+        if (length > file.parasiteBudget)
+            return EProperties::kFailed;
+        file.parasiteBudget -= length;
+        std::vector<char> bytes(length);
+        if (length > 0 && !in.read(bytes.data(), length))
+            return EProperties::kFailed;
+        SParasiteCursor cursor(bytes);
+        while (!cursor.AtEnd())
+        {
+            std::string name;
+            uint32_t flags = 0;
+            uint32_t dataLength = 0;
+            if (!XcfString(cursor, name) || !cursor.U32(flags) || !cursor.U32(dataLength) ||
+                !cursor.Bytes(dataLength, data))
+                return EProperties::kFailed;
+            if (name == parasiteName)
+                return EProperties::kFound;
+        }
+    }
+    return EProperties::kFailed;
+}
+
+// The string value of a key of GIMP's serialized text ("(font \"Sans
+// Bold\")" on a line of its own), its escapes undone; false without one.
+bool SerializedString(const std::string& text, const std::string& key, std::string& value)
+{
+    const std::string opening = "(" + key + " \"";
+    std::size_t at = text.compare(0, opening.size(), opening) == 0 ? 0 : text.find("\n" + opening);
+    if (at == std::string::npos)
+        return false;
+    at += (at == 0 ? 0 : 1) + opening.size();
+    value.clear();
+    for (; at < text.size(); ++at)
+    {
+        const char c = text[at];
+        if (c == '"')
+            return true;
+        if (c != '\\' || at + 1 == text.size())
+        {
+            value += c;
+            continue;
+        }
+        const char escaped = text[++at];
+        if (escaped >= '0' && escaped <= '7')
+        {
+            // Up to three octal digits.
+            int code = 0;
+            int digits = 0;
+            for (; digits < 3 && at < text.size() && text[at] >= '0' && text[at] <= '7'; ++digits, ++at)
+                code = code * 8 + (text[at] - '0');
+            --at;
+            value += static_cast<char>(code);
+            continue;
+        }
+        switch (escaped)
+        {
+        case 'n': value += '\n'; break;
+        case 't': value += '\t'; break;
+        case 'r': value += '\r'; break;
+        case 'b': value += '\b'; break;
+        case 'f': value += '\f'; break;
+        default: value += escaped; break;
+        }
+    }
+    return false;
+}
 }  // namespace
 
 namespace GimpXcfRecord
 {
 std::string ReadImageParasite(const std::string& path, const std::string& parasiteName)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    SXcfFile file;
+    std::string data;
+    if (!OpenXcf(path, file) || ReadProperties(file, parasiteName, data) != EProperties::kFound)
         return std::string();
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    char magic[kMagicLength];
-    if (size < static_cast<std::streamoff>(kMagicLength) || !in.read(magic, kMagicLength) ||
-        std::memcmp(magic, "gimp xcf ", 9) != 0 || magic[kMagicLength - 1] != '\0')
-        return std::string();
-    int version = 0;
-    if (std::memcmp(magic + 9, "file", 4) != 0)
+    return data;
+}
+
+std::vector<std::string> ReadTextLayerFonts(const std::string& path)
+{
+    std::vector<std::string> fonts;
+    SXcfFile file;
+    std::string unused;
+    if (!OpenXcf(path, file) || ReadProperties(file, std::string(), unused) != EProperties::kEnded)
+        return fonts;
+    // The layers' offsets, group children among them, until a zero; from
+    // version 11 on they take 64 bits.
+    std::vector<uint64_t> layers;
+    for (;;)
     {
-        if (magic[9] != 'v')
-            return std::string();
-        for (int i = 10; i < 13; ++i)
+        uint64_t offset = 0;
+        uint32_t word = 0;
+        if (file.version >= kFirst64BitVersion)
         {
-            if (magic[i] < '0' || magic[i] > '9')
-                return std::string();
-            version = version * 10 + (magic[i] - '0');
+            if (!ReadU32(file.in, word))
+                return fonts;
+            offset = uint64_t{word} << 32;
         }
+        if (!ReadU32(file.in, word))
+            return fonts;
+        offset |= word;
+        if (offset == 0)
+            break;
+        if (offset >= static_cast<uint64_t>(file.size) || layers.size() == kMaxLayers)
+            return fonts;
+        layers.push_back(offset);
     }
-    uint32_t header = 0;
-    // Width, height, base type; from version 4 on the precision too.
-    for (int i = 0; i < (version >= 4 ? 4 : 3); ++i)
-        if (!ReadU32(in, header))
-            return std::string();
-    for (int property = 0; property < kMaxProperties; ++property)
+    for (const uint64_t offset : layers)
     {
-        uint32_t type = 0;
-        uint32_t length = 0;
-        if (!ReadU32(in, type) || !ReadU32(in, length))
-            return std::string();
-        if (type == kPropEnd)
-            return std::string();
-        const std::streamoff left = size - in.tellg();
-        if (static_cast<std::streamoff>(length) > left)
-            return std::string();
-        if (type != kPropParasites)
-        {
-            in.seekg(length, std::ios::cur);
+        file.in.clear();
+        file.in.seekg(static_cast<std::streamoff>(offset));
+        uint32_t header = 0;
+        uint32_t nameLength = 0;
+        // Width, height and type, then the layer's name.
+        if (!ReadU32(file.in, header) || !ReadU32(file.in, header) || !ReadU32(file.in, header) ||
+            !ReadU32(file.in, nameLength) || static_cast<std::streamoff>(nameLength) > file.size - file.in.tellg())
             continue;
-        }
-        if (length > kMaxParasitesBytes)
-            return std::string();
-        std::vector<char> bytes(length);
-        if (length > 0 && !in.read(bytes.data(), length))
-            return std::string();
-        SParasiteCursor cursor(bytes);
-        while (!cursor.AtEnd())
-        {
-            std::string name;
-            std::string data;
-            uint32_t flags = 0;
-            uint32_t dataLength = 0;
-            if (!XcfString(cursor, name) || !cursor.U32(flags) || !cursor.U32(dataLength) ||
-                !cursor.Bytes(dataLength, data))
-                return std::string();
-            if (name == parasiteName)
-                return data;
-        }
+        file.in.seekg(nameLength, std::ios::cur);
+        std::string text;
+        if (ReadProperties(file, kTextParasite, text) != EProperties::kFound)
+            continue;
+        std::string value;
+        if (SerializedString(text, "font", value) && !value.empty())
+            fonts.push_back(value);
+        if (SerializedString(text, "markup", value))
+            for (std::string& span : GimpTextFonts::FontDescriptionsFromMarkup(value))
+                fonts.push_back(std::move(span));
     }
-    return std::string();
+    return fonts;
 }
 }  // namespace GimpXcfRecord
