@@ -1088,6 +1088,7 @@ void Quit()
     if (sStarted && !sShutDown)
     {
         sShutDown = true;
+        CommonFunctionality::BeginShutdown();
         // GIMP quits: the fonts of the images still open are released, and
         // deactivated when the preferences ask it.
         CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
