@@ -10,6 +10,7 @@
 #include "GCondition.h"
 #include "GErrorCodeRegistry.h"
 #include "GErrorCodeTable.h"
+#include "GFontManagerFacade.h"
 #include "GOrchidraColumnID.h"
 #include "GPluginFontQuery.h"
 #include "GPluginTaskProxies.h"
@@ -153,6 +154,15 @@ uint32_t ActivateFonts(CorvantaPluginFacadeRef pFacade, unsigned long fontFaceID
             }
         }
         return nonCompliant.empty() ? 0 : BlockingActivationTaskProxy::kLicenseComplianceViolationCode;
+    });
+}
+
+uint32_t SetReleaseAtProcessEnd(CorvantaPluginFacadeRef pFacade, int32_t release)
+{
+    return GuardedCode([&]() -> TUInt32 {
+        PI_CHK_NULL(pFacade);
+        GFontManagerFacade::SetReleaseAtProcessEnd(release != 0);
+        return 0;
     });
 }
 

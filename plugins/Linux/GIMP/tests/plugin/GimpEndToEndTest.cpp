@@ -14,6 +14,7 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AgentAnswerCheck.h"
@@ -577,6 +578,41 @@ std::vector<pid_t> AdapterProcesses()
     return pids;
 }
 }  // namespace
+
+// The resident extension, the agent's client, killed (kill -9) after an
+// opening: its faces go as its quit would let them go, and stay when the
+// preferences keep fonts open at the quit.
+TEST_F(GimpEndToEndTest, AKilledExtensionsFacesGoAsItsQuitWouldLetThemGo)
+{
+    const std::string svg = mFolder + "/killed.svg";
+    Write(svg, Svg(kSvgFamily, true));
+    // Kept last: nothing releases the face of the second case.
+    for (const bool closeAtQuit : {true, false})
+    {
+        SCOPED_TRACE(closeAtQuit ? "fonts closed at the quit" : "fonts kept at the quit");
+        ASSERT_TRUE(mAgent.WritePreferences(true, closeAtQuit));
+        GimpSession gimp(mPluginFolder);
+        ASSERT_TRUE(gimp.Started());
+        const auto opened = gimp.Eval(OpenAs("one", svg));
+        ASSERT_TRUE(FaceIsActive(kSvgFace)) << Said(opened) << gimp.Transcript();
+        const std::vector<pid_t> extensions = AdapterProcesses();
+        ASSERT_FALSE(extensions.empty());
+        for (const pid_t pid : extensions)
+            ::kill(pid, SIGKILL);
+        if (closeAtQuit)
+        {
+            EXPECT_TRUE(EventuallyTrue([] { return !FaceIsActive(kSvgFace); }, 5000))
+                << "the killed extension's face is released within a few seconds";
+        }
+        else
+        {
+            ASSERT_TRUE(EventuallyTrue([&] { return mAgent.Fontctl("-handshake") == 0; }, 10000));
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            EXPECT_TRUE(FaceIsActive(kSvgFace)) << "kept, as the quit would keep it";
+        }
+        (void)gimp.Quit();
+    }
+}
 
 // libgimp sets fatal-signal handlers of its own in gimp_main: the adapter's
 // crash writer must still be the one that answers a crash.

@@ -1099,6 +1099,11 @@ SInt32 CoreAgentInterface::ActivateFontIDs(CFArrayRef fonts, CFMutableArrayRef o
     activation.failed.assign(ids.size(), 0);
     activation.nonCompliant.assign(ids.size(), 0);
     UInt32 result = 0;
+    // The agent releases what this host activates once the host ends, by
+    // any end, when the plug-in would release it at the host's quit.
+    if (globally && binding != nullptr)
+        (void)PI().pfSetReleaseAtProcessEnd(
+            Facade(), binding->GetCloseFontsOnHostAppQuit() && binding->GetEnabledAutoActivationPref() ? 1 : 0);
     if (globally)
         result = RunWithAgentRetry([&] { return BoundedAgentCall::Run(activation, &ActivateGlobally); });
     // The agent's reply came through its task: the opening's next steps need
