@@ -1,5 +1,7 @@
 #include "GimpXcfRecord.h"
 
+#include <glib.h>
+
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -182,41 +184,17 @@ bool SerializedString(const std::string& text, const std::string& key, std::stri
     std::size_t at = text.compare(0, opening.size(), opening) == 0 ? 0 : text.find("\n" + opening);
     if (at == std::string::npos)
         return false;
-    at += (at == 0 ? 0 : 1) + opening.size();
-    value.clear();
-    for (; at < text.size(); ++at)
-    {
-        const char c = text[at];
-        if (c == '"')
-            return true;
-        if (c != '\\' || at + 1 == text.size())
-        {
-            value += c;
-            continue;
-        }
-        const char escaped = text[++at];
-        if (escaped >= '0' && escaped <= '7')
-        {
-            // Up to three octal digits.
-            int code = 0;
-            int digits = 0;
-            for (; digits < 3 && at < text.size() && text[at] >= '0' && text[at] <= '7'; ++digits, ++at)
-                code = code * 8 + (text[at] - '0');
-            --at;
-            value += static_cast<char>(code);
-            continue;
-        }
-        switch (escaped)
-        {
-        case 'n': value += '\n'; break;
-        case 't': value += '\t'; break;
-        case 'r': value += '\r'; break;
-        case 'b': value += '\b'; break;
-        case 'f': value += '\f'; break;
-        default: value += escaped; break;
-        }
-    }
-    return false;
+    const std::size_t start = at + (at == 0 ? 0 : 1) + opening.size();
+    for (at = start; at < text.size() && text[at] != '"'; ++at)
+        if (text[at] == '\\')
+            ++at;
+    if (at >= text.size())
+        return false;
+    // GIMP escapes its strings as g_strescape does.
+    gchar* unescaped = g_strcompress(text.substr(start, at - start).c_str());
+    value = unescaped;
+    g_free(unescaped);
+    return true;
 }
 }  // namespace
 
