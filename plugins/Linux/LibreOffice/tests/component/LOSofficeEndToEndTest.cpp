@@ -59,6 +59,13 @@ bool FaceActive(const std::vector<std::string>& faces, const std::string& postsc
     return std::find(faces.begin(), faces.end(), postscriptName) != faces.end();
 }
 
+// Whether neither DejaVu Serif face of the library is active in the run.
+bool SerifFacesInactive(LOSofficeSession& session)
+{
+    const auto faces = session.ActiveFaces();
+    return !FaceActive(faces, "DejaVuSerif") && !FaceActive(faces, "DejaVuSerif-Bold");
+}
+
 class SofficeEndToEnd : public ::testing::Test
 {
 protected:
@@ -217,13 +224,7 @@ TEST_F(SofficeEndToEnd, ClosingCountsTheSharedFacesDownAndDeactivatesTheLastUse)
     answers = mSession->RunClient("find " + second + "\nclose 0\n");
     ASSERT_TRUE(Has(answers, "closed")) << Joined(answers);
     // The agent takes the faces out of fontconfig's files after it answered.
-    EXPECT_TRUE(EventuallyTrue(
-        [&]
-        {
-            const auto faces = mSession->ActiveFaces();
-            return !FaceActive(faces, "DejaVuSerif") && !FaceActive(faces, "DejaVuSerif-Bold");
-        },
-        10000))
+    EXPECT_TRUE(EventuallyTrue([&] { return SerifFacesInactive(*mSession); }, 10000))
         << "the last document using them closed";
     mSession->RunClient("terminate\n");
     EXPECT_TRUE(mSession->WaitForSofficeToEnd());
@@ -437,11 +438,7 @@ TEST_F(SofficeEndToEnd, AKilledSofficesFacesGoAsItsQuitWouldLetThemGo)
         ASSERT_TRUE(Has(answers, "doc 0")) << Joined(answers);
         ASSERT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold"));
         mSession->KillSoffice();
-        const auto released = [&]
-        {
-            const auto faces = mSession->ActiveFaces();
-            return !FaceActive(faces, "DejaVuSerif") && !FaceActive(faces, "DejaVuSerif-Bold");
-        };
+        const auto released = [&] { return SerifFacesInactive(*mSession); };
         if (closeAtQuit != 0)
             EXPECT_TRUE(EventuallyTrue(released, 5000)) << "released within a few seconds";
         else
@@ -482,13 +479,7 @@ TEST_F(SofficeEndToEnd, AQuitWithTheAgentStoppedEndsInTimeAndLeavesNoFaceActive)
         seconds[stopped ? 1 : 0] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ASSERT_TRUE(mSession->SignalAgent(SIGCONT));
         ASSERT_TRUE(mSession->AgentAnswers());
-        EXPECT_TRUE(EventuallyTrue(
-            [&]
-            {
-                const auto faces = mSession->ActiveFaces();
-                return !FaceActive(faces, "DejaVuSerif") && !FaceActive(faces, "DejaVuSerif-Bold");
-            },
-            5000))
+        EXPECT_TRUE(EventuallyTrue([&] { return SerifFacesInactive(*mSession); }, 5000))
             << "none of soffice's faces stays active";
     }
     EXPECT_LT(seconds[1], seconds[0] + 3.0) << "the quit with the agent stopped took " << seconds[1]

@@ -193,6 +193,30 @@ protected:
         return slug;
     }
 
+    // Stops the agent right after a fresh answer, which stands for the
+    // opening's check, so that the opening's request goes out to the stopped
+    // agent: the opening ends in time without activation, the agent stopped.
+    void OpenWithTheRequestInFlight(const std::string& path, OneTrackedDocument* document)
+    {
+        ASSERT_TRUE(AgentAnswerCheck::AgentAnswersNow()) << "a fresh answer, which stands";
+        ASSERT_TRUE(FmStopProcess(mCore.agent));
+        std::future<void> open = std::async(std::launch::async,
+                                            [&]
+                                            {
+                                                int32_t count = -1;
+                                                (void)CommonFunctionality::ActivateFontsForDocumentSilently(
+                                                    true, true, true, &count, path, document);
+                                                EXPECT_EQ(count, 0) << "opened without activation";
+                                            });
+        const bool ended = open.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        // Resumed before the test gives up, so that the call, which the
+        // future waits for on its way out, can end.
+        if (!ended)
+            (void)::kill(mCore.agent, SIGCONT);
+        ASSERT_TRUE(ended) << "the open held the host";
+        open.get();
+    }
+
     OneTrackedDocument* Open(const std::string& path, int32_t* activated)
     {
         auto* document = new OneTrackedDocument();
@@ -512,24 +536,8 @@ TEST_F(DocumentFontsEndToEndTest, AFacesActivationGivenUpOnIsReleasedByTheDocume
         SCOPED_TRACE(each.when);
         const std::string path = mFolder + "/" + each.face + ".jpg";
         WriteDocument(path, {each.face}, nullptr);
-        ASSERT_TRUE(AgentAnswerCheck::AgentAnswersNow()) << "a fresh answer, which stands";
-        ASSERT_TRUE(FmStopProcess(mCore.agent));
         auto* document = new OneTrackedDocument();
-        std::future<void> open = std::async(std::launch::async,
-                                            [&]
-                                            {
-                                                int32_t count = -1;
-                                                (void)CommonFunctionality::ActivateFontsForDocumentSilently(
-                                                    true, true, true, &count, path, document);
-                                                EXPECT_EQ(count, 0) << "opened without activation";
-                                            });
-        const bool ended = open.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-        // Resumed before the test gives up, so that the call, which the
-        // future waits for on its way out, can end.
-        if (!ended)
-            (void)::kill(mCore.agent, SIGCONT);
-        ASSERT_TRUE(ended) << "the open held the host";
-        open.get();
+        ASSERT_NO_FATAL_FAILURE(OpenWithTheRequestInFlight(path, document));
         if (each.closedWhileStopped)
             AllTrackedDocuments::RemoveClosedDocument(document);
         ASSERT_EQ(::kill(mCore.agent, SIGCONT), 0);
@@ -631,19 +639,7 @@ TEST_F(DocumentFontsEndToEndTest, AQuitWithAnActivationGivenUpOnEndsInTimeAndLea
     (void)Open(first, &activated);
     ASSERT_EQ(activated, 1);
     const SResumes resumes{mCore.agent};
-    ASSERT_TRUE(AgentAnswerCheck::AgentAnswersNow()) << "a fresh answer, which stands: the request goes out";
-    ASSERT_TRUE(FmStopProcess(mCore.agent));
-    auto* document = new OneTrackedDocument();
-    std::future<void> open = std::async(std::launch::async, [&] {
-        int32_t count = -1;
-        (void)CommonFunctionality::ActivateFontsForDocumentSilently(true, true, true, &count, stopped, document);
-        EXPECT_EQ(count, 0) << "opened without activation";
-    });
-    const bool opened = open.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-    if (!opened)
-        (void)::kill(mCore.agent, SIGCONT);
-    ASSERT_TRUE(opened) << "the open held the host";
-    open.get();
+    ASSERT_NO_FATAL_FAILURE(OpenWithTheRequestInFlight(stopped, new OneTrackedDocument()));
 
     const auto start = std::chrono::steady_clock::now();
     // The quit's calls to the agent, as start-up's shutdown makes them.
