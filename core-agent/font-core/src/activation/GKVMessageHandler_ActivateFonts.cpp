@@ -2,6 +2,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GActivationHandlers.h"
+#include "GClientActivations.h"
 #include "GCheck.h"
 #include "GFontManagerConstants.h"
 #include "GKVAgentReplies.h"
@@ -56,6 +57,10 @@ TUInt32 GKVMessageHandler_ActivateFonts::HandleMessage(const GKVMessage& msg)
                         kLogId, code);
             // Clients that read the reply find the fonts registered.
             manager.reset();
+            // Released when the client ends, if it asked; already now when
+            // it ended while the request waited.
+            if (code == 0 && eModeIn == kActivationMode_pluginAuto && request.GetReleaseAtClientEnd())
+                GClientActivations::GetSharedInstance().Hold(msg.GetMessageSender(), vInFontIDs);
             if (code == CoreErrorCodes::kStopped)
             {
                 GKVReplyMessage_TaskStopped stopped(msg);

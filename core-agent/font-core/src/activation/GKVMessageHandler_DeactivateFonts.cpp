@@ -8,6 +8,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GActivationHandlers.h"
+#include "GClientActivations.h"
 #include "GAgentConstants.h"
 #include "GBroadcastHelpers.h"
 #include "GCheck.h"
@@ -57,6 +58,8 @@ TUInt32 GKVMessageHandler_DeactivateFonts::HandleMessage(const GKVMessage& msg)
                         new GFontActivationManager::GRequestLockStrategy());
     const TUInt32 result =
         startup.IsLocked() ? DeactivateFonts(vFontIDs, bTaskInterrupted) : GScopedLock::kFailedToAcquireLock;
+    if (result == 0)
+        GClientActivations::GetSharedInstance().Release(msg.GetMessageSender(), vFontIDs);
     // Ids that name no face are the client's doing.
     CHK_ERR_LOG(result == CoreErrorCodes::kNotFound ? GLogger::kLoggingLevel_Info : GLogger::kLoggingLevel_Error,
                 kLogId, result);

@@ -8,11 +8,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 
 #include "../activation/ActivationTestSupport.h"
 #include "CoreErrorCodes.h"
 #include "FcAgentInProcess.h"
+#include "FmTestWait.h"
+#include "GClientActivations.h"
 #include "GAgentConstants.h"
 #include "GAgentIFTaskProxy.h"
 #include "GAgentNotificationManager.h"
@@ -188,16 +193,115 @@ TEST_F(ActivationHandlersTest, TemporaryActivationsEndWithTheAgent)
 {
     const std::string temporary = CopyFont("DejaVuSans.ttf", "Temporary.ttf");
     const std::string permanent = CopyFont("DejaVuSerif.ttf", "Permanent.ttf");
+    const std::string automatic = CopyFont("DejaVuSansMono.ttf", "Automatic.ttf");
     AddFace(1, "DejaVuSans", temporary);
     AddFace(2, "DejaVuSerif", permanent);
+    AddFace(3, "DejaVuSansMono", automatic);
     EXPECT_EQ(GAgentConstants::kStrFault_successOK, Request("activateFonts", {1}, "user-temporary").GetMessageAction());
     EXPECT_EQ(GAgentConstants::kStrFault_successOK, Request("activateFonts", {2}, "user-permanent").GetMessageAction());
+    // A plug-in's activation for a host the agent outlived by a kill.
+    EXPECT_EQ(GAgentConstants::kStrFault_successOK, Request("activateFonts", {3}, "plugin-auto").GetMessageAction());
     EXPECT_TRUE(ListedUnderManagedFolder(temporary, 0));
     EXPECT_TRUE(ListedUnderManagedFolder(permanent, 0));
+    EXPECT_TRUE(ListedUnderManagedFolder(automatic, 0));
     // The registry of the agent's next start.
     ASSERT_EQ(0u, GOSFontRegistry::CreateFontconfigRegistry(m_active, m_conf)->Start());
     EXPECT_FALSE(ListedUnderManagedFolder(temporary, 0));
+    EXPECT_FALSE(ListedUnderManagedFolder(automatic, 0));
     EXPECT_TRUE(ListedUnderManagedFolder(permanent, 0));
+}
+
+// A client process of the test's own that runs until it is killed.
+pid_t StartClientProcess()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        ::pause();
+        ::_exit(0);
+    }
+    return pid;
+}
+
+std::string SenderOf(pid_t pid)
+{
+    return "TWClient.1000." + std::to_string(pid) + ".140000000000000.0";
+}
+
+// The faces a client process auto-activated go once it ends, however it
+// ends: those no running client holds, that it did not release itself, and
+// that are still auto-activated. A request carried out after its client
+// ended goes at once.
+TEST_F(ActivationHandlersTest, AClientsAutoActivationsGoWhenItsProcessEnds)
+{
+    std::vector<std::string> files;
+    for (TUInt32 id = 1; id <= 5; ++id)
+    {
+        files.push_back(CopyFont("DejaVuSans.ttf", "Client" + std::to_string(id) + ".ttf"));
+        AddFace(id, "ClientFace" + std::to_string(id), files.back());
+    }
+    ASSERT_EQ(GAgentConstants::kStrFault_successOK,
+              Request("activateFonts", {1, 2, 3, 4}, "plugin-auto").GetMessageAction());
+    ASSERT_EQ(GAgentConstants::kStrFault_successOK, Request("activateFonts", {3}, "user-permanent").GetMessageAction());
+    const pid_t ended = StartClientProcess();
+    const pid_t running = StartClientProcess();
+    ASSERT_GT(ended, 0);
+    ASSERT_GT(running, 0);
+    GClientActivations& clients = GClientActivations::GetSharedInstance();
+    clients.Hold(SenderOf(ended), {1, 2, 3, 4});
+    clients.Hold(SenderOf(running), {2});
+    clients.Release(SenderOf(ended), {4});
+    ::kill(ended, SIGKILL);
+    ::waitpid(ended, nullptr, 0);
+
+    EXPECT_TRUE(EventuallyTrue([&] { return Mode(1) == kActivationMode_inactive; }, 5000))
+        << "the ended client's own face goes";
+    EXPECT_FALSE(ListedUnderManagedFolder(files[0], 0));
+    EXPECT_EQ(kActivationMode_pluginAuto, Mode(2)) << "a running client holds it";
+    EXPECT_EQ(kActivationMode_userPermanent, Mode(3)) << "the user's activation since stays";
+    EXPECT_EQ(kActivationMode_pluginAuto, Mode(4)) << "the client released it itself";
+
+    ASSERT_EQ(GAgentConstants::kStrFault_successOK, Request("activateFonts", {5}, "plugin-auto").GetMessageAction());
+    clients.Hold(SenderOf(ended), {5});
+    EXPECT_TRUE(EventuallyTrue([&] { return Mode(5) == kActivationMode_inactive; }, 5000))
+        << "an activation that lands after its client ended";
+
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
+    EXPECT_TRUE(EventuallyTrue([&] { return Mode(2) == kActivationMode_inactive; }, 5000))
+        << "the last client holding it ended";
+}
+
+// A link's name carries its process: only a name of the SDK's form, with a
+// process number pid_t holds, names one.
+TEST(GClientActivations, TheProcessIsTheThirdFieldFromTheEndOfTheLinksName)
+{
+    const struct
+    {
+        const char* sender;
+        bool named;
+        pid_t pid;
+    } cases[] = {
+        {"TWClient.1000.12345.140000000000000.0", true, 12345},
+        {"TWClient.c2.1000.77.9.3", true, 77},
+        {"TWClient.1000.1.140000000000000.0", false, 0},
+        {"TWClient.1000.-5.1.0", false, 0},
+        {"TWClient.1000.12a45.1.0", false, 0},
+        {"TWClient.1000.1234567890.1.0", false, 0},
+        {"TWClient.1000..1.0", false, 0},
+        {"12345.1.0", false, 0},
+        {"1.0", false, 0},
+        {"", false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        pid_t pid = 0;
+        EXPECT_EQ(GClientActivations::ProcessOfSender(c.sender, pid), c.named) << c.sender;
+        if (c.named)
+        {
+            EXPECT_EQ(pid, c.pid) << c.sender;
+        }
+    }
 }
 
 TEST_F(ActivationHandlersTest, FacesThatCannotBeActivatedAreReportedAndPutBack)

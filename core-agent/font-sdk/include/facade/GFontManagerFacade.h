@@ -89,6 +89,12 @@ public:
     TUInt32 DeactivateSmartSets(const TIDVector& vSmartSetIDs, const TTaskProxyPtr& ppIOCallback);
     TUInt32 DeactivateWorkgroups(const TIDVector& vWorkgroupIDs, const TTaskProxyPtr& ppIOCallback);
 
+    // Whether this process's plug-in activations (mode pluginAuto) from now
+    // on ask the agent to release them when the process ends, however it
+    // ends: what the plug-in does itself at its host's normal quit. Off
+    // until set; any thread.
+    static void SetReleaseAtProcessEnd(bool release);
+
     // Every activation request ends here.
     virtual TUInt32 ActivateFontsHelper(const TIDVector& vFontIDs, const TTaskProxyPtr& ppIOCallback,
                                         EActivationMode eMode, bool bOverRideSystemFonts, bool bOverRideConflict);

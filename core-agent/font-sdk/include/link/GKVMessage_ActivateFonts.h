@@ -9,12 +9,13 @@
 //
 // Data: "ids" (the face ids, any length) and "options", a nested tree with
 // "mode" (the activation-mode word), "override" (override duplicates),
-// "system-override" and "include-display-conflict". Every key comes from
+// "system-override", "include-display-conflict" and "release-at-client-end"
+// (the agent releases the faces when the sending process ends). Every key comes from
 // GFontManagerConstants. Failures log at Debug under "FontManagerFacade":
 // kNotInitialized when the message has no data tree, kNullPointer when
 // "options" holds no tree, a value's own type error when a value has
 // another type. The option getters have no error result: a missing option
-// gives "" for the mode, true for "override", false for the other two.
+// gives "" for the mode, true for "override", false for the others.
 
 #include <string>
 #include <vector>
@@ -46,11 +47,13 @@ public:
     bool GetOverrideDuplicates() const;
     bool GetSystemOverride() const;
     bool GetIncludeDisplayNameInConflicts() const;
+    bool GetReleaseAtClientEnd() const;
     // The flag setters replace an unreadable options value by a tree that
     // holds the one flag; they fail only without a data tree.
     TUInt32 SetOverrideDuplicates(bool overrideDuplicates);
     TUInt32 SetSystemOverride(bool systemOverride);
     TUInt32 SetIncludeDisplayNameInConflicts(bool include);
+    TUInt32 SetReleaseAtClientEnd(bool release);
 
 private:
     TUInt32 SetFlagOption(const std::string& key, bool value);

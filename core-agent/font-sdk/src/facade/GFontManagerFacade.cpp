@@ -29,6 +29,12 @@ typedef boost::shared_ptr<GSqliteDatabase> TDatabasePtr;
 // Shared by every facade of the process.
 std::atomic<bool> gQuitting(false);
 
+std::atomic<bool>& ReleaseAtProcessEnd()
+{
+    static std::atomic<bool> sRelease(false);
+    return sRelease;
+}
+
 TUInt32 GetDatabaseConnection(TDatabasePtr& db)
 {
     CHK_ERR(kErr, kLogId, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
@@ -197,6 +203,11 @@ TUInt32 GFontManagerFacade::UnregisterForNotifications(
     return CoreErrorCodes::kSuccess;
 }
 
+void GFontManagerFacade::SetReleaseAtProcessEnd(bool release)
+{
+    ReleaseAtProcessEnd().store(release);
+}
+
 TUInt32 GFontManagerFacade::ActivateFontsHelper(const TIDVector& vFontIDs, const TTaskProxyPtr& ppIOCallback,
                                                 EActivationMode eMode, bool bOverRideSystemFonts,
                                                 bool bOverRideConflict)
@@ -217,6 +228,8 @@ TUInt32 GFontManagerFacade::ActivateFontsHelper(const TIDVector& vFontIDs, const
     message.SetActivationMode(GFontManagerConstants::GetStringForActivationMode(eMode));
     message.SetOverrideDuplicates(bOverRideConflict);
     message.SetIncludeDisplayNameInConflicts(includeDisplayNames);
+    if (eMode == kActivationMode_pluginAuto && ReleaseAtProcessEnd().load())
+        message.SetReleaseAtClientEnd(true);
 
     boost::shared_ptr<GAgentIF> agentIF;
     CHK_ERR(kErr, kLogId, facade->GetAgentIF(agentIF, GOrchidraFacade::kPingTimeoutMS));

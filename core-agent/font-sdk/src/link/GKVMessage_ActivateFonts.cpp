@@ -127,6 +127,16 @@ bool GKVMessage_ActivateFonts::GetIncludeDisplayNameInConflicts() const
     return GetFlagOption(GFontManagerConstants::GetOptionsKeyString_includeDisplayNameInConflicts(), false);
 }
 
+bool GKVMessage_ActivateFonts::GetReleaseAtClientEnd() const
+{
+    return GetFlagOption(GFontManagerConstants::GetOptionsKeyString_releaseAtClientEnd(), false);
+}
+
+TUInt32 GKVMessage_ActivateFonts::SetReleaseAtClientEnd(bool release)
+{
+    return SetFlagOption(GFontManagerConstants::GetOptionsKeyString_releaseAtClientEnd(), release);
+}
+
 TUInt32 GKVMessage_ActivateFonts::SetOverrideDuplicates(bool overrideDuplicates)
 {
     return SetFlagOption(GFontManagerConstants::GetOptionsKeyString_override(), overrideDuplicates);

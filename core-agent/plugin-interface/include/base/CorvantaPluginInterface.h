@@ -144,6 +144,11 @@ uint32_t ActivateFonts(CorvantaPluginFacadeRef pFacade, unsigned long fontFaceID
                        uint32_t maxNumberOfMissingFonts, uint32_t maxNumberOfNonCompliantFonts,
                        uint32_t* missingFonts, uint32_t* nonCompliantFonts, uint32_t* numMissingFonts,
                        uint32_t* numNonCompliantFonts);
+/* Whether the agent releases the automatic (mode 1) activations this
+ * process asks for from now on once the process ends, however it ends: what
+ * a plug-in does itself at its host's quit when its preferences ask it.
+ * Off until set. */
+uint32_t SetReleaseAtProcessEnd(CorvantaPluginFacadeRef pFacade, int32_t release);
 /* Waits until the agent's task ends; the last code the task reported. */
 uint32_t DeactivateFonts(CorvantaPluginFacadeRef facade, unsigned long fontFaceIDCount, const uint32_t* fontFaceIDs,
                          void* reserved);

@@ -10,6 +10,7 @@
 #include "GCondition.h"
 #include "GErrorCodeRegistry.h"
 #include "GErrorCodeTable.h"
+#include "GFontManagerFacade.h"
 #include "GOrchidraColumnID.h"
 #include "GPluginFontQuery.h"
 #include "GPluginTaskProxies.h"
@@ -24,15 +25,23 @@ using PluginInterface::Key;
 namespace
 {
 // The observer with which ActivateFonts waits: it collects the fonts the
-// agent reports missing or refused, and signals the waiting call at the end.
-// An id that names no face is reported with kNotFound: to the caller that
-// font is missing all the same, or it would count it as activated.
+// agent reports missing or refused and the task's outcome, and signals the
+// waiting call at the end. An id that names no face is reported with
+// kNotFound: to the caller that font is missing all the same, or it would
+// count it as activated.
 class BlockingActivationTaskProxy : public GPluginFontActivationTaskProxy
 {
 public:
     explicit BlockingActivationTaskProxy(const std::shared_ptr<GCondition>& condition) : waiterCondition(condition) {}
 
-    void HandleTaskFinished() override { CHK_ERR_LOG(PI_LEVEL, PluginInterface::LogId(), waiterCondition->Signal()); }
+    void HandleTaskFinished(TUInt32 finishCode) override
+    {
+        {
+            std::lock_guard<std::mutex> guard(mLock);
+            mFinishCode = finishCode;
+        }
+        CHK_ERR_LOG(PI_LEVEL, PluginInterface::LogId(), waiterCondition->Signal());
+    }
 
     void HandleError(const char* errorCodeName, const char* errorDescription, TUInt32 fontID) override
     {
@@ -55,6 +64,14 @@ public:
         std::lock_guard<std::mutex> guard(mLock);
         return nonCompliantFontIDs;
     }
+    // The task's fault: an agent that ended (killed) or failed before it
+    // carried the request out activated none of it that the caller may
+    // count. Ids that name no face are answered face by face, as missing.
+    TUInt32 GetTaskFault()
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        return mFinishCode == CoreErrorCodes::kNotFound ? 0 : mFinishCode;
+    }
 
     static constexpr TUInt32 kFontMissingCode = FM_REGISTERED_ERROR_CODE(GOrchidraAssetManager, kFontMissing);
     static constexpr TUInt32 kLicenseComplianceViolationCode =
@@ -65,6 +82,7 @@ private:
     std::mutex mLock;
     std::vector<TUInt32> missingFontIDs;
     std::vector<TUInt32> nonCompliantFontIDs;
+    TUInt32 mFinishCode = 0;
 };
 }  // namespace
 
@@ -119,6 +137,7 @@ uint32_t ActivateFonts(CorvantaPluginFacadeRef pFacade, unsigned long fontFaceID
         PI_CHK_ERR(pFacade->ActivateFonts(fontIDs, taskProxy, static_cast<EActivationMode>(eMode),
                                           overrideSystemFonts != 0, overrideConflict != 0));
         PI_CHK_ERR(condition->Wait());
+        PI_CHK_ERR(blockingProxy->GetTaskFault());
         const std::vector<TUInt32> nonCompliant = blockingProxy->GetNonCompliantFontIDs();
         const std::vector<TUInt32> missing = blockingProxy->GetMissingFontIDs();
         for (size_t i = 0; i < nonCompliant.size() && i < maxNumberOfNonCompliantFonts; ++i)
@@ -135,6 +154,15 @@ uint32_t ActivateFonts(CorvantaPluginFacadeRef pFacade, unsigned long fontFaceID
             }
         }
         return nonCompliant.empty() ? 0 : BlockingActivationTaskProxy::kLicenseComplianceViolationCode;
+    });
+}
+
+uint32_t SetReleaseAtProcessEnd(CorvantaPluginFacadeRef pFacade, int32_t release)
+{
+    return GuardedCode([&]() -> TUInt32 {
+        PI_CHK_NULL(pFacade);
+        GFontManagerFacade::SetReleaseAtProcessEnd(release != 0);
+        return 0;
     });
 }
 

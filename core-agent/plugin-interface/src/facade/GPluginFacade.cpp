@@ -413,6 +413,7 @@ TUInt32 GPluginFacade::ActivateFonts(const std::vector<TUInt32>& vFontFaceIds, c
     CHK_ERR(kError, LogId(),
             fontManagerFacade->ActivateFonts(vFontFaceIds, delegate, eMode, overrideSystemFonts, overrideConflict));
     CHK_ERR(kError, LogId(), condition->Wait());
+    CHK_ERR(kError, LogId(), pTaskProxyDelegate->GetFinishCode());
     CHK_ERR(kError, LogId(), pTaskProxyDelegate->GetLastErrorCode());
     return 0;
 }
@@ -432,6 +433,7 @@ TUInt32 GPluginFacade::DeactivateFonts(const std::vector<TUInt32>& vFontFaceIds,
     const GTaskProxy::TProxyPtr delegate(pTaskProxyDelegate);
     CHK_ERR(kError, LogId(), fontManagerFacade->DeactivateFonts(vFontFaceIds, delegate));
     CHK_ERR(kError, LogId(), condition->Wait());
+    CHK_ERR(kError, LogId(), pTaskProxyDelegate->GetFinishCode());
     CHK_ERR(kError, LogId(), pTaskProxyDelegate->GetLastErrorCode());
     return 0;
 }

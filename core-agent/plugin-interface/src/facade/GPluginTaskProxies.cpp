@@ -1,6 +1,8 @@
 #include "GPluginTaskProxies.h"
 
+#include "CoreErrorCodes.h"
 #include "GAgentConstants.h"
+#include "GAgentIF.h"
 #include "GCheck.h"
 #include "GFontManagerConstants.h"
 #include "GKVTree.h"
@@ -34,6 +36,25 @@ TUInt32 ReadFontID(const GKVTree& data, TUInt32& fontID)
     bool found = false;
     return ReadSingleUInt32(data, GFontManagerConstants::GetNotificationDataKey_FontActivationChange_id(), fontID,
                             found);
+}
+// The outcome of a task's finishing record: "success.ok" and a record
+// without an action (a task ended here) are no fault.
+TUInt32 FinishCodeOf(const GErrorInfo& errorInfo)
+{
+    static const std::string kFaultPrefix = "fault.";
+    std::string action;
+    (void)errorInfo.GetErrorCode(action);
+    if (action.compare(0, kFaultPrefix.size(), kFaultPrefix) != 0)
+        return 0;
+    GKVTree data;
+    TUInt32 code = 0;
+    bool hasCode = false;
+    if (errorInfo.GetErrorData(data) == 0)
+        (void)ReadSingleUInt32(data, GAgentConstants::kStrMsgData_TModuleErrorCode, code, hasCode);
+    if (hasCode && code != 0)
+        return code;
+    return action == GAgentConstants::kStrFault_shuttingDown ? GAgentIF::kShutdown
+                                                             : static_cast<TUInt32>(CoreErrorCodes::kError);
 }
 }  // namespace
 
@@ -104,10 +125,14 @@ TUInt32 GFontActivationTaskProxyDelegate::ForwardError(const GErrorInfo& errorIn
 
 void GFontActivationTaskProxyDelegate::HandleTaskFinished(const GErrorInfo& errorInfo)
 {
-    // The finishing record is not read: its outcome reaches neither the
-    // observer nor the last error code.
-    (void)errorInfo;
-    taskProxy->HandleTaskFinished();
+    // The finishing record's outcome is kept apart from the last error
+    // code, which only the task's error reports set.
+    const TUInt32 finishCode = FinishCodeOf(errorInfo);
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mFinishCode = finishCode;
+    }
+    taskProxy->HandleTaskFinished(finishCode);
     std::shared_ptr<GCondition> condition;
     {
         std::lock_guard<std::mutex> guard(mLock);
@@ -121,6 +146,12 @@ TUInt32 GFontActivationTaskProxyDelegate::GetLastErrorCode() const
 {
     std::lock_guard<std::mutex> guard(mLock);
     return mLastErrorCode;
+}
+
+TUInt32 GFontActivationTaskProxyDelegate::GetFinishCode() const
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    return mFinishCode;
 }
 
 void GFontActivationTaskProxyDelegate::UnlinkCondition()

@@ -5,7 +5,12 @@
 #include <thread>
 #include <vector>
 
+#include "CoreErrorCodes.h"
+#include "GAgentConstants.h"
+#include "GAgentIF.h"
+#include "GKVReplyMessage.h"
 #include "GPluginTaskProxies.h"
+#include "GScopedLock.h"
 
 namespace
 {
@@ -14,7 +19,7 @@ class RecordingProxy : public GPluginFontActivationTaskProxy
 {
 public:
     void HandleTaskStarted() override { events.push_back("started"); }
-    void HandleTaskFinished() override { events.push_back("finished"); }
+    void HandleTaskFinished(TUInt32 finishCode) override { events.push_back("finished " + std::to_string(finishCode)); }
     void HandleProgressNotification(TUInt32 value, TUInt32 maximum, TUInt32 fontID) override
     {
         events.push_back("progress " + std::to_string(value) + "/" + std::to_string(maximum) + " font " +
@@ -74,10 +79,11 @@ TEST(GFontActivationTaskProxyDelegate, ReportsReachTheProxyWithTheirFontAndTheLa
     delegate.HandleError(ErrorReport("GOrchidraAssetManager::kLicenseComplianceViolation", &second));
     EXPECT_EQ(delegate.GetLastErrorCode(), 0x0500400Cu);
 
-    // The finishing record's own failure reaches neither the proxy nor the code.
+    // The finishing record's failure is the task's outcome, not an error report.
     GErrorInfo finish = ErrorReport("fault.error.CoreErrorCodes::kError", nullptr);
     delegate.HandleTaskFinished(finish);
     EXPECT_EQ(delegate.GetLastErrorCode(), 0x0500400Cu);
+    EXPECT_EQ(delegate.GetFinishCode(), static_cast<TUInt32>(CoreErrorCodes::kError));
 
     const std::vector<std::string> expected = {
         "started",
@@ -86,7 +92,7 @@ TEST(GFontActivationTaskProxyDelegate, ReportsReachTheProxyWithTheirFontAndTheLa
         "error GOrchidraAssetManager::kFontMissing (why) font 17",
         "error Other::kOther (why) font 18",
         "error GOrchidraAssetManager::kLicenseComplianceViolation (why) font 0",
-        "finished"};
+        "finished " + std::to_string(CoreErrorCodes::kError)};
     EXPECT_EQ(proxy->events, expected);
 }
 
@@ -107,6 +113,42 @@ TEST(GFontActivationTaskProxyDelegate, FinishWakesTheWaiterAndALateFinishTouches
     abandoned.reset();
     std::thread lateFinisher([late] { late->HandleTaskFinished(GErrorInfo()); });
     lateFinisher.join();
-    EXPECT_EQ(proxy->events, (std::vector<std::string>{"finished", "finished"}));
+    EXPECT_EQ(proxy->events, (std::vector<std::string>{"finished 0", "finished 0"}));
+}
+
+// A task ends in success only when the agent answered it so: the replies the
+// link makes up for an agent that is gone or shutting down are faults too.
+TEST(GFontActivationTaskProxyDelegate, TheFinishCodeIsTheReplysOutcome)
+{
+    GKVMessage request;
+    request.SetMessageID("task");
+    const struct
+    {
+        const char* reply;
+        GKVReplyMessage message;
+        TUInt32 code;
+    } cases[] = {
+        {"the agent's success", GKVReplyMessage(request, 0u), 0},
+        {"the agent's failure", GKVReplyMessage(request, GScopedLock::kFailedToAcquireLock),
+         GScopedLock::kFailedToAcquireLock},
+        {"the agent lost", GKVReplyMessage(request, GAgentIF::kAgentLost), GAgentIF::kAgentLost},
+        {"the agent shutting down", GKVReplyMessage_ShuttingDown(request), GAgentIF::kShutdown},
+        {"a stopped task", GKVReplyMessage(request, GAgentConstants::kStrFault_taskStopped),
+         static_cast<TUInt32>(CoreErrorCodes::kError)},
+    };
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.reply);
+        boost::shared_ptr<RecordingProxy> proxy(new RecordingProxy());
+        GFontActivationTaskProxyDelegate delegate(proxy);
+        GErrorInfo finish;
+        finish.SetErrorCode(each.message.GetMessageAction());
+        if (each.message.GetMessageData() != nullptr)
+            finish.SetErrorData(*each.message.GetMessageData());
+        delegate.HandleTaskFinished(finish);
+        EXPECT_EQ(delegate.GetFinishCode(), each.code);
+        EXPECT_EQ(proxy->events, (std::vector<std::string>{"finished " + std::to_string(each.code)}));
+        EXPECT_EQ(delegate.GetLastErrorCode(), 0u);
+    }
 }
 }  // namespace

@@ -84,5 +84,5 @@ int main(int argc, char** argv)
         }
     }
     printf("bound %d names, %d failures\n", bound, failures);
-    return failures == 0 && bound == 81 ? 0 : 1;
+    return failures == 0 && bound == 82 ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include "GlyphSealSupport.h"
 #include "GlyphsealXMP.h"
 #include "GimpSvgFonts.h"
+#include "GimpTextFonts.h"
 #include "GimpXcfRecord.h"
 #include "GlyphsealXMPNamespace.h"
 #include "HostFontResolver.h"
@@ -109,6 +110,12 @@ void ReadSvgTextFonts(const std::string& path, CFMutableArrayRef records)
     ParserRecords::AppendRecordsOfNewNames(names, records);
 }
 
+void ReadXcfTextFonts(const std::string& path, CFMutableArrayRef records)
+{
+    const std::set<std::string> names = PostScriptNamesOf(GimpXcfRecord::ReadTextLayerFonts(path));
+    AppendNamesAsRecords(std::vector<std::string>(names.begin(), names.end()), records);
+}
+
 void ScanEmbeddedObjectsForFonts(const std::string& path, CFMutableArrayRef records)
 {
     CFStringRef text = ParserRecords::CreateStringFromUTF8(path);
@@ -197,6 +204,10 @@ CFMutableArrayRef CreateFileFontRecords(const std::string& path)
         (void)ReadXMPGlyphSealSlugFromFile(path, &slug);
     if (NonXMPFontScan::FileExtensionIs(path, "svg"))
         ReadSvgTextFonts(path, adobe);
+    // GIMP renders an XCF's text layers as it loads it: without a record
+    // their fonts are what the file needs active first.
+    if ((slug == nullptr || CFArrayGetCount(slug) == 0) && NonXMPFontScan::FileExtensionIs(path, "xcf"))
+        ReadXcfTextFonts(path, adobe);
     if (slug == nullptr || CFArrayGetCount(slug) == 0)
         ReadNonXMPFontDataFromFile(path, adobe);
     ParserRecords::AppendRecordsWithNewPostScriptNames(slug, fonts);
@@ -207,6 +218,22 @@ CFMutableArrayRef CreateFileFontRecords(const std::string& path)
         CFRelease(slug);
     CFRelease(adobe);
     return fonts;
+}
+
+std::set<std::string> PostScriptNamesOf(const std::vector<std::string>& descriptions)
+{
+    // Faces of the vault are not active yet: the library names them.
+    const FontLookupPass pass;
+    AgentLibraryFaces libraryFaces(FontManagerInterface::GetCurrentWorkgroupID());
+    HostFontResolver resolver(libraryFaces);
+    std::set<std::string> names;
+    for (const std::string& description : descriptions)
+    {
+        const std::string name = GimpTextFonts::PostScriptNameForFontDescription(description, &resolver);
+        if (!name.empty())
+            names.insert(name);
+    }
+    return names;
 }
 
 OneTrackedDocument* TrackDocument(const std::string& path, int64_t handle)

@@ -10,7 +10,9 @@
 // resident extension only.
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "CoreFoundationLite.h"
 
@@ -23,10 +25,14 @@ namespace GimpActivation
 inline constexpr const char* kRecordParasite = "corvanta-glyphseal";
 
 // The fonts the file names (its XMP font list and identification record, an
-// XCF file's record parasite, the library faces a plain SVG's text asks
-// for, the names in its body when it has no record, the files it places and
-// their parsers' fonts); a new array the caller releases.
+// XCF file's record parasite, else the faces its text layers name, the
+// library faces a plain SVG's text asks for, the names in its body when it
+// has no record, the files it places and their parsers' fonts); a new array
+// the caller releases.
 CFMutableArrayRef CreateFileFontRecords(const std::string& path);
+// The PostScript names of the faces text-layer font descriptions name, in
+// the process's fontconfig view as it is, else in the current library.
+std::set<std::string> PostScriptNamesOf(const std::vector<std::string>& descriptions);
 // Tracks a new document under path with a new identifier and handle; the
 // list keeps it even where the core would merge it into a document of the
 // same path (GIMP holds several images of one file, and any number of new

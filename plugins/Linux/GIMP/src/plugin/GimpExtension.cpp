@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "AgentLibraryFaces.h"
 #include "CPFInterface.h"
 #include "CommonFunctionality.h"
 #include "DocumentFontActivation.h"
@@ -25,7 +24,6 @@
 #include "GimpTextFonts.h"
 #include "GlyphSealSupport.h"
 #include "HeadlessHost.h"
-#include "HostFontResolver.h"
 #include "NonXMPFontScan.h"
 #include "OneTrackedDocument.h"
 #include "PanelManager.h"
@@ -176,18 +174,7 @@ std::set<std::string> PostScriptNamesOf(const std::vector<std::string>& descript
 {
     // Faces activated since the last look are to be named by their own names.
     BringFontsUpToDate();
-    // Faces of the vault are not active yet: the library names them.
-    const FontLookupPass pass;
-    AgentLibraryFaces libraryFaces(FontManagerInterface::GetCurrentWorkgroupID());
-    HostFontResolver resolver(libraryFaces);
-    std::set<std::string> names;
-    for (const std::string& description : descriptions)
-    {
-        const std::string name = GimpTextFonts::PostScriptNameForFontDescription(description, &resolver);
-        if (!name.empty())
-            names.insert(name);
-    }
-    return names;
+    return GimpActivation::PostScriptNamesOf(descriptions);
 }
 
 CFMutableArrayRef RecordsOf(const std::set<std::string>& names)
@@ -1102,6 +1089,7 @@ void Quit()
     if (sStarted && !sShutDown)
     {
         sShutDown = true;
+        CommonFunctionality::BeginShutdown();
         // GIMP quits: the fonts of the images still open are released, and
         // deactivated when the preferences ask it.
         CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();

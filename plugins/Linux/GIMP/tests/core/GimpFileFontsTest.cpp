@@ -1,8 +1,9 @@
 // The fonts GIMP's own and plain files name before GIMP reads them: the
-// record parasite of an XCF file (read from the bytes GIMP writes, and
-// refused when they lie), and the fonts a plain SVG's text asks for by CSS
-// properties, inherited as CSS inherits them; hostile files of both, and
-// hostile text-layer markup, read in bounded time and memory.
+// record parasite of an XCF file and the fonts of its text layers (read
+// from the bytes GIMP writes, and refused when they lie), and the fonts a
+// plain SVG's text asks for by CSS properties, inherited as CSS inherits
+// them; hostile files of all three, and hostile text-layer markup, read in
+// bounded time and memory.
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,73 @@ TEST(GimpFileFontsTest, XcfRecordParasiteIsReadFromTheFileAndLiesGiveNothing)
             static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(fonts, i)), kGM_PostScriptNameKey));
     CFRelease(fonts);
     EXPECT_EQ(names, (std::vector<std::string>{"EBGaramond12-Regular", "LMRoman10-Bold"}));
+}
+
+// An XCF file with layers: image properties, the layer offsets (64 bits from
+// version 11 on) and each layer (size, type, name, properties) at its offset.
+std::string XcfWithLayers(const std::string& version, const std::vector<std::string>& layerProperties)
+{
+    const bool wide = version >= "v011";
+    const std::string head = Xcf(version, Property(0, ""));
+    const std::size_t pointerBytes = wide ? 8 : 4;
+    std::size_t at = head.size() + (layerProperties.size() + 2) * pointerBytes;
+    std::string pointers;
+    std::string layers;
+    for (const std::string& properties : layerProperties)
+    {
+        pointers += (wide ? U32(0) : std::string()) + U32(static_cast<uint32_t>(at));
+        const std::string layer = U32(10) + U32(10) + U32(1) + XcfString("Text") + properties + Property(0, "") +
+                                  U32(0) + U32(0);
+        layers += layer;
+        at += layer.size();
+    }
+    const std::string end = wide ? U32(0) + U32(0) : U32(0);
+    // The channel list, empty, follows the layers' offsets.
+    return head + pointers + end + end + layers;
+}
+
+// GIMP's text parasite: its serialized text layer, strings escaped.
+std::string TextParasite(const std::string& serialized)
+{
+    return Property(21, Parasite("gimp-text-layer", serialized));
+}
+
+TEST(GimpFileFontsTest, XcfTextLayerFontsAreReadFromTheFileAndLiesGiveNothing)
+{
+    const std::string plain = TextParasite("(text \"Hello\")\n(font \"URW Gothic Demi\")\n(font-size 40)\n");
+    const std::string marked = TextParasite(
+        "(font \"Noto Sans Mono Medium\")\n(font-size 20)\n"
+        "(markup \"<markup><span font=\\\"C059 Bold Italic\\\">a</span>\\n"
+        "<span font_desc=\\\"Nimbus Sans Narrow\\\">b \\342\\200\\224</span></markup>\")\n");
+    const std::string other = Property(21, Parasite("gimp-comment", "(font \"Not A Text Layer\")"));
+    std::string lyingOffset = XcfWithLayers("v011", {plain});
+    lyingOffset.replace(Xcf("v011", Property(0, "")).size(), 8, U32(0) + U32(0x7FFFFFF0));
+    std::string cutText = XcfWithLayers("v011", {plain});
+    cutText.resize(cutText.size() - 30);
+    const std::vector<std::string> both = {"URW Gothic Demi", "Noto Sans Mono Medium", "C059 Bold Italic",
+                                           "Nimbus Sans Narrow"};
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> expected;
+    } kCases[] = {
+        {"current version", XcfWithLayers("v011", {plain, other, marked}), both},
+        {"32-bit offsets", XcfWithLayers("v003", {plain, marked}), both},
+        {"first version", XcfWithLayers("file", {plain}), {"URW Gothic Demi"}},
+        {"no text layer", XcfWithLayers("v011", {other}), {}},
+        {"an offset beyond the file", lyingOffset, {}},
+        {"cut short", cutText, {}},
+        {"no layers", Xcf("v011", Property(0, "") + U32(0) + U32(0)), {}},
+        {"image properties unended", Xcf("v011", Property(19, U32(1) + U32(1))), {}},
+    };
+    const std::string folder = FmTestMakeTempFolder("xcftext");
+    const std::string path = folder + "/image.xcf";
+    for (const auto& c : kCases)
+    {
+        Write(path, c.bytes);
+        EXPECT_EQ(GimpXcfRecord::ReadTextLayerFonts(path), c.expected) << c.name;
+    }
 }
 
 TEST(GimpFileFontsTest, SvgTextFontsAreInheritedAsCssInheritsThem)

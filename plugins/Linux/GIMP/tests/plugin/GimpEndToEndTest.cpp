@@ -14,6 +14,7 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AgentAnswerCheck.h"
@@ -578,6 +579,41 @@ std::vector<pid_t> AdapterProcesses()
 }
 }  // namespace
 
+// The resident extension, the agent's client, killed (kill -9) after an
+// opening: its faces go as its quit would let them go, and stay when the
+// preferences keep fonts open at the quit.
+TEST_F(GimpEndToEndTest, AKilledExtensionsFacesGoAsItsQuitWouldLetThemGo)
+{
+    const std::string svg = mFolder + "/killed.svg";
+    Write(svg, Svg(kSvgFamily, true));
+    // Kept last: nothing releases the face of the second case.
+    for (const bool closeAtQuit : {true, false})
+    {
+        SCOPED_TRACE(closeAtQuit ? "fonts closed at the quit" : "fonts kept at the quit");
+        ASSERT_TRUE(mAgent.WritePreferences(true, closeAtQuit));
+        GimpSession gimp(mPluginFolder);
+        ASSERT_TRUE(gimp.Started());
+        const auto opened = gimp.Eval(OpenAs("one", svg));
+        ASSERT_TRUE(FaceIsActive(kSvgFace)) << Said(opened) << gimp.Transcript();
+        const std::vector<pid_t> extensions = AdapterProcesses();
+        ASSERT_FALSE(extensions.empty());
+        for (const pid_t pid : extensions)
+            ::kill(pid, SIGKILL);
+        if (closeAtQuit)
+        {
+            EXPECT_TRUE(EventuallyTrue([] { return !FaceIsActive(kSvgFace); }, 5000))
+                << "the killed extension's face is released within a few seconds";
+        }
+        else
+        {
+            ASSERT_TRUE(EventuallyTrue([&] { return mAgent.Fontctl("-handshake") == 0; }, 10000));
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            EXPECT_TRUE(FaceIsActive(kSvgFace)) << "kept, as the quit would keep it";
+        }
+        (void)gimp.Quit();
+    }
+}
+
 // libgimp sets fatal-signal handlers of its own in gimp_main: the adapter's
 // crash writer must still be the one that answers a crash.
 TEST_F(GimpEndToEndTest, ACrashOfTheResidentExtensionWritesOneReport)
@@ -804,4 +840,76 @@ TEST_F(GimpEndToEndTest, HostileFilesOpenWithinASecondAndLeaveTheExtensionAtWork
     EXPECT_TRUE(FaceIsActive("EBGaramond12-Regular")) << gimp.Transcript();
     EXPECT_TRUE(FaceIsActive("LMRoman10-Bold")) << gimp.Transcript();
     EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+// An XCF without the extension's record (saved before the extension knew
+// its fonts, or by another GIMP) loaded and exported at once, as a batch
+// run does: the faces its text layers name are active before GIMP's loader
+// renders them, so the export draws the library faces.
+TEST_F(GimpEndToEndTest, AnXcfWithoutARecordIsDrawnWithItsTextLayersFacesWhenExportedAtOnce)
+{
+    ASSERT_TRUE(mAgent.AddFaces(mRealFaceFiles));
+    ASSERT_TRUE(mAgent.WritePreferences(true));
+    const std::string xcf = mFolder + "/unrecorded.xcf";
+    const std::string exported = mFolder + "/exported.png";
+    const std::string drawn = mFolder + "/drawn.png";
+    const std::string substituted = mFolder + "/substituted.png";
+    const auto exportTo = [](const std::string& image, const std::string& png)
+    {
+        return " (let ((d (car (gimp-image-merge-visible-layers " + image +
+               " CLIP-TO-IMAGE)))) (file-png-save2 RUN-NONINTERACTIVE " + image + " d \"" + png + "\" \"" + png +
+               "\" 0 9 0 0 0 0 0 0 0))";
+    };
+    // An image whose two text layers name italic and condensed bold faces.
+    const auto makeText = [](const std::string& image, const std::string& italic, const std::string& bold)
+    {
+        return "(define " + image + " (car (gimp-image-new 300 120 RGB))) (define " + image +
+               "-bg (car (gimp-layer-new " + image + " 300 120 RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL))) " +
+               "(gimp-image-insert-layer " + image + " " + image + "-bg 0 0) (gimp-text-fontname " + image +
+               " -1 4 4 \"Italic\" 0 TRUE 30 PIXELS \"" + italic + "\") (gimp-text-fontname " + image +
+               " -1 4 60 \"Heros\" 0 TRUE 30 PIXELS \"" + bold + "\") (corvanta-check-document-fonts "
+               "RUN-NONINTERACTIVE " + image + " " + image + "-bg)";
+    };
+    {
+        GimpSession gimp(mPluginFolder);
+        ASSERT_TRUE(gimp.Started());
+        // The second image is made once the first one's faces are active,
+        // and saved without the record the extension gave it.
+        std::vector<std::string> said;
+        for (const char* image : {"first", "second"})
+        {
+            said = gimp.Eval(makeText(image, "EB Garamond Italic", "TeX Gyre Heros Cn Bold"));
+            ASSERT_TRUE(EventuallyTrue(
+                [&] { return Says(said = gimp.Eval(SaysWhetherRecorded(image)), "recorded"); }, 30000))
+                << Said(said) << gimp.Transcript();
+        }
+        ASSERT_TRUE(FaceIsActive("EBGaramond12-Italic")) << gimp.Transcript();
+        (void)gimp.Eval("(gimp-image-detach-parasite second \"corvanta-glyphseal\") (gimp-xcf-save 0 second "
+                        "second-bg \"" + xcf + "\" \"" + xcf + "\")");
+        // Closed, the images' faces go.
+        (void)gimp.Eval("(gimp-image-delete first) (gimp-image-delete second) " +
+                        makeText("absent", "Corvanta Absent Italic", "Corvanta Absent Cn Bold") +
+                        exportTo("absent", substituted));
+        EXPECT_TRUE(EventuallyTrue([] { return !FaceIsActive("EBGaramond12-Italic"); }, 30000))
+            << "closing the images deactivated their faces\n" << gimp.Transcript();
+        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+    }
+    ASSERT_EQ(Read(xcf).find("corvanta-glyphseal"), std::string::npos) << "the XCF carries no record";
+    ASSERT_FALSE(FaceIsActive("EBGaramond12-Italic"));
+    ASSERT_FALSE(FaceIsActive("TeXGyreHerosCondensed-Bold"));
+
+    GimpSession gimp(mPluginFolder);
+    ASSERT_TRUE(gimp.Started());
+    (void)gimp.Eval("(define loaded (car (gimp-file-load RUN-NONINTERACTIVE \"" + xcf + "\" \"" + xcf + "\")))" +
+                    exportTo("loaded", exported));
+    EXPECT_TRUE(FaceIsActive("EBGaramond12-Italic")) << gimp.Transcript();
+    EXPECT_TRUE(FaceIsActive("TeXGyreHerosCondensed-Bold")) << gimp.Transcript();
+    // The file drawn by GIMP's own loader once its faces are surely active.
+    ASSERT_TRUE(EventuallyTrue([] { return FaceIsActive("TeXGyreHerosCondensed-Bold"); }, 30000));
+    (void)gimp.Eval("(define again (car (gimp-xcf-load 0 \"" + xcf + "\" \"" + xcf + "\")))" +
+                    exportTo("again", drawn));
+    EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+    const std::string image = Read(exported);
+    ASSERT_FALSE(image.empty()) << gimp.Transcript();
+    EXPECT_NE(image, Read(substituted)) << "exported at once, the text is not drawn with substitutes\n"
+                                        << PluginLog();
+    EXPECT_EQ(image, Read(drawn)) << "but with the library faces";
 }

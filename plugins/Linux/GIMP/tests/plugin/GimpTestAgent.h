@@ -254,7 +254,7 @@ public:
 
     // Fonts close with their documents, not with GIMP, and the library is
     // chosen: no dialog is needed. With logging the core keeps its log.
-    bool WritePreferences(bool logging = false)
+    bool WritePreferences(bool logging = false, bool closeFontsAtQuit = false)
     {
         const std::string folder = std::string(std::getenv("XDG_CONFIG_HOME")) + "/corvanta/plugins";
         if (Run("mkdir -p '" + folder + "'") != 0)
@@ -264,7 +264,7 @@ public:
         Write(folder + "/com.corvanta.FontManagement.plugins.GIMP.plist",
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + flag("EnablePlugin", true) +
                   flag("EnableGlyphSeal", true) + flag("PickBestMatch", true) + flag("SupportEmbeddedObjects", true) +
-                  flag("CloseFontsOnHostAppQuit", false) + flag("CloseFontsOnDocClose", true) +
+                  flag("CloseFontsOnHostAppQuit", closeFontsAtQuit) + flag("CloseFontsOnDocClose", true) +
                   flag("DialogSuppression", true) + flag("EnableLogging", logging) +
                   "<key>CurrentWorkgroup</key><integer>" + std::to_string(mLibrary) + "</integer></dict></plist>\n");
         return true;

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -66,6 +67,11 @@ bool Embeds(const std::string& listing, const std::string& postScriptName)
     cffName.erase(std::remove(cffName.begin(), cffName.end(), '-'), cffName.end());
     return listing.find("+" + postScriptName + " ") != std::string::npos ||
            listing.find("+" + cffName + " ") != std::string::npos;
+// Whether neither DejaVu Serif face of the library is active in the run.
+bool SerifFacesInactive(LOSofficeSession& session)
+{
+    const auto faces = session.ActiveFaces();
+    return !FaceActive(faces, "DejaVuSerif") && !FaceActive(faces, "DejaVuSerif-Bold");
 }
 
 class SofficeEndToEnd : public ::testing::Test
@@ -226,13 +232,7 @@ TEST_F(SofficeEndToEnd, ClosingCountsTheSharedFacesDownAndDeactivatesTheLastUse)
     answers = mSession->RunClient("find " + second + "\nclose 0\n");
     ASSERT_TRUE(Has(answers, "closed")) << Joined(answers);
     // The agent takes the faces out of fontconfig's files after it answered.
-    EXPECT_TRUE(EventuallyTrue(
-        [&]
-        {
-            const auto faces = mSession->ActiveFaces();
-            return !FaceActive(faces, "DejaVuSerif") && !FaceActive(faces, "DejaVuSerif-Bold");
-        },
-        10000))
+    EXPECT_TRUE(EventuallyTrue([&] { return SerifFacesInactive(*mSession); }, 10000))
         << "the last document using them closed";
     mSession->RunClient("terminate\n");
     EXPECT_TRUE(mSession->WaitForSofficeToEnd());
@@ -501,4 +501,67 @@ TEST_F(SofficeEndToEnd, AnAgentStoppedBeforeSofficeStartsIsConnectedAtTheFirstOp
     EXPECT_EQ(std::string::npos, log.find("TressoryOldVersion")) << "no false old-version warning";
     mSession->RunClient("terminate\n");
     EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+}
+
+// soffice killed (kill -9) after an opening: the agent lets its faces go as
+// its quit would, and keeps them when the preferences keep fonts at the
+// quit.
+TEST_F(SofficeEndToEnd, AKilledSofficesFacesGoAsItsQuitWouldLetThemGo)
+{
+    for (const int closeAtQuit : {1, 0})
+    {
+        SCOPED_TRACE(closeAtQuit != 0 ? "fonts closed at the quit" : "fonts kept at the quit");
+        mSession = std::make_unique<LOSofficeSession>();
+        ASSERT_NO_FATAL_FAILURE(Start({{"CloseFontsOnHostAppQuit", closeAtQuit}}));
+        const std::string path = Fixture("killed.odt", {"odt", "DejaVu_Serif", "DejaVu_Serif/Bold"});
+        const auto answers = mSession->RunClient("open " + path + "\n");
+        ASSERT_TRUE(Has(answers, "doc 0")) << Joined(answers);
+        ASSERT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold"));
+        mSession->KillSoffice();
+        const auto released = [&] { return SerifFacesInactive(*mSession); };
+        if (closeAtQuit != 0)
+            EXPECT_TRUE(EventuallyTrue(released, 5000)) << "released within a few seconds";
+        else
+        {
+            ASSERT_TRUE(mSession->AgentAnswers());
+            EXPECT_FALSE(EventuallyTrue(released, 3000)) << "kept, as the quit would keep them";
+        }
+    }
+}
+
+// soffice quits while the agent is stopped: the quit takes about the bound
+// of one call more than with the agent running, and once the agent runs
+// again none of soffice's faces is active.
+TEST_F(SofficeEndToEnd, AQuitWithTheAgentStoppedEndsInTimeAndLeavesNoFaceActive)
+{
+    double seconds[2] = {0, 0};
+    for (const bool stopped : {false, true})
+    {
+        SCOPED_TRACE(stopped ? "the agent stopped" : "the agent running");
+        mSession = std::make_unique<LOSofficeSession>();
+        ASSERT_NO_FATAL_FAILURE(Start({{"CloseFontsOnHostAppQuit", 1}}));
+        const std::string path = Fixture("quit.odt", {"odt", "DejaVu_Serif", "DejaVu_Serif/Bold"});
+        const auto answers = mSession->RunClient("open " + path + "\n");
+        ASSERT_TRUE(Has(answers, "doc 0")) << Joined(answers);
+        ASSERT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold"));
+        struct SResumes
+        {
+            LOSofficeSession& session;
+            ~SResumes() { (void)session.SignalAgent(SIGCONT); }
+        } resumes{*mSession};
+        if (stopped)
+        {
+            ASSERT_TRUE(mSession->SignalAgent(SIGSTOP));
+        }
+        const auto start = std::chrono::steady_clock::now();
+        (void)mSession->RunClient("terminate\n");
+        EXPECT_TRUE(mSession->WaitForSofficeToEnd(60));
+        seconds[stopped ? 1 : 0] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_TRUE(mSession->SignalAgent(SIGCONT));
+        ASSERT_TRUE(mSession->AgentAnswers());
+        EXPECT_TRUE(EventuallyTrue([&] { return SerifFacesInactive(*mSession); }, 5000))
+            << "none of soffice's faces stays active";
+    }
+    EXPECT_LT(seconds[1], seconds[0] + 3.0) << "the quit with the agent stopped took " << seconds[1]
+                                            << " s, with it running " << seconds[0] << " s";
 }

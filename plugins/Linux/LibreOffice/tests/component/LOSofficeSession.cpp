@@ -349,6 +349,15 @@ std::vector<std::string> LOSofficeSession::RunClient(const std::string& script, 
     return Lines(Read(output));
 }
 
+void LOSofficeSession::KillSoffice()
+{
+    if (mSoffice <= 0)
+        return;
+    kill(-mSoffice, SIGKILL);
+    (void)WaitFor(mSoffice, 5000);
+    mSoffice = -1;
+}
+
 bool LOSofficeSession::WaitForSofficeToEnd(int timeoutSeconds)
 {
     if (mSoffice <= 0)

@@ -57,6 +57,9 @@ public:
     bool StartSoffice();
     // Runs the client on script (one command a line); its answers, one a line.
     std::vector<std::string> RunClient(const std::string& script, int timeoutSeconds = 150);
+    // Kills soffice and its processes at once (SIGKILL), as a crash ends
+    // them, and reaps it.
+    void KillSoffice();
     // Waits for soffice to end after "terminate"; kills it after the timeout.
     bool WaitForSofficeToEnd(int timeoutSeconds = 20);
     // A program's output, run as the session's user in its environment.

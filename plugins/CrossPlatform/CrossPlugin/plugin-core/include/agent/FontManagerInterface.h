@@ -176,7 +176,8 @@ public:
     // name handed to the dialog library goes to *outBundleName when given
     // (not retained for the caller).
     static bool CompatibleFontManagerIsRunning(CFStringRef* outBundleName = nullptr);
-    // Disconnects and deletes the wrapper.
+    // Disconnects and deletes the wrapper, and shuts the interface library's
+    // facade down; each call bounded as a document's calls are.
     static void OnHostAppShuttingDown(bool showProgress);
     // The dialog binding, the auto-activation preference, services, the
     // wrapper, an agent that answers within AgentAnswerCheck's bound, and

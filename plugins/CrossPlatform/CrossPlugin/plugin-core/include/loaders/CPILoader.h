@@ -5,12 +5,12 @@
 // plug-in's private Frameworks folder; the folder of the running agent, or
 // of the agent it launches from the launch-info file when none runs (so
 // loading can start the agent); the system-wide Frameworks folder
-// (<prefix>/lib/corvanta/Frameworks). It then binds the 80 names of
+// (<prefix>/lib/corvanta/Frameworks). It then binds the 81 names of
 // CPILoaderFunctions.def into the members pf<Name>, each typed as the
 // export's C signature. The library is never unloaded.
 //
 // A search that found no library leaves every member null and the miss
-// count at 80; after a binding the count is the number of names missing.
+// count at 81; after a binding the count is the number of names missing.
 // Callers test a member for null where they can live without it.
 //
 // No lock: the first call happens during start-up on the host's main thread
@@ -26,8 +26,8 @@
 class CPILoader
 {
 public:
-    // The count that stands for "no library at all": every one of the 80 names.
-    static constexpr int32_t kNoLibraryMissCount = 80;
+    // The count that stands for "no library at all": every one of the 81 names.
+    static constexpr int32_t kNoLibraryMissCount = 81;
 
     virtual ~CPILoader();
 
@@ -36,10 +36,10 @@ public:
     // The loader when one was made, else null (never searches).
     static CPILoader* GetExistingInstance() { return sSharedInstance; }
     // Null bundle: every member null, the miss count unchanged. Otherwise the
-    // count restarts at 0 and the 80 names are bound in table order.
+    // count restarts at 0 and the 81 names are bound in table order.
     static void ResetFunctionPointers(CPILoader* loader, void* bundle);
 
-    // Members 1 to 79 of the table: with true each null one, with false each
+    // Members 1 to 80 of the table: with true each null one, with false each
     // non-null one, is logged; false when any was.
     bool VerifyThatAllMembersAre(bool nonNull);
     // Copies the path tried in the agent's folder, the version and the miss

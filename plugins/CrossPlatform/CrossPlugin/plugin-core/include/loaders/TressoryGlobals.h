@@ -78,8 +78,9 @@ public:
     // the documents layer, and only that layer and those above call them.
     static FontActivationTracker* GetSharedFontActivationTracker();
     static void DeleteSharedFontActivationTracker();
-    // Services off, the interface library's facade shut down, the binding
-    // forgotten (not destroyed), the identity released.
+    // Services off, the binding forgotten (not destroyed), the identity
+    // released; the interface library's facade is shut down before, with the
+    // agent link (FontManagerInterface::OnHostAppShuttingDown).
     static void CleanUpOnShutdown();
     static void RefreshActiveFontList(void (*refresh)(void*), void* context);
     // No Dock on Linux and no front process to change: traces only.

@@ -36,6 +36,10 @@ bool InitializeCommonPreferences();
 // 0 start-up ran; -1 it had already run; the XMP support's non-zero result;
 // 2 no dialog-library binding object.
 int32_t Startup(bool allowDialogs);
+// The host begins to quit: from now on the agent's calls take one call's
+// bound in all, however many the quit makes. Shutdown calls it first; a
+// host that releases its documents' fonts before Shutdown calls it before.
+void BeginShutdown();
 // Always -1.
 int32_t Shutdown();
 }  // namespace CommonFunctionality

@@ -29,6 +29,9 @@ struct SCallThread
     std::condition_variable changed;
     std::deque<std::shared_ptr<SJob>> queue;
     bool started = false;
+    bool shuttingDown = false;
+    // A call of the quit was given up on.
+    bool shutdownGivenUp = false;
 };
 
 SCallThread& CallThread()
@@ -73,6 +76,11 @@ bool BoundedAgentCall::Await(std::function<UInt32()> call, EGivenUp givenUp, UIn
     }
     thread.queue.push_back(job);
     thread.changed.notify_all();
+    if (thread.shutdownGivenUp)
+    {
+        job->givenUp = true;
+        return false;
+    }
     uint32_t wait = kQuietMs;
     for (;;)
     {
@@ -93,9 +101,17 @@ bool BoundedAgentCall::Await(std::function<UInt32()> call, EGivenUp givenUp, UIn
         if (!answers)
         {
             job->givenUp = true;
+            thread.shutdownGivenUp = thread.shuttingDown;
             OutputIndentedAndFormattedString(0, "A call to the agent is given up: the agent does not answer");
             return false;
         }
         wait = AgentAnswerCheck::kAnswerTimeoutMs;
     }
+}
+
+void BoundedAgentCall::BeginShutdown()
+{
+    SCallThread& thread = CallThread();
+    std::lock_guard<std::mutex> guard(thread.lock);
+    thread.shuttingDown = true;
 }

@@ -22,6 +22,11 @@
 // is stopped still releases what its activation given up on brings once
 // the agent resumes.
 //
+// Once the host begins to quit (BeginShutdown), a call given up on gives up
+// every later one at once, a release queued all the same: the quit's calls
+// run one after another behind the one the agent does not answer, so they
+// take one call's bound in all.
+//
 // Since a call given up on may still run, it touches nothing of its caller:
 // Run copies the call's data, the call is a plain function of that copy (no
 // captures), and the copy comes back only when the call ended in time.
@@ -64,6 +69,16 @@ public:
         ioData = std::move(*data);
         return result;
     }
+
+    // The same for a call without data of its own.
+    static UInt32 Run(UInt32 (*call)(), EGivenUp givenUp = kDropWhenGivenUp)
+    {
+        UInt32 result = 0;
+        return Await([call] { return call(); }, givenUp, result) ? result : kAgentNotResponding;
+    }
+
+    // The host quits: see above. For good; any thread.
+    static void BeginShutdown();
 
 private:
     // False when the job was given up on; the job then owns what it uses.

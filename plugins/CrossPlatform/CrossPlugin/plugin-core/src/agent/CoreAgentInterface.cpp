@@ -143,7 +143,10 @@ UInt32 CoreAgentInterface::DeleteCoreAgent()
 
 SInt32 CoreAgentInterface::DisconnectFromFontManager()
 {
-    (void)PI().pfUnregisterForNotifications(Facade(), &CoreAgentNotificationCallback);
+    // Bounded: the host's quit makes this call, and a stopped agent would
+    // hold it for the IPC's whole wait.
+    (void)BoundedAgentCall::Run(
+        []() -> UInt32 { return PI().pfUnregisterForNotifications(Facade(), &CoreAgentNotificationCallback); });
     return 0;
 }
 

@@ -102,6 +102,14 @@ UInt32 RunOnIDs(const std::vector<uint32_t>& ids, UInt32 (*call)(std::vector<uin
     return BoundedAgentCall::Run(copy, call, givenUp);
 }
 
+// A release is not worth a relaunch: an agent that is gone took the
+// plug-in's activations with it (its next start clears them), and the
+// document's close or the host's quit would wait for the new one.
+UInt32 Release(const std::vector<uint32_t>& ids)
+{
+    return RunOnIDs(ids, &Deactivate, BoundedAgentCall::kRunWhenGivenUp);
+}
+
 CFDictionaryRef DictionaryAt(CFArrayRef array, CFIndex i)
 {
     CFTypeRef value = CFArrayGetValueAtIndex(array, i);
@@ -1091,6 +1099,11 @@ SInt32 CoreAgentInterface::ActivateFontIDs(CFArrayRef fonts, CFMutableArrayRef o
     activation.failed.assign(ids.size(), 0);
     activation.nonCompliant.assign(ids.size(), 0);
     UInt32 result = 0;
+    // The agent releases what this host activates once the host ends, by
+    // any end, when the plug-in would release it at the host's quit.
+    if (globally && binding != nullptr)
+        (void)PI().pfSetReleaseAtProcessEnd(
+            Facade(), binding->GetCloseFontsOnHostAppQuit() && binding->GetEnabledAutoActivationPref() ? 1 : 0);
     if (globally)
         result = RunWithAgentRetry([&] { return BoundedAgentCall::Run(activation, &ActivateGlobally); });
     // The agent's reply came through its task: the opening's next steps need
@@ -1160,9 +1173,7 @@ SInt32 CoreAgentInterface::DeactivateFont(CFDictionaryRef font, void*)
     if (id == 0)
         return 0;
     const std::vector<uint32_t> one(1, static_cast<uint32_t>(id));
-    const UInt32 called =
-        RunWithAgentRetry([&] { return RunOnIDs(one, &Deactivate, BoundedAgentCall::kRunWhenGivenUp); });
-    return called == 0 ? 0 : -1;
+    return Release(one) == 0 ? 0 : -1;
 }
 
 SInt32 CoreAgentInterface::DeactivateFonts(CFArrayRef fonts, void*, CFMutableArrayRef outDeactivated,
@@ -1173,9 +1184,7 @@ SInt32 CoreAgentInterface::DeactivateFonts(CFArrayRef fonts, void*, CFMutableArr
     SInt32 result = 0;
     if (CountOf(fonts) > 0)
     {
-        const std::vector<UInt32> ids = GetFontIDsFromFontInfoArray(fonts, false);
-        const UInt32 called =
-            RunWithAgentRetry([&] { return RunOnIDs(ids, &Deactivate, BoundedAgentCall::kRunWhenGivenUp); });
+        const UInt32 called = Release(GetFontIDsFromFontInfoArray(fonts, false));
         result = called == 0 ? 0 : -1;
         for (CFIndex i = 0; called == 0 && outDeactivated != nullptr && i < CountOf(fonts); ++i)
         {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AgentAnswerCheck.h"
+#include "BoundedAgentCall.h"
 #include "CPFInterface.h"
 #include "CPILoader.h"
 #include "CoreAgentInterface.h"
@@ -292,6 +293,16 @@ void FontManagerInterface::OnHostAppShuttingDown(bool /*showProgress*/)
     }
     else
         PLUGIN_TRACE(0, "*** UH-OH, sm_pFontManager is NULL in FontManagerInterface::OnHostAppShuttingDown");
+    // The SDK's facade goes on the agent-call thread, after the calls still
+    // under way there (a release given up on among them), and within the
+    // quit's bound.
+    (void)BoundedAgentCall::Run([]() -> UInt32 {
+        CPILoader* loader = CPILoader::GetExistingInstance();
+        return loader != nullptr && loader->pfGetPluginFacadeInstance != nullptr &&
+                       loader->pfCleanUpOnShutdown != nullptr
+                   ? loader->pfCleanUpOnShutdown(loader->pfGetPluginFacadeInstance())
+                   : 0;
+    });
     PLUGIN_TRACE(-1, "Exiting FontManagerInterface::OnHostAppShuttingDown()");
 }
 

@@ -62,9 +62,6 @@ SDocumentFontOutcome OpenDocumentFonts(CFArrayRef fonts, const SDocumentFontSequ
         GlyphSealSupport::MergeFontsIntoFontsArray(&problems, matched);
     }
     outcome.matched = CFArrayGetCount(matched);
-    outcome.canExport = outcome.matched > 0 && CanExport(link, matched);
-    if (how.document != nullptr)
-        how.document->SetCanExportFontsForDocument(outcome.canExport);
     FontActivationTracker* tracker = TressoryGlobals::GetSharedFontActivationTracker();
     if (outcome.matched > 0 && tracker != nullptr)
     {
@@ -89,6 +86,12 @@ SDocumentFontOutcome OpenDocumentFonts(CFArrayRef fonts, const SDocumentFontSequ
         CFRelease(opened);
         CFRelease(nonCompliant);
     }
+    // A document none of whose faces the agent made active (it did not
+    // answer, or refused them all) has nothing to export.
+    outcome.canExport = outcome.matched > 0 && (tracker == nullptr || outcome.alreadyActive + outcome.activated > 0) &&
+                        CanExport(link, matched);
+    if (how.document != nullptr)
+        how.document->SetCanExportFontsForDocument(outcome.canExport);
     if (problems != nullptr)
         CFRelease(problems);
     CFRelease(matched);

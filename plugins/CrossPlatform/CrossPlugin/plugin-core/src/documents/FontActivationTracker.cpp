@@ -474,8 +474,11 @@ int32_t FontActivationTracker::CloseAllFonts(bool deactivateClosedFonts, bool sh
         for (const auto& entry : m_mFonts)
         {
             const SFontRecord& record = entry.second;
+            // An activation given up on may still land: the release runs
+            // after it, as at a document's close.
             if (deactivateClosedFonts && record.isOpen && !record.wasAlreadyActive &&
-                StillPluginActivated(states, entry.first) && record.fontRecord != nullptr)
+                (StillPluginActivated(states, entry.first) || record.activationMayLand) &&
+                record.fontRecord != nullptr)
                 CFArrayAppendValue(fontsToDeactivate, record.fontRecord);
         }
         SProgressContext context{showProgress, mBinding, progress.get()};

@@ -5,7 +5,6 @@
 #include <cctype>
 
 #include "CPFInterface.h"
-#include "CPILoader.h"
 #include "PlatformStringUtils.h"
 #include "PluginTraceLog.h"
 
@@ -266,9 +265,6 @@ void TressoryGlobals::CleanUpOnShutdown()
 {
     OutputIndentedAndFormattedString(1, "Entering %s", "CleanUpOnShutdown");
     SetPluginServicesEnabled(false);
-    if (CPILoader* loader = CPILoader::GetExistingInstance();
-        loader != nullptr && loader->pfGetPluginFacadeInstance != nullptr && loader->pfCleanUpOnShutdown != nullptr)
-        loader->pfCleanUpOnShutdown(loader->pfGetPluginFacadeInstance());
     SGlobals& g = Globals();
     g.cpfInterface = nullptr;
     Keep(g.hostApp, nullptr);

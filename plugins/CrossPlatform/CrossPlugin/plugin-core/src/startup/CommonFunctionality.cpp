@@ -5,6 +5,7 @@
 
 #include "AgentAnswerCheck.h"
 #include "AgentLauncher.h"
+#include "BoundedAgentCall.h"
 #include "CPFInterface.h"
 #include "CPILoader.h"
 #include "FontActivationTracker.h"
@@ -281,11 +282,17 @@ void CloseTrackedFontsAtQuit(bool showProgress)
 }
 }  // namespace
 
+void BeginShutdown()
+{
+    BoundedAgentCall::BeginShutdown();
+}
+
 int32_t Shutdown()
 {
     OutputIndentedAndFormattedString(1, "Entering %s()", "Shutdown");
     if (++sShutdownCalls == 1)
     {
+        BeginShutdown();
         CloseTrackedFontsAtQuit(false);
         FontManagerInterface::OnHostAppShuttingDown(false);
         TressoryGlobals::CleanUpOnShutdown();

@@ -193,6 +193,10 @@ uint32_t FakeActivateFonts(CorvantaPluginFacadeRef, unsigned long, const uint32_
     sFake->activateResults.pop_front();
     return result;
 }
+uint32_t FakeSetReleaseAtProcessEnd(CorvantaPluginFacadeRef, int32_t)
+{
+    return 0;
+}
 }  // namespace
 
 SFakePluginInterface& Fake()
@@ -226,4 +230,5 @@ void InstallFakePluginInterface()
     loader->pfGetFontInfoByID = &FakeGetFontInfoByID;
     loader->pfGetFontInfosByIDs = &FakeGetFontInfosByIDs;
     loader->pfActivateFonts = &FakeActivateFonts;
+    loader->pfSetReleaseAtProcessEnd = &FakeSetReleaseAtProcessEnd;
 }

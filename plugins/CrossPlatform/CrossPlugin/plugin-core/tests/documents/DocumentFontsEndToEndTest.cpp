@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "AgentAnswerCheck.h"
+#include "BoundedAgentCall.h"
 #include "DocumentFontActivation.h"
 #include "FmProcessFiles.h"
 #include "FontActivationTracker.h"
@@ -101,6 +102,25 @@ struct SResumes
     ~SResumes() { ::kill(agent, SIGCONT); }
 };
 
+// Waits until count faces of that PostScript name are active, at most 20 s;
+// the count then.
+int WaitForFaces(const char* postScriptName, int count)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (CountFacesNamed(postScriptName) != count && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return CountFacesNamed(postScriptName);
+}
+
+// Waits until the agent answers again, at most 20 s.
+void WaitUntilTheAgentAnswers()
+{
+    const auto from = std::chrono::steady_clock::now();
+    while (!AgentAnswerCheck::AgentAnswersNow() && std::chrono::steady_clock::now() - from < std::chrono::seconds(20))
+    {
+    }
+}
+
 class DocumentFontsEndToEndTest : public ::testing::Test
 {
 protected:
@@ -171,6 +191,30 @@ protected:
             CFRelease(best);
         }
         return slug;
+    }
+
+    // Stops the agent right after a fresh answer, which stands for the
+    // opening's check, so that the opening's request goes out to the stopped
+    // agent: the opening ends in time without activation, the agent stopped.
+    void OpenWithTheRequestInFlight(const std::string& path, OneTrackedDocument* document)
+    {
+        ASSERT_TRUE(AgentAnswerCheck::AgentAnswersNow()) << "a fresh answer, which stands";
+        ASSERT_TRUE(FmStopProcess(mCore.agent));
+        std::future<void> open = std::async(std::launch::async,
+                                            [&]
+                                            {
+                                                int32_t count = -1;
+                                                (void)CommonFunctionality::ActivateFontsForDocumentSilently(
+                                                    true, true, true, &count, path, document);
+                                                EXPECT_EQ(count, 0) << "opened without activation";
+                                            });
+        const bool ended = open.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        // Resumed before the test gives up, so that the call, which the
+        // future waits for on its way out, can end.
+        if (!ended)
+            (void)::kill(mCore.agent, SIGCONT);
+        ASSERT_TRUE(ended) << "the open held the host";
+        open.get();
     }
 
     OneTrackedDocument* Open(const std::string& path, int32_t* activated)
@@ -476,13 +520,7 @@ TEST_F(DocumentFontsEndToEndTest, ACandidatesRecordIsTheOneItsSlugTextReadsBack)
 // or while the agent is still stopped.
 TEST_F(DocumentFontsEndToEndTest, AFacesActivationGivenUpOnIsReleasedByTheDocumentsClose)
 {
-    const auto waitForFaces = [](const char* postScriptName, int count)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (CountFacesNamed(postScriptName) != count && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return CountFacesNamed(postScriptName);
-    };
+    const auto waitForFaces = WaitForFaces;
     const SResumes resumes{mCore.agent};
     const struct
     {
@@ -498,24 +536,8 @@ TEST_F(DocumentFontsEndToEndTest, AFacesActivationGivenUpOnIsReleasedByTheDocume
         SCOPED_TRACE(each.when);
         const std::string path = mFolder + "/" + each.face + ".jpg";
         WriteDocument(path, {each.face}, nullptr);
-        ASSERT_TRUE(AgentAnswerCheck::AgentAnswersNow()) << "a fresh answer, which stands";
-        ASSERT_TRUE(FmStopProcess(mCore.agent));
         auto* document = new OneTrackedDocument();
-        std::future<void> open = std::async(std::launch::async,
-                                            [&]
-                                            {
-                                                int32_t count = -1;
-                                                (void)CommonFunctionality::ActivateFontsForDocumentSilently(
-                                                    true, true, true, &count, path, document);
-                                                EXPECT_EQ(count, 0) << "opened without activation";
-                                            });
-        const bool ended = open.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-        // Resumed before the test gives up, so that the call, which the
-        // future waits for on its way out, can end.
-        if (!ended)
-            (void)::kill(mCore.agent, SIGCONT);
-        ASSERT_TRUE(ended) << "the open held the host";
-        open.get();
+        ASSERT_NO_FATAL_FAILURE(OpenWithTheRequestInFlight(path, document));
         if (each.closedWhileStopped)
             AllTrackedDocuments::RemoveClosedDocument(document);
         ASSERT_EQ(::kill(mCore.agent, SIGCONT), 0);
@@ -528,11 +550,116 @@ TEST_F(DocumentFontsEndToEndTest, AFacesActivationGivenUpOnIsReleasedByTheDocume
         // activation given up on and whatever the close asked.
         (void)mWrapper->AreSchemaVersionsInSync();
         EXPECT_EQ(waitForFaces(each.face, 0), 0) << "the document's close leaves its face active";
-        const auto resumedAt = std::chrono::steady_clock::now();
-        while (!AgentAnswerCheck::AgentAnswersNow() &&
-               std::chrono::steady_clock::now() - resumedAt < std::chrono::seconds(20))
-        {
-        }
+        WaitUntilTheAgentAnswers();
     }
+}
+
+// An opening counts, and can export, only what the agent made active: an
+// agent killed before the request or with it in flight is relaunched or
+// not, and stopped with it in flight it answers nothing in time; whichever
+// happened, the count says it.
+TEST_F(DocumentFontsEndToEndTest, AnOpeningCountsOnlyTheFacesTheAgentActivated)
+{
+    const SResumes resumes{mCore.agent};
+    const auto killAgent = [this]
+    {
+        ASSERT_EQ(::kill(mCore.agent, SIGKILL), 0);
+        ::waitpid(mCore.agent, nullptr, 0);
+    };
+    const struct
+    {
+        const char* when;
+        const char* face;
+        bool stopFirst;
+        bool killInFlight;
+    } cases[] = {
+        {"the agent killed before the request", "DocSans-Regular", false, false},
+        {"the agent killed with the request in flight", "DocSerif-Regular", true, true},
+        {"the agent stopped with the request in flight", "DocMono-Regular", true, false},
+    };
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.when);
+        const std::string path = mFolder + "/" + each.face + ".jpg";
+        WriteDocument(path, {each.face}, nullptr);
+        ASSERT_TRUE(AgentAnswerCheck::AgentAnswersNow()) << "a fresh answer, which stands: the request goes out";
+        if (each.stopFirst)
+        {
+            ASSERT_TRUE(FmStopProcess(mCore.agent));
+        }
+        else
+        {
+            ASSERT_NO_FATAL_FAILURE(killAgent());
+        }
+        auto* document = new OneTrackedDocument();
+        int32_t count = -1;
+        std::future<void> open = std::async(std::launch::async, [&] {
+            (void)CommonFunctionality::ActivateFontsForDocumentSilently(true, true, true, &count, path, document);
+        });
+        if (each.killInFlight)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ASSERT_NO_FATAL_FAILURE(killAgent());
+        }
+        const bool ended = open.wait_for(std::chrono::seconds(40)) == std::future_status::ready;
+        if (!ended)
+            (void)::kill(mCore.agent, SIGCONT);
+        ASSERT_TRUE(ended) << "the open held the host";
+        open.get();
+        const int active = CountFacesNamed(each.face);
+        EXPECT_EQ(count, active) << "the count is what the agent did";
+        EXPECT_EQ(document->GetCanExportFontsForDocument(), active > 0);
+        if (each.stopFirst && !each.killInFlight)
+        {
+            EXPECT_EQ(count, 0) << "a stopped agent activated nothing in time";
+            ASSERT_EQ(::kill(mCore.agent, SIGCONT), 0);
+        }
+        AllTrackedDocuments::RemoveClosedDocument(document);
+        EXPECT_EQ(WaitForFaces(each.face, 0), 0) << "the document's close leaves its face active";
+        // A killed agent the plug-in did not relaunch is started again.
+        if (AgentPids(FM_TYPEWARDEN_PATH).empty())
+        {
+            mCore.agent = Spawn({FM_TYPEWARDEN_PATH, "-standalone"});
+            ASSERT_TRUE(AgentAnswers(30000));
+        }
+        WaitUntilTheAgentAnswers();
+    }
+}
+
+// The host quits with an activation given up on (the agent stopped with it
+// in flight): the quit takes one call's bound, and the release it asked
+// runs once the agent resumes, after the activation lands.
+TEST_F(DocumentFontsEndToEndTest, AQuitWithAnActivationGivenUpOnEndsInTimeAndLeavesNothingActive)
+{
+    const std::string first = mFolder + "/first.jpg";
+    const std::string stopped = mFolder + "/stopped.jpg";
+    WriteDocument(first, {"DocSans-Regular"}, nullptr);
+    WriteDocument(stopped, {"DocSerif-Regular"}, nullptr);
+    int32_t activated = -1;
+    (void)Open(first, &activated);
+    ASSERT_EQ(activated, 1);
+    const SResumes resumes{mCore.agent};
+    ASSERT_NO_FATAL_FAILURE(OpenWithTheRequestInFlight(stopped, new OneTrackedDocument()));
+
+    const auto start = std::chrono::steady_clock::now();
+    // The quit's calls to the agent, as start-up's shutdown makes them.
+    std::future<void> quit = std::async(std::launch::async, [] {
+        BoundedAgentCall::BeginShutdown();
+        (void)TressoryGlobals::GetSharedFontActivationTracker()->CloseAllFonts(true, false);
+        FontManagerInterface::OnHostAppShuttingDown(false);
+    });
+    const bool quitted = quit.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(::kill(mCore.agent, SIGCONT), 0);
+    quit.get();
+    EXPECT_TRUE(quitted && seconds < 2.5) << "the quit took " << seconds << " s";
+    EXPECT_EQ(WaitForFaces("DocSans-Regular", 0), 0) << "the quit's release runs once the agent resumes";
+    // The release runs after the activation given up on, one after another:
+    // once the agent serves again the face stays inactive.
+    ASSERT_TRUE(AgentAnswers(20000));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (CountFacesNamed("DocSerif-Regular") == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(CountFacesNamed("DocSerif-Regular"), 0) << "the activation given up on is released once it lands";
 }
 }  // namespace

@@ -66,7 +66,7 @@ TEST(CPILoader, APrivateCopyIsBoundWithoutLookingForTheAgent)
                    " launched=" + std::to_string(trace.Contains("FindAndLaunchTypewarden")) +
                    " same=" + std::to_string(loader == CPILoader::GetSharedInstance());
         });
-    EXPECT_EQ("loaded=1 path= version=9.9 miss=0 bound=80 looked=0 launched=0 same=1", text);
+    EXPECT_EQ("loaded=1 path= version=9.9 miss=0 bound=81 looked=0 launched=0 same=1", text);
 }
 
 TEST(CPILoader, BindsTheLibraryInTheRunningAgentsFolder)
@@ -130,10 +130,10 @@ TEST(CPILoader, TwoMissingNamesLeaveExactlyTheirMembersNull)
                                   trace.Contains("ERROR:  this->pfTrackFontPanelClick is NULL.") &&
                                   !trace.Contains("ERROR:  this->pfActivateFonts is NULL."));
         });
-    EXPECT_EQ("loaded=0 path= version=9.9 miss=2 bound=78 smartList=0 click=0 verified=0 reason=1 reported=1", text);
+    EXPECT_EQ("loaded=0 path= version=9.9 miss=2 bound=79 smartList=0 click=0 verified=0 reason=1 reported=1", text);
 }
 
-TEST(CPILoader, NoLibraryAnywhereLeavesEveryMemberNullAndTheCountAt80)
+TEST(CPILoader, NoLibraryAnywhereLeavesEveryMemberNullAndTheCountAt81)
 {
     const std::string text = RunIsolated(
         []
@@ -148,10 +148,10 @@ TEST(CPILoader, NoLibraryAnywhereLeavesEveryMemberNullAndTheCountAt80)
             return described + " bound=" + std::to_string(BoundCount(loader)) + " version=" + versionText +
                    " cannotFind=" +
                    std::to_string(trace.Contains("ERROR:  cannot find CorvantaPluginInterface.framework")) +
-                   " all=" + std::to_string(trace.Contains("returning false because all 80 functions are missing.")) +
+                   " all=" + std::to_string(trace.Contains("returning false because all 81 functions are missing.")) +
                    " launchFailed=" + std::to_string(trace.Contains("Could not launch Typewarden"));
         });
-    EXPECT_EQ("loaded=0 path= version= miss=80 bound=0 version='' cannotFind=1 all=1 launchFailed=1", text);
+    EXPECT_EQ("loaded=0 path= version= miss=81 bound=0 version='' cannotFind=1 all=1 launchFailed=1", text);
 }
 
 TEST(CPILoader, IsLoadedCalledWithANullArgumentCopiesNothing)
