@@ -113,7 +113,7 @@ void ReadSvgTextFonts(const std::string& path, CFMutableArrayRef records)
 void ReadXcfTextFonts(const std::string& path, CFMutableArrayRef records)
 {
     const std::set<std::string> names = PostScriptNamesOf(GimpXcfRecord::ReadTextLayerFonts(path));
-    AppendNamesAsRecords(std::vector<std::string>(names.begin(), names.end()), records);
+    ParserRecords::AppendRecordsOfNewNames(std::vector<std::string>(names.begin(), names.end()), records);
 }
 
 void ScanEmbeddedObjectsForFonts(const std::string& path, CFMutableArrayRef records)

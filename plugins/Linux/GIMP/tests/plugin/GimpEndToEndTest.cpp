@@ -840,6 +840,8 @@ TEST_F(GimpEndToEndTest, HostileFilesOpenWithinASecondAndLeaveTheExtensionAtWork
     EXPECT_TRUE(FaceIsActive("EBGaramond12-Regular")) << gimp.Transcript();
     EXPECT_TRUE(FaceIsActive("LMRoman10-Bold")) << gimp.Transcript();
     EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+}
+
 // An XCF without the extension's record (saved before the extension knew
 // its fonts, or by another GIMP) loaded and exported at once, as a batch
 // run does: the faces its text layers name are active before GIMP's loader

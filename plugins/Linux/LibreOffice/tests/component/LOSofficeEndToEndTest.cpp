@@ -67,6 +67,8 @@ bool Embeds(const std::string& listing, const std::string& postScriptName)
     cffName.erase(std::remove(cffName.begin(), cffName.end(), '-'), cffName.end());
     return listing.find("+" + postScriptName + " ") != std::string::npos ||
            listing.find("+" + cffName + " ") != std::string::npos;
+}
+
 // Whether neither DejaVu Serif face of the library is active in the run.
 bool SerifFacesInactive(LOSofficeSession& session)
 {
