@@ -31,7 +31,6 @@ public:
     std::vector<std::string> singleLineComboItems() override { return {"Line one", "Line two"}; }
     void setRestoreDefaultsButtonHidden(bool hidden) override { restoreHidden = hidden; }
     void setWebButtonsHidden(bool hidden) override { webButtonsHidden = hidden; }
-    void setShowHideConfigButtonHidden(bool hidden) override { showHideHidden = hidden; }
     void setShowHideConfigButtonToolTipKey(const std::string& key) override { toolTip = key; }
     void adjustViewsToWebPreviews(bool value) override { web = value; }
     void placePreviewList(bool value) override { placements.push_back(value); }
@@ -54,7 +53,6 @@ public:
     std::string text;
     bool restoreHidden = true;
     bool webButtonsHidden = false;
-    bool showHideHidden = false;
     std::string toolTip;
     bool web = false;
     std::vector<bool> placements;

@@ -42,6 +42,7 @@
 #include "ShellWindowMenus.h"
 #include "ShellWindowRightSide.h"
 #include "ShellWindowWebViews.h"
+#include "WebEngineSetup.h"
 
 namespace
 {
@@ -154,6 +155,7 @@ public:
         if (webViews)
             webViews->showWithMode(mode);
     }
+    bool webViewsAvailable() override { return WebEngineSetup::isAvailable(); }
     void setTemplateForegroundColor(const SColorComponents& color) override
     {
         if (webViews)
