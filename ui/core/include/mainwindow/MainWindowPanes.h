@@ -162,6 +162,8 @@ public:
     virtual bool currentModeShowsPreviewHeader() = 0;
     virtual bool isAnimatingViews() = 0;
     virtual void switchPreviewModesTo(TSInt32 mode) = 0;
+    // From a web mode back to the text mode shown last; nothing in a text mode.
+    virtual void returnToTextPreviews() {}
     // The height the configuration panel needs; nullopt when it has no opinion.
     virtual std::optional<double> heightForControllerMainView() = 0;
     virtual void didShowControllerMainView() {}

@@ -63,7 +63,6 @@ public:
     virtual std::vector<std::string> singleLineComboItems() = 0;
     virtual void setRestoreDefaultsButtonHidden(bool hidden) = 0;
     virtual void setWebButtonsHidden(bool hidden) = 0;
-    virtual void setShowHideConfigButtonHidden(bool hidden) = 0;
     virtual void setShowHideConfigButtonToolTipKey(const std::string& key) = 0;
     // The web controls shown, the preview header and font list header hidden.
     virtual void adjustViewsToWebPreviews(bool web) = 0;
@@ -98,8 +97,10 @@ public:
     // The fonts the font list shows now.
     virtual TMainWindowItemList fontsDisplayed() = 0;
     virtual void setDeleteMenuPlainTitle() = 0;
-    // The web page and sample-template views.
+    // The web page and sample-template views, and whether they can show
+    // pages in this process.
     virtual void showWebViewsWithMode(TSInt32 mode) = 0;
+    virtual bool webViewsAvailable() { return true; }
     virtual void setTemplateForegroundColor(const SColorComponents& color) = 0;
     virtual void setTemplateBackgroundColor(const SColorComponents& color) = 0;
     virtual bool templateCanPrint() = 0;
@@ -214,6 +215,7 @@ public:
     bool currentModeCanHideSubviews() { return !currentModeIsWebPreview(); }
     bool isAnimatingViews() override { return mView.isFading(); }
     void switchPreviewModesTo(TSInt32 mode) override;
+    void returnToTextPreviews() override;
     // Answered in every mode, so a mode change tiles the panel for it.
     std::optional<double> heightForControllerMainView() override { return mView.panelHeight(); }
     void didShowControllerMainView() override;
@@ -296,6 +298,8 @@ private:
     bool mBackgroundColorChanged = false;
     TSInt64 mPreviewPointSize = 32;
     TSInt32 mCurrentPreviewMode = kPreviewMode_None;
+    // The text mode a web mode goes back to.
+    TSInt32 mLastTextMode = kPreviewMode_TypeLine;
     std::string mCurrentPreviewString;
     std::string mTypelinePreviewString;
     std::string mAbcPreviewString;

@@ -163,6 +163,10 @@ void MainWindowController::hideFontList()
 
 void MainWindowController::segmentedControlChanged(int segment)
 {
+    // The web modes lay their thumbnails where the list was: a segment that
+    // shows the list goes back to the text previews first.
+    if (segment != 1 && mState->previewConfig)
+        mState->previewConfig->returnToTextPreviews();
     // One pane shows at any time: the other comes back before this one goes.
     if (segment == 1)
     {

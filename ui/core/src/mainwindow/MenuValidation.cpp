@@ -295,7 +295,8 @@ SAnswer ShowHideSubviewAnswer(const std::string& action, const SState& state, SA
 
 SAnswer PreviewConfigButtonAnswer(const std::string&, const SState& state, SAnswer answer)
 {
-    answer.enabled = !state.kinseekerShowing && !state.webPreviewMode && !state.previewPaneHidden;
+    // The web modes' settings hold the mode pop-up: the way back to text.
+    answer.enabled = !state.kinseekerShowing && !state.previewPaneHidden;
     if (answer.enabled)
         answer.titleKey = state.previewConfigShowing ? "HidePreviewConfiguration" : "ShowPreviewConfiguration";
     return answer;

@@ -154,6 +154,11 @@ void PreviewConfigController::prepareToBeDeallocated()
     if (mTornDown)
         return;
     mTornDown = true;
+    // The text modes' split as the user left it comes back at the next
+    // start (a collapsed pane keeps the split it had).
+    if (IsTextMode(mCurrentPreviewMode) && !mHost.isPreviewPaneHidden() && !mHost.isFontListHidden())
+        GUserDefaults::Standard().SetString(kPreferencesPreviewKey_FontPreviewSplitViewOtherPercent,
+                                            NumberText(mHost.fontPreviewSplitViewPercent()));
     GNotificationCenter::Default().RemoveObserver(this);
     mHost.prepareWebViewsToBeDeallocated();
     if (const auto main = GMainThread::GetShared())
@@ -188,8 +193,12 @@ void PreviewConfigController::awakeFromNibEarly()
                                                { previewControllerWantsUpdateNotificationHandler(); });
     const TSInt64 stored = IntegerDefault(kPreferencesPreviewKey_ModePrefKey);
     mCurrentPreviewMode = kPreviewMode_None;
-    // A stored mode outside 0 to 5 selects nothing and leaves the mode at -1.
-    switchPreviewModesToEnum(stored >= 0 && stored <= 5 ? static_cast<TSInt32>(stored) : kPreviewMode_None);
+    // A stored mode outside 0 to 5 selects nothing and leaves the mode at -1;
+    // a web mode whose views cannot show pages here opens in a text mode.
+    TSInt32 mode = stored >= 0 && stored <= 5 ? static_cast<TSInt32>(stored) : kPreviewMode_None;
+    if (modeIsWebPreview(mode) && !mHost.webViewsAvailable())
+        mode = mLastTextMode;
+    switchPreviewModesToEnum(mode);
     createAlternativePreviews();
     loadUserStringsIfPresent();
     setStringForPreviewMode();
@@ -229,6 +238,12 @@ void PreviewConfigController::switchPreviewModesTo(TSInt32 mode)
         return;
     }
     switchPreviewModesToEnum(mode);
+}
+
+void PreviewConfigController::returnToTextPreviews()
+{
+    if (modeIsWebPreview(mCurrentPreviewMode))
+        switchPreviewModesTo(mLastTextMode);
 }
 
 void PreviewConfigController::switchPreviewModesToEnum(TSInt32 mode)
@@ -328,12 +343,13 @@ void PreviewConfigController::EnterWebMode(TSInt32 mode)
 void PreviewConfigController::setCurrentPreviewMode(TSInt32 mode)
 {
     mCurrentPreviewMode = mode;
+    if (IsTextMode(mode))
+        mLastTextMode = mode;
     GUserDefaults::Standard().SetString(kPreferencesPreviewKey_ModePrefKey, std::to_string(mode));
     mHost.setPreviewModeOfAgent(mode);
     Post(kPreviewModeChangedNotification, ModeAndText(), mHost.notificationSender());
     const bool web = modeIsWebPreview(mode);
     mView.setWebButtonsHidden(!web);
-    mView.setShowHideConfigButtonHidden(web);
     if (!web)
         restoreColors();
     updateRestoreDefaultsButtonVisibility();

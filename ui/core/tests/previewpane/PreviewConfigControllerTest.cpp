@@ -31,7 +31,6 @@ public:
     std::vector<std::string> singleLineComboItems() override { return {"Line one", "Line two"}; }
     void setRestoreDefaultsButtonHidden(bool hidden) override { restoreHidden = hidden; }
     void setWebButtonsHidden(bool hidden) override { webButtonsHidden = hidden; }
-    void setShowHideConfigButtonHidden(bool hidden) override { showHideHidden = hidden; }
     void setShowHideConfigButtonToolTipKey(const std::string& key) override { toolTip = key; }
     void adjustViewsToWebPreviews(bool value) override { web = value; }
     void placePreviewList(bool value) override { placements.push_back(value); }
@@ -54,7 +53,6 @@ public:
     std::string text;
     bool restoreHidden = true;
     bool webButtonsHidden = false;
-    bool showHideHidden = false;
     std::string toolTip;
     bool web = false;
     std::vector<bool> placements;
@@ -77,6 +75,7 @@ public:
         splits.push_back({value, hidePreviews, hideFontList});
     }
     bool isPreviewPaneHidden() override { return previewHidden; }
+    bool webViewsAvailable() override { return webAvailable; }
     bool isFontListHidden() override { return fontListHidden; }
     void showFontList(bool show) override { fontListShown = show; }
     TMainWindowItemList fontsDisplayed() override { return displayed; }
@@ -100,6 +99,7 @@ public:
     double percent = 42.5;
     std::vector<SSplit> splits;
     bool previewHidden = false;
+    bool webAvailable = true;
     bool fontListHidden = true;
     bool fontListShown = true;
     TMainWindowItemList displayed;
@@ -243,6 +243,61 @@ TEST_F(PreviewConfigControllerTest, StartUpSwitchesFromNoModeToTheStoredOne)
         EXPECT_EQ(Defaults().HasStoredValue(PCC::kForceNonFamilyQueryKey), c.thumbnails);
         mConfig->prepareToBeDeallocated();
         GNotificationCenter::Default().RemoveObserver(this);
+        for (const char* key : kKeys)
+            Defaults().Remove(key);
+    }
+}
+
+TEST_F(PreviewConfigControllerTest, AStoredModeWhoseViewsCannotShowHereStartsInATextMode)
+{
+    struct SCase
+    {
+        const char* stored;
+        bool webAvailable;
+        TSInt32 mode;
+    };
+    // The web modes without web views here, then a text mode, which needs none.
+    const SCase cases[] = {{"4", false, 3}, {"5", false, 3}, {"1", false, 1}, {"5", true, 5}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.stored) + (c.webAvailable ? " with web views" : " without web views"));
+        mView = FakeConfigView();
+        mHost = FakeConfigHost();
+        mPane = FakeConfigPane();
+        mHost.webAvailable = c.webAvailable;
+        PCC& config = Start(c.stored);
+        EXPECT_EQ(config.currentPreviewMode(), c.mode);
+        EXPECT_EQ(mView.selectedMode, c.mode);
+        EXPECT_EQ(mView.placements, std::vector<bool>{PCC::modeIsWebPreview(c.mode)});
+        mConfig->prepareToBeDeallocated();
+        for (const char* key : kKeys)
+            Defaults().Remove(key);
+    }
+}
+
+TEST_F(PreviewConfigControllerTest, TheTextSplitLeftIsStoredAtTheEnd)
+{
+    struct SCase
+    {
+        const char* stored;
+        bool previewHidden;
+        const char* expected;  // the stored split afterwards
+    };
+    // Only a text mode with both panes shown has a split of its own to keep.
+    const SCase cases[] = {{"3", false, "62.5"}, {"3", true, "30"}, {"5", false, "30"}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        mView = FakeConfigView();
+        mHost = FakeConfigHost();
+        mPane = FakeConfigPane();
+        Defaults().SetString(PCC::kPreferencesPreviewKey_FontPreviewSplitViewOtherPercent, "30");
+        Start(c.stored);
+        mHost.percent = 62.5;
+        mHost.previewHidden = c.previewHidden;
+        mHost.fontListHidden = false;
+        mConfig->prepareToBeDeallocated();
+        EXPECT_EQ(Defaults().GetString(PCC::kPreferencesPreviewKey_FontPreviewSplitViewOtherPercent), c.expected);
         for (const char* key : kKeys)
             Defaults().Remove(key);
     }

@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-class AppDelegate;
+#include "AppDelegate.h"
+
 class QLocalServer;
 class QPrinter;
 
@@ -30,6 +31,14 @@ public:
 
     // The whole program: 0 or the event loop's status.
     static int run(int argc, char** argv);
+
+    // The delegate's services on Qt: the SDK, dialogs, process, printing,
+    // windows, drop target, the main window's assembly and the plug-in
+    // installer.
+    static AppDelegate::SServices services();
+    // The program's end after its event loop: the delegate's last call,
+    // the main window closed, the shared handles dropped.
+    static void end(std::shared_ptr<AppDelegate>& delegate);
 
     // A SIGTERM quits as the Quit command does (after the application
     // exists); false when it cannot be caught.

@@ -13,16 +13,16 @@ class LustrelleTabPage : public ILustrellePage
 public:
     explicit LustrelleTabPage(LustrelleView* view) : mView(view) {}
 
-    bool isContentLoaded() override { return mView && mView->controller().isContentLoaded(); }
+    bool isContentLoaded() override { return mView && mView->isContentLoadedOrWaiting(); }
     void loadContent() override
     {
         if (mView)
-            mView->controller().loadContent();
+            mView->loadContent();
     }
     void unloadContent() override
     {
         if (mView)
-            mView->controller().unloadContent();
+            mView->unloadContent();
     }
 
 private:

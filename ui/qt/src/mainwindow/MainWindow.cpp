@@ -149,7 +149,13 @@ void MainWindow::BuildInfoPane()
 {
     d->infoSlot = MakeSlot("rightSplitSubview", mMainSplit);
     mMainSplit->setStretchFactor(1, 1);
-    mMainSplit->setSizes({250, 700, 250});
+    // The panes' widths the user left, else the first start's.
+    QList<int> widths = {250, 700, 250};
+    const std::vector<float> saved = mMainSplit->savedDimensions();
+    if (saved.size() == 3)
+        for (int i = 0; i < 3; ++i)
+            widths[i] = qRound(saved[static_cast<size_t>(i)]);
+    mMainSplit->setSizes(widths);
     mMainSplit->setWindowMinWidth(minimumWidth());
     setCentralWidget(mMainSplit);
 }

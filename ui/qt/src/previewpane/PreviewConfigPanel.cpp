@@ -326,12 +326,6 @@ void PreviewConfigPanel::setWebButtonsHidden(bool hidden)
     mWebButtons->setHidden(hidden);
 }
 
-void PreviewConfigPanel::setShowHideConfigButtonHidden(bool hidden)
-{
-    if (mHooks.showHideButton != nullptr)
-        mHooks.showHideButton->setHidden(hidden);
-}
-
 void PreviewConfigPanel::setShowHideConfigButtonToolTipKey(const std::string& key)
 {
     if (mHooks.showHideButton != nullptr)

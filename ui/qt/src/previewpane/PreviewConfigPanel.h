@@ -75,7 +75,6 @@ public:
     std::vector<std::string> singleLineComboItems() override;
     void setRestoreDefaultsButtonHidden(bool hidden) override;
     void setWebButtonsHidden(bool hidden) override;
-    void setShowHideConfigButtonHidden(bool hidden) override;
     void setShowHideConfigButtonToolTipKey(const std::string& key) override;
     void adjustViewsToWebPreviews(bool web) override;
     void placePreviewList(bool overFontList) override;

@@ -14,6 +14,7 @@
 #include "MainWindowController.h"
 #include "PreviewPrinter.h"
 #include "ShellVaultPreferences.h"
+#include "ShellWindowMenus.h"
 #include "StandalonePreferencesWindow.h"
 #include "TressoryLoginWindow.h"
 #include "VaultPreferencesView.h"
@@ -118,6 +119,7 @@ std::shared_ptr<IApplicationMenus> PreferencesShellWindows::makeApplicationMenus
         QObject::connect(remove, &QAction::triggered, menus,
                          []
                          { RouteShellDeleteCommand((QGuiApplication::keyboardModifiers() & Qt::AltModifier) != 0); });
+    ShellWindowMenus::applicationMenusMade();
     // The bar owns the menus. A bar of their own goes with the handle unless
     // the main window took it meanwhile; a window's bar may go first (with
     // its window).

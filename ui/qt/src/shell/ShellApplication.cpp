@@ -300,6 +300,32 @@ void ShellApplication::acceptHandOver()
     }
 }
 
+AppDelegate::SServices ShellApplication::services()
+{
+    AppDelegate::SServices services;
+    services.sdk = MakeStartupSdk();
+    services.dialogs = std::make_shared<QtShellDialogs>();
+    services.process = std::make_shared<QtShellProcess>();
+    services.printing = std::make_shared<QtPrintSettingsStore>();
+    services.windows = std::make_shared<QtShellWindows>();
+    services.dropTarget = std::make_shared<ShellFontDropTarget>();
+    services.makeMainWindow = &MakeMainWindow;
+    services.makePluginInstaller = [] { return PluginInstaller::create(PluginInstaller::defaultLocations()); };
+    return services;
+}
+
+void ShellApplication::end(std::shared_ptr<AppDelegate>& delegate)
+{
+    delegate->applicationWillTerminate();
+    delete gMainWindow;
+    gMainWindow = nullptr;
+    OperationQueue::prepareToBeDeallocated();
+    GProgressDialogViewMaker::Install(nullptr);
+    GAppDelegate::Install(nullptr);
+    GApplicationShell::Install(nullptr);
+    delegate.reset();
+}
+
 int ShellApplication::run(int argc, char** argv)
 {
     GCrashReportWriter::SSettings crashSettings;
@@ -340,16 +366,7 @@ int ShellApplication::run(int argc, char** argv)
                              [] { MainWindowController::prepareSharedInstanceToBeDeallocated(); });
     GTeardownTable::Register("OrchidraErrors", [] { OrchidraErrors::prepareToBeDeallocated(); });
 
-    AppDelegate::SServices services;
-    services.sdk = MakeStartupSdk();
-    services.dialogs = std::make_shared<QtShellDialogs>();
-    services.process = std::make_shared<QtShellProcess>();
-    services.printing = std::make_shared<QtPrintSettingsStore>();
-    services.windows = std::make_shared<QtShellWindows>();
-    services.dropTarget = std::make_shared<ShellFontDropTarget>();
-    services.makeMainWindow = &MakeMainWindow;
-    services.makePluginInstaller = [] { return PluginInstaller::create(PluginInstaller::defaultLocations()); };
-    std::shared_ptr<AppDelegate> delegate = AppDelegate::create(services);
+    std::shared_ptr<AppDelegate> delegate = AppDelegate::create(services());
 
     ShellApplication shell(delegate);
     (void)shell.listen();
@@ -364,14 +381,7 @@ int ShellApplication::run(int argc, char** argv)
                        });
     const int status = application.exec();
 
-    delegate->applicationWillTerminate();
-    delete gMainWindow;
-    gMainWindow = nullptr;
-    OperationQueue::prepareToBeDeallocated();
-    GProgressDialogViewMaker::Install(nullptr);
-    GAppDelegate::Install(nullptr);
-    GApplicationShell::Install(nullptr);
-    delegate.reset();
+    end(delegate);
     mainThread->Teardown();
     GMainThread::SetShared(nullptr);
     return status;

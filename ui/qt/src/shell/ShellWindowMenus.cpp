@@ -17,6 +17,9 @@
 namespace
 {
 QPointer<QMenuBar> gBar;
+// The window whose commands wait for the application's menus when the
+// start-up makes the window first.
+QPointer<MainWindow> gWindow;
 
 AppMenus* MenusOf(QMenuBar* bar)
 {
@@ -58,8 +61,10 @@ void ValidateWindowCommands(QAction* glyphs)
 
 void ShellWindowMenus::install(MainWindow& window)
 {
+    gWindow = &window;
     QMenuBar* bar = ApplicationBar(window);
-    if (bar == nullptr)
+    // No menus yet, or this bar has the window's commands already.
+    if (bar == nullptr || bar == gBar)
         return;
     gBar = bar;
     ShellWindowCommands::addToMenus(*bar);
@@ -93,6 +98,12 @@ void ShellWindowMenus::install(MainWindow& window)
     const auto controller = window.controller();
     if (const auto config = controller ? controller->previewConfigController() : nullptr)
         selectPreviewMenuWithTag(config->currentPreviewMode());
+}
+
+void ShellWindowMenus::applicationMenusMade()
+{
+    if (gWindow)
+        install(*gWindow);
 }
 
 void ShellWindowMenus::selectPreviewMenuWithTag(int mode)

@@ -46,6 +46,7 @@
 #include "ShellWindowWebViews.h"
 #include "SmartSetController.h"
 #include "WorkgroupController.h"
+#include "WebEngineSetup.h"
 
 namespace
 {
@@ -158,6 +159,7 @@ public:
         if (webViews)
             webViews->showWithMode(mode);
     }
+    bool webViewsAvailable() override { return WebEngineSetup::isAvailable(); }
     void setTemplateForegroundColor(const SColorComponents& color) override
     {
         if (webViews)

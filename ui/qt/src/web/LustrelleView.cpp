@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
@@ -12,6 +13,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include "GLocalizedStrings.h"
 #include "WebEngineSetup.h"
@@ -71,6 +73,37 @@ LustrelleView::~LustrelleView()
 {
     // The page goes before the profile it lives in.
     mController.prepareToBeDeallocated();
+}
+
+void LustrelleView::loadContent()
+{
+    const QWindow* screen = window()->windowHandle();
+    if (screen != nullptr && screen->isExposed())
+        mController.loadContent();
+    else
+        mLoadWaiting = true;
+}
+
+void LustrelleView::unloadContent()
+{
+    mLoadWaiting = false;
+    mController.unloadContent();
+}
+
+void LustrelleView::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!mLoadWaiting)
+        return;
+    // After this picture reached the screen.
+    QTimer::singleShot(0, this,
+                       [this]
+                       {
+                           if (!mLoadWaiting)
+                               return;
+                           mLoadWaiting = false;
+                           mController.loadContent();
+                       });
 }
 
 QWidget* LustrelleView::errorView() const

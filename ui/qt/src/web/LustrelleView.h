@@ -32,6 +32,13 @@ public:
     ~LustrelleView() override;
 
     LustrelleViewController& controller() { return mController; }
+    // The page's engine (its GL context, profile and first page) is slow to
+    // start: in a window not on screen yet the page loads once the view has
+    // drawn, so the window appears first. unloadContent drops a load still
+    // waiting as well as a loaded page.
+    void loadContent();
+    void unloadContent();
+    bool isContentLoadedOrWaiting() { return mLoadWaiting || mController.isContentLoaded(); }
     QWidget* errorView() const;
     QWidget* contentView() const { return mContent; }
     // Null while the page is unloaded.
@@ -45,6 +52,9 @@ public:
     void loadURL(const std::string& url) override;
     void openURL(const std::string& url) override;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 signals:
     // The end of every load of the main frame (for tests and pictures).
     void pageLoaded(bool ok);
@@ -56,4 +66,5 @@ private:
     QWebEngineProfile* mProfile = nullptr;
     QWebEngineView* mWebView = nullptr;
     LustrelleViewController mController;
+    bool mLoadWaiting = false;
 };

@@ -1,6 +1,7 @@
 // The main window's own controls as a user clicks them, drawn by X (Xvfb)
-// against the real Typewarden in the test's sandbox, the window built by
-// the program's assembly with its menu bar: the toolbar's activation
+// against the real Typewarden in the test's sandbox, the window started as
+// the program starts it (the application delegate makes the window, then
+// the menus): the toolbar's activation
 // buttons and the Fonts menu change what fontconfig lists (fc-list in the
 // same sandbox), the toolbar's and the File menu's new library, set and
 // smart set appear in the library panes, every item of the View menu's
@@ -28,16 +29,17 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QPainter>
+#include <QSplitter>
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPrinter>
 #include <QToolButton>
 #include <QTimer>
 #include <QtTest>
@@ -64,16 +66,15 @@
 #include "PasteboardWebView.h"
 #include "PreviewListView.h"
 #include "PreviewPaneView.h"
-#include "PreferencesShellWindows.h"
 #include "PreviewConfigController.h"
 #include "PreviewConfigPanel.h"
 #include "ProxyCacheController.h"
-#include "ShellMainWindow.h"
 #include "StandalonePreferencesWindow.h"
 #include "ShellWindowCommands.h"
 #include "ShellWindowKinseeker.h"
 #include "ShellWindowLibraries.h"
 #include "UiQtAgentFaces.h"
+#include "UiQtProgramWindow.h"
 #include "UiQtTurn.h"
 #include "UiQtWebEngine.h"
 #include "UiQtScreenshotSupport.h"
@@ -209,43 +210,43 @@ protected:
     {
         Quit();
         mAlertWatch.reset();
-        mPrinter.reset();
         CoreAgentController::setProxyCacheFactory(nullptr);
         UiQtScreenshotTest::TearDown();
     }
 
-    // The program's start: the window by the program's own assembly, as
-    // the application's menus were made before it.
+    // The program's start: the application delegate's, which makes the
+    // window, then the menus, and shows the window.
     void Start()
     {
-        mController = MainWindowController::createSharedInstance(CoreAgentController::create());
+        mWindow = mProgram.start();
+        ASSERT_NE(mWindow, nullptr) << "the start showed no main window";
+        mController = mProgram.controller();
         ASSERT_TRUE(mController && mController->coreAgentController());
-        if (!mPrinter)
-            mPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        mMenus = PreferencesShellWindows::makeApplicationMenus();
-        mWindow = AssembleShellMainWindow(mController, *mPrinter);
         mPanes = ShellWindowLibraries::installed();
         for (QWidget* panel : mWindow->findChildren<QWidget*>("previewConfigMainView"))
             if (auto* config = dynamic_cast<PreviewConfigPanel*>(panel))
                 mConfig = config;
         ASSERT_TRUE(mPanes && mConfig && mController->previewConfigController());
-        mWindow->show();
         mWindow->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(mWindow));
     }
-    // The program's end: the teardown table, as Quit runs it.
+    // The program's end, as Quit runs it.
     void Quit()
     {
         if (!mController)
             return;
-        GTeardownTable::Run();
-        GTeardownTable::ResetForTesting();
-        mMenus.reset();
-        delete mWindow;
-        mWindow = nullptr;
+        mProgram.quit();
         mController.reset();
-        GMainWindowContext::Install(nullptr);
+        mWindow = nullptr;
         OperationQueue::prepareToBeDeallocated();
+    }
+    // The application's menus on the window's bar.
+    AppMenus* ApplicationMenus()
+    {
+        for (QObject* child : mWindow->menuBar()->children())
+            if (auto* menus = dynamic_cast<AppMenus*>(child))
+                return menus;
+        return nullptr;
     }
 
     TSInt64 RowNamed(LibraryOutlineView* list, const std::string& name)
@@ -335,6 +336,38 @@ protected:
                 return action;
         return nullptr;
     }
+    // Opens the pop-up and chooses the item of the value, as a user does.
+    void ChooseInPopUp(QComboBox* popUp, int value)
+    {
+        ASSERT_TRUE(popUp && popUp->isVisible() && popUp->isEnabled());
+        QTest::mouseClick(popUp, Qt::LeftButton);
+        QAbstractItemView* list = popUp->view();
+        ASSERT_TRUE(UiQtTurn([&] { return list->isVisible(); }, 5000));
+        const QModelIndex index = popUp->model()->index(popUp->findData(value), 0);
+        ASSERT_TRUE(index.isValid()) << value;
+        // The item reached with the keys, and taken.
+        list->setCurrentIndex(index);
+        QTest::keyClick(list, Qt::Key_Return);
+        ASSERT_TRUE(UiQtTurn([&] { return !list->isVisible(); }, 5000));
+    }
+    // Drags the split's divider (its handle of index) by the distance.
+    void DragDivider(QSplitter* split, int handle, int distance)
+    {
+        ASSERT_NE(split, nullptr);
+        QSplitterHandle* grip = split->handle(handle);
+        ASSERT_NE(grip, nullptr);
+        const QPoint from = grip->rect().center();
+        const QPoint to = from + (split->orientation() == Qt::Horizontal ? QPoint(distance, 0) : QPoint(0, distance));
+        QTest::mousePress(grip, Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 4; ++step)
+        {
+            QMouseEvent move(QEvent::MouseMove, from + (to - from) * step / 4, grip->mapToGlobal(from + (to - from) * step / 4),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(grip, &move);
+        }
+        QTest::mouseRelease(grip, Qt::LeftButton, Qt::NoModifier, to);
+        UiQtTurn([] { return false; }, 300);
+    }
     QImage Grab(const QString& name)
     {
         UiQtTurn([] { return false; }, 300);
@@ -354,8 +387,7 @@ protected:
     MainWindow* mWindow = nullptr;
     ShellWindowLibraries* mPanes = nullptr;
     PreviewConfigPanel* mConfig = nullptr;
-    std::shared_ptr<IApplicationMenus> mMenus;
-    std::unique_ptr<QPrinter> mPrinter;
+    UiQtProgramWindow mProgram;
     std::unique_ptr<QTimer> mAlertWatch;
 };
 }  // namespace
@@ -846,6 +878,164 @@ TEST_F(WindowCommandsTest, SampleTemplatesShowTheSelectedFaceInBothAndPreviews)
     }
 }
 
+TEST_F(WindowCommandsTest, EveryPreviewModeIsLeftAgainForTheListAndTheTextPreviews)
+{
+    ShowLibrary();
+    SelectAllFaces();
+    using PCC = PreviewConfigController;
+    QMenu* types = BarMenu("previewTypeMenu");
+    ASSERT_NE(types, nullptr);
+    QButtonGroup* view = mWindow->toolbar()->viewToolbarItemSegmentedControl();
+    QToolButton* quickComp = ToolbarButton("templateCompToolbarItem");
+    QToolButton* options = mWindow->previewConfigButton();
+    ASSERT_TRUE(quickComp && options);
+    const auto mode = [&] { return mController->previewConfigController()->currentPreviewMode(); };
+    const auto settled = [&]
+    { return !mWindow->isFontSplitAnimatingOrDragging() && !mWindow->isPreviewConfigPanelAnimating(); };
+    const auto typeItem = [&](int wanted)
+    {
+        for (QAction* type : types->actions())
+            if (type->data().toInt() == wanted)
+                return type;
+        return static_cast<QAction*>(nullptr);
+    };
+
+    enum EEnter
+    {
+        kQuickComp,
+        kViewMenu,
+        kOptionsPopUp
+    };
+    enum EBack
+    {
+        kBothSegment,
+        kListSegment,
+        kOptionsButton,
+        kOptionsMenuItem
+    };
+    struct SCase
+    {
+        const char* name;
+        EEnter enter;
+        int webMode;
+        EBack back;
+        int textMode;  // the mode the way back leads to
+        bool previews;  // the text previews shown after it
+    };
+    const SCase cases[] = {
+        {"quick-comp-then-both", kQuickComp, PCC::kPreviewMode_TemplateComp, kBothSegment, PCC::kPreviewMode_TypeLine,
+         true},
+        {"web-page-then-list", kViewMenu, PCC::kPreviewMode_WebPage, kListSegment, PCC::kPreviewMode_TypeLine, false},
+        {"templates-then-options-button", kOptionsPopUp, PCC::kPreviewMode_TemplateComp, kOptionsButton,
+         PCC::kPreviewMode_Waterfall, true},
+        {"web-page-then-options-menu-item", kViewMenu, PCC::kPreviewMode_WebPage, kOptionsMenuItem,
+         PCC::kPreviewMode_ABC123, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(UiQtTurn(settled, 5000));
+        if (c.enter == kQuickComp)
+        {
+            ASSERT_TRUE(UiQtTurn([&] { return quickComp->isEnabled(); }, 5000));
+            QTest::mouseClick(quickComp, Qt::LeftButton);
+        }
+        else if (c.enter == kViewMenu)
+            ClickMenuItem(types, typeItem(c.webMode));
+        else
+        {
+            if (AreaOf("previewConfigMainView").isEmpty())
+                QTest::mouseClick(options, Qt::LeftButton);
+            ASSERT_TRUE(UiQtTurn([&] { return settled() && !AreaOf("previewConfigMainView").isEmpty(); }, 5000));
+            ChooseInPopUp(mConfig->modePopUp(), c.webMode);
+        }
+        ASSERT_TRUE(UiQtTurn([&] { return mode() == c.webMode && settled(); }, 10000));
+        (void)Grab(QString("mode-way-back-%1-in.png").arg(c.name));
+
+        switch (c.back)
+        {
+            case kBothSegment:
+                QTest::mouseClick(view->button(0), Qt::LeftButton);
+                break;
+            case kListSegment:
+                QTest::mouseClick(view->button(2), Qt::LeftButton);
+                break;
+            case kOptionsButton:
+            case kOptionsMenuItem:
+                // The web mode's settings, with the mode pop-up, open where
+                // the text modes' do; the pop-up leads back.
+                ASSERT_TRUE(options->isVisible()) << "no Show Preview Options in the web mode";
+                if (c.back == kOptionsButton)
+                    QTest::mouseClick(options, Qt::LeftButton);
+                else
+                    ClickMenuItem(BarMenu("viewMenu"), MenuAction(BarMenu("viewMenu"), "respondToShowHidePreviewConfigButton:"));
+                ASSERT_TRUE(UiQtTurn([&] { return settled() && !AreaOf("previewConfigMainView").isEmpty(); }, 5000));
+                (void)Grab(QString("mode-way-back-%1-options.png").arg(c.name));
+                ChooseInPopUp(mConfig->modePopUp(), c.textMode);
+                break;
+        }
+        EXPECT_TRUE(UiQtTurn(
+            [&]
+            {
+                return mode() == c.textMode && settled() && !AreaOf("bottomSplitSubview").isEmpty() &&
+                       AreaOf("topSplitSubview").isEmpty() != c.previews;
+            },
+            10000))
+            << "mode " << mode() << ", previews " << !AreaOf("topSplitSubview").isEmpty() << ", list "
+            << !AreaOf("bottomSplitSubview").isEmpty();
+        // The list's rows are drawn again, and the text previews when shown.
+        FontOutlineTableView* fonts = mPanes->fontList();
+        EXPECT_TRUE(fonts->isVisible());
+        EXPECT_EQ(fonts->numberOfRows(), 5);
+        UiQtTurn([] { return false; }, 500);
+        const QImage picture = Grab(QString("mode-way-back-%1-out.png").arg(c.name));
+        EXPECT_GT(Ink(picture, AreaOf("bottomSplitSubview")), 300) << "the list is blank";
+        if (c.previews)
+        {
+            EXPECT_GT(Ink(picture, AreaOf("topSplitSubview")), 300) << "the previews are blank";
+        }
+        // Both panes again for the next case, the options put away.
+        QTest::mouseClick(view->button(0), Qt::LeftButton);
+        ASSERT_TRUE(UiQtTurn([&] { return settled() && !AreaOf("topSplitSubview").isEmpty(); }, 5000));
+        if (!AreaOf("previewConfigMainView").isEmpty())
+            QTest::mouseClick(options, Qt::LeftButton);
+        ASSERT_TRUE(UiQtTurn([&] { return settled() && AreaOf("previewConfigMainView").isEmpty(); }, 5000));
+    }
+}
+
+TEST_F(WindowCommandsTest, DividersComeBackWhereTheyWereLeft)
+{
+    ShowLibrary();
+    QButtonGroup* view = mWindow->toolbar()->viewToolbarItemSegmentedControl();
+    QTest::mouseClick(view->button(0), Qt::LeftButton);
+    ASSERT_TRUE(UiQtTurn([&] { return !mWindow->isFontSplitAnimatingOrDragging(); }, 5000));
+    auto* mainSplit = mWindow->findChild<QSplitter*>("mainSplitView");
+    auto* fontSplit = mWindow->findChild<QSplitter*>("fontSplitView");
+    ASSERT_TRUE(mainSplit && fontSplit);
+    // The library pane dragged to 300 px, the previews taller.
+    const int previewsBefore = fontSplit->sizes()[0];
+    DragDivider(mainSplit, 1, 300 - mainSplit->sizes()[0]);
+    DragDivider(fontSplit, 1, 150);
+    const int libraryWidth = mainSplit->sizes()[0];
+    const int infoWidth = mainSplit->sizes()[2];
+    const int previewsHeight = fontSplit->sizes()[0];
+    ASSERT_NEAR(libraryWidth, 300, 2);
+    ASSERT_GT(previewsHeight, previewsBefore + 100);
+    (void)Grab("dividers-left.png");
+
+    Quit();
+    Start();
+    ShowLibrary();
+    mainSplit = mWindow->findChild<QSplitter*>("mainSplitView");
+    fontSplit = mWindow->findChild<QSplitter*>("fontSplitView");
+    ASSERT_TRUE(mainSplit && fontSplit);
+    UiQtTurn([] { return false; }, 500);
+    (void)Grab("dividers-after-restart.png");
+    EXPECT_NEAR(mainSplit->sizes()[0], libraryWidth, 2);
+    EXPECT_NEAR(mainSplit->sizes()[2], infoWidth, 2);
+    EXPECT_NEAR(fontSplit->sizes()[0], previewsHeight, 3);
+}
+
 TEST_F(WindowCommandsTest, ViewMenuTogglesFamiliesAndEditMenuOpensAndClosesTheFind)
 {
     ShowLibrary();
@@ -945,6 +1135,13 @@ TEST_F(WindowCommandsTest, EmptyLibraryShowsAHintWhereItsFontsWouldBe)
         int rows;
         const char* hintKey;  // null: no hint
     };
+    // The hint's way to add fonts is an item of the menu bar.
+    QMenu* file = BarMenu("fileMenu");
+    QAction* addFonts = file ? MenuAction(file, "addFonts:") : nullptr;
+    ASSERT_NE(addFonts, nullptr);
+    const QString path = file->title().remove('&') + " \u203A " + addFonts->text().remove('&');
+    EXPECT_TRUE(QString::fromStdString(GLocalizedStrings::Get("FontListEmptyLibraryHint")).contains(path))
+        << path.toStdString();
     const SCase cases[] = {{created.c_str(), "", 0, "FontListEmptyLibraryHint"},
                            {kLibrary, "", 5, nullptr},
                            // No match is not an empty library.
@@ -1179,7 +1376,7 @@ TEST_F(WindowCommandsTest, EveryMenuItemAndToolbarItemRunsACommandATestClicks)
     for (QAction* top : mWindow->menuBar()->actions())
         if (QMenu* menu = top->menu(); menu != nullptr && top->isVisible())
             CollectMenuItems(menu, items);
-    const auto* appMenus = dynamic_cast<AppMenus*>(mMenus.get());
+    const AppMenus* appMenus = ApplicationMenus();
     ASSERT_NE(appMenus, nullptr);
     const auto previewTypes = PreviewConfigController::modeItems();
     std::set<std::string> seen;
