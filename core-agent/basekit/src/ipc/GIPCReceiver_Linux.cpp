@@ -36,7 +36,8 @@
 namespace {
 
 const char* const kLogId = "IPC";
-// The wait loop notices a stop request within this time.
+// A stop request wakes the wait loop through its event descriptor; only
+// without one does the loop look for it this often.
 const int kAcceptPollMs = 100;
 // Readers are also woken directly by a stop request; this only bounds an
 // idle read (the receive timeout of an accepted socket), after which the
@@ -534,7 +535,7 @@ TUInt32 GIPCReceiver::RunWaitLoop(int listenFd, int wakeFd)
 
     while (mKeepWaiting.load()) {
         pollfd pfds[2] = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        int ready = ::poll(pfds, wakeFd == -1 ? 1 : 2, kAcceptPollMs);
+        int ready = ::poll(pfds, wakeFd == -1 ? 1 : 2, wakeFd == -1 ? kAcceptPollMs : -1);
         if (ready > 0 && (pfds[1].revents & POLLIN) != 0) {
             eventfd_t ignored = 0;
             (void)::eventfd_read(wakeFd, &ignored);
