@@ -254,13 +254,12 @@ TEST_F(GimpEndToEndTest, TextLayersKeepTheirFacesActiveAndSavedFilesCarryTheirRe
                name + " " + name + "-bg 0 0) (gimp-drawable-fill " + name + "-bg FILL-WHITE) (gimp-text-fontname " +
                name + " -1 4 4 \"Text\" 0 TRUE 30 PIXELS \"" + kTextFamily + "\")";
     };
-    (void)gimp.Eval(image("one") + " " + image("two") +
-                    " (corvanta-check-document-fonts RUN-NONINTERACTIVE one one-bg)");
-    // A check that came while the extension polled is done when the poll ends.
-    std::vector<std::string> made;
-    EXPECT_TRUE(EventuallyTrue([&] { return Says(made = gimp.Eval(SaysWhetherRecorded("one")), "recorded"); }, 30000))
-        << Said(made) << gimp.Transcript();
-    made = gimp.Eval("(gimp-message (number->string (car (gimp-fonts-get-list \"Corvanta Gimp\"))))");
+    // The check is done when it returns.
+    const auto made = gimp.Eval(image("one") + " " + image("two") +
+                                " (corvanta-check-document-fonts RUN-NONINTERACTIVE one one-bg) " +
+                                SaysWhetherRecorded("one") +
+                                " (gimp-message (number->string (car (gimp-fonts-get-list \"Corvanta Gimp\"))))");
+    EXPECT_TRUE(Says(made, "recorded")) << Said(made) << gimp.Transcript();
     EXPECT_TRUE(Says(made, "1")) << "the text layers' face is active and listed\n" << Said(made) << gimp.Transcript();
     EXPECT_TRUE(FaceIsActive(kTextFace));
     (void)gimp.Eval("(gimp-xcf-save 0 one one-bg \"" + xcf + "\" \"" + xcf +
@@ -681,13 +680,9 @@ TEST_F(GimpEndToEndTest, RealFacesOfSvgTextTextLayersAndSavedXcfsAreActivatedByT
         "RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL))) (gimp-image-insert-layer text text-bg 0 0) "
         "(gimp-text-fontname text -1 4 4 \"Italic\" 0 TRUE 30 PIXELS \"EB Garamond Italic\") "
         "(gimp-text-fontname text -1 4 60 \"Bold\" 0 TRUE 30 PIXELS \"Inter Display Bold\") "
-        "(corvanta-check-document-fonts RUN-NONINTERACTIVE text text-bg)");
-    // A check that came while the extension polled is done when the poll ends.
-    std::vector<std::string> listed;
-    EXPECT_TRUE(EventuallyTrue(
-        [&] { return Says(listed = gimp.Eval(SaysWhetherRecorded("text")), "recorded"); }, 30000))
-        << Said(listed) << gimp.Transcript();
-    (void)gimp.Eval("(gimp-xcf-save 0 text text-bg \"" + xcf + "\" \"" + xcf + "\")");
+        "(corvanta-check-document-fonts RUN-NONINTERACTIVE text text-bg) "
+        "(gimp-xcf-save 0 text text-bg \"" +
+        xcf + "\" \"" + xcf + "\")");
     EXPECT_TRUE(FaceIsActive("EBGaramond12-Italic")) << Said(made) << gimp.Transcript();
     EXPECT_TRUE(FaceIsActive("InterDisplay-Bold")) << Said(made) << gimp.Transcript();
     const std::string saved = Read(xcf);
