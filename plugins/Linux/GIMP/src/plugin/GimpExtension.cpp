@@ -1,10 +1,13 @@
 #include "GimpExtension.h"
 
 #include <libgimp/gimp.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -75,6 +78,42 @@ GimpDocumentPoll sPoll;
 std::vector<std::string> sLibraryProcedures;
 std::string sOnlineProcedure;
 
+// ---- a hold for tests ----
+//
+// A test makes a call come while the poll is under way: FM_TEST_GIMP_POLL_HOLD
+// names a file, which the test fills with the name of a point of the poll.
+// The poll that reaches that point removes the file (the test sees it held)
+// and waits until GIMP has a message for the extension, which it then takes
+// nested in a call of its own, as in any of its calls to GIMP.
+const int kHoldLimitMs = 60000;  // as long as a test waits for a call
+
+// The pipe GIMP writes to the plug-in: its command line is
+// "<program> -gimp <read fd> <write fd> -run <mode>".
+int GimpReadFd()
+{
+    std::ifstream in("/proc/self/cmdline");
+    std::string argument;
+    for (int i = 0; i < 3 && std::getline(in, argument, '\0'); ++i)
+    {
+    }
+    return std::atoi(argument.c_str());
+}
+
+void HoldPollAt(const char* point)
+{
+    static const char* const file = std::getenv("FM_TEST_GIMP_POLL_HOLD");
+    if (file == nullptr)
+        return;
+    std::string named;
+    std::getline(std::ifstream(file), named);
+    if (named != point || ::unlink(file) != 0)
+        return;
+    pollfd wait = {GimpReadFd(), POLLIN, 0};
+    (void)::poll(&wait, 1, kHoldLimitMs);
+    gint count = 0;
+    g_free(gimp_image_list(&count));
+}
+
 // What GIMP tells of its images now, each read after the state the poll
 // last took of it.
 std::vector<SGimpImageState> GatherImages()
@@ -86,6 +125,8 @@ std::vector<SGimpImageState> GatherImages()
     {
         const auto before = sPoll.Images().find(ids[i]);
         images.push_back(GimpImages::ReadState(ids[i], before != sPoll.Images().end() ? &before->second : nullptr));
+        if (!images.back().fontDescriptions.empty())
+            HoldPollAt("reading");
     }
     g_free(ids);
     return images;
@@ -1092,6 +1133,8 @@ void Run()
             sPollAgain = false;
             ++sRunning;
             Poll();
+            if (!sWork.families.empty() || !sWork.records.empty())
+                HoldPollAt("working");
             DoGimpWork(std::exchange(sWork, SGimpWork()));
             --sRunning;
         }

@@ -711,3 +711,66 @@ TEST_F(GimpEndToEndTest, RealFacesOfSvgTextTextLayersAndSavedXcfsAreActivatedByT
     EXPECT_EQ(ours, Read(png("own"))) << "our loader gives the image GIMP's gives with the faces active";
     EXPECT_NE(ours, Read(png("absent"))) << "drawn with the library faces, not substitutes";
 }
+
+namespace
+{
+// Script-Fu that makes the image held with one text layer.
+const char* const kHeldImage =
+    "(define held (car (gimp-image-new 300 120 RGB))) (define held-bg (car (gimp-layer-new held 300 120 "
+    "RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL))) (gimp-image-insert-layer held held-bg 0 0) "
+    "(gimp-text-fontname held -1 4 4 \"Italic\" 0 TRUE 30 PIXELS \"EB Garamond Italic\")";
+}  // namespace
+
+// A script adds a text layer, checks the image's fonts and saves it while
+// the extension's poll is under way: the poll looked at the image before
+// the new layer, and is held (once it read the image's text, or with its GIMP
+// work still to do) until the check's call reaches the extension, which
+// then takes that call nested in the poll's next call to GIMP. The check
+// is done when it returns, and the poll's older look leaves no record.
+TEST_F(GimpEndToEndTest, ACheckThatComesWhileThePollIsUnderWayIsDoneWhenItReturns)
+{
+    ASSERT_TRUE(mAgent.AddFaces(mRealFaceFiles));
+    ASSERT_TRUE(mAgent.WritePreferences(true));
+    const std::string hold = mFolder + "/hold";
+    ::setenv("FM_TEST_GIMP_POLL_HOLD", hold.c_str(), 1);
+    GimpSession gimp(mPluginFolder);
+    ::unsetenv("FM_TEST_GIMP_POLL_HOLD");
+    ASSERT_TRUE(gimp.Started());
+    const auto holds = [&](const std::string& point)
+    {
+        Write(hold, point);
+        return [&] { return !std::filesystem::exists(hold); };
+    };
+    auto namesBoth = [](const std::string& file)
+    {
+        const std::string text = Read(file);
+        return text.find("<string>EBGaramond12-Italic</string>") != std::string::npos &&
+               text.find("<string>InterDisplay-Bold</string>") != std::string::npos;
+    };
+    for (const std::string point : {"reading", "working"})
+    {
+        SCOPED_TRACE(point);
+        const std::string xcf = mFolder + "/" + point + ".xcf";
+        const std::string later = mFolder + "/" + point + "-later.xcf";
+        const auto held = holds(point);
+        (void)gimp.Eval(kHeldImage);
+        ASSERT_TRUE(EventuallyTrue(held, 30000)) << "a poll holds\n" << gimp.Transcript();
+        const auto said = gimp.Eval(
+            "(gimp-text-fontname held -1 4 60 \"Bold\" 0 TRUE 30 PIXELS \"Inter Display Bold\") "
+            "(corvanta-check-document-fonts RUN-NONINTERACTIVE held held-bg) (gimp-xcf-save 0 held held-bg \"" +
+            xcf + "\" \"" + xcf + "\") (gimp-message \"saved\")");
+        EXPECT_TRUE(Says(said, "saved")) << Said(said) << gimp.Transcript();
+        EXPECT_TRUE(FaceIsActive("EBGaramond12-Italic"));
+        EXPECT_TRUE(FaceIsActive("InterDisplay-Bold"));
+        EXPECT_TRUE(namesBoth(xcf)) << "the saved record names every face of the image";
+        // The next poll holds once the held one is over; the socket port's
+        // call lets it go.
+        ASSERT_TRUE(EventuallyTrue(holds("reading"), 30000)) << gimp.Transcript();
+        (void)gimp.Eval("(gimp-xcf-save 0 held held-bg \"" + later + "\" \"" + later +
+                        "\") (corvanta-get-socket-port) (gimp-image-delete held)");
+        EXPECT_TRUE(namesBoth(later)) << "the record the held poll left";
+    }
+    EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+    if (HasFailure())
+        std::cout << PluginLog();
+}
