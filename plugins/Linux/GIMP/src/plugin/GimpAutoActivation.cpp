@@ -200,7 +200,8 @@ void Save(gint n, const GimpParam* params, gint* count, GimpParam** values)
 
 // Check Document's Fonts: the image as it is now goes to the extension,
 // whose answer is done with when the command returns: the image's faces
-// active and listed by GIMP, its record attached.
+// active and listed by GIMP, its record attached. A check the extension
+// could not make (no extension, no agent) fails.
 void Check(gint n, const GimpParam* params, gint* count, GimpParam** values)
 {
     *values = Values(count, GIMP_PDB_CALLING_ERROR);
@@ -216,7 +217,8 @@ void Check(gint n, const GimpParam* params, gint* count, GimpParam** values)
         GimpExtension::kCheckImageProcedure, &answered, GIMP_PDB_IMAGE, state.id, GIMP_PDB_STRING, state.path.c_str(),
         GIMP_PDB_INT32, state.dirty ? 1 : 0, GIMP_PDB_STRING, state.exportedPath.c_str(), GIMP_PDB_INT32,
         static_cast<gint32>(fonts.size() - 1), GIMP_PDB_STRINGARRAY, fonts.data(), GIMP_PDB_END);
-    *values = Values(count, TakeAnswer(answer, answered));
+    const bool checked = TakeAnswer(answer, answered) == GIMP_PDB_SUCCESS;
+    *values = Values(count, checked ? GIMP_PDB_SUCCESS : GIMP_PDB_EXECUTION_ERROR);
 }
 
 void Run(const gchar* name, gint n, const GimpParam* params, gint* count, GimpParam** values)
