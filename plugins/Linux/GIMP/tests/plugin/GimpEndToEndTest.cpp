@@ -176,8 +176,17 @@ void GimpEndToEndTest::OpenWithTheAgentStopped(bool beforeGimp)
     GimpSession gimp(mPluginFolder);
     ASSERT_TRUE(gimp.Started());
     (void)gimp.Eval("(gimp-message \"ready\")");
+    // What the check's status says; a failed call raises a Script-Fu error.
+    const std::string check =
+        "(gimp-message (catch \"failed\" (corvanta-check-document-fonts RUN-NONINTERACTIVE made made-bg) \"checked\"))";
     if (!beforeGimp)
     {
+        // An image the extension follows, checked while the agent answers.
+        const auto checked = gimp.Eval(
+            "(define made (car (gimp-image-new 10 10 RGB))) (define made-bg (car (gimp-layer-new made 10 10 "
+            "RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL))) (gimp-image-insert-layer made made-bg 0 0) " +
+            check);
+        ASSERT_TRUE(Says(checked, "checked")) << Said(checked) << gimp.Transcript();
         ASSERT_TRUE(mAgent.Signal(SIGSTOP));
     }
 
@@ -209,6 +218,12 @@ void GimpEndToEndTest::OpenWithTheAgentStopped(bool beforeGimp)
     EXPECT_LT(seconds - 2 * ownSeconds, heldBound)
         << "the opening is not held by the stopped agent: " << seconds << " s, GIMP's own " << ownSeconds << " s";
     EXPECT_FALSE(FaceIsActive(kSvgFace)) << "nothing activated meanwhile";
+    if (!beforeGimp)
+    {
+        // A check the agent cannot answer fails.
+        const auto failed = gimp.Eval(check);
+        EXPECT_TRUE(Says(failed, "failed")) << Said(failed) << gimp.Transcript();
+    }
 
     ASSERT_TRUE(mAgent.Signal(SIGCONT));
     ASSERT_TRUE(EventuallyTrue([&] { return mAgent.Fontctl("-handshake") == 0; }, 10000)) << "the agent serves again";
