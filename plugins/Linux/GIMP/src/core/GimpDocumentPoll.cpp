@@ -87,21 +87,31 @@ std::vector<SGimpImageEvent> GimpDocumentPoll::Update(const std::vector<SGimpIma
         }
     }
     for (const SGimpImageState& image : images)
-    {
-        auto known = mImages.find(image.id);
-        if (known == mImages.end())
-        {
-            events.push_back({SGimpImageEvent::kOpened, image.id, image.path});
-        }
-        else
-        {
-            const SGimpImageState& before = known->second;
-            if (before.dirty && !image.dirty && !image.path.empty())
-                events.push_back({SGimpImageEvent::kSaved, image.id, image.path});
-            if (!image.exportedPath.empty() && image.exportedPath != before.exportedPath)
-                events.push_back({SGimpImageEvent::kExported, image.id, image.exportedPath});
-        }
-        mImages[image.id] = image;
-    }
+        AddEvents(image, events);
     return events;
+}
+
+std::vector<SGimpImageEvent> GimpDocumentPoll::UpdateImage(const SGimpImageState& image)
+{
+    std::vector<SGimpImageEvent> events;
+    AddEvents(image, events);
+    return events;
+}
+
+void GimpDocumentPoll::AddEvents(const SGimpImageState& image, std::vector<SGimpImageEvent>& events)
+{
+    auto known = mImages.find(image.id);
+    if (known == mImages.end())
+    {
+        events.push_back({SGimpImageEvent::kOpened, image.id, image.path});
+    }
+    else
+    {
+        const SGimpImageState& before = known->second;
+        if (before.dirty && !image.dirty && !image.path.empty())
+            events.push_back({SGimpImageEvent::kSaved, image.id, image.path});
+        if (!image.exportedPath.empty() && image.exportedPath != before.exportedPath)
+            events.push_back({SGimpImageEvent::kExported, image.id, image.exportedPath});
+    }
+    mImages[image.id] = image;
 }

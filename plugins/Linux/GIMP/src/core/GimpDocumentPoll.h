@@ -84,8 +84,15 @@ public:
     // The events since the last call, closes first, then per image in the
     // order given: opened, saved, exported.
     std::vector<SGimpImageEvent> Update(const std::vector<SGimpImageState>& images);
+    // The events of one image read since, outside a poll (opened, saved,
+    // exported); the other images stay as they were.
+    std::vector<SGimpImageEvent> UpdateImage(const SGimpImageState& image);
     std::size_t CountImages() const { return mImages.size(); }
+    // The images as last given, by id.
+    const std::map<int32_t, SGimpImageState>& Images() const { return mImages; }
 
 private:
+    void AddEvents(const SGimpImageState& image, std::vector<SGimpImageEvent>& events);
+
     std::map<int32_t, SGimpImageState> mImages;
 };

@@ -1,18 +1,21 @@
 // CorvantaAutoActivationGIMP210: the GIMP 2.10 plug-in program. GIMP runs it
 // once to learn its procedures, then starts its resident extension at
-// start-up (GimpExtension) and runs it again for each call of its loaders
-// and its PSD writer. Those are registered ahead of GIMP's own handlers for
-// the same files (a priority below GIMP's 0): each has the extension
-// activate the file's fonts or write its record, and runs GIMP's own
-// handler for the file itself.
+// start-up (GimpExtension) and runs it again for each call of its loaders,
+// its PSD writer and its font check. The loaders and the writer are
+// registered ahead of GIMP's own handlers for the same files (a priority
+// below GIMP's 0): each has the extension activate the file's fonts or write
+// its record, and runs GIMP's own handler for the file itself. The check
+// reads the image's text layers and has the extension check their fonts.
 
 #include <libgimp/gimp.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "GCrashReportWriter.h"
 #include "GimpExtension.h"
+#include "GimpImages.h"
 #include "PluginTraceLog.h"
 
 namespace
@@ -53,6 +56,9 @@ const GimpParamDef kSaveParams[] = {{GIMP_PDB_INT32, (gchar*)"run-mode", (gchar*
                                     {GIMP_PDB_DRAWABLE, (gchar*)"drawable", (gchar*)"Drawable to save"},
                                     {GIMP_PDB_STRING, (gchar*)"filename", (gchar*)"The file to save to"},
                                     {GIMP_PDB_STRING, (gchar*)"raw-filename", (gchar*)"The name entered"}};
+const GimpParamDef kCheckParams[] = {{GIMP_PDB_INT32, (gchar*)"run-mode", (gchar*)"The run mode"},
+                                     {GIMP_PDB_IMAGE, (gchar*)"image", (gchar*)"Input image"},
+                                     {GIMP_PDB_DRAWABLE, (gchar*)"drawable", (gchar*)"Input drawable"}};
 
 std::string GimpProcedureFor(const SFileHandler& handler, const std::string& path)
 {
@@ -110,6 +116,10 @@ void Query()
     gimp_register_save_handler(kPsdWriter.procedure, kPsdWriter.extensions, kPsdWriter.prefixes);
     gimp_register_file_handler_mime(kPsdWriter.procedure, kPsdWriter.mimeTypes);
     gimp_register_file_handler_priority(kPsdWriter.procedure, kPriority);
+    const char* const label = "Check Document's Fonts";
+    gimp_install_procedure(GimpExtension::kCheckProcedure, label, label, "Corvanta", "Corvanta", "2026", label, "*",
+                           GIMP_PLUGIN, 3, 0, kCheckParams, nullptr);
+    gimp_plugin_menu_register(GimpExtension::kCheckProcedure, GimpExtension::kMenuPath);
 }
 
 GimpParam* Values(gint* count, GimpPDBStatusType status)
@@ -121,6 +131,23 @@ GimpParam* Values(gint* count, GimpPDBStatusType status)
     return values;
 }
 
+// The extension's answer (released here) to a call of this process: its
+// status. On success the GIMP work it answered is done here, and this
+// process's steps go into the extension's log when it keeps one.
+GimpPDBStatusType TakeAnswer(GimpParam* answer, gint answered)
+{
+    const GimpPDBStatusType status = answered > 0 ? answer[0].data.d_status : GIMP_PDB_EXECUTION_ERROR;
+    if (answered > 2 && status == GIMP_PDB_SUCCESS)
+        GimpExtension::DoGimpWork(answer[2].data.d_string);
+    if (answered > 3 && status == GIMP_PDB_SUCCESS && answer[3].data.d_int32 != 0)
+    {
+        InitLogging(kLogName);
+        StartLogging();
+    }
+    gimp_destroy_params(answer, answered);
+    return status;
+}
+
 // The loader: fonts first, then GIMP's own loader, whose image is returned.
 void Load(const SFileHandler& loader, gint n, const GimpParam* params, gint* count, GimpParam** values)
 {
@@ -130,18 +157,10 @@ void Load(const SFileHandler& loader, gint n, const GimpParam* params, gint* cou
         return;
     const char* path = params[1].data.d_string;
     gint answered = 0;
+    // GIMP lists the activated faces before its loader reads the file.
     GimpParam* activation =
         gimp_run_procedure(GimpExtension::kActivateFileProcedure, &answered, GIMP_PDB_STRING, path, GIMP_PDB_END);
-    // GIMP lists the activated faces before its loader reads the file.
-    if (answered > 2 && activation[0].data.d_status == GIMP_PDB_SUCCESS)
-        GimpExtension::DoGimpWork(activation[2].data.d_string);
-    // The loader's steps go into the extension's log when it keeps one.
-    if (answered > 3 && activation[0].data.d_status == GIMP_PDB_SUCCESS && activation[3].data.d_int32 != 0)
-    {
-        InitLogging(kLogName);
-        StartLogging();
-    }
-    gimp_destroy_params(activation, answered);
+    (void)TakeAnswer(activation, answered);
     const std::string gimpLoader = GimpProcedureFor(loader, path);
     OutputIndentedAndFormattedString(0, "Running GIMP's loader '%s' for '%s'", gimpLoader.c_str(), path);
     GimpParam* loaded = gimp_run_procedure2(gimpLoader.c_str(), &answered, 3, params);
@@ -179,6 +198,29 @@ void Save(gint n, const GimpParam* params, gint* count, GimpParam** values)
     *values = Values(count, status);
 }
 
+// Check Document's Fonts: the image as it is now goes to the extension,
+// whose answer is done with when the command returns: the image's faces
+// active and listed by GIMP, its record attached. A check the extension
+// could not make (no extension, no agent) fails.
+void Check(gint n, const GimpParam* params, gint* count, GimpParam** values)
+{
+    *values = Values(count, GIMP_PDB_CALLING_ERROR);
+    if (n < 2 || !gimp_image_is_valid(params[1].data.d_image))
+        return;
+    const SGimpImageState state = GimpImages::ReadState(params[1].data.d_image, nullptr);
+    std::vector<gchar*> fonts;
+    for (const std::string& description : state.fontDescriptions)
+        fonts.push_back(const_cast<gchar*>(description.c_str()));
+    fonts.push_back(nullptr);
+    gint answered = 0;
+    GimpParam* answer = gimp_run_procedure(
+        GimpExtension::kCheckImageProcedure, &answered, GIMP_PDB_IMAGE, state.id, GIMP_PDB_STRING, state.path.c_str(),
+        GIMP_PDB_INT32, state.dirty ? 1 : 0, GIMP_PDB_STRING, state.exportedPath.c_str(), GIMP_PDB_INT32,
+        static_cast<gint32>(fonts.size() - 1), GIMP_PDB_STRINGARRAY, fonts.data(), GIMP_PDB_END);
+    const bool checked = TakeAnswer(answer, answered) == GIMP_PDB_SUCCESS;
+    *values = Values(count, checked ? GIMP_PDB_SUCCESS : GIMP_PDB_EXECUTION_ERROR);
+}
+
 void Run(const gchar* name, gint n, const GimpParam* params, gint* count, GimpParam** values)
 {
     InstallCrashReportWriter();
@@ -194,6 +236,8 @@ void Run(const gchar* name, gint n, const GimpParam* params, gint* count, GimpPa
             return Load(loader, n, params, count, values);
     if (std::strcmp(name, kPsdWriter.procedure) == 0)
         Save(n, params, count, values);
+    else if (std::strcmp(name, GimpExtension::kCheckProcedure) == 0)
+        Check(n, params, count, values);
 }
 
 void Quit()

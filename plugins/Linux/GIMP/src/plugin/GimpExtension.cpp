@@ -1,10 +1,13 @@
 #include "GimpExtension.h"
 
 #include <libgimp/gimp.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -19,6 +22,7 @@
 #include "GimpActivation.h"
 #include "GimpDocumentPoll.h"
 #include "GimpFontSets.h"
+#include "GimpImages.h"
 #include "GimpInterface.h"
 #include "GimpLibraryMenu.h"
 #include "GimpTextFonts.h"
@@ -39,11 +43,13 @@ const char* const kProcedure = "extension-corvanta-auto-activation";
 const char* const kActivateFileProcedure = "corvanta-activate-file-fonts";
 const char* const kWriteRecordProcedure = "corvanta-write-file-record";
 const char* const kSocketPortProcedure = "corvanta-get-socket-port";
+const char* const kCheckProcedure = "corvanta-check-document-fonts";
+const char* const kCheckImageProcedure = "corvanta-check-image-fonts";
+const char* const kMenuPath = "<Image>/Filters/Corvanta";
 
 namespace
 {
 const char* const kBundleIdentifier = "com.corvanta.AutoActivationPlugin.GIMP210";
-const char* const kMenuPath = "<Image>/Filters/Corvanta";
 using GimpActivation::kRecordParasite;
 // How long GIMP may take to list the fonts an activation added.
 const auto kVisibilityWait = std::chrono::seconds(10);
@@ -61,97 +67,66 @@ struct STrackedImage
     bool dirty = false;
     // The PostScript names of its text layers at the last look.
     std::set<std::string> textFonts;
+    // The text of the record last decided for it; a record of another text
+    // still to be attached was decided before and is left out.
+    std::string record;
 };
 std::map<int32_t, STrackedImage> sImages;
 GimpDocumentPoll sPoll;
 std::vector<std::string> sLibraryProcedures;
 std::string sOnlineProcedure;
 
-// ---- GIMP values ----
+// ---- a hold for tests ----
+//
+// A test makes a call come while the poll is under way: FM_TEST_GIMP_POLL_HOLD
+// names a file, which the test fills with the name of a point of the poll.
+// The poll that reaches that point removes the file (the test sees it held)
+// and waits until GIMP has a message for the extension, which it then takes
+// nested in a call of its own, as in any of its calls to GIMP.
+const int kHoldLimitMs = 60000;  // as long as a test waits for a call
 
-std::string TakeString(gchar* text)
+// The pipe GIMP writes to the plug-in: its command line is
+// "<program> -gimp <read fd> <write fd> -run <mode>".
+int GimpReadFd()
 {
-    std::string out = text != nullptr ? text : "";
-    g_free(text);
-    return out;
-}
-
-std::string PathOfURI(const std::string& uri)
-{
-    if (uri.empty())
-        return uri;
-    gchar* path = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
-    return path != nullptr ? TakeString(path) : std::string();
-}
-
-std::string ImagePath(gint32 image)
-{
-    std::string path = TakeString(gimp_image_get_filename(image));
-    if (path.empty())
-        path = PathOfURI(TakeString(gimp_image_get_imported_uri(image)));
-    return path;
-}
-
-void CollectTextLayerFonts(const gint* items, gint count, std::vector<std::string>& descriptions)
-{
-    for (gint i = 0; i < count; ++i)
+    std::ifstream in("/proc/self/cmdline");
+    std::string argument;
+    for (int i = 0; i < 3 && std::getline(in, argument, '\0'); ++i)
     {
-        if (gimp_item_is_group(items[i]))
-        {
-            gint children = 0;
-            gint* list = gimp_item_get_children(items[i], &children);
-            CollectTextLayerFonts(list, children, descriptions);
-            g_free(list);
-        }
-        else if (gimp_item_is_text_layer(items[i]))
-        {
-            descriptions.push_back(TakeString(gimp_text_layer_get_font(items[i])));
-            const auto spans =
-                GimpTextFonts::FontDescriptionsFromMarkup(TakeString(gimp_text_layer_get_markup(items[i])));
-            descriptions.insert(descriptions.end(), spans.begin(), spans.end());
-        }
     }
+    return std::atoi(argument.c_str());
 }
 
-// The font descriptions of the image's text layers, group children
-// included.
-std::vector<std::string> TextLayerDescriptions(gint32 image)
+void HoldPollAt(const char* point)
 {
-    std::vector<std::string> descriptions;
+    static const char* const file = std::getenv("FM_TEST_GIMP_POLL_HOLD");
+    if (file == nullptr)
+        return;
+    std::string named;
+    std::getline(std::ifstream(file), named);
+    if (named != point || ::unlink(file) != 0)
+        return;
+    pollfd wait = {GimpReadFd(), POLLIN, 0};
+    (void)::poll(&wait, 1, kHoldLimitMs);
     gint count = 0;
-    gint* layers = gimp_image_get_layers(image, &count);
-    CollectTextLayerFonts(layers, count, descriptions);
-    g_free(layers);
-    return descriptions;
+    g_free(gimp_image_list(&count));
 }
 
-// What GIMP tells of its images now. The path is read for images not in
-// seen (what the caller's last look found; updated here) and after a save
-// (a dirty image turned clean), the text layers' fonts for those and for
-// changed images.
-std::vector<SGimpImageState> GatherImages(std::map<int32_t, SGimpImageState>& seen)
+// What GIMP tells of its images now, each read after the state the poll
+// last took of it.
+std::vector<SGimpImageState> GatherImages()
 {
     gint count = 0;
     gint32* ids = gimp_image_list(&count);
     std::vector<SGimpImageState> images;
-    std::map<int32_t, SGimpImageState> now;
     for (gint i = 0; i < count; ++i)
     {
-        SGimpImageState state;
-        state.id = ids[i];
-        state.dirty = gimp_image_is_dirty(ids[i]);
-        auto before = seen.find(ids[i]);
-        const bool fresh = before == seen.end() || (before->second.dirty && !state.dirty);
-        state.path = fresh ? ImagePath(ids[i]) : before->second.path;
-        state.exportedPath = PathOfURI(TakeString(gimp_image_get_exported_uri(ids[i])));
-        state.hasFonts = fresh || state.dirty;
-        if (state.hasFonts)
-            state.fontDescriptions = TextLayerDescriptions(ids[i]);
-        now[state.id] = state;
-        images.push_back(std::move(state));
+        const auto before = sPoll.Images().find(ids[i]);
+        images.push_back(GimpImages::ReadState(ids[i], before != sPoll.Images().end() ? &before->second : nullptr));
+        if (!images.back().fontDescriptions.empty())
+            HoldPollAt("reading");
     }
     g_free(ids);
-    seen = std::move(now);
     return images;
 }
 
@@ -325,7 +300,17 @@ void UpdateRecordParasite(gint32 image, STrackedImage& tracked, bool keepClean =
         if (text.empty())
             return;
     }
+    tracked.record = text;
     sWork.records.push_back({image, text, keepClean});
+}
+
+// Whether the extension decided another record for the image since this
+// one: a check that came while a poll's work waited on GIMP met the image
+// after that poll did.
+bool Superseded(const SGimpWork::SRecord& record)
+{
+    const auto tracked = sImages.find(record.image);
+    return tracked != sImages.end() && tracked->second.record != record.text;
 }
 
 // Attaches or detaches the record parasite.
@@ -340,6 +325,12 @@ void SetRecordParasite(const SGimpWork::SRecord& record)
     if (text.empty() && carried == nullptr)
         return;
     const bool wasDirty = gimp_image_is_dirty(image);
+    // Asked last: any of the calls above may have run a check.
+    if (Superseded(record))
+    {
+        gimp_parasite_free(carried);
+        return;
+    }
     // GIMP counts a parasite's change as a change of the image only when the
     // parasite is undoable.
     const guint32 flags = GIMP_PARASITE_PERSISTENT | (keepClean ? 0 : GIMP_PARASITE_UNDOABLE);
@@ -401,11 +392,15 @@ void ActivateAndShow(CFMutableArrayRef fonts, OneTrackedDocument* document)
 }
 
 // Activates the fonts the image's text layers use (their descriptions)
-// that were not yet activated for it, and keeps its record current.
-void CheckImageFonts(gint32 image, STrackedImage& tracked, const std::vector<std::string>& descriptions)
+// that were not yet activated for it, and keeps its record current. A
+// check asked for records the image and has GIMP list its faces even when
+// its fonts are those of the last look: the poll that looked may not have
+// done either yet.
+void CheckImageFonts(gint32 image, STrackedImage& tracked, const std::vector<std::string>& descriptions,
+                     bool asked = false)
 {
     const std::set<std::string> fonts = PostScriptNamesOf(descriptions);
-    if (fonts == tracked.textFonts)
+    if (fonts == tracked.textFonts && !asked)
         return;
     const bool added = std::any_of(fonts.begin(), fonts.end(),
                                    [&](const std::string& name) { return tracked.textFonts.count(name) == 0; });
@@ -414,6 +409,12 @@ void CheckImageFonts(gint32 image, STrackedImage& tracked, const std::vector<std
     // those it holds already are only counted again.
     if (added)
         ActivateAndShow(RecordsOf(fonts), tracked.document);
+    if (asked)
+    {
+        CFMutableArrayRef records = RecordsOf(fonts);
+        RefreshGimpFonts(records);
+        CFRelease(records);
+    }
     UpdateRecordParasite(image, tracked);
 }
 
@@ -497,11 +498,12 @@ std::vector<std::string> DescriptionsOf(const std::vector<SGimpImageState>& imag
     return {};
 }
 
-// Follows GIMP's images from their state, calling GIMP for nothing:
-// opens, saves, exports and closes since the last state, and text changed.
-void TakeImages(const std::vector<SGimpImageState>& images)
+// Follows GIMP's images from their state and the events the poll named
+// for it, calling GIMP for nothing: opens, saves, exports and closes since
+// the last state, and text changed.
+void TakeImages(const std::vector<SGimpImageState>& images, const std::vector<SGimpImageEvent>& events)
 {
-    for (const SGimpImageEvent& event : sPoll.Update(images))
+    for (const SGimpImageEvent& event : events)
         switch (event.kind)
         {
             case SGimpImageEvent::kOpened:
@@ -537,14 +539,35 @@ void TakeImages(const std::vector<SGimpImageState>& images)
 // later.
 bool sPollAgain = false;
 
+// Counts the images checks took. A check that ran nested in a call of a
+// poll reading GIMP's images read its image after that poll did: the poll
+// reads them all again rather than take its older look.
+unsigned sImagesChecked = 0;
+// Readings of one poll; each check is a call of its own, so the second is
+// nearly always the last; beyond, the loop polls again at once.
+const int kReadingsPerPoll = 3;
+
 // The images as GIMP has them now; nested, the images as last seen.
 void Poll()
 {
-    static std::map<int32_t, SGimpImageState> sSeen;
     if (sNested)
+    {
         sPollAgain = true;
-    else if (FontManagerInterface::AutoActivationIsReady())
-        TakeImages(GatherImages(sSeen));
+        return;
+    }
+    if (!FontManagerInterface::AutoActivationIsReady())
+        return;
+    for (int reading = 0; reading < kReadingsPerPoll; ++reading)
+    {
+        const unsigned checked = sImagesChecked;
+        const std::vector<SGimpImageState> images = GatherImages();
+        if (checked == sImagesChecked)
+        {
+            TakeImages(images, sPoll.Update(images));
+            return;
+        }
+    }
+    sPollAgain = true;
 }
 
 // Activates the fonts of the image's text as it is now; nested, the poll
@@ -552,7 +575,7 @@ void Poll()
 void CheckTextNow(gint32 image)
 {
     if (!sNested)
-        CheckImageFonts(image, sImages[image], TextLayerDescriptions(image));
+        CheckImageFonts(image, sImages[image], GimpImages::TextLayerDescriptions(image), true);
 }
 
 // ---- temporary procedures ----
@@ -792,7 +815,7 @@ bool MenuItemEnabled(const std::string& name, gint32 image)
         return services;
     if (name == "corvanta-collect-fonts")
         return haveImage && services && preference && tracked->second.document->GetCanExportFontsForDocument();
-    if (name == "corvanta-check-document-fonts")
+    if (name == kCheckProcedure)
         return haveImage && services && preference;
     if (name == "corvanta-create-document-set")
         return haveImage && services && preference && manager != nullptr &&
@@ -804,17 +827,46 @@ bool MenuItemEnabled(const std::string& name, gint32 image)
     return services && preference;
 }
 
-// Images whose fonts were to be checked while the extension's own work
-// waited on GIMP: that work may know neither the image nor its text, and
-// nothing may call GIMP then, so they are checked once it ends.
-std::set<gint32> sDeferredChecks;
-
-void CheckDeferredImages()
+// An image the check command's process read, as it is now: taken as a
+// poll takes the images, and its fonts checked, calling GIMP for nothing,
+// so whatever the extension's own work was waiting on when the call came;
+// the GIMP work goes back to that process, which does it before the
+// command returns.
+void RunCheckImage(gint n, const GimpParam* params, gint* count, GimpParam** values)
 {
-    for (const gint32 image : std::exchange(sDeferredChecks, {}))
-        if (gimp_image_is_valid(image) && MenuItemEnabled("corvanta-check-document-fonts", image) &&
-            FontManagerInterface::AutoActivationIsReady())
-            CheckTextNow(image);
+    const gint32 named = n >= 6 ? params[4].data.d_int32 : -1;
+    if (named < 0 || (named > 0 && params[5].data.d_stringarray == nullptr))
+    {
+        *values = Status(count, GIMP_PDB_CALLING_ERROR);
+        return;
+    }
+    SGimpImageState state;
+    state.id = params[0].data.d_image;
+    state.path = params[1].data.d_string != nullptr ? params[1].data.d_string : "";
+    state.dirty = params[2].data.d_int32 != 0;
+    state.exportedPath = params[3].data.d_string != nullptr ? params[3].data.d_string : "";
+    state.hasFonts = true;
+    for (gint32 i = 0; i < named; ++i)
+        if (params[5].data.d_stringarray[i] != nullptr)
+            state.fontDescriptions.push_back(params[5].data.d_stringarray[i]);
+    const bool ready = FontManagerInterface::AutoActivationIsReady();
+    if (ready)
+    {
+        ++sImagesChecked;
+        TakeImages({state}, sPoll.UpdateImage(state));
+    }
+    const bool enabled = MenuItemEnabled(kCheckProcedure, state.id);
+    // Without an image the extension follows there is no document; without
+    // the agent, no check.
+    if (sImages.count(state.id) == 0 || (enabled && !ready))
+    {
+        *values = Status(count, GIMP_PDB_EXECUTION_ERROR);
+        return;
+    }
+    // A disabled command does nothing.
+    if (enabled)
+        CheckImageFonts(state.id, sImages[state.id], state.fontDescriptions, true);
+    *values = WorkReply(count, 0);
 }
 
 void RunCommand(const std::string& name, gint n, const GimpParam* params, gint* count, GimpParam** values)
@@ -824,15 +876,7 @@ void RunCommand(const std::string& name, gint n, const GimpParam* params, gint* 
     gint32 image = -1;
     GimpPDBStatusType status = GIMP_PDB_SUCCESS;
     int32_t library = 0;
-    if (name == "corvanta-check-document-fonts" && sNested && n >= 2)
-    {
-        sDeferredChecks.insert(params[1].data.d_image);
-        sPollAgain = true;
-        *values = Status(count, GIMP_PDB_SUCCESS);
-        return;
-    }
-    const bool documentCommand = name == "corvanta-check-document-fonts" || name == "corvanta-collect-fonts" ||
-                                 name == "corvanta-create-document-set";
+    const bool documentCommand = name == "corvanta-collect-fonts" || name == "corvanta-create-document-set";
     if (documentCommand && !TrackedImageOf(n, params, &image))
     {
         // Without an image the extension follows there is no document.
@@ -844,12 +888,7 @@ void RunCommand(const std::string& name, gint n, const GimpParam* params, gint* 
         *values = Status(count, GIMP_PDB_SUCCESS);
         return;
     }
-    if (name == "corvanta-check-document-fonts")
-    {
-        if (FontManagerInterface::AutoActivationIsReady())
-            CheckTextNow(image);
-    }
-    else if (name == "corvanta-collect-fonts" || name == "corvanta-create-document-set")
+    if (name == "corvanta-collect-fonts" || name == "corvanta-create-document-set")
     {
         if (manager == nullptr || !manager->ConnectedToCoreAgent())
             status = GIMP_PDB_EXECUTION_ERROR;
@@ -907,6 +946,8 @@ void RunTemporary(const gchar* name, gint n, const GimpParam* params, gint* coun
         RunActivateFile(n, params, count, values);
     else if (procedure == kWriteRecordProcedure)
         RunWriteRecord(n, params, count, values);
+    else if (procedure == kCheckImageProcedure)
+        RunCheckImage(n, params, count, values);
     else
         RunCommand(procedure, n, params, count, values);
     SGimpWork work = std::exchange(sWork, std::move(outer));
@@ -961,9 +1002,18 @@ void InstallProcedures()
                            GIMP_TEMPORARY, 0, 1, nullptr, kPortReturn, RunTemporary);
     gimp_install_temp_proc(kWriteRecordProcedure, "Writes a file's font identification record", "", "Corvanta",
                            "Corvanta", "2026", nullptr, "", GIMP_TEMPORARY, 2, 0, kRecordParams, nullptr, RunTemporary);
+    static const GimpParamDef kImageParams[] = {
+        {GIMP_PDB_IMAGE, (gchar*)"image", (gchar*)"The image"},
+        {GIMP_PDB_STRING, (gchar*)"filename", (gchar*)"Its file, or the file it was imported from"},
+        {GIMP_PDB_INT32, (gchar*)"dirty", (gchar*)"Whether it has unsaved changes"},
+        {GIMP_PDB_STRING, (gchar*)"exported", (gchar*)"The file it was last exported to"},
+        {GIMP_PDB_INT32, (gchar*)"count", (gchar*)"The number of font descriptions"},
+        {GIMP_PDB_STRINGARRAY, (gchar*)"fonts", (gchar*)"Its text layers' font descriptions"}};
+    gimp_install_temp_proc(kCheckImageProcedure, "Checks the fonts of an image's text layers", "", "Corvanta",
+                           "Corvanta", "2026", nullptr, "", GIMP_TEMPORARY, 6, 3, kImageParams, kCountReturn,
+                           RunTemporary);
     InstallMenuProcedure("corvanta-collect-fonts", Localized("CollectFontsForOutput"), true);
     InstallMenuProcedure("corvanta-create-document-set", Localized("CreateDocumentSetEllipsis"), true);
-    InstallMenuProcedure("corvanta-check-document-fonts", Localized("Check Document's Fonts"), true);
     // Its image's record follows a change of the identification-data preference.
     InstallMenuProcedure("corvanta-preferences", Localized("AutoActivationPreferencesEllipsis"), false, true);
     // The command box offers the same commands; it needs no image, but acts
@@ -1071,7 +1121,8 @@ void Run()
             sPollAgain = false;
             ++sRunning;
             Poll();
-            CheckDeferredImages();
+            if (!sWork.families.empty() || !sWork.records.empty())
+                HoldPollAt("working");
             DoGimpWork(std::exchange(sWork, SGimpWork()));
             --sRunning;
         }

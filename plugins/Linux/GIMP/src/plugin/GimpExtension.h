@@ -16,9 +16,11 @@
 // the extension knows them, and leaves what GIMP is to do (list new fonts,
 // attach records) to the work it interrupted.
 //
-// The short-lived calls of the plug-in (its loaders and its PSD writer, each
-// run by GIMP in a process of its own) reach the extension through its
-// temporary procedures, which run in this process.
+// The short-lived calls of the plug-in (its loaders, its PSD writer and its
+// font check, each run by GIMP in a process of its own) reach the extension
+// through its temporary procedures, which run in this process. Those that
+// must be done when they return read from GIMP what the extension needs in
+// their own process, and do there the GIMP work it answers.
 
 namespace GimpExtension
 {
@@ -27,6 +29,11 @@ namespace GimpExtension
 extern const char* const kProcedure;
 extern const char* const kActivateFileProcedure;
 extern const char* const kWriteRecordProcedure;
+// Check Document's Fonts, a command of its own process, and the temporary
+// procedure it hands the image it read to; the menu of the commands.
+extern const char* const kCheckProcedure;
+extern const char* const kCheckImageProcedure;
+extern const char* const kMenuPath;
 // Answers the port of the font panel's socket.
 extern const char* const kSocketPortProcedure;
 

@@ -1,6 +1,6 @@
 // The image poll: what one poll's image states, after the previous poll's,
-// say happened; and the text form in which the GIMP work that follows goes
-// to a loader's process.
+// say happened, and one image read between polls; and the text form in
+// which the GIMP work that follows goes to a loader's process.
 
 #include <gtest/gtest.h>
 
@@ -60,6 +60,21 @@ TEST(GimpDocumentPoll, SuccessivePollsNameOpensSavesExportsAndCloses)
             events = poll.Update(images);
         EXPECT_EQ(events, c.last) << c.title;
     }
+}
+
+// A check reads its image itself, between polls: the next poll sees what
+// the check saw as seen, and the other images as they were.
+TEST(GimpDocumentPoll, AnImageReadBetweenPollsIsNotSeenTwice)
+{
+    GimpDocumentPoll poll;
+    const SGimpImageState other = S(1, "/a.xcf", false, "");
+    (void)poll.Update({other});
+    EXPECT_EQ(poll.UpdateImage(S(2, "", true, "")), (std::vector<E>{{E::kOpened, 2, ""}}));
+    EXPECT_EQ(poll.Update({other, S(2, "", true, "")}), std::vector<E>()) << "neither opened again nor a close";
+    EXPECT_EQ(poll.UpdateImage(S(2, "/b.xcf", false, "/b.psd")),
+              (std::vector<E>{{E::kSaved, 2, "/b.xcf"}, {E::kExported, 2, "/b.psd"}}));
+    EXPECT_EQ(poll.Update({other, S(2, "/b.xcf", false, "/b.psd")}), std::vector<E>()) << "the save is seen once";
+    EXPECT_EQ(poll.Images().at(2).path, "/b.xcf");
 }
 
 TEST(GimpDocumentPoll, TheGimpWorkCrossesToTheLoaderWhole)

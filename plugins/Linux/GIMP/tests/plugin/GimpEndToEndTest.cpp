@@ -177,8 +177,17 @@ void GimpEndToEndTest::OpenWithTheAgentStopped(bool beforeGimp)
     GimpSession gimp(mPluginFolder);
     ASSERT_TRUE(gimp.Started());
     (void)gimp.Eval("(gimp-message \"ready\")");
+    // What the check's status says; a failed call raises a Script-Fu error.
+    const std::string check =
+        "(gimp-message (catch \"failed\" (corvanta-check-document-fonts RUN-NONINTERACTIVE made made-bg) \"checked\"))";
     if (!beforeGimp)
     {
+        // An image the extension follows, checked while the agent answers.
+        const auto checked = gimp.Eval(
+            "(define made (car (gimp-image-new 10 10 RGB))) (define made-bg (car (gimp-layer-new made 10 10 "
+            "RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL))) (gimp-image-insert-layer made made-bg 0 0) " +
+            check);
+        ASSERT_TRUE(Says(checked, "checked")) << Said(checked) << gimp.Transcript();
         ASSERT_TRUE(mAgent.Signal(SIGSTOP));
     }
 
@@ -210,6 +219,12 @@ void GimpEndToEndTest::OpenWithTheAgentStopped(bool beforeGimp)
     EXPECT_LT(seconds - 2 * ownSeconds, heldBound)
         << "the opening is not held by the stopped agent: " << seconds << " s, GIMP's own " << ownSeconds << " s";
     EXPECT_FALSE(FaceIsActive(kSvgFace)) << "nothing activated meanwhile";
+    if (!beforeGimp)
+    {
+        // A check the agent cannot answer fails.
+        const auto failed = gimp.Eval(check);
+        EXPECT_TRUE(Says(failed, "failed")) << Said(failed) << gimp.Transcript();
+    }
 
     ASSERT_TRUE(mAgent.Signal(SIGCONT));
     ASSERT_TRUE(EventuallyTrue([&] { return mAgent.Fontctl("-handshake") == 0; }, 10000)) << "the agent serves again";
@@ -255,13 +270,12 @@ TEST_F(GimpEndToEndTest, TextLayersKeepTheirFacesActiveAndSavedFilesCarryTheirRe
                name + " " + name + "-bg 0 0) (gimp-drawable-fill " + name + "-bg FILL-WHITE) (gimp-text-fontname " +
                name + " -1 4 4 \"Text\" 0 TRUE 30 PIXELS \"" + kTextFamily + "\")";
     };
-    (void)gimp.Eval(image("one") + " " + image("two") +
-                    " (corvanta-check-document-fonts RUN-NONINTERACTIVE one one-bg)");
-    // A check that came while the extension polled is done when the poll ends.
-    std::vector<std::string> made;
-    EXPECT_TRUE(EventuallyTrue([&] { return Says(made = gimp.Eval(SaysWhetherRecorded("one")), "recorded"); }, 30000))
-        << Said(made) << gimp.Transcript();
-    made = gimp.Eval("(gimp-message (number->string (car (gimp-fonts-get-list \"Corvanta Gimp\"))))");
+    // The check is done when it returns.
+    const auto made = gimp.Eval(image("one") + " " + image("two") +
+                                " (corvanta-check-document-fonts RUN-NONINTERACTIVE one one-bg) " +
+                                SaysWhetherRecorded("one") +
+                                " (gimp-message (number->string (car (gimp-fonts-get-list \"Corvanta Gimp\"))))");
+    EXPECT_TRUE(Says(made, "recorded")) << Said(made) << gimp.Transcript();
     EXPECT_TRUE(Says(made, "1")) << "the text layers' face is active and listed\n" << Said(made) << gimp.Transcript();
     EXPECT_TRUE(FaceIsActive(kTextFace));
     (void)gimp.Eval("(gimp-xcf-save 0 one one-bg \"" + xcf + "\" \"" + xcf +
@@ -717,13 +731,9 @@ TEST_F(GimpEndToEndTest, RealFacesOfSvgTextTextLayersAndSavedXcfsAreActivatedByT
         "RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL))) (gimp-image-insert-layer text text-bg 0 0) "
         "(gimp-text-fontname text -1 4 4 \"Italic\" 0 TRUE 30 PIXELS \"EB Garamond Italic\") "
         "(gimp-text-fontname text -1 4 60 \"Bold\" 0 TRUE 30 PIXELS \"Inter Display Bold\") "
-        "(corvanta-check-document-fonts RUN-NONINTERACTIVE text text-bg)");
-    // A check that came while the extension polled is done when the poll ends.
-    std::vector<std::string> listed;
-    EXPECT_TRUE(EventuallyTrue(
-        [&] { return Says(listed = gimp.Eval(SaysWhetherRecorded("text")), "recorded"); }, 30000))
-        << Said(listed) << gimp.Transcript();
-    (void)gimp.Eval("(gimp-xcf-save 0 text text-bg \"" + xcf + "\" \"" + xcf + "\")");
+        "(corvanta-check-document-fonts RUN-NONINTERACTIVE text text-bg) "
+        "(gimp-xcf-save 0 text text-bg \"" +
+        xcf + "\" \"" + xcf + "\")");
     EXPECT_TRUE(FaceIsActive("EBGaramond12-Italic")) << Said(made) << gimp.Transcript();
     EXPECT_TRUE(FaceIsActive("InterDisplay-Bold")) << Said(made) << gimp.Transcript();
     const std::string saved = Read(xcf);
@@ -914,4 +924,67 @@ TEST_F(GimpEndToEndTest, AnXcfWithoutARecordIsDrawnWithItsTextLayersFacesWhenExp
     EXPECT_NE(image, Read(substituted)) << "exported at once, the text is not drawn with substitutes\n"
                                         << PluginLog();
     EXPECT_EQ(image, Read(drawn)) << "but with the library faces";
+}
+
+namespace
+{
+// Script-Fu that makes the image held with one text layer.
+const char* const kHeldImage =
+    "(define held (car (gimp-image-new 300 120 RGB))) (define held-bg (car (gimp-layer-new held 300 120 "
+    "RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL))) (gimp-image-insert-layer held held-bg 0 0) "
+    "(gimp-text-fontname held -1 4 4 \"Italic\" 0 TRUE 30 PIXELS \"EB Garamond Italic\")";
+}  // namespace
+
+// A script adds a text layer, checks the image's fonts and saves it while
+// the extension's poll is under way: the poll looked at the image before
+// the new layer, and is held (once it read the image's text, or with its GIMP
+// work still to do) until the check's call reaches the extension, which
+// then takes that call nested in the poll's next call to GIMP. The check
+// is done when it returns, and the poll's older look leaves no record.
+TEST_F(GimpEndToEndTest, ACheckThatComesWhileThePollIsUnderWayIsDoneWhenItReturns)
+{
+    ASSERT_TRUE(mAgent.AddFaces(mRealFaceFiles));
+    ASSERT_TRUE(mAgent.WritePreferences(true));
+    const std::string hold = mFolder + "/hold";
+    ::setenv("FM_TEST_GIMP_POLL_HOLD", hold.c_str(), 1);
+    GimpSession gimp(mPluginFolder);
+    ::unsetenv("FM_TEST_GIMP_POLL_HOLD");
+    ASSERT_TRUE(gimp.Started());
+    const auto holds = [&](const std::string& point)
+    {
+        Write(hold, point);
+        return [&] { return !std::filesystem::exists(hold); };
+    };
+    auto namesBoth = [](const std::string& file)
+    {
+        const std::string text = Read(file);
+        return text.find("<string>EBGaramond12-Italic</string>") != std::string::npos &&
+               text.find("<string>InterDisplay-Bold</string>") != std::string::npos;
+    };
+    for (const std::string point : {"reading", "working"})
+    {
+        SCOPED_TRACE(point);
+        const std::string xcf = mFolder + "/" + point + ".xcf";
+        const std::string later = mFolder + "/" + point + "-later.xcf";
+        const auto held = holds(point);
+        (void)gimp.Eval(kHeldImage);
+        ASSERT_TRUE(EventuallyTrue(held, 30000)) << "a poll holds\n" << gimp.Transcript();
+        const auto said = gimp.Eval(
+            "(gimp-text-fontname held -1 4 60 \"Bold\" 0 TRUE 30 PIXELS \"Inter Display Bold\") "
+            "(corvanta-check-document-fonts RUN-NONINTERACTIVE held held-bg) (gimp-xcf-save 0 held held-bg \"" +
+            xcf + "\" \"" + xcf + "\") (gimp-message \"saved\")");
+        EXPECT_TRUE(Says(said, "saved")) << Said(said) << gimp.Transcript();
+        EXPECT_TRUE(FaceIsActive("EBGaramond12-Italic"));
+        EXPECT_TRUE(FaceIsActive("InterDisplay-Bold"));
+        EXPECT_TRUE(namesBoth(xcf)) << "the saved record names every face of the image";
+        // The next poll holds once the held one is over; the socket port's
+        // call lets it go.
+        ASSERT_TRUE(EventuallyTrue(holds("reading"), 30000)) << gimp.Transcript();
+        (void)gimp.Eval("(gimp-xcf-save 0 held held-bg \"" + later + "\" \"" + later +
+                        "\") (corvanta-get-socket-port) (gimp-image-delete held)");
+        EXPECT_TRUE(namesBoth(later)) << "the record the held poll left";
+    }
+    EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+    if (HasFailure())
+        std::cout << PluginLog();
 }

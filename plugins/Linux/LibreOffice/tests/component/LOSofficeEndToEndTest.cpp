@@ -446,13 +446,20 @@ TEST_F(SofficeEndToEnd, AStoppedAgentHoldsNoOpeningAndTheNextOneAfterItResumesAc
     // A user answering by hand would take 20 s: soffice runs headless and
     // waits for no box.
     (void)Tool("echo 'MessageBox delay 20000 button 0' > '" + mSession->Home() + "/dialog-script'");
+    // An opening and its close with the agent answering, as the machine's
+    // load makes them now: what the stopped agent costs is the time beyond.
+    answers = mSession->RunClient("timeopen " + first + " 1\n");
+    const std::vector<double> answering = OpeningSeconds(answers);
+    ASSERT_EQ(1u, answering.size()) << Joined(answers);
     ASSERT_TRUE(mSession->SignalAgent(SIGSTOP));
     answers = mSession->RunClient("timeopen " + stopped + " 1\ntimeopen " + stopped + " 1\n");
     const std::vector<double> seconds = OpeningSeconds(answers);
     EXPECT_EQ(2u, seconds.size()) << Joined(answers);
     for (const double s : seconds)
-        EXPECT_LT(s, 3.0) << "an opening is not held by the stopped agent\n"
-                          << Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log | tail -c 30000");
+        EXPECT_LT(s - answering[0], 3.0)
+            << "an opening is not held by the stopped agent: " << s << " s, " << answering[0]
+            << " s with the agent answering\n"
+            << Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log | tail -c 30000");
     EXPECT_FALSE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold")) << "nothing activated meanwhile";
 
     ASSERT_TRUE(mSession->SignalAgent(SIGCONT));

@@ -34,11 +34,6 @@ void Write(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-bool Exists(const std::string& path)
-{
-    return access(path.c_str(), F_OK) == 0;
-}
-
 std::string Folder(const std::string& path)
 {
     return path.substr(0, path.rfind('/'));
@@ -250,12 +245,9 @@ void LOSofficeSession::WritePreferences(const std::map<std::string, int>& change
 bool LOSofficeSession::StartAgentWithLibrary(const std::vector<std::string>& faceFiles)
 {
     mAgent = Spawn({mAgentFolder + "/Typewarden", "-standalone"}, mRoot + "/agent-output");
-    if (mAgent <= 0)
-        return false;
-    const std::string pidFile = mHome + "/run/corvanta/Typewarden.pid";
-    for (int i = 0; i < 3000 && !Exists(pidFile); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!Exists(pidFile))
+    // The agent writes its pid file when it takes its instance lock, before
+    // it serves: the library is made once it answers.
+    if (mAgent <= 0 || !AgentAnswers(30000))
         return false;
     int status = 0;
     const std::string created =
