@@ -170,7 +170,9 @@ TUInt32 GOrchidraFacade::SendAgentMessage(GKVMessage& kvMsg, GKVMessage& kvReply
             agentIF->SendMessage(kvMsg, kvReply, GAgentIF::kDefaultReplyTimeoutMS));
     unsigned int replyCode = CoreErrorCodes::kError;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, kvReply.GetMessageDataValue(kReplyCodeKey, replyCode));
-    if (replyCode == kUniqueAttributeConflict)
+    // A taken unique attribute, and a session without an account, are
+    // answers for the caller to weigh, not faults of the request.
+    if (replyCode == kUniqueAttributeConflict || replyCode == GOrchidraServerFacade::kNotLoggedIn)
     {
         CHK_ERR(GLogger::kLoggingLevel_Info, kLogId, replyCode);
     }

@@ -97,7 +97,8 @@ TEST(TestHostEndToEnd, ALaunchInfoFileWritableByOthersStartsNothing)
     const std::string folder = MakeAgentFolder();
     WriteFile(LaunchInfoFile(), "typewarden.path = " + folder + "/Typewarden\ntypewarden.args = -standalone\n", 0602);
     const std::string transcript = RunHost("idle\nquit\n");
-    EXPECT_NE(std::string::npos, transcript.find("adapter: interface library: loaded=0 path= version= missing=80"))
+    // Every name the loader binds is missing (CPILoader::kNoLibraryMissCount).
+    EXPECT_NE(std::string::npos, transcript.find("adapter: interface library: loaded=0 path= version= missing=81"))
         << transcript;
     EXPECT_NE(std::string::npos, transcript.find("adapter: after start-up: services=0 connected=0")) << transcript;
     // Nothing was started: no agent ever wrote its pid file.

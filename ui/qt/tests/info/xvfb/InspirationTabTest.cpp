@@ -73,7 +73,8 @@ TEST_F(InspirationTabTest, TheTabHoldsTheInspirationPageWhileSelected)
     // The first launch opens the inspiration tab.
     pane.controller().awakeFromNibEarly();
     EXPECT_TRUE(pane.controller().lustrelleShowing());
-    ASSERT_NE(nullptr, view->webView());
+    // A window not on screen yet starts the page's engine once it has drawn.
+    ASSERT_TRUE(UiQtTurn([&] { return view->webView() != nullptr; }));
     ASSERT_TRUE(UiQtTurn(
         [&] {
             return UiQtRunScript(*view->webView(), "document.body ? document.body.textContent : ''") == "Inspiration";

@@ -273,9 +273,10 @@ TEST_F(TressoryLumeraRelaunchTest, ArchiveAndRestoreRelaunchOnTheRestoredVault)
     const std::string documents = std::string(::getenv("HOME")) + "/Documents";
     ASSERT_TRUE(MakeSet("BeforeArchive"));
 
-    // File ▸ Archive Vault…: the first item of the first menu.
+    // File ▸ Archive Vault…: the first menu's item after the window's three
+    // New items and Add Fonts.
     ASSERT_TRUE(ClickAt(Display(), MainWindowID(), 18, 12));
-    ASSERT_TRUE(PressKeys(Display(), MainWindowID(), "Down Return"));
+    ASSERT_TRUE(PressKeys(Display(), MainWindowID(), "Down Down Down Down Down Return"));
     const std::string alert = WaitForWindowNamed(Display(), kAlertTitle);
     ASSERT_FALSE(alert.empty()) << program.Output();
     EXPECT_TRUE(CaptureWindow(Display(), alert, Picture("archive-alert")));
@@ -294,7 +295,7 @@ TEST_F(TressoryLumeraRelaunchTest, ArchiveAndRestoreRelaunchOnTheRestoredVault)
 
     // File ▸ Restore Vault…, the archive typed into the panel.
     ASSERT_TRUE(ClickAt(Display(), MainWindowID(), 18, 12));
-    ASSERT_TRUE(PressKeys(Display(), MainWindowID(), "Down Down Return"));
+    ASSERT_TRUE(PressKeys(Display(), MainWindowID(), "Down Down Down Down Down Down Return"));
     const std::string restoreAlert = WaitForWindowNamed(Display(), kAlertTitle);
     ASSERT_FALSE(restoreAlert.empty());
     EXPECT_TRUE(CaptureWindow(Display(), restoreAlert, Picture("restore-alert")));
