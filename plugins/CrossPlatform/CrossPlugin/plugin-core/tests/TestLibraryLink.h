@@ -56,8 +56,12 @@ public:
     }
     bool CanExportFromWorkgroup(CFArrayRef) override { return true; }
 
+    // How often each name was looked up, by kind.
+    std::map<std::pair<TypeOfFontName, std::string>, int> lookups;
+
     SInt32 CountNamedFonts(const char* name, TypeOfFontName kind, SInt32, SInt32* outCount, void**) override
     {
+        ++lookups[{kind, name}];
         *outCount = static_cast<SInt32>(IDsNamed(name, kind).size());
         return 0;
     }

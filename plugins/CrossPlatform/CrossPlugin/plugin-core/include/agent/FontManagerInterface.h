@@ -253,4 +253,13 @@ public:
                            const std::function<SInt32(FontOrSetInfoRec*)>& read);
     // True when this thread's pass holds the font's record.
     static bool HoldsFontInfo(UInt32 fontID, SInt32 workgroupID);
+    // The library records of a name as this thread's pass first read them
+    // through read (a document's names are looked up by several steps of
+    // one open), with the read's status and whether it left a remote face
+    // out; read afresh outside a pass, and again after a failed read.
+    // *outFonts gets the caller's own array of its own records, or stays
+    // untouched when none was found.
+    static SInt16 NamedRecords(TypeOfFontName kind, const std::string& name, SInt32 workgroupID, bool* outExcluded,
+                               CFMutableArrayRef* outFonts,
+                               const std::function<SInt16(bool*, CFMutableArrayRef*)>& read);
 };

@@ -7,6 +7,35 @@ namespace
 {
 using TKey = std::tuple<bool, std::string, SInt32>;
 
+struct SNamedRecords
+{
+    SInt16 result = 0;
+    bool excluded = false;
+    // Null when the name found nothing.
+    CFMutableArrayRef records = nullptr;
+};
+
+// Gives the caller its own array of its own records: callers sort the array
+// and change the records they match.
+void HandOver(const SNamedRecords& answer, bool* outExcluded, CFMutableArrayRef* outFonts)
+{
+    if (answer.excluded && outExcluded != nullptr)
+        *outExcluded = true;
+    if (answer.records == nullptr)
+        return;
+    CFMutableArrayRef copy = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    for (CFIndex i = 0; i < CFArrayGetCount(answer.records); ++i)
+    {
+        CFMutableDictionaryRef record = CFDictionaryCreateMutableCopy(
+            nullptr, 0, static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(answer.records, i)));
+        CFArrayAppendValue(copy, record);
+        CFRelease(record);
+    }
+    if (*outFonts != nullptr)
+        CFRelease(*outFonts);
+    *outFonts = copy;
+}
+
 struct SPassState
 {
     int depth = 0;
@@ -15,6 +44,7 @@ struct SPassState
     std::optional<bool> webFontsEnabled;
     // Each record held once, released at the pass's end.
     std::map<std::pair<UInt32, SInt32>, FontOrSetInfoRec> fontInfos;
+    std::map<std::tuple<int, std::string, SInt32>, SNamedRecords> namedRecords;
 };
 
 SPassState& State()
@@ -41,6 +71,10 @@ FontLookupPass::~FontLookupPass()
             if (info.fontInfo != nullptr)
                 CFRelease(info.fontInfo);
         state.fontInfos.clear();
+        for (auto& [key, answer] : state.namedRecords)
+            if (answer.records != nullptr)
+                CFRelease(answer.records);
+        state.namedRecords.clear();
     }
 }
 
@@ -108,4 +142,29 @@ bool FontLookupPass::HoldsFontInfo(UInt32 fontID, SInt32 workgroupID)
 {
     const SPassState& state = State();
     return state.depth > 0 && state.fontInfos.count(std::pair<UInt32, SInt32>(fontID, workgroupID)) > 0;
+}
+
+SInt16 FontLookupPass::NamedRecords(TypeOfFontName kind, const std::string& name, SInt32 workgroupID,
+                                    bool* outExcluded, CFMutableArrayRef* outFonts,
+                                    const std::function<SInt16(bool*, CFMutableArrayRef*)>& read)
+{
+    SPassState& state = State();
+    const std::tuple<int, std::string, SInt32> key(static_cast<int>(kind), name, workgroupID);
+    auto found = state.namedRecords.find(key);
+    if (found == state.namedRecords.end())
+    {
+        SNamedRecords fresh;
+        fresh.result = read(&fresh.excluded, &fresh.records);
+        HandOver(fresh, outExcluded, outFonts);
+        if (state.depth == 0 || fresh.result != 0)
+        {
+            if (fresh.records != nullptr)
+                CFRelease(fresh.records);
+            return fresh.result;
+        }
+        state.namedRecords.emplace(key, fresh);
+        return fresh.result;
+    }
+    HandOver(found->second, outExcluded, outFonts);
+    return found->second.result;
 }

@@ -257,8 +257,10 @@ bool HasAdobeFoundry(CFDictionaryRef record)
 
 // ---- the lookup ----
 
-SInt16 GetGlyphSealDataForFontName(const char* name, TypeOfFontName kind, bool* outExcluded, SInt32 workgroupID,
-                                   CFMutableArrayRef* outFonts)
+namespace
+{
+SInt16 ReadGlyphSealDataForFontName(const char* name, TypeOfFontName kind, bool* outExcluded, SInt32 workgroupID,
+                                    CFMutableArrayRef* outFonts)
 {
     PLUGIN_TRACE(1, "Entering %s('%s', workgroupID=%d, ...)", "GetGlyphSealDataForFontName",
                  name != nullptr ? name : "NULL", static_cast<int>(workgroupID));
@@ -333,6 +335,17 @@ SInt16 GetGlyphSealDataForFontName(const char* name, TypeOfFontName kind, bool* 
     }
     PLUGIN_TRACE(-1, "%s() returning %d", "GetGlyphSealDataForFontName", static_cast<int>(result));
     return result;
+}
+}  // namespace
+
+SInt16 GetGlyphSealDataForFontName(const char* name, TypeOfFontName kind, bool* outExcluded, SInt32 workgroupID,
+                                   CFMutableArrayRef* outFonts)
+{
+    if (name == nullptr || outFonts == nullptr)
+        return ReadGlyphSealDataForFontName(name, kind, outExcluded, workgroupID, outFonts);
+    return FontLookupPass::NamedRecords(kind, name, workgroupID, outExcluded, outFonts,
+                                        [&](bool* excluded, CFMutableArrayRef* fonts)
+                                        { return ReadGlyphSealDataForFontName(name, kind, excluded, workgroupID, fonts); });
 }
 
 SInt16 GetGlyphSealData(CFDictionaryRef documentFont, TypeOfFontName kind, bool* outExcluded, SInt32 workgroupID,

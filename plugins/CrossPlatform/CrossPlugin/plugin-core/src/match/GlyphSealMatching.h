@@ -32,7 +32,8 @@
 // remote face was left out.
 SInt16 GetGlyphSealData(CFDictionaryRef documentFont, TypeOfFontName kind, bool* outExcluded, SInt32 workgroupID,
                         CFMutableArrayRef* outFonts);
-// The same for a UTF-8 name, unsorted and without retries.
+// The same for a UTF-8 name, unsorted and without retries; within a
+// FontLookupPass each name is read from the agent once.
 SInt16 GetGlyphSealDataForFontName(const char* name, TypeOfFontName kind, bool* outExcluded, SInt32 workgroupID,
                                    CFMutableArrayRef* outFonts);
 

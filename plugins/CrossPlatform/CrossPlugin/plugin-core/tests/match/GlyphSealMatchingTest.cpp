@@ -242,6 +242,45 @@ TEST_F(GlyphSealCategorizeTest, ProcessingSkipsNamelessRecordsAndNeedsALink)
     CFRelease(fonts);
 }
 
+TEST_F(GlyphSealCategorizeTest, AnOpenLooksUpEachNameOnce)
+{
+    // Many families the library lacks, each in several styles whose
+    // strippings lead to the same names, and one the library holds.
+    mLink->AddFace({{"PostScriptName", "Solo-Regular"}, {"DatabaseID", "1"}});
+    const char* const styles[] = {"Regular", "Bold", "Italic", "BoldItalic"};
+    constexpr int kAbsentFamilies = 50;
+    for (int open = 1; open <= 2; ++open)
+    {
+        // The records an open reads from the document; categorising changes them.
+        CFMutableArrayRef fonts = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        for (int family = 0; family < kAbsentFamilies; ++family)
+            for (const char* style : styles)
+            {
+                CFMutableDictionaryRef record =
+                    Record({{"PostScriptName", "ABCDEF+Absent" + std::to_string(family) + "-" + style}});
+                CFArrayAppendValue(fonts, record);
+                CFRelease(record);
+            }
+        CFMutableDictionaryRef present = Record({{"PostScriptName", "Solo-Regular"}});
+        CFArrayAppendValue(fonts, present);
+        CFRelease(present);
+        CFRelease(mMatched);
+        CFRelease(mProblems);
+        mMatched = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        mProblems = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        EXPECT_EQ(GlyphSealSupport::ProcessDocumentFontsForAutoActivation(fonts, &mMatched, &mProblems, true, false,
+                                                                          0, nullptr),
+                  0);
+        EXPECT_EQ(CFArrayGetCount(mMatched), 1) << "open " << open;
+        EXPECT_EQ(CFArrayGetCount(mProblems), kAbsentFamilies * 4) << "open " << open;
+        // Each open asks the agent again: the answers last one open.
+        for (const auto& [lookup, count] : mLink->lookups)
+            EXPECT_EQ(count, open) << "open " << open << ": '" << lookup.second << "' kind " << lookup.first;
+        CFRelease(fonts);
+    }
+    EXPECT_GT(mLink->lookups.size(), static_cast<size_t>(kAbsentFamilies * 4));
+}
+
 TEST_F(GlyphSealCategorizeTest, LibraryDataReplacesTheDocumentsAndInactiveFontsAreDropped)
 {
     mLink->AddFace({{"PostScriptName", "Solo"},
