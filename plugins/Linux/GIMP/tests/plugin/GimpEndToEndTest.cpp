@@ -177,6 +177,10 @@ void GimpEndToEndTest::OpenWithTheAgentStopped(bool beforeGimp)
     GimpSession gimp(mPluginFolder);
     ASSERT_TRUE(gimp.Started());
     (void)gimp.Eval("(gimp-message \"ready\")");
+    // The About item's label, fixed as GIMP queries the extension, names the
+    // same product whether the agent answered then or not.
+    const auto about = gimp.Eval("(gimp-message (car (gimp-procedural-db-proc-info \"corvanta-about\")))");
+    EXPECT_TRUE(Says(about, "About Tressory Lumera Auto-Activation\xE2\x80\xA6")) << Said(about) << gimp.Transcript();
     // What the check's status says; a failed call raises a Script-Fu error.
     const std::string check =
         "(gimp-message (catch \"failed\" (corvanta-check-document-fonts RUN-NONINTERACTIVE made made-bg) \"checked\"))";

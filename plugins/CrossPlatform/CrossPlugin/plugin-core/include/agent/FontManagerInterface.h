@@ -187,6 +187,11 @@ public:
     // ConnectIfDeferred runs it, once, when the agent answers (a document
     // open asks first); true when it connected then.
     static void SetDeferredConnection(bool (*connect)());
+    // Names the product to the dialog library, before the agent answers, as
+    // an agent that does not answer the standalone question is taken to be:
+    // texts fixed at start-up (a host's menu labels) then read the same
+    // whatever the agent's state.
+    static void NameFontManagerBeforeItAnswers();
     static bool ConnectIfDeferred();
     static SInt32 GetCurrentWorkgroupID();
     static bool IsValidWorkgroupSelected();

@@ -280,6 +280,12 @@ bool FontManagerInterface::CompatibleFontManagerIsRunning(CFStringRef* outBundle
     return answer;
 }
 
+void FontManagerInterface::NameFontManagerBeforeItAnswers()
+{
+    if (CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface())
+        binding->SetFontManagerBundleName(kTRLumeraPlugin);
+}
+
 void FontManagerInterface::OnHostAppShuttingDown(bool /*showProgress*/)
 {
     PLUGIN_TRACE(1, "Entering FontManagerInterface::OnHostAppShuttingDown()");

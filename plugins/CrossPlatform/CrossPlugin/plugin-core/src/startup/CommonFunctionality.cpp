@@ -220,6 +220,7 @@ int32_t Startup(bool allowDialogs)
         TressoryGlobals::SetPluginServicesEnabled(false);
         TressoryGlobals::SetConnectedToCore(false);
         FontManagerInterface::SetDeferredConnection(&ConnectAfterTheAgentAnswers);
+        FontManagerInterface::NameFontManagerBeforeItAnswers();
     }
     else if (!FontManagerInterface::CompatibleFontManagerIsRunning())
     {
