@@ -271,7 +271,12 @@ int32_t ActivateFonts(CFArrayRef fonts, OneTrackedDocument* document, CFMutableA
     how.pickBestMatch = cpf->GetPickBestMatch();
     how.showRestrictedFonts = true;
     how.activated = activated;
-    return static_cast<int32_t>(OpenDocumentFonts(fonts, how).activated);
+    const int32_t count = static_cast<int32_t>(OpenDocumentFonts(fonts, how).activated);
+    for (CFIndex i = 0; activated != nullptr && i < CFArrayGetCount(activated); ++i)
+        FontManagerInterface::TellOnceOfUndrawnType1Face(
+            "GIMP", GlyphSealSupport::GetStringValue(static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(activated, i)),
+                                                     kGM_PostScriptNameKey));
+    return count;
 }
 
 void CloseDocument(OneTrackedDocument* document)

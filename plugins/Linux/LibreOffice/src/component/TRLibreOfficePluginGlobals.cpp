@@ -202,15 +202,8 @@ void TRLibreOfficePluginGlobals::UpdateFontSystem()
                 const LOFontFace face = snapshot->FaceForPostScriptName(name);
                 file = face.file;
                 families = face.families;
-                static bool sToldType1 = false;
-                if (face.format == "Type 1" && !sToldType1)
-                {
-                    sToldType1 = true;
-                    OutputIndentedAndFormattedString(0,
-                                                     "LibreOffice draws no Type 1 faces: '%s' and any other Type 1 "
-                                                     "face activated are laid out with substitutes",
-                                                     name.c_str());
-                }
+                if (!face.format.empty())
+                    FontManagerInterface::TellOnceOfUndrawnType1Face("LibreOffice", name, face.format);
             }
             if (file.empty())
                 continue;

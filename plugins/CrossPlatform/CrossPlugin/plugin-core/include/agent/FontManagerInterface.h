@@ -208,6 +208,11 @@ public:
     // process's font view.
     static bool IsFontActive(const std::string& postScriptName);
     static bool IsFontActive(const unsigned char* pascalName);
+    // Logs, once per process, that the host draws no Type 1 faces when an
+    // activated face is one: fontconfig's format of the face, read when
+    // format is not given.
+    static void TellOnceOfUndrawnType1Face(const char* host, const std::string& postScriptName,
+                                           std::string format = std::string());
     // The interface library's and the plug-in's versions go together.
     static bool VersionsAreCompatible(const std::string& interfaceVersion, const std::string& pluginVersion);
 

@@ -1,5 +1,6 @@
 // The active-font test of the facade: whether the process's fontconfig view
-// holds a face of one exact PostScript name.
+// holds a face of one exact PostScript name; and the note of a face its host
+// cannot draw.
 
 #include <fontconfig/fontconfig.h>
 
@@ -71,7 +72,54 @@ bool FontconfigHasPostScriptName(const std::string& name)
         FcPatternDestroy(pattern);
     return found;
 }
+
+// fontconfig's format of the faces of that PostScript name ("TrueType",
+// "CFF", "Type 1"): "Type 1" only when each is one (a host draws the other
+// twin of a Type 1 face), empty when it lists none.
+std::string FontconfigFormatOf(const std::string& name)
+{
+    (void)FcInitBringUptoDate();
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_POSTSCRIPT_NAME, FC_FONTFORMAT, nullptr);
+    std::string format;
+    if (pattern != nullptr && objects != nullptr &&
+        FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(name.c_str())))
+    {
+        FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+        for (int i = 0; fonts != nullptr && i < fonts->nfont && (format.empty() || format == "Type 1"); ++i)
+        {
+            FcChar8* listed = nullptr;
+            FcChar8* value = nullptr;
+            if (FcPatternGetString(fonts->fonts[i], FC_POSTSCRIPT_NAME, 0, &listed) == FcResultMatch &&
+                std::strcmp(reinterpret_cast<const char*>(listed), name.c_str()) == 0 &&
+                FcPatternGetString(fonts->fonts[i], FC_FONTFORMAT, 0, &value) == FcResultMatch)
+                format = reinterpret_cast<const char*>(value);
+        }
+        if (fonts != nullptr)
+            FcFontSetDestroy(fonts);
+    }
+    if (objects != nullptr)
+        FcObjectSetDestroy(objects);
+    if (pattern != nullptr)
+        FcPatternDestroy(pattern);
+    return format;
+}
 }  // namespace
+
+void FontManagerInterface::TellOnceOfUndrawnType1Face(const char* host, const std::string& postScriptName,
+                                                      std::string format)
+{
+    static bool sTold = false;
+    if (sTold)
+        return;
+    if (format.empty())
+        format = FontconfigFormatOf(postScriptName);
+    if (format != "Type 1")
+        return;
+    sTold = true;
+    PLUGIN_TRACE(0, "%s draws no Type 1 faces: '%s' and any other Type 1 face activated are laid out with substitutes",
+                 host, postScriptName.c_str());
+}
 
 bool FontManagerInterface::IsFontActive(const std::string& postScriptName)
 {

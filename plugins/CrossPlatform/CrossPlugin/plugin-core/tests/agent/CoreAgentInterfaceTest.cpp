@@ -640,6 +640,31 @@ TEST(FontManagerInterfaceTest, ActiveFontsAreFoundByTheirExactPostScriptName)
     }
 }
 
+TEST(FontManagerInterfaceTest, AHostIsToldOnceThatItDrawsNoType1Face)
+{
+    ScopedTraceCapture trace;
+    const struct
+    {
+        const char* name;
+        const char* format;  // empty: fontconfig's
+        size_t told;         // lines so far
+    } cases[] = {
+        {"DejaVuSans", "", 0},
+        // Listed as Type 1 and as CFF: the host draws the CFF twin.
+        {"NimbusSansNarrow-Regular", "", 0},
+        {"Corvanta-Absent", "", 0},
+        {"EBGaramond12-Regular", "CFF", 0},
+        {"URWGothic-Book", "Type 1", 1},
+        {"URWGothic-Demi", "Type 1", 1},
+    };
+    for (const auto& c : cases)
+    {
+        FontManagerInterface::TellOnceOfUndrawnType1Face("GIMP", c.name, c.format);
+        EXPECT_EQ(Count(trace.Text(), "GIMP draws no Type 1 faces"), c.told) << c.name << "\n" << trace.Text();
+    }
+    EXPECT_TRUE(trace.Contains("'URWGothic-Book'")) << trace.Text();
+}
+
 TEST_F(CoreAgentInterfaceTest, ACallThatMeetsShutdownOnceRelaunchesWithoutAMessage)
 {
     CoreAgentInterface* wrapper = MakeWrapper();
