@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -41,27 +42,29 @@ std::set<std::string> ReadFontconfigPostScriptNames()
     return names;
 }
 
-bool FontconfigHasPostScriptName(const std::string& name)
+// Visits the faces of exactly that PostScript name (fontconfig compares
+// names ignoring case) with their format, until visit returns false; picks
+// up fonts activated since the view was made, at fontconfig's own rescan
+// pace.
+void ForEachFaceNamed(const std::string& name, const std::function<bool(const std::string& format)>& visit)
 {
-    // A look-up pass reads the view once for all its names.
-    if (const std::set<std::string>* names = FontLookupPass::PostScriptNames(&ReadFontconfigPostScriptNames))
-        return names->count(name) != 0;
-    // Picks up fonts activated since the view was made, at fontconfig's own
-    // rescan pace.
     (void)FcInitBringUptoDate();
     FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_POSTSCRIPT_NAME, nullptr);
-    bool found = false;
+    FcObjectSet* objects = FcObjectSetBuild(FC_POSTSCRIPT_NAME, FC_FONTFORMAT, nullptr);
     if (pattern != nullptr && objects != nullptr &&
         FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(name.c_str())))
     {
         FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
-        // fontconfig compares names ignoring case; the test is exact.
-        for (int i = 0; fonts != nullptr && i < fonts->nfont && !found; ++i)
+        bool going = true;
+        for (int i = 0; fonts != nullptr && i < fonts->nfont && going; ++i)
         {
             FcChar8* listed = nullptr;
-            found = FcPatternGetString(fonts->fonts[i], FC_POSTSCRIPT_NAME, 0, &listed) == FcResultMatch &&
-                    std::strcmp(reinterpret_cast<const char*>(listed), name.c_str()) == 0;
+            FcChar8* format = nullptr;
+            if (FcPatternGetString(fonts->fonts[i], FC_POSTSCRIPT_NAME, 0, &listed) == FcResultMatch &&
+                std::strcmp(reinterpret_cast<const char*>(listed), name.c_str()) == 0)
+                going = visit(FcPatternGetString(fonts->fonts[i], FC_FONTFORMAT, 0, &format) == FcResultMatch
+                                  ? reinterpret_cast<const char*>(format)
+                                  : "");
         }
         if (fonts != nullptr)
             FcFontSetDestroy(fonts);
@@ -70,6 +73,20 @@ bool FontconfigHasPostScriptName(const std::string& name)
         FcObjectSetDestroy(objects);
     if (pattern != nullptr)
         FcPatternDestroy(pattern);
+}
+
+bool FontconfigHasPostScriptName(const std::string& name)
+{
+    // A look-up pass reads the view once for all its names.
+    if (const std::set<std::string>* names = FontLookupPass::PostScriptNames(&ReadFontconfigPostScriptNames))
+        return names->count(name) != 0;
+    bool found = false;
+    ForEachFaceNamed(name,
+                     [&](const std::string&)
+                     {
+                         found = true;
+                         return false;
+                     });
     return found;
 }
 
@@ -78,30 +95,13 @@ bool FontconfigHasPostScriptName(const std::string& name)
 // twin of a Type 1 face), empty when it lists none.
 std::string FontconfigFormatOf(const std::string& name)
 {
-    (void)FcInitBringUptoDate();
-    FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_POSTSCRIPT_NAME, FC_FONTFORMAT, nullptr);
     std::string format;
-    if (pattern != nullptr && objects != nullptr &&
-        FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(name.c_str())))
-    {
-        FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
-        for (int i = 0; fonts != nullptr && i < fonts->nfont && (format.empty() || format == "Type 1"); ++i)
-        {
-            FcChar8* listed = nullptr;
-            FcChar8* value = nullptr;
-            if (FcPatternGetString(fonts->fonts[i], FC_POSTSCRIPT_NAME, 0, &listed) == FcResultMatch &&
-                std::strcmp(reinterpret_cast<const char*>(listed), name.c_str()) == 0 &&
-                FcPatternGetString(fonts->fonts[i], FC_FONTFORMAT, 0, &value) == FcResultMatch)
-                format = reinterpret_cast<const char*>(value);
-        }
-        if (fonts != nullptr)
-            FcFontSetDestroy(fonts);
-    }
-    if (objects != nullptr)
-        FcObjectSetDestroy(objects);
-    if (pattern != nullptr)
-        FcPatternDestroy(pattern);
+    ForEachFaceNamed(name,
+                     [&](const std::string& faceFormat)
+                     {
+                         format = faceFormat;
+                         return format == "Type 1";
+                     });
     return format;
 }
 }  // namespace
