@@ -357,13 +357,25 @@ std::vector<std::string> WorkFoldersIn(const std::string& vault, bool filesOnly)
 }
 
 // The font files of the vault (those below its folders; the databases lie
-// in its root), relative to its root.
+// in its root), relative to its root. A work folder the agent removes while
+// the walk is in it ends that walk, and the vault is walked again.
 std::set<std::string> FilesIn(const std::string& vault)
 {
     std::set<std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(vault))
-        if (entry.is_regular_file() && entry.path().parent_path() != vault)
-            files.insert(std::filesystem::relative(entry.path(), vault).string());
+    for (int walk = 0; walk < 20; ++walk)
+    {
+        files.clear();
+        std::error_code ec;
+        std::filesystem::recursive_directory_iterator it(vault, ec), end;
+        for (; !ec && it != end; it.increment(ec))
+        {
+            std::error_code kind;
+            if (it->is_regular_file(kind) && it->path().parent_path() != vault)
+                files.insert(std::filesystem::relative(it->path(), vault).string());
+        }
+        if (!ec)
+            break;
+    }
     return files;
 }
 
