@@ -54,19 +54,6 @@ inline bool FmBenchHasTool(const std::string& name)
     return false;
 }
 
-// The number after "field" in a /proc text file of "field value" lines
-// (status: memory in KiB, context switches); 0 when it has none.
-inline long FmBenchProcNumber(const std::string& path, const char* field)
-{
-    std::ifstream in(path);
-    std::string line;
-    const size_t n = std::char_traits<char>::length(field);
-    while (std::getline(in, line))
-        if (line.compare(0, n, field) == 0)
-            return std::atol(line.c_str() + n);
-    return 0;
-}
-
 // Runs argv (no shell), standard output read through a pipe, standard error
 // dropped, in workDir when given. False when the child could not be started.
 inline bool FmBenchRunChild(const std::vector<std::string>& argv, SFmChildRun& run, bool bKeepOutput,

@@ -3,7 +3,9 @@
 // Reading another process's files under /proc in tests that look for the
 // processes a program started, or stop one.
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -28,6 +30,22 @@ inline std::string FmReadProcessFile(pid_t pid, const std::string& name)
         text.append(buffer, static_cast<size_t>(length));
     ::close(fd);
     return length < 0 ? std::string() : text;
+}
+
+// The number after field ("VmRSS:", "voluntary_ctxt_switches:") in one of
+// the process's files of "field value" lines (status, task/<tid>/status);
+// 0 when the file or the field is missing.
+inline long FmProcessFileNumber(pid_t pid, const std::string& name, const std::string& field)
+{
+    const std::string text = FmReadProcessFile(pid, name);
+    for (size_t at = 0; at < text.size();)
+    {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        if (text.compare(at, field.size(), field) == 0)
+            return std::atol(text.c_str() + at + field.size());
+        at = end + 1;
+    }
+    return 0;
 }
 
 // Stops the process (SIGSTOP) and returns once every thread of it has

@@ -34,6 +34,7 @@
 #include "FcTestClient.h"
 #include "FcVaultFaces.h"
 #include "FmBenchSupport.h"
+#include "FmProcessFiles.h"
 #include "FmTestSandbox.h"
 #include "GAgentConstants.h"
 #include "GFontActivationTableDef.h"
@@ -95,7 +96,7 @@ bool ListsWithin(const std::string& pattern, size_t count, double timeoutMs)
 // A figure of a process from /proc/<pid>/<file> (memory in KiB).
 long ProcNumber(pid_t pid, const char* file, const char* field)
 {
-    return FmBenchProcNumber("/proc/" + std::to_string(pid) + "/" + file, field);
+    return FmProcessFileNumber(pid, file, field);
 }
 
 // What holds a process's resident memory: Rss by mapping name (anonymous

@@ -35,6 +35,7 @@
 #include "FcAgentProcess.h"
 #include "FcFontctlRun.h"
 #include "FmBenchSupport.h"
+#include "FmProcessFiles.h"
 #include "FmAgentTaskLog.h"
 #include "FmTestSandbox.h"
 #include "GLogger.h"
@@ -66,23 +67,15 @@ std::map<std::string, std::pair<std::string, long>> ThreadWakeUps(pid_t pid)
     {
         if (entry->d_name[0] == '.')
             continue;
-        const std::string task = folder + "/" + entry->d_name;
-        std::ifstream comm(task + "/comm");
+        const std::string task = std::string("task/") + entry->d_name;
+        std::ifstream comm(folder + "/" + entry->d_name + "/comm");
         std::string name;
         std::getline(comm, name);
-        threads[entry->d_name] = {name, FmBenchProcNumber(task + "/status", "voluntary_ctxt_switches:") +
-                                            FmBenchProcNumber(task + "/status", "nonvoluntary_ctxt_switches:")};
+        threads[entry->d_name] = {name, FmProcessFileNumber(pid, task + "/status", "voluntary_ctxt_switches:") +
+                                            FmProcessFileNumber(pid, task + "/status", "nonvoluntary_ctxt_switches:")};
     }
     ::closedir(dir);
     return threads;
-}
-
-long Sum(const std::map<std::string, std::pair<std::string, long>>& threads)
-{
-    long sum = 0;
-    for (const auto& thread : threads)
-        sum += thread.second.second;
-    return sum;
 }
 
 // utime + stime in clock ticks, after the name field (which may hold blanks).
@@ -121,27 +114,31 @@ struct SRest
 
 SRest MeasureRest(pid_t pid)
 {
-    const std::string status = "/proc/" + std::to_string(pid) + "/status";
     const auto before = ThreadWakeUps(pid);
     const long ticks = CpuTicks(pid);
     std::this_thread::sleep_for(std::chrono::seconds(kWindowSeconds));
     const auto after = ThreadWakeUps(pid);
     SRest rest;
-    rest.wakeUpsPerSecond = static_cast<double>(Sum(after) - Sum(before)) / kWindowSeconds;
+    // Each thread still there at the end counts its own wake-ups in the
+    // window: one that ended meanwhile would take its earlier count off the
+    // total.
     std::vector<std::pair<long, std::string>> byThread;
+    long wakeUps = 0;
     for (const auto& thread : after)
     {
         const auto earlier = before.find(thread.first);
         byThread.emplace_back(thread.second.second - (earlier != before.end() ? earlier->second.second : 0),
                               thread.second.first);
+        wakeUps += byThread.back().first;
     }
+    rest.wakeUpsPerSecond = static_cast<double>(wakeUps) / kWindowSeconds;
     std::sort(byThread.rbegin(), byThread.rend());
     for (size_t i = 0; i < byThread.size() && i < 5 && byThread[i].first > 0; ++i)
         rest.wakers += "    " + std::to_string(byThread[i].first) + "  " + byThread[i].second + "\n";
     rest.cpuPercent =
         100.0 * static_cast<double>(CpuTicks(pid) - ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK)) / kWindowSeconds;
-    rest.threads = static_cast<double>(FmBenchProcNumber(status, "Threads:"));
-    rest.rssMiB = static_cast<double>(FmBenchProcNumber(status, "VmRSS:")) / 1024.0;
+    rest.threads = static_cast<double>(FmProcessFileNumber(pid, "status", "Threads:"));
+    rest.rssMiB = static_cast<double>(FmProcessFileNumber(pid, "status", "VmRSS:")) / 1024.0;
     return rest;
 }
 

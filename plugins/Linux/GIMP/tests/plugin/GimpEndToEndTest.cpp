@@ -772,9 +772,7 @@ namespace
 // The peak resident memory of a process so far, KiB.
 long PeakResidentKiB(pid_t pid)
 {
-    const std::string status = FmReadProcessFile(pid, "status");
-    const std::size_t at = status.find("VmHWM:");
-    return at == std::string::npos ? -1 : std::stol(status.substr(at + 6));
+    return FmProcessFileNumber(pid, "status", "VmHWM:");
 }
 }  // namespace
 
