@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -244,21 +245,29 @@ void LOSofficeSession::WritePreferences(const std::map<std::string, int>& change
 
 bool LOSofficeSession::StartAgentWithLibrary(const std::vector<std::string>& faceFiles)
 {
+    // Which step failed, with what the process said, for a failure seen
+    // only in a loaded run.
+    auto failed = [&](const std::string& step, const std::string& output)
+    {
+        std::cerr << "StartAgentWithLibrary: " << step << "\n" << output << "\nagent output:\n"
+                  << Read(mRoot + "/agent-output") << std::endl;
+        return false;
+    };
     mAgent = Spawn({mAgentFolder + "/Typewarden", "-standalone"}, mRoot + "/agent-output");
     // The agent writes its pid file when it takes its instance lock, before
     // it serves: the library is made once it answers.
     if (mAgent <= 0 || !AgentAnswers(30000))
-        return false;
+        return failed("the agent did not answer", Read(mRoot + "/tool-output"));
     int status = 0;
     const std::string created =
         RunTool({FM_FONTCTL_PATH, "-standalone", "-createWorkgroup", "name=LibreOfficeTests"}, &status);
     const size_t at = created.find("WorkgroupId = ");
     if (status != 0 || at == std::string::npos)
-        return false;
+        return failed("the library was not made", created);
     mLibraryID = std::atoi(created.c_str() + at + 14);
     for (const std::string& face : faceFiles)
         if (!AddFaceToLibrary(face))
-            return false;
+            return failed(face + " was not added", Read(mRoot + "/tool-output"));
     return true;
 }
 
