@@ -1,6 +1,6 @@
-// Preview text dragged into another program: the preview pane of the window
-// the program starts, against the real Typewarden with DejaVu and Liberation faces,
-// on an X server of the test's own (Xvfb, no window manager: the drag
+// Preview text dragged into another program: the preview pane of the
+// window the program starts, against the real Typewarden with DejaVu and
+// Liberation faces, on an X server of the test's own (Xvfb, no window manager: the drag
 // protocol between two clients needs none), and a second client in its own
 // process (uiqt_test_drop_client) whose window takes the drop. The pointer
 // is moved by xdotool, so the drag is a real X drag: press, several
@@ -8,8 +8,8 @@
 // names the font. Both roads: the preview list's text handle, and a
 // Shift-drag from a floating preview, which steps aside during the drag and
 // comes back after it. And the similar-font row's floating-preview handle,
-// dragged the same way, leaves a
-// floating preview of the row's font where the pointer lets go.
+// dragged the same way, leaves a floating preview of the row's font where
+// the pointer lets go.
 #include <gtest/gtest.h>
 
 #include <filesystem>

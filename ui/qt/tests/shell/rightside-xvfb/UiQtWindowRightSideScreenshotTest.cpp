@@ -2,12 +2,11 @@
 // preview pane, its configuration panel and the info pane), drawn by X
 // (Xvfb) against the real Typewarden with DejaVu, Liberation and Noto faces
 // in the sandboxed vault. The fonts the font list selects show as previews
-// with their badges, the panel's text
-// becomes the previews' text, the info tab describes the selected font,
-// and a print to PDF has whole rows and the footer. Rows torn off the list
-// become floating previews, merged and paged through from the window's
-// menu bar.
-// Pictures go to build/ui/screenshots/previews/ and build/ui/screenshots/info/.
+// with their badges, the panel's text becomes the previews' text, the info
+// tab describes the selected font, and a print to PDF has whole rows and
+// the footer. Rows torn off the list become floating previews, merged and
+// paged through from the window's menu bar. Pictures go to
+// build/ui/screenshots/previews/ and build/ui/screenshots/info/.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -63,8 +62,8 @@ const char* const kFaces[] = {
 const char* const kShown[] = {"DejaVuSans", "DejaVuSans-Bold", "LiberationSerif", "NotoSans-Regular",
                               "NotoSansCJKsc-Regular"};
 
-// The faces in a library of their own, then the window the program starts
-// on it, in the type-line mode with a row for each face.
+// The faces in a library of their own, then the window the program starts,
+// its previews in the type-line mode and its font list showing faces.
 class WindowRightSideTest : public UiQtProgramWindowTest
 {
 protected:
@@ -96,7 +95,7 @@ TEST_F(WindowRightSideTest, PreviewsAndInfoOfTheSelectedFonts)
     std::map<std::string, std::shared_ptr<FontProxy>> faces =
         StartOn(std::vector<std::string>(std::begin(kFaces), std::end(kFaces)),
                 std::vector<std::string>(std::begin(kShown), std::end(kShown)), "Previews", QSize(1100, 760));
-    if (HasFatalFailure() || HasFailure())
+    if (HasFailure())
         return;
     MainWindow* window = mWindow;
     const SShellPreviewPane previews = mProgram.previews();
@@ -293,7 +292,7 @@ TEST_F(WindowRightSideTest, FloatingPreviewsTornOffTheListMergeAndFollowTheMenus
         if (!fs::exists(face))
             GTEST_SKIP() << face << " is not installed";
     (void)StartOn(files, names, "Floating", QSize());
-    if (HasFatalFailure() || HasFailure())
+    if (HasFailure())
         return;
     mWindow->setGeometry(0, 0, 1000, 700);
     const SShellPreviewPane previews = mProgram.previews();
@@ -376,7 +375,7 @@ TEST_F(WindowRightSideTest, FloatingPreviewsTornOffTheListMergeAndFollowTheMenus
     for (size_t i = 0; i < 3; ++i)
     {
         made.push_back(manager->windowControllerForFontID(static_cast<FontProxy&>(*selected[i]).coreAgentID()));
-        ASSERT_NE(made.back(), nullptr) << i;
+        ASSERT_NE(made.back(), nullptr) << static_cast<FontProxy&>(*selected[i]).postScriptName();
         windows.push_back(static_cast<QtFloatingPreviewWindow*>(made.back()->window()));
         EXPECT_TRUE(windows.back()->isVisible());
         EXPECT_TRUE(windows.back()->geometry().contains(spots[i])) << i;

@@ -419,7 +419,8 @@ TEST_F(UiQtWindowWebModesTest, AsRootWithoutTheSandboxSwitchBothWebModesSayWhy)
     ShellWindowWebViews* webViews = WebViews();
     ASSERT_NE(webViews, nullptr);
     // The preview area's notice: the info pane's inspiration tab has one too.
-    const auto previewNotice = [&] { return Slot("previewPaneScrollView")->findChild<QLabel*>("webEngineUnavailable"); };
+    const auto previewNotice = [&]
+    { return Slot("previewPaneScrollView")->findChild<QLabel*>("webEngineUnavailable"); };
     for (const TSInt32 mode : {PCC::kPreviewMode_WebPage, PCC::kPreviewMode_TemplateComp})
     {
         SCOPED_TRACE(mode);
