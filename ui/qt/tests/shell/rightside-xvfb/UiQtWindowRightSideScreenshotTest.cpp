@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QSlider>
 #include <QTextBrowser>
 #include <QtTest>
 
@@ -94,7 +96,7 @@ TEST_F(WindowRightSideTest, PreviewsAndInfoOfTheSelectedFonts)
             GTEST_SKIP() << face << " is not installed";
     std::map<std::string, std::shared_ptr<FontProxy>> faces =
         StartOn(std::vector<std::string>(std::begin(kFaces), std::end(kFaces)),
-                std::vector<std::string>(std::begin(kShown), std::end(kShown)), "Previews", QSize(1100, 760));
+                std::vector<std::string>(std::begin(kShown), std::end(kShown)), "Previews", QSize());
     if (HasFailure())
         return;
     MainWindow* window = mWindow;
@@ -147,6 +149,23 @@ TEST_F(WindowRightSideTest, PreviewsAndInfoOfTheSelectedFonts)
     mController->respondToShowHidePreviewConfigButton(window->previewConfigButton());
     ASSERT_TRUE(
         UiQtTurn([&] { return previews.panel->isVisible() && !window->isPreviewConfigPanelAnimating(); }, 5000));
+    // In the window's first size, no control of the panel is narrower than
+    // it needs to show its words and value.
+    const auto squeezed = [&]
+    {
+        QStringList controls;
+        for (QWidget* control : previews.panel->findChildren<QWidget*>())
+            if (control->isVisible() &&
+                (qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractButton*>(control) ||
+                 qobject_cast<QSlider*>(control)) &&
+                control->width() < control->minimumSizeHint().width())
+                controls << QString("%1 %2 of %3")
+                                .arg(control->objectName())
+                                .arg(control->width())
+                                .arg(control->minimumSizeHint().width());
+        return controls.join(", ").toStdString();
+    };
+    EXPECT_EQ(squeezed(), "");
     QLineEdit* line = previews.panel->singleLineComboBox()->lineEdit();
     line->setFocus();
     line->selectAll();
@@ -184,6 +203,7 @@ TEST_F(WindowRightSideTest, PreviewsAndInfoOfTheSelectedFonts)
         emit modes->activated(modes->currentIndex());
         ASSERT_TRUE(UiQtTurn([&] { return previews.config->currentPreviewMode() == shown.mode && allDrawn(); }, 20000))
             << shown.picture;
+        EXPECT_EQ(squeezed(), "") << shown.picture;
         const QImage picture = Save(*window, "previews", shown.picture);
         const QPoint offset = previews.view->listView()->mapTo(window, QPoint(0, 0));
         cell->setObjectValue(selected[0]);
