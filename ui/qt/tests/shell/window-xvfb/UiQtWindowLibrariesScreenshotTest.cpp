@@ -1,11 +1,11 @@
 // The main window's left and middle as a user meets them, drawn by X (Xvfb)
 // against the real Typewarden in the test's sandbox, started as the program
-// starts it: the libraries listed (one made through the
-// bridge after the window opened), a library chosen and its DejaVu and
-// Liberation faces listed, the find bar narrowing the list as a condition
-// is typed, the find saved as a smart set that lists the same faces, and a
-// face dropped on a set (made with fontctl) through the library list's
-// drop path joining it. Pictures in build/ui/screenshots/window/. Then the
+// starts it: the libraries listed (one made through the bridge after the
+// window opened), a library chosen and its DejaVu and Liberation faces
+// listed, the find bar narrowing the list as a condition is typed, the
+// find saved as a smart set that lists the same faces, and a face dropped
+// on a set (made with fontctl) through the library list's drop path
+// joining it. Pictures in build/ui/screenshots/window/. Then the
 // find of three conditions with its results, saved and opened in the
 // smart-set bar, the alert of its removal, a new library's name being
 // edited, the select-app panel and two faces collected into a folder, in
