@@ -32,6 +32,11 @@ public:
     // The whole program: 0 or the event loop's status.
     static int run(int argc, char** argv);
 
+    // What the program installs before it makes its delegate, after the
+    // main thread, the translations and the alerts: dialog suppression,
+    // the previews' system font, progress dialogs, the agent link and the
+    // item cache, and the end's teardown of each shared class.
+    static void installSharedServices();
     // The delegate's services on Qt: the SDK, dialogs, process, printing,
     // windows, drop target, the main window's assembly and the plug-in
     // installer.

@@ -48,12 +48,21 @@ void PaintSwatch(QPushButton* button, const SColorComponents& color)
 PreviewConfigPanel::PreviewConfigPanel(QWidget* parent) : QWidget(parent)
 {
     setObjectName("previewConfigMainView");
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(6, 4, 6, 4);
-    BuildModePopUp(row);
-    BuildTextControls(row);
-    BuildSizeAndColorControls(row);
-    BuildRestoreDefaultsButton(row);
+    // Two rows, the mode and its text over the size and colours: in one row
+    // the preview area of a window of the first size squeezed the buttons
+    // and the size box below their words.
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(6, 4, 6, 4);
+    auto* top = new QHBoxLayout;
+    auto* bottom = new QHBoxLayout;
+    rows->addStretch(1);
+    rows->addLayout(top);
+    rows->addLayout(bottom);
+    rows->addStretch(1);
+    BuildModePopUp(top);
+    BuildTextControls(top);
+    BuildSizeAndColorControls(bottom);
+    BuildRestoreDefaultsButton(bottom);
     BuildFade();
 }
 
@@ -96,6 +105,8 @@ void PreviewConfigPanel::BuildTextControls(QHBoxLayout* row)
     mTextControls->addWidget(mMultiLine);
     mTextControls->addWidget(oneLine(mSingleLine));
     mTextControls->addWidget(oneLine(mWebButtons));
+    // No taller than the multi-line field: the two rows stay together.
+    mTextControls->setMaximumHeight(mMultiLine->maximumHeight());
     row->addWidget(mTextControls, 1);
 }
 
@@ -203,11 +214,11 @@ void PreviewConfigPanel::BuildSizeAndColorControls(QHBoxLayout* row)
     mBackground = new QPushButton(Localized("PreviewBackgroundColor"), mControls);
     mBackground->setObjectName("previewBackgroundColorButton");
     connect(mBackground, &QPushButton::clicked, this, [this] { PickColor(false); });
-    controls->addWidget(mSlider);
+    controls->addWidget(mSlider, 1);
     controls->addWidget(mSizeCombo);
     controls->addWidget(mForeground);
     controls->addWidget(mBackground);
-    row->addWidget(mControls);
+    row->addWidget(mControls, 1);
 }
 
 void PreviewConfigPanel::BuildRestoreDefaultsButton(QHBoxLayout* row)

@@ -300,6 +300,24 @@ void ShellApplication::acceptHandOver()
     }
 }
 
+void ShellApplication::installSharedServices()
+{
+    DialogSuppressionUtils::Install();
+    AdoptApplicationFontForPreviews();
+    GProgressDialogViewMaker::Install(std::make_shared<ProgressDialogViewMaker>());
+    // The vault archiver asks the configuration whether the agent runs.
+    GOrchidraConfig::SetAgentLinkFactory(&GAgentIF::CreateConfigAgentLink);
+    // The window's bridge keeps the list items in the item cache.
+    ProxyCacheController::installAsProxyCacheFactory();
+
+    // The classes built so far, each dropping its shared state at the end.
+    GTeardownTable::Register("DialogSuppressionUtils", [] { DialogSuppressionUtils::prepareToBeDeallocated(); });
+    GTeardownTable::Register("OperationQueue", [] { OperationQueue::prepareToBeDeallocated(); });
+    GTeardownTable::Register("MainWindowController",
+                             [] { MainWindowController::prepareSharedInstanceToBeDeallocated(); });
+    GTeardownTable::Register("OrchidraErrors", [] { OrchidraErrors::prepareToBeDeallocated(); });
+}
+
 AppDelegate::SServices ShellApplication::services()
 {
     AppDelegate::SServices services;
@@ -351,20 +369,7 @@ int ShellApplication::run(int argc, char** argv)
     GMainThread::SetShared(mainThread);
     (void)GQtLocalizedStrings::Install(TranslationsFolder());
     GAlertPresenter::Install(std::make_shared<GQtAlertPresenter>());
-    DialogSuppressionUtils::Install();
-    AdoptApplicationFontForPreviews();
-    GProgressDialogViewMaker::Install(std::make_shared<ProgressDialogViewMaker>());
-    // The vault archiver asks the configuration whether the agent runs.
-    GOrchidraConfig::SetAgentLinkFactory(&GAgentIF::CreateConfigAgentLink);
-    // The window's bridge keeps the list items in the item cache.
-    ProxyCacheController::installAsProxyCacheFactory();
-
-    // The classes built so far, each dropping its shared state at the end.
-    GTeardownTable::Register("DialogSuppressionUtils", [] { DialogSuppressionUtils::prepareToBeDeallocated(); });
-    GTeardownTable::Register("OperationQueue", [] { OperationQueue::prepareToBeDeallocated(); });
-    GTeardownTable::Register("MainWindowController",
-                             [] { MainWindowController::prepareSharedInstanceToBeDeallocated(); });
-    GTeardownTable::Register("OrchidraErrors", [] { OrchidraErrors::prepareToBeDeallocated(); });
+    installSharedServices();
 
     std::shared_ptr<AppDelegate> delegate = AppDelegate::create(services());
 

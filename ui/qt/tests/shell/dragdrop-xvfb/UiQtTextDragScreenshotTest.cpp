@@ -1,6 +1,6 @@
-// Preview text dragged into another program: the preview pane as the shell
-// builds it, against the real Typewarden with DejaVu and Liberation faces,
-// on an X server of the test's own (Xvfb, no window manager: the drag
+// Preview text dragged into another program: the preview pane of the
+// window the program starts, against the real Typewarden with DejaVu and
+// Liberation faces, on an X server of the test's own (Xvfb, no window manager: the drag
 // protocol between two clients needs none), and a second client in its own
 // process (uiqt_test_drop_client) whose window takes the drop. The pointer
 // is moved by xdotool, so the drag is a real X drag: press, several
@@ -8,8 +8,8 @@
 // names the font. Both roads: the preview list's text handle, and a
 // Shift-drag from a floating preview, which steps aside during the drag and
 // comes back after it. And the similar-font row's floating-preview handle,
-// dragged the same way in the window as the shell assembles it, leaves a
-// floating preview of the row's font where the pointer lets go.
+// dragged the same way, leaves a floating preview of the row's font where
+// the pointer lets go.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,31 +17,26 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QPrinter>
 #include <QProcess>
 #include <QtTest>
 
 #include "FloatingPreviewContent.h"
 #include "FmTestSandbox.h"
 #include "FloatingPreviews.h"
+#include "FontPaneController.h"
 #include "FontPreviewCell.h"
 #include "FontPreviewController.h"
 #include "FontProxies.h"
-#include "GQtMainWindowContext.h"
 #include "KinseekerController.h"
 #include "KinseekerItemView.h"
 #include "GUserDefaults.h"
-#include "MainWindow.h"
-#include "MainWindowController.h"
 #include "PreviewConfigController.h"
 #include "PreviewListView.h"
 #include "PreviewPaneView.h"
 #include "QtFloatingPreviews.h"
 #include "ShellWindowKinseeker.h"
-#include "ShellWindowRightSide.h"
 #include "UiQtAgentFaces.h"
-#include "UiQtFontListSelection.h"
-#include "UiQtScreenshotSupport.h"
+#include "UiQtProgramWindow.h"
 
 namespace
 {
@@ -69,7 +64,7 @@ QString Number(int value)
 }
 }  // namespace
 
-class UiQtTextDragTest : public UiQtScreenshotTest
+class UiQtTextDragTest : public UiQtProgramWindowTest
 {
 protected:
     void TearDown() override
@@ -79,51 +74,37 @@ protected:
             mClient.kill();
             mClient.waitForFinished(5000);
         }
-        if (mWindow != nullptr)
-        {
-            MainWindowController::prepareSharedInstanceToBeDeallocated();
-            delete mWindow;
-            QCoreApplication::processEvents();
-        }
-        mPrinter.reset();
-        UiQtScreenshotTest::TearDown();
+        mPreviews = SShellPreviewPane();
+        UiQtProgramWindowTest::TearDown();
     }
 
-    // The window as the program makes it, with the preview pane, showing
-    // the faces in the type-line mode; the list's text handle is on.
-    void MakeWindow(const std::vector<std::string>& files, const std::vector<std::string>& names,
-                    bool similarFonts = false)
+    // The faces in a library of their own, the window the program starts
+    // on it at the screen's top left, showing them in the type-line mode;
+    // the list's text handle is on.
+    void MakeWindow(const std::vector<std::string>& files, const std::vector<std::string>& names)
     {
         GUserDefaults::Standard().SetString(PreviewConfigController::kPreferencesPreviewKey_ModePrefKey, "3");
         GUserDefaults::Standard().SetBool(FontPreviewCell::kPreviewDragInsertEnableKey, true);
-        mBridge = CoreAgentController::create();
-        ASSERT_TRUE(mBridge);
-        mFaces = UiQtAddFaces(*mBridge, files, names, "Drags");
+        GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, false);
+        const std::shared_ptr<CoreAgentController> bridge = CoreAgentController::create();
+        ASSERT_TRUE(bridge);
+        mFaces = UiQtAddFaces(*bridge, files, names, "Drags");
+        bridge->prepareToBeDeallocated();
         for (const std::string& name : names)
             ASSERT_TRUE(mFaces.count(name)) << name;
-        mController = MainWindowController::createSharedInstance(mBridge);
-        ASSERT_TRUE(mController);
-        mWindow = new MainWindow(mController);
-        mController->setView(std::shared_ptr<IMainWindowView>(mWindow, [](IMainWindowView*) {}));
-        GMainWindowContext::Install(mController);
-        // As at start-up: the similar-font area first.
-        if (similarFonts)
-            ShellWindowKinseeker::assemble(*mWindow, mController);
+        StartWindow();
+        if (HasFatalFailure())
+            return;
         mWindow->setGeometry(0, 0, 700, 700);
-        mPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        mPreviews = MakeShellWindowPreviewPane(*mWindow, *mPrinter);
-        ASSERT_NE(mPreviews.view, nullptr);
-        if (similarFonts)
-            ShellWindowKinseeker::setPreviewPane(mPreviews.pane.get(), mPreviews.config.get());
-        mController->awakeFromNib();
-        mWindow->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(mWindow));
+        mPreviews = mProgram.previews();
+        ASSERT_TRUE(mPreviews.view && mPreviews.pane);
+        ASSERT_EQ(ShowLibrary("Drags", names.size()).size(), names.size());
     }
 
     // Shows the fonts in the preview list and waits until each is drawn.
     void ShowInList(const TMainWindowItemList& fonts)
     {
-        UiQtPostFontListSelection(fonts, &mFontListToken);
+        SelectInFontList(fonts);
         FontPreviewsDataSourceCache& cache = mPreviews.pane->previewsDataSourceCache();
         ASSERT_TRUE(UiQtTurn(
             [&]
@@ -204,16 +185,10 @@ protected:
         return types.open(QIODevice::ReadOnly) ? QString::fromUtf8(types.readAll()).split('\n') : QStringList();
     }
 
-    std::shared_ptr<CoreAgentController> mBridge;
     std::map<std::string, std::shared_ptr<FontProxy>> mFaces;
-    std::shared_ptr<MainWindowController> mController;
-    MainWindow* mWindow = nullptr;
-    // Made once the application exists.
-    std::unique_ptr<QPrinter> mPrinter;
     SShellPreviewPane mPreviews;
     QProcess mClient;
     QString mDropFile;
-    int mFontListToken = 0;
 };
 
 TEST_F(UiQtTextDragTest, TheListsTextHandleDragsRichTextNamingTheFontIntoAnotherClient)
@@ -221,6 +196,8 @@ TEST_F(UiQtTextDragTest, TheListsTextHandleDragsRichTextNamingTheFontIntoAnother
     if (!fs::exists(kDejaVu) || ::access("/usr/bin/xdotool", X_OK) != 0)
         GTEST_SKIP() << "needs DejaVu Sans and xdotool";
     MakeWindow({kDejaVu}, {"DejaVuSans"});
+    if (HasFatalFailure())
+        return;
     const std::shared_ptr<FontProxy> font = mFaces["DejaVuSans"];
     ShowInList({font});
     const QRect target(820, 150, 400, 300);
@@ -251,6 +228,8 @@ TEST_F(UiQtTextDragTest, AShiftDragFromAFloatingPreviewDropsItsRichTextAndTheWin
     if (!fs::exists(kLiberation) || ::access("/usr/bin/xdotool", X_OK) != 0)
         GTEST_SKIP() << "needs Liberation Serif and xdotool";
     MakeWindow({kLiberation}, {"LiberationSerif"});
+    if (HasFatalFailure())
+        return;
     const std::shared_ptr<FontProxy> font = mFaces["LiberationSerif"];
     ShowInList({font});
 
@@ -297,7 +276,9 @@ TEST_F(UiQtTextDragTest, TheSimilarFontRowsFloatingHandleLeavesAFloatingPreviewW
 {
     if (!fs::exists(kDejaVu) || ::access("/usr/bin/xdotool", X_OK) != 0)
         GTEST_SKIP() << "needs DejaVu Sans and xdotool";
-    MakeWindow({kDejaVu}, {"DejaVuSans"}, true);
+    MakeWindow({kDejaVu}, {"DejaVuSans"});
+    if (HasFatalFailure())
+        return;
     const std::shared_ptr<FontProxy> font = mFaces["DejaVuSans"];
     ShowInList({font});
     FloatingPreviewsManager* manager = mPreviews.pane->floatingPreviewsManager();

@@ -1,18 +1,19 @@
-// The main window's right side as the program builds it (the preview
-// pane, its configuration panel and the info pane, through the shell's own
-// assembly calls), drawn by X (Xvfb) against the real Typewarden with
-// DejaVu, Liberation and Noto faces in the sandboxed vault. The fonts the
-// font list selects show as previews with their badges, the panel's text
-// becomes the previews' text, the info tab describes the selected font,
-// and a print to PDF has whole rows and the footer. Rows torn off the list
-// become floating previews, merged and paged through from the menu bar.
-// Pictures go to build/ui/screenshots/previews/ and build/ui/screenshots/info/.
+// The main window's right side in the window the program starts (the
+// preview pane, its configuration panel and the info pane), drawn by X
+// (Xvfb) against the real Typewarden with DejaVu, Liberation and Noto faces
+// in the sandboxed vault. The fonts the font list selects show as previews
+// with their badges, the panel's text becomes the previews' text, the info
+// tab describes the selected font, and a print to PDF has whole rows and
+// the footer. Rows torn off the list become floating previews, merged and
+// paged through from the window's menu bar. Pictures go to
+// build/ui/screenshots/previews/ and build/ui/screenshots/info/.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <map>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QSlider>
 #include <QTextBrowser>
 #include <QtTest>
 
@@ -28,6 +30,7 @@
 #include "FloatingPreviewContent.h"
 #include "FloatingPreviews.h"
 #include "FmTestSandbox.h"
+#include "FontPaneController.h"
 #include "FontPreviewCell.h"
 #include "FontPreviewController.h"
 #include "FontProxies.h"
@@ -44,8 +47,10 @@
 #include "PreviewListView.h"
 #include "PreviewPaneView.h"
 #include "QtFloatingPreviews.h"
+#include "ShellApplication.h"
 #include "ShellWindowRightSide.h"
 #include "UiQtAgentFaces.h"
+#include "UiQtProgramWindow.h"
 #include "UiQtRightSideSupport.h"
 
 namespace
@@ -58,50 +63,69 @@ const char* const kFaces[] = {
     "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"};
 const char* const kShown[] = {"DejaVuSans", "DejaVuSans-Bold", "LiberationSerif", "NotoSans-Regular",
                               "NotoSansCJKsc-Regular"};
+
+// The faces in a library of their own, then the window the program starts,
+// its previews in the type-line mode and its font list showing faces.
+class WindowRightSideTest : public UiQtProgramWindowTest
+{
+protected:
+    std::map<std::string, std::shared_ptr<FontProxy>> StartOn(const std::vector<std::string>& files,
+                                                              const std::vector<std::string>& names,
+                                                              const std::string& library, QSize size)
+    {
+        GUserDefaults::Standard().SetString(PreviewConfigController::kPreferencesPreviewKey_ModePrefKey, "3");
+        GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, false);
+        const std::shared_ptr<CoreAgentController> bridge = CoreAgentController::create();
+        EXPECT_TRUE(bridge);
+        if (!bridge)
+            return {};
+        std::map<std::string, std::shared_ptr<FontProxy>> faces = UiQtAddFaces(*bridge, files, names, library);
+        bridge->prepareToBeDeallocated();
+        for (const std::string& name : names)
+            EXPECT_TRUE(faces.count(name)) << name;
+        StartWindow(size);
+        return faces;
+    }
+};
 }  // namespace
 
-TEST_F(UiQtWindowRightSideTest, PreviewsAndInfoOfTheSelectedFonts)
+TEST_F(WindowRightSideTest, PreviewsAndInfoOfTheSelectedFonts)
 {
     for (const char* face : kFaces)
         if (!fs::exists(face))
             GTEST_SKIP() << face << " is not installed";
-    GUserDefaults::Standard().SetString(PreviewConfigController::kPreferencesPreviewKey_ModePrefKey, "3");
-    const std::shared_ptr<CoreAgentController> bridge = CoreAgentController::create();
-    ASSERT_TRUE(bridge);
     std::map<std::string, std::shared_ptr<FontProxy>> faces =
-        UiQtAddFaces(*bridge, std::vector<std::string>(std::begin(kFaces), std::end(kFaces)),
-                     std::vector<std::string>(std::begin(kShown), std::end(kShown)), "Previews");
-    for (const char* name : kShown)
-        ASSERT_TRUE(faces.count(name)) << name;
-
-    // The window as the program makes it.
-    const std::shared_ptr<MainWindowController> controller = MainWindowController::createSharedInstance(bridge);
-    ASSERT_TRUE(controller);
-    auto* window = new MainWindow(controller);
-    controller->setView(std::shared_ptr<IMainWindowView>(window, [](IMainWindowView*) {}));
-    GMainWindowContext::Install(controller);
-    window->resize(1100, 760);
-    QPrinter printer(QPrinter::HighResolution);
-    const SShellPreviewPane previews = MakeShellWindowPreviewPane(*window, printer);
-    const SShellInfoPane info = MakeShellWindowInfoPane(*window);
-    ASSERT_NE(previews.view, nullptr);
+        StartOn(std::vector<std::string>(std::begin(kFaces), std::end(kFaces)),
+                std::vector<std::string>(std::begin(kShown), std::end(kShown)), "Previews", QSize());
+    if (HasFailure())
+        return;
+    MainWindow* window = mWindow;
+    const SShellPreviewPane previews = mProgram.previews();
+    const SShellInfoPane info = mProgram.info();
+    ASSERT_TRUE(previews.view && previews.panel && previews.pane && previews.config);
     ASSERT_NE(info.tabs, nullptr);
-    controller->awakeFromNib();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QPrinter& printer = ShellApplication::sharedPrinter();
 
+    // The library's faces in the font list (the CJK collection's other
+    // faces too), the five above selected in the list's order.
+    const TMainWindowItemList listed = ShowLibrary("Previews", faces.size());
+    ASSERT_EQ(listed.size(), faces.size());
     TMainWindowItemList selected;
-    for (const char* name : kShown)
-        selected.push_back(faces[name]);
+    for (const auto& item : listed)
+        if (const auto* font = dynamic_cast<const FontProxy*>(item.get());
+            font && std::find(std::begin(kShown), std::end(kShown), font->postScriptName()) != std::end(kShown))
+            selected.push_back(item);
+    ASSERT_EQ(selected.size(), std::size(kShown));
     SelectInFontList(selected);
     NListView& list = previews.view->listView()->list();
     FontPreviewsDataSourceCache& cache = previews.pane->previewsDataSourceCache();
     auto allDrawn = [&]
     {
         previews.view->listView()->repaint();
-        for (const char* name : kShown)
+        for (const auto& font : selected)
         {
-            FontPreviewCachedInfo* entry = cache.getCachedInfoForFontProxy(faces[name], false);
+            FontPreviewCachedInfo* entry =
+                cache.getCachedInfoForFontProxy(std::static_pointer_cast<FontProxy>(font), false);
             if (entry == nullptr || entry->lastFontRequestStatus() != 0)
                 return false;
         }
@@ -122,9 +146,26 @@ TEST_F(UiQtWindowRightSideTest, PreviewsAndInfoOfTheSelectedFonts)
     }
 
     // The panel's sample text becomes the previews' text.
-    controller->respondToShowHidePreviewConfigButton(window->previewConfigButton());
+    mController->respondToShowHidePreviewConfigButton(window->previewConfigButton());
     ASSERT_TRUE(
         UiQtTurn([&] { return previews.panel->isVisible() && !window->isPreviewConfigPanelAnimating(); }, 5000));
+    // In the window's first size, no control of the panel is narrower than
+    // it needs to show its words and value.
+    const auto squeezed = [&]
+    {
+        QStringList controls;
+        for (QWidget* control : previews.panel->findChildren<QWidget*>())
+            if (control->isVisible() &&
+                (qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractButton*>(control) ||
+                 qobject_cast<QSlider*>(control)) &&
+                control->width() < control->minimumSizeHint().width())
+                controls << QString("%1 %2 of %3")
+                                .arg(control->objectName())
+                                .arg(control->width())
+                                .arg(control->minimumSizeHint().width());
+        return controls.join(", ").toStdString();
+    };
+    EXPECT_EQ(squeezed(), "");
     QLineEdit* line = previews.panel->singleLineComboBox()->lineEdit();
     line->setFocus();
     line->selectAll();
@@ -162,6 +203,7 @@ TEST_F(UiQtWindowRightSideTest, PreviewsAndInfoOfTheSelectedFonts)
         emit modes->activated(modes->currentIndex());
         ASSERT_TRUE(UiQtTurn([&] { return previews.config->currentPreviewMode() == shown.mode && allDrawn(); }, 20000))
             << shown.picture;
+        EXPECT_EQ(squeezed(), "") << shown.picture;
         const QImage picture = Save(*window, "previews", shown.picture);
         const QPoint offset = previews.view->listView()->mapTo(window, QPoint(0, 0));
         cell->setObjectValue(selected[0]);
@@ -171,15 +213,15 @@ TEST_F(UiQtWindowRightSideTest, PreviewsAndInfoOfTheSelectedFonts)
 
     // The info tab describes the font selected while the previews have the
     // focus.
+    const std::shared_ptr<FontProxy> bold = faces["DejaVuSans-Bold"];
+    SelectInFontList({bold});
     window->activateWindow();
     previews.view->listView()->setFocus();
     // Without a window manager the window may never become active: the
     // list is then marked as the one that had the focus, as focusing it does.
-    if (controller->mostRecentFontFirstResponder() != previews.pane->tableViewToken())
-        controller->setMostRecentFontFirstResponder(previews.pane->tableViewToken());
+    if (mController->mostRecentFontFirstResponder() != previews.pane->tableViewToken())
+        mController->setMostRecentFontFirstResponder(previews.pane->tableViewToken());
     info.tabs->controller().showInfo();
-    const std::shared_ptr<FontProxy> bold = faces["DejaVuSans-Bold"];
-    SelectInFontList({bold});
     auto described = [&]
     {
         for (int i = 0; i < 4; ++i)
@@ -254,9 +296,6 @@ TEST_F(UiQtWindowRightSideTest, PreviewsAndInfoOfTheSelectedFonts)
             EXPECT_GT(Ink(picture, picture.rect()), 200) << "page " << page;
         }
 
-    MainWindowController::prepareSharedInstanceToBeDeallocated();
-    delete window;
-    QCoreApplication::processEvents();
     GUserDefaults::Standard().Remove("PreviewTypeLineText");
 }
 
@@ -265,41 +304,29 @@ TEST_F(UiQtWindowRightSideTest, PreviewsAndInfoOfTheSelectedFonts)
 // the pointer fades in, the others stay see-through; the menu bar's
 // floating-preview items follow them, merge them into one stack at the
 // latest one's corner, page through it and close them.
-TEST_F(UiQtWindowRightSideTest, FloatingPreviewsTornOffTheListMergeAndFollowTheMenus)
+TEST_F(WindowRightSideTest, FloatingPreviewsTornOffTheListMergeAndFollowTheMenus)
 {
     const std::vector<std::string> files = {kFaces[0], kFaces[2], kFaces[3]};
     const std::vector<std::string> names = {"DejaVuSans", "LiberationSerif", "NotoSans-Regular"};
     for (const std::string& face : files)
         if (!fs::exists(face))
             GTEST_SKIP() << face << " is not installed";
-    GUserDefaults::Standard().SetString(PreviewConfigController::kPreferencesPreviewKey_ModePrefKey, "3");
-    const std::shared_ptr<CoreAgentController> bridge = CoreAgentController::create();
-    ASSERT_TRUE(bridge);
-    std::map<std::string, std::shared_ptr<FontProxy>> faces = UiQtAddFaces(*bridge, files, names, "Floating");
-    TMainWindowItemList selected;
-    for (const std::string& name : names)
-    {
-        ASSERT_TRUE(faces.count(name)) << name;
-        selected.push_back(faces[name]);
-    }
-    const std::shared_ptr<MainWindowController> controller = MainWindowController::createSharedInstance(bridge);
-    ASSERT_TRUE(controller);
-    auto* window = new MainWindow(controller);
-    controller->setView(std::shared_ptr<IMainWindowView>(window, [](IMainWindowView*) {}));
-    GMainWindowContext::Install(controller);
-    window->setGeometry(0, 0, 1000, 700);
-    QPrinter printer(QPrinter::HighResolution);
-    const SShellPreviewPane previews = MakeShellWindowPreviewPane(*window, printer);
-    ASSERT_NE(previews.view, nullptr);
-    controller->awakeFromNib();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    (void)StartOn(files, names, "Floating", QSize());
+    if (HasFailure())
+        return;
+    mWindow->setGeometry(0, 0, 1000, 700);
+    const SShellPreviewPane previews = mProgram.previews();
+    ASSERT_TRUE(previews.view && previews.pane);
+    const TMainWindowItemList selected = ShowLibrary("Floating", names.size());
+    ASSERT_EQ(selected.size(), names.size());
+    SelectInFontList(selected);
+    // Every row in view, for the drags.
+    ShowPreviewsOnly();
     FloatingPreviewsManager* manager = previews.pane->floatingPreviewsManager();
     ASSERT_NE(manager, nullptr);
     auto* content = dynamic_cast<FloatingPreviewContent*>(&manager->content());
     ASSERT_NE(content, nullptr);
 
-    SelectInFontList(selected);
     NListView& list = previews.view->listView()->list();
     FontPreviewsDataSourceCache& cache = previews.pane->previewsDataSourceCache();
     ASSERT_TRUE(UiQtTurn(
@@ -317,17 +344,20 @@ TEST_F(UiQtWindowRightSideTest, FloatingPreviewsTornOffTheListMergeAndFollowTheM
         },
         60000));
 
-    // The menu bar as the program builds it, over the running window.
-    QMenuBar bar;
-    AppMenus menus(&bar, AppMenus::SHooks());
+    // The window's own menu bar.
+    AppMenus* menus = nullptr;
+    for (QObject* child : mWindow->menuBar()->children())
+        if (auto* found = dynamic_cast<AppMenus*>(child))
+            menus = found;
+    ASSERT_NE(menus, nullptr) << "the window's bar holds no application menus";
     const auto item = [&](const char* action)
     {
-        QAction* found = menus.actionFor(action);
+        QAction* found = menus->actionFor(action);
         EXPECT_NE(found, nullptr) << action;
         return found;
     };
     const auto localized = [](const char* key) { return QString::fromStdString(GLocalizedStrings::Get(key)); };
-    menus.revalidate();
+    menus->revalidate();
     EXPECT_FALSE(item("floatingPreviewsParentMenu:")->isEnabled());
     EXPECT_FALSE(item("showHideAllFloatingPreviews:")->isEnabled());
     EXPECT_FALSE(item("closeAllFloatingPreviews:")->isEnabled());
@@ -365,10 +395,10 @@ TEST_F(UiQtWindowRightSideTest, FloatingPreviewsTornOffTheListMergeAndFollowTheM
     for (size_t i = 0; i < 3; ++i)
     {
         made.push_back(manager->windowControllerForFontID(static_cast<FontProxy&>(*selected[i]).coreAgentID()));
-        ASSERT_NE(made.back(), nullptr) << names[i];
+        ASSERT_NE(made.back(), nullptr) << static_cast<FontProxy&>(*selected[i]).postScriptName();
         windows.push_back(static_cast<QtFloatingPreviewWindow*>(made.back()->window()));
         EXPECT_TRUE(windows.back()->isVisible());
-        EXPECT_TRUE(windows.back()->geometry().contains(spots[i])) << names[i];
+        EXPECT_TRUE(windows.back()->geometry().contains(spots[i])) << i;
     }
     // Each window's font laid out in the pane's text and fitted.
     ASSERT_TRUE(UiQtTurn(
@@ -408,7 +438,7 @@ TEST_F(UiQtWindowRightSideTest, FloatingPreviewsTornOffTheListMergeAndFollowTheM
             EXPECT_EQ(header, 0) << "no header on a see-through window: " << pictures[i];
     }
 
-    menus.revalidate();
+    menus->revalidate();
     EXPECT_TRUE(item("floatingPreviewsParentMenu:")->isEnabled());
     EXPECT_TRUE(item("showHideAllFloatingPreviews:")->isEnabled());
     EXPECT_EQ(item("showHideAllFloatingPreviews:")->text(), localized("HideAll"));
@@ -433,7 +463,7 @@ TEST_F(UiQtWindowRightSideTest, FloatingPreviewsTornOffTheListMergeAndFollowTheM
     EXPECT_EQ(manager->topMergedController(), made[2]);
     const QImage stack = Save(*windows[2], "previews", "floating-merged-stack.png");
     EXPECT_GT(Ink(stack, ToQt(content->cell().previewRect())), 50);
-    menus.revalidate();
+    menus->revalidate();
     EXPECT_EQ(item("mergeUnMergeFloatingPreviews:")->text(), localized("Unmerge"));
     EXPECT_TRUE(item("nextMergedFloatingPreview:")->isEnabled());
     EXPECT_TRUE(item("previousMergedFloatingPreview:")->isEnabled());
@@ -444,11 +474,7 @@ TEST_F(UiQtWindowRightSideTest, FloatingPreviewsTornOffTheListMergeAndFollowTheM
 
     item("closeAllFloatingPreviews:")->trigger();
     EXPECT_EQ(manager->countOfFloatingPreviews(), 0u);
-    menus.revalidate();
+    menus->revalidate();
     EXPECT_FALSE(item("showHideAllFloatingPreviews:")->isEnabled());
     EXPECT_FALSE(item("nextMergedFloatingPreview:")->isEnabled());
-
-    MainWindowController::prepareSharedInstanceToBeDeallocated();
-    delete window;
-    QCoreApplication::processEvents();
 }

@@ -1,13 +1,13 @@
-// The preview area's two web modes in the window as the program builds it,
-// drawn by X (Xvfb) against the real Typewarden with DejaVu and Liberation
+// The preview area's two web modes in the window the program starts, drawn
+// by X (Xvfb) against the real Typewarden with DejaVu and Liberation
 // faces in the sandboxed vault and a page server on 127.0.0.1 (every other
 // host name unresolved): text mode, then the web-page preview (the page
 // loads, a face picked in the lists styles the page's selection through its
 // FontFace, the page prints to PDF on the printer given), then the sample
 // templates (a template picked in the picker shows the face on its
 // selected element and prints), then text mode again with the previews
-// back in their place. Teardown ends both controllers with the window
-// controller's. Pictures in build/ui/screenshots/web/.
+// back in their place. The program's end ends both controllers with the
+// window controller's. Pictures in build/ui/screenshots/web/.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -27,16 +27,15 @@
 
 #include "CoreAgentController.h"
 #include "FontOutlineTableView.h"
+#include "FontPaneController.h"
+#include "FontPreviewCell.h"
 #include "FontPreviewController.h"
 #include "FontProxies.h"
 #include "GLocalizedStrings.h"
-#include "GNotificationCenter.h"
-#include "GTeardownTable.h"
 #include "GUserDefaults.h"
 #include "LibraryOutlineView.h"
 #include "MainWindow.h"
 #include "MainWindowController.h"
-#include "OperationQueue.h"
 #include "PasteboardController.h"
 #include "PasteboardWebView.h"
 #include "PreviewConfigController.h"
@@ -45,14 +44,15 @@
 #include "PreviewPaneView.h"
 #include "PreviewPrinter.h"
 #include "ProxyCacheController.h"
+#include "ShellApplication.h"
 #include "ShellWindowLibraries.h"
 #include "ShellWindowRightSide.h"
 #include "ShellWindowWebViews.h"
 #include "UiQtAgentFaces.h"
+#include "UiQtProgramWindow.h"
 #include "UiQtWebPreviewSupport.h"
 #include "WebPreviewController.h"
 #include "WebPreviewView.h"
-#include "UiQtScreenshotSupport.h"
 
 namespace
 {
@@ -88,36 +88,27 @@ const char* const kFaces[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
 const char* const kShown[] = {"DejaVuSans", "DejaVuSerif", "LiberationSerif", "LiberationMono"};
 }  // namespace
 
-class UiQtWindowWebModesTest : public UiQtScreenshotTest
+class UiQtWindowWebModesTest : public UiQtProgramWindowTest
 {
 protected:
     void TearDown() override
     {
-        if (mController)
-            GTeardownTable::Run();
-        GTeardownTable::ResetForTesting();
-        delete mWindow;
-        mWindow = nullptr;
-        mController.reset();
-        OperationQueue::prepareToBeDeallocated();
-        CoreAgentController::setProxyCacheFactory(nullptr);
+        mPreviews = SShellPreviewPane();
+        UiQtProgramWindowTest::TearDown();
         GUserDefaults::Standard().Remove(WebPreviewController::kRecentURLsKey);
-        UiQtScreenshotTest::TearDown();
     }
 
-    // What the font list and the preview list post when their selection
-    // changes: the items as one shared list, each list as the sender.
+    // A click on the font's tile in the thumbnails, which keep the font
+    // list's order and post their selection as the font list does.
     void PickInList(const std::shared_ptr<FontProxy>& font)
     {
-        auto items = std::make_shared<const TMainWindowItemList>(TMainWindowItemList{font});
-        GDictionaryPtr info = GDictionary::Make();
-        info->Set(FontPreviewController::kFontsArrayKey, GDictValue::Object(items));
-        info->Set(FontPreviewController::kFontsSelectedOrAllArrayKey, GDictValue::Object(items));
-        GNotification notification;
-        notification.name = FontPreviewController::kFontSelectedNotification;
-        notification.sender = &mListToken;
-        notification.userInfo = info;
-        GNotificationCenter::Default().Post(notification);
+        const TSInt64 row = FontRow(font);
+        ASSERT_GE(row, 0);
+        PreviewListView* tiles = mPreviews.view->listView();
+        const SPreviewRect inner = ThumbnailPreviewCell::innerRect(tiles->list().rectForRow(row, false));
+        const QRect tile = QRectF(inner.x, inner.y, inner.width, inner.height).toAlignedRect();
+        tiles->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(tiles, Qt::LeftButton, Qt::NoModifier, tile.center());
     }
     void SwitchTo(TSInt32 mode)
     {
@@ -126,24 +117,14 @@ protected:
         emit modes->activated(modes->currentIndex());
         ASSERT_TRUE(UiQtTurn([&] { return mPreviews.config->currentPreviewMode() == mode; }, 10000));
     }
-    // The window as the program makes it, shown; its library panes, null
-    // when it could not be made.
-    ShellWindowLibraries* MakeWindow(const std::shared_ptr<CoreAgentController>& bridge, QPrinter& printer)
+    // The window the program starts, with its preview pane.
+    void MakeWindow()
     {
-        mController = MainWindowController::createSharedInstance(bridge);
-        if (!mController)
-            return nullptr;
-        mWindow = new MainWindow(mController);
-        mController->setView(std::shared_ptr<IMainWindowView>(mWindow, [](IMainWindowView*) {}));
-        GMainWindowContext::Install(mController);
-        ShellWindowLibraries& libraries = ShellWindowLibraries::install(*mWindow, mController);
-        mWindow->resize(1200, 800);
-        mPreviews = MakeShellWindowPreviewPane(*mWindow, printer);
-        if (mPreviews.view == nullptr)
-            return nullptr;
-        mController->awakeFromNib();
-        mWindow->show();
-        return QTest::qWaitForWindowExposed(mWindow) ? &libraries : nullptr;
+        StartWindow(QSize(1200, 800));
+        if (HasFatalFailure())
+            return;
+        mPreviews = mProgram.previews();
+        ASSERT_TRUE(mPreviews.view && mPreviews.panel && mPreviews.config);
     }
     QWidget* Slot(const char* name) { return mWindow->findChild<QWidget*>(name); }
     ShellWindowWebViews* WebViews()
@@ -151,10 +132,7 @@ protected:
         return static_cast<ShellWindowWebViews*>(mWindow->findChild<QObject*>("shellWindowWebViews"));
     }
 
-    std::shared_ptr<MainWindowController> mController;
-    MainWindow* mWindow = nullptr;
     SShellPreviewPane mPreviews;
-    int mListToken = 0;
 };
 
 TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
@@ -171,6 +149,7 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     recent.Set("0", GDictValue::String(pageURL));
     ASSERT_EQ(0u, GUserDefaults::Standard().SetDictionary(WebPreviewController::kRecentURLsKey, recent));
 
+    GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, false);
     ProxyCacheController::installAsProxyCacheFactory();
     const std::shared_ptr<CoreAgentController> bridge = CoreAgentController::create();
     ASSERT_TRUE(bridge);
@@ -180,33 +159,18 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     for (const char* name : kShown)
         ASSERT_TRUE(faces.count(name)) << name;
 
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter& printer = ShellApplication::sharedPrinter();
     printer.setOutputFormat(QPrinter::PdfFormat);
-    ShellWindowLibraries* made = MakeWindow(bridge, printer);
-    ASSERT_NE(made, nullptr);
-    ShellWindowLibraries& libraries = *made;
+    MakeWindow();
+    if (HasFatalFailure())
+        return;
+    ShellWindowLibraries& libraries = *mPanes;
 
     // The library's faces in the font list.
-    LibraryOutlineView* list = libraries.libraryList();
-    TSInt64 row = -1;
-    TUInt32 libraryID = 0;
-    ASSERT_TRUE(UiQtTurn(
-        [&]
-        {
-            for (TSInt64 r = 0; r < list->numberOfRows(); ++r)
-                if (const auto item = list->itemAtRow(r);
-                    item && item->kind() == GItem::kItem_WorkgroupProxy &&
-                    std::static_pointer_cast<WorkgroupProxy>(item)->name() == "WebModes")
-                {
-                    row = r;
-                    libraryID = std::static_pointer_cast<WorkgroupProxy>(item)->workgroupID();
-                }
-            return row >= 0;
-        },
-        20000));
-    list->setFocus(Qt::MouseFocusReason);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      list->visualRect(list->indexOfRow(row).siblingAtColumn(1)).center());
+    ASSERT_EQ(ShowLibrary("WebModes", std::size(kShown)).size(), std::size(kShown));
+    const TUInt32 libraryID = std::static_pointer_cast<WorkgroupProxy>(
+                                  libraries.libraryList()->itemAtRow(Row(libraries.libraryList(), "WebModes")))
+                                  ->workgroupID();
     NListView& previewList = mPreviews.view->listView()->list();
 
     // Text mode: the previews in their place, no web view made yet.
@@ -429,16 +393,13 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     EXPECT_FALSE(webViews->webPreviewController()->isObserving());
     EXPECT_FALSE(pasteboard->isObserving());
 
-    // The window controller's teardown ends both controllers; the views go
-    // with the window.
+    // The program's end: the window controller's teardown ends both
+    // controllers; the views go with the window.
     const std::shared_ptr<WebPreviewController> webController = webViews->webPreviewController();
-    MainWindowController::prepareSharedInstanceToBeDeallocated();
-    EXPECT_TRUE(webController->isDeallocated());
     QPointer<WebPreviewView> webGone(web);
     QPointer<PasteboardWebView> templatesGone(templates);
-    GTeardownTable::Run();
-    delete mWindow;
-    mWindow = nullptr;
+    mProgram.quit();
+    EXPECT_TRUE(webController->isDeallocated());
     EXPECT_TRUE(webGone.isNull());
     EXPECT_TRUE(templatesGone.isNull());
 }
@@ -452,19 +413,21 @@ TEST_F(UiQtWindowWebModesTest, AsRootWithoutTheSandboxSwitchBothWebModesSayWhy)
     const QByteArray switched = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
     ::unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
     GUserDefaults::Standard().SetString(PCC::kPreferencesPreviewKey_ModePrefKey, "3");
-    ProxyCacheController::installAsProxyCacheFactory();
-    QPrinter printer(QPrinter::HighResolution);
-    ASSERT_NE(MakeWindow(CoreAgentController::create(), printer), nullptr);
+    MakeWindow();
+    if (HasFatalFailure())
+        return;
     ShellWindowWebViews* webViews = WebViews();
     ASSERT_NE(webViews, nullptr);
+    // The preview area's notice: the info pane's inspiration tab has one too.
+    const auto previewNotice = [&]
+    { return Slot("previewPaneScrollView")->findChild<QLabel*>("webEngineUnavailable"); };
     for (const TSInt32 mode : {PCC::kPreviewMode_WebPage, PCC::kPreviewMode_TemplateComp})
     {
         SCOPED_TRACE(mode);
         SwitchTo(mode);
-        const auto* notice = mWindow->findChild<QLabel*>("webEngineUnavailable");
-        ASSERT_NE(notice, nullptr);
+        const auto* notice = previewNotice();
+        ASSERT_NE(notice, nullptr) << "no notice in the preview area";
         EXPECT_TRUE(notice->isVisible());
-        EXPECT_TRUE(Slot("previewPaneScrollView")->isAncestorOf(notice));
         EXPECT_EQ(QString::fromStdString(GLocalizedStrings::Get("WebEngineUnavailableAsRoot")), notice->text());
         EXPECT_TRUE(notice->text().contains("QTWEBENGINE_DISABLE_SANDBOX=1"));
         EXPECT_EQ(webViews->webPreviewView(), nullptr);
@@ -472,6 +435,6 @@ TEST_F(UiQtWindowWebModesTest, AsRootWithoutTheSandboxSwitchBothWebModesSayWhy)
     }
     EXPECT_TRUE(Save(*mWindow, "web-modes-as-root.png"));
     SwitchTo(PCC::kPreviewMode_TypeLine);
-    EXPECT_FALSE(mWindow->findChild<QLabel*>("webEngineUnavailable")->isVisible());
+    EXPECT_FALSE(previewNotice()->isVisible());
     ::setenv("QTWEBENGINE_DISABLE_SANDBOX", switched.isEmpty() ? "1" : switched.constData(), 1);
 }

@@ -1,6 +1,6 @@
 // The info area of the main window as a user meets it, drawn by X (Xvfb)
-// against the real Typewarden in the test's sandbox, built by the program's
-// own assembly: keywords and a style assigned with fontctl show in the
+// against the real Typewarden in the test's sandbox, started as the program
+// starts it: keywords and a style assigned with fontctl show in the
 // attributes tab for each attribute type; a click on a keyword's box
 // assigns it, which fontctl reads back from the database; the info tab
 // describes a font, a library, a set and a default smart set with its
@@ -30,24 +30,16 @@
 #include "FontOutlineTableView.h"
 #include "FontPaneController.h"
 #include "GOrchidraConfig.h"
-#include "GQtMainWindowContext.h"
-#include "GTeardownTable.h"
 #include "GUserDefaults.h"
 #include "InfoPaneController.h"
 #include "InfoPaneViews.h"
 #include "InfoTabButton.h"
 #include "LustrelleView.h"
 #include "LibraryOutlineView.h"
-#include "MainWindow.h"
-#include "MainWindowController.h"
-#include "OperationQueue.h"
-#include "ProxyCacheController.h"
-#include "ShellWindowLibraries.h"
-#include "ShellWindowRightSide.h"
 #include "UiQtAgentFaces.h"
+#include "UiQtProgramWindow.h"
 #include "UiQtTurn.h"
 #include "WorkgroupController.h"
-#include "UiQtScreenshotSupport.h"
 
 namespace
 {
@@ -100,7 +92,7 @@ const char* const kFiles[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                               "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
                               "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf"};
 
-class WindowInfoPaneScreenshotTest : public UiQtScreenshotTest
+class WindowInfoPaneScreenshotTest : public UiQtProgramWindowTest
 {
 protected:
     void SetUp() override
@@ -112,53 +104,14 @@ protected:
             if (!fs::exists(file))
                 GTEST_SKIP() << file << " is not installed";
         GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, false);
-        ProxyCacheController::installAsProxyCacheFactory();
-        mController = MainWindowController::createSharedInstance(CoreAgentController::create());
-        ASSERT_TRUE(mController && mController->coreAgentController());
-        mWindow = std::make_unique<MainWindow>(mController);
-        mController->setView(std::shared_ptr<IMainWindowView>(mWindow.get(), [](IMainWindowView*) {}));
-        GMainWindowContext::Install(mController);
-        mPanes = &ShellWindowLibraries::install(*mWindow, mController);
-        mInfo = MakeShellWindowInfoPane(*mWindow);
-        ASSERT_NE(mInfo.tabs, nullptr);
-        mWindow->resize(1200, 760);
-        mController->awakeFromNib();
-        mWindow->show();
-        mWindow->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow.get())) << "the window never became active";
-    }
-    void TearDown() override
-    {
-        if (mController)
-            GTeardownTable::Run();
-        GTeardownTable::ResetForTesting();
-        mWindow.reset();
-        mController.reset();
-        OperationQueue::prepareToBeDeallocated();
-        CoreAgentController::setProxyCacheFactory(nullptr);
-        UiQtScreenshotTest::TearDown();
+        StartWindow(QSize(1200, 760));
+        if (HasFatalFailure())
+            return;
+        mInfo = mProgram.info();
+        ASSERT_TRUE(mInfo.tabs && mInfo.info && mInfo.attributes);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow)) << "the window never became active";
     }
 
-    TSInt64 Row(LibraryOutlineView* list, const std::string& name)
-    {
-        for (TSInt64 row = 0; row < list->numberOfRows(); ++row)
-            if (const auto item = list->itemAtRow(row))
-            {
-                if (item->kind() == GItem::kItem_WorkgroupProxy &&
-                    std::static_pointer_cast<WorkgroupProxy>(item)->name() == name)
-                    return row;
-                if (item->kind() == GItem::kItem_SetProxy && std::static_pointer_cast<SetProxy>(item)->name() == name)
-                    return row;
-            }
-        return -1;
-    }
-    void ClickRow(LibraryOutlineView* list, TSInt64 row)
-    {
-        const int column = list == mPanes->libraryList() ? 1 : 0;
-        list->setFocus(Qt::MouseFocusReason);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          list->visualRect(list->indexOfRow(row).siblingAtColumn(column)).center());
-    }
     // The info tab's title (its pop-up) and the text of its shown sections.
     QString InfoText()
     {
@@ -187,9 +140,6 @@ protected:
         return table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table).center();
     }
 
-    std::shared_ptr<MainWindowController> mController;
-    std::unique_ptr<MainWindow> mWindow;
-    ShellWindowLibraries* mPanes = nullptr;
     SShellInfoPane mInfo;
 };
 }  // namespace
@@ -399,5 +349,5 @@ TEST_F(WindowFirstWebViewTest, TheWindowKeepsItsXWindowWhenTheFirstWebViewAppear
     EXPECT_EQ(before, mWindow->winId());
     EXPECT_EQ(handle, mWindow->windowHandle());
     EXPECT_TRUE(mWindow->isVisible());
-    EXPECT_TRUE(Save(mWindow.get(), "first-web-view.png"));
+    EXPECT_TRUE(Save(mWindow, "first-web-view.png"));
 }

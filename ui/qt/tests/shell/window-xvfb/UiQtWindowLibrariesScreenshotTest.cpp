@@ -1,11 +1,11 @@
 // The main window's left and middle as a user meets them, drawn by X (Xvfb)
-// against the real Typewarden in the test's sandbox, built by the same
-// assembly as the program: the libraries listed (one made through the
-// bridge after the window opened), a library chosen and its DejaVu and
-// Liberation faces listed, the find bar narrowing the list as a condition
-// is typed, the find saved as a smart set that lists the same faces, and a
-// face dropped on a set (made with fontctl) through the library list's
-// drop path joining it. Pictures in build/ui/screenshots/window/. Then the
+// against the real Typewarden in the test's sandbox, started as the program
+// starts it: the libraries listed (one made through the bridge after the
+// window opened), a library chosen and its DejaVu and Liberation faces
+// listed, the find bar narrowing the list as a condition is typed, the
+// find saved as a smart set that lists the same faces, and a face dropped
+// on a set (made with fontctl) through the library list's drop path
+// joining it. Pictures in build/ui/screenshots/window/. Then the
 // find of three conditions with its results, saved and opened in the
 // smart-set bar, the alert of its removal, a new library's name being
 // edited, the select-app panel and two faces collected into a folder, in
@@ -32,23 +32,18 @@
 #include "FmTestSandbox.h"
 #include "FontOutlineTableView.h"
 #include "FontPaneController.h"
-#include "GTeardownTable.h"
 #include "GUserDefaults.h"
 #include "LibraryOutlineView.h"
-#include "MainWindow.h"
-#include "MainWindowController.h"
 #include "MainWindowFontCommands.h"
 #include "MainWindowSplitView.h"
 #include "OpenPanelRunner.h"
-#include "OperationQueue.h"
-#include "ProxyCacheController.h"
 #include "ShellWindowLibraries.h"
 #include "SmartSetConditionView.h"
 #include "SmartSetController.h"
 #include "UiQtAgentFaces.h"
+#include "UiQtProgramWindow.h"
 #include "UiQtTurn.h"
 #include "WorkgroupController.h"
-#include "UiQtScreenshotSupport.h"
 
 namespace
 {
@@ -90,7 +85,7 @@ std::string FontFolder()
     return folder.string();
 }
 
-class WindowLibrariesScreenshotTest : public UiQtScreenshotTest
+class WindowLibrariesScreenshotTest : public UiQtProgramWindowTest
 {
 protected:
     void SetUp() override
@@ -102,55 +97,16 @@ protected:
         if (mFolder.empty())
             GTEST_SKIP() << "the DejaVu and Liberation faces are not installed";
         GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, false);
-        // As the program starts: the item cache, the controller on a new
-        // bridge, the window, the panes by the program's own assembly.
-        ProxyCacheController::installAsProxyCacheFactory();
-        mController = MainWindowController::createSharedInstance(CoreAgentController::create());
-        ASSERT_TRUE(mController && mController->coreAgentController());
-        mWindow = std::make_unique<MainWindow>(mController);
-        mController->setView(std::shared_ptr<IMainWindowView>(mWindow.get(), [](IMainWindowView*) {}));
-        GMainWindowContext::Install(mController);
-        mPanes = &ShellWindowLibraries::install(*mWindow, mController);
-        mWindow->resize(1100, 700);
-        mController->awakeFromNib();
-        mWindow->show();
-        mWindow->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow.get())) << "the window never became active";
-    }
-    void TearDown() override
-    {
-        if (mController)
-            GTeardownTable::Run();
-        GTeardownTable::ResetForTesting();
-        mWindow.reset();
-        mController.reset();
-        OperationQueue::prepareToBeDeallocated();
-        CoreAgentController::setProxyCacheFactory(nullptr);
-        UiQtScreenshotTest::TearDown();
+        StartWindow(QSize(1100, 700));
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow)) << "the window never became active";
     }
 
-    TSInt64 LibraryRow(const std::string& name)
-    {
-        LibraryOutlineView* list = mPanes->libraryList();
-        for (TSInt64 row = 0; row < list->numberOfRows(); ++row)
-            if (const auto item = list->itemAtRow(row))
-            {
-                if (item->kind() == GItem::kItem_WorkgroupProxy &&
-                    std::static_pointer_cast<WorkgroupProxy>(item)->name() == name)
-                    return row;
-                if (item->kind() == GItem::kItem_SetProxy && std::static_pointer_cast<SetProxy>(item)->name() == name)
-                    return row;
-            }
-        return -1;
-    }
+    TSInt64 LibraryRow(const std::string& name) { return Row(mPanes->libraryList(), name); }
     QPoint RowCenter(LibraryOutlineView* list, TSInt64 row)
     {
         return list->visualRect(list->indexOfRow(row).siblingAtColumn(list == mPanes->libraryList() ? 1 : 0)).center();
-    }
-    void ClickRow(LibraryOutlineView* list, TSInt64 row)
-    {
-        list->setFocus(Qt::MouseFocusReason);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, RowCenter(list, row));
     }
     // The names the font list shows, in its order.
     std::vector<std::string> ListedNames()
@@ -175,9 +131,6 @@ protected:
     }
 
     std::string mFolder;
-    std::shared_ptr<MainWindowController> mController;
-    std::unique_ptr<MainWindow> mWindow;
-    ShellWindowLibraries* mPanes = nullptr;
 };
 }  // namespace
 
@@ -197,7 +150,7 @@ TEST_F(WindowLibrariesScreenshotTest, LibrariesFontsFindSmartSetsAndDropsAsAUser
 
     // DejaVu and Liberation faces copied into the vault, into that library.
     ASSERT_TRUE(UiQtAddFilesAndWait(*bridge, {mFolder}, studio->workgroupID(), 2));
-    EXPECT_TRUE(Save(mWindow.get(), "libraries.png"));
+    EXPECT_TRUE(Save(mWindow, "libraries.png"));
 
     // Choosing the library lists its faces.
     ClickRow(libraries, LibraryRow("Studio"));
@@ -205,14 +158,16 @@ TEST_F(WindowLibrariesScreenshotTest, LibrariesFontsFindSmartSetsAndDropsAsAUser
         << "listed " << ListedNames().size() << " rows for the library of five faces";
     EXPECT_TRUE(AnyContains(ListedNames(), "DejaVu Sans"));
     EXPECT_TRUE(AnyContains(ListedNames(), "Liberation Mono"));
-    EXPECT_TRUE(Save(mWindow.get(), "library-fonts.png"));
+    EXPECT_TRUE(Save(mWindow, "library-fonts.png"));
 
     // The find bar slides in over the list and narrows it as the user types.
-    const int splitTop = mWindow->fontSplitView()->y();
+    // Measured in the window: the split lies in the similar-font area's holder.
+    const auto splitTop = [&] { return mWindow->fontSplitView()->mapTo(mWindow, QPoint(0, 0)).y(); };
+    const int topBefore = splitTop();
     QTest::keyClick(fonts, Qt::Key_F, Qt::ControlModifier);
     FindAndSmartSetController& find = mPanes->findController();
     ASSERT_TRUE(UiQtTurn([&] { return find.isShowing() && !find.isAnimatingViews(); }, 30000));
-    EXPECT_GT(mWindow->fontSplitView()->y(), splitTop) << "the find bar did not push the list down";
+    EXPECT_GT(splitTop(), topBefore) << "the find bar did not push the list down";
     ASSERT_EQ(find.conditionRows().size(), size_t(1));
     SmartSetConditionView* row = mPanes->findBar()->rowView(*find.conditionRows().front());
     ASSERT_TRUE(row);
@@ -229,7 +184,7 @@ TEST_F(WindowLibrariesScreenshotTest, LibrariesFontsFindSmartSetsAndDropsAsAUser
     QTest::keyClicks(value, "DejaVu");
     EXPECT_TRUE(UiQtTurn([&] { return ListedNames().size() == 2 && AllContain(ListedNames(), "DejaVu"); }, 30000))
         << "the find left " << ListedNames().size() << " rows";
-    EXPECT_TRUE(Save(mWindow.get(), "find.png"));
+    EXPECT_TRUE(Save(mWindow, "find.png"));
 
     // Saved as a smart set, the find's conditions list the same faces.
     const TSInt64 smartSetsBefore = smartSets->numberOfRows();
@@ -249,7 +204,7 @@ TEST_F(WindowLibrariesScreenshotTest, LibrariesFontsFindSmartSetsAndDropsAsAUser
     ClickRow(smartSets, newRow);
     EXPECT_TRUE(UiQtTurn([&] { return ListedNames().size() == 2 && AllContain(ListedNames(), "DejaVu"); }, 30000))
         << "the smart set listed " << ListedNames().size() << " rows";
-    EXPECT_TRUE(Save(mWindow.get(), "smart-set.png"));
+    EXPECT_TRUE(Save(mWindow, "smart-set.png"));
 
     // A set made outside the window appears in the library list; a face
     // dropped on it through the list's drop path joins it.
@@ -287,7 +242,7 @@ TEST_F(WindowLibrariesScreenshotTest, LibrariesFontsFindSmartSetsAndDropsAsAUser
     EXPECT_TRUE(
         UiQtTurn([&] { return ListedNames().size() == 1 && AllContain(ListedNames(), "Liberation Mono"); }, 30000))
         << "the set lists " << ListedNames().size() << " rows";
-    EXPECT_TRUE(Save(mWindow.get(), "dropped-on-set.png"));
+    EXPECT_TRUE(Save(mWindow, "dropped-on-set.png"));
 }
 
 TEST_F(WindowLibrariesScreenshotTest, AFindOfThreeConditionsItsSmartSetANewLibraryAppSetsAndCollecting)
@@ -344,7 +299,7 @@ TEST_F(WindowLibrariesScreenshotTest, AFindOfThreeConditionsItsSmartSetANewLibra
         },
         30000))
         << "the find left " << ListedNames().size() << " rows";
-    EXPECT_TRUE(Save(mWindow.get(), "find-three-conditions.png", "find"));
+    EXPECT_TRUE(Save(mWindow, "find-three-conditions.png", "find"));
 
     // Saved, the find is a smart set; editing it opens the smart-set bar on
     // its three conditions.
@@ -371,7 +326,7 @@ TEST_F(WindowLibrariesScreenshotTest, AFindOfThreeConditionsItsSmartSetANewLibra
         },
         30000))
         << "the smart-set bar did not open on the three conditions";
-    EXPECT_TRUE(Save(mWindow.get(), "smart-set-edit-bar.png", "find"));
+    EXPECT_TRUE(Save(mWindow, "smart-set-edit-bar.png", "find"));
     QTest::keyClick(fonts, Qt::Key_Escape);
     (void)UiQtTurn([&] { return !find.isShowing() && !find.isAnimatingViews(); }, 30000);
 
@@ -389,7 +344,7 @@ TEST_F(WindowLibrariesScreenshotTest, AFindOfThreeConditionsItsSmartSetANewLibra
     EXPECT_EQ(smartSets->numberOfRows(), smartSetsBefore + 1);
     // Without a window manager the window takes the keys back by itself.
     mWindow->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow));
 
     // A new library opens with its name in the row's editor.
     const TSInt64 rowsBefore = libraries->numberOfRows();
@@ -398,7 +353,7 @@ TEST_F(WindowLibrariesScreenshotTest, AFindOfThreeConditionsItsSmartSetANewLibra
     ASSERT_TRUE(UiQtTurn([&] { return libraries->numberOfRows() == rowsBefore + 1 && libraries->isEditing(); }, 30000))
         << "no new library being named: rows " << libraries->numberOfRows() << " of " << rowsBefore + 1 << ", editing "
         << libraries->isEditing();
-    EXPECT_TRUE(Save(mWindow.get(), "new-library-named.png", "find"));
+    EXPECT_TRUE(Save(mWindow, "new-library-named.png", "find"));
     (void)libraries->cancelEditing();
 
     // The select-app panel, in the folder of a test application.
