@@ -644,11 +644,15 @@ TEST_F(WindowCommandsTest, InfoTabDescribesTheSelectedFaceAfterTheInspirationTab
         // the one it described before it was left. Until the click's
         // selection arrives that item may still be the library, whose
         // sections do not repeat its name.
+        const QString named = info->popup()->currentText();
         const QString shown = InfoText(*info).section('\n', 1);
-        if (!info->popup()->currentText().isEmpty() && !shown.startsWith("Library Type"))
+        if (shown.startsWith("Library Type"))
         {
-            EXPECT_TRUE(shown.contains(info->popup()->currentText()))
-                << "shown at once: " << InfoText(*info).toStdString();
+            EXPECT_EQ(named, kLibrary) << "shown at once: " << InfoText(*info).toStdString();
+        }
+        else if (!named.isEmpty())
+        {
+            EXPECT_TRUE(shown.contains(named)) << "shown at once: " << InfoText(*info).toStdString();
         }
         EXPECT_TRUE(UiQtTurn(
             [&]
