@@ -54,6 +54,14 @@ std::vector<double> OpeningSeconds(const std::vector<std::string>& answers)
     return seconds;
 }
 
+// Resumes the session's agent when it leaves its scope, whatever happened:
+// the session's stop needs a live agent.
+struct SResumes
+{
+    LOSofficeSession& session;
+    ~SResumes() { (void)session.SignalAgent(SIGCONT); }
+};
+
 bool FaceActive(const std::vector<std::string>& faces, const std::string& postscriptName)
 {
     return std::find(faces.begin(), faces.end(), postscriptName) != faces.end();
@@ -449,11 +457,7 @@ TEST_F(SofficeEndToEnd, AStoppedAgentHoldsNoOpeningAndTheNextOneAfterItResumesAc
     ASSERT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif")) << "the extension runs with the agent";
 
     // Resumed whatever happens below: the session's stop needs a live agent.
-    struct SResumes
-    {
-        LOSofficeSession& session;
-        ~SResumes() { (void)session.SignalAgent(SIGCONT); }
-    } resumes{*mSession};
+    const SResumes resumes{*mSession};
     // A user answering by hand would take 20 s: soffice runs headless and
     // waits for no box.
     (void)Tool("echo 'MessageBox delay 20000 button 0' > '" + mSession->Home() + "/dialog-script'");
@@ -497,11 +501,7 @@ TEST_F(SofficeEndToEnd, AnAgentStoppedBeforeSofficeStartsIsConnectedAtTheFirstOp
     mSession->WritePreferences({{"EnableLogging", 1}});
     ASSERT_TRUE(mSession->InstallExtension()) << "unopkg add";
     const std::string path = Fixture("late.odt", {"odt", "DejaVu_Serif/Bold"});
-    struct SResumes
-    {
-        LOSofficeSession& session;
-        ~SResumes() { (void)session.SignalAgent(SIGCONT); }
-    } resumes{*mSession};
+    const SResumes resumes{*mSession};
     ASSERT_TRUE(mSession->SignalAgent(SIGSTOP));
     ASSERT_TRUE(mSession->StartSoffice());
     auto answers = mSession->RunClient("timeopen " + path + " 1\n");
@@ -564,11 +564,7 @@ TEST_F(SofficeEndToEnd, AQuitWithTheAgentStoppedEndsInTimeAndLeavesNoFaceActive)
         const auto answers = mSession->RunClient("open " + path + "\n");
         ASSERT_TRUE(Has(answers, "doc 0")) << Joined(answers);
         ASSERT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold"));
-        struct SResumes
-        {
-            LOSofficeSession& session;
-            ~SResumes() { (void)session.SignalAgent(SIGCONT); }
-        } resumes{*mSession};
+        const SResumes resumes{*mSession};
         if (stopped)
         {
             ASSERT_TRUE(mSession->SignalAgent(SIGSTOP));
@@ -594,11 +590,7 @@ TEST_F(SofficeEndToEnd, AHeadlessSofficeWithoutADisplayPrintsNoQtError)
     mSession->UseRealDialogProgram();
     ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}));
     const std::string path = Fixture("notice.odt", {"odt", "DejaVu_Serif"});
-    struct SResumes
-    {
-        LOSofficeSession& session;
-        ~SResumes() { (void)session.SignalAgent(SIGCONT); }
-    } resumes{*mSession};
+    const SResumes resumes{*mSession};
     ASSERT_TRUE(mSession->SignalAgent(SIGSTOP));
     const auto answers = mSession->RunClient("timeopen " + path + " 1\n");
     ASSERT_EQ(1u, OpeningSeconds(answers).size()) << Joined(answers);
