@@ -273,9 +273,15 @@ int32_t ActivateFonts(CFArrayRef fonts, OneTrackedDocument* document, CFMutableA
     how.activated = activated;
     const int32_t count = static_cast<int32_t>(OpenDocumentFonts(fonts, how).activated);
     for (CFIndex i = 0; activated != nullptr && i < CFArrayGetCount(activated); ++i)
+    {
+        const auto record = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(activated, i));
+        // The library's word for a Type 1 face, for a face GIMP's view does
+        // not list yet.
+        const bool type1 = GlyphSealSupport::KeyValueIs(record, kGM_KindKey, CFSTR("PostScript"));
         FontManagerInterface::TellOnceOfUndrawnType1Face(
-            "GIMP", GlyphSealSupport::GetStringValue(static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(activated, i)),
-                                                     kGM_PostScriptNameKey));
+            "GIMP", GlyphSealSupport::GetStringValue(record, kGM_PostScriptNameKey), std::string(),
+            type1 ? "Type 1" : "");
+    }
     return count;
 }
 

@@ -27,6 +27,8 @@
 
 namespace
 {
+const std::string kUrwType1Folder = "/usr/share/fonts/type1/urw-base35/";
+
 class GimpEndToEndTest : public ::testing::Test
 {
 protected:
@@ -44,7 +46,13 @@ protected:
         for (const SFmRealNamedFace& face : FmRealNamedFaces())
             mRealFaceFiles.push_back(face.path);
         mSandboxFonts = std::getenv("FONTCONFIG_FILE") != nullptr ? std::getenv("FONTCONFIG_FILE") : "";
-        HideSystemCopies(mFolder, mRealFaceFiles);
+        // URW's too, Type 1 and OpenType: a library's Type 1 face then has
+        // no twin a host draws in its place.
+        std::vector<std::string> hidden = mRealFaceFiles;
+        hidden.push_back(kUrwType1Folder + "C059-Roman.t1");
+        hidden.push_back("/usr/share/fonts/opentype/urw-base35/C059-Roman.otf");
+        hidden.push_back("/usr/share/fonts/X11/Type1/C059-Roman.pfb");
+        HideSystemCopies(mFolder, hidden);
         ASSERT_TRUE(mAgent.Start(mFolder)) << mAgent.Why();
         ASSERT_FALSE(FaceIsActive(kSvgFace));
         mPluginFolder = GimpTestAgent::PluginFolder();
@@ -989,4 +997,48 @@ TEST_F(GimpEndToEndTest, ACheckThatComesWhileThePollIsUnderWayIsDoneWhenItReturn
     EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
     if (HasFailure())
         std::cout << PluginLog();
+}
+
+// GIMP draws no Type 1 face: with the system's URW copies hidden (as for
+// every test here), URW's C059 in the library is Type 1 only, and its activation is told once in the log,
+// not at the OpenType face before it nor again at its bold.
+TEST_F(GimpEndToEndTest, GimpIsToldOnceThatItDrawsNoType1Face)
+{
+    ASSERT_TRUE(mAgent.AddFaces(mRealFaceFiles));
+    ASSERT_TRUE(mAgent.AddFaces({kUrwType1Folder + "C059-Roman.t1", kUrwType1Folder + "C059-Bold.t1"}));
+    ASSERT_TRUE(mAgent.WritePreferences(true));
+    const std::string log = std::string(std::getenv("XDG_STATE_HOME")) + "/corvanta/logs/GIMP2.10.log";
+    const auto timesTold = [&]
+    {
+        const std::string text = Read(log);
+        const std::string told = "GIMP draws no Type 1 faces";
+        size_t count = 0;
+        for (size_t at = text.find(told); at != std::string::npos; at = text.find(told, at + 1))
+            ++count;
+        return count;
+    };
+    GimpSession gimp(mPluginFolder);
+    ASSERT_TRUE(gimp.Started());
+    const struct
+    {
+        const char* name;
+        const char* regular;  // the SVG's families: regular and bold text
+        const char* bold;
+        const char* face;  // a face the SVG activates
+        size_t told;       // the note's lines in the log since GIMP started
+    } kSvgs[] = {
+        {"opentype", "EB Garamond", "Latin Modern Roman", "EBGaramond12-Regular", 0},
+        {"type1", "C059", "Latin Modern Roman", "C059-Roman", 1},
+        {"type1-again", "EB Garamond", "C059", "C059-Bold", 1},
+    };
+    for (const auto& svg : kSvgs)
+    {
+        SCOPED_TRACE(svg.name);
+        const std::string path = mFolder + "/" + svg.name + ".svg";
+        Write(path, PlainSvg(svg.regular, svg.bold));
+        (void)gimp.Eval("(gimp-file-load RUN-NONINTERACTIVE \"" + path + "\" \"" + path + "\")");
+        EXPECT_TRUE(FaceIsActive(svg.face)) << gimp.Transcript();
+        EXPECT_EQ(timesTold(), svg.told) << Read(log).substr(Read(log).size() > 20000 ? Read(log).size() - 20000 : 0);
+    }
+    EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
 }

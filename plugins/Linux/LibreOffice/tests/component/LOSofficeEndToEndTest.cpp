@@ -54,6 +54,14 @@ std::vector<double> OpeningSeconds(const std::vector<std::string>& answers)
     return seconds;
 }
 
+// Resumes the session's agent when it leaves its scope, whatever happened:
+// the session's stop needs a live agent.
+struct SResumes
+{
+    LOSofficeSession& session;
+    ~SResumes() { (void)session.SignalAgent(SIGCONT); }
+};
+
 bool FaceActive(const std::vector<std::string>& faces, const std::string& postscriptName)
 {
     return std::find(faces.begin(), faces.end(), postscriptName) != faces.end();
@@ -319,43 +327,54 @@ TEST_F(SofficeEndToEnd, RealFacesOfTheLibraryAreActivatedLaidOutAndRecordedByThe
 }
 
 // Documents naming secondary families, a width or a weight fontconfig lists
-// as a family of its own beside the face's main family ("DejaVu Serif
-// Condensed", "Inter Display Medium"), with only the library's copies of
+// as a family of its own beside the face's main family ("Noto Serif Display
+// Condensed", "Noto Sans Mono Medium"), with only the library's copies of
 // those faces: soffice lays each out with the library's face, in Word's
 // format too, and the record names the face each use resolved to, not
-// another face a secondary family shares the style name with ("Inter
-// Display Black" calls its Black Italic "Italic").
+// another face a secondary family shares the style name with ("Noto Serif
+// Display Condensed Black" calls its Black Italic "Italic").
 TEST_F(SofficeEndToEnd, SecondaryFamiliesADocumentNamesAreLaidOutAndRecordedWithTheLibrarysFaces)
 {
-    const std::string inter = "/usr/share/fonts/opentype/inter/";
-    ASSERT_NO_FATAL_FAILURE(Start(
-        {{"EnableLogging", 1}},
-        {kDejaVu + "DejaVuSerif.ttf", kDejaVu + "DejaVuSerif-Bold.ttf", kDejaVu + "DejaVuSerifCondensed.ttf",
-         kDejaVu + "DejaVuSerifCondensed-Bold.ttf", inter + "InterDisplay-Regular.otf",
-         inter + "InterDisplay-Italic.otf", inter + "InterDisplay-Medium.otf", inter + "InterDisplay-MediumItalic.otf",
-         inter + "InterDisplay-Black.otf", inter + "InterDisplay-BlackItalic.otf"}));
+    const std::string noto = "/usr/share/fonts/truetype/noto/";
+    std::vector<std::string> faces;
+    for (const char* file :
+         {"NotoSansMono-Light", "NotoSansMono-Medium", "NotoSansMono-SemiBold", "NotoSerifDisplay-Regular",
+          "NotoSerifDisplay-Condensed", "NotoSerifDisplay-CondensedItalic", "NotoSerifDisplay-CondensedBold",
+          "NotoSerifDisplay-CondensedBlack", "NotoSerifDisplay-CondensedBlackItalic"})
+        faces.push_back(noto + file + ".ttf");
+    ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}, faces));
     struct SUse
     {
         const char* font;  // as the fixture writes it: family, /Bold, /Italic
         const char* postScriptName;
     };
-    // Each document its own faces: soffice keeps a face it was given for
-    // the rest of its run.
     const struct
     {
         const char* kind;
         std::vector<SUse> uses;
     } kDocuments[] = {
         {"docx",
-         {{"Inter_Display_Medium", "InterDisplay-Medium"},
-          {"DejaVu_Serif_Condensed/Bold", "DejaVuSerifCondensed-Bold"}}},
+         {{"Noto_Sans_Mono_Medium", "NotoSansMono-Medium"},
+          {"Noto_Serif_Display_Condensed", "NotoSerifDisplay-Condensed"},
+          {"Noto_Serif_Display_Condensed/Bold", "NotoSerifDisplay-CondensedBold"}}},
         {"odt",
-         {{"DejaVu_Serif_Condensed", "DejaVuSerifCondensed"},
-          {"Inter_Display_Medium/Italic", "InterDisplay-MediumItalic"},
-          {"Inter_Display/Italic", "InterDisplay-Italic"}}},
+         {{"Noto_Sans_Mono_Medium", "NotoSansMono-Medium"},
+          {"Noto_Serif_Display_Condensed", "NotoSerifDisplay-Condensed"},
+          {"Noto_Serif_Display_Condensed/Italic", "NotoSerifDisplay-CondensedItalic"}}},
     };
     for (const auto& document : kDocuments)
     {
+        // Each document in a soffice of its own: soffice keeps a face it was
+        // given for the rest of its run, and its quit lets the faces go.
+        if (&document != &kDocuments[0])
+        {
+            mSession->RunClient("terminate\n");
+            ASSERT_TRUE(mSession->WaitForSofficeToEnd());
+            ASSERT_TRUE(EventuallyTrue([&] { return !FaceActive(mSession->ActiveFaces(), "NotoSansMono-Medium"); },
+                                       10000))
+                << "the quit deactivated the first document's faces";
+            ASSERT_TRUE(mSession->StartSoffice());
+        }
         std::vector<std::string> arguments = {document.kind};
         for (const SUse& use : document.uses)
             arguments.push_back(use.font);
@@ -384,7 +403,7 @@ TEST_F(SofficeEndToEnd, SecondaryFamiliesADocumentNamesAreLaidOutAndRecordedWith
                       meta.find(std::string("&lt;string&gt;") + use.postScriptName + "&lt;/string&gt;"))
                 << use.font << " is in the record by the face it resolved to\n"
                 << meta;
-        EXPECT_EQ(std::string::npos, meta.find("InterDisplay-BlackItalic")) << "a face no text uses\n" << meta;
+        EXPECT_EQ(std::string::npos, meta.find("NotoSerifDisplay-CondensedBlack")) << "a face no text uses\n" << meta;
     }
     // soffice saw every face it was given: nothing in the log reads as an
     // error, nor does the plug-ins' start-up.
@@ -438,11 +457,7 @@ TEST_F(SofficeEndToEnd, AStoppedAgentHoldsNoOpeningAndTheNextOneAfterItResumesAc
     ASSERT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif")) << "the extension runs with the agent";
 
     // Resumed whatever happens below: the session's stop needs a live agent.
-    struct SResumes
-    {
-        LOSofficeSession& session;
-        ~SResumes() { (void)session.SignalAgent(SIGCONT); }
-    } resumes{*mSession};
+    const SResumes resumes{*mSession};
     // A user answering by hand would take 20 s: soffice runs headless and
     // waits for no box.
     (void)Tool("echo 'MessageBox delay 20000 button 0' > '" + mSession->Home() + "/dialog-script'");
@@ -486,11 +501,7 @@ TEST_F(SofficeEndToEnd, AnAgentStoppedBeforeSofficeStartsIsConnectedAtTheFirstOp
     mSession->WritePreferences({{"EnableLogging", 1}});
     ASSERT_TRUE(mSession->InstallExtension()) << "unopkg add";
     const std::string path = Fixture("late.odt", {"odt", "DejaVu_Serif/Bold"});
-    struct SResumes
-    {
-        LOSofficeSession& session;
-        ~SResumes() { (void)session.SignalAgent(SIGCONT); }
-    } resumes{*mSession};
+    const SResumes resumes{*mSession};
     ASSERT_TRUE(mSession->SignalAgent(SIGSTOP));
     ASSERT_TRUE(mSession->StartSoffice());
     auto answers = mSession->RunClient("timeopen " + path + " 1\n");
@@ -553,11 +564,7 @@ TEST_F(SofficeEndToEnd, AQuitWithTheAgentStoppedEndsInTimeAndLeavesNoFaceActive)
         const auto answers = mSession->RunClient("open " + path + "\n");
         ASSERT_TRUE(Has(answers, "doc 0")) << Joined(answers);
         ASSERT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold"));
-        struct SResumes
-        {
-            LOSofficeSession& session;
-            ~SResumes() { (void)session.SignalAgent(SIGCONT); }
-        } resumes{*mSession};
+        const SResumes resumes{*mSession};
         if (stopped)
         {
             ASSERT_TRUE(mSession->SignalAgent(SIGSTOP));
@@ -573,4 +580,26 @@ TEST_F(SofficeEndToEnd, AQuitWithTheAgentStoppedEndsInTimeAndLeavesNoFaceActive)
     }
     EXPECT_LT(seconds[1], seconds[0] + 3.0) << "the quit with the agent stopped took " << seconds[1]
                                             << " s, with it running " << seconds[0] << " s";
+}
+
+// A headless soffice without a display, with the plug-ins' real dialog
+// program as installed: the notice a stopped agent raises is logged, and the
+// dialog program prints none of Qt's errors on soffice's output.
+TEST_F(SofficeEndToEnd, AHeadlessSofficeWithoutADisplayPrintsNoQtError)
+{
+    mSession->UseRealDialogProgram();
+    ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}));
+    const std::string path = Fixture("notice.odt", {"odt", "DejaVu_Serif"});
+    const SResumes resumes{*mSession};
+    ASSERT_TRUE(mSession->SignalAgent(SIGSTOP));
+    const auto answers = mSession->RunClient("timeopen " + path + " 1\n");
+    ASSERT_EQ(1u, OpeningSeconds(answers).size()) << Joined(answers);
+    ASSERT_TRUE(mSession->SignalAgent(SIGCONT));
+    const std::string log = Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log");
+    EXPECT_EQ(1u, TimesToldNotResponding(log)) << "the notice was raised";
+    mSession->RunClient("terminate\n");
+    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+    const std::string output = mSession->SofficeOutput();
+    for (const char* qt : {"qt.qpa", "Qt platform plugin"})
+        EXPECT_EQ(std::string::npos, output.find(qt)) << output;
 }

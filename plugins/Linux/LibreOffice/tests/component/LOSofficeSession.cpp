@@ -350,6 +350,17 @@ std::vector<std::string> LOSofficeSession::RunClient(const std::string& script, 
     return Lines(Read(output));
 }
 
+std::string LOSofficeSession::SofficeOutput() const
+{
+    return Read(mRoot + "/soffice-output");
+}
+
+void LOSofficeSession::UseRealDialogProgram()
+{
+    const std::string program = "/PluginFiles/CorvantaPlugins.framework/CorvantaPluginsUI";
+    Shell("cp '" + Folder(FM_TYPEWARDEN_PATH) + program + "' '" + mAgentFolder + program + "'");
+}
+
 void LOSofficeSession::KillSoffice()
 {
     if (mSoffice <= 0)

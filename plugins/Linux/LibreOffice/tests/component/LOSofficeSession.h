@@ -60,6 +60,11 @@ public:
     // Kills soffice and its processes at once (SIGKILL), as a crash ends
     // them, and reaps it.
     void KillSoffice();
+    // What soffice wrote to its standard output and error so far.
+    std::string SofficeOutput() const;
+    // The plug-ins' real dialog program (Qt) in place of the scripted one,
+    // as a user's install has it.
+    void UseRealDialogProgram();
     // Waits for soffice to end after "terminate"; kills it after the timeout.
     bool WaitForSofficeToEnd(int timeoutSeconds = 20);
     // A program's output, run as the session's user in its environment.

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,19 @@
 
 namespace
 {
+// The program's status when there is no display to show a dialog on.
+constexpr int kNoDisplayStatus = 4;
+
+// Whether Qt has somewhere to show a window: a platform named for it, or an
+// X or Wayland display.
+bool HasDisplay()
+{
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(variable); value != nullptr && value[0] != '\0')
+            return true;
+    return false;
+}
+
 bool SendAnswer(CFDictionaryRef answer)
 {
     const std::string frame = CPF::EncodeFrame(answer);
@@ -106,6 +120,14 @@ int main(int argc, char** argv)
     CFDictionaryRef request = nullptr;
     if (!CPF::ReadRequestFrame(0, buffer, request))
         return 2;
+    // Qt finds no display in a headless host's session and says so on the
+    // error output the host shares with us, then aborts: the request ends
+    // unanswered instead, as a dialog that cannot be shown does.
+    if (!HasDisplay())
+    {
+        CFRelease(request);
+        return kNoDisplayStatus;
+    }
 
     QApplication application(argc, argv);
     // Closing a dialog's window ends its run, not the program.

@@ -210,9 +210,11 @@ public:
     static bool IsFontActive(const unsigned char* pascalName);
     // Logs, once per process, that the host draws no Type 1 faces when an
     // activated face is one: fontconfig's format of the face, read when
-    // format is not given.
+    // format is not given, and unlistedFormat when fontconfig does not list
+    // the face yet (the host's view picks a new face up later).
     static void TellOnceOfUndrawnType1Face(const char* host, const std::string& postScriptName,
-                                           std::string format = std::string());
+                                           std::string format = std::string(),
+                                           const std::string& unlistedFormat = std::string());
     // The interface library's and the plug-in's versions go together.
     static bool VersionsAreCompatible(const std::string& interfaceVersion, const std::string& pluginVersion);
 

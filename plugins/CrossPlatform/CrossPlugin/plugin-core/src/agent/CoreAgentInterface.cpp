@@ -165,13 +165,18 @@ SInt32 CoreAgentInterface::LaunchOrchidraAgentIfNeeded()
 SInt32 CoreAgentInterface::RelaunchOrchidraAgent()
 {
     OutputIndentedAndFormattedString(1, "Entering CoreAgentInterface::RelaunchOrchidraAgent");
-    const SInt32 result = LaunchOrchidraAgentIfNeeded();
+    SInt32 result = LaunchOrchidraAgentIfNeeded();
     if (result == kLaunched)
     {
         // The reconnection waits for the agent just started: one before it
         // serves would find none and launch again.
         (void)DeleteCoreAgent();
         InitializeCoreAgent(TressoryGlobals::GetPluginHostApp());
+        // An agent started but never reached (it ended, or did not answer in
+        // time) is no relaunch: a retried call would wait out the interface
+        // library's resending for an agent that is not there.
+        if (!TressoryGlobals::ConnectedToCore())
+            result = kLaunchFailed;
     }
     OutputIndentedAndFormattedString(-1, "Exiting CoreAgentInterface::RelaunchOrchidraAgent, returning %d",
                                      static_cast<int>(result));

@@ -621,22 +621,20 @@ void CoreAgentInterface::LookUpNamesTogether(const std::vector<std::string>& nam
 SInt32 CoreAgentInterface::FontIDsForName(const char* label, bool family, const char* name, SInt32 workgroupID,
                                           TFontIDs& outFontIDs)
 {
-    PLUGIN_TRACE(1, "Entering CoreAgentInterface::%s('%s', %d, ...)", label, name != nullptr ? name : "",
-                 static_cast<int>(workgroupID));
     const std::string key = name != nullptr ? name : "";
-    SInt32 result = 0;
+    // An answer the pass already holds was logged when it was asked: a
+    // document's hundreds of names come back several times in one open.
     if (const FontLookupPass::SAnswer* answer = FontLookupPass::Find(family, key, workgroupID))
     {
-        result = answer->result;
         outFontIDs = answer->ids;
+        return answer->result;
     }
-    else
-    {
-        result = LookUpFontIDs(family, name, workgroupID, outFontIDs);
-        // A failure is asked again: the agent may be back.
-        if (result == 0)
-            FontLookupPass::Remember(family, key, workgroupID, {result, outFontIDs});
-    }
+    PLUGIN_TRACE(1, "Entering CoreAgentInterface::%s('%s', %d, ...)", label, key.c_str(),
+                 static_cast<int>(workgroupID));
+    const SInt32 result = LookUpFontIDs(family, name, workgroupID, outFontIDs);
+    // A failure is asked again: the agent may be back.
+    if (result == 0)
+        FontLookupPass::Remember(family, key, workgroupID, {result, outFontIDs});
     PLUGIN_TRACE(-1, "CoreAgentInterface::%s(outFontIDs.size()=%d) returning %d", label,
                  static_cast<int>(outFontIDs.size()), static_cast<int>(result));
     return result;

@@ -107,13 +107,15 @@ std::string FontconfigFormatOf(const std::string& name)
 }  // namespace
 
 void FontManagerInterface::TellOnceOfUndrawnType1Face(const char* host, const std::string& postScriptName,
-                                                      std::string format)
+                                                      std::string format, const std::string& unlistedFormat)
 {
     static bool sTold = false;
     if (sTold)
         return;
     if (format.empty())
         format = FontconfigFormatOf(postScriptName);
+    if (format.empty())
+        format = unlistedFormat;
     if (format != "Type 1")
         return;
     sTold = true;

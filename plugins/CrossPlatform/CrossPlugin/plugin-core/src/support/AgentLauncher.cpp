@@ -48,6 +48,11 @@ constexpr std::chrono::milliseconds kPingRetryPause{100};
 constexpr size_t kCommandNameBytes = 15;
 
 std::atomic<bool> sAgentLaunchPending{false};
+// The agent process last started, until it ends (then 0).
+std::atomic<pid_t> sLaunchedAgent{0};
+// How often a wait for an agent whose launched process ended looks for
+// another agent process (which logs).
+constexpr std::chrono::milliseconds kOtherAgentLookPause{500};
 
 std::string FolderOf(const std::string& path)
 {
@@ -102,7 +107,15 @@ bool SpawnDetached(const std::string& program, const std::string& argument)
     posix_spawn_file_actions_destroy(&files);
     if (result != 0)
         return false;
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    sLaunchedAgent.store(pid);
+    std::thread(
+        [pid]
+        {
+            waitpid(pid, nullptr, 0);
+            pid_t ended = pid;
+            (void)sLaunchedAgent.compare_exchange_strong(ended, 0);
+        })
+        .detach();
     return true;
 }
 }  // namespace
@@ -244,22 +257,38 @@ bool WaitUntilAgentAnswers(uint32_t timeoutMs)
     // A killed agent's name stays registered until its successor registers
     // its own: a ping meanwhile fails as soon as its connection is refused,
     // long before its timeout, so it is sent again until the time is up.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto started = std::chrono::steady_clock::now();
+    const auto deadline = started + std::chrono::milliseconds(timeoutMs);
     uint32_t result = CoreErrorCodes::kError;
+    bool gone = false;
+    auto nextLook = started;
     for (;;)
     {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        const auto now = std::chrono::steady_clock::now();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
         if (left <= static_cast<long long>(GIPCClient::kPingReplyTimeout))
             break;
         result = ping.PingService(static_cast<TUInt32>(left));
         if (result == 0)
             break;
+        // The agent started has ended (another instance held its place, or
+        // it failed): with no other agent process either, none will answer.
+        if (sLaunchedAgent.load() == 0 && now >= nextLook)
+        {
+            std::string folder;
+            gone = GetPathToRunningProcessExe(kTypewardenProcessName, folder) != 0;
+            if (gone)
+                break;
+            nextLook = now + kOtherAgentLookPause;
+        }
         std::this_thread::sleep_for(kPingRetryPause);
     }
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     if (result != 0)
-        OutputIndentedAndFormattedString(0, "The agent just started did not answer within %u ms",
-                                         static_cast<unsigned>(timeoutMs));
+        OutputIndentedAndFormattedString(0, gone ? "The agent just started ended without answering, after %u ms"
+                                                 : "The agent just started did not answer within %u ms",
+                                         static_cast<unsigned>(waited));
     else
         OutputIndentedAndFormattedString(0, "The agent answered its ping");
     return result == 0;

@@ -557,7 +557,9 @@ TEST_F(DocumentFontsEndToEndTest, AFacesActivationGivenUpOnIsReleasedByTheDocume
 // An opening counts, and can export, only what the agent made active: an
 // agent killed before the request or with it in flight is relaunched or
 // not, and stopped with it in flight it answers nothing in time; whichever
-// happened, the count says it.
+// happened, the count says it. A relaunch that meets a stopped agent,
+// killed while the relaunch waits for an answer, leaves no agent to wait
+// for: the opening ends then, not after the agent's start-up time.
 TEST_F(DocumentFontsEndToEndTest, AnOpeningCountsOnlyTheFacesTheAgentActivated)
 {
     const SResumes resumes{mCore.agent};
@@ -572,10 +574,14 @@ TEST_F(DocumentFontsEndToEndTest, AnOpeningCountsOnlyTheFacesTheAgentActivated)
         const char* face;
         bool stopFirst;
         bool killInFlight;
+        double maxSeconds;  // how long the opening may take; 0: the test's own bound
     } cases[] = {
-        {"the agent killed before the request", "DocSans-Regular", false, false},
-        {"the agent killed with the request in flight", "DocSerif-Regular", true, true},
-        {"the agent stopped with the request in flight", "DocMono-Regular", true, false},
+        // In this order, each case finds the link to the agent as the one
+        // before left it: a killed agent's link is gone until a relaunch.
+        {"the agent stopped with the request in flight", "DocMono-Regular", true, false, 0},
+        {"the agent killed before the request", "DocSans-Regular", false, false, 0},
+        {"the agent killed with the request in flight", "DocSerif-Regular", true, true, 5.0},
+        {"the agent stopped where the relaunch would start one, then killed", "DocMono-Regular", true, true, 5.0},
     };
     for (const auto& each : cases)
     {
@@ -593,6 +599,7 @@ TEST_F(DocumentFontsEndToEndTest, AnOpeningCountsOnlyTheFacesTheAgentActivated)
         }
         auto* document = new OneTrackedDocument();
         int32_t count = -1;
+        const auto start = std::chrono::steady_clock::now();
         std::future<void> open = std::async(std::launch::async, [&] {
             (void)CommonFunctionality::ActivateFontsForDocumentSilently(true, true, true, &count, path, document);
         });
@@ -606,6 +613,11 @@ TEST_F(DocumentFontsEndToEndTest, AnOpeningCountsOnlyTheFacesTheAgentActivated)
             (void)::kill(mCore.agent, SIGCONT);
         ASSERT_TRUE(ended) << "the open held the host";
         open.get();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (each.maxSeconds > 0)
+        {
+            EXPECT_LT(seconds, each.maxSeconds) << "the open waited for an agent that was gone";
+        }
         const int active = CountFacesNamed(each.face);
         EXPECT_EQ(count, active) << "the count is what the agent did";
         EXPECT_EQ(document->GetCanExportFontsForDocument(), active > 0);

@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -205,28 +206,34 @@ TEST_F(HostFontResolverTest, StyleNamesFindTheFaceFontconfigPicks)
     const std::string liberation = "/usr/share/fonts/truetype/liberation/";
     const std::string inter = "/usr/share/fonts/opentype/inter/";
     const std::string gentium = "/usr/share/fonts/truetype/gentiumplus/";
-    const std::vector<std::string> files = {
+    const std::string noto = "/usr/share/fonts/truetype/noto/";
+    std::vector<std::string> files = {
         urw + "URWGothic-Book.otf", urw + "URWGothic-BookOblique.otf", urw + "URWGothic-Demi.otf",
         urw + "URWGothic-DemiOblique.otf", urw + "URWBookman-Light.otf", urw + "URWBookman-LightItalic.otf",
         urw + "URWBookman-Demi.otf", urw + "URWBookman-DemiItalic.otf", dejavu + "DejaVuSans.ttf",
         dejavu + "DejaVuSans-Bold.ttf", dejavu + "DejaVuSans-ExtraLight.ttf", dejavu + "DejaVuSansCondensed.ttf",
-        dejavu + "DejaVuSansCondensed-Bold.ttf", dejavu + "DejaVuSansCondensed-Oblique.ttf",
         liberation + "LiberationSansNarrow-Regular.ttf", liberation + "LiberationSansNarrow-Italic.ttf",
         liberation + "LiberationSansNarrow-Bold.ttf", liberation + "LiberationSansNarrow-BoldItalic.ttf",
         inter + "InterDisplay-Thin.otf", inter + "InterDisplay-Regular.otf", inter + "InterDisplay-Medium.otf",
         inter + "InterDisplay-SemiBold.otf", inter + "InterDisplay-Bold.otf", inter + "InterDisplay-Black.otf",
-        // Gentium Plus where it is installed (fonts-sil-gentiumplus).
-        gentium + "GentiumPlus-Regular.ttf", gentium + "GentiumPlus-Italic.ttf", gentium + "GentiumPlus-Bold.ttf",
         // Families whose names other families' names start with.
-        urw + "NimbusSans-Regular.otf", "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf"};
+        urw + "NimbusSans-Regular.otf", noto + "NotoSerif-Regular.ttf"};
+    // Whole families the system holds too, since the library's look-up
+    // also sees the system's faces: "Gentium Book Plus" holds a style word
+    // inside its family name; fontconfig also lists the widths and weights
+    // of Noto Serif Display and Noto Sans Mono as families of their own
+    // ("Noto Serif Display Condensed", "Noto Sans Mono Medium").
+    for (const auto& [folderOfFamily, prefixes] :
+         {std::pair{gentium, std::vector<std::string>{"GentiumPlus", "GentiumBookPlus"}},
+          std::pair{noto, std::vector<std::string>{"NotoSerifDisplay-", "NotoSansMono-"}}})
+        for (const auto& entry : std::filesystem::directory_iterator(folderOfFamily))
+            for (const std::string& prefix : prefixes)
+                if (entry.path().filename().string().rfind(prefix, 0) == 0)
+                    files.push_back(entry.path().string());
     std::string paths;
     for (const std::string& file : files)
     {
-        if (::access(file.c_str(), R_OK) != 0)
-        {
-            ASSERT_EQ(file.compare(0, gentium.size(), gentium), 0) << file << " (scripts/setup installs it)";
-            continue;
-        }
+        ASSERT_EQ(::access(file.c_str(), R_OK), 0) << file << " (scripts/setup installs it)";
         const std::string link = folder + "/fonts/" + file.substr(file.rfind('/') + 1);
         ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0) << link;
         paths += (paths.empty() ? "" : ",") + file;
@@ -237,7 +244,6 @@ TEST_F(HostFontResolverTest, StyleNamesFindTheFaceFontconfigPicks)
     ASSERT_EQ(RunProgram({FM_FONTCTL_PATH, "-standalone", "-addFonts", "paths=" + paths,
                           "targetworkgroupid=" + std::to_string(library)}),
               0);
-    const bool hasGentium = paths.find(gentium) != std::string::npos;
 
     struct
     {
@@ -258,13 +264,30 @@ TEST_F(HostFontResolverTest, StyleNamesFindTheFaceFontconfigPicks)
         {"URW Bookman", "Italic", ":italic"},
         {"URW Bookman", "Demi", ""},
         {"URW Bookman", "Bold Italic", ":bold:italic"},
-        {"DejaVu Sans", "Condensed", ""},
-        {"DejaVu Sans", "Condensed Bold", ""},
-        {"DejaVu Sans", "Condensed Oblique", ""},
+        // Widths and weights inside one family, and the families fontconfig
+        // lists beside it for them.
+        {"Noto Serif Display", "Regular", ""},
+        {"Noto Serif Display", "Condensed", ""},
+        {"Noto Serif Display", "Condensed Bold", ""},
+        {"Noto Serif Display", "Condensed ExtraLight", ""},
+        {"Noto Serif Display", "SemiCondensed", ""},
+        {"Noto Serif Display", "SemiCondensed Bold", ""},
+        {"Noto Serif Display", "ExtraLight", ""},
+        {"Noto Serif Display", "Light", ""},
+        {"Noto Serif Display", "Italic", ""},
+        {"Noto Serif Display Condensed", "Regular", ""},
+        {"Noto Serif Display Condensed", "Italic", ""},
+        {"Noto Serif Display Condensed", "Bold", ""},
+        {"Noto Serif Display Condensed ExtraLight", "Regular", ""},
+        {"Noto Serif Display SemiCondensed", "Bold", ""},
+        {"Noto Serif Display ExtraLight", "Regular", ""},
+        {"Noto Sans Mono", "Regular", ""},
+        {"Noto Sans Mono", "Medium", ""},
+        {"Noto Sans Mono", "SemiBold", ""},
+        {"Noto Sans Mono Medium", "Regular", ""},
+        // Widths a family lacks: fontconfig's nearest.
         {"DejaVu Sans", "Semi Condensed", ":semicondensed"},
-        {"DejaVu Sans", "ExtraLight", ""},
         {"DejaVu Sans", "Light", ":light"},
-        {"DejaVu Sans Condensed", "Bold", ""},
         {"Liberation Sans Narrow", "Regular", ""},
         {"Liberation Sans Narrow", "Italic", ""},
         {"Liberation Sans Narrow", "Bold Italic", ""},
@@ -278,13 +301,14 @@ TEST_F(HostFontResolverTest, StyleNamesFindTheFaceFontconfigPicks)
         {"Gentium Plus", "Regular", ""},
         {"Gentium Plus", "Italic", ""},
         {"Gentium Plus", "Bold", ""},
+        {"Gentium Plus", "Bold Italic", ":bold:italic"},
+        {"Gentium Book Plus", "Regular", ""},
+        {"Gentium Book Plus", "Bold", ""},
     };
     AgentLibraryFaces faces(library);
     HostFontResolver resolver(faces);
     for (const auto& c : kCases)
     {
-        if (!hasGentium && std::string(c.family) == "Gentium Plus")
-            continue;
         const std::string pattern = std::string(c.family) + ":style=" + c.style + c.asked;
         const std::string expected = FcMatchPostScriptName(folder + "/fonts.conf", pattern);
         ASSERT_FALSE(expected.empty()) << pattern;
@@ -298,7 +322,11 @@ TEST_F(HostFontResolverTest, StyleNamesFindTheFaceFontconfigPicks)
         {"URW Gothic Demi Oblique", "URWGothic-DemiOblique"},
         {"URW Bookman Italic", "URWBookman-LightItalic"},
         {"Inter Display Semi Bold", "InterDisplay-SemiBold"},
-        {"DejaVu Sans Condensed Bold", "DejaVuSansCondensed-Bold"},
+        {"Noto Serif Display Condensed Bold", "NotoSerifDisplay-CondensedBold"},
+        {"Noto Serif Display Condensed", "NotoSerifDisplay-Condensed"},
+        {"Noto Sans Mono Medium", "NotoSansMono-Medium"},
+        {"Gentium Book Plus", "GentiumBookPlus"},
+        {"Gentium Plus Italic", "GentiumPlus-Italic"},
         {"Nimbus Sans", "NimbusSans-Regular"},
         // The system's Nimbus Sans Narrow is a family of its own; these are
         // no family anywhere.
