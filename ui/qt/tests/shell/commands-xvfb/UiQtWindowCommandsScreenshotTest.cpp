@@ -4,7 +4,8 @@
 // the menus): the toolbar's activation
 // buttons and the Fonts menu change what fontconfig lists (fc-list in the
 // same sandbox), the toolbar's and the File menu's new library, set and
-// smart set appear in the library panes, every item of the View menu's
+// smart set appear in the library panes (the smart set with its editor
+// open), every item of the View menu's
 // preview types switches the pane (the names are the options pop-up's) and
 // each text preview draws a picture of its own, the sample templates draw
 // the face selected in the window (measured against the face's own file)
@@ -442,10 +443,24 @@ TEST_F(WindowCommandsTest, NewLibrarySetAndSmartSetFromToolbarAndFileMenu)
         const char* toolbarItem;
         const char* selector;
         bool smartSetList;
+        // The new item opens the find bar on its criteria, not a name field.
+        bool editsCriteria;
     };
-    const SCase cases[] = {{"addLibraryToolbarItem", "newLibrary:", false},
-                           {"addSetToolbarItem", "createStaticSet:", false},
-                           {"addSmartSetToolbarItem", "createSmartSet:", true}};
+    const SCase cases[] = {{"addLibraryToolbarItem", "newLibrary:", false, false},
+                           {"addSetToolbarItem", "createStaticSet:", false, false},
+                           {"addSmartSetToolbarItem", "createSmartSet:", true, true}};
+    FindAndSmartSetController& find = mPanes->findController();
+    const auto editorOpens = [&](const SCase& c, const char* how)
+    {
+        if (!c.editsCriteria)
+            return;
+        EXPECT_TRUE(UiQtTurn([&] { return find.isShowing() && find.editingSmartSet(); }, 10000))
+            << how << ": no editor for the new smart set";
+        // And it stays open once the lists have drawn their focus.
+        EXPECT_FALSE(UiQtTurn([&] { return !find.isShowing(); }, 1000)) << how << ": the editor closed again";
+        find.exitFindMode();
+        UiQtTurn([&] { return !find.isShowing(); }, 5000);
+    };
     for (const SCase& c : cases)
     {
         LibraryOutlineView* list = c.smartSetList ? smartSets : libraries;
@@ -460,6 +475,7 @@ TEST_F(WindowCommandsTest, NewLibrarySetAndSmartSetFromToolbarAndFileMenu)
         const TSInt64 before = list->numberOfRows();
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_TRUE(UiQtTurn([&] { return list->numberOfRows() == before + 1; }, 20000)) << c.toolbarItem;
+        editorOpens(c, c.toolbarItem);
         EndNameEditing(list);
 
         libraries->setFocus(Qt::MouseFocusReason);
@@ -469,6 +485,7 @@ TEST_F(WindowCommandsTest, NewLibrarySetAndSmartSetFromToolbarAndFileMenu)
         const TSInt64 again = list->numberOfRows();
         ClickMenuItem(file, MenuAction(file, c.selector));
         EXPECT_TRUE(UiQtTurn([&] { return list->numberOfRows() == again + 1; }, 20000)) << c.selector;
+        editorOpens(c, c.selector);
         EndNameEditing(list);
     }
     (void)Grab("new-library-set-smart-set.png");
