@@ -37,6 +37,8 @@
 #include <QPainter>
 #include <QSplitter>
 #include <QLineEdit>
+#include <QProcess>
+#include <QWebEngineView>
 #include <QTextEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -368,6 +370,41 @@ protected:
         }
         QTest::mouseRelease(grip, Qt::LeftButton, Qt::NoModifier, to);
         UiQtTurn([] { return false; }, 300);
+    }
+    QMessageBox* VisibleAlert()
+    {
+        for (QMessageBox* alert : mWindow->findChildren<QMessageBox*>("alert"))
+            if (alert->isVisible())
+                return alert;
+        return nullptr;
+    }
+    // Input made on the X server, as a user's: it reaches the window that
+    // has the X focus, or lies under the pointer, through Qt's own path.
+    void Xdotool(const QStringList& args)
+    {
+        QProcess xdotool;
+        xdotool.start("xdotool", args);
+        ASSERT_TRUE(xdotool.waitForStarted(10000));
+        ASSERT_TRUE(UiQtTurn([&] { return xdotool.state() == QProcess::NotRunning; }, 10000));
+        EXPECT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+    }
+    // A click into the web view shown, which takes the focus.
+    void ClickIntoShownPage()
+    {
+        QWebEngineView* page = nullptr;
+        for (QWebEngineView* view : mWindow->findChildren<QWebEngineView*>())
+            if (view->isVisible())
+                page = view;
+        ASSERT_NE(page, nullptr) << "no web view shows";
+        // Near its corner: an alert stands over the window's middle.
+        const QPoint at = page->mapToGlobal(QPoint(30, 30));
+        if (QMessageBox* alert = VisibleAlert())
+        {
+            ASSERT_FALSE(alert->frameGeometry().contains(at)) << "the alert covers the page";
+        }
+        Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+        ASSERT_TRUE(UiQtTurn([&] { return page->isAncestorOf(QApplication::focusWidget()); }, 5000))
+            << "the click left the focus outside the page";
     }
     QImage Grab(const QString& name)
     {
@@ -928,7 +965,8 @@ TEST_F(WindowCommandsTest, EveryPreviewModeIsLeftAgainForTheListAndTheTextPrevie
         kBothSegment,
         kListSegment,
         kOptionsButton,
-        kOptionsMenuItem
+        kOptionsMenuItem,
+        kOptionsShortcut
     };
     struct SCase
     {
@@ -947,6 +985,10 @@ TEST_F(WindowCommandsTest, EveryPreviewModeIsLeftAgainForTheListAndTheTextPrevie
          PCC::kPreviewMode_Waterfall, true},
         {"web-page-then-options-menu-item", kViewMenu, PCC::kPreviewMode_WebPage, kOptionsMenuItem,
          PCC::kPreviewMode_ABC123, true},
+        {"web-page-then-options-shortcut", kViewMenu, PCC::kPreviewMode_WebPage, kOptionsShortcut,
+         PCC::kPreviewMode_TypeLine, true},
+        {"quick-comp-then-options-shortcut", kQuickComp, PCC::kPreviewMode_TemplateComp, kOptionsShortcut,
+         PCC::kPreviewMode_Waterfall, true},
     };
     for (const SCase& c : cases)
     {
@@ -979,11 +1021,28 @@ TEST_F(WindowCommandsTest, EveryPreviewModeIsLeftAgainForTheListAndTheTextPrevie
                 break;
             case kOptionsButton:
             case kOptionsMenuItem:
+            case kOptionsShortcut:
                 // The web mode's settings, with the mode pop-up, open where
                 // the text modes' do; the pop-up leads back.
                 ASSERT_TRUE(options->isVisible()) << "no Show Preview Options in the web mode";
                 if (c.back == kOptionsButton)
                     QTest::mouseClick(options, Qt::LeftButton);
+                else if (c.back == kOptionsShortcut)
+                {
+                    // Offline, the web page's start page fails to load: that
+                    // is said beside the window, which keeps its focus and
+                    // its keys.
+                    if (c.webMode == PCC::kPreviewMode_WebPage &&
+                        UiQtTurn([&] { return VisibleAlert() != nullptr; }, 15000))
+                    {
+                        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the page's alert blocks the window";
+                        EXPECT_EQ(QApplication::activeWindow(), mWindow) << "the page's alert took the focus";
+                    }
+                    // The user works in the page first, so the keys come to
+                    // the web view's own focus widget, as X delivers them.
+                    ClickIntoShownPage();
+                    Xdotool({"key", "--clearmodifiers", "ctrl+alt+o"});
+                }
                 else
                     ClickMenuItem(BarMenu("viewMenu"), MenuAction(BarMenu("viewMenu"), "respondToShowHidePreviewConfigButton:"));
                 ASSERT_TRUE(UiQtTurn([&] { return settled() && !AreaOf("previewConfigMainView").isEmpty(); }, 5000));
@@ -1011,7 +1070,9 @@ TEST_F(WindowCommandsTest, EveryPreviewModeIsLeftAgainForTheListAndTheTextPrevie
         {
             EXPECT_GT(Ink(picture, AreaOf("topSplitSubview")), 300) << "the previews are blank";
         }
-        // Both panes again for the next case, the options put away.
+        // Both panes again for the next case, the options and any alert put away.
+        while (QMessageBox* alert = VisibleAlert())
+            alert->close();
         QTest::mouseClick(view->button(0), Qt::LeftButton);
         ASSERT_TRUE(UiQtTurn([&] { return settled() && !AreaOf("topSplitSubview").isEmpty(); }, 5000));
         if (!AreaOf("previewConfigMainView").isEmpty())
