@@ -10,7 +10,9 @@
 // each text preview draws a picture of its own, the sample templates draw
 // the face selected in the window (measured against the face's own file)
 // in the Both and Previews layouts with the thumbnails in a strip below,
-// the toolbar's view control shows the panes its segment names, and the
+// every web mode is left again for the text previews (Ctrl+Alt+O typed
+// through X among the ways, an offline page's alert left standing), the
+// toolbar's view control shows the panes its segment names, and the
 // window's size, position and view come back after quit and restart. Every
 // item of the menu bar (submenus too) and of the toolbar is one of the
 // window's commands and has a row in a table naming the test that clicks it;
@@ -1070,9 +1072,9 @@ TEST_F(WindowCommandsTest, EveryPreviewModeIsLeftAgainForTheListAndTheTextPrevie
         {
             EXPECT_GT(Ink(picture, AreaOf("topSplitSubview")), 300) << "the previews are blank";
         }
-        // Both panes again for the next case, the options and any alert put away.
-        while (QMessageBox* alert = VisibleAlert())
-            alert->close();
+        // Both panes again for the next case, the options put away; a web
+        // page's alert stays, as a user may leave it, and must not hold the
+        // window's keys in the modes that follow.
         QTest::mouseClick(view->button(0), Qt::LeftButton);
         ASSERT_TRUE(UiQtTurn([&] { return settled() && !AreaOf("topSplitSubview").isEmpty(); }, 5000));
         if (!AreaOf("previewConfigMainView").isEmpty())
