@@ -117,6 +117,7 @@ void GQtAlertPresenter::BeginSheet(const SAlert& alert, void* window, FDone done
                      });
     if (alert.leavesWindowWorking)
     {
+        // Said outright: a message box on a window is not non-modal by itself.
         box->setWindowModality(Qt::NonModal);
         box->setAttribute(Qt::WA_ShowWithoutActivating);
         box->show();
