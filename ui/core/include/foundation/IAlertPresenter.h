@@ -36,6 +36,9 @@ struct SAlert
     // holds true, and the presenter stores the box's state here when the
     // alert ends.
     std::shared_ptr<bool> suppressionButton;
+    // A sheet that only tells: it neither blocks its window nor takes the
+    // window's focus, so the window's keys keep working while it shows.
+    bool leavesWindowWorking = false;
 };
 
 class IAlertPresenter

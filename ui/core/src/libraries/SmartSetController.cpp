@@ -201,11 +201,14 @@ void SmartSetController::handleSmartSetAddedToDatabaseNotification(const GNotifi
     if (smartSet && mIsAddingSmartSet && mTableView)
     {
         mTableView->reloadItem(smartSet, true);
-        if (mHost && mHost->mostRecentWorkgroupFirstResponder() != mTableView)
-            mTableView->makeFirstResponder();
+        // Selected before the list takes the focus: a list without a
+        // selection passes the focus back to the library list, whose
+        // selection would then close the new set's editor.
         const TSInt64 row = mTableView->rowForItem(smartSet.get());
         if (row >= 0)
             mTableView->selectRowIndexes({row}, false);
+        if (mHost && mHost->mostRecentWorkgroupFirstResponder() != mTableView)
+            mTableView->makeFirstResponder();
         if (mShowSmartsetQueryClausesInsteadOfInlineEditingTheName)
             editSetOrSmartSearch();
         else

@@ -509,6 +509,9 @@ void WebPreviewController::showLoadFailure(const std::string& messageKey, const 
     SAlert alert;
     alert.style = SAlert::kStyle_Warning;
     alert.messageText = StringUtils::localizedFormattedStringForKey(messageKey, {url});
+    // A page that cannot be shown is said, but the window stays the user's:
+    // its keys (the way back from this mode among them) keep working.
+    alert.leavesWindowWorking = true;
     alerts->BeginSheet(alert, mHost ? mHost->window() : nullptr, [](int) {});
 }
 

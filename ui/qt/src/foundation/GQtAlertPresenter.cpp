@@ -108,7 +108,6 @@ int GQtAlertPresenter::RunModal(const SAlert& alert)
 void GQtAlertPresenter::BeginSheet(const SAlert& alert, void* window, FDone done)
 {
     QMessageBox* box = MakeBox(alert, static_cast<QWidget*>(window));
-    box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QMessageBox::finished, box,
                      [box, done](int)
@@ -116,5 +115,14 @@ void GQtAlertPresenter::BeginSheet(const SAlert& alert, void* window, FDone done
                          if (done)
                              done(AnswerOf(*box));
                      });
+    if (alert.leavesWindowWorking)
+    {
+        // Said outright: a message box on a window is not non-modal by itself.
+        box->setWindowModality(Qt::NonModal);
+        box->setAttribute(Qt::WA_ShowWithoutActivating);
+        box->show();
+        return;
+    }
+    box->setWindowModality(Qt::WindowModal);
     box->open();
 }

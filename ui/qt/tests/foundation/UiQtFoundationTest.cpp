@@ -172,8 +172,18 @@ private slots:
         QCOMPARE(presenter.RunModal(alert), 0);
     }
 
-    void sheetIsWindowModalOnItsWindowAndAnswersWhenClosed()
+    void sheetBlocksItsWindowUnlessItOnlyTellsAndAnswersWhenClosed_data()
     {
+        QTest::addColumn<bool>("leavesWindowWorking");
+        QTest::addColumn<int>("modality");
+        QTest::newRow("sheet") << false << int(Qt::WindowModal);
+        // One that only tells leaves the window its input.
+        QTest::newRow("telling sheet") << true << int(Qt::NonModal);
+    }
+    void sheetBlocksItsWindowUnlessItOnlyTellsAndAnswersWhenClosed()
+    {
+        QFETCH(bool, leavesWindowWorking);
+        QFETCH(int, modality);
         QWidget window;
         window.resize(400, 300);
         window.show();
@@ -181,12 +191,14 @@ private slots:
         SAlert alert;
         alert.messageText = "Sheet";
         alert.buttons = {"First", "Second"};
+        alert.leavesWindowWorking = leavesWindowWorking;
         int answer = -1;
         GQtAlertPresenter presenter;
         presenter.BeginSheet(alert, &window, [&](int chosen) { answer = chosen; });
         auto* box = window.findChild<QMessageBox*>("alert");
         QVERIFY(box != nullptr);
-        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        QCOMPARE(int(box->windowModality()), modality);
+        QCOMPARE(box->testAttribute(Qt::WA_ShowWithoutActivating), leavesWindowWorking);
         QTRY_VERIFY(box->isVisible());
         QCOMPARE(answer, -1);
         QPointer<QMessageBox> watched(box);

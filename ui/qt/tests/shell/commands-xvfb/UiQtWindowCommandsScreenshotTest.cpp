@@ -4,12 +4,15 @@
 // the menus): the toolbar's activation
 // buttons and the Fonts menu change what fontconfig lists (fc-list in the
 // same sandbox), the toolbar's and the File menu's new library, set and
-// smart set appear in the library panes, every item of the View menu's
+// smart set appear in the library panes (the smart set with its editor
+// open), every item of the View menu's
 // preview types switches the pane (the names are the options pop-up's) and
 // each text preview draws a picture of its own, the sample templates draw
 // the face selected in the window (measured against the face's own file)
 // in the Both and Previews layouts with the thumbnails in a strip below,
-// the toolbar's view control shows the panes its segment names, and the
+// every web mode is left again for the text previews (Ctrl+Alt+O typed
+// through X among the ways, an offline page's alert left standing), the
+// toolbar's view control shows the panes its segment names, and the
 // window's size, position and view come back after quit and restart. Every
 // item of the menu bar (submenus too) and of the toolbar is one of the
 // window's commands and has a row in a table naming the test that clicks it;
@@ -36,6 +39,8 @@
 #include <QPainter>
 #include <QSplitter>
 #include <QLineEdit>
+#include <QProcess>
+#include <QWebEngineView>
 #include <QTextEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -368,6 +373,41 @@ protected:
         QTest::mouseRelease(grip, Qt::LeftButton, Qt::NoModifier, to);
         UiQtTurn([] { return false; }, 300);
     }
+    QMessageBox* VisibleAlert()
+    {
+        for (QMessageBox* alert : mWindow->findChildren<QMessageBox*>("alert"))
+            if (alert->isVisible())
+                return alert;
+        return nullptr;
+    }
+    // Input made on the X server, as a user's: it reaches the window that
+    // has the X focus, or lies under the pointer, through Qt's own path.
+    void Xdotool(const QStringList& args)
+    {
+        QProcess xdotool;
+        xdotool.start("xdotool", args);
+        ASSERT_TRUE(xdotool.waitForStarted(10000));
+        ASSERT_TRUE(UiQtTurn([&] { return xdotool.state() == QProcess::NotRunning; }, 10000));
+        EXPECT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+    }
+    // A click into the web view shown, which takes the focus.
+    void ClickIntoShownPage()
+    {
+        QWebEngineView* page = nullptr;
+        for (QWebEngineView* view : mWindow->findChildren<QWebEngineView*>())
+            if (view->isVisible())
+                page = view;
+        ASSERT_NE(page, nullptr) << "no web view shows";
+        // Near its corner: an alert stands over the window's middle.
+        const QPoint at = page->mapToGlobal(QPoint(30, 30));
+        if (QMessageBox* alert = VisibleAlert())
+        {
+            ASSERT_FALSE(alert->frameGeometry().contains(at)) << "the alert covers the page";
+        }
+        Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+        ASSERT_TRUE(UiQtTurn([&] { return page->isAncestorOf(QApplication::focusWidget()); }, 5000))
+            << "the click left the focus outside the page";
+    }
     QImage Grab(const QString& name)
     {
         UiQtTurn([] { return false; }, 300);
@@ -442,10 +482,24 @@ TEST_F(WindowCommandsTest, NewLibrarySetAndSmartSetFromToolbarAndFileMenu)
         const char* toolbarItem;
         const char* selector;
         bool smartSetList;
+        // The new item opens the find bar on its criteria, not a name field.
+        bool editsCriteria;
     };
-    const SCase cases[] = {{"addLibraryToolbarItem", "newLibrary:", false},
-                           {"addSetToolbarItem", "createStaticSet:", false},
-                           {"addSmartSetToolbarItem", "createSmartSet:", true}};
+    const SCase cases[] = {{"addLibraryToolbarItem", "newLibrary:", false, false},
+                           {"addSetToolbarItem", "createStaticSet:", false, false},
+                           {"addSmartSetToolbarItem", "createSmartSet:", true, true}};
+    FindAndSmartSetController& find = mPanes->findController();
+    const auto editorOpens = [&](const SCase& c, const char* how)
+    {
+        if (!c.editsCriteria)
+            return;
+        EXPECT_TRUE(UiQtTurn([&] { return find.isShowing() && find.editingSmartSet(); }, 10000))
+            << how << ": no editor for the new smart set";
+        // And it stays open once the lists have drawn their focus.
+        EXPECT_FALSE(UiQtTurn([&] { return !find.isShowing(); }, 1000)) << how << ": the editor closed again";
+        find.exitFindMode();
+        UiQtTurn([&] { return !find.isShowing(); }, 5000);
+    };
     for (const SCase& c : cases)
     {
         LibraryOutlineView* list = c.smartSetList ? smartSets : libraries;
@@ -460,6 +514,7 @@ TEST_F(WindowCommandsTest, NewLibrarySetAndSmartSetFromToolbarAndFileMenu)
         const TSInt64 before = list->numberOfRows();
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_TRUE(UiQtTurn([&] { return list->numberOfRows() == before + 1; }, 20000)) << c.toolbarItem;
+        editorOpens(c, c.toolbarItem);
         EndNameEditing(list);
 
         libraries->setFocus(Qt::MouseFocusReason);
@@ -469,6 +524,7 @@ TEST_F(WindowCommandsTest, NewLibrarySetAndSmartSetFromToolbarAndFileMenu)
         const TSInt64 again = list->numberOfRows();
         ClickMenuItem(file, MenuAction(file, c.selector));
         EXPECT_TRUE(UiQtTurn([&] { return list->numberOfRows() == again + 1; }, 20000)) << c.selector;
+        editorOpens(c, c.selector);
         EndNameEditing(list);
     }
     (void)Grab("new-library-set-smart-set.png");
@@ -918,7 +974,8 @@ TEST_F(WindowCommandsTest, EveryPreviewModeIsLeftAgainForTheListAndTheTextPrevie
         kBothSegment,
         kListSegment,
         kOptionsButton,
-        kOptionsMenuItem
+        kOptionsMenuItem,
+        kOptionsShortcut
     };
     struct SCase
     {
@@ -937,6 +994,10 @@ TEST_F(WindowCommandsTest, EveryPreviewModeIsLeftAgainForTheListAndTheTextPrevie
          PCC::kPreviewMode_Waterfall, true},
         {"web-page-then-options-menu-item", kViewMenu, PCC::kPreviewMode_WebPage, kOptionsMenuItem,
          PCC::kPreviewMode_ABC123, true},
+        {"web-page-then-options-shortcut", kViewMenu, PCC::kPreviewMode_WebPage, kOptionsShortcut,
+         PCC::kPreviewMode_TypeLine, true},
+        {"quick-comp-then-options-shortcut", kQuickComp, PCC::kPreviewMode_TemplateComp, kOptionsShortcut,
+         PCC::kPreviewMode_Waterfall, true},
     };
     for (const SCase& c : cases)
     {
@@ -969,11 +1030,28 @@ TEST_F(WindowCommandsTest, EveryPreviewModeIsLeftAgainForTheListAndTheTextPrevie
                 break;
             case kOptionsButton:
             case kOptionsMenuItem:
+            case kOptionsShortcut:
                 // The web mode's settings, with the mode pop-up, open where
                 // the text modes' do; the pop-up leads back.
                 ASSERT_TRUE(options->isVisible()) << "no Show Preview Options in the web mode";
                 if (c.back == kOptionsButton)
                     QTest::mouseClick(options, Qt::LeftButton);
+                else if (c.back == kOptionsShortcut)
+                {
+                    // Offline, the web page's start page fails to load: that
+                    // is said beside the window, which keeps its focus and
+                    // its keys.
+                    if (c.webMode == PCC::kPreviewMode_WebPage &&
+                        UiQtTurn([&] { return VisibleAlert() != nullptr; }, 15000))
+                    {
+                        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the page's alert blocks the window";
+                        EXPECT_EQ(QApplication::activeWindow(), mWindow) << "the page's alert took the focus";
+                    }
+                    // The user works in the page first, so the keys come to
+                    // the web view's own focus widget, as X delivers them.
+                    ClickIntoShownPage();
+                    Xdotool({"key", "--clearmodifiers", "ctrl+alt+o"});
+                }
                 else
                     ClickMenuItem(BarMenu("viewMenu"), MenuAction(BarMenu("viewMenu"), "respondToShowHidePreviewConfigButton:"));
                 ASSERT_TRUE(UiQtTurn([&] { return settled() && !AreaOf("previewConfigMainView").isEmpty(); }, 5000));
@@ -1001,7 +1079,9 @@ TEST_F(WindowCommandsTest, EveryPreviewModeIsLeftAgainForTheListAndTheTextPrevie
         {
             EXPECT_GT(Ink(picture, AreaOf("topSplitSubview")), 300) << "the previews are blank";
         }
-        // Both panes again for the next case, the options put away.
+        // Both panes again for the next case, the options put away; a web
+        // page's alert stays, as a user may leave it, and must not hold the
+        // window's keys in the modes that follow.
         QTest::mouseClick(view->button(0), Qt::LeftButton);
         ASSERT_TRUE(UiQtTurn([&] { return settled() && !AreaOf("topSplitSubview").isEmpty(); }, 5000));
         if (!AreaOf("previewConfigMainView").isEmpty())
