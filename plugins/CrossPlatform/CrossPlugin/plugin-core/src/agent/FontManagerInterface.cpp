@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AgentAnswerCheck.h"
+#include "AgentLauncher.h"
 #include "BoundedAgentCall.h"
 #include "CPFInterface.h"
 #include "CPILoader.h"
@@ -309,6 +310,9 @@ void FontManagerInterface::OnHostAppShuttingDown(bool /*showProgress*/)
                    ? loader->pfCleanUpOnShutdown(loader->pfGetPluginFacadeInstance())
                    : 0;
     });
+    // Last: the calls above ping an agent slow to answer, and a kept ping
+    // client is a link of its own.
+    EndAgentPings();
     PLUGIN_TRACE(-1, "Exiting FontManagerInterface::OnHostAppShuttingDown()");
 }
 
