@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FmRealNamedFaces.h"
@@ -538,39 +540,81 @@ TEST_F(SofficeEndToEnd, AKilledSofficesFacesGoAsItsQuitWouldLetThemGo)
     }
 }
 
-// soffice quits while the agent is stopped: the quit takes about the bound
-// of one call more than with the agent running, and once the agent runs
-// again none of soffice's faces is active.
-TEST_F(SofficeEndToEnd, AQuitWithTheAgentStoppedEndsInTimeAndLeavesNoFaceActive)
+// soffice quits with the agent stopped or killed at a step of the quit or
+// after the opening's reply: the opening says what the agent did, the quit
+// takes at most about one call's bound more than with the agent running,
+// and once the agent runs again none of soffice's faces is active.
+TEST_F(SofficeEndToEnd, AQuitWithTheAgentStoppedOrKilledEndsInTimeAndLeavesNoFaceActive)
 {
-    double seconds[2] = {0, 0};
-    for (const bool stopped : {false, true})
+    enum EAgent
     {
-        SCOPED_TRACE(stopped ? "the agent stopped" : "the agent running");
+        kRunning,
+        kStoppedBeforeTheQuit,
+        kKilledAfterTheOpeningsReply,
+        kKilledWithTheQuitsRequestInFlight
+    };
+    const struct
+    {
+        const char* when;
+        EAgent agent;
+    } cases[] = {
+        // First: the others are measured against it.
+        {"the agent running", kRunning},
+        {"the agent stopped before the quit", kStoppedBeforeTheQuit},
+        {"the agent killed after the opening's reply", kKilledAfterTheOpeningsReply},
+        {"the agent killed with the quit's request in flight", kKilledWithTheQuitsRequestInFlight},
+    };
+    double running = 0;
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.when);
         mSession = std::make_unique<LOSofficeSession>();
-        ASSERT_NO_FATAL_FAILURE(Start({{"CloseFontsOnHostAppQuit", 1}}));
+        ASSERT_NO_FATAL_FAILURE(Start({{"CloseFontsOnHostAppQuit", 1}, {"EnableLogging", 1}}));
         const std::string path = Fixture("quit.odt", {"odt", "DejaVu_Serif", "DejaVu_Serif/Bold"});
         const auto answers = mSession->RunClient("open " + path + "\n");
         ASSERT_TRUE(Has(answers, "doc 0")) << Joined(answers);
         ASSERT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold"));
+        const std::string log = mSession->Home() + "/.local/state/corvanta/logs/*.log";
+        EXPECT_NE(std::string::npos, Tool("cat " + log).find("OpenDocumentFonts: 2 matched, 2 activated, 0 missing"))
+            << "the opening's count is what the agent did";
         struct SResumes
         {
             LOSofficeSession& session;
             ~SResumes() { (void)session.SignalAgent(SIGCONT); }
         } resumes{*mSession};
-        if (stopped)
+        if (each.agent == kStoppedBeforeTheQuit || each.agent == kKilledWithTheQuitsRequestInFlight)
         {
             ASSERT_TRUE(mSession->SignalAgent(SIGSTOP));
         }
+        if (each.agent == kKilledAfterTheOpeningsReply)
+            mSession->KillAgent();
         const auto start = std::chrono::steady_clock::now();
-        (void)mSession->RunClient("terminate\n");
+        std::future<void> quit = std::async(std::launch::async, [&] { (void)mSession->RunClient("terminate\n"); });
+        if (each.agent == kKilledWithTheQuitsRequestInFlight)
+        {
+            // The quit's first call waits for the stopped agent meanwhile.
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            mSession->KillAgent();
+        }
+        quit.wait();
         EXPECT_TRUE(mSession->WaitForSofficeToEnd(60));
-        seconds[stopped ? 1 : 0] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ASSERT_TRUE(mSession->SignalAgent(SIGCONT));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (each.agent == kRunning)
+            running = seconds;
+        else
+            EXPECT_LT(seconds, running + 3.0) << "the quit took " << seconds << " s, with the agent running "
+                                              << running << " s\n"
+                                              << Tool("cat " + log + " | tail -c 20000");
+        if (each.agent == kStoppedBeforeTheQuit)
+        {
+            ASSERT_TRUE(mSession->SignalAgent(SIGCONT));
+        }
+        if (each.agent == kKilledAfterTheOpeningsReply || each.agent == kKilledWithTheQuitsRequestInFlight)
+        {
+            ASSERT_TRUE(mSession->StartAgent());
+        }
         ASSERT_TRUE(mSession->AgentAnswers());
         EXPECT_TRUE(EventuallyTrue([&] { return SerifFacesInactive(*mSession); }, 5000))
             << "none of soffice's faces stays active";
     }
-    EXPECT_LT(seconds[1], seconds[0] + 3.0) << "the quit with the agent stopped took " << seconds[1]
-                                            << " s, with it running " << seconds[0] << " s";
 }

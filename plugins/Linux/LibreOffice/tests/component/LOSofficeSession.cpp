@@ -242,12 +242,17 @@ void LOSofficeSession::WritePreferences(const std::map<std::string, int>& change
         Shell("chown -R " + std::to_string(mUid) + ":" + std::to_string(mGid) + " '" + mHome + "/.config'");
 }
 
-bool LOSofficeSession::StartAgentWithLibrary(const std::vector<std::string>& faceFiles)
+bool LOSofficeSession::StartAgent()
 {
     mAgent = Spawn({mAgentFolder + "/Typewarden", "-standalone"}, mRoot + "/agent-output");
     // The agent writes its pid file when it takes its instance lock, before
-    // it serves: the library is made once it answers.
-    if (mAgent <= 0 || !AgentAnswers(30000))
+    // it serves.
+    return mAgent > 0 && AgentAnswers(30000);
+}
+
+bool LOSofficeSession::StartAgentWithLibrary(const std::vector<std::string>& faceFiles)
+{
+    if (!StartAgent())
         return false;
     int status = 0;
     const std::string created =

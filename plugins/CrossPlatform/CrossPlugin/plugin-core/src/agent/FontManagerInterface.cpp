@@ -300,9 +300,9 @@ void FontManagerInterface::OnHostAppShuttingDown(bool /*showProgress*/)
     }
     else
         PLUGIN_TRACE(0, "*** UH-OH, sm_pFontManager is NULL in FontManagerInterface::OnHostAppShuttingDown");
-    // The SDK's facade goes on the agent-call thread, after the calls still
-    // under way there (a release given up on among them), and within the
-    // quit's bound.
+    // The SDK's facade and every thread's database connections go on the
+    // agent-call thread, after the calls still under way there (a release
+    // given up on among them), and within the quit's bound.
     (void)BoundedAgentCall::Run([]() -> UInt32 {
         CPILoader* loader = CPILoader::GetExistingInstance();
         return loader != nullptr && loader->pfGetPluginFacadeInstance != nullptr &&
