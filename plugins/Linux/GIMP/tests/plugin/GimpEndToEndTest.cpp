@@ -13,12 +13,12 @@
 #include <iostream>
 #include <csignal>
 #include <filesystem>
-#include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "AgentAnswerCheck.h"
+#include "FmAgentAtQuit.h"
 #include "FmProcessFiles.h"
 #include "FmRealNamedFaces.h"
 #include "GimpSession.h"
@@ -639,29 +639,11 @@ TEST_F(GimpEndToEndTest, AKilledExtensionsFacesGoAsItsQuitWouldLetThemGo)
 // and once the agent runs again none of GIMP's faces is active.
 TEST_F(GimpEndToEndTest, AQuitWithTheAgentStoppedOrKilledEndsInTimeAndLeavesNoFaceActive)
 {
-    enum EAgent
-    {
-        kRunning,
-        kStoppedBeforeTheQuit,
-        kKilledAfterTheOpeningsReply,
-        kKilledWithTheQuitsRequestInFlight
-    };
-    const struct
-    {
-        const char* when;
-        EAgent agent;
-    } cases[] = {
-        // First: the others are measured against it.
-        {"the agent running", kRunning},
-        {"the agent stopped before the quit", kStoppedBeforeTheQuit},
-        {"the agent killed after the opening's reply", kKilledAfterTheOpeningsReply},
-        {"the agent killed with the quit's request in flight", kKilledWithTheQuitsRequestInFlight},
-    };
     const std::string svg = mFolder + "/quit.svg";
     Write(svg, Svg(kSvgFamily, true));
     ASSERT_TRUE(mAgent.WritePreferences(true, true));
     double running = 0;
-    for (const auto& each : cases)
+    for (const SFmAgentAtQuit& each : kFmAgentAtQuitCases)
     {
         SCOPED_TRACE(each.when);
         ASSERT_FALSE(FaceIsActive(kSvgFace));
@@ -679,38 +661,29 @@ TEST_F(GimpEndToEndTest, AQuitWithTheAgentStoppedOrKilledEndsInTimeAndLeavesNoFa
             GimpTestAgent& agent;
             ~SResumes() { (void)agent.Signal(SIGCONT); }
         } resumes{mAgent};
-        if (each.agent == kStoppedBeforeTheQuit || each.agent == kKilledWithTheQuitsRequestInFlight)
-        {
-            ASSERT_TRUE(mAgent.Signal(SIGSTOP));
-        }
-        if (each.agent == kKilledAfterTheOpeningsReply)
-            mAgent.Kill();
-        const auto start = std::chrono::steady_clock::now();
-        std::future<int> quit = std::async(std::launch::async, [&] { return gimp.Quit(); });
-        if (each.agent == kKilledWithTheQuitsRequestInFlight)
-        {
-            // The quit's first call waits for the stopped agent meanwhile.
-            std::this_thread::sleep_for(std::chrono::milliseconds(700));
-            mAgent.Kill();
-        }
-        EXPECT_EQ(quit.get(), 0) << gimp.Transcript();
-        // GIMP need not wait for its resident extension: the quit ends with
-        // the extension's process.
-        EXPECT_TRUE(EventuallyTrue([] { return AdapterProcesses().empty(); }, 60000));
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (each.agent == kRunning)
+        const double seconds = FmTimeQuitWithTheAgent(
+            each.agent, [&] { return mAgent.Signal(SIGSTOP); }, [&] { mAgent.Kill(); },
+            [&]
+            {
+                EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+                // GIMP need not wait for its resident extension: the quit
+                // ends with the extension's process.
+                EXPECT_TRUE(EventuallyTrue([] { return AdapterProcesses().empty(); }, 60000));
+            });
+        ASSERT_GE(seconds, 0) << "the agent stopped";
+        if (each.agent == EFmAgentAtQuit::kRunning)
             running = seconds;
         else
             EXPECT_LT(seconds, running + 3.0) << "the quit took " << seconds << " s, with the agent running "
                                               << running << " s\n"
                                               << PluginLog().substr(logFrom);
-        if (each.agent == kStoppedBeforeTheQuit)
-        {
-            ASSERT_TRUE(mAgent.Signal(SIGCONT));
-        }
-        if (each.agent == kKilledAfterTheOpeningsReply || each.agent == kKilledWithTheQuitsRequestInFlight)
+        if (FmAgentKilledAtQuit(each.agent))
         {
             ASSERT_TRUE(mAgent.Launch());
+        }
+        else
+        {
+            ASSERT_TRUE(mAgent.Signal(SIGCONT));
         }
         ASSERT_TRUE(EventuallyTrue([&] { return mAgent.Fontctl("-handshake") == 0; }, 10000));
         EXPECT_TRUE(EventuallyTrue([] { return !FaceIsActive(kSvgFace); }, 5000))

@@ -8,12 +8,11 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <future>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "FmAgentAtQuit.h"
 #include "FmRealNamedFaces.h"
 #include "FmTestWait.h"
 #include "LOSofficeSession.h"
@@ -546,26 +545,8 @@ TEST_F(SofficeEndToEnd, AKilledSofficesFacesGoAsItsQuitWouldLetThemGo)
 // and once the agent runs again none of soffice's faces is active.
 TEST_F(SofficeEndToEnd, AQuitWithTheAgentStoppedOrKilledEndsInTimeAndLeavesNoFaceActive)
 {
-    enum EAgent
-    {
-        kRunning,
-        kStoppedBeforeTheQuit,
-        kKilledAfterTheOpeningsReply,
-        kKilledWithTheQuitsRequestInFlight
-    };
-    const struct
-    {
-        const char* when;
-        EAgent agent;
-    } cases[] = {
-        // First: the others are measured against it.
-        {"the agent running", kRunning},
-        {"the agent stopped before the quit", kStoppedBeforeTheQuit},
-        {"the agent killed after the opening's reply", kKilledAfterTheOpeningsReply},
-        {"the agent killed with the quit's request in flight", kKilledWithTheQuitsRequestInFlight},
-    };
     double running = 0;
-    for (const auto& each : cases)
+    for (const SFmAgentAtQuit& each : kFmAgentAtQuitCases)
     {
         SCOPED_TRACE(each.when);
         mSession = std::make_unique<LOSofficeSession>();
@@ -582,36 +563,27 @@ TEST_F(SofficeEndToEnd, AQuitWithTheAgentStoppedOrKilledEndsInTimeAndLeavesNoFac
             LOSofficeSession& session;
             ~SResumes() { (void)session.SignalAgent(SIGCONT); }
         } resumes{*mSession};
-        if (each.agent == kStoppedBeforeTheQuit || each.agent == kKilledWithTheQuitsRequestInFlight)
-        {
-            ASSERT_TRUE(mSession->SignalAgent(SIGSTOP));
-        }
-        if (each.agent == kKilledAfterTheOpeningsReply)
-            mSession->KillAgent();
-        const auto start = std::chrono::steady_clock::now();
-        std::future<void> quit = std::async(std::launch::async, [&] { (void)mSession->RunClient("terminate\n"); });
-        if (each.agent == kKilledWithTheQuitsRequestInFlight)
-        {
-            // The quit's first call waits for the stopped agent meanwhile.
-            std::this_thread::sleep_for(std::chrono::milliseconds(700));
-            mSession->KillAgent();
-        }
-        quit.wait();
-        EXPECT_TRUE(mSession->WaitForSofficeToEnd(60));
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (each.agent == kRunning)
+        const double seconds = FmTimeQuitWithTheAgent(
+            each.agent, [&] { return mSession->SignalAgent(SIGSTOP); }, [&] { mSession->KillAgent(); },
+            [&]
+            {
+                (void)mSession->RunClient("terminate\n");
+                EXPECT_TRUE(mSession->WaitForSofficeToEnd(60));
+            });
+        ASSERT_GE(seconds, 0) << "the agent stopped";
+        if (each.agent == EFmAgentAtQuit::kRunning)
             running = seconds;
         else
             EXPECT_LT(seconds, running + 3.0) << "the quit took " << seconds << " s, with the agent running "
                                               << running << " s\n"
                                               << Tool("cat " + log + " | tail -c 20000");
-        if (each.agent == kStoppedBeforeTheQuit)
-        {
-            ASSERT_TRUE(mSession->SignalAgent(SIGCONT));
-        }
-        if (each.agent == kKilledAfterTheOpeningsReply || each.agent == kKilledWithTheQuitsRequestInFlight)
+        if (FmAgentKilledAtQuit(each.agent))
         {
             ASSERT_TRUE(mSession->StartAgent());
+        }
+        else
+        {
+            ASSERT_TRUE(mSession->SignalAgent(SIGCONT));
         }
         ASSERT_TRUE(mSession->AgentAnswers());
         EXPECT_TRUE(EventuallyTrue([&] { return SerifFacesInactive(*mSession); }, 5000))
