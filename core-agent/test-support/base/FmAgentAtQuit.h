@@ -58,3 +58,19 @@ inline double FmTimeQuitWithTheAgent(EFmAgentAtQuit agent, const std::function<b
     quitting.wait();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// The quits of one table: each ends in time when it takes at most about one
+// call's bound (2 s) more than the quit with the agent running, which comes
+// first and sets the measure.
+struct SFmQuitMeasure
+{
+    static constexpr double kAllowanceSeconds = 3.0;
+    double running = 0;
+
+    bool InTime(EFmAgentAtQuit agent, double seconds)
+    {
+        if (agent == EFmAgentAtQuit::kRunning)
+            running = seconds;
+        return seconds < running + kAllowanceSeconds;
+    }
+};

@@ -642,7 +642,7 @@ TEST_F(GimpEndToEndTest, AQuitWithTheAgentStoppedOrKilledEndsInTimeAndLeavesNoFa
     const std::string svg = mFolder + "/quit.svg";
     Write(svg, Svg(kSvgFamily, true));
     ASSERT_TRUE(mAgent.WritePreferences(true, true));
-    double running = 0;
+    SFmQuitMeasure measure;
     for (const SFmAgentAtQuit& each : kFmAgentAtQuitCases)
     {
         SCOPED_TRACE(each.when);
@@ -671,12 +671,9 @@ TEST_F(GimpEndToEndTest, AQuitWithTheAgentStoppedOrKilledEndsInTimeAndLeavesNoFa
                 EXPECT_TRUE(EventuallyTrue([] { return AdapterProcesses().empty(); }, 60000));
             });
         ASSERT_GE(seconds, 0) << "the agent stopped";
-        if (each.agent == EFmAgentAtQuit::kRunning)
-            running = seconds;
-        else
-            EXPECT_LT(seconds, running + 3.0) << "the quit took " << seconds << " s, with the agent running "
-                                              << running << " s\n"
-                                              << PluginLog().substr(logFrom);
+        EXPECT_TRUE(measure.InTime(each.agent, seconds))
+            << "the quit took " << seconds << " s, with the agent running " << measure.running << " s\n"
+            << PluginLog().substr(logFrom);
         if (FmAgentKilledAtQuit(each.agent))
         {
             ASSERT_TRUE(mAgent.Launch());

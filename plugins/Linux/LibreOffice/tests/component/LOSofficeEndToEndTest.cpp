@@ -545,7 +545,7 @@ TEST_F(SofficeEndToEnd, AKilledSofficesFacesGoAsItsQuitWouldLetThemGo)
 // and once the agent runs again none of soffice's faces is active.
 TEST_F(SofficeEndToEnd, AQuitWithTheAgentStoppedOrKilledEndsInTimeAndLeavesNoFaceActive)
 {
-    double running = 0;
+    SFmQuitMeasure measure;
     for (const SFmAgentAtQuit& each : kFmAgentAtQuitCases)
     {
         SCOPED_TRACE(each.when);
@@ -571,12 +571,9 @@ TEST_F(SofficeEndToEnd, AQuitWithTheAgentStoppedOrKilledEndsInTimeAndLeavesNoFac
                 EXPECT_TRUE(mSession->WaitForSofficeToEnd(60));
             });
         ASSERT_GE(seconds, 0) << "the agent stopped";
-        if (each.agent == EFmAgentAtQuit::kRunning)
-            running = seconds;
-        else
-            EXPECT_LT(seconds, running + 3.0) << "the quit took " << seconds << " s, with the agent running "
-                                              << running << " s\n"
-                                              << Tool("cat " + log + " | tail -c 20000");
+        EXPECT_TRUE(measure.InTime(each.agent, seconds))
+            << "the quit took " << seconds << " s, with the agent running " << measure.running << " s\n"
+            << Tool("cat " + log + " | tail -c 20000");
         if (FmAgentKilledAtQuit(each.agent))
         {
             ASSERT_TRUE(mSession->StartAgent());
