@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "AgentAnswerCheck.h"
+#include "FmAgentAtQuit.h"
 #include "FmProcessFiles.h"
 #include "FmRealNamedFaces.h"
 #include "GimpSession.h"
@@ -637,6 +638,61 @@ TEST_F(GimpEndToEndTest, AKilledExtensionsFacesGoAsItsQuitWouldLetThemGo)
             EXPECT_TRUE(FaceIsActive(kSvgFace)) << "kept, as the quit would keep it";
         }
         (void)gimp.Quit();
+    }
+}
+
+// GIMP quits with the agent stopped or killed at a step of the quit or
+// after the opening's reply: the opening says what the agent did, the quit
+// takes at most about one call's bound more than with the agent running,
+// and once the agent runs again none of GIMP's faces is active.
+TEST_F(GimpEndToEndTest, AQuitWithTheAgentStoppedOrKilledEndsInTimeAndLeavesNoFaceActive)
+{
+    const std::string svg = mFolder + "/quit.svg";
+    Write(svg, Svg(kSvgFamily, true));
+    ASSERT_TRUE(mAgent.WritePreferences(true, true));
+    SFmQuitMeasure measure;
+    for (const SFmAgentAtQuit& each : kFmAgentAtQuitCases)
+    {
+        SCOPED_TRACE(each.when);
+        ASSERT_FALSE(FaceIsActive(kSvgFace));
+        const std::size_t logFrom = PluginLog().size();
+        GimpSession gimp(mPluginFolder);
+        ASSERT_TRUE(gimp.Started());
+        const auto opened = gimp.Eval(OpenAs("one", svg));
+        ASSERT_TRUE(Says(opened, "opened one")) << Said(opened) << gimp.Transcript();
+        ASSERT_TRUE(FaceIsActive(kSvgFace));
+        EXPECT_NE(PluginLog().find("1 matched, 1 activated, 0 missing", logFrom), std::string::npos)
+            << "the opening's count is what the agent did\n"
+            << PluginLog().substr(logFrom);
+        struct SResumes
+        {
+            GimpTestAgent& agent;
+            ~SResumes() { (void)agent.Signal(SIGCONT); }
+        } resumes{mAgent};
+        const double seconds = FmTimeQuitWithTheAgent(
+            each.agent, [&] { return mAgent.Signal(SIGSTOP); }, [&] { mAgent.Kill(); },
+            [&]
+            {
+                EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+                // GIMP need not wait for its resident extension: the quit
+                // ends with the extension's process.
+                EXPECT_TRUE(EventuallyTrue([] { return AdapterProcesses().empty(); }, 60000));
+            });
+        ASSERT_GE(seconds, 0) << "the agent stopped";
+        EXPECT_TRUE(measure.InTime(each.agent, seconds))
+            << "the quit took " << seconds << " s, with the agent running " << measure.running << " s\n"
+            << PluginLog().substr(logFrom);
+        if (FmAgentKilledAtQuit(each.agent))
+        {
+            ASSERT_TRUE(mAgent.Launch());
+        }
+        else
+        {
+            ASSERT_TRUE(mAgent.Signal(SIGCONT));
+        }
+        ASSERT_TRUE(EventuallyTrue([&] { return mAgent.Fontctl("-handshake") == 0; }, 10000));
+        EXPECT_TRUE(EventuallyTrue([] { return !FaceIsActive(kSvgFace); }, 5000))
+            << "none of GIMP's faces stays active";
     }
 }
 

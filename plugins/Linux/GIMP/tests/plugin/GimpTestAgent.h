@@ -168,12 +168,8 @@ public:
         Write(mFolder + "/script", "MessageBox button 1\n");
         ::setenv("CPF_SCRIPTED_UI_SCRIPT", (mFolder + "/script").c_str(), 1);
         ::setenv("CPF_SCRIPTED_UI_LOG", (mFolder + "/requests").c_str(), 1);
-        const std::string agent = mAgentFolder + "/Typewarden";
-        char* argv[] = {const_cast<char*>(agent.c_str()), const_cast<char*>("-standalone"), nullptr};
         mWhy = "the agent's start";
-        if (::posix_spawn(&mAgent, agent.c_str(), nullptr, nullptr, argv, environ) != 0)
-            return false;
-        if (!EventuallyTrue([&] { return Fontctl("-getWorkgroups") == 0; }, 30000))
+        if (!Launch())
             return false;
         WriteRenamedFace("DejaVuSerif.ttf", mFolder + "/svg-face.ttf", kSvgFamily, kSvgFace);
         WriteRenamedFace("DejaVuSansMono.ttf", mFolder + "/text-face.ttf", kTextFamily, kTextFace);
@@ -184,6 +180,16 @@ public:
             return false;
         mWhy = "the preferences";
         return WritePreferences();
+    }
+
+    // Starts the laid-out agent and waits until it serves: at Start, and
+    // again after Kill.
+    bool Launch()
+    {
+        const std::string agent = mAgentFolder + "/Typewarden";
+        char* argv[] = {const_cast<char*>(agent.c_str()), const_cast<char*>("-standalone"), nullptr};
+        return ::posix_spawn(&mAgent, agent.c_str(), nullptr, nullptr, argv, environ) == 0 &&
+               EventuallyTrue([&] { return Fontctl("-getWorkgroups") == 0; }, 30000);
     }
 
     // The step Start failed at.

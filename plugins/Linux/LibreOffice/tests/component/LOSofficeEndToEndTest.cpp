@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FmAgentAtQuit.h"
 #include "FmRealNamedFaces.h"
 #include "FmTestWait.h"
 #include "LOSofficeSession.h"
@@ -549,37 +550,49 @@ TEST_F(SofficeEndToEnd, AKilledSofficesFacesGoAsItsQuitWouldLetThemGo)
     }
 }
 
-// soffice quits while the agent is stopped: the quit takes about the bound
-// of one call more than with the agent running, and once the agent runs
-// again none of soffice's faces is active.
-TEST_F(SofficeEndToEnd, AQuitWithTheAgentStoppedEndsInTimeAndLeavesNoFaceActive)
+// soffice quits with the agent stopped or killed at a step of the quit or
+// after the opening's reply: the opening says what the agent did, the quit
+// takes at most about one call's bound more than with the agent running,
+// and once the agent runs again none of soffice's faces is active.
+TEST_F(SofficeEndToEnd, AQuitWithTheAgentStoppedOrKilledEndsInTimeAndLeavesNoFaceActive)
 {
-    double seconds[2] = {0, 0};
-    for (const bool stopped : {false, true})
+    SFmQuitMeasure measure;
+    for (const SFmAgentAtQuit& each : kFmAgentAtQuitCases)
     {
-        SCOPED_TRACE(stopped ? "the agent stopped" : "the agent running");
+        SCOPED_TRACE(each.when);
         mSession = std::make_unique<LOSofficeSession>();
-        ASSERT_NO_FATAL_FAILURE(Start({{"CloseFontsOnHostAppQuit", 1}}));
+        ASSERT_NO_FATAL_FAILURE(Start({{"CloseFontsOnHostAppQuit", 1}, {"EnableLogging", 1}}));
         const std::string path = Fixture("quit.odt", {"odt", "DejaVu_Serif", "DejaVu_Serif/Bold"});
         const auto answers = mSession->RunClient("open " + path + "\n");
         ASSERT_TRUE(Has(answers, "doc 0")) << Joined(answers);
         ASSERT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold"));
+        const std::string log = mSession->Home() + "/.local/state/corvanta/logs/*.log";
+        EXPECT_NE(std::string::npos, Tool("cat " + log).find("OpenDocumentFonts: 2 matched, 2 activated, 0 missing"))
+            << "the opening's count is what the agent did";
         const SResumes resumes{*mSession};
-        if (stopped)
+        const double seconds = FmTimeQuitWithTheAgent(
+            each.agent, [&] { return mSession->SignalAgent(SIGSTOP); }, [&] { mSession->KillAgent(); },
+            [&]
+            {
+                (void)mSession->RunClient("terminate\n");
+                EXPECT_TRUE(mSession->WaitForSofficeToEnd(60));
+            });
+        ASSERT_GE(seconds, 0) << "the agent stopped";
+        EXPECT_TRUE(measure.InTime(each.agent, seconds))
+            << "the quit took " << seconds << " s, with the agent running " << measure.running << " s\n"
+            << Tool("cat " + log + " | tail -c 20000");
+        if (FmAgentKilledAtQuit(each.agent))
         {
-            ASSERT_TRUE(mSession->SignalAgent(SIGSTOP));
+            ASSERT_TRUE(mSession->StartAgent());
         }
-        const auto start = std::chrono::steady_clock::now();
-        (void)mSession->RunClient("terminate\n");
-        EXPECT_TRUE(mSession->WaitForSofficeToEnd(60));
-        seconds[stopped ? 1 : 0] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ASSERT_TRUE(mSession->SignalAgent(SIGCONT));
+        else
+        {
+            ASSERT_TRUE(mSession->SignalAgent(SIGCONT));
+        }
         ASSERT_TRUE(mSession->AgentAnswers());
         EXPECT_TRUE(EventuallyTrue([&] { return SerifFacesInactive(*mSession); }, 5000))
             << "none of soffice's faces stays active";
     }
-    EXPECT_LT(seconds[1], seconds[0] + 3.0) << "the quit with the agent stopped took " << seconds[1]
-                                            << " s, with it running " << seconds[0] << " s";
 }
 
 // A headless soffice without a display, with the plug-ins' real dialog

@@ -243,6 +243,14 @@ void LOSofficeSession::WritePreferences(const std::map<std::string, int>& change
         Shell("chown -R " + std::to_string(mUid) + ":" + std::to_string(mGid) + " '" + mHome + "/.config'");
 }
 
+bool LOSofficeSession::StartAgent()
+{
+    mAgent = Spawn({mAgentFolder + "/Typewarden", "-standalone"}, mRoot + "/agent-output");
+    // The agent writes its pid file when it takes its instance lock, before
+    // it serves.
+    return mAgent > 0 && AgentAnswers(30000);
+}
+
 bool LOSofficeSession::StartAgentWithLibrary(const std::vector<std::string>& faceFiles)
 {
     // Which step failed, with what the process said, for a failure seen
@@ -253,10 +261,8 @@ bool LOSofficeSession::StartAgentWithLibrary(const std::vector<std::string>& fac
                   << Read(mRoot + "/agent-output") << std::endl;
         return false;
     };
-    mAgent = Spawn({mAgentFolder + "/Typewarden", "-standalone"}, mRoot + "/agent-output");
-    // The agent writes its pid file when it takes its instance lock, before
-    // it serves: the library is made once it answers.
-    if (mAgent <= 0 || !AgentAnswers(30000))
+    // The library is made once the agent answers.
+    if (!StartAgent())
         return failed("the agent did not answer", Read(mRoot + "/tool-output"));
     int status = 0;
     const std::string created =

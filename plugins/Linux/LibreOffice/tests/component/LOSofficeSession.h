@@ -40,6 +40,8 @@ public:
     // Writes the plug-ins' preferences: the common defaults, the library
     // made by StartAgentWithLibrary as the current one, and the changes given.
     void WritePreferences(const std::map<std::string, int>& changes = {});
+    // Starts the agent and waits until it answers; again after KillAgent.
+    bool StartAgent();
     // Starts the agent and makes a library of copies of those system faces.
     bool StartAgentWithLibrary(const std::vector<std::string>& faceFiles);
     int LibraryID() const { return mLibraryID; }

@@ -57,6 +57,14 @@ public:
     // the agent counts as not responding. For a call to the agent that takes
     // long, to tell a busy agent from a stopped one.
     static bool AgentAnswersNow();
+    // What AgentAnswersNow found, an agent that does not run told apart.
+    enum class EAnswer
+    {
+        kAnswers,
+        kDoesNotAnswer,
+        kNotRunning
+    };
+    static EAnswer AskNow();
     // The agent just answered a request of this process.
     static void NoteAnswered();
 };

@@ -93,8 +93,10 @@ bool AnswerStands(const SPingState& state)
                std::chrono::milliseconds(AgentAnswerCheck::kStillAnsweringMs);
 }
 
+using EAnswer = AgentAnswerCheck::EAnswer;
+
 // The check, with or without the answer that stands.
-bool Check(bool takeStandingAnswer)
+EAnswer Check(bool takeStandingAnswer)
 {
     SPingState& state = State();
     // An answer that stands says yes, as a check of an agent that does not
@@ -103,7 +105,7 @@ bool Check(bool takeStandingAnswer)
     {
         std::lock_guard<std::mutex> guard(state.lock);
         if (takeStandingAnswer && AnswerStands(state))
-            return true;
+            return EAnswer::kAnswers;
     }
     std::string folder;
     if (GetPathToRunningProcessExe(kTypewardenProcessName, folder) != 0)
@@ -111,7 +113,7 @@ bool Check(bool takeStandingAnswer)
         // No agent runs: the one started next gets the full wait.
         std::lock_guard<std::mutex> guard(state.lock);
         state.givenUp = false;
-        return true;
+        return EAnswer::kNotRunning;
     }
     bool answered = false;
     bool tell = false;
@@ -119,7 +121,7 @@ bool Check(bool takeStandingAnswer)
     {
         std::unique_lock<std::mutex> guard(state.lock);
         if (takeStandingAnswer && AnswerStands(state))
-            return true;
+            return EAnswer::kAnswers;
         if (!state.out)
             SendPing();
         // Once a check gave up, the agent gets a short wait only, for the
@@ -135,7 +137,7 @@ bool Check(bool takeStandingAnswer)
             state.userTold = true;
     }
     if (answered)
-        return true;
+        return EAnswer::kAnswers;
     const auto waited =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     OutputIndentedAndFormattedString(0, "The agent did not answer within %u ms: no activation for this document",
@@ -143,16 +145,21 @@ bool Check(bool takeStandingAnswer)
     CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface();
     if (tell && binding != nullptr && binding->IsValid())
         (void)binding->ShowAgentNotRespondingMessageBox();
-    return false;
+    return EAnswer::kDoesNotAnswer;
 }
 }  // namespace
 
 bool AgentAnswerCheck::AgentAnswers()
 {
-    return Check(true);
+    return Check(true) != EAnswer::kDoesNotAnswer;
 }
 
 bool AgentAnswerCheck::AgentAnswersNow()
+{
+    return Check(false) != EAnswer::kDoesNotAnswer;
+}
+
+AgentAnswerCheck::EAnswer AgentAnswerCheck::AskNow()
 {
     return Check(false);
 }

@@ -91,8 +91,12 @@ bool BoundedAgentCall::Await(std::function<UInt32()> call, EGivenUp givenUp, UIn
         }
         // Asked without the lock: the job may end meanwhile.
         guard.unlock();
-        const bool answers = AgentAnswerCheck::AgentAnswersNow();
+        const AgentAnswerCheck::EAnswer answer = AgentAnswerCheck::AskNow();
         guard.lock();
+        // A call to an agent that does not run waits, re-sending, for one
+        // that starts again; the quit starts none, so it waits for nothing.
+        const bool answers = answer == AgentAnswerCheck::EAnswer::kAnswers ||
+                             (answer == AgentAnswerCheck::EAnswer::kNotRunning && !thread.shuttingDown);
         if (job->done)
         {
             outResult = job->result;
@@ -102,7 +106,9 @@ bool BoundedAgentCall::Await(std::function<UInt32()> call, EGivenUp givenUp, UIn
         {
             job->givenUp = true;
             thread.shutdownGivenUp = thread.shuttingDown;
-            OutputIndentedAndFormattedString(0, "A call to the agent is given up: the agent does not answer");
+            OutputIndentedAndFormattedString(0, answer == AgentAnswerCheck::EAnswer::kNotRunning
+                                                    ? "A call to the agent is given up: the agent does not run"
+                                                    : "A call to the agent is given up: the agent does not answer");
             return false;
         }
         wait = AgentAnswerCheck::kAnswerTimeoutMs;

@@ -25,7 +25,9 @@
 // Once the host begins to quit (BeginShutdown), a call given up on gives up
 // every later one at once, a release queued all the same: the quit's calls
 // run one after another behind the one the agent does not answer, so they
-// take one call's bound in all.
+// take one call's bound in all. A quit relaunches no agent, so a call of the
+// quit still running when no agent runs (killed) is given up too, after
+// kQuietMs: the interface library would re-send it until an agent starts.
 //
 // Since a call given up on may still run, it touches nothing of its caller:
 // Run copies the call's data, the call is a plain function of that copy (no

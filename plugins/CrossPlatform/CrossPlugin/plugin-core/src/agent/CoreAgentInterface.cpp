@@ -47,10 +47,12 @@ CoreAgentInterface::CoreAgentInterface()
     FontManagerInterface::InitializeDefaultWorkgroup();
 }
 
-CoreAgentInterface::~CoreAgentInterface()
-{
-    (void)DeleteCoreAgent();
-}
+// Deleted at the host's quit only, after the link's last call. The thread's
+// database connections are not closed here: the interface library's own
+// clean-up closes every thread's on the agent-call thread, within the quit's
+// bound, and a thread's end drops what it kept. Closing them here would be
+// the one call of the quit without that bound.
+CoreAgentInterface::~CoreAgentInterface() = default;
 
 void CoreAgentInterface::InitializeCoreAgent(const std::string& hostApp)
 {

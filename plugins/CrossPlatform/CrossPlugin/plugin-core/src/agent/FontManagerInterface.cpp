@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AgentAnswerCheck.h"
+#include "AgentLauncher.h"
 #include "BoundedAgentCall.h"
 #include "CPFInterface.h"
 #include "CPILoader.h"
@@ -299,9 +300,9 @@ void FontManagerInterface::OnHostAppShuttingDown(bool /*showProgress*/)
     }
     else
         PLUGIN_TRACE(0, "*** UH-OH, sm_pFontManager is NULL in FontManagerInterface::OnHostAppShuttingDown");
-    // The SDK's facade goes on the agent-call thread, after the calls still
-    // under way there (a release given up on among them), and within the
-    // quit's bound.
+    // The SDK's facade and every thread's database connections go on the
+    // agent-call thread, after the calls still under way there (a release
+    // given up on among them), and within the quit's bound.
     (void)BoundedAgentCall::Run([]() -> UInt32 {
         CPILoader* loader = CPILoader::GetExistingInstance();
         return loader != nullptr && loader->pfGetPluginFacadeInstance != nullptr &&
@@ -309,6 +310,9 @@ void FontManagerInterface::OnHostAppShuttingDown(bool /*showProgress*/)
                    ? loader->pfCleanUpOnShutdown(loader->pfGetPluginFacadeInstance())
                    : 0;
     });
+    // Last: the calls above ping an agent slow to answer, and a kept ping
+    // client is a link of its own.
+    EndAgentPings();
     PLUGIN_TRACE(-1, "Exiting FontManagerInterface::OnHostAppShuttingDown()");
 }
 

@@ -299,7 +299,6 @@ int32_t Shutdown()
         TressoryGlobals::CleanUpOnShutdown();
         TressoryGlobals::DeleteSharedFontActivationTracker();
         TerminateGlyphsealXMP();
-        EndAgentPings();
         StopLogging();
     }
     OutputIndentedAndFormattedString(-1, "Exiting %s()", "Shutdown");

@@ -233,10 +233,12 @@ bool AgentAnswersOnePing(uint32_t timeoutMs)
     if (!client)
         client = MakeAgentPingClient("check");
     const bool answered = client->PingService(std::max(timeoutMs, GIPCClient::kPingReplyTimeout + 1)) == 0;
+    // A ping that ends after the shutdown dropped the kept client goes with
+    // its own: kept, it would read the agent on while the host's statics go.
     if (answered)
     {
         std::lock_guard<std::mutex> guard(sCheckClientLock);
-        if (!CheckClient())
+        if (!sPingsEnded && !CheckClient())
             CheckClient().swap(client);
     }
     return answered;

@@ -57,7 +57,8 @@ bool WaitUntilAgentAnswers(uint32_t timeoutMs);
 // kept for the next ping.
 bool AgentAnswersOnePing(uint32_t timeoutMs);
 // Drops the kept ping client (its receiver and its registered name); pings
-// still out keep theirs until they end. At the plug-in's shutdown.
+// still out keep theirs until they end, and then drop it. For good, as the
+// agent link ends at the host's quit.
 void EndAgentPings();
 // The value of the first line of <Library>/<folderName>/<fileName> holding
 // key for which GetValueAtEndOfThisLine succeeds; kUnknownError otherwise.

@@ -532,13 +532,14 @@ std::vector<std::string> ThreadNames()
     return names;
 }
 
-size_t LinkThreads()
+// The names of the agent link's threads that run.
+std::string LinkThreads()
 {
-    size_t count = 0;
+    std::string names;
     for (const std::string& name : ThreadNames())
         if (name.rfind("IPCClient", 0) == 0 || name.rfind("Agent IF", 0) == 0 || name.rfind("IPCDataHandler", 0) == 0)
-            ++count;
-    return count;
+            names += (names.empty() ? "" : ", ") + name;
+    return names;
 }
 
 // A host's shutdown after a relaunch stops the agent link's threads before
@@ -551,13 +552,13 @@ TEST_F(CoreAgentEndToEndTest, AHostsShutdownAfterARelaunchStopsTheAgentLink)
     CFMutableArrayRef fonts = FontRecords(id);
     ASSERT_EQ(mWrapper->ActivateFontsByID(fonts, "doc", nullptr, nullptr, nullptr, nullptr, nullptr), 0);
     CFRelease(fonts);
-    EXPECT_GT(LinkThreads(), 0u) << "the relaunched agent's link runs";
+    EXPECT_NE(LinkThreads(), "") << "the relaunched agent's link runs";
     FontManagerInterface::OnHostAppShuttingDown(false);
     TressoryGlobals::CleanUpOnShutdown();
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (LinkThreads() != 0 && std::chrono::steady_clock::now() < end)
+    while (!LinkThreads().empty() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(LinkThreads(), 0u);
+    EXPECT_EQ(LinkThreads(), "");
 }
 
 TEST_F(CoreAgentEndToEndTest, AfterARelaunchTheHostHearsEachActivationOnce)
