@@ -34,6 +34,7 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QPainter>
+#include <QScreen>
 #include <QSplitter>
 #include <QLineEdit>
 #include <QTextEdit>
@@ -48,6 +49,8 @@
 #include "AppMenus.h"
 #include "CoreAgentController.h"
 #include "FindAndSmartSetController.h"
+#include "FindBarView.h"
+#include "FontPreviewCell.h"
 #include "FontListConstants.h"
 #include "FontOutlineTableView.h"
 #include "GLocalizedStrings.h"
@@ -73,6 +76,7 @@
 #include "ShellWindowCommands.h"
 #include "ShellWindowKinseeker.h"
 #include "ShellWindowLibraries.h"
+#include "SmartSetConditionView.h"
 #include "UiQtAgentFaces.h"
 #include "UiQtProgramWindow.h"
 #include "UiQtTurn.h"
@@ -1571,5 +1575,87 @@ TEST_F(WindowCommandsTest, EditDeleteAndTheDeleteKeyAskToDeleteTheSelectedLibrar
         EXPECT_GE(RowNamed(libraries, kLibrary), 0);
         mWindow->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow));
+    }
+}
+
+TEST_F(WindowCommandsTest, PreviewHeadersNameEveryFaceByItsDisplayNameOnceItsDetailsArrive)
+{
+    // Faces the window has not met yet, added while it runs.
+    const std::string latinModern = "/usr/share/texmf/fonts/opentype/public/lm/";
+    const auto added = UiQtAddFaces(*mController->coreAgentController(),
+                                    {latinModern + "lmroman10-regular.otf", latinModern + "lmroman10-bold.otf",
+                                     latinModern + "lmroman5-bold.otf", latinModern + "lmroman12-italic.otf"},
+                                    {"LMRoman10-Regular", "LMRoman10-Bold", "LMRoman5-Bold", "LMRoman12-Italic"},
+                                    "Latin Modern");
+    ASSERT_EQ(added.size(), 4u) << "fonts-lmodern is needed";
+    ShowLibrary();
+    // The find over every library lists them with the system's faces whose
+    // names hold "Roman" (Latin Modern's, whose display names are their
+    // PostScript names, and URW's C059 and Nimbus Roman, whose are not):
+    // faces whose details the window may not have read yet when their rows
+    // are first drawn.
+    QTest::keyClick(mPanes->fontList(), Qt::Key_F, Qt::ControlModifier);
+    FindAndSmartSetController& find = mPanes->findController();
+    ASSERT_TRUE(UiQtTurn([&] { return find.isShowing() && !find.isAnimatingViews(); }, 30000));
+    SmartSetConditionView* condition = mPanes->findBar()->rowView(*find.conditionRows().front());
+    ASSERT_NE(condition, nullptr);
+    QLineEdit* value = condition->textField()->isVisible() ? condition->textField() : condition->comboBox()->lineEdit();
+    ASSERT_TRUE(value && value->isVisible());
+    QTest::keyClicks(value, "Roman");
+
+    PreviewListView* listView = Find<PreviewPaneView>()->listView();
+    NListView& list = listView->list();
+    auto* cell = dynamic_cast<FontPreviewCell*>(list.cell().get());
+    ASSERT_NE(cell, nullptr);
+    const auto fontAt = [&](TSInt64 row)
+    { return std::dynamic_pointer_cast<FontProxy>(list.dataSource()->listViewObjectValueForRow(list, row)); };
+    // Until every face of the find is listed with its details read, each
+    // header names its face by its display name or says it is loading:
+    // never by its PostScript name, nor by nothing.
+    const std::string loading = GLocalizedStrings::Get("Loading...");
+    std::set<std::string> otherNames;
+    ASSERT_TRUE(UiQtTurn(
+        [&]
+        {
+            bool read = list.numberOfRows() > 5;
+            for (TSInt64 row = 0; row < list.numberOfRows(); ++row)
+            {
+                const auto font = fontAt(row);
+                if (!font)
+                    return false;
+                cell->setObjectValue(font);
+                const std::string name = cell->headerName();
+                if (name != loading && (name.empty() || name != font->menuAKADisplayName()))
+                    otherNames.insert(name);
+                read = read && font->cached();
+            }
+            return read;
+        },
+        60000))
+        << list.numberOfRows() << " rows";
+    EXPECT_TRUE(otherNames.empty()) << "a header said '" << *otherNames.begin() << "'";
+    UiQtTurn([] { return false; }, 1000);
+
+    // What X shows of each visible row's name against the row drawn anew.
+    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(mWindow->winId()).toImage();
+    const QImage drawn = listView->grab().toImage();
+    EXPECT_TRUE(shown.save(Picture("preview-headers.png")));
+    const QPoint offset = listView->mapTo(mWindow, QPoint(0, 0));
+    const SListRange visible = list.rangeOfVisibleRows();
+    ASSERT_GT(visible.length, 2u);
+    for (TUInt64 row = visible.location; row < visible.location + visible.length; ++row)
+    {
+        const auto font = fontAt(static_cast<TSInt64>(row));
+        ASSERT_TRUE(font);
+        cell->setObjectValue(font);
+        cell->calcDrawInfo(list.rectForRow(static_cast<TSInt64>(row), false));
+        const std::string name = cell->headerName();
+        EXPECT_EQ(name, font->menuAKADisplayName()) << font->postScriptName();
+        const SPreviewRect& at = cell->fontNameRect();
+        const QRect nameRect = QRectF(at.x, at.y, at.width, at.height).toAlignedRect().intersected(listView->rect());
+        if (nameRect.bottom() >= listView->height() || nameRect.isEmpty())
+            continue;
+        EXPECT_EQ(shown.copy(nameRect.translated(offset)), drawn.copy(nameRect))
+            << "row " << row << " (" << font->postScriptName() << ") shows a name it no longer has";
     }
 }
