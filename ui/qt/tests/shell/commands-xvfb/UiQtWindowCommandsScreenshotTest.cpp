@@ -37,6 +37,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -1657,5 +1658,68 @@ TEST_F(WindowCommandsTest, PreviewHeadersNameEveryFaceByItsDisplayNameOnceItsDet
             continue;
         EXPECT_EQ(shown.copy(nameRect.translated(offset)), drawn.copy(nameRect))
             << "row " << row << " (" << font->postScriptName() << ") shows a name it no longer has";
+    }
+}
+
+TEST_F(WindowCommandsTest, AFaceActivatedOverItsSystemCopyIsToldWhenConflictsAreToBeTold)
+{
+    // DejaVu Sans in a library while the system's own copy stays listed by
+    // fontconfig: activating the library's copy activates it over the
+    // system's.
+    const auto added = UiQtAddFaces(*mController->coreAgentController(), {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+                                    {"DejaVuSans"}, "Sans");
+    ASSERT_EQ(added.size(), 1u) << "fonts-dejavu-core is needed";
+    const std::string outcome = GLocalizedStrings::Get("RequestedFont");
+    struct SCase
+    {
+        bool told;
+    };
+    const SCase cases[] = {{true}, {false}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.told ? "conflicts told" : "conflicts not told");
+        GUserDefaults::Standard().SetBool("kNotifyFontConflict", c.told);
+        LibraryOutlineView* libraries = mPanes->libraryList();
+        ASSERT_TRUE(UiQtTurn([&] { return RowNamed(libraries, "Sans") >= 0; }, 30000));
+        libraries->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(libraries->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          libraries->visualRect(libraries->indexOfRow(RowNamed(libraries, "Sans")).siblingAtColumn(1))
+                              .center());
+        ASSERT_TRUE(UiQtTurn([&] { return mPanes->fontList()->numberOfRows() == 1; }, 30000));
+        ClickFontRow(0);
+        QToolButton* temporary = ToolbarButton("tempActivateToolbarItem");
+        QToolButton* deactivate = ToolbarButton("deactivateToolbarItem");
+        ASSERT_TRUE(temporary && deactivate);
+        ASSERT_TRUE(UiQtTurn([&] { return temporary->isEnabled(); }, 5000));
+        // The conflict window holds the program until it is answered: it is
+        // read and closed from a timer, as a user reads and closes it.
+        QStringList rows;
+        bool opened = false;
+        QTimer reader;
+        QObject::connect(&reader, &QTimer::timeout,
+                         [&]
+                         {
+                             auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                             if (window == nullptr || window->objectName() != "CantActivateFonts")
+                                 return;
+                             opened = true;
+                             auto* table = window->findChild<QTableWidget*>("fontTableView");
+                             for (int row = 0; table && row < table->rowCount(); ++row)
+                                 rows << table->item(row, 0)->text() + " | " + table->item(row, 1)->text();
+                             (void)Grab(QString("system-conflict-%1.png").arg(c.told ? "told" : "not-told"));
+                             window->accept();
+                         });
+        reader.start(200);
+        QTest::mouseClick(temporary, Qt::LeftButton);
+        ASSERT_TRUE(UiQtTurn([&] { return deactivate->isEnabled(); }, 30000));
+        UiQtTurn([&] { return opened; }, c.told ? 20000 : 3000);
+        reader.stop();
+        EXPECT_EQ(opened, c.told);
+        if (c.told)
+        {
+            EXPECT_EQ(rows, QStringList{"DejaVu Sans | " + QString::fromStdString(outcome)});
+        }
+        QTest::mouseClick(deactivate, Qt::LeftButton);
+        ASSERT_TRUE(UiQtTurn([&] { return temporary->isEnabled(); }, 30000));
     }
 }
