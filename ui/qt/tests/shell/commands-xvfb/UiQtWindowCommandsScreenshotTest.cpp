@@ -1614,6 +1614,13 @@ TEST_F(WindowCommandsTest, PreviewHeadersNameEveryFaceByItsDisplayNameOnceItsDet
     // header names its face by its display name or says it is loading:
     // never by its PostScript name, nor by nothing.
     const std::string loading = GLocalizedStrings::Get("Loading...");
+    // The display name, with the note of a substitute sample after it.
+    const auto namesItsFace = [](const std::string& name, const FontProxy& font)
+    {
+        const std::string display = font.menuAKADisplayName();
+        return !display.empty() && name.compare(0, display.size(), display) == 0 &&
+               (name.size() == display.size() || name.compare(display.size(), 2, "  ") == 0);
+    };
     std::set<std::string> otherNames;
     ASSERT_TRUE(UiQtTurn(
         [&]
@@ -1626,9 +1633,11 @@ TEST_F(WindowCommandsTest, PreviewHeadersNameEveryFaceByItsDisplayNameOnceItsDet
                     return false;
                 cell->setObjectValue(font);
                 const std::string name = cell->headerName();
-                if (name != loading && (name.empty() || name != font->menuAKADisplayName()))
+                if (name != loading && !namesItsFace(name, *font))
                     otherNames.insert(name);
-                read = read && font->cached();
+                // The find's answer to the whole word, not to its first letters.
+                read = read && font->cached() &&
+                       QString::fromStdString(font->postScriptName()).contains("roman", Qt::CaseInsensitive);
             }
             return read;
         },
@@ -1651,7 +1660,7 @@ TEST_F(WindowCommandsTest, PreviewHeadersNameEveryFaceByItsDisplayNameOnceItsDet
         cell->setObjectValue(font);
         cell->calcDrawInfo(list.rectForRow(static_cast<TSInt64>(row), false));
         const std::string name = cell->headerName();
-        EXPECT_EQ(name, font->menuAKADisplayName()) << font->postScriptName();
+        EXPECT_TRUE(namesItsFace(name, *font)) << font->postScriptName() << ": " << name;
         const SPreviewRect& at = cell->fontNameRect();
         const QRect nameRect = QRectF(at.x, at.y, at.width, at.height).toAlignedRect().intersected(listView->rect());
         if (nameRect.bottom() >= listView->height() || nameRect.isEmpty())
