@@ -542,6 +542,9 @@ void FontPreviewController::enterThumbnailMode(TSInt32 mode)
     mList.setHorizontalMode(mIsThumbnailMode, kThumbnailAspectRatio);
     if (mIsThumbnailMode)
     {
+        // The tiles' own sample, set here too: at start-up the mode comes
+        // before this pane listens for the notification below.
+        mDataSource->setPreviewText(kThumbnailPreviewText);
         auto info = GDictionary::Make();
         info->Set(PreviewConfigController::kCurrentPreviewModeKey, GDictValue::Int32(mode));
         info->Set(PreviewConfigController::kCurrentPreviewStringKey, GDictValue::String(""));

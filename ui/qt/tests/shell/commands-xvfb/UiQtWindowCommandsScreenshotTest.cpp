@@ -1732,3 +1732,71 @@ TEST_F(WindowCommandsTest, AFaceActivatedOverItsSystemCopyIsToldWhenConflictsAre
         ASSERT_TRUE(UiQtTurn([&] { return temporary->isEnabled(); }, 30000));
     }
 }
+
+TEST_F(WindowCommandsTest, SampleTemplateTilesDrawEachSampleInsideItsTileAfterAStartInTheModeAndAnEnlargedWindow)
+{
+    ShowLibrary();
+    QMenu* types = BarMenu("previewTypeMenu");
+    ASSERT_NE(types, nullptr);
+    for (QAction* type : types->actions())
+        if (type->data().toInt() == PreviewConfigController::kPreviewMode_TemplateComp)
+            ClickMenuItem(types, type);
+    ASSERT_TRUE(UiQtTurn(
+        [&] {
+            return mController->previewConfigController()->currentPreviewMode() ==
+                   PreviewConfigController::kPreviewMode_TemplateComp;
+        },
+        10000));
+    mWindow->resize(900, 600);
+    UiQtTurn([] { return false; }, 1000);
+    // The next start opens in the mode it was left in, then the window grows.
+    Quit();
+    Start();
+    ShowLibrary();
+    const QSize sizes[] = {QSize(900, 600), QSize(1580, 880)};
+    for (const QSize& size : sizes)
+    {
+        SCOPED_TRACE(size.width());
+        mWindow->resize(size);
+        PreviewListView* listView = Find<PreviewPaneView>()->listView();
+        NListView& tiles = listView->list();
+        ASSERT_TRUE(UiQtTurn([&] { return tiles.numberOfRows() == 5 && listView->isVisible(); }, 10000));
+        // Each tile's sample once the faces are drawn: ink in its upper
+        // part (the picture's badge and its name lie below), none in the
+        // gap to the next tile.
+        QImage window;
+        QList<QRect> inner;
+        const bool drawn = UiQtTurn(
+            [&]
+            {
+                UiQtTurn([] { return false; }, 300);
+                window = mWindow->grab().toImage();
+                inner.clear();
+                const QPoint offset = listView->mapTo(mWindow, QPoint(0, 0));
+                for (TSInt64 row = 0; row < tiles.numberOfRows(); ++row)
+                {
+                    const SPreviewRect tile = tiles.rectForRow(row, false);
+                    const SPreviewRect in = ThumbnailPreviewCell::innerRect(tile);
+                    const QRect rect = QRectF(in.x, in.y, in.width, in.height).toAlignedRect().translated(offset);
+                    // The tiles laid out and wholly in view.
+                    if (in.width > 0 && rect.right() < QRect(offset, listView->size()).right())
+                        inner << rect;
+                }
+                if (inner.size() < 2)
+                    return false;
+                for (const QRect& rect : inner)
+                    if (Ink(window, QRect(rect.left(), rect.top(), rect.width(), rect.height() * 3 / 4)) < 40)
+                        return false;
+                return true;
+            },
+            30000);
+        (void)Grab(QString("template-tiles-%1.png").arg(size.width()));
+        EXPECT_TRUE(drawn) << "a tile shows no sample";
+
+        for (const QRect& rect : inner)
+        {
+            const QRect gap(rect.right() + 2, rect.top(), 6, rect.height() * 3 / 4);
+            EXPECT_EQ(Ink(window, gap), 0) << "ink right of the tile at x " << rect.left();
+        }
+    }
+}
