@@ -140,7 +140,8 @@ public:
 
     // What the painter draws.
     ActivationImagesCache::TImage badgeImage() const;
-    // The name, with "SubstitutedPreview" when the preview shows a substitute.
+    // The name, with "SubstitutedPreview" when the preview shows a substitute;
+    // "Loading..." while the face's details are not read yet.
     std::string headerName() const;
     // The favourite button's state: favourite, hovered.
     bool favoriteButtonIsFavorite() const;

@@ -15,6 +15,7 @@
 
 const char* const FontPreviewController::kThumbnailPreviewText = "Abg123";
 const char* const FontPreviewController::kFontSelectedNotification = "Notification_FontSelected";
+const char* const FontPreviewController::kFontProxiesLoadedNotification = "Notification_SelectedFontProxiesLoaded";
 const char* const FontPreviewController::kFontsSelectedOrAllArrayKey = "Notification_User_Info_FontsSelectedOrAllArray";
 const char* const FontPreviewController::kFontsArrayKey = "Notification_User_Info_FontsArray";
 const char* const FontPreviewController::kIsPreviewPaneSelectionChangeKey =
@@ -143,6 +144,13 @@ void FontPreviewController::awakeFromNib()
                                                        fontsSelected(notification.userInfo);
                                                });
     Observe(kFontActivationChangedNotification, agent, &FontPreviewController::fontActivationChanged);
+    // Details arrived: the headers that said "Loading..." take the faces' names.
+    GNotificationCenter::Default().AddObserver(this, kFontProxiesLoadedNotification, nullptr,
+                                               [this](const GNotification&)
+                                               {
+                                                   if (!mClosedDown)
+                                                       mView.setNeedsDisplay();
+                                               });
     GNotificationCenter::Default().AddObserver(this, kFontInformationChangedNotification, nullptr,
                                                [this](const GNotification& notification)
                                                {
@@ -534,6 +542,9 @@ void FontPreviewController::enterThumbnailMode(TSInt32 mode)
     mList.setHorizontalMode(mIsThumbnailMode, kThumbnailAspectRatio);
     if (mIsThumbnailMode)
     {
+        // The tiles' own sample, set here too: at start-up the mode comes
+        // before this pane listens for the notification below.
+        mDataSource->setPreviewText(kThumbnailPreviewText);
         auto info = GDictionary::Make();
         info->Set(PreviewConfigController::kCurrentPreviewModeKey, GDictValue::Int32(mode));
         info->Set(PreviewConfigController::kCurrentPreviewStringKey, GDictValue::String(""));

@@ -259,6 +259,10 @@ std::string FontPreviewCell::headerName() const
 {
     if (!mFont)
         return {};
+    // Until its details are read a face may know its PostScript name alone,
+    // which would stand beside its neighbours' display names.
+    if (!mFont->cached())
+        return GLocalizedStrings::Get("Loading...");
     std::string name = mFont->getBestDisplayName();
     if (mPreviewDelegate != nullptr && !mPreviewDelegate->isDefaultPreviewString(mFont))
         name += "  " + GLocalizedStrings::Get("SubstitutedPreview");

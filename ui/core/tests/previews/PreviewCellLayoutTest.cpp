@@ -1,4 +1,5 @@
 #include "FontPreviewCell.h"
+#include "GLocalizedStrings.h"
 #include "GUserDefaults.h"
 #include "PreviewTestSupport.h"
 #include "UiTestSupport.h"
@@ -230,4 +231,29 @@ TEST_F(PreviewCellLayoutTest, TheTooltipVersionDropsTheFontsOwnWordVersion)
     };
     for (const auto& [given, shown] : cases)
         EXPECT_EQ(shown, ThumbnailPreviewCell::toolTipVersion(given)) << given;
+}
+
+TEST_F(PreviewCellLayoutTest, TheHeaderNamesTheFaceByItsDisplayNameOnceItsDetailsAreRead)
+{
+    // A face the window has met only by its PostScript name (the find's
+    // twin of a library face, as the window lists it before the fill).
+    struct SCase
+    {
+        bool cached;
+        const char* displayName;
+        std::string header;
+    };
+    const SCase cases[] = {{false, "", GLocalizedStrings::Get("Loading...")},
+                           {true, "Nimbus Roman Bold", "Nimbus Roman Bold"},
+                           {true, "", "NimbusRoman-Bold"}};
+    FontPreviewCell cell;
+    for (const SCase& c : cases)
+    {
+        const auto font = MakeFont(7);
+        font->setPostScriptName("NimbusRoman-Bold");
+        font->setMenuAKADisplayName(c.displayName);
+        font->setCached(c.cached);
+        cell.setObjectValue(font);
+        EXPECT_EQ(c.header, cell.headerName()) << c.cached << " " << c.displayName;
+    }
 }

@@ -37,9 +37,11 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QPainter>
+#include <QScreen>
 #include <QSplitter>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTableWidget>
 #include <QWebEngineView>
 #include <QTextEdit>
 #include <QMenu>
@@ -53,6 +55,8 @@
 #include "AppMenus.h"
 #include "CoreAgentController.h"
 #include "FindAndSmartSetController.h"
+#include "FindBarView.h"
+#include "FontPreviewCell.h"
 #include "FontListConstants.h"
 #include "FontOutlineTableView.h"
 #include "GLocalizedStrings.h"
@@ -78,6 +82,7 @@
 #include "ShellWindowCommands.h"
 #include "ShellWindowKinseeker.h"
 #include "ShellWindowLibraries.h"
+#include "SmartSetConditionView.h"
 #include "UiQtAgentFaces.h"
 #include "UiQtProgramWindow.h"
 #include "UiQtTurn.h"
@@ -1658,5 +1663,227 @@ TEST_F(WindowCommandsTest, EditDeleteAndTheDeleteKeyAskToDeleteTheSelectedLibrar
         EXPECT_GE(RowNamed(libraries, kLibrary), 0);
         mWindow->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow));
+    }
+}
+
+TEST_F(WindowCommandsTest, PreviewHeadersNameEveryFaceByItsDisplayNameOnceItsDetailsArrive)
+{
+    // Faces the window has not met yet, added while it runs.
+    const std::string latinModern = "/usr/share/texmf/fonts/opentype/public/lm/";
+    const auto added = UiQtAddFaces(*mController->coreAgentController(),
+                                    {latinModern + "lmroman10-regular.otf", latinModern + "lmroman10-bold.otf",
+                                     latinModern + "lmroman5-bold.otf", latinModern + "lmroman12-italic.otf"},
+                                    {"LMRoman10-Regular", "LMRoman10-Bold", "LMRoman5-Bold", "LMRoman12-Italic"},
+                                    "Latin Modern");
+    ASSERT_EQ(added.size(), 4u) << "fonts-lmodern is needed";
+    ShowLibrary();
+    // The find over every library lists them with the system's faces whose
+    // names hold "Roman" (Latin Modern's, whose display names are their
+    // PostScript names, and URW's C059 and Nimbus Roman, whose are not):
+    // faces whose details the window may not have read yet when their rows
+    // are first drawn.
+    QTest::keyClick(mPanes->fontList(), Qt::Key_F, Qt::ControlModifier);
+    FindAndSmartSetController& find = mPanes->findController();
+    ASSERT_TRUE(UiQtTurn([&] { return find.isShowing() && !find.isAnimatingViews(); }, 30000));
+    SmartSetConditionView* condition = mPanes->findBar()->rowView(*find.conditionRows().front());
+    ASSERT_NE(condition, nullptr);
+    QLineEdit* value = condition->textField()->isVisible() ? condition->textField() : condition->comboBox()->lineEdit();
+    ASSERT_TRUE(value && value->isVisible());
+    QTest::keyClicks(value, "Roman");
+
+    PreviewListView* listView = Find<PreviewPaneView>()->listView();
+    NListView& list = listView->list();
+    auto* cell = dynamic_cast<FontPreviewCell*>(list.cell().get());
+    ASSERT_NE(cell, nullptr);
+    const auto fontAt = [&](TSInt64 row)
+    { return std::dynamic_pointer_cast<FontProxy>(list.dataSource()->listViewObjectValueForRow(list, row)); };
+    // Until every face of the find is listed with its details read, each
+    // header names its face by its display name or says it is loading:
+    // never by its PostScript name, nor by nothing.
+    const std::string loading = GLocalizedStrings::Get("Loading...");
+    // The display name, with the note of a substitute sample after it.
+    const auto namesItsFace = [](const std::string& name, const FontProxy& font)
+    {
+        const std::string display = font.menuAKADisplayName();
+        return !display.empty() && name.compare(0, display.size(), display) == 0 &&
+               (name.size() == display.size() || name.compare(display.size(), 2, "  ") == 0);
+    };
+    std::set<std::string> otherNames;
+    ASSERT_TRUE(UiQtTurn(
+        [&]
+        {
+            bool read = list.numberOfRows() > 5;
+            for (TSInt64 row = 0; row < list.numberOfRows(); ++row)
+            {
+                const auto font = fontAt(row);
+                if (!font)
+                    return false;
+                cell->setObjectValue(font);
+                const std::string name = cell->headerName();
+                if (name != loading && !namesItsFace(name, *font))
+                    otherNames.insert(name);
+                // The find's answer to the whole word, not to its first letters.
+                read = read && font->cached() &&
+                       QString::fromStdString(font->postScriptName()).contains("roman", Qt::CaseInsensitive);
+            }
+            return read;
+        },
+        60000))
+        << list.numberOfRows() << " rows";
+    EXPECT_TRUE(otherNames.empty()) << "a header said '" << *otherNames.begin() << "'";
+    UiQtTurn([] { return false; }, 1000);
+
+    // What X shows of each visible row's name against the row drawn anew.
+    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(mWindow->winId()).toImage();
+    const QImage drawn = listView->grab().toImage();
+    EXPECT_TRUE(shown.save(Picture("preview-headers.png")));
+    const QPoint offset = listView->mapTo(mWindow, QPoint(0, 0));
+    const SListRange visible = list.rangeOfVisibleRows();
+    ASSERT_GT(visible.length, 2u);
+    for (TUInt64 row = visible.location; row < visible.location + visible.length; ++row)
+    {
+        const auto font = fontAt(static_cast<TSInt64>(row));
+        ASSERT_TRUE(font);
+        cell->setObjectValue(font);
+        cell->calcDrawInfo(list.rectForRow(static_cast<TSInt64>(row), false));
+        const std::string name = cell->headerName();
+        EXPECT_TRUE(namesItsFace(name, *font)) << font->postScriptName() << ": " << name;
+        const SPreviewRect& at = cell->fontNameRect();
+        const QRect nameRect = QRectF(at.x, at.y, at.width, at.height).toAlignedRect().intersected(listView->rect());
+        if (nameRect.bottom() >= listView->height() || nameRect.isEmpty())
+            continue;
+        EXPECT_EQ(shown.copy(nameRect.translated(offset)), drawn.copy(nameRect))
+            << "row " << row << " (" << font->postScriptName() << ") shows a name it no longer has";
+    }
+}
+
+TEST_F(WindowCommandsTest, AFaceActivatedOverItsSystemCopyIsToldWhenConflictsAreToBeTold)
+{
+    // DejaVu Sans in a library while the system's own copy stays listed by
+    // fontconfig: activating the library's copy activates it over the
+    // system's.
+    const auto added = UiQtAddFaces(*mController->coreAgentController(), {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+                                    {"DejaVuSans"}, "Sans");
+    ASSERT_EQ(added.size(), 1u) << "fonts-dejavu-core is needed";
+    const std::string outcome = GLocalizedStrings::Get("RequestedFont");
+    struct SCase
+    {
+        bool told;
+    };
+    const SCase cases[] = {{true}, {false}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.told ? "conflicts told" : "conflicts not told");
+        GUserDefaults::Standard().SetBool("kNotifyFontConflict", c.told);
+        LibraryOutlineView* libraries = mPanes->libraryList();
+        ASSERT_TRUE(UiQtTurn([&] { return RowNamed(libraries, "Sans") >= 0; }, 30000));
+        libraries->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(libraries->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          libraries->visualRect(libraries->indexOfRow(RowNamed(libraries, "Sans")).siblingAtColumn(1))
+                              .center());
+        ASSERT_TRUE(UiQtTurn([&] { return mPanes->fontList()->numberOfRows() == 1; }, 30000));
+        ClickFontRow(0);
+        QToolButton* temporary = ToolbarButton("tempActivateToolbarItem");
+        QToolButton* deactivate = ToolbarButton("deactivateToolbarItem");
+        ASSERT_TRUE(temporary && deactivate);
+        ASSERT_TRUE(UiQtTurn([&] { return temporary->isEnabled(); }, 5000));
+        // The conflict window holds the program until it is answered: it is
+        // read and closed from a timer, as a user reads and closes it.
+        QStringList rows;
+        bool opened = false;
+        QTimer reader;
+        QObject::connect(&reader, &QTimer::timeout,
+                         [&]
+                         {
+                             auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                             if (window == nullptr || window->objectName() != "CantActivateFonts")
+                                 return;
+                             opened = true;
+                             auto* table = window->findChild<QTableWidget*>("fontTableView");
+                             for (int row = 0; table && row < table->rowCount(); ++row)
+                                 rows << table->item(row, 0)->text() + " | " + table->item(row, 1)->text();
+                             (void)Grab(QString("system-conflict-%1.png").arg(c.told ? "told" : "not-told"));
+                             window->accept();
+                         });
+        reader.start(200);
+        QTest::mouseClick(temporary, Qt::LeftButton);
+        ASSERT_TRUE(UiQtTurn([&] { return deactivate->isEnabled(); }, 30000));
+        UiQtTurn([&] { return opened; }, c.told ? 20000 : 3000);
+        reader.stop();
+        EXPECT_EQ(opened, c.told);
+        if (c.told)
+        {
+            EXPECT_EQ(rows, QStringList{"DejaVu Sans | " + QString::fromStdString(outcome)});
+        }
+        QTest::mouseClick(deactivate, Qt::LeftButton);
+        ASSERT_TRUE(UiQtTurn([&] { return temporary->isEnabled(); }, 30000));
+    }
+}
+
+TEST_F(WindowCommandsTest, SampleTemplateTilesDrawEachSampleInsideItsTileAfterAStartInTheModeAndAnEnlargedWindow)
+{
+    ShowLibrary();
+    QMenu* types = BarMenu("previewTypeMenu");
+    ASSERT_NE(types, nullptr);
+    for (QAction* type : types->actions())
+        if (type->data().toInt() == PreviewConfigController::kPreviewMode_TemplateComp)
+            ClickMenuItem(types, type);
+    ASSERT_TRUE(UiQtTurn(
+        [&] {
+            return mController->previewConfigController()->currentPreviewMode() ==
+                   PreviewConfigController::kPreviewMode_TemplateComp;
+        },
+        10000));
+    mWindow->resize(900, 600);
+    UiQtTurn([] { return false; }, 1000);
+    // The next start opens in the mode it was left in, then the window grows.
+    Quit();
+    Start();
+    ShowLibrary();
+    const QSize sizes[] = {QSize(900, 600), QSize(1580, 880)};
+    for (const QSize& size : sizes)
+    {
+        SCOPED_TRACE(size.width());
+        mWindow->resize(size);
+        PreviewListView* listView = Find<PreviewPaneView>()->listView();
+        NListView& tiles = listView->list();
+        ASSERT_TRUE(UiQtTurn([&] { return tiles.numberOfRows() == 5 && listView->isVisible(); }, 10000));
+        // Each tile's sample once the faces are drawn: ink in its upper
+        // part (the picture's badge and its name lie below), none in the
+        // gap to the next tile.
+        QImage window;
+        QList<QRect> inner;
+        const bool drawn = UiQtTurn(
+            [&]
+            {
+                UiQtTurn([] { return false; }, 300);
+                window = mWindow->grab().toImage();
+                inner.clear();
+                const QPoint offset = listView->mapTo(mWindow, QPoint(0, 0));
+                for (TSInt64 row = 0; row < tiles.numberOfRows(); ++row)
+                {
+                    const SPreviewRect tile = tiles.rectForRow(row, false);
+                    const SPreviewRect in = ThumbnailPreviewCell::innerRect(tile);
+                    const QRect rect = QRectF(in.x, in.y, in.width, in.height).toAlignedRect().translated(offset);
+                    // The tiles laid out and wholly in view.
+                    if (in.width > 0 && rect.right() < QRect(offset, listView->size()).right())
+                        inner << rect;
+                }
+                if (inner.size() < 2)
+                    return false;
+                for (const QRect& rect : inner)
+                    if (Ink(window, QRect(rect.left(), rect.top(), rect.width(), rect.height() * 3 / 4)) < 40)
+                        return false;
+                return true;
+            },
+            30000);
+        (void)Grab(QString("template-tiles-%1.png").arg(size.width()));
+        EXPECT_TRUE(drawn) << "a tile shows no sample";
+
+        for (const QRect& rect : inner)
+        {
+            const QRect gap(rect.right() + 2, rect.top(), 6, rect.height() * 3 / 4);
+            EXPECT_EQ(Ink(window, gap), 0) << "ink right of the tile at x " << rect.left();
+        }
     }
 }
