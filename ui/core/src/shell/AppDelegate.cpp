@@ -182,6 +182,7 @@ void AppDelegate::applicationDidFinishLaunching()
         launchAgentIfNotRunning();
         agentLaunched = true;
         ensureMainWindow();
+        postMainWindowAssembly();
     }
     else if (code == kAgentRunningInWrongMode)
     {
@@ -229,6 +230,22 @@ void AppDelegate::ensureMainWindow()
 {
     if (!MainWindowController::sharedInstanceNoCreate() && mServices.makeMainWindow)
         mServices.makeMainWindow();
+}
+
+void AppDelegate::postMainWindowAssembly()
+{
+    if (!mServices.assembleMainWindow)
+        return;
+    // The window's widgets are built while the start-up waits for the gate,
+    // not before that wait; the gate builds them itself if it comes first.
+    const std::weak_ptr<AppDelegate> weak = weak_from_this();
+    if (const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared())
+        mainThread->PostDelayed(0, this,
+                                [weak]
+                                {
+                                    if (const std::shared_ptr<AppDelegate> self = weak.lock())
+                                        self->mServices.assembleMainWindow();
+                                });
 }
 
 void AppDelegate::showVaultAlertAndTerminate(TUInt32 code)
