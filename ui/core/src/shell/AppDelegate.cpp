@@ -182,6 +182,9 @@ void AppDelegate::applicationDidFinishLaunching()
         launchAgentIfNotRunning();
         agentLaunched = true;
         ensureMainWindow();
+        // Only on the way to the gate: an agent restart links through the
+        // controller alone, and widgets built then would call the agent
+        // being stopped and hold up the program's end.
         postMainWindowAssembly();
     }
     else if (code == kAgentRunningInWrongMode)
