@@ -85,10 +85,15 @@ public:
         mDelegate->applicationDidFinishLaunching();
         mController = MainWindowController::sharedInstanceNoCreate();
         mWindow = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* window = dynamic_cast<MainWindow*>(widget); window && widget->objectName() == "mainWindow")
-                mWindow = window;
-        if (mController == nullptr || mWindow == nullptr || !UiQtTurn([this] { return mWindow->isVisible(); }, 20000))
+        // The window is built in the loop's turns before the gate shows it.
+        const auto shown = [this]
+        {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* window = dynamic_cast<MainWindow*>(widget); window && widget->objectName() == "mainWindow")
+                    mWindow = window;
+            return mWindow != nullptr && mWindow->isVisible();
+        };
+        if (mController == nullptr || !UiQtTurn(shown, 20000))
             return nullptr;
         return mWindow;
     }

@@ -97,10 +97,12 @@ public:
         std::shared_ptr<IShellWindows> windows;         // may be null
         std::shared_ptr<IPrintSettingsStore> printing;  // may be null
         std::shared_ptr<IFontDropTarget> dropTarget;    // may be null
-        // Makes the shared main window controller and its window once the
-        // SDK has started (the toolkit half); unset in tests that make
-        // their own.
+        // Makes the shared main window controller once the SDK has started
+        // (the toolkit half); unset in tests that make their own.
         std::function<void()> makeMainWindow;
+        // Builds that controller's window, once; later calls do nothing.
+        // Unset when makeMainWindow builds the window as well.
+        std::function<void()> assembleMainWindow;
         // The upgrade's background half in place of the SDK's upgrading
         // initialisation (tests); nullopt stores no result.
         std::function<std::optional<TUInt32>()> upgradeWork;
@@ -208,6 +210,7 @@ private:
 
     void showVaultAlertAndTerminate(TUInt32 code);
     void ensureMainWindow();
+    void postMainWindowAssembly();
     void scheduleIconDropTick();
     void stopIconDropTimer();
     void joinCrashReportScan();

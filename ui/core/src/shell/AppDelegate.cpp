@@ -182,6 +182,10 @@ void AppDelegate::applicationDidFinishLaunching()
         launchAgentIfNotRunning();
         agentLaunched = true;
         ensureMainWindow();
+        // Only on the way to the gate: an agent restart links through the
+        // controller alone, and widgets built then would call the agent
+        // being stopped and hold up the program's end.
+        postMainWindowAssembly();
     }
     else if (code == kAgentRunningInWrongMode)
     {
@@ -229,6 +233,22 @@ void AppDelegate::ensureMainWindow()
 {
     if (!MainWindowController::sharedInstanceNoCreate() && mServices.makeMainWindow)
         mServices.makeMainWindow();
+}
+
+void AppDelegate::postMainWindowAssembly()
+{
+    if (!mServices.assembleMainWindow)
+        return;
+    // The window's widgets are built while the start-up waits for the gate,
+    // not before that wait; the gate builds them itself if it comes first.
+    const std::weak_ptr<AppDelegate> weak = weak_from_this();
+    if (const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared())
+        mainThread->PostDelayed(0, this,
+                                [weak]
+                                {
+                                    if (const std::shared_ptr<AppDelegate> self = weak.lock())
+                                        self->mServices.assembleMainWindow();
+                                });
 }
 
 void AppDelegate::showVaultAlertAndTerminate(TUInt32 code)

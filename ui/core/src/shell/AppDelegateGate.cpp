@@ -39,6 +39,8 @@ void AppDelegate::newMainWindow()
 {
     if (!mLaunchSequenceReady || mExiting)
         return;
+    if (mServices.assembleMainWindow)
+        mServices.assembleMainWindow();
 
     const std::shared_ptr<MainWindowController> main = MainWindowController::sharedInstanceNoCreate();
     const std::shared_ptr<CoreAgentController> bridge = main ? main->coreAgentController() : nullptr;

@@ -177,11 +177,11 @@ public:
     }
 };
 
-// The main window once the SDK runs: the controller on a new bridge and its
-// window; panes that are not built yet stay empty.
+// The main window once the SDK runs: the controller on a new bridge, then
+// its window; panes that are not built yet stay empty.
 MainWindow* gMainWindow = nullptr;
 
-void MakeMainWindow()
+void MakeMainWindowController()
 {
     const std::shared_ptr<CoreAgentController> bridge = CoreAgentController::create();
     if (!bridge)
@@ -193,7 +193,13 @@ void MakeMainWindow()
         GLogger::GetSharedInstance().LogWarning(
             "Miscellaneous", "Web views are off: as root the web engine cannot sandbox the pages it renders, and "
                              "QTWEBENGINE_DISABLE_SANDBOX=1 is not set");
-    gMainWindow = AssembleShellMainWindow(controller, ShellApplication::sharedPrinter());
+}
+
+void AssembleMainWindow()
+{
+    const std::shared_ptr<MainWindowController> controller = MainWindowController::sharedInstanceNoCreate();
+    if (gMainWindow == nullptr && controller)
+        gMainWindow = AssembleShellMainWindow(controller, ShellApplication::sharedPrinter());
 }
 
 std::vector<std::string> PathArguments(const QStringList& arguments)
@@ -327,7 +333,8 @@ AppDelegate::SServices ShellApplication::services()
     services.printing = std::make_shared<QtPrintSettingsStore>();
     services.windows = std::make_shared<QtShellWindows>();
     services.dropTarget = std::make_shared<ShellFontDropTarget>();
-    services.makeMainWindow = &MakeMainWindow;
+    services.makeMainWindow = &MakeMainWindowController;
+    services.assembleMainWindow = &AssembleMainWindow;
     services.makePluginInstaller = [] { return PluginInstaller::create(PluginInstaller::defaultLocations()); };
     return services;
 }
