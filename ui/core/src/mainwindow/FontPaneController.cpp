@@ -530,12 +530,15 @@ void FontPaneController::postSelectionAnnouncement(const std::shared_ptr<const G
                                                    bool outlineChange)
 {
     TFontListItems selected = itemProxiesForSelection(*uiState);
+    const TFontListItems shown = itemProxiesForSelectionOrAll(*uiState);
+    // In the thumbnail modes the selection lives in the preview pane. The
+    // pane still holds the list it showed before this one (a find that left
+    // its selected faces out): those faces are no longer anyone's selection.
     if (selected.empty())
-        // In the thumbnail modes the selection lives in the preview pane.
-        selected = mOwner.previewPaneSelection(*uiState);
+        selected = ItemsAmong(mOwner.previewPaneSelection(*uiState), shown);
     GDictionaryPtr info = GDictionary::Make();
     info->Set(kFontsArrayKey, ItemsValue(selected));
-    info->Set(kFontsSelectedOrAllArrayKey, ItemsValue(itemProxiesForSelectionOrAll(*uiState)));
+    info->Set(kFontsSelectedOrAllArrayKey, ItemsValue(shown));
     if (outlineChange)
         info->Set(kIsPreviewPaneOutlineChangeKey, GDictValue::Bool(true));
     GNotification notification;

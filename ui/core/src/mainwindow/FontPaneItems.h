@@ -4,6 +4,8 @@
 // or a family; the casts give null for a row of the other kind.
 
 #include <memory>
+#include <set>
+#include <utility>
 
 #include "FontPaneController.h"
 #include "GDictionary.h"
@@ -33,5 +35,20 @@ inline GDictValue ItemsValue(const TFontListItems& items)
 inline TFontListItems FontsAsItems(const std::vector<std::shared_ptr<FontProxy>>& fonts)
 {
     return TFontListItems(fonts.begin(), fonts.end());
+}
+
+// The rows of some that all holds as well (the same kind and agent id: the
+// proxies of one row may be new ones), in some's order.
+inline TFontListItems ItemsAmong(const TFontListItems& some, const TFontListItems& all)
+{
+    std::set<std::pair<GItem::EItemKind, TUInt32>> held;
+    for (const TFontListItem& item : all)
+        if (item)
+            held.emplace(item->kind(), item->coreAgentID());
+    TFontListItems among;
+    for (const TFontListItem& item : some)
+        if (item && held.count({item->kind(), item->coreAgentID()}) != 0)
+            among.push_back(item);
+    return among;
 }
 }  // namespace FontPaneItems

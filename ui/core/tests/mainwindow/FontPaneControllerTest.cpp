@@ -318,23 +318,51 @@ TEST_F(FontPaneTest, OnlyAWholeEmptyLibraryGetsAHint)
     }
 }
 
-TEST_F(FontPaneTest, AnEmptyResultStillAnnouncesTheSelection)
+// With nothing selected in the list the preview pane's selection stands in,
+// but only for the faces the new list still shows: the pane still holds the
+// list it showed before (a find that left those faces out).
+TEST_F(FontPaneTest, AListWithoutASelectionAnnouncesThePreviewPanesSelectionOfItsOwnFaces)
 {
+    SetFamiliesPreference(false);
+    struct SCase
+    {
+        const char* name;
+        std::vector<TUInt32> listed;
+        std::vector<TUInt32> previewSelected;
+        std::vector<TUInt32> announced;
+    };
+    const SCase cases[] = {
+        {"an empty result", {}, {9}, {}},
+        {"a listed face, as a new proxy", {1, 2, 3}, {2}, {2}},
+        {"one face left out by a find, one kept", {1, 2}, {9, 2}, {2}},
+        {"every face left out", {1, 2}, {8, 9}, {}},
+    };
     auto posts = Observe(FontPaneController::kFontSelectedNotification);
-    auto previewFont = MakeFont(9, "In the preview");
-    mOwner.previewSelection = {previewFont};
-    mPane->setFontsOrFamiliesToDisplay(TFontListItems{}, mOwner.uiState);
-    ASSERT_EQ(1u, posts->size());
-    const auto* fonts = posts->at(0)
-                            .userInfo->Get(FontPaneController::kFontsArrayKey)
-                            ->GetObjectAs<std::shared_ptr<const TFontListItems>>();
-    const auto* all = posts->at(0)
-                          .userInfo->Get(FontPaneController::kFontsSelectedOrAllArrayKey)
-                          ->GetObjectAs<std::shared_ptr<const TFontListItems>>();
-    ASSERT_TRUE(fonts && all);
-    EXPECT_EQ(1u, (*fonts)->size()) << "the preview pane's selection stands in";
-    EXPECT_TRUE((*all)->empty());
-    EXPECT_FALSE(posts->at(0).userInfo->Contains(FontPaneController::kIsPreviewPaneOutlineChangeKey));
+    for (const SCase& c : cases)
+    {
+        posts->clear();
+        TFontListItems listed;
+        for (TUInt32 id : c.listed)
+            listed.push_back(MakeFont(id, "Font " + std::to_string(id)));
+        mOwner.previewSelection.clear();
+        for (TUInt32 id : c.previewSelected)
+            mOwner.previewSelection.push_back(MakeFont(id, "In the preview " + std::to_string(id)));
+        mPane->setFontsOrFamiliesToDisplay(listed, mOwner.uiState);
+        ASSERT_EQ(1u, posts->size()) << c.name;
+        const auto* fonts = posts->at(0)
+                                .userInfo->Get(FontPaneController::kFontsArrayKey)
+                                ->GetObjectAs<std::shared_ptr<const TFontListItems>>();
+        const auto* all = posts->at(0)
+                              .userInfo->Get(FontPaneController::kFontsSelectedOrAllArrayKey)
+                              ->GetObjectAs<std::shared_ptr<const TFontListItems>>();
+        ASSERT_TRUE(fonts && all) << c.name;
+        std::vector<TUInt32> announced;
+        for (const TFontListItem& font : **fonts)
+            announced.push_back(font->coreAgentID());
+        EXPECT_EQ(c.announced, announced) << c.name;
+        EXPECT_EQ(c.listed.size(), (*all)->size()) << c.name;
+        EXPECT_FALSE(posts->at(0).userInfo->Contains(FontPaneController::kIsPreviewPaneOutlineChangeKey)) << c.name;
+    }
 }
 
 TEST_F(FontPaneTest, FirstLaunchShowsTheInitialColumnsAndSavesThem)
