@@ -2,7 +2,8 @@
 
 // The agent at a host's quit, as the host tests have it: running, stopped
 // (SIGSTOP) before the quit, killed after the opening's reply, or killed while
-// the quit's first call waits for it stopped. One table for every host.
+// the quit's first call waits for it stopped; and at an opening's request.
+// One table for every host.
 
 #include <chrono>
 #include <functional>
@@ -37,6 +38,63 @@ inline bool FmAgentKilledAtQuit(EFmAgentAtQuit agent)
            agent == EFmAgentAtQuit::kKilledWithTheQuitsRequestInFlight;
 }
 
+// The agent at an opening's activation request, the opening held by the
+// test just before it asks: killed there (the plug-in relaunches one),
+// stopped there so that the request goes to a stopped agent, or killed
+// while that request waits for it.
+enum class EFmAgentAtOpen
+{
+    kRunning,
+    kKilledBeforeTheRequest,
+    kStoppedWithTheRequestInFlight,
+    kKilledWithTheRequestInFlight
+};
+
+struct SFmAgentAtOpen
+{
+    const char* when;
+    EFmAgentAtOpen agent;
+};
+
+// The running agent first, as for the quits.
+inline constexpr SFmAgentAtOpen kFmAgentAtOpenCases[] = {
+    {"the agent running", EFmAgentAtOpen::kRunning},
+    {"the agent killed before the opening's request", EFmAgentAtOpen::kKilledBeforeTheRequest},
+    {"the agent stopped with the opening's request in flight", EFmAgentAtOpen::kStoppedWithTheRequestInFlight},
+    {"the agent killed with the opening's request in flight", EFmAgentAtOpen::kKilledWithTheRequestInFlight},
+};
+
+// A killed agent is relaunched by the opening, which then activates.
+inline bool FmAgentKilledAtOpen(EFmAgentAtOpen agent)
+{
+    return agent == EFmAgentAtOpen::kKilledBeforeTheRequest || agent == EFmAgentAtOpen::kKilledWithTheRequestInFlight;
+}
+
+// How long a request sent to a stopped agent waits before the agent is
+// killed: past the call's first wait (250 ms), inside its ping's.
+inline constexpr std::chrono::milliseconds kFmRequestInFlight{700};
+
+// With the opening held, does to the agent what the case says and lets the
+// opening go on; false when the agent could not be stopped.
+inline bool FmReleaseTheOpeningWithTheAgent(EFmAgentAtOpen agent, const std::function<bool()>& stopAgent,
+                                            const std::function<void()>& killAgent,
+                                            const std::function<void()>& release)
+{
+    if (agent == EFmAgentAtOpen::kKilledBeforeTheRequest)
+        killAgent();
+    const bool stop = agent == EFmAgentAtOpen::kStoppedWithTheRequestInFlight ||
+                      agent == EFmAgentAtOpen::kKilledWithTheRequestInFlight;
+    if (stop && !stopAgent())
+        return false;
+    release();
+    if (agent == EFmAgentAtOpen::kKilledWithTheRequestInFlight)
+    {
+        std::this_thread::sleep_for(kFmRequestInFlight);
+        killAgent();
+    }
+    return true;
+}
+
 // Quits the host (quit returns once it has ended) with the agent as the case
 // has it; the quit's seconds, or -1 when the agent could not be stopped.
 inline double FmTimeQuitWithTheAgent(EFmAgentAtQuit agent, const std::function<bool()>& stopAgent,
@@ -52,7 +110,7 @@ inline double FmTimeQuitWithTheAgent(EFmAgentAtQuit agent, const std::function<b
     if (agent == EFmAgentAtQuit::kKilledWithTheQuitsRequestInFlight)
     {
         // The quit's first call waits for the stopped agent meanwhile.
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        std::this_thread::sleep_for(kFmRequestInFlight);
         killAgent();
     }
     quitting.wait();
@@ -67,9 +125,13 @@ struct SFmQuitMeasure
     static constexpr double kAllowanceSeconds = 3.0;
     double running = 0;
 
-    bool InTime(EFmAgentAtQuit agent, double seconds)
+    bool InTime(EFmAgentAtQuit agent, double seconds) { return InTime(agent == EFmAgentAtQuit::kRunning, seconds); }
+    bool InTime(EFmAgentAtOpen agent, double seconds) { return InTime(agent == EFmAgentAtOpen::kRunning, seconds); }
+
+private:
+    bool InTime(bool agentRunning, double seconds)
     {
-        if (agent == EFmAgentAtQuit::kRunning)
+        if (agentRunning)
             running = seconds;
         return seconds < running + kAllowanceSeconds;
     }

@@ -49,6 +49,15 @@ public:
     bool AddFaceToLibrary(const std::string& faceFile);
     // Kills the session's agent at once (SIGKILL) and reaps it.
     void KillAgent();
+    // Takes the agent the plug-in relaunched, by its pid file, as the
+    // session's agent; false when none runs.
+    bool AdoptRelaunchedAgent();
+    // An opening's hold just before it asks the agent to activate: the next
+    // opening waits there from HoldNextOpening until ReleaseOpening;
+    // OpeningHeld waits until it is there.
+    void HoldNextOpening();
+    bool OpeningHeld(int timeoutMs = 60000);
+    void ReleaseOpening();
     // Sends the session's agent a signal (SIGSTOP, SIGCONT); false without one.
     // A stop returns once every thread of the agent has stopped.
     bool SignalAgent(int signal);
@@ -77,6 +86,7 @@ public:
 private:
     pid_t Spawn(const std::vector<std::string>& argv, const std::string& output);
     std::vector<std::string> Environment() const;
+    std::string OpenHoldFile() const;
 
     std::string mRoot;
     std::string mHome;
