@@ -5,10 +5,16 @@
 // the quit's first call waits for it stopped; and at an opening's request.
 // One table for every host.
 
+#include <unistd.h>
+
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <future>
+#include <string>
 #include <thread>
+
+#include "FmTestWait.h"
 
 enum class EFmAgentAtQuit
 {
@@ -62,6 +68,21 @@ inline constexpr SFmAgentAtOpen kFmAgentAtOpenCases[] = {
     {"the agent killed before the opening's request", EFmAgentAtOpen::kKilledBeforeTheRequest},
     {"the agent stopped with the opening's request in flight", EFmAgentAtOpen::kStoppedWithTheRequestInFlight},
     {"the agent killed with the opening's request in flight", EFmAgentAtOpen::kKilledWithTheRequestInFlight},
+};
+
+// The test's side of the opening's hold: the host runs with
+// FM_TEST_OPEN_HOLD naming the file. The next opening waits at the hold from
+// Arm until Release; Held waits until it is there.
+struct SFmOpeningHold
+{
+    std::string file;
+
+    void Arm() const { std::ofstream{file}; }
+    bool Held(int timeoutMs = 60000) const
+    {
+        return EventuallyTrue([this] { return ::access(file.c_str(), F_OK) != 0; }, timeoutMs);
+    }
+    void Release() const { std::ofstream{file}; }
 };
 
 // A killed agent is relaunched by the opening, which then activates.

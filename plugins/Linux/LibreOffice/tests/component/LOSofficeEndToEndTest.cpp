@@ -614,14 +614,15 @@ TEST_F(SofficeEndToEnd, AnOpeningWithTheAgentStoppedOrKilledAtItsRequestCountsWh
         ASSERT_NO_FATAL_FAILURE(Start({{"CloseFontsOnHostAppQuit", 1}, {"EnableLogging", 1}}));
         const std::string path = Fixture("held.odt", {"odt", "DejaVu_Serif", "DejaVu_Serif/Bold"});
         const SResumes resumes{*mSession};
-        mSession->HoldNextOpening();
+        const SFmOpeningHold hold = mSession->OpeningHold();
+        hold.Arm();
         std::future<std::vector<std::string>> opening =
             std::async(std::launch::async, [&] { return mSession->RunClient("open " + path + "\n"); });
-        ASSERT_TRUE(mSession->OpeningHeld()) << "the opening reached its hold";
+        ASSERT_TRUE(hold.Held()) << "the opening reached its hold";
         const auto released = std::chrono::steady_clock::now();
         ASSERT_TRUE(FmReleaseTheOpeningWithTheAgent(
             each.agent, [&] { return mSession->SignalAgent(SIGSTOP); }, [&] { mSession->KillAgent(); },
-            [&] { mSession->ReleaseOpening(); }))
+            [&] { hold.Release(); }))
             << "the agent stopped";
         const auto answers = opening.get();
         const double openSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "FmAgentPidFile.h"
 #include "FmProcessFiles.h"
 #include "FmTestWait.h"
 
@@ -306,22 +307,10 @@ void LOSofficeSession::KillAgent()
 
 bool LOSofficeSession::AdoptRelaunchedAgent()
 {
-    // The pid file names the agent's program and pid, a "key=value" a line
-    // ended by CR LF;
-    // it is read as the session's user, whose alone its folder is.
-    std::istringstream lines(RunTool({"/bin/cat", mHome + "/run/corvanta/Typewarden.pid"}));
-    std::string path;
-    pid_t pid = -1;
-    for (std::string line; std::getline(lines, line);)
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.rfind("typewarden.path=", 0) == 0)
-            path = line.substr(16);
-        else if (line.rfind("typewarden.pid=", 0) == 0)
-            pid = std::atoi(line.c_str() + 15);
-    }
-    if (path != mAgentFolder + "/Typewarden" || pid <= 0 || kill(pid, 0) != 0)
+    // Read as the session's user, whose alone its folder is.
+    const pid_t pid = FmAgentPidOfProgram(RunTool({"/bin/cat", mHome + "/run/corvanta/Typewarden.pid"}),
+                                          mAgentFolder + "/Typewarden");
+    if (pid <= 0 || kill(pid, 0) != 0)
         return false;
     mAgent = pid;
     return true;
@@ -330,21 +319,6 @@ bool LOSofficeSession::AdoptRelaunchedAgent()
 std::string LOSofficeSession::OpenHoldFile() const
 {
     return mHome + "/open-hold";
-}
-
-void LOSofficeSession::HoldNextOpening()
-{
-    Write(OpenHoldFile(), "");
-}
-
-bool LOSofficeSession::OpeningHeld(int timeoutMs)
-{
-    return EventuallyTrue([&] { return access(OpenHoldFile().c_str(), F_OK) != 0; }, timeoutMs);
-}
-
-void LOSofficeSession::ReleaseOpening()
-{
-    Write(OpenHoldFile(), "");
 }
 
 bool LOSofficeSession::SignalAgent(int signal)

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "FmAgentAtQuit.h"
+
 class LOSofficeSession
 {
 public:
@@ -52,12 +54,9 @@ public:
     // Takes the agent the plug-in relaunched, by its pid file, as the
     // session's agent; false when none runs.
     bool AdoptRelaunchedAgent();
-    // An opening's hold just before it asks the agent to activate: the next
-    // opening waits there from HoldNextOpening until ReleaseOpening;
-    // OpeningHeld waits until it is there.
-    void HoldNextOpening();
-    bool OpeningHeld(int timeoutMs = 60000);
-    void ReleaseOpening();
+    // The hold of soffice's openings just before they ask the agent to
+    // activate.
+    SFmOpeningHold OpeningHold() const { return {OpenHoldFile()}; }
     // Sends the session's agent a signal (SIGSTOP, SIGCONT); false without one.
     // A stop returns once every thread of the agent has stopped.
     bool SignalAgent(int signal);
