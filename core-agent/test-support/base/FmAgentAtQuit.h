@@ -24,11 +24,14 @@ enum class EFmAgentAtQuit
     kKilledWithTheQuitsRequestInFlight
 };
 
-struct SFmAgentAtQuit
+// A row of a table: the case's words, and what the agent meets.
+template <typename EAgentAt>
+struct SFmAgentAt
 {
     const char* when;
-    EFmAgentAtQuit agent;
+    EAgentAt agent;
 };
+using SFmAgentAtQuit = SFmAgentAt<EFmAgentAtQuit>;
 
 // The running agent first: the other quits are measured against its.
 inline constexpr SFmAgentAtQuit kFmAgentAtQuitCases[] = {
@@ -56,11 +59,7 @@ enum class EFmAgentAtOpen
     kKilledWithTheRequestInFlight
 };
 
-struct SFmAgentAtOpen
-{
-    const char* when;
-    EFmAgentAtOpen agent;
-};
+using SFmAgentAtOpen = SFmAgentAt<EFmAgentAtOpen>;
 
 // The running agent first, as for the quits.
 inline constexpr SFmAgentAtOpen kFmAgentAtOpenCases[] = {

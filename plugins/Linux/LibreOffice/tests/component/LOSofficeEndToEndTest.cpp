@@ -643,6 +643,18 @@ TEST_F(SofficeEndToEnd, AnOpeningWithTheAgentStoppedOrKilledAtItsRequestCountsWh
         {
             EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold"));
         }
+        // Saved with the agent answering, the record names the faces the
+        // document uses, as resolved; the stopped agent's save may write none,
+        // but none that names other faces.
+        const auto saved = mSession->RunClient("find " + path + "\nsetmodified 0 1\nsave 0\n");
+        ASSERT_TRUE(Has(saved, "saved")) << Joined(saved);
+        const std::string meta = Tool("unzip -p '" + path + "' meta.xml");
+        const bool recorded = meta.find("meta:name=\"CorvantaGlyphSealInfo\"") != std::string::npos;
+        EXPECT_TRUE(recorded || each.agent == EFmAgentAtOpen::kStoppedWithTheRequestInFlight) << meta;
+        for (const char* face : {"DejaVuSerif", "DejaVuSerif-Bold"})
+            EXPECT_TRUE(!recorded || meta.find(std::string("&lt;string&gt;") + face + "&lt;/string&gt;") !=
+                                         std::string::npos)
+                << face << " is in the record\n" << meta;
         const auto quitStart = std::chrono::steady_clock::now();
         (void)mSession->RunClient("terminate\n");
         EXPECT_TRUE(mSession->WaitForSofficeToEnd(60));
