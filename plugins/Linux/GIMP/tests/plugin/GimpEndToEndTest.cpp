@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <iostream>
 #include <csignal>
 #include <filesystem>
@@ -690,6 +691,72 @@ TEST_F(GimpEndToEndTest, AQuitWithTheAgentStoppedOrKilledEndsInTimeAndLeavesNoFa
         {
             ASSERT_TRUE(mAgent.Signal(SIGCONT));
         }
+        ASSERT_TRUE(EventuallyTrue([&] { return mAgent.Fontctl("-handshake") == 0; }, 10000));
+        EXPECT_TRUE(EventuallyTrue([] { return !FaceIsActive(kSvgFace); }, 5000))
+            << "none of GIMP's faces stays active";
+    }
+}
+
+// An opening held just before it asks the agent to activate, the agent
+// stopped or killed there or with the request in flight: the opening's count
+// is what the agent did (a killed agent is relaunched and activates, a
+// stopped one activates nothing), the opening goes on within its bound, the
+// quit takes at most about one call's bound more than with the agent
+// running, and once the agent runs again none of GIMP's faces is active.
+TEST_F(GimpEndToEndTest, AnOpeningWithTheAgentStoppedOrKilledAtItsRequestCountsWhatHappened)
+{
+    // A stopped agent holds the opening about 2 s; a killed one is relaunched.
+    constexpr double kOpeningBoundSeconds = 8.0;
+    const std::string svg = mFolder + "/held.svg";
+    Write(svg, Svg(kSvgFamily, true));
+    ASSERT_TRUE(mAgent.WritePreferences(true, true));
+    const SFmOpeningHold hold{mFolder + "/open-hold"};
+    SFmQuitMeasure measure;
+    for (const SFmAgentAtOpen& each : kFmAgentAtOpenCases)
+    {
+        SCOPED_TRACE(each.when);
+        ASSERT_FALSE(FaceIsActive(kSvgFace));
+        const std::size_t logFrom = PluginLog().size();
+        ::setenv("FM_TEST_OPEN_HOLD", hold.file.c_str(), 1);
+        GimpSession gimp(mPluginFolder);
+        ::unsetenv("FM_TEST_OPEN_HOLD");
+        ASSERT_TRUE(gimp.Started());
+        struct SResumes
+        {
+            GimpTestAgent& agent;
+            ~SResumes() { (void)agent.Signal(SIGCONT); }
+        } resumes{mAgent};
+        hold.Arm();
+        auto opening = std::async(std::launch::async, [&] { return gimp.Eval(OpenAs("one", svg)); });
+        ASSERT_TRUE(hold.Held()) << "the opening reached its hold";
+        const auto released = std::chrono::steady_clock::now();
+        ASSERT_TRUE(FmReleaseTheOpeningWithTheAgent(
+            each.agent, [&] { return mAgent.Signal(SIGSTOP); }, [&] { mAgent.Kill(); }, [&] { hold.Release(); }))
+            << "the agent stopped";
+        const auto opened = opening.get();
+        const double openSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
+        // Taken first, so that the fixture stops it whatever fails below.
+        if (FmAgentKilledAtOpen(each.agent))
+        {
+            ASSERT_TRUE(mAgent.AdoptRelaunched()) << "the plug-in relaunched the agent\n" << PluginLog().substr(logFrom);
+        }
+        ASSERT_TRUE(Says(opened, "opened one")) << Said(opened) << gimp.Transcript();
+        EXPECT_LT(openSeconds, kOpeningBoundSeconds) << "the opening went on in time";
+        const bool activated = each.agent != EFmAgentAtOpen::kStoppedWithTheRequestInFlight;
+        EXPECT_NE(PluginLog().find(activated ? "1 matched, 1 activated, 0 missing" : "1 matched, 0 activated, 0 missing",
+                                   logFrom),
+                  std::string::npos)
+            << "the opening's count is what the agent did\n"
+            << PluginLog().substr(logFrom);
+        EXPECT_EQ(FaceIsActive(kSvgFace), activated);
+        const auto quitStart = std::chrono::steady_clock::now();
+        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+        EXPECT_TRUE(EventuallyTrue([] { return AdapterProcesses().empty(); }, 60000));
+        const double quitSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - quitStart).count();
+        EXPECT_TRUE(measure.InTime(each.agent, quitSeconds))
+            << "the quit took " << quitSeconds << " s, with the agent running " << measure.running << " s\n"
+            << PluginLog().substr(logFrom);
+        ASSERT_TRUE(mAgent.Signal(SIGCONT));
         ASSERT_TRUE(EventuallyTrue([&] { return mAgent.Fontctl("-handshake") == 0; }, 10000));
         EXPECT_TRUE(EventuallyTrue([] { return !FaceIsActive(kSvgFace); }, 5000))
             << "none of GIMP's faces stays active";

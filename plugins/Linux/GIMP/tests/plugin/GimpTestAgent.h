@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "FmAgentPidFile.h"
 #include "FmProcessFiles.h"
 #include "FmTestSandbox.h"
 #include "FmTestWait.h"
@@ -202,7 +203,7 @@ public:
         // A test that stopped it and failed before resuming it.
         ::kill(mAgent, SIGCONT);
         ::kill(mAgent, SIGTERM);
-        if (!EventuallyTrue([&] { return ::waitpid(mAgent, nullptr, WNOHANG) == mAgent; }, 30000))
+        if (!EventuallyTrue([&] { return Ended(); }, 30000))
         {
             ::kill(mAgent, SIGKILL);
             ::waitpid(mAgent, nullptr, 0);
@@ -224,7 +225,20 @@ public:
             return;
         ::kill(mAgent, SIGKILL);
         ::waitpid(mAgent, nullptr, 0);
+        (void)EventuallyTrue([&] { return Ended(); }, 5000);
         mAgent = -1;
+    }
+
+    // Takes the agent the plug-in relaunched, by its pid file, as this one;
+    // false when none runs.
+    bool AdoptRelaunched()
+    {
+        const pid_t pid = FmAgentPidOfProgram(
+            Read(std::string(std::getenv("XDG_RUNTIME_DIR")) + "/corvanta/Typewarden.pid"), mAgentFolder + "/Typewarden");
+        if (pid <= 0 || ::kill(pid, 0) != 0)
+            return false;
+        mAgent = pid;
+        return true;
     }
 
     int Fontctl(const std::string& arguments)
@@ -277,6 +291,10 @@ public:
     }
 
 private:
+    // Whether the agent has ended: reaped, or gone when it is no child (one
+    // the plug-in relaunched).
+    bool Ended() const { return ::waitpid(mAgent, nullptr, WNOHANG) == mAgent || ::kill(mAgent, 0) != 0; }
+
     pid_t mAgent = -1;
     int32_t mLibrary = -1;
     std::string mWhy;

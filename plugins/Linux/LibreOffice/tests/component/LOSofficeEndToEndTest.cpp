@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -589,6 +590,79 @@ TEST_F(SofficeEndToEnd, AQuitWithTheAgentStoppedOrKilledEndsInTimeAndLeavesNoFac
         {
             ASSERT_TRUE(mSession->SignalAgent(SIGCONT));
         }
+        ASSERT_TRUE(mSession->AgentAnswers());
+        EXPECT_TRUE(EventuallyTrue([&] { return SerifFacesInactive(*mSession); }, 5000))
+            << "none of soffice's faces stays active";
+    }
+}
+
+// An opening held just before it asks the agent to activate, the agent
+// stopped or killed there or with the request in flight: the opening's count
+// is what the agent did (a killed agent is relaunched and activates, a
+// stopped one activates nothing), the opening goes on within its bound, the
+// quit takes at most about one call's bound more than with the agent
+// running, and once the agent runs again none of soffice's faces is active.
+TEST_F(SofficeEndToEnd, AnOpeningWithTheAgentStoppedOrKilledAtItsRequestCountsWhatHappened)
+{
+    // A stopped agent holds the opening about 2 s; a killed one is relaunched.
+    constexpr double kOpeningBoundSeconds = 8.0;
+    SFmQuitMeasure measure;
+    for (const SFmAgentAtOpen& each : kFmAgentAtOpenCases)
+    {
+        SCOPED_TRACE(each.when);
+        mSession = std::make_unique<LOSofficeSession>();
+        ASSERT_NO_FATAL_FAILURE(Start({{"CloseFontsOnHostAppQuit", 1}, {"EnableLogging", 1}}));
+        const std::string path = Fixture("held.odt", {"odt", "DejaVu_Serif", "DejaVu_Serif/Bold"});
+        const SResumes resumes{*mSession};
+        const SFmOpeningHold hold = mSession->OpeningHold();
+        hold.Arm();
+        std::future<std::vector<std::string>> opening =
+            std::async(std::launch::async, [&] { return mSession->RunClient("open " + path + "\n"); });
+        ASSERT_TRUE(hold.Held()) << "the opening reached its hold";
+        const auto released = std::chrono::steady_clock::now();
+        ASSERT_TRUE(FmReleaseTheOpeningWithTheAgent(
+            each.agent, [&] { return mSession->SignalAgent(SIGSTOP); }, [&] { mSession->KillAgent(); },
+            [&] { hold.Release(); }))
+            << "the agent stopped";
+        const auto answers = opening.get();
+        const double openSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
+        // Taken first, so that the session stops it whatever fails below.
+        if (FmAgentKilledAtOpen(each.agent))
+        {
+            ASSERT_TRUE(mSession->AdoptRelaunchedAgent()) << "the plug-in relaunched the agent";
+        }
+        const std::string log = mSession->Home() + "/.local/state/corvanta/logs/*.log";
+        ASSERT_TRUE(Has(answers, "doc 0")) << Joined(answers);
+        EXPECT_LT(openSeconds, kOpeningBoundSeconds) << "the opening went on in time";
+        const bool activated = each.agent != EFmAgentAtOpen::kStoppedWithTheRequestInFlight;
+        EXPECT_NE(std::string::npos, Tool("cat " + log)
+                                         .find(activated ? "OpenDocumentFonts: 2 matched, 2 activated, 0 missing"
+                                                         : "OpenDocumentFonts: 2 matched, 0 activated, 0 missing"))
+            << "the opening's count is what the agent did\n" << Tool("cat " + log + " | tail -c 20000");
+        if (activated)
+        {
+            EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold"));
+        }
+        // Saved with the agent answering, the record names the faces the
+        // document uses, as resolved; the stopped agent's save may write none,
+        // but none that names other faces.
+        const auto saved = mSession->RunClient("find " + path + "\nsetmodified 0 1\nsave 0\n");
+        ASSERT_TRUE(Has(saved, "saved")) << Joined(saved);
+        const std::string meta = Tool("unzip -p '" + path + "' meta.xml");
+        const bool recorded = meta.find("meta:name=\"CorvantaGlyphSealInfo\"") != std::string::npos;
+        EXPECT_TRUE(recorded || each.agent == EFmAgentAtOpen::kStoppedWithTheRequestInFlight) << meta;
+        for (const char* face : {"DejaVuSerif", "DejaVuSerif-Bold"})
+            EXPECT_TRUE(!recorded || meta.find(std::string("&lt;string&gt;") + face + "&lt;/string&gt;") !=
+                                         std::string::npos)
+                << face << " is in the record\n" << meta;
+        const auto quitStart = std::chrono::steady_clock::now();
+        (void)mSession->RunClient("terminate\n");
+        EXPECT_TRUE(mSession->WaitForSofficeToEnd(60));
+        const double quitSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - quitStart).count();
+        EXPECT_TRUE(measure.InTime(each.agent, quitSeconds))
+            << "the quit took " << quitSeconds << " s, with the agent running " << measure.running << " s\n"
+            << Tool("cat " + log + " | tail -c 20000");
+        ASSERT_TRUE(mSession->SignalAgent(SIGCONT));
         ASSERT_TRUE(mSession->AgentAnswers());
         EXPECT_TRUE(EventuallyTrue([&] { return SerifFacesInactive(*mSession); }, 5000))
             << "none of soffice's faces stays active";

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "FmAgentPidFile.h"
 #include "FmProcessFiles.h"
 #include "FmTestWait.h"
 
@@ -55,7 +57,11 @@ int WaitFor(pid_t pid, int timeoutMilliseconds)
         const pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid)
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (done < 0 || std::chrono::steady_clock::now() > end)
+        // An agent the plug-in relaunched is no child: it has ended once it
+        // is gone.
+        if (done < 0 && errno == ECHILD && kill(pid, 0) != 0)
+            return 0;
+        if ((done < 0 && errno != ECHILD) || std::chrono::steady_clock::now() > end)
             return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -164,7 +170,8 @@ std::vector<std::string> LOSofficeSession::Environment() const
             "CPF_SCRIPTED_UI_LOG=" + mHome + "/dialog-requests",
             "PATH=/usr/bin:/bin",
             "LANG=C.UTF-8",
-            "SAL_USE_VCLPLUGIN=svp"};
+            "SAL_USE_VCLPLUGIN=svp",
+            "FM_TEST_OPEN_HOLD=" + OpenHoldFile()};
 }
 
 pid_t LOSofficeSession::Spawn(const std::vector<std::string>& argv, const std::string& output)
@@ -296,6 +303,22 @@ void LOSofficeSession::KillAgent()
     kill(mAgent, SIGKILL);
     (void)WaitFor(mAgent, 5000);
     mAgent = -1;
+}
+
+bool LOSofficeSession::AdoptRelaunchedAgent()
+{
+    // Read as the session's user, whose alone its folder is.
+    const pid_t pid = FmAgentPidOfProgram(RunTool({"/bin/cat", mHome + "/run/corvanta/Typewarden.pid"}),
+                                          mAgentFolder + "/Typewarden");
+    if (pid <= 0 || kill(pid, 0) != 0)
+        return false;
+    mAgent = pid;
+    return true;
+}
+
+std::string LOSofficeSession::OpenHoldFile() const
+{
+    return mHome + "/open-hold";
 }
 
 bool LOSofficeSession::SignalAgent(int signal)

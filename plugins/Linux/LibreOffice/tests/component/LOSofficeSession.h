@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "FmAgentAtQuit.h"
+
 class LOSofficeSession
 {
 public:
@@ -49,6 +51,12 @@ public:
     bool AddFaceToLibrary(const std::string& faceFile);
     // Kills the session's agent at once (SIGKILL) and reaps it.
     void KillAgent();
+    // Takes the agent the plug-in relaunched, by its pid file, as the
+    // session's agent; false when none runs.
+    bool AdoptRelaunchedAgent();
+    // The hold of soffice's openings just before they ask the agent to
+    // activate.
+    SFmOpeningHold OpeningHold() const { return {OpenHoldFile()}; }
     // Sends the session's agent a signal (SIGSTOP, SIGCONT); false without one.
     // A stop returns once every thread of the agent has stopped.
     bool SignalAgent(int signal);
@@ -77,6 +85,7 @@ public:
 private:
     pid_t Spawn(const std::vector<std::string>& argv, const std::string& output);
     std::vector<std::string> Environment() const;
+    std::string OpenHoldFile() const;
 
     std::string mRoot;
     std::string mHome;

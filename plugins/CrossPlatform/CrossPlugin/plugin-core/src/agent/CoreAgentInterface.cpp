@@ -216,11 +216,29 @@ bool CoreAgentInterface::WarnUserAgentRelaunchFailed()
     return true;
 }
 
+bool CoreAgentInterface::IsAgentGone(UInt32 result)
+{
+    switch (result)
+    {
+    case kAgentShutdown:
+    case kServiceUnavailable:
+    case kConnectFailed:
+    case kReceiverNotAvailable:
+    case kSendDataFailed:
+    case kReceiverDisconnected:
+    case kMissingHost:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CoreAgentInterface::LogAgentNotRunning(UInt32 result)
 {
-    OutputIndentedAndFormattedString(
-        0, "Agent not running:  error code = %s",
-        result == kAgentShutdown ? "GAgentIF_kShutdown" : "GIPCClient_kServiceUnavailable");
+    OutputIndentedAndFormattedString(0, "Agent not running:  error code = 0x%08x%s", static_cast<unsigned>(result),
+                                     result == kAgentShutdown        ? " (GAgentIF_kShutdown)"
+                                     : result == kServiceUnavailable ? " (GIPCClient_kServiceUnavailable)"
+                                                                     : " (the connection broke)");
 }
 
 void CoreAgentInterface::LogAgentRelaunch(bool automatic)

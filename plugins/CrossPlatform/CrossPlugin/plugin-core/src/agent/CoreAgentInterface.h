@@ -35,6 +35,15 @@ public:
     // The agent shut down, or its IPC service is not there: relaunch.
     static constexpr UInt32 kAgentShutdown = 0x0200200D;
     static constexpr UInt32 kServiceUnavailable = 0x0300100E;
+    // The connection to the agent broke or could not be made: the first call
+    // after the agent ended gets one of these, the next ones
+    // kServiceUnavailable. The interface library counts the same codes as
+    // connection failures.
+    static constexpr UInt32 kConnectFailed = 0x0200100A;
+    static constexpr UInt32 kReceiverNotAvailable = 0x0300100A;
+    static constexpr UInt32 kSendDataFailed = 0x0400100A;
+    static constexpr UInt32 kReceiverDisconnected = 0x0500100A;
+    static constexpr UInt32 kMissingHost = 0x0400100E;
     static constexpr UInt32 kAgentNotFound = 0x02002005;
     static constexpr UInt32 kAgentRunningInWrongMode = 0x03002005;
     static constexpr UInt32 kVaultInUse = 0x02002008;
@@ -165,6 +174,8 @@ private:
     void ReadFontInfos(const std::vector<UInt32>& fontIDs, SInt32 workgroupID,
                        std::map<UInt32, FontOrSetInfoRec>& outInfos);
     SInt32 ActivateFontIDs(CFArrayRef fonts, CFMutableArrayRef outActivated, CFMutableArrayRef outNonCompliant);
+    // Whether a call's answer says the agent does not run (relaunch it).
+    static bool IsAgentGone(UInt32 result);
     static void LogAgentNotRunning(UInt32 result);
     static void LogAgentRelaunch(bool automatic);
     static void GiveUpOnAgent();
@@ -202,7 +213,7 @@ UInt32 CoreAgentInterface::RunWithAgentRetry(const TCall& call)
     for (;;)
     {
         result = call();
-        if (result != kAgentShutdown && result != kServiceUnavailable)
+        if (!IsAgentGone(result))
             break;
         LogAgentNotRunning(result);
         bool retry = false;

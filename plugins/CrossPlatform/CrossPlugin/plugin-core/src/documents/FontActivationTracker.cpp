@@ -1,9 +1,13 @@
 #include "FontActivationTracker.h"
 
+#include <unistd.h>
+#include <uuid/uuid.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <uuid/uuid.h>
+#include <thread>
 
 #include "CPFInterface.h"
 #include "FontManagerInterface.h"
@@ -26,6 +30,25 @@ namespace
 {
 // The UUID text form is 36 characters; identifiers stay below this.
 constexpr std::size_t kMaxIdentifierLength = 99;
+
+// ---- a hold for tests ----
+//
+// A test stops or kills the agent just before an opening asks it to
+// activate: FM_TEST_OPEN_HOLD names a file the test makes. The opening that
+// reaches the hold removes it (the test sees it held) and waits until the
+// test makes it again.
+constexpr int kOpenHoldLimitMs = 60000;  // as long as a test waits for an opening
+constexpr int kOpenHoldPollMs = 10;
+
+void HoldOpeningForTest()
+{
+    static const char* const file = std::getenv("FM_TEST_OPEN_HOLD");
+    if (file == nullptr || ::unlink(file) != 0)
+        return;
+    for (int waited = 0; waited < kOpenHoldLimitMs && ::access(file, F_OK) != 0; waited += kOpenHoldPollMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kOpenHoldPollMs));
+    (void)::unlink(file);
+}
 
 FontActivationTracker*& SharedTrackerSlot()
 {
@@ -287,6 +310,7 @@ int32_t FontActivationTracker::OpenFontsForIdentifier(CFArrayRef matchedFonts, c
         link->SetCountForLongOperations(static_cast<SInt32>(CFArrayGetCount(matchedFonts)));
         progress = ShowFontProgress(mBinding, showProgress, static_cast<int32_t>(CFArrayGetCount(matchedFonts)),
                                     CFSTR("FontActivationWindowTitle"), CFSTR("FontActivationHeaderFormat"));
+        HoldOpeningForTest();
         if (link->ConnectedToCoreAgent())
         {
             CFMutableArrayRef fontsToActivate = NewArray();

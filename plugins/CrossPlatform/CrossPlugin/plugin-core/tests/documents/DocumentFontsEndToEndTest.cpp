@@ -23,6 +23,7 @@
 #include "BoundedAgentCall.h"
 #include "DocumentFontActivation.h"
 #include "FmProcessFiles.h"
+#include "FmTestWait.h"
 #include "FontActivationTracker.h"
 #include "GlyphSealMatching.h"
 #include "GlyphSealSupport.h"
@@ -567,6 +568,8 @@ TEST_F(DocumentFontsEndToEndTest, AnOpeningCountsOnlyTheFacesTheAgentActivated)
     {
         ASSERT_EQ(::kill(mCore.agent, SIGKILL), 0);
         ::waitpid(mCore.agent, nullptr, 0);
+        // One the plug-in relaunched is no child: it has ended once it is gone.
+        ASSERT_TRUE(EventuallyTrue([this] { return ::kill(mCore.agent, 0) != 0; }, 5000));
     };
     const struct
     {
@@ -628,8 +631,12 @@ TEST_F(DocumentFontsEndToEndTest, AnOpeningCountsOnlyTheFacesTheAgentActivated)
         }
         AllTrackedDocuments::RemoveClosedDocument(document);
         EXPECT_EQ(WaitForFaces(each.face, 0), 0) << "the document's close leaves its face active";
-        // A killed agent the plug-in did not relaunch is started again.
-        if (AgentPids(FM_TYPEWARDEN_PATH).empty())
+        // The agent the plug-in relaunched is the next case's; a killed one it
+        // did not relaunch is started again.
+        const std::vector<pid_t> agents = AgentPids(FM_TYPEWARDEN_PATH);
+        if (!agents.empty())
+            mCore.agent = agents.front();
+        else
         {
             mCore.agent = Spawn({FM_TYPEWARDEN_PATH, "-standalone"});
             ASSERT_TRUE(AgentAnswers(30000));
