@@ -134,7 +134,6 @@ public:
 
     // Notifications and keys the pane reads and posts.
     static const char* const kFontSelectedNotification;    // "Notification_FontSelected"
-    static const char* const kFontProxiesLoadedNotification;  // "Notification_SelectedFontProxiesLoaded"
     static const char* const kFontsSelectedOrAllArrayKey;  // "Notification_User_Info_FontsSelectedOrAllArray"
     static const char* const kFontsArrayKey;               // "Notification_User_Info_FontsArray"
     static const char* const

@@ -12,10 +12,10 @@
 #include "LibraryProxies.h"
 #include "PreviewActivationManager.h"
 #include "PreviewConfigController.h"
+#include "ProxyCacheController.h"
 
 const char* const FontPreviewController::kThumbnailPreviewText = "Abg123";
 const char* const FontPreviewController::kFontSelectedNotification = "Notification_FontSelected";
-const char* const FontPreviewController::kFontProxiesLoadedNotification = "Notification_SelectedFontProxiesLoaded";
 const char* const FontPreviewController::kFontsSelectedOrAllArrayKey = "Notification_User_Info_FontsSelectedOrAllArray";
 const char* const FontPreviewController::kFontsArrayKey = "Notification_User_Info_FontsArray";
 const char* const FontPreviewController::kIsPreviewPaneSelectionChangeKey =
@@ -145,7 +145,8 @@ void FontPreviewController::awakeFromNib()
                                                });
     Observe(kFontActivationChangedNotification, agent, &FontPreviewController::fontActivationChanged);
     // Details arrived: the headers that said "Loading..." take the faces' names.
-    GNotificationCenter::Default().AddObserver(this, kFontProxiesLoadedNotification, nullptr,
+    GNotificationCenter::Default().AddObserver(this, ProxyCacheController::kSelectedFontProxiesLoadedNotification,
+                                               nullptr,
                                                [this](const GNotification&)
                                                {
                                                    if (!mClosedDown)

@@ -70,7 +70,9 @@ bool LOHostFontView::AddFontFile(const std::string& path, const std::string& fam
     if (HasFontFile(path, family))
         return true;
     std::string given = path;
-    if (mGivenPaths.count(path) != 0)
+    // A file given under some family already: another family takes a link.
+    const auto givenBefore = mAddedFiles.lower_bound({path, std::string()});
+    if (givenBefore != mAddedFiles.end() && givenBefore->first == path)
     {
         GFileSystemSpec folder;
         if (mLinks.GetFolderPath(folder) != 0)
@@ -92,10 +94,7 @@ bool LOHostFontView::AddFontFile(const std::string& path, const std::string& fam
     const bool added = reinterpret_cast<AddTempDevFontFunction>(mAddTempDevFont)(device, url, FromUtf8(family));
     OutputIndentedAndFormattedString(0, "AddTempDevFont('%s', '%s') = %d", given.c_str(), family.c_str(), added);
     if (added)
-    {
         mAddedFiles.emplace(path, family);
-        mGivenPaths.insert(path);
-    }
     return added;
 }
 

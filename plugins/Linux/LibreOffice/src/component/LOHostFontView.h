@@ -56,8 +56,6 @@ private:
     void* mRefreshAllFontData = nullptr;
     void* mIsFontAvailable = nullptr;
     std::set<std::pair<std::string, std::string>> mAddedFiles;
-    // The files given under some family: another family takes a link.
-    std::set<std::string> mGivenPaths;
     GScopedAutoTempFolder mLinks;
     uint32_t mLinkCount = 0;
 };

@@ -21,7 +21,6 @@ using namespace css;
 std::list<std::unique_ptr<DocumentElement>> TRLibreOfficePluginGlobals::sDocumentList;
 SDocumentRef TRLibreOfficePluginGlobals::sDocUID;
 std::string TRLibreOfficePluginGlobals::sCurrentDocumentPath;
-std::map<std::string, std::set<std::string>> TRLibreOfficePluginGlobals::sDocumentFamilyNames;
 bool TRLibreOfficePluginGlobals::executeMissingFontSignalFunction = false;
 bool TRLibreOfficePluginGlobals::ExecuteTimer = false;
 bool TRLibreOfficePluginGlobals::RefreshFontStuff = false;
@@ -48,6 +47,8 @@ struct SGivenFace
 // By PostScript name. A face soffice was given keeps its file there for the
 // session.
 std::map<std::string, SGivenFace> sGivenFaces;
+// By PostScript name, the family names documents asked for the face by.
+std::map<std::string, std::set<std::string>> sDocumentFamilyNames;
 }  // namespace
 
 SDocumentRef TRLibreOfficePluginGlobals::RefForModel(const uno::Reference<frame::XModel>& model)

@@ -14,9 +14,7 @@
 
 #include <cstdint>
 #include <list>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "CoreFoundationLite.h"
@@ -70,5 +68,4 @@ private:
     static std::list<std::unique_ptr<DocumentElement>> sDocumentList;
     static SDocumentRef sDocUID;
     static std::string sCurrentDocumentPath;
-    static std::map<std::string, std::set<std::string>> sDocumentFamilyNames;
 };

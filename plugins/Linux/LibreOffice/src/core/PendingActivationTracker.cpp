@@ -89,7 +89,6 @@ bool PendingActivationTracker::CheckPendingActivationChanges(bool activation, co
         1, "Entering PendingActivationTracker::CheckPendingActivationChanges(activation=%d)", activation ? 1 : 0);
     const bool result = true;
     CFMutableArrayRef array = activation ? mPendingActivatedFonts : mPendingDeactivatedFonts;
-    int32_t& retries = activation ? mActivationRetries : mDeactivationRetries;
     if (!hostQuery)
     {
         OutputIndentedAndFormattedString(
@@ -115,10 +114,9 @@ bool PendingActivationTracker::CheckPendingActivationChanges(bool activation, co
                 name.c_str(), available ? "IS" : "IS NOT", upToDate ? "" : "NOT ");
             CFArrayRemoveValueAtIndex(array, i);
         }
-        OutputIndentedAndFormattedString(0, "   >>> Finished (%s) handling pending font %s, after %d retries",
+        OutputIndentedAndFormattedString(0, "   >>> Finished (%s) handling pending font %s",
                                          allUpToDate ? "successfully" : "unsuccessfully",
-                                         activation ? "activations" : "deactivations", static_cast<int>(retries));
-        retries = 0;
+                                         activation ? "activations" : "deactivations");
     }
     OutputIndentedAndFormattedString(-1, "PendingActivationTracker::CheckPendingActivationChanges() returning %d",
                                      result ? 1 : 0);

@@ -47,8 +47,6 @@ public:
 private:
     CFMutableArrayRef mPendingActivatedFonts = nullptr;
     CFMutableArrayRef mPendingDeactivatedFonts = nullptr;
-    int32_t mActivationRetries = 0;
-    int32_t mDeactivationRetries = 0;
 };
 
 // Removes the first element of array identical to record: the same

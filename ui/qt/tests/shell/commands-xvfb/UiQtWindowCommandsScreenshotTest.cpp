@@ -70,7 +70,6 @@
 #include "MainWindow.h"
 #include "MainWindowController.h"
 #include "MainWindowToolbar.h"
-#include "OperationQueue.h"
 #include "PasteboardController.h"
 #include "PasteboardWebView.h"
 #include "PreviewListView.h"
@@ -248,7 +247,6 @@ protected:
         mProgram.quit();
         mController.reset();
         mWindow = nullptr;
-        OperationQueue::prepareToBeDeallocated();
     }
     // The application's menus on the window's bar.
     AppMenus* ApplicationMenus()

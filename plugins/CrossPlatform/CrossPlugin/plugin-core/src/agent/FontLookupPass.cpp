@@ -16,24 +16,29 @@ struct SNamedRecords
 };
 
 // Gives the caller its own array of its own records: callers sort the array
-// and change the records they match.
-void HandOver(const SNamedRecords& answer, bool* outExcluded, CFMutableArrayRef* outFonts)
+// and change the records they match. An answer the pass keeps is copied; one
+// it does not keep is handed over as read.
+void HandOver(const SNamedRecords& answer, bool* outExcluded, CFMutableArrayRef* outFonts, bool kept)
 {
     if (answer.excluded && outExcluded != nullptr)
         *outExcluded = true;
     if (answer.records == nullptr)
         return;
-    CFMutableArrayRef copy = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-    for (CFIndex i = 0; i < CFArrayGetCount(answer.records); ++i)
+    CFMutableArrayRef given = answer.records;
+    if (kept)
     {
-        CFMutableDictionaryRef record = CFDictionaryCreateMutableCopy(
-            nullptr, 0, static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(answer.records, i)));
-        CFArrayAppendValue(copy, record);
-        CFRelease(record);
+        given = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        for (CFIndex i = 0; i < CFArrayGetCount(answer.records); ++i)
+        {
+            CFMutableDictionaryRef record = CFDictionaryCreateMutableCopy(
+                nullptr, 0, static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(answer.records, i)));
+            CFArrayAppendValue(given, record);
+            CFRelease(record);
+        }
     }
     if (*outFonts != nullptr)
         CFRelease(*outFonts);
-    *outFonts = copy;
+    *outFonts = given;
 }
 
 struct SPassState
@@ -155,16 +160,13 @@ SInt16 FontLookupPass::NamedRecords(TypeOfFontName kind, const std::string& name
     {
         SNamedRecords fresh;
         fresh.result = read(&fresh.excluded, &fresh.records);
-        HandOver(fresh, outExcluded, outFonts);
-        if (state.depth == 0 || fresh.result != 0)
-        {
-            if (fresh.records != nullptr)
-                CFRelease(fresh.records);
-            return fresh.result;
-        }
-        state.namedRecords.emplace(key, fresh);
+        // A failure is asked again, and outside a pass nothing is kept.
+        const bool keep = state.depth > 0 && fresh.result == 0;
+        HandOver(fresh, outExcluded, outFonts, keep);
+        if (keep)
+            state.namedRecords.emplace(key, fresh);
         return fresh.result;
     }
-    HandOver(found->second, outExcluded, outFonts);
+    HandOver(found->second, outExcluded, outFonts, true);
     return found->second.result;
 }

@@ -521,7 +521,6 @@ TEST_F(DocumentFontsEndToEndTest, ACandidatesRecordIsTheOneItsSlugTextReadsBack)
 // or while the agent is still stopped.
 TEST_F(DocumentFontsEndToEndTest, AFacesActivationGivenUpOnIsReleasedByTheDocumentsClose)
 {
-    const auto waitForFaces = WaitForFaces;
     const SResumes resumes{mCore.agent};
     const struct
     {
@@ -544,13 +543,13 @@ TEST_F(DocumentFontsEndToEndTest, AFacesActivationGivenUpOnIsReleasedByTheDocume
         ASSERT_EQ(::kill(mCore.agent, SIGCONT), 0);
         if (!each.closedWhileStopped)
         {
-            EXPECT_EQ(waitForFaces(each.face, 1), 1) << "the activation given up on lands once the agent resumes";
+            EXPECT_EQ(WaitForFaces(each.face, 1), 1) << "the activation given up on lands once the agent resumes";
             AllTrackedDocuments::RemoveClosedDocument(document);
         }
         // The agent's calls run one after another: this one ends after the
         // activation given up on and whatever the close asked.
         (void)mWrapper->AreSchemaVersionsInSync();
-        EXPECT_EQ(waitForFaces(each.face, 0), 0) << "the document's close leaves its face active";
+        EXPECT_EQ(WaitForFaces(each.face, 0), 0) << "the document's close leaves its face active";
         WaitUntilTheAgentAnswers();
     }
 }
