@@ -15,9 +15,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QMenuBar>
 #include <QtTest>
 
 #include "AppDelegate.h"
+#include "AppMenus.h"
 #include "AppDelegateServices.h"
 #include "AttributesTableView.h"
 #include "CoreAgentController.h"
@@ -136,6 +138,14 @@ public:
     }
     // The window's info pane: its tabs, the info tab and the attributes tab.
     SShellInfoPane info() const { return {find<InfoTabPane>(), find<InfoView>(), find<AttributesPaneView>()}; }
+    // The application's menus on the window's own bar, null when it holds none.
+    AppMenus* menus() const
+    {
+        for (QObject* child : mWindow->menuBar()->children())
+            if (auto* found = dynamic_cast<AppMenus*>(child))
+                return found;
+        return nullptr;
+    }
 
 private:
     std::shared_ptr<AppDelegate> mDelegate;

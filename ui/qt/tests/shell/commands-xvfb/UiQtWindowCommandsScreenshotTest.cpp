@@ -249,13 +249,7 @@ protected:
         mWindow = nullptr;
     }
     // The application's menus on the window's bar.
-    AppMenus* ApplicationMenus()
-    {
-        for (QObject* child : mWindow->menuBar()->children())
-            if (auto* menus = dynamic_cast<AppMenus*>(child))
-                return menus;
-        return nullptr;
-    }
+    AppMenus* ApplicationMenus() { return mProgram.menus(); }
 
     TSInt64 RowNamed(LibraryOutlineView* list, const std::string& name)
     {

@@ -345,10 +345,7 @@ TEST_F(WindowRightSideTest, FloatingPreviewsTornOffTheListMergeAndFollowTheMenus
         60000));
 
     // The window's own menu bar.
-    AppMenus* menus = nullptr;
-    for (QObject* child : mWindow->menuBar()->children())
-        if (auto* found = dynamic_cast<AppMenus*>(child))
-            menus = found;
+    AppMenus* menus = mProgram.menus();
     ASSERT_NE(menus, nullptr) << "the window's bar holds no application menus";
     const auto item = [&](const char* action)
     {
