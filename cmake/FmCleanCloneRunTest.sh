@@ -29,11 +29,14 @@ mkdir -p "$clone/scripts" "$clone/build/bin" "$clone/core-agent/test-support/bas
 cp "$source_dir/scripts/run" "$clone/scripts/"
 cp "$source_dir/core-agent/test-support/base/sandbox-fonts.conf" "$clone/core-agent/test-support/base/"
 # The programs keep the built tree's run paths, so they load its libraries.
+# Each name is taken as ninja takes it: the files its phony rule stands for
+# and everything they are built from.
 cat >"$clone/scripts/build" <<EOF
 #!/usr/bin/env bash
 set -euo pipefail
 cd "$build"
-for file in \$( (printf 'bin/%s\n' "\$@"; ninja -t inputs "\$@") | grep '^bin/' | sort -u); do
+for file in \$( (for t in "\$@"; do ninja -t query "\$t" | sed -n '/^  input:/,/^  outputs:/s/^    //p'; done
+                  ninja -t inputs "\$@") | grep '^bin/' | sort -u); do
   mkdir -p "$clone/build/\$(dirname "\$file")"
   cp -a "\$file" "$clone/build/\$file"
 done
