@@ -84,3 +84,11 @@ TUInt32 GFileSystem::GetFolderContents(const GFileSystemSpec& startingFolderSpec
     vContents.swap(callback.GetContents());
     return 0;
 }
+
+TUInt32 GFileSystem::EnsureDirectory(const GFileSystemSpec& dirSpec)
+{
+    const TUInt32 err = OSCreateDirectory(dirSpec, true);
+    if (err == GFileSystem::kFileOrDirectoryAlreadyExists && OSDoesDirectoryExist(dirSpec))
+        return 0;
+    return err;
+}

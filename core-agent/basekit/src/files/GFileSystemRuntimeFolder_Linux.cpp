@@ -51,10 +51,7 @@ TUInt32 GFileSystem::OSGetUsersRuntimeDirectory(GFileSystemSpec& outDir)
     if (::lstat(folder.c_str(), &st) != 0) {
         GFileSystemSpec spec;
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, spec.SetFullPath(folder));
-        const TUInt32 err = GFileSystem::OSCreateDirectory(spec, true);
-        // Another thread or process may have made it in between.
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
-                 err != 0 && err != GFileSystem::kFileOrDirectoryAlreadyExists, err);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::EnsureDirectory(spec));
         CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::lstat(folder.c_str(), &st) != 0,
                  GFileSystem::kDirectoryNotFound);
     }

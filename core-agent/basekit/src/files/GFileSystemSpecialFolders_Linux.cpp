@@ -124,12 +124,7 @@ GFileSystemSpec MakeSpec(const std::string& strPath)
 // Library, so the XDG base folder is made (0700) as the XDG rules ask.
 bool EnsureFolder(const std::string& strFolder)
 {
-    if (strFolder.empty())
-        return false;
-    struct stat st;
-    if (::stat(strFolder.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode);
-    return GFileSystem::OSCreateDirectory(MakeSpec(strFolder), true) == 0;
+    return !strFolder.empty() && GFileSystem::EnsureDirectory(MakeSpec(strFolder)) == 0;
 }
 
 // Every link of every component resolved; empty when a component or a
@@ -323,7 +318,7 @@ TUInt32 GFileSystem_Mac::FSFindFolderToFileSystemSpec(TSInt16 nDomain, TUInt32 n
     if (!GFileSystem::OSDoesDirectoryExist(folderSpec)) {
         CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !bCreate, GFileSystem::kFileNotFound);
         CHK_COND(GLogger::kLoggingLevel_Debug, kLogId,
-                 GFileSystem::OSCreateDirectory(folderSpec, true) != 0, CoreErrorCodes::kError);
+                 GFileSystem::EnsureDirectory(folderSpec) != 0, CoreErrorCodes::kError);
     }
 
     const std::string resolved = ResolveLinks(folder);

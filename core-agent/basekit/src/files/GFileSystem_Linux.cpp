@@ -367,8 +367,7 @@ TUInt32 MoveCommon(const GFileSystemSpec& src, const GFileSystemSpec& dstFolder)
     const bool bSidecar = GAppleDoubleStore::HasSidecar(src);
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, bSidecar && GAppleDoubleStore::HasSidecar(dst),
              GFileSystem::kFileOrDirectoryAlreadyExists);
-    if (!GFileSystem::OSDoesDirectoryExist(dstFolder))
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCreateDirectory(dstFolder, true));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::EnsureDirectory(dstFolder));
     const bool bSrcIsFolder = !IsSymlink(src.GetFullPath()) && GFileSystem::OSDoesDirectoryExist(src);
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              bSrcIsFolder && IsSameOrInside(src.GetFullPath(), dstFolder.GetFullPath()), GFileSystem::kMoveFailed);

@@ -74,8 +74,7 @@ TUInt32 GHTTP::Get(const std::string& strUrl, const GFileSystemSpec& fsDestFileS
 {
     GFileSystemSpec fsDir = fsDestFileSpec;
     fsDir.RemoveLastPathComponent();
-    if (!GFileSystem::OSDoesDirectoryExist(fsDir))
-        CHK_ERR(kLevel, kLogId, GFileSystem::OSCreateDirectory(fsDir, true));
+    CHK_ERR(kLevel, kLogId, GFileSystem::EnsureDirectory(fsDir));
     CHK_ERR(kLevel, kLogId,
             GHTTP::OSGet(strUrl, requestHeaders, fsDestFileSpec, nHttpStatusCode, responseHeaders, nMaxBodyBytes));
     if (nHttpStatusCode != 200)

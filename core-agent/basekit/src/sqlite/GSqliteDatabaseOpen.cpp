@@ -54,10 +54,8 @@ TUInt32 GSqliteDatabase::Open(const GFileSystemSpec& spec, bool bCreateFolder, E
     {
         GFileSystemSpec folder(spec);
         folder.RemoveLastPathComponent();
-        if (!folder.GetFullPath().empty() && !GFileSystem::OSDoesDirectoryExist(folder))
-        {
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCreateDirectory(folder, true));
-        }
+        if (!folder.GetFullPath().empty())
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::EnsureDirectory(folder));
     }
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OpenInternal(databasePath, eMode));
     return CoreErrorCodes::kSuccess;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <latch>
 #include <map>
 #include <string>
 #include <thread>
@@ -75,6 +77,53 @@ bool ConcurrentFirstCallsAgree()
     for (size_t i = 0; i < results.size(); ++i)
         if (codes[i] != 0 || results[i] != results[0] || results[i].GetFullPath().empty())
             return false;
+    return true;
+}
+
+// Rounds of a new home whose XDG base folders do not exist yet, each looked
+// up by several lookups at once, as the agent's and a client's threads do
+// at a first start: every lookup finds its folder, whoever made it.
+bool ConcurrentLookupsInANewHomeAllSucceed(const std::string& home, unsigned rounds)
+{
+    using Lookup = std::function<TUInt32(GFileSystemSpec&)>;
+    const std::vector<Lookup> lookups = {
+        [](GFileSystemSpec& d) { return GFileSystem::OSGetUsersAppDataDirectory(d); },
+        [](GFileSystemSpec& d) { return GFileSystem::OSGetUsersAppSupportDirectory(d); },
+        [](GFileSystemSpec& d) { return GFileSystem::OSGetSystemAppDataDirectory(d); },
+        [](GFileSystemSpec& d) { return GFileSystem::OSGetUsersLogDirectory(d); },
+        [](GFileSystemSpec& d) { return GFileSystem::OSGetUsersRuntimeDirectory(d); },
+        [](GFileSystemSpec& d) {
+            return GFileSystem_Mac::FSFindFolderToFileSystemSpec(GFileSystem_Mac::kUserDomain,
+                                                                 GFileSystem_Mac::kPreferencesFolderType,
+                                                                 GFileSystem_Mac::kCreateFolder, d);
+        },
+    };
+    ::unsetenv("XDG_RUNTIME_DIR");
+    for (unsigned round = 0; round < rounds; ++round) {
+        const std::string base = home + "/new-" + std::to_string(round);
+        ::setenv("XDG_DATA_HOME", (base + "/data").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (base + "/state").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
+        GFileSystem::OSForgetSpecialFolders();
+        std::vector<TUInt32> codes(lookups.size(), 1);
+        std::latch start(static_cast<std::ptrdiff_t>(lookups.size()));
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < lookups.size(); ++i)
+            threads.emplace_back([&, i] {
+                GFileSystemSpec folder;
+                start.arrive_and_wait();
+                codes[i] = lookups[i](folder);
+                if (codes[i] == 0 && !GFileSystem::OSDoesDirectoryExist(folder))
+                    codes[i] = 1;
+            });
+        for (std::thread& t : threads)
+            t.join();
+        for (size_t i = 0; i < codes.size(); ++i)
+            if (codes[i] != 0) {
+                std::fprintf(stderr, "round %u: lookup %zu failed with %u\n", round, i, codes[i]);
+                return false;
+            }
+    }
     return true;
 }
 
@@ -217,6 +266,13 @@ TEST_F(GFileSystemSpecialFoldersTest, ConcurrentFirstLookupsGetOneAnswer)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(ConcurrentFirstCallsAgree() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(GFileSystemSpecialFoldersTest, LookupsRacingInANewHomeAllFindTheirFolders)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(ConcurrentLookupsInANewHomeAllSucceed(mHome, 200) ? 0 : 1), ::testing::ExitedWithCode(0),
+                "");
 }
 
 TEST_F(GFileSystemSpecialFoldersTest, RoamingFolderIsNotImplementedAndLeavesOutput)

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <latch>
+#include <thread>
+#include <vector>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -260,6 +263,35 @@ TEST_F(GFileSystemTest, CreateDirectory)
     WriteText(P("f"), "x");
     EXPECT_EQ(GFileSystem::kFileOrDirectoryAlreadyExists, GFileSystem::OSCreateDirectory(S("f"), false));
     EXPECT_EQ(CoreErrorCodes::kError, GFileSystem::OSCreateDirectory(S("f/g/h"), true));
+}
+
+// Creators racing for one new folder and its parents, as two processes of a
+// new user do: OSCreateDirectory tells every one but the winner that the
+// folder exists, EnsureDirectory tells them all it is there.
+TEST_F(GFileSystemTest, EnsureDirectorySucceedsForEveryCreatorOfARacedFolder)
+{
+    const unsigned kCreators = 8;
+    for (unsigned round = 0; round < 100; ++round)
+    {
+        const GFileSystemSpec folder = S("race" + std::to_string(round) + "/a/b/c");
+        std::vector<TUInt32> codes(kCreators, 1);
+        std::latch start(kCreators);
+        std::vector<std::thread> creators;
+        for (unsigned i = 0; i < kCreators; ++i)
+            creators.emplace_back([&, i] {
+                start.arrive_and_wait();
+                codes[i] = GFileSystem::EnsureDirectory(folder);
+            });
+        for (std::thread& t : creators)
+            t.join();
+        for (unsigned i = 0; i < kCreators; ++i)
+            ASSERT_EQ(0u, codes[i]) << "round " << round << ", creator " << i;
+        ASSERT_TRUE(GFileSystem::OSDoesDirectoryExist(folder));
+    }
+    EXPECT_EQ(0u, GFileSystem::EnsureDirectory(S("race0/a")));
+    WriteText(P("file"), "x");
+    EXPECT_EQ(GFileSystem::kFileOrDirectoryAlreadyExists, GFileSystem::EnsureDirectory(S("file")));
+    EXPECT_EQ(CoreErrorCodes::kError, GFileSystem::EnsureDirectory(S("file/below")));
 }
 
 TEST_F(GFileSystemTest, DeleteFileTakesSidecarAndNeverFollowsLinks)

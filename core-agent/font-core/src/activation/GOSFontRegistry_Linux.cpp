@@ -195,7 +195,7 @@ void MakeFirstCacheFolder()
         const GFileSystemSpec folder(reinterpret_cast<const char*>(first));
         if (!GFileSystem::OSDoesDirectoryExist(folder))
         {
-            const TUInt32 made = GFileSystem::OSCreateDirectory(folder, true);
+            const TUInt32 made = GFileSystem::EnsureDirectory(folder);
             CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, made);
             if (made == 0)
                 (void)FcCacheCreateTagFile(config.Get());
@@ -287,15 +287,13 @@ public:
             for (TUInt32 shard = 0; shard < kShardCount; ++shard)
             {
                 const GFileSystemSpec folder(ShardFolder(static_cast<EScope>(scope), shard));
-                if (!GFileSystem::OSDoesDirectoryExist(folder))
-                    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCreateDirectory(folder, true));
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::EnsureDirectory(folder));
             }
         for (TUInt32 scope : {kScope_Temporary, kScope_Permanent})
             for (TUInt32 n = 0; n < kAddedFolderCount; ++n)
             {
                 const GFileSystemSpec folder(AddedFolder(static_cast<EScope>(scope), n));
-                if (!GFileSystem::OSDoesDirectoryExist(folder))
-                    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCreateDirectory(folder, true));
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::EnsureDirectory(folder));
             }
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, EmptyTemporaryScope());
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MoveAddedLinksToTheirShards());
@@ -1265,8 +1263,7 @@ private:
         text += "</fontconfig>\n";
         GFileSystemSpec confFolder(mConfFile);
         confFolder.RemoveLastPathComponent();
-        if (!GFileSystem::OSDoesDirectoryExist(confFolder))
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCreateDirectory(confFolder, true));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::EnsureDirectory(confFolder));
         // The file's data is synced before the rename, as a file system that
         // allocates late (XFS, f2fs, ext4 with noauto_da_alloc) may otherwise
         // leave the renamed name empty or cut off after a crash, and every

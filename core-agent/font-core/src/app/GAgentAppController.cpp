@@ -98,9 +98,7 @@ GAgentAppController::~GAgentAppController() = default;
 TUInt32 GAgentAppController::MakeLogFilePath(const GFileSystemSpec& folder, const std::string& fileName,
                                              GFileSystemSpec& path)
 {
-    const TUInt32 err = GFileSystem::OSCreateDirectory(folder, true);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, err != 0 && err != GFileSystem::kFileOrDirectoryAlreadyExists,
-             CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::EnsureDirectory(folder) != 0, CoreErrorCodes::kError);
     GFileSystemSpec file(folder);
     file.AppendPathComponent(fileName);
     path = file;

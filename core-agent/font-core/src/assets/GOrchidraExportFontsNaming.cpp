@@ -94,9 +94,7 @@ TUInt32 GOrchidraExportFonts::CreateFolder(const GFileSystemSpec& folder)
 {
     // A link at the path is never followed into.
     CHK_COND(kError, kLog, OSIsSymbolicLink(folder), GFileSystem::kFileOrDirectoryAlreadyExists);
-    if (GFileSystem::OSDoesDirectoryExist(folder))
-        return 0;
-    const TUInt32 err = GFileSystem::OSCreateDirectory(folder, true);
+    const TUInt32 err = GFileSystem::EnsureDirectory(folder);
     CHK_COND(kError, kLog, err == CoreErrorCodes::kError, kCouldNotCreateFolder);
     CHK_ERR(kError, kLog, err);
     return 0;

@@ -166,8 +166,7 @@ TUInt32 GRestFontServerProxy::DownloadAssetFile(const std::string& fontIdentifie
 
     GFileSystemSpec folder(destination);
     folder.RemoveLastPathComponent();
-    if (!GFileSystem::OSDoesDirectoryExist(folder))
-        CHK_ERR(kError, kLogId, GFileSystem::OSCreateDirectory(folder, true));
+    CHK_ERR(kError, kLogId, GFileSystem::EnsureDirectory(folder));
     const TByteVector& bytes = callback.GetResult().rawFileData;
     CHK_COND(kError, kLogId, bytes.empty(), CoreErrorCodes::kNotFound);
     GFile file;

@@ -415,8 +415,7 @@ TUInt32 GKinseekerManager::SwapInBucketFolder(const GFileSystemSpec& written, co
     {
         GFileSystemSpec parent(bucketFolder);
         parent.RemoveLastPathComponent();
-        if (!GFileSystem::OSDoesDirectoryExist(parent))
-            CHK_ERR(kErr, kLogId, GFileSystem::OSCreateDirectory(parent, true));
+        CHK_ERR(kErr, kLogId, GFileSystem::EnsureDirectory(parent));
         CHK_ERR(kErr, kLogId, AtomicMoveDirectory(written, bucketFolder));
         return CoreErrorCodes::kSuccess;
     }

@@ -276,8 +276,7 @@ TUInt32 GWebFontReplicationManager::GetFileVault(TFileVaultPtr& vault)
 TUInt32 GWebFontReplicationManager::GetPNGFileRootFolder(GFileSystemSpec& folder)
 {
     CHK_ERR(kError, kLogId, GetDesignPNGFolder(folder));
-    if (!GFileSystem::OSDoesDirectoryExist(folder))
-        CHK_ERR(kError, kLogId, GFileSystem::OSCreateDirectory(folder, true));
+    CHK_ERR(kError, kLogId, GFileSystem::EnsureDirectory(folder));
     return CoreErrorCodes::kSuccess;
 }
 

@@ -194,9 +194,7 @@ TUInt32 GSystemFontsManager::GetDisallowedFontsDirectory(ESystemFontManagementSe
     GFileSystemSpec parent;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDisallowedFontsParentDirectory(setting, parent));
     parent.AppendPathComponent(name);
-    if (!GFileSystem::OSDoesDirectoryExist(parent))
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCreateDirectory(parent, true));
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSDoesDirectoryExist(parent), CoreErrorCodes::kError);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::EnsureDirectory(parent));
     folder = parent;
     return 0;
 }

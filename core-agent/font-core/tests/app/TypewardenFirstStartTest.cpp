@@ -4,18 +4,22 @@
 //
 // Each home is a child process of this program with a sandbox of its own:
 // it starts the agent and polls as fontctl does (the SDK's start, then a
-// handshake). Rounds of 8 homes at a time; FM_FIRST_START_ROUNDS sets how
-// many (48 make a stress run), a few by default.
+// handshake). Rounds of 8 homes at a time, in homes whose XDG base folders
+// are made and in homes without them; FM_FIRST_START_ROUNDS sets how many
+// (48 make a stress run), a few by default.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "FcAgentProcess.h"
 #include "FmKillChild.h"
+#include "FmTestSandbox.h"
 #include "GAgentIF.h"
 #include "GKVControlMessages.h"
 #include "GOrchidraConfig.h"
@@ -24,7 +28,8 @@
 namespace
 {
 const unsigned kHomesAtATime = 8;
-const unsigned kDefaultRounds = 2;
+const unsigned kDefaultRounds = 3;
+const char* const kNoXdgFoldersVariable = "FM_FIRST_START_NO_XDG_FOLDERS";
 // Eight agents starting together on a loaded machine.
 const auto kAnswerDeadline = std::chrono::seconds(60);
 
@@ -45,8 +50,16 @@ bool ClientGetsAnAnswer()
 }  // namespace
 
 // The child half: one new home, its agent and a client that starts with it.
+// With FM_FIRST_START_NO_XDG_FOLDERS the home's XDG base folders do not
+// exist yet, as for a new user: the agent and the client make them.
 TEST(TypewardenFirstStartTest, DISABLED_AgentAndClientStartTogetherInANewHome)
 {
+    if (std::getenv(kNoXdgFoldersVariable) != nullptr)
+    {
+        const std::string fresh = FmTestSandboxRoot() + "/fresh";
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+            ::setenv(name, (fresh + "/" + name).c_str(), 1);
+    }
     GOrchidraConfig::SetAgentLinkFactory(&GAgentIF::CreateConfigAgentLink);
     FcAgentProcess agent;
     ASSERT_TRUE(agent.Start({"-standalone"}));
@@ -70,16 +83,26 @@ TEST(TypewardenFirstStartTest, DISABLED_AgentAndClientStartTogetherInANewHome)
 
 TEST(TypewardenFirstStartTest, EveryAgentOfANewHomeAnswersAClientThatPollsFromItsStart)
 {
-    const unsigned rounds = FmRounds("FM_FIRST_START_ROUNDS", kDefaultRounds);
-    for (unsigned round = 0; round < rounds; ++round)
+    const struct
     {
-        std::vector<pid_t> homes;
-        for (unsigned i = 0; i < kHomesAtATime; ++i)
+        const char* name;
+        std::vector<std::string> env;
+    } homeKinds[] = {
+        {"XDG folders made", {}},
+        {"XDG folders absent", {std::string(kNoXdgFoldersVariable) + "=1"}},
+    };
+    const unsigned rounds = FmRounds("FM_FIRST_START_ROUNDS", kDefaultRounds);
+    for (const auto& kind : homeKinds)
+        for (unsigned round = 0; round < rounds; ++round)
         {
-            homes.push_back(FmStartChild("TypewardenFirstStartTest.DISABLED_AgentAndClientStartTogetherInANewHome", {}));
-            ASSERT_GT(homes.back(), 0);
+            std::vector<pid_t> homes;
+            for (unsigned i = 0; i < kHomesAtATime; ++i)
+            {
+                homes.push_back(
+                    FmStartChild("TypewardenFirstStartTest.DISABLED_AgentAndClientStartTogetherInANewHome", kind.env));
+                ASSERT_GT(homes.back(), 0);
+            }
+            for (size_t i = 0; i < homes.size(); ++i)
+                EXPECT_EQ(0, FmWaitForChild(homes[i])) << kind.name << ", round " << round << ", home " << i;
         }
-        for (size_t i = 0; i < homes.size(); ++i)
-            EXPECT_EQ(0, FmWaitForChild(homes[i])) << "round " << round << ", home " << i;
-    }
 }

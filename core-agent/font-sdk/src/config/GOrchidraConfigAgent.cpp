@@ -68,8 +68,7 @@ TUInt32 ReadLaunchInfoCopy(const GFileSystemSpec& folder, GConfigurationFile::TC
 TUInt32 WriteLaunchInfoCopy(const GFileSystemSpec& folder, const GConfigurationFile::TConfigurationMap& settings)
 {
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, folder.GetFullPath().empty(), CoreErrorCodes::kNotFound);
-    if (!GFileSystem::OSDoesDirectoryExist(folder))
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCreateDirectory(folder, true));
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::EnsureDirectory(folder));
     GFileSystemSpec file(folder);
     file.AppendPathComponent(GOrchidraConfig::GetAgentLaunchConfigFileName());
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfigInternal::OSWriteUserFile(file, settings));

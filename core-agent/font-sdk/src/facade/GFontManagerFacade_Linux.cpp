@@ -225,8 +225,7 @@ TUInt32 GFontManagerFacade::GetDesignPNGRootFolder(GFileSystemSpec& folderSpec)
     // plant images or links for another.
     const std::string cacheHome = CacheHome();
     CHK_COND(kErr, kLocationLogId, cacheHome.empty() || cacheHome[0] != '/', GFileSystem::kDirectoryNotFound);
-    if (!GFileSystem::OSDoesDirectoryExist(GFileSystemSpec(cacheHome)))
-        CHK_ERR(kErr, kLocationLogId, GFileSystem::OSCreateDirectory(GFileSystemSpec(cacheHome), true));
+    CHK_ERR(kErr, kLocationLogId, GFileSystem::EnsureDirectory(GFileSystemSpec(cacheHome)));
     const std::string corvanta = cacheHome + "/corvanta";
     CHK_ERR(kErr, kLocationLogId, EnsurePrivateFolder(corvanta));
     const std::string root = corvanta + "/panel-previews";

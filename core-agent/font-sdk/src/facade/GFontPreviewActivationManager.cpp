@@ -63,8 +63,7 @@ TUInt32 DesignCopyPath(const std::string& sourcePath, TActivationToken token, st
     CHK_ERR(kErr, kLogId, GOrchidraConfig::GetVaultDirectory(vaultRoot));
     CHK_ERR(kErr, kLogId, GOrchidraSql::GetProcessFontPath(vaultRoot, folder));
     GFileSystemSpec folderSpec(folder);
-    if (!GFileSystem::OSDoesDirectoryExist(folderSpec))
-        CHK_ERR(kErr, kLogId, GFileSystem::OSCreateDirectory(folderSpec, true));
+    CHK_ERR(kErr, kLogId, GFileSystem::EnsureDirectory(folderSpec));
     copyPath = GFileSystemSpec(folder)
                    .AppendPathComponent(std::to_string(token) + "-" + GFileSystemSpec::GetLastPathComponent(sourcePath))
                    .GetFullPath();

@@ -141,10 +141,7 @@ TUInt32 GOrchidraDataFacade::CopyPasteboardFiles()
     GFileSystemSpec target;
     CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GetPasteboardTemplateDirectory(target));
     // On the first run the writable folder and its parents do not exist yet.
-    if (!GFileSystem::OSDoesDirectoryExist(target))
-    {
-        CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GFileSystem::OSCreateDirectory(target, true));
-    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GFileSystem::EnsureDirectory(target));
     std::vector<GFileSystemSpec> items;
     CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GFileSystem::GetFolderContents(source, true, items));
     for (const GFileSystemSpec& item : items)

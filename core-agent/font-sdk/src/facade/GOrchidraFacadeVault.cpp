@@ -93,7 +93,9 @@ TUInt32 GOrchidraFacade::CreateFontVault(const GFileSystemSpec& vaultFolder)
     {
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSDeleteFile(vaultFolder));
     }
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCreateDirectory(vaultFolder, true));
+    // Whoever makes the folder first, the vault is made in it: a client's
+    // process may make a folder below it at the same time.
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::EnsureDirectory(vaultFolder));
 
     TUInt32 err = CoreErrorCodes::kSuccess;
     {

@@ -459,11 +459,7 @@ TUInt32 GOrchidraSdk::InitializeDebugLog(GOrchidraConfig::EProductMode productMo
     logFile.AppendPathComponent(subpath);
     GFileSystemSpec logFolder(logFile);
     logFolder.RemoveLastPathComponent();
-    const TUInt32 err = GFileSystem::OSCreateDirectory(logFolder, true);
-    if (err != GFileSystem::kFileOrDirectoryAlreadyExists)
-    {
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
-    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::EnsureDirectory(logFolder));
     GLogger& logger = GLogger::GetSharedInstance();
     logger.SetAppender(kSdkAppFileLogAppenderID, new GFileLogAppender(logFile, maxFileSize, kLogFileBackups));
 

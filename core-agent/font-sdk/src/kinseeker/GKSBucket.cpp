@@ -90,8 +90,7 @@ TUInt32 GKSBucket::ReadFromDisk(const GFileSystemSpec& bucketFolder)
 
 TUInt32 GKSBucket::WriteToDisk(const GFileSystemSpec& bucketFolder) const
 {
-    if (!GFileSystem::OSDoesDirectoryExist(bucketFolder))
-        CHK_ERR(kErr, kKinseekerLogId, GFileSystem::OSCreateDirectory(bucketFolder, false));
+    CHK_ERR(kErr, kKinseekerLogId, GFileSystem::EnsureDirectory(bucketFolder));
     GLogger& logger = GLogger::GetSharedInstance();
     for (const auto& entry : mTables)
     {

@@ -264,8 +264,7 @@ TUInt32 GOrchidraFileVault::CopyOrMoveFile(const GFileSystemSpec& srcFile, const
         // Straight to its name through a temporary beside it: a crash or a
         // kill never leaves a torn font there, and the temporary of a killed
         // copy is taken away by the next copy to that name.
-        if (!GFileSystem::OSDoesDirectoryExist(destFolder))
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCreateDirectory(destFolder, true));
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::EnsureDirectory(destFolder));
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCopyFileTo(srcFile, destFile, bSyncNow));
         const TUInt32 err = GFileSystem::OSMakeFileWritable(destFile);
         if (err != CoreErrorCodes::kSuccess)
