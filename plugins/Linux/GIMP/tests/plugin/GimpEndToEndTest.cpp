@@ -952,6 +952,47 @@ TEST_F(GimpEndToEndTest, SvgTextStyledBySheetsOrTheFontShorthandHasItsFacesActiv
         std::cout << PluginLog();
 }
 
+// GIMP writes a family whose last word reads as a style word with Pango's
+// comma ("Nimbus Roman,"): a check activates the faces such text layers
+// mean, and not their family's others.
+TEST_F(GimpEndToEndTest, TextLayersNamedWithPangosCommaActivateTheFacesTheyMean)
+{
+    const std::string lm = "/usr/share/texmf/fonts/opentype/public/lm/";
+    const std::vector<std::pair<std::string, const char*>> meant = {
+        {kUrwOpenTypeFolder + "NimbusRoman-Regular.otf", "NimbusRoman-Regular"},
+        {lm + "lmmonolt10-boldoblique.otf", "LMMonoLt10-BoldOblique"}};
+    const std::vector<std::pair<std::string, const char*>> others = {
+        {kUrwOpenTypeFolder + "NimbusRoman-Bold.otf", "NimbusRoman-Bold"},
+        {lm + "lmmonolt10-regular.otf", "LMMonoLt10-Regular"},
+        {lm + "lmmonolt10-bold.otf", "LMMonoLt10-Bold"},
+        {lm + "lmmono10-regular.otf", "LMMono10-Regular"}};
+    std::vector<std::string> files;
+    for (const auto& faces : {meant, others})
+        for (const auto& [file, face] : faces)
+        {
+            files.push_back(file);
+            ASSERT_FALSE(FaceIsActive(face)) << face << " starts inactive";
+        }
+    ASSERT_TRUE(mAgent.AddFaces(files));
+    ASSERT_TRUE(mAgent.WritePreferences(true));
+    GimpSession gimp(mPluginFolder);
+    ASSERT_TRUE(gimp.Started());
+    const auto said = gimp.Eval(
+        "(define text (car (gimp-image-new 300 120 RGB))) (define text-bg (car (gimp-layer-new text 300 120 "
+        "RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL))) (gimp-image-insert-layer text text-bg 0 0) "
+        "(gimp-text-fontname text -1 4 4 \"Roman\" 0 TRUE 30 PIXELS \"Nimbus Roman,\") "
+        "(gimp-text-fontname text -1 4 60 \"Mono\" 0 TRUE 30 PIXELS \"Latin Modern Mono Light, Bold Oblique\") "
+        "(corvanta-check-document-fonts RUN-NONINTERACTIVE text text-bg) (gimp-message \"checked\")");
+    EXPECT_TRUE(Says(said, "checked")) << Said(said) << gimp.Transcript();
+    for (const auto& [file, face] : meant)
+        EXPECT_TRUE(FaceIsActive(face)) << face << "\n" << gimp.Transcript();
+    for (const auto& [file, face] : others)
+        EXPECT_FALSE(FaceIsActive(face)) << face << " is not meant";
+    EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+    if (HasFailure())
+        std::cout << PluginLog();
+}
+
 namespace
 {
 // The peak resident memory of a process so far, KiB.
