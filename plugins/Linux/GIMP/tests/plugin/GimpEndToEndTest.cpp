@@ -904,7 +904,7 @@ TEST_F(GimpEndToEndTest, RealFacesOfSvgTextTextLayersAndSavedXcfsAreActivatedByT
 
 // Text styled only by a <style> sheet's rules, as vector editors export it
 // (a class naming a face by its PostScript name, an id), or only by the
-// font shorthand, its weight, slant and width among it: the faces asked for,
+// font shorthand with a weight, slant and width: the faces asked for,
 // and only those, are active when GIMP's loader returns.
 TEST_F(GimpEndToEndTest, SvgTextStyledBySheetsOrTheFontShorthandHasItsFacesActiveWhenTheLoaderReturns)
 {
