@@ -2,18 +2,21 @@
 
 // The fonts a plain SVG file's text asks for: the font-family list,
 // font-weight, font-style and font-stretch of each text element (text,
-// tspan, textPath and Inkscape's flowed text), as attributes or in the
-// style attribute, inherited from the elements around it as CSS inherits
-// them. What most programs write names no PostScript name; the caller
-// resolves these against the library.
+// tspan, textPath and Inkscape's flowed text), as attributes, in the style
+// attribute (the font shorthand too) or from the rules of the file's
+// <style> sheets whose selectors are one type, class or id, inherited from
+// the elements around it as CSS inherits them. What most programs write
+// names no PostScript name; the caller resolves these against the library.
 //
 // The file is untrusted: libxml2 reads it as a stream, without the network
 // and without following entity references (an attribute that holds one is
 // taken as absent), keeping only the values in force on the path to the
-// current element, each shared by the elements that inherit it. Values
-// longer than a family list ever is are taken as absent, fonts past the
-// most a document may name are passed over, and a file that does not parse
-// gives no fonts. Any thread; no state.
+// current element, each shared by the elements that inherit it, and the
+// sheets' rules (a file whose sheet comes after text it styles is read a
+// second time). Values longer than a family list ever is are taken as
+// absent, sheets past a megabyte and rules past the most a document may
+// name fonts with are not read, fonts past that most are passed over, and
+// a file that does not parse gives no fonts. Any thread; no state.
 
 #include <string>
 #include <vector>

@@ -272,6 +272,65 @@ TEST(GimpFileFontsTest, SvgStylesAreReadAsCssReadsThem)
     }
 }
 
+// Text styled by <style> sheets, as vector editors export it, and by the
+// font shorthand: the cascade CSS gives them, and what is no rule or no
+// font passed over.
+TEST(GimpFileFontsTest, SvgStyleSheetsAndTheFontShorthandAreReadAsCssReadsThem)
+{
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\">";
+    const struct
+    {
+        const char* name;
+        std::string document;
+        std::string expected;
+    } kCases[] = {
+        {"class, id and type rules",
+         svg + "<style type=\"text/css\"><![CDATA[\n.st0{font-family:'P052-Bold';}\n.st1{font-size:12px;}\n"
+               "#caption{font-family:'Noto Serif';font-style:italic}\ntext{font-weight:300}\n]]></style>"
+               "<text class=\"st1 st0\">a</text><text id=\"caption\">b</text><text>c</text></svg>",
+         "'P052-Bold'|300||\n'Noto Serif'|300|italic|\n"},
+        {"specificity, then the later rule; the style attribute over the sheet, the sheet over attributes",
+         svg + "<style>#a{font-family:Id} .c{font-family:First} .d{font-family:Second} "
+               "text{font-family:Type;font-weight:bold}</style>"
+               "<text id=\"a\" class=\"c d\"/><text class=\"d c\"/><text class=\"c\" font-family=\"Attribute\" "
+               "font-weight=\"300\"/><text class=\"c\" style=\"font-family:Inline\"/></svg>",
+         "Id|bold||\nSecond|bold||\nFirst|bold||\nInline|bold||\n"},
+        {"inherited from a group's rule",
+         svg + "<style>.g{font-family:'Noto Serif';font-stretch:semi-condensed}</style><g class=\"g\"><text>x"
+               "<tspan style=\"font-weight:bold\">y</tspan></text></g></svg>",
+         "'Noto Serif'|||semi-condensed\n'Noto Serif'|bold||semi-condensed\n"},
+        {"a sheet after the text it styles",
+         svg + "<text class=\"late\">x</text><text font-family=\"Own\"/><style>.late{font-family:Late}</style></svg>",
+         "Late|||\nOwn|||\n"},
+        {"comments, strings, at-rules and selectors of more than one part",
+         svg + "<style><![CDATA[<!-- /* .x{font-family:Commented} */ @import url(a.css); "
+               "@font-face{font-family:Embedded;src:url(x.woff)} @media print{.m{font-family:Media}} "
+               "g > text, text.q, *{font-family:Complex} } .s{font-family:'brace } in a string'} -->]]></style>"
+               "<text class=\"x m q s\"/></svg>",
+         "'brace } in a string'|||\n"},
+        {"a sheet of another language", svg + "<style type=\"text/xsl\">text{font-family:Other}</style><text/></svg>",
+         ""},
+        {"the font shorthand",
+         svg + "<text style=\"font: italic 300 12px &quot;Noto Serif&quot;\"/>"
+               "<text style=\"font:bold semi-condensed 12px/1.2 'Noto Sans Display', sans-serif\"/>"
+               "<text style=\"FONT: Oblique 10deg small-caps 10pt / 2 Serif\"/>"
+               "<text style=\"font-weight:bold; font: 12px Later\"/>"
+               "<style>.f{font: 300 condensed 40px 'Noto Serif'}</style><text class=\"f\"/></svg>",
+         "\"Noto Serif\"|300|italic|normal\n'Noto Sans Display', sans-serif|bold|normal|semi-condensed\n"
+         "Serif|normal|Oblique 10deg|normal\nLater|bold|normal|normal\n'Noto Serif'|300|normal|condensed\n"},
+        {"a font shorthand that names no font",
+         svg + "<text style=\"font: caption\"/><text style=\"font: italic bold\"/><text style=\"font: 12px\"/>"
+               "<text style=\"font: italic bold normal small-caps condensed 12px Five\"/></svg>",
+         ""},
+    };
+    const std::string path = FmTestMakeTempFolder("svg-sheets") + "/drawing.svg";
+    for (const auto& c : kCases)
+    {
+        Write(path, c.document);
+        EXPECT_EQ(Described(GimpSvgFonts::ReadTextFonts(path)), c.expected) << c.name;
+    }
+}
+
 // Files made to hold the host: each read through the adapter's own road
 // ends within a second and under an address-space limit of 64 MiB above
 // what the process maps, in a child so that a reader that runs away
@@ -323,6 +382,22 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
     for (int i = 0; i < 100000; ++i)
         distinctWeights += "<text font-weight=\"" + std::to_string(i) + "\"/>";
     distinctWeights += "</g></svg>";
+    // A sheet of rules for each text, after the text, so that the file is
+    // read twice.
+    std::string lateSheet = "<svg xmlns=\"http://www.w3.org/2000/svg\"><g font-family=\"F\">";
+    for (int i = 0; i < 100000; ++i)
+        lateSheet += "<text class=\"c" + std::to_string(i) + "\"/>";
+    lateSheet += "</g><style>";
+    for (int i = 0; i < 250000; ++i)
+        lateSheet += ".c" + std::to_string(i) + "{font-weight:" + std::to_string(i) + "}";
+    lateSheet += "</style></svg>";
+    std::string classes;
+    for (int i = 0; i < 200; ++i)
+        classes += "c" + std::to_string(i) + " ";
+    std::string manyClasses = "<svg xmlns=\"http://www.w3.org/2000/svg\"><style>";
+    for (int i = 0; i < 4096; ++i)
+        manyClasses += ".c" + std::to_string(i) + "{font-weight:" + std::to_string(i) + "}";
+    manyClasses += "</style><g font-family=\"F\">" + repeat("<text class=\"" + classes + "\"/>", 10000) + "</g></svg>";
 
     const struct
     {
@@ -341,6 +416,8 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
              repeat("<g><text/></g>", 100000) + "</g></svg>",
          svgFonts, "0 fonts"},
         {"a family of 1,000 bytes and 100,000 distinct weights", distinctWeights, svgFonts, "4096 fonts"},
+        {"a 7 MB sheet of 250,000 rules after the 100,000 texts it styles", lateSheet, svgFonts, "4096 fonts"},
+        {"10,000 texts of 200 classes each", manyClasses, svgFonts, "1 fonts"},
         {"an XCF record of 10,000 distinct faces", record(10000, ""), fileRecords, "4096 records"},
         {"an XCF record of 1 MB of empty arrays", record(0, repeat("<array/>", 130000)), fileRecords, "0 records"},
         {"an XCF record of 60 MB", record(1, std::string(60 << 20, ' ')), fileRecords, "0 records"},

@@ -30,6 +30,8 @@
 namespace
 {
 const std::string kUrwType1Folder = "/usr/share/fonts/type1/urw-base35/";
+const std::string kUrwOpenTypeFolder = "/usr/share/fonts/opentype/urw-base35/";
+const std::string kNotoFolder = "/usr/share/fonts/truetype/noto/";
 
 class GimpEndToEndTest : public ::testing::Test
 {
@@ -52,8 +54,10 @@ protected:
         // no twin a host draws in its place.
         std::vector<std::string> hidden = mRealFaceFiles;
         hidden.push_back(kUrwType1Folder + "C059-Roman.t1");
-        hidden.push_back("/usr/share/fonts/opentype/urw-base35/C059-Roman.otf");
+        hidden.push_back(kUrwOpenTypeFolder + "C059-Roman.otf");
         hidden.push_back("/usr/share/fonts/X11/Type1/C059-Roman.pfb");
+        // And Noto's, whose widths and weights SVG text asks for.
+        hidden.push_back(kNotoFolder + "NotoSerif-Regular.ttf");
         HideSystemCopies(mFolder, hidden);
         ASSERT_TRUE(mAgent.Start(mFolder)) << mAgent.Why();
         ASSERT_FALSE(FaceIsActive(kSvgFace));
@@ -896,6 +900,97 @@ TEST_F(GimpEndToEndTest, RealFacesOfSvgTextTextLayersAndSavedXcfsAreActivatedByT
     ASSERT_FALSE(ours.empty()) << gimp.Transcript();
     EXPECT_EQ(ours, Read(png("own"))) << "our loader gives the image GIMP's gives with the faces active";
     EXPECT_NE(ours, Read(png("absent"))) << "drawn with the library faces, not substitutes";
+}
+
+// Text styled only by a <style> sheet's rules, as vector editors export it
+// (a class naming a face by its PostScript name, an id), or only by the
+// font shorthand with a weight, slant and width: the faces asked for,
+// and only those, are active when GIMP's loader returns.
+TEST_F(GimpEndToEndTest, SvgTextStyledBySheetsOrTheFontShorthandHasItsFacesActiveWhenTheLoaderReturns)
+{
+    const std::vector<std::string> asked = {"P052-Bold", "NotoSerif-Italic", "NotoSerif-LightItalic",
+                                            "NotoSerif-SemiCondensedLightItalic"};
+    const std::vector<std::string> notAsked = {"P052-Roman", "NotoSerif-Regular", "NotoSerif-Light",
+                                               "NotoSerif-SemiCondensed", "NotoSerif-SemiCondensedItalic"};
+    std::vector<std::string> files;
+    for (const std::vector<std::string>& faces : {asked, notAsked})
+        for (const std::string& face : faces)
+        {
+            files.push_back(face.rfind("P052", 0) == 0 ? kUrwOpenTypeFolder + face + ".otf"
+                                                       : kNotoFolder + face + ".ttf");
+            ASSERT_FALSE(FaceIsActive(face.c_str())) << face << " starts inactive";
+        }
+    ASSERT_TRUE(mAgent.AddFaces(files));
+    ASSERT_TRUE(mAgent.WritePreferences(true));
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"240\" "
+        "height=\"120\" viewBox=\"0 0 240 120\">";
+    const std::string sheet = mFolder + "/sheet.svg";
+    const std::string shorthand = mFolder + "/shorthand.svg";
+    Write(sheet,
+          head +
+              "<defs><style type=\"text/css\"><![CDATA[\n.st0{fill:#1A1A1A;}\n.st1{font-family:'P052-Bold';}\n"
+              ".st2{font-size:40px;}\n#caption{font-family:'Noto Serif';font-style:italic}\n]]></style></defs>"
+              "<rect width=\"240\" height=\"120\" fill=\"white\"/><text class=\"st0 st1 st2\" x=\"8\" "
+              "y=\"48\">Glyph</text><text id=\"caption\" class=\"st0 st2\" x=\"8\" y=\"104\">Glyph</text></svg>\n");
+    Write(shorthand, head +
+                         "<rect width=\"240\" height=\"120\" fill=\"white\"/><text x=\"8\" y=\"48\" "
+                         "style=\"font: italic 300 40px 'Noto Serif'\">Glyph</text><text x=\"8\" y=\"104\" "
+                         "style=\"font: italic 300 semi-condensed 40px/1.2 'Noto Serif', serif\">Glyph</text></svg>\n");
+    GimpSession gimp(mPluginFolder);
+    ASSERT_TRUE(gimp.Started());
+    (void)gimp.Eval("(gimp-file-load RUN-NONINTERACTIVE \"" + sheet + "\" \"" + sheet + "\")");
+    EXPECT_TRUE(FaceIsActive("P052-Bold")) << "a class rule's face\n" << gimp.Transcript();
+    EXPECT_TRUE(FaceIsActive("NotoSerif-Italic")) << "an id rule's face\n" << gimp.Transcript();
+    (void)gimp.Eval("(gimp-file-load RUN-NONINTERACTIVE \"" + shorthand + "\" \"" + shorthand + "\")");
+    EXPECT_TRUE(FaceIsActive("NotoSerif-LightItalic")) << gimp.Transcript();
+    EXPECT_TRUE(FaceIsActive("NotoSerif-SemiCondensedLightItalic")) << "the shorthand's width\n" << gimp.Transcript();
+    for (const std::string& face : notAsked)
+        EXPECT_FALSE(FaceIsActive(face.c_str())) << face << " is not asked for";
+    EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+    if (HasFailure())
+        std::cout << PluginLog();
+}
+
+// GIMP writes a family whose last word reads as a style word with Pango's
+// comma ("Nimbus Roman,"): a check activates the faces such text layers
+// mean, and not their family's others.
+TEST_F(GimpEndToEndTest, TextLayersNamedWithPangosCommaActivateTheFacesTheyMean)
+{
+    const std::string lm = "/usr/share/texmf/fonts/opentype/public/lm/";
+    const std::vector<std::pair<std::string, const char*>> meant = {
+        {kUrwOpenTypeFolder + "NimbusRoman-Regular.otf", "NimbusRoman-Regular"},
+        {lm + "lmmonolt10-boldoblique.otf", "LMMonoLt10-BoldOblique"}};
+    const std::vector<std::pair<std::string, const char*>> others = {
+        {kUrwOpenTypeFolder + "NimbusRoman-Bold.otf", "NimbusRoman-Bold"},
+        {lm + "lmmonolt10-regular.otf", "LMMonoLt10-Regular"},
+        {lm + "lmmonolt10-bold.otf", "LMMonoLt10-Bold"},
+        {lm + "lmmono10-regular.otf", "LMMono10-Regular"}};
+    std::vector<std::string> files;
+    for (const auto& faces : {meant, others})
+        for (const auto& [file, face] : faces)
+        {
+            files.push_back(file);
+            ASSERT_FALSE(FaceIsActive(face)) << face << " starts inactive";
+        }
+    ASSERT_TRUE(mAgent.AddFaces(files));
+    ASSERT_TRUE(mAgent.WritePreferences(true));
+    GimpSession gimp(mPluginFolder);
+    ASSERT_TRUE(gimp.Started());
+    const auto said = gimp.Eval(
+        "(define text (car (gimp-image-new 300 120 RGB))) (define text-bg (car (gimp-layer-new text 300 120 "
+        "RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL))) (gimp-image-insert-layer text text-bg 0 0) "
+        "(gimp-text-fontname text -1 4 4 \"Roman\" 0 TRUE 30 PIXELS \"Nimbus Roman,\") "
+        "(gimp-text-fontname text -1 4 60 \"Mono\" 0 TRUE 30 PIXELS \"Latin Modern Mono Light, Bold Oblique\") "
+        "(corvanta-check-document-fonts RUN-NONINTERACTIVE text text-bg) (gimp-message \"checked\")");
+    EXPECT_TRUE(Says(said, "checked")) << Said(said) << gimp.Transcript();
+    for (const auto& [file, face] : meant)
+        EXPECT_TRUE(FaceIsActive(face)) << face << "\n" << gimp.Transcript();
+    for (const auto& [file, face] : others)
+        EXPECT_FALSE(FaceIsActive(face)) << face << " is not meant";
+    EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+    if (HasFailure())
+        std::cout << PluginLog();
 }
 
 namespace

@@ -88,11 +88,16 @@ public:
     // the names up together; the answers stay the same.
     void PrepareFamiliesAndStyles(const std::vector<std::pair<std::string, std::string>>& fonts);
     // The same for a font description: a family followed by style words,
-    // and perhaps a trailing point size ("EB Garamond Italic 12").
+    // and perhaps a trailing point size ("EB Garamond Italic 12"). One with
+    // a comma is read as Pango reads it: a family list, its first family the
+    // one asked for, ended by the comma where its last word would read as a
+    // style word ("Nimbus Roman,", "Latin Modern Mono Light, Bold Oblique").
     std::string ResolveDescription(const std::string& description);
     // The same for CSS: a comma-separated family list (quotes allowed; the
     // first family the library has wins, generic families are skipped) and
-    // the font-weight, font-style and font-stretch values (empty: normal).
+    // the font-weight, font-style and font-stretch values (empty: normal);
+    // the width counts as the weight does, also where the family has a
+    // normal-width face of that weight.
     std::string ResolveCss(const std::string& familyList, const std::string& weight, const std::string& style,
                            const std::string& stretch);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <tuple>
 
 namespace
@@ -190,6 +191,84 @@ bool ReadStyleWords(const std::string& style, HostFontResolver::STraits& traits)
     return allStyle;
 }
 
+// Pango's variant and gravity words: style words of a description that
+// say nothing of the face.
+const char* const kPangoWordsOfNoFace[] = {
+    "small-caps", "all-small-caps", "petite-caps", "all-petite-caps", "unicase", "title-caps",    "not-rotated",
+    "south",      "upside-down",    "north",       "rotated-left",    "east",    "rotated-right", "west"};
+
+bool IsPangoWordOfNoFace(const std::string& word)
+{
+    const std::string key = KeyOf(word);
+    return std::find_if(std::begin(kPangoWordsOfNoFace), std::end(kPangoWordsOfNoFace),
+                        [&](const char* pango) { return key == pango; }) != std::end(kPangoWordsOfNoFace);
+}
+
+// A Pango size ("12", "10.5", "14px").
+bool IsPangoSize(const std::string& word)
+{
+    const std::size_t end =
+        word.size() >= 2 && word.compare(word.size() - 2, 2, "px") == 0 ? word.size() - 2 : word.size();
+    return end > 0 && word.find_first_not_of("0123456789.") >= end && word.find_first_of("0123456789") < end;
+}
+
+// A description written with Pango's comma, read as Pango reads it: from
+// the end, features ("#tnum=1") and variations ("@wght=300,wdth=75"), a
+// size, then style words up to a comma or a word that is none; what is
+// left is the family list, its one ending comma dropped ("Nimbus Roman,",
+// "Latin Modern Mono Light, Bold Oblique"). family is the list's first,
+// style the words that name the face. False for a description without a
+// comma, or with more style words than a description has: it is read as
+// a family that may end in style words.
+bool ReadPangoDescription(const std::string& description, std::string& family, std::string& style)
+{
+    auto isBlank = [](char c) { return std::strchr(kBlanks, c) != nullptr; };
+    std::size_t end = description.size();
+    // The start of the word that ends at end, words ending at blanks (and,
+    // unless within features or variations, at commas).
+    auto wordStart = [&](bool atCommas)
+    {
+        while (end > 0 && isBlank(description[end - 1]))
+            --end;
+        std::size_t start = end;
+        while (start > 0 && !isBlank(description[start - 1]) && !(atCommas && description[start - 1] == ','))
+            --start;
+        return start;
+    };
+    for (std::size_t start = wordStart(false); start < end && (description[start] == '#' || description[start] == '@');
+         start = wordStart(false))
+        end = start;
+    if (description.find(',') >= end)
+        return false;
+    std::size_t start = wordStart(true);
+    if (start < end && IsPangoSize(description.substr(start, end - start)))
+    {
+        end = start;
+        start = wordStart(true);
+    }
+    std::vector<std::string> words;
+    for (int count = 0; start < end; ++count, end = start, start = wordStart(true))
+    {
+        const std::string word = description.substr(start, end - start);
+        HostFontResolver::STraits ignored;
+        const bool noFace = IsPangoWordOfNoFace(word);
+        if (!noFace && (word.find_first_not_of("0123456789") == std::string::npos || !ReadStyleWords(word, ignored)))
+            break;
+        if (count == kMaxStyleWords)
+            return false;
+        if (!noFace)
+            words.insert(words.begin(), word);
+    }
+    std::string list = Trim(description.substr(0, end));
+    if (!list.empty() && list.back() == ',')
+        list.pop_back();
+    family = Trim(list.substr(0, list.find(',')));
+    style.clear();
+    for (const std::string& word : words)
+        style += (style.empty() ? "" : " ") + word;
+    return true;
+}
+
 bool IsGenericFamily(const std::string& family)
 {
     static const char* const kGeneric[] = {"serif",   "sans-serif", "monospace", "cursive",  "fantasy",
@@ -232,8 +311,30 @@ int CssWidth(const std::string& value)
     return known != nullptr && std::string(known->object) == FC_WIDTH ? known->value : FC_WIDTH_NORMAL;
 }
 
+// The width word faces' style names begin with ("SemiCondensed Bold"),
+// for fontconfig's named width nearest to the one asked; none for normal.
+std::string WidthNameOf(int width)
+{
+    static const SStyleWord kWidthNames[] = {
+        {"UltraCondensed", FC_WIDTH_ULTRACONDENSED},
+        {"ExtraCondensed", FC_WIDTH_EXTRACONDENSED},
+        {"Condensed", FC_WIDTH_CONDENSED},
+        {"SemiCondensed", FC_WIDTH_SEMICONDENSED},
+        {"", FC_WIDTH_NORMAL},
+        {"SemiExpanded", FC_WIDTH_SEMIEXPANDED},
+        {"Expanded", FC_WIDTH_EXPANDED},
+        {"ExtraExpanded", FC_WIDTH_EXTRAEXPANDED},
+        {"UltraExpanded", FC_WIDTH_ULTRAEXPANDED},
+    };
+    const SStyleWord* nearest = &kWidthNames[0];
+    for (const SStyleWord& name : kWidthNames)
+        if (std::abs(name.value - width) < std::abs(nearest->value - width))
+            nearest = &name;
+    return nearest->word;
+}
+
 // A style name for CSS properties, for the conventional and exact names:
-// the words faces' names spell their weights with.
+// the words faces' names spell their widths and weights with.
 std::string StyleNameOf(const HostFontResolver::STraits& traits)
 {
     static const SStyleWord kWeightNames[] = {
@@ -243,10 +344,10 @@ std::string StyleNameOf(const HostFontResolver::STraits& traits)
         {"Bold", FC_WEIGHT_BOLD},     {"ExtraBold", FC_WEIGHT_EXTRABOLD},
         {"Black", FC_WEIGHT_BLACK},   {"ExtraBlack", FC_WEIGHT_EXTRABLACK},
     };
-    std::string style;
+    std::string style = WidthNameOf(traits.width);
     for (const SStyleWord& word : kWeightNames)
         if (word.value == traits.weight)
-            style = word.word;
+            style += std::string(style.empty() ? "" : " ") + word.word;
     if (traits.slant > 0)
         style += std::string(style.empty() ? "" : " ") + (traits.slant >= FC_SLANT_OBLIQUE ? "Oblique" : "Italic");
     return style;
@@ -269,7 +370,11 @@ std::string HostFontResolver::ResolveFamilyAndStyle(const std::string& family, c
 
 std::string HostFontResolver::ResolveDescription(const std::string& description)
 {
-    return Resolve(Trim(description), std::string());
+    std::string family;
+    std::string style;
+    if (!ReadPangoDescription(Trim(description), family, style))
+        return Resolve(Trim(description), std::string());
+    return family.empty() ? std::string() : ResolveSplit(family, style, TraitsOfStyle(style));
 }
 
 std::string HostFontResolver::ResolveCss(const std::string& familyList, const std::string& weight,

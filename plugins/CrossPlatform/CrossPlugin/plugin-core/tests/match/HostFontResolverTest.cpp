@@ -63,6 +63,36 @@ protected:
             ::close(sLock);
     }
 
+    // A fontconfig configuration naming these files alone (linked into a
+    // folder of its own) in configFile, and a library of the same files in
+    // library, for the resolver's faces against fc-match's.
+    static void MakeFontconfigAndLibrary(const std::vector<std::string>& files, const std::string& name,
+                                         std::string& configFile, SInt32& library)
+    {
+        const std::string folder = FmTestMakeTempFolder("fcstyles");
+        ASSERT_EQ(::mkdir((folder + "/fonts").c_str(), 0700), 0);
+        configFile = folder + "/fonts.conf";
+        {
+            std::ofstream config(configFile);
+            config << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << folder << "/fonts</dir><cachedir>" << folder
+                   << "/cache</cachedir></fontconfig>\n";
+        }
+        std::string paths;
+        for (const std::string& file : files)
+        {
+            ASSERT_EQ(::access(file.c_str(), R_OK), 0) << file << " (scripts/setup installs it)";
+            const std::string link = folder + "/fonts/" + file.substr(file.rfind('/') + 1);
+            ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0) << link;
+            paths += (paths.empty() ? "" : ",") + file;
+        }
+        ASSERT_EQ(RunProgram({FM_FONTCTL_PATH, "-standalone", "-createWorkgroup", "name=" + name}), 0);
+        library = LibraryID(sCore->wrapper, name);
+        ASSERT_GT(library, 0);
+        ASSERT_EQ(RunProgram({FM_FONTCTL_PATH, "-standalone", "-addFonts", "paths=" + paths,
+                              "targetworkgroupid=" + std::to_string(library)}),
+                  0);
+    }
+
     static int sLock;
     static std::string* sFolder;
     static SRunningCore* sCore;
@@ -186,6 +216,17 @@ std::string FcMatchPostScriptName(const std::string& configFile, const std::stri
     return found;
 }
 
+// The files of a folder whose names start with one of the prefixes.
+std::vector<std::string> FilesStartingWith(const std::string& folder, const std::vector<std::string>& prefixes)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        for (const std::string& prefix : prefixes)
+            if (entry.path().filename().string().rfind(prefix, 0) == 0)
+                files.push_back(entry.path().string());
+    return files;
+}
+
 // Style names read as fontconfig reads them: for each family and style a
 // host names (a pattern as the host asks fontconfig, its weight and slant
 // with the style name), the resolver picks the face fontconfig picks among
@@ -194,13 +235,6 @@ std::string FcMatchPostScriptName(const std::string& configFile, const std::stri
 // secondary families) among them.
 TEST_F(HostFontResolverTest, StyleNamesFindTheFaceFontconfigPicks)
 {
-    const std::string folder = FmTestMakeTempFolder("fcstyles");
-    ASSERT_EQ(::mkdir((folder + "/fonts").c_str(), 0700), 0);
-    {
-        std::ofstream config(folder + "/fonts.conf");
-        config << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << folder << "/fonts</dir><cachedir>" << folder
-               << "/cache</cachedir></fontconfig>\n";
-    }
     const std::string urw = "/usr/share/fonts/opentype/urw-base35/";
     const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
     const std::string liberation = "/usr/share/fonts/truetype/liberation/";
@@ -226,24 +260,11 @@ TEST_F(HostFontResolverTest, StyleNamesFindTheFaceFontconfigPicks)
     for (const auto& [folderOfFamily, prefixes] :
          {std::pair{gentium, std::vector<std::string>{"GentiumPlus", "GentiumBookPlus"}},
           std::pair{noto, std::vector<std::string>{"NotoSerifDisplay-", "NotoSansMono-"}}})
-        for (const auto& entry : std::filesystem::directory_iterator(folderOfFamily))
-            for (const std::string& prefix : prefixes)
-                if (entry.path().filename().string().rfind(prefix, 0) == 0)
-                    files.push_back(entry.path().string());
-    std::string paths;
-    for (const std::string& file : files)
-    {
-        ASSERT_EQ(::access(file.c_str(), R_OK), 0) << file << " (scripts/setup installs it)";
-        const std::string link = folder + "/fonts/" + file.substr(file.rfind('/') + 1);
-        ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0) << link;
-        paths += (paths.empty() ? "" : ",") + file;
-    }
-    ASSERT_EQ(RunProgram({FM_FONTCTL_PATH, "-standalone", "-createWorkgroup", "name=Style Names"}), 0);
-    const SInt32 library = LibraryID(sCore->wrapper, "Style Names");
-    ASSERT_GT(library, 0);
-    ASSERT_EQ(RunProgram({FM_FONTCTL_PATH, "-standalone", "-addFonts", "paths=" + paths,
-                          "targetworkgroupid=" + std::to_string(library)}),
-              0);
+        for (const std::string& file : FilesStartingWith(folderOfFamily, prefixes))
+            files.push_back(file);
+    std::string configFile;
+    SInt32 library = -1;
+    ASSERT_NO_FATAL_FAILURE(MakeFontconfigAndLibrary(files, "Style Names", configFile, library));
 
     struct
     {
@@ -310,7 +331,7 @@ TEST_F(HostFontResolverTest, StyleNamesFindTheFaceFontconfigPicks)
     for (const auto& c : kCases)
     {
         const std::string pattern = std::string(c.family) + ":style=" + c.style + c.asked;
-        const std::string expected = FcMatchPostScriptName(folder + "/fonts.conf", pattern);
+        const std::string expected = FcMatchPostScriptName(configFile, pattern);
         ASSERT_FALSE(expected.empty()) << pattern;
         EXPECT_EQ(resolver.ResolveFamilyAndStyle(c.family, c.style), expected) << pattern;
     }
@@ -337,6 +358,79 @@ TEST_F(HostFontResolverTest, StyleNamesFindTheFaceFontconfigPicks)
     };
     for (const auto& c : kDescriptions)
         EXPECT_EQ(resolver.ResolveDescription(c.description), c.expected) << c.description;
+}
+
+// GIMP's descriptions end a family with a comma where its last word would
+// read as a style word, and SVG text asks for widths with font-stretch:
+// both find the face fontconfig picks among the whole families' faces,
+// also where the family has a normal-width face of the weight asked.
+TEST_F(HostFontResolverTest, PangoDescriptionsAndCssWidthsFindTheFaceFontconfigPicks)
+{
+    std::vector<std::string> files = FilesStartingWith("/usr/share/fonts/opentype/urw-base35/", {"NimbusRoman-"});
+    for (const std::string& file :
+         FilesStartingWith("/usr/share/texmf/fonts/opentype/public/lm/", {"lmmonolt10-", "lmroman10-"}))
+        files.push_back(file);
+    for (const std::string& file :
+         FilesStartingWith("/usr/share/fonts/truetype/noto/", {"NotoSerif-", "NotoSansDisplay-"}))
+        files.push_back(file);
+    std::string configFile;
+    SInt32 library = -1;
+    ASSERT_NO_FATAL_FAILURE(MakeFontconfigAndLibrary(files, "Widths", configFile, library));
+    AgentLibraryFaces faces(library);
+    HostFontResolver resolver(faces);
+
+    struct
+    {
+        const char* description;
+        const char* asked;  // the pattern GIMP's Pango asks fontconfig
+    } const kDescriptions[] = {
+        {"Nimbus Roman,", "Nimbus Roman"},
+        {"Nimbus Roman, Italic", "Nimbus Roman:italic"},
+        {"Nimbus Roman, Bold Italic 12", "Nimbus Roman:bold:italic"},
+        {"Latin Modern Roman,", "Latin Modern Roman"},
+        {"Latin Modern Roman, Bold", "Latin Modern Roman:bold"},
+        {"Latin Modern Mono Light,", "Latin Modern Mono Light"},
+        {"Latin Modern Mono Light, Bold Oblique", "Latin Modern Mono Light:bold:oblique"},
+        {"Latin Modern Mono Light,Oblique", "Latin Modern Mono Light:oblique"},
+        {"Noto Serif, Semi-Condensed Bold", "Noto Serif:semicondensed:bold"},
+        {"Noto Sans Display, Extra-Condensed Light Italic 14px", "Noto Sans Display:extracondensed:light:italic"},
+        {"Noto Serif, Small-Caps Italic @wght=400", "Noto Serif:italic"},
+    };
+    for (const auto& c : kDescriptions)
+    {
+        const std::string expected = FcMatchPostScriptName(configFile, c.asked);
+        ASSERT_FALSE(expected.empty()) << c.asked;
+        EXPECT_EQ(resolver.ResolveDescription(c.description), expected) << c.description;
+    }
+    // A description without a family names no face.
+    EXPECT_EQ(resolver.ResolveDescription(", Bold"), "");
+
+    struct
+    {
+        const char* families;
+        const char* weight;
+        const char* style;
+        const char* stretch;
+        const char* asked;  // what GIMP's SVG loader asks fontconfig
+    } const kCss[] = {
+        {"Noto Serif", "", "", "semi-condensed", "Noto Serif:width=87"},
+        {"Noto Serif", "bold", "", "semi-condensed", "Noto Serif:bold:width=87"},
+        {"Noto Serif", "400", "italic", "extra-condensed", "Noto Serif:italic:width=63"},
+        {"'Noto Serif', serif", "600", "", "condensed", "Noto Serif:semibold:width=75"},
+        {"Noto Serif", "", "", "80%", "Noto Serif:width=80"},
+        {"Noto Serif", "", "", "expanded", "Noto Serif:width=125"},
+        {"Noto Sans Display", "", "", "extra-condensed", "Noto Sans Display:width=63"},
+        {"\"Noto Sans Display\"", "300", "italic", "semi-condensed", "Noto Sans Display:light:italic:width=87"},
+        {"Noto Sans Display", "bold", "", "ultra-condensed", "Noto Sans Display:bold:width=50"},
+        {"Nimbus Roman", "bold", "", "condensed", "Nimbus Roman:bold:width=75"},
+    };
+    for (const auto& c : kCss)
+    {
+        const std::string expected = FcMatchPostScriptName(configFile, c.asked);
+        ASSERT_FALSE(expected.empty()) << c.asked;
+        EXPECT_EQ(resolver.ResolveCss(c.families, c.weight, c.style, c.stretch), expected)
+            << c.families << " " << c.weight << " " << c.style << " " << c.stretch;
+    }
 }
 
 // The records of a family read in one query are those read one by one, in
