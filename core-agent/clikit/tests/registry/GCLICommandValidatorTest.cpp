@@ -97,7 +97,7 @@ TEST(GCLICommandValidatorTest, Clauses)
     EXPECT_EQ(V::kOptional, V::GetRequirementFromParamClause(clause));
     EXPECT_EQ("non-zero-integer", V::ParamTypeToString(V::kNonZeroNumber));
     EXPECT_EQ("", V::ParamTypeToString(3));
-    EXPECT_DEATH(V::GetTypeFromParamClause(0x103), "kString == nType");
+    EXPECT_DEATH(V::GetTypeFromParamClause(0x103), "FindType\\(nType\\) != nullptr");
     EXPECT_DEATH(V::GetRequirementFromParamClause(0x001), "kRequired == nPolicy");
 }
 } // namespace

@@ -19,7 +19,7 @@ public:
     GCLICommandValidator* CreateValidator() override
     {
         GCLICommandValidator* validator = new GCLICommandValidator;
-        validator->AddClause(kSetIdArg, GCLICommandValidator::kPositiveNumber, GCLICommandValidator::kRequired);
+        validator->AddClause(kSetIdArg, GCLICommandValidator::kIdNumber, GCLICommandValidator::kRequired);
         validator->AddClause(kNameArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
         return validator;
     }
@@ -27,6 +27,8 @@ public:
 
     void Execute(GCLICommandInterpreter& interpreter, std::ostream& out) override
     {
+        if (!RequireQuilloIDs(interpreter, {{kQuilloID_Set, {m_args.GetArgAsUInt32(kSetIdArg)}}}))
+            return;
         const TUInt32 err = Rename();
         WriteQuilloOutcomeLine(interpreter, out, err);
     }
