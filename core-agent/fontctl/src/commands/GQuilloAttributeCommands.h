@@ -73,7 +73,7 @@ class GQuilloEditAttributeCommand : public GQuilloAttributeCommand
 {
 public:
     using GQuilloAttributeCommand::GQuilloAttributeCommand;
-    GCLICommandValidator* CreateValidator() override { return AddClauses(true, GCLICommandValidator::kIdNumber); }
+    GCLICommandValidator* CreateValidator() override { return AddClauses(true, GCLICommandValidator::kPositiveNumber); }
 
     TUInt32 Execute(std::ostream& out) override
     {

@@ -24,7 +24,7 @@ public:
     GCLICommandValidator* CreateValidator() override
     {
         GCLICommandValidator* validator = new GCLICommandValidator;
-        validator->AddClause(kWorkgroupIdArg, GCLICommandValidator::kIdNumber, GCLICommandValidator::kRequired);
+        validator->AddClause(kWorkgroupIdArg, GCLICommandValidator::kPositiveNumber, GCLICommandValidator::kRequired);
         validator->AddClause(kFontIdsArg, GCLICommandValidator::kIdList, GCLICommandValidator::kRequired);
         return validator;
     }

@@ -19,7 +19,7 @@ public:
     GCLICommandValidator* CreateValidator() override
     {
         GCLICommandValidator* validator = new GCLICommandValidator;
-        validator->AddClause(kSetIdArg, GCLICommandValidator::kIdNumber, GCLICommandValidator::kRequired);
+        validator->AddClause(kSetIdArg, GCLICommandValidator::kPositiveNumber, GCLICommandValidator::kRequired);
         validator->AddClause(kNameArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
         return validator;
     }

@@ -69,14 +69,13 @@ public:
         if (!toDestination && m_args.DoesArgExist("deepDelete"))
             request.deepDelete = m_args.GetArgAsBool("deepDelete");
         // A set, font or destination that does not exist fails the request
-        // before anything changes; the agent would change nothing and say
+        // before anything changes: the agent would change nothing and say
         // success, or refuse with a bare code. A face that exists but is not
-        // in the set is no such failure. Library 0 is no library's id.
+        // in the set is no such failure; a destination of 0 is the agent's
+        // to read (the top level).
         std::vector<SQuilloIDs> lists{{kQuilloID_Set, request.setIDs}, {kQuilloID_Font, request.fontIDs}};
-        if (m_shape == kShape_SetsToSet)
-            lists.push_back({kQuilloID_Set, {request.destinationID}});
-        if (m_shape == kShape_SetsToLibrary && request.destinationID != 0)
-            lists.push_back({kQuilloID_Library, {request.destinationID}});
+        if (toDestination && request.destinationID != 0)
+            lists.push_back({m_shape == kShape_SetsToSet ? kQuilloID_Set : kQuilloID_Library, {request.destinationID}});
         bool known = false;
         CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", RequireKnownIDs(lists, known));
         if (!known)
