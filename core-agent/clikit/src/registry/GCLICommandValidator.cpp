@@ -24,7 +24,7 @@ const STypeName kTypeNames[] = {
     {GCLICommandValidator::kYesOrNo, "true-or-false", "Yes or No"},
     {GCLICommandValidator::kIdNumber, "positive-integer", "a positive integer"},
     {GCLICommandValidator::kIdList, "string", "a comma-separated list of ids or ranges of ids (such as 4,7:9)"},
-    {GCLICommandValidator::kWord, "", "one of "},
+    {GCLICommandValidator::kWord, "", "one of "}, // the usage line and the message list the words
 };
 
 // How much of a refused list item the message repeats.
@@ -170,7 +170,7 @@ bool GCLICommandValidator::CheckValue(const std::string& name, const std::string
             list += (list.empty() ? "" : ", ") + word;
         }
         if (!ok)
-            message = Quoted(name) + "must be one of " + list + ".";
+            message = Quoted(name) + "must be " + FindType(type)->fault + list + ".";
         return ok;
     }
     }

@@ -78,7 +78,8 @@ public:
     TUInt32 Execute(std::ostream& out) override
     {
         bool known = false;
-        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", RequireKnownIDs({{m_kind, {m_args.GetArgAsUInt32(m_idArg)}}}, known));
+        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
+                RequireKnownIDs({{m_kind, {m_args.GetArgAsUInt32(m_idArg)}}}, known));
         if (!known)
             return 0;
         const TUInt32 err = EditValue();
