@@ -8,10 +8,10 @@
 #include "GErrorCodeRegistry.h"
 #include "GFileSystem.h"
 #include "GFileSystemSpec.h"
-#include "GIPCClient.h"
 #include "GFontFaceTableDef.h"
 #include "GFontSetTableDef.h"
 #include "GFontWorkgroupTableDef.h"
+#include "GIPCClient.h"
 #include "GOrchidraAttributeTableDefs.h"
 #include "GOrchidraDataFacade.h"
 #include "GOrchidraFacade.h"
@@ -140,10 +140,12 @@ const SQuilloIDKind& FindIDKind(EQuilloIDKind kind)
 // Ids bound in one statement: far below SQLite's limit of variables, so a
 // list of a million ids is read in slices.
 constexpr size_t kIDsPerStatement = 500;
+// Unknown ids the line names; a range that names nothing is not listed whole.
+constexpr size_t kMaxListedIDs = 20;
 
 // Whether every id is in the column of the rows the statement selects; the
 // statement ends with "IN (", the ids are bound after params. Those
-// missing, ascending, as "4, 9".
+// missing, ascending, as "4, 9" (after kMaxListedIDs, "and 7 more").
 TUInt32 FindMissingQuilloIDs(const std::string& sql, const GSqliteBindValues& params, const std::vector<TUInt32>& ids,
                              const std::string& column, std::string& missing)
 {
@@ -152,6 +154,7 @@ TUInt32 FindMissingQuilloIDs(const std::string& sql, const GSqliteBindValues& pa
             GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
     const std::set<TUInt32> wanted(ids.begin(), ids.end());
     std::vector<TUInt32> slice;
+    size_t count = 0;
     for (auto it = wanted.begin(); it != wanted.end();)
     {
         slice.clear();
@@ -170,9 +173,11 @@ TUInt32 FindMissingQuilloIDs(const std::string& sql, const GSqliteBindValues& pa
         if (rs.GetRowCount() > 0)
             CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", rs.GetColumnAsTUInt32Set(column, known));
         for (const TUInt32 id : slice)
-            if (known.count(id) == 0)
+            if (known.count(id) == 0 && ++count <= kMaxListedIDs)
                 missing += (missing.empty() ? "" : ", ") + std::to_string(id);
     }
+    if (count > kMaxListedIDs)
+        missing += " and " + std::to_string(count - kMaxListedIDs) + " more";
     return 0;
 }
 

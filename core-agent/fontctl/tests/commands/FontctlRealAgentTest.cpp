@@ -456,6 +456,10 @@ TEST(FontctlRealAgentTest, UnknownIdsWordsAndUnusableArchivesAreRefusedByName)
         return "ERROR : The parameter '" + name +
                "' must be a comma-separated list of ids or ranges of ids (such as 4,7:9), not '" + word + "'.\n";
     };
+    std::string manyUnknown;
+    for (int id = 800000; id < 800020; ++id)
+        manyUnknown += (manyUnknown.empty() ? "" : ", ") + std::to_string(id);
+    manyUnknown += " and 99980 more";
     const std::string locked = "Error: GFileSystem::kFileIsLocked (" + std::to_string(GFileSystem::kFileIsLocked) +
                                "): permission denied: ";
     const std::string fonts = "fontIds=" + inSet;
@@ -502,6 +506,10 @@ TEST(FontctlRealAgentTest, UnknownIdsWordsAndUnusableArchivesAreRefusedByName)
         {"fonts added into an unknown library",
          {"-addFonts", "paths=" + SfDejaVuFolder() + "DejaVuSansMono.ttf", "targetWorkgroupID=999"}, 1, {},
          unknown("library", "999")},
+        // A range that names nothing is read in slices and named in part.
+        {"a hundred thousand unknown fonts taken out of a set",
+         {"-removeFontsFromSets", "fontIds=" + inSet + ",800000:899999", "setIds=" + set}, 1, {},
+         unknown("font", manyUnknown)},
         // A face that exists but is not in the set is taken out as before.
         {"a font the set does not hold", {"-removeFontsFromSets", "fontIds=" + outOfSet, "setIds=" + set}, 0,
          {"success.ok"}, ""},
