@@ -30,29 +30,18 @@ const STypeName kTypeNames[] = {
 // How much of a refused list item the message repeats.
 constexpr size_t kMaxQuotedItem = 40;
 
-// The first item of an id list that is neither an id nor a range of ids
-// ("abc" of "4,abc"), cut to kMaxQuotedItem bytes; empty when there is none.
+// The item of an id list around its first character that no id or range of
+// ids holds ("abc" of "4,abc", "-1"), cut to kMaxQuotedItem bytes; empty
+// when there is none.
 std::string FirstBadListItem(const std::string& value)
 {
-    size_t begin = 0;
-    while (begin <= value.size())
-    {
-        size_t end = value.find(',', begin);
-        if (end == std::string::npos)
-            end = value.size();
-        const std::string item = value.substr(begin, end - begin);
-        const size_t colon = item.find(':');
-        const auto digits = [](const std::string& text) {
-            return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-        };
-        const bool ok = colon == std::string::npos
-                            ? digits(item)
-                            : digits(item.substr(0, colon)) && digits(item.substr(colon + 1));
-        if (!ok)
-            return item.size() > kMaxQuotedItem ? item.substr(0, kMaxQuotedItem) + "..." : item;
-        begin = end + 1;
-    }
-    return "";
+    const size_t bad = value.find_first_not_of("0123456789,:");
+    if (bad == std::string::npos)
+        return "";
+    const size_t comma = value.rfind(',', bad);
+    const size_t begin = comma == std::string::npos ? 0 : comma + 1;
+    const std::string item = value.substr(begin, value.find(',', bad) - begin);
+    return item.size() > kMaxQuotedItem ? item.substr(0, kMaxQuotedItem) + "..." : item;
 }
 
 const STypeName* FindType(TUInt32 type)
