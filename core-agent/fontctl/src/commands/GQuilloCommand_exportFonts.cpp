@@ -94,7 +94,8 @@ public:
         bool known = false;
         if (nWorkgroupId != 0)
         {
-            CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", RequireKnownIDs({{kQuilloID_Library, {nWorkgroupId}}}, known));
+            CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
+                    RequireKnownIDs({{kQuilloID_Library, {nWorkgroupId}}}, known));
             if (!known)
                 return 0;
         }

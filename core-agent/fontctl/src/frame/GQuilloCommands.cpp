@@ -235,7 +235,8 @@ TUInt32 CheckQuilloIDsInLibrary(EQuilloIDKind kind, TUInt32 workgroupID, const s
         params.push_back(GSqliteBindValue(workgroupID));
     }
     std::string missing;
-    CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", FindMissingQuilloIDs(sql + column + " IN (", params, ids, column, missing));
+    CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
+            FindMissingQuilloIDs(sql + column + " IN (", params, ids, column, missing));
     return ReportMissingQuilloIDs(missing, std::string("no ") + FindIDKind(kind).what + " with id " + missing +
                                                (workgroupID != 0 ? " in library " + std::to_string(workgroupID)
                                                                  : std::string(" in any library")));
