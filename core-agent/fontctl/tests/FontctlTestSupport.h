@@ -72,3 +72,16 @@ inline std::string FontctlFacesSql(std::initializer_list<const char*> ids)
                id + ", 1);";
     return sql;
 }
+
+// The same for rows of a table that names each by one text column (a
+// keyword, style, foundry or classification), or of libraries (table
+// FontWorkgroup, column name).
+inline std::string FontctlRowsSql(const std::string& table, const std::string& column,
+                                  std::initializer_list<const char*> ids)
+{
+    std::string sql;
+    for (const char* id : ids)
+        sql += "INSERT OR IGNORE INTO " + table + " (id, " + column + (table == "FontWorkgroup" ? ", type" : "") +
+               ") VALUES (" + id + ", 'Row " + id + "'" + (table == "FontWorkgroup" ? ", '1'" : "") + ");";
+    return sql;
+}

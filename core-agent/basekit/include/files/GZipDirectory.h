@@ -83,7 +83,8 @@ public:
     // leaves the destination untouched; a failure while extracting leaves the
     // entries already written. A file that does not open as a zip archive
     // (no readable end of central directory: a cut file) gives
-    // CoreErrorCodes::kNullPointer.
+    // CoreErrorCodes::kNullPointer; one this user may not read
+    // GFileSystem::kFileIsLocked.
     TUInt32 Extract(const GFileSystemSpec& zippedFile, const GFileSystemSpec& destFolder);
     // Why the last Extract refused an entry of the archive, for the user
     // ("the entry '../x' is refused: '..' component"); empty when it did not.
@@ -91,7 +92,8 @@ public:
 
     // bHasFolder tells whether the archive holds a folder entry whose name
     // without its one trailing "/" equals folderName (a backslash counts as
-    // "/" in both). bHasFolder is false after any failure.
+    // "/" in both). bHasFolder is false after any failure; the archive's
+    // open fails as Extract's does.
     TUInt32 HasFolder(const GFileSystemSpec& zipFile, const std::string& folderName, bool& bHasFolder);
 
     // Replaces the caps Extract applies (the defaults above).

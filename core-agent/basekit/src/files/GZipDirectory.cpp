@@ -34,6 +34,14 @@ TUInt32 CheckContinue(GThread* thread)
     return 0;
 }
 
+// Why minizip opened no archive: a file this user may not read, or one that
+// holds no zip it can read.
+TUInt32 OpenFailureCode(const GFileSystemSpec& zipFile)
+{
+    return GFileSystem::OSCheckCanRead(zipFile) == GFileSystem::kFileIsLocked ? GFileSystem::kFileIsLocked
+                                                                              : CoreErrorCodes::kNullPointer;
+}
+
 } // namespace
 
 TUInt32 GZipDirectory::RefuseEntry(const char* reason, const std::string& name)
@@ -344,7 +352,7 @@ TUInt32 GZipDirectory::Extract(const GFileSystemSpec& zippedFile, const GFileSys
     void* uf = unzOpen64(zippedFile.GetFullPath().c_str());
     if (uf == nullptr && GZipDirectoryInternal::IsEmptyZipArchive(zippedFile))
         return OSDeleteStagingFolder(destFolder);
-    CHK_NULL(kLevel, kLogId, uf, CoreErrorCodes::kNullPointer);
+    CHK_NULL(kLevel, kLogId, uf, OpenFailureCode(zippedFile));
     mnExtractedBytes = 0;
     mRefusalReason.clear();
 
@@ -424,7 +432,7 @@ TUInt32 GZipDirectory::HasFolder(const GFileSystemSpec& zipFile, const std::stri
     void* uf = unzOpen64(zipFile.GetFullPath().c_str());
     if (uf == nullptr && GZipDirectoryInternal::IsEmptyZipArchive(zipFile))
         return 0;
-    CHK_NULL(kLevel, kLogId, uf, CoreErrorCodes::kNullPointer);
+    CHK_NULL(kLevel, kLogId, uf, OpenFailureCode(zipFile));
 
     TUInt32 CHK_ERR_VAR = 0;
     unz_global_info64 gi;

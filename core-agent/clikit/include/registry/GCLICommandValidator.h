@@ -5,6 +5,7 @@
 // through the raw request's parse-error text.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "GTypes.h"
 
@@ -20,7 +21,14 @@ public:
         kNonZeroNumber = 4,
         kPositiveNumber = 8, // 0 passes: library ids use it for "every library" or "none"
         kYesOrNo = 16,
-        kIdNumber = 32 // one row's id: 1 or more, as "a positive integer"
+        kIdNumber = 32, // one row's id: 1 or more, as "a positive integer"
+        kIdList = 64,   // ids and ranges of ids ("4,7:9"), at least one; shown as "string"
+        kWord = 128     // one of the words AddWordClause names
+    };
+    enum ECLIWordMatching : TUInt32
+    {
+        kWordsExactly,
+        kWordsInAnyCase
     };
     enum ECLIArgRequirementPolicy : TUInt32
     {
@@ -31,6 +39,10 @@ public:
     virtual ~GCLICommandValidator() = default;
     // The first clause for a name stays.
     virtual void AddClause(const std::string& name, ECLIArgType type, ECLIArgRequirementPolicy policy);
+    // A kWord clause: the value must be one of words, which the usage line
+    // lists ("location=vault|system").
+    void AddWordClause(const std::string& name, std::vector<std::string> words, ECLIArgRequirementPolicy policy,
+                       ECLIWordMatching matching);
     virtual bool Validate(const GCLIArgumentMap& args) const;
     virtual std::string GetUsageString() const;
 
@@ -41,8 +53,16 @@ public:
 
 private:
     // Checks one value against its type; the message on failure.
-    static bool CheckValue(const std::string& name, const std::string& value, ECLIArgType type,
-                           std::string& message);
+    bool CheckValue(const std::string& name, const std::string& value, ECLIArgType type,
+                    std::string& message) const;
+    // "name=type" as the usage line shows it.
+    std::string ClauseText(const std::string& name, TUInt32 clause) const;
 
     std::map<std::string, TUInt32> m_clauses;
+    struct SWords
+    {
+        std::vector<std::string> words;
+        ECLIWordMatching matching;
+    };
+    std::map<std::string, SWords> m_words; // of the kWord clauses
 };

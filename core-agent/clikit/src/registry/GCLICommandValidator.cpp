@@ -23,7 +23,26 @@ const STypeName kTypeNames[] = {
     {GCLICommandValidator::kPositiveNumber, "positive-integer", "a positive integer"},
     {GCLICommandValidator::kYesOrNo, "true-or-false", "Yes or No"},
     {GCLICommandValidator::kIdNumber, "positive-integer", "a positive integer"},
+    {GCLICommandValidator::kIdList, "string", "a comma-separated list of ids or ranges of ids (such as 4,7:9)"},
+    {GCLICommandValidator::kWord, "", "one of "}, // the usage line and the message list the words
 };
+
+// How much of a refused list item the message repeats.
+constexpr size_t kMaxQuotedItem = 40;
+
+// The item of an id list around its first character that no id or range of
+// ids holds ("abc" of "4,abc", "-1"), cut to kMaxQuotedItem bytes; empty
+// when there is none.
+std::string FirstBadListItem(const std::string& value)
+{
+    const size_t bad = value.find_first_not_of("0123456789,:");
+    if (bad == std::string::npos)
+        return "";
+    const size_t comma = value.rfind(',', bad);
+    const size_t begin = comma == std::string::npos ? 0 : comma + 1;
+    const std::string item = value.substr(begin, value.find(',', bad) - begin);
+    return item.size() > kMaxQuotedItem ? item.substr(0, kMaxQuotedItem) + "..." : item;
+}
 
 const STypeName* FindType(TUInt32 type)
 {
@@ -54,6 +73,15 @@ void GCLICommandValidator::AddClause(const std::string& name, ECLIArgType type, 
     m_clauses.emplace(GStringUtils::OSToLowerCase(name), MakeParameterClause(type, policy));
 }
 
+void GCLICommandValidator::AddWordClause(const std::string& name, std::vector<std::string> words,
+                                         ECLIArgRequirementPolicy policy, ECLIWordMatching matching)
+{
+    StopUnless(!words.empty(), __func__, "!words.empty()");
+    const std::string lower = GStringUtils::OSToLowerCase(name);
+    if (m_clauses.emplace(lower, MakeParameterClause(kWord, policy)).second)
+        m_words.emplace(lower, SWords{std::move(words), matching});
+}
+
 TUInt32 GCLICommandValidator::MakeParameterClause(ECLIArgType type, ECLIArgRequirementPolicy policy)
 {
     return static_cast<TUInt32>(type) | static_cast<TUInt32>(policy);
@@ -62,11 +90,7 @@ TUInt32 GCLICommandValidator::MakeParameterClause(ECLIArgType type, ECLIArgRequi
 GCLICommandValidator::ECLIArgType GCLICommandValidator::GetTypeFromParamClause(TUInt32 clause)
 {
     const TUInt32 nType = clause & 0xFFu;
-    StopUnless(kString == nType || kNumber == nType || kNonZeroNumber == nType || kPositiveNumber == nType ||
-                   kYesOrNo == nType || kIdNumber == nType,
-               __func__,
-               "kString == nType || kNumber == nType || kNonZeroNumber == nType || kPositiveNumber == nType || "
-               "kYesOrNo == nType || kIdNumber == nType");
+    StopUnless(FindType(nType) != nullptr, __func__, "FindType(nType) != nullptr");
     return static_cast<ECLIArgType>(nType);
 }
 
@@ -84,7 +108,7 @@ std::string GCLICommandValidator::ParamTypeToString(TUInt32 type)
 }
 
 bool GCLICommandValidator::CheckValue(const std::string& name, const std::string& value, ECLIArgType type,
-                                      std::string& message)
+                                      std::string& message) const
 {
     bool ok = true;
     switch (type)
@@ -108,6 +132,35 @@ bool GCLICommandValidator::CheckValue(const std::string& name, const std::string
         const std::string lower = GStringUtils::OSToLowerCase(value);
         ok = lower == "no" || lower == "yes" || lower == "true" || lower == "false";
         break;
+    }
+    case kIdList:
+    {
+        // "abc" would read as the id 0 and "-1" as 4294967295: neither names
+        // what was meant.
+        std::vector<TUInt32> ids;
+        const std::string bad = FirstBadListItem(value);
+        ok = bad.empty() && GCLIArgumentMap::ParseTUInt32List(value, ids) && !ids.empty();
+        if (!ok)
+        {
+            message = Quoted(name) + "must be " + FindType(type)->fault +
+                      (bad.empty() ? std::string(".") : ", not '" + bad + "'.");
+        }
+        return ok;
+    }
+    case kWord:
+    {
+        const SWords& words = m_words.at(name);
+        std::string list;
+        ok = false;
+        for (const std::string& word : words.words)
+        {
+            ok = ok || (words.matching == kWordsExactly ? value == word
+                                                        : GStringUtils::CompareStringsNoCase(value, word) == 0);
+            list += (list.empty() ? "" : ", ") + word;
+        }
+        if (!ok)
+            message = Quoted(name) + "must be " + FindType(type)->fault + list + ".";
+        return ok;
     }
     }
     if (!ok)
@@ -145,14 +198,25 @@ bool GCLICommandValidator::Validate(const GCLIArgumentMap& args) const
     return true;
 }
 
+std::string GCLICommandValidator::ClauseText(const std::string& name, TUInt32 clause) const
+{
+    const ECLIArgType type = GetTypeFromParamClause(clause);
+    if (type != kWord)
+        return name + "=" + ParamTypeToString(type);
+    std::string words;
+    for (const std::string& word : m_words.at(name).words)
+        words += (words.empty() ? "" : "|") + word;
+    return name + "=" + words;
+}
+
 std::string GCLICommandValidator::GetUsageString() const
 {
     std::string usage;
     for (const auto& [name, clause] : m_clauses)
         if (GetRequirementFromParamClause(clause) == kRequired)
-            usage += name + "=" + ParamTypeToString(GetTypeFromParamClause(clause)) + " ";
+            usage += ClauseText(name, clause) + " ";
     for (const auto& [name, clause] : m_clauses)
         if (GetRequirementFromParamClause(clause) == kOptional)
-            usage += "[" + name + "=" + ParamTypeToString(GetTypeFromParamClause(clause)) + "] ";
+            usage += "[" + ClauseText(name, clause) + "] ";
     return usage;
 }

@@ -41,6 +41,21 @@ TEST(GCLICommandValidatorTest, ValuesAgainstTypes)
         {V::kNumber, "abc", "The parameter 'x' must be an integer."},
         {V::kNumber, "2147483648", "The parameter 'x' must be an integer."},
         {V::kString, "anything", ""},
+        {V::kIdList, "4,7:9", ""},
+        {V::kIdList, "0", ""},
+        {V::kIdList, "abc", "The parameter 'x' must be a comma-separated list of ids or ranges of ids (such as 4,7:9), "
+                            "not 'abc'."},
+        {V::kIdList, "4,-1", "The parameter 'x' must be a comma-separated list of ids or ranges of ids (such as "
+                             "4,7:9), not '-1'."},
+        {V::kIdList, "4:x", "The parameter 'x' must be a comma-separated list of ids or ranges of ids (such as "
+                            "4,7:9), not '4:x'."},
+        {V::kIdList, "4,99999999999", "The parameter 'x' must be a comma-separated list of ids or ranges of ids "
+                                      "(such as 4,7:9)."},
+        {V::kIdList, ",", "The parameter 'x' must be a comma-separated list of ids or ranges of ids (such as 4,7:9)."},
+        // What the message repeats of a word is cut.
+        {V::kIdList, "1,abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz",
+         "The parameter 'x' must be a comma-separated list of ids or ranges of ids (such as 4,7:9), not "
+         "'abcdefghijklmnopqrstuvwxyzabcdefghijklmn...'."},
     };
     for (const auto& c : cases)
     {
@@ -89,6 +104,35 @@ TEST(GCLICommandValidatorTest, OrderOfFaultsAndUsage)
     EXPECT_EQ("", V().GetUsageString());
 }
 
+TEST(GCLICommandValidatorTest, WordClausesNameTheirWords)
+{
+    V validator;
+    validator.AddWordClause("Location", {"vault", "leftinplace"}, V::kOptional, V::kWordsInAnyCase);
+    validator.AddWordClause("mode", {"system", "temporary"}, V::kRequired, V::kWordsExactly);
+    EXPECT_EQ("mode=system|temporary [location=vault|leftinplace] ", validator.GetUsageString());
+    struct
+    {
+        const char* location;
+        const char* mode;
+        const char* message;
+    } const cases[] = {
+        {"Vault", "system", ""},
+        {"inplace", "system", "The parameter 'location' must be one of vault, leftinplace."},
+        {"vault", "System", "The parameter 'mode' must be one of system, temporary."},
+        {"vault", "", "The parameter 'mode' must be one of system, temporary."},
+    };
+    for (const auto& c : cases)
+    {
+        GCLIArgumentMap args;
+        args.SetArg("location", c.location);
+        args.SetArg("mode", c.mode);
+        GCLIRawCommandRequest::SetParseError("");
+        EXPECT_EQ(c.message[0] == '\0', validator.Validate(args)) << c.location << " " << c.mode;
+        EXPECT_EQ(c.message, GCLIRawCommandRequest::GetParseError());
+    }
+    GCLIRawCommandRequest::SetParseError("");
+}
+
 TEST(GCLICommandValidatorTest, Clauses)
 {
     const TUInt32 clause = V::MakeParameterClause(V::kYesOrNo, V::kOptional);
@@ -97,7 +141,7 @@ TEST(GCLICommandValidatorTest, Clauses)
     EXPECT_EQ(V::kOptional, V::GetRequirementFromParamClause(clause));
     EXPECT_EQ("non-zero-integer", V::ParamTypeToString(V::kNonZeroNumber));
     EXPECT_EQ("", V::ParamTypeToString(3));
-    EXPECT_DEATH(V::GetTypeFromParamClause(0x103), "kString == nType");
+    EXPECT_DEATH(V::GetTypeFromParamClause(0x103), "FindType\\(nType\\) != nullptr");
     EXPECT_DEATH(V::GetRequirementFromParamClause(0x001), "kRequired == nPolicy");
 }
 } // namespace

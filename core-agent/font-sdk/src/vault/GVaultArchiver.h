@@ -204,6 +204,11 @@ protected:
     // Removes what killed runs left: their vault copies (no lock held) and the
     // temporaries beside the archive. Every run does this first.
     void RemoveLeftovers();
+    // Whether the archive can be written where it goes: its folder exists
+    // (else GFileSystem::kDirectoryNotFound) and this user may write into it
+    // (else kPermissionsIssue); the failure's description names the folder.
+    // An archive run asks before it stops the agent or copies anything.
+    TUInt32 CheckArchiveDestination();
     // The database consists of exactly the schema objects of its version.
     static TUInt32 CheckDatabaseSchemaObjects(boost::shared_ptr<GSqliteDatabase>& database,
                                               TUInt32 schemaVersion);
@@ -236,6 +241,9 @@ private:
     static TUInt32 OSGetPrivateCopiesFolder(GFileSystemSpec& folder, bool create);
     // Removes the private folder once no copy is left in it.
     static void OSRemovePrivateCopiesFolderIfEmpty();
+    // Whether this process may make entries in the folder, with the rights
+    // the writes will have: 0, GFileSystem::kFileIsLocked or kDirectoryNotFound.
+    static TUInt32 OSCheckCanWriteInto(const GFileSystemSpec& folder);
     // Locks a run's copy folder for as long as outLockFd stays open.
     static TUInt32 OSLockFolder(const GFileSystemSpec& folder, int& outLockFd);
     // Removes the copy folders inside folder whose runs are gone (unlocked).

@@ -102,6 +102,9 @@ TUInt32 GVaultArchiver::ArchiveVaultInternal()
     mRangeSent = false;
     RemoveLeftovers();
 
+    // An archive that cannot be written where it goes stops nothing, so
+    // nothing is started again either.
+    bool destinationRefused = false;
     if (IsCancelled())
     {
         result = CoreErrorCodes::kStopped;
@@ -111,6 +114,8 @@ TUInt32 GVaultArchiver::ArchiveVaultInternal()
     {
         if (mTaskProxy)
             mTaskProxy->HandleTaskStarted();
+        result = CheckArchiveDestination();
+        destinationRefused = result != CoreErrorCodes::kSuccess;
 
         // Each step runs only when the run is still going and nothing failed.
         struct SStep
@@ -126,6 +131,8 @@ TUInt32 GVaultArchiver::ArchiveVaultInternal()
                                {5, kMsgCompressing, &GVaultArchiver::ZipArchive}};
         for (const SStep& step : steps)
         {
+            if (destinationRefused)
+                break;
             if (step.value > 1 && IsCancelled())
             {
                 result = CoreErrorCodes::kStopped;
@@ -148,7 +155,7 @@ TUInt32 GVaultArchiver::ArchiveVaultInternal()
     const TUInt32 cleanError = CleanupTempDirectory();
     CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), cleanError);
 
-    if (!mSkipCoreRelaunch)
+    if (!mSkipCoreRelaunch && !destinationRefused)
     {
         // An agent that does not come back leaves the user without fonts:
         // the caller must hear of it.
@@ -160,6 +167,21 @@ TUInt32 GVaultArchiver::ArchiveVaultInternal()
 
     ReportFinished(result);
     return result;
+}
+
+TUInt32 GVaultArchiver::CheckArchiveDestination()
+{
+    GFileSystemSpec folder(mZipFileSpec);
+    folder.RemoveLastPathComponent();
+    const TUInt32 err = OSCheckCanWriteInto(folder);
+    if (err == CoreErrorCodes::kSuccess)
+        return CoreErrorCodes::kSuccess;
+    const std::string path = folder.GetFullPath();
+    mFailureDescription = err == GFileSystem::kDirectoryNotFound
+                              ? "no folder at '" + path + "' to write the archive into"
+                              : "permission denied: the archive may not be written into '" + path + "'";
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), MapSpaceAndPermissionError(err));
+    return CoreErrorCodes::kSuccess;
 }
 
 void GVaultArchiver::RemoveLeftovers()

@@ -89,6 +89,14 @@ TUInt32 GVaultArchiver::OSGetPrivateCopiesFolder(GFileSystemSpec& folder, bool c
     return CoreErrorCodes::kSuccess;
 }
 
+TUInt32 GVaultArchiver::OSCheckCanWriteInto(const GFileSystemSpec& folder)
+{
+    // The effective ids and capabilities decide, as they will for the writes.
+    if (::faccessat(AT_FDCWD, folder.GetFullPath().c_str(), W_OK | X_OK, AT_EACCESS) == 0)
+        return CoreErrorCodes::kSuccess;
+    return errno == ENOENT || errno == ENOTDIR ? GFileSystem::kDirectoryNotFound : ErrnoToCode(errno);
+}
+
 TUInt32 GVaultArchiver::OSLockFolder(const GFileSystemSpec& folder, int& outLockFd)
 {
     outLockFd = -1;

@@ -6,14 +6,12 @@
 #include "GCheck.h"
 #include "GCLIArgumentMap.h"
 #include "GCLICommandInterpreter.h"
-#include "GCLIRawCommandRequest.h"
 #include "GErrorCodeRegistry.h"
 #include "GFontManagerConstants.h"
 #include "GOrchidraFacade.h"
 #include "GQuilloCommands.h"
 #include "GQuilloEnvironment.h"
 #include "GQuilloFontActivationTaskProxy.h"
-#include "GQuilloIdListValidator.h"
 #include "GScopedFacade.h"
 #include "GSystem.h"
 
@@ -56,42 +54,6 @@ const SModeWord* FindModeWord(const std::string& word)
     return nullptr;
 }
 
-std::string ModeWordList()
-{
-    std::string words;
-    for (const SModeWord& entry : kModeWords)
-        words += std::string(words.empty() ? "" : ", ") + entry.word;
-    return words;
-}
-
-// The clauses and the id list, then the mode words that only the activation
-// commands know: words outside the table are refused before any command of
-// the line runs.
-class GQuilloActivationValidator : public GQuilloIdListValidator
-{
-public:
-    explicit GQuilloActivationValidator(bool checksMode)
-        : GQuilloIdListValidator({GFontManagerConstants::GetMessageDataKeyString_ids()}), m_checksMode(checksMode)
-    {
-    }
-
-    bool Validate(const GCLIArgumentMap& args) const override
-    {
-        if (!GQuilloIdListValidator::Validate(args))
-            return false;
-        const std::string modeName = OptionName(GQuilloActivationCommand::kOption_mode);
-        if (m_checksMode && args.DoesArgExist(modeName) && FindModeWord(args.GetArgAsString(modeName)) == nullptr)
-        {
-            GCLIRawCommandRequest::SetParseError("The parameter '" + modeName + "' must be one of " +
-                                                 ModeWordList() + ".");
-            return false;
-        }
-        return true;
-    }
-
-private:
-    bool m_checksMode;
-};
 } // namespace
 
 TUInt32 GetActivationMode(const std::string& word, EActivationMode& mode)
@@ -121,13 +83,22 @@ bool GQuilloActivationCommand::Declares(EOptions option) const
 
 GCLICommandValidator* GQuilloActivationCommand::CreateValidator()
 {
-    GCLICommandValidator* validator = new GQuilloActivationValidator(Declares(kOption_mode));
-    validator->AddClause(GFontManagerConstants::GetMessageDataKeyString_ids(), GCLICommandValidator::kString,
+    GCLICommandValidator* validator = new GCLICommandValidator;
+    validator->AddClause(GFontManagerConstants::GetMessageDataKeyString_ids(), GCLICommandValidator::kIdList,
                          GCLICommandValidator::kRequired);
+    // Mode words outside the table are refused before any command of the
+    // line runs.
+    std::vector<std::string> modeWords;
+    for (const SModeWord& entry : kModeWords)
+        modeWords.push_back(entry.word);
     for (EOptions option : m_clauseOrder)
-        validator->AddClause(OptionName(option),
-                             option == kOption_mode ? GCLICommandValidator::kString : GCLICommandValidator::kYesOrNo,
-                             GCLICommandValidator::kOptional);
+    {
+        if (option == kOption_mode)
+            validator->AddWordClause(OptionName(option), modeWords, GCLICommandValidator::kOptional,
+                                     GCLICommandValidator::kWordsExactly);
+        else
+            validator->AddClause(OptionName(option), GCLICommandValidator::kYesOrNo, GCLICommandValidator::kOptional);
+    }
     return validator;
 }
 
@@ -162,22 +133,9 @@ void GQuilloActivationCommand::Execute(GCLICommandInterpreter& interpreter, std:
     }
     SRequest request;
     request.ids = args.GetArgAsTUInt32Vector(GFontManagerConstants::GetMessageDataKeyString_ids());
-    std::string table;
-    const char* what = nullptr;
-    if (GetIDsTable(table, what))
-    {
-        err = CheckQuilloIDsExist(table, what, request.ids);
-        if (err == CoreErrorCodes::kNotFound)
-        {
-            interpreter.ReportCommandFailure();
-            return;
-        }
-        if (err != 0)
-        {
-            ReportQuilloFailure(interpreter, err);
-            return;
-        }
-    }
+    EQuilloIDKind kind = kQuilloID_Font;
+    if (GetIDsKind(kind) && !RequireQuilloIDs(interpreter, {{kind, request.ids}}))
+        return;
     const std::string modeName = OptionName(kOption_mode);
     if (Declares(kOption_mode) && args.DoesArgExist(modeName))
     {

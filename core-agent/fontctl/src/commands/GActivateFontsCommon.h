@@ -9,6 +9,7 @@
 #include "GCLICommand.h"
 #include "GFontActivationTableDef.h"
 #include "GFontManagerFacade.h"
+#include "GQuilloCommands.h"
 
 // "system", "server", "permanent", "temporary", "global" or "plugin",
 // compared exactly; CoreErrorCodes::kInvalidParam (mode unchanged) otherwise.
@@ -43,9 +44,9 @@ public:
     GCLICommandValidator* CreateValidator() override;
 
 protected:
-    // Where every id must name a row before anything is sent, and the ids'
-    // name in the error; false for ids the agent answers one by one.
-    virtual bool GetIDsTable(std::string& /*table*/, const char*& /*what*/) const { return false; }
+    // The kind of row every id must name before anything is sent; false for
+    // ids the agent answers one by one.
+    virtual bool GetIDsKind(EQuilloIDKind& /*kind*/) const { return false; }
     virtual TUInt32 SendRequest(GFontManagerFacade& facade, const SRequest& request,
                                 const GFontManagerFacade::TTaskProxyPtr& printer) = 0;
 

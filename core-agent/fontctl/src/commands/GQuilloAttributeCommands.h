@@ -7,11 +7,9 @@
 
 #include "GCheck.h"
 #include "GErrorCodeRegistry.h"
-#include "GOrchidraAttributeTableDefs.h"
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
 #include "GQuilloDataTask.h"
-#include "GQuilloIdListValidator.h"
 #include "GQuilloRepeatableCommand.h"
 
 class GQuilloAttributeCommand : public GQuilloRepeatableCommand
@@ -19,20 +17,19 @@ class GQuilloAttributeCommand : public GQuilloRepeatableCommand
 public:
     static constexpr const char* kValueArg = "value";
 
-    // idArg: the edit command's id, or the delete command's id list; null for add.
-    GQuilloAttributeCommand(GCLIArgumentMap args, const char* commandWord, const char* idArg)
-        : GQuilloRepeatableCommand(std::move(args)), m_idArg(idArg)
+    // idArg: the edit command's id, or the delete command's id list, of
+    // the kind given; null for add.
+    GQuilloAttributeCommand(GCLIArgumentMap args, const char* commandWord, const char* idArg,
+                            EQuilloIDKind kind = kQuilloID_Keyword)
+        : GQuilloRepeatableCommand(std::move(args)), m_idArg(idArg), m_kind(kind)
     {
         m_identifier = commandWord;
     }
 
 protected:
-    // A delete's id list is checked as one.
-    GCLICommandValidator* AddClauses(bool value, GCLICommandValidator::ECLIArgType idType, bool idList = false)
+    GCLICommandValidator* AddClauses(bool value, GCLICommandValidator::ECLIArgType idType)
     {
-        GCLICommandValidator* validator = idList && m_idArg != nullptr
-                                              ? new GQuilloIdListValidator({m_idArg})
-                                              : GQuilloRepeatableCommand::CreateValidator();
+        GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
         if (value)
             validator->AddClause(kValueArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
         if (m_idArg != nullptr)
@@ -41,6 +38,7 @@ protected:
     }
 
     const char* m_idArg;
+    EQuilloIDKind m_kind;
 };
 
 class GQuilloAddAttributeCommand : public GQuilloAttributeCommand
@@ -79,6 +77,11 @@ public:
 
     TUInt32 Execute(std::ostream& out) override
     {
+        bool known = false;
+        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
+                RequireKnownIDs({{m_kind, {m_args.GetArgAsUInt32(m_idArg)}}}, known));
+        if (!known)
+            return 0;
         const TUInt32 err = EditValue();
         if (err != 0)
         {
@@ -108,23 +111,18 @@ private:
 class GQuilloDeleteAttributesCommand : public GQuilloAttributeCommand
 {
 public:
-    // table: where the ids must name rows; what: their name in the error.
     GQuilloDeleteAttributesCommand(GCLIArgumentMap args, const char* commandWord, const char* idsArg,
-                                   const char* progressText, const std::string& table, const char* what)
-        : GQuilloAttributeCommand(std::move(args), commandWord, idsArg), m_progressText(progressText),
-          m_table(table), m_what(what)
+                                   const char* progressText, EQuilloIDKind kind)
+        : GQuilloAttributeCommand(std::move(args), commandWord, idsArg, kind), m_progressText(progressText)
     {
     }
-    GCLICommandValidator* CreateValidator() override
-    {
-        return AddClauses(false, GCLICommandValidator::kString, true);
-    }
+    GCLICommandValidator* CreateValidator() override { return AddClauses(false, GCLICommandValidator::kIdList); }
 
     TUInt32 Execute(std::ostream& out) override
     {
         const std::vector<TUInt32> ids = m_args.GetArgAsTUInt32Vector(m_idArg);
         bool known = false;
-        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", RequireKnownIDs(m_table, m_what, ids, known));
+        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", RequireKnownIDs({{m_kind, ids}}, known));
         if (!known)
             return 0;
         return RunQuilloDataTask(
@@ -140,8 +138,6 @@ protected:
 
 private:
     const char* m_progressText;
-    std::string m_table;
-    const char* m_what;
 };
 
 #define FM_QUILLO_COMMAND_BOILERPLATE(word)                                                                     \
@@ -167,13 +163,13 @@ private:
     };                                                                                                          \
     void RegisterQuilloCommand_##word() { GCLICommandRegistrar<GQuilloCommand_##word>(); }
 
-#define FM_QUILLO_EDIT_ATTRIBUTE_COMMAND(word, idArg, description, operation)                                  \
+#define FM_QUILLO_EDIT_ATTRIBUTE_COMMAND(word, idArg, kind, description, operation)                            \
     class GQuilloCommand_##word : public GQuilloEditAttributeCommand                                            \
     {                                                                                                           \
     public:                                                                                                     \
         FM_QUILLO_COMMAND_BOILERPLATE(word)                                                                     \
         explicit GQuilloCommand_##word(GCLIArgumentMap args)                                                    \
-            : GQuilloEditAttributeCommand(std::move(args), kCommandWord, idArg)                                 \
+            : GQuilloEditAttributeCommand(std::move(args), kCommandWord, idArg, kind)                           \
         {                                                                                                       \
         }                                                                                                       \
         std::string GetDescription() override { return description; }                                          \
@@ -186,13 +182,13 @@ private:
     };                                                                                                          \
     void RegisterQuilloCommand_##word() { GCLICommandRegistrar<GQuilloCommand_##word>(); }
 
-#define FM_QUILLO_DELETE_ATTRIBUTES_COMMAND(word, idsArg, progressText, table, what, description, operation)   \
+#define FM_QUILLO_DELETE_ATTRIBUTES_COMMAND(word, idsArg, progressText, kind, description, operation)          \
     class GQuilloCommand_##word : public GQuilloDeleteAttributesCommand                                         \
     {                                                                                                           \
     public:                                                                                                     \
         FM_QUILLO_COMMAND_BOILERPLATE(word)                                                                     \
         explicit GQuilloCommand_##word(GCLIArgumentMap args)                                                    \
-            : GQuilloDeleteAttributesCommand(std::move(args), kCommandWord, idsArg, progressText, table, what)  \
+            : GQuilloDeleteAttributesCommand(std::move(args), kCommandWord, idsArg, progressText, kind)         \
         {                                                                                                       \
         }                                                                                                       \
         std::string GetDescription() override { return description; }                                          \

@@ -10,12 +10,10 @@
 #include "GFileSystemSpec.h"
 #include "GFontManagerFacade.h"
 #include "GOrchidraFacade.h"
-#include "GOrchidraSql.h"
 #include "GQuilloCommands.h"
 #include "GQuilloFontAdderTaskProxy.h"
 #include "GQuilloRepeatableCommand.h"
 #include "GScopedFacade.h"
-#include "GSqliteDatabaseConnMgr.h"
 #include "GStringUtils.h"
 #include "GXMLText.h"
 
@@ -73,10 +71,14 @@ public:
         // Empty like the base's, with the usage line that explains paths=.
         GCLICommandValidator* validator = new GAddFontsValidator;
         validator->AddClause(kStrArg_paths, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
-        validator->AddClause(kStrArg_targetSetIDs, GCLICommandValidator::kString, GCLICommandValidator::kOptional);
+        validator->AddClause(kStrArg_targetSetIDs, GCLICommandValidator::kIdList, GCLICommandValidator::kOptional);
         validator->AddClause(kStrArg_targetWorkgroupID, GCLICommandValidator::kPositiveNumber,
                              GCLICommandValidator::kRequired);
-        validator->AddClause(kStrArg_location, GCLICommandValidator::kString, GCLICommandValidator::kOptional);
+        std::vector<std::string> locationWords;
+        for (const SLocationWord& entry : kLocationWords)
+            locationWords.push_back(entry.word);
+        validator->AddWordClause(kStrArg_location, locationWords, GCLICommandValidator::kOptional,
+                                 GCLICommandValidator::kWordsInAnyCase);
         validator->AddClause(kStrArg_addCorruptOnly, GCLICommandValidator::kYesOrNo, GCLICommandValidator::kOptional);
         validator->AddClause(kStrArg_autoCreateSets, GCLICommandValidator::kYesOrNo, GCLICommandValidator::kOptional);
         return validator;
@@ -112,15 +114,12 @@ public:
             if (!GFileSystem::OSDoesFileExist(spec) && !GFileSystem::OSDoesDirectoryExist(spec))
             {
                 // The path as split from the argument: a comma in a folder's
-                // name shows here as the piece before it. Under a folder this
-                // user may not enter, nothing can be seen, missing or not.
-                const bool locked = GFileSystem::OSCheckCanRead(spec) == GFileSystem::kFileIsLocked;
-                const TUInt32 code = locked ? GFileSystem::kFileIsLocked : GFileSystem::kFileNotFound;
+                // name shows here as the piece before it.
+                std::string detail;
+                const TUInt32 code = DescribeQuilloMissingPath(spec, path, "file or folder", detail);
                 GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, code, __FILE__, __LINE__,
                                     "OSDoesFileExist(spec) || OSDoesDirectoryExist(spec)");
-                WriteQuilloFailureLine(code, locked ? "permission denied: a folder on the way to '" + path +
-                                                          "' may not be entered"
-                                                    : "no file or folder at '" + path + "'");
+                WriteQuilloFailureLine(code, detail);
                 SetOutcomeFailed();
                 return 0;
             }
@@ -139,28 +138,20 @@ public:
         }
         CHK_COND(GLogger::kLoggingLevel_Error, kLogId, fileSpecs.empty(), CoreErrorCodes::kError);
 
+        // The target library must exist, and every target set lie in it.
         const TUInt32 workgroupID = m_args.GetArgAsUInt32(kStrArg_targetWorkgroupID);
-        boost::shared_ptr<GSqliteDatabase> spDb;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(spDb, true, false));
-        bool doesWorkgroupExist = false;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                GOrchidraSql::DoesWorkgroupExist(spDb, workgroupID, doesWorkgroupExist));
-        CHK_TRUE(GLogger::kLoggingLevel_Debug, kLogId, doesWorkgroupExist, CoreErrorCodes::kNotFound);
-
         std::vector<TUInt32> vSetIDs;
         if (m_args.DoesArgExist(kStrArg_targetSetIDs))
-        {
-            // Every target set must exist and lie in the target library.
             vSetIDs = m_args.GetArgAsTUInt32Vector(kStrArg_targetSetIDs);
-            for (const TUInt32 setID : vSetIDs)
-            {
-                bool inWorkgroup = false;
-                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                        GOrchidraSql::SetInWorkgroup(spDb, setID, workgroupID, inWorkgroup));
-                CHK_TRUE(GLogger::kLoggingLevel_Debug, kLogId, inWorkgroup, CoreErrorCodes::kNotFound);
-            }
+        bool known = false;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, RequireKnownIDs({{kQuilloID_Library, {workgroupID}}}, known));
+        if (known)
+        {
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                    RequireFound(CheckQuilloIDsInLibrary(kQuilloID_Set, workgroupID, vSetIDs), known));
         }
+        if (!known)
+            return 0;
         bool autoCreateSets = true;
         if (m_args.DoesArgExist(kStrArg_autoCreateSets))
             autoCreateSets = m_args.GetArgAsBool(kStrArg_autoCreateSets);

@@ -21,8 +21,8 @@ public:
     GCLICommandValidator* CreateValidator() override
     {
         GCLICommandValidator* validator = new GCLICommandValidator;
-        validator->AddClause(kSetIdsArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
-        validator->AddClause(kFontIdsArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        validator->AddClause(kSetIdsArg, GCLICommandValidator::kIdList, GCLICommandValidator::kRequired);
+        validator->AddClause(kFontIdsArg, GCLICommandValidator::kIdList, GCLICommandValidator::kRequired);
         return validator;
     }
     std::string GetDescription() override { return "Adds fonts to static sets"; }
@@ -31,6 +31,8 @@ public:
     {
         const std::vector<TUInt32> setIDs = m_args.GetArgAsTUInt32Vector(kSetIdsArg);
         const std::vector<TUInt32> fontIDs = m_args.GetArgAsTUInt32Vector(kFontIdsArg);
+        if (!RequireQuilloIDs(interpreter, {{kQuilloID_Set, setIDs}, {kQuilloID_Font, fontIDs}}))
+            return;
         TUInt32 taskResult = 0;
         const TUInt32 err = RunQuilloDataTask(
             out, "Adding fonts to sets",

@@ -24,8 +24,8 @@ public:
     GCLICommandValidator* CreateValidator() override
     {
         GCLICommandValidator* validator = new GCLICommandValidator;
-        validator->AddClause(kWorkgroupIdArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
-        validator->AddClause(kFontIdsArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        validator->AddClause(kWorkgroupIdArg, GCLICommandValidator::kPositiveNumber, GCLICommandValidator::kRequired);
+        validator->AddClause(kFontIdsArg, GCLICommandValidator::kIdList, GCLICommandValidator::kRequired);
         return validator;
     }
     std::string GetDescription() override { return "Adds fonts to a workgroup"; }
@@ -34,6 +34,8 @@ public:
     {
         const TUInt32 workgroupID = m_args.GetArgAsUInt32(kWorkgroupIdArg);
         const std::vector<TUInt32> fontIDs = m_args.GetArgAsTUInt32Vector(kFontIdsArg);
+        if (!RequireQuilloIDs(interpreter, {{kQuilloID_Library, {workgroupID}}, {kQuilloID_Font, fontIDs}}))
+            return;
         TUInt32 taskResult = 0;
         const TUInt32 err = RunQuilloDataTask(
             out, "Adding fonts to a workgroup",

@@ -2,10 +2,8 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
-#include "GFontFaceTableDef.h"
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
-#include "GQuilloIdListValidator.h"
 #include "GQuilloMetadataToFontAdderTaskProxy.h"
 #include "GQuilloRepeatableCommand.h"
 #include "GQuilloSetTypeWords.h"
@@ -32,12 +30,12 @@ public:
     }
     GCLICommandValidator* CreateValidator() override
     {
-        GCLICommandValidator* validator = new GQuilloIdListValidator({kFontIDsArg});
+        GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
         validator->AddClause(kWorkgroupIdArg, GCLICommandValidator::kPositiveNumber, GCLICommandValidator::kRequired);
         validator->AddClause(kNameArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
         validator->AddClause(kTypeArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
         validator->AddClause(kIsServerPermActiveArg, GCLICommandValidator::kYesOrNo, GCLICommandValidator::kOptional);
-        validator->AddClause(kFontIDsArg, GCLICommandValidator::kString, GCLICommandValidator::kOptional);
+        validator->AddClause(kFontIDsArg, GCLICommandValidator::kIdList, GCLICommandValidator::kOptional);
         return validator;
     }
     std::string GetDescription() override
@@ -65,7 +63,7 @@ public:
         // A font that does not exist fails the command before the set is made.
         bool known = false;
         CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
-                RequireKnownIDs(GFontFaceTableDef::GetTableName(), "font", fontIDs, known));
+                RequireKnownIDs({{kQuilloID_Font, fontIDs}}, known));
         if (!known)
             return 0;
         if (fontIDs.empty())

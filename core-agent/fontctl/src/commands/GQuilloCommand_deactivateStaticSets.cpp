@@ -1,6 +1,5 @@
 #include "GActivateFontsCommon.h"
 #include "GActivationTexts.h"
-#include "GFontSetTableDef.h"
 #include "GQuilloCommands.h"
 
 class GQuilloCommand_deactivateStaticSets : public GQuilloActivationCommand
@@ -19,10 +18,9 @@ public:
     }
 
 protected:
-    bool GetIDsTable(std::string& table, const char*& what) const override
+    bool GetIDsKind(EQuilloIDKind& kind) const override
     {
-        table = GFontSetTableDef::GetTableName();
-        what = "set";
+        kind = kQuilloID_Set;
         return true;
     }
     TUInt32 SendRequest(GFontManagerFacade& facade, const SRequest& request,

@@ -18,6 +18,11 @@ public:
     }
 
 protected:
+    bool GetIDsKind(EQuilloIDKind& kind) const override
+    {
+        kind = kQuilloID_Library;
+        return true;
+    }
     TUInt32 SendRequest(GFontManagerFacade& facade, const SRequest& request,
                         const GFontManagerFacade::TTaskProxyPtr& printer) override
     {

@@ -1,6 +1,5 @@
 #include "GQuilloAttributeCommands.h"
 
-FM_QUILLO_DELETE_ATTRIBUTES_COMMAND(deleteCustomStyles, "styleIds", "deleting custom styles",
-    GFontStyleTableDef::GetTableName(), "style",
+FM_QUILLO_DELETE_ATTRIBUTES_COMMAND(deleteCustomStyles, "styleIds", "deleting custom styles", kQuilloID_Style,
     "Deletes custom styles.",
     DeleteCustomStyles)

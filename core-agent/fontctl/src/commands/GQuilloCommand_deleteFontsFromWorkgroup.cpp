@@ -1,4 +1,3 @@
-#include "GFontWorkgroupTableDef.h"
 #include "GQuilloSetTaskCommand.h"
 
 // Takes fonts out of a library and its sets, as an agent task.
@@ -21,7 +20,7 @@ public:
     {
         GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
         validator->AddClause(kWorkgroupIdArg, GCLICommandValidator::kPositiveNumber, GCLICommandValidator::kRequired);
-        validator->AddClause(kFontIdsArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        validator->AddClause(kFontIdsArg, GCLICommandValidator::kIdList, GCLICommandValidator::kRequired);
         return validator;
     }
     std::string GetDescription() override
@@ -44,12 +43,12 @@ public:
         if (workgroupID != 0)
         {
             CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
-                    RequireKnownIDs(GFontWorkgroupTableDef::GetTableName(), "library", {workgroupID}, known));
+                    RequireKnownIDs({{kQuilloID_Library, {workgroupID}}}, known));
         }
         if (known)
         {
             CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
-                    RequireFound(CheckQuilloFontsInLibrary(workgroupID, fontIDs), known));
+                    RequireFound(CheckQuilloIDsInLibrary(kQuilloID_Font, workgroupID, fontIDs), known));
         }
         if (!known)
             return 0;

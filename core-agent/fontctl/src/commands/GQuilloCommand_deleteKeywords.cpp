@@ -1,6 +1,5 @@
 #include "GQuilloAttributeCommands.h"
 
-FM_QUILLO_DELETE_ATTRIBUTES_COMMAND(deleteKeywords, "keywordIds", "deleting keywords",
-    GFontKeywordTableDef::GetTableName(), "keyword",
+FM_QUILLO_DELETE_ATTRIBUTES_COMMAND(deleteKeywords, "keywordIds", "deleting keywords", kQuilloID_Keyword,
     "Deletes keywords",
     DeleteKeywords)

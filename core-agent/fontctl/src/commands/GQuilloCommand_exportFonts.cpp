@@ -10,7 +10,6 @@
 #include "GFontManagerFacade.h"
 #include "GQuilloCommands.h"
 #include "GQuilloExportFontsTaskProxy.h"
-#include "GQuilloIdListValidator.h"
 #include "GQuilloRepeatableCommand.h"
 
 namespace
@@ -18,14 +17,12 @@ namespace
 const char* const kListArgs[] = {"fontIds", "smartSetIds", "setIds"};
 
 // The agent exports one kind of list at a time: fonts, smart sets or sets.
-class GExportFontsValidator : public GQuilloIdListValidator
+class GExportFontsValidator : public GCLICommandValidator
 {
 public:
-    GExportFontsValidator() : GQuilloIdListValidator({std::begin(kListArgs), std::end(kListArgs)}) {}
-
     bool Validate(const GCLIArgumentMap& args) const override
     {
-        if (!GQuilloIdListValidator::Validate(args))
+        if (!GCLICommandValidator::Validate(args))
             return false;
         int lists = 0;
         for (const char* name : kListArgs)
@@ -63,9 +60,9 @@ public:
         GCLICommandValidator* validator = new GExportFontsValidator;
         validator->AddClause(kPathArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
         validator->AddClause(kWorkgroupIdArg, GCLICommandValidator::kPositiveNumber, GCLICommandValidator::kRequired);
-        validator->AddClause(kFontIdsArg, GCLICommandValidator::kString, GCLICommandValidator::kOptional);
-        validator->AddClause(kSmartSetIdsArg, GCLICommandValidator::kString, GCLICommandValidator::kOptional);
-        validator->AddClause(kSetIdsArg, GCLICommandValidator::kString, GCLICommandValidator::kOptional);
+        validator->AddClause(kFontIdsArg, GCLICommandValidator::kIdList, GCLICommandValidator::kOptional);
+        validator->AddClause(kSmartSetIdsArg, GCLICommandValidator::kIdList, GCLICommandValidator::kOptional);
+        validator->AddClause(kSetIdsArg, GCLICommandValidator::kIdList, GCLICommandValidator::kOptional);
         validator->AddClause(kIgnoreUnavailableFontsArg, GCLICommandValidator::kYesOrNo,
                              GCLICommandValidator::kOptional);
         return validator;
@@ -93,6 +90,15 @@ public:
         if (m_args.DoesArgExist(kIgnoreUnavailableFontsArg))
             ignoreUnavailableFonts = m_args.GetArgAsBool(kIgnoreUnavailableFontsArg);
 
+        // The agent refuses an unknown library with a bare code; 0 is left to it.
+        bool known = false;
+        if (nWorkgroupId != 0)
+        {
+            CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
+                    RequireKnownIDs({{kQuilloID_Library, {nWorkgroupId}}}, known));
+            if (!known)
+                return 0;
+        }
         GScopedOrchidraFacade facade;
         boost::shared_ptr<GOrchidraFacade> spOrchidraFacade;
         CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", facade.CreateInstance(spOrchidraFacade));

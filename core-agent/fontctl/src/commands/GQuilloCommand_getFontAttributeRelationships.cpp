@@ -31,8 +31,8 @@ public:
     GCLICommandValidator* CreateValidator() override
     {
         GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
-        validator->AddClause(kFontIDsArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
-        validator->AddClause(kAttributeIDsArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        validator->AddClause(kFontIDsArg, GCLICommandValidator::kIdList, GCLICommandValidator::kRequired);
+        validator->AddClause(kAttributeIDsArg, GCLICommandValidator::kIdList, GCLICommandValidator::kRequired);
         validator->AddClause(kAttributeTypeArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
         return validator;
     }

@@ -35,7 +35,7 @@ public:
     GCLICommandValidator* CreateValidator() override
     {
         GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
-        validator->AddClause(m_idsArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        validator->AddClause(m_idsArg, GCLICommandValidator::kIdList, GCLICommandValidator::kRequired);
         validator->AddClause(kstrResultSpecFileArg, GCLICommandValidator::kString, GCLICommandValidator::kOptional);
         SetCustomLogProfileHandling(true);
         return validator;

@@ -27,7 +27,7 @@ public:
     GCLICommandValidator* CreateValidator() override
     {
         GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
-        validator->AddClause(kWorkgroupIdsArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        validator->AddClause(kWorkgroupIdsArg, GCLICommandValidator::kIdList, GCLICommandValidator::kRequired);
         validator->AddClause(kResultSpecFileArg, GCLICommandValidator::kString, GCLICommandValidator::kOptional);
         return validator;
     }

@@ -7,7 +7,6 @@
 #include "GCheck.h"
 #include "GCLICommandInterpreter.h"
 #include "GFileSystemSpec.h"
-#include "GFontFaceTableDef.h"
 #include "GFontWorkgroupTableDef.h"
 #include "GKSBucket.h"
 #include "GKSDiskManager.h"
@@ -124,7 +123,7 @@ private:
         }
         // An unknown font, or one the agent has not drawn yet, would compare
         // as blank glyphs and "match" every font of the library.
-        const TUInt32 known = CheckQuilloIDsExist(GFontFaceTableDef::GetTableName(), "font", {query.GetSearchFontID()});
+        const TUInt32 known = CheckQuilloIDsExist({{kQuilloID_Font, {query.GetSearchFontID()}}});
         reported = known == CoreErrorCodes::kNotFound;
         CHK_ERR(GLogger::kLoggingLevel_Info, kLogId, known);
         bool indexed = false;

@@ -26,8 +26,8 @@ public:
     GCLICommandValidator* CreateValidator() override
     {
         GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
-        validator->AddClause(kFontIdsArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
-        validator->AddClause(kSrcContainerIdsArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        validator->AddClause(kFontIdsArg, GCLICommandValidator::kIdList, GCLICommandValidator::kRequired);
+        validator->AddClause(kSrcContainerIdsArg, GCLICommandValidator::kIdList, GCLICommandValidator::kRequired);
         validator->AddClause(kSrcTypeArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
         validator->AddClause(kDestContainerIdArg, GCLICommandValidator::kPositiveNumber,
                              GCLICommandValidator::kRequired);

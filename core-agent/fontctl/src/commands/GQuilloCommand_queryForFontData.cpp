@@ -2,6 +2,8 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GCLIArgumentMap.h"
+#include "GCLIRawCommandRequest.h"
 #include "GCLIUtils.h"
 #include "GFamilyGroupQuery.h"
 #include "GFontQuery.h"
@@ -16,6 +18,24 @@
 namespace
 {
 const char* const kLogId = "Quillo";
+
+// The query comes from file= or xml=: a line with neither is refused before
+// any of its commands runs.
+class GQueryDocumentValidator : public GCLICommandValidator
+{
+public:
+    bool Validate(const GCLIArgumentMap& args) const override
+    {
+        if (!GCLICommandValidator::Validate(args))
+            return false;
+        if (args.DoesArgExist(GCLICommand::kStrArgName_file) || args.DoesArgExist(GCLICommand::kStrArgName_xml))
+            return true;
+        GCLIRawCommandRequest::SetParseError(std::string("The parameter '") + GCLICommand::kStrArgName_file +
+                                             "' or '" + GCLICommand::kStrArgName_xml +
+                                             "' is required for this command.");
+        return false;
+    }
+};
 
 // Prints what a font-query document selects; the document is read once,
 // before the repetitions.
@@ -33,7 +53,7 @@ public:
 
     GCLICommandValidator* CreateValidator() override
     {
-        GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
+        GCLICommandValidator* validator = new GQueryDocumentValidator;
         validator->AddClause(GCLICommand::kStrArgName_file, GCLICommandValidator::kString,
                              GCLICommandValidator::kOptional);
         validator->AddClause(GCLICommand::kStrArgName_xml, GCLICommandValidator::kString,

@@ -27,6 +27,8 @@ public:
 
     void Execute(GCLICommandInterpreter& interpreter, std::ostream& out) override
     {
+        if (!RequireQuilloIDs(interpreter, {{kQuilloID_Set, {m_args.GetArgAsUInt32(kSetIdArg)}}}))
+            return;
         const TUInt32 err = Rename();
         WriteQuilloOutcomeLine(interpreter, out, err);
     }

@@ -2,10 +2,8 @@
 
 #include <boost/make_shared.hpp>
 
-#include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GCLICommandInterpreter.h"
-#include "GFontFaceTableDef.h"
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
 #include "GQuilloTaskWaiter.h"
@@ -27,7 +25,7 @@ public:
     GCLICommandValidator* CreateValidator() override
     {
         GCLICommandValidator* validator = new GCLICommandValidator;
-        validator->AddClause(kFontIDsArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        validator->AddClause(kFontIDsArg, GCLICommandValidator::kIdList, GCLICommandValidator::kRequired);
         validator->AddClause(kIsFavoriteArg, GCLICommandValidator::kYesOrNo, GCLICommandValidator::kRequired);
         return validator;
     }
@@ -36,12 +34,8 @@ public:
     void Execute(GCLICommandInterpreter& interpreter, std::ostream& out) override
     {
         // An unknown font has its own line instead of the database's refusal.
-        const TUInt32 known =
-            CheckQuilloIDsExist(GFontFaceTableDef::GetTableName(), "font", m_args.GetArgAsTUInt32Vector(kFontIDsArg));
-        if (known == CoreErrorCodes::kNotFound)
-            interpreter.ReportCommandFailure();
-        else
-            WriteQuilloOutcomeLine(interpreter, out, known != 0 ? known : SetFavorites());
+        if (RequireQuilloIDs(interpreter, {{kQuilloID_Font, m_args.GetArgAsTUInt32Vector(kFontIDsArg)}}))
+            WriteQuilloOutcomeLine(interpreter, out, SetFavorites());
     }
 
 private:

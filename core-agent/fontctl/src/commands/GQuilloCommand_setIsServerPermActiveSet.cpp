@@ -24,7 +24,7 @@ public:
     GCLICommandValidator* CreateValidator() override
     {
         GCLICommandValidator* validator = new GCLICommandValidator;
-        validator->AddClause(kSetIDsArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        validator->AddClause(kSetIDsArg, GCLICommandValidator::kIdList, GCLICommandValidator::kRequired);
         validator->AddClause(kIsServerPermActiveArg, GCLICommandValidator::kYesOrNo, GCLICommandValidator::kRequired);
         return validator;
     }

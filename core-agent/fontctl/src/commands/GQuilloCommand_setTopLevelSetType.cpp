@@ -25,7 +25,7 @@ public:
     GCLICommandValidator* CreateValidator() override
     {
         GCLICommandValidator* validator = new GCLICommandValidator;
-        validator->AddClause(kSetIDsArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        validator->AddClause(kSetIDsArg, GCLICommandValidator::kIdList, GCLICommandValidator::kRequired);
         validator->AddClause(kTypeArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
         return validator;
     }

@@ -43,14 +43,21 @@ protected:
     {
         const std::string inPlacePath = m_args.GetArgAsString(kInPlacePathArg);
         const std::string path = fileSpec.GetFullPath();
-        SetFailureDetail("no archive file at '" + path + "'");
-        CHK_TRUE(GLogger::kLoggingLevel_Error, "Quillo", GFileSystem::OSDoesFileExist(fileSpec),
-                 GFileSystem::kFileNotFound);
+        if (!GFileSystem::OSDoesFileExist(fileSpec))
+        {
+            std::string detail;
+            const TUInt32 code = DescribeQuilloMissingPath(fileSpec, path, "archive file", detail);
+            SetFailureDetail(detail);
+            CHK_FAIL(GLogger::kLoggingLevel_Error, "Quillo", code);
+        }
         bool hasInPlaceFonts = false;
-        // The zip reader finds no archive in it: another kind of file, or a
-        // zip cut short.
-        SetFailureDetail("'" + path + "' is not a vault archive: no zip archive could be read from it");
-        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", facade.ArchiveHasInPlaceFonts(fileSpec, hasInPlaceFonts));
+        // The zip reader finds no archive in it: a file this user may not
+        // read, another kind of file, or a zip cut short.
+        const TUInt32 read = facade.ArchiveHasInPlaceFonts(fileSpec, hasInPlaceFonts);
+        SetFailureDetail(read == GFileSystem::kFileIsLocked
+                             ? "permission denied: the archive '" + path + "' may not be read"
+                             : "'" + path + "' is not a vault archive: no zip archive could be read from it");
+        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", read);
         SetFailureDetail("the archive '" + path + "' holds fonts kept in place: name the folder for them with " +
                          kInPlacePathArg + "=");
         CHK_COND(GLogger::kLoggingLevel_Error, "Quillo", hasInPlaceFonts && inPlacePath.empty(),

@@ -3,6 +3,7 @@
 // The commands that change the attribute values fonts carry: attribute ids
 // (a list or one id, or none), font ids and a library id, sent as one agent
 // task printed by the metadata printer.
+#include "GCheck.h"
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
 #include "GQuilloDataTask.h"
@@ -17,6 +18,7 @@ public:
     {
         const char* commandWord;
         const char* attributeArg; // null when the command takes none
+        EQuilloIDKind attributeKind;
         bool singleAttribute;     // one id rather than a list
         const char* fontsArg;
         const char* progressText;
@@ -41,9 +43,9 @@ public:
         if (m_kind.attributeArg != nullptr)
             validator->AddClause(m_kind.attributeArg,
                                  m_kind.singleAttribute ? GCLICommandValidator::kPositiveNumber
-                                                        : GCLICommandValidator::kString,
+                                                        : GCLICommandValidator::kIdList,
                                  GCLICommandValidator::kRequired);
-        validator->AddClause(m_kind.fontsArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        validator->AddClause(m_kind.fontsArg, GCLICommandValidator::kIdList, GCLICommandValidator::kRequired);
         validator->AddClause(kWorkgroupIDArg, GCLICommandValidator::kPositiveNumber, GCLICommandValidator::kRequired);
         return validator;
     }
@@ -57,6 +59,19 @@ public:
             request.attributeIDs = m_args.GetArgAsTUInt32Vector(m_kind.attributeArg);
         request.fontIDs = m_args.GetArgAsTUInt32Vector(m_kind.fontsArg);
         request.workgroupID = m_args.GetArgAsUInt32(kWorkgroupIDArg);
+        // The agent changes nothing for ids that name nothing and answers
+        // success, or refuses with a bare code: they fail here first.
+        std::vector<SQuilloIDs> lists{{kQuilloID_Font, request.fontIDs}};
+        if (request.workgroupID != 0)
+            lists.push_back({kQuilloID_Library, {request.workgroupID}});
+        if (m_kind.attributeArg != nullptr && !m_kind.singleAttribute)
+            lists.push_back({m_kind.attributeKind, request.attributeIDs});
+        else if (m_kind.attributeArg != nullptr && request.attributeID != 0)
+            lists.push_back({m_kind.attributeKind, {request.attributeID}});
+        bool known = false;
+        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", RequireKnownIDs(lists, known));
+        if (!known)
+            return 0;
         return RunQuilloDataTask(
             *this, out, m_kind.progressText,
             [&](GOrchidraDataFacade& facade, const GTaskProxy::TProxyPtr& printer) {
@@ -72,14 +87,16 @@ private:
     SKind m_kind;
 };
 
-// One font-attribute command: its class, word, arguments, texts and request.
-#define FM_QUILLO_FONT_ATTRIBUTE_COMMAND(cls, word, attributeArg, single, fontsArg, progress, description, call) \
+// One font-attribute command: its class, word, arguments (the attribute ids'
+// kind after their name), texts and request.
+#define FM_QUILLO_FONT_ATTRIBUTE_COMMAND(cls, word, attributeArg, attributeKind, single, fontsArg, progress,       \
+                                         description, call)                                                     \
     class cls : public GQuilloFontAttributeCommand                                                              \
     {                                                                                                           \
     public:                                                                                                     \
         static constexpr const char* kCommandWord = #word;                                                      \
         explicit cls(GCLIArgumentMap args)                                                                      \
-            : GQuilloFontAttributeCommand(std::move(args), SKind{kCommandWord, attributeArg, single, fontsArg, progress}) \
+            : GQuilloFontAttributeCommand(std::move(args), SKind{kCommandWord, attributeArg, attributeKind, single, fontsArg, progress}) \
         {                                                                                                       \
         }                                                                                                       \
         static GCLICommand* CreateInstance(GCLIArgumentMap args) { return new cls(std::move(args)); }          \

@@ -37,7 +37,7 @@ public:
     {
         GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
         validator->AddClause(m_kind.idsArg,
-                             m_kind.singleId ? GCLICommandValidator::kPositiveNumber : GCLICommandValidator::kString,
+                             m_kind.singleId ? GCLICommandValidator::kPositiveNumber : GCLICommandValidator::kIdList,
                              GCLICommandValidator::kRequired);
         validator->AddClause(kResultSpecFileArg, GCLICommandValidator::kString, GCLICommandValidator::kOptional);
         if (m_kind.profilesQuery)

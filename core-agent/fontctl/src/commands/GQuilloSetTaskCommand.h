@@ -4,11 +4,9 @@
 // each, printed by the metadata printer; a failed step gives the frame's
 // error block, a failed task only the command's failure.
 #include "GCheck.h"
-#include "GFontSetTableDef.h"
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
 #include "GQuilloDataTask.h"
-#include "GQuilloIdListValidator.h"
 #include "GQuilloRepeatableCommand.h"
 
 class GQuilloSetTaskCommand : public GQuilloRepeatableCommand
@@ -37,21 +35,21 @@ public:
 
     GCLICommandValidator* CreateValidator() override
     {
-        GCLICommandValidator* validator = new GQuilloIdListValidator({"setIds", "fontIds", "srcSetIds"});
+        GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
         switch (m_shape)
         {
         case kShape_FontsAndSets:
-            validator->AddClause("setIds", GCLICommandValidator::kString, GCLICommandValidator::kRequired);
-            validator->AddClause("fontIds", GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+            validator->AddClause("setIds", GCLICommandValidator::kIdList, GCLICommandValidator::kRequired);
+            validator->AddClause("fontIds", GCLICommandValidator::kIdList, GCLICommandValidator::kRequired);
             validator->AddClause("deepDelete", GCLICommandValidator::kYesOrNo, GCLICommandValidator::kOptional);
             break;
         case kShape_Sets:
-            validator->AddClause("setIds", GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+            validator->AddClause("setIds", GCLICommandValidator::kIdList, GCLICommandValidator::kRequired);
             validator->AddClause("deepDelete", GCLICommandValidator::kYesOrNo, GCLICommandValidator::kOptional);
             break;
         case kShape_SetsToSet:
         case kShape_SetsToLibrary:
-            validator->AddClause("srcSetIds", GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+            validator->AddClause("srcSetIds", GCLICommandValidator::kIdList, GCLICommandValidator::kRequired);
             validator->AddClause(m_shape == kShape_SetsToSet ? "destSetId" : "destWorkgroupId",
                                  GCLICommandValidator::kPositiveNumber, GCLICommandValidator::kRequired);
             break;
@@ -70,16 +68,18 @@ public:
             request.destinationID = m_args.GetArgAsUInt32(m_shape == kShape_SetsToSet ? "destSetId" : "destWorkgroupId");
         if (!toDestination && m_args.DoesArgExist("deepDelete"))
             request.deepDelete = m_args.GetArgAsBool("deepDelete");
-        // A set that does not exist fails a delete or removal before
-        // anything changes.
-        if (!toDestination)
-        {
-            bool known = false;
-            CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
-                    RequireKnownIDs(GFontSetTableDef::GetTableName(), "set", request.setIDs, known));
-            if (!known)
-                return 0;
-        }
+        // A set, font or destination that does not exist fails the request
+        // before anything changes: the agent would change nothing and say
+        // success, or refuse with a bare code. A face that exists but is not
+        // in the set is no such failure; a destination of 0 is the agent's
+        // to read (the top level).
+        std::vector<SQuilloIDs> lists{{kQuilloID_Set, request.setIDs}, {kQuilloID_Font, request.fontIDs}};
+        if (toDestination && request.destinationID != 0)
+            lists.push_back({m_shape == kShape_SetsToSet ? kQuilloID_Set : kQuilloID_Library, {request.destinationID}});
+        bool known = false;
+        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", RequireKnownIDs(lists, known));
+        if (!known)
+            return 0;
         return RunQuilloDataTask(
             *this, out, m_title,
             [&](GOrchidraDataFacade& facade, const GTaskProxy::TProxyPtr& printer) {

@@ -6,7 +6,13 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GErrorCodeRegistry.h"
+#include "GFileSystem.h"
+#include "GFileSystemSpec.h"
+#include "GFontFaceTableDef.h"
+#include "GFontSetTableDef.h"
+#include "GFontWorkgroupTableDef.h"
 #include "GIPCClient.h"
+#include "GOrchidraAttributeTableDefs.h"
 #include "GOrchidraDataFacade.h"
 #include "GOrchidraFacade.h"
 #include "GSqliteDatabase.h"
@@ -48,6 +54,18 @@ void WriteQuilloAgentHint(TUInt32 code)
     std::cerr << "Typewarden is not running; start it with 'systemctl --user start typewarden.service' "
                  "or run 'Typewarden -standalone'."
               << std::endl;
+}
+
+TUInt32 DescribeQuilloMissingPath(const GFileSystemSpec& spec, const std::string& path, const std::string& what,
+                                  std::string& detail)
+{
+    if (GFileSystem::OSCheckCanRead(spec) == GFileSystem::kFileIsLocked)
+    {
+        detail = "permission denied: a folder on the way to '" + path + "' may not be entered";
+        return GFileSystem::kFileIsLocked;
+    }
+    detail = "no " + what + " at '" + path + "'";
+    return GFileSystem::kFileNotFound;
 }
 
 namespace
@@ -95,29 +113,71 @@ void WriteQuilloOutcomeLine(GCLICommandInterpreter& interpreter, std::ostream& o
 
 namespace
 {
-// Whether every id is in the first column of the rows the statement selects;
-// the statement ends with "IN (", the ids are bound after params. Those
-// missing, ascending, as "4, 9".
-TUInt32 FindMissingQuilloIDs(std::string sql, GSqliteBindValues params, const std::vector<TUInt32>& ids,
+struct SQuilloIDKind
+{
+    EQuilloIDKind kind;
+    const std::string& (*table)();
+    const char* what;
+};
+const SQuilloIDKind kIDKinds[] = {
+    {kQuilloID_Font, &GFontFaceTableDef::GetTableName, "font"},
+    {kQuilloID_Library, &GFontWorkgroupTableDef::GetTableName, "library"},
+    {kQuilloID_Set, &GFontSetTableDef::GetTableName, "set"},
+    {kQuilloID_Keyword, &GFontKeywordTableDef::GetTableName, "keyword"},
+    {kQuilloID_Style, &GFontStyleTableDef::GetTableName, "style"},
+    {kQuilloID_Foundry, &GFontFoundryTableDef::GetTableName, "foundry"},
+    {kQuilloID_Classification, &GFontClassificationTableDef::GetTableName, "classification"},
+};
+
+const SQuilloIDKind& FindIDKind(EQuilloIDKind kind)
+{
+    for (const SQuilloIDKind& entry : kIDKinds)
+        if (entry.kind == kind)
+            return entry;
+    return kIDKinds[0];
+}
+
+// Ids bound in one statement: far below SQLite's limit of variables, so a
+// list of a million ids is read in slices.
+constexpr size_t kIDsPerStatement = 500;
+// Unknown ids the line names; a range that names nothing is not listed whole.
+constexpr size_t kMaxListedIDs = 20;
+
+// Whether every id is in the column of the rows the statement selects; the
+// statement ends with "IN (", the ids are bound after params. Those
+// missing, ascending, as "4, 9" (after kMaxListedIDs, "and 7 more").
+TUInt32 FindMissingQuilloIDs(const std::string& sql, const GSqliteBindValues& params, const std::vector<TUInt32>& ids,
                              const std::string& column, std::string& missing)
 {
     boost::shared_ptr<GSqliteDatabase> db;
     CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
             GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
-    const size_t bound = params.size();
-    for (const TUInt32 id : ids)
+    const std::set<TUInt32> wanted(ids.begin(), ids.end());
+    std::vector<TUInt32> slice;
+    size_t count = 0;
+    for (auto it = wanted.begin(); it != wanted.end();)
     {
-        sql += params.size() == bound ? "?" : ", ?";
-        params.push_back(GSqliteBindValue(id));
+        slice.clear();
+        for (; it != wanted.end() && slice.size() < kIDsPerStatement; ++it)
+            slice.push_back(*it);
+        std::string statement = sql;
+        GSqliteBindValues values = params;
+        for (const TUInt32 id : slice)
+        {
+            statement += values.size() == params.size() ? "?" : ", ?";
+            values.push_back(GSqliteBindValue(id));
+        }
+        GSqliteResultset rs;
+        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", db->ExecQuery(&rs, statement + ") ;", values));
+        std::set<TUInt32> known;
+        if (rs.GetRowCount() > 0)
+            CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", rs.GetColumnAsTUInt32Set(column, known));
+        for (const TUInt32 id : slice)
+            if (known.count(id) == 0 && ++count <= kMaxListedIDs)
+                missing += (missing.empty() ? "" : ", ") + std::to_string(id);
     }
-    GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", db->ExecQuery(&rs, sql + ") ;", params));
-    std::set<TUInt32> known;
-    if (rs.GetRowCount() > 0)
-        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", rs.GetColumnAsTUInt32Set(column, known));
-    for (const TUInt32 id : std::set<TUInt32>(ids.begin(), ids.end()))
-        if (known.count(id) == 0)
-            missing += (missing.empty() ? "" : ", ") + std::to_string(id);
+    if (count > kMaxListedIDs)
+        missing += " and " + std::to_string(count - kMaxListedIDs) + " more";
     return 0;
 }
 
@@ -130,33 +190,54 @@ TUInt32 ReportMissingQuilloIDs(const std::string& missing, const std::string& de
 }
 } // namespace
 
-TUInt32 CheckQuilloIDsExist(const std::string& table, const char* what, const std::vector<TUInt32>& ids)
+TUInt32 CheckQuilloIDsExist(const std::vector<SQuilloIDs>& lists)
 {
-    if (ids.empty())
-        return 0;
     const std::string& pk = GSqlitePrimaryKeyTableDef::GetPKColumnName();
-    std::string missing;
-    CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
-            FindMissingQuilloIDs("SELECT " + pk + " FROM " + table + " WHERE " + pk + " IN (", {}, ids, pk, missing));
-    return ReportMissingQuilloIDs(missing, std::string("no ") + what + " with id " + missing);
+    for (const SQuilloIDs& list : lists)
+    {
+        if (list.ids.empty())
+            continue;
+        const SQuilloIDKind& kind = FindIDKind(list.kind);
+        std::string missing;
+        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
+                FindMissingQuilloIDs("SELECT " + pk + " FROM " + kind.table() + " WHERE " + pk + " IN (", {}, list.ids,
+                                     pk, missing));
+        const TUInt32 err = ReportMissingQuilloIDs(missing, std::string("no ") + kind.what + " with id " + missing);
+        if (err != 0)
+            return err;
+    }
+    return 0;
 }
 
-TUInt32 CheckQuilloFontsInLibrary(TUInt32 workgroupID, const std::vector<TUInt32>& ids)
+bool RequireQuilloIDs(GCLICommandInterpreter& interpreter, const std::vector<SQuilloIDs>& lists)
+{
+    const TUInt32 err = CheckQuilloIDsExist(lists);
+    if (err == CoreErrorCodes::kNotFound)
+        interpreter.ReportCommandFailure();
+    else if (err != 0)
+        ReportQuilloFailure(interpreter, err);
+    return err == 0;
+}
+
+TUInt32 CheckQuilloIDsInLibrary(EQuilloIDKind kind, TUInt32 workgroupID, const std::vector<TUInt32>& ids)
 {
     if (ids.empty())
         return 0;
-    // The library's faces: the rows of its membership table.
-    const std::string font = "FontFace_id";
-    std::string sql = "SELECT " + font + " FROM FontFaceWorkgroup WHERE ";
+    // A library's faces are the rows of its membership table; its sets name it.
+    const bool fonts = kind == kQuilloID_Font;
+    const std::string column = fonts ? "FontFace_id" : GSqlitePrimaryKeyTableDef::GetPKColumnName();
+    std::string sql = "SELECT " + column + " FROM " +
+                      (fonts ? std::string("FontFaceWorkgroup") : GFontSetTableDef::GetTableName()) + " WHERE ";
     GSqliteBindValues params;
     if (workgroupID != 0)
     {
-        sql += "FontWorkgroup_id = ? AND ";
+        sql += (fonts ? std::string("FontWorkgroup_id") : GFontSetTableDef::GetWorkgroupFKColumnName()) + " = ? AND ";
         params.push_back(GSqliteBindValue(workgroupID));
     }
     std::string missing;
-    CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", FindMissingQuilloIDs(sql + font + " IN (", params, ids, font, missing));
-    return ReportMissingQuilloIDs(missing, "no font with id " + missing +
+    CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
+            FindMissingQuilloIDs(sql + column + " IN (", params, ids, column, missing));
+    return ReportMissingQuilloIDs(missing, std::string("no ") + FindIDKind(kind).what + " with id " + missing +
                                                (workgroupID != 0 ? " in library " + std::to_string(workgroupID)
                                                                  : std::string(" in any library")));
 }

@@ -13,6 +13,7 @@
 #include "GOrchidraFacade.h"
 #include "GScopedFacade.h"
 
+class GFileSystemSpec;
 class GOrchidraDataFacade;
 class GTressoryServerFacade;
 class GSqliteResultset;
@@ -38,6 +39,14 @@ void WriteQuilloFailureLine(TUInt32 code, const std::string& detail);
 // that says how to start one (the code alone does not).
 void WriteQuilloAgentHint(TUInt32 code);
 
+// Why nothing is seen at the path spec names (path, as the user gave it):
+// a folder on the way that this user may not enter, where nothing can be
+// seen, missing or not (GFileSystem::kFileIsLocked, "permission denied:
+// ..."), or nothing there (GFileSystem::kFileNotFound, "no <what> at
+// '<path>'"). The code, and the sentence for the failure line.
+TUInt32 DescribeQuilloMissingPath(const GFileSystemSpec& spec, const std::string& path, const std::string& what,
+                                  std::string& detail);
+
 // A new facade, held by scope, and its data sub-facade; the failing step's
 // code, logged.
 TUInt32 GetQuilloDataFacade(GScopedOrchidraFacade& scope, boost::shared_ptr<GOrchidraDataFacade>& dataFacade);
@@ -51,12 +60,35 @@ void WriteQuilloResultset(std::ostream& out, const GSqliteResultset& resultset);
 // "Success", or "Error: <name> (<code>)" (and the command fails).
 void WriteQuilloOutcomeLine(GCLICommandInterpreter& interpreter, std::ostream& out, TUInt32 code);
 
-// Whether every id names a row of the table (one of the schema's tables,
-// named by the command's code, never by its input). When some do not, the
-// line "Error: CoreErrorCodes::kNotFound (<code>): no <what> with id 4, 9"
-// goes to stderr and nothing is changed: kNotFound is returned, logged once.
-// A failed read of the database gives its code.
-TUInt32 CheckQuilloIDsExist(const std::string& table, const char* what, const std::vector<TUInt32>& ids);
-// The same for fonts of a library, or of any library for 0: "no font with
-// id 4, 9 in library 2" (or "in any library").
-TUInt32 CheckQuilloFontsInLibrary(TUInt32 workgroupID, const std::vector<TUInt32>& ids);
+// The kinds of row a command's ids name: each has its table and its name in
+// the line that says an id names nothing ("no library with id 9").
+enum EQuilloIDKind
+{
+    kQuilloID_Font,
+    kQuilloID_Library,
+    kQuilloID_Set,
+    kQuilloID_Keyword,
+    kQuilloID_Style,
+    kQuilloID_Foundry,
+    kQuilloID_Classification
+};
+// Ids of one kind, for a check of several lists.
+struct SQuilloIDs
+{
+    EQuilloIDKind kind;
+    std::vector<TUInt32> ids;
+};
+
+// Whether every id names a row of its kind, the lists checked in order.
+// When some do not, the line "Error: CoreErrorCodes::kNotFound (<code>): no
+// <kind> with id 4, 9" (of the first such list) goes to stderr and nothing
+// is changed: kNotFound is returned, logged once. A failed read of the
+// database gives its code.
+TUInt32 CheckQuilloIDsExist(const std::vector<SQuilloIDs>& lists);
+// For the commands that report their own failures: true when every id
+// names a row; else the command has failed, with the line above or, for a
+// failed read, the code's line.
+bool RequireQuilloIDs(GCLICommandInterpreter& interpreter, const std::vector<SQuilloIDs>& lists);
+// The same for fonts or sets of a library, or fonts of any library for 0:
+// "no font with id 4, 9 in library 2" (or "in any library").
+TUInt32 CheckQuilloIDsInLibrary(EQuilloIDKind kind, TUInt32 workgroupID, const std::vector<TUInt32>& ids);

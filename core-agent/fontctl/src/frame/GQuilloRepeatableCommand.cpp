@@ -27,10 +27,9 @@ TUInt32 GQuilloRepeatableCommand::Startup(std::ostream&)
     return 0;
 }
 
-TUInt32 GQuilloRepeatableCommand::RequireKnownIDs(const std::string& table, const char* what,
-                                                  const std::vector<TUInt32>& ids, bool& known)
+TUInt32 GQuilloRepeatableCommand::RequireKnownIDs(const std::vector<SQuilloIDs>& lists, bool& known)
 {
-    return RequireFound(CheckQuilloIDsExist(table, what, ids), known);
+    return RequireFound(CheckQuilloIDsExist(lists), known);
 }
 
 TUInt32 GQuilloRepeatableCommand::RequireFound(TUInt32 err, bool& known)

@@ -30,9 +30,8 @@ public:
     // one does not, its line is on stderr and the command's outcome failed,
     // so the caller returns 0 without doing anything. A failed read gives
     // its code.
-    TUInt32 RequireKnownIDs(const std::string& table, const char* what, const std::vector<TUInt32>& ids,
-                            bool& known);
-    // The same for the code of another such check (CheckQuilloFontsInLibrary).
+    TUInt32 RequireKnownIDs(const std::vector<SQuilloIDs>& lists, bool& known);
+    // The same for the code of another such check (CheckQuilloIDsInLibrary).
     TUInt32 RequireFound(TUInt32 checked, bool& known);
 
     // The block both command bases print for a failed command.

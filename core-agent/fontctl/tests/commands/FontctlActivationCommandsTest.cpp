@@ -91,9 +91,12 @@ TEST_F(FontctlActivationTest, FailuresEndWithStatusOne)
     // and ids that are no id list are validation errors: nothing is sent.
     mAgent.ClearReceived();
     const std::string activateUsage =
-        "Usage : -activateFonts ids=string [mode=string] [override=true-or-false] [system-override=true-or-false] \n";
-    const std::string idsError =
-        "ERROR : The parameter 'ids' must be a comma-separated list of ids or ranges of ids (such as 4,7:9).\n";
+        "Usage : -activateFonts ids=string [mode=system|server|permanent|temporary|global|plugin] "
+        "[override=true-or-false] [system-override=true-or-false] \n";
+    const auto idsError = [](const std::string& word) {
+        return "ERROR : The parameter 'ids' must be a comma-separated list of ids or ranges of ids (such as 4,7:9)" +
+               (word.empty() ? std::string(".\n") : ", not '" + word + "'.\n");
+    };
     const struct
     {
         std::vector<std::string> words;
@@ -104,10 +107,10 @@ TEST_F(FontctlActivationTest, FailuresEndWithStatusOne)
         {{"-activateFonts", "ids=5", "mode=Temporary"},
          "ERROR : The parameter 'mode' must be one of system, server, permanent, temporary, global, plugin.\n" +
              activateUsage},
-        {{"-activateFonts", "ids=abc"}, idsError + activateUsage},
-        {{"-activateFonts", "ids=5,-1"}, idsError + activateUsage},
-        {{"-deactivateFonts", "ids=5 "}, idsError + "Usage : -deactivateFonts ids=string \n"},
-        {{"-deactivateStaticSets", "ids=,,"}, idsError + "Usage : -deactivateStaticSets ids=string "
+        {{"-activateFonts", "ids=abc"}, idsError("abc") + activateUsage},
+        {{"-activateFonts", "ids=5,-1"}, idsError("-1") + activateUsage},
+        {{"-deactivateFonts", "ids=5 "}, idsError("5 ") + "Usage : -deactivateFonts ids=string \n"},
+        {{"-deactivateStaticSets", "ids=,,"}, idsError("") + "Usage : -deactivateStaticSets ids=string "
                                                          "[recursive=true-or-false] \n"},
     };
     for (const auto& c : refused)

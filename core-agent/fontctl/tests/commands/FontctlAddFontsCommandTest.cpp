@@ -57,25 +57,31 @@ TEST_F(FontctlAddFontsTest, SendsTheRequestAndPrintsTheTask)
 TEST_F(FontctlAddFontsTest, RefusalsBeforeSendingAndAFailedTask)
 {
     const std::string font = std::string("paths=") + kFonts + "/DejaVuSans.ttf";
+    const std::string notFound = "Error: CoreErrorCodes::kNotFound (117440512): ";
     struct
     {
         std::vector<std::string> words;
-        const char* errorName;
+        int status;
+        std::string outStart;
+        std::string err;
     } const cases[] = {
-        {{"-addFonts", "paths=,,", "targetWorkgroupID=1"}, "CoreErrorCodes::kError"},
-        {{"-addFonts", font, "targetWorkgroupID=9"}, "CoreErrorCodes::kNotFound"},
+        {{"-addFonts", "paths=,,", "targetWorkgroupID=1"}, 1,
+         "An error occurred executing command: addFonts\n\nError code: 'CoreErrorCodes::kError'", ""},
+        {{"-addFonts", font, "targetWorkgroupID=9"}, 1, "", notFound + "no library with id 9\n"},
         // A set of another library, and a set that does not exist.
-        {{"-addFonts", font, "targetWorkgroupID=1", "targetSetIDs=2"}, "CoreErrorCodes::kNotFound"},
-        {{"-addFonts", font, "targetWorkgroupID=1", "targetSetIDs=1,7"}, "CoreErrorCodes::kNotFound"},
-        {{"-addFonts", font, "targetWorkgroupID=1", "location=cloud"}, "CoreErrorCodes::kInvalidParam"},
+        {{"-addFonts", font, "targetWorkgroupID=1", "targetSetIDs=2"}, 1, "",
+         notFound + "no set with id 2 in library 1\n"},
+        {{"-addFonts", font, "targetWorkgroupID=1", "targetSetIDs=1,7"}, 1, "",
+         notFound + "no set with id 7 in library 1\n"},
+        {{"-addFonts", font, "targetWorkgroupID=1", "location=cloud"}, 2,
+         "ERROR : The parameter 'location' must be one of vault, leftinplace, temporary, system, google.\n", ""},
     };
     for (const auto& c : cases)
     {
         const SRun run = RunFontctl(c.words);
-        EXPECT_EQ(1, run.status) << c.words[1];
-        EXPECT_EQ(0u, run.out.find(std::string("An error occurred executing command: addFonts\n\nError code: '") +
-                                   c.errorName + "'"))
-            << run.out;
+        EXPECT_EQ(c.status, run.status) << c.words[1];
+        EXPECT_EQ(0u, run.out.find(c.outStart)) << run.out;
+        EXPECT_EQ(c.err, run.err);
     }
     // A path that names nothing is named on stderr, the pieces of the
     // argument as split at its commas.

@@ -22,7 +22,11 @@ TEST_F(FontctlAttributeTest, AddEditAndDeleteValues)
 {
     mAgent.ReplyWithData("addKeyword", Reply(41));
     mAgent.ReplyWithData("editCustomStyle", Reply(0));
-    SRun run = RunFontctl({"-AddKeyword", "VALUE=Serif = old", "-editCustomStyle", "styleId=0", "value=Bold"});
+    SRun run = RunFontctl({"-sql", "query=no",
+                           "sql=" + FontctlRowsSql("FontStyle", "style", {"2"}) +
+                               FontctlRowsSql("FontFoundry", "value", {"3"})});
+    ASSERT_EQ(0, run.status) << run.out;
+    run = RunFontctl({"-AddKeyword", "VALUE=Serif = old", "-editCustomStyle", "styleId=2", "value=Bold"});
     EXPECT_EQ(0, run.status) << run.out;
     EXPECT_EQ("keywordId = 41\nSuccess\n", run.out);
     std::string value;
@@ -85,7 +89,12 @@ TEST_F(FontctlAttributeTest, FontAttributeTasksSendTheirKeys)
                 GKVReplyMessage(request, fails ? "fault.error.CoreErrorCodes::kNotFound" : "success.ok", Reply(0)));
         });
     }
-    SRun run = RunFontctl({"-addKeywordsToFonts", "keywordIds=4", "FONTIDS=10,12:14", "workgroupId=2"});
+    SRun run = RunFontctl({"-sql", "query=no",
+                           "sql=" + FontctlFacesSql({"1", "3", "10", "12", "13", "14"}) +
+                               FontctlRowsSql("FontKeyword", "keyword", {"4"}) +
+                               FontctlRowsSql("FontWorkgroup", "name", {"2"})});
+    ASSERT_EQ(0, run.status) << run.out;
+    run = RunFontctl({"-addKeywordsToFonts", "keywordIds=4", "FONTIDS=10,12:14", "workgroupId=2"});
     EXPECT_EQ(0, run.status) << run.out;
     EXPECT_EQ(0u, run.out.find("Started adding keywords to fonts\nFinished adding keywords to fonts\n")) << run.out;
     GKVTree data = RequestData("addKeywordsToFont");

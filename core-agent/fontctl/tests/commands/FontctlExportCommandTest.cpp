@@ -12,7 +12,9 @@ TEST_F(FontctlExportTest, SendsTheListsSortedWithoutRepeatsAndPrintsTheTask)
 {
     AnswerTask("exportFonts", "success.ok", 0);
     const std::string folder = FmTestMakeTempFolder("export");
-    SRun run = RunFontctl({"-exportFonts", "path=" + folder, "workgroupId=2", "fontIds=9,3,9",
+    SRun run = RunFontctl({"-sql", "query=no", "sql=" + FontctlRowsSql("FontWorkgroup", "name", {"2"})});
+    ASSERT_EQ(0, run.status) << run.out;
+    run = RunFontctl({"-exportFonts", "path=" + folder, "workgroupId=2", "fontIds=9,3,9",
                            "ignoreUnavailableFonts=YES"});
     EXPECT_EQ(0, run.status) << run.out << run.err;
     EXPECT_EQ(0u, run.out.find("<kvtree>\n\t<kv key=\"results\">")) << run.out;
@@ -44,7 +46,9 @@ TEST_F(FontctlExportTest, FailuresEndWithStatusOne)
     // A failed task is shown by the printer alone.
     AnswerTask("exportFonts", "fault.error.CoreErrorCodes::kNotFound", CoreErrorCodes::kNotFound);
     const std::string folder = FmTestMakeTempFolder("export");
-    SRun run = RunFontctl({"-exportFonts", "path=" + folder, "workgroupId=1", "smartSetIds=7", "-about"});
+    SRun run = RunFontctl({"-sql", "query=no", "sql=" + FontctlRowsSql("FontWorkgroup", "name", {"1"})});
+    ASSERT_EQ(0, run.status) << run.out;
+    run = RunFontctl({"-exportFonts", "path=" + folder, "workgroupId=1", "smartSetIds=7", "-about"});
     EXPECT_EQ(1, run.status) << run.out;
     EXPECT_NE(std::string::npos, run.out.find("fault.error.CoreErrorCodes::kNotFound")) << run.out;
     EXPECT_EQ(std::string::npos, run.out.find("An error occurred executing command")) << run.out;

@@ -70,9 +70,9 @@ TEST_F(FontctlFontDataTest, FontsAndFamilyGroupsById)
 TEST_F(FontctlFontDataTest, RefusedIdsAndColumns)
 {
     SRun run = RunFontctl({"-getFontDataByIDs", "font-IDs=,"});
-    EXPECT_EQ(1, run.status);
-    EXPECT_EQ("The font-IDs argument is invalid.An error occurred executing command: getFontDataByIDs\n\n"
-              "Error code: 'CoreErrorCodes::kInvalidParam' (67108864)\n",
+    EXPECT_EQ(2, run.status);
+    EXPECT_EQ("ERROR : The parameter 'font-ids' must be a comma-separated list of ids or ranges of ids (such as "
+              "4,7:9).\nUsage : -getFontDataByIDs font-ids=string [result-spec-file=string] \n",
               run.out);
 
     // A column id that is no column of the library never reaches the statement.

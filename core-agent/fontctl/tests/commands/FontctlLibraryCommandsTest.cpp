@@ -95,7 +95,8 @@ TEST_F(FontctlLibraryTest, CreatingAndDeletingGoThroughTheAgent)
               run.out);
     run = RunFontctl({"-deleteWorkgroup", "workgroupId=0"});
     EXPECT_EQ(1, run.status);
-    EXPECT_NE(std::string::npos, run.out.find("Error code = fault.error.CoreErrorCodes::kNotFound\n")) << run.out;
+    EXPECT_EQ("", run.out);
+    EXPECT_EQ("Error: CoreErrorCodes::kNotFound (117440512): no library with id 0\n", run.err);
     run = RunFontctl({"-deleteWorkgroup", "workgroupId=abc"});
     EXPECT_EQ(2, run.status);
 }
@@ -146,10 +147,12 @@ TEST_F(FontctlLibraryTest, PlacingFonts)
     run = RunFontctl({"-deleteFontsFromWorkgroup", "workgroupId=abc", "fontIds=3"});
     EXPECT_EQ(2, run.status);
 
-    // Refused before sending (no fonts): stderr only.
-    run = RunFontctl({"-addFontsToWorkgroup", "workgroupId=abc", "fontIds=,"});
-    EXPECT_EQ(1, run.status);
-    EXPECT_EQ("", run.out);
-    EXPECT_EQ("Error: CoreErrorCodes::kInvalidParam (67108864)\n", run.err);
+    // Refused before sending: a library that is no number, no fonts.
+    run = RunFontctl({"-addFontsToWorkgroup", "workgroupId=abc", "fontIds=3"});
+    EXPECT_EQ(2, run.status);
+    EXPECT_EQ(0u, run.out.find("ERROR : The parameter 'workgroupid' must be a positive integer.\n")) << run.out;
+    run = RunFontctl({"-addFontsToWorkgroup", "workgroupId=1", "fontIds=,"});
+    EXPECT_EQ(2, run.status);
+    EXPECT_EQ(0u, run.out.find("ERROR : The parameter 'fontids' must be a comma-separated list")) << run.out;
 }
 } // namespace

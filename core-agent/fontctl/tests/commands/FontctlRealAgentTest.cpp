@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -18,8 +19,10 @@
 #include "FontctlTestSupport.h"
 #include "GAgentMessageHandlerTable.h"
 #include "GErrorInfo.h"
+#include "GFileSystem.h"
 #include "GFileSystemSpec.h"
 #include "GOrchidraConfig.h"
+#include "GZipDirectory.h"
 #include "GKVTree.h"
 #include "SfTestFonts.h"
 
@@ -230,7 +233,8 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
     const std::string monoTwin = ids.substr(ids.find(',') + 1);
 
     const std::string usage =
-        "Usage : -activateFonts ids=string [mode=string] [override=true-or-false] [system-override=true-or-false] \n";
+        "Usage : -activateFonts ids=string [mode=system|server|permanent|temporary|global|plugin] "
+        "[override=true-or-false] [system-override=true-or-false] \n";
     const std::string frame = "<kvtree>\n\t<kv key=\"results\">\n\t\t<value type=\"kvtree\" size=\"1\">\n\t\t\t<kvtree>\n";
     const std::string notFound = "CoreErrorCodes::kNotFound";
     const std::string unknownActivated = FaceErrorEntry("999999", notFound, 117440512, "Failed to activate font");
@@ -316,7 +320,8 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
         {"unknown sets deleted", {"-deleteSets", "setIds=999998,999999"}, 1, "", {},
          unknown("set", "999998, 999999")},
         {"sets named by a word", {"-deleteSets", "setIds=abc"}, 2,
-         "ERROR : The parameter 'setIds' must be a comma-separated list of ids or ranges of ids (such as 4,7:9).\n"
+         "ERROR : The parameter 'setids' must be a comma-separated list of ids or ranges of ids (such as 4,7:9), not "
+         "'abc'.\n"
          "Usage : -deleteSets setids=string [deepdelete=true-or-false] \n",
          {}, ""},
         {"an unknown keyword deleted", {"-deleteKeywords", "keywordIds=999999"}, 1, "", {},
@@ -350,7 +355,8 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
          "ERROR : The parameters 'fontIds', 'smartSetIds' and 'setIds' exclude each other: one export takes fonts, "
          "smart sets or sets.\n" + exportUsage, {}, ""},
         {"an id that is not a number", {"-activateFonts", "ids=abc"}, 2,
-         "ERROR : The parameter 'ids' must be a comma-separated list of ids or ranges of ids (such as 4,7:9).\n" +
+         "ERROR : The parameter 'ids' must be a comma-separated list of ids or ranges of ids (such as 4,7:9), not "
+         "'abc'.\n" +
              usage,
          {}, ""},
         {"a mode word outside the table", {"-activateFonts", "ids=" + mono, "mode=forever"}, 2,
@@ -385,6 +391,192 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
     EXPECT_EQ(0, run.status) << run.out;
     EXPECT_EQ(0, agent.WaitForExit());
 }
+// Ids that name nothing, words where ids go, words a word-valued argument
+// does not take, and archives the user may not read or write: each refused
+// with a sentence that names what is wrong, before anything changes.
+TEST(FontctlRealAgentTest, UnknownIdsWordsAndUnusableArchivesAreRefusedByName)
+{
+    const std::string missing = MissingActions({"getProductMode", "createWorkgroup", "addFontsMessage",
+                                                "deactivateFonts"});
+    if (!missing.empty())
+        GTEST_SKIP() << "the agent does not serve " << missing << " yet";
+    FontctlTestHome home;
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartServiceAsItsOwner());
+
+    SRun run = RunFontctl({"-createWorkgroup", "name=Known Fonts"});
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(run.out, match, std::regex("WorkgroupId = ([0-9]+)\n"))) << run.out;
+    const std::string library = match[1].str();
+    // URW's "Book" and "Demi" faces: one goes into a set, the other stays out.
+    run = RunFontctl({"-addFonts",
+                      "paths=/usr/share/fonts/opentype/urw-base35/URWBookman-Light.otf,"
+                      "/usr/share/fonts/opentype/urw-base35/URWBookman-Demi.otf",
+                      "targetWorkgroupID=" + library});
+    ASSERT_EQ(0, run.status) << run.out << run.err;
+    const std::string ids = AddedIDs(run.out);
+    ASSERT_TRUE(std::regex_match(ids, std::regex("[0-9]+,[0-9]+"))) << run.out;
+    const std::string inSet = ids.substr(0, ids.find(','));
+    const std::string outOfSet = ids.substr(ids.find(',') + 1);
+    run = RunFontctl({"-createTopLevelSet", "name=Bookman", "type=private", "workgroupId=" + library,
+                      "fontIds=" + inSet});
+    ASSERT_EQ(0, run.status) << run.out << run.err;
+    run = RunFontctl({"-getTopLevelSets", "workgroupIds=" + library});
+    ASSERT_TRUE(std::regex_search(run.out, match, std::regex("<column[^>]*>([0-9]+)</column>"))) << run.out;
+    const std::string set = match[1].str();
+
+    // An archive nobody may read, another user's private one, one in a
+    // folder that may not be entered, and a folder nobody may write into.
+    const std::string folder = FmTestMakeTempFolder("refused");
+    const std::string content = folder + "/content";
+    std::filesystem::create_directories(content + "/Tressory Lumera.lumeravault");
+    SfWriteFile(content + "/Tressory Lumera.lumeravault/notes.txt", {'n', 'o'});
+    const std::string archive = folder + "/Backup.zip";
+    GZipDirectory zipper;
+    ASSERT_EQ(0u, zipper.Compress(GFileSystemSpec(content), GFileSystemSpec(archive)));
+    const std::string unreadable = folder + "/Unreadable.zip";
+    const std::string othersArchive = folder + "/Others.zip";
+    const std::string lockedFolder = folder + "/locked";
+    const std::string readOnlyFolder = folder + "/read-only";
+    for (const std::string& copy : {unreadable, othersArchive})
+        std::filesystem::copy_file(archive, copy);
+    std::filesystem::create_directories(lockedFolder);
+    std::filesystem::copy_file(archive, lockedFolder + "/Inside.zip");
+    std::filesystem::create_directories(readOnlyFolder);
+    ASSERT_EQ(0, ::chmod(unreadable.c_str(), 0));
+    ASSERT_EQ(0, ::chmod(othersArchive.c_str(), 0600));
+    const bool othersFile = ::geteuid() == 0 && ::chown(othersArchive.c_str(), 65534, 65534) == 0;
+    ASSERT_EQ(0, ::chmod(lockedFolder.c_str(), 0));
+    ASSERT_EQ(0, ::chmod(readOnlyFolder.c_str(), 0555));
+
+    const auto unknown = [](const std::string& what, const std::string& id) {
+        return "Error: CoreErrorCodes::kNotFound (117440512): no " + what + " with id " + id + "\n";
+    };
+    const auto notAList = [](const std::string& name, const std::string& word) {
+        return "ERROR : The parameter '" + name +
+               "' must be a comma-separated list of ids or ranges of ids (such as 4,7:9), not '" + word + "'.\n";
+    };
+    std::string manyUnknown;
+    for (int id = 800000; id < 800020; ++id)
+        manyUnknown += (manyUnknown.empty() ? "" : ", ") + std::to_string(id);
+    manyUnknown += " and 99980 more";
+    const std::string locked = "Error: GFileSystem::kFileIsLocked (" + std::to_string(GFileSystem::kFileIsLocked) +
+                               "): permission denied: ";
+    const std::string fonts = "fontIds=" + inSet;
+    const std::string inLibrary = "workgroupId=" + library;
+    struct SCase
+    {
+        const char* what;
+        std::vector<std::string> words;
+        int status;
+        std::vector<std::string> outParts; // each found in stdout, in this order
+        std::string err;
+    };
+    const std::vector<SCase> cases = {
+        // Requests that changed nothing and said success.
+        {"an unknown font taken out of a set", {"-removeFontsFromSets", "fontIds=999999", "setIds=" + set}, 1, {},
+         unknown("font", "999999")},
+        {"an unknown font taken out of a set's ancestry",
+         {"-removeFontsFromSetAncestries", "fontIds=999999", "setIds=" + set}, 1, {}, unknown("font", "999999")},
+        {"an unknown keyword taken from fonts", {"-removeKeywordsFromFonts", fonts, "keywordIds=999", inLibrary}, 1,
+         {}, unknown("keyword", "999")},
+        {"an unknown style taken from fonts", {"-removeStylesFromFonts", fonts, "styleIds=999", inLibrary}, 1, {},
+         unknown("style", "999")},
+        {"an unknown library deactivated", {"-deactivateWorkgroups", "ids=999"}, 1, {}, unknown("library", "999")},
+        {"an unknown font's styles reverted", {"-revertToScannedStyles", "fontIds=999999", inLibrary}, 1, {},
+         unknown("font", "999999")},
+        // Requests that failed with a bare code.
+        {"an unknown library deleted", {"-deleteWorkgroup", "workgroupId=999"}, 1, {}, unknown("library", "999")},
+        {"an unknown set renamed", {"-renameSet", "setId=999", "name=Other"}, 1, {}, unknown("set", "999")},
+        {"an unknown keyword edited", {"-editKeyword", "keywordId=999", "value=x"}, 1, {}, unknown("keyword", "999")},
+        {"an unknown foundry edited", {"-editCustomFoundry", "foundryId=999", "value=x"}, 1, {},
+         unknown("foundry", "999")},
+        {"an unknown style edited", {"-editCustomStyle", "styleId=999", "value=x"}, 1, {}, unknown("style", "999")},
+        {"an unknown classification edited", {"-editCustomClassification", "classificationId=999", "value=x"}, 1,
+         {}, unknown("classification", "999")},
+        {"fonts added to an unknown set", {"-addFontsToSets", fonts, "setIds=999"}, 1, {}, unknown("set", "999")},
+        {"fonts added to an unknown library", {"-addFontsToWorkgroup", fonts, "workgroupId=999"}, 1, {},
+         unknown("library", "999")},
+        {"an unknown keyword given to fonts", {"-addKeywordsToFonts", fonts, "keywordIds=999", inLibrary}, 1, {},
+         unknown("keyword", "999")},
+        {"a set moved into an unknown set", {"-moveSetsToSet", "srcSetIds=" + set, "destSetId=999"}, 1, {},
+         unknown("set", "999")},
+        {"an export from an unknown library", {"-exportFonts", "path=" + folder, "workgroupId=999"}, 1, {},
+         unknown("library", "999")},
+        {"fonts added into an unknown library",
+         {"-addFonts", "paths=" + SfDejaVuFolder() + "DejaVuSansMono.ttf", "targetWorkgroupID=999"}, 1, {},
+         unknown("library", "999")},
+        // A range that names nothing is read in slices and named in part.
+        {"a hundred thousand unknown fonts taken out of a set",
+         {"-removeFontsFromSets", "fontIds=" + inSet + ",800000:899999", "setIds=" + set}, 1, {},
+         unknown("font", manyUnknown)},
+        // A face that exists but is not in the set is taken out as before.
+        {"a font the set does not hold", {"-removeFontsFromSets", "fontIds=" + outOfSet, "setIds=" + set}, 0,
+         {"success.ok"}, ""},
+        // Words where ids go.
+        {"fonts named by a word", {"-deleteFontsFromWorkgroup", "fontIds=abc", inLibrary}, 2,
+         {notAList("fontids", "abc"), "Usage : -deleteFontsFromWorkgroup "}, ""},
+        {"favourites named by a word", {"-setFavoriteFonts", "fontIds=" + inSet + ",abc", "isFavorite=yes"}, 2,
+         {notAList("fontids", "abc")}, ""},
+        {"a library named by a word", {"-addFontsToWorkgroup", fonts, "workgroupId=abc"}, 2,
+         {"ERROR : The parameter 'workgroupid' must be a positive integer.\n"}, ""},
+        {"keywords named by a negative number", {"-addKeywordsToFonts", fonts, "keywordIds=-1", inLibrary}, 2,
+         {notAList("keywordids", "-1")}, ""},
+        // Words a word-valued argument does not take, and no query at all.
+        {"an add to a place that is no place",
+         {"-addFonts", "paths=" + SfDejaVuFolder() + "DejaVuSansMono.ttf", "targetWorkgroupID=" + library,
+          "location=inplace"},
+         2,
+         {"ERROR : The parameter 'location' must be one of vault, leftinplace, temporary, system, google.\n",
+          "[location=vault|leftinplace|temporary|system|google]"},
+         ""},
+        {"a query without its document", {"-queryForFontData"}, 2,
+         {"ERROR : The parameter 'file' or 'xml' is required for this command.\n"}, ""},
+        // Archives.
+        {"an archive nobody may read", {"-unarchiveVault", "path=" + unreadable}, 1, {},
+         locked + "the archive '" + unreadable + "' may not be read\n"},
+        {"an archive in a folder that may not be entered", {"-unarchiveVault", "path=" + lockedFolder + "/Inside.zip"},
+         1, {}, locked + "a folder on the way to '" + lockedFolder + "/Inside.zip' may not be entered\n"},
+        {"an archive into a folder nobody may write", {"-archiveVault", "path=" + readOnlyFolder + "/Backup.zip"}, 1,
+         {"Error code = fault.error.GVaultArchiver::kPermissionsIssue\nError description = permission denied: the "
+          "archive may not be written into '" +
+          readOnlyFolder + "'\n"},
+         ""},
+    };
+    std::vector<SCase> all = cases;
+    if (othersFile)
+        all.push_back({"another user's private archive", {"-unarchiveVault", "path=" + othersArchive}, 1, {},
+                       locked + "the archive '" + othersArchive + "' may not be read\n"});
+    for (const SCase& c : all)
+    {
+        SCOPED_TRACE(c.what);
+        run = RunFontctlAsItsOwner(c.words);
+        EXPECT_EQ(c.status, run.status) << run.out << run.err;
+        size_t at = 0;
+        for (const std::string& part : c.outParts)
+        {
+            at = run.out.find(part, at);
+            EXPECT_NE(std::string::npos, at) << part << "\nin\n" << run.out;
+        }
+        EXPECT_EQ(c.err, run.err);
+        // Nothing was stopped on the way to a refusal.
+        EXPECT_FALSE(agent.HasExited());
+    }
+    (void)::chmod(lockedFolder.c_str(), 0700);
+    (void)::chmod(readOnlyFolder.c_str(), 0700);
+    EXPECT_FALSE(std::filesystem::exists(readOnlyFolder + "/Backup.zip"));
+    // The usage text names the words too.
+    run = RunFontctl({"-help"});
+    EXPECT_NE(std::string::npos, run.out.find("[location=vault|leftinplace|temporary|system|google]")) << run.out;
+    // The set still holds its font, under its name.
+    run = RunFontctl({"-getTopLevelSets", "workgroupIds=" + library});
+    EXPECT_NE(std::string::npos, run.out.find("Bookman")) << run.out;
+
+    run = RunFontctl({"-shutdown"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(0, agent.WaitForExit());
+}
+
 // The font files the desktop entry offers to open: a sample of each type it
 // lists, from Debian's font packages, is added by fontctl. A type listed
 // without a sample here fails, as it has no proof that it opens.

@@ -22,7 +22,9 @@ protected:
              "INSERT OR IGNORE INTO FontSet (id, workgroup_id, parentSet_id, name, lineage, type, appIdentifier) "
              "VALUES (2, 1, NULL, 'Top', '/', 0, ''), (5, 1, 2, 'Mid', '/2/', 0, ''), "
              "(12, 1, 5, 'Low', '/2/5/', 0, ''), (3, 1, NULL, 'App', '/', 0, 'com.example.app'), "
-             "(4, 2, NULL, 'Other', '/', 0, '');"});
+
+             "(4, 2, NULL, 'Other', '/', 0, '');" +
+                 FontctlFacesSql({"1", "12", "13", "14"})});
         ASSERT_EQ(0, run.status) << run.out;
     }
 };
@@ -135,6 +137,10 @@ TEST_F(FontctlSetTest, TaskCommandsSendTheirKeysAndFailWithTheirTask)
     EXPECT_TRUE(deepDelete);
 
     FinishTasks(mAgent, "moveSetToSet", "success.ok", 0);
+    run = RunFontctl({"-sql", "query=no",
+                      "sql=INSERT INTO FontSet (id, workgroup_id, parentSet_id, name, lineage, type, appIdentifier) "
+                      "VALUES (6, 1, NULL, 'Six', '/', 0, ''), (7, 1, NULL, 'Seven', '/', 0, '');"});
+    ASSERT_EQ(0, run.status) << run.out;
     run = RunFontctl({"-moveSetsToSet", "srcSetIds=7:5", "destSetId=0"});
     EXPECT_EQ(0, run.status) << run.out;
     data = RequestData("moveSetToSet");
@@ -144,9 +150,8 @@ TEST_F(FontctlSetTest, TaskCommandsSendTheirKeysAndFailWithTheirTask)
     // A copy into a set that does not exist is refused before sending.
     run = RunFontctl({"-copySetsToSet", "srcSetIds=5", "destSetId=77"});
     EXPECT_EQ(1, run.status);
-    EXPECT_EQ("An error occurred executing command: copySetsToSet\n\nError code: 'CoreErrorCodes::kNotFound' "
-              "(117440512)\n",
-              run.out);
+    EXPECT_EQ("", run.out);
+    EXPECT_EQ("Error: CoreErrorCodes::kNotFound (117440512): no set with id 77\n", run.err);
 
     // A task the agent fails: its report, no error block, status 1.
     FinishTasks(mAgent, "moveSetToWorkgroup", "fault.error.CoreErrorCodes::kNotSupported", 0x10000000);
@@ -169,7 +174,8 @@ TEST_F(FontctlSetTest, PropertyCommandsEndWithTheirOutcomeLine)
     mAgent.ReplyWithCode("renameSet", CoreErrorCodes::kNotFound);
     run = RunFontctl({"-renameSet", "setId=0", "name=Renamed", "-about"});
     EXPECT_EQ(1, run.status);
-    EXPECT_EQ(0u, run.out.find("Error: CoreErrorCodes::kNotFound (117440512)\nTool to interact")) << run.out;
+    EXPECT_EQ(0u, run.out.find("Tool to interact")) << run.out;
+    EXPECT_EQ("Error: CoreErrorCodes::kNotFound (117440512): no set with id 0\n", run.err);
 
     FinishTasks(mAgent, "setTopLevelSetType", "success.ok", 0);
     run = RunFontctl({"-setTopLevelSetType", "setIds=2,4", "type=SHARED"});

@@ -374,9 +374,14 @@ void ArchiveAndRestoreALibrary(bool running)
     ASSERT_TRUE(std::regex_search(before, std::regex("(^|\n)face\\|[^|\n]+\\|[4-8]\\|/"))) << before;
     ASSERT_EQ(running, AgentRuns());
 
-    // A failed archive: no folder for it.
+    // A failed archive: no folder for it, found before the agent is stopped.
     run = RunFontctl({"-archiveVault", "path=" + folder + "/missing/Backup.zip"});
     EXPECT_EQ(1, run.status) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("Error code = fault.error.GFileSystem::kDirectoryNotFound\nError "
+                                              "description = no folder at '" + folder +
+                                              "/missing' to write the archive into\n"))
+        << run.out;
+    EXPECT_EQ(std::string::npos, run.out.find("GVaultArchiver_ShuttingDownCore")) << run.out;
     EXPECT_EQ(running, AgentRuns());
     EXPECT_EQ(std::vector<std::string>(), ArchiverCopiesInTmp());
 

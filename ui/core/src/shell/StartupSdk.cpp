@@ -3,6 +3,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "AppLinks.h"
 #include "GAgentIF.h"
 #include "GFileSystemSpec.h"
 #include "GKVMessage.h"
@@ -24,7 +25,10 @@ public:
     void initializeRuntimeAndLog() override
     {
         GSystem::OSInitializeRuntime();
-        (void)GOrchidraSdk::InitializeDebugLog(GOrchidraConfig::eStandalone, "", GOrchidraSdk::kMaxLogFileSize, "");
+        // A Linux program carries no version resource: the log names the
+        // version the About box shows.
+        (void)GOrchidraSdk::InitializeDebugLog(GOrchidraConfig::eStandalone, "", GOrchidraSdk::kMaxLogFileSize,
+                                               AppLinks::kApplicationShortVersion);
     }
     void initThreadInstance() override { (void)GOrchidraFacade::InitThreadInstance(); }
     void destroyThreadInstance() override { (void)GOrchidraFacade::DestroyThreadInstance(); }

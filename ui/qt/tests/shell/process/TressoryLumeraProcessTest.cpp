@@ -33,6 +33,8 @@ TEST_F(TressoryLumeraProcessTest, StartsToTheMainWindowAndQuitsLeavingTheAgentRu
 {
     ProgramProcess program;
     ASSERT_TRUE(StartToMainWindow(program));
+    // The log names the version the About box shows.
+    EXPECT_NE(ProgramLog().find("Starting TressoryLumera version 4.2...\n"), std::string::npos) << ProgramLog();
     // The quit request of the session (SIGTERM) ends it as Quit does.
     program.Signal(SIGTERM);
     EXPECT_EQ(program.WaitForExit(30000), 0) << program.Output();
