@@ -1,6 +1,7 @@
 #include "GAgentAppController.h"
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -36,6 +37,11 @@ std::atomic<int> gSignalFd{-1};
 std::atomic<int> gEventLoopWakeFd{-1};
 // The flock of the single-instance lock file, held until the process ends.
 std::atomic<int> gInstanceLockFd{-1};
+// How long a start waits for an agent that holds the lock but has no pid
+// file, and how often it looks: an ending agent lets go within moments, a
+// loaded machine may take a few seconds.
+const auto kEndingAgentWait = std::chrono::seconds(10);
+const int kEndingAgentPollMs = 20;
 
 sigset_t ShutdownSignals()
 {
@@ -170,13 +176,24 @@ TUInt32 GAgentAppController::OSDetectInstanceAlreadyRunning()
     // stale lock cannot outlive its agent.
     const int fd = ::open(lockPath.GetFullPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, fd < 0, CoreErrorCodes::kError);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    // A holder without a pid file is an agent that has removed it on its way
+    // out, or one that has not written it yet: the lock is waited for a
+    // while, so that an agent started right after a stop (a restore, a
+    // relaunch) takes over instead of ending as a second one.
+    const auto deadline = std::chrono::steady_clock::now() + kEndingAgentWait;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
     {
-        const TUInt32 err = errno == EWOULDBLOCK ? kInstanceAlreadyRunning : CoreErrorCodes::kError;
-        ::close(fd);
-        if (err == kInstanceAlreadyRunning)
-            ReportRunningInstance(processName);
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+        const bool held = errno == EWOULDBLOCK;
+        TUInt32 runningPid = 0;
+        if (!held || GOrchidraConfig::OSGetRunningAgentProcessID(processName, runningPid) == CoreErrorCodes::kSuccess ||
+            std::chrono::steady_clock::now() >= deadline)
+        {
+            ::close(fd);
+            if (held)
+                ReportRunningInstance(processName);
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, held ? kInstanceAlreadyRunning : CoreErrorCodes::kError);
+        }
+        ::poll(nullptr, 0, kEndingAgentPollMs);
     }
     gInstanceLockFd.store(fd);
 

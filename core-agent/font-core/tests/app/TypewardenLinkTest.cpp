@@ -6,6 +6,10 @@
 #include <boost/make_shared.hpp>
 #include <mutex>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "FcAgentProcess.h"
 #include "GAgentIF.h"
 #include "GKVControlMessages.h"
@@ -337,4 +341,27 @@ TEST_F(TypewardenLinkTest, SecondAgentExitsAlreadyRunningAndLeavesTheFirstServin
     GKVMessage reply;
     ASSERT_EQ(0u, link->SendMessage(handshake, reply, 10000));
     EXPECT_EQ("success.ok", reply.GetMessageAction());
+}
+
+// An agent that has removed its pid file on its way out still holds the
+// instance lock until its process ends. One started in that moment, as a
+// restore or a relaunch starts it, takes over once the lock is free instead
+// of ending as a second agent.
+TEST(TypewardenInstanceTest, AnAgentStartedWhileTheLastOneEndsTakesOverWhenItsLockIsFree)
+{
+    const std::string lockFile = FcAgentProcess::RuntimeFile("Typewarden_agent");
+    const int held = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0) << lockFile;
+    ASSERT_EQ(0, ::flock(held, LOCK_EX));
+    ASSERT_FALSE(FcAgentProcess::RuntimeFileExists("Typewarden.pid"));
+
+    FcAgentProcess next;
+    ASSERT_TRUE(next.Start({"-standalone"}));
+    GSystem::OSSleep(500);
+    EXPECT_FALSE(next.HasExited()) << "the agent ended while the last one was ending";
+    ::close(held);
+    ASSERT_TRUE(next.WaitUntilServing());
+    EXPECT_TRUE(FcAgentProcess::RuntimeFileExists("Typewarden.pid"));
+    next.Signal(SIGTERM);
+    EXPECT_EQ(0, next.WaitForExit());
 }
