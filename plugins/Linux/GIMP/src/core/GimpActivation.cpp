@@ -3,6 +3,8 @@
 #include <exempi/xmp.h>
 #include <sys/stat.h>
 
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "AgentLibraryFaces.h"
@@ -227,8 +229,13 @@ std::set<std::string> PostScriptNamesOf(const std::vector<std::string>& descript
     AgentLibraryFaces libraryFaces(FontManagerInterface::GetCurrentWorkgroupID());
     HostFontResolver resolver(libraryFaces);
     std::set<std::string> names;
+    // A layer's markup names its fonts again span after span: each distinct
+    // description is matched once.
+    std::unordered_set<std::string_view> matched;
     for (const std::string& description : descriptions)
     {
+        if (!matched.insert(description).second)
+            continue;
         const std::string name = GimpTextFonts::PostScriptNameForFontDescription(description, &resolver);
         if (!name.empty())
             names.insert(name);

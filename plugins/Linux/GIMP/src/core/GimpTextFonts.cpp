@@ -102,12 +102,34 @@ bool HasFamily(FcPattern* pattern, const char* family)
     return false;
 }
 
+// Whether fontconfig lists a face of the family: a match scores every face
+// it has, a list only compares their families, and a family it lacks has no
+// face a match could give.
+bool FontconfigListsFamily(const char* family)
+{
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    bool listed = false;
+    for (int i = 0; fonts != nullptr && i < fonts->nfont && !listed; ++i)
+        listed = HasFamily(fonts->fonts[i], family);
+    if (fonts != nullptr)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return listed;
+}
+
 // The face fontconfig picks for the family and style, when it is a face of
 // that family and not a substitute; *exact tells whether its slant and
 // weight are the ones asked for (a family only partly active gives its
 // nearest active face).
 std::string MatchedPostScriptName(const char* family, PangoFontDescription* description, bool* exact)
 {
+    *exact = false;
+    if (!FontconfigListsFamily(family))
+        return std::string();
     const int weight = FcWeightFromOpenType(static_cast<int>(pango_font_description_get_weight(description)));
     const int slant = FcSlantOf(pango_font_description_get_style(description));
     FcPattern* pattern = FcPatternCreate();
@@ -121,7 +143,6 @@ std::string MatchedPostScriptName(const char* family, PangoFontDescription* desc
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     std::string name;
     FcChar8* value = nullptr;
-    *exact = false;
     if (match != nullptr && HasFamily(match, family) &&
         FcPatternGetString(match, FC_POSTSCRIPT_NAME, 0, &value) == FcResultMatch)
     {
