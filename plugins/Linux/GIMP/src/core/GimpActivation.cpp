@@ -228,14 +228,18 @@ std::set<std::string> PostScriptNamesOf(const std::vector<std::string>& descript
     const FontLookupPass pass;
     AgentLibraryFaces libraryFaces(FontManagerInterface::GetCurrentWorkgroupID());
     HostFontResolver resolver(libraryFaces);
-    std::set<std::string> names;
     // A layer's markup names its fonts again span after span: each distinct
-    // description is matched once.
-    std::unordered_set<std::string_view> matched;
+    // description is matched once, and the library asked about all of them
+    // together.
+    std::vector<std::string> distinct;
+    std::unordered_set<std::string_view> listed;
     for (const std::string& description : descriptions)
+        if (listed.insert(description).second)
+            distinct.push_back(description);
+    resolver.PrepareDescriptions(distinct);
+    std::set<std::string> names;
+    for (const std::string& description : distinct)
     {
-        if (!matched.insert(description).second)
-            continue;
         const std::string name = GimpTextFonts::PostScriptNameForFontDescription(description, &resolver);
         if (!name.empty())
             names.insert(name);

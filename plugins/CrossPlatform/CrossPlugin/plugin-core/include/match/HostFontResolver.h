@@ -90,6 +90,9 @@ public:
     // The same for a font description: a family followed by style words,
     // and perhaps a trailing point size ("EB Garamond Italic 12").
     std::string ResolveDescription(const std::string& description);
+    // Tells the source what ResolveDescription will first ask it for each of
+    // those descriptions, as PrepareFamiliesAndStyles does.
+    void PrepareDescriptions(const std::vector<std::string>& descriptions);
     // The same for CSS: a comma-separated family list (quotes allowed; the
     // first family the library has wins, generic families are skipped) and
     // the font-weight, font-style and font-stretch values (empty: normal).
