@@ -237,10 +237,11 @@ std::set<std::string> PostScriptNamesOf(const std::vector<std::string>& descript
         if (listed.insert(description).second)
             distinct.push_back(description);
     resolver.PrepareDescriptions(distinct);
+    const GimpTextFonts::SFontconfigFamilies families;
     std::set<std::string> names;
     for (const std::string& description : distinct)
     {
-        const std::string name = GimpTextFonts::PostScriptNameForFontDescription(description, &resolver);
+        const std::string name = GimpTextFonts::PostScriptNameForFontDescription(description, &resolver, &families);
         if (!name.empty())
             names.insert(name);
     }

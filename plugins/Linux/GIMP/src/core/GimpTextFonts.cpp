@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "HostFontResolver.h"
@@ -102,33 +103,25 @@ bool HasFamily(FcPattern* pattern, const char* family)
     return false;
 }
 
-// Whether fontconfig lists a face of the family: a match scores every face
-// it has, a list only compares their families, and a family it lacks has no
-// face a match could give.
-bool FontconfigListsFamily(const char* family)
+// A family name's key in the view: its letters in lower case, as HasFamily
+// compares names (strcasecmp).
+std::string CaseKey(const char* name)
 {
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
-    bool listed = false;
-    for (int i = 0; fonts != nullptr && i < fonts->nfont && !listed; ++i)
-        listed = HasFamily(fonts->fonts[i], family);
-    if (fonts != nullptr)
-        FcFontSetDestroy(fonts);
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
-    return listed;
+    std::string key = name;
+    for (char& c : key)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
 }
 
 // The face fontconfig picks for the family and style, when it is a face of
 // that family and not a substitute; *exact tells whether its slant and
 // weight are the ones asked for (a family only partly active gives its
 // nearest active face).
-std::string MatchedPostScriptName(const char* family, PangoFontDescription* description, bool* exact)
+std::string MatchedPostScriptName(const char* family, PangoFontDescription* description,
+                                  const SFontconfigFamilies& families, bool* exact)
 {
     *exact = false;
-    if (!FontconfigListsFamily(family))
+    if (!families.Has(family))
         return std::string();
     const int weight = FcWeightFromOpenType(static_cast<int>(pango_font_description_get_weight(description)));
     const int slant = FcSlantOf(pango_font_description_get_style(description));
@@ -159,6 +152,28 @@ std::string MatchedPostScriptName(const char* family, PangoFontDescription* desc
     return name;
 }
 }  // namespace
+
+SFontconfigFamilies::SFontconfigFamilies()
+{
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i)
+    {
+        FcChar8* value = nullptr;
+        for (int at = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, at, &value) == FcResultMatch; ++at)
+            mKeys.insert(CaseKey(reinterpret_cast<const char*>(value)));
+    }
+    if (fonts != nullptr)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+}
+
+bool SFontconfigFamilies::Has(const std::string& family) const
+{
+    return mKeys.count(CaseKey(family.c_str())) > 0;
+}
 
 std::vector<std::string> FontDescriptionsFromMarkup(const std::string& markup)
 {
@@ -195,7 +210,8 @@ std::vector<std::string> FontDescriptionsFromMarkup(const std::string& markup)
     return descriptions;
 }
 
-std::string PostScriptNameForFontDescription(const std::string& text, HostFontResolver* resolver)
+std::string PostScriptNameForFontDescription(const std::string& text, HostFontResolver* resolver,
+                                             const SFontconfigFamilies* view)
 {
     if (text.empty())
         return std::string();
@@ -210,7 +226,8 @@ std::string PostScriptNameForFontDescription(const std::string& text, HostFontRe
         std::string family = families;
         family = family.substr(0, family.find(','));
         bool exact = false;
-        name = MatchedPostScriptName(family.c_str(), description, &exact);
+        std::optional<SFontconfigFamilies> own;
+        name = MatchedPostScriptName(family.c_str(), description, view != nullptr ? *view : own.emplace(), &exact);
         // Not the face asked for: the library's face of that style, when it has one.
         const std::string library = !exact && resolver != nullptr ? resolver->ResolveDescription(text) : std::string();
         if (!library.empty())
