@@ -126,7 +126,7 @@ TEST_F(AgentLauncher, LaunchesTheProgramOfTheLaunchInfoFileWithItsOneArgument)
 
 namespace
 {
-// The processes of this user whose executable is program, by /proc.
+// The processes whose executable is program, by /proc.
 std::vector<pid_t> ProcessesOf(const std::string& program)
 {
     std::vector<pid_t> pids;
