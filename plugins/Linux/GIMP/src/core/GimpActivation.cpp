@@ -3,6 +3,8 @@
 #include <exempi/xmp.h>
 #include <sys/stat.h>
 
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "AgentLibraryFaces.h"
@@ -226,10 +228,20 @@ std::set<std::string> PostScriptNamesOf(const std::vector<std::string>& descript
     const FontLookupPass pass;
     AgentLibraryFaces libraryFaces(FontManagerInterface::GetCurrentWorkgroupID());
     HostFontResolver resolver(libraryFaces);
-    std::set<std::string> names;
+    // A layer's markup names its fonts again span after span: each distinct
+    // description is matched once, and the library asked about all of them
+    // together.
+    std::vector<std::string> distinct;
+    std::unordered_set<std::string_view> listed;
     for (const std::string& description : descriptions)
+        if (listed.insert(description).second)
+            distinct.push_back(description);
+    resolver.PrepareDescriptions(distinct);
+    const GimpTextFonts::SFontconfigFamilies families;
+    std::set<std::string> names;
+    for (const std::string& description : distinct)
     {
-        const std::string name = GimpTextFonts::PostScriptNameForFontDescription(description, &resolver);
+        const std::string name = GimpTextFonts::PostScriptNameForFontDescription(description, &resolver, &families);
         if (!name.empty())
             names.insert(name);
     }

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "HostFontResolver.h"
@@ -102,12 +103,26 @@ bool HasFamily(FcPattern* pattern, const char* family)
     return false;
 }
 
+// A family name's key in the view: its letters in lower case, as HasFamily
+// compares names (strcasecmp).
+std::string CaseKey(const char* name)
+{
+    std::string key = name;
+    for (char& c : key)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
 // The face fontconfig picks for the family and style, when it is a face of
 // that family and not a substitute; *exact tells whether its slant and
 // weight are the ones asked for (a family only partly active gives its
 // nearest active face).
-std::string MatchedPostScriptName(const char* family, PangoFontDescription* description, bool* exact)
+std::string MatchedPostScriptName(const char* family, PangoFontDescription* description,
+                                  const SFontconfigFamilies& families, bool* exact)
 {
+    *exact = false;
+    if (!families.Has(family))
+        return std::string();
     const int weight = FcWeightFromOpenType(static_cast<int>(pango_font_description_get_weight(description)));
     const int slant = FcSlantOf(pango_font_description_get_style(description));
     FcPattern* pattern = FcPatternCreate();
@@ -121,7 +136,6 @@ std::string MatchedPostScriptName(const char* family, PangoFontDescription* desc
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     std::string name;
     FcChar8* value = nullptr;
-    *exact = false;
     if (match != nullptr && HasFamily(match, family) &&
         FcPatternGetString(match, FC_POSTSCRIPT_NAME, 0, &value) == FcResultMatch)
     {
@@ -138,6 +152,28 @@ std::string MatchedPostScriptName(const char* family, PangoFontDescription* desc
     return name;
 }
 }  // namespace
+
+SFontconfigFamilies::SFontconfigFamilies()
+{
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i)
+    {
+        FcChar8* value = nullptr;
+        for (int at = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, at, &value) == FcResultMatch; ++at)
+            mKeys.insert(CaseKey(reinterpret_cast<const char*>(value)));
+    }
+    if (fonts != nullptr)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+}
+
+bool SFontconfigFamilies::Has(const std::string& family) const
+{
+    return mKeys.count(CaseKey(family.c_str())) > 0;
+}
 
 std::vector<std::string> FontDescriptionsFromMarkup(const std::string& markup)
 {
@@ -174,7 +210,8 @@ std::vector<std::string> FontDescriptionsFromMarkup(const std::string& markup)
     return descriptions;
 }
 
-std::string PostScriptNameForFontDescription(const std::string& text, HostFontResolver* resolver)
+std::string PostScriptNameForFontDescription(const std::string& text, HostFontResolver* resolver,
+                                             const SFontconfigFamilies* view)
 {
     if (text.empty())
         return std::string();
@@ -189,7 +226,8 @@ std::string PostScriptNameForFontDescription(const std::string& text, HostFontRe
         std::string family = families;
         family = family.substr(0, family.find(','));
         bool exact = false;
-        name = MatchedPostScriptName(family.c_str(), description, &exact);
+        std::optional<SFontconfigFamilies> own;
+        name = MatchedPostScriptName(family.c_str(), description, view != nullptr ? *view : own.emplace(), &exact);
         // Not the face asked for: the library's face of that style, when it has one.
         const std::string library = !exact && resolver != nullptr ? resolver->ResolveDescription(text) : std::string();
         if (!library.empty())

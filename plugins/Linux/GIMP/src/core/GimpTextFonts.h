@@ -15,12 +15,27 @@
 // that view; no state of its own.
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class HostFontResolver;
 
 namespace GimpTextFonts
 {
+// The families of the process's fontconfig view, listed once for a
+// document's descriptions: a match, which scores every face, is asked only
+// of a family the view has, as no other gives a face of its own.
+class SFontconfigFamilies
+{
+public:
+    SFontconfigFamilies();
+    // Whether a face's family is that name, ignoring ASCII case.
+    bool Has(const std::string& family) const;
+
+private:
+    std::unordered_set<std::string> mKeys;
+};
+
 // The font descriptions of the spans of a text layer's markup ("font",
 // "font_desc" and "face" attributes of <span> elements), in order; XML
 // entities in them decoded. Time linear in the markup; descriptions longer
@@ -30,6 +45,8 @@ std::vector<std::string> FontDescriptionsFromMarkup(const std::string& markup);
 // The PostScript name for a Pango font description: fontconfig's face,
 // else the library face the resolver finds (given one: a face of the vault
 // is not active yet), else the conventional name; empty for an empty or
-// unreadable description.
-std::string PostScriptNameForFontDescription(const std::string& description, HostFontResolver* resolver = nullptr);
+// unreadable description. Without a view of the families, one is listed for
+// this one description.
+std::string PostScriptNameForFontDescription(const std::string& description, HostFontResolver* resolver = nullptr,
+                                             const SFontconfigFamilies* view = nullptr);
 }  // namespace GimpTextFonts

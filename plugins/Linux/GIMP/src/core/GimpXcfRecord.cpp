@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <unordered_set>
 #include <vector>
 
 #include "GimpTextFonts.h"
@@ -21,6 +22,10 @@ constexpr uint32_t kPropParasites = 21;
 constexpr int kMaxProperties = 4096;
 // The properties of a file's image and layers together, read at most.
 constexpr uint32_t kMaxPropertiesRead = 1u << 20;
+// The fewest bytes a parasite takes (name length, flags and data length): a
+// file holds at most its size over this many, so walking no more keeps the
+// walk linear in the file however its layers' offsets overlap.
+constexpr std::streamoff kMinParasiteBytes = 12;
 // Image parasites (comments, colour profiles, records) stay far below this;
 // a larger parasite list is taken for a damaged file.
 constexpr uint32_t kMaxParasitesBytes = 64u << 20;
@@ -112,6 +117,9 @@ struct SXcfFile
     uint64_t parasiteBudget = kMaxParasitesBytes;
     // The properties still to be read, for the same reason.
     uint32_t propertiesLeft = kMaxPropertiesRead;
+    // The parasites still to be walked, read or skipped: offsets that land
+    // in one parasite list would otherwise walk it once each.
+    uint64_t parasitesLeft = 0;
 };
 
 bool OpenXcf(const std::string& path, SXcfFile& file)
@@ -123,6 +131,7 @@ bool OpenXcf(const std::string& path, SXcfFile& file)
     in.seekg(0, std::ios::end);
     file.size = in.tellg();
     in.seekg(0, std::ios::beg);
+    file.parasitesLeft = static_cast<uint64_t>(file.size / kMinParasiteBytes);
     char magic[kMagicLength];
     if (file.size < static_cast<std::streamoff>(kMagicLength) || !in.read(magic, kMagicLength) ||
         std::memcmp(magic, "gimp xcf ", 9) != 0 || magic[kMagicLength - 1] != '\0')
@@ -179,6 +188,9 @@ EProperties ReadProperties(SXcfFile& file, const std::string& parasiteName, std:
         SParasiteCursor cursor(in, length);
         while (!cursor.AtEnd())
         {
+            if (file.parasitesLeft == 0)
+                return EProperties::kFailed;
+            --file.parasitesLeft;
             bool wanted = false;
             uint32_t flags = 0;
             uint32_t dataLength = 0;
@@ -240,8 +252,10 @@ std::vector<std::string> ReadTextLayerFonts(const std::string& path)
     if (!OpenXcf(path, file) || ReadProperties(file, std::string(), 0, unused) != EProperties::kEnded)
         return fonts;
     // The layers' offsets, group children among them, until a zero; from
-    // version 11 on they take 64 bits.
+    // version 11 on they take 64 bits. An offset given again names a layer
+    // already listed: each layer is read once.
     std::vector<uint64_t> layers;
+    std::unordered_set<uint64_t> listed;
     for (;;)
     {
         uint64_t offset = 0;
@@ -259,7 +273,8 @@ std::vector<std::string> ReadTextLayerFonts(const std::string& path)
             break;
         if (offset >= static_cast<uint64_t>(file.size) || layers.size() == kMaxLayers)
             return fonts;
-        layers.push_back(offset);
+        if (listed.insert(offset).second)
+            layers.push_back(offset);
     }
     for (const uint64_t offset : layers)
     {

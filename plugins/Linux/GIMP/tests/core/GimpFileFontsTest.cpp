@@ -16,43 +16,13 @@
 #include "GimpBoundedRead.h"
 #include "GimpSvgFonts.h"
 #include "GimpTextFonts.h"
+#include "GimpXcfBytes.h"
 #include "GimpXcfRecord.h"
 #include "GlyphSealSupport.h"
 
 namespace
 {
-std::string U32(uint32_t value)
-{
-    std::string bytes;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes += static_cast<char>((value >> shift) & 0xFF);
-    return bytes;
-}
-
-std::string XcfString(const std::string& text)
-{
-    return U32(static_cast<uint32_t>(text.size() + 1)) + text + '\0';
-}
-
-std::string Parasite(const std::string& name, const std::string& data)
-{
-    return XcfString(name) + U32(1) + U32(static_cast<uint32_t>(data.size())) + data;
-}
-
-// An XCF file's start as GIMP writes it: magic, size, base type, the
-// precision from version 4 on, then image properties.
-std::string Xcf(const std::string& version, const std::string& properties)
-{
-    std::string bytes = "gimp xcf " + version + '\0' + U32(1) + U32(1) + U32(0);
-    if (version != "file" && version >= "v004")
-        bytes += U32(150);
-    return bytes + properties;
-}
-
-std::string Property(uint32_t type, const std::string& payload)
-{
-    return U32(type) + U32(static_cast<uint32_t>(payload.size())) + payload;
-}
+using namespace GimpXcfBytes;
 
 void Write(const std::string& path, const std::string& bytes)
 {
@@ -109,35 +79,6 @@ TEST(GimpFileFontsTest, XcfRecordParasiteIsReadFromTheFileAndLiesGiveNothing)
             static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(fonts, i)), kGM_PostScriptNameKey));
     CFRelease(fonts);
     EXPECT_EQ(names, (std::vector<std::string>{"EBGaramond12-Regular", "LMRoman10-Bold"}));
-}
-
-// An XCF file with layers: image properties, the layer offsets (64 bits from
-// version 11 on) and each layer (size, type, name, properties) at its offset.
-std::string XcfWithLayers(const std::string& version, const std::vector<std::string>& layerProperties)
-{
-    const bool wide = version >= "v011";
-    const std::string head = Xcf(version, Property(0, ""));
-    const std::size_t pointerBytes = wide ? 8 : 4;
-    std::size_t at = head.size() + (layerProperties.size() + 2) * pointerBytes;
-    std::string pointers;
-    std::string layers;
-    for (const std::string& properties : layerProperties)
-    {
-        pointers += (wide ? U32(0) : std::string()) + U32(static_cast<uint32_t>(at));
-        const std::string layer = U32(10) + U32(10) + U32(1) + XcfString("Text") + properties + Property(0, "") +
-                                  U32(0) + U32(0);
-        layers += layer;
-        at += layer.size();
-    }
-    const std::string end = wide ? U32(0) + U32(0) : U32(0);
-    // The channel list, empty, follows the layers' offsets.
-    return head + pointers + end + end + layers;
-}
-
-// GIMP's text parasite: its serialized text layer, strings escaped.
-std::string TextParasite(const std::string& serialized)
-{
-    return Property(21, Parasite("gimp-text-layer", serialized));
 }
 
 TEST(GimpFileFontsTest, XcfTextLayerFontsAreReadFromTheFileAndLiesGiveNothing)
@@ -377,6 +318,8 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
     std::string distinctSpans;
     for (int i = 0; i < 100000; ++i)
         distinctSpans += "<span font=\"Hostile " + std::to_string(i) + "\">x</span>";
+    auto layerFonts = [](const std::string& path)
+    { return [path] { return std::to_string(GimpXcfRecord::ReadTextLayerFonts(path).size()) + " fonts"; }; };
     std::string distinctWeights = "<svg xmlns=\"http://www.w3.org/2000/svg\"><g font-family=\"" +
                                   std::string(1000, 'F') + "\">";
     for (int i = 0; i < 100000; ++i)
@@ -421,6 +364,10 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
         {"an XCF record of 10,000 distinct faces", record(10000, ""), fileRecords, "4096 records"},
         {"an XCF record of 1 MB of empty arrays", record(0, repeat("<array/>", 130000)), fileRecords, "0 records"},
         {"an XCF record of 60 MB", record(1, std::string(60 << 20, ' ')), fileRecords, "0 records"},
+        {"4,000 offsets of one layer of 10,000 parasites", XcfOfOneLayerOffsetAgain(), layerFonts, "1 fonts"},
+        {"4,000 overlapping layers of one list of 10,000 parasites", XcfOfOverlappingLayers(), layerFonts, "1 fonts"},
+        {"text layers naming 4,096 distinct fonts, many twice", XcfOfDistinctTextLayerFonts(), fileRecords,
+         "4096 records"},
         {"2 MB of span tags closed once at the end", "", [&](const std::string&)
          { return markup(repeat("<span font=\"Hostile\" ", 100000) + ">x</span>"); }, "1 descriptions"},
         {"100,000 spans of distinct fonts", "", [&](const std::string&) { return markup(distinctSpans); },

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <future>
 #include <iostream>
+#include <iterator>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -24,6 +25,7 @@
 #include "FmRealNamedFaces.h"
 #include "GimpSession.h"
 #include "GimpTestAgent.h"
+#include "GimpXcfBytes.h"
 #include "GlyphSealSupport.h"
 #include "GlyphsealXMP.h"
 
@@ -646,6 +648,60 @@ TEST_F(GimpEndToEndTest, AKilledExtensionsFacesGoAsItsQuitWouldLetThemGo)
     }
 }
 
+namespace
+{
+// The pipes and sockets the process holds, as /proc names them ("pipe:[n]").
+std::vector<std::string> PipesAndSocketsOf(pid_t pid)
+{
+    std::vector<std::string> held;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+    {
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && (target.rfind("pipe:", 0) == 0 || target.rfind("socket:", 0) == 0))
+            held.push_back(target);
+    }
+    std::sort(held.begin(), held.end());
+    return held;
+}
+}  // namespace
+
+// With no agent running when GIMP starts, the resident extension starts it,
+// holding the pipes GIMP talks to it through: the agent holds none of them,
+// so GIMP learns of the extension's end when it is killed, and still loads
+// files and quits.
+TEST_F(GimpEndToEndTest, AnAgentTheExtensionStartedLeavesGimpAbleToLoadAndQuitAfterTheExtensionIsKilled)
+{
+    const std::string svg = mFolder + "/started.svg";
+    Write(svg, Svg(kSvgFamily, true));
+    mAgent.Stop();
+    GimpSession gimp(mPluginFolder);
+    ASSERT_TRUE(gimp.Started());
+    ASSERT_TRUE(EventuallyTrue([&] { return mAgent.AdoptRelaunched(); }, 60000))
+        << "the extension started the agent\n"
+        << gimp.Transcript();
+    std::vector<pid_t> extension;
+    ASSERT_TRUE(EventuallyTrue([&] { return (extension = AdapterProcesses()).size() == 1; }, 60000));
+    const std::vector<std::string> extensionHeld = PipesAndSocketsOf(extension.front());
+    ASSERT_FALSE(extensionHeld.empty()) << "the extension's pipes to GIMP";
+    ASSERT_TRUE(EventuallyTrue([&] { return mAgent.Fontctl("-handshake") == 0; }, 30000));
+    const std::vector<std::string> agentHeld = PipesAndSocketsOf(mAgent.Pid());
+    ASSERT_FALSE(agentHeld.empty()) << "the sockets the agent serves on";
+    std::vector<std::string> shared;
+    std::set_intersection(extensionHeld.begin(), extensionHeld.end(), agentHeld.begin(), agentHeld.end(),
+                          std::back_inserter(shared));
+    EXPECT_TRUE(shared.empty()) << "the agent holds " << shared.size() << " of the extension's pipes and sockets";
+
+    const auto opened = gimp.Eval(OpenAs("one", svg));
+    ASSERT_TRUE(Says(opened, "opened one")) << Said(opened) << gimp.Transcript();
+    ::kill(extension.front(), SIGKILL);
+    const auto again = gimp.Eval(
+        "(catch #f (gimp-file-load RUN-NONINTERACTIVE \"" + svg + "\" \"" + svg + "\")) (gimp-message \"tried\")",
+        30000);
+    EXPECT_TRUE(Says(again, "tried")) << "the next load answers\n" << gimp.Transcript();
+    EXPECT_EQ(gimp.Quit(30000), 0) << "GIMP quits\n" << gimp.Transcript();
+}
+
 // GIMP quits with the agent stopped or killed at a step of the quit or
 // after the opening's reply: the opening says what the agent did, the quit
 // takes at most about one call's bound more than with the agent running,
@@ -1048,6 +1104,10 @@ TEST_F(GimpEndToEndTest, HostileFilesOpenWithinASecondAndLeaveTheExtensionAtWork
         {"one 100 KB entity referenced 10,000 times in a family", mFolder + "/entity.svg", entity},
         {"20,000 text elements of distinct weights", mFolder + "/weights.svg", weights},
         {"an XCF record of 10,000 distinct faces", mFolder + "/record.xcf", xcf},
+        {"4,000 offsets of one layer of 10,000 parasites", mFolder + "/offsets.xcf",
+         GimpXcfBytes::XcfOfOneLayerOffsetAgain()},
+        {"text layers naming 4,096 distinct fonts, many twice", mFolder + "/descriptions.xcf",
+         GimpXcfBytes::XcfOfDistinctTextLayerFonts()},
     };
     for (const auto& file : kFiles)
         Write(file.path, file.bytes);

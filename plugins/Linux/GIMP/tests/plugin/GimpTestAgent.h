@@ -193,6 +193,9 @@ public:
                EventuallyTrue([&] { return Fontctl("-getWorkgroups") == 0; }, 30000);
     }
 
+    // The agent's process id; -1 when none runs.
+    pid_t Pid() const { return mAgent; }
+
     // The step Start failed at.
     const std::string& Why() const { return mWhy; }
 

@@ -93,6 +93,9 @@ public:
     // one asked for, ended by the comma where its last word would read as a
     // style word ("Nimbus Roman,", "Latin Modern Mono Light, Bold Oblique").
     std::string ResolveDescription(const std::string& description);
+    // Tells the source what ResolveDescription will first ask it for each of
+    // those descriptions, as PrepareFamiliesAndStyles does.
+    void PrepareDescriptions(const std::vector<std::string>& descriptions);
     // The same for CSS: a comma-separated family list (quotes allowed; the
     // first family the library has wins, generic families are skipped) and
     // the font-weight, font-style and font-stretch values (empty: normal);

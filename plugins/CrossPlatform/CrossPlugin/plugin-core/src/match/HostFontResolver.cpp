@@ -541,6 +541,16 @@ void HostFontResolver::PrepareFamiliesAndStyles(const std::vector<std::pair<std:
     mSource.WillAsk(families, true);
 }
 
+void HostFontResolver::PrepareDescriptions(const std::vector<std::string>& descriptions)
+{
+    // A description is first resolved as a family of its own, without a style.
+    std::vector<std::pair<std::string, std::string>> fonts;
+    fonts.reserve(descriptions.size());
+    for (const std::string& description : descriptions)
+        fonts.emplace_back(description, std::string());
+    PrepareFamiliesAndStyles(fonts);
+}
+
 const std::vector<SLibraryFace>& HostFontResolver::Faces(const std::string& family)
 {
     const std::string key = KeyOf(family);

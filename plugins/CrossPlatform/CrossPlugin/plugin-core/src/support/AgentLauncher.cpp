@@ -3,10 +3,7 @@
 #include "AgentLauncher.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "CPFDialogRequests.h"
 #include "CPFDialogRunner.h"
@@ -26,13 +24,12 @@
 #include "CoreFoundationLiteBundles.h"
 #include "GIPCClient.h"
 #include "GOrchidraConfig.h"
+#include "GProcessManager.h"
 #include "GScopedManagedMemory.h"
 #include "GSystem.h"
 #include "HeadlessHost.h"
 #include "PlatformStringUtils.h"
 #include "PluginTraceLog.h"
-
-extern char** environ;
 
 const char* const kTypewardenProcessName = "Typewarden";
 const char* const kLaunchInfoConfigName = "com.corvanta.Typewarden-LaunchInfo.conf";
@@ -48,8 +45,6 @@ constexpr std::chrono::milliseconds kPingRetryPause{100};
 constexpr size_t kCommandNameBytes = 15;
 
 std::atomic<bool> sAgentLaunchPending{false};
-// The agent process last started, until it ends (then 0).
-std::atomic<pid_t> sLaunchedAgent{0};
 // How often a wait for an agent whose launched process ended looks for
 // another agent process (which logs).
 constexpr std::chrono::milliseconds kOtherAgentLookPause{500};
@@ -78,44 +73,31 @@ bool IsRegularFile(const std::string& path)
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Spawns program with its one argument in a session of its own, its
-// standard files on /dev/null; the child is reaped when it ends so that no
-// zombie stays behind in the host.
-bool SpawnDetached(const std::string& program, const std::string& argument)
+// The launcher of the agent process last started, kept until the next start:
+// whether its child still runs tells a wait for the agent whether to go on.
+std::mutex sLaunchedAgentLock;
+std::unique_ptr<GProcessManager> sLaunchedAgent;  // under sLaunchedAgentLock
+
+bool LaunchedAgentRuns()
 {
-    posix_spawn_file_actions_t files;
-    posix_spawnattr_t attributes;
-    if (posix_spawn_file_actions_init(&files) != 0)
+    std::lock_guard<std::mutex> guard(sLaunchedAgentLock);
+    return sLaunchedAgent && sLaunchedAgent->IsRunning();
+}
+
+// Starts program with its one argument through the process launcher every
+// starter of the agent uses: detached, in a session of its own, it holds
+// none of the host's descriptors (a host's pipes to its plug-in would stay
+// open for as long as the agent runs, and the host would never see the
+// plug-in end), and it is reaped when it ends.
+bool LaunchDetached(const GFileSystemSpec& program, const std::string& argument)
+{
+    auto launcher = std::make_unique<GProcessManager>();
+    if (launcher->SetExecutablePath(program) != 0 ||
+        launcher->SetArguments(std::vector<std::string>{argument}) != 0 || launcher->SetDetached(true) != 0 ||
+        launcher->Launch() != 0)
         return false;
-    if (posix_spawnattr_init(&attributes) != 0)
-    {
-        posix_spawn_file_actions_destroy(&files);
-        return false;
-    }
-    for (int fd = 0; fd < 3; ++fd)
-        posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    std::string arg0 = program;
-    std::string arg1 = argument;
-    char* argv[] = {arg0.data(), arg1.data(), nullptr};
-    pid_t pid = -1;
-    const int result = posix_spawn(&pid, program.c_str(), &files, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&files);
-    if (result != 0)
-        return false;
-    sLaunchedAgent.store(pid);
-    std::thread(
-        [pid]
-        {
-            waitpid(pid, nullptr, 0);
-            pid_t ended = pid;
-            (void)sLaunchedAgent.compare_exchange_strong(ended, 0);
-        })
-        .detach();
+    std::lock_guard<std::mutex> guard(sLaunchedAgentLock);
+    sLaunchedAgent = std::move(launcher);
     return true;
 }
 }  // namespace
@@ -166,7 +148,7 @@ int32_t FindAndLaunchTypewarden(std::string* folder)
             GFileSystemSpec program;
             std::string args;
             if (GOrchidraConfig::ReadAgentLaunchConfigFile(program, args) == 0 &&
-                IsRegularFile(program.GetFullPath()) && SpawnDetached(program.GetFullPath(), args))
+                IsRegularFile(program.GetFullPath()) && LaunchDetached(program, args))
             {
                 if (folder != nullptr)
                     *folder = FolderOf(program.GetFullPath());
@@ -275,7 +257,7 @@ bool WaitUntilAgentAnswers(uint32_t timeoutMs)
             break;
         // The agent started has ended (another instance held its place, or
         // it failed): with no other agent process either, none will answer.
-        if (sLaunchedAgent.load() == 0 && now >= nextLook)
+        if (!LaunchedAgentRuns() && now >= nextLook)
         {
             std::string folder;
             gone = GetPathToRunningProcessExe(kTypewardenProcessName, folder) != 0;

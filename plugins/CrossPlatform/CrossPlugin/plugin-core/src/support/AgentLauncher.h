@@ -8,8 +8,11 @@
 // mode, the process's start time, its uid and /proc/<pid>/exe). The agent is
 // started from the launch-info file the agent leaves in the user's data
 // folder, trusted only when owned by the user and writable by no one else;
-// it is spawned with its one argument, in a session of its own, without
-// waiting for it to be ready: a caller that needs it must wait for it.
+// it is started with its one argument by the process launcher the SDK
+// starts it with (GProcessManager, detached): in a session of its own, its
+// standard streams on /dev/null and none of the host's other descriptors
+// open, without waiting for it to be ready: a caller that needs it must wait
+// for it.
 //
 // The save panel and the plain alert are dialogs of the dialog program
 // CorvantaPluginsUI that lies beside the dialog library the binding found;

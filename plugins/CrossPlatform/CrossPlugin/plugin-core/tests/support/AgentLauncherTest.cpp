@@ -1,10 +1,14 @@
 // Finding the running agent through its pid file, launching it from the
 // launch-info file, and the small helpers beside them.
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -118,6 +122,71 @@ TEST_F(AgentLauncher, LaunchesTheProgramOfTheLaunchInfoFileWithItsOneArgument)
         ASSERT_TRUE(EventuallyTrue([&] { return access(record.c_str(), F_OK) == 0; })) << c.args;
         EXPECT_EQ(c.recorded, ReadWholeFile(record)) << c.args;
     }
+}
+
+namespace
+{
+// The processes whose executable is program, by /proc.
+std::vector<pid_t> ProcessesOf(const std::string& program)
+{
+    std::vector<pid_t> pids;
+    DIR* proc = opendir("/proc");
+    while (dirent* entry = proc != nullptr ? readdir(proc) : nullptr)
+    {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        char exe[4096] = {};
+        if (pid > 0 && readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof(exe) - 1) > 0 &&
+            program == exe)
+            pids.push_back(pid);
+    }
+    if (proc != nullptr)
+        closedir(proc);
+    return pids;
+}
+
+// What each of the process's descriptors names, by number.
+std::map<int, std::string> DescriptorsOf(pid_t pid)
+{
+    std::map<int, std::string> open;
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* fds = opendir(folder.c_str());
+    while (dirent* entry = fds != nullptr ? readdir(fds) : nullptr)
+    {
+        char target[4096] = {};
+        if (entry->d_name[0] != '.' &&
+            readlink((folder + "/" + entry->d_name).c_str(), target, sizeof(target) - 1) >= 0)
+            open[std::atoi(entry->d_name)] = target;
+    }
+    if (fds != nullptr)
+        closedir(fds);
+    return open;
+}
+}  // namespace
+
+// A host hands its plug-in the pipes it talks through without close-on-exec
+// (GIMP does): an agent holding one would keep the host waiting on a
+// plug-in that has ended, for as long as the agent runs.
+TEST_F(AgentLauncher, TheStartedAgentHoldsNoneOfTheHostsDescriptors)
+{
+    const std::string folder = RealFolder(FmTestMakeTempFolder("descriptors"));
+    const std::string program = folder + "Typewarden";
+    ASSERT_EQ(0, system(("cp /bin/sleep '" + program + "'").c_str()));
+    WriteLaunchInfo(program, "60");
+    int host[2];
+    ASSERT_EQ(0, pipe(host));
+    const int file = open("/dev/zero", O_RDONLY);
+    ASSERT_GE(file, 0);
+    const int launched = FindAndLaunchTypewarden(nullptr);
+    close(host[0]);
+    close(host[1]);
+    close(file);
+    ASSERT_EQ(0, launched);
+    std::vector<pid_t> agents;
+    ASSERT_TRUE(EventuallyTrue([&] { return (agents = ProcessesOf(program)).size() == 1; }));
+    const std::map<int, std::string> held = DescriptorsOf(agents.front());
+    kill(agents.front(), SIGKILL);
+    EXPECT_EQ(held, (std::map<int, std::string>{{0, "/dev/null"}, {1, "/dev/null"}, {2, "/dev/null"}}));
+    EXPECT_TRUE(EventuallyTrue([&] { return kill(agents.front(), 0) != 0; })) << "the agent that ended is reaped";
 }
 
 TEST_F(AgentLauncher, StartsNothingFromAnUntrustedOrUselessLaunchInfoFile)
