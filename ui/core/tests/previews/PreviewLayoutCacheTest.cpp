@@ -322,5 +322,12 @@ TEST_F(PreviewLayoutCacheTest, DrawingColoursFollowModeAndHighlight)
     const SPreviewRect wide = cache->centeredPreviewRectForFont(font, {10, 0, 2000, 40});
     EXPECT_GT(wide.x, 10);
     EXPECT_EQ(2000, wide.width);
+    // A layout purged by a new text size is centred as it will be drawn,
+    // not as a text of no width.
+    cache->setPreviewTextSize(30);
+    ASSERT_EQ(nullptr, cache->getCachedInfoForFontProxy(font, false)->layoutManager());
+    const SPreviewRect resized = cache->centeredPreviewRectForFont(font, {10, 0, 2000, 40});
+    EXPECT_GT(resized.x, 10);
+    EXPECT_LT(resized.x, wide.x) << "the larger text starts further left";
 }
 }  // namespace
