@@ -244,6 +244,12 @@ TEST_F(PreviewLayoutCacheTest, MergingKeepsTheEntriesOfFontsStillShown)
     EXPECT_TRUE(cache->mergePurgeNewSelectedFontsList(list({})));
     EXPECT_EQ(0u, cache->entryCount());
     EXPECT_EQ(0, References(2));
+    // A font with an entry while no row shows it (the similar-font view's
+    // matched face over results without it) is shown when a list has it.
+    cache->getCachedInfoForFontProxy(c, true);
+    const auto matched = list({c});
+    EXPECT_TRUE(cache->mergePurgeNewSelectedFontsList(matched));
+    EXPECT_EQ(matched, cache->displayedFontsList());
 }
 
 TEST_F(PreviewLayoutCacheTest, OnlyPendingActivationsAreCancelled)

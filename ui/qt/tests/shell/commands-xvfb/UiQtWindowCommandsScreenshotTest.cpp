@@ -2117,7 +2117,8 @@ std::string SqueezedControls(const KinseekerArea& area)
 // The similar-font view of a face, opened at the program's first size and
 // the window then enlarged: the bar's controls keep their room and the
 // list area fills the area below the panel, its previews wholly in view;
-// leaving the view gives Both its previews and list back in their split.
+// leaving the view gives Both its previews and list back in their split,
+// the previews showing the list's selection again.
 TEST_F(WindowCommandsTest, SimilarFontViewKeepsItsLayoutThroughAResizeAndGivesBothItsSplitBack)
 {
     ShowLibrary();
@@ -2181,4 +2182,10 @@ TEST_F(WindowCommandsTest, SimilarFontViewKeepsItsLayoutThroughAResizeAndGivesBo
         << "previews " << sizes[0] << ", list " << sizes[1];
     EXPECT_GT(AreaOf("topSplitSubview").height(), 160) << "a sliver of previews";
     EXPECT_GT(Ink(both, AreaOf("bottomSplitSubview")), 300) << "the list is blank";
+    // The previews show the list's selected face again, not the results.
+    EXPECT_TRUE(UiQtTurn([&] { return previews->list().numberOfRows() == 1; }, 10000))
+        << previews->list().numberOfRows() << " previews";
+    EXPECT_TRUE(UiQtTurn([&] { return Ink(Grab("similar-left-both-previews.png"), AreaOf("topSplitSubview")) > 300; },
+                         10000))
+        << "the previews are blank";
 }
