@@ -80,7 +80,7 @@ class UiQtScreenshotTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!mXvfb.Start())
+        if (!mXvfb.Start(mScreen))
             GTEST_SKIP() << "Xvfb is not available";
         ::setenv("DISPLAY", mXvfb.Display().c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -127,6 +127,9 @@ protected:
         mApplication.reset();
     }
 
+    // The X server's screen; a fixture whose window outgrows it sets a
+    // larger one before SetUp, for pictures taken from the screen.
+    std::string mScreen = "1280x800x24";
     XvfbServer mXvfb;
     std::unique_ptr<QApplication> mApplication;
     std::shared_ptr<GQtMainThread> mMainThread;

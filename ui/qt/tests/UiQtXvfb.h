@@ -35,8 +35,9 @@ public:
     // socket file shows up before it listens, so a client that came on the
     // file alone could be refused. It never resets: a server resets when its
     // last client leaves and remakes its listening sockets, and a program
-    // started just then could not connect.
-    bool Start()
+    // started just then could not connect. The screen is as Xvfb takes it
+    // (width x height x depth).
+    bool Start(const std::string& screen = "1280x800x24")
     {
         const std::string program = "/usr/bin/Xvfb";
         if (::access(program.c_str(), X_OK) != 0)
@@ -50,7 +51,7 @@ public:
         const int childFd = 3;
         posix_spawn_file_actions_adddup2(&actions, pipe[1], childFd);
         std::vector<std::string> args = {program,     "-displayfd", std::to_string(childFd),
-                                         "-screen",   "0",          "1280x800x24",
+                                         "-screen",   "0",          screen,
                                          "-nolisten", "tcp",        "-noreset"};
         std::vector<char*> argv;
         for (std::string& arg : args)

@@ -127,9 +127,12 @@ struct STiling
 };
 // middle: the middle pane's bounds; previewArea the bounds of the area
 // holding the preview list and its header; web the bounds of the web
-// view's superview.
+// view's superview, and webInMiddle its frame in the middle pane. The panel
+// shows along the middle pane's bottom, but in the swapped layout (the
+// thumbnail strip below the web view) along the web view's superview's
+// bottom, in the room the web view gives up, so the strip keeps its height.
 STiling tileFrames(bool show, bool swapped, const SRect& middle, double panelHeight, const SRect& previewArea,
-                   double headerHeight, bool hidingHeader, const SRect& web);
+                   double headerHeight, bool hidingHeader, const SRect& web, const SRect& webInMiddle);
 
 // The split percentage of the preview pane.
 double fontPreviewPercent(double total, double top, double bottom, bool fontListCollapsed);

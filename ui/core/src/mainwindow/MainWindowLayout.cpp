@@ -207,12 +207,16 @@ double panelAnimationSeconds(bool shiftHeld)
 }
 
 STiling tileFrames(bool show, bool swapped, const SRect& middle, double panelHeight, const SRect& previewArea,
-                   double headerHeight, bool hidingHeader, const SRect& web)
+                   double headerHeight, bool hidingHeader, const SRect& web, const SRect& webInMiddle)
 {
     STiling tiling;
     const double h = show ? panelHeight : 0.0;
-    tiling.panel = show ? SRect{middle.x, middle.y + middle.h - panelHeight, middle.w, panelHeight}
-                        : SRect{middle.x, middle.y + middle.h + kPanelParkGap, middle.w, panelHeight};
+    if (!show)
+        tiling.panel = SRect{middle.x, middle.y + middle.h + kPanelParkGap, middle.w, panelHeight};
+    else if (swapped)
+        tiling.panel = SRect{webInMiddle.x, webInMiddle.y + webInMiddle.h - panelHeight, webInMiddle.w, panelHeight};
+    else
+        tiling.panel = SRect{middle.x, middle.y + middle.h - panelHeight, middle.w, panelHeight};
     tiling.preview = previewArea;
     if (!hidingHeader)
     {

@@ -396,7 +396,9 @@ std::optional<SPreviewImage> FontPreviewLayoutCache::imageForFontProxy(const std
 SPreviewRect FontPreviewLayoutCache::centeredPreviewRectForFont(const std::shared_ptr<FontProxy>& font,
                                                                 const SPreviewRect& rect)
 {
-    FontPreviewCachedInfo* entry = font ? getCachedInfoForFontProxy(font, false) : nullptr;
+    // Built when missing: a layout purged by a new size or an arriving
+    // font would otherwise count as no width and start the sample half way.
+    FontPreviewCachedInfo* entry = font ? getCachedInfoForFontProxy(font, true) : nullptr;
     if (entry == nullptr)
         return rect;
     double boundingWidth = 0;

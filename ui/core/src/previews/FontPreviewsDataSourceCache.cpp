@@ -86,9 +86,12 @@ bool FontPreviewsDataSourceCache::mergePurgeNewSelectedFontsList(const std::shar
         changed = true;
     }
     const size_t shownCount = mDisplayedFontsList ? mDisplayedFontsList->size() : 0;
-    if (!changed && incoming.size() == shownCount)
-        for (size_t i = 0; i < shownCount && !changed; ++i)
-            changed = (*mDisplayedFontsList)[i] != incoming[i];
+    // A list of another length is a change even when each of its fonts has
+    // an entry: the similar-font view's matched row keeps one for a face
+    // its results leave out.
+    changed = changed || incoming.size() != shownCount;
+    for (size_t i = 0; i < shownCount && !changed; ++i)
+        changed = (*mDisplayedFontsList)[i] != incoming[i];
     if (!changed)
         return false;
     mDisplayedFontsList = fonts;

@@ -154,16 +154,21 @@ TEST(MainWindowLayoutTest, ThePanelSlidesAlongTheBottomOfTheMiddlePane)
     const SRect middle{0, 0, 600, 800};
     const SRect area{0, 0, 600, 400};
     const SRect web{0, 0, 600, 400};
-    const STiling shown = tileFrames(true, false, middle, 120, area, 20, false, web);
+    // The web view's superview over the thumbnail strip, 30 down the pane.
+    const SRect webInMiddle{0, 30, 600, 400};
+    const STiling shown = tileFrames(true, false, middle, 120, area, 20, false, web, webInMiddle);
     EXPECT_EQ((SRect{0, 680, 600, 120}), shown.panel);
     EXPECT_EQ((SRect{0, 21, 600, 400 - 21 - 120}), shown.preview);
     EXPECT_EQ(web, shown.web);
-    const STiling hidden = tileFrames(false, false, middle, 120, area, 20, true, web);
+    const STiling hidden = tileFrames(false, false, middle, 120, area, 20, true, web, webInMiddle);
     EXPECT_EQ((SRect{0, 810, 600, 120}), hidden.panel);
     EXPECT_EQ(area, hidden.preview);
-    const STiling thumbnails = tileFrames(true, true, middle, 120, area, 20, true, web);
+    // Swapped: the panel fills the room the web view gives up, above the strip.
+    const STiling thumbnails = tileFrames(true, true, middle, 120, area, 20, true, web, webInMiddle);
     EXPECT_EQ((SRect{0, 0, 600, 280}), thumbnails.web);
+    EXPECT_EQ((SRect{0, 310, 600, 120}), thumbnails.panel);
     EXPECT_EQ(area, thumbnails.preview);
+    EXPECT_EQ((SRect{0, 810, 600, 120}), tileFrames(false, true, middle, 120, area, 20, true, web, webInMiddle).panel);
 
     EXPECT_DOUBLE_EQ(0.25, panelAnimationSeconds(false));
     EXPECT_DOUBLE_EQ(1.5, panelAnimationSeconds(true));

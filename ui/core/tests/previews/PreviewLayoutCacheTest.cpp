@@ -244,6 +244,12 @@ TEST_F(PreviewLayoutCacheTest, MergingKeepsTheEntriesOfFontsStillShown)
     EXPECT_TRUE(cache->mergePurgeNewSelectedFontsList(list({})));
     EXPECT_EQ(0u, cache->entryCount());
     EXPECT_EQ(0, References(2));
+    // A font with an entry while no row shows it (the similar-font view's
+    // matched face over results without it) is shown when a list has it.
+    cache->getCachedInfoForFontProxy(c, true);
+    const auto matched = list({c});
+    EXPECT_TRUE(cache->mergePurgeNewSelectedFontsList(matched));
+    EXPECT_EQ(matched, cache->displayedFontsList());
 }
 
 TEST_F(PreviewLayoutCacheTest, OnlyPendingActivationsAreCancelled)
@@ -322,5 +328,12 @@ TEST_F(PreviewLayoutCacheTest, DrawingColoursFollowModeAndHighlight)
     const SPreviewRect wide = cache->centeredPreviewRectForFont(font, {10, 0, 2000, 40});
     EXPECT_GT(wide.x, 10);
     EXPECT_EQ(2000, wide.width);
+    // A layout purged by a new text size is centred as it will be drawn,
+    // not as a text of no width.
+    cache->setPreviewTextSize(30);
+    ASSERT_EQ(nullptr, cache->getCachedInfoForFontProxy(font, false)->layoutManager());
+    const SPreviewRect resized = cache->centeredPreviewRectForFont(font, {10, 0, 2000, 40});
+    EXPECT_GT(resized.x, 10);
+    EXPECT_LT(resized.x, wide.x) << "the larger text starts further left";
 }
 }  // namespace

@@ -659,9 +659,10 @@ void MainWindow::ApplyTiling(bool animate, double seconds)
 {
     const double panelHeight = std::max(d->panel->height(), 1);
     const QRect area = d->previewArea->rect();
-    const MainWindowLayout::STiling tiling =
-        MainWindowLayout::tileFrames(d->panelShown, d->swapped, RectOf(d->middle->rect()), panelHeight, RectOf(area),
-                                     kPreviewHeaderHeight, d->headerHidden, RectOf(area));
+    const QRect areaInMiddle(d->previewArea->mapTo(d->middle, QPoint(0, 0)), area.size());
+    const MainWindowLayout::STiling tiling = MainWindowLayout::tileFrames(
+        d->panelShown, d->swapped, RectOf(d->middle->rect()), panelHeight, RectOf(area), kPreviewHeaderHeight,
+        d->headerHidden, RectOf(area), RectOf(d->previewArea->isVisible() ? areaInMiddle : d->middle->rect()));
     d->previewHeader->setGeometry(0, 0, area.width(), kPreviewHeaderHeight);
     d->previewHeader->setVisible(!d->headerHidden);
     // The preview list shrinks for the panel only while the panel lies over
@@ -673,7 +674,6 @@ void MainWindow::ApplyTiling(bool animate, double seconds)
     if (d->panelShown && !d->swapped)
     {
         const QRect panel = QRectOf(tiling.panel);
-        const QRect areaInMiddle(d->previewArea->mapTo(d->middle, QPoint(0, 0)), area.size());
         const int overPreviews = d->previewArea->isVisible()
                                      ? std::clamp(areaInMiddle.bottom() + 1 - panel.top(), 0, panel.height())
                                      : 0;

@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "FontProxies.h"
@@ -61,13 +62,20 @@ KinseekerArea::KinseekerArea(QWidget* parent) : QWidget(parent)
     mStyle->setObjectName("kinseekerStyleCheckbox");
     mClassification = new QCheckBox(Localized("KinseekerMatchClassification"), mControls);
     mClassification->setObjectName("kinseekerClassificationCheckbox");
-    auto* strip = new QHBoxLayout(mControls);
+    // The header on a line of its own: beside the controls it left them no
+    // room in the middle pane at the window's first size.
+    auto* strip = new QVBoxLayout(mControls);
     strip->setContentsMargins(8, 4, 8, 4);
-    strip->addWidget(mHeader, 1);
-    strip->addWidget(new QLabel(Localized("KinseekerAccuracy"), mControls));
-    strip->addWidget(mSlider);
-    strip->addWidget(mStyle);
-    strip->addWidget(mClassification);
+    strip->setSpacing(2);
+    strip->addWidget(mHeader);
+    auto* settings = new QHBoxLayout;
+    settings->addWidget(new QLabel(Localized("KinseekerAccuracy"), mControls));
+    settings->addWidget(mSlider);
+    settings->addSpacing(8);
+    settings->addWidget(mStyle);
+    settings->addWidget(mClassification);
+    settings->addStretch(1);
+    strip->addLayout(settings);
 
     mMatchedFontView = new KinseekerItemView(mPanel);
     mMatchedFontView->setObjectName("kinseekerMatchedFontView");
@@ -269,6 +277,16 @@ void KinseekerArea::redisplayMatchedFont()
 void KinseekerArea::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // The list area keeps its distance from the top and the bottom, as its
+    // frame did before: the controller reads the frames upwards from the
+    // bottom, and a list left at its old height would sit off the bottom
+    // by the change.
+    if (mListArea && event->oldSize().isValid())
+    {
+        const QRect list = mListArea->geometry();
+        const int below = event->oldSize().height() - list.y() - list.height();
+        mListArea->setGeometry(list.x(), list.y(), width(), std::max(0, height() - list.y() - below));
+    }
     // While the panel moves, the animation's end checks the sizes.
     if (isAnimating())
         return;

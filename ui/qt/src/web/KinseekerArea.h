@@ -3,11 +3,11 @@
 // KinseekerArea: the similar-font panel and the list area it slides over.
 // The area holds the list area (the font list and preview pane, handed in)
 // and the panel: the matched font's row (KinseekerItemView) over a strip of
-// controls (the header, the accuracy slider from 10 to 90, the style and
-// classification switches). It is the controller's panel view: frames come
-// in with y upwards and are placed with Qt's y downwards (the panel one
-// point above the area's top when shown, its own height above it when
-// hidden); the two-frame animation is a QParallelAnimationGroup of two
+// controls (the header line over the accuracy slider from 10 to 90 and the
+// style and classification switches). It is the controller's panel view:
+// frames come in with y upwards and are placed with Qt's y downwards (the
+// panel one point above the area's top when shown, its own height above it
+// when hidden); the two-frame animation is a QParallelAnimationGroup of two
 // geometry animations, whose end reaches the controller. User changes of
 // the controls reach the controller's actions; values the controller sets
 // do not come back as changes.
@@ -34,7 +34,7 @@ class KinseekerArea : public QWidget, public IKinseekerPanelView
 public:
     // The strip of controls, and the room the panel keeps beyond the
     // matched font's preview row (the strip and the row's rings).
-    static constexpr int kControlsHeight = 40;
+    static constexpr int kControlsHeight = 60;
     static constexpr int kMatchedRowExtra = kControlsHeight + 8;
     // The panel's background, a light grey.
     static QColor panelColor();

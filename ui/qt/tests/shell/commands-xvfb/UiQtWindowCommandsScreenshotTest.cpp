@@ -20,7 +20,10 @@
 // back, a set from the selection, the favourite mark, the glyph and
 // preferences windows, the main window brought back, the web pages handed
 // to the browser). The info tab describes the face its pop-up names the
-// moment it is shown, and no face while none is selected. Pictures in
+// moment it is shown, and no face while none is selected. In the web
+// modes each tile draws its whole sample centred and the preview options
+// leave the tile strip its height; the similar-font view keeps its bar
+// readable and its list area below the panel through a resize. Pictures in
 // build/ui/screenshots/commands/.
 #include <gtest/gtest.h>
 
@@ -38,6 +41,8 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QScreen>
+#include <QLabel>
+#include <QSlider>
 #include <QSplitter>
 #include <QLineEdit>
 #include <QProcess>
@@ -57,6 +62,10 @@
 #include "FindAndSmartSetController.h"
 #include "FindBarView.h"
 #include "FontPreviewCell.h"
+#include "KinseekerArea.h"
+#include "KinseekerController.h"
+#include "KinseekerItemView.h"
+#include "MainWindowKinseekerCommand.h"
 #include "FontListConstants.h"
 #include "FontOutlineTableView.h"
 #include "GLocalizedStrings.h"
@@ -135,8 +144,9 @@ int Ink(const QImage& image, const QRect& area, int darkerThan = 160)
     return ink;
 }
 
-// The width of the columns of the rectangle that hold ink.
-int InkWidth(const QImage& image, const QRect& area)
+// The first and last columns of the rectangle that hold ink, -1 for both
+// when none does.
+std::pair<int, int> InkColumns(const QImage& image, const QRect& area)
 {
     int first = -1;
     int last = -1;
@@ -149,6 +159,13 @@ int InkWidth(const QImage& image, const QRect& area)
                 last = x;
                 break;
             }
+    return {first, last};
+}
+
+// The width of the columns of the rectangle that hold ink.
+int InkWidth(const QImage& image, const QRect& area)
+{
+    const auto [first, last] = InkColumns(image, area);
     return first < 0 ? 0 : last - first + 1;
 }
 
@@ -1878,4 +1895,297 @@ TEST_F(WindowCommandsTest, SampleTemplateTilesDrawEachSampleInsideItsTileAfterAS
             EXPECT_EQ(Ink(window, gap), 0) << "ink right of the tile at x " << rect.left();
         }
     }
+}
+
+namespace
+{
+// Where the sample's ink lies across a tile of the thumbnail strip: its
+// distance from the tile's inner left and right edges, in the rows between
+// the activation badge and the name (the sample's band); -1 for both when
+// the band holds no ink.
+struct SSampleMargins
+{
+    int left = -1;
+    int right = -1;
+};
+SSampleMargins SampleMargins(const QImage& window, const QRect& inner)
+{
+    const int badgeBottom =
+        inner.top() +
+        int(ThumbnailPreviewCell::kActivationBadgeInset + ThumbnailPreviewCell::kActivationBadgeImageSize) + 1;
+    const auto [first, last] =
+        InkColumns(window, QRect(QPoint(inner.left(), badgeBottom), QPoint(inner.right(), inner.bottom())));
+    if (first < 0)
+        return {};
+    return {first - inner.left(), inner.right() - last};
+}
+}  // namespace
+
+// The window on a screen it fits at every size tried, for pictures taken
+// from the screen: a grab of a widget paints it again.
+class WindowCommandsOnALargeScreenTest : public WindowCommandsTest
+{
+protected:
+    WindowCommandsOnALargeScreenTest() { mScreen = "1600x1000x24"; }
+};
+
+// The thumbnail strip of both web modes, entered in a running session and
+// after a start in the mode with the window resized: each tile draws its
+// whole sample centred inside it, a margin either side (a sample clipped at
+// the tile's own border leaves no ink in the gap between tiles, so the
+// margins inside the tile are measured).
+TEST_F(WindowCommandsOnALargeScreenTest, WebModeTilesDrawTheirWholeSampleCentredInsideTheTile)
+{
+    ShowLibrary();
+    QMenu* types = BarMenu("previewTypeMenu");
+    ASSERT_NE(types, nullptr);
+    const auto typeItem = [&](int wanted)
+    {
+        for (QAction* type : types->actions())
+            if (type->data().toInt() == wanted)
+                return type;
+        return static_cast<QAction*>(nullptr);
+    };
+    const auto mode = [&] { return mController->previewConfigController()->currentPreviewMode(); };
+    // Every tile wholly in view has its sample drawn with room either side.
+    const auto checkTiles = [&](const QString& picture)
+    {
+        PreviewListView* listView = Find<PreviewPaneView>()->listView();
+        NListView& tiles = listView->list();
+        ASSERT_TRUE(UiQtTurn([&] { return tiles.numberOfRows() == 5 && listView->isVisible(); }, 10000));
+        QImage window;
+        std::vector<std::pair<QRect, SSampleMargins>> measured;
+        const bool drawn = UiQtTurn(
+            [&]
+            {
+                // What the screen shows: a grab of the widget would paint
+                // the tiles again, with the layouts their first paint made.
+                UiQtTurn([] { return false; }, 300);
+                window = mWindow->screen()->grabWindow(mWindow->winId()).toImage();
+                measured.clear();
+                const QPoint offset = listView->mapTo(mWindow, QPoint(0, 0));
+                for (TSInt64 row = 0; row < tiles.numberOfRows(); ++row)
+                {
+                    const SPreviewRect in = ThumbnailPreviewCell::innerRect(tiles.rectForRow(row, false));
+                    const QRect rect = QRectF(in.x, in.y, in.width, in.height).toAlignedRect().translated(offset);
+                    if (in.width > 0 && rect.right() < QRect(offset, listView->size()).right())
+                        measured.push_back({rect, SampleMargins(window, rect)});
+                }
+                return measured.size() >= 2 &&
+                       std::all_of(measured.begin(), measured.end(), [](const auto& m) { return m.second.left >= 0; });
+            },
+            30000);
+        window.save(Picture(picture));
+        ASSERT_TRUE(drawn) << "a tile shows no sample";
+        for (const auto& [rect, margins] : measured)
+        {
+            SCOPED_TRACE(QString("tile at x %1, %2 wide").arg(rect.left()).arg(rect.width()).toStdString());
+            EXPECT_GE(margins.left, 4);
+            EXPECT_GE(margins.right, 4) << "the sample runs into the tile's right edge";
+            // Centred: the glyphs' side bearings leave the two a few points apart.
+            EXPECT_LE(std::abs(margins.left - margins.right), 6 + rect.width() / 10)
+                << "left " << margins.left << ", right " << margins.right;
+        }
+    };
+
+    // Entered in a running session, through the toolbar and the View menu.
+    struct SEnter
+    {
+        const char* name;
+        int mode;
+        bool toolbar;
+    };
+    const SEnter entered[] = {{"templates", PreviewConfigController::kPreviewMode_TemplateComp, true},
+                              {"web-page", PreviewConfigController::kPreviewMode_WebPage, false}};
+    for (const SEnter& e : entered)
+    {
+        SCOPED_TRACE(e.name);
+        if (e.toolbar)
+            QTest::mouseClick(ToolbarButton("templateCompToolbarItem"), Qt::LeftButton);
+        else
+            ClickMenuItem(types, typeItem(e.mode));
+        ASSERT_TRUE(UiQtTurn([&] { return mode() == e.mode && !mWindow->isFontSplitAnimatingOrDragging(); }, 10000));
+        checkTiles(QString("tiles-entered-%1.png").arg(e.name));
+        ClickMenuItem(types, typeItem(PreviewConfigController::kPreviewMode_TypeLine));
+        ASSERT_TRUE(UiQtTurn([&] { return mode() == PreviewConfigController::kPreviewMode_TypeLine; }, 10000));
+    }
+
+    // A start in the mode, then the window resized smaller and larger.
+    ClickMenuItem(types, typeItem(PreviewConfigController::kPreviewMode_TemplateComp));
+    ASSERT_TRUE(UiQtTurn([&] { return mode() == PreviewConfigController::kPreviewMode_TemplateComp; }, 10000));
+    UiQtTurn([] { return false; }, 500);
+    Quit();
+    Start();
+    ShowLibrary();
+    for (const QSize& size : {QSize(1000, 650), QSize(1520, 940)})
+    {
+        SCOPED_TRACE(size.width());
+        mWindow->resize(size);
+        checkTiles(QString("tiles-resized-%1.png").arg(size.width()));
+    }
+}
+
+// The preview options opened in either web mode, at the first size and a
+// larger one: they take the place of the web view's lower part, the strip
+// of tiles below keeps its height, and no empty band opens between them.
+TEST_F(WindowCommandsTest, WebModeTileStripKeepsItsHeightWithThePreviewOptionsOpen)
+{
+    ShowLibrary();
+    QMenu* types = BarMenu("previewTypeMenu");
+    ASSERT_NE(types, nullptr);
+    QToolButton* options = mWindow->previewConfigButton();
+    ASSERT_NE(options, nullptr);
+    const auto settled = [&]
+    { return !mWindow->isFontSplitAnimatingOrDragging() && !mWindow->isPreviewConfigPanelAnimating(); };
+    const auto mode = [&] { return mController->previewConfigController()->currentPreviewMode(); };
+    struct SCase
+    {
+        const char* name;
+        int mode;
+        QSize size;  // none: the program's first size
+    };
+    const SCase cases[] = {
+        {"templates-first-size", PreviewConfigController::kPreviewMode_TemplateComp, QSize()},
+        {"web-page-first-size", PreviewConfigController::kPreviewMode_WebPage, QSize()},
+        {"templates-1400", PreviewConfigController::kPreviewMode_TemplateComp, QSize(1400, 900)},
+        {"web-page-1400", PreviewConfigController::kPreviewMode_WebPage, QSize(1400, 900)},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.size.isValid())
+            mWindow->resize(c.size);
+        for (QAction* type : types->actions())
+            if (type->data().toInt() == c.mode)
+                ClickMenuItem(types, type);
+        ASSERT_TRUE(UiQtTurn([&] { return mode() == c.mode && settled(); }, 10000));
+        UiQtTurn([] { return false; }, 300);
+        const QRect strip = AreaOf("bottomSplitSubview");
+        PreviewListView* tiles = Find<PreviewPaneView>()->listView();
+        const int tilesHeight = tiles->height();
+        ASSERT_FALSE(strip.isEmpty());
+        ASSERT_GT(tilesHeight, 60);
+
+        QTest::mouseClick(options, Qt::LeftButton);
+        ASSERT_TRUE(UiQtTurn([&] { return settled() && !AreaOf("previewConfigMainView").isEmpty(); }, 5000));
+        (void)Grab(QString("web-options-%1.png").arg(c.name));
+        const QRect panel = AreaOf("previewConfigMainView");
+        const QRect web = AreaOf("previewPaneScrollView");
+        EXPECT_EQ(AreaOf("bottomSplitSubview"), strip) << "the strip moved or shrank";
+        EXPECT_EQ(tiles->height(), tilesHeight) << "the tiles shrank";
+        EXPECT_FALSE(panel.intersects(strip)) << "the options lie over the tiles";
+        EXPECT_FALSE(panel.intersects(web)) << "the options lie over the page";
+        EXPECT_LE(std::abs(panel.top() - (web.bottom() + 1)), 1)
+            << "a band of " << panel.top() - web.bottom() - 1 << " px between the page and the options";
+        EXPECT_GE(panel.height(), mConfig->minimumSizeHint().height());
+
+        QTest::mouseClick(options, Qt::LeftButton);
+        ASSERT_TRUE(UiQtTurn([&] { return settled() && AreaOf("previewConfigMainView").isEmpty(); }, 5000));
+        EXPECT_EQ(AreaOf("previewPaneScrollView").height(), AreaOf("topSplitSubview").height())
+            << "the page does not take its room back";
+    }
+}
+
+namespace
+{
+// The controls of the similar-font bar narrower than their words and
+// values need ("name width of needed"), or overlapping the next one.
+std::string SqueezedControls(const KinseekerArea& area)
+{
+    QStringList squeezed;
+    QList<QWidget*> shown;
+    for (QWidget* control : area.controls()->findChildren<QWidget*>())
+        if (control->isVisible() && (qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control) ||
+                                     qobject_cast<QSlider*>(control)))
+        {
+            shown << control;
+            if (control->width() < control->minimumSizeHint().width())
+                squeezed << QString("%1 %2 of %3")
+                                .arg(control->objectName().isEmpty() ? control->metaObject()->className()
+                                                                     : control->objectName())
+                                .arg(control->width())
+                                .arg(control->minimumSizeHint().width());
+        }
+    for (QWidget* one : shown)
+        for (QWidget* other : shown)
+            if (one < other && one->geometry().intersects(other->geometry()))
+                squeezed << QString("%1 over %2").arg(one->objectName(), other->objectName());
+    return squeezed.join(", ").toStdString();
+}
+}  // namespace
+
+// The similar-font view of a face, opened at the program's first size and
+// the window then enlarged: the bar's controls keep their room and the
+// list area fills the area below the panel, its previews wholly in view;
+// leaving the view gives Both its previews and list back in their split,
+// the previews showing the list's selection again.
+TEST_F(WindowCommandsTest, SimilarFontViewKeepsItsLayoutThroughAResizeAndGivesBothItsSplitBack)
+{
+    ShowLibrary();
+    GUserDefaults::Standard().SetBool(MainWindowKinseekerCommand::kIndexingSuppressionKey, true);
+    QButtonGroup* view = mWindow->toolbar()->viewToolbarItemSegmentedControl();
+    QTest::mouseClick(view->button(0), Qt::LeftButton);
+    ASSERT_TRUE(UiQtTurn([&] { return !mWindow->isFontSplitAnimatingOrDragging(); }, 5000));
+    auto* fontSplit = mWindow->findChild<QSplitter*>("fontSplitView");
+    ASSERT_NE(fontSplit, nullptr);
+    const double previewsShare = double(fontSplit->sizes()[0]) / (fontSplit->sizes()[0] + fontSplit->sizes()[1]);
+    // EB Garamond 08 Italic, the first row.
+    ClickFontRow(0);
+    ASSERT_TRUE(UiQtTurn([&] { return mPanes->fontList()->selectionModel()->isRowSelected(0); }, 5000));
+    const std::shared_ptr<KinseekerController> similar = ShellWindowKinseeker::controller();
+    ASSERT_TRUE(similar);
+    QTest::mouseClick(ToolbarButton("kinseekerToolbarItem"), Qt::LeftButton);
+    ASSERT_TRUE(UiQtTurn([&] { return similar->isShowingKinseeker() && !similar->isAnimatingViews(); }, 10000));
+    auto* area = Find<KinseekerArea>();
+    ASSERT_NE(area, nullptr);
+    PreviewListView* previews = Find<PreviewPaneView>()->listView();
+
+    // The panel on top with the matched face's row drawn, the list area
+    // filling the rest, the previews wholly below the panel.
+    const auto checkLayout = [&](const QString& picture)
+    {
+        ASSERT_TRUE(
+            UiQtTurn([&] { return !similar->isAnimatingViews() && !mWindow->isFontSplitAnimatingOrDragging(); }, 5000));
+        UiQtTurn([] { return false; }, 500);
+        const QImage window = Grab(picture);
+        EXPECT_EQ(SqueezedControls(*area), "");
+        const QRect panel = area->panel()->geometry();
+        const QRect list = area->listArea()->geometry();
+        // The panel reaches a point above the area's top, the list starts below it.
+        EXPECT_LE(std::abs(list.top() - panel.bottom() - 1), 1)
+            << "panel to " << panel.bottom() << ", list from " << list.top();
+        EXPECT_EQ(list.bottom(), area->rect().bottom()) << "a band below the list area";
+        EXPECT_EQ(list.width(), area->width());
+        const QRect shown(previews->mapTo(mWindow, QPoint(0, 0)), previews->size());
+        EXPECT_TRUE(previews->isVisible());
+        EXPECT_GT(shown.height(), 100);
+        EXPECT_GE(shown.top(), area->panel()->mapTo(mWindow, QPoint(0, area->panel()->height())).y())
+            << "the previews lie under the panel";
+        KinseekerItemView* row = area->matchedFontView();
+        EXPECT_GT(Ink(window, QRect(row->mapTo(mWindow, QPoint(0, 0)), row->size())), 300)
+            << "the matched face's row is blank";
+    };
+    checkLayout("similar-first-size.png");
+    mWindow->resize(1400, 900);
+    checkLayout("similar-1400.png");
+
+    // Leaving the view: Both again, the previews over the list at their share.
+    QTest::mouseClick(ToolbarButton("kinseekerToolbarItem"), Qt::LeftButton);
+    ASSERT_TRUE(UiQtTurn([&] { return !similar->isShowingKinseeker() && !similar->isAnimatingViews(); }, 10000));
+    ASSERT_TRUE(UiQtTurn([&] { return !mWindow->isFontSplitAnimatingOrDragging(); }, 5000));
+    UiQtTurn([] { return false; }, 500);
+    const QImage both = Grab("similar-left-both.png");
+    EXPECT_EQ(area->listArea()->geometry(), area->rect());
+    const QList<int> sizes = fontSplit->sizes();
+    ASSERT_EQ(sizes.size(), 2);
+    EXPECT_NEAR(double(sizes[0]) / (sizes[0] + sizes[1]), previewsShare, 0.1)
+        << "previews " << sizes[0] << ", list " << sizes[1];
+    EXPECT_GT(AreaOf("topSplitSubview").height(), 160) << "a sliver of previews";
+    EXPECT_GT(Ink(both, AreaOf("bottomSplitSubview")), 300) << "the list is blank";
+    // The previews show the list's selected face again, not the results.
+    EXPECT_TRUE(UiQtTurn([&] { return previews->list().numberOfRows() == 1; }, 10000))
+        << previews->list().numberOfRows() << " previews";
+    EXPECT_TRUE(UiQtTurn([&] { return Ink(Grab("similar-left-both-previews.png"), AreaOf("topSplitSubview")) > 300; },
+                         10000))
+        << "the previews are blank";
 }
