@@ -28,12 +28,16 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QLabel>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QPainter>
@@ -60,6 +64,7 @@
 #include "FontListConstants.h"
 #include "FontOutlineTableView.h"
 #include "GLocalizedStrings.h"
+#include "GLogger.h"
 #include "GlyphWindow.h"
 #include "GTeardownTable.h"
 #include "InfoPaneViews.h"
@@ -69,6 +74,8 @@
 #include "LibraryOutlineView.h"
 #include "MainWindow.h"
 #include "MainWindowController.h"
+#include "OpenPanelRunner.h"
+#include "ProblemFontsWindow.h"
 #include "MainWindowToolbar.h"
 #include "PasteboardController.h"
 #include "PasteboardWebView.h"
@@ -87,6 +94,7 @@
 #include "UiQtTurn.h"
 #include "UiQtWebEngine.h"
 #include "UiQtScreenshotSupport.h"
+#include "FmTestSandbox.h"
 
 namespace
 {
@@ -1878,4 +1886,119 @@ TEST_F(WindowCommandsTest, SampleTemplateTilesDrawEachSampleInsideItsTileAfterAS
             EXPECT_EQ(Ink(window, gap), 0) << "ink right of the tile at x " << rect.left();
         }
     }
+}
+
+namespace
+{
+// The program's log lines that hold a text, as the logger writes them.
+class LinesHolding : public GLogAppender
+{
+public:
+    explicit LinesHolding(std::string text) : mText(std::move(text)) {}
+    void Log(const std::string& line) override
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        if (line.find(mText) != std::string::npos)
+            mLines.push_back(line);
+    }
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        return mLines;
+    }
+
+private:
+    const std::string mText;
+    std::mutex mLock;
+    std::vector<std::string> mLines;
+};
+}  // namespace
+
+// File > Add Fonts of a folder holding only a cut EB Garamond and a text
+// file, chosen in the panel: the sheet says that no font came in and names
+// both files; the library keeps the sets it had, after a restart too, and
+// the empty answer is read without an error in the log.
+TEST_F(WindowCommandsTest, AnAddOfOnlyRefusedFilesLeavesTheSetTreeAsItWas)
+{
+    ShowLibrary();
+    const fs::path folder = fs::path(FmTestMakeTempFolder("refused")) / "Refused Fonts";
+    fs::create_directories(folder);
+    {
+        std::ifstream whole(std::string(kFolder) + "EBGaramond08-Italic.otf", std::ios::binary);
+        std::string head(4096, '\0');
+        whole.read(head.data(), static_cast<std::streamsize>(head.size()));
+        std::ofstream(folder / "EBGaramond08-Italic.otf", std::ios::binary) << head;
+        std::ofstream(folder / "ReadMe.txt") << "The fonts of the poster.\n";
+    }
+    const TUInt32 library = std::static_pointer_cast<WorkgroupProxy>(
+                                mPanes->libraryList()->itemAtRow(RowNamed(mPanes->libraryList(), kLibrary)))
+                                ->workgroupID();
+    const auto sets = [&]
+    {
+        CoreAgentController::TError error;
+        CoreAgentController::TSetList list, appSets;
+        CoreAgentController::TSetDictionary byID, appByID;
+        (void)mController->coreAgentController()->getSetsInWorkgroup(library, &error, &list, &appSets, &byID,
+                                                                      &appByID);
+        std::set<std::string> names;
+        for (const auto& set : list)
+            names.insert(set->name());
+        return names;
+    };
+    // The library's row opened, as a user looks for the folder's set.
+    const auto RowOfSet = [&](const std::string& name)
+    {
+        LibraryOutlineView* list = mPanes->libraryList();
+        list->expandAll();
+        UiQtTurn([] { return false; }, 300);
+        for (TSInt64 row = 0; row < list->numberOfRows(); ++row)
+            if (const auto item = list->itemAtRow(row);
+                item && item->kind() == GItem::kItem_SetProxy && std::static_pointer_cast<SetProxy>(item)->name() == name)
+                return row;
+        return TSInt64(-1);
+    };
+    const std::set<std::string> before = sets();
+    auto* errors = new LinesHolding("kArrayIndexError");
+    GLogger::GetSharedInstance().SetAppender("refusedAddErrors", errors);
+
+    QMenu* file = BarMenu("fileMenu");
+    ClickMenuItem(file, MenuAction(file, "addFonts:"));
+    OpenPanelRunner* panel = nullptr;
+    ASSERT_TRUE(UiQtTurn([&] { return (panel = Find<OpenPanelRunner>()) && panel->isVisible(); }, 20000));
+    panel->setDirectory(QString::fromStdString(folder.parent_path().string()));
+    panel->selectFile(QString::fromStdString(folder.string()));
+    auto* buttons = panel->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    QAbstractButton* add = buttons->button(QDialogButtonBox::Open);
+    ASSERT_TRUE(add && add->isEnabled());
+    QTest::mouseClick(add, Qt::LeftButton);
+
+    ProblemFontsWindow* sheet = mWindow->problemFontsWindow();
+    ASSERT_TRUE(UiQtTurn([&] { return sheet && sheet->isVisible(); }, 60000)) << "no result sheet";
+    UiQtTurn([] { return false; }, 500);
+    EXPECT_TRUE(sheet->grab().save(Picture("add-of-refused-files.png")));
+    QString words;
+    for (QLabel* label : sheet->findChildren<QLabel*>())
+        words += label->text() + "\n";
+    EXPECT_TRUE(words.contains(QString::fromStdString(GLocalizedStrings::Get("FontsAddedNone")))) << words.toStdString();
+    QStringList files;
+    for (int row = 0; row < sheet->tableView()->rowCount(); ++row)
+        for (int column = 0; column < sheet->tableView()->columnCount(); ++column)
+            if (QTableWidgetItem* cell = sheet->tableView()->item(row, column))
+                files << cell->text();
+    EXPECT_TRUE(files.join(" ").contains("EBGaramond08-Italic.otf") && files.join(" ").contains("ReadMe.txt"))
+        << files.join(", ").toStdString();
+    QTest::mouseClick(sheet->doNotAddButton(), Qt::LeftButton);
+
+    UiQtTurn([] { return false; }, 2000);
+    EXPECT_EQ(sets(), before);
+    EXPECT_LT(RowOfSet("Refused Fonts"), 0) << "the folder's set is listed";
+    EXPECT_EQ(errors->Lines(), std::vector<std::string>());
+    GLogger::GetSharedInstance().SetAppender("refusedAddErrors", nullptr);
+
+    Quit();
+    Start();
+    ShowLibrary();
+    EXPECT_EQ(sets(), before);
+    EXPECT_LT(RowOfSet("Refused Fonts"), 0) << "the folder's set is listed after the restart";
 }
