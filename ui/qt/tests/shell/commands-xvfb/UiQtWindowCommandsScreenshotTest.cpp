@@ -40,7 +40,9 @@
 #include <QLabel>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 #include <QScreen>
 #include <QSplitter>
 #include <QLineEdit>
@@ -93,6 +95,8 @@
 #include "UiQtProgramWindow.h"
 #include "UiQtTurn.h"
 #include "UiQtWebEngine.h"
+#include "UiQtWebPreviewSupport.h"
+#include "WebPreviewController.h"
 #include "UiQtScreenshotSupport.h"
 #include "FmTestSandbox.h"
 
@@ -160,13 +164,14 @@ int InkWidth(const QImage& image, const QRect& area)
     return first < 0 ? 0 : last - first + 1;
 }
 
-// The ink width of the text drawn with the font file itself at the size.
-int InkWidthWithFontFile(const QString& file, const QString& text, double pixelSize)
+// The text drawn black on white with the font file itself at the size; a
+// null picture when the file gives no family.
+QImage PictureWithFontFile(const QString& file, const QString& text, double pixelSize)
 {
     const int id = QFontDatabase::addApplicationFont(file);
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty())
-        return 0;
+        return QImage();
     QFont font(families.first());
     font.setPixelSize(qRound(pixelSize));
     QImage image(int(pixelSize * text.size()), int(pixelSize * 2), QImage::Format_RGB32);
@@ -176,7 +181,14 @@ int InkWidthWithFontFile(const QString& file, const QString& text, double pixelS
     painter.setPen(Qt::black);
     painter.drawText(QPointF(pixelSize / 2, pixelSize * 1.4), text);
     painter.end();
-    return InkWidth(image, image.rect());
+    return image;
+}
+
+// The ink width of the text drawn with the font file itself at the size.
+int InkWidthWithFontFile(const QString& file, const QString& text, double pixelSize)
+{
+    const QImage image = PictureWithFontFile(file, text, pixelSize);
+    return image.isNull() ? 0 : InkWidth(image, image.rect());
 }
 
 class WindowCommandsTest : public UiQtScreenshotTest
@@ -2001,4 +2013,146 @@ TEST_F(WindowCommandsTest, AnAddOfOnlyRefusedFilesLeavesTheSetTreeAsItWas)
     ShowLibrary();
     EXPECT_EQ(sets(), before);
     EXPECT_LT(RowOfSet("Refused Fonts"), 0) << "the folder's set is listed after the restart";
+}
+
+namespace
+{
+// The text drawn black on white in the file's own face at the pixel size:
+// the file is read itself, never looked up by its family name (EB Garamond's
+// italic shares its family with the system's upright copies).
+QImage PictureWithFaceOfFile(const QString& file, const QString& text, double pixelSize)
+{
+    const QRawFont face(file, pixelSize);
+    if (!face.isValid())
+        return QImage();
+    QGlyphRun run;
+    run.setRawFont(face);
+    const QList<quint32> glyphs = face.glyphIndexesForString(text);
+    const QList<QPointF> advances = face.advancesForGlyphIndexes(glyphs);
+    QList<QPointF> positions;
+    QPointF pen(pixelSize / 2, pixelSize * 1.4);
+    for (const QPointF& advance : advances)
+    {
+        positions << pen;
+        pen += advance;
+    }
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    QImage image(int(pixelSize * (text.size() + 1)), int(pixelSize * 2), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    painter.drawGlyphRun(QPointF(0, 0), run);
+    painter.end();
+    return image;
+}
+
+// How many pixels of the rectangle are dark and grey: text, not the blue
+// selection frame drawn over the page.
+int GreyInk(const QImage& image, const QRect& area)
+{
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.rect().contains(x, y))
+            {
+                const QColor c = image.pixelColor(x, y);
+                if (qGray(c.rgb()) < 128 && std::max({c.red(), c.green(), c.blue()}) -
+                                                    std::min({c.red(), c.green(), c.blue()}) < 48)
+                    ++ink;
+            }
+    return ink;
+}
+
+// The fixture page's heading, h1 at 40 px, as the web preview shows it:
+// its text's rectangle in the page, from a range over its words.
+const char* const kHeadingBox =
+    "(function(){var r=document.createRange();r.selectNodeContents(document.getElementById('head'));"
+    "var b=r.getBoundingClientRect();return [b.left,b.top,b.width,b.height];})()";
+}  // namespace
+
+// Web Page with a page served on 127.0.0.1: the heading clicked in the page,
+// then EB Garamond 08 Italic's tile, draws the heading in that face as it
+// is, with as much ink as the face's own file gives the same words at the
+// same size; a heading's bold faked over the face would give far more.
+TEST_F(WindowCommandsTest, AWebPageHeadingSetInAFaceIsDrawnInTheFacesOwnWeight)
+{
+    const int closedPort = 1;
+    WebPreviewQt::PageServer server(closedPort);
+    GDictionary recent;
+    recent.Set("0", GDictValue::String(server.Url("/page.html")));
+    ASSERT_EQ(0u, GUserDefaults::Standard().SetDictionary(WebPreviewController::kRecentURLsKey, recent));
+    ShowLibrary();
+    QMenu* types = BarMenu("previewTypeMenu");
+    ASSERT_NE(types, nullptr);
+    for (QAction* type : types->actions())
+        if (type->data().toInt() == PreviewConfigController::kPreviewMode_WebPage)
+            ClickMenuItem(types, type);
+    QWebEngineView* page = nullptr;
+    ASSERT_TRUE(UiQtTurn(
+        [&]
+        {
+            for (QWebEngineView* view : mWindow->findChildren<QWebEngineView*>())
+                if (view->isVisible())
+                    page = view;
+            return page != nullptr &&
+                   WebPreviewQt::RunScript(*page, "!!(window.__webPreviewEngine||{}).ready").toBool() &&
+                   WebPreviewQt::RunScript(*page, "!!document.getElementById('head')").toBool();
+        },
+        30000));
+
+    // The heading clicked, as a user selects it.
+    const QVariantList box = WebPreviewQt::RunScript(*page, kHeadingBox).toList();
+    ASSERT_EQ(4, box.size());
+    const QPoint at(int(box[0].toDouble() + box[2].toDouble() / 2), int(box[1].toDouble() + box[3].toDouble() / 2));
+    QTest::mouseMove(page->focusProxy(), at);
+    QTest::mouseClick(page->focusProxy(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(UiQtTurn(
+        [&]
+        {
+            return WebPreviewQt::RunScript(*page, "(function(){var s=window.__webPreviewEngine.selection();"
+                                                  "return s.length==1&&s[0].id=='head';})()")
+                .toBool();
+        },
+        10000));
+
+    // EB Garamond 08 Italic's tile, the first by name.
+    PreviewListView* tiles = Find<PreviewPaneView>()->listView();
+    ASSERT_TRUE(UiQtTurn([&] { return tiles->list().numberOfRows() == 5; }, 20000));
+    const SPreviewRect inner = ThumbnailPreviewCell::innerRect(tiles->list().rectForRow(0, false));
+    tiles->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(tiles, Qt::LeftButton, Qt::NoModifier,
+                      QRectF(inner.x, inner.y, inner.width, inner.height).toAlignedRect().center());
+    ASSERT_TRUE(UiQtTurn(
+        [&]
+        {
+            return WebPreviewQt::RunScript(
+                       *page, "(function(){var h=document.getElementById('head');"
+                              "var f=h.style.fontFamily.split(',')[0].replace(/[\"']/g,'').trim();"
+                              "return f.indexOf('ZeroEightItalic')>=0&&Array.from(document.fonts).some(function(x){"
+                              "return x.family.replace(/\"/g,'')===f&&x.status==='loaded';});})()")
+                .toBool();
+        },
+        30000))
+        << WebPreviewQt::RunScript(*page, "document.getElementById('head').style.fontFamily").toString().toStdString();
+    UiQtTurn([] { return false; }, 800);
+
+    const QImage window = Grab("web-page-heading-in-an-italic.png");
+    const QVariantList drawnBox = WebPreviewQt::RunScript(*page, kHeadingBox).toList();
+    ASSERT_EQ(4, drawnBox.size());
+    const QRect heading = QRect(page->mapTo(mWindow, QPoint(int(drawnBox[0].toDouble()), int(drawnBox[1].toDouble()))),
+                                QSize(int(drawnBox[2].toDouble()) + 2, int(drawnBox[3].toDouble()) + 2));
+    const QImage face = PictureWithFaceOfFile(QString(kFolder) + "EBGaramond08-Italic.otf", "Heading", 40);
+    ASSERT_FALSE(face.isNull());
+    (void)face.save(Picture("web-page-heading-face.png"));
+    const int drawnInk = GreyInk(window, heading);
+    const int faceInk = GreyInk(face, face.rect());
+    ASSERT_GT(faceInk, 100);
+    // The page's rasteriser gives the face a tenth more ink than Qt's; a
+    // bold faked over it nearly doubles it.
+    EXPECT_NEAR(drawnInk, faceInk, faceInk * 0.25)
+        << "drawn " << drawnInk << ", the face's own " << faceInk << "; weight "
+        << WebPreviewQt::RunScript(*page, "getComputedStyle(document.getElementById('head')).fontWeight")
+               .toString()
+               .toStdString();
 }
