@@ -2156,3 +2156,116 @@ TEST_F(WindowCommandsTest, AWebPageHeadingSetInAFaceIsDrawnInTheFacesOwnWeight)
                .toString()
                .toStdString();
 }
+
+// Sample Templates, then the view control's Previews: the text previews
+// come back in the previews' layout, the font list hidden, as Both and List
+// lead back to theirs.
+TEST_F(WindowCommandsTest, ThePreviewsSegmentLeadsFromSampleTemplatesToThePreviewsAlone)
+{
+    ShowLibrary();
+    QToolButton* quickComp = ToolbarButton("templateCompToolbarItem");
+    ASSERT_TRUE(quickComp && UiQtTurn([&] { return quickComp->isEnabled(); }, 5000));
+    QTest::mouseClick(quickComp, Qt::LeftButton);
+    const auto mode = [&] { return mController->previewConfigController()->currentPreviewMode(); };
+    const auto settled = [&]
+    { return !mWindow->isFontSplitAnimatingOrDragging() && !mWindow->isPreviewConfigPanelAnimating(); };
+    ASSERT_TRUE(UiQtTurn([&] { return mode() == PreviewConfigController::kPreviewMode_TemplateComp && settled(); },
+                         10000));
+    UiQtTurn([] { return false; }, 500);
+    (void)Grab("previews-segment-in-templates-before.png");
+
+    QButtonGroup* view = mWindow->toolbar()->viewToolbarItemSegmentedControl();
+    QTest::mouseClick(view->button(1), Qt::LeftButton);
+    EXPECT_TRUE(UiQtTurn(
+        [&]
+        {
+            return mode() == PreviewConfigController::kPreviewMode_TypeLine && settled() &&
+                   AreaOf("bottomSplitSubview").isEmpty() && !AreaOf("topSplitSubview").isEmpty();
+        },
+        10000))
+        << "mode " << mode() << ", previews " << !AreaOf("topSplitSubview").isEmpty() << ", list "
+        << !AreaOf("bottomSplitSubview").isEmpty();
+    UiQtTurn([] { return false; }, 500);
+    const QImage picture = Grab("previews-segment-in-templates-after.png");
+    EXPECT_TRUE(view->button(1)->isChecked());
+    EXPECT_GT(Ink(picture, AreaOf("topSplitSubview")), 300) << "the previews are blank";
+}
+
+// A tile picked in Web Page is described; back in Both, where the list
+// has no selection, the Info tab describes the library again, as it does
+// whenever nothing is selected.
+TEST_F(WindowCommandsTest, AfterWebPageAndBothTheInfoTabNoLongerDescribesTheTilesFace)
+{
+    const int closedPort = 1;
+    WebPreviewQt::PageServer server(closedPort);
+    GDictionary recent;
+    recent.Set("0", GDictValue::String(server.Url("/page.html")));
+    ASSERT_EQ(0u, GUserDefaults::Standard().SetDictionary(WebPreviewController::kRecentURLsKey, recent));
+    ShowLibrary();
+    InfoTabPane* tabs = Find<InfoTabPane>();
+    InfoView* info = Find<InfoView>();
+    ASSERT_TRUE(tabs && info);
+    QTest::mouseClick(tabs->tabButton(0), Qt::LeftButton);
+    const QString libraryInfo = QString::fromStdString(GLocalizedStrings::Get("NumberOfFonts"));
+    const auto shows = [&](const std::string& popUp, bool library)
+    {
+        const QString text = InfoText(*info).section('\n', 1);
+        return info->popup()->currentText().toStdString() == popUp && text.contains(libraryInfo) == library;
+    };
+    ASSERT_TRUE(UiQtTurn([&] { return shows(kLibrary, true); }, 10000)) << InfoText(*info).toStdString();
+
+    QMenu* types = BarMenu("previewTypeMenu");
+    ASSERT_NE(types, nullptr);
+    for (QAction* type : types->actions())
+        if (type->data().toInt() == PreviewConfigController::kPreviewMode_WebPage)
+            ClickMenuItem(types, type);
+    PreviewListView* tiles = Find<PreviewPaneView>()->listView();
+    ASSERT_TRUE(UiQtTurn([&] { return tiles->isVisible() && tiles->list().numberOfRows() == 5; }, 20000));
+    // EB Garamond 12 Bold's tile, the third by name.
+    const SPreviewRect inner = ThumbnailPreviewCell::innerRect(tiles->list().rectForRow(2, false));
+    tiles->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(tiles, Qt::LeftButton, Qt::NoModifier,
+                      QRectF(inner.x, inner.y, inner.width, inner.height).toAlignedRect().center());
+    ASSERT_TRUE(UiQtTurn([&] { return shows("EBGaramond12-Bold", false); }, 10000)) << InfoText(*info).toStdString();
+    (void)Grab("info-after-web-page-tile.png");
+
+    QTest::mouseClick(mWindow->toolbar()->viewToolbarItemSegmentedControl()->button(0), Qt::LeftButton);
+    ASSERT_TRUE(UiQtTurn(
+        [&]
+        {
+            return mController->previewConfigController()->currentPreviewMode() !=
+                       PreviewConfigController::kPreviewMode_WebPage &&
+                   mPanes->fontList()->isVisible();
+        },
+        10000));
+    ASSERT_TRUE(mPanes->fontList()->selectionModel()->selectedRows().isEmpty());
+    EXPECT_TRUE(UiQtTurn([&] { return shows(kLibrary, true); }, 10000)) << InfoText(*info).toStdString();
+    (void)Grab("info-after-web-page-then-both.png");
+}
+
+// Fonts > Collect for Output… with nothing selected tells a standalone user
+// that no fonts are selected, in a sheet on the window; no permission is
+// missing.
+TEST_F(WindowCommandsTest, CollectForOutputWithNothingSelectedSaysNoFontsAreSelected)
+{
+    ShowLibrary();
+    // A click on the list's blank part below its rows: the list has the
+    // focus and nothing is selected.
+    FontOutlineTableView* list = mPanes->fontList();
+    const QRect last = list->visualRect(list->model()->index(list->model()->rowCount() - 1, 2));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(last.center().x(), last.bottom() + 15));
+    ASSERT_TRUE(UiQtTurn([&] { return list->hasFocus(); }, 5000));
+    ASSERT_TRUE(list->selectionModel()->selectedRows().isEmpty());
+    QMenu* fonts = BarMenu("fontsMenu");
+    ASSERT_NE(fonts, nullptr);
+    ClickMenuItem(fonts, MenuAction(fonts, "collectFontsForOutput:"));
+    QMessageBox* alert = nullptr;
+    const bool said = UiQtTurn([&] { return (alert = VisibleAlert()) != nullptr; }, 10000);
+    ASSERT_TRUE(said) << "nothing is said";
+    UiQtTurn([] { return false; }, 300);
+    EXPECT_TRUE(alert->grab().save(Picture("collect-with-nothing-selected.png")));
+    EXPECT_EQ(alert->text().toStdString(), GLocalizedStrings::Get("CollectForOutputNothingSelected"));
+    EXPECT_FALSE(alert->informativeText().contains("administrator")) << alert->informativeText().toStdString();
+    EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+    alert->accept();
+}
