@@ -2191,6 +2191,87 @@ TEST_F(WindowCommandsTest, ThePreviewsSegmentLeadsFromSampleTemplatesToThePrevie
     EXPECT_GT(Ink(picture, AreaOf("topSplitSubview")), 300) << "the previews are blank";
 }
 
+// A tile picked in Web Page is described; back in Both, where the list
+// has no selection, the Info tab describes the library again, as it does
+// whenever nothing is selected.
+TEST_F(WindowCommandsTest, AfterWebPageAndBothTheInfoTabNoLongerDescribesTheTilesFace)
+{
+    const int closedPort = 1;
+    WebPreviewQt::PageServer server(closedPort);
+    GDictionary recent;
+    recent.Set("0", GDictValue::String(server.Url("/page.html")));
+    ASSERT_EQ(0u, GUserDefaults::Standard().SetDictionary(WebPreviewController::kRecentURLsKey, recent));
+    ShowLibrary();
+    InfoTabPane* tabs = Find<InfoTabPane>();
+    InfoView* info = Find<InfoView>();
+    ASSERT_TRUE(tabs && info);
+    QTest::mouseClick(tabs->tabButton(0), Qt::LeftButton);
+    const QString libraryInfo = QString::fromStdString(GLocalizedStrings::Get("NumberOfFonts"));
+    const auto shows = [&](const std::string& popUp, bool library)
+    {
+        const QString text = InfoText(*info).section('\n', 1);
+        return info->popup()->currentText().toStdString() == popUp && text.contains(libraryInfo) == library;
+    };
+    // The list focused by a click below its rows, nothing selected.
+    FontOutlineTableView* list = mPanes->fontList();
+    const QRect last = list->visualRect(list->model()->index(list->model()->rowCount() - 1, 2));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(last.center().x(), last.bottom() + 15));
+    ASSERT_TRUE(UiQtTurn([&] { return list->hasFocus(); }, 5000));
+    ASSERT_TRUE(UiQtTurn([&] { return shows(kLibrary, true); }, 10000)) << InfoText(*info).toStdString();
+
+    QMenu* types = BarMenu("previewTypeMenu");
+    ASSERT_NE(types, nullptr);
+    for (QAction* type : types->actions())
+        if (type->data().toInt() == PreviewConfigController::kPreviewMode_WebPage)
+            ClickMenuItem(types, type);
+    // The page loaded first: a page that loads takes the focus.
+    ASSERT_TRUE(UiQtTurn(
+        [&]
+        {
+            for (QWebEngineView* view : mWindow->findChildren<QWebEngineView*>())
+                if (view->isVisible() && WebPreviewQt::RunScript(*view, "!!(window.__webPreviewEngine||{}).ready &&"
+                                                                        "!!document.getElementById('head')")
+                                             .toBool())
+                    return true;
+            return false;
+        },
+        30000));
+    PreviewListView* tiles = Find<PreviewPaneView>()->listView();
+    // EB Garamond 12 Bold's tile, the third by name, once the strip is laid
+    // out below the page.
+    SPreviewRect inner;
+    ASSERT_TRUE(UiQtTurn(
+        [&]
+        {
+            if (!tiles->isVisible() || tiles->list().numberOfRows() != 5 || mWindow->isFontSplitAnimatingOrDragging())
+                return false;
+            inner = ThumbnailPreviewCell::innerRect(tiles->list().rectForRow(2, false));
+            return inner.width > 0 && inner.y + inner.height <= tiles->height();
+        },
+        20000));
+    UiQtTurn([] { return false; }, 500);
+    tiles->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(tiles, Qt::LeftButton, Qt::NoModifier,
+                      QRectF(inner.x, inner.y, inner.width, inner.height).toAlignedRect().center());
+    const bool described = UiQtTurn([&] { return shows("EBGaramond12-Bold", false); }, 10000);
+    (void)Grab("info-after-web-page-tile.png");
+    ASSERT_TRUE(described) << InfoText(*info).toStdString();
+
+    QTest::mouseClick(mWindow->toolbar()->viewToolbarItemSegmentedControl()->button(0), Qt::LeftButton);
+    ASSERT_TRUE(UiQtTurn(
+        [&]
+        {
+            return mController->previewConfigController()->currentPreviewMode() !=
+                       PreviewConfigController::kPreviewMode_WebPage &&
+                   mPanes->fontList()->isVisible();
+        },
+        10000));
+    ASSERT_TRUE(mPanes->fontList()->selectionModel()->selectedRows().isEmpty());
+    EXPECT_TRUE(UiQtTurn([&] { return shows(kLibrary, true); }, 10000)) << InfoText(*info).toStdString();
+    (void)Grab("info-after-web-page-then-both.png");
+}
+
+
 // Fonts > Collect for Output… with nothing selected tells a standalone user
 // that no fonts are selected, in a sheet on the window; no permission is
 // missing.
