@@ -2017,6 +2017,47 @@ TEST_F(WindowCommandsTest, AnAddOfOnlyRefusedFilesLeavesTheSetTreeAsItWas)
 
 namespace
 {
+// The window in Web Page on a page served on 127.0.0.1 (the fixture page
+// with its heading), as the previews' type menu opens it.
+class WindowWebPageTest : public WindowCommandsTest
+{
+protected:
+    // Web Page chosen; the page's view once its engine is ready, null (with
+    // a failure) when it never is.
+    QWebEngineView* OpenWebPage()
+    {
+        GDictionary recent;
+        recent.Set("0", GDictValue::String(mServer.Url("/page.html")));
+        EXPECT_EQ(0u, GUserDefaults::Standard().SetDictionary(WebPreviewController::kRecentURLsKey, recent));
+        QMenu* types = BarMenu("previewTypeMenu");
+        if (types == nullptr)
+            return nullptr;
+        for (QAction* type : types->actions())
+            if (type->data().toInt() == PreviewConfigController::kPreviewMode_WebPage)
+                ClickMenuItem(types, type);
+        QWebEngineView* page = nullptr;
+        const bool ready = UiQtTurn(
+            [&]
+            {
+                for (QWebEngineView* view : mWindow->findChildren<QWebEngineView*>())
+                    if (view->isVisible())
+                        page = view;
+                return page != nullptr &&
+                       WebPreviewQt::RunScript(*page, "!!(window.__webPreviewEngine||{}).ready").toBool() &&
+                       WebPreviewQt::RunScript(*page, "!!document.getElementById('head')").toBool();
+            },
+            30000);
+        EXPECT_TRUE(ready) << "the page did not load";
+        return ready ? page : nullptr;
+    }
+
+    static constexpr int kClosedPort = 1;
+    WebPreviewQt::PageServer mServer{kClosedPort};
+};
+}  // namespace
+
+namespace
+{
 // The text drawn black on white in the file's own face at the pixel size:
 // the file is read itself, never looked up by its family name (EB Garamond's
 // italic shares its family with the system's upright copies).
@@ -2075,31 +2116,11 @@ const char* const kHeadingBox =
 // then EB Garamond 08 Italic's tile, draws the heading in that face as it
 // is, with as much ink as the face's own file gives the same words at the
 // same size; a heading's bold faked over the face would give far more.
-TEST_F(WindowCommandsTest, AWebPageHeadingSetInAFaceIsDrawnInTheFacesOwnWeight)
+TEST_F(WindowWebPageTest, AWebPageHeadingSetInAFaceIsDrawnInTheFacesOwnWeight)
 {
-    const int closedPort = 1;
-    WebPreviewQt::PageServer server(closedPort);
-    GDictionary recent;
-    recent.Set("0", GDictValue::String(server.Url("/page.html")));
-    ASSERT_EQ(0u, GUserDefaults::Standard().SetDictionary(WebPreviewController::kRecentURLsKey, recent));
     ShowLibrary();
-    QMenu* types = BarMenu("previewTypeMenu");
-    ASSERT_NE(types, nullptr);
-    for (QAction* type : types->actions())
-        if (type->data().toInt() == PreviewConfigController::kPreviewMode_WebPage)
-            ClickMenuItem(types, type);
-    QWebEngineView* page = nullptr;
-    ASSERT_TRUE(UiQtTurn(
-        [&]
-        {
-            for (QWebEngineView* view : mWindow->findChildren<QWebEngineView*>())
-                if (view->isVisible())
-                    page = view;
-            return page != nullptr &&
-                   WebPreviewQt::RunScript(*page, "!!(window.__webPreviewEngine||{}).ready").toBool() &&
-                   WebPreviewQt::RunScript(*page, "!!document.getElementById('head')").toBool();
-        },
-        30000));
+    QWebEngineView* page = OpenWebPage();
+    ASSERT_NE(page, nullptr);
 
     // The heading clicked, as a user selects it.
     const QVariantList box = WebPreviewQt::RunScript(*page, kHeadingBox).toList();
@@ -2194,13 +2215,8 @@ TEST_F(WindowCommandsTest, ThePreviewsSegmentLeadsFromSampleTemplatesToThePrevie
 // A tile picked in Web Page is described; back in Both, where the list
 // has no selection, the Info tab describes the library again, as it does
 // whenever nothing is selected.
-TEST_F(WindowCommandsTest, AfterWebPageAndBothTheInfoTabNoLongerDescribesTheTilesFace)
+TEST_F(WindowWebPageTest, AfterWebPageAndBothTheInfoTabNoLongerDescribesTheTilesFace)
 {
-    const int closedPort = 1;
-    WebPreviewQt::PageServer server(closedPort);
-    GDictionary recent;
-    recent.Set("0", GDictValue::String(server.Url("/page.html")));
-    ASSERT_EQ(0u, GUserDefaults::Standard().SetDictionary(WebPreviewController::kRecentURLsKey, recent));
     ShowLibrary();
     InfoTabPane* tabs = Find<InfoTabPane>();
     InfoView* info = Find<InfoView>();
@@ -2219,23 +2235,8 @@ TEST_F(WindowCommandsTest, AfterWebPageAndBothTheInfoTabNoLongerDescribesTheTile
     ASSERT_TRUE(UiQtTurn([&] { return list->hasFocus(); }, 5000));
     ASSERT_TRUE(UiQtTurn([&] { return shows(kLibrary, true); }, 10000)) << InfoText(*info).toStdString();
 
-    QMenu* types = BarMenu("previewTypeMenu");
-    ASSERT_NE(types, nullptr);
-    for (QAction* type : types->actions())
-        if (type->data().toInt() == PreviewConfigController::kPreviewMode_WebPage)
-            ClickMenuItem(types, type);
     // The page loaded first: a page that loads takes the focus.
-    ASSERT_TRUE(UiQtTurn(
-        [&]
-        {
-            for (QWebEngineView* view : mWindow->findChildren<QWebEngineView*>())
-                if (view->isVisible() && WebPreviewQt::RunScript(*view, "!!(window.__webPreviewEngine||{}).ready &&"
-                                                                        "!!document.getElementById('head')")
-                                             .toBool())
-                    return true;
-            return false;
-        },
-        30000));
+    ASSERT_NE(OpenWebPage(), nullptr);
     PreviewListView* tiles = Find<PreviewPaneView>()->listView();
     // EB Garamond 12 Bold's tile, the third by name, once the strip is laid
     // out below the page.

@@ -115,6 +115,21 @@ private:
     TUInt32 mId;
 };
 
+// The wizard's window once it shows; null when none does.
+FirstLaunchWizardWindow* ShownWizard()
+{
+    FirstLaunchWizardWindow* window = nullptr;
+    (void)Turn(
+        [&]
+        {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* found = qobject_cast<FirstLaunchWizardWindow*>(top); found && found->isVisible())
+                    window = found;
+            return window != nullptr;
+        });
+    return window;
+}
+
 // A catalogue whose one host nobody has.
 std::shared_ptr<PluginInstaller> InstallerWithoutHosts()
 {
@@ -202,15 +217,8 @@ TEST(WizardRealAgentScreenshotTest, TheWizardRunsThroughOnTheRealAgent)
     ASSERT_TRUE(Turn([&] { return managerWindow->isVisible(); }));
     delegate->closeManager = [&manager] { manager.doneButtonPressed(); };
     FirstLaunchWizardWindowController::launchWithPluginInstaller(InstallerWithoutHosts());
-    FirstLaunchWizardWindow* window = nullptr;
-    ASSERT_TRUE(Turn(
-        [&]
-        {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* found = qobject_cast<FirstLaunchWizardWindow*>(top); found && found->isVisible())
-                    window = found;
-            return window != nullptr;
-        }));
+    FirstLaunchWizardWindow* window = ShownWizard();
+    ASSERT_NE(window, nullptr);
     const auto page = [&]() { return window->currentPageWidget() ? window->currentPageWidget()->objectName() : ""; };
     const auto pressContinue = [&]
     {
@@ -387,15 +395,8 @@ TEST(WizardRealAgentScreenshotTest, TheWizardSaysWhyLibreOfficesPlugInWasNotInst
     PluginInstaller::SLocations locations;
     locations.resourcesFolder = resources;
     FirstLaunchWizardWindowController::launchWithPluginInstaller(PluginInstaller::create(locations));
-    FirstLaunchWizardWindow* window = nullptr;
-    ASSERT_TRUE(Turn(
-        [&]
-        {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* found = qobject_cast<FirstLaunchWizardWindow*>(top); found && found->isVisible())
-                    window = found;
-            return window != nullptr;
-        }));
+    FirstLaunchWizardWindow* window = ShownWizard();
+    ASSERT_NE(window, nullptr);
     const auto page = [&]() { return window->currentPageWidget() ? window->currentPageWidget()->objectName() : ""; };
     ASSERT_TRUE(Turn([&] { return page() == "WizardAddFontsView" && window->continueButton()->isEnabled(); }))
         << page().toStdString();
