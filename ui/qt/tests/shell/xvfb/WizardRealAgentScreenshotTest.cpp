@@ -377,7 +377,16 @@ TEST(WizardRealAgentScreenshotTest, TheWizardSaysWhyLibreOfficesPlugInWasNotInst
         GTEST_SKIP() << "Xvfb is not available";
     qputenv("DISPLAY", QByteArray::fromStdString(xvfb.Display()));
     qputenv("QT_QPA_PLATFORM", "xcb");
-    const std::string user = getenv("USER") != nullptr ? getenv("USER") : "";
+    // Root alone: no USER names an invoking account; put back at the end.
+    struct SUserBack
+    {
+        const std::string user = getenv("USER") != nullptr ? getenv("USER") : "";
+        ~SUserBack()
+        {
+            if (!user.empty())
+                ::setenv("USER", user.c_str(), 1);
+        }
+    } userBack;
     ::unsetenv("USER");
     int argc = 1;
     char name[] = "WizardRealAgentScreenshotTest";
@@ -446,8 +455,6 @@ TEST(WizardRealAgentScreenshotTest, TheWizardSaysWhyLibreOfficesPlugInWasNotInst
     alert->accept();
     FirstLaunchWizardWindowController::sharedInstance()->cancelButtonPressed();
     Turn([] { return false; }, 300);
-    if (!user.empty())
-        ::setenv("USER", user.c_str(), 1);
     GAppDelegate::Install(nullptr);
     mainThread->Teardown();
     GMainThread::SetShared(nullptr);
