@@ -696,6 +696,18 @@
         <translation>Some files were not added.</translation>
     </message>
     <message>
+        <source>FontsAddedNone</source>
+        <translation>No fonts were added.</translation>
+    </message>
+    <message>
+        <source>FontsAddedOne</source>
+        <translation>1 font was added.</translation>
+    </message>
+    <message>
+        <source>FontsAddedFormat</source>
+        <translation>%1 fonts were added.</translation>
+    </message>
+    <message>
         <source>OptionToAddFontsLeftInPlaceInformativeText</source>
         <translation>The damaged fonts among them can still be added where they are.</translation>
     </message>
@@ -1252,6 +1264,14 @@ Version: %3</translation>
     <message>
         <source>CollectButtonText</source>
         <translation>Collect</translation>
+    </message>
+    <message>
+        <source>CollectForOutputNothingSelected</source>
+        <translation>No fonts are selected.</translation>
+    </message>
+    <message>
+        <source>CollectForOutputNothingSelectedInfo</source>
+        <translation>Select the fonts to collect in the font list or the previews, then choose Collect for Output again.</translation>
     </message>
     <message>
         <source>CollectForOutputDialogDescription</source>

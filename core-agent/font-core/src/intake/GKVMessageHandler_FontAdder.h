@@ -129,6 +129,9 @@ public:
                                     EFontLocationType type);
     TUInt32 CleanUp(const GShapeforgeResults& result);
     std::vector<TUInt32> GetTargetSets(const std::string& originalFile) const;
+    // The sets the search made for folders that no face joined go again: a
+    // folder whose files were all refused leaves the set tree as it was.
+    TUInt32 RemoveEmptyFolderSets();
 
     // ---- Accessors ----
     virtual TUInt32 GetFileVault(TVaultPtr& vault);
@@ -184,6 +187,8 @@ private:
     TUInt32 m_WorkgroupID;
     std::vector<TUInt32> m_SetIDs;
     std::map<std::string, std::vector<TUInt32>> m_FileSetIDs;
+    // The sets the search made for the request's folders.
+    std::vector<TUInt32> m_FolderSetIDs;
     GTaskThread* m_pTaskThread;
     EAddFontLocation m_AddLocation;
     EFontAddServer m_FontAddServer;

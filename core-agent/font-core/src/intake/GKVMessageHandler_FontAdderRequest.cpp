@@ -263,6 +263,7 @@ TUInt32 GKVMessageHandler_FontAdder::AddFonts(const std::vector<std::string>& vP
         return 0;
     }();
 
+    CHK_ERR_LOG(kErr, kLogId, RemoveEmptyFolderSets());
     std::sort(addedFonts.begin(), addedFonts.end());
     addedFonts.erase(std::unique(addedFonts.begin(), addedFonts.end()), addedFonts.end());
     if (typeKnown && IsServerLibrary(type))

@@ -38,6 +38,7 @@ TUInt32 GKVMessageHandler_FontAdder::GetFontsFromPaths(const std::vector<std::st
     CHK_ERR(kErr, kLogId, GetDatabaseConnection(db));
     CHK_ERR(kErr, kLogId, GetFileVault(vault));
     m_FileSetIDs.clear();
+    m_FolderSetIDs.clear();
     CHK_COND(kErr, kLogId, !OSAreValidFontAdderPaths(inPaths), CoreErrorCodes::kInvalidParam);
 
     // Files of the library found among the paths stay available until the
@@ -76,12 +77,13 @@ TUInt32 GKVMessageHandler_FontAdder::GetFontsFromPaths(const std::vector<std::st
                 const TUInt32 walked = GFileSystem::OSEnumFolderContents(spec, walker, true);
                 if (walked == GFileSystem::kEnumFolderContentsCanceled)
                     return CoreErrorCodes::kStopped;
-                if (bAutocreateSets && walker.FoundCount() > 0)
+                if (bAutocreateSets && walker.FoundCount() > counted)
                 {
                     std::string setName;
                     TUInt32 setID = 0;
                     CHK_ERR(kErr, kLogId, GetSetNameFromPath(spec.GetFullPath(), setName));
                     CHK_ERR(kErr, kLogId, GFontIntakeServices::Get().CreateTopLevelSet(workgroupID, setName, setID));
+                    m_FolderSetIDs.push_back(setID);
                     const std::vector<std::string> found = walker.FoundFiles();
                     for (size_t i = counted; i < found.size(); ++i)
                         m_FileSetIDs[found[i]].push_back(setID);

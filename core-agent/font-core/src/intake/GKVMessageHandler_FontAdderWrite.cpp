@@ -565,3 +565,30 @@ std::vector<TUInt32> GKVMessageHandler_FontAdder::GetTargetSets(const std::strin
     const auto found = m_FileSetIDs.find(originalFile);
     return found != m_FileSetIDs.end() ? found->second : std::vector<TUInt32>();
 }
+
+TUInt32 GKVMessageHandler_FontAdder::RemoveEmptyFolderSets()
+{
+    if (m_FolderSetIDs.empty())
+        return 0;
+    GScopedLock lock(AddLock(), true, nullptr);
+    CHK_LOCK(kErr, kLogId, lock);
+    GOrchidraSql::TDatabasePtr connection;
+    CHK_ERR(kErr, kLogId, GetDatabaseConnection(connection));
+    GScopedOrchidraSqliteTransaction transaction;
+    CHK_ERR(kErr, kLogId, transaction.Begin(connection, kRecord));
+    GOrchidraSql::TDatabasePtr db = transaction.GetDatabase();
+    TUInt32Vector empty;
+    for (TUInt32 setID : m_FolderSetIDs)
+    {
+        // Fonts the user put into the set's tree meanwhile keep it.
+        TUInt32Set fonts;
+        CHK_ERR(kErr, kLogId, GOrchidraSql::GetFontIDsInSetTrees(db, TUInt32Vector{setID}, fonts));
+        if (fonts.empty())
+            empty.push_back(setID);
+    }
+    if (!empty.empty())
+        CHK_ERR(kErr, kLogId, GOrchidraSql::DeleteSets(db, empty));
+    CHK_ERR(kErr, kLogId, transaction.Commit());
+    m_FolderSetIDs.clear();
+    return 0;
+}

@@ -241,6 +241,39 @@ TEST_F(FontAdderTest, FoldersBecomeSetsAndACollectionIsSplitIntoTheVault)
         EXPECT_NE(0u, path.find("SA/s/")) << path;
 }
 
+// A folder's set holds what the folder added: a folder of refused files (a
+// cut font, a text file) and an empty one dropped after a sound folder get
+// none, and an add of only refused files leaves the set tree as it was.
+TEST_F(FontAdderTest, OnlyFoldersThatAddedAFaceBecomeSets)
+{
+    const std::string plain = mIntake.mFiles + "/Plain";
+    mIntake.Copy("DejaVuSans.ttf", plain);
+    const std::string empty = mIntake.mFiles + "/Empty";
+    ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(GFileSystemSpec(empty), true));
+    const std::string refused = mIntake.mFiles + "/Refused";
+    ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(GFileSystemSpec(refused), true));
+    const std::vector<unsigned char> bytes = FcIntakeDatabase::Read(std::string(FcDejaVuFolder()) + "/DejaVuSerif.ttf");
+    FcIntakeDatabase::Write(refused + "/Cut.ttf", std::vector<unsigned char>(bytes.begin(), bytes.begin() + 4000));
+    const std::string text = "Read me.\n";
+    FcIntakeDatabase::Write(refused + "/ReadMe.txt", std::vector<unsigned char>(text.begin(), text.end()));
+
+    GKVMessage refusedOnly = Request({refused}, kAddFontLocation_Vault);
+    refusedOnly.SetMessageDataValue("autocreateSets", GValue(true));
+    SAddOutcome nothing = Run(refusedOnly);
+    ASSERT_EQ("success.ok", nothing.reply.GetMessageAction());
+    EXPECT_TRUE(nothing.fontIDs.empty());
+    EXPECT_FALSE(nothing.errors.empty());
+    EXPECT_EQ(0, mIntake.Count("FontSet"));
+
+    GKVMessage all = Request({plain, empty, refused}, kAddFontLocation_Vault);
+    all.SetMessageDataValue("autocreateSets", GValue(true));
+    SAddOutcome outcome = Run(all);
+    ASSERT_EQ("success.ok", outcome.reply.GetMessageAction());
+    EXPECT_EQ((std::vector<std::string>{"DejaVuSans"}), Names(outcome.fontIDs));
+    EXPECT_EQ((std::vector<std::string>{"Plain"}), mIntake.Column("SELECT name FROM FontSet ORDER BY name"));
+    EXPECT_EQ(1, mIntake.Count("FontFaceSet"));
+}
+
 namespace
 {
 // Every row of every table, each table's rows sorted, with what differs

@@ -248,6 +248,11 @@
                     names.push("\"" + family.replace(/"/g, "") + "\"");
                 if (names.length)
                     element.style.fontFamily = names.join(", ");
+                // The face's own family holds that face alone, added with
+                // the default weight and slant: asked for in those, it is
+                // drawn as it is, where a heading's bold would be faked.
+                element.style.fontWeight = families[fontID] ? "normal" : "";
+                element.style.fontStyle = families[fontID] ? "normal" : "";
                 element.dataset.libraryFontId = String(fontID);
             }
             if (size > 0)

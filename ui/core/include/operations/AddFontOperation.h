@@ -34,9 +34,12 @@ public:
 
     EOperationKind operationKind() const override { return kOperation_AddFont; }
 
-    // The files of a report (the user info of "Notification_FontAddingDone")
-    // that were not added, one line each: the file's name and the reason.
-    // Empty when every file was added.
+    // How many fonts a report (the user info of "Notification_FontAddingDone")
+    // added, in a sentence ("2 fonts were added.").
+    static std::string addedText(const GDictionaryPtr& report);
+    // The files of a report that were not added, after how many fonts were:
+    // one line each, the file's name and the reason. Empty when every file
+    // was added.
     static std::string notAddedText(const GDictionaryPtr& report);
 
     void setWorkgroupIDToAddFontsTo(TUInt32 workgroupID) { mWorkgroupIDToAddFontsTo = workgroupID; }

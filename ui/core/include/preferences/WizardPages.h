@@ -183,8 +183,9 @@ public:
     virtual int checkboxState(const std::string& identifier) const = 0;
     virtual void setProgressShown(bool shown) = 0;
     // After the installs: the hosts (their display names) whose plug-in
-    // could not be installed; the wizard goes on to its next page.
-    virtual void showInstallFailures(const std::vector<std::string>& hosts) = 0;
+    // could not be installed, and why in words (empty when no reason is
+    // known); the wizard goes on to its next page.
+    virtual void showInstallFailures(const std::vector<std::string>& hosts, const std::string& reasons) = 0;
 };
 
 class WizardPluginsViewController : public WizardViewController
@@ -217,7 +218,8 @@ public:
     struct SInstallerCalls
     {
         std::function<std::vector<std::shared_ptr<PlugIn>>()> allPlugins;
-        std::function<bool(const std::shared_ptr<PlugIn>&)> installPlugin;
+        // whyNot as PluginInstaller::installPlugin gives it.
+        std::function<bool(const std::shared_ptr<PlugIn>&, std::string* whyNot)> installPlugin;
         std::function<bool(const std::shared_ptr<PlugIn>&)> uninstallPlugin;
         std::function<bool(const PlugIn&)> isInstalled;
         std::function<bool(const PlugIn&)> needsUpgrade;

@@ -744,14 +744,23 @@ void MainWindowFontCommands::checkForCorruption(const TItems& items)
 
 void MainWindowFontCommands::collectFontsForOutput(const TItems& items)
 {
+    // Nothing selected is no missing permission: the user is told what to do.
+    if (items.empty())
+    {
+        SAlert alert;
+        alert.messageText = GLocalizedStrings::Get("CollectForOutputNothingSelected");
+        alert.informativeText = GLocalizedStrings::Get("CollectForOutputNothingSelectedInfo");
+        alert.buttons = {GLocalizedStrings::Get("OK")};
+        if (auto presenter = GAlertPresenter::Get())
+            presenter->BeginSheet(alert, mHost->window(), nullptr);
+        return;
+    }
     const auto focused = mHost->currentWorkgroupIfSelected();
     if (focused && mPermissions && !mPermissions->canExportProxies(items, focused.get()))
     {
         ShowPermissionAlert(PermissionsController::kCanExportFontsKey);
         return;
     }
-    if (items.empty())
-        return;
     const TUInt32 workgroupID = mHost->currentOrSmartSearchWorkgroupID();
     SOpenPanel panel;
     panel.kind = SOpenPanel::kKind_Collect;

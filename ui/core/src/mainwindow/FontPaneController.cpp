@@ -531,10 +531,11 @@ void FontPaneController::postSelectionAnnouncement(const std::shared_ptr<const G
 {
     TFontListItems selected = itemProxiesForSelection(*uiState);
     const TFontListItems shown = itemProxiesForSelectionOrAll(*uiState);
-    // In the thumbnail modes the selection lives in the preview pane. The
+    // In the thumbnail modes the selection lives in the preview pane, and
+    // only there: back in a text mode its tiles' selection is no one's. The
     // pane still holds the list it showed before this one (a find that left
     // its selected faces out): those faces are no longer anyone's selection.
-    if (selected.empty())
+    if (selected.empty() && mOwner.currentModeUsesThumbnails())
         selected = ItemsAmong(mOwner.previewPaneSelection(*uiState), shown);
     GDictionaryPtr info = GDictionary::Make();
     info->Set(kFontsArrayKey, ItemsValue(selected));

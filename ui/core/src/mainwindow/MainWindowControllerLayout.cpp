@@ -163,9 +163,10 @@ void MainWindowController::hideFontList()
 
 void MainWindowController::segmentedControlChanged(int segment)
 {
-    // The web modes lay their thumbnails where the list was: a segment that
-    // shows the list goes back to the text previews first.
-    if (segment != 1 && mState->previewConfig)
+    // The web modes lay their thumbnails where the list was and keep both
+    // panes: each segment names a layout of the text previews, so a web
+    // mode goes back to them first.
+    if (mState->previewConfig)
         mState->previewConfig->returnToTextPreviews();
     // One pane shows at any time: the other comes back before this one goes.
     if (segment == 1)

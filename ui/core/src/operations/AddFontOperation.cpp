@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 
 #include "CoreAgentUtils.h"
 #include "GErrorCodeTable.h"
@@ -56,13 +57,30 @@ const SFileProblem* FileProblemFor(TUInt32 code)
 }
 }  // namespace
 
+std::string AddFontOperation::addedText(const GDictionaryPtr& report)
+{
+    // A face reached through two files is one font added.
+    std::set<TUInt32> added;
+    const GDictValue* ids = report ? report->Get(kNotification_AddedFontIDs) : nullptr;
+    if (const std::vector<GDictValue>* list = ids != nullptr ? ids->GetArray() : nullptr)
+        for (const GDictValue& id : *list)
+            if (id.IsNumber())
+                added.insert(id.GetUInt32());
+    if (added.size() < 2)
+        return GLocalizedStrings::Get(added.empty() ? "FontsAddedNone" : "FontsAddedOne");
+    std::string text = GLocalizedStrings::Get("FontsAddedFormat");
+    if (const size_t at = text.find("%1"); at != std::string::npos)
+        text.replace(at, 2, std::to_string(added.size()));
+    return text;
+}
+
 std::string AddFontOperation::notAddedText(const GDictionaryPtr& report)
 {
     const GDictValue* rows = report ? report->Get(kNotification_CorruptFonts) : nullptr;
     const std::vector<GDictValue>* records = rows != nullptr ? rows->GetArray() : nullptr;
     if (records == nullptr || records->empty())
         return std::string();
-    std::string text = GLocalizedStrings::Get("ProblemFontsDetectedMessage");
+    std::string text = addedText(report) + " " + GLocalizedStrings::Get("ProblemFontsDetectedMessage");
     size_t named = 0;
     for (const GDictValue& row : *records)
     {

@@ -77,6 +77,12 @@ bool ConvertVector(const GValue& value, TUInt32 (GValue::*getter)(std::vector<T>
 // One value of a tree; false leaves the key out.
 bool ConvertValue(const GValue& value, GDictValue& out)
 {
+    // A list without items is no scalar to read.
+    if (value.GetCount() == 0 && value.GetValueType() != GValue::kValueType_NULL)
+    {
+        out = GDictValue::Array({});
+        return true;
+    }
     const bool several = value.GetCount() >= 2;
     switch (value.GetValueType())
     {

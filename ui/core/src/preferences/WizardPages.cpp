@@ -429,10 +429,10 @@ bool WizardPluginsViewController::setPluginInstaller(const std::shared_ptr<Plugi
             const std::shared_ptr<PluginInstaller> held = weak.lock();
             return held ? held->allPlugins() : std::vector<std::shared_ptr<PlugIn>>();
         };
-        mCalls.installPlugin = [weak](const std::shared_ptr<PlugIn>& plugin)
+        mCalls.installPlugin = [weak](const std::shared_ptr<PlugIn>& plugin, std::string* whyNot)
         {
             const std::shared_ptr<PluginInstaller> held = weak.lock();
-            return held && held->installPlugin(plugin);
+            return held && held->installPlugin(plugin, whyNot);
         };
         mCalls.uninstallPlugin = [weak](const std::shared_ptr<PlugIn>& plugin)
         {
@@ -575,6 +575,7 @@ void WizardPluginsViewController::continueButtonPressed(FirstLaunchWizardWindowC
         [this, alive, state, target]()
         {
             std::vector<std::string> failed;
+            std::vector<std::string> reasons;
             for (const auto& [identifier, list] : mPlugins)
             {
                 const bool checked = Checked(state, identifier);
@@ -584,25 +585,33 @@ void WizardPluginsViewController::continueButtonPressed(FirstLaunchWizardWindowC
                     if (checked && (!installed || NeedsUpgrade(mCalls, *plugin)))
                     {
                         // A later copy of the same host's plug-in may still succeed.
-                        if (mCalls.installPlugin && mCalls.installPlugin(plugin))
+                        std::string whyNot;
+                        if (mCalls.installPlugin && mCalls.installPlugin(plugin, &whyNot))
                             failed.erase(std::remove(failed.begin(), failed.end(), plugin->hostAppDisplayName()),
                                          failed.end());
-                        else if (std::find(failed.begin(), failed.end(), plugin->hostAppDisplayName()) ==
-                                 failed.end())
-                            failed.push_back(plugin->hostAppDisplayName());
+                        else
+                        {
+                            if (std::find(failed.begin(), failed.end(), plugin->hostAppDisplayName()) == failed.end())
+                                failed.push_back(plugin->hostAppDisplayName());
+                            if (!whyNot.empty() && std::find(reasons.begin(), reasons.end(), whyNot) == reasons.end())
+                                reasons.push_back(whyNot);
+                        }
                     }
                     else if (!checked && installed)
                         (void)(mCalls.uninstallPlugin && mCalls.uninstallPlugin(plugin));
                 }
             }
+            std::string why;
+            for (const std::string& reason : reasons)
+                why += (why.empty() ? "" : "\n\n") + reason;
             PostToMain(
-                [this, alive, target, failed]()
+                [this, alive, target, failed, why]()
                 {
                     if (!*alive)
                         return;
                     mView.setProgressShown(false);
                     if (!failed.empty())
-                        mView.showInstallFailures(failed);
+                        mView.showInstallFailures(failed, why);
                     for (IWizardButton* button : {cancelButton(), backButton(), continueButton()})
                     {
                         if (button != nullptr)

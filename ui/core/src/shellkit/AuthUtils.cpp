@@ -91,19 +91,41 @@ TSInt32 StatusFromWait(int waitStatus)
     return AuthUtils::kStatus_ToolKilled;
 }
 
-// Reads the child's output until it closes the pipe, keeping at most the cap.
-void Collect(int fd, std::string& output)
+// What a log line keeps of a failed tool's complaint: a few of its lines.
+constexpr size_t kMaxErrorTextBytes = 2048;
+
+// Reads the child's output (outFd, when it is given) and its error text
+// until it closes both pipes, keeping at most each one's cap.
+void Collect(int outFd, std::string* output, int errorFd, std::string& errors)
 {
+    pollfd ends[2] = {{outFd, POLLIN, 0}, {errorFd, POLLIN, 0}};
+    std::string* into[2] = {output, &errors};
+    const size_t caps[2] = {AuthUtils::kMaxOutputBytes, kMaxErrorTextBytes};
     char buffer[8192];
-    for (;;)
+    while (ends[0].fd >= 0 || ends[1].fd >= 0)
     {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
+        if (poll(ends, 2, -1) < 0)
+        {
+            if (errno == EINTR)
+                continue;
             return;
-        const size_t room = AuthUtils::kMaxOutputBytes - std::min(output.size(), AuthUtils::kMaxOutputBytes);
-        output.append(buffer, std::min(room, static_cast<size_t>(got)));
+        }
+        for (int end = 0; end < 2; ++end)
+        {
+            if (ends[end].fd < 0 || ends[end].revents == 0)
+                continue;
+            const ssize_t got = read(ends[end].fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+            {
+                ends[end].fd = -1;
+                continue;
+            }
+            std::string& text = *into[end];
+            const size_t room = caps[end] - std::min(text.size(), caps[end]);
+            text.append(buffer, std::min(room, static_cast<size_t>(got)));
+        }
     }
 }
 
@@ -121,12 +143,12 @@ TSInt32 WaitFor(pid_t pid)
 // The child for another account: everything it calls after fork is a plain
 // system call, so a lock held by another thread of the parent cannot stop it.
 pid_t ForkAsAccount(const SAccount& account, const std::vector<gid_t>& groups, char* const* argv, char* const* envp,
-                    int outFd)
+                    int outFd, int errorFd)
 {
     const pid_t pid = fork();
     if (pid != 0)
         return pid;
-    if (outFd >= 0 && dup2(outFd, STDOUT_FILENO) < 0)
+    if ((outFd >= 0 && dup2(outFd, STDOUT_FILENO) < 0) || dup2(errorFd, STDERR_FILENO) < 0)
         _exit(127);
     if (setgroups(groups.size(), groups.data()) != 0 || setresgid(account.gid, account.gid, account.gid) != 0 ||
         setresuid(account.uid, account.uid, account.uid) != 0)
@@ -159,7 +181,7 @@ std::vector<std::string> EnvironmentFor(const SAccount& account)
 }
 
 TSInt32 Run(const std::string& tool, const SAccount& account, const std::vector<std::string>& arguments,
-            std::string* outOutput)
+            std::string* outOutput, std::string& errors)
 {
     std::vector<char*> argv, envp;
     std::vector<std::string> environment;
@@ -201,6 +223,15 @@ TSInt32 Run(const std::string& tool, const SAccount& account, const std::vector<
         readEnd.fd = fds[0];
         writeEnd.fd = fds[1];
     }
+    // A tool's complaints are the program's log's, not its standard error.
+    SFd errorReadEnd, errorWriteEnd;
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return AuthUtils::kStatus_NoMemory;
+        errorReadEnd.fd = fds[0];
+        errorWriteEnd.fd = fds[1];
+    }
 
     pid_t pid = -1;
     if (account.uid == geteuid())
@@ -209,6 +240,7 @@ TSInt32 Run(const std::string& tool, const SAccount& account, const std::vector<
         posix_spawn_file_actions_init(&actions);
         if (writeEnd.fd >= 0)
             posix_spawn_file_actions_adddup2(&actions, writeEnd.fd, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, errorWriteEnd.fd, STDERR_FILENO);
         const int err = posix_spawnp(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         // A tool that cannot be started fails as the tool would have.
@@ -219,16 +251,15 @@ TSInt32 Run(const std::string& tool, const SAccount& account, const std::vector<
     }
     else
     {
-        pid = ForkAsAccount(account, groups, argv.data(), envp.data(), writeEnd.fd);
+        pid = ForkAsAccount(account, groups, argv.data(), envp.data(), writeEnd.fd, errorWriteEnd.fd);
         if (pid < 0)
             return AuthUtils::kStatus_NoMemory;
     }
     writeEnd.Close();
+    errorWriteEnd.Close();
     if (outOutput != nullptr)
-    {
         outOutput->clear();
-        Collect(readEnd.fd, *outOutput);
-    }
+    Collect(readEnd.fd, outOutput, errorReadEnd.fd, errors);
     return WaitFor(pid);
 }
 
@@ -295,12 +326,13 @@ bool AuthUtils::executeTool(const std::string& tool, const AuthorizationPtr& aut
         authorization ? authorization : AuthUtilsFileOperationAuthorization::authorizationForFileOperations();
     if (!use)
         return false;
-    const TSInt32 status = Run(tool, use->account(), arguments, outOutput);
+    std::string errors;
+    const TSInt32 status = Run(tool, use->account(), arguments, outOutput, errors);
     if (status != 0 && outStatus != nullptr)
         *outStatus = status;
     if (status != 0)
-        GLogger::GetSharedInstance().Log(kLogId, GLogger::kLoggingLevel_Info, "%s ended with status %d", tool.c_str(),
-                                         static_cast<int>(status));
+        GLogger::GetSharedInstance().Log(kLogId, GLogger::kLoggingLevel_Info, "%s ended with status %d: %s",
+                                         tool.c_str(), static_cast<int>(status), errors.c_str());
     return status == 0;
 }
 

@@ -200,8 +200,10 @@ TEST_F(AddFontsRealAgentTest, EveryFileLeftOutIsToldWithItsReasonAndNoneIsAddedU
             expected.emplace_back(each.file, each.reason);
         EXPECT_EQ(expected, told);
         EXPECT_EQ(c.added, report->Get(AddFontOperation::kNotification_AddedFontIDs)->GetArray()->size());
-        // The wizard's words for the same report name each file.
+        // The wizard's words for the same report say how many fonts came in,
+        // then name each file left out.
         const std::string text = AddFontOperation::notAddedText(report);
+        EXPECT_EQ(0u, text.find(c.added == 0 ? "FontsAddedNone " : "FontsAddedFormat ")) << text;
         for (const SLeftOut& each : c.leftOut)
             EXPECT_NE(std::string::npos, text.find(each.file + ": " + each.reason)) << text;
         EXPECT_TRUE(mAlerts->Shown().empty());

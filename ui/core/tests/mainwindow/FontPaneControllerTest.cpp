@@ -318,29 +318,33 @@ TEST_F(FontPaneTest, OnlyAWholeEmptyLibraryGetsAHint)
     }
 }
 
-// With nothing selected in the list the preview pane's selection stands in,
-// but only for the faces the new list still shows: the pane still holds the
-// list it showed before (a find that left those faces out).
+// With nothing selected in the list the preview pane's selection stands in
+// in the thumbnail modes, but only for the faces the new list still shows:
+// the pane still holds the list it showed before (a find that left those
+// faces out). Back in a text mode the tiles' selection is no one's.
 TEST_F(FontPaneTest, AListWithoutASelectionAnnouncesThePreviewPanesSelectionOfItsOwnFaces)
 {
     SetFamiliesPreference(false);
     struct SCase
     {
         const char* name;
+        bool thumbnails;
         std::vector<TUInt32> listed;
         std::vector<TUInt32> previewSelected;
         std::vector<TUInt32> announced;
     };
     const SCase cases[] = {
-        {"an empty result", {}, {9}, {}},
-        {"a listed face, as a new proxy", {1, 2, 3}, {2}, {2}},
-        {"one face left out by a find, one kept", {1, 2}, {9, 2}, {2}},
-        {"every face left out", {1, 2}, {8, 9}, {}},
+        {"an empty result", true, {}, {9}, {}},
+        {"a listed face, as a new proxy", true, {1, 2, 3}, {2}, {2}},
+        {"one face left out by a find, one kept", true, {1, 2}, {9, 2}, {2}},
+        {"every face left out", true, {1, 2}, {8, 9}, {}},
+        {"a text mode after the tiles", false, {1, 2, 3}, {2}, {}},
     };
     auto posts = Observe(FontPaneController::kFontSelectedNotification);
     for (const SCase& c : cases)
     {
         posts->clear();
+        mOwner.thumbnails = c.thumbnails;
         TFontListItems listed;
         for (TUInt32 id : c.listed)
             listed.push_back(MakeFont(id, "Font " + std::to_string(id)));

@@ -58,6 +58,9 @@ TEST_F(CoreAgentUtilsTest, EachValueTypeConvertsWithOneAndWithSeveralItems)
         {"signed 32-bit several", GValue(std::vector<int>{-1, 7}), K::Array({K::Int32(-1), K::Int32(7)})},
         {"unsigned 32-bit one", GValue(4000000000u), K::UInt32(4000000000u)},
         {"unsigned 32-bit three", GValue(three), K::Array({K::UInt32(1), K::UInt32(2), K::UInt32(3)})},
+        // An add that added nothing answers an empty list of font ids.
+        {"unsigned 32-bit none", GValue(std::vector<unsigned int>()), K::Array({})},
+        {"string none", GValue(std::vector<std::string>()), K::Array({})},
         {"unsigned 64-bit one", GValue(static_cast<unsigned long long>(1) << 40), K::UInt64(1ull << 40)},
         {"unsigned 64-bit several", GValue(std::vector<unsigned long long>{5, 6}),
          K::Array({K::UInt64(5), K::UInt64(6)})},

@@ -308,7 +308,7 @@ public:
         return it == states.end() ? 0 : it->second;
     }
     void setProgressShown(bool) override {}
-    void showInstallFailures(const std::vector<std::string>& hosts) override { failures = hosts; }
+    void showInstallFailures(const std::vector<std::string>& hosts, const std::string&) override { failures = hosts; }
     std::map<std::string, int> states;
     std::vector<std::string> failures;
 };

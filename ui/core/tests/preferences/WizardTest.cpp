@@ -404,9 +404,14 @@ public:
         return it == states.end() ? 0 : it->second;
     }
     void setProgressShown(bool shown) override { progress = shown; }
-    void showInstallFailures(const std::vector<std::string>& hosts) override { failures.push_back(hosts); }
+    void showInstallFailures(const std::vector<std::string>& hosts, const std::string& why) override
+    {
+        failures.push_back(hosts);
+        reasons.push_back(why);
+    }
     std::map<std::string, std::pair<bool, bool>> boxes;
     std::vector<std::vector<std::string>> failures;
+    std::vector<std::string> reasons;
     std::map<std::string, int> states;
     bool progress = false;
 };
@@ -439,8 +444,10 @@ protected:
         calls.allPlugins = [this]() { return mCatalogue; };
         calls.isInstalled = [this](const PlugIn& p) { return mInstalled.count(&p) > 0; };
         calls.needsUpgrade = [this](const PlugIn& p) { return mOutdated.count(&p) > 0; };
-        calls.installPlugin = [this](const std::shared_ptr<PlugIn>& p)
+        calls.installPlugin = [this](const std::shared_ptr<PlugIn>& p, std::string* whyNot)
         {
+            if (mFailInstalls && whyNot != nullptr)
+                *whyNot = "refused by " + p->hostAppBundleIdentifier();
             installs.push_back(p->hostAppBundleIdentifier());
             if (!mFailInstalls)
             {
@@ -635,15 +642,18 @@ TEST_F(WizardPluginsTest, AFailedInstallIsReportedWithItsHostAndTheWizardGoesOn)
         const char* name;
         bool fail;
         std::vector<std::vector<std::string>> reported;
+        std::vector<std::string> reasons;
     };
     // The fixture names each host by its identifier; hosts come in the
-    // order of their identifiers.
-    const SCase cases[] = {{"both refused", true, {{gimp, lo}}}, {"both installed", false, {}}};
+    // order of their identifiers, and so do the installer's reasons.
+    const SCase cases[] = {{"both refused", true, {{gimp, lo}}, {"refused by " + gimp + "\n\nrefused by " + lo}},
+                           {"both installed", false, {}, {}}};
     for (const SCase& c : cases)
     {
         mFailInstalls = c.fail;
         mInstalled.clear();
         mPluginsView.failures.clear();
+        mPluginsView.reasons.clear();
         if (wizard.currentPageIndex() != 0u)
         {
             wizard.goBackPage();
@@ -655,6 +665,7 @@ TEST_F(WizardPluginsTest, AFailedInstallIsReportedWithItsHostAndTheWizardGoesOn)
         page->continueButtonPressed(wizard);
         ASSERT_TRUE(TurnUntil([&]() { return wizard.currentPageIndex() == 1u; })) << c.name;
         EXPECT_EQ(mPluginsView.failures, c.reported) << c.name;
+        EXPECT_EQ(mPluginsView.reasons, c.reasons) << c.name;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +66,29 @@ TEST(AuthUtilsTest, ArgumentsReachTheToolUnchangedAndNoneMeansNone)
     EXPECT_EQ("", output);
     ASSERT_TRUE(AuthUtils::executeTool("/bin/sh", nullptr, {"-c", "echo $#"}, nullptr, &output));
     EXPECT_EQ("0\n", output);
+}
+
+// A tool's complaints (unopkg's "ERROR: ..." lines) are not the program's
+// to print: its standard error stays as it was, output or none asked for.
+TEST(AuthUtilsTest, AToolsErrorTextStaysOffTheProgramsStandardError)
+{
+    const std::string captured = FmTestMakeTempFolder("stderr") + "/stderr.txt";
+    const int saved = dup(STDERR_FILENO);
+    ASSERT_GE(saved, 0);
+    const int file = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    ASSERT_GE(dup2(file, STDERR_FILENO), 0);
+    close(file);
+    std::string output;
+    const bool quiet = AuthUtils::executeTool("/bin/sh", nullptr, {"-c", "echo 'ERROR: no such extension' >&2; exit 1"});
+    const bool listed =
+        AuthUtils::executeTool("/bin/sh", nullptr, {"-c", "echo listed; echo 'ERROR: warned' >&2"}, nullptr, &output);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    EXPECT_FALSE(quiet);
+    EXPECT_TRUE(listed);
+    EXPECT_EQ("listed\n", output);
+    EXPECT_EQ(std::string::npos, ReadFile(captured).find("ERROR:")) << ReadFile(captured);
 }
 
 // Accounts and environment from a table.

@@ -332,13 +332,14 @@ public:
         mSpinner->setVisible(shown);
         mLabel->setVisible(shown);
     }
-    void showInstallFailures(const std::vector<std::string>& hosts) override
+    void showInstallFailures(const std::vector<std::string>& hosts, const std::string& reasons) override
     {
         auto* box = new QMessageBox(QMessageBox::Warning, window()->windowTitle(),
                                     QString::fromStdString(PluginInstaller::installFailedTitle(hosts)),
                                     QMessageBox::Ok, window());
         box->setObjectName("pluginInstallFailedAlert");
-        box->setInformativeText("You can install it later from the Plug-in Manager in the Help menu.");
+        const QString later = "You can install it later from the Plug-in Manager in the Help menu.";
+        box->setInformativeText(reasons.empty() ? later : QString::fromStdString(reasons) + "\n\n" + later);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::WindowModal);
         box->open();

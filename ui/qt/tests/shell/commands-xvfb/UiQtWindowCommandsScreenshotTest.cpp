@@ -31,15 +31,21 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QLabel>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 #include <QScreen>
 #include <QLabel>
 #include <QSlider>
@@ -69,6 +75,7 @@
 #include "FontListConstants.h"
 #include "FontOutlineTableView.h"
 #include "GLocalizedStrings.h"
+#include "GLogger.h"
 #include "GlyphWindow.h"
 #include "GTeardownTable.h"
 #include "InfoPaneViews.h"
@@ -78,6 +85,8 @@
 #include "LibraryOutlineView.h"
 #include "MainWindow.h"
 #include "MainWindowController.h"
+#include "OpenPanelRunner.h"
+#include "ProblemFontsWindow.h"
 #include "MainWindowToolbar.h"
 #include "PasteboardController.h"
 #include "PasteboardWebView.h"
@@ -95,7 +104,10 @@
 #include "UiQtProgramWindow.h"
 #include "UiQtTurn.h"
 #include "UiQtWebEngine.h"
+#include "UiQtWebPreviewSupport.h"
+#include "WebPreviewController.h"
 #include "UiQtScreenshotSupport.h"
+#include "FmTestSandbox.h"
 
 namespace
 {
@@ -169,13 +181,14 @@ int InkWidth(const QImage& image, const QRect& area)
     return first < 0 ? 0 : last - first + 1;
 }
 
-// The ink width of the text drawn with the font file itself at the size.
-int InkWidthWithFontFile(const QString& file, const QString& text, double pixelSize)
+// The text drawn black on white with the font file itself at the size; a
+// null picture when the file gives no family.
+QImage PictureWithFontFile(const QString& file, const QString& text, double pixelSize)
 {
     const int id = QFontDatabase::addApplicationFont(file);
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty())
-        return 0;
+        return QImage();
     QFont font(families.first());
     font.setPixelSize(qRound(pixelSize));
     QImage image(int(pixelSize * text.size()), int(pixelSize * 2), QImage::Format_RGB32);
@@ -185,7 +198,14 @@ int InkWidthWithFontFile(const QString& file, const QString& text, double pixelS
     painter.setPen(Qt::black);
     painter.drawText(QPointF(pixelSize / 2, pixelSize * 1.4), text);
     painter.end();
-    return InkWidth(image, image.rect());
+    return image;
+}
+
+// The ink width of the text drawn with the font file itself at the size.
+int InkWidthWithFontFile(const QString& file, const QString& text, double pixelSize)
+{
+    const QImage image = PictureWithFontFile(file, text, pixelSize);
+    return image.isNull() ? 0 : InkWidth(image, image.rect());
 }
 
 class WindowCommandsTest : public UiQtScreenshotTest
@@ -2188,4 +2208,404 @@ TEST_F(WindowCommandsTest, SimilarFontViewKeepsItsLayoutThroughAResizeAndGivesBo
     EXPECT_TRUE(UiQtTurn([&] { return Ink(Grab("similar-left-both-previews.png"), AreaOf("topSplitSubview")) > 300; },
                          10000))
         << "the previews are blank";
+}
+
+namespace
+{
+// The program's log lines that hold a text, as the logger writes them.
+class LinesHolding : public GLogAppender
+{
+public:
+    explicit LinesHolding(std::string text) : mText(std::move(text)) {}
+    void Log(const std::string& line) override
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        if (line.find(mText) != std::string::npos)
+            mLines.push_back(line);
+    }
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        return mLines;
+    }
+
+private:
+    const std::string mText;
+    std::mutex mLock;
+    std::vector<std::string> mLines;
+};
+}  // namespace
+
+// File > Add Fonts of a folder holding only a cut EB Garamond and a text
+// file, chosen in the panel: the sheet says that no font came in and names
+// both files; the library keeps the sets it had, after a restart too, and
+// the empty answer is read without an error in the log.
+TEST_F(WindowCommandsTest, AnAddOfOnlyRefusedFilesLeavesTheSetTreeAsItWas)
+{
+    ShowLibrary();
+    const fs::path folder = fs::path(FmTestMakeTempFolder("refused")) / "Refused Fonts";
+    fs::create_directories(folder);
+    {
+        std::ifstream whole(std::string(kFolder) + "EBGaramond08-Italic.otf", std::ios::binary);
+        std::string head(4096, '\0');
+        whole.read(head.data(), static_cast<std::streamsize>(head.size()));
+        std::ofstream(folder / "EBGaramond08-Italic.otf", std::ios::binary) << head;
+        std::ofstream(folder / "ReadMe.txt") << "The fonts of the poster.\n";
+    }
+    const TUInt32 library = std::static_pointer_cast<WorkgroupProxy>(
+                                mPanes->libraryList()->itemAtRow(RowNamed(mPanes->libraryList(), kLibrary)))
+                                ->workgroupID();
+    const auto sets = [&]
+    {
+        CoreAgentController::TError error;
+        CoreAgentController::TSetList list, appSets;
+        CoreAgentController::TSetDictionary byID, appByID;
+        (void)mController->coreAgentController()->getSetsInWorkgroup(library, &error, &list, &appSets, &byID,
+                                                                      &appByID);
+        std::set<std::string> names;
+        for (const auto& set : list)
+            names.insert(set->name());
+        return names;
+    };
+    // The library's row opened, as a user looks for the folder's set.
+    const auto RowOfSet = [&](const std::string& name)
+    {
+        LibraryOutlineView* list = mPanes->libraryList();
+        list->expandAll();
+        UiQtTurn([] { return false; }, 300);
+        for (TSInt64 row = 0; row < list->numberOfRows(); ++row)
+            if (const auto item = list->itemAtRow(row);
+                item && item->kind() == GItem::kItem_SetProxy && std::static_pointer_cast<SetProxy>(item)->name() == name)
+                return row;
+        return TSInt64(-1);
+    };
+    const std::set<std::string> before = sets();
+    auto* errors = new LinesHolding("kArrayIndexError");
+    GLogger::GetSharedInstance().SetAppender("refusedAddErrors", errors);
+
+    QMenu* file = BarMenu("fileMenu");
+    ClickMenuItem(file, MenuAction(file, "addFonts:"));
+    OpenPanelRunner* panel = nullptr;
+    ASSERT_TRUE(UiQtTurn([&] { return (panel = Find<OpenPanelRunner>()) && panel->isVisible(); }, 20000));
+    panel->setDirectory(QString::fromStdString(folder.parent_path().string()));
+    panel->selectFile(QString::fromStdString(folder.string()));
+    auto* buttons = panel->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    QAbstractButton* add = buttons->button(QDialogButtonBox::Open);
+    ASSERT_TRUE(add && add->isEnabled());
+    QTest::mouseClick(add, Qt::LeftButton);
+
+    ProblemFontsWindow* sheet = mWindow->problemFontsWindow();
+    ASSERT_TRUE(UiQtTurn([&] { return sheet && sheet->isVisible(); }, 60000)) << "no result sheet";
+    UiQtTurn([] { return false; }, 500);
+    EXPECT_TRUE(sheet->grab().save(Picture("add-of-refused-files.png")));
+    QString words;
+    for (QLabel* label : sheet->findChildren<QLabel*>())
+        words += label->text() + "\n";
+    EXPECT_TRUE(words.contains(QString::fromStdString(GLocalizedStrings::Get("FontsAddedNone")))) << words.toStdString();
+    QStringList files;
+    for (int row = 0; row < sheet->tableView()->rowCount(); ++row)
+        for (int column = 0; column < sheet->tableView()->columnCount(); ++column)
+            if (QTableWidgetItem* cell = sheet->tableView()->item(row, column))
+                files << cell->text();
+    EXPECT_TRUE(files.join(" ").contains("EBGaramond08-Italic.otf") && files.join(" ").contains("ReadMe.txt"))
+        << files.join(", ").toStdString();
+    QTest::mouseClick(sheet->doNotAddButton(), Qt::LeftButton);
+
+    UiQtTurn([] { return false; }, 2000);
+    EXPECT_EQ(sets(), before);
+    EXPECT_LT(RowOfSet("Refused Fonts"), 0) << "the folder's set is listed";
+    EXPECT_EQ(errors->Lines(), std::vector<std::string>());
+    GLogger::GetSharedInstance().SetAppender("refusedAddErrors", nullptr);
+
+    Quit();
+    Start();
+    ShowLibrary();
+    EXPECT_EQ(sets(), before);
+    EXPECT_LT(RowOfSet("Refused Fonts"), 0) << "the folder's set is listed after the restart";
+}
+
+namespace
+{
+// The window in Web Page on a page served on 127.0.0.1 (the fixture page
+// with its heading), as the previews' type menu opens it.
+class WindowWebPageTest : public WindowCommandsTest
+{
+protected:
+    // Web Page chosen; the page's view once its engine is ready, null (with
+    // a failure) when it never is.
+    QWebEngineView* OpenWebPage()
+    {
+        GDictionary recent;
+        recent.Set("0", GDictValue::String(mServer.Url("/page.html")));
+        EXPECT_EQ(0u, GUserDefaults::Standard().SetDictionary(WebPreviewController::kRecentURLsKey, recent));
+        QMenu* types = BarMenu("previewTypeMenu");
+        if (types == nullptr)
+            return nullptr;
+        for (QAction* type : types->actions())
+            if (type->data().toInt() == PreviewConfigController::kPreviewMode_WebPage)
+                ClickMenuItem(types, type);
+        QWebEngineView* page = nullptr;
+        const bool ready = UiQtTurn(
+            [&]
+            {
+                for (QWebEngineView* view : mWindow->findChildren<QWebEngineView*>())
+                    if (view->isVisible())
+                        page = view;
+                return page != nullptr &&
+                       WebPreviewQt::RunScript(*page, "!!(window.__webPreviewEngine||{}).ready").toBool() &&
+                       WebPreviewQt::RunScript(*page, "!!document.getElementById('head')").toBool();
+            },
+            30000);
+        EXPECT_TRUE(ready) << "the page did not load";
+        return ready ? page : nullptr;
+    }
+
+    static constexpr int kClosedPort = 1;
+    WebPreviewQt::PageServer mServer{kClosedPort};
+};
+}  // namespace
+
+namespace
+{
+// The text drawn black on white in the file's own face at the pixel size:
+// the file is read itself, never looked up by its family name (EB Garamond's
+// italic shares its family with the system's upright copies).
+QImage PictureWithFaceOfFile(const QString& file, const QString& text, double pixelSize)
+{
+    const QRawFont face(file, pixelSize);
+    if (!face.isValid())
+        return QImage();
+    QGlyphRun run;
+    run.setRawFont(face);
+    const QList<quint32> glyphs = face.glyphIndexesForString(text);
+    const QList<QPointF> advances = face.advancesForGlyphIndexes(glyphs);
+    QList<QPointF> positions;
+    QPointF pen(pixelSize / 2, pixelSize * 1.4);
+    for (const QPointF& advance : advances)
+    {
+        positions << pen;
+        pen += advance;
+    }
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    QImage image(int(pixelSize * (text.size() + 1)), int(pixelSize * 2), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    painter.drawGlyphRun(QPointF(0, 0), run);
+    painter.end();
+    return image;
+}
+
+// How many pixels of the rectangle are dark and grey: text, not the blue
+// selection frame drawn over the page.
+int GreyInk(const QImage& image, const QRect& area)
+{
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.rect().contains(x, y))
+            {
+                const QColor c = image.pixelColor(x, y);
+                if (qGray(c.rgb()) < 128 && std::max({c.red(), c.green(), c.blue()}) -
+                                                    std::min({c.red(), c.green(), c.blue()}) < 48)
+                    ++ink;
+            }
+    return ink;
+}
+
+// The fixture page's heading, h1 at 40 px, as the web preview shows it:
+// its text's rectangle in the page, from a range over its words.
+const char* const kHeadingBox =
+    "(function(){var r=document.createRange();r.selectNodeContents(document.getElementById('head'));"
+    "var b=r.getBoundingClientRect();return [b.left,b.top,b.width,b.height];})()";
+}  // namespace
+
+// Web Page with a page served on 127.0.0.1: the heading clicked in the page,
+// then EB Garamond 08 Italic's tile, draws the heading in that face as it
+// is, with as much ink as the face's own file gives the same words at the
+// same size; a heading's bold faked over the face would give far more.
+TEST_F(WindowWebPageTest, AWebPageHeadingSetInAFaceIsDrawnInTheFacesOwnWeight)
+{
+    ShowLibrary();
+    QWebEngineView* page = OpenWebPage();
+    ASSERT_NE(page, nullptr);
+
+    // The heading clicked, as a user selects it.
+    const QVariantList box = WebPreviewQt::RunScript(*page, kHeadingBox).toList();
+    ASSERT_EQ(4, box.size());
+    const QPoint at(int(box[0].toDouble() + box[2].toDouble() / 2), int(box[1].toDouble() + box[3].toDouble() / 2));
+    QTest::mouseMove(page->focusProxy(), at);
+    QTest::mouseClick(page->focusProxy(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(UiQtTurn(
+        [&]
+        {
+            return WebPreviewQt::RunScript(*page, "(function(){var s=window.__webPreviewEngine.selection();"
+                                                  "return s.length==1&&s[0].id=='head';})()")
+                .toBool();
+        },
+        10000));
+
+    // EB Garamond 08 Italic's tile, the first by name.
+    PreviewListView* tiles = Find<PreviewPaneView>()->listView();
+    ASSERT_TRUE(UiQtTurn([&] { return tiles->list().numberOfRows() == 5; }, 20000));
+    const SPreviewRect inner = ThumbnailPreviewCell::innerRect(tiles->list().rectForRow(0, false));
+    tiles->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(tiles, Qt::LeftButton, Qt::NoModifier,
+                      QRectF(inner.x, inner.y, inner.width, inner.height).toAlignedRect().center());
+    ASSERT_TRUE(UiQtTurn(
+        [&]
+        {
+            return WebPreviewQt::RunScript(
+                       *page, "(function(){var h=document.getElementById('head');"
+                              "var f=h.style.fontFamily.split(',')[0].replace(/[\"']/g,'').trim();"
+                              "return f.indexOf('ZeroEightItalic')>=0&&Array.from(document.fonts).some(function(x){"
+                              "return x.family.replace(/\"/g,'')===f&&x.status==='loaded';});})()")
+                .toBool();
+        },
+        30000))
+        << WebPreviewQt::RunScript(*page, "document.getElementById('head').style.fontFamily").toString().toStdString();
+    UiQtTurn([] { return false; }, 800);
+
+    const QImage window = Grab("web-page-heading-in-an-italic.png");
+    const QVariantList drawnBox = WebPreviewQt::RunScript(*page, kHeadingBox).toList();
+    ASSERT_EQ(4, drawnBox.size());
+    const QRect heading = QRect(page->mapTo(mWindow, QPoint(int(drawnBox[0].toDouble()), int(drawnBox[1].toDouble()))),
+                                QSize(int(drawnBox[2].toDouble()) + 2, int(drawnBox[3].toDouble()) + 2));
+    const QImage face = PictureWithFaceOfFile(QString(kFolder) + "EBGaramond08-Italic.otf", "Heading", 40);
+    ASSERT_FALSE(face.isNull());
+    (void)face.save(Picture("web-page-heading-face.png"));
+    const int drawnInk = GreyInk(window, heading);
+    const int faceInk = GreyInk(face, face.rect());
+    ASSERT_GT(faceInk, 100);
+    // The page's rasteriser gives the face a tenth more ink than Qt's; a
+    // bold faked over it nearly doubles it.
+    EXPECT_NEAR(drawnInk, faceInk, faceInk * 0.25)
+        << "drawn " << drawnInk << ", the face's own " << faceInk << "; weight "
+        << WebPreviewQt::RunScript(*page, "getComputedStyle(document.getElementById('head')).fontWeight")
+               .toString()
+               .toStdString();
+}
+
+// Sample Templates, then the view control's Previews: the text previews
+// come back in the previews' layout, the font list hidden, as Both and List
+// lead back to theirs.
+TEST_F(WindowCommandsTest, ThePreviewsSegmentLeadsFromSampleTemplatesToThePreviewsAlone)
+{
+    ShowLibrary();
+    QToolButton* quickComp = ToolbarButton("templateCompToolbarItem");
+    ASSERT_TRUE(quickComp && UiQtTurn([&] { return quickComp->isEnabled(); }, 5000));
+    QTest::mouseClick(quickComp, Qt::LeftButton);
+    const auto mode = [&] { return mController->previewConfigController()->currentPreviewMode(); };
+    const auto settled = [&]
+    { return !mWindow->isFontSplitAnimatingOrDragging() && !mWindow->isPreviewConfigPanelAnimating(); };
+    ASSERT_TRUE(UiQtTurn([&] { return mode() == PreviewConfigController::kPreviewMode_TemplateComp && settled(); },
+                         10000));
+    UiQtTurn([] { return false; }, 500);
+    (void)Grab("previews-segment-in-templates-before.png");
+
+    QButtonGroup* view = mWindow->toolbar()->viewToolbarItemSegmentedControl();
+    QTest::mouseClick(view->button(1), Qt::LeftButton);
+    EXPECT_TRUE(UiQtTurn(
+        [&]
+        {
+            return mode() == PreviewConfigController::kPreviewMode_TypeLine && settled() &&
+                   AreaOf("bottomSplitSubview").isEmpty() && !AreaOf("topSplitSubview").isEmpty();
+        },
+        10000))
+        << "mode " << mode() << ", previews " << !AreaOf("topSplitSubview").isEmpty() << ", list "
+        << !AreaOf("bottomSplitSubview").isEmpty();
+    UiQtTurn([] { return false; }, 500);
+    const QImage picture = Grab("previews-segment-in-templates-after.png");
+    EXPECT_TRUE(view->button(1)->isChecked());
+    EXPECT_GT(Ink(picture, AreaOf("topSplitSubview")), 300) << "the previews are blank";
+}
+
+// A tile picked in Web Page is described; back in Both, where the list
+// has no selection, the Info tab describes the library again, as it does
+// whenever nothing is selected.
+TEST_F(WindowWebPageTest, AfterWebPageAndBothTheInfoTabNoLongerDescribesTheTilesFace)
+{
+    ShowLibrary();
+    InfoTabPane* tabs = Find<InfoTabPane>();
+    InfoView* info = Find<InfoView>();
+    ASSERT_TRUE(tabs && info);
+    QTest::mouseClick(tabs->tabButton(0), Qt::LeftButton);
+    const QString libraryInfo = QString::fromStdString(GLocalizedStrings::Get("NumberOfFonts"));
+    const auto shows = [&](const std::string& popUp, bool library)
+    {
+        const QString text = InfoText(*info).section('\n', 1);
+        return info->popup()->currentText().toStdString() == popUp && text.contains(libraryInfo) == library;
+    };
+    // The list focused by a click below its rows, nothing selected.
+    FontOutlineTableView* list = mPanes->fontList();
+    const QRect last = list->visualRect(list->model()->index(list->model()->rowCount() - 1, 2));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(last.center().x(), last.bottom() + 15));
+    ASSERT_TRUE(UiQtTurn([&] { return list->hasFocus(); }, 5000));
+    ASSERT_TRUE(UiQtTurn([&] { return shows(kLibrary, true); }, 10000)) << InfoText(*info).toStdString();
+
+    // The page loaded first: a page that loads takes the focus.
+    ASSERT_NE(OpenWebPage(), nullptr);
+    PreviewListView* tiles = Find<PreviewPaneView>()->listView();
+    // EB Garamond 12 Bold's tile, the third by name, once the strip is laid
+    // out below the page.
+    SPreviewRect inner;
+    ASSERT_TRUE(UiQtTurn(
+        [&]
+        {
+            if (!tiles->isVisible() || tiles->list().numberOfRows() != 5 || mWindow->isFontSplitAnimatingOrDragging())
+                return false;
+            inner = ThumbnailPreviewCell::innerRect(tiles->list().rectForRow(2, false));
+            return inner.width > 0 && inner.y + inner.height <= tiles->height();
+        },
+        20000));
+    UiQtTurn([] { return false; }, 500);
+    tiles->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(tiles, Qt::LeftButton, Qt::NoModifier,
+                      QRectF(inner.x, inner.y, inner.width, inner.height).toAlignedRect().center());
+    const bool described = UiQtTurn([&] { return shows("EBGaramond12-Bold", false); }, 10000);
+    (void)Grab("info-after-web-page-tile.png");
+    ASSERT_TRUE(described) << InfoText(*info).toStdString();
+
+    QTest::mouseClick(mWindow->toolbar()->viewToolbarItemSegmentedControl()->button(0), Qt::LeftButton);
+    ASSERT_TRUE(UiQtTurn(
+        [&]
+        {
+            return mController->previewConfigController()->currentPreviewMode() !=
+                       PreviewConfigController::kPreviewMode_WebPage &&
+                   mPanes->fontList()->isVisible();
+        },
+        10000));
+    ASSERT_TRUE(mPanes->fontList()->selectionModel()->selectedRows().isEmpty());
+    EXPECT_TRUE(UiQtTurn([&] { return shows(kLibrary, true); }, 10000)) << InfoText(*info).toStdString();
+    (void)Grab("info-after-web-page-then-both.png");
+}
+
+
+// Fonts > Collect for Output… with nothing selected tells a standalone user
+// that no fonts are selected, in a sheet on the window; no permission is
+// missing.
+TEST_F(WindowCommandsTest, CollectForOutputWithNothingSelectedSaysNoFontsAreSelected)
+{
+    ShowLibrary();
+    // A click on the list's blank part below its rows: the list has the
+    // focus and nothing is selected.
+    FontOutlineTableView* list = mPanes->fontList();
+    const QRect last = list->visualRect(list->model()->index(list->model()->rowCount() - 1, 2));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(last.center().x(), last.bottom() + 15));
+    ASSERT_TRUE(UiQtTurn([&] { return list->hasFocus(); }, 5000));
+    ASSERT_TRUE(list->selectionModel()->selectedRows().isEmpty());
+    QMenu* fonts = BarMenu("fontsMenu");
+    ASSERT_NE(fonts, nullptr);
+    ClickMenuItem(fonts, MenuAction(fonts, "collectFontsForOutput:"));
+    QMessageBox* alert = nullptr;
+    const bool said = UiQtTurn([&] { return (alert = VisibleAlert()) != nullptr; }, 10000);
+    ASSERT_TRUE(said) << "nothing is said";
+    UiQtTurn([] { return false; }, 300);
+    EXPECT_TRUE(alert->grab().save(Picture("collect-with-nothing-selected.png")));
+    EXPECT_EQ(alert->text().toStdString(), GLocalizedStrings::Get("CollectForOutputNothingSelected"));
+    EXPECT_FALSE(alert->informativeText().contains("administrator")) << alert->informativeText().toStdString();
+    EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+    alert->accept();
 }

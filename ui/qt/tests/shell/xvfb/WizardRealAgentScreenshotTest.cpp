@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QMessageBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -26,6 +27,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "CoreAgentController.h"
 #include "FcAgentProcess.h"
@@ -110,6 +114,21 @@ public:
 private:
     TUInt32 mId;
 };
+
+// The wizard's window once it shows; null when none does.
+FirstLaunchWizardWindow* ShownWizard()
+{
+    FirstLaunchWizardWindow* window = nullptr;
+    (void)Turn(
+        [&]
+        {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* found = qobject_cast<FirstLaunchWizardWindow*>(top); found && found->isVisible())
+                    window = found;
+            return window != nullptr;
+        });
+    return window;
+}
 
 // A catalogue whose one host nobody has.
 std::shared_ptr<PluginInstaller> InstallerWithoutHosts()
@@ -198,15 +217,8 @@ TEST(WizardRealAgentScreenshotTest, TheWizardRunsThroughOnTheRealAgent)
     ASSERT_TRUE(Turn([&] { return managerWindow->isVisible(); }));
     delegate->closeManager = [&manager] { manager.doneButtonPressed(); };
     FirstLaunchWizardWindowController::launchWithPluginInstaller(InstallerWithoutHosts());
-    FirstLaunchWizardWindow* window = nullptr;
-    ASSERT_TRUE(Turn(
-        [&]
-        {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* found = qobject_cast<FirstLaunchWizardWindow*>(top); found && found->isVisible())
-                    window = found;
-            return window != nullptr;
-        }));
+    FirstLaunchWizardWindow* window = ShownWizard();
+    ASSERT_NE(window, nullptr);
     const auto page = [&]() { return window->currentPageWidget() ? window->currentPageWidget()->objectName() : ""; };
     const auto pressContinue = [&]
     {
@@ -342,6 +354,108 @@ TEST(WizardRealAgentScreenshotTest, TheWizardRunsThroughOnTheRealAgent)
     GAppDelegate::Install(nullptr);
     agent.Signal(SIGTERM);
     (void)agent.WaitForExit();
+    mainThread->Teardown();
+    GMainThread::SetShared(nullptr);
+}
+
+// The plug-ins page on the program's own catalogue with the real
+// LibreOffice, run by root alone: with LibreOffice unticked its installer's
+// checks print nothing on the program's standard error; ticked, unopkg
+// refuses root, and the wizard's alert says so, as the Plug-in Manager's
+// does.
+TEST(WizardRealAgentScreenshotTest, TheWizardSaysWhyLibreOfficesPlugInWasNotInstalled)
+{
+    const std::string resources = std::string(FM_UI_TRANSLATIONS) + "/../TressoryLumera-resources";
+    if (geteuid() != 0 || getenv("SUDO_USER") != nullptr)
+        GTEST_SKIP() << "unopkg refuses only root alone";
+    if (access("/usr/bin/soffice", X_OK) != 0)
+        GTEST_SKIP() << "LibreOffice is not installed";
+    if (!fs::exists(resources + "/PluginFiles/CorvantaFontManagementLO74.oxt"))
+        GTEST_SKIP() << "the program's resources hold no LibreOffice extension";
+    XvfbServer xvfb;
+    if (!xvfb.Start())
+        GTEST_SKIP() << "Xvfb is not available";
+    qputenv("DISPLAY", QByteArray::fromStdString(xvfb.Display()));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    // Root alone: no USER names an invoking account; put back at the end.
+    struct SUserBack
+    {
+        const std::string user = getenv("USER") != nullptr ? getenv("USER") : "";
+        ~SUserBack()
+        {
+            if (!user.empty())
+                ::setenv("USER", user.c_str(), 1);
+        }
+    } userBack;
+    ::unsetenv("USER");
+    int argc = 1;
+    char name[] = "WizardRealAgentScreenshotTest";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    ASSERT_TRUE(GQtLocalizedStrings::Install(FM_UI_TRANSLATIONS));
+    auto mainThread = std::make_shared<GQtMainThread>();
+    GMainThread::SetShared(mainThread);
+    const auto delegate = std::make_shared<RecordingDelegate>();
+    GAppDelegate::Install(delegate);
+    (void)GUserDefaults::Standard().SetBool(FirstLaunchWizardWindowController::kShowFirstLaunchWizardKey, true);
+    // From the add-fonts page, with nothing to add, on to the plug-ins page.
+    (void)GUserDefaults::Standard().SetInteger(FirstLaunchWizardWindowController::kWizardPageKey, 2);
+    FirstLaunchWizardWindow::installMaker(FirstLaunchWizardWindow::SHooks());
+    PluginInstaller::SLocations locations;
+    locations.resourcesFolder = resources;
+    FirstLaunchWizardWindowController::launchWithPluginInstaller(PluginInstaller::create(locations));
+    FirstLaunchWizardWindow* window = ShownWizard();
+    ASSERT_NE(window, nullptr);
+    const auto page = [&]() { return window->currentPageWidget() ? window->currentPageWidget()->objectName() : ""; };
+    ASSERT_TRUE(Turn([&] { return page() == "WizardAddFontsView" && window->continueButton()->isEnabled(); }))
+        << page().toStdString();
+    QTest::mouseClick(window->continueButton(), Qt::LeftButton);
+    ASSERT_TRUE(Turn([&] { return page() == "WizardPluginsView"; })) << page().toStdString();
+
+    // The program's standard error into a file while the page works.
+    const std::string captured = FmTestMakeTempFolder("wizard-stderr") + "/stderr.txt";
+    const int saved = dup(STDERR_FILENO);
+    const int file = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_TRUE(saved >= 0 && file >= 0);
+    dup2(file, STDERR_FILENO);
+    close(file);
+    const auto restore = [&] {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        std::ifstream in(captured);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const bool ready = Turn([&] { return window->continueButton()->isEnabled(); }, 120000);
+    auto* libreOffice = window->findChild<QCheckBox*>("org.libreoffice.LibreOffice");
+    auto* gimp = window->findChild<QCheckBox*>("org.gimp.GIMP");
+    const bool found = ready && libreOffice && gimp && libreOffice->isEnabled();
+    if (found)
+    {
+        if (gimp->isChecked())
+            QTest::mouseClick(gimp, Qt::LeftButton, Qt::NoModifier, QPoint(6, gimp->height() / 2));
+        if (libreOffice->isChecked())
+            QTest::mouseClick(libreOffice, Qt::LeftButton, Qt::NoModifier, QPoint(6, libreOffice->height() / 2));
+        Turn([] { return false; }, 500);
+    }
+    const std::string unticked = restore();
+    ASSERT_TRUE(found) << "LibreOffice was not found";
+    EXPECT_EQ(std::string::npos, unticked.find("ERROR")) << unticked;
+
+    // Ticked: Continue installs, unopkg refuses root, the alert says why.
+    QTest::mouseClick(libreOffice, Qt::LeftButton, Qt::NoModifier, QPoint(6, libreOffice->height() / 2));
+    ASSERT_TRUE(libreOffice->isChecked());
+    QTest::mouseClick(window->continueButton(), Qt::LeftButton);
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(Turn(
+        [&] { return (alert = window->findChild<QMessageBox*>("pluginInstallFailedAlert")) && alert->isVisible(); },
+        180000));
+    SavePage(*alert, "wizard-plugin-install-failed.png");
+    EXPECT_TRUE(alert->informativeText().contains(QString::fromStdString(GLocalizedStrings::Get("UnopkgRefusesRoot"))))
+        << alert->informativeText().toStdString();
+    alert->accept();
+    FirstLaunchWizardWindowController::sharedInstance()->cancelButtonPressed();
+    Turn([] { return false; }, 300);
+    GAppDelegate::Install(nullptr);
     mainThread->Teardown();
     GMainThread::SetShared(nullptr);
 }
