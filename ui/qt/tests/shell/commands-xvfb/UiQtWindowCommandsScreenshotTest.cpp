@@ -40,7 +40,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
-#include <QLabel>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QGlyphRun>
