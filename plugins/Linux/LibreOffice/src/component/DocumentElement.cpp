@@ -114,14 +114,13 @@ CFMutableArrayRef DocumentElement::GetFontsInDocument(bool includeGraphicFonts)
             if (std::find(mUsedFamilies.begin(), mUsedFamilies.end(), font.family) == mUsedFamilies.end())
                 mUsedFamilies.push_back(font.family);
             const LOFontFamily family = snapshot->Family(font.family);
-            const CFIndex before = CFArrayGetCount(fonts);
-            const int32_t added = AddToUsedFontsPSNames(&family, &font.style, fonts, &names, &resolver);
-            // soffice is to find each face by the name the document uses too.
-            for (CFIndex i = before; i < CFArrayGetCount(fonts); ++i)
-                TRLibreOfficePluginGlobals::NoteDocumentFamilyName(
-                    GlyphSealSupport::GetStringValue(static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(fonts, i)),
-                                                     kGM_PostScriptNameKey),
-                    font.family);
+            std::vector<std::string> named;
+            const int32_t added = AddToUsedFontsPSNames(&family, &font.style, fonts, &names, &resolver, &named);
+            // soffice is to find each face by the name the document uses too,
+            // also a face another use already added under another family
+            // ("TeX Gyre Pagella Bold" beside "TeX Gyre Pagella" bold).
+            for (const std::string& name : named)
+                TRLibreOfficePluginGlobals::NoteDocumentFamilyName(name, font.family);
             if (added == 0)
                 OutputIndentedAndFormattedString(0, "      *** Nothing added for family \"%s\", style \"%s\"",
                                                  font.family.c_str(), font.style.c_str());
