@@ -311,7 +311,11 @@ CFMutableArrayRef DocumentElement::CollectGlyphSealInfoForDocument(int32_t workg
     }
     if (FontManagerInterface* fontManager = FontManagerInterface::GetFontManager())
     {
-        mCanExportFonts = fontManager->CanExportFromWorkgroup(result);
+        // As at the opening: with nothing recorded (the agent away, or none
+        // of the faces active), or nothing the last activation pass made
+        // active, there is nothing to export.
+        mCanExportFonts = !mPassAllowsNoExport && result != nullptr && CFArrayGetCount(result) > 0 &&
+                          fontManager->CanExportFromWorkgroup(result);
         OutputIndentedAndFormattedString(0, "Setting 'can export' flag to %s", mCanExportFonts ? "true" : "false");
     }
     OutputIndentedAndFormattedString(-1, "Exiting DocumentElement::CollectGlyphSealInfoForDocument");
@@ -423,6 +427,7 @@ void DocumentElement::ActivateFontList()
             TRLibreOfficePluginGlobals::CheckHostFontAvailability = true;
         }
         mCanExportFonts = outcome.canExport;
+        mPassAllowsNoExport = outcome.matched > 0 && !outcome.canExport;
         OutputIndentedAndFormattedString(0, "Setting 'can export' flag to %s", mCanExportFonts ? "true" : "false");
     }
     Release(fonts);
