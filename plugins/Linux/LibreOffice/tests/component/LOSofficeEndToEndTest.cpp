@@ -125,6 +125,31 @@ protected:
 
     std::string Tool(const std::string& command) { return mSession->RunTool({"/bin/sh", "-c", command}); }
 
+    // Quits soffice, waits for its quit to let the faces go, and starts it
+    // again: soffice keeps a face it was given for the rest of its run.
+    void RestartSofficeWithoutItsFaces(const std::vector<std::string>& faces)
+    {
+        mSession->RunClient("terminate\n");
+        ASSERT_TRUE(mSession->WaitForSofficeToEnd());
+        ASSERT_TRUE(EventuallyTrue(
+            [&]
+            {
+                const auto active = mSession->ActiveFaces();
+                return std::none_of(faces.begin(), faces.end(), [&](const std::string& f) { return FaceActive(active, f); });
+            },
+            10000))
+            << "the quit deactivated the document's faces";
+        ASSERT_TRUE(mSession->StartSoffice());
+    }
+
+    // A fixture of the kind naming the fonts, as lo74_fixtures.py writes them.
+    std::string FontsFixture(const std::string& name, const std::string& kind, const std::vector<const char*>& fonts)
+    {
+        std::vector<std::string> arguments = {kind};
+        arguments.insert(arguments.end(), fonts.begin(), fonts.end());
+        return Fixture(name + "." + kind, arguments);
+    }
+
     std::unique_ptr<LOSofficeSession> mSession;
 };
 }  // namespace
@@ -371,21 +396,15 @@ TEST_F(SofficeEndToEnd, SecondaryFamiliesADocumentNamesAreLaidOutAndRecordedWith
     };
     for (const auto& document : kDocuments)
     {
-        // Each document in a soffice of its own: soffice keeps a face it was
-        // given for the rest of its run, and its quit lets the faces go.
+        // Each document in a soffice of its own.
         if (&document != &kDocuments[0])
         {
-            mSession->RunClient("terminate\n");
-            ASSERT_TRUE(mSession->WaitForSofficeToEnd());
-            ASSERT_TRUE(EventuallyTrue([&] { return !FaceActive(mSession->ActiveFaces(), "NotoSansMono-Medium"); },
-                                       10000))
-                << "the quit deactivated the first document's faces";
-            ASSERT_TRUE(mSession->StartSoffice());
+            ASSERT_NO_FATAL_FAILURE(RestartSofficeWithoutItsFaces({"NotoSansMono-Medium"}));
         }
-        std::vector<std::string> arguments = {document.kind};
+        std::vector<const char*> fonts;
         for (const SUse& use : document.uses)
-            arguments.push_back(use.font);
-        const std::string path = Fixture(std::string("secondary.") + document.kind, arguments);
+            fonts.push_back(use.font);
+        const std::string path = FontsFixture("secondary", document.kind, fonts);
         const std::string pdf = path + ".pdf";
         const bool odf = std::string(document.kind) == "odt";
         const auto answers = mSession->RunClient("open " + path + "\npdf 0 " + pdf +
@@ -469,22 +488,18 @@ TEST_F(SofficeEndToEnd, EveryScriptsFontsADocumentNamesAreLaidOutWithTheLibrarys
     };
     for (const auto& document : kDocuments)
     {
-        // Each document in a soffice of its own: soffice keeps a face it was
-        // given for the rest of its run, and its quit lets the faces go.
+        // Each document in a soffice of its own, once the last one's faces went.
         if (&document != &kDocuments[0])
         {
-            mSession->RunClient("terminate\n");
-            ASSERT_TRUE(mSession->WaitForSofficeToEnd());
-            ASSERT_TRUE(EventuallyTrue([&] { return !FaceActive(mSession->ActiveFaces(), "NotoSansDevanagari-Regular") &&
-                                                    !FaceActive(mSession->ActiveFaces(), "NotoSansDevanagari-Bold"); },
-                                       10000))
-                << "the quit deactivated the document's faces";
-            ASSERT_TRUE(mSession->StartSoffice());
+            std::vector<std::string> faces;
+            for (const SUse& use : (&document - 1)->uses)
+                faces.push_back(use.postScriptName);
+            ASSERT_NO_FATAL_FAILURE(RestartSofficeWithoutItsFaces(faces));
         }
-        std::vector<std::string> arguments = {document.kind};
+        std::vector<const char*> fonts;
         for (const SUse& use : document.uses)
-            arguments.push_back(use.font);
-        const std::string path = Fixture(std::string("scripts.") + document.kind, arguments);
+            fonts.push_back(use.font);
+        const std::string path = FontsFixture("scripts", document.kind, fonts);
         const std::string pdf = path + ".pdf";
         const auto answers = mSession->RunClient("open " + path + "\npdf 0 " + pdf + "\nclose 0\n");
         ASSERT_TRUE(Has(answers, "exported")) << document.kind << "\n" << Joined(answers);
