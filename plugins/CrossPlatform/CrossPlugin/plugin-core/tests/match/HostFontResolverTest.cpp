@@ -330,9 +330,9 @@ TEST_F(HostFontResolverTest, StyleNamesFindTheFaceFontconfigPicks)
         {"Gentium Plus", "Bold Italic", ":bold:italic"},
         {"Gentium Book Plus", "Regular", ""},
         {"Gentium Book Plus", "Bold", ""},
-        // LibreOffice's semi-bold (its weight 110, fo:font-weight 600), as
-        // soffice asks fontconfig for it.
-        // Families with a semi-bold face and without.
+        // LibreOffice's semi-bold (its weight 110, fo:font-weight 600) as
+        // soffice asks fontconfig for it, in families with a semi-bold face
+        // and without.
         {"Noto Sans Display", "SemiBold", ":semibold"},
         {"Noto Sans Display", "SemiBold Italic", ":semibold:italic"},
         {"Noto Sans Display", "Black", ":black"},
