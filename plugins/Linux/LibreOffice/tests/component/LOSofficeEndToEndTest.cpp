@@ -465,8 +465,8 @@ TEST_F(SofficeEndToEnd, EveryScriptsFontsADocumentNamesAreLaidOutWithTheLibrarys
     {
         const char* kind;
         std::vector<SUse> uses;
-        // Whether no text falls back to soffice's own DejaVu Sans: the
-        // script runs' Western font is DejaVu Sans.
+        // Whether no text may be drawn in soffice's own DejaVu Sans, which
+        // is the Western font of the script runs' documents.
         bool withoutFallback;
     } kDocuments[] = {
         {"docx",
@@ -491,10 +491,10 @@ TEST_F(SofficeEndToEnd, EveryScriptsFontsADocumentNamesAreLaidOutWithTheLibrarys
         // Each document in a soffice of its own, once the last one's faces went.
         if (&document != &kDocuments[0])
         {
-            std::vector<std::string> faces;
+            std::vector<std::string> previous;
             for (const SUse& use : (&document - 1)->uses)
-                faces.push_back(use.postScriptName);
-            ASSERT_NO_FATAL_FAILURE(RestartSofficeWithoutItsFaces(faces));
+                previous.push_back(use.postScriptName);
+            ASSERT_NO_FATAL_FAILURE(RestartSofficeWithoutItsFaces(previous));
         }
         std::vector<const char*> fonts;
         for (const SUse& use : document.uses)
@@ -540,8 +540,7 @@ TEST_F(SofficeEndToEnd, ADocumentWhoseOpeningActivatedNothingMayNotBeExported)
     const auto log = [&] { return Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log"); };
     const auto tail = [](const std::string& text) { return text.substr(text.size() > 20000 ? text.size() - 20000 : 0); };
     const std::string told = "Setting 'can export' flag to ";
-    // Every flag the log gives since the opening says false, from the
-    // opening's and a save's.
+    // Every flag the log gives says false: the opening's, and a save's.
     const auto allFalse = [&](const std::string& text, size_t least)
     {
         size_t times = 0;
@@ -550,7 +549,8 @@ TEST_F(SofficeEndToEnd, ADocumentWhoseOpeningActivatedNothingMayNotBeExported)
         EXPECT_GE(times, least) << tail(text);
     };
     ASSERT_NE(std::string::npos, log().find("OpenDocumentFonts: 2 matched, 0 activated")) << tail(log());
-    auto saved = mSession->RunClient("find " + path + "\nsetmodified 0 1\nsave 0\nstate 0 CollectFonts\n");
+    // A save with the agent stopped does nothing.
+    auto saved = mSession->RunClient("find " + path + "\nsetmodified 0 1\nsave 0\n");
     ASSERT_TRUE(Has(saved, "saved")) << Joined(saved);
     allFalse(log(), 1);
     // The request the agent took before it stopped is served once it runs.
