@@ -95,46 +95,48 @@ public:
     {
         if (!portion.is())
             return;
-        // The four of each script at once where the portion can: Writer
-        // reads a portion's attributes once per call, and a document's open
-        // reads every portion. A value missing from the answer is asked
-        // alone, as before, so that a property the portion lacks still throws.
-        static const rtl::OUString kNameList[] = {
-            "CharFontName",        "CharFontStyleName",        "CharWeight",        "CharPosture",
-            "CharFontNameAsian",   "CharFontStyleNameAsian",   "CharWeightAsian",   "CharPostureAsian",
-            "CharFontNameComplex", "CharFontStyleNameComplex", "CharWeightComplex", "CharPostureComplex"};
-        static const uno::Sequence<rtl::OUString> kNames(kNameList, 4 * kScriptFontCount);
+        // The Western four and the other scripts' families at once where the
+        // portion can: Writer reads a portion's attributes once per call, and
+        // a document's open reads every portion. A value missing from the
+        // answer is asked alone, as before, so that a property the portion
+        // lacks still throws. A script's other three are asked only for text
+        // in that script.
+        static const rtl::OUString kNames[kScriptFontCount][4] = {
+            {"CharFontName", "CharFontStyleName", "CharWeight", "CharPosture"},
+            {"CharFontNameAsian", "CharFontStyleNameAsian", "CharWeightAsian", "CharPostureAsian"},
+            {"CharFontNameComplex", "CharFontStyleNameComplex", "CharWeightComplex", "CharPostureComplex"}};
+        static const rtl::OUString kFirstList[] = {kNames[0][0], kNames[0][1], kNames[0][2],
+                                                   kNames[0][3], kNames[1][0], kNames[2][0]};
+        static const uno::Sequence<rtl::OUString> kFirst(kFirstList, 6);
         uno::Sequence<uno::Any> values;
         try
         {
             if (const uno::Reference<beans::XMultiPropertySet> multiple(portion, uno::UNO_QUERY); multiple.is())
-                values = multiple->getPropertyValues(kNames);
+                values = multiple->getPropertyValues(kFirst);
         }
         catch (const uno::Exception&)
         {
         }
-        auto value = [&](sal_Int32 i)
-        { return i < values.getLength() && values[i].hasValue() ? values[i] : portion->getPropertyValue(kNames[i]); };
+        // The kth of a script's four, from kFirst's answer where it holds it.
+        auto value = [&](int script, int k)
+        {
+            const sal_Int32 at = script == kScriptFont_Western ? k : k == 0 ? 3 + script : -1;
+            return at >= 0 && at < values.getLength() && values[at].hasValue()
+                       ? values[at]
+                       : portion->getPropertyValue(kNames[script][k]);
+        };
         // Scripts the portion's text holds, read once it is needed.
         std::optional<std::array<bool, kScriptFontCount>> scripts;
         for (int script = kScriptFont_Western; script < kScriptFontCount; ++script)
         {
             try
             {
-                const sal_Int32 at = 4 * script;
                 rtl::OUString name, styleName;
                 float weight = 100.0f;
                 awt::FontSlant posture = awt::FontSlant_NONE;
-                value(at) >>= name;
-                value(at + 1) >>= styleName;
-                value(at + 2) >>= weight;
-                value(at + 3) >>= posture;
-                LODocumentModel::SUsedFont font{FirstFamily(name), ToUtf8(styleName.trim())};
+                value(script, 0) >>= name;
+                LODocumentModel::SUsedFont font{FirstFamily(name), std::string()};
                 if (font.family.empty())
-                    continue;
-                if (font.style.empty())
-                    font.style = StyleFromWeightAndPosture(weight, static_cast<int32_t>(posture));
-                if (std::find(fonts.begin(), fonts.end(), font) != fonts.end())
                     continue;
                 // Every portion names a font for each script; only those its
                 // text is set in are used.
@@ -145,7 +147,14 @@ public:
                     if (!(*scripts)[script])
                         continue;
                 }
-                fonts.push_back(font);
+                value(script, 1) >>= styleName;
+                value(script, 2) >>= weight;
+                value(script, 3) >>= posture;
+                font.style = ToUtf8(styleName.trim());
+                if (font.style.empty())
+                    font.style = StyleFromWeightAndPosture(weight, static_cast<int32_t>(posture));
+                if (std::find(fonts.begin(), fonts.end(), font) == fonts.end())
+                    fonts.push_back(font);
             }
             catch (const uno::Exception&)
             {
