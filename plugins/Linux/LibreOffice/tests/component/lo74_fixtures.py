@@ -8,7 +8,7 @@ font, optionally (ODF) a linked graphic and a user-defined property.
 
 A font with a language (ja, ar, he, hi) is that script's font of a
 paragraph of its text (Asian for ja, complex for the others), the Western
-font being DejaVu Sans; a number is a CSS weight (600).
+font being DejaVu Sans; a number is a CSS weight (600, ODF only).
 """
 import sys
 import zipfile
@@ -28,7 +28,8 @@ NS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
 
 WORD = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
 WESTERN = "DejaVu Sans"
-# Per language: its script's font slot, ODF's language and country, Word's tag.
+# Per language: its script's font slot, its language and country (ODF's
+# attributes, Word's tag) and a text in it.
 SCRIPTS = {"ja": ("asian", "ja", "JP", "日本語の組版見本です"), "ar": ("complex", "ar", "EG", "نص عربي للتجربة"),
            "he": ("complex", "he", "IL", "טקסט עברי לדוגמה"), "hi": ("complex", "hi", "IN", "हिन्दी का नमूना पाठ")}
 
