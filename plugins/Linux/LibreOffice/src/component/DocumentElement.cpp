@@ -114,14 +114,13 @@ CFMutableArrayRef DocumentElement::GetFontsInDocument(bool includeGraphicFonts)
             if (std::find(mUsedFamilies.begin(), mUsedFamilies.end(), font.family) == mUsedFamilies.end())
                 mUsedFamilies.push_back(font.family);
             const LOFontFamily family = snapshot->Family(font.family);
-            const CFIndex before = CFArrayGetCount(fonts);
-            const int32_t added = AddToUsedFontsPSNames(&family, &font.style, fonts, &names, &resolver);
-            // soffice is to find each face by the name the document uses too.
-            for (CFIndex i = before; i < CFArrayGetCount(fonts); ++i)
-                TRLibreOfficePluginGlobals::NoteDocumentFamilyName(
-                    GlyphSealSupport::GetStringValue(static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(fonts, i)),
-                                                     kGM_PostScriptNameKey),
-                    font.family);
+            std::vector<std::string> named;
+            const int32_t added = AddToUsedFontsPSNames(&family, &font.style, fonts, &names, &resolver, &named);
+            // soffice is to find each face by the name the document uses too,
+            // also a face another use already added under another family
+            // ("TeX Gyre Pagella Bold" beside "TeX Gyre Pagella" bold).
+            for (const std::string& name : named)
+                TRLibreOfficePluginGlobals::NoteDocumentFamilyName(name, font.family);
             if (added == 0)
                 OutputIndentedAndFormattedString(0, "      *** Nothing added for family \"%s\", style \"%s\"",
                                                  font.family.c_str(), font.style.c_str());
@@ -312,7 +311,11 @@ CFMutableArrayRef DocumentElement::CollectGlyphSealInfoForDocument(int32_t workg
     }
     if (FontManagerInterface* fontManager = FontManagerInterface::GetFontManager())
     {
-        mCanExportFonts = fontManager->CanExportFromWorkgroup(result);
+        // As at the opening: with nothing recorded (the agent away, or none
+        // of the faces active), or nothing the last activation pass made
+        // active, there is nothing to export.
+        mCanExportFonts = !mPassAllowsNoExport && result != nullptr && CFArrayGetCount(result) > 0 &&
+                          fontManager->CanExportFromWorkgroup(result);
         OutputIndentedAndFormattedString(0, "Setting 'can export' flag to %s", mCanExportFonts ? "true" : "false");
     }
     OutputIndentedAndFormattedString(-1, "Exiting DocumentElement::CollectGlyphSealInfoForDocument");
@@ -424,6 +427,7 @@ void DocumentElement::ActivateFontList()
             TRLibreOfficePluginGlobals::CheckHostFontAvailability = true;
         }
         mCanExportFonts = outcome.canExport;
+        mPassAllowsNoExport = outcome.matched > 0 && !outcome.canExport;
         OutputIndentedAndFormattedString(0, "Setting 'can export' flag to %s", mCanExportFonts ? "true" : "false");
     }
     Release(fonts);

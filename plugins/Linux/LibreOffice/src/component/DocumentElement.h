@@ -88,5 +88,9 @@ private:
     std::string mActivationIdentifier;
     std::string mDocumentIdentifier;
     bool mCanExportFonts = false;
+    // The last activation pass matched faces and allowed no export (the
+    // agent made none active, or refused them): until a pass allows it, a
+    // save that finds them active later (the agent's late answer) does not.
+    bool mPassAllowsNoExport = false;
     std::vector<std::string> mUsedFamilies;
 };

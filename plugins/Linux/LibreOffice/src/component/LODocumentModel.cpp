@@ -19,11 +19,14 @@
 #include <com/sun/star/frame/XDesktop.hpp>
 #include <com/sun/star/frame/XTitle.hpp>
 #include <com/sun/star/graphic/XGraphic.hpp>
+#include <com/sun/star/i18n/BreakIterator.hpp>
+#include <com/sun/star/i18n/ScriptType.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextFramesSupplier.hpp>
 #include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XTextTablesSupplier.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
@@ -31,6 +34,10 @@
 
 #include <sys/stat.h>
 
+#include <array>
+#include <optional>
+
+#include "LOAdapter.h"
 #include "LOFontNaming.h"
 #include "PluginTraceLog.h"
 
@@ -69,6 +76,16 @@ std::string FirstFamily(const rtl::OUString& names)
     return ToUtf8((semicolon >= 0 ? names.copy(0, semicolon) : names).trim());
 }
 
+// The scripts soffice sets a portion's text in apart from Western: each has
+// a font of its own (a CJK face, an Arabic one), asked for as the Western is.
+enum EScriptFont
+{
+    kScriptFont_Western,
+    kScriptFont_Asian,
+    kScriptFont_Complex,
+    kScriptFontCount
+};
+
 class FontCollector
 {
 public:
@@ -78,38 +95,73 @@ public:
     {
         if (!portion.is())
             return;
+        // The Western four and the other scripts' families at once where the
+        // portion can: Writer reads a portion's attributes once per call, and
+        // a document's open reads every portion. A value missing from the
+        // answer is asked alone, as before, so that a property the portion
+        // lacks still throws. A script's other three are asked only for text
+        // in that script.
+        static const rtl::OUString kNames[kScriptFontCount][4] = {
+            {"CharFontName", "CharFontStyleName", "CharWeight", "CharPosture"},
+            {"CharFontNameAsian", "CharFontStyleNameAsian", "CharWeightAsian", "CharPostureAsian"},
+            {"CharFontNameComplex", "CharFontStyleNameComplex", "CharWeightComplex", "CharPostureComplex"}};
+        static const rtl::OUString kFirstList[] = {kNames[0][0], kNames[0][1], kNames[0][2],
+                                                   kNames[0][3], kNames[1][0], kNames[2][0]};
+        static const uno::Sequence<rtl::OUString> kFirst(kFirstList, 6);
+        uno::Sequence<uno::Any> values;
         try
         {
-            rtl::OUString name, styleName;
-            float weight = 100.0f;
-            awt::FontSlant posture = awt::FontSlant_NONE;
-            // The four at once where the portion can: Writer reads a
-            // portion's attributes once per call, and a document's open reads
-            // every portion. A value missing from the answer is asked alone,
-            // as before, so that a property the portion lacks still throws.
-            static const rtl::OUString kNameList[] = {"CharFontName", "CharFontStyleName", "CharWeight", "CharPosture"};
-            static const uno::Sequence<rtl::OUString> kNames(kNameList, 4);
-            uno::Sequence<uno::Any> values;
             if (const uno::Reference<beans::XMultiPropertySet> multiple(portion, uno::UNO_QUERY); multiple.is())
-                values = multiple->getPropertyValues(kNames);
-            auto value = [&](sal_Int32 i) {
-                return i < values.getLength() && values[i].hasValue() ? values[i]
-                                                                      : portion->getPropertyValue(kNames[i]);
-            };
-            value(0) >>= name;
-            value(1) >>= styleName;
-            value(2) >>= weight;
-            value(3) >>= posture;
-            LODocumentModel::SUsedFont font{FirstFamily(name), ToUtf8(styleName.trim())};
-            if (font.family.empty())
-                return;
-            if (font.style.empty())
-                font.style = StyleFromWeightAndPosture(weight, static_cast<int32_t>(posture));
-            if (std::find(fonts.begin(), fonts.end(), font) == fonts.end())
-                fonts.push_back(font);
+                values = multiple->getPropertyValues(kFirst);
         }
         catch (const uno::Exception&)
         {
+        }
+        // The kth of a script's four, from kFirst's answer where it holds it.
+        auto value = [&](int script, int k)
+        {
+            const sal_Int32 at = script == kScriptFont_Western ? k : k == 0 ? 3 + script : -1;
+            return at >= 0 && at < values.getLength() && values[at].hasValue()
+                       ? values[at]
+                       : portion->getPropertyValue(kNames[script][k]);
+        };
+        // Scripts the portion's text holds, read once it is needed.
+        std::optional<std::array<bool, kScriptFontCount>> scripts;
+        for (int script = kScriptFont_Western; script < kScriptFontCount; ++script)
+        {
+            try
+            {
+                rtl::OUString name, styleName;
+                float weight = 100.0f;
+                awt::FontSlant posture = awt::FontSlant_NONE;
+                value(script, 0) >>= name;
+                LODocumentModel::SUsedFont font{FirstFamily(name), std::string()};
+                if (font.family.empty())
+                    continue;
+                // Every portion names a font for each script; only those its
+                // text is set in are used.
+                if (script != kScriptFont_Western)
+                {
+                    if (!scripts)
+                        scripts = ScriptsOf(portion);
+                    if (!(*scripts)[script])
+                        continue;
+                }
+                value(script, 1) >>= styleName;
+                value(script, 2) >>= weight;
+                value(script, 3) >>= posture;
+                font.style = ToUtf8(styleName.trim());
+                if (font.style.empty())
+                    font.style = StyleFromWeightAndPosture(weight, static_cast<int32_t>(posture));
+                if (std::find(fonts.begin(), fonts.end(), font) == fonts.end())
+                    fonts.push_back(font);
+            }
+            catch (const uno::Exception&)
+            {
+                // A portion without its Western font names none.
+                if (script == kScriptFont_Western)
+                    return;
+            }
         }
     }
 
@@ -161,6 +213,50 @@ public:
                 AddText(shape, depth + 1);
         }
     }
+
+private:
+    // Which of the scripts the text of the portion holds, as soffice tells
+    // them apart (its break iterator's script types; weak characters go
+    // with their neighbours). Text below Hebrew is Western and weak only.
+    std::array<bool, kScriptFontCount> ScriptsOf(const uno::Reference<beans::XPropertySet>& portion)
+    {
+        std::array<bool, kScriptFontCount> found{true, false, false};
+        const uno::Reference<text::XTextRange> range(portion, uno::UNO_QUERY);
+        const rtl::OUString text = range.is() ? range->getString() : rtl::OUString();
+        bool plain = true;
+        for (sal_Int32 i = 0; plain && i < text.getLength(); ++i)
+            plain = text[i] < 0x0590;
+        if (plain)
+            return found;
+        if (!mBreakIterator.is() && !mNoBreakIterator)
+        {
+            try
+            {
+                mBreakIterator = i18n::BreakIterator::create(LOAdapter::Get().GetContext());
+            }
+            catch (const uno::Exception&)
+            {
+            }
+            mNoBreakIterator = !mBreakIterator.is();
+        }
+        // Without soffice's iterator a text of other scripts may use either font.
+        if (!mBreakIterator.is())
+            return {true, true, true};
+        for (sal_Int32 at = 0; at < text.getLength();)
+        {
+            const sal_Int16 type = mBreakIterator->getScriptType(text, at);
+            if (type == i18n::ScriptType::ASIAN)
+                found[kScriptFont_Asian] = true;
+            else if (type == i18n::ScriptType::COMPLEX)
+                found[kScriptFont_Complex] = true;
+            const sal_Int32 end = mBreakIterator->endOfScript(text, at, type);
+            at = end > at ? end : at + 1;
+        }
+        return found;
+    }
+
+    uno::Reference<i18n::XBreakIterator> mBreakIterator;
+    bool mNoBreakIterator = false;
 };
 
 uno::Reference<beans::XPropertyContainer> UserProperties(const uno::Reference<frame::XModel>& model)

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <set>
 #include <system_error>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -37,13 +38,6 @@ std::string Strip(const std::string& text)
 bool SameIgnoringCase(const std::string& a, const std::string& b)
 {
     return strcasecmp(a.c_str(), b.c_str()) == 0;
-}
-
-bool HasWord(const std::string& style, const char* word)
-{
-    std::string lower(style);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    return lower.find(word) != std::string::npos;
 }
 
 std::string PatternString(FcPattern* pattern, const char* object, int index = 0)
@@ -204,29 +198,54 @@ std::string LOFontFamily::GetFacePostscriptName(int32_t index) const
     return index >= 0 && index < GetNumFaces() ? mFaces[index].postscriptName : std::string();
 }
 
-std::string LOFontFamily::GetFacePostscriptName(const std::string& style, bool getOnlyRealPSName) const
+const LOFontFace* LOFontFamily::FaceOfStyle(const std::string& style, bool nearest) const
 {
     // A face of another family name has this family's style among its
     // others ("Inter Display Black" "Italic").
     for (const LOFontFace& face : mFaces)
         if (SameIgnoringCase(StyleUnderFamily(face, mFamilyName), style))
-            return face.postscriptName;
+            return &face;
     for (const LOFontFace& face : mFaces)
         for (const std::string& name : face.styles)
             if (SameIgnoringCase(name, style))
-                return face.postscriptName;
-    // No face of that name: the face of its weight and slant, of normal width.
-    const bool bold = HasWord(style, "bold");
-    const bool slanted = HasWord(style, "italic") || HasWord(style, "oblique");
-    const bool regular = StyleIsRegular(style);
-    if (bold || slanted || regular)
+                return &face;
+    // No face of that name: the face of its weight, slant and width as
+    // fontconfig reads the style's words; nearest, the one fontconfig's
+    // match takes (slant, then weight, then width).
+    HostFontResolver::STraits wanted;
+    if (!StyleIsRegular(style) && !HostFontResolver::ReadStyle(style, wanted))
+        return nullptr;
+    const bool regular = wanted.weight == FC_WEIGHT_REGULAR || wanted.weight == FC_WEIGHT_BOOK;
+    const LOFontFace* best = nullptr;
+    std::tuple<int, int, int> bestDistance;
+    for (const LOFontFace& face : mFaces)
     {
-        for (const LOFontFace& face : mFaces)
-            if (face.width == FC_WIDTH_NORMAL && (face.slant != FC_SLANT_ROMAN) == slanted &&
-                (bold ? face.weight == FC_WEIGHT_BOLD
-                      : face.weight == FC_WEIGHT_REGULAR || face.weight == FC_WEIGHT_BOOK))
-                return face.postscriptName;
+        const std::tuple<int, int, int> distance(std::abs(face.slant - wanted.slant),
+                                                 std::abs(face.weight - wanted.weight),
+                                                 std::abs(face.width - wanted.width));
+        const bool same = face.width == wanted.width && (face.slant != FC_SLANT_ROMAN) == (wanted.slant != 0) &&
+                          (regular ? face.weight == FC_WEIGHT_REGULAR || face.weight == FC_WEIGHT_BOOK
+                                   : face.weight == wanted.weight);
+        if (same)
+            return &face;
+        if (nearest && (best == nullptr || distance < bestDistance))
+        {
+            best = &face;
+            bestDistance = distance;
+        }
     }
+    return best;
+}
+
+bool LOFontFamily::HasFaceOfStyle(const std::string& style) const
+{
+    return FaceOfStyle(style, false) != nullptr;
+}
+
+std::string LOFontFamily::GetFacePostscriptName(const std::string& style, bool getOnlyRealPSName) const
+{
+    if (const LOFontFace* face = FaceOfStyle(style, true))
+        return face->postscriptName;
     if (getOnlyRealPSName)
         return std::string();
     std::string name;
@@ -238,15 +257,28 @@ std::string LOFontFamily::GetFacePostscriptName(const std::string& style, bool g
 
 std::string StyleFromWeightAndPosture(float weight, int32_t posture)
 {
-    // LibreOffice's FontWeight: 100 normal, 110 semi-bold, 150 bold and above.
-    const bool bold = weight >= 150.0f;
+    // LibreOffice's FontWeight steps (awt::FontWeight), each taking the
+    // values up to it as soffice does when it asks fontconfig, named by the
+    // style word of the weight soffice asks for (semi-bold 110 is
+    // fontconfig's semibold, which a family without one draws bold).
+    static const struct
+    {
+        float upTo;
+        const char* word;
+    } kWeights[] = {{0.0f, ""},         {50.0f, "Thin"},       {60.0f, "ExtraLight"}, {75.0f, "Light"},
+                    {90.0f, "SemiLight"}, {100.0f, ""},        {110.0f, "SemiBold"},  {150.0f, "Bold"},
+                    {175.0f, "ExtraBold"}};
+    std::string style = "Black";
+    for (const auto& step : kWeights)
+        if (weight <= step.upTo)
+        {
+            style = step.word;
+            break;
+        }
     // FontSlant: 1 oblique, 2 italic, 3 and 4 their reverse forms.
-    const bool slanted = posture >= 1 && posture <= 4;
-    if (bold && slanted)
-        return "Bold Italic";
-    if (bold)
-        return "Bold";
-    return slanted ? "Italic" : std::string();
+    if (posture >= 1 && posture <= 4)
+        style += std::string(style.empty() ? "" : " ") + (posture % 2 == 1 ? "Oblique" : "Italic");
+    return style;
 }
 
 bool StyleIsRegular(const std::string& style)
@@ -276,7 +308,7 @@ bool AddFontNameToArray(const std::string& name, CFMutableArrayRef usedFontsArra
 bool FontconfigHasFace(const LOFontFamily& family, const std::string& style)
 {
     if (!style.empty())
-        return !family.GetFacePostscriptName(style, true).empty();
+        return family.HasFaceOfStyle(style);
     for (int32_t index = 0; index < family.GetNumFaces(); ++index)
         if (family.IsFaceRegular(index))
             return true;
@@ -284,8 +316,11 @@ bool FontconfigHasFace(const LOFontFamily& family, const std::string& style)
 }
 
 int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* style, CFMutableArrayRef usedFontsArray,
-                              GlyphSealNameIndex* nameIndex, HostFontResolver* resolver)
+                              GlyphSealNameIndex* nameIndex, HostFontResolver* resolver, std::vector<std::string>* named)
 {
+    std::vector<std::string> ignored;
+    if (named == nullptr)
+        named = &ignored;
     PLUGIN_TRACE(1, "Entering %s()", "AddToUsedFontsPSNames");
     int32_t count = 0;
     if (usedFontsArray == nullptr)
@@ -307,6 +342,7 @@ int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* sty
                                         : std::string();
         if (!library.empty())
         {
+            named->push_back(library);
             if (AddFontNameToArray(library, usedFontsArray, nameIndex))
                 ++count;
             PLUGIN_TRACE(0, "      ...the library names \"%s\" / \"%s\" \"%s\"", family->GetFamilyName().c_str(),
@@ -320,6 +356,7 @@ int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* sty
             if (name.empty())
             {
                 name = family->GetFacePostscriptName(*style, false);
+                named->push_back(name);
                 if (AddFontNameToArray(name, usedFontsArray, nameIndex))
                     ++count;
                 name += "-" + *style;
@@ -329,6 +366,7 @@ int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* sty
                     "use getOnlyRealPSName false:  \"%s\"",
                     style->c_str(), name.c_str());
             }
+            named->push_back(name);
             const bool added = AddFontNameToArray(name, usedFontsArray, nameIndex);
             PLUGIN_TRACE(0, "      ...%s \"%s\" (style \"%s\")", added ? "Adding " : "NOT Adding (already there)",
                          name.c_str(), style->c_str());
@@ -346,6 +384,7 @@ int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* sty
                     continue;
                 const std::string faceStyle = family->GetFaceStyleName(index);
                 const std::string name = family->GetFacePostscriptName(index);
+                named->push_back(name);
                 const bool added = AddFontNameToArray(name, usedFontsArray, nameIndex);
                 PLUGIN_TRACE(0, "      ...%s \"%s\" (style \"\" ==> REGULAR style \"%s\", face index %d of %d)",
                              added ? "Adding " : "NOT Adding (already there)", name.c_str(), faceStyle.c_str(),
@@ -357,11 +396,14 @@ int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* sty
         if (count == 0)
         {
             for (const std::string& name : {family->GetFamilyName(), family->GetFamilyName() + "-Regular"})
+            {
+                named->push_back(name);
                 if (AddFontNameToArray(name, usedFontsArray, nameIndex))
                 {
                     PLUGIN_TRACE(0, "Fallback adding FamilyName %s", name.c_str());
                     ++count;
                 }
+            }
         }
     }
     PLUGIN_TRACE(-1, "%s() returning %d", "AddToUsedFontsPSNames", static_cast<int>(count));

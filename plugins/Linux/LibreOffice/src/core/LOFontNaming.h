@@ -65,19 +65,28 @@ public:
     std::string GetFacePostscriptName(int32_t index) const;
     // The PostScript name of the face of that style: a face whose style
     // under this family's name equals it (ignoring case), else one with any
-    // style name equal to it, else the face of its weight and slant. With
-    // getOnlyRealPSName false and no such face, the name a face of the family
-    // would have: the family name without blanks. Empty when there is none.
+    // style name equal to it, else, for a style of weight, slant and width
+    // words as fontconfig reads them, the face of those, else the nearest
+    // in fontconfig's order. With getOnlyRealPSName false and no such face,
+    // the name a face of the family would have: the family name without
+    // blanks. Empty when there is none.
     std::string GetFacePostscriptName(const std::string& style, bool getOnlyRealPSName) const;
+    // Whether a face has that style's name, or exactly the weight, slant
+    // and width its words name: fontconfig then needs no other face for it.
+    bool HasFaceOfStyle(const std::string& style) const;
 
 private:
+    const LOFontFace* FaceOfStyle(const std::string& style, bool nearest) const;
+
     std::string mFamilyName;
     std::vector<LOFontFace> mFaces;
 };
 
-// The style a text portion asks for when it names none: "Bold", "Italic",
-// "Bold Italic", or empty for regular. weight is LibreOffice's (100 normal,
-// 150 bold), posture its FontSlant (0 none, 1 oblique, 2 italic, ...).
+// The style a text portion asks for when it names none: the word of the
+// weight soffice asks fontconfig for ("SemiBold", "Bold", "Light"; none for
+// regular) and "Italic" or "Oblique" ("SemiBold Italic"). weight is
+// LibreOffice's (100 normal, 110 semi-bold, 150 bold), posture its FontSlant
+// (0 none, 1 oblique, 2 italic, ...).
 std::string StyleFromWeightAndPosture(float weight, int32_t posture);
 
 // True for an empty style, one of only white space, and the regular style
@@ -101,9 +110,12 @@ bool FontconfigHasFace(const LOFontFamily& family, const std::string& style);
 // is not active yet, so fontconfig does not know it); else the conventional
 // names: the family without blanks with "-" and the style, or every regular
 // face, or the family name and the family name with "-Regular". The number
-// of names appended. nameIndex as for AddFontNameToArray.
+// of names appended. nameIndex as for AddFontNameToArray. named, given,
+// receives every name the font was given, appended now or already there
+// (another use of the document named the same face).
 int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* style, CFMutableArrayRef usedFontsArray,
-                              GlyphSealNameIndex* nameIndex = nullptr, HostFontResolver* resolver = nullptr);
+                              GlyphSealNameIndex* nameIndex = nullptr, HostFontResolver* resolver = nullptr,
+                              std::vector<std::string>* named = nullptr);
 
 class FontListElement
 {

@@ -70,13 +70,18 @@ bool FaceActive(const std::vector<std::string>& faces, const std::string& postsc
 }
 
 // Whether pdffonts' listing embeds the face: a CFF face is named by the name
-// in its CFF table, which some faces write without the hyphen.
+// in its CFF table, which some faces write without the hyphen, and a CID
+// face's subsets by that name with the part's ("NotoSerifCJKjp-Regular-VKana").
 bool Embeds(const std::string& listing, const std::string& postScriptName)
 {
     std::string cffName = postScriptName;
     cffName.erase(std::remove(cffName.begin(), cffName.end(), '-'), cffName.end());
-    return listing.find("+" + postScriptName + " ") != std::string::npos ||
-           listing.find("+" + cffName + " ") != std::string::npos;
+    const bool styled = postScriptName.find('-') != std::string::npos;
+    for (const std::string& name : {postScriptName, cffName})
+        if (listing.find("+" + name + " ") != std::string::npos ||
+            (styled && listing.find("+" + name + "-") != std::string::npos))
+            return true;
+    return false;
 }
 
 // Whether neither DejaVu Serif face of the library is active in the run.
@@ -119,6 +124,31 @@ protected:
     }
 
     std::string Tool(const std::string& command) { return mSession->RunTool({"/bin/sh", "-c", command}); }
+
+    // Quits soffice, waits for its quit to let the faces go, and starts it
+    // again: soffice keeps a face it was given for the rest of its run.
+    void RestartSofficeWithoutItsFaces(const std::vector<std::string>& faces)
+    {
+        mSession->RunClient("terminate\n");
+        ASSERT_TRUE(mSession->WaitForSofficeToEnd());
+        ASSERT_TRUE(EventuallyTrue(
+            [&]
+            {
+                const auto active = mSession->ActiveFaces();
+                return std::none_of(faces.begin(), faces.end(), [&](const std::string& f) { return FaceActive(active, f); });
+            },
+            10000))
+            << "the quit deactivated the document's faces";
+        ASSERT_TRUE(mSession->StartSoffice());
+    }
+
+    // A fixture of the kind naming the fonts, as lo74_fixtures.py writes them.
+    std::string FontsFixture(const std::string& name, const std::string& kind, const std::vector<const char*>& fonts)
+    {
+        std::vector<std::string> arguments = {kind};
+        arguments.insert(arguments.end(), fonts.begin(), fonts.end());
+        return Fixture(name + "." + kind, arguments);
+    }
 
     std::unique_ptr<LOSofficeSession> mSession;
 };
@@ -366,21 +396,15 @@ TEST_F(SofficeEndToEnd, SecondaryFamiliesADocumentNamesAreLaidOutAndRecordedWith
     };
     for (const auto& document : kDocuments)
     {
-        // Each document in a soffice of its own: soffice keeps a face it was
-        // given for the rest of its run, and its quit lets the faces go.
+        // Each document in a soffice of its own.
         if (&document != &kDocuments[0])
         {
-            mSession->RunClient("terminate\n");
-            ASSERT_TRUE(mSession->WaitForSofficeToEnd());
-            ASSERT_TRUE(EventuallyTrue([&] { return !FaceActive(mSession->ActiveFaces(), "NotoSansMono-Medium"); },
-                                       10000))
-                << "the quit deactivated the first document's faces";
-            ASSERT_TRUE(mSession->StartSoffice());
+            ASSERT_NO_FATAL_FAILURE(RestartSofficeWithoutItsFaces({"NotoSansMono-Medium"}));
         }
-        std::vector<std::string> arguments = {document.kind};
+        std::vector<const char*> fonts;
         for (const SUse& use : document.uses)
-            arguments.push_back(use.font);
-        const std::string path = Fixture(std::string("secondary.") + document.kind, arguments);
+            fonts.push_back(use.font);
+        const std::string path = FontsFixture("secondary", document.kind, fonts);
         const std::string pdf = path + ".pdf";
         const bool odf = std::string(document.kind) == "odt";
         const auto answers = mSession->RunClient("open " + path + "\npdf 0 " + pdf +
@@ -415,6 +439,134 @@ TEST_F(SofficeEndToEnd, SecondaryFamiliesADocumentNamesAreLaidOutAndRecordedWith
         EXPECT_EQ(std::string::npos, text.find(error)) << error;
     mSession->RunClient("terminate\n");
     EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+}
+
+// Documents whose runs set Asian and complex-script fonts beside the Western
+// one (Word's w:eastAsia and w:cs, ODF's font-name-asian and
+// font-name-complex), a semi-bold weight, and a family-plus-style name for a
+// face another paragraph already names, with only the library's copies of
+// the faces: soffice lays every script out with the library's face.
+TEST_F(SofficeEndToEnd, EveryScriptsFontsADocumentNamesAreLaidOutWithTheLibrarysFaces)
+{
+    const std::string noto = "/usr/share/fonts/truetype/noto/";
+    const std::string gyre = "/usr/share/texmf/fonts/opentype/public/tex-gyre/";
+    std::vector<std::string> faces = {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc",
+                                      gyre + "texgyrepagella-regular.otf", gyre + "texgyrepagella-bold.otf"};
+    for (const char* file : {"NotoSansArabic-Regular", "NotoSansHebrew-Regular", "NotoSansDevanagari-Regular",
+                             "NotoSansDevanagari-Bold", "NotoSerif-Regular", "NotoSerif-Bold"})
+        faces.push_back(noto + file + ".ttf");
+    ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}, faces));
+    struct SUse
+    {
+        const char* font;  // as the fixture writes it: [language:]family, /Bold, /Italic, /weight
+        const char* postScriptName;
+    };
+    const struct
+    {
+        const char* kind;
+        std::vector<SUse> uses;
+        // Whether no text may be drawn in soffice's own DejaVu Sans, which
+        // is the Western font of the script runs' documents.
+        bool withoutFallback;
+    } kDocuments[] = {
+        {"docx",
+         {{"ja:Noto_Serif_CJK_JP", "NotoSerifCJKjp-Regular"},
+          {"ar:Noto_Sans_Arabic", "NotoSansArabic-Regular"},
+          {"hi:Noto_Sans_Devanagari/Bold", "NotoSansDevanagari-Bold"}},
+         false},
+        {"odt",
+         {{"ja:Noto_Serif_CJK_JP", "NotoSerifCJKjp-Regular"},
+          {"he:Noto_Sans_Hebrew", "NotoSansHebrew-Regular"},
+          {"hi:Noto_Sans_Devanagari", "NotoSansDevanagari-Regular"},
+          // Semi-bold in a family without a semi-bold face: its bold.
+          {"Noto_Serif/600", "NotoSerif-Bold"}},
+         false},
+        // The face's family and style as one name, after a paragraph that
+        // names the same face by family and weight.
+        {"docx", {{"TeX_Gyre_Pagella/Bold", "TeXGyrePagella-Bold"}, {"TeX_Gyre_Pagella_Bold", "TeXGyrePagella-Bold"}},
+         true},
+    };
+    for (const auto& document : kDocuments)
+    {
+        // Each document in a soffice of its own, once the last one's faces went.
+        if (&document != &kDocuments[0])
+        {
+            std::vector<std::string> previous;
+            for (const SUse& use : (&document - 1)->uses)
+                previous.push_back(use.postScriptName);
+            ASSERT_NO_FATAL_FAILURE(RestartSofficeWithoutItsFaces(previous));
+        }
+        std::vector<const char*> fonts;
+        for (const SUse& use : document.uses)
+            fonts.push_back(use.font);
+        const std::string path = FontsFixture("scripts", document.kind, fonts);
+        const std::string pdf = path + ".pdf";
+        const auto answers = mSession->RunClient("open " + path + "\npdf 0 " + pdf + "\nclose 0\n");
+        ASSERT_TRUE(Has(answers, "exported")) << document.kind << "\n" << Joined(answers);
+        const std::string embedded = Tool("pdffonts '" + pdf + "'");
+        const std::string log = Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log");
+        for (const SUse& use : document.uses)
+            EXPECT_TRUE(Embeds(embedded, use.postScriptName))
+                << use.font << " in the " << document.kind << " is laid out with its library face\n"
+                << embedded << log.substr(log.size() > 30000 ? log.size() - 30000 : 0);
+        EXPECT_FALSE(Embeds(embedded, "NotoSerif-Regular")) << "no text is in the regular face\n" << embedded;
+        EXPECT_TRUE(!document.withoutFallback || !Embeds(embedded, "DejaVuSans"))
+            << "no text falls back to soffice's own face\n" << embedded;
+    }
+    mSession->RunClient("terminate\n");
+    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+}
+
+// The agent stopped with an opening's activation request in flight: the
+// opening counts nothing activated, and a save, with the agent stopped or
+// once it resumed and made the faces active after all, allows no export
+// either (the Collect Fonts command stays off).
+TEST_F(SofficeEndToEnd, ADocumentWhoseOpeningActivatedNothingMayNotBeExported)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}));
+    const std::string path = Fixture("unexported.odt", {"odt", "DejaVu_Serif", "DejaVu_Serif/Bold"});
+    const SResumes resumes{*mSession};
+    const SFmOpeningHold hold = mSession->OpeningHold();
+    hold.Arm();
+    std::future<std::vector<std::string>> opening =
+        std::async(std::launch::async, [&] { return mSession->RunClient("open " + path + "\n"); });
+    ASSERT_TRUE(hold.Held()) << "the opening reached its hold";
+    ASSERT_TRUE(FmReleaseTheOpeningWithTheAgent(
+        EFmAgentAtOpen::kStoppedWithTheRequestInFlight, [&] { return mSession->SignalAgent(SIGSTOP); },
+        [&] { mSession->KillAgent(); }, [&] { hold.Release(); }))
+        << "the agent stopped";
+    const auto answers = opening.get();
+    ASSERT_TRUE(Has(answers, "doc 0")) << Joined(answers);
+    const auto log = [&] { return Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log"); };
+    const auto tail = [](const std::string& text) { return text.substr(text.size() > 20000 ? text.size() - 20000 : 0); };
+    const std::string told = "Setting 'can export' flag to ";
+    // Every flag the log gives says false: the opening's, and a save's.
+    const auto allFalse = [&](const std::string& text, size_t least)
+    {
+        size_t times = 0;
+        for (size_t at = text.find(told); at != std::string::npos; at = text.find(told, at + 1), ++times)
+            EXPECT_EQ(0, text.compare(at + told.size(), 5, "false")) << "flag #" << times << "\n" << tail(text);
+        EXPECT_GE(times, least) << tail(text);
+    };
+    ASSERT_NE(std::string::npos, log().find("OpenDocumentFonts: 2 matched, 0 activated")) << tail(log());
+    // A save with the agent stopped does nothing.
+    auto saved = mSession->RunClient("find " + path + "\nsetmodified 0 1\nsave 0\n");
+    ASSERT_TRUE(Has(saved, "saved")) << Joined(saved);
+    allFalse(log(), 1);
+    // The request the agent took before it stopped is served once it runs.
+    ASSERT_TRUE(mSession->SignalAgent(SIGCONT));
+    ASSERT_TRUE(mSession->AgentAnswers());
+    ASSERT_TRUE(EventuallyTrue([&] { return FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold"); }, 10000))
+        << "the late answer made the faces active";
+    saved = mSession->RunClient("find " + path + "\nsetmodified 0 1\nsave 0\nstate 0 CollectFonts\n");
+    ASSERT_TRUE(Has(saved, "saved")) << Joined(saved);
+    EXPECT_TRUE(Has(saved, "state CollectFonts enabled=0")) << Joined(saved);
+    const std::string text = log();
+    ASSERT_EQ(text.find("OpenDocumentFonts:"), text.rfind("OpenDocumentFonts:")) << "no other pass ran\n"
+                                                                                  << tail(text);
+    allFalse(text, 2);
+    mSession->RunClient("terminate\n");
+    EXPECT_TRUE(mSession->WaitForSofficeToEnd(60));
 }
 
 // After an opening, the families soffice still has no face of are reported

@@ -3,7 +3,12 @@
 or docx in Word's format) or a Draw drawing (odg) with one paragraph per
 font, optionally (ODF) a linked graphic and a user-defined property.
 
-  lo74_fixtures.py <path> odt|odg|docx <family>[/Bold][/Italic] ... [--link <file>] [--property <name> <file>]
+  lo74_fixtures.py <path> odt|odg|docx [<lang>:]<family>[/Bold][/Italic][/<weight>] ...
+                   [--link <file>] [--property <name> <file>]
+
+A font with a language (ja, ar, he, hi) is that script's font of a
+paragraph of its text (Asian for ja, complex for the others), the Western
+font being DejaVu Sans; a number is a CSS weight (600, ODF only).
 """
 import sys
 import zipfile
@@ -22,16 +27,45 @@ NS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
 
 
 WORD = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
+WESTERN = "DejaVu Sans"
+# Per language: its script's font slot, its language and country (ODF's
+# attributes, Word's tag) and a text in it.
+SCRIPTS = {"ja": ("asian", "ja", "JP", "日本語の組版見本です"), "ar": ("complex", "ar", "EG", "نص عربي للتجربة"),
+           "he": ("complex", "he", "IL", "טקסט עברי לדוגמה"), "hi": ("complex", "hi", "IN", "हिन्दी का नमूना पाठ")}
+
+
+def parse(font):
+    """(language or None, family, bold, italic, weight or None)"""
+    language = None
+    if len(font) > 3 and font[2] == ":" and font[:2] in SCRIPTS:
+        language, font = font[:2], font[3:]
+    parts = font.split("/")
+    weight = next((p for p in parts[1:] if p.isdigit()), None)
+    return language, parts[0], "Bold" in parts, "Italic" in parts, weight
 
 
 def write_docx(path, fonts):
     body = ""
     for n, font in enumerate(fonts):
-        parts = font.split("/")
-        name = quoteattr(parts[0])
-        marks = ("<w:b/>" if "Bold" in parts else "") + ("<w:i/>" if "Italic" in parts else "")
-        body += ('<w:p><w:r><w:rPr><w:rFonts w:ascii=%s w:hAnsi=%s w:cs=%s/>%s</w:rPr>'
-                 '<w:t>Sphinx of black quartz %d</w:t></w:r></w:p>' % (name, name, name, marks, n))
+        language, family, bold, italic, _ = parse(font)
+        if language is None:
+            name = quoteattr(family)
+            marks = ("<w:b/>" if bold else "") + ("<w:i/>" if italic else "")
+            body += ('<w:p><w:r><w:rPr><w:rFonts w:ascii=%s w:hAnsi=%s w:cs=%s/>%s</w:rPr>'
+                     '<w:t>Sphinx of black quartz %d</w:t></w:r></w:p>' % (name, name, name, marks, n))
+            continue
+        slot, lang, country, text = SCRIPTS[language]
+        western, script = quoteattr(WESTERN), quoteattr(family)
+        tag = quoteattr("%s-%s" % (lang, country))
+        if slot == "asian":
+            fonts_xml = '<w:rFonts w:ascii=%s w:hAnsi=%s w:eastAsia=%s w:cs=%s/>' % (western, western, script, western)
+            marks = ("<w:b/>" if bold else "") + ("<w:i/>" if italic else "") + '<w:lang w:eastAsia=%s/>' % tag
+        else:
+            fonts_xml = '<w:rFonts w:ascii=%s w:hAnsi=%s w:eastAsia=%s w:cs=%s/>' % (western, western, western, script)
+            marks = (("<w:b/><w:bCs/>" if bold else "") + ("<w:i/><w:iCs/>" if italic else "") +
+                     ("<w:rtl/>" if lang in ("ar", "he") else "") + '<w:lang w:bidi=%s/>' % tag)
+        body += ('<w:p><w:r><w:rPr>%s%s</w:rPr><w:t>%s %d</w:t></w:r></w:p>'
+                 % (fonts_xml, marks, escape(text), n))
     document = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="%s"><w:body>%s'
                 '</w:body></w:document>' % (WORD, body))
     types = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Types '
@@ -66,18 +100,27 @@ def main(argv):
     if kind == "docx":
         write_docx(path, fonts)
         return
-    families = sorted({f.split("/")[0] for f in fonts})
+    parsed = [parse(f) for f in fonts]
+    families = sorted({p[1] for p in parsed} | ({WESTERN} if any(p[0] for p in parsed) else set()))
     decls = "".join('<style:font-face style:name=%s svg:font-family=%s/>' % (quoteattr(f), quoteattr("'%s'" % f))
                     for f in families)
     styles, body = "", ""
-    for n, font in enumerate(fonts):
-        parts = font.split("/")
-        family = parts[0]
-        weight = "bold" if "Bold" in parts else "normal"
-        posture = "italic" if "Italic" in parts else "normal"
-        styles += ('<style:style style:name="T%d" style:family="text"><style:text-properties style:font-name=%s '
-                   'fo:font-weight="%s" fo:font-style="%s"/></style:style>' % (n, quoteattr(family), weight, posture))
-        span = '<text:span text:style-name="T%d">Sphinx of black quartz %d</text:span>' % (n, n)
+    for n, (language, family, bold, italic, css) in enumerate(parsed):
+        weight = css or ("bold" if bold else "normal")
+        posture = "italic" if italic else "normal"
+        if language is None:
+            properties = 'style:font-name=%s fo:font-weight="%s" fo:font-style="%s"' % (quoteattr(family), weight,
+                                                                                       posture)
+            text = "Sphinx of black quartz"
+        else:
+            slot, lang, country, text = SCRIPTS[language]
+            properties = ('style:font-name=%s style:font-name-%s=%s style:font-weight-%s="%s" '
+                          'style:font-style-%s="%s" style:language-%s="%s" style:country-%s="%s"'
+                          % (quoteattr(WESTERN), slot, quoteattr(family), slot, weight, slot, posture, slot, lang,
+                             slot, country))
+        styles += ('<style:style style:name="T%d" style:family="text"><style:text-properties %s/></style:style>'
+                   % (n, properties))
+        span = '<text:span text:style-name="T%d">%s %d</text:span>' % (n, escape(text), n)
         if kind == "odt":
             body += "<text:p>%s</text:p>" % span
         else:

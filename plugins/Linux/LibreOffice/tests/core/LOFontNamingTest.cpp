@@ -65,6 +65,10 @@ TEST_F(DocumentFontNaming, UsedFamiliesAndStylesGiveTheirPostScriptNames)
         {"empty style: the regular faces", "DejaVu Sans", "", {"DejaVuSans"}},
         {"no style at all", "DejaVu Sans", nullptr, {"DejaVuSans"}},
         {"Book is a regular word", "DejaVu Serif", "Book", {"DejaVuSerif"}},
+        // Weights the family has no face of: the face fontconfig's match takes.
+        {"semi-bold italic draws the bold oblique face", "DejaVu Sans", "SemiBold Italic", {"DejaVuSans-BoldOblique"}},
+        {"black draws the bold face", "DejaVu Sans", "Black", {"DejaVuSans-Bold"}},
+        {"light draws the extra-light face", "DejaVu Sans", "Light", {"DejaVuSans-ExtraLight"}},
         // fontconfig lists Inter Display Black Italic as "Inter Display"
         // "Black Italic" and "Inter Display Black" "Italic".
         {"the family's own italic, not another face's italic under a secondary family",
@@ -189,9 +193,12 @@ TEST_F(DocumentFontNaming, ANameAlreadyThereIsNotAddedAndTheFallbacksRunOn)
     const LOFontFamily family = LOFontFamily::FromFontconfig("DejaVu Sans");
     const std::string bold = "Bold";
     ASSERT_EQ(1, AddToUsedFontsPSNames(&family, &bold, array));
-    // Bold again adds nothing, so the regular faces follow.
-    EXPECT_EQ(1, AddToUsedFontsPSNames(&family, &bold, array));
+    // Bold again adds nothing, so the regular faces follow; the names the
+    // font was given are told all the same.
+    std::vector<std::string> named;
+    EXPECT_EQ(1, AddToUsedFontsPSNames(&family, &bold, array, nullptr, nullptr, &named));
     EXPECT_EQ((std::vector<std::string>{"DejaVuSans-Bold", "DejaVuSans"}), Names(array));
+    EXPECT_EQ((std::vector<std::string>{"DejaVuSans-Bold", "DejaVuSans"}), named);
     // Everything there: nothing more, down to the family fallbacks.
     const LOFontFamily unknown("DejaVuSans", {});
     EXPECT_EQ(1, AddToUsedFontsPSNames(&unknown, nullptr, array)) << "only DejaVuSans-Regular was new";
@@ -237,8 +244,12 @@ TEST(DocumentFontNamingRules, RegularStylesAndValidNames)
         float weight;
         int32_t posture;
         const char* style;
-    } portions[] = {{100, 0, ""},       {150, 0, "Bold"},        {100, 2, "Italic"},
-                    {100, 1, "Italic"}, {200, 2, "Bold Italic"}, {110, 0, ""}};
+    } portions[] = {{100, 0, ""},          {0, 0, ""},
+                    {150, 0, "Bold"},      {100, 2, "Italic"},
+                    {100, 1, "Oblique"},   {200, 2, "Black Italic"},
+                    {110, 0, "SemiBold"},  {110, 2, "SemiBold Italic"},
+                    {120, 0, "Bold"},      {75, 0, "Light"},
+                    {90, 0, "SemiLight"},  {175, 4, "ExtraBold Italic"}};
     for (const auto& p : portions)
         EXPECT_EQ(p.style, StyleFromWeightAndPosture(p.weight, p.posture)) << p.weight << "/" << p.posture;
 }

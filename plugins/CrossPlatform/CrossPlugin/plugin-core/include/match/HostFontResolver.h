@@ -10,9 +10,10 @@
 //
 // Resolution tries, in order, and stops at the first that finds a face:
 //  1. the conventional names: the family without blanks, with "-" and the
-//     style words, or with "-Regular", when a library face has exactly that
-//     PostScript name (what the plug-ins always tried; cheap, and right for
-//     many families);
+//     style words (an italic style also with "Oblique" in its place, and
+//     the other way round, as fontconfig gives one for the other), or with
+//     "-Regular", when a library face has exactly that PostScript name
+//     (what the plug-ins always tried; cheap, and right for many families);
 //  2. the face whose full name, or family and style, equals the host's
 //     family and style, ignoring case and blanks as fontconfig compares
 //     names;
@@ -24,8 +25,9 @@
 //     "12 Regular", "Book", "Roman" and an
 //     optical size number ask for the regular face, and the size number
 //     then prefers the face of that size; then a library's face over a
-//     system font's; then, the host naming no size, the size nearest to 12
-//     points, body text's.
+//     system font's; then the first by PostScript name, as fontconfig takes
+//     the first of equal faces in its files' order ("Latin Modern Sans" is
+//     LMSans10, not LMSans12).
 // A family name the library lacks is retried with its last words (up to
 // five) taken as style words (a description "EB Garamond Italic" is the
 // family "EB Garamond", style "Italic"), only while those words are style
@@ -114,6 +116,10 @@ public:
         int width = 100;
     };
     static STraits TraitsOfStyle(const std::string& style);
+    // The same, and whether every word of the style is one of fontconfig's
+    // style words or a size ("SemiBold Italic", "10 Oblique"); false for
+    // none or another word ("Poster").
+    static bool ReadStyle(const std::string& style, STraits& traits);
 
 private:
     // Tries the family and style, then the family's last words moved into

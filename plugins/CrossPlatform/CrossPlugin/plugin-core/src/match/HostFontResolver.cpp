@@ -10,9 +10,6 @@
 namespace
 {
 const char* const kBlanks = " \t\r\n\f\v";
-// The point size optical sizes are drawn for when the host names none:
-// body text's.
-constexpr long kTextSize = 12;
 // Style words a description puts after its family ("10 Bold Condensed
 // Italic"); more are not tried, each try costing a family look-up.
 constexpr int kMaxStyleWords = 5;
@@ -352,6 +349,23 @@ std::string StyleNameOf(const HostFontResolver::STraits& traits)
         style += std::string(style.empty() ? "" : " ") + (traits.slant >= FC_SLANT_OBLIQUE ? "Oblique" : "Italic");
     return style;
 }
+
+// The style with its slant word turned into the other one fontconfig treats
+// as near ("Bold Italic" -> "Bold Oblique"); empty without either word.
+std::string OtherSlantWord(const std::string& style)
+{
+    static const std::pair<const char*, const char*> kSwaps[] = {{"italic", "Oblique"}, {"oblique", "Italic"}};
+    std::string lower;
+    for (char c : style)
+        lower += Lower(c);
+    for (const auto& [word, other] : kSwaps)
+    {
+        const std::size_t at = lower.find(word);
+        if (at != std::string::npos)
+            return style.substr(0, at) + other + style.substr(at + std::string(word).size());
+    }
+    return std::string();
+}
 }  // namespace
 
 HostFontResolver::HostFontResolver(LibraryFaceSource& source) : mSource(source) {}
@@ -361,6 +375,12 @@ HostFontResolver::STraits HostFontResolver::TraitsOfStyle(const std::string& sty
     STraits traits;
     (void)ReadStyleWords(style, traits);
     return traits;
+}
+
+bool HostFontResolver::ReadStyle(const std::string& style, STraits& traits)
+{
+    traits = STraits();
+    return ReadStyleWords(style, traits);
 }
 
 std::string HostFontResolver::ResolveFamilyAndStyle(const std::string& family, const std::string& style)
@@ -460,11 +480,12 @@ std::string HostFontResolver::ResolveSplit(const std::string& family, const std:
     }
     // The nearest face: slant, then weight, then width; then the face of the
     // optical size the style names; then a library's face before a system
-    // font's; then, no size named, the size nearest to text's; then the
-    // first in the source's order.
+    // font's; then the first by PostScript name: fontconfig takes the first
+    // of equal faces in the order of its files' names, which follow the
+    // faces' ("lmsans10-regular.otf" before "lmsans12-regular.otf").
     const std::vector<long> sizes = NumbersIn(style);
     const SLibraryFace* best = nullptr;
-    std::tuple<int, int, int, int, bool, long> bestScore;
+    std::tuple<int, int, int, int, bool, std::string> bestScore;
     for (const SLibraryFace& face : faces)
     {
         const STraits traits = TraitsOfStyle(StyleOfFace(face));
@@ -473,15 +494,13 @@ std::string HostFontResolver::ResolveSplit(const std::string& family, const std:
         for (long size : sizes)
             if (std::find(own.begin(), own.end(), size) == own.end())
                 ++missingSizes;
-        const long ownSize = own.empty() ? kTextSize : own.front();
-        const std::tuple<int, int, int, int, bool, long> score(
+        std::tuple<int, int, int, int, bool, std::string> score(
             std::abs(traits.slant - wanted.slant), std::abs(traits.weight - wanted.weight),
-            std::abs(traits.width - wanted.width), missingSizes, face.isSystem,
-            sizes.empty() ? std::abs(ownSize - kTextSize) : 0);
+            std::abs(traits.width - wanted.width), missingSizes, face.isSystem, KeyOf(face.postScriptName));
         if (best == nullptr || score < bestScore)
         {
             best = &face;
-            bestScore = score;
+            bestScore = std::move(score);
         }
     }
     return best != nullptr ? best->postScriptName : std::string();
@@ -492,7 +511,14 @@ std::vector<std::string> HostFontResolver::ConventionalNames(const std::string& 
     const std::string base = WithoutBlanks(family);
     std::vector<std::string> conventional;
     if (!style.empty())
+    {
         conventional.push_back(base + "-" + WithoutBlanks(style));
+        // fontconfig gives an italic request a family's oblique faces and
+        // the other way round: "LMRomanDemi10-Oblique" is its "Italic".
+        const std::string other = WithoutBlanks(OtherSlantWord(style));
+        if (!other.empty())
+            conventional.push_back(base + "-" + other);
+    }
     if (IsRegularStyle(style))
     {
         conventional.push_back(base);

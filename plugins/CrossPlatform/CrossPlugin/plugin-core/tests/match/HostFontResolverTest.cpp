@@ -256,10 +256,15 @@ TEST_F(HostFontResolverTest, StyleNamesFindTheFaceFontconfigPicks)
     // also sees the system's faces: "Gentium Book Plus" holds a style word
     // inside its family name; fontconfig also lists the widths and weights
     // of Noto Serif Display and Noto Sans Mono as families of their own
-    // ("Noto Serif Display Condensed", "Noto Sans Mono Medium").
+    // ("Noto Serif Display Condensed", "Noto Sans Mono Medium"); Latin
+    // Modern's optical sizes, its oblique (not italic) faces and its
+    // secondary family names ("LM Roman Demi 10").
+    const std::string lm = "/usr/share/texmf/fonts/opentype/public/lm/";
     for (const auto& [folderOfFamily, prefixes] :
          {std::pair{gentium, std::vector<std::string>{"GentiumPlus", "GentiumBookPlus"}},
-          std::pair{noto, std::vector<std::string>{"NotoSerifDisplay-", "NotoSansMono-"}}})
+          std::pair{noto, std::vector<std::string>{"NotoSerifDisplay-", "NotoSansMono-", "NotoSansDisplay-"}},
+          std::pair{lm, std::vector<std::string>{"lmsans10-", "lmsans12-", "lmsans17-", "lmsans8-", "lmsans9-",
+                                                 "lmromandemi10-", "lmsansdemicond10-", "lmmono10-"}}})
         for (const std::string& file : FilesStartingWith(folderOfFamily, prefixes))
             files.push_back(file);
     std::string configFile;
@@ -325,6 +330,25 @@ TEST_F(HostFontResolverTest, StyleNamesFindTheFaceFontconfigPicks)
         {"Gentium Plus", "Bold Italic", ":bold:italic"},
         {"Gentium Book Plus", "Regular", ""},
         {"Gentium Book Plus", "Bold", ""},
+        // LibreOffice's semi-bold (its weight 110, fo:font-weight 600) as
+        // soffice asks fontconfig for it, in families with a semi-bold face
+        // and without.
+        {"Noto Sans Display", "SemiBold", ":semibold"},
+        {"Noto Sans Display", "SemiBold Italic", ":semibold:italic"},
+        {"Noto Sans Display", "Black", ":black"},
+        {"DejaVu Sans", "SemiBold", ":semibold"},
+        {"Liberation Sans Narrow", "SemiBold Italic", ":semibold:italic"},
+        {"URW Bookman", "SemiBold", ":semibold"},
+        // Optical sizes without a size asked for; oblique faces asked for
+        // as italic, and italic ones as oblique.
+        {"Latin Modern Sans", "", ""},
+        {"Latin Modern Sans", "Italic", ":italic"},
+        {"Latin Modern Sans", "Bold Italic", ":bold:italic"},
+        {"LM Roman Demi 10", "Italic", ":italic"},
+        {"LM Roman Demi 10", "Regular", ""},
+        {"LM Sans Demi Cond 10", "Oblique", ":oblique"},
+        {"LM Sans Demi Cond 10", "Italic", ":italic"},
+        {"LM Mono 10", "Oblique", ":oblique"},
     };
     AgentLibraryFaces faces(library);
     HostFontResolver resolver(faces);
