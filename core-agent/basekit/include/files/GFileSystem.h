@@ -119,11 +119,11 @@ public:
     // made (no permission, a read-only file system, a folder that takes no
     // new entries such as /proc); kInvalidPath for a name too long.
     static TUInt32 OSCreateDirectory(const GFileSystemSpec& dirSpec, bool bRecursive);
-    // A folder that only has to be there: made with its parents when
-    // missing, and 0 also when another thread or process made it first.
-    // kFileOrDirectoryAlreadyExists only when something else is at the path;
-    // otherwise OSCreateDirectory's errors.
-    static TUInt32 EnsureDirectory(const GFileSystemSpec& dirSpec);
+    // A folder that only has to be there: made when missing (with its
+    // parents when bRecursive), and 0 also when another thread or process
+    // made it first. kFileOrDirectoryAlreadyExists only when something else
+    // is at the path; otherwise OSCreateDirectory's errors.
+    static TUInt32 EnsureDirectory(const GFileSystemSpec& dirSpec, bool bRecursive = true);
     // A file, a link (never its target) or an empty folder, with its sidecar.
     // kFileNotFound (not logged) when nothing is there.
     static TUInt32 OSDeleteFile(const GFileSystemSpec& fileSpec);

@@ -85,9 +85,9 @@ TUInt32 GFileSystem::GetFolderContents(const GFileSystemSpec& startingFolderSpec
     return 0;
 }
 
-TUInt32 GFileSystem::EnsureDirectory(const GFileSystemSpec& dirSpec)
+TUInt32 GFileSystem::EnsureDirectory(const GFileSystemSpec& dirSpec, bool bRecursive)
 {
-    const TUInt32 err = OSCreateDirectory(dirSpec, true);
+    const TUInt32 err = OSCreateDirectory(dirSpec, bRecursive);
     if (err == GFileSystem::kFileOrDirectoryAlreadyExists && OSDoesDirectoryExist(dirSpec))
         return 0;
     return err;

@@ -90,7 +90,7 @@ TUInt32 GKSBucket::ReadFromDisk(const GFileSystemSpec& bucketFolder)
 
 TUInt32 GKSBucket::WriteToDisk(const GFileSystemSpec& bucketFolder) const
 {
-    CHK_ERR(kErr, kKinseekerLogId, GFileSystem::EnsureDirectory(bucketFolder));
+    CHK_ERR(kErr, kKinseekerLogId, GFileSystem::EnsureDirectory(bucketFolder, false));
     GLogger& logger = GLogger::GetSharedInstance();
     for (const auto& entry : mTables)
     {
