@@ -579,34 +579,6 @@ TEST_F(GimpEndToEndTest, AKilledAgentTurnsTheServicesOff)
     EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
 }
 
-namespace
-{
-// The adapter's resident runs (not GIMP's queries of its procedures)
-// started in this test's home.
-std::vector<pid_t> AdapterProcesses()
-{
-    std::vector<pid_t> pids;
-    const std::string home = std::getenv("HOME");
-    for (const auto& entry : std::filesystem::directory_iterator("/proc"))
-    {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::error_code error;
-        const std::filesystem::path exe = std::filesystem::read_symlink(entry.path() / "exe", error);
-        if (error || exe.filename() != "CorvantaAutoActivationGIMP210")
-            continue;
-        const pid_t pid = static_cast<pid_t>(std::stoi(name));
-        const std::string environment = FmReadProcessFile(pid, "environ");
-        const std::string arguments = FmReadProcessFile(pid, "cmdline");
-        if (environment.find("HOME=" + home + '\0') != std::string::npos &&
-            arguments.find(std::string("\0-run\0", 6)) != std::string::npos)
-            pids.push_back(pid);
-    }
-    return pids;
-}
-}  // namespace
-
 // The resident extension, the agent's client, killed (kill -9) after an
 // opening: its faces go as its quit would let them go, and stay when the
 // preferences keep fonts open at the quit.

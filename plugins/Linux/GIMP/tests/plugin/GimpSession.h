@@ -16,9 +16,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "FmProcessFiles.h"
 
 extern char** environ;
 
@@ -29,6 +32,31 @@ inline std::string GimpConsolePath()
         if (::access(path, X_OK) == 0)
             return path;
     return std::string();
+}
+
+// The adapter's resident runs (not GIMP's queries of its procedures)
+// started in this process's home.
+inline std::vector<pid_t> AdapterProcesses()
+{
+    std::vector<pid_t> pids;
+    const std::string home = std::getenv("HOME");
+    for (const auto& entry : std::filesystem::directory_iterator("/proc"))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code error;
+        const std::filesystem::path exe = std::filesystem::read_symlink(entry.path() / "exe", error);
+        if (error || exe.filename() != "CorvantaAutoActivationGIMP210")
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stoi(name));
+        const std::string environment = FmReadProcessFile(pid, "environ");
+        const std::string arguments = FmReadProcessFile(pid, "cmdline");
+        if (environment.find("HOME=" + home + '\0') != std::string::npos &&
+            arguments.find(std::string("\0-run\0", 6)) != std::string::npos)
+            pids.push_back(pid);
+    }
+    return pids;
 }
 
 class GimpSession
