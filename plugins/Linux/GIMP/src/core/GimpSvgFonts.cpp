@@ -14,7 +14,9 @@
 #include <tuple>
 #include <vector>
 
+#include "GimpXmlBounds.h"
 #include "ParserRecords.h"
+#include "PluginTraceLog.h"
 
 namespace
 {
@@ -291,6 +293,13 @@ std::vector<SSvgFont> ReadTextFonts(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return {};
+    std::string why;
+    if (!GimpXmlBounds::IsWithinBounds(fd, why))
+    {
+        OutputIndentedAndFormattedString(0, "SVG file '%s' not read for its fonts: %s", path.c_str(), why.c_str());
+        ::close(fd);
+        return {};
+    }
     SFontList fonts;
     const bool read = ReadFonts(fd, fonts);
     ::close(fd);

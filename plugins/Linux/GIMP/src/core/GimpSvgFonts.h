@@ -13,7 +13,9 @@
 // current element, each shared by the elements that inherit it. Values
 // longer than a family list ever is are taken as absent, fonts past the
 // most a document may name are passed over, and a file that does not parse
-// gives no fonts. Any thread; no state.
+// gives no fonts. So does a file whose markup passes the bounds libxml2 is
+// given it within (GimpXmlBounds.h), checked before it is parsed; the trace
+// log says why. Any thread; no state.
 
 #include <string>
 #include <vector>
