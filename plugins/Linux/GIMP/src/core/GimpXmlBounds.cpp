@@ -109,6 +109,8 @@ private:
         mWhy = why;
         return false;
     }
+    // After '<' (mAfter saying where): "<!" and "<?" begin their markup.
+    bool OpenedDeclarationOrInstruction(char c);
     bool FeedKeyword();
     bool EndOfInstruction();
     bool FeedTag(char c);
@@ -167,6 +169,24 @@ bool IsNamespaceName(const std::string& name)
     return name == "xmlns" || name == "xmlns:";
 }
 
+bool SMarkupCounter::OpenedDeclarationOrInstruction(char c)
+{
+    if (c == '!')
+    {
+        mKeyword.clear();
+        mState = EState::kBang;
+        return true;
+    }
+    if (c != '?')
+        return false;
+    // The XML declaration comes first in the file, if at all.
+    mIsDeclaration = mCount == 2;
+    mDeclarationText.clear();
+    mRun = 0;
+    mState = EState::kInstruction;
+    return true;
+}
+
 bool SMarkupCounter::FeedKeyword()
 {
     struct SKeyword
@@ -195,7 +215,6 @@ bool SMarkupCounter::FeedKeyword()
         mState = keyword.state;
         mDeclaration = keyword.declaration;
         mRun = 0;
-        mInName = false;
         mLast = 0;
         if (mState == EState::kDeclaration && ++mDeclarations > kMaxDeclarations)
             return Fail("the document's DTD makes more declarations than the reader takes");
@@ -301,19 +320,9 @@ bool SMarkupCounter::Feed(char c)
             break;
         case EState::kOpen:
             mAfter = EState::kText;
-            if (c == '!')
-            {
-                mKeyword.clear();
-                mState = EState::kBang;
-            }
-            else if (c == '?')
-            {
-                mIsDeclaration = mCount == 2;
-                mDeclarationText.clear();
-                mRun = 0;
-                mState = EState::kInstruction;
-            }
-            else if (c == '/')
+            if (OpenedDeclarationOrInstruction(c))
+                break;
+            if (c == '/')
                 mState = EState::kEndTag;
             else
             {
@@ -391,18 +400,7 @@ bool SMarkupCounter::Feed(char c)
             break;
         case EState::kSubsetOpen:
             mAfter = EState::kSubset;
-            if (c == '!')
-            {
-                mKeyword.clear();
-                mState = EState::kBang;
-            }
-            else if (c == '?')
-            {
-                mIsDeclaration = false;
-                mRun = 0;
-                mState = EState::kInstruction;
-            }
-            else
+            if (!OpenedDeclarationOrInstruction(c))
                 mState = EState::kSubset;
             break;
         case EState::kDeclaration:
@@ -412,7 +410,6 @@ bool SMarkupCounter::Feed(char c)
             {
                 mState = EState::kDeclaration;
                 mLast = c;
-                mInName = false;
             }
             // An entity's value is parsed as markup where it is referenced:
             // each attribute there needs an '=', written or as a character
