@@ -16,7 +16,6 @@
 
 #include "GimpXmlBounds.h"
 #include "ParserRecords.h"
-#include "PluginTraceLog.h"
 
 namespace
 {
@@ -293,10 +292,8 @@ std::vector<SSvgFont> ReadTextFonts(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return {};
-    std::string why;
-    if (!GimpXmlBounds::IsWithinBounds(fd, why))
+    if (!GimpXmlBounds::IsWithinBounds(fd, path))
     {
-        OutputIndentedAndFormattedString(0, "SVG file '%s' not read for its fonts: %s", path.c_str(), why.c_str());
         ::close(fd);
         return {};
     }

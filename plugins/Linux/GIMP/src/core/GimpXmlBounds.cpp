@@ -1,5 +1,6 @@
 #include "GimpXmlBounds.h"
 
+#include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <memory>
 #include <span>
 #include <vector>
+
+#include "PluginTraceLog.h"
 
 namespace
 {
@@ -461,9 +464,14 @@ EEncoding EncodingOf(const unsigned char* b, std::size_t n)
 
 namespace GimpXmlBounds
 {
-bool IsWithinBounds(int fd, std::string& why)
+bool IsWithinBounds(int fd, const std::string& path)
 {
-    why.clear();
+    std::string why;
+    auto refused = [&]
+    {
+        OutputIndentedAndFormattedString(0, "'%s' is not handed to an XML parser: %s", path.c_str(), why.c_str());
+        return false;
+    };
     std::vector<unsigned char> buffer(64 * 1024);
     off_t offset = 0;
     std::size_t kept = 0;  // a UTF-16 unit's first byte, left from the chunk before
@@ -475,7 +483,7 @@ bool IsWithinBounds(int fd, std::string& why)
         if (n < 0)
         {
             why = "the file cannot be read";
-            return false;
+            return refused();
         }
         if (n == 0)
             return true;
@@ -487,7 +495,7 @@ bool IsWithinBounds(int fd, std::string& why)
             if (encoding == EEncoding::kOther)
             {
                 why = "the file's encoding is not one the reader reads";
-                return false;
+                return refused();
             }
             const bool utf16 = encoding == EEncoding::kUtf16LE || encoding == EEncoding::kUtf16BE;
             // A UTF-16 file's XML declaration is not read for its encoding: libxml2 keeps to UTF-16.
@@ -507,7 +515,7 @@ bool IsWithinBounds(int fd, std::string& why)
                 if (!counter->Feed(unit < 0x80 ? static_cast<char>(unit) : 'x'))
                 {
                     why = counter->Why();
-                    return false;
+                    return refused();
                 }
             }
             kept = length - at;
@@ -519,8 +527,18 @@ bool IsWithinBounds(int fd, std::string& why)
             if (!counter->Feed(static_cast<char>(buffer[at] < 0x80 ? buffer[at] : 'x')))
             {
                 why = counter->Why();
-                return false;
+                return refused();
             }
     }
+}
+
+bool IsWithinBounds(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool within = IsWithinBounds(fd, path);
+    ::close(fd);
+    return within;
 }
 }  // namespace GimpXmlBounds

@@ -25,8 +25,11 @@
 
 namespace GimpXmlBounds
 {
-// Reads the file fd is open on, from its start (its offset is left as it
-// is): true when it is within every bound; else false, and why says what
-// passed its bound, for the log.
-bool IsWithinBounds(int fd, std::string& why);
+// Reads the file at path, open on fd, from its start (the offset is left
+// as it is): true when it is within every bound; else false, and the trace
+// log says what passed its bound.
+bool IsWithinBounds(int fd, const std::string& path);
+// The same for the file at path, opened for the check; false when it cannot
+// be read.
+bool IsWithinBounds(const std::string& path);
 }  // namespace GimpXmlBounds

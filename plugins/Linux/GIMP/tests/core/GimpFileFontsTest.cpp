@@ -19,6 +19,7 @@
 #include "GimpTextFonts.h"
 #include "GimpXcfRecord.h"
 #include "GlyphSealSupport.h"
+#include "GlyphsealXMP.h"
 
 namespace
 {
@@ -357,6 +358,15 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
             return std::to_string(count) + " records";
         };
     };
+    // With the XMP toolkit started, as the extension starts it.
+    auto everyReader = [&](const std::string& path)
+    {
+        return [path, fileRecords]
+        {
+            (void)InitializeGlyphsealXMP();
+            return fileRecords(path)();
+        };
+    };
     auto markup = [](std::string text)
     {
         return [text]
@@ -440,6 +450,8 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
         // What libxml2 spends the square of, refused before it parses any.
         {"100,000 attributes on one element", GimpSvgOfAttributes(100000), svgFonts, "0 fonts"},
         {"300,000 namespace declarations on one element", GimpSvgOfNamespaces(300000), svgFonts, "0 fonts"},
+        {"600,000 namespace declarations, through every reader of an SVG", GimpSvgOfNamespaces(600000),
+         everyReader, "0 records"},
         {"10,000 namespace declarations in scope over 500,000 elements", nestedNamespaces, svgFonts, "0 fonts"},
         {"100,000 attribute lists of a DTD", withSubset(attributeLists), svgFonts, "0 fonts"},
         {"an attribute list of 100,000 attributes", withSubset(oneAttributeList + ">"), svgFonts, "0 fonts"},
