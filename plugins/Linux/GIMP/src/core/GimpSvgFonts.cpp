@@ -289,14 +289,9 @@ std::vector<SSvgFont> ReadTextFonts(const std::string& path)
 {
     // The file's own bytes: libxml2 would otherwise undo a compression, and
     // a small file could stand for gigabytes of XML.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = GimpXmlBounds::OpenWithinBounds(path);
     if (fd < 0)
         return {};
-    if (!GimpXmlBounds::IsWithinBounds(fd, path))
-    {
-        ::close(fd);
-        return {};
-    }
     SFontList fonts;
     const bool read = ReadFonts(fd, fonts);
     ::close(fd);

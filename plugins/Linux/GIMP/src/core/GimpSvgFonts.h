@@ -13,9 +13,7 @@
 // current element, each shared by the elements that inherit it. Values
 // longer than a family list ever is are taken as absent, fonts past the
 // most a document may name are passed over, and a file that does not parse
-// gives no fonts. So does a file whose markup passes the bounds libxml2 is
-// given it within (GimpXmlBounds.h), checked before it is parsed; the trace
-// log says why. Any thread; no state.
+// gives no fonts. Any thread; no state.
 
 #include <string>
 #include <vector>
@@ -32,6 +30,8 @@ struct SSvgFont
     bool operator<(const SSvgFont& other) const;
 };
 
-// Each different font of the file's text, in the order first met.
+// Each different font of the file's text, in the order first met; none for
+// a file past the bounds libxml2 is given files within (GimpXmlBounds.h),
+// which are checked before it parses any of it.
 std::vector<SSvgFont> ReadTextFonts(const std::string& path);
 }  // namespace GimpSvgFonts

@@ -464,6 +464,10 @@ EEncoding EncodingOf(const unsigned char* b, std::size_t n)
 
 namespace GimpXmlBounds
 {
+namespace
+{
+// Reads the file at path, open on fd, from its start (the offset is left as
+// it is).
 bool IsWithinBounds(int fd, const std::string& path)
 {
     std::string why;
@@ -531,14 +535,22 @@ bool IsWithinBounds(int fd, const std::string& path)
             }
     }
 }
+}  // namespace
+
+int OpenWithinBounds(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || IsWithinBounds(fd, path))
+        return fd;
+    ::close(fd);
+    return -1;
+}
 
 bool IsWithinBounds(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool within = IsWithinBounds(fd, path);
-    ::close(fd);
-    return within;
+    const int fd = OpenWithinBounds(path);
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0;
 }
 }  // namespace GimpXmlBounds

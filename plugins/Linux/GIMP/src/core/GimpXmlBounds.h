@@ -25,11 +25,10 @@
 
 namespace GimpXmlBounds
 {
-// Reads the file at path, open on fd, from its start (the offset is left
-// as it is): true when it is within every bound; else false, and the trace
-// log says what passed its bound.
-bool IsWithinBounds(int fd, const std::string& path);
-// The same for the file at path, opened for the check; false when it cannot
-// be read.
+// The file at path opened for reading (close-on-exec) once it was read
+// whole within every bound, at its start; -1 when it cannot be read or is
+// past a bound, which the trace log then names.
+int OpenWithinBounds(const std::string& path);
+// The same check, the file closed again.
 bool IsWithinBounds(const std::string& path);
 }  // namespace GimpXmlBounds

@@ -274,61 +274,6 @@ TEST(GimpFileFontsTest, SvgStylesAreReadAsCssReadsThem)
     }
 }
 
-// The checks made before libxml2 parses a file pass what drawing programs
-// write: other encodings, DTDs of entities, markup characters in values,
-// comments, instructions and CDATA, and elements near the bounds.
-TEST(GimpFileFontsTest, SvgFilesWithinTheParsersBoundsAreRead)
-{
-    const std::string text = "<text font-family=\"EB Garamond\">a</text>";
-    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\">";
-    auto utf16 = [](const std::string& ascii, bool little)
-    {
-        std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
-        for (char c : ascii)
-            out += little ? std::string(1, c) + '\0' : '\0' + std::string(1, c);
-        return out;
-    };
-    std::string attributes = "<text font-family=\"EB Garamond\"";
-    std::string nested = svg;
-    for (int i = 0; i < 255; ++i)
-        attributes += " a" + std::to_string(i) + "=\"v\"";
-    for (int i = 0; i < 200; ++i)
-        nested += "<g xmlns:n" + std::to_string(i) + "=\"urn:n\">";
-    nested += text;
-    for (int i = 0; i < 200; ++i)
-        nested += "</g>";
-    const std::string document = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + svg + text + "</svg>";
-    const struct
-    {
-        const char* name;
-        std::string bytes;
-    } kCases[] = {
-        {"UTF-16, little-endian", utf16(document, true)},
-        {"UTF-16, big-endian", utf16(document, false)},
-        {"ISO 8859-1 with a byte-order mark of UTF-8",
-         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + svg + "<desc>\xE9t\xE9</desc>" + text +
-             "</svg>"},
-        {"Illustrator's DTD of namespace entities",
-         "<?xml version=\"1.0\"?>\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
-         "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\" [\n<!ENTITY ns_svg \"http://www.w3.org/2000/svg\">\n"
-         "<!-- a comment's \" and ] -->\n<!ENTITY st0 \"fill:#FFFFFF;\">\n<?pi x?>\n"
-         "<!ATTLIST svg xml:space (default|preserve) #IMPLIED>]>\n<svg xmlns=\"&ns_svg;\">" +
-             text + "</svg>"},
-        {"markup characters in values, comments, instructions and CDATA",
-         svg + "<desc title='a \"b>\" c'>1 &lt; 2</desc><!-- <text a=\" -->"
-               "<?pi <g a=\"?><style><![CDATA[ a > b { x: \"<\" } ]]></style>" +
-             text + "</svg>"},
-        {"255 attributes on one element", svg + attributes + ">a</text></svg>"},
-        {"200 namespace declarations in scope", nested + "</svg>"},
-    };
-    const std::string path = FmTestMakeTempFolder("svg-bounds") + "/drawing.svg";
-    for (const auto& c : kCases)
-    {
-        Write(path, c.bytes);
-        EXPECT_EQ(Described(GimpSvgFonts::ReadTextFonts(path)), "EB Garamond|||\n") << c.name;
-    }
-}
-
 // Files made to hold the host: each read through the adapter's own road
 // ends within a second and under an address-space limit of 64 MiB above
 // what the process maps, in a child so that a reader that runs away
@@ -381,14 +326,6 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
         text += more + "</array></plist>";
         return Xcf("v011", Property(21, Parasite("corvanta-glyphseal", text)) + Property(0, ""));
     };
-    std::string distinctSpans;
-    for (int i = 0; i < 100000; ++i)
-        distinctSpans += "<span font=\"Hostile " + std::to_string(i) + "\">x</span>";
-    std::string distinctWeights = "<svg xmlns=\"http://www.w3.org/2000/svg\"><g font-family=\"" +
-                                  std::string(1000, 'F') + "\">";
-    for (int i = 0; i < 100000; ++i)
-        distinctWeights += "<text font-weight=\"" + std::to_string(i) + "\"/>";
-    distinctWeights += "</g></svg>";
     const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"><text font-family=\"EB Garamond\">a</text>";
     auto withSubset = [&](const std::string& subset, const std::string& body = std::string())
     { return "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [" + subset + "]>\n" + svg + body + "</svg>"; };
@@ -422,6 +359,14 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
     std::string utf16 = "\xFF\xFE";
     for (char c : GimpSvgOfAttributes(100000))
         utf16 += std::string(1, c) + '\0';
+    std::string distinctSpans;
+    for (int i = 0; i < 100000; ++i)
+        distinctSpans += "<span font=\"Hostile " + std::to_string(i) + "\">x</span>";
+    std::string distinctWeights = "<svg xmlns=\"http://www.w3.org/2000/svg\"><g font-family=\"" +
+                                  std::string(1000, 'F') + "\">";
+    for (int i = 0; i < 100000; ++i)
+        distinctWeights += "<text font-weight=\"" + std::to_string(i) + "\"/>";
+    distinctWeights += "</g></svg>";
 
     const struct
     {
@@ -472,6 +417,61 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
         EXPECT_TRUE(read.ended) << c.name << ": ran out of memory or time";
         EXPECT_LT(read.seconds, 1.0) << c.name;
         EXPECT_EQ(read.found, c.expected) << c.name;
+    }
+}
+
+// The checks made before libxml2 parses a file pass what drawing programs
+// write: other encodings, DTDs of entities, markup characters in values,
+// comments, instructions and CDATA, and elements near the bounds.
+TEST(GimpFileFontsTest, SvgFilesWithinTheParsersBoundsAreRead)
+{
+    const std::string text = "<text font-family=\"EB Garamond\">a</text>";
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\">";
+    auto utf16 = [](const std::string& ascii, bool little)
+    {
+        std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (char c : ascii)
+            out += little ? std::string(1, c) + '\0' : '\0' + std::string(1, c);
+        return out;
+    };
+    std::string attributes = "<text font-family=\"EB Garamond\"";
+    std::string nested = svg;
+    for (int i = 0; i < 255; ++i)
+        attributes += " a" + std::to_string(i) + "=\"v\"";
+    for (int i = 0; i < 200; ++i)
+        nested += "<g xmlns:n" + std::to_string(i) + "=\"urn:n\">";
+    nested += text;
+    for (int i = 0; i < 200; ++i)
+        nested += "</g>";
+    const std::string document = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + svg + text + "</svg>";
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } kCases[] = {
+        {"UTF-16, little-endian", utf16(document, true)},
+        {"UTF-16, big-endian", utf16(document, false)},
+        {"ISO 8859-1 with a byte-order mark of UTF-8",
+         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + svg + "<desc>\xE9t\xE9</desc>" + text +
+             "</svg>"},
+        {"Illustrator's DTD of namespace entities",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+         "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\" [\n<!ENTITY ns_svg \"http://www.w3.org/2000/svg\">\n"
+         "<!-- a comment's \" and ] -->\n<!ENTITY st0 \"fill:#FFFFFF;\">\n<?pi x?>\n"
+         "<!ATTLIST svg xml:space (default|preserve) #IMPLIED>]>\n<svg xmlns=\"&ns_svg;\">" +
+             text + "</svg>"},
+        {"markup characters in values, comments, instructions and CDATA",
+         svg + "<desc title='a \"b>\" c'>1 &lt; 2</desc><!-- <text a=\" -->"
+               "<?pi <g a=\"?><style><![CDATA[ a > b { x: \"<\" } ]]></style>" +
+             text + "</svg>"},
+        {"255 attributes on one element", svg + attributes + ">a</text></svg>"},
+        {"200 namespace declarations in scope", nested + "</svg>"},
+    };
+    const std::string path = FmTestMakeTempFolder("svg-bounds") + "/drawing.svg";
+    for (const auto& c : kCases)
+    {
+        Write(path, c.bytes);
+        EXPECT_EQ(Described(GimpSvgFonts::ReadTextFonts(path)), "EB Garamond|||\n") << c.name;
     }
 }
 }  // namespace
