@@ -3,10 +3,10 @@
 // 4,096 text elements of 1 KiB family lists of names no library has. The
 // SVG reader alone on each, against the reader on a plain file of the same
 // size; then each loaded in one gimp-console with the real agent through
-// the adapter's loader and through GIMP's own, with the extension's
-// resident memory before, at its peak and after the image is gone. Goal:
-// the reader under a second, the adapter's part of a load (ours less
-// GIMP's own) under a second, and the extension back within a few MB of
+// the adapter's loader and through GIMP's own, with the extension's time
+// (user and system) over the load and its resident memory before, at its
+// peak and after the image is gone. Goal: the reader under a second, the
+// extension's time under a second, and its memory back within a few MB of
 // where it was.
 
 #include <chrono>
@@ -101,16 +101,20 @@ int main()
                                 600000);
             });
     };
+    const pid_t pid = extension.front();
     for (const auto& file : kFiles)
     {
-        const long before = FmProcessFileNumber(extension.front(), "status", "VmRSS:");
+        ResetPeak(pid);
+        const long before = ResidentKiB(pid);
+        const double cpu = ProcessCpuSeconds(pid);
         const double ours = load("gimp-file-load", file.path, "");
-        const long peak = FmProcessFileNumber(extension.front(), "status", "VmHWM:");
-        const long after = FmProcessFileNumber(extension.front(), "status", "VmRSS:");
+        const double part = ProcessCpuSeconds(pid) - cpu;
+        const long peak = PeakResidentKiB(pid);
+        const long after = ResidentKiB(pid);
         const double own = load("file-svg-load", file.path, " 90 0 0 0");
-        std::printf("GIMP, %s: ours %.2f s, GIMP's own %.2f s, the adapter's part %.2f s; extension %.0f MB "
-                    "before, peak so far %.0f MB, after %.0f MB\n",
-                    file.name, ours, own, ours - own, MiB(before), MiB(peak), MiB(after));
+        std::printf("GIMP, %s: ours %.2f s, GIMP's own %.2f s; the extension's time %.2f s, its memory %.0f MB "
+                    "before, %.0f MB at the peak, %.0f MB after\n",
+                    file.name, ours, own, part, MiB(before), MiB(peak), MiB(after));
     }
     gimp.Quit();
     agent.Stop();

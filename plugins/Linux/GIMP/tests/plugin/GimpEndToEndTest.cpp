@@ -22,6 +22,7 @@
 #include "FmAgentAtQuit.h"
 #include "FmProcessFiles.h"
 #include "FmRealNamedFaces.h"
+#include "GimpHostileSvg.h"
 #include "GimpSession.h"
 #include "GimpTestAgent.h"
 #include "GlyphSealSupport.h"
@@ -870,15 +871,6 @@ TEST_F(GimpEndToEndTest, RealFacesOfSvgTextTextLayersAndSavedXcfsAreActivatedByT
     EXPECT_NE(ours, Read(png("absent"))) << "drawn with the library faces, not substitutes";
 }
 
-namespace
-{
-// The peak resident memory of a process so far, KiB.
-long PeakResidentKiB(pid_t pid)
-{
-    return FmProcessFileNumber(pid, "status", "VmHWM:");
-}
-}  // namespace
-
 // Files made to hold GIMP's open: the resident extension reads each within
 // a second of what a plain file's open takes (GIMP's own loader then turns
 // most of them down), its memory peak grows by a few tens of MB at most, and
@@ -950,6 +942,33 @@ TEST_F(GimpEndToEndTest, HostileFilesOpenWithinASecondAndLeaveTheExtensionAtWork
     for (const auto& file : kFiles)
         EXPECT_LT(secondsToOpen(file.path), plainSeconds + 1.0) << file.name;
     EXPECT_LT(PeakResidentKiB(extension.front()) - peakBefore, 64 * 1024) << "KiB more at the extension's peak";
+    // Files GIMP's own loader takes seconds over: the extension's own time
+    // over the load stays under a second, GIMP's loader still opens the
+    // file, and the extension gives back what the open needed.
+    const struct
+    {
+        const char* name;
+        std::string path;
+        std::string bytes;
+    } kSlowForGimp[] = {
+        {"100,000 attributes on one element", mFolder + "/attributes.svg", GimpSvgOfAttributes(100000)},
+        {"1,000 text elements of 1 KiB family lists", mFolder + "/lists.svg", GimpSvgOfFamilyLists(1000)},
+    };
+    const pid_t pid = extension.front();
+    for (const auto& file : kSlowForGimp)
+    {
+        Write(file.path, file.bytes);
+        ResetPeak(pid);
+        const long before = ResidentKiB(pid);
+        const double cpu = ProcessCpuSeconds(pid);
+        const auto said = gimp.Eval("(gimp-image-delete (car (gimp-file-load RUN-NONINTERACTIVE \"" + file.path +
+                                        "\" \"" + file.path + "\"))) (gimp-message \"opened\")",
+                                    120000);
+        EXPECT_TRUE(Says(said, "opened")) << file.name << "\n" << gimp.Transcript();
+        EXPECT_LT(ProcessCpuSeconds(pid) - cpu, 1.0) << file.name << ": the extension's seconds";
+        EXPECT_LT(PeakResidentKiB(pid) - before, 64 * 1024) << file.name << ": KiB more at the extension's peak";
+        EXPECT_LT(ResidentKiB(pid) - before, 16 * 1024) << file.name << ": KiB the extension keeps after";
+    }
     EXPECT_EQ(AdapterProcesses(), extension) << "the extension lives on";
     (void)secondsToOpen(plain);
     EXPECT_TRUE(FaceIsActive("EBGaramond12-Regular")) << gimp.Transcript();

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,39 @@ inline std::vector<pid_t> AdapterProcesses()
             pids.push_back(pid);
     }
     return pids;
+}
+
+// The process's user and system time so far, seconds (from /proc).
+inline double ProcessCpuSeconds(pid_t pid)
+{
+    const std::string stat = FmReadProcessFile(pid, "stat");
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos)
+        return 0;
+    std::istringstream fields(stat.substr(end + 2));
+    std::string field;
+    long ticks = 0;
+    for (int index = 3; index <= 15 && fields >> field; ++index)
+        if (index == 14 || index == 15)
+            ticks += std::atol(field.c_str());
+    return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The process's resident memory and its peak, KiB; ResetPeak starts the peak
+// afresh from what it holds now.
+inline long ResidentKiB(pid_t pid)
+{
+    return FmProcessFileNumber(pid, "status", "VmRSS:");
+}
+
+inline long PeakResidentKiB(pid_t pid)
+{
+    return FmProcessFileNumber(pid, "status", "VmHWM:");
+}
+
+inline void ResetPeak(pid_t pid)
+{
+    std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
 }
 
 class GimpSession
