@@ -112,6 +112,16 @@ private:
         mWhy = why;
         return false;
     }
+    // Inside a quoted value or literal: true at its closing quote, the state
+    // then the one around it.
+    bool Closes(char c, EState around)
+    {
+        if (c != mQuote)
+            return false;
+        mState = around;
+        mLast = c;
+        return true;
+    }
     // After '<' (mAfter saying where): "<!" and "<?" begin their markup.
     bool OpenedDeclarationOrInstruction(char c);
     bool FeedKeyword();
@@ -371,12 +381,7 @@ bool SMarkupCounter::Feed(char c)
         case EState::kTag:
             return FeedTag(c);
         case EState::kTagValue:
-            if (c == mQuote)
-            {
-                mState = EState::kTag;
-                mLast = c;
-                mInName = false;
-            }
+            (void)Closes(c, EState::kTag);
             break;
         case EState::kDoctype:
             if (c == '"' || c == '\'')
@@ -390,8 +395,7 @@ bool SMarkupCounter::Feed(char c)
                 mState = EState::kText;
             break;
         case EState::kDoctypeLiteral:
-            if (c == mQuote)
-                mState = EState::kDoctype;
+            (void)Closes(c, EState::kDoctype);
             break;
         case EState::kSubset:
             if (c == '<')
@@ -409,19 +413,15 @@ bool SMarkupCounter::Feed(char c)
         case EState::kDeclaration:
             return FeedDeclaration(c);
         case EState::kDeclarationLiteral:
-            if (c == mQuote)
-            {
-                mState = EState::kDeclaration;
-                mLast = c;
-            }
+            if (Closes(c, EState::kDeclaration))
+                break;
             // An entity's value is parsed as markup where it is referenced:
             // each attribute there needs an '=', written or as a character
             // reference.
-            else if (mDeclaration == EDeclaration::kEntity && (c == '=' || (mLast == '&' && c == '#')) &&
-                     ++mEntityMarkup > kMaxEntityMarkup)
+            if (mDeclaration == EDeclaration::kEntity && (c == '=' || (mLast == '&' && c == '#')) &&
+                ++mEntityMarkup > kMaxEntityMarkup)
                 return Fail("the document's entities hold more markup than the reader takes");
-            else
-                mLast = c;
+            mLast = c;
             break;
     }
     return true;
