@@ -109,7 +109,7 @@ int main()
         const double cpu = ProcessCpuSeconds(pid);
         const double ours = load("gimp-file-load", file.path, "");
         const double part = ProcessCpuSeconds(pid) - cpu;
-        const long peak = PeakResidentKiB(pid);
+        const long peak = FmProcessFileNumber(pid, "status", "VmHWM:");
         const long after = ResidentKiB(pid);
         const double own = load("file-svg-load", file.path, " 90 0 0 0");
         std::printf("GIMP, %s: ours %.2f s, GIMP's own %.2f s; the extension's time %.2f s, its memory %.0f MB "

@@ -871,6 +871,15 @@ TEST_F(GimpEndToEndTest, RealFacesOfSvgTextTextLayersAndSavedXcfsAreActivatedByT
     EXPECT_NE(ours, Read(png("absent"))) << "drawn with the library faces, not substitutes";
 }
 
+namespace
+{
+// The peak resident memory of a process so far, KiB.
+long PeakResidentKiB(pid_t pid)
+{
+    return FmProcessFileNumber(pid, "status", "VmHWM:");
+}
+}  // namespace
+
 // Files made to hold GIMP's open: the resident extension reads each within
 // a second of what a plain file's open takes (GIMP's own loader then turns
 // most of them down), its memory peak grows by a few tens of MB at most, and

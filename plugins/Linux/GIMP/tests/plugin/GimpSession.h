@@ -76,18 +76,14 @@ inline double ProcessCpuSeconds(pid_t pid)
     return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-// The process's resident memory and its peak, KiB; ResetPeak starts the peak
-// afresh from what it holds now.
+// The process's resident memory, KiB.
 inline long ResidentKiB(pid_t pid)
 {
     return FmProcessFileNumber(pid, "status", "VmRSS:");
 }
 
-inline long PeakResidentKiB(pid_t pid)
-{
-    return FmProcessFileNumber(pid, "status", "VmHWM:");
-}
-
+// Starts the process's peak resident memory (VmHWM) afresh from what it
+// holds now.
 inline void ResetPeak(pid_t pid)
 {
     std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
