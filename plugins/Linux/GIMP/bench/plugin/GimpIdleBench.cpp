@@ -7,8 +7,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -40,21 +38,6 @@ pid_t ExtensionPid()
     if (proc != nullptr)
         ::closedir(proc);
     return found;
-}
-
-// User and system clock ticks of the process.
-long CpuTicks(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(in, line);
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    long ticks = 0;
-    for (int index = 3; index <= 15 && fields >> field; ++index)
-        if (index == 14 || index == 15)
-            ticks += std::atol(field.c_str());
-    return ticks;
 }
 }  // namespace
 
@@ -89,14 +72,13 @@ int main()
         std::printf("the extension does not run\n");
         return 1;
     }
-    const long before = CpuTicks(extension);
+    const double before = ProcessCpuSeconds(extension);
     std::this_thread::sleep_for(kIdle);
-    const long after = CpuTicks(extension);
+    const double after = ProcessCpuSeconds(extension);
     gimp.Quit();
     agent.Stop();
-    const double share = 100.0 * static_cast<double>(after - before) / static_cast<double>(::sysconf(_SC_CLK_TCK)) /
-                         std::chrono::duration<double>(kIdle).count();
-    std::printf("extension idle with %d open images: %.2f%% of one core over %lld s (%ld ticks); goal under 2%%: %s\n",
+    const double share = 100.0 * (after - before) / std::chrono::duration<double>(kIdle).count();
+    std::printf("extension idle with %d open images: %.2f%% of one core over %lld s (%.2f s); goal under 2%%: %s\n",
                 kImages, share, static_cast<long long>(kIdle.count()), after - before, share < 2.0 ? "met" : "missed");
     return 0;
 }

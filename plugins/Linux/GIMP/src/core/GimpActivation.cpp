@@ -20,6 +20,7 @@
 #include "GimpSvgFonts.h"
 #include "GimpTextFonts.h"
 #include "GimpXcfRecord.h"
+#include "GimpXmlBounds.h"
 #include "GlyphsealXMPNamespace.h"
 #include "HostFontResolver.h"
 #include "NonXMPFontScan.h"
@@ -196,6 +197,10 @@ CFMutableArrayRef CreateFileFontRecords(const std::string& path)
 {
     CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
     CFMutableArrayRef fonts = NewArray();
+    // The XMP toolkit's parser, which reads an SVG whole for its XMP, also
+    // spends the square of an element's namespace declarations.
+    if (NonXMPFontScan::FileExtensionIs(path, "svg") && !GimpXmlBounds::IsWithinBounds(path))
+        return fonts;
     CFMutableArrayRef adobe = NewArray();
     CFMutableArrayRef slug = nullptr;
     if (NonXMPFontScan::FileExtensionIs(path, "xcf"))

@@ -28,7 +28,7 @@ inline constexpr const char* kRecordParasite = "corvanta-glyphseal";
 // XCF file's record parasite, else the faces its text layers name, the
 // library faces a plain SVG's text asks for, the names in its body when it
 // has no record, the files it places and their parsers' fonts); a new array
-// the caller releases.
+// the caller releases. An SVG past the bounds of GimpXmlBounds.h names none.
 CFMutableArrayRef CreateFileFontRecords(const std::string& path);
 // The PostScript names of the faces text-layer font descriptions name, in
 // the process's fontconfig view as it is, else in the current library.

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "GimpXmlBounds.h"
 #include "ParserRecords.h"
 
 namespace
@@ -642,7 +643,7 @@ std::vector<SSvgFont> ReadTextFonts(const std::string& path)
 {
     // The file's own bytes: libxml2 would otherwise undo a compression, and
     // a small file could stand for gigabytes of XML.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = GimpXmlBounds::OpenWithinBounds(path);
     if (fd < 0)
         return {};
     SStyleSheet sheet;

@@ -33,6 +33,8 @@ struct SSvgFont
     bool operator<(const SSvgFont& other) const;
 };
 
-// Each different font of the file's text, in the order first met.
+// Each different font of the file's text, in the order first met; none for
+// a file past the bounds libxml2 is given files within (GimpXmlBounds.h),
+// which are checked before it parses any of it.
 std::vector<SSvgFont> ReadTextFonts(const std::string& path);
 }  // namespace GimpSvgFonts

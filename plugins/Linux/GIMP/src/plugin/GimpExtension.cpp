@@ -19,6 +19,7 @@
 #include "DocumentFontActivation.h"
 #include "FontActivationTracker.h"
 #include "FontManagerInterface.h"
+#include "GSystem.h"
 #include "GimpActivation.h"
 #include "GimpDocumentPoll.h"
 #include "GimpFontSets.h"
@@ -638,6 +639,10 @@ void RunActivateFile(gint n, const GimpParam* params, gint* count, GimpParam** v
             RefreshGimpFonts(opened);
         CFRelease(opened);
         CFRelease(fonts);
+        // The open's parses and look-ups freed what they held, but the heap
+        // keeps the pages: given back, the resident extension stays at its
+        // size from one open to the next, whatever the file held.
+        GSystem::OSReleaseFreeMemory();
         OutputIndentedAndFormattedString(-1, "Exiting AutoActivateDocument('%s', ...)", path.c_str());
     }
     *values = WorkReply(count, activated);

@@ -14,11 +14,13 @@
 #include "FmTestSandbox.h"
 #include "GimpActivation.h"
 #include "GimpBoundedRead.h"
+#include "GimpHostileSvg.h"
 #include "GimpSvgFonts.h"
 #include "GimpTextFonts.h"
 #include "GimpXcfBytes.h"
 #include "GimpXcfRecord.h"
 #include "GlyphSealSupport.h"
+#include "GlyphsealXMP.h"
 
 namespace
 {
@@ -301,6 +303,15 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
             return std::to_string(count) + " records";
         };
     };
+    // With the XMP toolkit started, as the extension starts it.
+    auto everyReader = [&](const std::string& path)
+    {
+        return [path, fileRecords]
+        {
+            (void)InitializeGlyphsealXMP();
+            return fileRecords(path)();
+        };
+    };
     auto markup = [](std::string text)
     {
         return [text]
@@ -315,6 +326,39 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
         text += more + "</array></plist>";
         return Xcf("v011", Property(21, Parasite("corvanta-glyphseal", text)) + Property(0, ""));
     };
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"><text font-family=\"EB Garamond\">a</text>";
+    auto withSubset = [&](const std::string& subset, const std::string& body = std::string())
+    { return "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [" + subset + "]>\n" + svg + body + "</svg>"; };
+    std::string nestedNamespaces = svg;
+    for (int level = 0; level < 100; ++level)
+    {
+        nestedNamespaces += "<g";
+        for (int i = 0; i < 100; ++i)
+            nestedNamespaces += " xmlns:l" + std::to_string(level) + "n" + std::to_string(i) + "=\"u\"";
+        nestedNamespaces += ">";
+    }
+    nestedNamespaces += repeat("<text/>", 500000) + repeat("</g>", 100) + "</svg>";
+    std::string attributeLists;
+    std::string oneAttributeList = "<!ATTLIST svg";
+    std::string entities;
+    std::string entityOfAttributes = "<!ENTITY e \"<g";
+    for (int i = 0; i < 200000; ++i)
+        entities += "<!ENTITY e" + std::to_string(i) + " \"v\">";
+    for (int i = 0; i < 100000; ++i)
+    {
+        attributeLists += "<!ATTLIST e" + std::to_string(i) + " a CDATA \"v\">";
+        oneAttributeList += " a" + std::to_string(i) + " CDATA #IMPLIED";
+        entityOfAttributes += " a" + std::to_string(i) + "=''";
+    }
+    entityOfAttributes += "/>\">";
+    // UTF-7 writes a quote as "+ACI-", which no byte count of quotes sees.
+    std::string utf7 = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>";
+    for (char c : GimpSvgOfAttributes(100000))
+        utf7 += c == '"' ? std::string("+ACI-") : std::string(1, c);
+    // A UTF-16 file is read in UTF-16, not as bytes that hide its markup.
+    std::string utf16 = "\xFF\xFE";
+    for (char c : GimpSvgOfAttributes(100000))
+        utf16 += std::string(1, c) + '\0';
     std::string distinctSpans;
     for (int i = 0; i < 100000; ++i)
         distinctSpans += "<span font=\"Hostile " + std::to_string(i) + "\">x</span>";
@@ -372,6 +416,21 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
          { return markup(repeat("<span font=\"Hostile\" ", 100000) + ">x</span>"); }, "1 descriptions"},
         {"100,000 spans of distinct fonts", "", [&](const std::string&) { return markup(distinctSpans); },
          "4096 descriptions"},
+        // What libxml2 spends the square of, refused before it parses any.
+        {"100,000 attributes on one element", GimpSvgOfAttributes(100000), svgFonts, "0 fonts"},
+        {"300,000 namespace declarations on one element", GimpSvgOfNamespaces(300000), svgFonts, "0 fonts"},
+        {"600,000 namespace declarations, through every reader of an SVG", GimpSvgOfNamespaces(600000),
+         everyReader, "0 records"},
+        {"10,000 namespace declarations in scope over 500,000 elements", nestedNamespaces, svgFonts, "0 fonts"},
+        {"100,000 attribute lists of a DTD", withSubset(attributeLists), svgFonts, "0 fonts"},
+        {"an attribute list of 100,000 attributes", withSubset(oneAttributeList + ">"), svgFonts, "0 fonts"},
+        {"200,000 entities", withSubset(entities), svgFonts, "0 fonts"},
+        {"an entity of an element of 100,000 attributes referenced once", withSubset(entityOfAttributes, "&e;"),
+         svgFonts, "0 fonts"},
+        {"a parameter entity referenced 100,000 times",
+         withSubset("<!ENTITY % p \"<!ATTLIST svg a CDATA 'v'>\">" + repeat("%p;", 100000)), svgFonts, "0 fonts"},
+        {"100,000 attributes in UTF-16", utf16, svgFonts, "0 fonts"},
+        {"100,000 attributes in UTF-7", utf7, svgFonts, "0 fonts"},
     };
     for (const auto& c : kCases)
     {
@@ -382,6 +441,61 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
         EXPECT_TRUE(read.ended) << c.name << ": ran out of memory or time";
         EXPECT_LT(read.seconds, 1.0) << c.name;
         EXPECT_EQ(read.found, c.expected) << c.name;
+    }
+}
+
+// The checks made before libxml2 parses a file pass what drawing programs
+// write: other encodings, DTDs of entities, markup characters in values,
+// comments, instructions and CDATA, and elements near the bounds.
+TEST(GimpFileFontsTest, SvgFilesWithinTheParsersBoundsAreRead)
+{
+    const std::string text = "<text font-family=\"EB Garamond\">a</text>";
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\">";
+    auto utf16 = [](const std::string& ascii, bool little)
+    {
+        std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (char c : ascii)
+            out += little ? std::string(1, c) + '\0' : '\0' + std::string(1, c);
+        return out;
+    };
+    std::string attributes = "<text font-family=\"EB Garamond\"";
+    std::string nested = svg;
+    for (int i = 0; i < 255; ++i)
+        attributes += " a" + std::to_string(i) + "=\"v\"";
+    for (int i = 0; i < 200; ++i)
+        nested += "<g xmlns:n" + std::to_string(i) + "=\"urn:n\">";
+    nested += text;
+    for (int i = 0; i < 200; ++i)
+        nested += "</g>";
+    const std::string document = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + svg + text + "</svg>";
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } kCases[] = {
+        {"UTF-16, little-endian", utf16(document, true)},
+        {"UTF-16, big-endian", utf16(document, false)},
+        {"ISO 8859-1 with a byte-order mark of UTF-8",
+         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + svg + "<desc>\xE9t\xE9</desc>" + text +
+             "</svg>"},
+        {"Illustrator's DTD of namespace entities",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+         "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\" [\n<!ENTITY ns_svg \"http://www.w3.org/2000/svg\">\n"
+         "<!-- a comment's \" and ] -->\n<!ENTITY st0 \"fill:#FFFFFF;\">\n<?pi x?>\n"
+         "<!ATTLIST svg xml:space (default|preserve) #IMPLIED>]>\n<svg xmlns=\"&ns_svg;\">" +
+             text + "</svg>"},
+        {"markup characters in values, comments, instructions and CDATA",
+         svg + "<desc title='a \"b>\" c'>1 &lt; 2</desc><!-- <text a=\" -->"
+               "<?pi <g a=\"?><style><![CDATA[ a > b { x: \"<\" } ]]></style>" +
+             text + "</svg>"},
+        {"255 attributes on one element", svg + attributes + ">a</text></svg>"},
+        {"200 namespace declarations in scope", nested + "</svg>"},
+    };
+    const std::string path = FmTestMakeTempFolder("svg-bounds") + "/drawing.svg";
+    for (const auto& c : kCases)
+    {
+        Write(path, c.bytes);
+        EXPECT_EQ(Described(GimpSvgFonts::ReadTextFonts(path)), "EB Garamond|||\n") << c.name;
     }
 }
 }  // namespace

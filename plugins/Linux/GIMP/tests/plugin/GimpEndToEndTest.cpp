@@ -23,6 +23,7 @@
 #include "FmAgentAtQuit.h"
 #include "FmProcessFiles.h"
 #include "FmRealNamedFaces.h"
+#include "GimpHostileSvg.h"
 #include "GimpSession.h"
 #include "GimpTestAgent.h"
 #include "GimpXcfBytes.h"
@@ -585,34 +586,6 @@ TEST_F(GimpEndToEndTest, AKilledAgentTurnsTheServicesOff)
     EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
 }
 
-namespace
-{
-// The adapter's resident runs (not GIMP's queries of its procedures)
-// started in this test's home.
-std::vector<pid_t> AdapterProcesses()
-{
-    std::vector<pid_t> pids;
-    const std::string home = std::getenv("HOME");
-    for (const auto& entry : std::filesystem::directory_iterator("/proc"))
-    {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::error_code error;
-        const std::filesystem::path exe = std::filesystem::read_symlink(entry.path() / "exe", error);
-        if (error || exe.filename() != "CorvantaAutoActivationGIMP210")
-            continue;
-        const pid_t pid = static_cast<pid_t>(std::stoi(name));
-        const std::string environment = FmReadProcessFile(pid, "environ");
-        const std::string arguments = FmReadProcessFile(pid, "cmdline");
-        if (environment.find("HOME=" + home + '\0') != std::string::npos &&
-            arguments.find(std::string("\0-run\0", 6)) != std::string::npos)
-            pids.push_back(pid);
-    }
-    return pids;
-}
-}  // namespace
-
 // The resident extension, the agent's client, killed (kill -9) after an
 // opening: its faces go as its quit would let them go, and stay when the
 // preferences keep fonts open at the quit.
@@ -1133,6 +1106,33 @@ TEST_F(GimpEndToEndTest, HostileFilesOpenWithinASecondAndLeaveTheExtensionAtWork
     for (const auto& file : kFiles)
         EXPECT_LT(secondsToOpen(file.path), plainSeconds + 1.0) << file.name;
     EXPECT_LT(PeakResidentKiB(extension.front()) - peakBefore, 64 * 1024) << "KiB more at the extension's peak";
+    // Files GIMP's own loader takes seconds over: the extension's own time
+    // over the load stays under a second, GIMP's loader still opens the
+    // file, and the extension gives back what the open needed.
+    const struct
+    {
+        const char* name;
+        std::string path;
+        std::string bytes;
+    } kSlowForGimp[] = {
+        {"100,000 attributes on one element", mFolder + "/attributes.svg", GimpSvgOfAttributes(100000)},
+        {"1,000 text elements of 1 KiB family lists", mFolder + "/lists.svg", GimpSvgOfFamilyLists(1000)},
+    };
+    const pid_t pid = extension.front();
+    for (const auto& file : kSlowForGimp)
+    {
+        Write(file.path, file.bytes);
+        ResetPeak(pid);
+        const long before = ResidentKiB(pid);
+        const double cpu = ProcessCpuSeconds(pid);
+        const auto said = gimp.Eval("(gimp-image-delete (car (gimp-file-load RUN-NONINTERACTIVE \"" + file.path +
+                                        "\" \"" + file.path + "\"))) (gimp-message \"opened\")",
+                                    120000);
+        EXPECT_TRUE(Says(said, "opened")) << file.name << "\n" << gimp.Transcript();
+        EXPECT_LT(ProcessCpuSeconds(pid) - cpu, 1.0) << file.name << ": the extension's seconds";
+        EXPECT_LT(PeakResidentKiB(pid) - before, 64 * 1024) << file.name << ": KiB more at the extension's peak";
+        EXPECT_LT(ResidentKiB(pid) - before, 16 * 1024) << file.name << ": KiB the extension keeps after";
+    }
     EXPECT_EQ(AdapterProcesses(), extension) << "the extension lives on";
     (void)secondsToOpen(plain);
     EXPECT_TRUE(FaceIsActive("EBGaramond12-Regular")) << gimp.Transcript();

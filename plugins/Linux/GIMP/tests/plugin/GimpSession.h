@@ -16,9 +16,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "FmProcessFiles.h"
 
 extern char** environ;
 
@@ -29,6 +33,60 @@ inline std::string GimpConsolePath()
         if (::access(path, X_OK) == 0)
             return path;
     return std::string();
+}
+
+// The adapter's resident runs (not GIMP's queries of its procedures)
+// started in this process's home.
+inline std::vector<pid_t> AdapterProcesses()
+{
+    std::vector<pid_t> pids;
+    const std::string home = std::getenv("HOME");
+    for (const auto& entry : std::filesystem::directory_iterator("/proc"))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code error;
+        const std::filesystem::path exe = std::filesystem::read_symlink(entry.path() / "exe", error);
+        if (error || exe.filename() != "CorvantaAutoActivationGIMP210")
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stoi(name));
+        const std::string environment = FmReadProcessFile(pid, "environ");
+        const std::string arguments = FmReadProcessFile(pid, "cmdline");
+        if (environment.find("HOME=" + home + '\0') != std::string::npos &&
+            arguments.find(std::string("\0-run\0", 6)) != std::string::npos)
+            pids.push_back(pid);
+    }
+    return pids;
+}
+
+// The process's user and system time so far, seconds (from /proc).
+inline double ProcessCpuSeconds(pid_t pid)
+{
+    const std::string stat = FmReadProcessFile(pid, "stat");
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos)
+        return 0;
+    std::istringstream fields(stat.substr(end + 2));
+    std::string field;
+    long ticks = 0;
+    for (int index = 3; index <= 15 && fields >> field; ++index)
+        if (index == 14 || index == 15)
+            ticks += std::atol(field.c_str());
+    return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The process's resident memory, KiB.
+inline long ResidentKiB(pid_t pid)
+{
+    return FmProcessFileNumber(pid, "status", "VmRSS:");
+}
+
+// Starts the process's peak resident memory (VmHWM) afresh from what it
+// holds now.
+inline void ResetPeak(pid_t pid)
+{
+    std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
 }
 
 class GimpSession

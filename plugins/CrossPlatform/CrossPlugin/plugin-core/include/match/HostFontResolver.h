@@ -39,11 +39,15 @@
 // database, so the faces need not be active); the resolver keeps each
 // family's faces, and the face of each name it tried, for its life, which
 // is meant to be one document's look-ups; what the source could not answer
-// is not kept. One thread at a time; the host's
-// main thread.
+// is not kept. It tries at most kMaxFamiliesTried families (each in a
+// style) in its life, each asking the source a few names, each name it was
+// answered once; past that, a family not tried yet finds no face, so that
+// a document of endless family lists costs a bounded number of look-ups.
+// One thread at a time; the host's main thread.
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,6 +83,10 @@ public:
 class HostFontResolver
 {
 public:
+    // A document's 4,096 fonts, the most it may name, each found by its
+    // first family.
+    static constexpr std::size_t kMaxFamiliesTried = 4096;
+
     // source outlives the resolver.
     explicit HostFontResolver(LibraryFaceSource& source);
 
@@ -135,8 +143,12 @@ private:
     // A name it failed to answer is asked again (empty meanwhile).
     std::string PostScriptNameOf(const std::string& name);
     const std::vector<SLibraryFace>& Faces(const std::string& family);
+    // Whether the family may be tried in the style: one tried before may, a
+    // new one while fewer than kMaxFamiliesTried were.
+    bool MayTry(const std::string& family, const std::string& style);
 
     LibraryFaceSource& mSource;
+    std::set<std::string> mTried;
     std::map<std::string, std::vector<SLibraryFace>> mFamilies;
     std::map<std::string, std::string> mPostScriptNames;
 };

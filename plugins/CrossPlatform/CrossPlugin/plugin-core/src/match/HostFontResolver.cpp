@@ -458,6 +458,8 @@ std::string HostFontResolver::Resolve(const std::string& family, const std::stri
 std::string HostFontResolver::ResolveSplit(const std::string& family, const std::string& style,
                                            const STraits& wanted)
 {
+    if (!MayTry(family, style))
+        return std::string();
     // The conventional names, where a face has exactly that name.
     const std::string conventional = ConventionalFace(family, style);
     if (!conventional.empty())
@@ -562,7 +564,7 @@ void HostFontResolver::PrepareFamiliesAndStyles(const std::vector<std::pair<std:
     std::vector<std::string> families;
     for (const auto& [family, style] : fonts)
         if (!Trim(family).empty() && mFamilies.count(KeyOf(Trim(family))) == 0 &&
-            ConventionalFace(Trim(family), Trim(style)).empty())
+            MayTry(Trim(family), Trim(style)) && ConventionalFace(Trim(family), Trim(style)).empty())
             families.push_back(Trim(family));
     mSource.WillAsk(families, true);
 }
@@ -594,4 +596,15 @@ const std::vector<SLibraryFace>& HostFontResolver::Faces(const std::string& fami
         known = mFamilies.emplace(key, std::move(*faces)).first;
     }
     return known->second;
+}
+
+bool HostFontResolver::MayTry(const std::string& family, const std::string& style)
+{
+    std::string key = KeyOf(family) + '\n' + style;
+    if (mTried.count(key) != 0)
+        return true;
+    if (mTried.size() >= kMaxFamiliesTried)
+        return false;
+    mTried.insert(std::move(key));
+    return true;
 }

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -580,5 +581,62 @@ TEST_F(HostFontResolverTest, NamesAskedWhileTheLinkWasDownAreAskedAgain)
     EXPECT_EQ(resolver.ResolveFamilyAndStyle("Inter Display", "Regular"), "InterDisplay-Regular");
     faces.mDown = true;
     EXPECT_EQ(resolver.ResolveFamilyAndStyle("Inter Display", "Regular"), "InterDisplay-Regular");
+}
+
+// The library's faces, each name asked of them counted.
+class SCountedFaces : public LibraryFaceSource
+{
+public:
+    explicit SCountedFaces(SInt32 workgroupID) : mFaces(workgroupID) {}
+    std::optional<std::string> PostScriptNameOf(const std::string& name) override
+    {
+        ++mAsked[name];
+        return mFaces.PostScriptNameOf(name);
+    }
+    std::optional<std::vector<SLibraryFace>> FacesOfFamily(const std::string& family) override
+    {
+        ++mAsked["family " + family];
+        return mFaces.FacesOfFamily(family);
+    }
+    std::map<std::string, int> mAsked;
+
+private:
+    AgentLibraryFaces mFaces;
+};
+
+// A document of endless family lists, none of whose names the library
+// has: the families tried stop at the resolver's bound, each name asked
+// once, and a face found before still resolves.
+TEST_F(HostFontResolverTest, ADocumentsFamiliesTriedStopAtTheirBoundEachNameAskedOnce)
+{
+    const FontLookupPass pass;
+    SCountedFaces faces(sLibrary);
+    HostFontResolver resolver(faces);
+    EXPECT_EQ(resolver.ResolveCss("'EB Garamond', serif", "", "", ""), "EBGaramond12-Regular");
+    faces.mAsked.clear();
+    std::vector<std::string> lists;
+    for (int list = 0; list < 100; ++list)
+    {
+        std::string families;
+        for (int i = 0; i < 100; ++i)
+            families += (i == 0 ? "" : ", ") + std::string("Absent ") + std::to_string(list) + "x" + std::to_string(i);
+        lists.push_back(families);
+    }
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& families : lists)
+            EXPECT_EQ(resolver.ResolveCss(families, "bold", "", ""), "");
+    std::size_t families = 0;
+    for (const auto& [name, times] : faces.mAsked)
+    {
+        EXPECT_EQ(times, 1) << name;
+        families += name.compare(0, 7, "family ") == 0 ? 1 : 0;
+    }
+    // EB Garamond was tried first; each family tried since asked its
+    // conventional name in the style and its faces.
+    EXPECT_EQ(families, HostFontResolver::kMaxFamiliesTried - 1);
+    EXPECT_EQ(faces.mAsked.size(), 2 * families);
+    EXPECT_EQ(resolver.ResolveCss("'EB Garamond', serif", "", "", ""), "EBGaramond12-Regular");
+    EXPECT_EQ(resolver.ResolveCss("'Inter Display'", "", "", ""), "") << "a face not tried before the bound";
+    EXPECT_EQ(faces.mAsked.size(), 2 * families) << "asked nothing more";
 }
 }  // namespace
