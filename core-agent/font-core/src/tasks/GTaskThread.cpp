@@ -44,7 +44,13 @@ GTaskThread::GTaskThread(GTaskManager& manager)
     SetName(mBaseName);
 }
 
-GTaskThread::~GTaskThread() = default;
+// Joined before this class's members go: a thread that has just left the
+// pool may still be on its way out of its loop, reading them, when another
+// one deletes the retired threads.
+GTaskThread::~GTaskThread()
+{
+    StopThread(true);
+}
 
 unsigned int GTaskThread::RunTaskThreadFunc(GThread* thread)
 {
