@@ -1,13 +1,15 @@
 #pragma once
 
 // Reading another process's files under /proc in tests that look for the
-// processes a program started, or stop one.
+// processes a program started, or stop or end them.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -85,5 +87,66 @@ inline bool FmStopProcess(pid_t pid)
         if (std::chrono::steady_clock::now() > end)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// Whether the process runs a program that lies in folder, or its
+// environment names folder or a path inside it.
+inline bool FmProcessIsOf(pid_t pid, const std::string& folder)
+{
+    const std::string inside = folder + "/";
+    char exe[4096];
+    const ssize_t length = ::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1);
+    if (length > 0 && std::string_view(exe, static_cast<size_t>(length)).starts_with(inside))
+        return true;
+    const std::string environment = FmReadProcessFile(pid, "environ");
+    for (size_t at = 0; at < environment.size();)
+    {
+        const size_t end = std::min(environment.find('\0', at), environment.size());
+        const std::string_view entry(environment.data() + at, end - at);
+        const size_t equals = entry.find('=');
+        const std::string_view value = equals == std::string_view::npos ? std::string_view() : entry.substr(equals + 1);
+        if (value == folder || value.starts_with(inside))
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// The processes of folder (FmProcessIsOf), this one left out.
+inline std::vector<pid_t> FmProcessesOf(const std::string& folder)
+{
+    std::vector<pid_t> pids;
+    if (DIR* proc = ::opendir("/proc"))
+    {
+        while (const dirent* entry = ::readdir(proc))
+        {
+            const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
+            if (pid > 0 && pid != ::getpid() && FmProcessIsOf(pid, folder))
+                pids.push_back(pid);
+        }
+        ::closedir(proc);
+    }
+    return pids;
+}
+
+// Kills (SIGKILL) every process of folder, this one left out, until none is
+// left: those a test started, and those they started in sessions of their
+// own, which no process group or parent reaches (an agent a plug-in
+// relaunched). False when some still ran after timeoutMs. A killed child of
+// this process stays a zombie until reaped; it no longer counts.
+inline bool FmEndProcessesOf(const std::string& folder, int timeoutMs = 10000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;)
+    {
+        const std::vector<pid_t> left = FmProcessesOf(folder);
+        if (left.empty())
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        for (const pid_t pid : left)
+            (void)::kill(pid, SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }

@@ -3,9 +3,18 @@
 #include <algorithm>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <spawn.h>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "FmProcessFiles.h"
+
+extern char** environ;
 
 namespace {
 
@@ -15,11 +24,69 @@ std::string& Root()
     return root;
 }
 
-void RemoveRoot()
+// The folders in the sandbox's care, the sandbox first.
+std::vector<std::string>& Folders()
 {
-    std::error_code ec;
-    if (!Root().empty() && std::getenv("FM_TEST_KEEP") == nullptr)
-        std::filesystem::remove_all(Root(), ec);
+    static std::vector<std::string> folders;
+    return folders;
+}
+
+// This process's end of the keeper's socket; -1 without a keeper.
+int sKeeper = -1;
+// The process that installed the sandbox: a forked copy that exits leaves it be.
+pid_t sInstaller = 0;
+
+// The keeper reads the folders on its standard input until this process has
+// gone and every copy of the socket's end with it (close-on-exec, so that
+// no program started here holds it). It is started with the runner's
+// environment, before the sandbox's, so that no end of the sandbox's
+// processes ends it.
+void StartKeeper()
+{
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 0);
+    // A runner waits for the test's output to close.
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>(FM_SANDBOX_KEEPER), nullptr};
+    pid_t pid = -1;
+    const bool started = ::posix_spawn(&pid, FM_SANDBOX_KEEPER, &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    if (!started)
+    {
+        ::close(ends[0]);
+        return;
+    }
+    // The program leaves a process of its own behind and ends at once.
+    (void)::waitpid(pid, nullptr, 0);
+    sKeeper = ends[0];
+}
+
+void TakeFolder(const std::string& folder)
+{
+    Folders().push_back(folder);
+    const std::string line = folder + "\n";
+    if (sKeeper >= 0)
+        (void)::send(sKeeper, line.data(), line.size(), MSG_NOSIGNAL);
+}
+
+void RemoveFolders()
+{
+    if (::getpid() != sInstaller)
+        return;
+    const bool keep = std::getenv("FM_TEST_KEEP") != nullptr;
+    for (auto folder = Folders().rbegin(); folder != Folders().rend(); ++folder)
+    {
+        (void)FmEndProcessesOf(*folder);
+        std::error_code ec;
+        if (!keep)
+            std::filesystem::remove_all(*folder, ec);
+    }
 }
 
 std::string MakeFolder(const std::string& parent, const std::string& prefix)
@@ -58,7 +125,10 @@ void FmTestSandboxInstall()
     const char* base = std::getenv("FM_TEST_TMP_BASE");
     std::string parent = base ? base : "/tmp";
     Root() = MakeFolder(parent, "fmtest");
-    std::atexit(RemoveRoot);
+    sInstaller = ::getpid();
+    StartKeeper();
+    TakeFolder(Root());
+    std::atexit(RemoveFolders);
 
     FmTestUseHomeUnder(Root());
     ::unsetenv("XDG_CONFIG_DIRS");
@@ -67,6 +137,12 @@ void FmTestSandboxInstall()
     // folder, never the system's (which root could write).
     ::unsetenv("FONTCONFIG_PATH");
     ::setenv("FONTCONFIG_FILE", FM_SANDBOX_FONTS_CONF, 1);
+}
+
+void FmTestSandboxTakeFolder(const std::string& folder)
+{
+    FmTestSandboxInstall();
+    TakeFolder(folder);
 }
 
 const std::string& FmTestSandboxRoot()

@@ -4,9 +4,17 @@
 #include <vector>
 
 // Points HOME, the XDG folders and TMPDIR at a new temporary folder of this
-// process, so nothing a test does reaches the real home. Idempotent; the
-// folder is removed when the process exits normally.
+// process, so nothing a test does reaches the real home. Idempotent. When
+// the process ends, normally or killed at a time-out, what still runs of
+// the sandbox (FmEndProcessesOf) is ended, and then the folder is removed:
+// at a normal exit by this process, else by the sandbox's keeper, a process
+// of its own that waits for this one to end.
 void FmTestSandboxInstall();
+
+// Puts a folder a test made outside the sandbox (for another user to
+// enter) in the sandbox's care: however this process ends, the folder's
+// processes are ended and then the folder is removed.
+void FmTestSandboxTakeFolder(const std::string& folder);
 
 // Points HOME, the XDG folders and TMPDIR at folders below root (made,
 // 0700): the layout of the sandbox, also for a second home a test runs a

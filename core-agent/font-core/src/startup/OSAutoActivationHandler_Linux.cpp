@@ -97,10 +97,11 @@ TUInt32 OSAutoActivationHandler::Start()
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, mStopEvent < 0 || mListenSocket < 0, CoreErrorCodes::kError);
     // A socket left by an agent that died; the runtime folder is ours alone.
     (void)::unlink(path.c_str());
-    const mode_t previous = ::umask(0177);
-    const int bound = ::bind(mListenSocket, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
-    ::umask(previous);
-    if (bound != 0 || ::listen(mListenSocket, 16) != 0)
+    // The mode is set after the bind, never through the umask: that is the
+    // whole process's, and a folder another thread made meanwhile would
+    // lose its search bit.
+    if (::bind(mListenSocket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::chmod(path.c_str(), 0600) != 0 || ::listen(mListenSocket, 16) != 0)
     {
         GLogger::GetSharedInstance().LogError(kLogId, "Cannot listen on %s: %s", path.c_str(), std::strerror(errno));
         Cleanup();

@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <map>
 #include <memory>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "CoreErrorCodes.h"
 #include "FcFakeStartupActivation.h"
+#include "FmTestSandbox.h"
 #include "FmTestWait.h"
 #include "GFileSystem.h"
 #include "GLogCapture.h"
@@ -199,4 +204,47 @@ TEST_F(AutoActivationTest, TheSocketServesThisUsersListedProcessesByTheirRealIde
     EXPECT_EQ(0u, GAutoActivation::OSRemoveAutoActivation());
     GAutoActivation::OSResetUnfoundNames();
     EXPECT_FALSE(GFileSystem::OSDoesFileExist(socketFile));
+}
+
+// The socket is its user's alone, and installing it leaves the process's
+// umask be: a folder another thread makes meanwhile (the vault's folders of
+// an add running beside the agent's start-up) can be entered by its maker.
+TEST_F(AutoActivationTest, InstallingTheSocketLeavesTheFoldersOtherThreadsMakeEnterable)
+{
+    const std::string base = FmTestMakeTempFolder("folders");
+    std::atomic<bool> installing{true};
+    std::atomic<int> made{0};
+    std::vector<std::string> unenterable;
+    std::thread maker(
+        [&]
+        {
+            for (int i = 0; installing.load(); ++i)
+            {
+                const std::string folder = base + "/" + std::to_string(i);
+                struct stat st = {};
+                if (GFileSystem::OSCreateDirectory(GFileSystemSpec(folder), true) != 0 ||
+                    ::stat(folder.c_str(), &st) != 0)
+                    continue;
+                ++made;
+                if ((st.st_mode & 0777) != 0700)
+                    unenterable.push_back(folder);
+                (void)::rmdir(folder.c_str());
+            }
+        });
+    GFileSystemSpec socketFile;
+    EXPECT_EQ(0u, GOrchidraConfig::GetRuntimeDataFolderSpec(socketFile));
+    socketFile.AppendPathComponent(OSAutoActivationHandler::kSocketName);
+    for (int round = 0; round < 300 && !HasFailure(); ++round)
+    {
+        EXPECT_EQ(0u, GAutoActivation::OSInstallAutoActivation());
+        struct stat st = {};
+        EXPECT_EQ(0, ::stat(socketFile.GetFullPath().c_str(), &st));
+        EXPECT_EQ(0600u, st.st_mode & 0777);
+        EXPECT_EQ(0u, GAutoActivation::OSRemoveAutoActivation());
+    }
+    installing = false;
+    maker.join();
+    EXPECT_GT(made.load(), 0);
+    EXPECT_TRUE(unenterable.empty()) << unenterable.size() << " folders without their search bit, "
+                                     << unenterable.front();
 }

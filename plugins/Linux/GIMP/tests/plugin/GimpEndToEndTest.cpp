@@ -70,6 +70,9 @@ protected:
     void TearDown() override
     {
         mAgent.Stop();
+        // An agent the plug-in relaunched that the test did not adopt.
+        if (!mFolder.empty())
+            (void)FmEndProcessesOf(mFolder);
         if (!mSandboxFonts.empty())
             ::setenv("FONTCONFIG_FILE", mSandboxFonts.c_str(), 1);
         if (mLock >= 0)

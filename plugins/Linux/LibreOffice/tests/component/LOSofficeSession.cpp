@@ -17,6 +17,7 @@
 
 #include "FmAgentPidFile.h"
 #include "FmProcessFiles.h"
+#include "FmTestSandbox.h"
 #include "FmTestWait.h"
 
 namespace
@@ -104,6 +105,8 @@ LOSofficeSession::LOSofficeSession()
     if (mkdtemp(pattern) == nullptr)
         return;
     mRoot = pattern;
+    // However the test ends, what it started here goes, then the folder.
+    FmTestSandboxTakeFolder(mRoot);
     chmod(mRoot.c_str(), 0755);
     mHome = mRoot + "/home";
     mDocuments = mHome + "/Documents";
@@ -135,7 +138,9 @@ LOSofficeSession::LOSofficeSession()
 
 LOSofficeSession::~LOSofficeSession()
 {
-    // Only this session's processes: soffice's group and the agent it started.
+    // Only this session's processes: soffice's group, the agent, then any
+    // other process of the session's folder (an agent the plug-in relaunched
+    // runs in a session of its own).
     if (mSoffice > 0)
     {
         kill(-mSoffice, SIGKILL);
@@ -153,7 +158,10 @@ LOSofficeSession::~LOSofficeSession()
         }
     }
     if (!mRoot.empty())
+    {
+        (void)FmEndProcessesOf(mRoot);
         Shell("rm -rf '" + mRoot + "'");
+    }
 }
 
 std::vector<std::string> LOSofficeSession::Environment() const

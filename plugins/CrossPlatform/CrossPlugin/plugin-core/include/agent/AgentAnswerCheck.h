@@ -23,8 +23,9 @@
 // answering without another ping, so that the steps of one opening, which
 // follow each other within milliseconds, ask once.
 //
-// An agent that is not running at all is not this check's business (its
-// calls fail at once and the relaunch takes them): the check answers true.
+// An agent that is not running at all, or that ends while its ping is out,
+// is not this check's business (its calls fail at once and the relaunch
+// takes them): the check answers true.
 // Threads: any thread that calls the agent (a host may open documents on
 // several); checks at once share the ping that is out. The ping's thread
 // touches only the shared state, under its lock.

@@ -116,6 +116,7 @@ EAnswer Check(bool takeStandingAnswer)
         return EAnswer::kNotRunning;
     }
     bool answered = false;
+    bool pingEnded = false;
     bool tell = false;
     const auto started = std::chrono::steady_clock::now();
     {
@@ -130,14 +131,21 @@ EAnswer Check(bool takeStandingAnswer)
         const uint32_t wait = state.givenUp ? AgentAnswerCheck::kAnswerAgainMs : AgentAnswerCheck::kAnswerTimeoutMs;
         answered = state.answered.wait_for(guard, std::chrono::milliseconds(wait), [&state] { return !state.out; }) &&
                    state.succeeded;
+        pingEnded = !state.out;
         if (state.out)
             state.givenUp = state.wanted = true;
-        tell = !answered && !state.userTold;
-        if (tell)
-            state.userTold = true;
     }
     if (answered)
         return EAnswer::kAnswers;
+    // A ping that failed within the wait found no agent to hold it: one
+    // killed meanwhile does not run, and its calls fail and relaunch it.
+    if (pingEnded && GetPathToRunningProcessExe(kTypewardenProcessName, folder) != 0)
+        return EAnswer::kNotRunning;
+    {
+        std::lock_guard<std::mutex> guard(state.lock);
+        tell = !state.userTold;
+        state.userTold = true;
+    }
     const auto waited =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     OutputIndentedAndFormattedString(0, "The agent did not answer within %u ms: no activation for this document",

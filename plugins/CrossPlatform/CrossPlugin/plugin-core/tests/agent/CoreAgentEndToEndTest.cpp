@@ -32,6 +32,7 @@
 #include "CoreAgentInterface.h"
 #include "FmProcessFiles.h"
 #include "FmTestSandbox.h"
+#include "FmTestWait.h"
 #include "GFileSystemSpec.h"
 #include "GIPCClient.h"
 #include "GIPCSettings.h"
@@ -477,6 +478,24 @@ TEST_F(CoreAgentEndToEndTest, ALongCallIsWaitedForWhileTheAgentAnswersAndGivenUp
     SCallData next;
     EXPECT_EQ(BoundedAgentCall::Run(next, &CallUntilReleased), 5u);
     EXPECT_EQ(next.value, 7);
+}
+
+// An agent killed while a check's ping waits for it, as one killed with an
+// opening's request in flight, no longer runs: the check says so, so that
+// the call's failure relaunches it, and tells of no agent not responding.
+TEST_F(CoreAgentEndToEndTest, AnAgentKilledWhileTheChecksPingWaitsCountsAsNotRunning)
+{
+    ASSERT_NO_FATAL_FAILURE(StopTheAgentPastItsAnswer());
+    const ScopedTraceCapture trace("killed.log");
+    std::future<AgentAnswerCheck::EAnswer> asked =
+        std::async(std::launch::async, [] { return AgentAnswerCheck::AskNow(); });
+    // The check found the stopped agent's process and pings it.
+    EXPECT_TRUE(EventuallyTrue([&] { return trace.Contains("Exiting GetPathToRunningProcessExe"); }, 20000));
+    ::kill(mAgent, SIGKILL);
+    ::waitpid(mAgent, nullptr, 0);
+    mAgent = -1;
+    EXPECT_EQ(asked.get(), AgentAnswerCheck::EAnswer::kNotRunning) << trace.Text();
+    EXPECT_EQ(MessageBoxesShown(), 0u) << "no agent that does not respond";
 }
 
 TEST_F(CoreAgentEndToEndTest, AnAgentKilledIsNoticedByTheNextIdleCheckOnce)
