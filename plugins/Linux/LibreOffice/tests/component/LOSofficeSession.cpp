@@ -355,6 +355,8 @@ bool LOSofficeSession::InstallExtension()
     const std::string output = RunTool(
         {"/usr/bin/unopkg", "add", "--suppress-license", "-env:UserInstallation=file://" + mHome + "/lo-profile", oxt},
         &status);
+    if (status != 0)
+        std::cerr << "unopkg add ended with status " << status << ":\n" << output << std::endl;
     return status == 0;
 }
 
