@@ -22,6 +22,7 @@ bool sStartupSchemaVersionsChecked = false;
 bool sStartupLoginChecked = false;
 bool sStartupWorkgroupsChecked = false;
 bool sFontRefreshPending = false;
+bool sStartupChecksTraced = false;
 
 void VerifyStartup(FontManagerInterface* fontManager, CPFInterface* binding)
 {
@@ -77,6 +78,11 @@ uint32_t TressoryIdleTask::RunTask()
     if (TressoryGlobals::ArePluginServicesEnabled() && !AgentAnswerCheck::AgentAnswers())
         return 1000;
     VerifyStartup(fontManager, binding);
+    if (!sStartupChecksTraced)
+    {
+        sStartupChecksTraced = true;
+        OutputIndentedAndFormattedString(0, "Idle pass: start-up checks done");
+    }
     (void)FontManagerInterface::CheckSelectWorkgroup();
     if (!TressoryGlobals::ArePluginServicesEnabled())
         return 0xFFFFFFFF;

@@ -282,7 +282,7 @@ TEST_F(SofficeEndToEnd, ClosingCountsTheSharedFacesDownAndDeactivatesTheLastUse)
 
 TEST_F(SofficeEndToEnd, CommandStatesFollowTheAgentAndAKilledAgentTurnsServicesOffWithinSixSeconds)
 {
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}));
     const std::string path = Fixture("states.odt", {"odt", "DejaVu_Serif"});
     auto answers = mSession->RunClient("open " + path +
                                        "\nstate 0 About\nstate 0 Preferences\nstate 0 CheckDocFonts\n"
@@ -292,6 +292,15 @@ TEST_F(SofficeEndToEnd, CommandStatesFollowTheAgentAndAKilledAgentTurnsServicesO
     EXPECT_TRUE(Has(answers, "state CheckDocFonts enabled=1")) << Joined(answers);
     EXPECT_TRUE(Has(answers, "state OnlineOffline enabled=1")) << "standalone keeps its title\n" << Joined(answers);
     EXPECT_FALSE(Has(answers, "title=")) << Joined(answers);
+    // A call that meets a killed agent relaunches it, as the idle pass's
+    // first start-up checks would: the kill comes once they are done, so
+    // that only the periodic look for the agent sees it gone.
+    ASSERT_TRUE(EventuallyTrue(
+        [&] {
+            return Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log")
+                       .find("Idle pass: start-up checks done") != std::string::npos;
+        },
+        20000));
     mSession->KillAgent();
     // The core looks for the agent every 5 s (whole seconds): services are off within 6 s and a tick.
     answers = mSession->RunClient("find " + path +
