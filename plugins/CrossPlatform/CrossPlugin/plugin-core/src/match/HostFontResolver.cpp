@@ -571,11 +571,19 @@ void HostFontResolver::PrepareFamiliesAndStyles(const std::vector<std::pair<std:
 
 void HostFontResolver::PrepareDescriptions(const std::vector<std::string>& descriptions)
 {
-    // A description is first resolved as a family of its own, without a style.
+    // Read as ResolveDescription reads them: a description with Pango's
+    // comma as its family and style words, any other as a family of its own.
     std::vector<std::pair<std::string, std::string>> fonts;
     fonts.reserve(descriptions.size());
     for (const std::string& description : descriptions)
-        fonts.emplace_back(description, std::string());
+    {
+        std::string family;
+        std::string style;
+        if (!ReadPangoDescription(Trim(description), family, style))
+            fonts.emplace_back(description, std::string());
+        else if (!family.empty())
+            fonts.emplace_back(family, style);
+    }
     PrepareFamiliesAndStyles(fonts);
 }
 
