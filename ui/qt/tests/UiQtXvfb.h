@@ -21,12 +21,18 @@ extern char** environ;
 class XvfbServer
 {
 public:
+    // A SIGTERM that reaches Xvfb between two of its waits for events may
+    // lie unhandled until something else wakes it, maybe for minutes: one
+    // that has not ended a few seconds after it is killed.
     ~XvfbServer()
     {
-        if (mPid > 0)
+        if (mPid <= 0)
+            return;
+        ::kill(mPid, SIGTERM);
+        int status = 0;
+        if (!EventuallyTrue([&] { return ::waitpid(mPid, &status, WNOHANG) == mPid; }, 5000))
         {
-            ::kill(mPid, SIGTERM);
-            int status = 0;
+            ::kill(mPid, SIGKILL);
             (void)::waitpid(mPid, &status, 0);
         }
     }
