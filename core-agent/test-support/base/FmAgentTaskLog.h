@@ -9,6 +9,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#include "FmTestWait.h"
 
 // Adds the task manager's Info level to the agent's configuration file,
 // after whatever the file already holds.
@@ -39,4 +42,33 @@ inline size_t FmCompletedAgentTasks(const std::string& taskId)
             ++count;
     }
     return count;
+}
+
+// The tasks that record the system's faces when an agent starts: its
+// start-up sequence and the refresh of the active fonts after it. Until both
+// have ended, the system library is still filling, and the changes they
+// announce come in the middle of a test's conversation.
+inline const std::vector<std::string>& FmAgentStartTasks()
+{
+    static const std::vector<std::string> kTasks = {"startupactivationtask", "refreshfontstask"};
+    return kTasks;
+}
+
+// How many runs of each start task the sandbox's agents completed so far.
+inline std::vector<size_t> FmAgentStartTaskCounts()
+{
+    std::vector<size_t> counts;
+    for (const std::string& task : FmAgentStartTasks())
+        counts.push_back(FmCompletedAgentTasks(task));
+    return counts;
+}
+
+// Empty once every start task completed again since the counts were taken,
+// else the first one that did not within timeoutMs.
+inline std::string FmAgentStartTasksEnded(const std::vector<size_t>& before, long long timeoutMs = 60000)
+{
+    for (size_t i = 0; i < FmAgentStartTasks().size(); ++i)
+        if (!EventuallyTrue([&] { return FmCompletedAgentTasks(FmAgentStartTasks()[i]) > before[i]; }, timeoutMs))
+            return FmAgentStartTasks()[i];
+    return std::string();
 }

@@ -107,19 +107,15 @@ inline pid_t StartAgent(const std::string& folder)
     // the middle of a test's conversation: the agent logs the tasks it
     // completes, and the test begins once both have ended.
     FmLogAgentTasks(std::string(getenv("XDG_CONFIG_HOME")) + "/corvanta/com.corvanta.TressoryLumera.conf");
-    const std::string tasks[] = {"startupactivationtask", "refreshfontstask"};
-    size_t before[2];
-    for (int i = 0; i < 2; ++i)
-        before[i] = FmCompletedAgentTasks(tasks[i]);
+    const std::vector<size_t> before = FmAgentStartTaskCounts();
     const std::string agent = folder + "/Typewarden";
     char* argv[] = {const_cast<char*>(agent.c_str()), const_cast<char*>("-standalone"), nullptr};
     pid_t pid = -1;
     if (posix_spawn(&pid, agent.c_str(), nullptr, nullptr, argv, environ) != 0)
         return -1;
     EXPECT_TRUE(EventuallyTrue([] { return access(AgentPidFile().c_str(), F_OK) == 0; }, 30000));
-    for (int i = 0; i < 2; ++i)
-        EXPECT_TRUE(EventuallyTrue([&] { return FmCompletedAgentTasks(tasks[i]) > before[i]; }, 60000))
-            << tasks[i] << " did not end";
+    const std::string notEnded = FmAgentStartTasksEnded(before);
+    EXPECT_EQ(notEnded, "") << " did not end";
     return pid;
 }
 

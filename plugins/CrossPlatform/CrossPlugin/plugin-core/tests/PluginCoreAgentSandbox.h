@@ -24,6 +24,7 @@
 #include "CPFInterface.h"
 #include "CPILoader.h"
 #include "CoreAgentInterface.h"
+#include "FmAgentTaskLog.h"
 #include "FmProcessFiles.h"
 #include "FmTestSandbox.h"
 #include "GIPCClient.h"
@@ -178,9 +179,16 @@ struct SRunningCore
 inline std::string StartAgentAndCore(const std::string& folder, const char* agentProgram, const char* interfaceLibrary,
                                      const char* dialogsFramework, const char* scriptedProgram, SRunningCore& core)
 {
+    // Tests compare what the agent answers now and later: they begin once
+    // its system library has stopped filling.
+    FmLogAgentTasks(std::string(getenv("XDG_CONFIG_HOME")) + "/corvanta/com.corvanta.TressoryLumera.conf");
+    const std::vector<size_t> before = FmAgentStartTaskCounts();
     core.agent = Spawn({agentProgram, "-standalone"});
     if (core.agent <= 0 || !AgentAnswers(30000))
         return "the agent does not serve";
+    const std::string notEnded = FmAgentStartTasksEnded(before);
+    if (!notEnded.empty())
+        return "the agent's " + notEnded + " did not end";
     const std::string bundle =
         MakePluginBundle(folder, "com.corvanta.TestPlugin", interfaceLibrary, dialogsFramework, scriptedProgram);
     if (bundle.empty())
