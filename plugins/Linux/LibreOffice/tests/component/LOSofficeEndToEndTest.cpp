@@ -633,8 +633,13 @@ TEST_F(SofficeEndToEnd, AStoppedAgentHoldsNoOpeningAndTheNextOneAfterItResumesAc
     answers = mSession->RunClient("timeopen " + stopped + " 1\ntimeopen " + stopped + " 1\n");
     const std::vector<double> seconds = OpeningSeconds(answers);
     EXPECT_EQ(2u, seconds.size()) << Joined(answers);
+    // What a stopped agent may cost an opening: the idle pass's check, which
+    // may hold soffice's thread just before it (AgentAnswerCheck's 1.5 s),
+    // then a short wait (0.2 s) for each of the opening's own calls, seven
+    // or eight of them, and a little for the machine's load.
+    constexpr double kStoppedAgentCostSeconds = 1.5 + 8 * 0.2 + 0.4;
     for (const double s : seconds)
-        EXPECT_LT(s - answering[0], 3.0)
+        EXPECT_LT(s - answering[0], kStoppedAgentCostSeconds)
             << "an opening is not held by the stopped agent: " << s << " s, " << answering[0]
             << " s with the agent answering\n"
             << Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log | tail -c 30000");
