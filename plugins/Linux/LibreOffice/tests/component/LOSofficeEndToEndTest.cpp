@@ -125,6 +125,29 @@ protected:
 
     std::string Tool(const std::string& command) { return mSession->RunTool({"/bin/sh", "-c", command}); }
 
+    // The plug-in's trace log of the session (logging on in its preferences).
+    std::string PluginLog() { return Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log"); }
+
+    // Opens path with the opening held before its activation request, lets
+    // it go with the agent as agentAtOpen says, and gives the client's
+    // answers; seconds is how long the opening took after its release.
+    void OpenHeldWithTheAgent(const std::string& path, EFmAgentAtOpen agentAtOpen, std::vector<std::string>& answers,
+                              double& seconds)
+    {
+        const SFmOpeningHold hold = mSession->OpeningHold();
+        hold.Arm();
+        std::future<std::vector<std::string>> opening =
+            std::async(std::launch::async, [&] { return mSession->RunClient("open " + path + "\n"); });
+        ASSERT_TRUE(hold.Held()) << "the opening reached its hold";
+        const auto released = std::chrono::steady_clock::now();
+        ASSERT_TRUE(FmReleaseTheOpeningWithTheAgent(
+            agentAtOpen, [&] { return mSession->SignalAgent(SIGSTOP); }, [&] { mSession->KillAgent(); },
+            [&] { hold.Release(); }))
+            << "the agent stopped";
+        answers = opening.get();
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
+    }
+
     // Quits soffice, waits for its quit to let the faces go, and starts it
     // again: soffice keeps a face it was given for the rest of its run.
     void RestartSofficeWithoutItsFaces(const std::vector<std::string>& faces)
@@ -296,11 +319,7 @@ TEST_F(SofficeEndToEnd, CommandStatesFollowTheAgentAndAKilledAgentTurnsServicesO
     // first start-up checks would: the kill comes once they are done, so
     // that only the periodic look for the agent sees it gone.
     ASSERT_TRUE(EventuallyTrue(
-        [&] {
-            return Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log")
-                       .find("Idle pass: start-up checks done") != std::string::npos;
-        },
-        20000));
+        [&] { return PluginLog().find("Idle pass: start-up checks done") != std::string::npos; }, 20000));
     mSession->KillAgent();
     // The core looks for the agent every 5 s (whole seconds): services are off within 6 s and a tick.
     answers = mSession->RunClient("find " + path +
@@ -422,7 +441,7 @@ TEST_F(SofficeEndToEnd, SecondaryFamiliesADocumentNamesAreLaidOutAndRecordedWith
         const std::string embedded = Tool("pdffonts '" + pdf + "'");
         const auto log = [&]
         {
-            const std::string text = Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log");
+            const std::string text = PluginLog();
             return text.substr(text.size() > 30000 ? text.size() - 30000 : 0);
         };
         for (const SUse& use : document.uses)
@@ -442,7 +461,7 @@ TEST_F(SofficeEndToEnd, SecondaryFamiliesADocumentNamesAreLaidOutAndRecordedWith
     }
     // soffice saw every face it was given: nothing in the log reads as an
     // error, nor does the plug-ins' start-up.
-    const std::string text = Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log");
+    const std::string text = PluginLog();
     for (const char* error :
          {"IS NOT available", "Finished (unsuccessfully) handling pending font activations", "CFBundleCreate failed"})
         EXPECT_EQ(std::string::npos, text.find(error)) << error;
@@ -513,7 +532,7 @@ TEST_F(SofficeEndToEnd, EveryScriptsFontsADocumentNamesAreLaidOutWithTheLibrarys
         const auto answers = mSession->RunClient("open " + path + "\npdf 0 " + pdf + "\nclose 0\n");
         ASSERT_TRUE(Has(answers, "exported")) << document.kind << "\n" << Joined(answers);
         const std::string embedded = Tool("pdffonts '" + pdf + "'");
-        const std::string log = Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log");
+        const std::string log = PluginLog();
         for (const SUse& use : document.uses)
             EXPECT_TRUE(Embeds(embedded, use.postScriptName))
                 << use.font << " in the " << document.kind << " is laid out with its library face\n"
@@ -535,18 +554,12 @@ TEST_F(SofficeEndToEnd, ADocumentWhoseOpeningActivatedNothingMayNotBeExported)
     ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}));
     const std::string path = Fixture("unexported.odt", {"odt", "DejaVu_Serif", "DejaVu_Serif/Bold"});
     const SResumes resumes{*mSession};
-    const SFmOpeningHold hold = mSession->OpeningHold();
-    hold.Arm();
-    std::future<std::vector<std::string>> opening =
-        std::async(std::launch::async, [&] { return mSession->RunClient("open " + path + "\n"); });
-    ASSERT_TRUE(hold.Held()) << "the opening reached its hold";
-    ASSERT_TRUE(FmReleaseTheOpeningWithTheAgent(
-        EFmAgentAtOpen::kStoppedWithTheRequestInFlight, [&] { return mSession->SignalAgent(SIGSTOP); },
-        [&] { mSession->KillAgent(); }, [&] { hold.Release(); }))
-        << "the agent stopped";
-    const auto answers = opening.get();
+    std::vector<std::string> answers;
+    double seconds = 0;
+    ASSERT_NO_FATAL_FAILURE(
+        OpenHeldWithTheAgent(path, EFmAgentAtOpen::kStoppedWithTheRequestInFlight, answers, seconds));
     ASSERT_TRUE(Has(answers, "doc 0")) << Joined(answers);
-    const auto log = [&] { return Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log"); };
+    const auto log = [&] { return PluginLog(); };
     const auto tail = [](const std::string& text) { return text.substr(text.size() > 20000 ? text.size() - 20000 : 0); };
     const std::string told = "Setting 'can export' flag to ";
     // Every flag the log gives says false: the opening's, and a save's.
@@ -589,7 +602,7 @@ TEST_F(SofficeEndToEnd, AfterAnOpeningOnlyTheFamilyFoundNowhereIsReportedMissing
     const auto answers = mSession->RunClient("open " + path + "\n");
     ASSERT_TRUE(Has(answers, "doc 0")) << Joined(answers);
     ASSERT_TRUE(FaceActive(mSession->ActiveFaces(), "EBGaramond12-Regular")) << "the vault family was activated";
-    const auto log = [&] { return Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log"); };
+    const auto log = [&] { return PluginLog(); };
     const auto tail = [](const std::string& text) { return text.substr(text.size() > 20000 ? text.size() - 20000 : 0); };
     // The batch is handed over a quiet time after the report, at an idle pass.
     EXPECT_TRUE(EventuallyTrue([&] { return log().find("CheckProcessMissingFonts:  Processing 1 missing fonts") !=
@@ -652,7 +665,7 @@ TEST_F(SofficeEndToEnd, AStoppedAgentHoldsNoOpeningAndTheNextOneAfterItResumesAc
     EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold")) << "the next opening activates again";
 
     // soffice runs headless: the message is logged with its keys, once.
-    const std::string log = Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log");
+    const std::string log = PluginLog();
     EXPECT_EQ(1u, TimesToldNotResponding(log)) << log.substr(log.size() > 20000 ? log.size() - 20000 : 0);
     EXPECT_EQ(std::string::npos, log.find("TressoryOldVersion")) << "no false old-version warning";
     mSession->RunClient("terminate\n");
@@ -682,7 +695,7 @@ TEST_F(SofficeEndToEnd, AnAgentStoppedBeforeSofficeStartsIsConnectedAtTheFirstOp
     ASSERT_TRUE(mSession->AgentAnswers());
     answers = mSession->RunClient("open " + path + "\nclose 0\n");
     ASSERT_TRUE(Has(answers, "closed")) << Joined(answers);
-    const std::string log = Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log");
+    const std::string log = PluginLog();
     EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold"))
         << "connected and activated\n" << log.substr(log.size() > 30000 ? log.size() - 30000 : 0);
     EXPECT_EQ(1u, TimesToldNotResponding(log)) << log.substr(log.size() > 20000 ? log.size() - 20000 : 0);
@@ -780,18 +793,9 @@ TEST_F(SofficeEndToEnd, AnOpeningWithTheAgentStoppedOrKilledAtItsRequestCountsWh
         ASSERT_NO_FATAL_FAILURE(Start({{"CloseFontsOnHostAppQuit", 1}, {"EnableLogging", 1}}));
         const std::string path = Fixture("held.odt", {"odt", "DejaVu_Serif", "DejaVu_Serif/Bold"});
         const SResumes resumes{*mSession};
-        const SFmOpeningHold hold = mSession->OpeningHold();
-        hold.Arm();
-        std::future<std::vector<std::string>> opening =
-            std::async(std::launch::async, [&] { return mSession->RunClient("open " + path + "\n"); });
-        ASSERT_TRUE(hold.Held()) << "the opening reached its hold";
-        const auto released = std::chrono::steady_clock::now();
-        ASSERT_TRUE(FmReleaseTheOpeningWithTheAgent(
-            each.agent, [&] { return mSession->SignalAgent(SIGSTOP); }, [&] { mSession->KillAgent(); },
-            [&] { hold.Release(); }))
-            << "the agent stopped";
-        const auto answers = opening.get();
-        const double openSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
+        std::vector<std::string> answers;
+        double openSeconds = 0;
+        ASSERT_NO_FATAL_FAILURE(OpenHeldWithTheAgent(path, each.agent, answers, openSeconds));
         // Taken first, so that the session stops it whatever fails below.
         if (FmAgentKilledAtOpen(each.agent))
         {
@@ -848,7 +852,7 @@ TEST_F(SofficeEndToEnd, AHeadlessSofficeWithoutADisplayPrintsNoQtError)
     const auto answers = mSession->RunClient("timeopen " + path + " 1\n");
     ASSERT_EQ(1u, OpeningSeconds(answers).size()) << Joined(answers);
     ASSERT_TRUE(mSession->SignalAgent(SIGCONT));
-    const std::string log = Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log");
+    const std::string log = PluginLog();
     EXPECT_EQ(1u, TimesToldNotResponding(log)) << "the notice was raised";
     mSession->RunClient("terminate\n");
     EXPECT_TRUE(mSession->WaitForSofficeToEnd());
