@@ -19,7 +19,6 @@
 #include <fstream>
 #include <pwd.h>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
