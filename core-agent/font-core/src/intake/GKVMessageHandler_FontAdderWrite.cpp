@@ -13,6 +13,7 @@
 #include "GKeptThreads.h"
 #include "GKVMessageHandler_FontAdder.h"
 #include "GMutex.h"
+#include "GOtherFamilyNames.h"
 #include "GScopedLock.h"
 #include "GScopedOrchidraSqliteTransaction.h"
 #include "GShapeforgeKeys.h"
@@ -185,6 +186,15 @@ TUInt32 GKVMessageHandler_FontAdder::BulkAdd(std::vector<TResultsPtr>& batch, TU
         forgetBatch();
         CHK_FAIL(kErr, kLogId, synced);
     }
+    // Before the faces are committed, so that a look-up that finds them
+    // finds them by every name; a face the library had already gets its
+    // names too. Without the file faces are found by their families alone:
+    // the add goes on.
+    std::vector<const SFontMetaData*> named;
+    for (const TResultsPtr& result : batch)
+        for (const SFontMetaData& face : result->GetFontMetaDataVector())
+            named.push_back(&face);
+    CHK_ERR_LOG(kErr, kLogId, GOtherFamilyNames::Record(connection->GetDatabasePath(), named));
     const TUInt32 committed = transaction.Commit();
     if (committed != 0)
     {

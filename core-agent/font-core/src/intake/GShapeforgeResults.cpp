@@ -10,6 +10,7 @@
 #include "GFontManagerConstants.h"
 #include "GLogger.h"
 #include "GMutex.h"
+#include "GOtherFamilyNames.h"
 #include "GScopedLock.h"
 #include "GShapeforgeKeys.h"
 
@@ -315,6 +316,10 @@ TUInt32 GShapeforgeResults::AddSubFont(const std::string& sourcePath, const GKVT
                 styles.emplace_back(style);
     }
 
+    std::vector<std::string> otherFamilies;
+    if (const GValue* value = faceTree.GetValuePtrForKey(K::GetOtherFamilyNames()))
+        CHK_ERR(kErr, kLogId, value->GetUTF8StringVectorValue(otherFamilies));
+
     // Only the rule that holds on every host: the others keep fonts of the
     // other desktop system off Windows and macOS, and activation decides
     // what this host can use.
@@ -338,6 +343,7 @@ TUInt32 GShapeforgeResults::AddSubFont(const std::string& sourcePath, const GKVT
     SFontMetaData fontData(sourcePath, vaultFontPath, printerFile, vaultPrinterPath, classification, displayName,
                            family, foundry, version, legacyGlyphSeal, glyphSeal, fullName, windowsFullName, kerning,
                            postScriptName, fontType, platform, status, styles);
+    fontData.vOtherFamilyNames = GOtherFamilyNames::Kept(family, otherFamilies);
     if (!AddingInPlace())
         CHK_ERR(kErr, kLogId, TransferFontToVault(fontData, vault));
     mFontMetaData.push_back(fontData);

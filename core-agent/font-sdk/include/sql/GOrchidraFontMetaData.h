@@ -104,6 +104,10 @@ struct SFontMetaData
     SServerMetaDataField scannedClassification;
     SServerMetaDataField assignedFamily;
     SServerMetaDataField scannedFamily;
+    // The family names the font gives beside its family ("LM Mono Light
+    // 10" beside "Latin Modern Mono Light"), kept outside the font database
+    // (GOtherFamilyNames).
+    std::vector<std::string> vOtherFamilyNames;
     SServerMetaDataField assignedFoundry;
     SServerMetaDataField scannedFoundry;
     std::vector<SServerMetaDataField> vAssignedStyles;

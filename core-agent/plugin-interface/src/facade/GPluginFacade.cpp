@@ -16,6 +16,7 @@
 #include "GCondition.h"
 #include "GFileSystem.h"
 #include "GFileSystemSpec.h"
+#include "GFontFaceTableDef.h"
 #include "GFontQuery.h"
 #include "GMutex.h"
 #include "GOrchidraColumnID.h"
@@ -23,6 +24,7 @@
 #include "GOrchidraDataFacade.h"
 #include "GOrchidraFacade.h"
 #include "GOrchidraNotificationHandler.h"
+#include "GOtherFamilyNames.h"
 #include "GPluginCommon.h"
 #include "GPluginOrchidraNotificationHandler.h"
 #include "GPluginText.h"
@@ -870,6 +872,72 @@ TUInt32 GPluginFacade::FindFontsByNames(EQueryTarget target, const std::vector<s
                 NameAnswers().Keep(version, key, tmpFontIDs);
             }
             fontIDs[list].push_back(std::move(tmpFontIDs));
+        }
+    if (target == kQueryTarget_FamilyName)
+        CHK_ERR(kError, LogId(), AddFacesOfOtherNames(db, names, lists, fontIDs));
+    return 0;
+}
+
+TUInt32 GPluginFacade::AddFacesOfOtherNames(const boost::shared_ptr<GSqliteDatabase>& db,
+                                            const std::vector<std::string>& names,
+                                            const std::vector<std::vector<TUInt32>>& lists,
+                                            std::vector<std::vector<std::vector<TUInt32>>>& fontIDs)
+{
+    std::map<std::string, std::vector<GOtherFamilyNames::SFace>> named;
+    // Without the file faces are found by their families alone.
+    if (GOtherFamilyNames::FacesNamed(db->GetDatabasePath(), names, named) != 0 || named.empty())
+        return 0;
+    std::vector<std::string> postScriptNames;
+    std::map<std::string, size_t> postScriptAt;
+    for (const auto& [name, faces] : named)
+        for (const GOtherFamilyNames::SFace& face : faces)
+            if (postScriptAt.emplace(face.postScriptName, postScriptNames.size()).second)
+                postScriptNames.push_back(face.postScriptName);
+    std::vector<std::vector<std::vector<TUInt32>>> byPostScriptName;
+    CHK_ERR(kError, LogId(), FindFontsByNames(kQueryTarget_PostscriptName, postScriptNames, lists, byPostScriptName));
+
+    // A face counts only while it is the font that gave the name.
+    auto rows = std::make_shared<GSqliteRows>();
+    for (const std::vector<std::vector<TUInt32>>& inList : byPostScriptName)
+        for (const std::vector<TUInt32>& ids : inList)
+            for (TUInt32 id : ids)
+                rows->push_back({GSqliteBindValue(id)});
+    std::map<TUInt32, TUInt32> seals;
+    if (!rows->empty())
+    {
+        typedef GFontFaceTableDef FF;
+        const std::string face = FF::GetTableName();
+        GSqliteResultset rs;
+        CHK_ERR(kError, LogId(),
+                db->ExecQuery(&rs,
+                              "SELECT DISTINCT " + face + ".id, " + face + "." + FF::GetGlyphSealChecksumColumnName() +
+                                  " FROM bound_rows( ?1 ) AS batch CROSS JOIN " + face + " ON " + face +
+                                  ".id = batch.c0 ;",
+                              {GSqliteBindValue::Rows(rows)}));
+        for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+        {
+            TUInt32 id = 0;
+            TUInt32 seal = 0;
+            CHK_ERR(kError, LogId(), rs.GetValue(row, 0u, id));
+            CHK_ERR(kError, LogId(), rs.GetValue(row, 1u, seal));
+            seals[id] = seal;
+        }
+    }
+    for (size_t list = 0; list < lists.size(); ++list)
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            const auto faces = named.find(names[i]);
+            if (faces == named.end())
+                continue;
+            std::vector<TUInt32>& found = fontIDs[list][i];
+            for (const GOtherFamilyNames::SFace& face : faces->second)
+                for (TUInt32 id : byPostScriptName[list][postScriptAt[face.postScriptName]])
+                {
+                    const auto seal = seals.find(id);
+                    if (seal != seals.end() && seal->second == face.glyphSeal &&
+                        std::find(found.begin(), found.end(), id) == found.end())
+                        found.push_back(id);
+                }
         }
     return 0;
 }

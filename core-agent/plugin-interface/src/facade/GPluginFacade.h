@@ -180,6 +180,12 @@ private:
     TUInt32 FindFontsByNames(EQueryTarget target, const std::vector<std::string>& names,
                              const std::vector<std::vector<TUInt32>>& lists,
                              std::vector<std::vector<std::vector<TUInt32>>>& fontIDs);
+    // Adds to each family name's fonts the faces that carry it as another
+    // family name (GOtherFamilyNames), as fontconfig lists them, found by
+    // their PostScript names in the same lists.
+    TUInt32 AddFacesOfOtherNames(const boost::shared_ptr<GSqliteDatabase>& db, const std::vector<std::string>& names,
+                                 const std::vector<std::vector<TUInt32>>& lists,
+                                 std::vector<std::vector<std::vector<TUInt32>>>& fontIDs);
     // One list's libraries and the libraries its fonts may come from.
     struct SLookupScope
     {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "GMetadataConstants.h"
+#include "GStringUtils.h"
 
 namespace
 {
@@ -127,4 +128,17 @@ std::vector<std::string> GFaceDescription::Styles(const SSfntFace& face)
     if (face.bFixedPitch)
         add("Mono");
     return styles;
+}
+
+const std::string& GFaceDescription::Family(const SSfntFace& face)
+{
+    return face.strTypographicFamily.empty() ? face.strFamily : face.strTypographicFamily;
+}
+
+std::vector<std::string> GFaceDescription::OtherFamilyNames(const SSfntFace& face)
+{
+    std::vector<std::string> others;
+    if (!face.strFamily.empty() && GStringUtils::OSToLowerCase(face.strFamily) != GStringUtils::OSToLowerCase(Family(face)))
+        others.push_back(face.strFamily);
+    return others;
 }

@@ -20,4 +20,11 @@ public:
     static std::string Classification(const SSfntFace& face);
     // Built-in style names, most telling first.
     static std::vector<std::string> Styles(const SSfntFace& face);
+    // The family the library files the face under: the typographic family
+    // where the font names one, else its family.
+    static const std::string& Family(const SSfntFace& face);
+    // The font's other family names, which fontconfig lists beside that
+    // one and documents name ("LM Mono Light 10" beside "Latin Modern Mono
+    // Light"); none that differs from it only in case.
+    static std::vector<std::string> OtherFamilyNames(const SSfntFace& face);
 };

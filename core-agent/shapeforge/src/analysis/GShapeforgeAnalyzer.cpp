@@ -159,7 +159,7 @@ GKVTree FaceTree(const SSfntFace& face, const std::string& typeName, const char*
                  const std::string& printerFile = std::string())
 {
     GKVTree t;
-    const std::string& family = face.strTypographicFamily.empty() ? face.strFamily : face.strTypographicFamily;
+    const std::string& family = GFaceDescription::Family(face);
     const std::string postscript = face.strPostScriptName.empty() ? face.strCffFontName : face.strPostScriptName;
     t.SetValueForKey(GValue(typeName), K::GetFontType());
     t.SetValueForKey(GValue(postscript), K::GetPostscriptName());
@@ -169,6 +169,9 @@ GKVTree FaceTree(const SSfntFace& face, const std::string& typeName, const char*
     t.SetValueForKey(GValue(GFaceDescription::Classification(face)), K::GetClassificationName());
     t.SetValueForKey(GValue(face.strFullName), K::GetDisplayName());
     t.SetValueForKey(GValue(family), K::GetFamilyName());
+    const std::vector<std::string> otherFamilies = GFaceDescription::OtherFamilyNames(face);
+    if (!otherFamilies.empty())
+        t.SetValueForKey(GValue(otherFamilies), K::GetOtherFamilyNames());
     t.SetValueForKey(GValue(GFaceDescription::Foundry(face)), K::GetFoundry());
     t.SetValueForKey(GValue(face.strVersion), K::GetFontVersion());
     t.SetValueForKey(GValue(GGlyphSeal::LegacyGlyphSeal(face)), K::GetLegacyGlyphSealChecksum());

@@ -388,8 +388,10 @@ TEST_F(SofficeEndToEnd, RealFacesOfTheLibraryAreActivatedLaidOutAndRecordedByThe
 
 // Documents naming secondary families, a width or a weight fontconfig lists
 // as a family of its own beside the face's main family ("Noto Serif Display
-// Condensed", "Noto Sans Mono Medium"), with only the library's copies of
-// those faces: soffice lays each out with the library's face, in Word's
+// Condensed", "Noto Sans Mono Medium"), and the legacy family names of
+// Latin Modern's faces, which are not their PostScript names ("LM Mono Light
+// 10" is LMMonoLt10), with only the library's copies of those faces:
+// soffice lays each out with the library's face, in Word's
 // format too, and the record names the face each use resolved to, not
 // another face a secondary family shares the style name with ("Noto Serif
 // Display Condensed Black" calls its Black Italic "Italic").
@@ -402,6 +404,10 @@ TEST_F(SofficeEndToEnd, SecondaryFamiliesADocumentNamesAreLaidOutAndRecordedWith
           "NotoSerifDisplay-Condensed", "NotoSerifDisplay-CondensedItalic", "NotoSerifDisplay-CondensedBold",
           "NotoSerifDisplay-CondensedBlack", "NotoSerifDisplay-CondensedBlackItalic"})
         faces.push_back(noto + file + ".ttf");
+    const std::string lm = "/usr/share/texmf/fonts/opentype/public/lm/";
+    for (const char* file : {"lmmonolt10-regular", "lmmonolt10-bold", "lmmonolt10-oblique", "lmmonolt10-boldoblique",
+                             "lmromandunh10-regular", "lmromandunh10-oblique"})
+        faces.push_back(lm + file + ".otf");
     ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}, faces));
     struct SUse
     {
@@ -416,11 +422,15 @@ TEST_F(SofficeEndToEnd, SecondaryFamiliesADocumentNamesAreLaidOutAndRecordedWith
         {"docx",
          {{"Noto_Sans_Mono_Medium", "NotoSansMono-Medium"},
           {"Noto_Serif_Display_Condensed", "NotoSerifDisplay-Condensed"},
-          {"Noto_Serif_Display_Condensed/Bold", "NotoSerifDisplay-CondensedBold"}}},
+          {"Noto_Serif_Display_Condensed/Bold", "NotoSerifDisplay-CondensedBold"},
+          {"LM_Mono_Light_10", "LMMonoLt10-Regular"},
+          {"LM_Mono_Light_10/Bold", "LMMonoLt10-Bold"}}},
         {"odt",
          {{"Noto_Sans_Mono_Medium", "NotoSansMono-Medium"},
           {"Noto_Serif_Display_Condensed", "NotoSerifDisplay-Condensed"},
-          {"Noto_Serif_Display_Condensed/Italic", "NotoSerifDisplay-CondensedItalic"}}},
+          {"Noto_Serif_Display_Condensed/Italic", "NotoSerifDisplay-CondensedItalic"},
+          {"LM_Mono_Light_10/Bold/Italic", "LMMonoLt10-BoldOblique"},
+          {"LM_Roman_Dunhill_10/Italic", "LMRomanDunh10-Oblique"}}},
     };
     for (const auto& document : kDocuments)
     {

@@ -265,7 +265,8 @@ TEST_F(HostFontResolverTest, StyleNamesFindTheFaceFontconfigPicks)
          {std::pair{gentium, std::vector<std::string>{"GentiumPlus", "GentiumBookPlus"}},
           std::pair{noto, std::vector<std::string>{"NotoSerifDisplay-", "NotoSansMono-", "NotoSansDisplay-"}},
           std::pair{lm, std::vector<std::string>{"lmsans10-", "lmsans12-", "lmsans17-", "lmsans8-", "lmsans9-",
-                                                 "lmromandemi10-", "lmsansdemicond10-", "lmmono10-"}}})
+                                                 "lmromandemi10-", "lmsansdemicond10-", "lmmono10-", "lmmonolt10-",
+                                                 "lmromandunh10-"}}})
         for (const std::string& file : FilesStartingWith(folderOfFamily, prefixes))
             files.push_back(file);
     std::string configFile;
@@ -350,6 +351,14 @@ TEST_F(HostFontResolverTest, StyleNamesFindTheFaceFontconfigPicks)
         {"LM Sans Demi Cond 10", "Oblique", ":oblique"},
         {"LM Sans Demi Cond 10", "Italic", ":italic"},
         {"LM Mono 10", "Oblique", ":oblique"},
+        // Secondary family names that are not the faces' PostScript names
+        // ("LMMonoLt10-Bold", "LMRomanDunh10-Oblique").
+        {"LM Mono Light 10", "Regular", ""},
+        {"LM Mono Light 10", "Bold", ":bold"},
+        {"LM Mono Light 10", "Bold Italic", ":bold:italic"},
+        {"LM Mono Light 10", "Oblique", ":oblique"},
+        {"LM Roman Dunhill 10", "Italic", ":italic"},
+        {"LM Roman Dunhill 10", "Regular", ""},
     };
     AgentLibraryFaces faces(library);
     HostFontResolver resolver(faces);
