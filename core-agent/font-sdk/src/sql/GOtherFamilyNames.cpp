@@ -22,6 +22,8 @@ namespace
 {
 const char* const kLogId = "Database";
 const char* const kTable = "OtherFamilyName";
+// The name with its ASCII letters in lower case: matched as the family
+// look-ups match families (LIKE), through the table's own index.
 const char* const kName = "name";
 const char* const kPostScriptName = "postscript_name";
 const char* const kGlyphSeal = "glyphseal_chk";
@@ -97,7 +99,8 @@ TUInt32 GOtherFamilyNames::Record(const std::string& databasePath, const std::ve
         if (face != nullptr && !face->strPostScriptName.empty())
             for (const std::string& name : face->vOtherFamilyNames)
                 CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                        db->ExecNonQuery(sql, {GSqliteBindValue(name), GSqliteBindValue(face->strPostScriptName),
+                        db->ExecNonQuery(sql, {GSqliteBindValue(GStringUtils::OSToLowerCase(name)),
+                                               GSqliteBindValue(face->strPostScriptName),
                                                GSqliteBindValue(face->nGlyphSeal)}));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
     return CoreErrorCodes::kSuccess;
@@ -142,7 +145,7 @@ TUInt32 GOtherFamilyNames::FacesNamed(const std::string& databasePath, const std
         if (name.empty() || name.size() > kMaxNameBytes || faces.count(name) != 0)
             continue;
         GSqliteResultset rs;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db.ExecQuery(&rs, sql, {GSqliteBindValue(name)}));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db.ExecQuery(&rs, sql, {GSqliteBindValue(GStringUtils::OSToLowerCase(name))}));
         if (rs.GetRowCount() == 0 || rs.GetRowCount() > kMaxFacesOfName)
             continue;
         std::vector<SFace>& named = faces[name];

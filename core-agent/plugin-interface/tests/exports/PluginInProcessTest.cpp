@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -31,6 +33,8 @@
 #include "GErrorInfo.h"
 #include "GFakeAgent.h"
 #include "GOrchidraConfig.h"
+#include "GOrchidraFontMetaData.h"
+#include "GOtherFamilyNames.h"
 #include "GStringUtils.h"
 #include "GOrchidraSdk.h"
 #include "GSmartListQuery.h"
@@ -1247,4 +1251,135 @@ TEST_F(PluginInProcessTest, NameLookupsFollowEveryChangeOfTheDatabase)
     EXPECT_EQ(GetFontsByPostscriptName(mFacade, "Kept-Regular", five, 1, none, 0, &count),
               CoreErrorCodes::kIndexOutOfRange);
     EXPECT_EQ(count, 1u);
+}
+
+// A family look-up also finds the faces whose fonts give the name as another
+// family name, as fontconfig lists them, alone and together with other
+// names; a name kept for a face the library no longer holds, or for another
+// version of its PostScript name, finds nothing; a file beside the database
+// that cannot be read leaves the look-ups to the families.
+TEST_F(PluginInProcessTest, FamilyLookupsAlsoFindFacesByTheOtherFamilyNamesTheirFontsGive)
+{
+    const struct
+    {
+        int id;
+        int familyID;
+        const char* postscriptName;
+        const char* family;
+    } faces[] = {
+        {301, 301, "LMMonoLt10-Regular", "Latin Modern Mono Light"},
+        {302, 301, "LMMonoLt10-Bold", "Latin Modern Mono Light"},
+        {303, 303, "Older-Regular", "Older Sans"},
+        {304, 304, "Shared-Regular", "Shared Name"},
+    };
+    std::string sql = kTwoLibrariesSql;
+    for (const auto& face : faces)
+    {
+        const std::string id = std::to_string(face.id);
+        const std::string family = std::to_string(face.familyID);
+        sql += std::string("INSERT OR IGNORE INTO FontFamily (id, value) VALUES (") + family + ", '" + face.family +
+               "');"
+               "INSERT OR IGNORE INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) VALUES (" +
+               family + ", 1, " + family + ", '" + face.family +
+               "', 'TrueType');"
+               "INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
+               "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, font_version, "
+               "type, kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, platform, system_font_kind) "
+               "VALUES (" +
+               id + ", 1, 1, " + family + ", " + family + ", '" + face.postscriptName + "', 'D', 'F', 'W', '1.0', 'TrueType', 0, " +
+               id + ", 0, '2', '2', 0);"
+               "INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (" +
+               id + ", 5);";
+    }
+    Exec(sql);
+    const auto named = [](const char* postscriptName, TUInt32 glyphSeal, std::vector<std::string> others)
+    {
+        SFontMetaData face;
+        face.strPostScriptName = postscriptName;
+        face.nGlyphSeal = glyphSeal;
+        face.vOtherFamilyNames = std::move(others);
+        return face;
+    };
+    const std::vector<SFontMetaData> recorded = {
+        named("LMMonoLt10-Regular", 301, {"LM Mono Light 10"}), named("LMMonoLt10-Bold", 302, {"LM Mono Light 10"}),
+        // Gone from the library; the same PostScript name in another version.
+        named("Gone-Regular", 399, {"LM Mono Light 10"}), named("Older-Regular", 398, {"LM Mono Light 10"}),
+        // A family of another face too.
+        named("Older-Regular", 303, {"Shared Name"})};
+    std::vector<const SFontMetaData*> pointers;
+    for (const SFontMetaData& face : recorded)
+        pointers.push_back(&face);
+    ASSERT_EQ(GOtherFamilyNames::Record(mDatabase, pointers), 0u);
+
+    const struct
+    {
+        const char* name;
+        uint32_t library;
+        std::vector<uint32_t> expected;
+    } kCases[] = {
+        {"LM Mono Light 10", 5, {301, 302}},
+        {"lm mono light 10", 5, {301, 302}},
+        {"LM Mono Light 10", 6, {}},
+        {"Latin Modern Mono Light", 5, {301, 302}},
+        {"Shared Name", 5, {303, 304}},
+        {"LM Mono Light", 5, {}},
+    };
+    const auto sorted = [](std::vector<uint32_t> ids)
+    {
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    for (const auto& c : kCases)
+    {
+        uint32_t count = 0;
+        EXPECT_EQ(sorted(FoundAlone(true, c.name, {c.library}, 8, count)), c.expected)
+            << c.name << " in library " << c.library;
+    }
+    std::vector<const char*> names;
+    for (const auto& c : kCases)
+        if (c.library == 5)
+            names.push_back(c.name);
+    const unsigned long lengths[] = {1};
+    const uint32_t five[] = {5};
+    std::vector<uint32_t> together(names.size() * 8, 0);
+    std::vector<uint32_t> counts(names.size(), 99);
+    Touch();
+    ASSERT_EQ(GetFontsByNamesInLists(mFacade, true, names.size(), names.data(), 1, lengths, five, together.data(), 8,
+                                     counts.data()),
+              0u);
+    for (size_t i = 0, at = 0; i < std::size(kCases); ++i)
+    {
+        if (kCases[i].library != 5)
+            continue;
+        const std::vector<uint32_t> found(together.begin() + at * 8, together.begin() + at * 8 + counts[at]);
+        EXPECT_EQ(sorted(found), kCases[i].expected) << kCases[i].name << ", looked up together";
+        ++at;
+    }
+
+    // A name given to more faces than a family has finds none of them.
+    std::vector<SFontMetaData> crowd;
+    for (size_t i = 0; i <= GOtherFamilyNames::kMaxFacesOfName; ++i)
+        crowd.push_back(named(("Crowd" + std::to_string(i)).c_str(), 1, {"Crowded"}));
+    crowd.push_back(named("LMMonoLt10-Regular", 301, {"Crowded But One"}));
+    pointers.clear();
+    for (const SFontMetaData& face : crowd)
+        pointers.push_back(&face);
+    ASSERT_EQ(GOtherFamilyNames::Record(mDatabase, pointers), 0u);
+    std::map<std::string, std::vector<GOtherFamilyNames::SFace>> found;
+    ASSERT_EQ(GOtherFamilyNames::FacesNamed(mDatabase, {"Crowded", "Crowded But One"}, found), 0u);
+    EXPECT_EQ(found.count("Crowded"), 0u);
+    EXPECT_EQ(found.count("Crowded But One"), 1u);
+
+    // A file that is no database: the families still answer.
+    const std::string beside = GOtherFamilyNames::PathBeside(mDatabase);
+    std::filesystem::remove(beside);
+    std::filesystem::remove(beside + "-wal");
+    std::filesystem::remove(beside + "-shm");
+    {
+        std::ofstream garbage(beside);
+        garbage << std::string(8192, 'x');
+    }
+    uint32_t count = 0;
+    EXPECT_EQ(sorted(FoundAlone(true, "Latin Modern Mono Light", {5}, 8, count)), (std::vector<uint32_t>{301, 302}));
+    EXPECT_TRUE(FoundAlone(true, "LM Mono Light 10", {5}, 8, count).empty());
 }
