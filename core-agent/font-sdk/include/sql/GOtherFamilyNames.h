@@ -8,7 +8,7 @@
 //
 // The font database's schema, which archives and peers rely on, has no place
 // for them: they are kept in a file of their own beside it
-// ("<database name>-OtherFamilyNames.db"), each name with the PostScript name
+// ("<database name>.familynames"), each name with the PostScript name
 // and glyph seal of a face that carries it. The intake writes it before it
 // commits the faces; look-ups find faces through those two, so a row whose
 // face has left the library, or that came with a restored vault, finds only
@@ -50,7 +50,8 @@ public:
     // earlier one, ignoring case.
     static std::vector<std::string> Kept(const std::string& family, const std::vector<std::string>& names);
 
-    // The file beside the font database at databasePath.
+    // The file beside the font database at databasePath: its name without
+    // ".db", and ".familynames".
     static std::string PathBeside(const std::string& databasePath);
 
     // Records the faces' other names (a face without any adds nothing); the

@@ -77,7 +77,8 @@ std::string GOtherFamilyNames::PathBeside(const std::string& databasePath)
     std::string stem = databasePath;
     if (stem.size() > suffix.size() && stem.compare(stem.size() - suffix.size(), suffix.size(), suffix) == 0)
         stem.resize(stem.size() - suffix.size());
-    return stem + "-OtherFamilyNames.db";
+    // Not a ".db" of its own: the vault's one database is the font database.
+    return stem + ".familynames";
 }
 
 TUInt32 GOtherFamilyNames::Record(const std::string& databasePath, const std::vector<const SFontMetaData*>& faces)

@@ -26,5 +26,5 @@ TEST(GOtherFamilyNamesTest, KeptNamesAreTheFontsOtherNamesWithinTheirBounds)
     };
     for (const auto& c : kCases)
         EXPECT_EQ(GOtherFamilyNames::Kept(c.family, c.given), c.kept) << c.label;
-    EXPECT_EQ(GOtherFamilyNames::PathBeside("/v/TressoryLumera.db"), "/v/TressoryLumera-OtherFamilyNames.db");
+    EXPECT_EQ(GOtherFamilyNames::PathBeside("/v/TressoryLumera.db"), "/v/TressoryLumera.familynames");
 }

@@ -383,6 +383,8 @@ TEST_F(HostFontResolverTest, StyleNamesFindTheFaceFontconfigPicks)
         {"Gentium Book Plus", "GentiumBookPlus"},
         {"Gentium Plus Italic", "GentiumPlus-Italic"},
         {"Nimbus Sans", "NimbusSans-Regular"},
+        {"LM Mono Light 10 Bold", "LMMonoLt10-Bold"},
+        {"LM Roman Dunhill 10, Italic", "LMRomanDunh10-Oblique"},
         // The system's Nimbus Sans Narrow is a family of its own; these are
         // no family anywhere.
         {"Nimbus Sans Narrow\" --", ""},
