@@ -100,9 +100,9 @@ TUInt32 GOtherFamilyNames::Record(const std::string& databasePath, const std::ve
         if (face != nullptr && !face->strPostScriptName.empty())
             for (const std::string& name : face->vOtherFamilyNames)
                 CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                        db->ExecNonQuery(sql, {GSqliteBindValue(GStringUtils::OSToLowerCase(name)),
-                                               GSqliteBindValue(face->strPostScriptName),
-                                               GSqliteBindValue(face->nGlyphSeal)}));
+                        db->ExecNonQuery(
+                            sql, {GSqliteBindValue(GStringUtils::OSToLowerCase(name)),
+                                  GSqliteBindValue(face->strPostScriptName), GSqliteBindValue(face->nGlyphSeal)}));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
     return CoreErrorCodes::kSuccess;
 }
@@ -146,7 +146,8 @@ TUInt32 GOtherFamilyNames::FacesNamed(const std::string& databasePath, const std
         if (name.empty() || name.size() > kMaxNameBytes || faces.count(name) != 0)
             continue;
         GSqliteResultset rs;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db.ExecQuery(&rs, sql, {GSqliteBindValue(GStringUtils::OSToLowerCase(name))}));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                db.ExecQuery(&rs, sql, {GSqliteBindValue(GStringUtils::OSToLowerCase(name))}));
         if (rs.GetRowCount() == 0 || rs.GetRowCount() > kMaxFacesOfName)
             continue;
         std::vector<SFace>& named = faces[name];

@@ -908,12 +908,12 @@ TUInt32 GPluginFacade::AddFacesOfOtherNames(const boost::shared_ptr<GSqliteDatab
         typedef GFontFaceTableDef FF;
         const std::string face = FF::GetTableName();
         GSqliteResultset rs;
-        CHK_ERR(kError, LogId(),
-                db->ExecQuery(&rs,
-                              "SELECT DISTINCT " + face + ".id, " + face + "." + FF::GetGlyphSealChecksumColumnName() +
-                                  " FROM bound_rows( ?1 ) AS batch CROSS JOIN " + face + " ON " + face +
-                                  ".id = batch.c0 ;",
-                              {GSqliteBindValue::Rows(rows)}));
+        CHK_ERR(
+            kError, LogId(),
+            db->ExecQuery(&rs,
+                          "SELECT DISTINCT " + face + ".id, " + face + "." + FF::GetGlyphSealChecksumColumnName() +
+                              " FROM bound_rows( ?1 ) AS batch CROSS JOIN " + face + " ON " + face + ".id = batch.c0 ;",
+                          {GSqliteBindValue::Rows(rows)}));
         for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
         {
             TUInt32 id = 0;

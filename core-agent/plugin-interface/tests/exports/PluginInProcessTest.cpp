@@ -1286,8 +1286,9 @@ TEST_F(PluginInProcessTest, FamilyLookupsAlsoFindFacesByTheOtherFamilyNamesTheir
                "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, font_version, "
                "type, kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, platform, system_font_kind) "
                "VALUES (" +
-               id + ", 1, 1, " + family + ", " + family + ", '" + face.postscriptName + "', 'D', 'F', 'W', '1.0', 'TrueType', 0, " +
-               id + ", 0, '2', '2', 0);"
+               id + ", 1, 1, " + family + ", " + family + ", '" + face.postscriptName +
+               "', 'D', 'F', 'W', '1.0', 'TrueType', 0, " + id +
+               ", 0, '2', '2', 0);"
                "INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (" +
                id + ", 5);";
     }
@@ -1317,9 +1318,12 @@ TEST_F(PluginInProcessTest, FamilyLookupsAlsoFindFacesByTheOtherFamilyNamesTheir
         uint32_t library;
         std::vector<uint32_t> expected;
     } kCases[] = {
+        // The legacy name, in any case; not in a library without the faces.
         {"LM Mono Light 10", 5, {301, 302}},
         {"lm mono light 10", 5, {301, 302}},
         {"LM Mono Light 10", 6, {}},
+        // The family itself; a family and another face's legacy name; a
+        // name only a part of one.
         {"Latin Modern Mono Light", 5, {301, 302}},
         {"Shared Name", 5, {303, 304}},
         {"LM Mono Light", 5, {}},

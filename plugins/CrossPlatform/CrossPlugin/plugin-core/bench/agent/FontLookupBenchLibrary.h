@@ -157,6 +157,37 @@ inline bool RemakeWithFixture(const std::string& database)
     return ok;
 }
 
+// The other family names of the faces, in the file beside the database
+// that the interface library's family look-ups read as well: a family's
+// faces (ids a family count apart) in five groups of four, each group's faces under one legacy name
+// ("legacy family 7 3", kept in lower case), as a legacy family name
+// groups a regular, bold, italic and bold italic.
+inline bool FillOtherFamilyNames(const std::string& database)
+{
+    const std::string beside = database.substr(0, database.size() - 3) + ".familynames";
+    ::unlink(beside.c_str());
+    sqlite3* raw = nullptr;
+    bool ok = sqlite3_open_v2(beside.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    char* attach = sqlite3_mprintf("ATTACH DATABASE %Q AS library;", database.c_str());
+    ok = ok &&
+         fm_bench::Step(raw,
+                        "CREATE TABLE OtherFamilyName (name TEXT NOT NULL, postscript_name TEXT NOT NULL, "
+                        "glyphseal_chk INTEGER NOT NULL, UNIQUE (name, postscript_name, glyphseal_chk));") &&
+         fm_bench::Step(raw, attach) &&
+         fm_bench::Step(raw,
+                        "INSERT OR IGNORE INTO OtherFamilyName SELECT lower('legacy ' || FontFamily.value || ' ' "
+                        "|| (FontFace.id / " +
+                            std::to_string(fm_bench::kFamilies) +
+                            " % 5)), FontFace.postscript_name, FontFace.glyphseal_chk FROM library.FontFace "
+                            "JOIN library.FontFamily ON FontFamily.id = FontFace.family_id;");
+    sqlite3_free(attach);
+    if (!ok)
+        std::fprintf(stderr, "the other family names were not written: %s\n",
+                     raw != nullptr ? sqlite3_errmsg(raw) : "no file");
+    sqlite3_close(raw);
+    return ok;
+}
+
 inline pid_t sAgent = -1;
 // The filled database, once Wrapper made it.
 inline std::string sDatabase;
@@ -230,7 +261,7 @@ inline CoreAgentInterface* Wrapper()
             }
             ::closedir(folder);
         }
-        const bool filled = !database.empty() && RemakeWithFixture(database);
+        const bool filled = !database.empty() && RemakeWithFixture(database) && FillOtherFamilyNames(database);
         sDatabase = database;
         // On a library this large the agent indexes its faces before it
         // serves.

@@ -8,7 +8,9 @@
 // the names the resolver compares, one prepared statement on a connection of
 // its own. Beside it the interface library's plain look-up of one PostScript
 // name, and the family look-up and the face record, the two calls a
-// resolution is made of. Goal: median under 1 ms per name.
+// resolution is made of; the family look-up also by a legacy family name
+// (the library's faces carry 25,000 of them). Goal: median under 1 ms per
+// name.
 
 #include <benchmark/benchmark.h>
 
@@ -110,6 +112,21 @@ void BM_PlainFamilyLookUp(benchmark::State& state)
                      [] { return "Family " + std::to_string(i++ % fm_bench::kFamilies + 1); });
 }
 
+// A family look-up by a legacy family name, which the families' table
+// lacks: the four faces of the name are found through their PostScript
+// names.
+void BM_OtherNameFamilyLookUp(benchmark::State& state)
+{
+    static int i = 0;
+    TimeLookUpExport(state, &CPILoader::pfGetFontsByFamilyName, 4096,
+                     []
+                     {
+                         const int n = i++;
+                         return "Legacy Family " + std::to_string(n % fm_bench::kFamilies + 1) + " " +
+                                std::to_string(n / fm_bench::kFamilies % 5);
+                     });
+}
+
 void BM_FaceRecord(benchmark::State& state)
 {
     CoreAgentInterface* wrapper = Wrapper();
@@ -128,6 +145,7 @@ void BM_FaceRecord(benchmark::State& state)
 }
 
 BENCHMARK(BM_PlainFamilyLookUp)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_OtherNameFamilyLookUp)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_FaceRecord)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_PlainSqlFamilyFaces)->Unit(benchmark::kMillisecond)->Iterations(1000)->Repetitions(3);
 BENCHMARK(BM_PlainPostScriptLookUp)->Unit(benchmark::kMillisecond)->Iterations(1000)->Repetitions(3);
