@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -841,22 +842,21 @@ TUInt32 GPluginFacade::FindFontsByNames(EQueryTarget target, const std::vector<s
         }
         CHK_ERR(kError, LogId(), LookUpFontsByNames(db, target, unanswered, scopes, client, batched));
     }
-    fontIDs.resize(lists.size());
+    // Each list's names not answered yet, looked up once each (at their
+    // first place) and kept only once the whole answer is known.
+    fontIDs.assign(lists.size(), std::vector<std::vector<TUInt32>>(names.size()));
+    std::vector<std::map<std::string, size_t>> looked(lists.size());
     for (size_t list = 0; list < lists.size(); ++list)
         for (size_t i = 0; i < names.size(); ++i)
         {
             const std::string& name = names[i];
-            const TNameAnswerKey key(name, webFonts, shapes[list]);
-            std::vector<TUInt32> tmpFontIDs;
+            std::vector<TUInt32>& tmpFontIDs = fontIDs[list][i];
             if (answers[list][i])
                 tmpFontIDs = std::move(*answers[list][i]);
+            else if (!looked[list].emplace(name, i).second)
+                continue;
             else if (const auto found = batched[list].find(name); found != batched[list].end())
-            {
                 tmpFontIDs = found->second;
-                NameAnswers().Keep(version, key, tmpFontIDs);
-            }
-            else if (std::optional<std::vector<TUInt32>> kept = NameAnswers().Find(version, key))
-                tmpFontIDs = std::move(*kept);
             else
             {
                 std::vector<TUInt32> filterIDs;
@@ -866,23 +866,33 @@ TUInt32 GPluginFacade::FindFontsByNames(EQueryTarget target, const std::vector<s
                 if (!filterIDs.empty())
                     CHK_ERR(kError, LogId(),
                             LookUpFontsByName(db, target, name, lists[list], filterIDs, client, tmpFontIDs));
-                // Kept under the version read before: a change meanwhile
-                // shows in the next look-up's version, which then starts
-                // afresh.
-                NameAnswers().Keep(version, key, tmpFontIDs);
             }
-            fontIDs[list].push_back(std::move(tmpFontIDs));
         }
     if (target == kQueryTarget_FamilyName)
-        CHK_ERR(kError, LogId(), AddFacesOfOtherNames(db, names, lists, fontIDs));
+        CHK_ERR(kError, LogId(), AddFacesOfOtherNames(db, looked, lists, fontIDs));
+    for (size_t list = 0; list < lists.size(); ++list)
+    {
+        // Kept under the version read before: a change meanwhile shows in
+        // the next look-up's version, which then starts afresh.
+        for (const auto& [name, at] : looked[list])
+            NameAnswers().Keep(version, TNameAnswerKey(name, webFonts, shapes[list]), fontIDs[list][at]);
+        for (size_t i = 0; i < names.size(); ++i)
+            if (const auto first = looked[list].find(names[i]); first != looked[list].end() && first->second != i)
+                fontIDs[list][i] = fontIDs[list][first->second];
+    }
     return 0;
 }
 
 TUInt32 GPluginFacade::AddFacesOfOtherNames(const boost::shared_ptr<GSqliteDatabase>& db,
-                                            const std::vector<std::string>& names,
+                                            const std::vector<std::map<std::string, size_t>>& places,
                                             const std::vector<std::vector<TUInt32>>& lists,
                                             std::vector<std::vector<std::vector<TUInt32>>>& fontIDs)
 {
+    std::set<std::string> distinct;
+    for (const std::map<std::string, size_t>& inList : places)
+        for (const auto& [name, at] : inList)
+            distinct.insert(name);
+    const std::vector<std::string> names(distinct.begin(), distinct.end());
     std::map<std::string, std::vector<GOtherFamilyNames::SFace>> named;
     // Without the file faces are found by their families alone.
     if (GOtherFamilyNames::FacesNamed(db->GetDatabasePath(), names, named) != 0 || named.empty())
@@ -924,12 +934,12 @@ TUInt32 GPluginFacade::AddFacesOfOtherNames(const boost::shared_ptr<GSqliteDatab
         }
     }
     for (size_t list = 0; list < lists.size(); ++list)
-        for (size_t i = 0; i < names.size(); ++i)
+        for (const auto& [name, at] : places[list])
         {
-            const auto faces = named.find(names[i]);
+            const auto faces = named.find(name);
             if (faces == named.end())
                 continue;
-            std::vector<TUInt32>& found = fontIDs[list][i];
+            std::vector<TUInt32>& found = fontIDs[list][at];
             for (const GOtherFamilyNames::SFace& face : faces->second)
                 for (TUInt32 id : byPostScriptName[list][postScriptAt[face.postScriptName]])
                 {

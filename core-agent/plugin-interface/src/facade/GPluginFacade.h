@@ -180,10 +180,12 @@ private:
     TUInt32 FindFontsByNames(EQueryTarget target, const std::vector<std::string>& names,
                              const std::vector<std::vector<TUInt32>>& lists,
                              std::vector<std::vector<std::vector<TUInt32>>>& fontIDs);
-    // Adds to each family name's fonts the faces that carry it as another
-    // family name (GOtherFamilyNames), as fontconfig lists them, found by
-    // their PostScript names in the same lists.
-    TUInt32 AddFacesOfOtherNames(const boost::shared_ptr<GSqliteDatabase>& db, const std::vector<std::string>& names,
+    // Adds to the family names' fonts the faces that carry a name as
+    // another family name (GOtherFamilyNames), as fontconfig lists them,
+    // found by their PostScript names in the same lists: places[list] names
+    // the names looked up in that list and their places in fontIDs[list].
+    TUInt32 AddFacesOfOtherNames(const boost::shared_ptr<GSqliteDatabase>& db,
+                                 const std::vector<std::map<std::string, size_t>>& places,
                                  const std::vector<std::vector<TUInt32>>& lists,
                                  std::vector<std::vector<std::vector<TUInt32>>>& fontIDs);
     // One list's libraries and the libraries its fonts may come from.

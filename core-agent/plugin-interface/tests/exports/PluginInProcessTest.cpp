@@ -1271,6 +1271,8 @@ TEST_F(PluginInProcessTest, FamilyLookupsAlsoFindFacesByTheOtherFamilyNamesTheir
         {302, 301, "LMMonoLt10-Bold", "Latin Modern Mono Light"},
         {303, 303, "Older-Regular", "Older Sans"},
         {304, 304, "Shared-Regular", "Shared Name"},
+        // The face Touch writes to, so that each look-up reads afresh.
+        {501, 501, "Touched-Regular", "Touched"},
     };
     std::string sql = kTwoLibrariesSql;
     for (const auto& face : faces)
