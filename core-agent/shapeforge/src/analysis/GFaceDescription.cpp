@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "GMetadataConstants.h"
-#include "GStringUtils.h"
 
 namespace
 {
@@ -138,8 +137,7 @@ const std::string& GFaceDescription::Family(const SSfntFace& face)
 std::vector<std::string> GFaceDescription::OtherFamilyNames(const SSfntFace& face)
 {
     std::vector<std::string> others;
-    if (!face.strFamily.empty() &&
-        GStringUtils::OSToLowerCase(face.strFamily) != GStringUtils::OSToLowerCase(Family(face)))
+    if (!face.strFamily.empty() && face.strFamily != Family(face))
         others.push_back(face.strFamily);
     return others;
 }

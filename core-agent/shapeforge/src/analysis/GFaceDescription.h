@@ -25,6 +25,6 @@ public:
     static const std::string& Family(const SSfntFace& face);
     // The font's other family names, which fontconfig lists beside that
     // one and documents name ("LM Mono Light 10" beside "Latin Modern Mono
-    // Light"); none that differs from it only in case.
+    // Light"). The intake drops those that differ from it only in case.
     static std::vector<std::string> OtherFamilyNames(const SSfntFace& face);
 };
