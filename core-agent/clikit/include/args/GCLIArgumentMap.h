@@ -26,7 +26,7 @@ public:
     bool GetArgAsBool(const std::string& name) const;
     std::vector<std::string> GetArgAsStringVector(const std::string& name) const;
     // An unreadable list (a negative or out-of-range item, or more than
-    // kMaxListEntries ids) gives an empty list; IsTUInt32ListValid tells it apart.
+    // kMaxListEntries ids) gives an empty list; ParseTUInt32List tells it apart.
     std::vector<TUInt32> GetArgAsTUInt32Vector(const std::string& name) const;
     std::vector<TSInt32> GetArgAsTSInt32Vector(const std::string& name) const;
 

@@ -150,16 +150,13 @@ bool GCLICommandValidator::CheckValue(const std::string& name, const std::string
     case kWord:
     {
         const SWords& words = m_words.at(name);
-        std::string list;
         ok = false;
         for (const std::string& word : words.words)
-        {
             ok = ok || (words.matching == kWordsExactly ? value == word
                                                         : GStringUtils::CompareStringsNoCase(value, word) == 0);
-            list += (list.empty() ? "" : ", ") + word;
-        }
         if (!ok)
-            message = Quoted(name) + "must be " + FindType(type)->fault + list + ".";
+            message = Quoted(name) + "must be " + FindType(type)->fault +
+                      GStringUtils::EnstringTokens(words.words, ", ") + ".";
         return ok;
     }
     }
@@ -203,10 +200,7 @@ std::string GCLICommandValidator::ClauseText(const std::string& name, TUInt32 cl
     const ECLIArgType type = GetTypeFromParamClause(clause);
     if (type != kWord)
         return name + "=" + ParamTypeToString(type);
-    std::string words;
-    for (const std::string& word : m_words.at(name).words)
-        words += (words.empty() ? "" : "|") + word;
-    return name + "=" + words;
+    return name + "=" + GStringUtils::EnstringTokens(m_words.at(name).words, "|");
 }
 
 std::string GCLICommandValidator::GetUsageString() const

@@ -1,6 +1,5 @@
 #include <ostream>
 
-#include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
@@ -44,11 +43,6 @@ public:
     TUInt32 Execute(std::ostream& out) override
     {
         const GOrchidraDataFacade::TIdVector ids = m_args.GetArgAsTUInt32Vector(m_idsArg);
-        if (ids.empty())
-        {
-            out << "The " << m_idsArg << " argument is invalid.";
-            CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kInvalidParam);
-        }
         GResultSpecVectorXMLParser::TColumnSpecs columns = m_defaultColumns();
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadQuilloResultSpecArg(m_args, columns));
         const double t0 = GSystem::OSTimeStamp();

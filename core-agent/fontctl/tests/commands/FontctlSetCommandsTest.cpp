@@ -22,7 +22,6 @@ protected:
              "INSERT OR IGNORE INTO FontSet (id, workgroup_id, parentSet_id, name, lineage, type, appIdentifier) "
              "VALUES (2, 1, NULL, 'Top', '/', 0, ''), (5, 1, 2, 'Mid', '/2/', 0, ''), "
              "(12, 1, 5, 'Low', '/2/5/', 0, ''), (3, 1, NULL, 'App', '/', 0, 'com.example.app'), "
-
              "(4, 2, NULL, 'Other', '/', 0, '');" +
                  FontctlFacesSql({"1", "12", "13", "14"})});
         ASSERT_EQ(0, run.status) << run.out;
