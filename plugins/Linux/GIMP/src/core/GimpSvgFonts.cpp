@@ -646,6 +646,13 @@ std::vector<SSvgFont> ReadTextFonts(const std::string& path)
     const int fd = GimpXmlBounds::OpenWithinBounds(path);
     if (fd < 0)
         return {};
+    std::vector<SSvgFont> fonts = ReadTextFontsWithinBounds(fd);
+    ::close(fd);
+    return fonts;
+}
+
+std::vector<SSvgFont> ReadTextFontsWithinBounds(int fd)
+{
     SStyleSheet sheet;
     SFontList fonts;
     bool lateSheet = false;
@@ -655,7 +662,6 @@ std::vector<SSvgFont> ReadTextFonts(const std::string& path)
     SFontList again;
     if (read && lateSheet)
         read = ::lseek(fd, 0, SEEK_SET) == 0 && ReadFonts(fd, sheet, false, again, &lateSheet);
-    ::close(fd);
     if (!read)
         return std::vector<SSvgFont>();
     return lateSheet ? again.Take() : fonts.Take();
