@@ -2,13 +2,11 @@
 // and system, from /proc) over 10 seconds in which nothing happens, as a
 // share of one core. Goal: under 2%.
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "GimpSession.h"
 #include "GimpTestAgent.h"
@@ -17,28 +15,6 @@ namespace
 {
 const int kImages = 50;
 const auto kIdle = std::chrono::seconds(10);
-
-// The process running the adapter's program with "-run": the extension
-// (loaders run so too, but only while they load).
-pid_t ExtensionPid()
-{
-    char wanted[4096] = {};
-    if (::realpath(FM_GIMP_PLUGIN_FOLDER "/CorvantaAutoActivationGIMP210", wanted) == nullptr)
-        return -1;
-    DIR* proc = ::opendir("/proc");
-    pid_t found = -1;
-    while (dirent* entry = proc != nullptr ? ::readdir(proc) : nullptr)
-    {
-        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-        char exe[4096] = {};
-        if (pid > 0 && ::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof(exe) - 1) > 0 &&
-            std::string(exe) == wanted)
-            found = pid;
-    }
-    if (proc != nullptr)
-        ::closedir(proc);
-    return found;
-}
 }  // namespace
 
 int main()
@@ -66,12 +42,13 @@ int main()
     (void)gimp.Eval(make);
     // The extension's first poll after the images were made tracks them.
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    const pid_t extension = ExtensionPid();
-    if (extension <= 0)
+    const std::vector<pid_t> extensions = AdapterProcesses();
+    if (extensions.size() != 1)
     {
         std::printf("the extension does not run\n");
         return 1;
     }
+    const pid_t extension = extensions.front();
     const double before = ProcessCpuSeconds(extension);
     std::this_thread::sleep_for(kIdle);
     const double after = ProcessCpuSeconds(extension);

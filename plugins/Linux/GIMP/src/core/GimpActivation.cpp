@@ -2,6 +2,7 @@
 
 #include <exempi/xmp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string_view>
 #include <unordered_set>
@@ -95,13 +96,13 @@ CFMutableArrayRef ReadXcfRecord(const std::string& path)
 // The fonts a plain SVG's text asks for by family and properties, as the
 // library names them; a font the library lacks keeps the name its first
 // family would conventionally have, to be reported missing.
-void ReadSvgTextFonts(const std::string& path, CFMutableArrayRef records)
+void ReadSvgTextFonts(int fd, CFMutableArrayRef records)
 {
     const FontLookupPass pass;
     AgentLibraryFaces libraryFaces(FontManagerInterface::GetCurrentWorkgroupID());
     HostFontResolver resolver(libraryFaces);
     std::vector<std::string> names;
-    for (const GimpSvgFonts::SSvgFont& font : GimpSvgFonts::ReadTextFonts(path))
+    for (const GimpSvgFonts::SSvgFont& font : GimpSvgFonts::ReadTextFontsWithinBounds(fd))
     {
         std::string name = resolver.ResolveCss(font.families, font.weight, font.style, font.stretch);
         OutputIndentedAndFormattedString(0, "SVG text font '%s' weight '%s' style '%s' stretch '%s': '%s'",
@@ -198,8 +199,11 @@ CFMutableArrayRef CreateFileFontRecords(const std::string& path)
     CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
     CFMutableArrayRef fonts = NewArray();
     // The XMP toolkit's parser, which reads an SVG whole for its XMP, also
-    // spends the square of an element's namespace declarations.
-    if (NonXMPFontScan::FileExtensionIs(path, "svg") && !GimpXmlBounds::IsWithinBounds(path))
+    // spends the square of an element's namespace declarations. The file
+    // checked stays open for the text reader, which parses it unchecked.
+    const bool svg = NonXMPFontScan::FileExtensionIs(path, "svg");
+    const int svgFd = svg ? GimpXmlBounds::OpenWithinBounds(path) : -1;
+    if (svg && svgFd < 0)
         return fonts;
     CFMutableArrayRef adobe = NewArray();
     CFMutableArrayRef slug = nullptr;
@@ -209,8 +213,8 @@ CFMutableArrayRef CreateFileFontRecords(const std::string& path)
         (void)ReadAdobeXMPFontDataFromFile(path, adobe);
     if (slug == nullptr)
         (void)ReadXMPGlyphSealSlugFromFile(path, &slug);
-    if (NonXMPFontScan::FileExtensionIs(path, "svg"))
-        ReadSvgTextFonts(path, adobe);
+    if (svg)
+        ReadSvgTextFonts(svgFd, adobe);
     // GIMP renders an XCF's text layers as it loads it: without a record
     // their fonts are what the file needs active first.
     if ((slug == nullptr || CFArrayGetCount(slug) == 0) && NonXMPFontScan::FileExtensionIs(path, "xcf"))
@@ -224,6 +228,8 @@ CFMutableArrayRef CreateFileFontRecords(const std::string& path)
     if (slug != nullptr)
         CFRelease(slug);
     CFRelease(adobe);
+    if (svgFd >= 0)
+        ::close(svgFd);
     return fonts;
 }
 

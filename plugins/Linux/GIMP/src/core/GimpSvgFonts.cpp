@@ -88,39 +88,50 @@ bool AttributeText(const xmlAttr* attribute, std::size_t maxBytes, std::string& 
     return true;
 }
 
+// Past the CSS string or comment that starts at at (quotes, a backslash
+// escaping the character after it; "/*" to "*/"), the text's end when it
+// is cut off; at itself when none starts there.
+std::size_t CssSkip(const std::string& text, std::size_t at)
+{
+    const char c = text[at];
+    if (c == '"' || c == '\'')
+    {
+        for (++at; at < text.size() && text[at] != c; ++at)
+            if (text[at] == '\\')
+                ++at;
+        return std::min(at + 1, text.size());
+    }
+    if (c == '/' && at + 1 < text.size() && text[at + 1] == '*')
+    {
+        const std::size_t end = text.find("*/", at + 2);
+        return end == std::string::npos ? text.size() : end + 2;
+    }
+    return at;
+}
+
 // The style attribute's declarations, split at the semicolons outside
 // quotes ("font-family:'A;B';font-weight:bold" is two), each CSS comment
 // outside quotes made a blank, as CSS separates tokens by them.
 std::vector<std::string> Declarations(const std::string& style)
 {
     std::vector<std::string> declarations(1);
-    char quote = 0;
-    for (std::size_t at = 0; at < style.size(); ++at)
+    for (std::size_t at = 0; at < style.size();)
     {
-        const char c = style[at];
-        std::string& current = declarations.back();
-        if (quote != 0)
+        const std::size_t skipped = CssSkip(style, at);
+        if (skipped != at)
         {
-            current += c;
-            if (c == '\\' && at + 1 < style.size())
-                current += style[++at];
-            else if (c == quote)
-                quote = 0;
+            if (style[at] == '/')
+                declarations.back() += ' ';
+            else
+                declarations.back().append(style, at, skipped - at);
+            at = skipped;
+            continue;
         }
-        else if (c == ';')
+        if (style[at] == ';')
             declarations.emplace_back();
-        else if (c == '/' && at + 1 < style.size() && style[at + 1] == '*')
-        {
-            const std::size_t end = style.find("*/", at + 2);
-            at = end == std::string::npos ? style.size() : end + 1;
-            current += ' ';
-        }
         else
-        {
-            if (c == '"' || c == '\'')
-                quote = c;
-            current += c;
-        }
+            declarations.back() += style[at];
+        ++at;
     }
     return declarations;
 }
@@ -253,22 +264,15 @@ Values StyleValues(const std::string& style)
 // comments, or npos.
 std::size_t CssFind(const std::string& text, std::size_t at, const char* stops)
 {
-    for (; at < text.size(); ++at)
+    while (at < text.size())
     {
-        const char c = text[at];
-        if (c == '"' || c == '\'')
-        {
-            for (++at; at < text.size() && text[at] != c; ++at)
-                if (text[at] == '\\')
-                    ++at;
-        }
-        else if (c == '/' && at + 1 < text.size() && text[at + 1] == '*')
-        {
-            const std::size_t end = text.find("*/", at + 2);
-            at = end == std::string::npos ? text.size() : end + 1;
-        }
-        else if (std::strchr(stops, c) != nullptr)
+        const std::size_t skipped = CssSkip(text, at);
+        if (skipped != at)
+            at = skipped;
+        else if (std::strchr(stops, text[at]) != nullptr)
             return at;
+        else
+            ++at;
     }
     return std::string::npos;
 }
@@ -646,6 +650,13 @@ std::vector<SSvgFont> ReadTextFonts(const std::string& path)
     const int fd = GimpXmlBounds::OpenWithinBounds(path);
     if (fd < 0)
         return {};
+    std::vector<SSvgFont> fonts = ReadTextFontsWithinBounds(fd);
+    ::close(fd);
+    return fonts;
+}
+
+std::vector<SSvgFont> ReadTextFontsWithinBounds(int fd)
+{
     SStyleSheet sheet;
     SFontList fonts;
     bool lateSheet = false;
@@ -655,7 +666,6 @@ std::vector<SSvgFont> ReadTextFonts(const std::string& path)
     SFontList again;
     if (read && lateSheet)
         read = ::lseek(fd, 0, SEEK_SET) == 0 && ReadFonts(fd, sheet, false, again, &lateSheet);
-    ::close(fd);
     if (!read)
         return std::vector<SSvgFont>();
     return lateSheet ? again.Take() : fonts.Take();

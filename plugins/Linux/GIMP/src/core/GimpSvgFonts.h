@@ -37,4 +37,7 @@ struct SSvgFont
 // a file past the bounds libxml2 is given files within (GimpXmlBounds.h),
 // which are checked before it parses any of it.
 std::vector<SSvgFont> ReadTextFonts(const std::string& path);
+// The same for the file open on fd at its start, as
+// GimpXmlBounds::OpenWithinBounds gives it; the caller closes it.
+std::vector<SSvgFont> ReadTextFontsWithinBounds(int fd);
 }  // namespace GimpSvgFonts

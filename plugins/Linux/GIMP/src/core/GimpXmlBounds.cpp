@@ -545,12 +545,4 @@ int OpenWithinBounds(const std::string& path)
     ::close(fd);
     return -1;
 }
-
-bool IsWithinBounds(const std::string& path)
-{
-    const int fd = OpenWithinBounds(path);
-    if (fd >= 0)
-        ::close(fd);
-    return fd >= 0;
-}
 }  // namespace GimpXmlBounds

@@ -29,6 +29,4 @@ namespace GimpXmlBounds
 // whole within every bound, at its start; -1 when it cannot be read or is
 // past a bound, which the trace log then names.
 int OpenWithinBounds(const std::string& path);
-// The same check, the file closed again.
-bool IsWithinBounds(const std::string& path);
 }  // namespace GimpXmlBounds

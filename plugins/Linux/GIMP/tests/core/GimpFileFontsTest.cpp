@@ -317,15 +317,6 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
         return [text]
         { return std::to_string(GimpTextFonts::FontDescriptionsFromMarkup(text).size()) + " descriptions"; };
     };
-    auto record = [&](std::size_t faces, const std::string& more)
-    {
-        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array>";
-        for (std::size_t i = 0; i < faces; ++i)
-            text += "<dict><key>PostScriptName</key><string>CorvantaHostile" + std::to_string(i) +
-                    "-Regular</string></dict>";
-        text += more + "</array></plist>";
-        return Xcf("v011", Property(21, Parasite("corvanta-glyphseal", text)) + Property(0, ""));
-    };
     const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"><text font-family=\"EB Garamond\">a</text>";
     auto withSubset = [&](const std::string& subset, const std::string& body = std::string())
     { return "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [" + subset + "]>\n" + svg + body + "</svg>"; };
@@ -405,9 +396,9 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
         {"a family of 1,000 bytes and 100,000 distinct weights", distinctWeights, svgFonts, "4096 fonts"},
         {"a 7 MB sheet of 250,000 rules after the 100,000 texts it styles", lateSheet, svgFonts, "4096 fonts"},
         {"10,000 texts of 200 classes each", manyClasses, svgFonts, "1 fonts"},
-        {"an XCF record of 10,000 distinct faces", record(10000, ""), fileRecords, "4096 records"},
-        {"an XCF record of 1 MB of empty arrays", record(0, repeat("<array/>", 130000)), fileRecords, "0 records"},
-        {"an XCF record of 60 MB", record(1, std::string(60 << 20, ' ')), fileRecords, "0 records"},
+        {"an XCF record of 10,000 distinct faces", XcfOfRecord(10000), fileRecords, "4096 records"},
+        {"an XCF record of 1 MB of empty arrays", XcfOfRecord(0, repeat("<array/>", 130000)), fileRecords, "0 records"},
+        {"an XCF record of 60 MB", XcfOfRecord(1, std::string(60 << 20, ' ')), fileRecords, "0 records"},
         {"4,000 offsets of one layer of 10,000 parasites", XcfOfOneLayerOffsetAgain(), layerFonts, "1 fonts"},
         {"4,000 overlapping layers of one list of 10,000 parasites", XcfOfOverlappingLayers(), layerFonts, "1 fonts"},
         {"text layers naming 4,096 distinct fonts, many twice", XcfOfDistinctTextLayerFonts(), fileRecords,

@@ -6,22 +6,26 @@
 
 #include <string>
 
-// One text element of count attributes (' a0=""', ' a1=""', ...).
-inline std::string GimpSvgOfAttributes(int count)
+// One text element of count attributes, the i-th named prefix + i and
+// holding value.
+inline std::string GimpSvgOfNumberedAttributes(int count, const std::string& prefix, const std::string& value)
 {
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"><text font-family=\"EB Garamond\"";
     for (int i = 0; i < count; ++i)
-        svg += " a" + std::to_string(i) + "=\"\"";
+        svg += " " + prefix + std::to_string(i) + "=\"" + value + "\"";
     return svg + ">a</text></svg>\n";
+}
+
+// One text element of count attributes (' a0=""', ' a1=""', ...).
+inline std::string GimpSvgOfAttributes(int count)
+{
+    return GimpSvgOfNumberedAttributes(count, "a", "");
 }
 
 // One text element declaring count namespaces.
 inline std::string GimpSvgOfNamespaces(int count)
 {
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"><text font-family=\"EB Garamond\"";
-    for (int i = 0; i < count; ++i)
-        svg += " xmlns:p" + std::to_string(i) + "=\"u\"";
-    return svg + ">a</text></svg>\n";
+    return GimpSvgOfNumberedAttributes(count, "xmlns:p", "u");
 }
 
 // count text elements, each with a family list just under the 1 KiB a list

@@ -72,6 +72,19 @@ inline std::string TextParasite(const std::string& serialized)
     return Property(21, Parasite("gimp-text-layer", serialized));
 }
 
+// A version 11 XCF file whose record parasite names faces
+// CorvantaHostile0-Regular, CorvantaHostile1-Regular, ..., then holds more
+// in its array.
+inline std::string XcfOfRecord(std::size_t faces, const std::string& more = std::string())
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array>";
+    for (std::size_t i = 0; i < faces; ++i)
+        text += "<dict><key>PostScriptName</key><string>CorvantaHostile" + std::to_string(i) +
+                "-Regular</string></dict>";
+    text += more + "</array></plist>";
+    return Xcf("v011", Property(21, Parasite("corvanta-glyphseal", text)) + Property(0, ""));
+}
+
 // A version 11 XCF file whose layer offsets point into body, which follows
 // them: each offset is a place in body.
 inline std::string XcfWithLayerOffsets(const std::vector<uint32_t>& places, const std::string& body)

@@ -1054,23 +1054,6 @@ TEST_F(GimpEndToEndTest, HostileFilesOpenWithinASecondAndLeaveTheExtensionAtWork
     for (int i = 0; i < 20000; ++i)
         weights += "<text font-weight=\"" + std::to_string(i) + "\"/>";
     weights += "</g></svg>\n";
-    auto u32 = [](uint32_t value)
-    {
-        std::string bytes;
-        for (int shift = 24; shift >= 0; shift -= 8)
-            bytes += static_cast<char>((value >> shift) & 0xFF);
-        return bytes;
-    };
-    std::string record = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array>";
-    for (int i = 0; i < 10000; ++i)
-        record += "<dict><key>PostScriptName</key><string>CorvantaHostile" + std::to_string(i) +
-                  "-Regular</string></dict>";
-    record += "</array></plist>";
-    const std::string name = "corvanta-glyphseal";
-    const std::string parasite =
-        u32(static_cast<uint32_t>(name.size() + 1)) + name + '\0' + u32(1) + u32(static_cast<uint32_t>(record.size())) + record;
-    const std::string xcf = std::string("gimp xcf v011") + '\0' + u32(1) + u32(1) + u32(0) + u32(150) + u32(21) +
-                            u32(static_cast<uint32_t>(parasite.size())) + parasite + u32(0) + u32(0);
     const struct
     {
         const char* name;
@@ -1079,7 +1062,7 @@ TEST_F(GimpEndToEndTest, HostileFilesOpenWithinASecondAndLeaveTheExtensionAtWork
     } kFiles[] = {
         {"one 100 KB entity referenced 10,000 times in a family", mFolder + "/entity.svg", entity},
         {"20,000 text elements of distinct weights", mFolder + "/weights.svg", weights},
-        {"an XCF record of 10,000 distinct faces", mFolder + "/record.xcf", xcf},
+        {"an XCF record of 10,000 distinct faces", mFolder + "/record.xcf", GimpXcfBytes::XcfOfRecord(10000)},
         {"4,000 offsets of one layer of 10,000 parasites", mFolder + "/offsets.xcf",
          GimpXcfBytes::XcfOfOneLayerOffsetAgain()},
         {"text layers naming 4,096 distinct fonts, many twice", mFolder + "/descriptions.xcf",
