@@ -318,10 +318,14 @@ bool FontconfigHasFace(const LOFontFamily& family, const std::string& style)
 int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* style, CFMutableArrayRef usedFontsArray,
                               GlyphSealNameIndex* nameIndex, HostFontResolver* resolver, std::vector<std::string>* named)
 {
-    std::vector<std::string> ignored;
-    if (named == nullptr)
-        named = &ignored;
     PLUGIN_TRACE(1, "Entering %s()", "AddToUsedFontsPSNames");
+    // Every name the font is given is told, whether new to the array or not.
+    auto give = [&](const std::string& name)
+    {
+        if (named != nullptr)
+            named->push_back(name);
+        return AddFontNameToArray(name, usedFontsArray, nameIndex);
+    };
     int32_t count = 0;
     if (usedFontsArray == nullptr)
     {
@@ -342,8 +346,7 @@ int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* sty
                                         : std::string();
         if (!library.empty())
         {
-            named->push_back(library);
-            if (AddFontNameToArray(library, usedFontsArray, nameIndex))
+            if (give(library))
                 ++count;
             PLUGIN_TRACE(0, "      ...the library names \"%s\" / \"%s\" \"%s\"", family->GetFamilyName().c_str(),
                          hostStyle.c_str(), library.c_str());
@@ -356,8 +359,7 @@ int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* sty
             if (name.empty())
             {
                 name = family->GetFacePostscriptName(*style, false);
-                named->push_back(name);
-                if (AddFontNameToArray(name, usedFontsArray, nameIndex))
+                if (give(name))
                     ++count;
                 name += "-" + *style;
                 PLUGIN_TRACE(
@@ -366,8 +368,7 @@ int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* sty
                     "use getOnlyRealPSName false:  \"%s\"",
                     style->c_str(), name.c_str());
             }
-            named->push_back(name);
-            const bool added = AddFontNameToArray(name, usedFontsArray, nameIndex);
+            const bool added = give(name);
             PLUGIN_TRACE(0, "      ...%s \"%s\" (style \"%s\")", added ? "Adding " : "NOT Adding (already there)",
                          name.c_str(), style->c_str());
             if (added)
@@ -384,8 +385,7 @@ int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* sty
                     continue;
                 const std::string faceStyle = family->GetFaceStyleName(index);
                 const std::string name = family->GetFacePostscriptName(index);
-                named->push_back(name);
-                const bool added = AddFontNameToArray(name, usedFontsArray, nameIndex);
+                const bool added = give(name);
                 PLUGIN_TRACE(0, "      ...%s \"%s\" (style \"\" ==> REGULAR style \"%s\", face index %d of %d)",
                              added ? "Adding " : "NOT Adding (already there)", name.c_str(), faceStyle.c_str(),
                              static_cast<int>(index), static_cast<int>(faces));
@@ -396,14 +396,11 @@ int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* sty
         if (count == 0)
         {
             for (const std::string& name : {family->GetFamilyName(), family->GetFamilyName() + "-Regular"})
-            {
-                named->push_back(name);
-                if (AddFontNameToArray(name, usedFontsArray, nameIndex))
+                if (give(name))
                 {
                     PLUGIN_TRACE(0, "Fallback adding FamilyName %s", name.c_str());
                     ++count;
                 }
-            }
         }
     }
     PLUGIN_TRACE(-1, "%s() returning %d", "AddToUsedFontsPSNames", static_cast<int>(count));

@@ -56,6 +56,12 @@ std::vector<double> OpeningSeconds(const std::vector<std::string>& answers)
     return seconds;
 }
 
+// The last bytes of a log, for a failure's message.
+std::string Tail(const std::string& text, size_t bytes)
+{
+    return text.substr(text.size() > bytes ? text.size() - bytes : 0);
+}
+
 // Resumes the session's agent when it leaves its scope, whatever happened:
 // the session's stop needs a live agent.
 struct SResumes
@@ -449,11 +455,7 @@ TEST_F(SofficeEndToEnd, SecondaryFamiliesADocumentNamesAreLaidOutAndRecordedWith
                                                  (odf ? "\nsetmodified 0 1\nsave 0" : "") + "\nclose 0\n");
         ASSERT_TRUE(Has(answers, "exported")) << document.kind << "\n" << Joined(answers);
         const std::string embedded = Tool("pdffonts '" + pdf + "'");
-        const auto log = [&]
-        {
-            const std::string text = PluginLog();
-            return text.substr(text.size() > 30000 ? text.size() - 30000 : 0);
-        };
+        const auto log = [&] { return Tail(PluginLog(), 30000); };
         for (const SUse& use : document.uses)
             EXPECT_TRUE(Embeds(embedded, use.postScriptName))
                 << use.font << " in the " << document.kind << " is laid out with its library face\n"
@@ -546,7 +548,7 @@ TEST_F(SofficeEndToEnd, EveryScriptsFontsADocumentNamesAreLaidOutWithTheLibrarys
         for (const SUse& use : document.uses)
             EXPECT_TRUE(Embeds(embedded, use.postScriptName))
                 << use.font << " in the " << document.kind << " is laid out with its library face\n"
-                << embedded << log.substr(log.size() > 30000 ? log.size() - 30000 : 0);
+                << embedded << Tail(log, 30000);
         EXPECT_FALSE(Embeds(embedded, "NotoSerif-Regular")) << "no text is in the regular face\n" << embedded;
         EXPECT_TRUE(!document.withoutFallback || !Embeds(embedded, "DejaVuSans"))
             << "no text falls back to soffice's own face\n" << embedded;
@@ -570,7 +572,7 @@ TEST_F(SofficeEndToEnd, ADocumentWhoseOpeningActivatedNothingMayNotBeExported)
         OpenHeldWithTheAgent(path, EFmAgentAtOpen::kStoppedWithTheRequestInFlight, answers, seconds));
     ASSERT_TRUE(Has(answers, "doc 0")) << Joined(answers);
     const auto log = [&] { return PluginLog(); };
-    const auto tail = [](const std::string& text) { return text.substr(text.size() > 20000 ? text.size() - 20000 : 0); };
+    const auto tail = [](const std::string& text) { return Tail(text, 20000); };
     const std::string told = "Setting 'can export' flag to ";
     // Every flag the log gives says false: the opening's, and a save's.
     const auto allFalse = [&](const std::string& text, size_t least)
@@ -613,7 +615,7 @@ TEST_F(SofficeEndToEnd, AfterAnOpeningOnlyTheFamilyFoundNowhereIsReportedMissing
     ASSERT_TRUE(Has(answers, "doc 0")) << Joined(answers);
     ASSERT_TRUE(FaceActive(mSession->ActiveFaces(), "EBGaramond12-Regular")) << "the vault family was activated";
     const auto log = [&] { return PluginLog(); };
-    const auto tail = [](const std::string& text) { return text.substr(text.size() > 20000 ? text.size() - 20000 : 0); };
+    const auto tail = [](const std::string& text) { return Tail(text, 20000); };
     // The batch is handed over a quiet time after the report, at an idle pass.
     EXPECT_TRUE(EventuallyTrue([&] { return log().find("CheckProcessMissingFonts:  Processing 1 missing fonts") !=
                                             std::string::npos; },
@@ -665,7 +667,7 @@ TEST_F(SofficeEndToEnd, AStoppedAgentHoldsNoOpeningAndTheNextOneAfterItResumesAc
         EXPECT_LT(s - answering[0], kStoppedAgentCostSeconds)
             << "an opening is not held by the stopped agent: " << s << " s, " << answering[0]
             << " s with the agent answering\n"
-            << Tool("cat '" + mSession->Home() + "'/.local/state/corvanta/logs/*.log | tail -c 30000");
+            << Tail(PluginLog(), 30000);
     EXPECT_FALSE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold")) << "nothing activated meanwhile";
 
     ASSERT_TRUE(mSession->SignalAgent(SIGCONT));
@@ -676,7 +678,7 @@ TEST_F(SofficeEndToEnd, AStoppedAgentHoldsNoOpeningAndTheNextOneAfterItResumesAc
 
     // soffice runs headless: the message is logged with its keys, once.
     const std::string log = PluginLog();
-    EXPECT_EQ(1u, TimesToldNotResponding(log)) << log.substr(log.size() > 20000 ? log.size() - 20000 : 0);
+    EXPECT_EQ(1u, TimesToldNotResponding(log)) << Tail(log, 20000);
     EXPECT_EQ(std::string::npos, log.find("TressoryOldVersion")) << "no false old-version warning";
     mSession->RunClient("terminate\n");
     EXPECT_TRUE(mSession->WaitForSofficeToEnd());
@@ -707,8 +709,8 @@ TEST_F(SofficeEndToEnd, AnAgentStoppedBeforeSofficeStartsIsConnectedAtTheFirstOp
     ASSERT_TRUE(Has(answers, "closed")) << Joined(answers);
     const std::string log = PluginLog();
     EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold"))
-        << "connected and activated\n" << log.substr(log.size() > 30000 ? log.size() - 30000 : 0);
-    EXPECT_EQ(1u, TimesToldNotResponding(log)) << log.substr(log.size() > 20000 ? log.size() - 20000 : 0);
+        << "connected and activated\n" << Tail(log, 30000);
+    EXPECT_EQ(1u, TimesToldNotResponding(log)) << Tail(log, 20000);
     EXPECT_EQ(std::string::npos, log.find("TressoryOldVersion")) << "no false old-version warning";
     mSession->RunClient("terminate\n");
     EXPECT_TRUE(mSession->WaitForSofficeToEnd());

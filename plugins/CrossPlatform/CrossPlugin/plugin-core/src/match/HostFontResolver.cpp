@@ -93,6 +93,14 @@ std::vector<std::string> StyleTokens(const std::string& style)
     return tokens;
 }
 
+// Whether the word, in lower case, is one of the table's.
+template <std::size_t N>
+bool IsOneOf(const std::string& word, const char* const (&table)[N])
+{
+    return std::find_if(std::begin(table), std::end(table), [&](const char* entry) { return word == entry; }) !=
+           std::end(table);
+}
+
 bool IsRegularStyle(const std::string& style)
 {
     static const char* const kRegularWords[] = {"r", "roman", "regular", "book", "plain", "normal", "upright"};
@@ -100,8 +108,7 @@ bool IsRegularStyle(const std::string& style)
     {
         if (word.find_first_not_of("0123456789") == std::string::npos)
             continue;
-        if (std::find_if(std::begin(kRegularWords), std::end(kRegularWords),
-                         [&](const char* regular) { return word == regular; }) == std::end(kRegularWords))
+        if (!IsOneOf(word, kRegularWords))
             return false;
     }
     return true;
@@ -196,9 +203,7 @@ const char* const kPangoWordsOfNoFace[] = {
 
 bool IsPangoWordOfNoFace(const std::string& word)
 {
-    const std::string key = KeyOf(word);
-    return std::find_if(std::begin(kPangoWordsOfNoFace), std::end(kPangoWordsOfNoFace),
-                        [&](const char* pango) { return key == pango; }) != std::end(kPangoWordsOfNoFace);
+    return IsOneOf(KeyOf(word), kPangoWordsOfNoFace);
 }
 
 // A Pango size ("12", "10.5", "14px").
@@ -271,9 +276,7 @@ bool IsGenericFamily(const std::string& family)
     static const char* const kGeneric[] = {"serif",   "sans-serif", "monospace", "cursive",  "fantasy",
                                            "system-ui", "math",     "emoji",     "fangsong", "ui-serif",
                                            "ui-sans-serif", "ui-monospace", "ui-rounded"};
-    const std::string key = KeyOf(family);
-    return std::find_if(std::begin(kGeneric), std::end(kGeneric), [&](const char* g) { return key == g; }) !=
-           std::end(kGeneric);
+    return IsOneOf(KeyOf(family), kGeneric);
 }
 
 // CSS font-weight (a number from 1 to 1000 or a keyword) on fontconfig's
