@@ -31,7 +31,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <set>
 
 #include <QAbstractButton>
@@ -74,6 +73,7 @@
 #include "FontListConstants.h"
 #include "FontOutlineTableView.h"
 #include "GLocalizedStrings.h"
+#include "GLogCapture.h"
 #include "GLogger.h"
 #include "GlyphWindow.h"
 #include "GTeardownTable.h"
@@ -2207,32 +2207,6 @@ TEST_F(WindowCommandsTest, SimilarFontViewKeepsItsLayoutThroughAResizeAndGivesBo
         << "the previews are blank";
 }
 
-namespace
-{
-// The program's log lines that hold a text, as the logger writes them.
-class LinesHolding : public GLogAppender
-{
-public:
-    explicit LinesHolding(std::string text) : mText(std::move(text)) {}
-    void Log(const std::string& line) override
-    {
-        std::lock_guard<std::mutex> guard(mLock);
-        if (line.find(mText) != std::string::npos)
-            mLines.push_back(line);
-    }
-    std::vector<std::string> Lines()
-    {
-        std::lock_guard<std::mutex> guard(mLock);
-        return mLines;
-    }
-
-private:
-    const std::string mText;
-    std::mutex mLock;
-    std::vector<std::string> mLines;
-};
-}  // namespace
-
 // File > Add Fonts of a folder holding only a cut EB Garamond and a text
 // file, chosen in the panel: the sheet says that no font came in and names
 // both files; the library keeps the sets it had, after a restart too, and
@@ -2277,8 +2251,8 @@ TEST_F(WindowCommandsTest, AnAddOfOnlyRefusedFilesLeavesTheSetTreeAsItWas)
         return TSInt64(-1);
     };
     const std::set<std::string> before = sets();
-    auto* errors = new LinesHolding("kArrayIndexError");
-    GLogger::GetSharedInstance().SetAppender("refusedAddErrors", errors);
+    const auto logged = std::make_shared<SCapturedLines>();
+    GLogger::GetSharedInstance().SetAppender("refusedAddErrors", new GCaptureAppender(logged));
 
     QMenu* file = BarMenu("fileMenu");
     ClickMenuItem(file, MenuAction(file, "addFonts:"));
@@ -2312,7 +2286,11 @@ TEST_F(WindowCommandsTest, AnAddOfOnlyRefusedFilesLeavesTheSetTreeAsItWas)
     UiQtTurn([] { return false; }, 2000);
     EXPECT_EQ(sets(), before);
     EXPECT_LT(RowOfSet("Refused Fonts"), 0) << "the folder's set is listed";
-    EXPECT_EQ(errors->Lines(), std::vector<std::string>());
+    std::vector<std::string> arrayErrors;
+    for (const std::string& line : logged->Get())
+        if (line.find("kArrayIndexError") != std::string::npos)
+            arrayErrors.push_back(line);
+    EXPECT_EQ(arrayErrors, std::vector<std::string>());
     GLogger::GetSharedInstance().SetAppender("refusedAddErrors", nullptr);
 
     Quit();
