@@ -129,7 +129,7 @@ protected:
 
     // The X server's screen; a fixture whose window outgrows it sets a
     // larger one before SetUp, for pictures taken from the screen.
-    std::string mScreen = "1280x800x24";
+    std::string mScreen = XvfbServer::kDefaultScreen;
     XvfbServer mXvfb;
     std::unique_ptr<QApplication> mApplication;
     std::shared_ptr<GQtMainThread> mMainThread;

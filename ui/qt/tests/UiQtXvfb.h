@@ -21,6 +21,9 @@ extern char** environ;
 class XvfbServer
 {
 public:
+    // The screen of the tests' X servers, unless a test asks for another.
+    static constexpr const char* kDefaultScreen = "1280x800x24";
+
     // A SIGTERM that reaches Xvfb between two of its waits for events may
     // lie unhandled until something else wakes it, maybe for minutes: one
     // that has not ended a few seconds after it is killed.
@@ -43,7 +46,7 @@ public:
     // last client leaves and remakes its listening sockets, and a program
     // started just then could not connect. The screen is as Xvfb takes it
     // (width x height x depth).
-    bool Start(const std::string& screen = "1280x800x24")
+    bool Start(const std::string& screen = kDefaultScreen)
     {
         const std::string program = "/usr/bin/Xvfb";
         if (::access(program.c_str(), X_OK) != 0)

@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FmStderrCapture.h"
 #include "FmTestSandbox.h"
 #include "GFileSystemSpec.h"
 #include "GLibXML.h"
@@ -54,21 +54,12 @@ TEST(GLibXMLTest, EmptyAndMalformedTextAreParseFailures)
 
 TEST(GLibXMLTest, ParserDiagnosticsDoNotReachStderr)
 {
-    fflush(stderr);
-    const std::string path = FmTestMakeTempFolder("stderr") + "/err.txt";
-    const int saved = dup(2);
-    const int capture = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
-    ASSERT_GE(capture, 0);
-    dup2(capture, 2);
+    FmStderrCapture capture;
+    ASSERT_TRUE(capture.Capturing());
     GLibXMLDoc doc;
     const TUInt32 nErr = GLibXML::ParseString("<a><b></a>", doc);
-    fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    close(capture);
+    const std::string written = capture.Stop();
     EXPECT_EQ(GLibXML::kParseFailed, nErr);
-    std::ifstream in(path);
-    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ("", written);
 }
 

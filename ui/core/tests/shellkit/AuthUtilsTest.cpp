@@ -7,11 +7,11 @@
 #include <fstream>
 #include <map>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "AuthUtils.h"
+#include "FmStderrCapture.h"
 #include "FmTestSandbox.h"
 
 namespace
@@ -72,23 +72,17 @@ TEST(AuthUtilsTest, ArgumentsReachTheToolUnchangedAndNoneMeansNone)
 // to print: its standard error stays as it was, output or none asked for.
 TEST(AuthUtilsTest, AToolsErrorTextStaysOffTheProgramsStandardError)
 {
-    const std::string captured = FmTestMakeTempFolder("stderr") + "/stderr.txt";
-    const int saved = dup(STDERR_FILENO);
-    ASSERT_GE(saved, 0);
-    const int file = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(file, 0);
-    ASSERT_GE(dup2(file, STDERR_FILENO), 0);
-    close(file);
+    FmStderrCapture captured;
+    ASSERT_TRUE(captured.Capturing());
     std::string output;
     const bool quiet = AuthUtils::executeTool("/bin/sh", nullptr, {"-c", "echo 'ERROR: no such extension' >&2; exit 1"});
     const bool listed =
         AuthUtils::executeTool("/bin/sh", nullptr, {"-c", "echo listed; echo 'ERROR: warned' >&2"}, nullptr, &output);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
+    const std::string errors = captured.Stop();
     EXPECT_FALSE(quiet);
     EXPECT_TRUE(listed);
     EXPECT_EQ("listed\n", output);
-    EXPECT_EQ(std::string::npos, ReadFile(captured).find("ERROR:")) << ReadFile(captured);
+    EXPECT_EQ(std::string::npos, errors.find("ERROR:")) << errors;
 }
 
 // Accounts and environment from a table.

@@ -31,7 +31,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <set>
 
 #include <QAbstractButton>
@@ -74,6 +73,7 @@
 #include "FontListConstants.h"
 #include "FontOutlineTableView.h"
 #include "GLocalizedStrings.h"
+#include "GLogCapture.h"
 #include "GLogger.h"
 #include "GlyphWindow.h"
 #include "GTeardownTable.h"
@@ -341,6 +341,16 @@ protected:
         QTest::mouseClick(fonts->viewport(), Qt::LeftButton, Qt::NoModifier,
                           fonts->visualRect(fonts->model()->index(row, 2)).center());
     }
+    // A click on the font list's blank part below its rows, which gives the
+    // list the focus and selects nothing.
+    void ClickBelowTheFontRows()
+    {
+        FontOutlineTableView* fonts = mPanes->fontList();
+        const QRect last = fonts->visualRect(fonts->model()->index(fonts->model()->rowCount() - 1, 2));
+        QTest::mouseClick(fonts->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(last.center().x(), last.bottom() + 15));
+        ASSERT_TRUE(UiQtTurn([&] { return fonts->hasFocus(); }, 5000));
+    }
 
     // A new row's name editor takes the name it was given.
     void EndNameEditing(LibraryOutlineView* list)
@@ -373,6 +383,23 @@ protected:
             if (action->data().toString() == selector)
                 return action;
         return nullptr;
+    }
+    // The previews' type menu's item of the mode; null when it has none.
+    QAction* PreviewTypeItem(int mode)
+    {
+        if (QMenu* types = BarMenu("previewTypeMenu"))
+            for (QAction* type : types->actions())
+                if (type->data().toInt() == mode)
+                    return type;
+        return nullptr;
+    }
+    // The mode chosen in the previews' type menu, as a user does.
+    void ChoosePreviewType(int mode) { ClickMenuItem(BarMenu("previewTypeMenu"), PreviewTypeItem(mode)); }
+    int PreviewMode() { return mController->previewConfigController()->currentPreviewMode(); }
+    // Neither the font split nor the preview options on their way.
+    bool PreviewsSettled()
+    {
+        return !mWindow->isFontSplitAnimatingOrDragging() && !mWindow->isPreviewConfigPanelAnimating();
     }
     // Opens the pop-up and chooses the item of the value, as a user does.
     void ChooseInPopUp(QComboBox* popUp, int value)
@@ -979,22 +1006,11 @@ TEST_F(WindowCommandsTest, EveryPreviewModeIsLeftAgainForTheListAndTheTextPrevie
     ShowLibrary();
     SelectAllFaces();
     using PCC = PreviewConfigController;
-    QMenu* types = BarMenu("previewTypeMenu");
-    ASSERT_NE(types, nullptr);
+    ASSERT_NE(BarMenu("previewTypeMenu"), nullptr);
     QButtonGroup* view = mWindow->toolbar()->viewToolbarItemSegmentedControl();
     QToolButton* quickComp = ToolbarButton("templateCompToolbarItem");
     QToolButton* options = mWindow->previewConfigButton();
     ASSERT_TRUE(quickComp && options);
-    const auto mode = [&] { return mController->previewConfigController()->currentPreviewMode(); };
-    const auto settled = [&]
-    { return !mWindow->isFontSplitAnimatingOrDragging() && !mWindow->isPreviewConfigPanelAnimating(); };
-    const auto typeItem = [&](int wanted)
-    {
-        for (QAction* type : types->actions())
-            if (type->data().toInt() == wanted)
-                return type;
-        return static_cast<QAction*>(nullptr);
-    };
 
     enum EEnter
     {
@@ -1035,22 +1051,23 @@ TEST_F(WindowCommandsTest, EveryPreviewModeIsLeftAgainForTheListAndTheTextPrevie
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(UiQtTurn(settled, 5000));
+        ASSERT_TRUE(UiQtTurn([&] { return PreviewsSettled(); }, 5000));
         if (c.enter == kQuickComp)
         {
             ASSERT_TRUE(UiQtTurn([&] { return quickComp->isEnabled(); }, 5000));
             QTest::mouseClick(quickComp, Qt::LeftButton);
         }
         else if (c.enter == kViewMenu)
-            ClickMenuItem(types, typeItem(c.webMode));
+            ChoosePreviewType(c.webMode);
         else
         {
             if (AreaOf("previewConfigMainView").isEmpty())
                 QTest::mouseClick(options, Qt::LeftButton);
-            ASSERT_TRUE(UiQtTurn([&] { return settled() && !AreaOf("previewConfigMainView").isEmpty(); }, 5000));
+            ASSERT_TRUE(
+                UiQtTurn([&] { return PreviewsSettled() && !AreaOf("previewConfigMainView").isEmpty(); }, 5000));
             ChooseInPopUp(mConfig->modePopUp(), c.webMode);
         }
-        ASSERT_TRUE(UiQtTurn([&] { return mode() == c.webMode && settled(); }, 10000));
+        ASSERT_TRUE(UiQtTurn([&] { return PreviewMode() == c.webMode && PreviewsSettled(); }, 10000));
         (void)Grab(QString("mode-way-back-%1-in.png").arg(c.name));
 
         switch (c.back)
@@ -1087,7 +1104,8 @@ TEST_F(WindowCommandsTest, EveryPreviewModeIsLeftAgainForTheListAndTheTextPrevie
                 }
                 else
                     ClickMenuItem(BarMenu("viewMenu"), MenuAction(BarMenu("viewMenu"), "respondToShowHidePreviewConfigButton:"));
-                ASSERT_TRUE(UiQtTurn([&] { return settled() && !AreaOf("previewConfigMainView").isEmpty(); }, 5000));
+                ASSERT_TRUE(
+                    UiQtTurn([&] { return PreviewsSettled() && !AreaOf("previewConfigMainView").isEmpty(); }, 5000));
                 (void)Grab(QString("mode-way-back-%1-options.png").arg(c.name));
                 ChooseInPopUp(mConfig->modePopUp(), c.textMode);
                 break;
@@ -1095,11 +1113,11 @@ TEST_F(WindowCommandsTest, EveryPreviewModeIsLeftAgainForTheListAndTheTextPrevie
         EXPECT_TRUE(UiQtTurn(
             [&]
             {
-                return mode() == c.textMode && settled() && !AreaOf("bottomSplitSubview").isEmpty() &&
+                return PreviewMode() == c.textMode && PreviewsSettled() && !AreaOf("bottomSplitSubview").isEmpty() &&
                        AreaOf("topSplitSubview").isEmpty() != c.previews;
             },
             10000))
-            << "mode " << mode() << ", previews " << !AreaOf("topSplitSubview").isEmpty() << ", list "
+            << "mode " << PreviewMode() << ", previews " << !AreaOf("topSplitSubview").isEmpty() << ", list "
             << !AreaOf("bottomSplitSubview").isEmpty();
         // The list's rows are drawn again, and the text previews when shown.
         FontOutlineTableView* fonts = mPanes->fontList();
@@ -1116,10 +1134,10 @@ TEST_F(WindowCommandsTest, EveryPreviewModeIsLeftAgainForTheListAndTheTextPrevie
         // page's alert stays, as a user may leave it, and must not hold the
         // window's keys in the modes that follow.
         QTest::mouseClick(view->button(0), Qt::LeftButton);
-        ASSERT_TRUE(UiQtTurn([&] { return settled() && !AreaOf("topSplitSubview").isEmpty(); }, 5000));
+        ASSERT_TRUE(UiQtTurn([&] { return PreviewsSettled() && !AreaOf("topSplitSubview").isEmpty(); }, 5000));
         if (!AreaOf("previewConfigMainView").isEmpty())
             QTest::mouseClick(options, Qt::LeftButton);
-        ASSERT_TRUE(UiQtTurn([&] { return settled() && AreaOf("previewConfigMainView").isEmpty(); }, 5000));
+        ASSERT_TRUE(UiQtTurn([&] { return PreviewsSettled() && AreaOf("previewConfigMainView").isEmpty(); }, 5000));
     }
 }
 
@@ -1575,8 +1593,6 @@ TEST_F(WindowCommandsTest, MenuItemsOfTheWindowDoWhatTheySay)
             QUrl(QString::fromStdString(address), QUrl::TolerantMode).toEncoded().toStdString();
         return [&, expected] { return lastOpened() == expected; };
     };
-    const auto settled = [&]
-    { return !mWindow->isFontSplitAnimatingOrDragging() && !mWindow->isPreviewConfigPanelAnimating(); };
     const auto shown = [&](const char* area) { return !AreaOf(area).isEmpty(); };
     const auto shownWindow = [](auto* kind)
     {
@@ -1597,7 +1613,6 @@ TEST_F(WindowCommandsTest, MenuItemsOfTheWindowDoWhatTheySay)
         const auto face = std::dynamic_pointer_cast<FontProxy>(mPanes->fontList()->itemAtRow(0));
         return face && face->isFavorite();
     };
-    const auto mode = [&] { return mController->previewConfigController()->currentPreviewMode(); };
     LibraryOutlineView* libraries = mPanes->libraryList();
     const TSInt64 libraryRows = libraries->numberOfRows();
 
@@ -1611,17 +1626,18 @@ TEST_F(WindowCommandsTest, MenuItemsOfTheWindowDoWhatTheySay)
         std::function<void()> after;
     };
     const SCase cases[] = {
-        {"showHidePreviews:", nullptr, [&] { return settled() && !shown("topSplitSubview"); },
+        {"showHidePreviews:", nullptr, [&] { return PreviewsSettled() && !shown("topSplitSubview"); },
          [&] { click("showHidePreviews:"); }},
-        {"showHideFontList:", nullptr, [&] { return settled() && !shown("bottomSplitSubview"); },
+        {"showHideFontList:", nullptr, [&] { return PreviewsSettled() && !shown("bottomSplitSubview"); },
          [&] { click("showHideFontList:"); }},
-        {"respondToShowHidePreviewConfigButton:", nullptr, [&] { return settled() && shown("previewConfigMainView"); },
+        {"respondToShowHidePreviewConfigButton:", nullptr,
+         [&] { return PreviewsSettled() && shown("previewConfigMainView"); },
          [&]
          {
              click("respondToShowHidePreviewConfigButton:");
-             EXPECT_TRUE(UiQtTurn([&] { return settled() && !shown("previewConfigMainView"); }, 5000));
+             EXPECT_TRUE(UiQtTurn([&] { return PreviewsSettled() && !shown("previewConfigMainView"); }, 5000));
          }},
-        {"templateComp:", nullptr, [&] { return mode() == PreviewConfigController::kPreviewMode_TemplateComp; },
+        {"templateComp:", nullptr, [&] { return PreviewMode() == PreviewConfigController::kPreviewMode_TemplateComp; },
          [&] {
              mController->previewConfigController()->switchPreviewModesTo(
                  PreviewConfigController::kPreviewMode_TypeLine);
@@ -1644,7 +1660,7 @@ TEST_F(WindowCommandsTest, MenuItemsOfTheWindowDoWhatTheySay)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.item);
-        ASSERT_TRUE(UiQtTurn(settled, 5000));
+        ASSERT_TRUE(UiQtTurn([&] { return PreviewsSettled(); }, 5000));
         if (c.before)
             c.before();
         click(c.item);
@@ -1652,8 +1668,8 @@ TEST_F(WindowCommandsTest, MenuItemsOfTheWindowDoWhatTheySay)
         (void)Grab(QString("menu-item-%1.png").arg(QString(c.item).remove(':')));
         if (c.after)
             c.after();
-        ASSERT_TRUE(
-            UiQtTurn([&] { return settled() && shown("topSplitSubview") && shown("bottomSplitSubview"); }, 10000))
+        ASSERT_TRUE(UiQtTurn(
+            [&] { return PreviewsSettled() && shown("topSplitSubview") && shown("bottomSplitSubview"); }, 10000))
             << "previews " << shown("topSplitSubview") << ", list " << shown("bottomSplitSubview");
     }
     EXPECT_FALSE(favorite()) << "the item again takes the favourite mark off";
@@ -1663,7 +1679,7 @@ TEST_F(WindowCommandsTest, MenuItemsOfTheWindowDoWhatTheySay)
     ASSERT_NE(quickComp, nullptr);
     ASSERT_TRUE(UiQtTurn([&] { return quickComp->isEnabled(); }, 5000));
     QTest::mouseClick(quickComp, Qt::LeftButton);
-    EXPECT_TRUE(UiQtTurn([&] { return mode() == PreviewConfigController::kPreviewMode_TemplateComp; }, 10000));
+    EXPECT_TRUE(UiQtTurn([&] { return PreviewMode() == PreviewConfigController::kPreviewMode_TemplateComp; }, 10000));
 }
 
 // Edit > Delete and the Delete key on a selected library ask to delete it,
@@ -1851,11 +1867,7 @@ TEST_F(WindowCommandsTest, AFaceActivatedOverItsSystemCopyIsToldWhenConflictsAre
 TEST_F(WindowCommandsTest, SampleTemplateTilesDrawEachSampleInsideItsTileAfterAStartInTheModeAndAnEnlargedWindow)
 {
     ShowLibrary();
-    QMenu* types = BarMenu("previewTypeMenu");
-    ASSERT_NE(types, nullptr);
-    for (QAction* type : types->actions())
-        if (type->data().toInt() == PreviewConfigController::kPreviewMode_TemplateComp)
-            ClickMenuItem(types, type);
+    ChoosePreviewType(PreviewConfigController::kPreviewMode_TemplateComp);
     ASSERT_TRUE(UiQtTurn(
         [&] {
             return mController->previewConfigController()->currentPreviewMode() ==
@@ -1956,16 +1968,7 @@ protected:
 TEST_F(WindowCommandsOnALargeScreenTest, WebModeTilesDrawTheirWholeSampleCentredInsideTheTile)
 {
     ShowLibrary();
-    QMenu* types = BarMenu("previewTypeMenu");
-    ASSERT_NE(types, nullptr);
-    const auto typeItem = [&](int wanted)
-    {
-        for (QAction* type : types->actions())
-            if (type->data().toInt() == wanted)
-                return type;
-        return static_cast<QAction*>(nullptr);
-    };
-    const auto mode = [&] { return mController->previewConfigController()->currentPreviewMode(); };
+    ASSERT_NE(BarMenu("previewTypeMenu"), nullptr);
     // Every tile wholly in view has its sample drawn with room either side.
     const auto checkTiles = [&](const QString& picture)
     {
@@ -2022,16 +2025,17 @@ TEST_F(WindowCommandsOnALargeScreenTest, WebModeTilesDrawTheirWholeSampleCentred
         if (e.toolbar)
             QTest::mouseClick(ToolbarButton("templateCompToolbarItem"), Qt::LeftButton);
         else
-            ClickMenuItem(types, typeItem(e.mode));
-        ASSERT_TRUE(UiQtTurn([&] { return mode() == e.mode && !mWindow->isFontSplitAnimatingOrDragging(); }, 10000));
+            ChoosePreviewType(e.mode);
+        ASSERT_TRUE(
+            UiQtTurn([&] { return PreviewMode() == e.mode && !mWindow->isFontSplitAnimatingOrDragging(); }, 10000));
         checkTiles(QString("tiles-entered-%1.png").arg(e.name));
-        ClickMenuItem(types, typeItem(PreviewConfigController::kPreviewMode_TypeLine));
-        ASSERT_TRUE(UiQtTurn([&] { return mode() == PreviewConfigController::kPreviewMode_TypeLine; }, 10000));
+        ChoosePreviewType(PreviewConfigController::kPreviewMode_TypeLine);
+        ASSERT_TRUE(UiQtTurn([&] { return PreviewMode() == PreviewConfigController::kPreviewMode_TypeLine; }, 10000));
     }
 
     // A start in the mode, then the window resized smaller and larger.
-    ClickMenuItem(types, typeItem(PreviewConfigController::kPreviewMode_TemplateComp));
-    ASSERT_TRUE(UiQtTurn([&] { return mode() == PreviewConfigController::kPreviewMode_TemplateComp; }, 10000));
+    ChoosePreviewType(PreviewConfigController::kPreviewMode_TemplateComp);
+    ASSERT_TRUE(UiQtTurn([&] { return PreviewMode() == PreviewConfigController::kPreviewMode_TemplateComp; }, 10000));
     UiQtTurn([] { return false; }, 500);
     Quit();
     Start();
@@ -2050,13 +2054,9 @@ TEST_F(WindowCommandsOnALargeScreenTest, WebModeTilesDrawTheirWholeSampleCentred
 TEST_F(WindowCommandsTest, WebModeTileStripKeepsItsHeightWithThePreviewOptionsOpen)
 {
     ShowLibrary();
-    QMenu* types = BarMenu("previewTypeMenu");
-    ASSERT_NE(types, nullptr);
+    ASSERT_NE(BarMenu("previewTypeMenu"), nullptr);
     QToolButton* options = mWindow->previewConfigButton();
     ASSERT_NE(options, nullptr);
-    const auto settled = [&]
-    { return !mWindow->isFontSplitAnimatingOrDragging() && !mWindow->isPreviewConfigPanelAnimating(); };
-    const auto mode = [&] { return mController->previewConfigController()->currentPreviewMode(); };
     struct SCase
     {
         const char* name;
@@ -2074,10 +2074,8 @@ TEST_F(WindowCommandsTest, WebModeTileStripKeepsItsHeightWithThePreviewOptionsOp
         SCOPED_TRACE(c.name);
         if (c.size.isValid())
             mWindow->resize(c.size);
-        for (QAction* type : types->actions())
-            if (type->data().toInt() == c.mode)
-                ClickMenuItem(types, type);
-        ASSERT_TRUE(UiQtTurn([&] { return mode() == c.mode && settled(); }, 10000));
+        ChoosePreviewType(c.mode);
+        ASSERT_TRUE(UiQtTurn([&] { return PreviewMode() == c.mode && PreviewsSettled(); }, 10000));
         UiQtTurn([] { return false; }, 300);
         const QRect strip = AreaOf("bottomSplitSubview");
         PreviewListView* tiles = Find<PreviewPaneView>()->listView();
@@ -2086,7 +2084,7 @@ TEST_F(WindowCommandsTest, WebModeTileStripKeepsItsHeightWithThePreviewOptionsOp
         ASSERT_GT(tilesHeight, 60);
 
         QTest::mouseClick(options, Qt::LeftButton);
-        ASSERT_TRUE(UiQtTurn([&] { return settled() && !AreaOf("previewConfigMainView").isEmpty(); }, 5000));
+        ASSERT_TRUE(UiQtTurn([&] { return PreviewsSettled() && !AreaOf("previewConfigMainView").isEmpty(); }, 5000));
         (void)Grab(QString("web-options-%1.png").arg(c.name));
         const QRect panel = AreaOf("previewConfigMainView");
         const QRect web = AreaOf("previewPaneScrollView");
@@ -2099,7 +2097,7 @@ TEST_F(WindowCommandsTest, WebModeTileStripKeepsItsHeightWithThePreviewOptionsOp
         EXPECT_GE(panel.height(), mConfig->minimumSizeHint().height());
 
         QTest::mouseClick(options, Qt::LeftButton);
-        ASSERT_TRUE(UiQtTurn([&] { return settled() && AreaOf("previewConfigMainView").isEmpty(); }, 5000));
+        ASSERT_TRUE(UiQtTurn([&] { return PreviewsSettled() && AreaOf("previewConfigMainView").isEmpty(); }, 5000));
         EXPECT_EQ(AreaOf("previewPaneScrollView").height(), AreaOf("topSplitSubview").height())
             << "the page does not take its room back";
     }
@@ -2209,32 +2207,6 @@ TEST_F(WindowCommandsTest, SimilarFontViewKeepsItsLayoutThroughAResizeAndGivesBo
         << "the previews are blank";
 }
 
-namespace
-{
-// The program's log lines that hold a text, as the logger writes them.
-class LinesHolding : public GLogAppender
-{
-public:
-    explicit LinesHolding(std::string text) : mText(std::move(text)) {}
-    void Log(const std::string& line) override
-    {
-        std::lock_guard<std::mutex> guard(mLock);
-        if (line.find(mText) != std::string::npos)
-            mLines.push_back(line);
-    }
-    std::vector<std::string> Lines()
-    {
-        std::lock_guard<std::mutex> guard(mLock);
-        return mLines;
-    }
-
-private:
-    const std::string mText;
-    std::mutex mLock;
-    std::vector<std::string> mLines;
-};
-}  // namespace
-
 // File > Add Fonts of a folder holding only a cut EB Garamond and a text
 // file, chosen in the panel: the sheet says that no font came in and names
 // both files; the library keeps the sets it had, after a restart too, and
@@ -2279,8 +2251,8 @@ TEST_F(WindowCommandsTest, AnAddOfOnlyRefusedFilesLeavesTheSetTreeAsItWas)
         return TSInt64(-1);
     };
     const std::set<std::string> before = sets();
-    auto* errors = new LinesHolding("kArrayIndexError");
-    GLogger::GetSharedInstance().SetAppender("refusedAddErrors", errors);
+    const auto logged = std::make_shared<SCapturedLines>();
+    GLogger::GetSharedInstance().SetAppender("refusedAddErrors", new GCaptureAppender(logged));
 
     QMenu* file = BarMenu("fileMenu");
     ClickMenuItem(file, MenuAction(file, "addFonts:"));
@@ -2314,7 +2286,11 @@ TEST_F(WindowCommandsTest, AnAddOfOnlyRefusedFilesLeavesTheSetTreeAsItWas)
     UiQtTurn([] { return false; }, 2000);
     EXPECT_EQ(sets(), before);
     EXPECT_LT(RowOfSet("Refused Fonts"), 0) << "the folder's set is listed";
-    EXPECT_EQ(errors->Lines(), std::vector<std::string>());
+    std::vector<std::string> arrayErrors;
+    for (const std::string& line : logged->Get())
+        if (line.find("kArrayIndexError") != std::string::npos)
+            arrayErrors.push_back(line);
+    EXPECT_EQ(arrayErrors, std::vector<std::string>());
     GLogger::GetSharedInstance().SetAppender("refusedAddErrors", nullptr);
 
     Quit();
@@ -2338,12 +2314,7 @@ protected:
         GDictionary recent;
         recent.Set("0", GDictValue::String(mServer.Url("/page.html")));
         EXPECT_EQ(0u, GUserDefaults::Standard().SetDictionary(WebPreviewController::kRecentURLsKey, recent));
-        QMenu* types = BarMenu("previewTypeMenu");
-        if (types == nullptr)
-            return nullptr;
-        for (QAction* type : types->actions())
-            if (type->data().toInt() == PreviewConfigController::kPreviewMode_WebPage)
-                ClickMenuItem(types, type);
+        ChoosePreviewType(PreviewConfigController::kPreviewMode_WebPage);
         QWebEngineView* page = nullptr;
         const bool ready = UiQtTurn(
             [&]
@@ -2496,11 +2467,9 @@ TEST_F(WindowCommandsTest, ThePreviewsSegmentLeadsFromSampleTemplatesToThePrevie
     QToolButton* quickComp = ToolbarButton("templateCompToolbarItem");
     ASSERT_TRUE(quickComp && UiQtTurn([&] { return quickComp->isEnabled(); }, 5000));
     QTest::mouseClick(quickComp, Qt::LeftButton);
-    const auto mode = [&] { return mController->previewConfigController()->currentPreviewMode(); };
-    const auto settled = [&]
-    { return !mWindow->isFontSplitAnimatingOrDragging() && !mWindow->isPreviewConfigPanelAnimating(); };
-    ASSERT_TRUE(UiQtTurn([&] { return mode() == PreviewConfigController::kPreviewMode_TemplateComp && settled(); },
-                         10000));
+    ASSERT_TRUE(UiQtTurn(
+        [&] { return PreviewMode() == PreviewConfigController::kPreviewMode_TemplateComp && PreviewsSettled(); },
+        10000));
     UiQtTurn([] { return false; }, 500);
     (void)Grab("previews-segment-in-templates-before.png");
 
@@ -2509,11 +2478,11 @@ TEST_F(WindowCommandsTest, ThePreviewsSegmentLeadsFromSampleTemplatesToThePrevie
     EXPECT_TRUE(UiQtTurn(
         [&]
         {
-            return mode() == PreviewConfigController::kPreviewMode_TypeLine && settled() &&
+            return PreviewMode() == PreviewConfigController::kPreviewMode_TypeLine && PreviewsSettled() &&
                    AreaOf("bottomSplitSubview").isEmpty() && !AreaOf("topSplitSubview").isEmpty();
         },
         10000))
-        << "mode " << mode() << ", previews " << !AreaOf("topSplitSubview").isEmpty() << ", list "
+        << "mode " << PreviewMode() << ", previews " << !AreaOf("topSplitSubview").isEmpty() << ", list "
         << !AreaOf("bottomSplitSubview").isEmpty();
     UiQtTurn([] { return false; }, 500);
     const QImage picture = Grab("previews-segment-in-templates-after.png");
@@ -2538,10 +2507,7 @@ TEST_F(WindowWebPageTest, AfterWebPageAndBothTheInfoTabNoLongerDescribesTheTiles
         return info->popup()->currentText().toStdString() == popUp && text.contains(libraryInfo) == library;
     };
     // The list focused by a click below its rows, nothing selected.
-    FontOutlineTableView* list = mPanes->fontList();
-    const QRect last = list->visualRect(list->model()->index(list->model()->rowCount() - 1, 2));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(last.center().x(), last.bottom() + 15));
-    ASSERT_TRUE(UiQtTurn([&] { return list->hasFocus(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(ClickBelowTheFontRows());
     ASSERT_TRUE(UiQtTurn([&] { return shows(kLibrary, true); }, 10000)) << InfoText(*info).toStdString();
 
     // The page loaded first: a page that loads takes the focus.
@@ -2590,11 +2556,8 @@ TEST_F(WindowCommandsTest, CollectForOutputWithNothingSelectedSaysNoFontsAreSele
     ShowLibrary();
     // A click on the list's blank part below its rows: the list has the
     // focus and nothing is selected.
-    FontOutlineTableView* list = mPanes->fontList();
-    const QRect last = list->visualRect(list->model()->index(list->model()->rowCount() - 1, 2));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(last.center().x(), last.bottom() + 15));
-    ASSERT_TRUE(UiQtTurn([&] { return list->hasFocus(); }, 5000));
-    ASSERT_TRUE(list->selectionModel()->selectedRows().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(ClickBelowTheFontRows());
+    ASSERT_TRUE(mPanes->fontList()->selectionModel()->selectedRows().isEmpty());
     QMenu* fonts = BarMenu("fontsMenu");
     ASSERT_NE(fonts, nullptr);
     ClickMenuItem(fonts, MenuAction(fonts, "collectFontsForOutput:"));

@@ -28,12 +28,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "CoreAgentController.h"
 #include "FcAgentProcess.h"
 #include "FirstLaunchWizardWindow.h"
+#include "FmStderrCapture.h"
 #include "FmTestSandbox.h"
 #include "GFileSystemSpec.h"
 #include "GLocalizedStrings.h"
@@ -413,18 +413,8 @@ TEST(WizardRealAgentScreenshotTest, TheWizardSaysWhyLibreOfficesPlugInWasNotInst
     ASSERT_TRUE(Turn([&] { return page() == "WizardPluginsView"; })) << page().toStdString();
 
     // The program's standard error into a file while the page works.
-    const std::string captured = FmTestMakeTempFolder("wizard-stderr") + "/stderr.txt";
-    const int saved = dup(STDERR_FILENO);
-    const int file = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_TRUE(saved >= 0 && file >= 0);
-    dup2(file, STDERR_FILENO);
-    close(file);
-    const auto restore = [&] {
-        dup2(saved, STDERR_FILENO);
-        close(saved);
-        std::ifstream in(captured);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
+    FmStderrCapture captured;
+    ASSERT_TRUE(captured.Capturing());
     const bool ready = Turn([&] { return window->continueButton()->isEnabled(); }, 120000);
     auto* libreOffice = window->findChild<QCheckBox*>("org.libreoffice.LibreOffice");
     auto* gimp = window->findChild<QCheckBox*>("org.gimp.GIMP");
@@ -437,7 +427,7 @@ TEST(WizardRealAgentScreenshotTest, TheWizardSaysWhyLibreOfficesPlugInWasNotInst
             QTest::mouseClick(libreOffice, Qt::LeftButton, Qt::NoModifier, QPoint(6, libreOffice->height() / 2));
         Turn([] { return false; }, 500);
     }
-    const std::string unticked = restore();
+    const std::string unticked = captured.Stop();
     ASSERT_TRUE(found) << "LibreOffice was not found";
     EXPECT_EQ(std::string::npos, unticked.find("ERROR")) << unticked;
 
