@@ -179,6 +179,7 @@ void FontParserEPS::Parse()
         OutputIndentedAndFormattedString(-1, "Exiting FontParserEPS::Parse()");
         return;
     }
+    m_stream.SetReadLimit(m_readLimit);
     m_stream.seekg(LocatePostScriptSource());
     bool more = true;
     bool stop = false;
@@ -231,6 +232,7 @@ void FontParserEPS::Parse()
         if (!more)
             examineAgain = false;
     }
+    m_bytesRead += m_stream.BytesRead();
     m_stream.close();
     OutputIndentedAndFormattedString(0, "Stopped reading after line at offset %d (offset is in CHARACTERS, not bytes).",
                                      static_cast<int>(lineStart));

@@ -98,13 +98,15 @@ TEST(FontParserFactory, DocumentFilesAreFoundWhereNamedOrBesideTheDocument)
     const std::string fifo = folder + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     // A line longer than a 399-byte piece: its second piece is no line start.
+    // A name given twice is one file.
     const std::string longLine = "%%Title: " + std::string(390, 't') + "%%DocumentFiles:" + elsewhere + "/placed.tif";
     const std::string doc = folder + "/doc.eps";
     WriteWholeFile(doc,
                    "%!PS-Adobe-3.0\n"
                    "%%DocumentFiles:" +
                        elsewhere + "/placed.tif\r\n" + "%%DocumentFiles:/gone/away/moved.eps\n" +
-                       "%%DocumentFiles:/gone/away/missing.eps\n" + "%%DocumentFiles:\n" + "%%DocumentFiles:" + fifo +
+                       "%%DocumentFiles:/gone/away/missing.eps\n" + "%%DocumentFiles:" + elsewhere + "/placed.tif\n" +
+                       "%%DocumentFiles:/gone/away/moved.eps\n" + "%%DocumentFiles:\n" + "%%DocumentFiles:" + fifo +
                        "\n" + "%%DocumentFiles:/dev/zero\n" + longLine + "\n" + " %%DocumentFiles:" + elsewhere +
                        "/placed.tif\n");
     std::vector<CFStringRef> files;
