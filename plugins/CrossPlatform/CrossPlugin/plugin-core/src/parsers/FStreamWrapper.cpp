@@ -183,6 +183,34 @@ int FStreamWrapper::peek()
     return c;
 }
 
+bool FStreamWrapper::ReadToLineEnd(std::string& line, std::size_t keep)
+{
+    if (m_fd < 0 || m_pos < 0)
+    {
+        m_eof = true;
+        return false;
+    }
+    for (;;)
+    {
+        if ((m_pos < m_bufStart || m_pos >= m_bufStart + m_bufLen) && !Fill())
+        {
+            m_eof = true;
+            return false;
+        }
+        const unsigned char* from = m_buf.data() + (m_pos - m_bufStart);
+        const unsigned char* const end = m_buf.data() + m_bufLen;
+        const unsigned char* at = from;
+        while (at < end && *at != '\r' && *at != '\n')
+            ++at;
+        const std::size_t passed = static_cast<std::size_t>(at - from);
+        if (line.size() < keep)
+            line.append(reinterpret_cast<const char*>(from), std::min(passed, keep - line.size()));
+        m_pos += static_cast<std::int64_t>(passed);
+        if (at < end)
+            return true;
+    }
+}
+
 void FStreamWrapper::ignore(std::int64_t n)
 {
     if (n <= 0)

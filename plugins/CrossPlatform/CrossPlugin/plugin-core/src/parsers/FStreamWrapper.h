@@ -42,6 +42,10 @@ public:
     int get();
     int peek();
     void ignore(std::int64_t n);
+    // Moves on to the next CR or LF (not consuming it), appending the bytes
+    // passed to line while it holds fewer than keep; true when a line end
+    // is next, false when the file ended first (the end-of-file state set).
+    bool ReadToLineEnd(std::string& line, std::size_t keep);
 
     std::int64_t tellg() const { return m_pos; }
     std::int64_t tellp() const { return m_pos; }

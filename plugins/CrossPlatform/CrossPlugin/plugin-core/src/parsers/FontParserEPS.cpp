@@ -150,25 +150,17 @@ bool FontParserEPS::ReadNextLine(std::string& line, std::int64_t& lineStart)
 {
     lineStart = m_stream.tellg();
     line.clear();
-    for (;;)
+    if (!m_stream.ReadToLineEnd(line, kMaxLineBytes))
     {
-        const int c = m_stream.get();
-        if (c < 0)
-        {
-            m_stream.clear();
-            return false;
-        }
-        if (c == '\r' || c == '\n')
-        {
-            const int next = m_stream.peek();
-            if (next == '\r' || next == '\n')
-                m_stream.get();
-            m_stream.clear();
-            return true;
-        }
-        if (line.size() < kMaxLineBytes)
-            line.push_back(static_cast<char>(c));
+        m_stream.clear();
+        return false;
     }
+    (void)m_stream.get();
+    const int next = m_stream.peek();
+    if (next == '\r' || next == '\n')
+        m_stream.get();
+    m_stream.clear();
+    return true;
 }
 
 void FontParserEPS::Parse()
