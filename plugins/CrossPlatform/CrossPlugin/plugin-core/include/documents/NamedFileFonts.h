@@ -107,4 +107,5 @@ private:
     std::set<std::pair<std::uint64_t, std::uint64_t>> m_files;
     std::int64_t m_bytesRead = 0;
     std::size_t m_filesRead = 0;
+    bool m_toldCaps = false;
 };

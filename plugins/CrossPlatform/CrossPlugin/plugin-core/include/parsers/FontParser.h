@@ -51,8 +51,12 @@ public:
     // Appends (retained, the caller releases them) the paths of the files
     // that "%%DocumentFiles:" lines of the document name and that are
     // regular files, at the named place or else beside the document; a
-    // name given again is not appended again.
+    // name given again is not appended again, and names past
+    // kMaxDocumentFileNames are not looked up.
     static void ExtractEmbeddedFilesFromFile(CFStringRef path, std::vector<CFStringRef>& files);
+    // Each name costs an open or two to look up; a real document names some
+    // tens of files, a catalogue a few hundred.
+    static constexpr std::size_t kMaxDocumentFileNames = 1024;
     static int GetDefaultSystemPathStyle() { return 0; }
 
     // Parse takes at most limit bytes of the file in all (negative: no

@@ -49,8 +49,12 @@ bool NamedFileFonts::Read(const std::string& path, CFMutableArrayRef found)
         return false;
     if (m_paths.size() > kMaxPaths || m_files.size() >= kMaxFiles || m_bytesRead >= kMaxBytes)
     {
-        OutputIndentedAndFormattedString(0, "Named file '%s' left: the document's named files are at their caps",
-                                         path.c_str());
+        // Said once: a document past the caps may name a great many more.
+        if (!m_toldCaps)
+            OutputIndentedAndFormattedString(
+                0, "Named file '%s' and those after it left: the document's named files are at their caps",
+                path.c_str());
+        m_toldCaps = true;
         return false;
     }
     FStreamWrapper stream;

@@ -126,6 +126,8 @@ void FontParser::ExtractEmbeddedFilesFromFile(CFStringRef pathString, std::vecto
         // A name given again names the same file: it is looked up once.
         if (!names.insert(name).second)
             continue;
+        if (names.size() > kMaxDocumentFileNames)
+            break;
         std::string found;
         if (OpensAsRegularFile(name))
             found = name;

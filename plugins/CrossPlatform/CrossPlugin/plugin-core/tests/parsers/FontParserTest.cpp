@@ -124,6 +124,28 @@ TEST(FontParserFactory, DocumentFilesAreFoundWhereNamedOrBesideTheDocument)
     EXPECT_EQ(names, (std::vector<std::string>{elsewhere + "/placed.tif", folder + "/moved.eps"}));
 }
 
+TEST(FontParserFactory, DocumentFilesPastTheCapAreNotLookedUp)
+{
+    const std::string folder = FmTestMakeTempFolder();
+    std::string text = "%!PS-Adobe-3.0\n";
+    const std::size_t named = FontParser::kMaxDocumentFileNames + 10;
+    for (std::size_t i = 0; i < named; ++i)
+    {
+        const std::string placed = folder + "/p" + std::to_string(i);
+        WriteWholeFile(placed, "x");
+        text += "%%DocumentFiles:" + placed + "\n";
+    }
+    const std::string doc = folder + "/doc.eps";
+    WriteWholeFile(doc, text);
+    std::vector<CFStringRef> files;
+    CFStringRef path = CFPath(doc);
+    FontParser::ExtractEmbeddedFilesFromFile(path, files);
+    CFRelease(path);
+    EXPECT_EQ(files.size(), FontParser::kMaxDocumentFileNames);
+    for (CFStringRef f : files)
+        CFRelease(f);
+}
+
 TEST(FontParserHelpers, SplitPathTakesTheLastBackslashElseTheLastSlash)
 {
     struct SCase
