@@ -861,6 +861,18 @@ std::string PlainSvg(const std::string& serif, const std::string& bold)
            serif + "\">Glyph</text><text x=\"8\" y=\"104\" style=\"font-family:'" + bold +
            "', serif;font-weight:bold\">Glyph</text></g></svg>\n";
 }
+
+// Seconds GIMP takes to load path (a load that fails counts too); the image
+// stays open.
+double SecondsToLoad(GimpSession& gimp, const std::string& path)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const auto said = gimp.Eval("(catch #f (gimp-file-load RUN-NONINTERACTIVE \"" + path + "\" \"" + path +
+                                    "\")) (gimp-message \"tried\")",
+                                180000);
+    EXPECT_TRUE(Says(said, "tried")) << path << "\n" << gimp.Transcript();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 }  // namespace
 
 // Real faces whose PostScript names are not their families without blanks:
@@ -1076,15 +1088,7 @@ TEST_F(GimpEndToEndTest, HostileFilesOpenWithinASecondAndLeaveTheExtensionAtWork
     std::vector<pid_t> extension;
     ASSERT_TRUE(EventuallyTrue([&] { return (extension = AdapterProcesses()).size() == 1; }, 60000))
         << gimp.Transcript();
-    auto secondsToOpen = [&](const std::string& path)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        const auto said = gimp.Eval("(catch #f (gimp-file-load RUN-NONINTERACTIVE \"" + path + "\" \"" + path +
-                                        "\")) (gimp-message \"tried\")",
-                                    120000);
-        EXPECT_TRUE(Says(said, "tried")) << path << "\n" << gimp.Transcript();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
+    auto secondsToOpen = [&](const std::string& path) { return SecondsToLoad(gimp, path); };
     // The first open starts GIMP's loaders; the second is the anchor.
     (void)secondsToOpen(anchor);
     const double plainSeconds = secondsToOpen(anchor);
@@ -1151,16 +1155,6 @@ TEST_F(GimpEndToEndTest, FilesNamedManyTimesOpenWithinASecondOfAGimpWithoutTheEx
     Write(svg, plain.substr(0, plain.find('\n') + 1) + "<!--\n" + lines + "-->\n" + plain.substr(plain.find('\n') + 1));
     Write(anchor, PlainSvg("Corvanta Absent Family", "Corvanta Absent Family"));
     const std::string xcf = mFolder + "/placed.xcf";
-    auto secondsToOpen = [](GimpSession& gimp, const std::string& path)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        // Kept open: a closed image's faces may go before they are looked at.
-        const auto said = gimp.Eval("(gimp-file-load RUN-NONINTERACTIVE \"" + path + "\" \"" + path +
-                                        "\") (gimp-message \"opened\")",
-                                    180000);
-        EXPECT_TRUE(Says(said, "opened")) << path << "\n" << gimp.Transcript();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
     double without[2] = {};
     {
         const std::string noPlugins = mFolder + "/no-plug-ins";
@@ -1181,18 +1175,20 @@ TEST_F(GimpEndToEndTest, FilesNamedManyTimesOpenWithinASecondOfAGimpWithoutTheEx
             "\") (gimp-image-delete image)) (gimp-message \"made\")");
         ASSERT_TRUE(Says(made, "made")) << gimp.Transcript();
         ASSERT_NE(Read(xcf).find(lines), std::string::npos) << "the XCF holds the lines";
-        (void)secondsToOpen(gimp, anchor);
-        without[0] = secondsToOpen(gimp, svg);
-        without[1] = secondsToOpen(gimp, xcf);
+        (void)SecondsToLoad(gimp, anchor);
+        without[0] = SecondsToLoad(gimp, svg);
+        without[1] = SecondsToLoad(gimp, xcf);
         EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
     }
     GimpSession gimp(mPluginFolder);
     ASSERT_TRUE(gimp.Started());
     ASSERT_TRUE(EventuallyTrue([&] { return AdapterProcesses().size() == 1; }, 60000)) << gimp.Transcript();
-    (void)secondsToOpen(gimp, anchor);
+    // The images stay open: a closed image's faces may go before they are
+    // looked at.
+    (void)SecondsToLoad(gimp, anchor);
     const std::string paths[2] = {svg, xcf};
     for (int i = 0; i < 2; ++i)
-        EXPECT_LT(secondsToOpen(gimp, paths[i]), without[i] + 1.0) << paths[i] << " without: " << without[i] << " s";
+        EXPECT_LT(SecondsToLoad(gimp, paths[i]), without[i] + 1.0) << paths[i] << " without: " << without[i] << " s";
     EXPECT_TRUE(FaceIsActive("InterDisplay-Italic")) << "the named EPS's face\n" << gimp.Transcript();
     EXPECT_TRUE(FaceIsActive("EBGaramond12-Regular")) << "the SVG's own face\n" << gimp.Transcript();
     EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();

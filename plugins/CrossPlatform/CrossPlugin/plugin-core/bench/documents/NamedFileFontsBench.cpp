@@ -80,8 +80,12 @@ std::int64_t ReadHead(const std::string& path, std::int64_t want)
     return done;
 }
 
-double Seconds(std::chrono::steady_clock::time_point start)
+// Seconds that work takes.
+template <typename FWork>
+double Timed(FWork&& work)
 {
+    const auto start = std::chrono::steady_clock::now();
+    work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -116,12 +120,8 @@ void BM_NonFontFileNamed20Times(benchmark::State& state)
     double ours = 0, anchor = 0;
     for (auto _ : state)
     {
-        auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(ReadDocument(paths));
-        ours += Seconds(start);
-        start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(ReadHead(path, NamedFileFonts::kProbeBytes));
-        anchor += Seconds(start);
+        ours += Timed([&] { benchmark::DoNotOptimize(ReadDocument(paths)); });
+        anchor += Timed([&] { benchmark::DoNotOptimize(ReadHead(path, NamedFileFonts::kProbeBytes)); });
     }
     Report(state, "2 GiB non-font file named 20 times, against reading its first KiB", ours, anchor, 3.0);
 }
@@ -135,19 +135,18 @@ void BM_LargeEpsNamed20Times(benchmark::State& state)
     double ours = 0, anchor = 0, heads = 0;
     for (auto _ : state)
     {
-        auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(ReadDocument(paths));
-        ours += Seconds(start);
-        start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(ReadHead(path, size));
-        anchor += Seconds(start);
-        start = std::chrono::steady_clock::now();
-        for (int i = 0; i < 2; ++i)
-            benchmark::DoNotOptimize(ReadHead(path, NamedFileFonts::kMaxBytesPerFile));
-        heads += Seconds(start);
+        ours += Timed([&] { benchmark::DoNotOptimize(ReadDocument(paths)); });
+        anchor += Timed([&] { benchmark::DoNotOptimize(ReadHead(path, size)); });
+        heads += Timed(
+            [&]
+            {
+                for (int i = 0; i < 2; ++i)
+                    benchmark::DoNotOptimize(ReadHead(path, NamedFileFonts::kMaxBytesPerFile));
+            });
     }
     Report(state, "EPS with a 200 MiB body named 20 times, against one plain read of it", ours, anchor, 0.25);
-    std::printf("  (a plain read of the capped head twice: %.3f ms)\n", 1000 * heads / static_cast<double>(state.iterations()));
+    std::printf("  (a plain read of the capped head twice: %.3f ms)\n",
+                1000 * heads / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_LargeEpsNamed20Times)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -157,18 +156,19 @@ void BM_ManySmallEps(benchmark::State& state)
     for (std::size_t i = 0; i < NamedFileFonts::kMaxFiles; ++i)
     {
         paths.push_back(Folder() + "/small" + std::to_string(i) + ".eps");
-        std::ofstream(paths.back(), std::ios::binary | std::ios::trunc) << Eps("Small" + std::to_string(i)) << "%%EOF\n";
+        std::ofstream(paths.back(), std::ios::binary | std::ios::trunc)
+            << Eps("Small" + std::to_string(i)) << "%%EOF\n";
     }
     double ours = 0, anchor = 0;
     for (auto _ : state)
     {
-        auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(ReadDocument(paths));
-        ours += Seconds(start);
-        start = std::chrono::steady_clock::now();
-        for (const std::string& path : paths)
-            benchmark::DoNotOptimize(ReadHead(path, std::int64_t{1} << 20));
-        anchor += Seconds(start);
+        ours += Timed([&] { benchmark::DoNotOptimize(ReadDocument(paths)); });
+        anchor += Timed(
+            [&]
+            {
+                for (const std::string& path : paths)
+                    benchmark::DoNotOptimize(ReadHead(path, std::int64_t{1} << 20));
+            });
     }
     Report(state, "256 small EPS files, against one open and read of each", ours, anchor, 8.0);
 }
