@@ -39,7 +39,6 @@ bool FStreamWrapper::open(const std::string& path, bool readOnly)
     m_bad = false;
     m_readLimit = -1;
     m_bytesRead = 0;
-    m_reachedLimit = false;
     DropBuffer();
     return true;
 }
@@ -58,10 +57,7 @@ std::int64_t FStreamWrapper::Allowed(std::int64_t want)
 {
     if (m_readLimit < 0)
         return want;
-    const std::int64_t left = std::max<std::int64_t>(0, m_readLimit - m_bytesRead);
-    if (left < want)
-        m_reachedLimit = true;
-    return std::min(want, left);
+    return std::min(want, std::max<std::int64_t>(0, m_readLimit - m_bytesRead));
 }
 
 std::int64_t FStreamWrapper::CountedRead(void* buffer, std::int64_t want)

@@ -72,8 +72,6 @@ public:
     void SetReadLimit(std::int64_t limit) { m_readLimit = limit; }
     // The bytes taken from the file since it was opened.
     std::int64_t BytesRead() const { return m_bytesRead; }
-    // True once a read stopped at the limit rather than at the file's end.
-    bool ReachedReadLimit() const { return m_reachedLimit; }
 
     int fd() const { return m_fd; }
 
@@ -102,7 +100,6 @@ private:
     std::int64_t m_bufLen = 0;    // valid bytes in m_buf
     std::int64_t m_readLimit = -1;
     std::int64_t m_bytesRead = 0;
-    bool m_reachedLimit = false;
 };
 
 // 0 when the full count was read, else -1 with *count set to the bytes read
