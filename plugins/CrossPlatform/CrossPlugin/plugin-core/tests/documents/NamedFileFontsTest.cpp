@@ -201,26 +201,48 @@ TEST_F(NamedFileFontsTest, ReadsEachFileOnceAndOnlyAsFarAsItsFontsNeed)
     }
 }
 
-// The XMP packet is looked for only in the head the caps allow, and the
-// slug is read from it when asked for; without a packet the parser's
-// identification records count.
+// The slug is read from the file's XMP packet when asked for; without a
+// packet the parser's identification records count.
 TEST_F(NamedFileFontsTest, ReadsTheSlugFromThePacketOrElseTheParsersRecords)
 {
     const std::string folder = FmTestMakeTempFolder("named");
-    const std::string eps = folder + "/plain.eps";
-    WriteWholeFile(eps, "%!PS-Adobe-3.0 EPSF-3.0\n%%DocumentFontSeals: <FONTSEAL NAME=\"Seal-Bold\" KIND=\"1\"/>\r"
-                        "%%EndComments\n%%EOF\n");
-    NamedFileFonts::SOptions options;
-    options.xmp = NamedFileFonts::EXmp::kSlug;
-    options.wantGlyphSeal = true;
-    NamedFileFonts named(options);
-    CFMutableArrayRef found = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-    ASSERT_TRUE(named.Read(eps, found));
-    ASSERT_EQ(CFArrayGetCount(found), 1);
-    auto record = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(found, 0));
-    EXPECT_EQ(ParserRecords::UTF8Of(CFDictionaryGetValue(record, kGM_PostScriptNameKey)), "Seal-Bold");
-    EXPECT_EQ(ParserRecords::UTF8Of(CFDictionaryGetValue(record, kGM_KindKey)), "1");
-    CFRelease(found);
+    const std::string seals = "%%DocumentFontSeals: <FONTSEAL NAME=\"Seal-Bold\" KIND=\"1\"/>\r";
+    const std::string packet =
+        "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description rdf:about=\"\" xmlns:CorvantaGlyphSeal=\"http://ns.corvanta.com/glyphseal/1.0/\">"
+        "<CorvantaGlyphSeal:slug><rdf:Bag><rdf:li rdf:parseType=\"Resource\">"
+        "<CorvantaGlyphSeal:PostScriptName>Packet-Seal</CorvantaGlyphSeal:PostScriptName>"
+        "<CorvantaGlyphSeal:FontKind>2</CorvantaGlyphSeal:FontKind></rdf:li></rdf:Bag></CorvantaGlyphSeal:slug>"
+        "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>\n";
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const char* font;
+        const char* kind;
+    } cases[] = {
+        {"comments only", "%!PS-Adobe-3.0 EPSF-3.0\n" + seals + "%%EndComments\n%%EOF\n", "Seal-Bold", "1"},
+        {"a packet after the comments", "%!PS-Adobe-3.0 EPSF-3.0\n" + seals + "%%EndComments\n" + packet + "%%EOF\n",
+         "Packet-Seal", "2"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string eps = folder + "/seal.eps";
+        WriteWholeFile(eps, c.bytes);
+        NamedFileFonts::SOptions options;
+        options.xmp = NamedFileFonts::EXmp::kSlug;
+        options.wantGlyphSeal = true;
+        NamedFileFonts named(options);
+        CFMutableArrayRef found = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        ASSERT_TRUE(named.Read(eps, found));
+        ASSERT_EQ(CFArrayGetCount(found), 1);
+        auto record = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(found, 0));
+        EXPECT_EQ(ParserRecords::UTF8Of(CFDictionaryGetValue(record, kGM_PostScriptNameKey)), c.font);
+        EXPECT_EQ(ParserRecords::UTF8Of(CFDictionaryGetValue(record, kGM_KindKey)), c.kind);
+        CFRelease(found);
+    }
 }
 
 TEST(NamedFileFormat, IsTakenFromTheFirstBytes)
