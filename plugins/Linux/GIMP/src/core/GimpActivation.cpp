@@ -24,6 +24,7 @@
 #include "GimpXmlBounds.h"
 #include "GlyphsealXMPNamespace.h"
 #include "HostFontResolver.h"
+#include "NamedFileFonts.h"
 #include "NonXMPFontScan.h"
 #include "OneTrackedDocument.h"
 #include "ParserRecords.h"
@@ -128,20 +129,14 @@ void ScanEmbeddedObjectsForFonts(const std::string& path, CFMutableArrayRef reco
     std::vector<CFStringRef> files;
     FontParser::ExtractEmbeddedFilesFromFile(text, files);
     CFRelease(text);
+    NamedFileFonts::SOptions options;
+    options.xmp = NamedFileFonts::EXmp::kPagedFonts;
+    NamedFileFonts named(options);
     for (CFStringRef file : files)
     {
-        const std::string placed = ParserRecords::UTF8Of(file);
         CFMutableArrayRef found = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-        if (ReadAdobeXMPFontDataFromFile(placed, found) != 0)
-            if (FontParser* parser =
-                    FontParser::CreateParserWithFile(file, true, FontParser::GetDefaultSystemPathStyle()))
-            {
-                parser->Parse();
-                if (parser->GetError() == 0)
-                    parser->GetObsoleteGlyphsealData(false, found);
-                delete parser;
-            }
-        ParserRecords::AppendRecordsWithNewPostScriptNames(found, records);
+        if (named.Read(ParserRecords::UTF8Of(file), found))
+            ParserRecords::AppendRecordsWithNewPostScriptNames(found, records);
         CFRelease(found);
         CFRelease(file);
     }

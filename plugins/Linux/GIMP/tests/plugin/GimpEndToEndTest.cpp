@@ -861,6 +861,18 @@ std::string PlainSvg(const std::string& serif, const std::string& bold)
            serif + "\">Glyph</text><text x=\"8\" y=\"104\" style=\"font-family:'" + bold +
            "', serif;font-weight:bold\">Glyph</text></g></svg>\n";
 }
+
+// Seconds GIMP takes to load path (a load that fails counts too); the image
+// stays open.
+double SecondsToLoad(GimpSession& gimp, const std::string& path)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const auto said = gimp.Eval("(catch #f (gimp-file-load RUN-NONINTERACTIVE \"" + path + "\" \"" + path +
+                                    "\")) (gimp-message \"tried\")",
+                                180000);
+    EXPECT_TRUE(Says(said, "tried")) << path << "\n" << gimp.Transcript();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 }  // namespace
 
 // Real faces whose PostScript names are not their families without blanks:
@@ -1076,15 +1088,7 @@ TEST_F(GimpEndToEndTest, HostileFilesOpenWithinASecondAndLeaveTheExtensionAtWork
     std::vector<pid_t> extension;
     ASSERT_TRUE(EventuallyTrue([&] { return (extension = AdapterProcesses()).size() == 1; }, 60000))
         << gimp.Transcript();
-    auto secondsToOpen = [&](const std::string& path)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        const auto said = gimp.Eval("(catch #f (gimp-file-load RUN-NONINTERACTIVE \"" + path + "\" \"" + path +
-                                        "\")) (gimp-message \"tried\")",
-                                    120000);
-        EXPECT_TRUE(Says(said, "tried")) << path << "\n" << gimp.Transcript();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
+    auto secondsToOpen = [&](const std::string& path) { return SecondsToLoad(gimp, path); };
     // The first open starts GIMP's loaders; the second is the anchor.
     (void)secondsToOpen(anchor);
     const double plainSeconds = secondsToOpen(anchor);
@@ -1124,6 +1128,72 @@ TEST_F(GimpEndToEndTest, HostileFilesOpenWithinASecondAndLeaveTheExtensionAtWork
     EXPECT_TRUE(FaceIsActive("EBGaramond12-Regular")) << gimp.Transcript();
     EXPECT_TRUE(FaceIsActive("LMRoman10-Bold")) << gimp.Transcript();
     EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+}
+
+// An SVG and an XCF that name one large file 20 times ("%%DocumentFiles:"
+// lines, as placed files are listed): each opens within a second of the
+// same open in a GIMP without the extension, and a small EPS named beside
+// it still has its face activated.
+TEST_F(GimpEndToEndTest, FilesNamedManyTimesOpenWithinASecondOfAGimpWithoutTheExtension)
+{
+    ASSERT_TRUE(mAgent.AddFaces(mRealFaceFiles));
+    ASSERT_TRUE(mAgent.WritePreferences(true));
+    ASSERT_FALSE(FaceIsActive("InterDisplay-Italic"));
+    const std::string large = mFolder + "/placed.img";
+    Write(large, "");
+    ASSERT_EQ(::truncate(large.c_str(), 200 << 20), 0);
+    const std::string eps = mFolder + "/logo.eps";
+    Write(eps, "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%DocumentFonts: InterDisplay-Italic\n"
+               "%%EndComments\n%%EOF\n");
+    std::string lines;
+    for (int i = 0; i < 20; ++i)
+        lines += "%%DocumentFiles:" + large + "\n";
+    lines += "%%DocumentFiles:" + eps + "\n";
+    const std::string svg = mFolder + "/placed.svg";
+    const std::string anchor = mFolder + "/anchor.svg";
+    const std::string plain = PlainSvg("EB Garamond", "Latin Modern Roman");
+    Write(svg, plain.substr(0, plain.find('\n') + 1) + "<!--\n" + lines + "-->\n" + plain.substr(plain.find('\n') + 1));
+    Write(anchor, PlainSvg("Corvanta Absent Family", "Corvanta Absent Family"));
+    const std::string xcf = mFolder + "/placed.xcf";
+    double without[2] = {};
+    {
+        const std::string noPlugins = mFolder + "/no-plug-ins";
+        ASSERT_EQ(::mkdir(noPlugins.c_str(), 0700), 0);
+        GimpSession gimp(noPlugins);
+        ASSERT_TRUE(gimp.Started());
+        // GIMP writes the XCF, the lines in its comment parasite; Script-Fu
+        // reads short strings only, so the comment is joined line by line.
+        std::string joined = "(string-append \"placed files\\n\"";
+        for (std::size_t at = 0, end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1)
+            joined += " \"" + lines.substr(at, end - at) + "\\n\"";
+        joined += ")";
+        const auto made = gimp.Eval(
+            "(let* ((image (car (gimp-image-new 40 40 RGB))) (layer (car (gimp-layer-new image 40 40 RGB-IMAGE "
+            "\"bg\" 100 LAYER-MODE-NORMAL)))) (gimp-image-insert-layer image layer 0 0) "
+            "(gimp-image-attach-parasite image (list \"gimp-comment\" 1 " +
+            joined + ")) (gimp-xcf-save 0 image layer \"" + xcf + "\" \"" + xcf +
+            "\") (gimp-image-delete image)) (gimp-message \"made\")");
+        ASSERT_TRUE(Says(made, "made")) << gimp.Transcript();
+        ASSERT_NE(Read(xcf).find(lines), std::string::npos) << "the XCF holds the lines";
+        (void)SecondsToLoad(gimp, anchor);
+        without[0] = SecondsToLoad(gimp, svg);
+        without[1] = SecondsToLoad(gimp, xcf);
+        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+    }
+    GimpSession gimp(mPluginFolder);
+    ASSERT_TRUE(gimp.Started());
+    ASSERT_TRUE(EventuallyTrue([&] { return AdapterProcesses().size() == 1; }, 60000)) << gimp.Transcript();
+    // The images stay open: a closed image's faces may go before they are
+    // looked at.
+    (void)SecondsToLoad(gimp, anchor);
+    const std::string paths[2] = {svg, xcf};
+    for (int i = 0; i < 2; ++i)
+        EXPECT_LT(SecondsToLoad(gimp, paths[i]), without[i] + 1.0) << paths[i] << " without: " << without[i] << " s";
+    EXPECT_TRUE(FaceIsActive("InterDisplay-Italic")) << "the named EPS's face\n" << gimp.Transcript();
+    EXPECT_TRUE(FaceIsActive("EBGaramond12-Regular")) << "the SVG's own face\n" << gimp.Transcript();
+    EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+    if (HasFailure())
+        std::cout << Read(std::string(std::getenv("XDG_STATE_HOME")) + "/corvanta/logs/GIMP2.10.log");
 }
 
 // An XCF without the extension's record (saved before the extension knew

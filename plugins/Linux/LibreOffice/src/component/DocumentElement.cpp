@@ -13,14 +13,13 @@
 #include "DocumentFontSequence.h"
 #include "FontActivationTracker.h"
 #include "FontManagerInterface.h"
-#include "FontParser.h"
 #include "GlyphSealSupport.h"
-#include "GlyphsealXMP.h"
 #include "HostFontResolver.h"
 #include "LOAdapter.h"
 #include "LODocumentModel.h"
 #include "LOFontNaming.h"
 #include "LOHostFontView.h"
+#include "NamedFileFonts.h"
 #include "NonXMPFontScan.h"
 #include "PluginTraceLog.h"
 #include "TRLibreOfficePluginGlobals.h"
@@ -131,21 +130,12 @@ CFMutableArrayRef DocumentElement::GetFontsInDocument(bool includeGraphicFonts)
         {
             // The fonts of linked graphics, by the names their files give.
             int32_t graphic = 0;
+            NamedFileFonts linked(NamedFileFonts::SOptions{});
             for (const std::string& path : LODocumentModel::GetLinkedGraphicPaths(model))
             {
                 CFMutableArrayRef found = NewArray();
-                CFStringRef cfPath =
-                    CFStringCreateWithCString(kCFAllocatorDefault, path.c_str(), kCFStringEncodingUTF8);
-                if (FontParser* parser = cfPath != nullptr ? FontParser::CreateParserWithFile(
-                                                                 cfPath, true, FontParser::GetDefaultSystemPathStyle())
-                                                           : nullptr)
-                {
-                    parser->Parse();
-                    if (parser->GetError() == 0)
-                        parser->GetObsoleteGlyphsealData(false, found);
-                    delete parser;
-                }
-                Release(cfPath);
+                if (found != nullptr)
+                    (void)linked.Read(path, found);
                 for (CFIndex i = 0; found != nullptr && i < CFArrayGetCount(found); ++i)
                 {
                     const std::string name = GlyphSealSupport::GetStringValue(
@@ -206,10 +196,15 @@ void DocumentElement::LoadEmbeddedFontMatchingInfo(bool includeGlyphSeal)
     mEmbeddedDocGlyphSealInfo = nullptr;
     // The walk relinks missing files whether or not their data is wanted.
     const std::vector<std::string> paths = LODocumentModel::GetLinkedGraphicPaths(mUIDRef.GetModel());
+    NamedFileFonts::SOptions options;
+    options.xmp = NamedFileFonts::EXmp::kSlug;
+    options.wantGlyphSeal = includeGlyphSeal;
+    options.onlyCompleteParses = false;
+    NamedFileFonts linked(options);
     if (includeGlyphSeal)
         for (const std::string& path : paths)
             if (NonXMPFontScan::FileExtensionIs(path, "eps") || NonXMPFontScan::FileExtensionIs(path, "pdf"))
-                (void)LoadGlyphSealInfoForDocument(path);
+                (void)LoadGlyphSealInfoForDocument(path, linked);
     if (mEmbeddedDocGlyphSealInfo != nullptr && CFArrayGetCount(mEmbeddedDocGlyphSealInfo) == 0)
     {
         CFRelease(mEmbeddedDocGlyphSealInfo);
@@ -218,29 +213,15 @@ void DocumentElement::LoadEmbeddedFontMatchingInfo(bool includeGlyphSeal)
     OutputIndentedAndFormattedString(-1, "Exiting DocumentElement::LoadEmbeddedFontMatchingInfo()");
 }
 
-bool DocumentElement::LoadGlyphSealInfoForDocument(const std::string& path)
+bool DocumentElement::LoadGlyphSealInfoForDocument(const std::string& path, NamedFileFonts& linked)
 {
     OutputIndentedAndFormattedString(0, "%s('%s')", "LoadGlyphSealInfoForDocument", path.c_str());
     CPFInterface* binding = TRLibreOfficePluginGlobals::GetValidBinding();
     if (binding == nullptr || path.empty())
         return false;
-    CFMutableArrayRef fonts = nullptr;
-    const int32_t read = ReadXMPGlyphSealSlugFromFile(path.c_str(), &fonts);
-    if (read != 0 || fonts == nullptr || CFArrayGetCount(fonts) == 0)
-    {
-        Release(fonts);
-        fonts = NewArray();
-        CFStringRef cfPath = CFStringCreateWithCString(kCFAllocatorDefault, path.c_str(), kCFStringEncodingUTF8);
-        if (FontParser* parser = cfPath != nullptr ? FontParser::CreateParserWithFile(
-                                                         cfPath, true, FontParser::GetDefaultSystemPathStyle())
-                                                   : nullptr)
-        {
-            parser->Parse();
-            parser->GetObsoleteGlyphsealData(binding->GetEnabledGlyphSeal(), fonts);
-            delete parser;
-        }
-        Release(cfPath);
-    }
+    CFMutableArrayRef fonts = NewArray();
+    if (fonts != nullptr)
+        (void)linked.Read(path, fonts);
     bool added = false;
     if (fonts != nullptr && CFArrayGetCount(fonts) > 0)
     {

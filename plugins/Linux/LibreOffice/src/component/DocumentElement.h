@@ -20,6 +20,8 @@
 #include "MissingFamilyBatch.h"
 #include "SDocumentRef.h"
 
+class NamedFileFonts;
+
 class DocumentElement
 {
 public:
@@ -56,7 +58,7 @@ public:
     // Identification data.
     void LoadGlyphSealInfo();
     void LoadEmbeddedFontMatchingInfo(bool includeGlyphSeal);
-    bool LoadGlyphSealInfoForDocument(const std::string& path);
+    bool LoadGlyphSealInfoForDocument(const std::string& path, NamedFileFonts& linked);
     CFMutableArrayRef CollectGlyphSealInfoForDocument(int32_t workgroupID, bool getAllFontInfo, bool& allFontsFound);
     void CollectGlyphSealInfoForWrite();
     // Puts the held record into the document's property (or removes it).

@@ -247,6 +247,44 @@ TEST_F(SofficeEndToEnd, AFaceOnlyALinkedGraphicNamesIsActivatedAndAMissingLinkIs
     EXPECT_TRUE(mSession->WaitForSofficeToEnd());
 }
 
+// A document of 1 KB linking one large file 20 times, and a small EPS
+// whose face only it names: the opening takes within a second of the same
+// opening in a soffice without the extension, and the EPS's face is active.
+TEST_F(SofficeEndToEnd, ADocumentLinkingALargeFile20TimesOpensWithinASecondOfSofficeWithoutTheExtension)
+{
+    ASSERT_TRUE(mSession->StartAgentWithLibrary({kDejaVu + "DejaVuSerif.ttf", kDejaVu + "DejaVuSerif-Bold.ttf"}));
+    mSession->WritePreferences();
+    const std::string large = mSession->Document("placed.img");
+    int status = -1;
+    (void)mSession->RunTool({"truncate", "-s", "200M", large}, &status);
+    ASSERT_EQ(status, 0) << "the large file";
+    const std::string eps = mSession->Document("logo.eps");
+    std::ofstream(eps) << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 20\n%%DocumentFonts: DejaVuSerif-Bold\n"
+                          "%%EndComments\n%%EOF\n";
+    std::vector<std::string> arguments = {"odt", "DejaVu_Sans"};
+    for (int i = 0; i < 20; ++i)
+        arguments.insert(arguments.end(), {"--link", large});
+    arguments.insert(arguments.end(), {"--link", eps});
+    const std::string path = Fixture("links.odt", arguments);
+    const std::string plain = Fixture("plain.odt", {"odt", "DejaVu_Sans"});
+    // The first opening loads Writer; the second is the one measured.
+    const std::string script = "timeopen " + plain + " 1\ntimeopen " + path + " 1\n";
+    ASSERT_TRUE(mSession->StartSoffice());
+    const std::vector<double> without = OpeningSeconds(mSession->RunClient(script + "terminate\n"));
+    ASSERT_TRUE(mSession->WaitForSofficeToEnd());
+    ASSERT_EQ(without.size(), 2u);
+    ASSERT_FALSE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold"));
+    ASSERT_TRUE(mSession->InstallExtension()) << "unopkg add";
+    ASSERT_TRUE(mSession->StartSoffice());
+    const auto answers = mSession->RunClient(script + "open " + path + "\n");
+    const std::vector<double> with = OpeningSeconds(answers);
+    ASSERT_EQ(with.size(), 2u) << Joined(answers);
+    EXPECT_LT(with[1], without[1] + 1.0) << "without the extension: " << without[1] << " s";
+    EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold")) << "the linked EPS's face";
+    mSession->RunClient("terminate\n");
+    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+}
+
 TEST_F(SofficeEndToEnd, CheckingTheDocumentsFontsActivatesAFaceTheLibraryGainedSinceTheOpening)
 {
     ASSERT_NO_FATAL_FAILURE(Start());

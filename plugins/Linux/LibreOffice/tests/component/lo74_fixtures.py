@@ -4,7 +4,7 @@ or docx in Word's format) or a Draw drawing (odg) with one paragraph per
 font, optionally (ODF) a linked graphic and a user-defined property.
 
   lo74_fixtures.py <path> odt|odg|docx [<lang>:]<family>[/Bold][/Italic][/<weight>] ...
-                   [--link <file>] [--property <name> <file>]
+                   [--link <file>]... [--property <name> <file>]
 
 A font with a language (ja, ar, he, hi) is that script's font of a
 paragraph of its text (Asian for ja, complex for the others), the Western
@@ -85,11 +85,11 @@ def write_docx(path, fonts):
 
 def main(argv):
     path, kind = argv[0], argv[1]
-    fonts, link, prop = [], None, None
+    fonts, links, prop = [], [], None
     i = 2
     while i < len(argv):
         if argv[i] == "--link":
-            link = argv[i + 1]
+            links.append(argv[i + 1])
             i += 2
         elif argv[i] == "--property":
             prop = (argv[i + 1], open(argv[i + 2], encoding="utf-8").read())
@@ -126,10 +126,10 @@ def main(argv):
         else:
             body += ('<draw:frame svg:x="1cm" svg:y="%dcm" svg:width="15cm" svg:height="1.5cm"><draw:text-box>'
                      '<text:p>%s</text:p></draw:text-box></draw:frame>' % (1 + 2 * n, span))
-    if link:
-        image = ('<draw:frame draw:name="linked" svg:width="4cm" svg:height="4cm"%s><draw:image xlink:href=%s '
+    for n, link in enumerate(links):
+        image = ('<draw:frame draw:name="linked%s" svg:width="4cm" svg:height="4cm"%s><draw:image xlink:href=%s '
                  'xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/></draw:frame>'
-                 % (' text:anchor-type="paragraph"' if kind == "odt" else ' svg:x="1cm" svg:y="20cm"',
+                 % (n + 1 if n else "", ' text:anchor-type="paragraph"' if kind == "odt" else ' svg:x="1cm" svg:y="20cm"',
                     quoteattr("file://" + link)))
         body += "<text:p>%s</text:p>" % image if kind == "odt" else image
     if kind == "odt":

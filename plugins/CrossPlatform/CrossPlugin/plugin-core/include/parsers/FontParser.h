@@ -50,12 +50,26 @@ public:
     static EFileType DetermineFileTypeOfFile(const std::string& path);
     // Appends (retained, the caller releases them) the paths of the files
     // that "%%DocumentFiles:" lines of the document name and that are
-    // regular files, at the named place or else beside the document.
+    // regular files, at the named place or else beside the document; a
+    // name given again is not appended again, and names past
+    // kMaxDocumentFileNames are not looked up.
     static void ExtractEmbeddedFilesFromFile(CFStringRef path, std::vector<CFStringRef>& files);
+    // Each name costs an open or two to look up; a real document names some
+    // tens of files, a catalogue a few hundred.
+    static constexpr std::size_t kMaxDocumentFileNames = 1024;
     static int GetDefaultSystemPathStyle() { return 0; }
+
+    // Parse takes at most limit bytes of the file in all (negative: no
+    // limit) and keeps what it found before them; for a file a document
+    // names, whose size nobody chose.
+    void SetReadLimit(std::int64_t limit) { m_readLimit = limit; }
+    // The bytes Parse took from files.
+    std::int64_t GetBytesRead() const { return m_bytesRead; }
 
 protected:
     std::uint32_t m_error = 0;
+    std::int64_t m_readLimit = -1;
+    std::int64_t m_bytesRead = 0;
 };
 
 // Opens stream on path, read-only or for reading and writing.

@@ -37,6 +37,8 @@ bool FStreamWrapper::open(const std::string& path, bool readOnly)
     m_gcount = 0;
     m_eof = false;
     m_bad = false;
+    m_readLimit = -1;
+    m_bytesRead = 0;
     DropBuffer();
     return true;
 }
@@ -51,19 +53,39 @@ void FStreamWrapper::close()
     m_buf.shrink_to_fit();
 }
 
+std::int64_t FStreamWrapper::Allowed(std::int64_t want)
+{
+    if (m_readLimit < 0)
+        return want;
+    return std::min(want, std::max<std::int64_t>(0, m_readLimit - m_bytesRead));
+}
+
+std::int64_t FStreamWrapper::CountedRead(void* buffer, std::int64_t want)
+{
+    want = Allowed(want);
+    if (want <= 0)
+        return 0;
+    ssize_t n;
+    do
+        n = ::pread(m_fd, buffer, static_cast<std::size_t>(want), m_pos);
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+    {
+        m_bad = true;
+        return 0;
+    }
+    m_bytesRead += n;
+    return n;
+}
+
 bool FStreamWrapper::Fill()
 {
     if (m_buf.size() != kBufferBytes)
         m_buf.resize(kBufferBytes);
-    ssize_t n;
-    do
-        n = ::pread(m_fd, m_buf.data(), kBufferBytes, m_pos);
-    while (n < 0 && errno == EINTR);
+    const std::int64_t n = CountedRead(m_buf.data(), static_cast<std::int64_t>(kBufferBytes));
     if (n <= 0)
     {
         DropBuffer();
-        if (n < 0)
-            m_bad = true;
         return false;
     }
     m_bufStart = m_pos;
@@ -88,16 +110,9 @@ std::int64_t FStreamWrapper::read(void* buffer, std::int64_t n)
             // A large read goes straight to the caller's buffer.
             if (n - m_gcount >= static_cast<std::int64_t>(kBufferBytes))
             {
-                ssize_t r;
-                do
-                    r = ::pread(m_fd, out + m_gcount, static_cast<std::size_t>(n - m_gcount), m_pos);
-                while (r < 0 && errno == EINTR);
+                const std::int64_t r = CountedRead(out + m_gcount, n - m_gcount);
                 if (r <= 0)
-                {
-                    if (r < 0)
-                        m_bad = true;
                     break;
-                }
                 m_gcount += r;
                 m_pos += r;
                 continue;
@@ -162,6 +177,34 @@ int FStreamWrapper::peek()
     const int c = get();
     m_pos = at;
     return c;
+}
+
+bool FStreamWrapper::ReadToLineEnd(std::string& line, std::size_t keep)
+{
+    if (m_fd < 0 || m_pos < 0)
+    {
+        m_eof = true;
+        return false;
+    }
+    for (;;)
+    {
+        if ((m_pos < m_bufStart || m_pos >= m_bufStart + m_bufLen) && !Fill())
+        {
+            m_eof = true;
+            return false;
+        }
+        const unsigned char* from = m_buf.data() + (m_pos - m_bufStart);
+        const unsigned char* const end = m_buf.data() + m_bufLen;
+        const unsigned char* at = from;
+        while (at < end && *at != '\r' && *at != '\n')
+            ++at;
+        const std::size_t passed = static_cast<std::size_t>(at - from);
+        if (line.size() < keep)
+            line.append(reinterpret_cast<const char*>(from), std::min(passed, keep - line.size()));
+        m_pos += static_cast<std::int64_t>(passed);
+        if (at < end)
+            return true;
+    }
 }
 
 void FStreamWrapper::ignore(std::int64_t n)

@@ -9,7 +9,9 @@
 // the open and a device such as /dev/zero cannot feed a parse for ever.
 // Reads go through one buffer of kBufferBytes, kept across seeks that land
 // inside it, so the parsers' byte-by-byte and small-block reads cost no
-// system call each. Used by one thread at a time.
+// system call each. A read limit caps the bytes taken from the file since it
+// was opened: past it the file reads as ended, so a caller can bound what a
+// parser reads of a file it did not choose. Used by one thread at a time.
 #include <cstddef>
 #include <cstdint>
 #include <ios>
@@ -40,6 +42,10 @@ public:
     int get();
     int peek();
     void ignore(std::int64_t n);
+    // Moves on to the next CR or LF (not consuming it), appending the bytes
+    // passed to line while it holds fewer than keep; true when a line end
+    // is next, false when the file ended first (the end-of-file state set).
+    bool ReadToLineEnd(std::string& line, std::size_t keep);
 
     std::int64_t tellg() const { return m_pos; }
     std::int64_t tellp() const { return m_pos; }
@@ -60,6 +66,13 @@ public:
     // position is left where it was. True unless a write failed.
     bool LengthenFileStream(std::int64_t newLength);
 
+    // From now on at most limit bytes in all are taken from the file since
+    // it was opened (negative: no limit); past them reads meet the end of
+    // the file. Opening the file again lifts the limit.
+    void SetReadLimit(std::int64_t limit) { m_readLimit = limit; }
+    // The bytes taken from the file since it was opened.
+    std::int64_t BytesRead() const { return m_bytesRead; }
+
     int fd() const { return m_fd; }
 
 private:
@@ -67,6 +80,10 @@ private:
     static constexpr std::size_t kBufferBytes = 64 * 1024;
 
     bool Fill();
+    // How many of want bytes the read limit still allows.
+    std::int64_t Allowed(std::int64_t want);
+    // pread, counted against the read limit.
+    std::int64_t CountedRead(void* buffer, std::int64_t want);
     void DropBuffer()
     {
         m_bufStart = 0;
@@ -81,6 +98,8 @@ private:
     std::vector<unsigned char> m_buf;
     std::int64_t m_bufStart = 0;  // file offset of m_buf[0]
     std::int64_t m_bufLen = 0;    // valid bytes in m_buf
+    std::int64_t m_readLimit = -1;
+    std::int64_t m_bytesRead = 0;
 };
 
 // 0 when the full count was read, else -1 with *count set to the bytes read

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "FStreamWrapper.h"
 #include "FontParserEPS.h"
@@ -99,6 +100,7 @@ void FontParser::ExtractEmbeddedFilesFromFile(CFStringRef pathString, std::vecto
     char piece[kDocumentFilesPieceBytes];
     std::int64_t position = 0;
     bool atLineStart = true;
+    std::set<std::string> names;
     for (;;)
     {
         stream.seekg(position);
@@ -121,6 +123,11 @@ void FontParser::ExtractEmbeddedFilesFromFile(CFStringRef pathString, std::vecto
         if (!lineCounts)
             continue;
         const std::string name(piece + markerLength, static_cast<std::size_t>(end) - markerLength);
+        // A name given again names the same file: it is looked up once.
+        if (!names.insert(name).second)
+            continue;
+        if (names.size() > kMaxDocumentFileNames)
+            break;
         std::string found;
         if (OpensAsRegularFile(name))
             found = name;

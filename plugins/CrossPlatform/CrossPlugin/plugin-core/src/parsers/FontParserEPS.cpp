@@ -150,25 +150,17 @@ bool FontParserEPS::ReadNextLine(std::string& line, std::int64_t& lineStart)
 {
     lineStart = m_stream.tellg();
     line.clear();
-    for (;;)
+    if (!m_stream.ReadToLineEnd(line, kMaxLineBytes))
     {
-        const int c = m_stream.get();
-        if (c < 0)
-        {
-            m_stream.clear();
-            return false;
-        }
-        if (c == '\r' || c == '\n')
-        {
-            const int next = m_stream.peek();
-            if (next == '\r' || next == '\n')
-                m_stream.get();
-            m_stream.clear();
-            return true;
-        }
-        if (line.size() < kMaxLineBytes)
-            line.push_back(static_cast<char>(c));
+        m_stream.clear();
+        return false;
     }
+    (void)m_stream.get();
+    const int next = m_stream.peek();
+    if (next == '\r' || next == '\n')
+        m_stream.get();
+    m_stream.clear();
+    return true;
 }
 
 void FontParserEPS::Parse()
@@ -179,6 +171,7 @@ void FontParserEPS::Parse()
         OutputIndentedAndFormattedString(-1, "Exiting FontParserEPS::Parse()");
         return;
     }
+    m_stream.SetReadLimit(m_readLimit);
     m_stream.seekg(LocatePostScriptSource());
     bool more = true;
     bool stop = false;
@@ -231,6 +224,7 @@ void FontParserEPS::Parse()
         if (!more)
             examineAgain = false;
     }
+    m_bytesRead += m_stream.BytesRead();
     m_stream.close();
     OutputIndentedAndFormattedString(0, "Stopped reading after line at offset %d (offset is in CHARACTERS, not bytes).",
                                      static_cast<int>(lineStart));

@@ -954,7 +954,11 @@ void FontParserPDF::DecodeAIPrivateData(int filterType, std::int64_t streamLengt
             if (FontParser::DetermineFileTypeOfFile(temp.Path()) == FontParser::kFileTypeEPS)
             {
                 FontParserEPS parser(temp.Path());
+                // The inflated text counts against what this parse may read.
+                if (m_readLimit >= 0)
+                    parser.SetReadLimit(std::max<std::int64_t>(0, m_readLimit - m_stream.BytesRead() - m_bytesRead));
                 parser.Parse();
+                m_bytesRead += parser.GetBytesRead();
                 if (!m_illustratorFonts)
                     m_illustratorFonts = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
                 if (m_illustratorFonts)
@@ -1053,6 +1057,7 @@ void FontParserPDF::Parse()
     OutputIndentedAndFormattedString(1, "Entering FontParserPDF::Parse");
     if (OpenFileStreamFromPath(m_path, m_stream, true))
     {
+        m_stream.SetReadLimit(m_readLimit);
         ReadBlock();
         bool found = false;
         for (int attempts = 0; attempts < kMaxHeaderAttempts && m_index < m_blockSize && !found; ++attempts)
@@ -1090,6 +1095,7 @@ void FontParserPDF::Parse()
                         "is probably not PDF compatible.");
             }
         }
+        m_bytesRead += m_stream.BytesRead();
         m_stream.close();
     }
     OutputIndentedAndFormattedString(-1, "Exiting FontParserPDF::Parse");

@@ -98,13 +98,15 @@ TEST(FontParserFactory, DocumentFilesAreFoundWhereNamedOrBesideTheDocument)
     const std::string fifo = folder + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     // A line longer than a 399-byte piece: its second piece is no line start.
+    // A name given twice is one file.
     const std::string longLine = "%%Title: " + std::string(390, 't') + "%%DocumentFiles:" + elsewhere + "/placed.tif";
     const std::string doc = folder + "/doc.eps";
     WriteWholeFile(doc,
                    "%!PS-Adobe-3.0\n"
                    "%%DocumentFiles:" +
                        elsewhere + "/placed.tif\r\n" + "%%DocumentFiles:/gone/away/moved.eps\n" +
-                       "%%DocumentFiles:/gone/away/missing.eps\n" + "%%DocumentFiles:\n" + "%%DocumentFiles:" + fifo +
+                       "%%DocumentFiles:/gone/away/missing.eps\n" + "%%DocumentFiles:" + elsewhere + "/placed.tif\n" +
+                       "%%DocumentFiles:/gone/away/moved.eps\n" + "%%DocumentFiles:\n" + "%%DocumentFiles:" + fifo +
                        "\n" + "%%DocumentFiles:/dev/zero\n" + longLine + "\n" + " %%DocumentFiles:" + elsewhere +
                        "/placed.tif\n");
     std::vector<CFStringRef> files;
@@ -120,6 +122,28 @@ TEST(FontParserFactory, DocumentFilesAreFoundWhereNamedOrBesideTheDocument)
         CFRelease(f);
     }
     EXPECT_EQ(names, (std::vector<std::string>{elsewhere + "/placed.tif", folder + "/moved.eps"}));
+}
+
+TEST(FontParserFactory, DocumentFilesPastTheCapAreNotLookedUp)
+{
+    const std::string folder = FmTestMakeTempFolder();
+    std::string text = "%!PS-Adobe-3.0\n";
+    const std::size_t named = FontParser::kMaxDocumentFileNames + 10;
+    for (std::size_t i = 0; i < named; ++i)
+    {
+        const std::string placed = folder + "/p" + std::to_string(i);
+        WriteWholeFile(placed, "x");
+        text += "%%DocumentFiles:" + placed + "\n";
+    }
+    const std::string doc = folder + "/doc.eps";
+    WriteWholeFile(doc, text);
+    std::vector<CFStringRef> files;
+    CFStringRef path = CFPath(doc);
+    FontParser::ExtractEmbeddedFilesFromFile(path, files);
+    CFRelease(path);
+    EXPECT_EQ(files.size(), FontParser::kMaxDocumentFileNames);
+    for (CFStringRef f : files)
+        CFRelease(f);
 }
 
 TEST(FontParserHelpers, SplitPathTakesTheLastBackslashElseTheLastSlash)
