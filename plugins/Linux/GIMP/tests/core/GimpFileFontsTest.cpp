@@ -90,6 +90,8 @@ TEST(GimpFileFontsTest, XcfTextLayerFontsAreReadFromTheFileAndLiesGiveNothing)
         "(font \"Noto Sans Mono Medium\")\n(font-size 20)\n"
         "(markup \"<markup><span font=\\\"C059 Bold Italic\\\">a</span>\\n"
         "<span font_desc=\\\"Nimbus Sans Narrow\\\">b \\342\\200\\224</span></markup>\")\n");
+    const std::string tagged = TextParasite(
+        "(font \"Inter Light\")\n(markup \"<markup>a <b>b</b> <span font_style=\\\"italic\\\">c</span></markup>\")\n");
     const std::string other = Property(21, Parasite("gimp-comment", "(font \"Not A Text Layer\")"));
     std::string lyingOffset = XcfWithLayers("v011", {plain});
     lyingOffset.replace(Xcf("v011", Property(0, "")).size(), 8, U32(0) + U32(0x7FFFFFF0));
@@ -106,6 +108,8 @@ TEST(GimpFileFontsTest, XcfTextLayerFontsAreReadFromTheFileAndLiesGiveNothing)
         {"current version", XcfWithLayers("v011", {plain, other, marked}), both},
         {"32-bit offsets", XcfWithLayers("v003", {plain, marked}), both},
         {"first version", XcfWithLayers("file", {plain}), {"URW Gothic Demi"}},
+        {"the faces of the markup's tags", XcfWithLayers("v011", {tagged}),
+         {"Inter Light", "Inter Bold", "Inter Light Italic"}},
         {"no text layer", XcfWithLayers("v011", {other}), {}},
         {"an offset beyond the file", lyingOffset, {}},
         {"cut short", cutText, {}},
@@ -353,6 +357,15 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
     std::string distinctSpans;
     for (int i = 0; i < 100000; ++i)
         distinctSpans += "<span font=\"Hostile " + std::to_string(i) + "\">x</span>";
+    // Markup Pango reads: tags nested deep around one run, and runs each in
+    // a tag of its own.
+    const std::string deepTags = "<markup><span font=\"Hostile\">" + repeat("<b><i>", 50000) + "x" +
+                                 repeat("</i></b>", 50000) + "</span></markup>";
+    std::string distinctTags = "<markup><span font=\"Hostile\">";
+    for (int i = 0; i < 100000; ++i)
+        distinctTags += "<span weight=\"" + std::to_string(100 + i % 900) + "\" letter_spacing=\"" + std::to_string(i) +
+                        "\">x</span>";
+    distinctTags += "</span></markup>";
     auto layerFonts = [](const std::string& path)
     { return [path] { return std::to_string(GimpXcfRecord::ReadTextLayerFonts(path).size()) + " fonts"; }; };
     std::string distinctWeights = "<svg xmlns=\"http://www.w3.org/2000/svg\"><g font-family=\"" +
@@ -407,6 +420,10 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
          { return markup(repeat("<span font=\"Hostile\" ", 100000) + ">x</span>"); }, "1 descriptions"},
         {"100,000 spans of distinct fonts", "", [&](const std::string&) { return markup(distinctSpans); },
          "4096 descriptions"},
+        {"100,000 tags nested around one run", "", [&](const std::string&) { return markup(deepTags); },
+         "2 descriptions"},
+        {"100,000 runs in distinct tags of 900 weights", "", [&](const std::string&) { return markup(distinctTags); },
+         "900 descriptions"},
         // What libxml2 spends the square of, refused before it parses any.
         {"100,000 attributes on one element", GimpSvgOfAttributes(100000), svgFonts, "0 fonts"},
         {"300,000 namespace declarations on one element", GimpSvgOfNamespaces(300000), svgFonts, "0 fonts"},
