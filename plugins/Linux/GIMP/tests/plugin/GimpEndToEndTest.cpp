@@ -14,6 +14,7 @@
 #include <iostream>
 #include <iterator>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -1023,6 +1024,117 @@ TEST_F(GimpEndToEndTest, TextLayersNamedWithPangosCommaActivateTheFacesTheyMean)
     EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
     if (HasFailure())
         std::cout << PluginLog();
+}
+
+// A text layer whose markup picks faces word by word, as GIMP's text tool
+// writes it (<b>, <i>, spans of a family, weight and style): the faces the
+// runs are drawn with are active when the loader returns, and none of the
+// families' others, and the layer is drawn as GIMP draws it with the whole
+// library activated by fontctl.
+TEST_F(GimpEndToEndTest, TheFacesATextLayersMarkupSelectsAreActiveWhenTheLoaderReturns)
+{
+    const std::string inter = "/usr/share/fonts/opentype/inter/";
+    const std::vector<std::pair<std::string, const char*>> asked = {
+        {inter + "Inter-Regular.otf", "Inter-Regular"},
+        {inter + "Inter-Bold.otf", "Inter-Bold"},
+        {inter + "Inter-Italic.otf", "Inter-Italic"},
+        {inter + "Inter-Black.otf", "Inter-Black"},
+        {kNotoFolder + "NotoSans-LightItalic.ttf", "NotoSans-LightItalic"}};
+    const std::vector<std::pair<std::string, const char*>> others = {
+        {inter + "Inter-BoldItalic.otf", "Inter-BoldItalic"},
+        {inter + "Inter-Light.otf", "Inter-Light"},
+        {kNotoFolder + "NotoSans-Light.ttf", "NotoSans-Light"},
+        {kNotoFolder + "NotoSans-Italic.ttf", "NotoSans-Italic"},
+        {kNotoFolder + "NotoSans-Regular.ttf", "NotoSans-Regular"}};
+    std::vector<std::string> files;
+    for (const auto& faces : {asked, others})
+        for (const auto& [file, face] : faces)
+        {
+            files.push_back(file);
+            ASSERT_FALSE(FaceIsActive(face)) << face << " starts inactive";
+        }
+    ASSERT_TRUE(mAgent.AddFaces(files));
+    ASSERT_TRUE(mAgent.WritePreferences(true));
+    const std::string xcf = mFolder + "/markup.xcf";
+    const std::string noPlugins = mFolder + "/no-plug-ins";
+    ASSERT_EQ(::mkdir(noPlugins.c_str(), 0700), 0);
+    // Pixels only: a PNG's colour profile carries the time GIMP made it.
+    auto ppm = [&](const std::string& name) { return mFolder + "/" + name + ".ppm"; };
+    auto load = [&](const char* loader, const char* image)
+    {
+        return "(define " + std::string(image) + " (car (" + loader + " RUN-NONINTERACTIVE \"" + xcf + "\" \"" +
+               xcf + "\")))";
+    };
+    // GIMP keeps a loaded text layer's pixels until the layer changes: a
+    // new size has it drawn again, with its markup.
+    auto exportAs = [&](const char* image, const std::string& name)
+    {
+        return "(gimp-text-layer-set-font-size (vector-ref (cadr (gimp-image-get-layers " + std::string(image) +
+               ")) 0) 32 PIXELS) (let ((d (car (gimp-image-flatten " + std::string(image) + ")))) (file-ppm-save RUN-NONINTERACTIVE " +
+               image + " d \"" + ppm(name) + "\" \"" + ppm(name) + "\" 1))";
+    };
+    // GIMP's procedures set a layer's text but not its markup: the layer is
+    // made with a text as long as the markup, which then takes its place in
+    // the saved file.
+    const std::string markup =
+        "<markup>Re <b>Bo</b> <i>It</i> <span font_family=\\\"Noto Sans\\\" font_weight=\\\"300\\\" "
+        "font_style=\\\"italic\\\">Li</span> <span font_weight=\\\"900\\\">Bl</span>";
+    const std::string placeholder(400, 'x');
+    const std::string plain = "(text \"" + placeholder + "\")";
+    const std::string padding =
+        "<!--" + std::string(plain.size() - std::strlen("(markup \"</markup>\")<!---->") - markup.size(), ' ') + "-->";
+    const std::string marked = "(markup \"" + markup + padding + "</markup>\")";
+    ASSERT_EQ(marked.size(), plain.size());
+    {
+        GimpSession gimp(noPlugins);
+        ASSERT_TRUE(gimp.Started());
+        const auto said = gimp.Eval(
+            "(define text (car (gimp-image-new 400 60 RGB))) (define text-bg (car (gimp-layer-new text 400 60 "
+            "RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL))) (gimp-image-insert-layer text text-bg 0 0) "
+            "(gimp-drawable-fill text-bg FILL-WHITE) (gimp-text-fontname text -1 4 4 \"" + placeholder + "\" 0 TRUE 30 PIXELS \"Inter\") "
+            "(gimp-xcf-save 0 text text-bg \"" + xcf + "\" \"" + xcf + "\") (gimp-message \"saved\")");
+        ASSERT_TRUE(Says(said, "saved")) << Said(said) << gimp.Transcript();
+        std::string bytes = Read(xcf);
+        const std::size_t at = bytes.find(plain);
+        ASSERT_NE(at, std::string::npos) << "the text layer's text in the saved file";
+        Write(xcf, bytes.replace(at, plain.size(), marked));
+        // Drawn with substitutes: no face of the library is active.
+        (void)gimp.Eval(load("gimp-xcf-load", "substituted") + exportAs("substituted", "substituted"));
+        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+    }
+    {
+        GimpSession gimp(mPluginFolder);
+        ASSERT_TRUE(gimp.Started());
+        (void)gimp.Eval(load("gimp-file-load", "loaded"));
+        for (const auto& [file, face] : asked)
+            EXPECT_TRUE(FaceIsActive(face)) << face << " when the loader returns\n" << gimp.Transcript();
+        for (const auto& [file, face] : others)
+            EXPECT_FALSE(FaceIsActive(face)) << face << " is not drawn";
+        (void)gimp.Eval(exportAs("loaded", "ours"));
+        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+        if (HasFailure())
+            std::cout << PluginLog();
+    }
+    // The control: every face of the library activated by fontctl, and GIMP
+    // without the plug-in.
+    ASSERT_EQ(mAgent.Fontctl("-activateWorkgroups ids=" + std::to_string(mAgent.Library())), 0);
+    ASSERT_TRUE(EventuallyTrue(
+        [&]
+        {
+            return std::all_of(asked.begin(), asked.end(), [](const auto& face) { return FaceIsActive(face.second); });
+        },
+        30000));
+    {
+        GimpSession gimp(noPlugins);
+        ASSERT_TRUE(gimp.Started());
+        (void)gimp.Eval(load("gimp-xcf-load", "control") + exportAs("control", "control"));
+        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+    }
+    const std::string ours = Read(ppm("ours"));
+    ASSERT_FALSE(ours.empty());
+    ASSERT_FALSE(Read(ppm("control")).empty());
+    EXPECT_TRUE(ours == Read(ppm("control"))) << "the layer is drawn with the faces the control draws it with";
+    EXPECT_TRUE(ours != Read(ppm("substituted"))) << "and not with substitutes";
 }
 
 namespace
