@@ -249,12 +249,40 @@ TEST(GimpFileFontsTest, SvgStyleSheetsAndTheFontShorthandAreReadAsCssReadsThem)
         {"a sheet after the text it styles",
          svg + "<text class=\"late\">x</text><text font-family=\"Own\"/><style>.late{font-family:Late}</style></svg>",
          "Late|||\nOwn|||\n"},
-        {"comments, strings, at-rules and selectors of more than one part",
+        {"comments, strings and at-rules; rules that match less specifically or not at all",
          svg + "<style><![CDATA[<!-- /* .x{font-family:Commented} */ @import url(a.css); "
                "@font-face{font-family:Embedded;src:url(x.woff)} @media print{.m{font-family:Media}} "
                "g > text, text.q, *{font-family:Complex} } .s{font-family:'brace } in a string'} -->]]></style>"
-               "<text class=\"x m q s\"/></svg>",
+               "<text class=\"x m s\"/></svg>",
          "'brace } in a string'|||\n"},
+        {"compound selectors",
+         svg + "<style>text.note{font-family:Note} tspan.x{font-weight:bold} #title.big{font-family:Title} "
+               ".note.big{font-style:italic} text.other{font-family:Other} tspan.note{font-family:Tspan}</style>"
+               "<text class=\"note\">a<tspan class=\"x\">b</tspan></text><text id=\"title\" class=\"big\">c</text>"
+               "<text id=\"title\">d</text><text class=\"big note\">e</text></svg>",
+         "Note|||\nNote|bold||\nTitle|||\nNote||italic|\n"},
+        {"descendant and child combinators",
+         svg + "<style>g.layer text{font-family:Layer} g > text{font-weight:300} svg > text{font-stretch:condensed} "
+               "g.layer g text.deep{font-family:Deep} g.layer > g > text.deep{font-style:italic}</style>"
+               "<g class=\"layer\"><text>a</text><g><text class=\"deep\">b</text><a><text class=\"deep\">c</text>"
+               "</a></g></g><text font-family=\"Own\">d</text><g class=\"other\"><text font-family=\"E\">e</text>"
+               "</g></svg>",
+         "Layer|300||\nDeep|300|italic|\nDeep|||\nOwn|||condensed\nE|300||\n"},
+        {"selector lists: each selector's own specificity over the order of the rules",
+         svg + "<style>.b, #t {font-family:Listed} text.a{font-family:Later}</style>"
+               "<text id=\"t\" class=\"a\">a</text><text class=\"a b\">b</text>"
+               "<text class=\"b\" font-weight=\"bold\">c</text></svg>",
+         "Listed|||\nLater|||\nListed|bold||\n"},
+        {"important declarations",
+         svg + "<style>.i{font-weight:900 !important;font-family:Sheet} .i{font-weight:100} #n{font-family:Id}"
+               "</style><text class=\"i\" style=\"font-weight:normal;font-family:Inline\">a</text>"
+               "<text class=\"i\" style=\"font-weight:300 !important\">b</text><text class=\"i\" id=\"n\">c</text>"
+               "<text style=\"font-weight:bold !important;font-weight:200\" font-family=\"Attr\">d</text></svg>",
+         "Inline|900||\nSheet|300||\nId|900||\nAttr|bold||\n"},
+        {"rules a sheet inside a group gives the group and what follows in it",
+         svg + "<g class=\"l\"><style>.l{font-family:Group} g.l text{font-weight:bold}</style><text>a</text></g>"
+               "<text font-family=\"Outside\">b</text></svg>",
+         "Group|bold||\nOutside|||\n"},
         {"a sheet of another language", svg + "<style type=\"text/xsl\">text{font-family:Other}</style><text/></svg>",
          ""},
         {"the font shorthand",
@@ -389,6 +417,21 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
     for (int i = 0; i < 4096; ++i)
         manyClasses += ".c" + std::to_string(i) + "{font-weight:" + std::to_string(i) + "}";
     manyClasses += "</style><g font-family=\"F\">" + repeat("<text class=\"" + classes + "\"/>", 10000) + "</g></svg>";
+    // A sheet at its caps of rules of 16 compounds, 15 of them "g" (each g
+    // element is checked against 61,000 compounds), over groups nested 250
+    // deep 40 times; joined as children, each group holds a match of every
+    // compound its depth allows. Matching stops at its caps.
+    std::string deepSelectors = "<svg xmlns=\"http://www.w3.org/2000/svg\"><style>";
+    for (int i = 0; i < 4096; ++i)
+        deepSelectors += repeat("g ", 15) + "text.c" + std::to_string(i) + "{font-weight:" + std::to_string(i) + "}";
+    std::string childSelectors = "<svg xmlns=\"http://www.w3.org/2000/svg\"><style>";
+    for (int i = 0; i < 4096; ++i)
+        childSelectors += repeat("g > ", 15) + "text.c" + std::to_string(i) + "{font-weight:" + std::to_string(i) + "}";
+    childSelectors += "</style><g font-family=\"F\"><text class=\"c7\"/>" +
+                      repeat(repeat("<g>", 250) + "<text class=\"c7\"/>" + repeat("</g>", 250), 40) + "</g></svg>";
+    deepSelectors += "</style><g font-family=\"F\">" +
+                     repeat(repeat("<g>", 250) + "<text class=\"c7\"/><text class=\"c8\"/>" + repeat("</g>", 250), 40) +
+                     "</g></svg>";
 
     const struct
     {
@@ -409,6 +452,9 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
         {"a family of 1,000 bytes and 100,000 distinct weights", distinctWeights, svgFonts, "4096 fonts"},
         {"a 7 MB sheet of 250,000 rules after the 100,000 texts it styles", lateSheet, svgFonts, "4096 fonts"},
         {"10,000 texts of 200 classes each", manyClasses, svgFonts, "1 fonts"},
+        {"4,096 selectors of 16 compounds over groups nested 250 deep", deepSelectors, svgFonts, "2 fonts"},
+        {"4,096 selectors of 16 compounds joined as children over groups nested 250 deep", childSelectors, svgFonts,
+         "1 fonts"},
         {"an XCF record of 10,000 distinct faces", XcfOfRecord(10000), fileRecords, "4096 records"},
         {"an XCF record of 1 MB of empty arrays", XcfOfRecord(0, repeat("<array/>", 130000)), fileRecords, "0 records"},
         {"an XCF record of 60 MB", XcfOfRecord(1, std::string(60 << 20, ' ')), fileRecords, "0 records"},
