@@ -84,6 +84,39 @@ protected:
     // while it runs), then one after it resumed.
     void OpenWithTheAgentStopped(bool beforeGimp);
 
+    // An empty plug-in folder, for a GIMP without the plug-in.
+    std::string NoPluginFolder()
+    {
+        const std::string folder = mFolder + "/no-plug-ins";
+        ::mkdir(folder.c_str(), 0700);
+        return folder;
+    }
+
+    // The image file GIMP exports as name: pixels only, as a PNG's colour
+    // profile carries the time GIMP made it.
+    std::string Ppm(const std::string& name) const { return mFolder + "/" + name + ".ppm"; }
+
+    // Script-Fu that flattens image and exports it as name.
+    std::string ExportPixels(const std::string& image, const std::string& name) const
+    {
+        return "(let ((d (car (gimp-image-flatten " + image + ")))) (file-ppm-save RUN-NONINTERACTIVE " + image +
+               " d \"" + Ppm(name) + "\" \"" + Ppm(name) + "\" 1))";
+    }
+
+    // The control's faces: the whole library activated by fontctl; true
+    // once fontconfig shows each of faces.
+    bool ActivateTheLibraryWithFontctl(const std::vector<std::string>& faces)
+    {
+        return mAgent.Fontctl("-activateWorkgroups ids=" + std::to_string(mAgent.Library())) == 0 &&
+               EventuallyTrue(
+                   [&]
+                   {
+                       return std::all_of(faces.begin(), faces.end(),
+                                          [](const std::string& face) { return FaceIsActive(face.c_str()); });
+                   },
+                   30000);
+    }
+
     int mLock = -1;
     GimpTestAgent mAgent;
     std::string mFolder;
@@ -985,6 +1018,76 @@ TEST_F(GimpEndToEndTest, SvgTextStyledBySheetsOrTheFontShorthandHasItsFacesActiv
         std::cout << PluginLog();
 }
 
+// Text styled by a sheet's compound selectors, descendant and child
+// combinators, a selector list and an important declaration over a later
+// inline one: the faces those rules give are active when GIMP's loader
+// returns, none of the family's others, and GIMP draws the file as it
+// draws it with the whole library activated by fontctl.
+TEST_F(GimpEndToEndTest, SvgTextStyledByCompoundAndCombinedSelectorsIsDrawnWithTheFacesTheRulesGive)
+{
+    const std::vector<std::string> asked = {"NotoSans-Italic", "NotoSans-Black", "NotoSans-Bold",
+                                            "NotoSans-Condensed"};
+    const std::vector<std::string> others = {"NotoSans-Regular", "NotoSans-BoldItalic", "NotoSans-CondensedItalic",
+                                             "NotoSans-CondensedBold", "NotoSans-ExtraBold"};
+    std::vector<std::string> files;
+    for (const std::vector<std::string>& faces : {asked, others})
+        for (const std::string& face : faces)
+        {
+            files.push_back(kNotoFolder + face + ".ttf");
+            ASSERT_FALSE(FaceIsActive(face.c_str())) << face << " starts inactive";
+        }
+    ASSERT_TRUE(mAgent.AddFaces(files));
+    ASSERT_TRUE(mAgent.WritePreferences(true));
+    const std::string svg = mFolder + "/selectors.svg";
+    Write(svg,
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"240\" "
+          "height=\"200\" viewBox=\"0 0 240 200\"><style type=\"text/css\"><![CDATA[\n"
+          "g.layer text { font-family: 'Noto Sans'; font-size: 32px }\ntext.note { font-style: italic }\n"
+          "g.layer > text.heavy { font-weight: 900 !important }\n#title.big, tspan.x { font-weight: bold }\n"
+          "g.layer g text { font-stretch: condensed }\n]]></style><rect width=\"240\" height=\"200\" fill=\"white\"/>"
+          "<g class=\"layer\"><text class=\"note\" x=\"8\" y=\"40\">Glyph</text><text class=\"heavy\" "
+          "style=\"font-weight:normal\" x=\"8\" y=\"84\">Glyph</text><text id=\"title\" class=\"big\" x=\"8\" "
+          "y=\"128\">Gly<tspan class=\"x\">ph</tspan></text><g><text x=\"8\" y=\"172\">Glyph</text></g></g></svg>\n");
+    const std::string noPlugins = NoPluginFolder();
+    auto loadAndExport = [&](const char* load, const std::string& name)
+    {
+        return "(define " + name + " (car (" + load + " RUN-NONINTERACTIVE \"" + svg + "\" \"" + svg + "\"" +
+               (std::string(load) == "file-svg-load" ? " 90 0 0 0" : "") + "))) " + ExportPixels(name, name);
+    };
+    {
+        GimpSession gimp(noPlugins);
+        ASSERT_TRUE(gimp.Started());
+        (void)gimp.Eval(loadAndExport("file-svg-load", "substituted"));
+        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+    }
+    {
+        GimpSession gimp(mPluginFolder);
+        ASSERT_TRUE(gimp.Started());
+        (void)gimp.Eval("(gimp-file-load RUN-NONINTERACTIVE \"" + svg + "\" \"" + svg + "\")");
+        for (const std::string& face : asked)
+            EXPECT_TRUE(FaceIsActive(face.c_str())) << face << " when the loader returns\n" << gimp.Transcript();
+        for (const std::string& face : others)
+            EXPECT_FALSE(FaceIsActive(face.c_str())) << face << " is not asked for";
+        (void)gimp.Eval(loadAndExport("gimp-file-load", "ours"));
+        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+        if (HasFailure())
+            std::cout << PluginLog();
+    }
+    // The control: GIMP without the plug-in.
+    ASSERT_TRUE(ActivateTheLibraryWithFontctl(asked));
+    {
+        GimpSession gimp(noPlugins);
+        ASSERT_TRUE(gimp.Started());
+        (void)gimp.Eval(loadAndExport("file-svg-load", "control"));
+        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+    }
+    const std::string ours = Read(Ppm("ours"));
+    ASSERT_FALSE(ours.empty());
+    ASSERT_FALSE(Read(Ppm("control")).empty());
+    EXPECT_TRUE(ours == Read(Ppm("control"))) << "the text is drawn with the faces the control draws it with";
+    EXPECT_TRUE(ours != Read(Ppm("substituted"))) << "and not with substitutes";
+}
+
 // GIMP writes a family whose last word reads as a style word with Pango's
 // comma ("Nimbus Roman,"): a check activates the faces such text layers
 // mean, and not their family's others.
@@ -1056,10 +1159,7 @@ TEST_F(GimpEndToEndTest, TheFacesATextLayersMarkupSelectsAreActiveWhenTheLoaderR
     ASSERT_TRUE(mAgent.AddFaces(files));
     ASSERT_TRUE(mAgent.WritePreferences(true));
     const std::string xcf = mFolder + "/markup.xcf";
-    const std::string noPlugins = mFolder + "/no-plug-ins";
-    ASSERT_EQ(::mkdir(noPlugins.c_str(), 0700), 0);
-    // Pixels only: a PNG's colour profile carries the time GIMP made it.
-    auto ppm = [&](const std::string& name) { return mFolder + "/" + name + ".ppm"; };
+    const std::string noPlugins = NoPluginFolder();
     auto load = [&](const char* loader, const char* image)
     {
         return "(define " + std::string(image) + " (car (" + loader + " RUN-NONINTERACTIVE \"" + xcf + "\" \"" +
@@ -1070,8 +1170,7 @@ TEST_F(GimpEndToEndTest, TheFacesATextLayersMarkupSelectsAreActiveWhenTheLoaderR
     auto exportAs = [&](const char* image, const std::string& name)
     {
         return "(gimp-text-layer-set-font-size (vector-ref (cadr (gimp-image-get-layers " + std::string(image) +
-               ")) 0) 32 PIXELS) (let ((d (car (gimp-image-flatten " + std::string(image) + ")))) (file-ppm-save RUN-NONINTERACTIVE " +
-               image + " d \"" + ppm(name) + "\" \"" + ppm(name) + "\" 1))";
+               ")) 0) 32 PIXELS) " + ExportPixels(image, name);
     };
     // GIMP's procedures set a layer's text but not its markup: the layer is
     // made with a text as long as the markup, which then takes its place in
@@ -1115,26 +1214,22 @@ TEST_F(GimpEndToEndTest, TheFacesATextLayersMarkupSelectsAreActiveWhenTheLoaderR
         if (HasFailure())
             std::cout << PluginLog();
     }
-    // The control: every face of the library activated by fontctl, and GIMP
-    // without the plug-in.
-    ASSERT_EQ(mAgent.Fontctl("-activateWorkgroups ids=" + std::to_string(mAgent.Library())), 0);
-    ASSERT_TRUE(EventuallyTrue(
-        [&]
-        {
-            return std::all_of(asked.begin(), asked.end(), [](const auto& face) { return FaceIsActive(face.second); });
-        },
-        30000));
+    // The control: GIMP without the plug-in.
+    std::vector<std::string> askedNames;
+    for (const auto& [file, face] : asked)
+        askedNames.push_back(face);
+    ASSERT_TRUE(ActivateTheLibraryWithFontctl(askedNames));
     {
         GimpSession gimp(noPlugins);
         ASSERT_TRUE(gimp.Started());
         (void)gimp.Eval(load("gimp-xcf-load", "control") + exportAs("control", "control"));
         EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
     }
-    const std::string ours = Read(ppm("ours"));
+    const std::string ours = Read(Ppm("ours"));
     ASSERT_FALSE(ours.empty());
-    ASSERT_FALSE(Read(ppm("control")).empty());
-    EXPECT_TRUE(ours == Read(ppm("control"))) << "the layer is drawn with the faces the control draws it with";
-    EXPECT_TRUE(ours != Read(ppm("substituted"))) << "and not with substitutes";
+    ASSERT_FALSE(Read(Ppm("control")).empty());
+    EXPECT_TRUE(ours == Read(Ppm("control"))) << "the layer is drawn with the faces the control draws it with";
+    EXPECT_TRUE(ours != Read(Ppm("substituted"))) << "and not with substitutes";
 }
 
 namespace
