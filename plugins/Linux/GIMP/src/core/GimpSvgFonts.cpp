@@ -365,8 +365,10 @@ bool ReadSelector(const std::string& selector, std::vector<SCompound>& compounds
         const std::size_t start = at;
         while (at < selector.size() && IsNameByte(static_cast<unsigned char>(selector[at])))
             ++at;
-        std::string word = selector.substr(start, at - start);
-        return !word.empty() && std::isdigit(static_cast<unsigned char>(word.front())) ? std::string() : word;
+        // A name starts with no digit: no name at all is read there.
+        if (at > start && std::isdigit(static_cast<unsigned char>(selector[start])))
+            at = start;
+        return selector.substr(start, at - start);
     };
     bool child = false;
     for (;;)

@@ -273,6 +273,12 @@ TEST(GimpFileFontsTest, SvgStyleSheetsAndTheFontShorthandAreReadAsCssReadsThem)
                "<text id=\"t\" class=\"a\">a</text><text class=\"a b\">b</text>"
                "<text class=\"b\" font-weight=\"bold\">c</text></svg>",
          "Listed|||\nLater|||\nListed|bold||\n"},
+        {"selectors read no further: attributes, pseudo-classes, siblings, names of a digit, namespaces",
+         svg + "<style>text[x]{font-family:A} text:first-child{font-family:B} g + text, g ~ text{font-family:C} "
+               "1x, .2y{font-family:D} svg|text{font-family:E} > text{font-family:F} text >{font-family:G} "
+               "#a#b{font-family:H} text{font-weight:bold}</style><g/><text id=\"a\" class=\"2y\" x=\"1\">a</text>"
+               "<text font-family=\"Own\">b</text></svg>",
+         "Own|bold||\n"},
         {"important declarations",
          svg + "<style>.i{font-weight:900 !important;font-family:Sheet} .i{font-weight:100} #n{font-family:Id}"
                "</style><text class=\"i\" style=\"font-weight:normal;font-family:Inline\">a</text>"
@@ -417,21 +423,6 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
     for (int i = 0; i < 4096; ++i)
         manyClasses += ".c" + std::to_string(i) + "{font-weight:" + std::to_string(i) + "}";
     manyClasses += "</style><g font-family=\"F\">" + repeat("<text class=\"" + classes + "\"/>", 10000) + "</g></svg>";
-    // A sheet at its caps of rules of 16 compounds, 15 of them "g" (each g
-    // element is checked against 61,000 compounds), over groups nested 250
-    // deep 40 times; joined as children, each group holds a match of every
-    // compound its depth allows. Matching stops at its caps.
-    std::string deepSelectors = "<svg xmlns=\"http://www.w3.org/2000/svg\"><style>";
-    for (int i = 0; i < 4096; ++i)
-        deepSelectors += repeat("g ", 15) + "text.c" + std::to_string(i) + "{font-weight:" + std::to_string(i) + "}";
-    std::string childSelectors = "<svg xmlns=\"http://www.w3.org/2000/svg\"><style>";
-    for (int i = 0; i < 4096; ++i)
-        childSelectors += repeat("g > ", 15) + "text.c" + std::to_string(i) + "{font-weight:" + std::to_string(i) + "}";
-    childSelectors += "</style><g font-family=\"F\"><text class=\"c7\"/>" +
-                      repeat(repeat("<g>", 250) + "<text class=\"c7\"/>" + repeat("</g>", 250), 40) + "</g></svg>";
-    deepSelectors += "</style><g font-family=\"F\">" +
-                     repeat(repeat("<g>", 250) + "<text class=\"c7\"/><text class=\"c8\"/>" + repeat("</g>", 250), 40) +
-                     "</g></svg>";
 
     const struct
     {
@@ -452,9 +443,11 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
         {"a family of 1,000 bytes and 100,000 distinct weights", distinctWeights, svgFonts, "4096 fonts"},
         {"a 7 MB sheet of 250,000 rules after the 100,000 texts it styles", lateSheet, svgFonts, "4096 fonts"},
         {"10,000 texts of 200 classes each", manyClasses, svgFonts, "1 fonts"},
-        {"4,096 selectors of 16 compounds over groups nested 250 deep", deepSelectors, svgFonts, "2 fonts"},
-        {"4,096 selectors of 16 compounds joined as children over groups nested 250 deep", childSelectors, svgFonts,
-         "1 fonts"},
+        // Matching stops at its caps on checks and on the matches held.
+        {"4,096 selectors of 16 compounds over groups nested 250 deep", GimpSvgOfDeepSelectors(false), svgFonts,
+         "3 fonts"},
+        {"4,096 selectors of 16 compounds joined as children over groups nested 250 deep",
+         GimpSvgOfDeepSelectors(true), svgFonts, "1 fonts"},
         {"an XCF record of 10,000 distinct faces", XcfOfRecord(10000), fileRecords, "4096 records"},
         {"an XCF record of 1 MB of empty arrays", XcfOfRecord(0, repeat("<array/>", 130000)), fileRecords, "0 records"},
         {"an XCF record of 60 MB", XcfOfRecord(1, std::string(60 << 20, ' ')), fileRecords, "0 records"},

@@ -84,6 +84,20 @@ protected:
     // while it runs), then one after it resumed.
     void OpenWithTheAgentStopped(bool beforeGimp);
 
+    // Adds the faces (file, PostScript name) to the library, each inactive
+    // before, and writes the preferences with logging on.
+    void AddInactiveFaces(const std::vector<std::pair<std::string, std::string>>& faces)
+    {
+        std::vector<std::string> files;
+        for (const auto& [file, face] : faces)
+        {
+            files.push_back(file);
+            ASSERT_FALSE(FaceIsActive(face.c_str())) << face << " starts inactive";
+        }
+        ASSERT_TRUE(mAgent.AddFaces(files));
+        ASSERT_TRUE(mAgent.WritePreferences(true));
+    }
+
     // An empty plug-in folder, for a GIMP without the plug-in.
     std::string NoPluginFolder()
     {
@@ -1029,15 +1043,13 @@ TEST_F(GimpEndToEndTest, SvgTextStyledByCompoundAndCombinedSelectorsIsDrawnWithT
                                             "NotoSans-Condensed"};
     const std::vector<std::string> others = {"NotoSans-Regular", "NotoSans-BoldItalic", "NotoSans-CondensedItalic",
                                              "NotoSans-CondensedBold", "NotoSans-ExtraBold"};
-    std::vector<std::string> files;
+    std::vector<std::pair<std::string, std::string>> all;
     for (const std::vector<std::string>& faces : {asked, others})
         for (const std::string& face : faces)
-        {
-            files.push_back(kNotoFolder + face + ".ttf");
-            ASSERT_FALSE(FaceIsActive(face.c_str())) << face << " starts inactive";
-        }
-    ASSERT_TRUE(mAgent.AddFaces(files));
-    ASSERT_TRUE(mAgent.WritePreferences(true));
+            all.emplace_back(kNotoFolder + face + ".ttf", face);
+    AddInactiveFaces(all);
+    if (HasFatalFailure())
+        return;
     const std::string svg = mFolder + "/selectors.svg";
     Write(svg,
           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"240\" "
@@ -1137,27 +1149,23 @@ TEST_F(GimpEndToEndTest, TextLayersNamedWithPangosCommaActivateTheFacesTheyMean)
 TEST_F(GimpEndToEndTest, TheFacesATextLayersMarkupSelectsAreActiveWhenTheLoaderReturns)
 {
     const std::string inter = "/usr/share/fonts/opentype/inter/";
-    const std::vector<std::pair<std::string, const char*>> asked = {
+    const std::vector<std::pair<std::string, std::string>> asked = {
         {inter + "Inter-Regular.otf", "Inter-Regular"},
         {inter + "Inter-Bold.otf", "Inter-Bold"},
         {inter + "Inter-Italic.otf", "Inter-Italic"},
         {inter + "Inter-Black.otf", "Inter-Black"},
         {kNotoFolder + "NotoSans-LightItalic.ttf", "NotoSans-LightItalic"}};
-    const std::vector<std::pair<std::string, const char*>> others = {
+    const std::vector<std::pair<std::string, std::string>> others = {
         {inter + "Inter-BoldItalic.otf", "Inter-BoldItalic"},
         {inter + "Inter-Light.otf", "Inter-Light"},
         {kNotoFolder + "NotoSans-Light.ttf", "NotoSans-Light"},
         {kNotoFolder + "NotoSans-Italic.ttf", "NotoSans-Italic"},
         {kNotoFolder + "NotoSans-Regular.ttf", "NotoSans-Regular"}};
-    std::vector<std::string> files;
-    for (const auto& faces : {asked, others})
-        for (const auto& [file, face] : faces)
-        {
-            files.push_back(file);
-            ASSERT_FALSE(FaceIsActive(face)) << face << " starts inactive";
-        }
-    ASSERT_TRUE(mAgent.AddFaces(files));
-    ASSERT_TRUE(mAgent.WritePreferences(true));
+    std::vector<std::pair<std::string, std::string>> all = asked;
+    all.insert(all.end(), others.begin(), others.end());
+    AddInactiveFaces(all);
+    if (HasFatalFailure())
+        return;
     const std::string xcf = mFolder + "/markup.xcf";
     const std::string noPlugins = NoPluginFolder();
     auto load = [&](const char* loader, const char* image)
@@ -1206,9 +1214,9 @@ TEST_F(GimpEndToEndTest, TheFacesATextLayersMarkupSelectsAreActiveWhenTheLoaderR
         ASSERT_TRUE(gimp.Started());
         (void)gimp.Eval(load("gimp-file-load", "loaded"));
         for (const auto& [file, face] : asked)
-            EXPECT_TRUE(FaceIsActive(face)) << face << " when the loader returns\n" << gimp.Transcript();
+            EXPECT_TRUE(FaceIsActive(face.c_str())) << face << " when the loader returns\n" << gimp.Transcript();
         for (const auto& [file, face] : others)
-            EXPECT_FALSE(FaceIsActive(face)) << face << " is not drawn";
+            EXPECT_FALSE(FaceIsActive(face.c_str())) << face << " is not drawn";
         (void)gimp.Eval(exportAs("loaded", "ours"));
         EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
         if (HasFailure())
