@@ -117,18 +117,31 @@ protected:
                " d \"" + Ppm(name) + "\" \"" + Ppm(name) + "\" 1))";
     }
 
-    // The control's faces: the whole library activated by fontctl; true
-    // once fontconfig shows each of faces.
-    bool ActivateTheLibraryWithFontctl(const std::vector<std::string>& faces)
+    // The control: the whole library activated by fontctl (each of faces
+    // then active) and GIMP without the plug-in running script, which
+    // exports "control". The file exported as "ours" is drawn as it is, and
+    // not as "substituted".
+    void ExpectDrawnAsTheControl(const std::vector<std::string>& faces, const std::string& script)
     {
-        return mAgent.Fontctl("-activateWorkgroups ids=" + std::to_string(mAgent.Library())) == 0 &&
-               EventuallyTrue(
-                   [&]
-                   {
-                       return std::all_of(faces.begin(), faces.end(),
-                                          [](const std::string& face) { return FaceIsActive(face.c_str()); });
-                   },
-                   30000);
+        ASSERT_EQ(mAgent.Fontctl("-activateWorkgroups ids=" + std::to_string(mAgent.Library())), 0);
+        ASSERT_TRUE(EventuallyTrue(
+            [&]
+            {
+                return std::all_of(faces.begin(), faces.end(),
+                                   [](const std::string& face) { return FaceIsActive(face.c_str()); });
+            },
+            30000));
+        {
+            GimpSession gimp(NoPluginFolder());
+            ASSERT_TRUE(gimp.Started());
+            (void)gimp.Eval(script);
+            EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+        }
+        const std::string ours = Read(Ppm("ours"));
+        ASSERT_FALSE(ours.empty());
+        ASSERT_FALSE(Read(Ppm("control")).empty());
+        EXPECT_TRUE(ours == Read(Ppm("control"))) << "drawn with the faces the control draws it with";
+        EXPECT_TRUE(ours != Read(Ppm("substituted"))) << "and not with substitutes";
     }
 
     int mLock = -1;
@@ -1060,14 +1073,13 @@ TEST_F(GimpEndToEndTest, SvgTextStyledByCompoundAndCombinedSelectorsIsDrawnWithT
           "<g class=\"layer\"><text class=\"note\" x=\"8\" y=\"40\">Glyph</text><text class=\"heavy\" "
           "style=\"font-weight:normal\" x=\"8\" y=\"84\">Glyph</text><text id=\"title\" class=\"big\" x=\"8\" "
           "y=\"128\">Gly<tspan class=\"x\">ph</tspan></text><g><text x=\"8\" y=\"172\">Glyph</text></g></g></svg>\n");
-    const std::string noPlugins = NoPluginFolder();
     auto loadAndExport = [&](const char* load, const std::string& name)
     {
         return "(define " + name + " (car (" + load + " RUN-NONINTERACTIVE \"" + svg + "\" \"" + svg + "\"" +
                (std::string(load) == "file-svg-load" ? " 90 0 0 0" : "") + "))) " + ExportPixels(name, name);
     };
     {
-        GimpSession gimp(noPlugins);
+        GimpSession gimp(NoPluginFolder());
         ASSERT_TRUE(gimp.Started());
         (void)gimp.Eval(loadAndExport("file-svg-load", "substituted"));
         EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
@@ -1085,19 +1097,7 @@ TEST_F(GimpEndToEndTest, SvgTextStyledByCompoundAndCombinedSelectorsIsDrawnWithT
         if (HasFailure())
             std::cout << PluginLog();
     }
-    // The control: GIMP without the plug-in.
-    ASSERT_TRUE(ActivateTheLibraryWithFontctl(asked));
-    {
-        GimpSession gimp(noPlugins);
-        ASSERT_TRUE(gimp.Started());
-        (void)gimp.Eval(loadAndExport("file-svg-load", "control"));
-        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
-    }
-    const std::string ours = Read(Ppm("ours"));
-    ASSERT_FALSE(ours.empty());
-    ASSERT_FALSE(Read(Ppm("control")).empty());
-    EXPECT_TRUE(ours == Read(Ppm("control"))) << "the text is drawn with the faces the control draws it with";
-    EXPECT_TRUE(ours != Read(Ppm("substituted"))) << "and not with substitutes";
+    ExpectDrawnAsTheControl(asked, loadAndExport("file-svg-load", "control"));
 }
 
 // GIMP writes a family whose last word reads as a style word with Pango's
@@ -1167,7 +1167,6 @@ TEST_F(GimpEndToEndTest, TheFacesATextLayersMarkupSelectsAreActiveWhenTheLoaderR
     if (HasFatalFailure())
         return;
     const std::string xcf = mFolder + "/markup.xcf";
-    const std::string noPlugins = NoPluginFolder();
     auto load = [&](const char* loader, const char* image)
     {
         return "(define " + std::string(image) + " (car (" + loader + " RUN-NONINTERACTIVE \"" + xcf + "\" \"" +
@@ -1193,7 +1192,7 @@ TEST_F(GimpEndToEndTest, TheFacesATextLayersMarkupSelectsAreActiveWhenTheLoaderR
     const std::string marked = "(markup \"" + markup + padding + "</markup>\")";
     ASSERT_EQ(marked.size(), plain.size());
     {
-        GimpSession gimp(noPlugins);
+        GimpSession gimp(NoPluginFolder());
         ASSERT_TRUE(gimp.Started());
         const auto said = gimp.Eval(
             "(define text (car (gimp-image-new 400 60 RGB))) (define text-bg (car (gimp-layer-new text 400 60 "
@@ -1222,22 +1221,10 @@ TEST_F(GimpEndToEndTest, TheFacesATextLayersMarkupSelectsAreActiveWhenTheLoaderR
         if (HasFailure())
             std::cout << PluginLog();
     }
-    // The control: GIMP without the plug-in.
     std::vector<std::string> askedNames;
     for (const auto& [file, face] : asked)
         askedNames.push_back(face);
-    ASSERT_TRUE(ActivateTheLibraryWithFontctl(askedNames));
-    {
-        GimpSession gimp(noPlugins);
-        ASSERT_TRUE(gimp.Started());
-        (void)gimp.Eval(load("gimp-xcf-load", "control") + exportAs("control", "control"));
-        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
-    }
-    const std::string ours = Read(Ppm("ours"));
-    ASSERT_FALSE(ours.empty());
-    ASSERT_FALSE(Read(Ppm("control")).empty());
-    EXPECT_TRUE(ours == Read(Ppm("control"))) << "the layer is drawn with the faces the control draws it with";
-    EXPECT_TRUE(ours != Read(Ppm("substituted"))) << "and not with substitutes";
+    ExpectDrawnAsTheControl(askedNames, load("gimp-xcf-load", "control") + exportAs("control", "control"));
 }
 
 namespace
