@@ -235,17 +235,17 @@ bool ReadFontShorthand(const std::string& value, Values& values)
 using Important = std::array<bool, kPropertyCount>;
 
 // The font properties a style attribute or a rule declares, and which of
-// them are declared "!important"; the first declaration of a property
-// counts unless a later one is important and it is not, the font shorthand
-// declaring all four. CSS property names and keywords are ASCII
-// case-insensitive.
+// them are declared "!important": the last declaration of a property
+// counts, unless an earlier one is important and it is not, the font
+// shorthand declaring all four; one CSS drops (no value, no font) counts
+// for nothing. CSS property names and keywords are ASCII case-insensitive.
 Values StyleValues(const std::string& style, Important* important = nullptr)
 {
     Values values;
     Important marked{};
     auto take = [&](std::size_t i, std::string value, bool isImportant)
     {
-        if (values[i].empty() || (isImportant && !marked[i]))
+        if (isImportant || !marked[i])
         {
             values[i] = std::move(value);
             marked[i] = isImportant;

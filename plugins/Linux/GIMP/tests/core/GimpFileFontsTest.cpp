@@ -298,7 +298,12 @@ TEST(GimpFileFontsTest, SvgStyleSheetsAndTheFontShorthandAreReadAsCssReadsThem)
                "<text style=\"font-weight:bold; font: 12px Later\"/>"
                "<style>.f{font: 300 condensed 40px 'Noto Serif'}</style><text class=\"f\"/></svg>",
          "\"Noto Serif\"|300|italic|normal\n'Noto Sans Display', sans-serif|bold|normal|semi-condensed\n"
-         "Serif|normal|Oblique 10deg|normal\nLater|bold|normal|normal\n'Noto Serif'|300|normal|condensed\n"},
+         "Serif|normal|Oblique 10deg|normal\nLater|normal|normal|normal\n'Noto Serif'|300|normal|condensed\n"},
+        {"a later declaration over an earlier one, one dropped counting for nothing",
+         svg + "<text style=\"font: 12px Short; font-weight: bold; font-family: First; font-family: Last\"/>"
+               "<text style=\"font-family: Kept; font-family: ; font: caption; font-weight: 300; font-weight: "
+               "bold !important; font-weight: 200\"/></svg>",
+         "Last|bold|normal|normal\nKept|bold||\n"},
         {"a font shorthand that names no font",
          svg + "<text style=\"font: caption\"/><text style=\"font: italic bold\"/><text style=\"font: 12px\"/>"
                "<text style=\"font: italic bold normal small-caps condensed 12px Five\"/></svg>",
