@@ -142,18 +142,27 @@ bool EndsWithNoCase(const std::string& text, const char* suffix)
     return text.size() >= length && strcasecmp(text.c_str() + text.size() - length, suffix) == 0;
 }
 
+// The length of a declaration's value before its "!important" (blanks may
+// come between the two words' parts); npos without one.
+std::size_t ImportantAt(const std::string& value)
+{
+    if (!EndsWithNoCase(value, "important"))
+        return std::string::npos;
+    const std::size_t bang = value.find_last_not_of(" \t\r\n\f", value.size() - std::strlen("important") - 1);
+    return bang != std::string::npos && value[bang] == '!' ? bang : std::string::npos;
+}
+
 bool IsImportant(const std::string& text)
 {
-    return EndsWithNoCase(Trim(text), "!important");
+    return ImportantAt(Trim(text)) != std::string::npos;
 }
 
 // A declaration's value without its blanks and "!important".
 std::string DeclaredValue(const std::string& text)
 {
     std::string value = Trim(text);
-    if (EndsWithNoCase(value, "!important"))
-        value = Trim(value.substr(0, value.size() - std::strlen("!important")));
-    return value;
+    const std::size_t important = ImportantAt(value);
+    return important == std::string::npos ? value : Trim(value.substr(0, important));
 }
 
 bool IsOneOf(const std::string& word, std::initializer_list<const char*> words)

@@ -283,8 +283,9 @@ TEST(GimpFileFontsTest, SvgStyleSheetsAndTheFontShorthandAreReadAsCssReadsThem)
          svg + "<style>.i{font-weight:900 !important;font-family:Sheet} .i{font-weight:100} #n{font-family:Id}"
                "</style><text class=\"i\" style=\"font-weight:normal;font-family:Inline\">a</text>"
                "<text class=\"i\" style=\"font-weight:300 !important\">b</text><text class=\"i\" id=\"n\">c</text>"
-               "<text style=\"font-weight:bold !important;font-weight:200\" font-family=\"Attr\">d</text></svg>",
-         "Inline|900||\nSheet|300||\nId|900||\nAttr|bold||\n"},
+               "<text style=\"font-weight:bold !important;font-weight:200\" font-family=\"Attr\">d</text>"
+               "<text style=\"font-weight:600 ! IMPORTANT;font-weight:200\" font-family=\"Apart\">e</text></svg>",
+         "Inline|900||\nSheet|300||\nId|900||\nAttr|bold||\nApart|600||\n"},
         {"rules a sheet inside a group gives the group and what follows in it",
          svg + "<g class=\"l\"><style>.l{font-family:Group} g.l text{font-weight:bold}</style><text>a</text></g>"
                "<text font-family=\"Outside\">b</text></svg>",
