@@ -1,6 +1,7 @@
 // SVG files whose cost grows faster than their size: one element of
-// 100,000 attributes, one of 300,000 namespace declarations, and 1,000 and
-// 4,096 text elements of 1 KiB family lists of names no library has. The
+// 100,000 attributes, one of 300,000 namespace declarations, 1,000 and
+// 4,096 text elements of 1 KiB family lists of names no library has, and a
+// sheet at its caps of selectors of 16 compounds over deep groups. The
 // SVG reader alone on each, against the reader on a plain file of the same
 // size; then each loaded in one gimp-console with the real agent through
 // the adapter's loader and through GIMP's own, with the extension's time
@@ -47,11 +48,15 @@ int main()
         {"300,000 namespace declarations", folder + "/namespaces.svg"},
         {"1,000 family lists", folder + "/lists-1000.svg"},
         {"4,096 family lists", folder + "/lists-4096.svg"},
+        {"4,096 descendant selectors over deep groups", folder + "/descendants.svg"},
+        {"4,096 child selectors over deep groups", folder + "/children.svg"},
     };
     Write(kFiles[0].path, GimpSvgOfAttributes(100000));
     Write(kFiles[1].path, GimpSvgOfNamespaces(300000));
     Write(kFiles[2].path, GimpSvgOfFamilyLists(1000));
     Write(kFiles[3].path, GimpSvgOfFamilyLists(4096));
+    Write(kFiles[4].path, GimpSvgOfDeepSelectors(false));
+    Write(kFiles[5].path, GimpSvgOfDeepSelectors(true));
 
     for (const auto& file : kFiles)
     {

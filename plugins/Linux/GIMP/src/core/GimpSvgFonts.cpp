@@ -142,13 +142,27 @@ bool EndsWithNoCase(const std::string& text, const char* suffix)
     return text.size() >= length && strcasecmp(text.c_str() + text.size() - length, suffix) == 0;
 }
 
+// The length of a declaration's value before its "!important" (blanks may
+// come between the two words' parts); npos without one.
+std::size_t ImportantAt(const std::string& value)
+{
+    if (!EndsWithNoCase(value, "important"))
+        return std::string::npos;
+    const std::size_t bang = value.find_last_not_of(" \t\r\n\f", value.size() - std::strlen("important") - 1);
+    return bang != std::string::npos && value[bang] == '!' ? bang : std::string::npos;
+}
+
+bool IsImportant(const std::string& text)
+{
+    return ImportantAt(Trim(text)) != std::string::npos;
+}
+
 // A declaration's value without its blanks and "!important".
 std::string DeclaredValue(const std::string& text)
 {
     std::string value = Trim(text);
-    if (EndsWithNoCase(value, "!important"))
-        value = Trim(value.substr(0, value.size() - std::strlen("!important")));
-    return value;
+    const std::size_t important = ImportantAt(value);
+    return important == std::string::npos ? value : Trim(value.substr(0, important));
 }
 
 bool IsOneOf(const std::string& word, std::initializer_list<const char*> words)
@@ -227,36 +241,51 @@ bool ReadFontShorthand(const std::string& value, Values& values)
     return true;
 }
 
-// The font properties a style attribute or a rule declares; the first
-// declaration of a property counts, the font shorthand declaring all four.
-// CSS property names and keywords are ASCII case-insensitive.
-Values StyleValues(const std::string& style)
+using Important = std::array<bool, kPropertyCount>;
+
+// The font properties a style attribute or a rule declares, and which of
+// them are declared "!important": the last declaration of a property
+// counts, unless an earlier one is important and it is not, the font
+// shorthand declaring all four; one CSS drops (no value, no font) counts
+// for nothing. CSS property names and keywords are ASCII case-insensitive.
+Values StyleValues(const std::string& style, Important* important = nullptr)
 {
     Values values;
+    Important marked{};
+    auto take = [&](std::size_t i, std::string value, bool isImportant)
+    {
+        if (isImportant || !marked[i])
+        {
+            values[i] = std::move(value);
+            marked[i] = isImportant;
+        }
+    };
     for (const std::string& declaration : Declarations(style))
     {
         const std::size_t colon = declaration.find(':');
         if (colon == std::string::npos)
             continue;
         const std::string name = Trim(declaration.substr(0, colon));
+        const bool isImportant = IsImportant(declaration.substr(colon + 1));
         if (strcasecmp(name.c_str(), "font") == 0)
         {
             const std::string value = DeclaredValue(declaration.substr(colon + 1));
             Values shorthand;
             if (value.size() <= kMaxValueBytes && ReadFontShorthand(value, shorthand))
                 for (std::size_t i = 0; i < kPropertyCount; ++i)
-                    if (values[i].empty())
-                        values[i] = std::move(shorthand[i]);
+                    take(i, std::move(shorthand[i]), isImportant);
             continue;
         }
         for (std::size_t i = 0; i < kPropertyCount; ++i)
-            if (values[i].empty() && strcasecmp(name.c_str(), kProperties[i].name) == 0)
+            if (strcasecmp(name.c_str(), kProperties[i].name) == 0)
             {
                 std::string value = DeclaredValue(declaration.substr(colon + 1));
-                if (value.size() <= kMaxValueBytes)
-                    values[i] = value;
+                if (value.size() <= kMaxValueBytes && !value.empty())
+                    take(i, std::move(value), isImportant);
             }
     }
+    if (important != nullptr)
+        *important = marked;
     return values;
 }
 
@@ -290,31 +319,128 @@ std::size_t CssBlockEnd(const std::string& text, std::size_t open)
     return std::string::npos;
 }
 
-// A selector of one type, class or id ("text", ".st0", "#title"), with its
-// specificity (1, 2, 3); 0 for any other.
-int SimpleSelectorSpecificity(const std::string& selector)
+// A rule's selectors are a few words each; a longer selector, or one of
+// more compounds, is passed over: together with the rule count they bound
+// the compounds an element is matched against.
+constexpr std::size_t kMaxSelectorBytes = 1024;
+constexpr std::size_t kMaxCompounds = 16;
+// Each element is matched against the compounds that name its type, id or
+// one of its classes (or any element), each check O(1) (see SSheetMatcher):
+// a document's checks stay within this many (a few tenths of a second), and
+// the matches its open elements hold within the second (8 bytes each); the
+// text past either is passed over.
+constexpr std::size_t kMaxMatchChecks = std::size_t{1} << 24;
+constexpr std::size_t kMaxHeldMatches = std::size_t{1} << 20;
+
+bool IsNameByte(unsigned char c)
 {
-    const int specificity = selector.empty() ? 0 : selector.front() == '#' ? 3 : selector.front() == '.' ? 2 : 1;
-    const std::string name = specificity > 1 ? selector.substr(1) : selector;
-    auto isNameByte = [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_' || c >= 0x80; };
-    if (name.empty() || std::isdigit(static_cast<unsigned char>(name.front())) ||
-        !std::all_of(name.begin(), name.end(), isNameByte))
-        return 0;
-    return specificity;
+    return std::isalnum(c) || c == '-' || c == '_' || c >= 0x80;
 }
 
-// The rules of an SVG's <style> sheets whose selectors are one type, class
-// or id, as vector editors write them (".st0{font-family:'P052-Bold'}");
+// One compound selector: a type or any, then classes and an id
+// ("text.note", "#title.big", "*"), and how it is joined to the compound
+// before it.
+struct SCompound
+{
+    std::string type;  // empty: any element
+    std::string id;
+    std::vector<std::string> classes;
+    bool childOfPrevious = false;  // ">" before it, else a blank (or none: the first)
+
+    // The one part that picks the compounds an element is matched against.
+    std::string Key() const
+    {
+        if (!id.empty())
+            return "#" + id;
+        if (!classes.empty())
+            return "." + classes.front();
+        return type.empty() ? std::string("*") : type;
+    }
+};
+
+// The compounds of a selector of types, classes, ids and the universal
+// selector joined by descendant and child combinators ("g.layer > text
+// tspan"), left to right; false for any other (attributes, pseudo-classes,
+// sibling combinators, escapes), which is passed over.
+bool ReadSelector(const std::string& selector, std::vector<SCompound>& compounds)
+{
+    compounds.clear();
+    if (selector.size() > kMaxSelectorBytes)
+        return false;
+    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; };
+    std::size_t at = 0;
+    auto name = [&]
+    {
+        const std::size_t start = at;
+        while (at < selector.size() && IsNameByte(static_cast<unsigned char>(selector[at])))
+            ++at;
+        // A name starts with no digit: no name at all is read there.
+        if (at > start && std::isdigit(static_cast<unsigned char>(selector[start])))
+            at = start;
+        return selector.substr(start, at - start);
+    };
+    bool child = false;
+    for (;;)
+    {
+        SCompound compound;
+        compound.childOfPrevious = child;
+        const std::size_t start = at;
+        if (at < selector.size() && selector[at] == '*')
+            ++at;
+        else
+            compound.type = name();
+        while (at < selector.size() && (selector[at] == '.' || selector[at] == '#'))
+        {
+            const char kind = selector[at++];
+            std::string word = name();
+            if (word.empty())
+                return false;
+            if (kind == '.')
+                compound.classes.push_back(std::move(word));
+            else if (compound.id.empty() || compound.id == word)
+                compound.id = std::move(word);
+            else
+                return false;  // two ids: no element matches
+        }
+        if (at == start || compounds.size() == kMaxCompounds)
+            return false;
+        compounds.push_back(std::move(compound));
+        const std::size_t beforeBlanks = at;
+        while (at < selector.size() && isBlank(selector[at]))
+            ++at;
+        if (at == selector.size())
+            return true;
+        child = selector[at] == '>';
+        if (child)
+            for (++at; at < selector.size() && isBlank(selector[at]);)
+                ++at;
+        else if (at == beforeBlanks)
+            return false;
+        if (at == selector.size())
+            return false;
+    }
+}
+
+// A property's value a rule gives, and whether it is declared important.
+struct SDeclared
+{
+    std::shared_ptr<const std::string> value;
+    bool important = false;
+};
+using Declared = std::array<SDeclared, kPropertyCount>;
+
+// The rules of an SVG's <style> sheets, as vector editors write them
+// (".st0{font-family:'P052-Bold'}", "g.layer > text, #title.big{...}");
 // rules of other selectors, and at-rules with the rules inside them, are
-// passed over. An element takes each property from its matching rule of
-// highest specificity, then the last one.
+// passed over. Each selector is kept as its compounds, each compound listed
+// under its key for SSheetMatcher.
 class SStyleSheet
 {
 public:
     // Reads the rules of a sheet's text, as long as the sheet has room.
     void AddRules(const std::string& text)
     {
-        for (std::size_t at = 0; at < text.size() && mRules < kMaxSheetRules;)
+        for (std::size_t at = 0; at < text.size() && mSelectors.size() < kMaxSheetRules;)
         {
             const std::size_t open = CssFind(text, at, "{;}");
             if (open == std::string::npos)
@@ -336,32 +462,199 @@ public:
                 while (prelude.compare(0, std::strlen(marker), marker) == 0)
                     prelude = Trim(prelude.substr(std::strlen(marker)));
             if (!prelude.empty() && prelude.front() != '@')
-                AddRule(prelude, StyleValues(text.substr(open + 1, close - open - 1)));
+                AddRule(prelude, text.substr(open + 1, close - open - 1));
             at = close + 1;
         }
     }
 
-    std::size_t RuleCount() const { return mRules; }
+    std::size_t RuleCount() const { return mSelectors.size(); }
 
-    // The values the sheet gives the element, by its name, id and classes.
-    Values ValuesFor(const xmlNode* node) const
+    // A selector: its compounds' places, what it wins by (its specificity,
+    // then its order) and its rule's declarations.
+    struct SSelector
     {
-        Values values;
-        if (mBySelector.empty())
-            return values;
-        std::array<const SRuled*, kPropertyCount> chosen{};
-        std::string key;
-        auto take = [&](char kind, const char* name, std::size_t length)
+        std::size_t first = 0;
+        std::size_t count = 0;
+        uint64_t rank = 0;
+        std::shared_ptr<const Declared> declared;
+    };
+
+    std::size_t CompoundCount() const { return mCompounds.size(); }
+    const SCompound& Compound(std::size_t at) const { return mCompounds[at]; }
+    const SSelector& SelectorOf(std::size_t compound) const { return mSelectors[mSelectorOf[compound]]; }
+    // The compounds listed under a key, or null.
+    const std::vector<uint32_t>* Keyed(const std::string& key) const
+    {
+        const auto found = mByKey.find(key);
+        return found == mByKey.end() ? nullptr : &found->second;
+    }
+
+private:
+    void AddRule(const std::string& selectors, const std::string& block)
+    {
+        Important important{};
+        Values values = StyleValues(block, &important);
+        if (std::all_of(values.begin(), values.end(), [](const std::string& value) { return value.empty(); }))
+            return;
+        // One copy of the declarations, whatever the number of selectors sharing them.
+        auto declared = std::make_shared<Declared>();
+        for (std::size_t i = 0; i < kPropertyCount; ++i)
+            if (!values[i].empty())
+                (*declared)[i] = SDeclared{std::make_shared<const std::string>(std::move(values[i])), important[i]};
+        std::vector<SCompound> compounds;
+        for (std::size_t start = 0; start <= selectors.size() && mSelectors.size() < kMaxSheetRules;)
         {
-            key.assign(kind == 0 ? 0 : 1, kind);
-            key.append(name, length);
-            const auto found = mBySelector.find(key);
-            if (found != mBySelector.end())
-                for (std::size_t i = 0; i < kPropertyCount; ++i)
-                    if (found->second[i].value && (chosen[i] == nullptr || found->second[i].rank > chosen[i]->rank))
-                        chosen[i] = &found->second[i];
-        };
-        take(0, reinterpret_cast<const char*>(node->name), std::strlen(reinterpret_cast<const char*>(node->name)));
+            const std::size_t end = std::min(selectors.find(',', start), selectors.size());
+            const std::string selector = Trim(selectors.substr(start, end - start));
+            start = end + 1;
+            if (!ReadSelector(selector, compounds))
+                continue;
+            // Specificity: ids, then classes, then types, each fewer than
+            // kSpan (a selector's bytes); then the order of the selector.
+            constexpr uint64_t kSpan = kMaxSelectorBytes + 1;
+            uint64_t ids = 0, classes = 0, types = 0;
+            for (const SCompound& compound : compounds)
+            {
+                ids += compound.id.empty() ? 0 : 1;
+                classes += compound.classes.size();
+                types += compound.type.empty() ? 0 : 1;
+            }
+            SSelector added;
+            added.first = mCompounds.size();
+            added.count = compounds.size();
+            added.rank = ((ids * kSpan + classes) * kSpan + types) * (kMaxSheetRules + 1) + mSelectors.size();
+            added.declared = declared;
+            for (SCompound& compound : compounds)
+            {
+                mByKey[compound.Key()].push_back(static_cast<uint32_t>(mCompounds.size()));
+                mSelectorOf.push_back(static_cast<uint32_t>(mSelectors.size()));
+                mCompounds.push_back(std::move(compound));
+            }
+            mSelectors.push_back(std::move(added));
+        }
+    }
+
+    std::vector<SSelector> mSelectors;
+    std::vector<SCompound> mCompounds;
+    std::vector<uint32_t> mSelectorOf;
+    std::unordered_map<std::string, std::vector<uint32_t>> mByKey;
+};
+
+// The sheet's rules matched against the elements of one read of the
+// document, met in document order. Matching needs no walk up the
+// ancestors: for each compound the matcher keeps the depth of the deepest
+// open element that matched it with everything to its left matched too
+// (as a descendant or child, as the combinators ask), restored as elements
+// close. An element is checked only against the compounds listed under its
+// keys, and a compound after the first matches when the one before it holds
+// for an open ancestor (any depth) or for the parent (the depth above): one
+// look-up. Work is then linear in the document, times at most the compounds
+// sharing a key, and kMaxMatchChecks caps it.
+class SSheetMatcher
+{
+public:
+    explicit SSheetMatcher(const SStyleSheet& sheet) : mSheet(sheet) {}
+
+    bool Exhausted() const { return mChecks > kMaxMatchChecks || mHeld > kMaxHeldMatches; }
+
+    // The declarations the sheet gives the element at depth: for each
+    // property the matching rule's that is important, then of highest
+    // specificity, then the last. Call for the elements in document order;
+    // hasChildren: whether the element may hold others.
+    std::array<const SDeclared*, kPropertyCount> Enter(const xmlNode* node, int depth, bool hasChildren)
+    {
+        std::array<const SDeclared*, kPropertyCount> chosen{};
+        Unwind(depth);
+        if (mSheet.CompoundCount() == 0 || Exhausted())
+            return chosen;
+        mDeepest.resize(mSheet.CompoundCount(), -1);
+        ReadKeys(node);
+        std::array<uint64_t, kPropertyCount> chosenRank{};
+        std::vector<uint32_t> matched;
+        for (const std::string& key : mKeys)
+        {
+            const std::vector<uint32_t>* compounds = mSheet.Keyed(key);
+            for (std::size_t i = 0; compounds != nullptr && i < compounds->size(); ++i)
+            {
+                if (++mChecks > kMaxMatchChecks)
+                    return chosen;
+                const uint32_t at = (*compounds)[i];
+                const SCompound& compound = mSheet.Compound(at);
+                const SStyleSheet::SSelector& selector = mSheet.SelectorOf(at);
+                if (!Matches(compound, node))
+                    continue;
+                if (at != selector.first)
+                {
+                    const int before = mDeepest[at - 1];
+                    if (compound.childOfPrevious ? before != depth - 1 : before < 0)
+                        continue;
+                }
+                if (at + 1 < selector.first + selector.count)
+                {
+                    // Before a descendant combinator, an ancestor's match
+                    // is as good as the element's.
+                    if (mSheet.Compound(at + 1).childOfPrevious || mDeepest[at] < 0)
+                        matched.push_back(at);
+                    continue;
+                }
+                for (std::size_t p = 0; p < kPropertyCount; ++p)
+                {
+                    const SDeclared& declared = (*selector.declared)[p];
+                    // Important first, then the rank.
+                    const uint64_t rank = selector.rank + (declared.important ? kImportant : 0);
+                    if (declared.value && (chosen[p] == nullptr || rank > chosenRank[p]))
+                    {
+                        chosen[p] = &declared;
+                        chosenRank[p] = rank;
+                    }
+                }
+            }
+        }
+        // What the element matched holds for its descendants only, from the
+        // time they are met: the element is no ancestor of itself.
+        if (hasChildren && !matched.empty())
+        {
+            mOpen.resize(static_cast<std::size_t>(depth) + 1);
+            mHeld += matched.size();
+            for (const uint32_t at : matched)
+            {
+                mOpen[static_cast<std::size_t>(depth)].push_back({at, mDeepest[at]});
+                mDeepest[at] = depth;
+            }
+        }
+        return chosen;
+    }
+
+private:
+    // Above every rank a selector has.
+    static constexpr uint64_t kImportant = uint64_t{1} << 62;
+
+    struct SUndo
+    {
+        uint32_t compound;
+        int deepest;
+    };
+
+    // Closes the elements at depth and below: what they matched no longer holds.
+    void Unwind(int depth)
+    {
+        while (mOpen.size() > static_cast<std::size_t>(std::max(depth, 0)))
+        {
+            for (auto undo = mOpen.back().rbegin(); undo != mOpen.back().rend(); ++undo)
+                mDeepest[undo->compound] = undo->deepest;
+            mHeld -= mOpen.back().size();
+            mOpen.pop_back();
+        }
+    }
+
+    // The element's id, classes and type, and "*": each key once.
+    void ReadKeys(const xmlNode* node)
+    {
+        mKeys.clear();
+        mId.clear();
+        mClasses.clear();
+        mKeys.push_back(reinterpret_cast<const char*>(node->name));
+        mKeys.push_back("*");
         std::string text;
         for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next)
         {
@@ -369,68 +662,56 @@ public:
             if (attribute->ns != nullptr || !AttributeText(attribute, kMaxValueBytes, text))
                 continue;
             if (std::strcmp(name, "id") == 0)
-            {
-                const std::string id = Trim(text);
-                take('#', id.data(), id.size());
-            }
+                mId = Trim(text);
             else if (std::strcmp(name, "class") == 0)
                 for (std::size_t at = text.find_first_not_of(" \t\r\n"); at != std::string::npos;)
                 {
                     const std::size_t end = std::min(text.find_first_of(" \t\r\n", at), text.size());
-                    take('.', text.data() + at, end - at);
+                    mClasses.push_back(text.substr(at, end - at));
                     at = text.find_first_not_of(" \t\r\n", end);
                 }
         }
-        for (std::size_t i = 0; i < kPropertyCount; ++i)
-            if (chosen[i] != nullptr)
-                values[i] = *chosen[i]->value;
-        return values;
+        std::sort(mClasses.begin(), mClasses.end());
+        mClasses.erase(std::unique(mClasses.begin(), mClasses.end()), mClasses.end());
+        if (!mId.empty())
+            mKeys.push_back("#" + mId);
+        for (const std::string& name : mClasses)
+            mKeys.push_back("." + name);
     }
 
-private:
-    // A property's value a selector's rules give, and the rank it wins by:
-    // its specificity, then the order of its rule.
-    struct SRuled
+    bool Matches(const SCompound& compound, const xmlNode* node) const
     {
-        std::shared_ptr<const std::string> value;
-        std::size_t rank = 0;
-    };
-
-    void AddRule(const std::string& selectors, const Values& declared)
-    {
-        if (std::all_of(declared.begin(), declared.end(), [](const std::string& value) { return value.empty(); }))
-            return;
-        // One copy of each value, whatever the number of selectors sharing it.
-        std::array<std::shared_ptr<const std::string>, kPropertyCount> shared;
-        for (std::size_t i = 0; i < kPropertyCount; ++i)
-            if (!declared[i].empty())
-                shared[i] = std::make_shared<const std::string>(declared[i]);
-        for (std::size_t start = 0; start <= selectors.size() && mRules < kMaxSheetRules;)
-        {
-            const std::size_t end = std::min(selectors.find(',', start), selectors.size());
-            const std::string selector = Trim(selectors.substr(start, end - start));
-            start = end + 1;
-            const int specificity = SimpleSelectorSpecificity(selector);
-            if (specificity == 0)
-                continue;
-            const std::size_t rank = static_cast<std::size_t>(specificity) * (kMaxSheetRules + 1) + mRules++;
-            std::array<SRuled, kPropertyCount>& ruled = mBySelector[selector];
-            for (std::size_t i = 0; i < kPropertyCount; ++i)
-                if (shared[i])
-                    ruled[i] = SRuled{shared[i], rank};
-        }
+        if (!compound.type.empty() && compound.type != reinterpret_cast<const char*>(node->name))
+            return false;
+        if (!compound.id.empty() && compound.id != mId)
+            return false;
+        for (const std::string& name : compound.classes)
+            if (!std::binary_search(mClasses.begin(), mClasses.end(), name))
+                return false;
+        return true;
     }
 
-    std::unordered_map<std::string, std::array<SRuled, kPropertyCount>> mBySelector;
-    std::size_t mRules = 0;
+    const SStyleSheet& mSheet;
+    // Per compound, the depth of the deepest open element it holds for; -1: none.
+    std::vector<int> mDeepest;
+    // Per open depth, what its element changed in mDeepest.
+    std::vector<std::vector<SUndo>> mOpen;
+    std::size_t mChecks = 0;
+    std::size_t mHeld = 0;  // entries of mOpen
+    std::vector<std::string> mKeys;
+    std::string mId;
+    std::vector<std::string> mClasses;
 };
 
-// The element's own values: the style attribute wins over the presentation
-// attribute (one of no namespace, as SVG's are).
-Values OwnValues(const xmlNode* node, const SStyleSheet& sheet)
+// The element's own values, in CSS's cascade: an important declaration of
+// the style attribute, then of the sheet, then the style attribute's
+// others, the sheet's others, and the presentation attribute (one of no
+// namespace, as SVG's are).
+Values OwnValues(const xmlNode* node, const std::array<const SDeclared*, kPropertyCount>& ruled)
 {
     Values attributes;
     Values style;
+    Important important{};
     std::string text;
     for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next)
     {
@@ -440,25 +721,28 @@ Values OwnValues(const xmlNode* node, const SStyleSheet& sheet)
         if (std::strcmp(name, "style") == 0)
         {
             if (AttributeText(attribute, kMaxStyleBytes, text))
-                style = StyleValues(text);
+                style = StyleValues(text, &important);
             continue;
         }
         for (std::size_t i = 0; i < kPropertyCount; ++i)
             if (std::strcmp(name, kProperties[i].name) == 0 && AttributeText(attribute, kMaxValueBytes, text))
                 attributes[i] = Trim(text);
     }
-    // A sheet's rule comes between the two.
-    Values ruled = sheet.ValuesFor(node);
     for (std::size_t i = 0; i < kPropertyCount; ++i)
-        if (style[i].empty())
-            style[i] = !ruled[i].empty() ? std::move(ruled[i]) : std::move(attributes[i]);
+    {
+        const bool sheetFirst = ruled[i] != nullptr && (ruled[i]->important ? !important[i] : style[i].empty());
+        if (sheetFirst)
+            style[i] = *ruled[i]->value;
+        else if (style[i].empty())
+            style[i] = std::move(attributes[i]);
+    }
     return style;
 }
 
 // "inherit" and nothing keep the value around the element.
-void Apply(const xmlNode* node, const SStyleSheet& sheet, Inherited& values)
+void Apply(const xmlNode* node, const std::array<const SDeclared*, kPropertyCount>& ruled, Inherited& values)
 {
-    Values own = OwnValues(node, sheet);
+    Values own = OwnValues(node, ruled);
     for (std::size_t i = 0; i < kPropertyCount; ++i)
         if (!own[i].empty() && strcasecmp(own[i].c_str(), "inherit") != 0)
             values[i] = std::make_shared<const std::string>(std::move(own[i]));
@@ -584,6 +868,31 @@ struct SReaderDeleter
     void operator()(xmlTextReader* reader) const { xmlFreeTextReader(reader); }
 };
 
+// The elements open around the reader's node, outermost first, entered
+// again once a sheet added rules: what the rules give them, and what they
+// match for the rules' later compounds, holds for the text after the sheet.
+void EnterAncestorsAgain(xmlTextReader* reader, SSheetMatcher& matcher, std::vector<Inherited>& open)
+{
+    const int depth = xmlTextReaderDepth(reader);
+    const xmlNode* at = xmlTextReaderCurrentNode(reader);
+    if (at == nullptr || depth <= 0 || depth > kMaxDepth || open.size() < static_cast<std::size_t>(depth))
+        return;
+    std::vector<const xmlNode*> ancestors(static_cast<std::size_t>(depth));
+    for (int d = depth - 1; d >= 0; --d)
+    {
+        at = at->parent;
+        if (at == nullptr || at->type != XML_ELEMENT_NODE)
+            return;
+        ancestors[static_cast<std::size_t>(d)] = at;
+    }
+    for (std::size_t d = 0; d < ancestors.size(); ++d)
+    {
+        Inherited values = d > 0 ? open[d - 1] : Inherited();
+        Apply(ancestors[d], matcher.Enter(ancestors[d], static_cast<int>(d), true), values);
+        open[d] = std::move(values);
+    }
+}
+
 // Reads the document as a stream, keeping only the values in force on the
 // path to the current element, and, when gathering, adding the rules of
 // its style sheets to sheet; *lateSheet tells whether rules were added
@@ -597,17 +906,19 @@ bool ReadFonts(int fd, SStyleSheet& sheet, bool gathering, SFontList& fonts, boo
     // open[d]: the values in force inside the open element at depth d.
     std::vector<Inherited> open;
     SSheetText sheetText;
+    SSheetMatcher matcher(sheet);
     bool textMet = false;
     int result = 0;
-    while (!fonts.IsFull() && (result = xmlTextReaderRead(reader.get())) == 1)
+    while (!fonts.IsFull() && !matcher.Exhausted() && (result = xmlTextReaderRead(reader.get())) == 1)
     {
         const std::size_t rules = sheet.RuleCount();
-        if (sheetText.Takes(reader.get(), sheet))
+        const bool taken = sheetText.Takes(reader.get(), sheet);
+        if (sheet.RuleCount() != rules)
         {
-            *lateSheet = *lateSheet || (textMet && sheet.RuleCount() != rules);
-            continue;
+            *lateSheet = *lateSheet || textMet;
+            EnterAncestorsAgain(reader.get(), matcher, open);
         }
-        if (xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT)
+        if (taken || xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT)
             continue;
         const int depth = xmlTextReaderDepth(reader.get());
         const xmlNode* node = xmlTextReaderCurrentNode(reader.get());
@@ -620,15 +931,16 @@ bool ReadFonts(int fd, SStyleSheet& sheet, bool gathering, SFontList& fonts, boo
                 sheetText.Begin(depth);
             continue;
         }
+        const bool hasChildren = !xmlTextReaderIsEmptyElement(reader.get());
         Inherited values = depth > 0 ? open.back() : Inherited();
-        Apply(node, sheet, values);
+        Apply(node, matcher.Enter(node, depth, hasChildren), values);
         if (IsTextElement(node))
         {
             textMet = true;
             if (values[0])
                 fonts.Add(values);
         }
-        if (!xmlTextReaderIsEmptyElement(reader.get()))
+        if (hasChildren)
             open.push_back(std::move(values));
     }
     return result != -1;

@@ -4,8 +4,10 @@
 // font-weight, font-style and font-stretch of each text element (text,
 // tspan, textPath and Inkscape's flowed text), as attributes, in the style
 // attribute (the font shorthand too) or from the rules of the file's
-// <style> sheets whose selectors are one type, class or id, inherited from
-// the elements around it as CSS inherits them. What most programs write
+// <style> sheets (selectors of types, classes and ids joined by descendant
+// and child combinators, in lists; specificity, order and "!important" as
+// CSS's cascade weighs them), inherited from the elements around it as CSS
+// inherits them. What most programs write
 // names no PostScript name; the caller resolves these against the library.
 //
 // The file is untrusted: libxml2 reads it as a stream, without the network
@@ -15,8 +17,10 @@
 // sheets' rules (a file whose sheet comes after text it styles is read a
 // second time). Values longer than a family list ever is are taken as
 // absent, sheets past a megabyte and rules past the most a document may
-// name fonts with are not read, fonts past that most are passed over, and
-// a file that does not parse gives no fonts. Any thread; no state.
+// name fonts with are not read, selectors past a kilobyte or 16 compounds
+// are passed over, text past the caps on matching it against the rules and
+// fonts past that most are passed over, and a file that does not parse
+// gives no fonts. Any thread; no state.
 
 #include <string>
 #include <vector>

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 #include "HostFontResolver.h"
 #include "ParserRecords.h"
@@ -151,6 +152,210 @@ std::string MatchedPostScriptName(const char* family, PangoFontDescription* desc
     FcPatternDestroy(pattern);
     return name;
 }
+
+// The face a run of markup text is drawn with: the fields Pango's tags
+// change, the family shared with the elements that inherit it, so that
+// nesting costs no copy of it.
+struct SFace
+{
+    std::shared_ptr<const std::string> family;
+    PangoStyle style = PANGO_STYLE_NORMAL;
+    PangoWeight weight = PANGO_WEIGHT_NORMAL;
+    PangoStretch stretch = PANGO_STRETCH_NORMAL;
+    PangoVariant variant = PANGO_VARIANT_NORMAL;
+};
+
+// What one element sets of the face, and which of its fields.
+struct SOwnFields
+{
+    PangoFontMask mask = static_cast<PangoFontMask>(0);
+    SFace face;
+    bool read = false;  // false: Pango refuses the element
+};
+
+void TakeFields(const PangoFontDescription* from, PangoFontMask mask, SFace& face)
+{
+    if ((mask & PANGO_FONT_MASK_FAMILY) != 0)
+    {
+        const char* family = pango_font_description_get_family(from);
+        face.family = family != nullptr ? std::make_shared<const std::string>(family) : nullptr;
+    }
+    if ((mask & PANGO_FONT_MASK_STYLE) != 0)
+        face.style = pango_font_description_get_style(from);
+    if ((mask & PANGO_FONT_MASK_WEIGHT) != 0)
+        face.weight = pango_font_description_get_weight(from);
+    if ((mask & PANGO_FONT_MASK_STRETCH) != 0)
+        face.stretch = pango_font_description_get_stretch(from);
+    if ((mask & PANGO_FONT_MASK_VARIANT) != 0)
+        face.variant = pango_font_description_get_variant(from);
+}
+
+// The face fields one element sets, as Pango reads the element alone: its
+// tag and attributes in a markup of their own, so that every tag, alias and
+// value Pango knows is read as Pango reads it, at the cost of that one tag.
+SOwnFields OwnFields(const char* element, const char** names, const char** values)
+{
+    std::string tag = std::string("<") + element;
+    for (std::size_t i = 0; names[i] != nullptr; ++i)
+    {
+        gchar* escaped = g_markup_escape_text(values[i], -1);
+        tag = tag + " " + names[i] + "=\"" + escaped + "\"";
+        g_free(escaped);
+    }
+    tag = tag + ">x</" + element + ">";
+    SOwnFields own;
+    PangoAttrList* attributes = nullptr;
+    if (!pango_parse_markup(tag.c_str(), -1, 0, &attributes, nullptr, nullptr, nullptr))
+        return own;
+    own.read = true;
+    PangoAttrIterator* run = pango_attr_list_get_iterator(attributes);
+    PangoFontDescription* fields = pango_font_description_new();
+    pango_attr_iterator_get_font(run, fields, nullptr, nullptr);
+    own.mask = pango_font_description_get_set_fields(fields);
+    TakeFields(fields, own.mask, own.face);
+    pango_font_description_free(fields);
+    pango_attr_iterator_destroy(run);
+    pango_attr_list_unref(attributes);
+    return own;
+}
+
+// A description's text as Pango writes it, without its size: what two
+// descriptions of the same face have alike.
+std::string FaceText(const SFace& face)
+{
+    if (!face.family || face.family->empty())
+        return std::string();
+    PangoFontDescription* description = pango_font_description_new();
+    pango_font_description_set_family_static(description, face.family->c_str());
+    pango_font_description_set_style(description, face.style);
+    pango_font_description_set_weight(description, face.weight);
+    pango_font_description_set_stretch(description, face.stretch);
+    pango_font_description_set_variant(description, face.variant);
+    char* text = pango_font_description_to_string(description);
+    std::string out = text != nullptr ? text : "";
+    g_free(text);
+    pango_font_description_free(description);
+    return out;
+}
+
+SFace FaceOfDescription(const std::string& text)
+{
+    SFace face;
+    PangoFontDescription* description = pango_font_description_from_string(text.c_str());
+    if (description != nullptr)
+    {
+        TakeFields(description, pango_font_description_get_set_fields(description), face);
+        pango_font_description_free(description);
+    }
+    return face;
+}
+
+// A layer's markup repeats the same few tags run after run: Pango reads
+// each different one once. Tags longer than a description are not kept,
+// nor more than this many: a markup of distinct tags is read tag by tag.
+constexpr std::size_t kMaxKeptTags = 256;
+constexpr std::size_t kMaxKeptTagBytes = 2 * kMaxDescriptionBytes;
+
+// Walks markup as GLib's parser reads it for Pango, keeping the face in
+// force at each open element, and lists the face of each run of text once.
+class SMarkupFaces
+{
+public:
+    SMarkupFaces(const std::string& layerFont, std::unordered_set<std::string>& listed, std::size_t room)
+        : mListed(listed), mRoom(room)
+    {
+        mOpen.push_back(FaceOfDescription(layerFont));
+    }
+
+    // The faces of the runs, empty when Pango would not read the markup
+    // (it then draws none of it).
+    std::vector<std::string> Read(const std::string& markup)
+    {
+        static const GMarkupParser kParser = {&SMarkupFaces::Start, &SMarkupFaces::End, &SMarkupFaces::Text, nullptr,
+                                              nullptr};
+        GMarkupParseContext* context =
+            g_markup_parse_context_new(&kParser, static_cast<GMarkupParseFlags>(0), this, nullptr);
+        // Pango puts markup that does not begin with its root inside one.
+        const std::size_t first = markup.find_first_not_of(" \t\r\n");
+        const bool rooted = first != std::string::npos && markup.compare(first, 8, "<markup>") == 0;
+        bool read = (rooted || g_markup_parse_context_parse(context, "<markup>", -1, nullptr)) &&
+                    g_markup_parse_context_parse(context, markup.data(), static_cast<gssize>(markup.size()), nullptr) &&
+                    (rooted || g_markup_parse_context_parse(context, "</markup>", -1, nullptr)) &&
+                    g_markup_parse_context_end_parse(context, nullptr);
+        g_markup_parse_context_free(context);
+        if (!read || mRefused)
+            return {};
+        return std::move(mFaces);
+    }
+
+private:
+    static void Start(GMarkupParseContext*, const gchar* element, const gchar** names, const gchar** values,
+                      gpointer data, GError** error)
+    {
+        auto* self = static_cast<SMarkupFaces*>(data);
+        std::string key = element;
+        for (std::size_t i = 0; names[i] != nullptr; ++i)
+            key.append(1, '\0').append(names[i]).append(1, '\0').append(values[i]);
+        const auto kept = self->mKept.find(key);
+        SOwnFields own = kept != self->mKept.end() ? kept->second : OwnFields(element, names, values);
+        if (kept == self->mKept.end() && key.size() <= kMaxKeptTagBytes && self->mKept.size() < kMaxKeptTags)
+            self->mKept.emplace(std::move(key), own);
+        if (!own.read)
+        {
+            self->mRefused = true;
+            g_set_error_literal(error, G_MARKUP_ERROR, G_MARKUP_ERROR_UNKNOWN_ELEMENT, "refused");
+            return;
+        }
+        SFace face = self->mOpen.back();
+        TakeFaceFields(own, face);
+        self->mOpen.push_back(std::move(face));
+        self->mRunListed.push_back(false);
+    }
+
+    static void End(GMarkupParseContext*, const gchar*, gpointer data, GError**)
+    {
+        auto* self = static_cast<SMarkupFaces*>(data);
+        if (self->mOpen.size() > 1)
+        {
+            self->mOpen.pop_back();
+            self->mRunListed.pop_back();
+        }
+    }
+
+    static void Text(GMarkupParseContext*, const gchar*, gsize length, gpointer data, GError**)
+    {
+        auto* self = static_cast<SMarkupFaces*>(data);
+        // An element's runs share its face: it is written out once.
+        if (length == 0 || self->mRunListed.empty() || self->mRunListed.back() || self->mFaces.size() >= self->mRoom)
+            return;
+        self->mRunListed.back() = true;
+        std::string text = FaceText(self->mOpen.back());
+        if (!text.empty() && text.size() <= kMaxDescriptionBytes && self->mListed.insert(text).second)
+            self->mFaces.push_back(std::move(text));
+    }
+
+    static void TakeFaceFields(const SOwnFields& own, SFace& face)
+    {
+        if ((own.mask & PANGO_FONT_MASK_FAMILY) != 0)
+            face.family = own.face.family;
+        if ((own.mask & PANGO_FONT_MASK_STYLE) != 0)
+            face.style = own.face.style;
+        if ((own.mask & PANGO_FONT_MASK_WEIGHT) != 0)
+            face.weight = own.face.weight;
+        if ((own.mask & PANGO_FONT_MASK_STRETCH) != 0)
+            face.stretch = own.face.stretch;
+        if ((own.mask & PANGO_FONT_MASK_VARIANT) != 0)
+            face.variant = own.face.variant;
+    }
+
+    std::unordered_set<std::string>& mListed;
+    const std::size_t mRoom;
+    std::vector<SFace> mOpen;
+    std::vector<bool> mRunListed;
+    std::vector<std::string> mFaces;
+    std::unordered_map<std::string, SOwnFields> mKept;
+    bool mRefused = false;
+};
 }  // namespace
 
 SFontconfigFamilies::SFontconfigFamilies()
@@ -175,7 +380,7 @@ bool SFontconfigFamilies::Has(const std::string& family) const
     return mKeys.count(CaseKey(family.c_str())) > 0;
 }
 
-std::vector<std::string> FontDescriptionsFromMarkup(const std::string& markup)
+std::vector<std::string> FontDescriptionsFromMarkup(const std::string& markup, const std::string& layerFont)
 {
     static const char* const kAttributes[] = {"font", "font_desc", "face"};
     std::vector<std::string> descriptions;
@@ -207,6 +412,14 @@ std::vector<std::string> FontDescriptionsFromMarkup(const std::string& markup)
                 return descriptions;
         }
     }
+    // The runs' faces, each once, and none the spans or the layer name already.
+    std::unordered_set<std::string> listed;
+    listed.insert(FaceText(FaceOfDescription(layerFont)));
+    for (const std::string& description : descriptions)
+        listed.insert(FaceText(FaceOfDescription(description)));
+    for (std::string& face :
+         SMarkupFaces(layerFont, listed, ParserRecords::kMaxDocumentFonts - descriptions.size()).Read(markup))
+        descriptions.push_back(std::move(face));
     return descriptions;
 }
 

@@ -38,10 +38,16 @@ private:
 
 // The font descriptions of the spans of a text layer's markup ("font",
 // "font_desc" and "face" attributes of <span> elements), in order; XML
-// entities in them decoded. Time linear in the markup; descriptions longer
-// than a font description ever is, and those past the most a document may
-// name, are passed over.
-std::vector<std::string> FontDescriptionsFromMarkup(const std::string& markup);
+// entities in them decoded. Then, for markup Pango reads, the face each run
+// of its text is drawn with where the spans did not already name it: the
+// layer's font (layerFont, a description) changed by the tags around the
+// run as Pango changes it (<b>, <i>, <tt>, a span's font, family, weight,
+// style, stretch and variant, inner tags over outer ones), without its
+// size; runs in the layer's font itself are left to the caller. Time linear
+// in the markup; descriptions longer than a font description ever is, and
+// those past the most a document may name, are passed over.
+std::vector<std::string> FontDescriptionsFromMarkup(const std::string& markup,
+                                                    const std::string& layerFont = std::string());
 // The PostScript name for a Pango font description: fontconfig's face,
 // else the library face the resolver finds (given one: a face of the vault
 // is not active yet), else the conventional name; empty for an empty or

@@ -292,11 +292,12 @@ std::vector<std::string> ReadTextLayerFonts(const std::string& path)
         std::string text;
         if (ReadProperties(file, kTextParasite, kMaxTextParasiteBytes, text) != EProperties::kFound)
             continue;
+        std::string font;
+        if (SerializedString(text, "font", font) && !font.empty())
+            fonts.push_back(font);
         std::string value;
-        if (SerializedString(text, "font", value) && !value.empty())
-            fonts.push_back(value);
         if (SerializedString(text, "markup", value))
-            for (std::string& span : GimpTextFonts::FontDescriptionsFromMarkup(value))
+            for (std::string& span : GimpTextFonts::FontDescriptionsFromMarkup(value, font))
                 fonts.push_back(std::move(span));
     }
     return fonts;

@@ -45,8 +45,8 @@ void CollectTextLayerFonts(const gint* items, gint count, std::vector<std::strin
         else if (gimp_item_is_text_layer(items[i]))
         {
             descriptions.push_back(TakeString(gimp_text_layer_get_font(items[i])));
-            const auto spans =
-                GimpTextFonts::FontDescriptionsFromMarkup(TakeString(gimp_text_layer_get_markup(items[i])));
+            const auto spans = GimpTextFonts::FontDescriptionsFromMarkup(
+                TakeString(gimp_text_layer_get_markup(items[i])), descriptions.back());
             descriptions.insert(descriptions.end(), spans.begin(), spans.end());
         }
     }

@@ -90,6 +90,8 @@ TEST(GimpFileFontsTest, XcfTextLayerFontsAreReadFromTheFileAndLiesGiveNothing)
         "(font \"Noto Sans Mono Medium\")\n(font-size 20)\n"
         "(markup \"<markup><span font=\\\"C059 Bold Italic\\\">a</span>\\n"
         "<span font_desc=\\\"Nimbus Sans Narrow\\\">b \\342\\200\\224</span></markup>\")\n");
+    const std::string tagged = TextParasite(
+        "(font \"Inter Light\")\n(markup \"<markup>a <b>b</b> <span font_style=\\\"italic\\\">c</span></markup>\")\n");
     const std::string other = Property(21, Parasite("gimp-comment", "(font \"Not A Text Layer\")"));
     std::string lyingOffset = XcfWithLayers("v011", {plain});
     lyingOffset.replace(Xcf("v011", Property(0, "")).size(), 8, U32(0) + U32(0x7FFFFFF0));
@@ -106,6 +108,8 @@ TEST(GimpFileFontsTest, XcfTextLayerFontsAreReadFromTheFileAndLiesGiveNothing)
         {"current version", XcfWithLayers("v011", {plain, other, marked}), both},
         {"32-bit offsets", XcfWithLayers("v003", {plain, marked}), both},
         {"first version", XcfWithLayers("file", {plain}), {"URW Gothic Demi"}},
+        {"the faces of the markup's tags", XcfWithLayers("v011", {tagged}),
+         {"Inter Light", "Inter Bold", "Inter Light Italic"}},
         {"no text layer", XcfWithLayers("v011", {other}), {}},
         {"an offset beyond the file", lyingOffset, {}},
         {"cut short", cutText, {}},
@@ -245,12 +249,47 @@ TEST(GimpFileFontsTest, SvgStyleSheetsAndTheFontShorthandAreReadAsCssReadsThem)
         {"a sheet after the text it styles",
          svg + "<text class=\"late\">x</text><text font-family=\"Own\"/><style>.late{font-family:Late}</style></svg>",
          "Late|||\nOwn|||\n"},
-        {"comments, strings, at-rules and selectors of more than one part",
+        {"comments, strings and at-rules; rules that match less specifically or not at all",
          svg + "<style><![CDATA[<!-- /* .x{font-family:Commented} */ @import url(a.css); "
                "@font-face{font-family:Embedded;src:url(x.woff)} @media print{.m{font-family:Media}} "
                "g > text, text.q, *{font-family:Complex} } .s{font-family:'brace } in a string'} -->]]></style>"
-               "<text class=\"x m q s\"/></svg>",
+               "<text class=\"x m s\"/></svg>",
          "'brace } in a string'|||\n"},
+        {"compound selectors",
+         svg + "<style>text.note{font-family:Note} tspan.x{font-weight:bold} #title.big{font-family:Title} "
+               ".note.big{font-style:italic} text.other{font-family:Other} tspan.note{font-family:Tspan}</style>"
+               "<text class=\"note\">a<tspan class=\"x\">b</tspan></text><text id=\"title\" class=\"big\">c</text>"
+               "<text id=\"title\">d</text><text class=\"big note\">e</text></svg>",
+         "Note|||\nNote|bold||\nTitle|||\nNote||italic|\n"},
+        {"descendant and child combinators",
+         svg + "<style>g.layer text{font-family:Layer} g > text{font-weight:300} svg > text{font-stretch:condensed} "
+               "g.layer g text.deep{font-family:Deep} g.layer > g > text.deep{font-style:italic}</style>"
+               "<g class=\"layer\"><text>a</text><g><text class=\"deep\">b</text><a><text class=\"deep\">c</text>"
+               "</a></g></g><text font-family=\"Own\">d</text><g class=\"other\"><text font-family=\"E\">e</text>"
+               "</g></svg>",
+         "Layer|300||\nDeep|300|italic|\nDeep|||\nOwn|||condensed\nE|300||\n"},
+        {"selector lists: each selector's own specificity over the order of the rules",
+         svg + "<style>.b, #t {font-family:Listed} text.a{font-family:Later}</style>"
+               "<text id=\"t\" class=\"a\">a</text><text class=\"a b\">b</text>"
+               "<text class=\"b\" font-weight=\"bold\">c</text></svg>",
+         "Listed|||\nLater|||\nListed|bold||\n"},
+        {"selectors read no further: attributes, pseudo-classes, siblings, names of a digit, namespaces",
+         svg + "<style>text[x]{font-family:A} text:first-child{font-family:B} g + text, g ~ text{font-family:C} "
+               "1x, .2y{font-family:D} svg|text{font-family:E} > text{font-family:F} text >{font-family:G} "
+               "#a#b{font-family:H} text{font-weight:bold}</style><g/><text id=\"a\" class=\"2y\" x=\"1\">a</text>"
+               "<text font-family=\"Own\">b</text></svg>",
+         "Own|bold||\n"},
+        {"important declarations",
+         svg + "<style>.i{font-weight:900 !important;font-family:Sheet} .i{font-weight:100} #n{font-family:Id}"
+               "</style><text class=\"i\" style=\"font-weight:normal;font-family:Inline\">a</text>"
+               "<text class=\"i\" style=\"font-weight:300 !important\">b</text><text class=\"i\" id=\"n\">c</text>"
+               "<text style=\"font-weight:bold !important;font-weight:200\" font-family=\"Attr\">d</text>"
+               "<text style=\"font-weight:600 ! IMPORTANT;font-weight:200\" font-family=\"Apart\">e</text></svg>",
+         "Inline|900||\nSheet|300||\nId|900||\nAttr|bold||\nApart|600||\n"},
+        {"rules a sheet inside a group gives the group and what follows in it",
+         svg + "<g class=\"l\"><style>.l{font-family:Group} g.l text{font-weight:bold}</style><text>a</text></g>"
+               "<text font-family=\"Outside\">b</text></svg>",
+         "Group|bold||\nOutside|||\n"},
         {"a sheet of another language", svg + "<style type=\"text/xsl\">text{font-family:Other}</style><text/></svg>",
          ""},
         {"the font shorthand",
@@ -260,7 +299,12 @@ TEST(GimpFileFontsTest, SvgStyleSheetsAndTheFontShorthandAreReadAsCssReadsThem)
                "<text style=\"font-weight:bold; font: 12px Later\"/>"
                "<style>.f{font: 300 condensed 40px 'Noto Serif'}</style><text class=\"f\"/></svg>",
          "\"Noto Serif\"|300|italic|normal\n'Noto Sans Display', sans-serif|bold|normal|semi-condensed\n"
-         "Serif|normal|Oblique 10deg|normal\nLater|bold|normal|normal\n'Noto Serif'|300|normal|condensed\n"},
+         "Serif|normal|Oblique 10deg|normal\nLater|normal|normal|normal\n'Noto Serif'|300|normal|condensed\n"},
+        {"a later declaration over an earlier one, one dropped counting for nothing",
+         svg + "<text style=\"font: 12px Short; font-weight: bold; font-family: First; font-family: Last\"/>"
+               "<text style=\"font-family: Kept; font-family: ; font: caption; font-weight: 300; font-weight: "
+               "bold !important; font-weight: 200\"/></svg>",
+         "Last|bold|normal|normal\nKept|bold||\n"},
         {"a font shorthand that names no font",
          svg + "<text style=\"font: caption\"/><text style=\"font: italic bold\"/><text style=\"font: 12px\"/>"
                "<text style=\"font: italic bold normal small-caps condensed 12px Five\"/></svg>",
@@ -353,6 +397,15 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
     std::string distinctSpans;
     for (int i = 0; i < 100000; ++i)
         distinctSpans += "<span font=\"Hostile " + std::to_string(i) + "\">x</span>";
+    // Markup Pango reads: tags nested deep around one run, and runs each in
+    // a tag of its own.
+    const std::string deepTags = "<markup><span font=\"Hostile\">" + repeat("<b><i>", 50000) + "x" +
+                                 repeat("</i></b>", 50000) + "</span></markup>";
+    std::string distinctTags = "<markup><span font=\"Hostile\">";
+    for (int i = 0; i < 100000; ++i)
+        distinctTags += "<span weight=\"" + std::to_string(100 + i % 900) + "\" letter_spacing=\"" + std::to_string(i) +
+                        "\">x</span>";
+    distinctTags += "</span></markup>";
     auto layerFonts = [](const std::string& path)
     { return [path] { return std::to_string(GimpXcfRecord::ReadTextLayerFonts(path).size()) + " fonts"; }; };
     std::string distinctWeights = "<svg xmlns=\"http://www.w3.org/2000/svg\"><g font-family=\"" +
@@ -396,6 +449,11 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
         {"a family of 1,000 bytes and 100,000 distinct weights", distinctWeights, svgFonts, "4096 fonts"},
         {"a 7 MB sheet of 250,000 rules after the 100,000 texts it styles", lateSheet, svgFonts, "4096 fonts"},
         {"10,000 texts of 200 classes each", manyClasses, svgFonts, "1 fonts"},
+        // Matching stops at its caps on checks and on the matches held.
+        {"4,096 selectors of 16 compounds over groups nested 250 deep", GimpSvgOfDeepSelectors(false), svgFonts,
+         "3 fonts"},
+        {"4,096 selectors of 16 compounds joined as children over groups nested 250 deep",
+         GimpSvgOfDeepSelectors(true), svgFonts, "1 fonts"},
         {"an XCF record of 10,000 distinct faces", XcfOfRecord(10000), fileRecords, "4096 records"},
         {"an XCF record of 1 MB of empty arrays", XcfOfRecord(0, repeat("<array/>", 130000)), fileRecords, "0 records"},
         {"an XCF record of 60 MB", XcfOfRecord(1, std::string(60 << 20, ' ')), fileRecords, "0 records"},
@@ -407,6 +465,10 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
          { return markup(repeat("<span font=\"Hostile\" ", 100000) + ">x</span>"); }, "1 descriptions"},
         {"100,000 spans of distinct fonts", "", [&](const std::string&) { return markup(distinctSpans); },
          "4096 descriptions"},
+        {"100,000 tags nested around one run", "", [&](const std::string&) { return markup(deepTags); },
+         "2 descriptions"},
+        {"100,000 runs in distinct tags of 900 weights", "", [&](const std::string&) { return markup(distinctTags); },
+         "900 descriptions"},
         // What libxml2 spends the square of, refused before it parses any.
         {"100,000 attributes on one element", GimpSvgOfAttributes(100000), svgFonts, "0 fonts"},
         {"300,000 namespace declarations on one element", GimpSvgOfNamespaces(300000), svgFonts, "0 fonts"},

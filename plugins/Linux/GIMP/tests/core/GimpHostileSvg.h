@@ -49,3 +49,26 @@ inline std::string GimpSvgOfFamilyLists(int count)
     }
     return svg + "</svg>\n";
 }
+
+// A sheet at the reader's caps, 4,096 rules of 16 compounds (15 "g", then
+// "text.c<i>"), joined by blanks or, with children, by ">", over groups
+// nested 250 deep 40 times, two texts at the bottom of each: each group is
+// matched against 61,000 compounds, and with children each holds a match of
+// every compound its depth allows.
+inline std::string GimpSvgOfDeepSelectors(bool children)
+{
+    auto repeat = [](const std::string& text, int times)
+    {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += text;
+        return out;
+    };
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"><style>";
+    for (int i = 0; i < 4096; ++i)
+        svg += repeat(children ? "g > " : "g ", 15) + "text.c" + std::to_string(i) + "{font-weight:" +
+               std::to_string(i) + "}";
+    return svg + "</style><g font-family=\"F\"><text class=\"c7\"/>" +
+           repeat(repeat("<g>", 250) + "<text class=\"c7\"/><text class=\"c8\"/>" + repeat("</g>", 250), 40) +
+           "</g></svg>\n";
+}

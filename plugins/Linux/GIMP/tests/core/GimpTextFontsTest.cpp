@@ -51,3 +51,52 @@ TEST(GimpTextFonts, MarkupSpansNameTheirFonts)
     for (const auto& c : cases)
         EXPECT_EQ(GimpTextFonts::FontDescriptionsFromMarkup(c.markup), c.descriptions) << c.markup;
 }
+
+// The faces GIMP draws a layer's runs with: the layer's font as the tags
+// around each run change it, inner tags over outer ones, as Pango reads
+// them; each face once, and none the layer's font or a span already names
+// (the descriptions of "font" and "face" attributes come first).
+TEST(GimpTextFonts, MarkupTagsSelectTheFacesPangoDrawsTheRunsWith)
+{
+    const struct
+    {
+        const char* name;
+        const char* layerFont;
+        const char* markup;
+        std::vector<std::string> descriptions;
+    } cases[] = {
+        {"bold and italic tags, nested",
+         "Inter",
+         "<markup>plain <b>bold</b> <i>italic <b>both</b></i> <b>again</b></markup>",
+         {"Inter Bold", "Inter Italic", "Inter Bold Italic"}},
+        {"a span's family, weight and style, and their aliases",
+         "Inter",
+         "<markup><span font_family=\"Noto Sans\" font_weight=\"300\" font_style=\"italic\">a</span>"
+         "<span face=\"Noto Serif\" weight=\"semibold\" style=\"oblique\" stretch=\"condensed\">b</span>"
+         "<span font_stretch=\"expanded\" font_weight=\"900\">c</span></markup>",
+         {"Noto Serif", "Noto Sans Light Italic", "Noto Serif Semi-Bold Oblique Condensed", "Inter Heavy Expanded"}},
+        {"nested spans inherit what they do not set",
+         "Noto Sans Display Condensed",
+         "<markup><span weight=\"bold\"><span style=\"italic\">a</span><span font_family=\"Inter\">b</span>"
+         "</span></markup>",
+         {"Noto Sans Display Bold Italic Condensed", "Inter Bold Condensed"}},
+        {"a span's font sets every style field, an inner tag changes it again",
+         "Inter Bold Italic",
+         "<markup><i><span font=\"Noto Sans\">a<b>b</b></span></i></markup>",
+         {"Noto Sans", "Noto Sans Bold"}},
+        {"tags that change no face",
+         "Inter",
+         "<markup><s>a</s><u>b</u><big>c</big><small>d</small><sub>e</sub><span foreground=\"#f00\" "
+         "size=\"20480\">f</span></markup>",
+         {}},
+        {"the typewriter tag's family", "Inter", "<markup><tt>code</tt></markup>", {"Monospace"}},
+        {"markup without Pango's root element", "Inter Light", "<i>a</i>", {"Inter Light Italic"}},
+        {"an element Pango refuses draws none of the markup",
+         "Inter",
+         "<markup><b>a</b><span font=\"Noto Sans\" bogus=\"1\">b</span></markup>",
+         {"Noto Sans"}},
+        {"no layer font and no family", "", "<markup><b>a</b></markup>", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GimpTextFonts::FontDescriptionsFromMarkup(c.markup, c.layerFont), c.descriptions) << c.name;
+}

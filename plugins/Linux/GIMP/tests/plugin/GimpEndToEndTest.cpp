@@ -14,6 +14,7 @@
 #include <iostream>
 #include <iterator>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -82,6 +83,66 @@ protected:
     // A document opened with the agent stopped (before GIMP started, or
     // while it runs), then one after it resumed.
     void OpenWithTheAgentStopped(bool beforeGimp);
+
+    // Adds the faces (file, PostScript name) to the library, each inactive
+    // before, and writes the preferences with logging on.
+    void AddInactiveFaces(const std::vector<std::pair<std::string, std::string>>& faces)
+    {
+        std::vector<std::string> files;
+        for (const auto& [file, face] : faces)
+        {
+            files.push_back(file);
+            ASSERT_FALSE(FaceIsActive(face.c_str())) << face << " starts inactive";
+        }
+        ASSERT_TRUE(mAgent.AddFaces(files));
+        ASSERT_TRUE(mAgent.WritePreferences(true));
+    }
+
+    // An empty plug-in folder, for a GIMP without the plug-in.
+    std::string NoPluginFolder()
+    {
+        const std::string folder = mFolder + "/no-plug-ins";
+        ::mkdir(folder.c_str(), 0700);
+        return folder;
+    }
+
+    // The image file GIMP exports as name: pixels only, as a PNG's colour
+    // profile carries the time GIMP made it.
+    std::string Ppm(const std::string& name) const { return mFolder + "/" + name + ".ppm"; }
+
+    // Script-Fu that flattens image and exports it as name.
+    std::string ExportPixels(const std::string& image, const std::string& name) const
+    {
+        return "(let ((d (car (gimp-image-flatten " + image + ")))) (file-ppm-save RUN-NONINTERACTIVE " + image +
+               " d \"" + Ppm(name) + "\" \"" + Ppm(name) + "\" 1))";
+    }
+
+    // The control: the whole library activated by fontctl (each of faces
+    // then active) and GIMP without the plug-in running script, which
+    // exports "control". The file exported as "ours" is drawn as it is, and
+    // not as "substituted".
+    void ExpectDrawnAsTheControl(const std::vector<std::string>& faces, const std::string& script)
+    {
+        ASSERT_EQ(mAgent.Fontctl("-activateWorkgroups ids=" + std::to_string(mAgent.Library())), 0);
+        ASSERT_TRUE(EventuallyTrue(
+            [&]
+            {
+                return std::all_of(faces.begin(), faces.end(),
+                                   [](const std::string& face) { return FaceIsActive(face.c_str()); });
+            },
+            30000));
+        {
+            GimpSession gimp(NoPluginFolder());
+            ASSERT_TRUE(gimp.Started());
+            (void)gimp.Eval(script);
+            EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+        }
+        const std::string ours = Read(Ppm("ours"));
+        ASSERT_FALSE(ours.empty());
+        ASSERT_FALSE(Read(Ppm("control")).empty());
+        EXPECT_TRUE(ours == Read(Ppm("control"))) << "drawn with the faces the control draws it with";
+        EXPECT_TRUE(ours != Read(Ppm("substituted"))) << "and not with substitutes";
+    }
 
     int mLock = -1;
     GimpTestAgent mAgent;
@@ -996,6 +1057,61 @@ TEST_F(GimpEndToEndTest, SvgTextStyledBySheetsOrTheFontShorthandHasItsFacesActiv
         std::cout << PluginLog();
 }
 
+// Text styled by a sheet's compound selectors, descendant and child
+// combinators, a selector list and an important declaration over a later
+// inline one: the faces those rules give are active when GIMP's loader
+// returns, none of the family's others, and GIMP draws the file as it
+// draws it with the whole library activated by fontctl.
+TEST_F(GimpEndToEndTest, SvgTextStyledByCompoundAndCombinedSelectorsIsDrawnWithTheFacesTheRulesGive)
+{
+    const std::vector<std::string> asked = {"NotoSans-Italic", "NotoSans-Black", "NotoSans-Bold",
+                                            "NotoSans-Condensed"};
+    const std::vector<std::string> others = {"NotoSans-Regular", "NotoSans-BoldItalic", "NotoSans-CondensedItalic",
+                                             "NotoSans-CondensedBold", "NotoSans-ExtraBold"};
+    std::vector<std::pair<std::string, std::string>> all;
+    for (const std::vector<std::string>& faces : {asked, others})
+        for (const std::string& face : faces)
+            all.emplace_back(kNotoFolder + face + ".ttf", face);
+    AddInactiveFaces(all);
+    if (HasFatalFailure())
+        return;
+    const std::string svg = mFolder + "/selectors.svg";
+    Write(svg,
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"240\" "
+          "height=\"200\" viewBox=\"0 0 240 200\"><style type=\"text/css\"><![CDATA[\n"
+          "g.layer text { font-family: 'Noto Sans'; font-size: 32px }\ntext.note { font-style: italic }\n"
+          "g.layer > text.heavy { font-weight: 900 !important }\n#title.big, tspan.x { font-weight: bold }\n"
+          "g.layer g text { font-stretch: condensed }\n]]></style><rect width=\"240\" height=\"200\" fill=\"white\"/>"
+          "<g class=\"layer\"><text class=\"note\" x=\"8\" y=\"40\">Glyph</text><text class=\"heavy\" "
+          "style=\"font-weight:normal\" x=\"8\" y=\"84\">Glyph</text><text id=\"title\" class=\"big\" x=\"8\" "
+          "y=\"128\">Gly<tspan class=\"x\">ph</tspan></text><g><text x=\"8\" y=\"172\">Glyph</text></g></g></svg>\n");
+    auto loadAndExport = [&](const char* load, const std::string& name)
+    {
+        return "(define " + name + " (car (" + load + " RUN-NONINTERACTIVE \"" + svg + "\" \"" + svg + "\"" +
+               (std::string(load) == "file-svg-load" ? " 90 0 0 0" : "") + "))) " + ExportPixels(name, name);
+    };
+    {
+        GimpSession gimp(NoPluginFolder());
+        ASSERT_TRUE(gimp.Started());
+        (void)gimp.Eval(loadAndExport("file-svg-load", "substituted"));
+        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+    }
+    {
+        GimpSession gimp(mPluginFolder);
+        ASSERT_TRUE(gimp.Started());
+        (void)gimp.Eval("(gimp-file-load RUN-NONINTERACTIVE \"" + svg + "\" \"" + svg + "\")");
+        for (const std::string& face : asked)
+            EXPECT_TRUE(FaceIsActive(face.c_str())) << face << " when the loader returns\n" << gimp.Transcript();
+        for (const std::string& face : others)
+            EXPECT_FALSE(FaceIsActive(face.c_str())) << face << " is not asked for";
+        (void)gimp.Eval(loadAndExport("gimp-file-load", "ours"));
+        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+        if (HasFailure())
+            std::cout << PluginLog();
+    }
+    ExpectDrawnAsTheControl(asked, loadAndExport("file-svg-load", "control"));
+}
+
 // GIMP writes a family whose last word reads as a style word with Pango's
 // comma ("Nimbus Roman,"): a check activates the faces such text layers
 // mean, and not their family's others.
@@ -1035,6 +1151,92 @@ TEST_F(GimpEndToEndTest, TextLayersNamedWithPangosCommaActivateTheFacesTheyMean)
     EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
     if (HasFailure())
         std::cout << PluginLog();
+}
+
+// A text layer whose markup picks faces word by word, as GIMP's text tool
+// writes it (<b>, <i>, spans of a family, weight and style): the faces the
+// runs are drawn with are active when the loader returns, and none of the
+// families' others, and the layer is drawn as GIMP draws it with the whole
+// library activated by fontctl.
+TEST_F(GimpEndToEndTest, TheFacesATextLayersMarkupSelectsAreActiveWhenTheLoaderReturns)
+{
+    const std::string inter = "/usr/share/fonts/opentype/inter/";
+    const std::vector<std::pair<std::string, std::string>> asked = {
+        {inter + "Inter-Regular.otf", "Inter-Regular"},
+        {inter + "Inter-Bold.otf", "Inter-Bold"},
+        {inter + "Inter-Italic.otf", "Inter-Italic"},
+        {inter + "Inter-Black.otf", "Inter-Black"},
+        {kNotoFolder + "NotoSans-LightItalic.ttf", "NotoSans-LightItalic"}};
+    const std::vector<std::pair<std::string, std::string>> others = {
+        {inter + "Inter-BoldItalic.otf", "Inter-BoldItalic"},
+        {inter + "Inter-Light.otf", "Inter-Light"},
+        {kNotoFolder + "NotoSans-Light.ttf", "NotoSans-Light"},
+        {kNotoFolder + "NotoSans-Italic.ttf", "NotoSans-Italic"},
+        {kNotoFolder + "NotoSans-Regular.ttf", "NotoSans-Regular"}};
+    std::vector<std::pair<std::string, std::string>> all = asked;
+    all.insert(all.end(), others.begin(), others.end());
+    AddInactiveFaces(all);
+    if (HasFatalFailure())
+        return;
+    const std::string xcf = mFolder + "/markup.xcf";
+    auto load = [&](const char* loader, const char* image)
+    {
+        return "(define " + std::string(image) + " (car (" + loader + " RUN-NONINTERACTIVE \"" + xcf + "\" \"" +
+               xcf + "\")))";
+    };
+    // GIMP keeps a loaded text layer's pixels until the layer changes: a
+    // new size has it drawn again, with its markup.
+    auto exportAs = [&](const char* image, const std::string& name)
+    {
+        return "(gimp-text-layer-set-font-size (vector-ref (cadr (gimp-image-get-layers " + std::string(image) +
+               ")) 0) 32 PIXELS) " + ExportPixels(image, name);
+    };
+    // GIMP's procedures set a layer's text but not its markup: the layer is
+    // made with a text as long as the markup, which then takes its place in
+    // the saved file.
+    const std::string markup =
+        "<markup>Re <b>Bo</b> <i>It</i> <span font_family=\\\"Noto Sans\\\" font_weight=\\\"300\\\" "
+        "font_style=\\\"italic\\\">Li</span> <span font_weight=\\\"900\\\">Bl</span>";
+    const std::string placeholder(400, 'x');
+    const std::string plain = "(text \"" + placeholder + "\")";
+    const std::string padding =
+        "<!--" + std::string(plain.size() - std::strlen("(markup \"</markup>\")<!---->") - markup.size(), ' ') + "-->";
+    const std::string marked = "(markup \"" + markup + padding + "</markup>\")";
+    ASSERT_EQ(marked.size(), plain.size());
+    {
+        GimpSession gimp(NoPluginFolder());
+        ASSERT_TRUE(gimp.Started());
+        const auto said = gimp.Eval(
+            "(define text (car (gimp-image-new 400 60 RGB))) (define text-bg (car (gimp-layer-new text 400 60 "
+            "RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL))) (gimp-image-insert-layer text text-bg 0 0) "
+            "(gimp-drawable-fill text-bg FILL-WHITE) (gimp-text-fontname text -1 4 4 \"" + placeholder + "\" 0 TRUE 30 PIXELS \"Inter\") "
+            "(gimp-xcf-save 0 text text-bg \"" + xcf + "\" \"" + xcf + "\") (gimp-message \"saved\")");
+        ASSERT_TRUE(Says(said, "saved")) << Said(said) << gimp.Transcript();
+        std::string bytes = Read(xcf);
+        const std::size_t at = bytes.find(plain);
+        ASSERT_NE(at, std::string::npos) << "the text layer's text in the saved file";
+        Write(xcf, bytes.replace(at, plain.size(), marked));
+        // Drawn with substitutes: no face of the library is active.
+        (void)gimp.Eval(load("gimp-xcf-load", "substituted") + exportAs("substituted", "substituted"));
+        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+    }
+    {
+        GimpSession gimp(mPluginFolder);
+        ASSERT_TRUE(gimp.Started());
+        (void)gimp.Eval(load("gimp-file-load", "loaded"));
+        for (const auto& [file, face] : asked)
+            EXPECT_TRUE(FaceIsActive(face.c_str())) << face << " when the loader returns\n" << gimp.Transcript();
+        for (const auto& [file, face] : others)
+            EXPECT_FALSE(FaceIsActive(face.c_str())) << face << " is not drawn";
+        (void)gimp.Eval(exportAs("loaded", "ours"));
+        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+        if (HasFailure())
+            std::cout << PluginLog();
+    }
+    std::vector<std::string> askedNames;
+    for (const auto& [file, face] : asked)
+        askedNames.push_back(face);
+    ExpectDrawnAsTheControl(askedNames, load("gimp-xcf-load", "control") + exportAs("control", "control"));
 }
 
 namespace
