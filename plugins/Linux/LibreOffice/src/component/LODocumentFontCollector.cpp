@@ -71,8 +71,9 @@ constexpr sal_Int32 kMaxPageStyles = 1000;
 constexpr sal_Int32 kMaxNotes = 100000;
 // Slides, masters and notes pages of a presentation, and sheets of a workbook.
 constexpr sal_Int32 kMaxPages = 10000;
-// Cell formats of a sheet that differ from each other: a workbook has tens.
-constexpr sal_Int32 kMaxCellFormats = 10000;
+// Cell formats that differ from each other, over all sheets: a workbook
+// has tens; each costs a few calls.
+constexpr sal_Int64 kMaxCellFormats = 10000;
 // Cells whose text is looked at for its scripts, and cells of rich text read
 // portion by portion, in the whole document: a large workbook's data, read
 // in bulk, is a fraction of a second.
@@ -569,7 +570,7 @@ private:
         const uno::Reference<sheet::XUniqueCellFormatRangesSupplier> unique(area, uno::UNO_QUERY);
         const uno::Reference<container::XIndexAccess> formats(unique.is() ? unique->getUniqueCellFormatRanges()
                                                                           : nullptr);
-        for (sal_Int32 i = 0; formats.is() && i < formats->getCount() && i < kMaxCellFormats; ++i)
+        for (sal_Int32 i = 0; formats.is() && i < formats->getCount() && mCellFormatsLeft > 0; ++i, --mCellFormatsLeft)
         {
             const uno::Reference<sheet::XCellRangesQuery> format(formats->getByIndex(i), uno::UNO_QUERY);
             const uno::Reference<sheet::XSheetCellRanges> cells(format.is() ? format->queryContentCells(content)
@@ -834,6 +835,7 @@ private:
     std::map<std::pair<rtl::OUString, sal_Int16>, SListLevel> mListLevels;
     std::map<rtl::OUString, LOCharAttributes> mCharStyles;
     uno::Reference<container::XNameAccess> mCharStyleFamily;
+    sal_Int64 mCellFormatsLeft = kMaxCellFormats;
     sal_Int64 mScannedCellsLeft = kMaxScannedCells;
     sal_Int64 mRichTextCellsLeft = kMaxRichTextCells;
     sal_Int64 mTableCellsLeft = kMaxTableCells;

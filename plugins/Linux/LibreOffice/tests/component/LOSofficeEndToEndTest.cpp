@@ -876,11 +876,11 @@ TEST_F(SofficeEndToEnd, AHeadlessSofficeWithoutADisplayPrintsNoQtError)
 // Documents whose library faces are used only outside the body: Writer's
 // header, footer, footnote, endnote and lists' labels (an ODT and a DOCX
 // soffice wrote), Calc's cells of a cell style and of direct formatting, a
-// rich-text cell and a header (an ODS and an XLSX), and a presentation's
-// slide, master, table and notes (an ODP). soffice with the extension and
-// only the library's copies of the faces lays each part out with the face
-// the control draws it with: soffice without the extension, the faces
-// activated by fontctl before it started.
+// rich-text cell, a header and a chart's title (an ODS and an XLSX), and a
+// presentation's slide, master, table and notes (an ODP). soffice with the
+// extension and only the library's copies of the faces lays each part out
+// with the face the control draws it with: soffice without the extension,
+// the faces activated by fontctl before it started.
 TEST_F(SofficeEndToEnd, EveryPartOfADocumentIsLaidOutWithTheFacesTheControlDrawsItWith)
 {
     const std::string noto = "/usr/share/fonts/truetype/noto/";
@@ -926,7 +926,8 @@ TEST_F(SofficeEndToEnd, EveryPartOfADocumentIsLaidOutWithTheFacesTheControlDraws
           {"cell=zh:Noto_Sans_CJK_SC", "NotoSansCJKsc-Regular", "xlsx", "NotoSansCJKjp-Regular"},
           {"cell=Noto_Serif_Display/Italic", "NotoSerifDisplay-Italic"},
           {"rich=Noto_Sans_Mono_Medium", "NotoSansMono-Medium"},
-          {"header=ka:Noto_Sans_Georgian", "NotoSansGeorgian-Regular"}},
+          {"header=ka:Noto_Sans_Georgian", "NotoSansGeorgian-Regular"},
+          {"chart=Noto_Sans_Display/Italic", "NotoSansDisplay-Italic"}},
          {{"ods", "calc8"}, {"xlsx", "Calc_MS_Excel_2007_XML"}}},
         {"fodp",
          {{"slide=Noto_Serif_Display_Condensed/Bold", "NotoSerifDisplay-CondensedBold"},

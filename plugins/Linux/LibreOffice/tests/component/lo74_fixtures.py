@@ -16,7 +16,8 @@ kinds also take zh (Asian), hy and ka (Western, in their own script).
 
 Parts: fodt header, footer, footnote, endnote, numbering (the label's
 character style), bullet (the bullet's font); fods cell (a cell style for
-the first, the others direct formatting), rich (a span in a cell), header;
+the first, the others direct formatting), rich (a span in a cell), header,
+chart (its title);
 fodp slide, master, table, notes. The body text, the list items and the
 cells' other text are in DejaVu Sans.
 """
@@ -117,6 +118,7 @@ def text_properties(font):
 
 
 FLAT_NS = NS + (' xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+                'xmlns:chart="urn:oasis:names:tc:opendocument:xmlns:chart:1.0" '
                 'xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0"')
 FLAT_MIMES = {"fodt": "text", "fods": "spreadsheet", "fodp": "presentation"}
 DEFAULT_TEXT = ('<style:text-properties style:font-name=%s style:font-name-asian=%s style:font-name-complex=%s/>'
@@ -180,7 +182,7 @@ def write_flat(path, kind, parts):
     elif kind == "fods":
         styles = ('<style:default-style style:family="table-cell">%s</style:default-style>'
                   '<style:style style:name="Default" style:family="table-cell"/>' % DEFAULT_TEXT)
-        rows, header, first = "", "", True
+        rows, header, shapes, first = "", "", "", True
         for n, part, font in named:
             properties, text = text_properties(font)
             if part == "cell":
@@ -199,6 +201,25 @@ def write_flat(path, kind, parts):
                          '</text:p></table:table-cell></table:table-row>' % spans[n])
             elif part == "header":
                 header += "<text:p>%s</text:p>" % spans[n]
+            elif part == "chart":
+                # A bar chart of two numbers below, titled in the font.
+                shapes += ('<table:shapes><draw:frame svg:x="13cm" svg:y="1cm" svg:width="8cm" svg:height="6cm">'
+                           '<draw:object><office:document office:mimetype="application/vnd.oasis.opendocument.chart"'
+                           ' office:version="1.3"><office:automatic-styles><style:style style:name="title" '
+                           'style:family="chart"><style:text-properties %s/></style:style></office:automatic-styles>'
+                           '<office:body><office:chart><chart:chart chart:class="chart:bar" svg:width="8cm" '
+                           'svg:height="6cm"><chart:title chart:style-name="title"><text:p>%s %d</text:p>'
+                           '</chart:title><chart:plot-area table:cell-range-address="Sheet1.B1:Sheet1.B2">'
+                           '<chart:axis chart:dimension="y" chart:name="primary-y"/><chart:series '
+                           'chart:values-cell-range-address="Sheet1.B1:Sheet1.B2" chart:class="chart:bar"/>'
+                           '</chart:plot-area></chart:chart></office:chart></office:body></office:document>'
+                           '</draw:object></draw:frame></table:shapes>'
+                           # A chart's styles name the family itself.
+                           % (properties + ' fo:font-family=%s' % quoteattr("'%s'" % parse(font)[1]), escape(text), n))
+                rows = ('<table:table-row><table:table-cell/><table:table-cell office:value-type="float" '
+                        'office:value="3"><text:p>3</text:p></table:table-cell></table:table-row>'
+                        '<table:table-row><table:table-cell/><table:table-cell office:value-type="float" '
+                        'office:value="5"><text:p>5</text:p></table:table-cell></table:table-row>') + rows
         automatic += ('<style:page-layout style:name="pm1"><style:page-layout-properties fo:page-width="21cm" '
                       'fo:page-height="29.7cm" fo:margin="2cm"/><style:header-style><style:header-footer-properties '
                       'fo:min-height="0.5cm"/></style:header-style></style:page-layout>'
@@ -208,8 +229,8 @@ def write_flat(path, kind, parts):
                    '<style:footer style:display="false"/></style:master-page>'
                    % ("<style:header><style:region-center>%s</style:region-center></style:header>" % header
                       if header else '<style:header style:display="false"/>'))
-        body = ('<office:spreadsheet><table:table table:name="Sheet1"><table:table-column table:style-name="co1"/>'
-                '%s</table:table></office:spreadsheet>' % rows)
+        body = ('<office:spreadsheet><table:table table:name="Sheet1">%s<table:table-column table:style-name="co1"/>'
+                '<table:table-column/>%s</table:table></office:spreadsheet>' % (shapes, rows))
     else:
         styles = ('<style:default-style style:family="graphic">%s</style:default-style>' % DEFAULT_TEXT)
         automatic += ('<style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="28cm" '
