@@ -363,11 +363,8 @@ private:
     void CollectDrawPages()
     {
         uno::Reference<drawing::XDrawPagesSupplier> draw(mModel, uno::UNO_QUERY);
-        if (!draw.is())
-            return;
-        uno::Reference<container::XIndexAccess> pages(draw->getDrawPages(), uno::UNO_QUERY);
-        for (sal_Int32 i = 0; pages.is() && i < pages->getCount() && i < kMaxPages; ++i)
-            AddShapes(uno::Reference<container::XIndexAccess>(pages->getByIndex(i), uno::UNO_QUERY));
+        if (draw.is())
+            AddPages(uno::Reference<container::XIndexAccess>(draw->getDrawPages(), uno::UNO_QUERY), kShapes_All);
     }
 
     // A master's shapes are drawn on each of its slides, but for the
@@ -376,25 +373,17 @@ private:
     void CollectMasterPages()
     {
         uno::Reference<drawing::XMasterPagesSupplier> masters(mModel, uno::UNO_QUERY);
-        if (!masters.is())
-            return;
-        uno::Reference<container::XIndexAccess> pages(masters->getMasterPages(), uno::UNO_QUERY);
-        for (sal_Int32 i = 0; pages.is() && i < pages->getCount() && i < kMaxPages; ++i)
-            AddShapes(uno::Reference<container::XIndexAccess>(pages->getByIndex(i), uno::UNO_QUERY), 0,
-                      kShapes_WithoutMasterPlaceholders);
+        if (masters.is())
+            AddPages(uno::Reference<container::XIndexAccess>(masters->getMasterPages(), uno::UNO_QUERY),
+                     kShapes_WithoutMasterPlaceholders);
     }
 
     void CollectNotesPages()
     {
         uno::Reference<drawing::XDrawPagesSupplier> draw(mModel, uno::UNO_QUERY);
-        uno::Reference<container::XIndexAccess> pages(draw.is() ? draw->getDrawPages() : nullptr, uno::UNO_QUERY);
-        for (sal_Int32 i = 0; pages.is() && i < pages->getCount() && i < kMaxPages; ++i)
-        {
-            uno::Reference<presentation::XPresentationPage> page(pages->getByIndex(i), uno::UNO_QUERY);
-            if (page.is())
-                AddShapes(uno::Reference<container::XIndexAccess>(page->getNotesPage(), uno::UNO_QUERY), 0,
-                          kShapes_WithoutEmptyPlaceholders);
-        }
+        if (draw.is())
+            AddPages(uno::Reference<container::XIndexAccess>(draw->getDrawPages(), uno::UNO_QUERY),
+                     kShapes_WithoutEmptyPlaceholders, true);
     }
 
     enum EShapes
@@ -404,6 +393,21 @@ private:
         kShapes_WithoutEmptyPlaceholders,
         kShapes_WithoutMasterPlaceholders,
     };
+
+    // The shapes of each page, or of each slide's notes page.
+    void AddPages(const uno::Reference<container::XIndexAccess>& pages, EShapes which, bool notes = false)
+    {
+        for (sal_Int32 i = 0; pages.is() && i < pages->getCount() && i < kMaxPages; ++i)
+        {
+            uno::Reference<uno::XInterface> page(pages->getByIndex(i), uno::UNO_QUERY);
+            if (notes)
+            {
+                const uno::Reference<presentation::XPresentationPage> slide(page, uno::UNO_QUERY);
+                page.set(slide.is() ? slide->getNotesPage() : nullptr, uno::UNO_QUERY);
+            }
+            AddShapes(uno::Reference<container::XIndexAccess>(page, uno::UNO_QUERY), 0, which);
+        }
+    }
 
     bool Skipped(const uno::Reference<uno::XInterface>& shape, EShapes which)
     {
