@@ -220,8 +220,8 @@ private:
     {
         try
         {
-            AddText(uno::Reference<uno::XInterface>(owner->getPropertyValue(rtl::OUString::createFromAscii(name.c_str())),
-                                                    uno::UNO_QUERY),
+            AddText(uno::Reference<uno::XInterface>(
+                        owner->getPropertyValue(rtl::OUString::createFromAscii(name.c_str())), uno::UNO_QUERY),
                     1);
         }
         catch (const uno::Exception&)
@@ -289,8 +289,7 @@ private:
             const uno::Reference<beans::XPropertyState> state(style, uno::UNO_QUERY);
             if (!style.is() || !state.is())
                 break;
-            auto isSet = [&](const char* property)
-            {
+            auto isSet = [&](const char* property) {
                 return state->getPropertyState(rtl::OUString::createFromAscii(property)) ==
                        beans::PropertyState_DIRECT_VALUE;
             };
@@ -354,8 +353,7 @@ private:
         own.styleName = ToUtf8(Value(paragraph, "CharFontStyleName", rtl::OUString()).trim());
         own.weight = Value(paragraph, "CharWeight", 100.0f);
         own.posture = static_cast<int32_t>(Value(paragraph, "CharPosture", awt::FontSlant_NONE));
-        mLabelFonts.push_back(
-            LOListLabelFont(own, CharStyleAttributes(at.charStyle), at.bullet, at.bulletFont));
+        mLabelFonts.push_back(LOListLabelFont(own, CharStyleAttributes(at.charStyle), at.bullet, at.bulletFont));
     }
 
     // ---- Impress, Draw and Calc's shapes
@@ -472,8 +470,7 @@ private:
         uno::Reference<chart::XChartDocument> chart;
         if (type == "com.sun.star.drawing.OLE2Shape")
             chart.set(Value(properties, "Model", uno::Reference<frame::XModel>()), uno::UNO_QUERY);
-        else if (const uno::Reference<document::XEmbeddedObjectSupplier> embedded(shape, uno::UNO_QUERY);
-                 embedded.is())
+        else if (const uno::Reference<document::XEmbeddedObjectSupplier> embedded(shape, uno::UNO_QUERY); embedded.is())
             chart.set(embedded->getEmbeddedObject(), uno::UNO_QUERY);
         if (chart.is() && mChartsLeft-- > 0)
             AddChart(chart);
@@ -569,8 +566,8 @@ private:
         const table::CellRangeAddress used = address->getRangeAddress();
         const uno::Reference<table::XCellRange> area =
             sheet->getCellRangeByPosition(used.StartColumn, used.StartRow, used.EndColumn, used.EndRow);
-        const sal_Int16 content = sheet::CellFlags::VALUE | sheet::CellFlags::DATETIME | sheet::CellFlags::STRING |
-                                  sheet::CellFlags::FORMULA;
+        const sal_Int16 content =
+            sheet::CellFlags::VALUE | sheet::CellFlags::DATETIME | sheet::CellFlags::STRING | sheet::CellFlags::FORMULA;
         const uno::Reference<sheet::XUniqueCellFormatRangesSupplier> unique(area, uno::UNO_QUERY);
         const uno::Reference<container::XIndexAccess> formats(unique.is() ? unique->getUniqueCellFormatRanges()
                                                                           : nullptr);
@@ -604,8 +601,8 @@ private:
         SScripts found = kWesternOnly;
         for (const table::CellRangeAddress& range : cells->getRangeAddresses())
         {
-            const sal_Int64 count = sal_Int64(range.EndColumn - range.StartColumn + 1) *
-                                    sal_Int64(range.EndRow - range.StartRow + 1);
+            const sal_Int64 count =
+                sal_Int64(range.EndColumn - range.StartColumn + 1) * sal_Int64(range.EndRow - range.StartRow + 1);
             if (count > mScannedCellsLeft || (found[kScriptFont_Asian] && found[kScriptFont_Complex]))
                 break;
             mScannedCellsLeft -= count;
@@ -681,7 +678,8 @@ private:
             while (portion.is() && portion->hasMoreElements())
                 AddPortion(uno::Reference<beans::XPropertySet>(portion->nextElement(), uno::UNO_QUERY));
             if (mListLabels)
-                Part("list label", [&] { AddListLabel(uno::Reference<beans::XPropertySet>(paragraph, uno::UNO_QUERY)); });
+                Part("list label",
+                     [&] { AddListLabel(uno::Reference<beans::XPropertySet>(paragraph, uno::UNO_QUERY)); });
         }
     }
 

@@ -886,10 +886,10 @@ TEST_F(SofficeEndToEnd, EveryPartOfADocumentIsLaidOutWithTheFacesTheControlDraws
     const std::string noto = "/usr/share/fonts/truetype/noto/";
     std::vector<std::string> faces = {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
                                       "/usr/share/fonts/opentype/inter/InterDisplay-SemiBold.otf"};
-    for (const char* file : {"NotoSerifDisplay-CondensedItalic", "NotoSerifDisplay-CondensedBold", "NotoSerifDisplay-Italic",
-                             "NotoSansMono-Medium", "NotoSansArmenian-SemiCondensedMedium", "NotoKufiArabic-SemiBold",
-                             "NotoSansDisplay-Regular", "NotoSansDisplay-Italic", "NotoSansDisplay-CondensedBold",
-                             "NotoSansHebrew-Regular", "NotoSansGeorgian-Regular"})
+    for (const char* file : {"NotoSerifDisplay-CondensedItalic", "NotoSerifDisplay-CondensedBold",
+                             "NotoSerifDisplay-Italic", "NotoSansMono-Medium", "NotoSansArmenian-SemiCondensedMedium",
+                             "NotoKufiArabic-SemiBold", "NotoSansDisplay-Regular", "NotoSansDisplay-Italic",
+                             "NotoSansDisplay-CondensedBold", "NotoSansHebrew-Regular", "NotoSansGeorgian-Regular"})
         faces.push_back(noto + file + ".ttf");
     struct SPart
     {
@@ -946,11 +946,12 @@ TEST_F(SofficeEndToEnd, EveryPartOfADocumentIsLaidOutWithTheFacesTheControlDraws
         ASSERT_TRUE(control.StartAgentWithLibrary(faces)) << "the control's agent and library";
         control.WritePreferences();
         int status = -1;
-        (void)control.RunTool({FM_FONTCTL_PATH, "-standalone", "-activateWorkgroups",
-                               "ids=" + std::to_string(control.LibraryID())},
-                              &status);
+        (void)control.RunTool(
+            {FM_FONTCTL_PATH, "-standalone", "-activateWorkgroups", "ids=" + std::to_string(control.LibraryID())},
+            &status);
         ASSERT_EQ(0, status) << "fontctl activated the control's library";
-        ASSERT_TRUE(EventuallyTrue([&] { return FaceActive(control.ActiveFaces(), "NotoKufiArabic-SemiBold"); }, 60000));
+        ASSERT_TRUE(
+            EventuallyTrue([&] { return FaceActive(control.ActiveFaces(), "NotoKufiArabic-SemiBold"); }, 60000));
         ASSERT_TRUE(control.StartSoffice());
         // The client numbers documents as it opens them: the flat ones first.
         std::string script;
