@@ -289,9 +289,17 @@ private:
             const uno::Reference<beans::XPropertyState> state(style, uno::UNO_QUERY);
             if (!style.is() || !state.is())
                 break;
+            // A property the style lacks is one it leaves to the text.
             auto isSet = [&](const char* property) {
-                return state->getPropertyState(rtl::OUString::createFromAscii(property)) ==
-                       beans::PropertyState_DIRECT_VALUE;
+                try
+                {
+                    return state->getPropertyState(rtl::OUString::createFromAscii(property)) ==
+                           beans::PropertyState_DIRECT_VALUE;
+                }
+                catch (const uno::Exception&)
+                {
+                    return false;
+                }
             };
             if (!found.family && isSet("CharFontName"))
                 found.family = FirstFamily(Value(style, "CharFontName", rtl::OUString()));
