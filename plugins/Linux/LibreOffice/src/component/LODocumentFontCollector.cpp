@@ -25,15 +25,12 @@
 #include <com/sun/star/i18n/ScriptType.hpp>
 #include <com/sun/star/presentation/XPresentationPage.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>
-#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
 #include <com/sun/star/sheet/XHeaderFooterContent.hpp>
 #include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
-#include <com/sun/star/sheet/XUniqueCellFormatRangesSupplier.hpp>
-#include <com/sun/star/sheet/XUsedAreaCursor.hpp>
 #include <com/sun/star/style/NumberingType.hpp>
 #include <com/sun/star/style/XStyle.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
@@ -57,6 +54,7 @@
 
 #include "LOAdapter.h"
 #include "LOFontNaming.h"
+#include "LOSheetCells.h"
 #include "PluginTraceLog.h"
 
 using namespace css;
@@ -290,7 +288,8 @@ private:
             if (!style.is() || !state.is())
                 break;
             // A property the style lacks is one it leaves to the text.
-            auto isSet = [&](const char* property) {
+            auto isSet = [&](const char* property)
+            {
                 try
                 {
                     return state->getPropertyState(rtl::OUString::createFromAscii(property)) ==
@@ -564,31 +563,17 @@ private:
 
     void AddCells(const uno::Reference<sheet::XSpreadsheet>& sheet)
     {
-        // The used area: the cells with content (a format alone draws nothing).
-        const uno::Reference<sheet::XUsedAreaCursor> cursor(sheet->createCursor(), uno::UNO_QUERY);
-        const uno::Reference<sheet::XCellRangeAddressable> address(cursor, uno::UNO_QUERY);
-        if (!cursor.is() || !address.is())
+        const uno::Reference<table::XCellRange> area = LOSheetCells::UsedArea(sheet);
+        if (!area.is())
             return;
-        cursor->gotoStartOfUsedArea(false);
-        cursor->gotoEndOfUsedArea(true);
-        const table::CellRangeAddress used = address->getRangeAddress();
-        const uno::Reference<table::XCellRange> area =
-            sheet->getCellRangeByPosition(used.StartColumn, used.StartRow, used.EndColumn, used.EndRow);
-        const sal_Int16 content =
-            sheet::CellFlags::VALUE | sheet::CellFlags::DATETIME | sheet::CellFlags::STRING | sheet::CellFlags::FORMULA;
-        const uno::Reference<sheet::XUniqueCellFormatRangesSupplier> unique(area, uno::UNO_QUERY);
-        const uno::Reference<container::XIndexAccess> formats(unique.is() ? unique->getUniqueCellFormatRanges()
-                                                                          : nullptr);
-        for (sal_Int32 i = 0; formats.is() && i < formats->getCount() && mCellFormatsLeft > 0; ++i, --mCellFormatsLeft)
-        {
-            const uno::Reference<sheet::XCellRangesQuery> format(formats->getByIndex(i), uno::UNO_QUERY);
-            const uno::Reference<sheet::XSheetCellRanges> cells(format.is() ? format->queryContentCells(content)
-                                                                            : nullptr);
-            if (!cells.is() || cells->getCount() == 0)
-                continue;
-            AddFontsOf(uno::Reference<beans::XPropertySet>(format, uno::UNO_QUERY),
-                       [&] { return ScriptsOfCells(sheet, cells); });
-        }
+        LOSheetCells::ForEachFormatWithContent(area, mCellFormatsLeft,
+                                               [&](const uno::Reference<sheet::XSheetCellRanges>& format,
+                                                   const uno::Reference<sheet::XSheetCellRanges>& cells)
+                                               {
+                                                   AddFontsOf(
+                                                       uno::Reference<beans::XPropertySet>(format, uno::UNO_QUERY),
+                                                       [&] { return ScriptsOfCells(sheet, cells); });
+                                               });
         const uno::Reference<sheet::XCellRangesQuery> query(area, uno::UNO_QUERY);
         const uno::Reference<sheet::XSheetCellRanges> rich(
             query.is() ? query->queryContentCells(sheet::CellFlags::FORMATTED) : nullptr);
