@@ -896,9 +896,7 @@ TEST_F(SofficeEndToEnd, EveryPartOfADocumentIsLaidOutWithTheFacesTheControlDraws
         const char* part;  // as the fixture writes it: <part>=[language:]family[/Bold][/Italic]
         const char* postScriptName;
         // The format in which the face is only to be active, not laid out:
-        // the PDF leaves a notes page out; and soffice's XLSX import gives a
-        // cell's Asian text the default Asian font when the cell's font is
-        // not installed at the import (the control's import finds it).
+        // the PDF leaves a notes page out.
         const char* activatedOnlyIn = "";
         // The name pdffonts gives the face where it is another: the faces of
         // the CJK collection share one CFF table, named for its Japanese face.
@@ -923,7 +921,7 @@ TEST_F(SofficeEndToEnd, EveryPartOfADocumentIsLaidOutWithTheFacesTheControlDraws
         {"fods",
          {{"cell=Noto_Sans_Display_Condensed/Bold", "NotoSansDisplay-CondensedBold"},
           {"cell=he:Noto_Sans_Hebrew", "NotoSansHebrew-Regular"},
-          {"cell=zh:Noto_Sans_CJK_SC", "NotoSansCJKsc-Regular", "xlsx", "NotoSansCJKjp-Regular"},
+          {"cell=zh:Noto_Sans_CJK_SC", "NotoSansCJKsc-Regular", "", "NotoSansCJKjp-Regular"},
           {"cell=Noto_Serif_Display/Italic", "NotoSerifDisplay-Italic"},
           {"rich=Noto_Sans_Mono_Medium", "NotoSansMono-Medium"},
           {"header=ka:Noto_Sans_Georgian", "NotoSansGeorgian-Regular"},
@@ -1005,8 +1003,10 @@ TEST_F(SofficeEndToEnd, EveryPartOfADocumentIsLaidOutWithTheFacesTheControlDraws
             }
             previous.clear();
             const std::string path = mSession->Document(name);
-            const auto answers = mSession->RunClient("open " + path + "\npdf 0 " + path + ".pdf\n");
+            const auto answers = mSession->RunClient("open " + path + "\nmodified 0\npdf 0 " + path + ".pdf\n");
             ASSERT_TRUE(Has(answers, "exported")) << Joined(answers);
+            EXPECT_TRUE(Has(answers, "modified 0")) << "the opening leaves the document unmodified\n"
+                                                    << Joined(answers);
             const std::string embedded = Tool("pdffonts '" + path + ".pdf'");
             const std::vector<std::string> active = mSession->ActiveFaces();
             const std::string& controls = controlListing[name];
