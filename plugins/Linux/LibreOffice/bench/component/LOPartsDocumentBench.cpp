@@ -14,11 +14,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "FmBenchSupport.h"
+#include "LOOpenPairs.h"
 #include "LOSofficeSession.h"
 
 namespace
@@ -137,28 +137,15 @@ bool Measure(LOSofficeSession& with, LOSofficeSession& without, const char* name
     (void)without.RunClient("timeopen " + withoutPath + " 1\n", 300);
     const auto answers = with.RunClient(
         "timepairs " + withPath + " " + without.Pipe() + " " + withoutPath + " " + std::to_string(kPairs) + "\n", 600);
-    std::vector<double> ratios, withTimes, withoutTimes;
-    if (!answers.empty() && answers.front().rfind("pairs ", 0) == 0)
+    SLOOpenPairs pairs;
+    if (!LOReadOpenPairs(answers, kPairs, pairs))
     {
-        std::istringstream pairs(answers.front().substr(6));
-        std::string pair;
-        while (pairs >> pair)
-        {
-            double withSeconds = 0, withoutSeconds = 0;
-            if (std::sscanf(pair.c_str(), "%lf,%lf", &withSeconds, &withoutSeconds) != 2 || withoutSeconds <= 0)
-                continue;
-            ratios.push_back(withSeconds / withoutSeconds);
-            withTimes.push_back(withSeconds);
-            withoutTimes.push_back(withoutSeconds);
-        }
-    }
-    if (ratios.size() != static_cast<size_t>(kPairs))
-    {
-        std::printf("%s: the client timed %zu of %d pairs\n", what, ratios.size(), kPairs);
+        std::printf("%s: the client timed %zu of %d pairs\n", what, pairs.ratios.size(), kPairs);
         return false;
     }
+    std::vector<double>& ratios = pairs.ratios;
     std::printf("open of %s, %d alternated pairs: fastest without the extension %.3f s, with it %.3f s\n", what, kPairs,
-                FmBenchPercentile(withoutTimes, 0), FmBenchPercentile(withTimes, 0));
+                FmBenchPercentile(pairs.without, 0), FmBenchPercentile(pairs.with, 0));
     std::printf("  pairs' ratios with/without: lowest %.2f, quartiles %.2f / %.2f / %.2f, highest %.2f\n",
                 FmBenchPercentile(ratios, 0), FmBenchPercentile(ratios, 25), FmBenchPercentile(ratios, 50),
                 FmBenchPercentile(ratios, 75), FmBenchPercentile(ratios, 100));
