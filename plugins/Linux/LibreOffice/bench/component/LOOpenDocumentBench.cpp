@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "FmBenchSupport.h"
+#include "LOOpenPairs.h"
 #include "LOSofficeSession.h"
 
 namespace
@@ -86,29 +86,15 @@ int main()
     Terminate(*with);
     Terminate(*without);
 
-    std::vector<double> ratios;
-    std::vector<double> withTimes;
-    std::vector<double> withoutTimes;
-    if (!answers.empty() && answers.front().rfind("pairs ", 0) == 0)
+    SLOOpenPairs pairs;
+    if (!LOReadOpenPairs(answers, kPairs, pairs))
     {
-        std::istringstream pairs(answers.front().substr(6));
-        std::string pair;
-        while (pairs >> pair)
-        {
-            double withSeconds = 0;
-            double withoutSeconds = 0;
-            if (std::sscanf(pair.c_str(), "%lf,%lf", &withSeconds, &withoutSeconds) != 2 || withoutSeconds <= 0)
-                continue;
-            ratios.push_back(withSeconds / withoutSeconds);
-            withTimes.push_back(withSeconds);
-            withoutTimes.push_back(withoutSeconds);
-        }
-    }
-    if (ratios.size() != static_cast<size_t>(kPairs))
-    {
-        std::printf("the client timed %zu of %d pairs\n", ratios.size(), kPairs);
+        std::printf("the client timed %zu of %d pairs\n", pairs.ratios.size(), kPairs);
         return 1;
     }
+    std::vector<double>& ratios = pairs.ratios;
+    std::vector<double>& withTimes = pairs.with;
+    std::vector<double>& withoutTimes = pairs.without;
     const double fastestWith = FmBenchPercentile(withTimes, 0);
     const double fastestWithout = FmBenchPercentile(withoutTimes, 0);
     std::printf(

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the adapter reads from and writes to a Writer or Draw document model:
-// its file, the fonts its text portions use, its linked graphics, its
+// What the adapter reads from and writes to a document model (Writer, Calc,
+// Impress, Draw): its file, the fonts its texts use, its linked graphics, its
 // user-defined properties and its modified state. Every call catches UNO's
 // exceptions and answers as if the thing asked for were absent.
 //
@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "LOUsedFontList.h"
+
 namespace LODocumentModel
 {
 // The file of the document (its URL as a path), or empty when it has none.
@@ -22,14 +24,9 @@ std::string GetPath(const css::uno::Reference<css::frame::XModel>& model);
 // The document's name: its file's name, or its title while unsaved.
 std::string GetName(const css::uno::Reference<css::frame::XModel>& model);
 
-struct SUsedFont
-{
-    std::string family;
-    std::string style;  // the portion's style name, or one made of its weight and posture
-    bool operator==(const SUsedFont&) const = default;
-};
-// The distinct fonts of the text of every paragraph, table cell, frame and
-// shape, in the order first met.
+using SUsedFont = LOUsedFont;
+// The distinct fonts of every text the document draws, in the order first
+// met (LODocumentFontCollector.h says which and in what order).
 std::vector<SUsedFont> GetUsedFonts(const css::uno::Reference<css::frame::XModel>& model);
 
 // The files of the linked graphics (their origin URLs as paths), in document

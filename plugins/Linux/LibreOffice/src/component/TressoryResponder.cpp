@@ -12,6 +12,7 @@
 #include "FontManagerInterface.h"
 #include "GlyphsealXMP.h"
 #include "LODocumentModel.h"
+#include "LOImportedScriptFonts.h"
 #include "LOFontNaming.h"
 #include "PluginTraceLog.h"
 #include "TRLibreOfficePluginGlobals.h"
@@ -222,6 +223,8 @@ void TressoryResponder::DuringOpenDocument(const uno::Reference<frame::XModel>& 
         element->LoadEmbeddedFontMatchingInfo(binding->GetEnabledGlyphSeal());
     element->ActivateFontList();
     TRLibreOfficePluginGlobals::UpdateFontSystem();
+    // The faces are soffice's now: what an Excel import could not give their scripts.
+    (void)LOImportedScriptFonts::Reapply(model);
     TRLibreOfficePluginGlobals::ExecuteTimer = true;
     sOpeningDocuments.erase(ref.number);
     OutputIndentedAndFormattedString(-1, "Exiting %s()", "DuringOpenDocument");

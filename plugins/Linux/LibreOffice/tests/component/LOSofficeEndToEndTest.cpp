@@ -910,3 +910,159 @@ TEST_F(SofficeEndToEnd, AHeadlessSofficeWithoutADisplayPrintsNoQtError)
     for (const char* qt : {"qt.qpa", "Qt platform plugin"})
         EXPECT_EQ(std::string::npos, output.find(qt)) << output;
 }
+
+// Documents whose library faces are used only outside the body: Writer's
+// header, footer, footnote, endnote and lists' labels (an ODT and a DOCX
+// soffice wrote), Calc's cells of a cell style and of direct formatting, a
+// rich-text cell, a header and a chart's title (an ODS and an XLSX), and a
+// presentation's slide, master, table and notes (an ODP). soffice with the
+// extension and only the library's copies of the faces lays each part out
+// with the face the control draws it with: soffice without the extension,
+// the faces activated by fontctl before it started.
+TEST_F(SofficeEndToEnd, EveryPartOfADocumentIsLaidOutWithTheFacesTheControlDrawsItWith)
+{
+    const std::string noto = "/usr/share/fonts/truetype/noto/";
+    std::vector<std::string> faces = {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+                                      "/usr/share/fonts/opentype/inter/InterDisplay-SemiBold.otf"};
+    for (const char* file : {"NotoSerifDisplay-CondensedItalic", "NotoSerifDisplay-CondensedBold",
+                             "NotoSerifDisplay-Italic", "NotoSansMono-Medium", "NotoSansArmenian-SemiCondensedMedium",
+                             "NotoKufiArabic-SemiBold", "NotoSansDisplay-Regular", "NotoSansDisplay-Italic",
+                             "NotoSansDisplay-CondensedBold", "NotoSansHebrew-Regular", "NotoSansGeorgian-Regular"})
+        faces.push_back(noto + file + ".ttf");
+    struct SPart
+    {
+        const char* part;  // as the fixture writes it: <part>=[language:]family[/Bold][/Italic]
+        const char* postScriptName;
+        // The format in which the face is only to be active, not laid out:
+        // the PDF leaves a notes page out.
+        const char* activatedOnlyIn = "";
+        // The name pdffonts gives the face where it is another: the faces of
+        // the CJK collection share one CFF table, named for its Japanese face.
+        const char* embeddedAs = nullptr;
+        const char* Embedded() const { return embeddedAs != nullptr ? embeddedAs : postScriptName; }
+    };
+    struct SDocument
+    {
+        const char* kind;  // the flat fixture's
+        std::vector<SPart> parts;
+        std::vector<std::pair<const char*, const char*>> formats;  // extension, soffice's filter
+    };
+    const SDocument kDocuments[] = {
+        {"fodt",
+         {{"header=Noto_Serif_Display_Condensed/Italic", "NotoSerifDisplay-CondensedItalic"},
+          {"footer=Noto_Sans_Mono_Medium", "NotoSansMono-Medium"},
+          {"footnote=hy:Noto_Sans_Armenian_SemiCondensed_Medium", "NotoSansArmenian-SemiCondensedMedium"},
+          {"endnote=ar:Noto_Kufi_Arabic_Semi_Bold", "NotoKufiArabic-SemiBold"},
+          {"numbering=Inter_Display_Semi_Bold", "InterDisplay-SemiBold"},
+          {"bullet=Noto_Sans_Display", "NotoSansDisplay-Regular"}},
+         {{"odt", "writer8"}, {"docx", "MS_Word_2007_XML"}}},
+        {"fods",
+         {{"cell=Noto_Sans_Display_Condensed/Bold", "NotoSansDisplay-CondensedBold"},
+          {"cell=he:Noto_Sans_Hebrew", "NotoSansHebrew-Regular"},
+          {"cell=zh:Noto_Sans_CJK_SC", "NotoSansCJKsc-Regular", "", "NotoSansCJKjp-Regular"},
+          {"cell=Noto_Serif_Display/Italic", "NotoSerifDisplay-Italic"},
+          {"rich=Noto_Sans_Mono_Medium", "NotoSansMono-Medium"},
+          {"header=ka:Noto_Sans_Georgian", "NotoSansGeorgian-Regular"},
+          {"chart=Noto_Sans_Display/Italic", "NotoSansDisplay-Italic"}},
+         {{"ods", "calc8"}, {"xlsx", "Calc_MS_Excel_2007_XML"}}},
+        {"fodp",
+         {{"slide=Noto_Serif_Display_Condensed/Bold", "NotoSerifDisplay-CondensedBold"},
+          {"master=Noto_Sans_Display/Italic", "NotoSansDisplay-Italic"},
+          {"table=hy:Noto_Sans_Armenian_SemiCondensed_Medium", "NotoSansArmenian-SemiCondensedMedium"},
+          {"notes=Noto_Sans_Mono_Medium", "NotoSansMono-Medium", "odp"}},
+         {{"odp", "impress8"}}},
+    };
+
+    // The control writes each document in its formats from the flat
+    // fixture, as a designer's soffice would, and exports them.
+    std::map<std::string, std::string> controlListing;  // by document name
+    std::vector<std::string> documents;
+    {
+        LOSofficeSession control;
+        ASSERT_TRUE(control.StartAgentWithLibrary(faces)) << "the control's agent and library";
+        control.WritePreferences();
+        int status = -1;
+        (void)control.RunTool(
+            {FM_FONTCTL_PATH, "-standalone", "-activateWorkgroups", "ids=" + std::to_string(control.LibraryID())},
+            &status);
+        ASSERT_EQ(0, status) << "fontctl activated the control's library";
+        ASSERT_TRUE(
+            EventuallyTrue([&] { return FaceActive(control.ActiveFaces(), "NotoKufiArabic-SemiBold"); }, 60000));
+        ASSERT_TRUE(control.StartSoffice());
+        // The client numbers documents as it opens them: the flat ones first.
+        std::string script;
+        for (size_t flat = 0; flat < std::size(kDocuments); ++flat)
+        {
+            const SDocument& document = kDocuments[flat];
+            std::vector<std::string> arguments = {document.kind};
+            for (const SPart& part : document.parts)
+                arguments.push_back(part.part);
+            const std::string path = control.WriteFixture(std::string("parts.") + document.kind, arguments);
+            ASSERT_FALSE(path.empty()) << document.kind;
+            script += "open " + path + "\n";
+            for (const auto& [extension, filter] : document.formats)
+                script += "convert " + std::to_string(flat) + " " +
+                          control.Document(std::string("parts.") + extension) + " " + filter + "\n";
+        }
+        for (const SDocument& document : kDocuments)
+            for (const auto& format : document.formats)
+            {
+                const std::string name = std::string("parts.") + format.first;
+                script += "open " + control.Document(name) + "\npdf " +
+                          std::to_string(std::size(kDocuments) + documents.size()) + " " + control.Document(name) +
+                          ".pdf\n";
+                documents.push_back(name);
+            }
+        const auto answers = control.RunClient(script + "terminate\n");
+        ASSERT_FALSE(Has(answers, "error")) << Joined(answers);
+        for (const std::string& name : documents)
+        {
+            controlListing[name] = control.RunTool({"/usr/bin/pdffonts", control.Document(name) + ".pdf"});
+            ASSERT_EQ(0, std::system(("cp '" + control.Document(name) + "' '" + mSession->Document(name) + "'" +
+                                      (geteuid() == 0 ? " && chown 65534:65534 '" + mSession->Document(name) + "'"
+                                                      : std::string()))
+                                         .c_str()));
+        }
+        ASSERT_TRUE(control.WaitForSofficeToEnd());
+    }
+
+    ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}, faces));
+    std::vector<std::string> previous;
+    size_t at = 0;
+    for (const SDocument& document : kDocuments)
+        for (const auto& format : document.formats)
+        {
+            const std::string& name = documents[at++];
+            SCOPED_TRACE(name);
+            // Each document in a soffice of its own, once the last one's faces went.
+            if (!previous.empty())
+            {
+                ASSERT_NO_FATAL_FAILURE(RestartSofficeWithoutItsFaces(previous));
+            }
+            previous.clear();
+            const std::string path = mSession->Document(name);
+            const auto answers = mSession->RunClient("open " + path + "\nmodified 0\npdf 0 " + path + ".pdf\n");
+            ASSERT_TRUE(Has(answers, "exported")) << Joined(answers);
+            EXPECT_TRUE(Has(answers, "modified 0")) << "the opening leaves the document unmodified\n"
+                                                    << Joined(answers);
+            const std::string embedded = Tool("pdffonts '" + path + ".pdf'");
+            const std::vector<std::string> active = mSession->ActiveFaces();
+            const std::string& controls = controlListing[name];
+            for (const SPart& part : document.parts)
+            {
+                previous.push_back(part.postScriptName);
+                if (format.first == std::string(part.activatedOnlyIn))
+                {
+                    EXPECT_TRUE(FaceActive(active, part.postScriptName)) << part.part << " is activated";
+                    continue;
+                }
+                EXPECT_TRUE(Embeds(controls, part.Embedded())) << part.part << ": the control draws it\n" << controls;
+                EXPECT_TRUE(Embeds(embedded, part.Embedded()))
+                    << part.part << " in the " << format.first << " is laid out with its library face\n"
+                    << embedded << Tail(PluginLog(), 20000);
+            }
+            (void)mSession->RunClient("close 0\n");
+        }
+    mSession->RunClient("terminate\n");
+    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+}

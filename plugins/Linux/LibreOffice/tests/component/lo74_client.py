@@ -6,6 +6,7 @@ a pipe and runs a script, one command a line, printing one answer a line.
   open <path>                                 loads hidden; answers "doc <n>"
   find <path>                                 a document open already; "doc <n>"
   save <doc> | saveas <doc> <path> | pdf <doc> <path>
+  convert <doc> <path> <filter>               stores a copy in that filter's format ("_" for a blank)
   modified <doc> | setmodified <doc> 0|1 | property <doc> <name>
   close <doc> | sleep <seconds> | terminate
   state <doc> <command word>                  the command's state: "state <word> enabled=<0|1>"
@@ -75,6 +76,12 @@ def command_state(context, doc, word):
     event = listener.events[-1]
     value = event.State if isinstance(event.State, str) else ""
     return "state %s enabled=%d%s" % (word, int(event.IsEnabled), (" title=" + value) if value else "")
+
+
+# The PDF export of each kind of document.
+PDF_FILTERS = (("com.sun.star.text.TextDocument", "writer_pdf_Export"),
+               ("com.sun.star.sheet.SpreadsheetDocument", "calc_pdf_Export"),
+               ("com.sun.star.presentation.PresentationDocument", "impress_pdf_Export"))
 
 
 def url(path):
@@ -183,9 +190,13 @@ def main():
                 docs[int(args[0])].storeAsURL(url(args[1]), ())
                 answer = "saved"
             elif command == "pdf":
-                filt = "writer_pdf_Export" if hasattr(docs[int(args[0])], "Text") else "draw_pdf_Export"
-                docs[int(args[0])].storeToURL(url(args[1]), (prop("FilterName", filt),))
+                doc = docs[int(args[0])]
+                filt = next((f for service, f in PDF_FILTERS if doc.supportsService(service)), "draw_pdf_Export")
+                doc.storeToURL(url(args[1]), (prop("FilterName", filt),))
                 answer = "exported"
+            elif command == "convert":
+                docs[int(args[0])].storeToURL(url(args[1]), (prop("FilterName", args[2].replace("_", " ")),))
+                answer = "converted"
             elif command == "modified":
                 answer = "modified %d" % int(docs[int(args[0])].isModified())
             elif command == "setmodified":

@@ -1,14 +1,25 @@
 #!/usr/bin/python3
 """Writes the adapter tests' fixtures without soffice: a Writer text (odt,
 or docx in Word's format) or a Draw drawing (odg) with one paragraph per
-font, optionally (ODF) a linked graphic and a user-defined property.
+font, optionally (ODF) a linked graphic and a user-defined property; or a
+flat OpenDocument text, spreadsheet or presentation (fodt, fods, fodp) that
+puts each font in a part of its own, for soffice to convert.
 
   lo74_fixtures.py <path> odt|odg|docx [<lang>:]<family>[/Bold][/Italic][/<weight>] ...
                    [--link <file>]... [--property <name> <file>]
+  lo74_fixtures.py <path> fodt|fods|fodp <part>=<font> ...
 
 A font with a language (ja, ar, he, hi) is that script's font of a
 paragraph of its text (Asian for ja, complex for the others), the Western
-font being DejaVu Sans; a number is a CSS weight (600, ODF only).
+font being DejaVu Sans; a number is a CSS weight (600, ODF only). The flat
+kinds also take zh (Asian), hy and ka (Western, in their own script).
+
+Parts: fodt header, footer, footnote, endnote, numbering (the label's
+character style), bullet (the bullet's font); fods cell (a cell style for
+the first, the others direct formatting), rich (a span in a cell), header,
+chart (its title);
+fodp slide, master, table, notes. The body text, the list items and the
+cells' other text are in DejaVu Sans.
 """
 import sys
 import zipfile
@@ -34,10 +45,15 @@ SCRIPTS = {"ja": ("asian", "ja", "JP", "日本語の組版見本です"), "ar": 
            "he": ("complex", "he", "IL", "טקסט עברי לדוגמה"), "hi": ("complex", "hi", "IN", "हिन्दी का नमूना पाठ")}
 
 
+# The flat kinds' Western scripts besides Latin, and Chinese.
+FLAT_SCRIPTS = dict(SCRIPTS, zh=("asian", "zh", "CN", "你好世界，排版样本"), hy=("western", "hy", "AM", "Բարեւ աշխարհ"),
+                    ka=("western", "ka", "GE", "ქართული ტექსტი"))
+
+
 def parse(font):
     """(language or None, family, bold, italic, weight or None)"""
     language = None
-    if len(font) > 3 and font[2] == ":" and font[:2] in SCRIPTS:
+    if len(font) > 3 and font[2] == ":" and font[:2] in FLAT_SCRIPTS:
         language, font = font[:2], font[3:]
     parts = font.split("/")
     weight = next((p for p in parts[1:] if p.isdigit()), None)
@@ -83,8 +99,179 @@ def write_docx(path, fonts):
         z.writestr("word/document.xml", document)
 
 
+def text_properties(font):
+    """A font's ODF text properties and a text in its script."""
+    language, family, bold, italic, css = parse(font)
+    weight = css or ("bold" if bold else "normal")
+    posture = "italic" if italic else "normal"
+    if language is None or FLAT_SCRIPTS[language][0] == "western":
+        properties = 'style:font-name=%s fo:font-weight="%s" fo:font-style="%s"' % (quoteattr(family), weight, posture)
+        if language is None:
+            return properties, "Sphinx of black quartz"
+        _, lang, country, text = FLAT_SCRIPTS[language]
+        return properties + ' fo:language="%s" fo:country="%s"' % (lang, country), text
+    slot, lang, country, text = FLAT_SCRIPTS[language]
+    return ('style:font-name=%s style:font-name-%s=%s style:font-weight-%s="%s" style:font-style-%s="%s" '
+            'style:language-%s="%s" style:country-%s="%s"'
+            % (quoteattr(WESTERN), slot, quoteattr(family), slot, weight, slot, posture, slot, lang, slot, country),
+            text)
+
+
+FLAT_NS = NS + (' xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+                'xmlns:chart="urn:oasis:names:tc:opendocument:xmlns:chart:1.0" '
+                'xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0"')
+FLAT_MIMES = {"fodt": "text", "fods": "spreadsheet", "fodp": "presentation"}
+DEFAULT_TEXT = ('<style:text-properties style:font-name=%s style:font-name-asian=%s style:font-name-complex=%s/>'
+                % ((quoteattr(WESTERN),) * 3))
+
+
+def write_flat(path, kind, parts):
+    """A flat OpenDocument of the kind with each (part, font) in its part."""
+    families = sorted({parse(font)[1] for _, font in parts} | {WESTERN})
+    decls = "".join('<style:font-face style:name=%s svg:font-family=%s/>' % (quoteattr(f), quoteattr("'%s'" % f))
+                    for f in families)
+    styles, automatic, masters, body = "", "", "", ""
+    spans = {}
+    for n, (part, font) in enumerate(parts):
+        properties, text = text_properties(font)
+        automatic += ('<style:style style:name="T%d" style:family="text"><style:text-properties %s/></style:style>'
+                      % (n, properties))
+        spans[n] = '<text:span text:style-name="T%d">%s %d</text:span>' % (n, escape(text), n)
+    named = [(n, part, font) for n, (part, font) in enumerate(parts)]
+    if kind == "fodt":
+        styles = ('<style:default-style style:family="paragraph">%s</style:default-style>'
+                  '<style:style style:name="Standard" style:family="paragraph" style:class="text"/>' % DEFAULT_TEXT)
+        header = footer = ""
+        body = "<text:p>Body text in the default font.</text:p>"
+        for n, part, font in named:
+            if part == "header":
+                header += "<text:p>%s</text:p>" % spans[n]
+            elif part == "footer":
+                footer += "<text:p>%s</text:p>" % spans[n]
+            elif part in ("footnote", "endnote"):
+                body += ('<text:p>A %s follows.<text:note text:id="note%d" text:note-class="%s"><text:note-citation>'
+                         '%d</text:note-citation><text:note-body><text:p>%s</text:p></text:note-body></text:note>'
+                         '</text:p>' % (part, n, part, n + 1, spans[n]))
+            elif part in ("numbering", "bullet"):
+                properties, _ = text_properties(font)
+                alignment = ('<style:list-level-properties text:list-level-position-and-space-mode="label-alignment">'
+                             '<style:list-level-label-alignment text:label-followed-by="listtab" '
+                             'text:list-tab-stop-position="1.5cm" fo:text-indent="-1cm" fo:margin-left="1.5cm"/>'
+                             '</style:list-level-properties>')
+                if part == "numbering":
+                    styles += ('<style:style style:name="Label%d" style:family="text"><style:text-properties %s/>'
+                               '</style:style><text:list-style style:name="List%d"><text:list-level-style-number '
+                               'text:level="1" text:style-name="Label%d" style:num-suffix="." style:num-format="1">'
+                               '%s</text:list-level-style-number></text:list-style>' % (n, properties, n, n, alignment))
+                else:
+                    styles += ('<text:list-style style:name="List%d"><text:list-level-style-bullet text:level="1" '
+                               'text:bullet-char="•">%s<style:text-properties style:font-name=%s/>'
+                               '</text:list-level-style-bullet></text:list-style>' % (n, alignment,
+                                                                                    quoteattr(parse(font)[1])))
+                body += ('<text:list text:style-name="List%d"><text:list-item><text:p>An item of the list.</text:p>'
+                         '</text:list-item><text:list-item><text:p>Another item.</text:p></text:list-item></text:list>'
+                         % n)
+        automatic += ('<style:page-layout style:name="pm1"><style:page-layout-properties fo:page-width="21cm" '
+                      'fo:page-height="29.7cm" fo:margin="2cm"/><style:header-style><style:header-footer-properties '
+                      'fo:min-height="0.5cm"/></style:header-style><style:footer-style><style:header-footer-properties '
+                      'fo:min-height="0.5cm"/></style:footer-style></style:page-layout>')
+        masters = ('<style:master-page style:name="Standard" style:page-layout-name="pm1">%s%s</style:master-page>'
+                   % ("<style:header>%s</style:header>" % header if header else "",
+                      "<style:footer>%s</style:footer>" % footer if footer else ""))
+        body = "<office:text>%s</office:text>" % body
+    elif kind == "fods":
+        styles = ('<style:default-style style:family="table-cell">%s</style:default-style>'
+                  '<style:style style:name="Default" style:family="table-cell"/>' % DEFAULT_TEXT)
+        rows, header, shapes, first = "", "", "", True
+        for n, part, font in named:
+            properties, text = text_properties(font)
+            if part == "cell":
+                # The first as a cell style, the others as direct formatting.
+                style = ('<style:style style:name="C%d" style:family="table-cell" style:parent-style-name="Default">'
+                         '<style:text-properties %s/></style:style>' % (n, properties))
+                if first:
+                    styles += style
+                else:
+                    automatic += style
+                first = False
+                rows += ('<table:table-row><table:table-cell table:style-name="C%d" office:value-type="string">'
+                         '<text:p>%s %d</text:p></table:table-cell></table:table-row>' % (n, escape(text), n))
+            elif part == "rich":
+                rows += ('<table:table-row><table:table-cell office:value-type="string"><text:p>Plain and %s'
+                         '</text:p></table:table-cell></table:table-row>' % spans[n])
+            elif part == "header":
+                header += "<text:p>%s</text:p>" % spans[n]
+            elif part == "chart":
+                # A bar chart of two numbers below, titled in the font.
+                shapes += ('<table:shapes><draw:frame svg:x="13cm" svg:y="1cm" svg:width="8cm" svg:height="6cm">'
+                           '<draw:object><office:document office:mimetype="application/vnd.oasis.opendocument.chart"'
+                           ' office:version="1.3"><office:automatic-styles><style:style style:name="title" '
+                           'style:family="chart"><style:text-properties %s/></style:style></office:automatic-styles>'
+                           '<office:body><office:chart><chart:chart chart:class="chart:bar" svg:width="8cm" '
+                           'svg:height="6cm"><chart:title chart:style-name="title"><text:p>%s %d</text:p>'
+                           '</chart:title><chart:plot-area table:cell-range-address="Sheet1.B1:Sheet1.B2">'
+                           '<chart:axis chart:dimension="y" chart:name="primary-y"/><chart:series '
+                           'chart:values-cell-range-address="Sheet1.B1:Sheet1.B2" chart:class="chart:bar"/>'
+                           '</chart:plot-area></chart:chart></office:chart></office:body></office:document>'
+                           '</draw:object></draw:frame></table:shapes>'
+                           # A chart's styles name the family itself.
+                           % (properties + ' fo:font-family=%s' % quoteattr("'%s'" % parse(font)[1]), escape(text), n))
+                rows = ('<table:table-row><table:table-cell/><table:table-cell office:value-type="float" '
+                        'office:value="3"><text:p>3</text:p></table:table-cell></table:table-row>'
+                        '<table:table-row><table:table-cell/><table:table-cell office:value-type="float" '
+                        'office:value="5"><text:p>5</text:p></table:table-cell></table:table-row>') + rows
+        automatic += ('<style:page-layout style:name="pm1"><style:page-layout-properties fo:page-width="21cm" '
+                      'fo:page-height="29.7cm" fo:margin="2cm"/><style:header-style><style:header-footer-properties '
+                      'fo:min-height="0.5cm"/></style:header-style></style:page-layout>'
+                      '<style:style style:name="co1" style:family="table-column"><style:table-column-properties '
+                      'style:column-width="12cm"/></style:style>')
+        masters = ('<style:master-page style:name="Default" style:page-layout-name="pm1">%s'
+                   '<style:footer style:display="false"/></style:master-page>'
+                   % ("<style:header><style:region-center>%s</style:region-center></style:header>" % header
+                      if header else '<style:header style:display="false"/>'))
+        body = ('<office:spreadsheet><table:table table:name="Sheet1">%s<table:table-column table:style-name="co1"/>'
+                '<table:table-column/>%s</table:table></office:spreadsheet>' % (shapes, rows))
+    else:
+        styles = ('<style:default-style style:family="graphic">%s</style:default-style>' % DEFAULT_TEXT)
+        automatic += ('<style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="28cm" '
+                      'fo:page-height="15.75cm" style:print-orientation="landscape"/></style:page-layout>'
+                      '<style:style style:name="dp1" style:family="drawing-page"/>')
+        master, slide, notes, y = "", "", "", 1
+        for n, part, font in named:
+            frame = ('<draw:frame svg:x="1cm" svg:y="%dcm" svg:width="24cm" svg:height="1.5cm"><draw:text-box>'
+                     '<text:p>%s</text:p></draw:text-box></draw:frame>' % (y, spans[n]))
+            y += 2
+            if part == "slide":
+                slide += frame
+            elif part == "master":
+                master += frame
+            elif part == "table":
+                slide += ('<draw:frame svg:x="1cm" svg:y="%dcm" svg:width="24cm" svg:height="1.5cm"><table:table>'
+                          '<table:table-column/><table:table-row><table:table-cell><text:p>%s</text:p>'
+                          '</table:table-cell></table:table-row></table:table></draw:frame>' % (y - 2, spans[n]))
+            elif part == "notes":
+                notes += ('<draw:frame presentation:class="notes" svg:x="2cm" svg:y="14cm" svg:width="17cm" '
+                          'svg:height="10cm"><draw:text-box><text:p>%s</text:p></draw:text-box></draw:frame>'
+                          % spans[n])
+        masters = ('<style:master-page style:name="Master1" style:page-layout-name="PM1" draw:style-name="dp1">%s'
+                   '</style:master-page>' % master)
+        body = ('<office:presentation><draw:page draw:name="page1" draw:master-page-name="Master1">%s%s'
+                '</draw:page></office:presentation>'
+                % (slide, "<presentation:notes>%s</presentation:notes>" % notes if notes else ""))
+    document = ('<?xml version="1.0" encoding="UTF-8"?><office:document %s office:mimetype='
+                '"application/vnd.oasis.opendocument.%s"><office:font-face-decls>%s</office:font-face-decls>'
+                '<office:styles>%s</office:styles><office:automatic-styles>%s</office:automatic-styles>'
+                '<office:master-styles>%s</office:master-styles><office:body>%s</office:body></office:document>'
+                % (FLAT_NS, FLAT_MIMES[kind], decls, styles, automatic, masters, body))
+    with open(path, "w", encoding="utf-8") as out:
+        out.write(document)
+
+
 def main(argv):
     path, kind = argv[0], argv[1]
+    if kind in FLAT_MIMES:
+        write_flat(path, kind, [tuple(a.replace("_", " ").split("=", 1)) for a in argv[2:]])
+        return
     fonts, links, prop = [], [], None
     i = 2
     while i < len(argv):

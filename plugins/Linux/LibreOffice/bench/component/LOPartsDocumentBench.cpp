@@ -1,0 +1,179 @@
+// Opening documents whose text is mostly outside a body: a workbook of
+// 60,000 cells in 24 formats (every hundredth cell rich text) with a header,
+// and a Writer text of 3,000 numbered paragraphs with a footnote in every
+// tenth and a header and footer, in soffice headless without and with the
+// extension (the agent running, DejaVu Serif in its library). Both soffices
+// run at once and one client alternates single loads and closes between
+// them: for each document the median of the pairs' ratios and the fastest
+// open of each side. The extension's share is the collection of every
+// part's fonts, the match against the library and the activation pass.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FmBenchSupport.h"
+#include "LOOpenPairs.h"
+#include "LOSofficeSession.h"
+
+namespace
+{
+constexpr int kPairs = 21;
+constexpr int kRows = 6000;
+constexpr int kColumns = 10;
+constexpr int kFormats = 24;
+constexpr int kParagraphs = 3000;
+
+const char* const kNamespaces =
+    "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+    "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+    "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+    "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" office:version=\"1.3\"";
+
+// The families the documents name: the library's, soffice's own, and ones nobody has.
+std::string Family(int i)
+{
+    static const char* const kKnown[] = {"DejaVu Serif", "DejaVu Sans"};
+    return i < 2 ? kKnown[i] : "Bench Family " + std::to_string(i);
+}
+
+std::string Workbook()
+{
+    std::ostringstream out;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document " << kNamespaces
+        << " office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:automatic-styles>";
+    for (int f = 0; f < kFormats; ++f)
+        out << "<style:style style:name=\"ce" << f << "\" style:family=\"table-cell\"><style:text-properties "
+            << "style:font-name=\"" << Family(f % 12) << "\" fo:font-weight=\"" << (f % 2 ? "bold" : "normal")
+            << "\"/></style:style>";
+    out << "<style:style style:name=\"T1\" style:family=\"text\"><style:text-properties style:font-name=\"" << Family(3)
+        << "\"/></style:style></office:automatic-styles><office:master-styles><style:master-page "
+        << "style:name=\"Default\"><style:header><style:region-center><text:p>Bench workbook</text:p>"
+        << "</style:region-center></style:header></style:master-page></office:master-styles><office:body>"
+        << "<office:spreadsheet><table:table table:name=\"Sheet1\">";
+    for (int r = 0; r < kRows; ++r)
+    {
+        out << "<table:table-row>";
+        for (int c = 0; c < kColumns; ++c)
+        {
+            const int n = r * kColumns + c;
+            out << "<table:table-cell table:style-name=\"ce" << n % kFormats << "\" office:value-type=\"string\">"
+                << "<text:p>Cell " << n;
+            if (n % 100 == 0)
+                out << " <text:span text:style-name=\"T1\">rich</text:span>";
+            out << "</text:p></table:table-cell>";
+        }
+        out << "</table:table-row>";
+    }
+    out << "</table:table></office:spreadsheet></office:body></office:document>";
+    return out.str();
+}
+
+std::string Text()
+{
+    std::ostringstream out;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document " << kNamespaces
+        << " office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:styles><style:style "
+        << "style:name=\"Label\" style:family=\"text\"><style:text-properties style:font-name=\"" << Family(4)
+        << "\"/></style:style><text:list-style style:name=\"Numbered\"><text:list-level-style-number text:level=\"1\" "
+        << "text:style-name=\"Label\" style:num-suffix=\".\" style:num-format=\"1\"/></text:list-style>"
+        << "</office:styles><office:automatic-styles>";
+    for (int f = 0; f < 12; ++f)
+        out << "<style:style style:name=\"T" << f << "\" style:family=\"text\"><style:text-properties "
+            << "style:font-name=\"" << Family(f) << "\"/></style:style>";
+    out << "<style:page-layout style:name=\"pm1\"><style:header-style/><style:footer-style/></style:page-layout>"
+        << "</office:automatic-styles><office:master-styles><style:master-page style:name=\"Standard\" "
+        << "style:page-layout-name=\"pm1\"><style:header><text:p><text:span text:style-name=\"T5\">Letterhead"
+        << "</text:span></text:p></style:header><style:footer><text:p><text:span text:style-name=\"T6\">Footer"
+        << "</text:span></text:p></style:footer></style:master-page></office:master-styles><office:body>"
+        << "<office:text><text:list text:style-name=\"Numbered\">";
+    for (int p = 0; p < kParagraphs; ++p)
+    {
+        out << "<text:list-item><text:p><text:span text:style-name=\"T" << p % 12 << "\">Paragraph " << p
+            << " of the bench text, long enough to wrap once or twice on its page.</text:span>";
+        if (p % 10 == 0)
+            out << "<text:note text:id=\"n" << p << "\" text:note-class=\"footnote\"><text:note-citation>" << p / 10 + 1
+                << "</text:note-citation><text:note-body><text:p><text:span text:style-name=\"T7\">A footnote."
+                << "</text:span></text:p></text:note-body></text:note>";
+        out << "</text:p></text:list-item>";
+    }
+    out << "</text:list></office:text></office:body></office:document>";
+    return out.str();
+}
+
+// A session with the agent, the documents and soffice started.
+std::unique_ptr<LOSofficeSession> StartSession(bool withExtension)
+{
+    auto session = std::make_unique<LOSofficeSession>();
+    if (!session->StartAgentWithLibrary({"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"}))
+        return nullptr;
+    session->WritePreferences();
+    if (withExtension && !session->InstallExtension())
+        return nullptr;
+    std::ofstream(session->Document("workbook.fods")) << Workbook();
+    std::ofstream(session->Document("text.fodt")) << Text();
+    if (geteuid() == 0 && std::system(("chown 65534:65534 '" + session->Document("workbook.fods") + "' '" +
+                                       session->Document("text.fodt") + "'")
+                                          .c_str()) != 0)
+        return nullptr;
+    if (!session->StartSoffice())
+        return nullptr;
+    return session;
+}
+
+// Times kPairs alternated opens of the document in both sessions and prints them.
+bool Measure(LOSofficeSession& with, LOSofficeSession& without, const char* name, const char* what)
+{
+    const std::string withPath = with.Document(name);
+    const std::string withoutPath = without.Document(name);
+    // Warms each side: the first open pays for the connection and the activation.
+    (void)with.RunClient("timeopen " + withPath + " 1\n", 300);
+    (void)without.RunClient("timeopen " + withoutPath + " 1\n", 300);
+    const auto answers = with.RunClient(
+        "timepairs " + withPath + " " + without.Pipe() + " " + withoutPath + " " + std::to_string(kPairs) + "\n", 600);
+    SLOOpenPairs pairs;
+    if (!LOReadOpenPairs(answers, kPairs, pairs))
+    {
+        std::printf("%s: the client timed %zu of %d pairs\n", what, pairs.ratios.size(), kPairs);
+        return false;
+    }
+    std::vector<double>& ratios = pairs.ratios;
+    std::printf("open of %s, %d alternated pairs: fastest without the extension %.3f s, with it %.3f s\n", what, kPairs,
+                FmBenchPercentile(pairs.without, 0), FmBenchPercentile(pairs.with, 0));
+    std::printf("  pairs' ratios with/without: lowest %.2f, quartiles %.2f / %.2f / %.2f, highest %.2f\n",
+                FmBenchPercentile(ratios, 0), FmBenchPercentile(ratios, 25), FmBenchPercentile(ratios, 50),
+                FmBenchPercentile(ratios, 75), FmBenchPercentile(ratios, 100));
+    return true;
+}
+}  // namespace
+
+int main()
+{
+    const std::string missing = LOSofficeSession::MissingPrerequisite();
+    if (!missing.empty())
+    {
+        std::printf("skipped: %s\n", missing.c_str());
+        return 0;
+    }
+    const auto without = StartSession(false);
+    const auto with = StartSession(true);
+    if (!without || !with)
+    {
+        std::printf("a session did not start\n");
+        return 1;
+    }
+    const bool measured = Measure(*with, *without, "workbook.fods", "a workbook of 60,000 cells in 24 formats") &&
+                          Measure(*with, *without, "text.fodt", "a text of 3,000 numbered paragraphs, 300 footnotes");
+    for (LOSofficeSession* session : {with.get(), without.get()})
+    {
+        session->RunClient("terminate\n");
+        session->WaitForSofficeToEnd();
+    }
+    return measured ? 0 : 1;
+}
