@@ -1,7 +1,9 @@
 #include "GKVMessageHandler.h"
 
 #include "GAgentIPCManager.h"
+#include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GSqliteDatabaseConnMgr.h"
 
 namespace
 {
@@ -26,10 +28,47 @@ TUInt32 GKVMessageHandler::Reply(const GKVMessage& request, TUInt32 result, cons
                                  const GValue& value)
 {
     GKVReplyMessage reply(request, result);
+    if (result != 0 && !mFault.empty())
+        reply.SetMessageFault(mFault);
     if (!key.empty())
         reply.SetMessageDataValue(key, value);
     (void)SendReply(reply);
     return result;
+}
+
+namespace
+{
+// The check's code, logged; a missing id at Info, as the client's mistake.
+template <typename TCheck>
+TUInt32 RunIDCheck(std::string& fault, TCheck check)
+{
+    GOrchidraIDCheck::TDatabasePtr db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kHandlerLogId,
+            GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
+    std::string sentence;
+    const TUInt32 err = check(db, sentence);
+    if (err == CoreErrorCodes::kNotFound)
+    {
+        fault = sentence;
+        CHK_FAIL(GLogger::kLoggingLevel_Info, kHandlerLogId, err);
+    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kHandlerLogId, err);
+    return 0;
+}
+}  // namespace
+
+TUInt32 GKVMessageHandler::CheckIDs(const std::vector<SOrchidraIDs>& lists)
+{
+    return RunIDCheck(mFault, [&](GOrchidraIDCheck::TDatabasePtr& db, std::string& sentence) {
+        return GOrchidraIDCheck::CheckIDsExist(db, lists, sentence);
+    });
+}
+
+TUInt32 GKVMessageHandler::CheckIDsInLibrary(EOrchidraIDKind kind, TUInt32 workgroupID, const std::vector<TUInt32>& ids)
+{
+    return RunIDCheck(mFault, [&](GOrchidraIDCheck::TDatabasePtr& db, std::string& sentence) {
+        return GOrchidraIDCheck::CheckIDsInLibrary(db, kind, workgroupID, ids, sentence);
+    });
 }
 
 TUInt32 GKVRequestReader::Logged(TUInt32 result)

@@ -21,8 +21,11 @@
 
 #include <string>
 
+#include <vector>
+
 #include "GKVMessage.h"
 #include "GKVReplyMessage.h"
+#include "GOrchidraIDCheck.h"
 #include "GTypes.h"
 #include "GValue.h"
 
@@ -44,8 +47,23 @@ public:
     // "fault.error.<name>" with "TModuleErrorCode" and "ErrorCodeName"),
     // holding value under key when key is not empty. Returns result: what
     // the handler did stays its outcome whatever the sending does.
+    // A failure the handler has put in words (CheckIDs) carries them as
+    // "msg.fault", so every client can show what named nothing.
     TUInt32 Reply(const GKVMessage& request, TUInt32 result, const std::string& key = std::string(),
                   const GValue& value = GValue());
+
+    // Whether every id of the lists names a row of its kind: 0, or
+    // CoreErrorCodes::kNotFound with the sentence ("no set with id 9") kept
+    // for the reply; a failed read of the database gives its code.
+    TUInt32 CheckIDs(const std::vector<SOrchidraIDs>& lists);
+    // The same for fonts or sets of a library (of any library for 0).
+    TUInt32 CheckIDsInLibrary(EOrchidraIDKind kind, TUInt32 workgroupID, const std::vector<TUInt32>& ids);
+    // The sentence of the last failed check, empty when none failed.
+    const std::string& GetFault() const { return mFault; }
+
+private:
+    // Per message: the factory clones a fresh handler for each one.
+    std::string mFault;
 };
 
 template <class THandler>

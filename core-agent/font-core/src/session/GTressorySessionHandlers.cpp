@@ -184,6 +184,8 @@ TUInt32 GKVMessageHandler_unshareLibrary::HandleMessage(const GKVMessage& msg)
     TUInt32 workgroupID = 0;
     TUInt32 result = GKVRequestReader(msg).Read(S::GetOptionsKeyString_workgroupID(), workgroupID).Result();
     if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_Library, {workgroupID}}});
+    if (result == CoreErrorCodes::kSuccess)
         result = Called(Server().UnshareLibrary(workgroupID));
     return Reply(msg, result);
 }
@@ -193,6 +195,8 @@ TUInt32 GKVMessageHandler_GetLibraryPermissions::HandleMessage(const GKVMessage&
     TUInt32 workgroupID = 0;
     SWorkgroupPermissions permissions;
     TUInt32 result = GKVRequestReader(msg).Read(S::GetOptionsKeyString_workgroupID(), workgroupID).Result();
+    if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_Library, {workgroupID}}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Server().GetLibraryPermissions(workgroupID, permissions));
     GKVReplyMessage reply(msg, result);
@@ -211,6 +215,8 @@ TUInt32 GKVMessageHandler_SetIsServerPermActiveSet::HandleMessage(const GKVMessa
                          .Read(K::GetOptionsKeyString_setIDs(), setIDs)
                          .Read(K::GetOptionsKeyString_setIsServerPermActive(), isServerPermActive)
                          .Result();
+    if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_Set, setIDs}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(GOrchidraSetManager::GetSharedInstance().SetIsServerPermActiveSet(setIDs, isServerPermActive));
     return Reply(msg, result);
