@@ -2,6 +2,7 @@
 
 #include "GAgentIPCManager.h"
 #include "CoreErrorCodes.h"
+#include "GAgentConstants.h"
 #include "GCheck.h"
 #include "GSqliteDatabaseConnMgr.h"
 
@@ -13,6 +14,8 @@ const char* const kHandlerLogId = "KVMessageHandler";
 
 TUInt32 GKVMessageHandler::SendReply(GKVReplyMessage& reply)
 {
+    if (!mFault.empty() && reply.IsMessageFaultEmpty() && reply.GetMessageAction() != GAgentConstants::kStrFault_successOK)
+        reply.SetMessageFault(mFault);
     const TUInt32 err = GAgentIPCManager::GetSharedInstance().SendReplyMessage(reply);
     if (err != 0)
     {
@@ -28,8 +31,6 @@ TUInt32 GKVMessageHandler::Reply(const GKVMessage& request, TUInt32 result, cons
                                  const GValue& value)
 {
     GKVReplyMessage reply(request, result);
-    if (result != 0 && !mFault.empty())
-        reply.SetMessageFault(mFault);
     if (!key.empty())
         reply.SetMessageDataValue(key, value);
     (void)SendReply(reply);

@@ -41,14 +41,15 @@ public:
     // clients expect no reply.
     virtual bool SendsReply() const { return true; }
 
-    // Sends the reply to its recipient; 0 or the send's code.
+    // Sends the reply to its recipient; 0 or the send's code. A failure the
+    // handler has put in words (CheckIDs) carries them as "msg.fault" unless
+    // the reply has a fault text of its own, so every client can show what
+    // named nothing.
     TUInt32 SendReply(GKVReplyMessage& reply);
     // Sends the request's reply made from result ("success.ok", or
     // "fault.error.<name>" with "TModuleErrorCode" and "ErrorCodeName"),
     // holding value under key when key is not empty. Returns result: what
     // the handler did stays its outcome whatever the sending does.
-    // A failure the handler has put in words (CheckIDs) carries them as
-    // "msg.fault", so every client can show what named nothing.
     TUInt32 Reply(const GKVMessage& request, TUInt32 result, const std::string& key = std::string(),
                   const GValue& value = GValue());
 
