@@ -249,6 +249,8 @@ TUInt32 GKVMessageHandler_deleteSmartSets::HandleMessage(const GKVMessage& msg)
     std::vector<unsigned int> setIDs;
     TUInt32 result = GKVRequestReader(msg).Read(K::GetOptionsKeyString_setIDs(), setIDs).Result();
     if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_SmartSet, setIDs}});
+    if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().DeleteSmartSets(setIDs));
     return Reply(msg, result);
 }
@@ -259,6 +261,8 @@ TUInt32 GKVMessageHandler_renameSmartSet::HandleMessage(const GKVMessage& msg)
     std::string name;
     TUInt32 result =
         GKVRequestReader(msg).Read(K::GetOptionsKeyString_setID(), setID).Read(K::GetOptionsKeyString_setName(), name).Result();
+    if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_SmartSet, {setID}}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().RenameSmartSet(setID, name));
     return Reply(msg, result);
@@ -273,6 +277,8 @@ TUInt32 GKVMessageHandler_setSmartSetQuery::HandleMessage(const GKVMessage& msg)
                          .Read(K::GetOptionsKeyString_queryTerms(), queryTerms)
                          .Result();
     if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_SmartSet, {setID}}});
+    if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().SetSmartSetQuery(setID, queryTerms));
     return Reply(msg, result);
 }
@@ -285,6 +291,15 @@ namespace
 TUInt32 MissingParam(TUInt32 readResult)
 {
     return readResult == CoreErrorCodes::kSuccess ? readResult : CoreErrorCodes::kMissingParam;
+}
+
+// Whether the libraries, sets and smart sets a smart list names are there.
+TUInt32 CheckSmartListMembers(GKVMessageHandler& handler, const std::set<unsigned int>& workgroupIDs,
+                              const std::set<unsigned int>& setIDs, const std::set<unsigned int>& smartSetIDs)
+{
+    return handler.CheckIDs({{kOrchidraID_Library, {workgroupIDs.begin(), workgroupIDs.end()}},
+                             {kOrchidraID_Set, {setIDs.begin(), setIDs.end()}},
+                             {kOrchidraID_SmartSet, {smartSetIDs.begin(), smartSetIDs.end()}}});
 }
 
 // The XML text of a smart list of these libraries, sets and smart sets.
@@ -323,6 +338,8 @@ TUInt32 GKVMessageHandler_createSmartList::HandleMessage(const GKVMessage& msg)
                                       .Result());
     std::string xml;
     if (result == CoreErrorCodes::kSuccess)
+        result = CheckSmartListMembers(*this, workgroupIDs, setIDs, smartSetIDs);
+    if (result == CoreErrorCodes::kSuccess)
         result = SmartListXML(workgroupIDs, setIDs, smartSetIDs, xml);
     if (result == CoreErrorCodes::kSuccess)
         result = InTransaction([&](GOrchidraSql::TDatabasePtr& db) {
@@ -339,6 +356,8 @@ TUInt32 GKVMessageHandler_deleteSmartList::HandleMessage(const GKVMessage& msg)
     TUInt32 smartListID = 0;
     TUInt32 result = MissingParam(GKVRequestReader(msg).Read(K::GetOptionsKeyString_smartListID(), smartListID).Result());
     if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_SmartList, {smartListID}}});
+    if (result == CoreErrorCodes::kSuccess)
         result = InTransaction(
             [&](GOrchidraSql::TDatabasePtr& db) { return GOrchidraSql::DeleteSmartList(db, smartListID); });
     return Reply(msg, result);
@@ -352,6 +371,8 @@ TUInt32 GKVMessageHandler_renameSmartList::HandleMessage(const GKVMessage& msg)
                                       .Read(K::GetOptionsKeyString_name(), name)
                                       .Read(K::GetOptionsKeyString_smartListID(), smartListID)
                                       .Result());
+    if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_SmartList, {smartListID}}});
     if (result == CoreErrorCodes::kSuccess)
         result = InTransaction(
             [&](GOrchidraSql::TDatabasePtr& db) { return GOrchidraSql::RenameSmartList(db, smartListID, name); });
@@ -369,6 +390,10 @@ TUInt32 GKVMessageHandler_setSmartListQuery::HandleMessage(const GKVMessage& msg
                                       .Read(K::GetOptionsKeyString_smartSetIDs(), smartSetIDs)
                                       .Result());
     std::string xml;
+    if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_SmartList, {smartListID}}});
+    if (result == CoreErrorCodes::kSuccess)
+        result = CheckSmartListMembers(*this, workgroupIDs, setIDs, smartSetIDs);
     if (result == CoreErrorCodes::kSuccess)
         result = SmartListXML(workgroupIDs, setIDs, smartSetIDs, xml);
     if (result == CoreErrorCodes::kSuccess)

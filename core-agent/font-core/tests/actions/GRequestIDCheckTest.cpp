@@ -54,6 +54,16 @@ TEST_F(GRequestIDCheckTest, EveryKindOfRequestAnswersAnIdThatNamesNothingInWords
         {"setTopLevelSetType", {{"setIDs", GValue(TIds{999})}, {"SetType", GValue(0)}}, "no set with id 999"},
         {"setIsServerPermActiveSet", {{"setIDs", GValue(TIds{999})}, {"SetIsServerPermActiveFlag", GValue(true)}},
          "no set with id 999"},
+        // Smart sets and smart lists, and what a smart list names.
+        {"deleteSmartSets", {{"setIDs", GValue(TIds{999})}}, "no smart set with id 999"},
+        {"renameSmartSet", {{"SetID", GValue(999u)}, {"SetName", GValue("x")}}, "no smart set with id 999"},
+        {"renameSmartList", {{"name", GValue("x")}, {"SmartListID", GValue(999u)}}, "no smart list with id 999"},
+        {"createSmartList",
+         {{"name", GValue("List")},
+          {"WorkgroupIDs", GValue(TIds{1})},
+          {"setIDs", GValue(TIds{10, 999})},
+          {"smartSetIDs", GValue(TIds{})}},
+         "no set with id 999"},
         // Faces.
         {"removeFontsFromSets",
          {{"setIDs", GValue(TIds{10})}, {"fontIDs", GValue(TIds{999999})}, {"isDeepDelete", GValue(false)}},
@@ -119,6 +129,7 @@ TEST_F(GRequestIDCheckTest, EveryKindOfRequestAnswersAnIdThatNamesNothingInWords
     EXPECT_EQ(1, Count("FontFaceSet WHERE FontSet_id = 10 AND FontFace_id = 1"));
     EXPECT_EQ(1, Count("FontWorkgroup"));
     EXPECT_EQ(1, Count("FontStyle WHERE id = 7"));
+    EXPECT_EQ(0, Count("FontSmartList"));
 }
 
 TEST_F(GRequestIDCheckTest, AListWithOneUnknownIdChangesNothingAndNamesIt)

@@ -23,7 +23,9 @@ enum EOrchidraIDKind
     kOrchidraID_Keyword,
     kOrchidraID_Style,
     kOrchidraID_Foundry,
-    kOrchidraID_Classification
+    kOrchidraID_Classification,
+    kOrchidraID_SmartSet,
+    kOrchidraID_SmartList
 };
 
 // Ids of one kind, for a check of several lists.

@@ -8,6 +8,7 @@
 #include "GFontSetTableDef.h"
 #include "GFontWorkgroupTableDef.h"
 #include "GOrchidraAttributeTableDefs.h"
+#include "GOrchidraSettingsTableDefs.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteResultset.h"
 #include "GSqliteTableDef.h"
@@ -30,6 +31,8 @@ const SIDKind kIDKinds[] = {
     {kOrchidraID_Style, &GFontStyleTableDef::GetTableName, "style"},
     {kOrchidraID_Foundry, &GFontFoundryTableDef::GetTableName, "foundry"},
     {kOrchidraID_Classification, &GFontClassificationTableDef::GetTableName, "classification"},
+    {kOrchidraID_SmartSet, &GFontSmartSetTableDef::GetTableName, "smart set"},
+    {kOrchidraID_SmartList, &GFontSmartListTableDef::GetTableName, "smart list"},
 };
 
 const SIDKind& FindKind(EOrchidraIDKind kind)
