@@ -9,6 +9,7 @@
 #include "GKVAgentReplies.h"
 #include "GMutex.h"
 #include "GOrchidraDataFacadeConstants.h"
+#include "GOrchidraIDCheck.h"
 #include "GOrchidraServerFacade.h"
 #include "GOrchidraSetManager.h"
 #include "GOrchidraSql.h"
@@ -86,8 +87,8 @@ bool IsLibraryGone(TUInt32 workgroupID)
     boost::shared_ptr<GSqliteDatabase> db;
     if (GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false) != 0)
         return false;
-    EWorkgroupType type;
-    return GOrchidraSql::GetWorkgroupType(db, workgroupID, type) == CoreErrorCodes::kNotFound;
+    std::vector<TUInt32> missing;
+    return GOrchidraIDCheck::FindMissingIDs(db, kOrchidraID_Library, {workgroupID}, missing) == 0 && !missing.empty();
 }
 }  // namespace
 
