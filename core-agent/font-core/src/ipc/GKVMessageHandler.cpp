@@ -1,8 +1,8 @@
 #include "GKVMessageHandler.h"
 
-#include "GAgentIPCManager.h"
 #include "CoreErrorCodes.h"
 #include "GAgentConstants.h"
+#include "GAgentIPCManager.h"
 #include "GCheck.h"
 #include "GSqliteDatabaseConnMgr.h"
 
@@ -14,7 +14,8 @@ const char* const kHandlerLogId = "KVMessageHandler";
 
 TUInt32 GKVMessageHandler::SendReply(GKVReplyMessage& reply)
 {
-    if (!mFault.empty() && reply.IsMessageFaultEmpty() && reply.GetMessageAction() != GAgentConstants::kStrFault_successOK)
+    if (!mFault.empty() && reply.IsMessageFaultEmpty() &&
+        reply.GetMessageAction() != GAgentConstants::kStrFault_successOK)
         reply.SetMessageFault(mFault);
     const TUInt32 err = GAgentIPCManager::GetSharedInstance().SendReplyMessage(reply);
     if (err != 0)
@@ -37,39 +38,21 @@ TUInt32 GKVMessageHandler::Reply(const GKVMessage& request, TUInt32 result, cons
     return result;
 }
 
-namespace
-{
-// The check's code, logged; a missing id at Info, as the client's mistake.
-template <typename TCheck>
-TUInt32 RunIDCheck(std::string& fault, TCheck check)
+// A missing id is logged at Info, as the client's mistake.
+TUInt32 GKVMessageHandler::CheckIDs(const std::vector<SOrchidraIDs>& lists)
 {
     GOrchidraIDCheck::TDatabasePtr db;
     CHK_ERR(GLogger::kLoggingLevel_Error, kHandlerLogId,
             GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
     std::string sentence;
-    const TUInt32 err = check(db, sentence);
+    const TUInt32 err = GOrchidraIDCheck::CheckIDsExist(db, lists, sentence);
     if (err == CoreErrorCodes::kNotFound)
     {
-        fault = sentence;
+        mFault = sentence;
         CHK_FAIL(GLogger::kLoggingLevel_Info, kHandlerLogId, err);
     }
     CHK_ERR(GLogger::kLoggingLevel_Error, kHandlerLogId, err);
     return 0;
-}
-}  // namespace
-
-TUInt32 GKVMessageHandler::CheckIDs(const std::vector<SOrchidraIDs>& lists)
-{
-    return RunIDCheck(mFault, [&](GOrchidraIDCheck::TDatabasePtr& db, std::string& sentence) {
-        return GOrchidraIDCheck::CheckIDsExist(db, lists, sentence);
-    });
-}
-
-TUInt32 GKVMessageHandler::CheckIDsInLibrary(EOrchidraIDKind kind, TUInt32 workgroupID, const std::vector<TUInt32>& ids)
-{
-    return RunIDCheck(mFault, [&](GOrchidraIDCheck::TDatabasePtr& db, std::string& sentence) {
-        return GOrchidraIDCheck::CheckIDsInLibrary(db, kind, workgroupID, ids, sentence);
-    });
 }
 
 TUInt32 GKVRequestReader::Logged(TUInt32 result)

@@ -20,7 +20,6 @@
 // Reply: the helpers every handler shares live here, not in each family.
 
 #include <string>
-
 #include <vector>
 
 #include "GKVMessage.h"
@@ -57,8 +56,6 @@ public:
     // CoreErrorCodes::kNotFound with the sentence ("no set with id 9") kept
     // for the reply; a failed read of the database gives its code.
     TUInt32 CheckIDs(const std::vector<SOrchidraIDs>& lists);
-    // The same for fonts or sets of a library (of any library for 0).
-    TUInt32 CheckIDsInLibrary(EOrchidraIDKind kind, TUInt32 workgroupID, const std::vector<TUInt32>& ids);
     // The sentence of the last failed check, empty when none failed.
     const std::string& GetFault() const { return mFault; }
 

@@ -26,10 +26,11 @@ protected:
         AddSet(10, 1);
         AddToSet(1, 10);
         AddSet(11, 1);
-        Exec("INSERT INTO FontKeyword (id, keyword) VALUES (1, 'k1');"
-             "INSERT INTO FontStyle (id, style, isLocked) VALUES (7, 'Wide', 0);"
-             "INSERT OR IGNORE INTO FontFoundry (id, value, isLocked) VALUES (6, 'Open', 0);"
-             "INSERT OR IGNORE INTO FontClassification (id, value, isLocked) VALUES (2, 'Serif', 0);");
+        Exec(
+            "INSERT INTO FontKeyword (id, keyword) VALUES (1, 'k1');"
+            "INSERT INTO FontStyle (id, style, isLocked) VALUES (7, 'Wide', 0);"
+            "INSERT OR IGNORE INTO FontFoundry (id, value, isLocked) VALUES (6, 'Open', 0);"
+            "INSERT OR IGNORE INTO FontClassification (id, value, isLocked) VALUES (2, 'Serif', 0);");
     }
 };
 }  // namespace
@@ -52,7 +53,8 @@ TEST_F(GRequestIDCheckTest, EveryKindOfRequestAnswersAnIdThatNamesNothingInWords
         {"moveSetToSet", {{"srcID", GValue(TIds{11})}, {"destID", GValue(0u)}}, "no set with id 0"},
         {"copySetToSet", {{"srcID", GValue(TIds{999})}, {"destID", GValue(10u)}}, "no set with id 999"},
         {"setTopLevelSetType", {{"setIDs", GValue(TIds{999})}, {"SetType", GValue(0)}}, "no set with id 999"},
-        {"setIsServerPermActiveSet", {{"setIDs", GValue(TIds{999})}, {"SetIsServerPermActiveFlag", GValue(true)}},
+        {"setIsServerPermActiveSet",
+         {{"setIDs", GValue(TIds{999})}, {"SetIsServerPermActiveFlag", GValue(true)}},
          "no set with id 999"},
         // Smart sets and smart lists, and what a smart list names.
         {"deleteSmartSets", {{"setIDs", GValue(TIds{999})}}, "no smart set with id 999"},
@@ -79,13 +81,15 @@ TEST_F(GRequestIDCheckTest, EveryKindOfRequestAnswersAnIdThatNamesNothingInWords
          "no font with id 999999"},
         {"acquireFontFaceAssets", {{"hint", GValue(1u)}, {"fontFaceID", GValue(999999u)}}, "no font with id 999999"},
         // Keywords, styles, foundries, classifications.
-        {"removeKeywordsFromFont", {{"IDs", GValue(TIds{999})}, {"fontIDs", GValue(TIds{1})}}, "no keyword with id 999"},
+        {"removeKeywordsFromFont",
+         {{"IDs", GValue(TIds{999})}, {"fontIDs", GValue(TIds{1})}},
+         "no keyword with id 999"},
         {"editKeyword", {{"value", GValue("x")}, {"ID", GValue(999u)}}, "no keyword with id 999"},
         {"removeStylesFromFont", {{"IDs", GValue(TIds{999})}, {"fontIDs", GValue(TIds{1})}}, "no style with id 999"},
         {"deleteCustomStyles", {{"IDs", GValue(TIds{999})}}, "no style with id 999"},
-        {"assignFoundryToFont", {{"fontIDs", GValue(TIds{1})}, {"foundryID", GValue(999u)}},
-         "no foundry with id 999"},
-        {"assignClassificationToFont", {{"fontIDs", GValue(TIds{1})}, {"classificationID", GValue(999u)}},
+        {"assignFoundryToFont", {{"fontIDs", GValue(TIds{1})}, {"foundryID", GValue(999u)}}, "no foundry with id 999"},
+        {"assignClassificationToFont",
+         {{"fontIDs", GValue(TIds{1})}, {"classificationID", GValue(999u)}},
          "no classification with id 999"},
         // Libraries, and the requests the font server answers.
         {"createTopLevelSet",
@@ -96,11 +100,11 @@ TEST_F(GRequestIDCheckTest, EveryKindOfRequestAnswersAnIdThatNamesNothingInWords
           {"appIdentifier", GValue("")},
           {"fontIDs", GValue(TIds{})}},
          "no library with id 999"},
-        {"addFontsToWorkgroup", {{"fontIDs", GValue(TIds{1})}, {"WorkgroupID", GValue(999u)}},
+        {"addFontsToWorkgroup",
+         {{"fontIDs", GValue(TIds{1})}, {"WorkgroupID", GValue(999u)}},
          "no library with id 999"},
         {"deleteWorkgroup", {{"WorkgroupID", GValue(999u)}}, "no library with id 999"},
-        {"moveSetToWorkgroup", {{"setIDs", GValue(TIds{11})}, {"WorkgroupID", GValue(999u)}},
-         "no library with id 999"},
+        {"moveSetToWorkgroup", {{"setIDs", GValue(TIds{11})}, {"WorkgroupID", GValue(999u)}}, "no library with id 999"},
         {"GetLibraryPermissions", {{"WorkgroupID", GValue(999u)}}, "no library with id 999"},
         {"UnshareLibrary", {{"WorkgroupID", GValue(999u)}}, "no library with id 999"},
     };
@@ -140,12 +144,14 @@ TEST_F(GRequestIDCheckTest, AListWithOneUnknownIdChangesNothingAndNamesIt)
         TRequestData data;
         const char* sentence;
     } kCases[] = {
-        {"deleteSets", {{"setIDs", GValue(TIds{11, 999999})}, {"isDeepDelete", GValue(false)}},
+        {"deleteSets",
+         {{"setIDs", GValue(TIds{11, 999999})}, {"isDeepDelete", GValue(false)}},
          "no set with id 999999"},
         {"removeFontsFromSets",
          {{"setIDs", GValue(TIds{10})}, {"fontIDs", GValue(TIds{1, 999999, 888888})}, {"isDeepDelete", GValue(false)}},
          "no font with id 888888, 999999"},
-        {"addKeywordsToFont", {{"IDs", GValue(TIds{1})}, {"fontIDs", GValue(TIds{1, 2, 999999})}},
+        {"addKeywordsToFont",
+         {{"IDs", GValue(TIds{1})}, {"fontIDs", GValue(TIds{1, 2, 999999})}},
          "no font with id 999999"},
         {"addFontsToSets", {{"fontIDs", GValue(TIds{2})}, {"setIDs", GValue(TIds{11, 999})}}, "no set with id 999"},
     };

@@ -35,7 +35,8 @@ public:
     bool WaitFinished()
     {
         return EventuallyTrue(
-            [this] {
+            [this]
+            {
                 std::lock_guard<std::mutex> guard(mLock);
                 return mFinished;
             },

@@ -125,8 +125,7 @@ TUInt32 GOrchidraIDCheck::CheckIDsExist(TDatabasePtr& db, EOrchidraIDKind kind, 
     return Sentence(kind, missing, sentence);
 }
 
-TUInt32 GOrchidraIDCheck::CheckIDsExist(TDatabasePtr& db, const std::vector<SOrchidraIDs>& lists,
-                                        std::string& sentence)
+TUInt32 GOrchidraIDCheck::CheckIDsExist(TDatabasePtr& db, const std::vector<SOrchidraIDs>& lists, std::string& sentence)
 {
     for (const SOrchidraIDs& list : lists)
     {
@@ -154,7 +153,8 @@ TUInt32 GOrchidraIDCheck::CheckIDsInLibrary(TDatabasePtr& db, EOrchidraIDKind ki
         params.push_back(GSqliteBindValue(workgroupID));
     }
     std::vector<TUInt32> missing;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, FindMissing(db, sql + column + " IN (", params, ids, column, missing));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            FindMissing(db, sql + column + " IN (", params, ids, column, missing));
     const TUInt32 err = Sentence(kind, missing, sentence);
     if (err != CoreErrorCodes::kSuccess)
         sentence += workgroupID != 0 ? " in library " + std::to_string(workgroupID) : std::string(" in any library");
