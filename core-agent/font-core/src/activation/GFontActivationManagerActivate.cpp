@@ -10,6 +10,7 @@
 #include <set>
 
 #include "CoreErrorCodes.h"
+#include "GOrchidraIDCheck.h"
 #include "GCheck.h"
 #include "GOrchidraAssetManager.h"
 #include "GFontFaceTableDef.h"
@@ -215,21 +216,7 @@ TUInt32 GFontActivationManager::FilterFacesToActivate(TDatabasePtr& db, const st
 TUInt32 GFontActivationManager::FindUnknownFaceIDs(TDatabasePtr& db, const std::vector<TUInt32>& ids,
                                                    std::vector<TUInt32>& unknown)
 {
-    unknown.clear();
-    if (ids.empty())
-        return 0;
-    GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::GetFontFaceVersions(db, ids, rs));
-    std::set<TUInt32> known;
-    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
-    {
-        TUInt32 fontID = 0;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(row, GSqlitePrimaryKeyTableDef::GetPKColumnName(), fontID));
-        known.insert(fontID);
-    }
-    for (const TUInt32 fontID : std::set<TUInt32>(ids.begin(), ids.end()))
-        if (known.count(fontID) == 0)
-            unknown.push_back(fontID);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraIDCheck::FindMissingIDs(db, kOrchidraID_Font, ids, unknown));
     return 0;
 }
 

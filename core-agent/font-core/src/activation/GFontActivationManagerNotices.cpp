@@ -7,6 +7,7 @@
 #include "GBroadcastHelpers.h"
 #include "GCheck.h"
 #include "GFontManagerConstants.h"
+#include "GOrchidraIDCheck.h"
 #include "GTaskManager.h"
 
 namespace
@@ -17,8 +18,11 @@ const char* const kLogId = "Font Activator";
 const char* const kErrorDesc_ActivationFailed = "Failed to activate font";
 const char* const kErrorDesc_ActivatedOverConflict = "Activated over a conflicting font";
 
-const char* FaceErrorDescription(TUInt32 code)
+// An id that names no face is said in words, as every request says it.
+std::string FaceErrorDescription(TUInt32 code, TUInt32 fontID)
 {
+    if (code == CoreErrorCodes::kNotFound)
+        return GOrchidraIDCheck::DescribeMissingIDs(kOrchidraID_Font, {fontID});
     return code == GFontActivationManager::kActivatedOverConflict ? kErrorDesc_ActivatedOverConflict
                                                                   : kErrorDesc_ActivationFailed;
 }
@@ -53,7 +57,7 @@ void GFontActivationManager::ReportFaceError(TUInt32 code, TUInt32 fontID)
 {
     if (!m_bBroadcastProgress)
         return;
-    GBroadcastHelpers::NotifyTaskThreadError(code, FaceErrorDescription(code), fontID,
+    GBroadcastHelpers::NotifyTaskThreadError(code, FaceErrorDescription(code, fontID), fontID,
                                              GFontManagerConstants::GetNotificationDataKey_FontActivationChange_id());
 }
 
@@ -68,7 +72,7 @@ void GFontActivationManager::ReportGroupFaceError(SActivationRun& run, TUInt32 c
                           [thread, code, fontID]
                           {
                               (void)GBroadcastHelpers::NotifyTaskError(
-                                  thread, code, FaceErrorDescription(code), fontID,
+                                  thread, code, FaceErrorDescription(code, fontID), fontID,
                                   GFontManagerConstants::GetNotificationDataKey_FontActivationChange_id());
                               return TUInt32(0);
                           });

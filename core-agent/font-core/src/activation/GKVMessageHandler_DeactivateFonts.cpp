@@ -7,6 +7,7 @@
 #include <set>
 
 #include "CoreErrorCodes.h"
+#include "GOrchidraIDCheck.h"
 #include "GActivationHandlers.h"
 #include "GClientActivations.h"
 #include "GAgentConstants.h"
@@ -85,6 +86,8 @@ TUInt32 GKVMessageHandler_DeactivateFonts::PostErrorNotification(TUInt32 errorCo
     data.SetValueForKey(GValue(name), GAgentConstants::kStrMsgData_ErrorCodeName);
     GErrorInfo error;
     error.SetErrorCode(name);
+    if (errorCode == CoreErrorCodes::kNotFound)
+        error.SetErrorDescription(GOrchidraIDCheck::DescribeMissingIDs(kOrchidraID_Font, {fontID}));
     error.SetErrorData(data);
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, m_pTaskThread, CoreErrorCodes::kNullPointer);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_pTaskThread->ReportTaskError(error));

@@ -134,6 +134,8 @@ TUInt32 GKVMessageHandler_repairMissingFonts::HandleMessage(const GKVMessage& ms
         files.push_back(file);
     }
     if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_Font, fontIDs}});
+    if (result == CoreErrorCodes::kSuccess)
         result = GOrchidraFontManager::GetSharedInstance().RepairMissingFonts(fontIDs, files);
     CHK_ERR_LOG(kError, kLogId, result);
     return Reply(msg, result);
@@ -158,6 +160,9 @@ TUInt32 GKVMessageHandler_repairAllMissingFonts::HandleMessage(const GKVMessage&
                      .Result();
     if (result == CoreErrorCodes::kSuccess)
         result = libraryValue.GetULongValue(workgroupID, 0);
+    // Library 0 is every library.
+    if (result == CoreErrorCodes::kSuccess && workgroupID != 0)
+        result = CheckIDs({{kOrchidraID_Library, {workgroupID}}});
     if (result == CoreErrorCodes::kSuccess)
         result = GOrchidraFontManager::GetSharedInstance().RepairAllMissingFontsInWorkgroup(folder, workgroupID);
     CHK_ERR_LOG(kError, kLogId, result);

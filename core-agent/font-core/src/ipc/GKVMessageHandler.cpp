@@ -1,7 +1,10 @@
 #include "GKVMessageHandler.h"
 
+#include "CoreErrorCodes.h"
+#include "GAgentConstants.h"
 #include "GAgentIPCManager.h"
 #include "GCheck.h"
+#include "GSqliteDatabaseConnMgr.h"
 
 namespace
 {
@@ -11,6 +14,9 @@ const char* const kHandlerLogId = "KVMessageHandler";
 
 TUInt32 GKVMessageHandler::SendReply(GKVReplyMessage& reply)
 {
+    if (!mFault.empty() && reply.IsMessageFaultEmpty() &&
+        reply.GetMessageAction() != GAgentConstants::kStrFault_successOK)
+        reply.SetMessageFault(mFault);
     const TUInt32 err = GAgentIPCManager::GetSharedInstance().SendReplyMessage(reply);
     if (err != 0)
     {
@@ -30,6 +36,23 @@ TUInt32 GKVMessageHandler::Reply(const GKVMessage& request, TUInt32 result, cons
         reply.SetMessageDataValue(key, value);
     (void)SendReply(reply);
     return result;
+}
+
+// A missing id is logged at Info, as the client's mistake.
+TUInt32 GKVMessageHandler::CheckIDs(const std::vector<SOrchidraIDs>& lists)
+{
+    GOrchidraIDCheck::TDatabasePtr db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kHandlerLogId,
+            GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
+    std::string sentence;
+    const TUInt32 err = GOrchidraIDCheck::CheckIDsExist(db, lists, sentence);
+    if (err == CoreErrorCodes::kNotFound)
+    {
+        mFault = sentence;
+        CHK_FAIL(GLogger::kLoggingLevel_Info, kHandlerLogId, err);
+    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kHandlerLogId, err);
+    return 0;
 }
 
 TUInt32 GKVRequestReader::Logged(TUInt32 result)

@@ -20,9 +20,11 @@
 // Reply: the helpers every handler shares live here, not in each family.
 
 #include <string>
+#include <vector>
 
 #include "GKVMessage.h"
 #include "GKVReplyMessage.h"
+#include "GOrchidraIDCheck.h"
 #include "GTypes.h"
 #include "GValue.h"
 
@@ -38,7 +40,10 @@ public:
     // clients expect no reply.
     virtual bool SendsReply() const { return true; }
 
-    // Sends the reply to its recipient; 0 or the send's code.
+    // Sends the reply to its recipient; 0 or the send's code. A failure the
+    // handler has put in words (CheckIDs) carries them as "msg.fault" unless
+    // the reply has a fault text of its own, so every client can show what
+    // named nothing.
     TUInt32 SendReply(GKVReplyMessage& reply);
     // Sends the request's reply made from result ("success.ok", or
     // "fault.error.<name>" with "TModuleErrorCode" and "ErrorCodeName"),
@@ -46,6 +51,17 @@ public:
     // the handler did stays its outcome whatever the sending does.
     TUInt32 Reply(const GKVMessage& request, TUInt32 result, const std::string& key = std::string(),
                   const GValue& value = GValue());
+
+    // Whether every id of the lists names a row of its kind: 0, or
+    // CoreErrorCodes::kNotFound with the sentence ("no set with id 9") kept
+    // for the reply; a failed read of the database gives its code.
+    TUInt32 CheckIDs(const std::vector<SOrchidraIDs>& lists);
+    // The sentence of the last failed check, empty when none failed.
+    const std::string& GetFault() const { return mFault; }
+
+private:
+    // Per message: the factory clones a fresh handler for each one.
+    std::string mFault;
 };
 
 template <class THandler>

@@ -9,6 +9,7 @@
 #include "GKVAgentReplies.h"
 #include "GMutex.h"
 #include "GOrchidraDataFacadeConstants.h"
+#include "GOrchidraIDCheck.h"
 #include "GOrchidraServerFacade.h"
 #include "GOrchidraSetManager.h"
 #include "GOrchidraSql.h"
@@ -86,8 +87,8 @@ bool IsLibraryGone(TUInt32 workgroupID)
     boost::shared_ptr<GSqliteDatabase> db;
     if (GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false) != 0)
         return false;
-    EWorkgroupType type;
-    return GOrchidraSql::GetWorkgroupType(db, workgroupID, type) == CoreErrorCodes::kNotFound;
+    std::vector<TUInt32> missing;
+    return GOrchidraIDCheck::FindMissingIDs(db, kOrchidraID_Library, {workgroupID}, missing) == 0 && !missing.empty();
 }
 }  // namespace
 
@@ -184,6 +185,8 @@ TUInt32 GKVMessageHandler_unshareLibrary::HandleMessage(const GKVMessage& msg)
     TUInt32 workgroupID = 0;
     TUInt32 result = GKVRequestReader(msg).Read(S::GetOptionsKeyString_workgroupID(), workgroupID).Result();
     if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_Library, {workgroupID}}});
+    if (result == CoreErrorCodes::kSuccess)
         result = Called(Server().UnshareLibrary(workgroupID));
     return Reply(msg, result);
 }
@@ -193,6 +196,8 @@ TUInt32 GKVMessageHandler_GetLibraryPermissions::HandleMessage(const GKVMessage&
     TUInt32 workgroupID = 0;
     SWorkgroupPermissions permissions;
     TUInt32 result = GKVRequestReader(msg).Read(S::GetOptionsKeyString_workgroupID(), workgroupID).Result();
+    if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_Library, {workgroupID}}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Server().GetLibraryPermissions(workgroupID, permissions));
     GKVReplyMessage reply(msg, result);
@@ -211,6 +216,8 @@ TUInt32 GKVMessageHandler_SetIsServerPermActiveSet::HandleMessage(const GKVMessa
                          .Read(K::GetOptionsKeyString_setIDs(), setIDs)
                          .Read(K::GetOptionsKeyString_setIsServerPermActive(), isServerPermActive)
                          .Result();
+    if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_Set, setIDs}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(GOrchidraSetManager::GetSharedInstance().SetIsServerPermActiveSet(setIDs, isServerPermActive));
     return Reply(msg, result);

@@ -60,6 +60,8 @@ TUInt32 GKVMessageHandler_createTopLevelSet::HandleMessage(const GKVMessage& msg
                          .Read(K::GetOptionsKeyString_fontIDs(), fontIDs)
                          .Result();
     if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_Library, {workgroupID}}, {kOrchidraID_Font, fontIDs}});
+    if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().CreateTopLevelSet(workgroupID, name, static_cast<ESetType>(setType),
                                                  isServerPermActive, appIdentifier, fontIDs, newID));
     return Reply(msg, result, K::GetOptionsKeyString_setID(), GValue(newID));
@@ -74,6 +76,8 @@ TUInt32 GKVMessageHandler_createChildSet::HandleMessage(const GKVMessage& msg)
                          .Read(K::GetOptionsKeyString_setID(), parentID)
                          .Result();
     if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_Set, {parentID}}});
+    if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().CreateChildSet(name, parentID, newID));
     return Reply(msg, result, K::GetOptionsKeyString_setID(), GValue(newID));
 }
@@ -84,6 +88,8 @@ TUInt32 GKVMessageHandler_renameSet::HandleMessage(const GKVMessage& msg)
     std::string name;
     TUInt32 result =
         GKVRequestReader(msg).Read(K::GetOptionsKeyString_setID(), setID).Read(K::GetOptionsKeyString_setName(), name).Result();
+    if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_Set, {setID}}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().RenameSet(setID, name));
     return Reply(msg, result);
@@ -98,6 +104,8 @@ TUInt32 GKVMessageHandler_deleteSets::HandleMessage(const GKVMessage& msg)
                          .Read(K::GetOptionsKeyString_isDeepDelete(), deepDelete)
                          .Result();
     if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_Set, setIDs}});
+    if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().DeleteSets(setIDs, deepDelete));
     return Reply(msg, result);
 }
@@ -107,6 +115,8 @@ TUInt32 GKVMessageHandler_moveSetToSet::HandleMessage(const GKVMessage& msg)
     std::vector<unsigned int> srcIDs;
     TUInt32 destID = 0;
     TUInt32 result = ReadSourcesAndDestination(msg, srcIDs, destID);
+    if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_Set, srcIDs}, {kOrchidraID_Set, {destID}}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().MoveSetsToSet(srcIDs, destID));
     return Reply(msg, result);
@@ -121,6 +131,8 @@ TUInt32 GKVMessageHandler_moveSetToWorkgroup::HandleMessage(const GKVMessage& ms
                          .Read(K::GetOptionsKeyString_workgroupID(), workgroupID)
                          .Result();
     if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_Set, setIDs}, {kOrchidraID_Library, {workgroupID}}});
+    if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().MoveSetsToWorkgroup(setIDs, workgroupID));
     return Reply(msg, result);
 }
@@ -130,6 +142,8 @@ TUInt32 GKVMessageHandler_copySetToSet::HandleMessage(const GKVMessage& msg)
     std::vector<unsigned int> srcIDs;
     TUInt32 destID = 0;
     TUInt32 result = ReadSourcesAndDestination(msg, srcIDs, destID);
+    if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_Set, srcIDs}, {kOrchidraID_Set, {destID}}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().CopySetsToSet(srcIDs, destID));
     return Reply(msg, result);
@@ -141,6 +155,8 @@ TUInt32 GKVMessageHandler_copySetToWorkgroup::HandleMessage(const GKVMessage& ms
     std::vector<unsigned int> srcIDs;
     TUInt32 destID = 0;
     TUInt32 result = ReadSourcesAndDestination(msg, srcIDs, destID);
+    if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_Set, srcIDs}, {kOrchidraID_Library, {destID}}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().CopySetsToWorkgroup(srcIDs, destID));
     return Reply(msg, result);
@@ -155,6 +171,8 @@ TUInt32 GKVMessageHandler_addFontsToSets::HandleMessage(const GKVMessage& msg)
                          .Result();
     bool skipped = false;
     if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_Font, fontIDs}, {kOrchidraID_Set, setIDs}});
+    if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().AddFontsToSets(fontIDs, setIDs, skipped));
     return Reply(msg, result);
 }
@@ -168,6 +186,9 @@ TUInt32 GKVMessageHandler_removeFontsFromSets::HandleMessage(const GKVMessage& m
                          .Read(K::GetOptionsKeyString_fontIDs(), fontIDs)
                          .Read(K::GetOptionsKeyString_isDeepDelete(), deepDelete)
                          .Result();
+    // A face that is not in the set is no fault; one that does not exist is.
+    if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_Set, setIDs}, {kOrchidraID_Font, fontIDs}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().RemoveFontsFromSets(fontIDs, setIDs, deepDelete));
     return Reply(msg, result);
@@ -183,6 +204,8 @@ TUInt32 GKVMessageHandler_removeFontsFromSetAncestries::HandleMessage(const GKVM
                          .Read(K::GetOptionsKeyString_isDeepDelete(), deepDelete)
                          .Result();
     if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_Set, setIDs}, {kOrchidraID_Font, fontIDs}});
+    if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().RemoveFontsFromSetAncestries(fontIDs, setIDs, deepDelete));
     return Reply(msg, result);
 }
@@ -195,6 +218,8 @@ TUInt32 GKVMessageHandler_setTopLevelSetType::HandleMessage(const GKVMessage& ms
                          .Read(K::GetOptionsKeyString_setIDs(), setIDs)
                          .Read(K::GetOptionsKeyString_setType(), setType)
                          .Result();
+    if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_Set, setIDs}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().SetTopLevelSetType(setIDs, static_cast<ESetType>(setType)));
     return Reply(msg, result);
@@ -211,6 +236,9 @@ TUInt32 GKVMessageHandler_createSmartSet::HandleMessage(const GKVMessage& msg)
                          .Read(K::GetOptionsKeyString_queryTerms(), queryTerms)
                          .Read(K::GetOptionsKeyString_workgroupID(), workgroupID)
                          .Result();
+    // 0 is every library.
+    if (result == CoreErrorCodes::kSuccess && workgroupID != 0)
+        result = CheckIDs({{kOrchidraID_Library, {workgroupID}}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().CreateSmartSet(name, queryTerms, workgroupID, newID));
     return Reply(msg, result, K::GetOptionsKeyString_setID(), GValue(newID));
@@ -220,6 +248,8 @@ TUInt32 GKVMessageHandler_deleteSmartSets::HandleMessage(const GKVMessage& msg)
 {
     std::vector<unsigned int> setIDs;
     TUInt32 result = GKVRequestReader(msg).Read(K::GetOptionsKeyString_setIDs(), setIDs).Result();
+    if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_SmartSet, setIDs}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().DeleteSmartSets(setIDs));
     return Reply(msg, result);
@@ -231,6 +261,8 @@ TUInt32 GKVMessageHandler_renameSmartSet::HandleMessage(const GKVMessage& msg)
     std::string name;
     TUInt32 result =
         GKVRequestReader(msg).Read(K::GetOptionsKeyString_setID(), setID).Read(K::GetOptionsKeyString_setName(), name).Result();
+    if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_SmartSet, {setID}}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().RenameSmartSet(setID, name));
     return Reply(msg, result);
@@ -245,6 +277,8 @@ TUInt32 GKVMessageHandler_setSmartSetQuery::HandleMessage(const GKVMessage& msg)
                          .Read(K::GetOptionsKeyString_queryTerms(), queryTerms)
                          .Result();
     if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_SmartSet, {setID}}});
+    if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().SetSmartSetQuery(setID, queryTerms));
     return Reply(msg, result);
 }
@@ -257,6 +291,15 @@ namespace
 TUInt32 MissingParam(TUInt32 readResult)
 {
     return readResult == CoreErrorCodes::kSuccess ? readResult : CoreErrorCodes::kMissingParam;
+}
+
+// Whether the libraries, sets and smart sets a smart list names are there.
+TUInt32 CheckSmartListMembers(GKVMessageHandler& handler, const std::set<unsigned int>& workgroupIDs,
+                              const std::set<unsigned int>& setIDs, const std::set<unsigned int>& smartSetIDs)
+{
+    return handler.CheckIDs({{kOrchidraID_Library, {workgroupIDs.begin(), workgroupIDs.end()}},
+                             {kOrchidraID_Set, {setIDs.begin(), setIDs.end()}},
+                             {kOrchidraID_SmartSet, {smartSetIDs.begin(), smartSetIDs.end()}}});
 }
 
 // The XML text of a smart list of these libraries, sets and smart sets.
@@ -295,6 +338,8 @@ TUInt32 GKVMessageHandler_createSmartList::HandleMessage(const GKVMessage& msg)
                                       .Result());
     std::string xml;
     if (result == CoreErrorCodes::kSuccess)
+        result = CheckSmartListMembers(*this, workgroupIDs, setIDs, smartSetIDs);
+    if (result == CoreErrorCodes::kSuccess)
         result = SmartListXML(workgroupIDs, setIDs, smartSetIDs, xml);
     if (result == CoreErrorCodes::kSuccess)
         result = InTransaction([&](GOrchidraSql::TDatabasePtr& db) {
@@ -311,6 +356,8 @@ TUInt32 GKVMessageHandler_deleteSmartList::HandleMessage(const GKVMessage& msg)
     TUInt32 smartListID = 0;
     TUInt32 result = MissingParam(GKVRequestReader(msg).Read(K::GetOptionsKeyString_smartListID(), smartListID).Result());
     if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_SmartList, {smartListID}}});
+    if (result == CoreErrorCodes::kSuccess)
         result = InTransaction(
             [&](GOrchidraSql::TDatabasePtr& db) { return GOrchidraSql::DeleteSmartList(db, smartListID); });
     return Reply(msg, result);
@@ -324,6 +371,8 @@ TUInt32 GKVMessageHandler_renameSmartList::HandleMessage(const GKVMessage& msg)
                                       .Read(K::GetOptionsKeyString_name(), name)
                                       .Read(K::GetOptionsKeyString_smartListID(), smartListID)
                                       .Result());
+    if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_SmartList, {smartListID}}});
     if (result == CoreErrorCodes::kSuccess)
         result = InTransaction(
             [&](GOrchidraSql::TDatabasePtr& db) { return GOrchidraSql::RenameSmartList(db, smartListID, name); });
@@ -341,6 +390,10 @@ TUInt32 GKVMessageHandler_setSmartListQuery::HandleMessage(const GKVMessage& msg
                                       .Read(K::GetOptionsKeyString_smartSetIDs(), smartSetIDs)
                                       .Result());
     std::string xml;
+    if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_SmartList, {smartListID}}});
+    if (result == CoreErrorCodes::kSuccess)
+        result = CheckSmartListMembers(*this, workgroupIDs, setIDs, smartSetIDs);
     if (result == CoreErrorCodes::kSuccess)
         result = SmartListXML(workgroupIDs, setIDs, smartSetIDs, xml);
     if (result == CoreErrorCodes::kSuccess)
@@ -380,12 +433,7 @@ TUInt32 GKVMessageHandler_renameWorkgroup::HandleMessage(const GKVMessage& msg)
     if (result == CoreErrorCodes::kSuccess)
     {
         // An id that names no library is answered before the mode is asked.
-        GOrchidraSql::TDatabasePtr db;
-        EWorkgroupType type = kWorkgroupType_Unknown;
-        result = Called(GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
-        if (result == CoreErrorCodes::kSuccess)
-            result = Called(GOrchidraSql::GetWorkgroupType(db, workgroupID, type));
-        db.reset();
+        result = CheckIDs({{kOrchidraID_Library, {workgroupID}}});
         if (result == CoreErrorCodes::kSuccess)
             result = Called(Workgroups().RenameWorkgroup(workgroupID, name));
     }
@@ -396,6 +444,8 @@ TUInt32 GKVMessageHandler_deleteWorkgroup::HandleMessage(const GKVMessage& msg)
 {
     TUInt32 workgroupID = 0;
     TUInt32 result = GKVRequestReader(msg).Read(K::GetOptionsKeyString_workgroupID(), workgroupID).Result();
+    if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_Library, {workgroupID}}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Workgroups().DeleteWorkgroup(workgroupID));
     return Reply(msg, result);
@@ -411,6 +461,8 @@ TUInt32 GKVMessageHandler_AddFontsToWorkgroup::HandleMessage(const GKVMessage& m
                          .Result();
     bool skipped = false;
     if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_Font, fontIDs}, {kOrchidraID_Library, {workgroupID}}});
+    if (result == CoreErrorCodes::kSuccess)
         result = Called(Workgroups().AddFontsToWorkgroup(fontIDs, workgroupID, skipped));
     return Reply(msg, result);
 }
@@ -425,6 +477,11 @@ TUInt32 GKVMessageHandler_deleteFontsFromWorkgroup::HandleMessage(const GKVMessa
     if (!fontIDs.empty())
         reader.Read(K::GetOptionsKeyString_workgroupID(), workgroupID);
     TUInt32 result = reader.Result();
+    // Library 0 is every library.
+    if (result == CoreErrorCodes::kSuccess && workgroupID != 0)
+        result = CheckIDs({{kOrchidraID_Library, {workgroupID}}});
+    if (result == CoreErrorCodes::kSuccess)
+        result = CheckIDs({{kOrchidraID_Font, fontIDs}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Workgroups().DeleteFontsFromWorkgroup(fontIDs, workgroupID));
     return Reply(msg, result);

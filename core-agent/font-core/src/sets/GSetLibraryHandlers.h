@@ -7,7 +7,8 @@
 // "TModuleErrorCode" and "ErrorCodeName"). Handlers that make a set or a
 // library put its id ("SetID", "WorkgroupID", "SmartListID") into the reply
 // on every path,
-// 0 when none was made. They check no id themselves: the managers do.
+// 0 when none was made. Every id a request names is checked first: one that
+// names nothing is answered kNotFound with the sentence that names it.
 
 #include "GKVMessageHandler.h"
 

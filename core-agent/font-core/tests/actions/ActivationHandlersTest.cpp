@@ -498,3 +498,23 @@ TEST_F(ActivationHandlersTest, ATasksReportsKeepTheirPlaceBetweenItsBroadcastsAn
         EXPECT_NE("0", Token(activated)) << activated;
     }
 }
+
+TEST_F(ActivationHandlersTest, AnIdThatNamesNoFaceGetsAnErrorEntryInWordsBesideTheFacesThatChanged)
+{
+    AddFace(1, "DejaVuSans", CopyFont("DejaVuSans.ttf"));
+    for (const char* action : {"activateFonts", "deactivateFonts"})
+    {
+        SCOPED_TRACE(action);
+        std::string taskID;
+        const GKVMessage reply =
+            Request(action, {1, 999999}, std::string(action) == "activateFonts" ? "user-temporary" : "", &taskID);
+        // The known face changed; the unknown id is the error entry.
+        EXPECT_EQ(GAgentConstants::kStrFault_successOK, reply.GetMessageAction());
+        EXPECT_EQ(std::string(action) == "activateFonts" ? kActivationMode_userTemporary : kActivationMode_inactive,
+                  Mode(1));
+        const std::vector<GKVTree> errors = Reports(taskID, "error");
+        ASSERT_EQ(1u, errors.size());
+        EXPECT_EQ("CoreErrorCodes::kNotFound", ReportText(errors[0], "errorCode"));
+        EXPECT_EQ("no font with id 999999", ReportText(errors[0], "errorString"));
+    }
+}

@@ -123,12 +123,13 @@ TEST_F(GSetLibraryHandlersTest, EachActionReadsItsKeysAndAnswersWithTheManagersC
         // The copy to a library names it "destID"; "WorkgroupID" is not read.
         {"copySetToWorkgroup", Data({{"srcID", GValue(TUInt32Vector{10})}, {"WorkgroupID", GValue(1u)}}),
          Name(CoreErrorCodes::kNullPointer), nullptr, 0},
+        // An id that names nothing is answered before the manager is asked.
         {"copySetToWorkgroup", Data({{"srcID", GValue(TUInt32Vector{10})}, {"destID", GValue(99u)}}),
-         Name(GOrchidraSetManager::kWorkgroupNotFound), nullptr, 0},
+         Name(CoreErrorCodes::kNotFound), nullptr, 0},
         // A single number where a list is expected is a list of one.
         {"deleteSets", Data({{"setIDs", GValue(11u)}, {"isDeepDelete", GValue(false)}}), "ok", nullptr, 0},
-        {"deleteSets", Data({{"setIDs", GValue(TUInt32Vector{77})}, {"isDeepDelete", GValue(false)}}), "ok", nullptr,
-         0},
+        {"deleteSets", Data({{"setIDs", GValue(TUInt32Vector{77})}, {"isDeepDelete", GValue(false)}}),
+         Name(CoreErrorCodes::kNotFound), nullptr, 0},
         {"createSmartSet",
          Data({{"SetName", GValue("Favs")},
                {"QueryTerms", GValue("<custom-find criteria=\"Any\"><query-term target=\"favorite\" "

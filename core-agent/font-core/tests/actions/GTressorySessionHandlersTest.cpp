@@ -124,6 +124,8 @@ const std::string kNone = "{absent}";
 TEST_F(GTressorySessionHandlersTest, EachActionReadsItsKeysCallsOnceAndRepliesWithItsValues)
 {
     AddLibrary(7, kWorkgroupType_LocalPersonal);
+    // The set the server-permanent requests name: the mode, not the id, refuses them.
+    AddSet(1, 7);
     const std::string user = "ann@example.com";
     const std::string stopped = GAgentConstants::kStrFault_taskStopped;
     const struct

@@ -57,6 +57,14 @@ public:
     // The transport's code, else the reply's "TModuleErrorCode"; the reply
     // stays readable either way.
     virtual TUInt32 SendAgentMessage(GKVMessage& kvMsg, GKVMessage& kvReply);
+    // What the agent said in words ("msg.fault", such as "no set with id 9")
+    // of the last reply to SendAgentMessage on this thread that failed; empty
+    // after one that succeeded or said nothing. For callers that only see the
+    // code of a call built on it.
+    static std::string GetLastAgentFault();
+    // Forgets it, so a failure found before any request is sent is not told
+    // in the words of an earlier one.
+    static void ClearLastAgentFault();
     // The code of the sending; the task reports through the proxy chain.
     virtual TUInt32 SendAgentTaskMessage(GKVMessage& kvMsg, const GTaskProxy::TProxyPtr& taskProxy);
     // With deathWatch, also waits (a little over a minute at most) until the

@@ -29,6 +29,8 @@ namespace
 {
 const char* const kLogId = "OrchidraFacade";
 const char* const kReplyCodeKey = "TModuleErrorCode";
+// Per thread: each caller reads what its own request was told.
+thread_local std::string tLastAgentFault;
 const TUInt32 kUniqueAttributeConflict = FM_REGISTERED_ERROR_CODE(GZephorErrorCodes, kUniqueAttributeConflict);
 const std::time_t kAgentQuitWaitSeconds = 60;
 const unsigned int kAgentQuitPollMs = 1000;
@@ -163,6 +165,7 @@ TUInt32 GOrchidraFacade::UnregisterAllNotificationsWithAgent()
 
 TUInt32 GOrchidraFacade::SendAgentMessage(GKVMessage& kvMsg, GKVMessage& kvReply)
 {
+    tLastAgentFault.clear();
     boost::shared_ptr<GAgentIF> agentIF;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetAgentIF(agentIF, kPingTimeoutMS));
     CHK_NULL(GLogger::kLoggingLevel_Debug, kLogId, agentIF.get(), CoreErrorCodes::kNullPointer);
@@ -170,6 +173,7 @@ TUInt32 GOrchidraFacade::SendAgentMessage(GKVMessage& kvMsg, GKVMessage& kvReply
             agentIF->SendMessage(kvMsg, kvReply, GAgentIF::kDefaultReplyTimeoutMS));
     unsigned int replyCode = CoreErrorCodes::kError;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, kvReply.GetMessageDataValue(kReplyCodeKey, replyCode));
+    tLastAgentFault = replyCode != 0 ? kvReply.GetMessageFault() : std::string();
     // A taken unique attribute, and a session without an account, are
     // answers for the caller to weigh, not faults of the request.
     if (replyCode == kUniqueAttributeConflict || replyCode == GOrchidraServerFacade::kNotLoggedIn)
@@ -178,6 +182,16 @@ TUInt32 GOrchidraFacade::SendAgentMessage(GKVMessage& kvMsg, GKVMessage& kvReply
     }
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, replyCode);
     return CoreErrorCodes::kSuccess;
+}
+
+std::string GOrchidraFacade::GetLastAgentFault()
+{
+    return tLastAgentFault;
+}
+
+void GOrchidraFacade::ClearLastAgentFault()
+{
+    tLastAgentFault.clear();
 }
 
 TUInt32 GOrchidraFacade::SendAgentTaskMessage(GKVMessage& kvMsg, const GTaskProxy::TProxyPtr& taskProxy)

@@ -109,6 +109,7 @@ void GQuilloActivationCommand::Execute(GCLICommandInterpreter& interpreter, std:
     const GFontManagerFacade::TTaskProxyPtr printerPtr(printer);
     GQuilloEnvironment& environment = GQuilloEnvironment::Get();
     environment.PreProcessArgs(args);
+    GOrchidraFacade::ClearLastAgentFault();
 
     // Set-up failures print nothing on the command's stream: the status and
     // one line on stderr tell them.
@@ -133,7 +134,7 @@ void GQuilloActivationCommand::Execute(GCLICommandInterpreter& interpreter, std:
     }
     SRequest request;
     request.ids = args.GetArgAsTUInt32Vector(GFontManagerConstants::GetMessageDataKeyString_ids());
-    EQuilloIDKind kind = kQuilloID_Font;
+    EOrchidraIDKind kind = kOrchidraID_Font;
     if (GetIDsKind(kind) && !RequireQuilloIDs(interpreter, {{kind, request.ids}}))
         return;
     const std::string modeName = OptionName(kOption_mode);
@@ -177,7 +178,7 @@ void GQuilloActivationCommand::Execute(GCLICommandInterpreter& interpreter, std:
     printer->WaitUntilFinished();
     environment.LogProfileMessage(m_identifier + " invocation", t0);
     // Every face refused (a system font's conflict, say) is a failure
-    // though the task itself ended well.
-    if (printer->GetTaskResultCode() != 0 || printer->ChangedNothing())
+    // though the task itself ended well; so is one id that names no face.
+    if (printer->GetTaskResultCode() != 0 || printer->ChangedNothing() || printer->NamedUnknownFaces())
         interpreter.ReportCommandFailure();
 }

@@ -46,7 +46,7 @@ public:
 protected:
     // The kind of row every id must name before anything is sent; false for
     // ids the agent answers one by one.
-    virtual bool GetIDsKind(EQuilloIDKind& /*kind*/) const { return false; }
+    virtual bool GetIDsKind(EOrchidraIDKind& /*kind*/) const { return false; }
     virtual TUInt32 SendRequest(GFontManagerFacade& facade, const SRequest& request,
                                 const GFontManagerFacade::TTaskProxyPtr& printer) = 0;
 

@@ -20,7 +20,7 @@ public:
     // idArg: the edit command's id, or the delete command's id list, of
     // the kind given; null for add.
     GQuilloAttributeCommand(GCLIArgumentMap args, const char* commandWord, const char* idArg,
-                            EQuilloIDKind kind = kQuilloID_Keyword)
+                            EOrchidraIDKind kind = kOrchidraID_Keyword)
         : GQuilloRepeatableCommand(std::move(args)), m_idArg(idArg), m_kind(kind)
     {
         m_identifier = commandWord;
@@ -38,7 +38,7 @@ protected:
     }
 
     const char* m_idArg;
-    EQuilloIDKind m_kind;
+    EOrchidraIDKind m_kind;
 };
 
 class GQuilloAddAttributeCommand : public GQuilloAttributeCommand
@@ -112,7 +112,7 @@ class GQuilloDeleteAttributesCommand : public GQuilloAttributeCommand
 {
 public:
     GQuilloDeleteAttributesCommand(GCLIArgumentMap args, const char* commandWord, const char* idsArg,
-                                   const char* progressText, EQuilloIDKind kind)
+                                   const char* progressText, EOrchidraIDKind kind)
         : GQuilloAttributeCommand(std::move(args), commandWord, idsArg, kind), m_progressText(progressText)
     {
     }

@@ -62,11 +62,15 @@ public:
     {
         const TUInt32 result = ResultOf(taskResult);
         mOut << "Done.  Error=" << GetNameForErrorCode(result) << std::endl;
+        if (result != 0)
+            (void)taskResult.GetErrorDescription(mTaskFault);
         mTaskFinishedError = result;
         mDoneCondition.Signal();
     }
 
     TUInt32 mTaskFinishedError = 0;
+    // What the agent said of a failure, in words; written before the signal.
+    std::string mTaskFault;
     GCondition mDoneCondition;
 
 private:
@@ -128,7 +132,11 @@ public:
     {
         GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
         validator->AddClause(kIdArg, GCLICommandValidator::kIdNumber, GCLICommandValidator::kRequired);
-        validator->AddClause(kHintArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        std::vector<std::string> hintWords;
+        for (const SHintWord& entry : kHintWords)
+            hintWords.push_back(entry.word);
+        validator->AddWordClause(kHintArg, hintWords, GCLICommandValidator::kRequired,
+                                 GCLICommandValidator::kWordsInAnyCase);
         return validator;
     }
     std::string GetDescription() override
@@ -151,6 +159,13 @@ public:
                                    15000));
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, agentIF.SendTaskMessage(msg, proxyObj));
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, proxyObj->mDoneCondition.Wait());
+        // A face that does not exist: the agent's sentence.
+        if (proxyObj->mTaskFinishedError == CoreErrorCodes::kNotFound && !proxyObj->mTaskFault.empty())
+        {
+            WriteQuilloFailureLine(proxyObj->mTaskFinishedError, proxyObj->mTaskFault);
+            SetOutcomeFailed();
+            return 0;
+        }
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, proxyObj->mTaskFinishedError);
         return 0;
     }

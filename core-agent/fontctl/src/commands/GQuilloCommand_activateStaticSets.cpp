@@ -15,12 +15,17 @@ public:
     std::string GetDescription() override
     {
         return "Activates all fonts in these static sets.\n"
-               "ids (required): Comma-separated list of static set ids. Sent to Typewarden without verification.\n" +
+               "ids (required): Comma-separated list of static set ids. An id that names no static set fails the command.\n" +
                std::string(kModeLine) + "\tValid values are [mode=temporary | permanent | plugin | global | system | server].\n" +
                kOverrideLines;
     }
 
 protected:
+    bool GetIDsKind(EOrchidraIDKind& kind) const override
+    {
+        kind = kOrchidraID_Set;
+        return true;
+    }
     TUInt32 SendRequest(GFontManagerFacade& facade, const SRequest& request,
                         const GFontManagerFacade::TTaskProxyPtr& printer) override
     {

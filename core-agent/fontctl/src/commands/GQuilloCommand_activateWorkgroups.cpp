@@ -15,13 +15,18 @@ public:
     std::string GetDescription() override
     {
         return "Activates all fonts in these workgroups.\n"
-               "ids (required): Comma-separated list of workgroup ids. Sent to the agent without verification.\n" +
+               "ids (required): Comma-separated list of workgroup ids. An id that names no workgroup fails the command.\n" +
                std::string(kModeLine) +
                "\tValid values are [mode=temporary-or-permanent-or-plugin-or-global-or-system-or-server].\n" +
                kOverrideLines;
     }
 
 protected:
+    bool GetIDsKind(EOrchidraIDKind& kind) const override
+    {
+        kind = kOrchidraID_Library;
+        return true;
+    }
     TUInt32 SendRequest(GFontManagerFacade& facade, const SRequest& request,
                         const GFontManagerFacade::TTaskProxyPtr& printer) override
     {

@@ -144,11 +144,11 @@ public:
         if (m_args.DoesArgExist(kStrArg_targetSetIDs))
             vSetIDs = m_args.GetArgAsTUInt32Vector(kStrArg_targetSetIDs);
         bool known = false;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, RequireKnownIDs({{kQuilloID_Library, {workgroupID}}}, known));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, RequireKnownIDs({{kOrchidraID_Library, {workgroupID}}}, known));
         if (known)
         {
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                    RequireFound(CheckQuilloIDsInLibrary(kQuilloID_Set, workgroupID, vSetIDs), known));
+                    RequireFound(CheckQuilloIDsInLibrary(kOrchidraID_Set, workgroupID, vSetIDs), known));
         }
         if (!known)
             return 0;

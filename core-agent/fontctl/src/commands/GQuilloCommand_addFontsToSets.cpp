@@ -31,7 +31,7 @@ public:
     {
         const std::vector<TUInt32> setIDs = m_args.GetArgAsTUInt32Vector(kSetIdsArg);
         const std::vector<TUInt32> fontIDs = m_args.GetArgAsTUInt32Vector(kFontIdsArg);
-        if (!RequireQuilloIDs(interpreter, {{kQuilloID_Set, setIDs}, {kQuilloID_Font, fontIDs}}))
+        if (!RequireQuilloIDs(interpreter, {{kOrchidraID_Set, setIDs}, {kOrchidraID_Font, fontIDs}}))
             return;
         TUInt32 taskResult = 0;
         const TUInt32 err = RunQuilloDataTask(

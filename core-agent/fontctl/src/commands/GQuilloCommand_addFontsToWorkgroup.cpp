@@ -34,7 +34,7 @@ public:
     {
         const TUInt32 workgroupID = m_args.GetArgAsUInt32(kWorkgroupIdArg);
         const std::vector<TUInt32> fontIDs = m_args.GetArgAsTUInt32Vector(kFontIdsArg);
-        if (!RequireQuilloIDs(interpreter, {{kQuilloID_Library, {workgroupID}}, {kQuilloID_Font, fontIDs}}))
+        if (!RequireQuilloIDs(interpreter, {{kOrchidraID_Library, {workgroupID}}, {kOrchidraID_Font, fontIDs}}))
             return;
         TUInt32 taskResult = 0;
         const TUInt32 err = RunQuilloDataTask(

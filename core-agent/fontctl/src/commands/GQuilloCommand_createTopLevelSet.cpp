@@ -33,7 +33,8 @@ public:
         GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
         validator->AddClause(kWorkgroupIdArg, GCLICommandValidator::kPositiveNumber, GCLICommandValidator::kRequired);
         validator->AddClause(kNameArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
-        validator->AddClause(kTypeArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        validator->AddWordClause(kTypeArg, QuilloSetTypeWords(), GCLICommandValidator::kRequired,
+                                 GCLICommandValidator::kWordsInAnyCase);
         validator->AddClause(kIsServerPermActiveArg, GCLICommandValidator::kYesOrNo, GCLICommandValidator::kOptional);
         validator->AddClause(kFontIDsArg, GCLICommandValidator::kIdList, GCLICommandValidator::kOptional);
         return validator;
@@ -63,7 +64,7 @@ public:
         // A font that does not exist fails the command before the set is made.
         bool known = false;
         CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
-                RequireKnownIDs({{kQuilloID_Font, fontIDs}}, known));
+                RequireKnownIDs({{kOrchidraID_Font, fontIDs}}, known));
         if (!known)
             return 0;
         if (fontIDs.empty())

@@ -18,9 +18,9 @@ public:
     }
 
 protected:
-    bool GetIDsKind(EQuilloIDKind& kind) const override
+    bool GetIDsKind(EOrchidraIDKind& kind) const override
     {
-        kind = kQuilloID_Library;
+        kind = kOrchidraID_Library;
         return true;
     }
     TUInt32 SendRequest(GFontManagerFacade& facade, const SRequest& request,

@@ -1,5 +1,5 @@
 #include "GQuilloAttributeCommands.h"
 
-FM_QUILLO_DELETE_ATTRIBUTES_COMMAND(deleteCustomStyles, "styleIds", "deleting custom styles", kQuilloID_Style,
+FM_QUILLO_DELETE_ATTRIBUTES_COMMAND(deleteCustomStyles, "styleIds", "deleting custom styles", kOrchidraID_Style,
     "Deletes custom styles.",
     DeleteCustomStyles)

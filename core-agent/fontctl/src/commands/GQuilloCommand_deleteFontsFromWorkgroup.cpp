@@ -43,12 +43,12 @@ public:
         if (workgroupID != 0)
         {
             CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
-                    RequireKnownIDs({{kQuilloID_Library, {workgroupID}}}, known));
+                    RequireKnownIDs({{kOrchidraID_Library, {workgroupID}}}, known));
         }
         if (known)
         {
             CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
-                    RequireFound(CheckQuilloIDsInLibrary(kQuilloID_Font, workgroupID, fontIDs), known));
+                    RequireFound(CheckQuilloIDsInLibrary(kOrchidraID_Font, workgroupID, fontIDs), known));
         }
         if (!known)
             return 0;

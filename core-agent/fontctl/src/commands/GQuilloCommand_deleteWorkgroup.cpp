@@ -35,7 +35,7 @@ public:
 
     void Execute(GCLICommandInterpreter& interpreter, std::ostream& out) override
     {
-        if (!RequireQuilloIDs(interpreter, {{kQuilloID_Library, {m_args.GetArgAsUInt32(kWorkgroupIdArg)}}}))
+        if (!RequireQuilloIDs(interpreter, {{kOrchidraID_Library, {m_args.GetArgAsUInt32(kWorkgroupIdArg)}}}))
             return;
         auto* printer = new GQuilloMetadataToFontAdderTaskProxy(out, "deleting workgroup");
         const GOrchidraDataFacade::TProxyPtr printerPtr(printer);

@@ -95,7 +95,7 @@ public:
         if (nWorkgroupId != 0)
         {
             CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
-                    RequireKnownIDs({{kQuilloID_Library, {nWorkgroupId}}}, known));
+                    RequireKnownIDs({{kOrchidraID_Library, {nWorkgroupId}}}, known));
             if (!known)
                 return 0;
         }

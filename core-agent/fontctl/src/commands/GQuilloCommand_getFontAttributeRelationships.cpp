@@ -33,7 +33,8 @@ public:
         GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
         validator->AddClause(kFontIDsArg, GCLICommandValidator::kIdList, GCLICommandValidator::kRequired);
         validator->AddClause(kAttributeIDsArg, GCLICommandValidator::kIdList, GCLICommandValidator::kRequired);
-        validator->AddClause(kAttributeTypeArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        validator->AddWordClause(kAttributeTypeArg, {"keyword", "style", "foundry", "classification"},
+                                 GCLICommandValidator::kRequired, GCLICommandValidator::kWordsInAnyCase);
         return validator;
     }
     std::string GetDescription() override

@@ -85,7 +85,11 @@ public:
         validator->AddClause(kSearchFontIDArg, GCLICommandValidator::kIdNumber, GCLICommandValidator::kRequired);
         validator->AddClause(kSearchWorkgroupIDArg, GCLICommandValidator::kPositiveNumber,
                              GCLICommandValidator::kOptional);
-        validator->AddClause(kSearchWorkgroupTypeArg, GCLICommandValidator::kString, GCLICommandValidator::kOptional);
+        std::vector<std::string> typeWords;
+        for (const SWorkgroupTypeWord& entry : kWorkgroupTypeWords)
+            typeWords.push_back(entry.word);
+        validator->AddWordClause(kSearchWorkgroupTypeArg, typeWords, GCLICommandValidator::kOptional,
+                                 GCLICommandValidator::kWordsInAnyCase);
         validator->AddClause(kCodepointsArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
         validator->AddClause(kMinRelevancyPercentArg, GCLICommandValidator::kPositiveNumber,
                              GCLICommandValidator::kOptional);
@@ -123,7 +127,7 @@ private:
         }
         // An unknown font, or one the agent has not drawn yet, would compare
         // as blank glyphs and "match" every font of the library.
-        const TUInt32 known = CheckQuilloIDsExist({{kQuilloID_Font, {query.GetSearchFontID()}}});
+        const TUInt32 known = CheckQuilloIDsExist({{kOrchidraID_Font, {query.GetSearchFontID()}}});
         reported = known == CoreErrorCodes::kNotFound;
         CHK_ERR(GLogger::kLoggingLevel_Info, kLogId, known);
         bool indexed = false;

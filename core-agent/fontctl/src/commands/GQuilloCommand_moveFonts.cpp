@@ -28,10 +28,12 @@ public:
         GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
         validator->AddClause(kFontIdsArg, GCLICommandValidator::kIdList, GCLICommandValidator::kRequired);
         validator->AddClause(kSrcContainerIdsArg, GCLICommandValidator::kIdList, GCLICommandValidator::kRequired);
-        validator->AddClause(kSrcTypeArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        validator->AddWordClause(kSrcTypeArg, {"set", "workgroup"}, GCLICommandValidator::kRequired,
+                                 GCLICommandValidator::kWordsInAnyCase);
         validator->AddClause(kDestContainerIdArg, GCLICommandValidator::kPositiveNumber,
                              GCLICommandValidator::kRequired);
-        validator->AddClause(kDestTypeArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        validator->AddWordClause(kDestTypeArg, {"set", "workgroup"}, GCLICommandValidator::kRequired,
+                                 GCLICommandValidator::kWordsInAnyCase);
         return validator;
     }
     std::string GetDescription() override { return "Moves fonts between static sets and workgroups"; }

@@ -27,7 +27,7 @@ public:
 
     void Execute(GCLICommandInterpreter& interpreter, std::ostream& out) override
     {
-        if (!RequireQuilloIDs(interpreter, {{kQuilloID_Set, {m_args.GetArgAsUInt32(kSetIdArg)}}}))
+        if (!RequireQuilloIDs(interpreter, {{kOrchidraID_Set, {m_args.GetArgAsUInt32(kSetIdArg)}}}))
             return;
         const TUInt32 err = Rename();
         WriteQuilloOutcomeLine(interpreter, out, err);

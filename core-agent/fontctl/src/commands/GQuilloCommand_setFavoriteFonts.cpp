@@ -34,7 +34,7 @@ public:
     void Execute(GCLICommandInterpreter& interpreter, std::ostream& out) override
     {
         // An unknown font has its own line instead of the database's refusal.
-        if (RequireQuilloIDs(interpreter, {{kQuilloID_Font, m_args.GetArgAsTUInt32Vector(kFontIDsArg)}}))
+        if (RequireQuilloIDs(interpreter, {{kOrchidraID_Font, m_args.GetArgAsTUInt32Vector(kFontIDsArg)}}))
             WriteQuilloOutcomeLine(interpreter, out, SetFavorites());
     }
 

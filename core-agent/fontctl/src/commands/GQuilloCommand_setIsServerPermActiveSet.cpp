@@ -41,9 +41,8 @@ public:
                 return facade.SetIsServerPermActiveSet(setIDs, isServerPermActive, printer);
             },
             taskResult);
-        WriteQuilloOutcomeLine(interpreter, out, err);
-        if (err == 0 && taskResult != 0)
-            interpreter.ReportCommandFailure();
+        // A task that failed is no success, though it was handed over.
+        WriteQuilloOutcomeLine(interpreter, out, err != 0 ? err : taskResult);
     }
 };
 

@@ -22,7 +22,9 @@ public:
     GCLICommandValidator* CreateValidator() override
     {
         GCLICommandValidator* validator = GQuilloAgentCommand::CreateValidator();
-        validator->AddClause("level", GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        // The words GLogger::StringToLevel reads.
+        validator->AddWordClause("level", {"none", "error", "warning", "warn", "info", "debug"},
+                                 GCLICommandValidator::kRequired, GCLICommandValidator::kWordsInAnyCase);
         validator->AddClause("logid", GCLICommandValidator::kString, GCLICommandValidator::kOptional);
         return validator;
     }

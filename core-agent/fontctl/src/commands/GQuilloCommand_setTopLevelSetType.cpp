@@ -26,7 +26,8 @@ public:
     {
         GCLICommandValidator* validator = new GCLICommandValidator;
         validator->AddClause(kSetIDsArg, GCLICommandValidator::kIdList, GCLICommandValidator::kRequired);
-        validator->AddClause(kTypeArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        validator->AddWordClause(kTypeArg, QuilloSetTypeWords(), GCLICommandValidator::kRequired,
+                                 GCLICommandValidator::kWordsInAnyCase);
         return validator;
     }
     std::string GetDescription() override { return "Sets the type value on a top-level set."; }
@@ -47,9 +48,8 @@ public:
                 return facade.SetTopLevelSetType(setIDs, type, printer);
             },
             taskResult);
-        WriteQuilloOutcomeLine(interpreter, out, err);
-        if (err == 0 && taskResult != 0)
-            interpreter.ReportCommandFailure();
+        // A task that failed is no success, though it was handed over.
+        WriteQuilloOutcomeLine(interpreter, out, err != 0 ? err : taskResult);
     }
 };
 

@@ -18,7 +18,7 @@ public:
     {
         const char* commandWord;
         const char* attributeArg; // null when the command takes none
-        EQuilloIDKind attributeKind;
+        EOrchidraIDKind attributeKind;
         bool singleAttribute;     // one id rather than a list
         const char* fontsArg;
         const char* progressText;
@@ -61,9 +61,9 @@ public:
         request.workgroupID = m_args.GetArgAsUInt32(kWorkgroupIDArg);
         // The agent changes nothing for ids that name nothing and answers
         // success, or refuses with a bare code: they fail here first.
-        std::vector<SQuilloIDs> lists{{kQuilloID_Font, request.fontIDs}};
+        std::vector<SOrchidraIDs> lists{{kOrchidraID_Font, request.fontIDs}};
         if (request.workgroupID != 0)
-            lists.push_back({kQuilloID_Library, {request.workgroupID}});
+            lists.push_back({kOrchidraID_Library, {request.workgroupID}});
         if (m_kind.attributeArg != nullptr && !m_kind.singleAttribute)
             lists.push_back({m_kind.attributeKind, request.attributeIDs});
         else if (m_kind.attributeArg != nullptr && request.attributeID != 0)

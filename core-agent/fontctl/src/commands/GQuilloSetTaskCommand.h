@@ -69,13 +69,14 @@ public:
         if (!toDestination && m_args.DoesArgExist("deepDelete"))
             request.deepDelete = m_args.GetArgAsBool("deepDelete");
         // A set, font or destination that does not exist fails the request
-        // before anything changes: the agent would change nothing and say
-        // success, or refuse with a bare code. A face that exists but is not
-        // in the set is no such failure; a destination of 0 is the agent's
-        // to read (the top level).
-        std::vector<SQuilloIDs> lists{{kQuilloID_Set, request.setIDs}, {kQuilloID_Font, request.fontIDs}};
-        if (toDestination && request.destinationID != 0)
-            lists.push_back({m_shape == kShape_SetsToSet ? kQuilloID_Set : kQuilloID_Library, {request.destinationID}});
+        // before anything changes. A face that exists but is not in the set
+        // is no such failure. A move's destination of 0 is the agent's to
+        // answer; the data facade reads a copy's before it sends, and would
+        // refuse 0 without a word.
+        std::vector<SOrchidraIDs> lists{{kOrchidraID_Set, request.setIDs}, {kOrchidraID_Font, request.fontIDs}};
+        const bool copies = m_identifier.rfind("copy", 0) == 0;
+        if (toDestination && (request.destinationID != 0 || copies))
+            lists.push_back({m_shape == kShape_SetsToSet ? kOrchidraID_Set : kOrchidraID_Library, {request.destinationID}});
         bool known = false;
         CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", RequireKnownIDs(lists, known));
         if (!known)

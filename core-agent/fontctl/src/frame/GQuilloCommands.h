@@ -11,6 +11,7 @@
 #include "GCLICommand.h"
 #include "GCLICommandInterpreter.h"
 #include "GOrchidraFacade.h"
+#include "GOrchidraIDCheck.h"
 #include "GScopedFacade.h"
 
 class GFileSystemSpec;
@@ -30,8 +31,12 @@ public:
 };
 
 // A failure that the command's own output does not show: the line
-// "Error: <name> (<code>)" on stderr, and the run's status says so.
+// "Error: <name> (<code>)" on stderr (with ": <sentence>" when the agent
+// said which id named nothing), and the run's status says so.
 void ReportQuilloFailure(GCLICommandInterpreter& interpreter, TUInt32 code);
+// For kNotFound, the agent's sentence of the last request this thread sent
+// ("no set with id 9"); empty for other codes or when it said none.
+std::string GetQuilloAgentFault(TUInt32 code);
 // The same line with what went wrong, naming the path or argument:
 // "Error: <name> (<code>): <detail>" on stderr (no status change).
 void WriteQuilloFailureLine(TUInt32 code, const std::string& detail);
@@ -60,35 +65,16 @@ void WriteQuilloResultset(std::ostream& out, const GSqliteResultset& resultset);
 // "Success", or "Error: <name> (<code>)" (and the command fails).
 void WriteQuilloOutcomeLine(GCLICommandInterpreter& interpreter, std::ostream& out, TUInt32 code);
 
-// The kinds of row a command's ids name: each has its table and its name in
-// the line that says an id names nothing ("no library with id 9").
-enum EQuilloIDKind
-{
-    kQuilloID_Font,
-    kQuilloID_Library,
-    kQuilloID_Set,
-    kQuilloID_Keyword,
-    kQuilloID_Style,
-    kQuilloID_Foundry,
-    kQuilloID_Classification
-};
-// Ids of one kind, for a check of several lists.
-struct SQuilloIDs
-{
-    EQuilloIDKind kind;
-    std::vector<TUInt32> ids;
-};
-
 // Whether every id names a row of its kind, the lists checked in order.
 // When some do not, the line "Error: CoreErrorCodes::kNotFound (<code>): no
 // <kind> with id 4, 9" (of the first such list) goes to stderr and nothing
 // is changed: kNotFound is returned, logged once. A failed read of the
 // database gives its code.
-TUInt32 CheckQuilloIDsExist(const std::vector<SQuilloIDs>& lists);
+TUInt32 CheckQuilloIDsExist(const std::vector<SOrchidraIDs>& lists);
 // For the commands that report their own failures: true when every id
 // names a row; else the command has failed, with the line above or, for a
 // failed read, the code's line.
-bool RequireQuilloIDs(GCLICommandInterpreter& interpreter, const std::vector<SQuilloIDs>& lists);
+bool RequireQuilloIDs(GCLICommandInterpreter& interpreter, const std::vector<SOrchidraIDs>& lists);
 // The same for fonts or sets of a library, or fonts of any library for 0:
 // "no font with id 4, 9 in library 2" (or "in any library").
-TUInt32 CheckQuilloIDsInLibrary(EQuilloIDKind kind, TUInt32 workgroupID, const std::vector<TUInt32>& ids);
+TUInt32 CheckQuilloIDsInLibrary(EOrchidraIDKind kind, TUInt32 workgroupID, const std::vector<TUInt32>& ids);

@@ -6,6 +6,7 @@
 #include "GCheck.h"
 #include "GCLICommandInterpreter.h"
 #include "GErrorCodeRegistry.h"
+#include "GQuilloCommands.h"
 #include "GQuilloEnvironment.h"
 #include "GScopedManagedMemory.h"
 #include "GSystem.h"
@@ -27,7 +28,7 @@ TUInt32 GQuilloRepeatableCommand::Startup(std::ostream&)
     return 0;
 }
 
-TUInt32 GQuilloRepeatableCommand::RequireKnownIDs(const std::vector<SQuilloIDs>& lists, bool& known)
+TUInt32 GQuilloRepeatableCommand::RequireKnownIDs(const std::vector<SOrchidraIDs>& lists, bool& known)
 {
     return RequireFound(CheckQuilloIDsExist(lists), known);
 }
@@ -47,6 +48,13 @@ void GQuilloRepeatableCommand::Cleanup(std::ostream&) {}
 
 void GQuilloRepeatableCommand::WriteFailureReport(std::ostream& out, const std::string& identifier, TUInt32 code)
 {
+    // An id that named nothing is said as fontctl's own checks say it.
+    const std::string fault = GetQuilloAgentFault(code);
+    if (!fault.empty())
+    {
+        WriteQuilloFailureLine(code, fault);
+        return;
+    }
     out << "An error occurred executing command: " << identifier << std::endl
         << std::endl
         << "Error code: '" << GetNameForErrorCode(code) << "' (" << code << ")" << std::endl;
@@ -68,6 +76,7 @@ void GQuilloRepeatableCommand::Execute(GCLICommandInterpreter& interpreter, std:
         {
             GScopedManagedMemory iterationMemory;
             const double t0 = GSystem::OSTimeStamp();
+            GOrchidraFacade::ClearLastAgentFault();
             err = Execute(outStream);
             if (err != 0)
             {

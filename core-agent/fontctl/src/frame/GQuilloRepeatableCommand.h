@@ -30,7 +30,7 @@ public:
     // one does not, its line is on stderr and the command's outcome failed,
     // so the caller returns 0 without doing anything. A failed read gives
     // its code.
-    TUInt32 RequireKnownIDs(const std::vector<SQuilloIDs>& lists, bool& known);
+    TUInt32 RequireKnownIDs(const std::vector<SOrchidraIDs>& lists, bool& known);
     // The same for the code of another such check (CheckQuilloIDsInLibrary).
     TUInt32 RequireFound(TUInt32 checked, bool& known);
 

@@ -1,5 +1,6 @@
 #include "GQuilloDataTask.h"
 
+#include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
@@ -19,6 +20,10 @@ TUInt32 RunQuilloDataTask(std::ostream& out, const std::string& title, const TQu
     CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", send(*spFacade, printerPtr));
     CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", printer->WaitUntilFinished());
     taskResult = printer->GetTaskResultCode();
+    // An id that named nothing: the agent's sentence, where fontctl's own
+    // checks put theirs.
+    if (taskResult == CoreErrorCodes::kNotFound && !printer->GetTaskFault().empty())
+        WriteQuilloFailureLine(taskResult, printer->GetTaskFault());
     return 0;
 }
 

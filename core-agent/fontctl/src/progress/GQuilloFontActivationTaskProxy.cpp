@@ -2,7 +2,10 @@
 
 #include <ostream>
 
+#include "CoreErrorCodes.h"
+#include "GAgentConstants.h"
 #include "GCheck.h"
+#include "GErrorInfo.h"
 #include "GFontManagerConstants.h"
 #include "GKVTree.h"
 
@@ -25,6 +28,10 @@ void GQuilloFontActivationTaskProxy::HandleError(const GErrorInfo& errorInfo)
     if (WriteEntry(errorInfo, 4,
                    "ERROR: GQuilloFontActivationTaskProxy::HandleError: errorInfo did not contain font ID."))
         ++mFaceErrors;
+    unsigned int code = 0;
+    if (errorInfo.GetErrorDataValue(GAgentConstants::kStrMsgData_TModuleErrorCode, code) == 0 &&
+        code == CoreErrorCodes::kNotFound)
+        ++mUnknownFaces;
 }
 
 void GQuilloFontActivationTaskProxy::HandleTaskFinished(const GErrorInfo& errorInfo)

@@ -25,6 +25,9 @@ public:
     // Whether faces were refused and none changed: every event was a face's
     // error. Read after WaitUntilFinished.
     bool ChangedNothing() const { return mFaceErrors.load() > 0 && mFaceChanges.load() == 0; }
+    // Whether an id named no face: the request failed for it, whatever the
+    // others did. Read after WaitUntilFinished.
+    bool NamedUnknownFaces() const { return mUnknownFaces.load() > 0; }
 
 private:
     // The entry of one event, or the missing-id line.
@@ -34,4 +37,5 @@ private:
     GCondition mFinished;
     std::atomic<unsigned> mFaceChanges{0};
     std::atomic<unsigned> mFaceErrors{0};
+    std::atomic<unsigned> mUnknownFaces{0};
 };

@@ -3,6 +3,7 @@
 // The base of fontctl's task printers: it keeps the outcome of the task's
 // finished record, so a command can fail when its task failed.
 #include <atomic>
+#include <string>
 
 #include "GTaskProxy.h"
 
@@ -14,6 +15,10 @@ public:
     // the record names none. Read after the command's wait.
     TUInt32 GetTaskResultCode() const { return mResultCode.load(std::memory_order_acquire); }
 
+    // What the failed task's record said in words ("no set with id 9"), empty
+    // when it said nothing. Read after the command's wait.
+    const std::string& GetTaskFault() const { return mFault; }
+
     static TUInt32 GetResultCode(const GErrorInfo& finished);
 
     // The code, description and data of an error or finished record; a
@@ -24,9 +29,15 @@ protected:
     // Called first by every finished handler.
     void RecordFinished(const GErrorInfo& finished)
     {
-        mResultCode.store(GetResultCode(finished), std::memory_order_release);
+        const TUInt32 code = GetResultCode(finished);
+        mFault.clear();
+        if (code != 0)
+            (void)finished.GetErrorDescription(mFault);
+        mResultCode.store(code, std::memory_order_release);
     }
 
 private:
+    // Written before the release of the code and read after its acquire.
+    std::string mFault;
     std::atomic<TUInt32> mResultCode{0};
 };

@@ -127,9 +127,11 @@ TEST_F(FontctlActivationTest, FailuresEndWithStatusOne)
     run = RunFontctl({"-activateServerPermActiveSets"});
     EXPECT_EQ(1, run.status);
     EXPECT_EQ("Error: CoreErrorCodes::kNotFound 117440512\n", run.out);
+    // A set that does not exist is named, as the deactivating twin names it.
     run = RunFontctl({"-activateStaticSets", "ids=77"});
     EXPECT_EQ(1, run.status);
-    EXPECT_EQ("Error: CoreErrorCodes::kNotFound 117440512 (facade.ActivateFonts() returned an error).\n", run.out);
+    EXPECT_EQ("", run.out);
+    EXPECT_EQ("Error: CoreErrorCodes::kNotFound (117440512): no set with id 77\n", run.err);
 }
 
 TEST_F(FontctlActivationTest, AgentDyingMidTaskEndsTheWaitWithStatusOne)
@@ -184,10 +186,11 @@ TEST_F(FontctlActivationTest, AcquireFontFaceFilesPrintsItsTaskAndFailsWithIt)
     EXPECT_NE(std::string::npos, run.out.find("Done.  Error=CoreErrorCodes::kNotFound\nAn error occurred executing "
                                               "command: acquireFontFaceFiles"))
         << run.out;
+    // A purpose outside the words is refused before anything is sent.
     run = RunFontctl({"-acquireFontFaceFiles", "id=6", "hint=preview"});
-    EXPECT_EQ(1, run.status);
-    EXPECT_EQ(0u, run.out.find("An error occurred executing command: acquireFontFaceFiles\n\nError code: "
-                               "'CoreErrorCodes::kInvalidParam'"))
+    EXPECT_EQ(2, run.status);
+    EXPECT_EQ(0u, run.out.find("ERROR : The parameter 'hint' must be one of recycle, activate, previewactivate, "
+                               "export.\n"))
         << run.out;
 }
 } // namespace

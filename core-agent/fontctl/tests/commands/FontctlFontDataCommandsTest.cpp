@@ -154,8 +154,10 @@ TEST_F(FontctlFontDataTest, AttributeRelationshipsCountEachFontOnce)
     EXPECT_EQ(">1<", run.out.substr(run.out.find("attributeStateAlias", run.out.find(">7<")) + 20, 3)) << run.out;
 
     run = RunFontctl({"-getFontAttributeRelationships", "fontIDs=1", "attributeIDs=7", "attributeType=Keywords"});
-    EXPECT_EQ(1, run.status);
-    EXPECT_EQ("\nError: Attribute type must be 'Keyword' or 'Style' or 'Foundry' or 'Classification\n", run.out);
+    EXPECT_EQ(2, run.status);
+    EXPECT_EQ(0u, run.out.find("ERROR : The parameter 'attributetype' must be one of keyword, style, foundry, "
+                               "classification.\n"))
+        << run.out;
 }
 } // namespace
 
@@ -220,12 +222,13 @@ TEST_F(FontctlKinseekerTest, PrintsMatchesFromTheMostRelevantDown)
     } cases[] = {
         {{"fontID=1", "codepoints=ab"}, 1, "One of the following arguments is required: workgroupID, workgroupType.\n",
          ""},
-        {{"fontID=1", "codepoints=ab", "workgroupType=team"}, 1, "", invalid},
+        // A type outside the words is refused, with or without a library.
+        {{"fontID=1", "codepoints=ab", "workgroupType=team"}, 2, "", ""},
         {{"fontID=1", "codepoints=ab", "workgroupID=1"}, 0, top, ""},
         {{"fontID=1", "codepoints=ba", "workgroupType=global"}, 0, top, ""},
         {{"fontID=1", "codepoints=ab", "workgroupType=GLOBAL"}, 0, top, ""},
         {{"fontID=1", "codepoints=ab", "workgroupType=Personal"}, 0, "No results\n", ""},
-        {{"fontID=1", "codepoints=ab", "workgroupID=1", "workgroupType=team"}, 0, top, ""},
+        {{"fontID=1", "codepoints=ab", "workgroupID=1", "workgroupType=team"}, 2, "", ""},
         {{"fontID=1", "codepoints=ab", "workgroupID=1", "minRelevance=0"}, 0, all, ""},
         {{"fontID=1", "codepoints=ab", "workgroupID=1", "minRelevance=91"}, 0, "No results\n", ""},
         {{"fontID=1", "codepoints=ab", "workgroupID=3"}, 0, "No results\n", ""},

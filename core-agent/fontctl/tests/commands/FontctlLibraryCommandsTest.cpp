@@ -134,10 +134,8 @@ TEST_F(FontctlLibraryTest, PlacingFonts)
 
     run = RunFontctl({"-moveFonts", "fontIds=1", "srcContainerIds=2", "srcType=Library", "destContainerId=1",
                       "destType=bogus"});
-    EXPECT_EQ(1, run.status);
-    EXPECT_EQ("\nError: Source container type must be 'Set' or 'Workgroup'\n\nAn error occurred executing command: "
-              "moveFonts\n\nError code: 'CoreErrorCodes::kInvalidParam' (67108864)\n",
-              run.out);
+    EXPECT_EQ(2, run.status);
+    EXPECT_EQ(0u, run.out.find("ERROR : The parameter 'desttype' must be one of set, workgroup.\n")) << run.out;
 
     run = RunFontctl({"-sql", "query=no", "sql=" + FontctlFacesSql({"3"})});
     ASSERT_EQ(0, run.status) << run.out;

@@ -237,7 +237,9 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
         "[override=true-or-false] [system-override=true-or-false] \n";
     const std::string frame = "<kvtree>\n\t<kv key=\"results\">\n\t\t<value type=\"kvtree\" size=\"1\">\n\t\t\t<kvtree>\n";
     const std::string notFound = "CoreErrorCodes::kNotFound";
-    const std::string unknownActivated = FaceErrorEntry("999999", notFound, 117440512, "Failed to activate font");
+    // An id of no face is said in words, activating or deactivating.
+    const std::string unknownFace = FaceErrorEntry("999999", notFound, 117440512, "no font with id 999999");
+    const std::string unknownActivated = unknownFace;
     const std::string refusedReply = ActivationReply("fault.error." + notFound, notFound, 117440512);
     const std::string doneReply = ActivationReply("success.ok", "CoreErrorCodes::kSuccess", 0);
     // The requested face that the better twin left alone: another face of
@@ -308,8 +310,9 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
          {frame, "<kv key=\"" + mono + "\">", "kCantActivateDueToSystemFontConflict", doneReply}, ""},
         {"an unknown id", {"-activateFonts", "ids=999999"}, 1, frame + unknownActivated + refusedReply, {}, ""},
         {"an unknown id deactivated", {"-deactivateFonts", "ids=999999"}, 1,
-         frame + FaceErrorEntry("999999", notFound, 117440512, "") + refusedReply, {}, ""},
-        {"a known and an unknown id", {"-activateFonts", "ids=" + mono + ",999999", "system-override=yes"}, 0, "",
+         frame + unknownFace + refusedReply, {}, ""},
+        // The known face is activated, and the unknown id fails the command.
+        {"a known and an unknown id", {"-activateFonts", "ids=" + mono + ",999999", "system-override=yes"}, 1, "",
          {frame, unknownActivated, "<kv key=\"" + mono + "\">", overSystemCopy, doneReply}, ""},
         {"twins", {"-activateFonts", "ids=" + mono + "," + monoTwin, "system-override=yes"}, 0, "",
          {frame, "<kv key=\"" + mono + "\">", leftAlone, doneReply}, ""},
@@ -456,6 +459,9 @@ TEST(FontctlRealAgentTest, UnknownIdsWordsAndUnusableArchivesAreRefusedByName)
         return "ERROR : The parameter '" + name +
                "' must be a comma-separated list of ids or ranges of ids (such as 4,7:9), not '" + word + "'.\n";
     };
+    const auto wrongWord = [](const std::string& name, const std::string& words) {
+        return "ERROR : The parameter '" + name + "' must be one of " + words + ".\n";
+    };
     std::string manyUnknown;
     for (int id = 800000; id < 800020; ++id)
         manyUnknown += (manyUnknown.empty() ? "" : ", ") + std::to_string(id);
@@ -532,6 +538,53 @@ TEST(FontctlRealAgentTest, UnknownIdsWordsAndUnusableArchivesAreRefusedByName)
          ""},
         {"a query without its document", {"-queryForFontData"}, 2,
          {"ERROR : The parameter 'file' or 'xml' is required for this command.\n"}, ""},
+        // Words the remaining word-valued arguments do not take.
+        {"a set of no known type", {"-createTopLevelSet", "name=Other", "type=bogus", inLibrary}, 2,
+         {wrongWord("type", "private, shared"), "type=private|shared"}, ""},
+        {"a set made of no known type", {"-setTopLevelSetType", "setIds=" + set, "type=bogus"}, 2,
+         {wrongWord("type", "private, shared")}, ""},
+        {"an attribute of no known type",
+         {"-getFontAttributeRelationships", fonts, "attributeIds=1", "attributeType=bogus"}, 2,
+         {wrongWord("attributetype", "keyword, style, foundry, classification")}, ""},
+        {"a logging level of no known name", {"-setLoggingLevel", "level=bogus"}, 2,
+         {wrongWord("level", "none, error, warning, warn, info, debug")}, ""},
+        {"fonts moved into a container of no known type",
+         {"-moveFonts", fonts, "srcContainerIds=" + set, "srcType=set", "destContainerId=" + library, "destType=bogus"},
+         2, {wrongWord("desttype", "set, workgroup")}, ""},
+        {"a similarity search in libraries of no known type",
+         {"-kinseeker", "fontId=" + inSet, "codepoints=ab", "workgroupId=" + library, "workgroupType=bogus"}, 2,
+         {wrongWord("workgrouptype", "allserverfonts, global, personal, localpersonal, system")}, ""},
+        // Ids the agent names in its own words.
+        {"a set under an unknown set", {"-createChildSet", "parentSetId=999", "name=Kid"}, 1, {},
+         unknown("set", "999")},
+        {"a set in an unknown library", {"-createTopLevelSet", "name=Other", "type=private", "workgroupId=999"}, 1,
+         {}, unknown("library", "999")},
+        {"a set in library 0", {"-createTopLevelSet", "name=Other", "type=private", "workgroupId=0"}, 1, {},
+         unknown("library", "0")},
+        {"a set moved into set 0", {"-moveSetsToSet", "srcSetIds=" + set, "destSetId=0"}, 1, {}, unknown("set", "0")},
+        {"a set copied into set 0", {"-copySetsToSet", "srcSetIds=" + set, "destSetId=0"}, 1, {},
+         unknown("set", "0")},
+        {"a set copied into library 0", {"-copySetsToWorkgroup", "srcSetIds=" + set, "destWorkgroupId=0"}, 1, {},
+         unknown("library", "0")},
+        {"fonts moved into an unknown set",
+         {"-moveFonts", fonts, "srcContainerIds=" + set, "srcType=set", "destContainerId=999", "destType=set"}, 1, {},
+         unknown("set", "999")},
+        {"an unknown set's type set", {"-setTopLevelSetType", "setIds=999", "type=shared"}, 1,
+         {"Error: CoreErrorCodes::kNotFound (117440512)\n"}, unknown("set", "999")},
+        {"an unknown set made server-permanent", {"-setIsServerPermActiveSet", "setIds=999", "serverPermActive=yes"},
+         1, {"Error: CoreErrorCodes::kNotFound (117440512)\n"}, unknown("set", "999")},
+        {"an unknown font's files acquired", {"-acquireFontFaceFiles", "id=999999", "hint=activate"}, 1, {},
+         unknown("font", "999999")},
+        {"an export of an unknown set", {"-exportFonts", "path=" + folder, "setIds=999", inLibrary}, 1,
+         {"<str>no set with id 999</str>"}, ""},
+        {"an unknown library activated", {"-activateWorkgroups", "ids=999"}, 1, {}, unknown("library", "999")},
+        {"an unknown set activated", {"-activateStaticSets", "ids=999"}, 1, {}, unknown("set", "999")},
+        {"a known and an unknown font activated", {"-activateFonts", "ids=" + inSet + ",999999"}, 1,
+         {"<kv key=\"999999\">", "<str>no font with id 999999</str>"}, ""},
+        // A failure is never followed by "Success".
+        {"server-permanent sets in the standalone product",
+         {"-setIsServerPermActiveSet", "setIds=" + set, "serverPermActive=yes"}, 1,
+         {"Error: CoreErrorCodes::kNotSupported"}, ""},
         // Archives.
         {"an archive nobody may read", {"-unarchiveVault", "path=" + unreadable}, 1, {},
          locked + "the archive '" + unreadable + "' may not be read\n"},
@@ -559,6 +612,10 @@ TEST(FontctlRealAgentTest, UnknownIdsWordsAndUnusableArchivesAreRefusedByName)
             EXPECT_NE(std::string::npos, at) << part << "\nin\n" << run.out;
         }
         EXPECT_EQ(c.err, run.err);
+        if (c.status != 0)
+        {
+            EXPECT_FALSE(std::regex_search(run.out, std::regex("(^|\n)Success\n"))) << run.out;
+        }
         // Nothing was stopped on the way to a refusal.
         EXPECT_FALSE(agent.HasExited());
     }

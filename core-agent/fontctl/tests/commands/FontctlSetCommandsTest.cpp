@@ -88,11 +88,11 @@ TEST_F(FontctlSetTest, CreatingSets)
     run = RunFontctl({"-createChildSet", "parentSetId=2", "name=Kid"});
     EXPECT_EQ("setId = 31\n", run.out);
 
-    // A set type outside the two words: the message alone, nothing sent.
+    // A set type outside the two words: a validation error naming them, nothing sent.
     mAgent.ClearReceived();
     run = RunFontctl({"-createTopLevelSet", "workgroupId=1", "name=New", "type=public"});
-    EXPECT_EQ(1, run.status);
-    EXPECT_EQ("\nError: Set type must be 'Private' or 'Shared'\n", run.out);
+    EXPECT_EQ(2, run.status);
+    EXPECT_EQ(0u, run.out.find("ERROR : The parameter 'type' must be one of private, shared.\n")) << run.out;
     EXPECT_TRUE(mAgent.GetReceivedWithAction("createTopLevelSet").empty());
     run = RunFontctl({"-createChildSet", "parentSetId=2", "name=Kid", "type=Private"});
     EXPECT_EQ(2, run.status);
@@ -183,13 +183,19 @@ TEST_F(FontctlSetTest, PropertyCommandsEndWithTheirOutcomeLine)
               "Success\n",
               run.out);
     run = RunFontctl({"-setTopLevelSetType", "setIds=2", "type=global"});
-    EXPECT_EQ(1, run.status);
-    EXPECT_EQ("\nError: Set type must be 'Private' or 'Shared'\n", run.out);
+    EXPECT_EQ(2, run.status);
+    EXPECT_EQ(0u, run.out.find("ERROR : The parameter 'type' must be one of private, shared.\n")) << run.out;
 
+    // A task that failed ends with its code, never "Success".
     FinishTasks(mAgent, "setIsServerPermActiveSet", "fault.error.CoreErrorCodes::kError", 0x01000000);
     run = RunFontctl({"-setIsServerPermActiveSet", "setIds=2", "serverPermActive=true"});
     EXPECT_EQ(1, run.status);
-    EXPECT_EQ("Success\n", run.out.substr(run.out.size() - 8)) << run.out;
+    EXPECT_EQ(std::string::npos, run.out.find("Success")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("Error: CoreErrorCodes::kError (16777216)\n")) << run.out;
+    FinishTasks(mAgent, "setTopLevelSetType", "fault.error.CoreErrorCodes::kNotSupported", 0x10000000);
+    run = RunFontctl({"-setTopLevelSetType", "setIds=2", "type=shared"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(std::string::npos, run.out.find("Success")) << run.out;
 }
 } // namespace
 

@@ -66,13 +66,17 @@ TEST(FontctlProgramTest, LinesAndStatuses)
          2},
         {{"-about", "-setLoggingLevel", "level=Debug", "repeat=3"},
          "ERROR : The parameter 'repeat' was not expected for this command.\n"
-         "Usage : -setLoggingLevel level=string [logid=string] \n",
+         "Usage : -setLoggingLevel level=none|error|warning|warn|info|debug [logid=string] \n",
          2},
         {{"-sql", "query=1", "sql=select 1"},
          "ERROR : The parameter 'query' must be Yes or No.\nUsage : -sql query=true-or-false [db=string] "
          "[file=string] [sql=string] \n",
          2},
-        {{"-setLoggingLevel", "level=verbose"}, "The log level argument is invalid.\n", 1},
+        // A level outside the words is a validation error that names them.
+        {{"-setLoggingLevel", "level=verbose"},
+         "ERROR : The parameter 'level' must be one of none, error, warning, warn, info, debug.\n"
+         "Usage : -setLoggingLevel level=none|error|warning|warn|info|debug [logid=string] \n",
+         2},
     };
     for (const auto& c : cases)
     {
