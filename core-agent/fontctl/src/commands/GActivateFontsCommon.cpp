@@ -178,6 +178,8 @@ void GQuilloActivationCommand::Execute(GCLICommandInterpreter& interpreter, std:
     environment.LogProfileMessage(m_identifier + " invocation", t0);
     // Every face refused (a system font's conflict, say) is a failure
     // though the task itself ended well.
+    if (printer->GetTaskResultCode() != 0 && !printer->GetFinishedDescription().empty())
+        WriteQuilloFailureLine(printer->GetTaskResultCode(), printer->GetFinishedDescription());
     if (printer->GetTaskResultCode() != 0 || printer->ChangedNothing())
         interpreter.ReportCommandFailure();
 }

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "GCheck.h"
+#include "GErrorInfo.h"
 #include "GFontManagerConstants.h"
 #include "GKVTree.h"
 
@@ -30,6 +31,7 @@ void GQuilloFontActivationTaskProxy::HandleError(const GErrorInfo& errorInfo)
 void GQuilloFontActivationTaskProxy::HandleTaskFinished(const GErrorInfo& errorInfo)
 {
     CloseFrame(errorInfo, 3);
+    (void)errorInfo.GetErrorDescription(mFinishedDescription);
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, "Quillo", mFinished.Signal());
 }
 

@@ -5,6 +5,7 @@
 // the proxy owns, so a late signal never touches a caller's stack.
 #include <atomic>
 #include <iosfwd>
+#include <string>
 
 #include "GCondition.h"
 #include "GQuilloKVTreeTaskProxy.h"
@@ -25,6 +26,9 @@ public:
     // Whether faces were refused and none changed: every event was a face's
     // error. Read after WaitUntilFinished.
     bool ChangedNothing() const { return mFaceErrors.load() > 0 && mFaceChanges.load() == 0; }
+    // The finished record's description: why the task failed, where the
+    // agent says. Read after WaitUntilFinished.
+    const std::string& GetFinishedDescription() const { return mFinishedDescription; }
 
 private:
     // The entry of one event, or the missing-id line.
@@ -32,6 +36,8 @@ private:
     bool WriteEntry(const GKVTree& record, short recordLevel, const char* missingIdLine);
 
     GCondition mFinished;
+    // Written before mFinished is signalled.
+    std::string mFinishedDescription;
     std::atomic<unsigned> mFaceChanges{0};
     std::atomic<unsigned> mFaceErrors{0};
 };
