@@ -117,7 +117,8 @@ protected:
         (void)GOrchidraSdk::ReleaseDatabase();
     }
 
-    GKVMessage Add(const std::string& folder, EAddFontLocation location, unsigned int library)
+    // The request that adds the folder's fonts into the library.
+    static GKVMessage AddRequest(const std::string& folder, EAddFontLocation location, unsigned int library)
     {
         GKVMessage msg;
         msg.SetMessageAction("addFontsMessage");
@@ -125,6 +126,11 @@ protected:
         msg.SetMessageDataValue("fontIds", GValue(std::vector<unsigned int>()));
         msg.SetMessageDataValue("targetWorkgroupID", GValue(library));
         msg.SetMessageDataValue("addLocation", GValue(static_cast<int>(location)));
+        return msg;
+    }
+    GKVMessage Add(const std::string& folder, EAddFontLocation location, unsigned int library)
+    {
+        GKVMessage msg = AddRequest(folder, location, library);
         GKVMessage reply;
         EXPECT_EQ(0u, mLink->SendMessage(msg, reply, 180000));
         return reply;
@@ -298,12 +304,7 @@ TEST_F(TypewardenIntakeTest, PathsNoMessageCanCarryAreEachReportedAndTheRestIsAd
     std::filesystem::copy_file(std::string(FcDejaVuFolder()) + "/DejaVuSerif.ttf", folder + "/Good.ttf");
     const unsigned int library = mDb.AddLibrary("Names");
 
-    GKVMessage msg;
-    msg.SetMessageAction("addFontsMessage");
-    msg.SetMessageDataValue("paths", GValue(std::vector<std::string>{folder}));
-    msg.SetMessageDataValue("fontIds", GValue(std::vector<unsigned int>()));
-    msg.SetMessageDataValue("targetWorkgroupID", GValue(library));
-    msg.SetMessageDataValue("addLocation", GValue(static_cast<int>(kAddFontLocation_InPlace)));
+    GKVMessage msg = AddRequest(folder, kAddFontLocation_InPlace, library);
     auto recorder = boost::make_shared<FcAddRecorder>();
     ASSERT_EQ(0u, mLink->SendTaskMessage(msg, recorder));
     ASSERT_TRUE(recorder->WaitFinished());
@@ -432,12 +433,7 @@ TEST_F(TypewardenIntakeStartupTest, WorkFoldersOfAnAddKilledMidSplitGoAtTheNextS
         }
         ASSERT_TRUE(EventuallyTrue([&] { return FcAgentProcess::CompletedStartups() > static_cast<size_t>(round); },
                                    60000));
-        GKVMessage msg;
-        msg.SetMessageAction("addFontsMessage");
-        msg.SetMessageDataValue("paths", GValue(std::vector<std::string>{folder}));
-        msg.SetMessageDataValue("fontIds", GValue(std::vector<unsigned int>()));
-        msg.SetMessageDataValue("targetWorkgroupID", GValue(library));
-        msg.SetMessageDataValue("addLocation", GValue(static_cast<int>(kAddFontLocation_Vault)));
+        GKVMessage msg = AddRequest(folder, kAddFontLocation_Vault, library);
         auto recorder = boost::make_shared<FcAddRecorder>();
         ASSERT_EQ(0u, mLink->SendTaskMessage(msg, recorder));
         (void)EventuallyTrue([&] { return !WorkFoldersIn(vault, true).empty(); }, 120000);
@@ -588,12 +584,7 @@ TEST_F(TypewardenIntakeStartupTest, DISABLED_KilledAddThenRestartAndReAdd)
     const std::string vault = vaultRoot.GetFullPath();
     ASSERT_TRUE(EventuallyTrue([] { return FcAgentProcess::CompletedStartups() > 0; }, 60000));
 
-    GKVMessage msg;
-    msg.SetMessageAction("addFontsMessage");
-    msg.SetMessageDataValue("paths", GValue(std::vector<std::string>{folder}));
-    msg.SetMessageDataValue("fontIds", GValue(std::vector<unsigned int>()));
-    msg.SetMessageDataValue("targetWorkgroupID", GValue(library));
-    msg.SetMessageDataValue("addLocation", GValue(static_cast<int>(kAddFontLocation_Vault)));
+    GKVMessage msg = AddRequest(folder, kAddFontLocation_Vault, library);
     auto recorder = boost::make_shared<FcAddRecorder>();
     ASSERT_EQ(0u, mLink->SendTaskMessage(msg, recorder));
     (void)EventuallyTrue([&] { return FontFilesIn(vault).size() >= killAt || recorder->Finished(); }, 60000);

@@ -75,6 +75,26 @@ void MakeUsableAgain(const std::string& folder)
     (void)::chmod(folder.c_str(), 0700);
 }
 
+// The unusable thing at folder, then the agent started as a user would run
+// it, its standard error into agentErr; false (a failure added) when
+// either cannot be had.
+bool StartAgentBeside(const std::string& folder, const SUnusableCase& c, const std::string& agentErr,
+                      FcAgentProcess& agent)
+{
+    if (!MakeUnusable(folder, c.how))
+    {
+        ADD_FAILURE() << "cannot make " << c.what << " here" << (::geteuid() != 0 ? " (needs root)" : "");
+        MakeUsableAgain(folder);
+        return false;
+    }
+    agent.SendStderrTo(agentErr);
+    const bool started = agent.StartServiceAsItsOwner();
+    EXPECT_TRUE(started) << "the agent did not start";
+    if (!started)
+        MakeUsableAgain(folder);
+    return started;
+}
+
 std::string Env(const char* name)
 {
     const char* value = std::getenv(name);
@@ -155,16 +175,11 @@ TEST(FontctlUnusableFoldersTest, AnActivationFontconfigCannotSeeFailsWithWordsAn
         SCOPED_TRACE(c.what);
         FontctlTestHome home;
         const std::string confD = Env("XDG_CONFIG_HOME") + "/fontconfig/conf.d";
-        if (!MakeUnusable(confD, c.how))
-        {
-            ADD_FAILURE() << "cannot make " << c.what << " here" << (::geteuid() != 0 ? " (needs root)" : "");
-            continue;
-        }
         const std::string agentErr = FmTestMakeTempFolder("agent") + "/stderr";
         {
             FcAgentProcess agent;
-            agent.SendStderrTo(agentErr);
-            ASSERT_TRUE(agent.StartServiceAsItsOwner());
+            if (!StartAgentBeside(confD, c, agentErr, agent))
+                continue;
             // The start says so, once, naming the folder.
             EXPECT_TRUE(EventuallyTrue([&] { return LinesWith(ReadText(agentErr), confD) > 0; }, 20000));
             EXPECT_EQ(1u, LinesWith(ReadText(agentErr), confD)) << ReadText(agentErr);
@@ -200,16 +215,11 @@ TEST(FontctlUnusableFoldersTest, AnAddWorksWhenTheLogFolderCannotBeUsed)
         SCOPED_TRACE(c.what);
         FontctlTestHome home;
         const std::string logs = Env("XDG_STATE_HOME") + "/corvanta/logs";
-        if (!MakeUnusable(logs, c.how))
-        {
-            ADD_FAILURE() << "cannot make " << c.what << " here" << (::geteuid() != 0 ? " (needs root)" : "");
-            continue;
-        }
         const std::string agentErr = FmTestMakeTempFolder("agent") + "/stderr";
         {
             FcAgentProcess agent;
-            agent.SendStderrTo(agentErr);
-            ASSERT_TRUE(agent.StartServiceAsItsOwner());
+            if (!StartAgentBeside(logs, c, agentErr, agent))
+                continue;
             const SRun workgroup = RunFontctlAsItsOwner({"-createWorkgroup", "name=Logless"});
             std::smatch match;
             ASSERT_TRUE(std::regex_match(workgroup.out, match, std::regex("WorkgroupId = ([0-9]+)\n")))
