@@ -42,20 +42,32 @@ bool IsOlderThanThisProcess(const std::string& path)
            (info.st_ctim.tv_sec == kLoadTime.tv_sec && info.st_ctim.tv_nsec < kLoadTime.tv_nsec);
 }
 
-// The font files of one vault root, its work folders left out; stops at
-// the cap.
+// The leftovers among the font files of one vault root, its work folders
+// left out, each file looked up as it is met; stops at the cap.
 class GVaultFileWalker : public GEnumFolderContentsCallback
 {
 public:
-    GVaultFileWalker(const GFileSystemSpec& root, std::vector<std::string>& files, size_t& seen)
-        : mTemp(root.GetFullPath() + "/" + GFileVaultBase::kTempFolderName), mFiles(files), mSeen(seen)
+    GVaultFileWalker(const GFileSystemSpec& root, GOrchidraFileVault& vault, GOrchidraSql::TDatabasePtr& db,
+                     std::vector<std::string>& leftovers, size_t& seen)
+        : mTemp(root.GetFullPath() + "/" + GFileVaultBase::kTempFolderName), mVault(vault), mDb(db),
+          mLeftovers(leftovers), mSeen(seen)
     {
     }
     bool OnFileFound(const GFileSystemSpec& file) override
     {
         if (++mSeen > GVaultLeftovers::kMaxVaultFiles)
             return false;
-        mFiles.push_back(file.GetFullPath());
+        const std::string path = file.GetFullPath();
+        if (!IsOlderThanThisProcess(path))
+            return true;
+        TUInt32 assetID = 0;
+        const TUInt32 err = GOrchidraSql::GetAssetIDForFileLocalPath(
+            mDb, GFontAdderVaultPaths::StoredPath(mVault, path), false, assetID);
+        if (err == CoreErrorCodes::kNotFound)
+            mLeftovers.push_back(path);
+        // A look-up that fails leaves the file alone, as a listed one.
+        else
+            CHK_ERR_LOG(kErr, kLogId, err);
         return true;
     }
     bool OnFolderFound(const GFileSystemSpec& folder, bool& bSkip) override
@@ -66,7 +78,9 @@ public:
 
 private:
     const std::string mTemp;
-    std::vector<std::string>& mFiles;
+    GOrchidraFileVault& mVault;
+    GOrchidraSql::TDatabasePtr& mDb;
+    std::vector<std::string>& mLeftovers;
     size_t& mSeen;
 };
 
@@ -101,13 +115,14 @@ TUInt32 GVaultLeftovers::ScheduleSweep()
 TUInt32 GVaultLeftovers::FindLeftovers(GOrchidraFileVault& vault, std::vector<std::string>& leftovers)
 {
     leftovers.clear();
-    std::vector<std::string> files;
+    GOrchidraSql::TDatabasePtr db;
+    CHK_ERR(kErr, kLogId, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
     size_t seen = 0;
     for (const GFileSystemSpec& root : GFontAdderVaultPaths::GetWorkVaultRoots(vault))
     {
         if (!GFileSystem::OSDoesDirectoryExist(root))
             continue;
-        GVaultFileWalker walker(root, files, seen);
+        GVaultFileWalker walker(root, vault, db, leftovers, seen);
         const TUInt32 walked = GFileSystem::OSEnumFolderContents(root, walker, true);
         if (walked != 0 && walked != GFileSystem::kEnumFolderContentsCanceled)
             CHK_ERR_LOG(kErr, kLogId, walked);
@@ -118,20 +133,6 @@ TUInt32 GVaultLeftovers::FindLeftovers(GOrchidraFileVault& vault, std::vector<st
                                                     kMaxVaultFiles);
             break;
         }
-    }
-    GOrchidraSql::TDatabasePtr db;
-    CHK_ERR(kErr, kLogId, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
-    for (const std::string& file : files)
-    {
-        if (!IsOlderThanThisProcess(file))
-            continue;
-        TUInt32 assetID = 0;
-        const TUInt32 err = GOrchidraSql::GetAssetIDForFileLocalPath(
-            db, GFontAdderVaultPaths::StoredPath(vault, file), false, assetID);
-        if (err == CoreErrorCodes::kNotFound)
-            leftovers.push_back(file);
-        else
-            CHK_ERR(kErr, kLogId, err);
     }
     return 0;
 }

@@ -13,8 +13,9 @@
 // copies), a leftover is owned by the first add that meets it (Claim), and
 // a vault file that another add in progress names (NoteNamed) is never
 // removed. Nothing the library lists is touched. The walk is bounded by
-// kMaxVaultFiles and takes time linear in the vault; it runs on its task
-// thread, never in the start-up sequence itself. Any thread may call the
+// kMaxVaultFiles, looks each file up once by its unique stored path as it
+// meets it and keeps only the leftovers; it runs on its task thread, never
+// in the start-up sequence itself. Any thread may call the
 // other operations. Log lines go to "FontAdderHandler".
 
 #include <map>

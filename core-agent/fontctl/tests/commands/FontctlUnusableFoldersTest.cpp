@@ -107,6 +107,18 @@ std::string ReadText(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// What the agents of the home logged.
+std::string AgentLogText()
+{
+    std::string text;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(Env("XDG_STATE_HOME") + "/corvanta/logs", error), end;
+         !error && it != end; it.increment(error))
+        if (it->path().filename() == "Typewarden.log")
+            text += ReadText(it->path().string());
+    return text;
+}
+
 size_t LinesWith(const std::string& text, const std::string& part)
 {
     size_t count = 0;
@@ -183,6 +195,10 @@ TEST(FontctlUnusableFoldersTest, AnActivationFontconfigCannotSeeFailsWithWordsAn
             // The start says so, once, naming the folder.
             EXPECT_TRUE(EventuallyTrue([&] { return LinesWith(ReadText(agentErr), confD) > 0; }, 20000));
             EXPECT_EQ(1u, LinesWith(ReadText(agentErr), confD)) << ReadText(agentErr);
+            EXPECT_TRUE(EventuallyTrue(
+                [] { return AgentLogText().find("Applications cannot see activated fonts: ") != std::string::npos; },
+                20000))
+                << AgentLogText();
 
             const std::string ids = AddToNewLibrary(FontOfItsOwn(FmTestMakeTempFolder("fonts")));
             ASSERT_TRUE(std::regex_match(ids, std::regex("[0-9]+"))) << ids;
