@@ -90,7 +90,7 @@ public:
     GVaultLeftoversTask() : GTaskHandler("VaultLeftoversTask") {}
     TUInt32 HandleTask() override
     {
-        CHK_ERR(kErr, kLogId, GVaultLeftovers::GetShared().Sweep());
+        CHK_ERR(kErr, kLogId, GVaultLeftovers::GetShared().SweepOnce());
         return 0;
     }
 };
@@ -137,9 +137,24 @@ TUInt32 GVaultLeftovers::FindLeftovers(GOrchidraFileVault& vault, std::vector<st
     return 0;
 }
 
+TUInt32 GVaultLeftovers::SweepOnce()
+{
+    std::lock_guard<std::mutex> guard(mSweepLock);
+    if (mbSwept)
+        return 0;
+    mbSwept = true;
+    CHK_ERR(kErr, kLogId, Sweep());
+    return 0;
+}
+
 TUInt32 GVaultLeftovers::Sweep()
 {
     GKVMessageHandler_FontAdder adder;
+    // A server's library gets its files from the server.
+    bool isClient = false;
+    CHK_ERR(kErr, kLogId, adder.GetIsClient(isClient));
+    if (isClient)
+        return 0;
     GKVMessageHandler_FontAdder::TVaultPtr vault;
     CHK_ERR(kErr, kLogId, adder.GetFileVault(vault));
     CHK_NULL(kErr, kLogId, vault.get(), CoreErrorCodes::kNullPointer);

@@ -39,8 +39,11 @@ public:
     // Schedules the sweep as a task of its own, to run at once.
     static TUInt32 ScheduleSweep();
     // Finds the leftovers of the vault and adds them; 0 also when there are
-    // none. On the calling task's thread.
+    // none, and for a library a server keeps. On the calling task's thread.
     TUInt32 Sweep();
+    // Sweep, once per process: the start's task and the first add both ask,
+    // and whichever comes second waits for the first's sweep to end.
+    TUInt32 SweepOnce();
     // The font files of the vault older than this process that no row names.
     TUInt32 FindLeftovers(GOrchidraFileVault& vault, std::vector<std::string>& leftovers);
 
@@ -61,6 +64,8 @@ public:
 private:
     GVaultLeftovers() = default;
 
+    std::mutex mSweepLock;
+    bool mbSwept = false;                   // under mSweepLock
     std::mutex mLock;
     std::set<std::string> mFound;           // under mLock
     std::map<std::string, size_t> mNamed;   // under mLock
