@@ -1,5 +1,6 @@
 #include "GVaultLeftovers.h"
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -117,8 +118,19 @@ TUInt32 GVaultLeftovers::FindLeftovers(GOrchidraFileVault& vault, std::vector<st
     leftovers.clear();
     GOrchidraSql::TDatabasePtr db;
     CHK_ERR(kErr, kLogId, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
+    // The standalone library's own fonts (its server and local vaults are
+    // one): an add into the vault puts them there. Web fonts and font
+    // servers' files come back from their sources.
+    std::vector<GFileSystemSpec> roots;
+    for (GOrchidraFileVault::EServerVaultType type :
+         {GOrchidraFileVault::kServerVaultType_server, GOrchidraFileVault::kServerVaultType_local})
+    {
+        const GFileSystemSpec root = vault.GetFolderSpec(GOrchidraFileVault::kStandaloneServerID, type);
+        if (std::find(roots.begin(), roots.end(), root) == roots.end())
+            roots.push_back(root);
+    }
     size_t seen = 0;
-    for (const GFileSystemSpec& root : GFontAdderVaultPaths::GetWorkVaultRoots(vault))
+    for (const GFileSystemSpec& root : roots)
     {
         if (!GFileSystem::OSDoesDirectoryExist(root))
             continue;
