@@ -175,6 +175,27 @@ std::vector<std::string> LinksBelow(const std::string& folder)
             links.push_back(it->path().string());
     return links;
 }
+// Runs body once per case of kUnusableCases, each in a home of its own
+// whose folder (folderIn gives it) is made unusable, with an agent started
+// beside it that writes its standard error into the file body is given.
+template <typename FolderIn, typename Body>
+void ForEachUnusableFolder(FolderIn folderIn, Body body)
+{
+    for (const SUnusableCase& c : kUnusableCases)
+    {
+        SCOPED_TRACE(c.what);
+        FontctlTestHome home;
+        const std::string folder = folderIn();
+        const std::string agentErr = FmTestMakeTempFolder("agent") + "/stderr";
+        {
+            FcAgentProcess agent;
+            if (!StartAgentBeside(folder, c, agentErr, agent))
+                continue;
+            body(c, folder, agentErr, agent);
+        }
+        MakeUsableAgain(folder);
+    }
+}
 }  // namespace
 
 // conf.d a file, mode 000 or another user's: the agent says at its start
@@ -182,16 +203,10 @@ std::vector<std::string> LinksBelow(const std::string& folder)
 // path and the reason on stderr, and no record or link is left.
 TEST(FontctlUnusableFoldersTest, AnActivationFontconfigCannotSeeFailsWithWordsAndChangesNothing)
 {
-    for (const SUnusableCase& c : kUnusableCases)
-    {
-        SCOPED_TRACE(c.what);
-        FontctlTestHome home;
-        const std::string confD = Env("XDG_CONFIG_HOME") + "/fontconfig/conf.d";
-        const std::string agentErr = FmTestMakeTempFolder("agent") + "/stderr";
+    ForEachUnusableFolder(
+        [] { return Env("XDG_CONFIG_HOME") + "/fontconfig/conf.d"; },
+        [](const SUnusableCase& c, const std::string& confD, const std::string& agentErr, FcAgentProcess& agent)
         {
-            FcAgentProcess agent;
-            if (!StartAgentBeside(confD, c, agentErr, agent))
-                continue;
             // The start says so, once, naming the folder.
             EXPECT_TRUE(EventuallyTrue([&] { return LinesWith(ReadText(agentErr), confD) > 0; }, 20000));
             EXPECT_EQ(1u, LinesWith(ReadText(agentErr), confD)) << ReadText(agentErr);
@@ -217,25 +232,17 @@ TEST(FontctlUnusableFoldersTest, AnActivationFontconfigCannotSeeFailsWithWordsAn
 
             EXPECT_EQ(0, RunFontctl({"-shutdown"}).status);
             EXPECT_EQ(0, agent.WaitForExit());
-        }
-        MakeUsableAgain(confD);
-    }
+        });
 }
 
 // The log folder a file, mode 000 or another user's: the agent starts, says
 // once where it cannot log, and an add into the vault works.
 TEST(FontctlUnusableFoldersTest, AnAddWorksWhenTheLogFolderCannotBeUsed)
 {
-    for (const SUnusableCase& c : kUnusableCases)
-    {
-        SCOPED_TRACE(c.what);
-        FontctlTestHome home;
-        const std::string logs = Env("XDG_STATE_HOME") + "/corvanta/logs";
-        const std::string agentErr = FmTestMakeTempFolder("agent") + "/stderr";
+    ForEachUnusableFolder(
+        [] { return Env("XDG_STATE_HOME") + "/corvanta/logs"; },
+        [](const SUnusableCase&, const std::string& logs, const std::string& agentErr, FcAgentProcess& agent)
         {
-            FcAgentProcess agent;
-            if (!StartAgentBeside(logs, c, agentErr, agent))
-                continue;
             const SRun workgroup = RunFontctlAsItsOwner({"-createWorkgroup", "name=Logless"});
             std::smatch match;
             ASSERT_TRUE(std::regex_match(workgroup.out, match, std::regex("WorkgroupId = ([0-9]+)\n")))
@@ -250,7 +257,5 @@ TEST(FontctlUnusableFoldersTest, AnAddWorksWhenTheLogFolderCannotBeUsed)
             // Told once, with the folder.
             EXPECT_EQ(1u, LinesWith(ReadText(agentErr), logs)) << ReadText(agentErr);
             EXPECT_EQ(1u, LinesWith(ReadText(agentErr), "without a log")) << ReadText(agentErr);
-        }
-        MakeUsableAgain(logs);
-    }
+        });
 }
