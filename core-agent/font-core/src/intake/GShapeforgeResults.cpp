@@ -1,5 +1,6 @@
 #include "GShapeforgeResults.h"
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 
@@ -357,8 +358,9 @@ TUInt32 GShapeforgeResults::AddSubFont(const std::string& sourcePath, const GKVT
         vaultFontPath = VaultPathFor(folder, sourcePath);
         if (!printerFile.empty())
             vaultPrinterPath = VaultPathFor(folder, printerFile);
+        // Once per path, so that the count of adds naming it stays true.
         for (const std::string& path : {vaultFontPath, vaultPrinterPath})
-            if (!path.empty())
+            if (!path.empty() && std::find(mNamedPaths.begin(), mNamedPaths.end(), path) == mNamedPaths.end())
             {
                 GVaultLeftovers::GetShared().NoteNamed(path);
                 mNamedPaths.push_back(path);
