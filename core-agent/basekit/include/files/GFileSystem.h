@@ -97,6 +97,11 @@ public:
     // it for reading: 0, kFileIsLocked (permission denied), kFileNotFound, or
     // kError. Not logged: the caller decides what an unreadable item means.
     static TUInt32 OSCheckCanRead(const GFileSystemSpec& fsItem);
+    // Why this process cannot make files in the folder, as "<path>: <reason>"
+    // naming the item that stands in the way (the folder, or the nearest
+    // ancestor there is: a file, one it may not write or enter); empty when
+    // it can, or when the folder can be made. For messages only.
+    static std::string OSDescribeFolderProblem(const GFileSystemSpec& fsFolder);
     // Pre-order, depth-first walk; the starting folder is reported first.
     // Links to folders are reported as folders and never entered; sidecars
     // are not reported. Only regular files (or links to them) are reported
@@ -146,6 +151,8 @@ public:
     static TUInt32 OSGetUsersAppDataDirectory(GFileSystemSpec& outDir);
     static TUInt32 OSGetUsersAppSupportDirectory(GFileSystemSpec& outDir);
     static TUInt32 OSGetUsersRoamingAppDataDirectory(GFileSystemSpec& outDir);
+    // $XDG_STATE_HOME/corvanta/logs, made when missing; on failure outDir
+    // still names it when the state folder is known.
     static TUInt32 OSGetUsersLogDirectory(GFileSystemSpec& outDir);
     static TUInt32 OSGetUsersRootDirectory(GFileSystemSpec& outDir);
     static TUInt32 OSGetDesktopDirectory(GFileSystemSpec& outDir);

@@ -240,8 +240,11 @@ TUInt32 GFileSystem::OSGetUsersRoamingAppDataDirectory(GFileSystemSpec&)
 TUInt32 GFileSystem::OSGetUsersLogDirectory(GFileSystemSpec& outDir)
 {
     static SFolderCache sUsersLogDir;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            CachedLookup(sUsersLogDir, StateHome(), "corvanta/logs", outDir));
+    const TUInt32 err = CachedLookup(sUsersLogDir, StateHome(), "corvanta/logs", outDir);
+    // Named all the same, so that a caller can say which folder it lacks.
+    if (err != 0 && !StateHome().empty())
+        (void)outDir.SetFullPath(StateHome() + "/corvanta/logs");
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
     return 0;
 }
 

@@ -473,6 +473,30 @@ bool GFileSystem::OSIsExecutableFile(const GFileSystemSpec& fsFile)
     return OSDoesFileExist(fsFile) && ::access(fsFile.GetFullPath().c_str(), X_OK) == 0;
 }
 
+std::string GFileSystem::OSDescribeFolderProblem(const GFileSystemSpec& fsFolder)
+{
+    // The folder, else the nearest ancestor that can be looked at: a
+    // missing folder is made inside it.
+    std::string path = fsFolder.GetFullPath();
+    while (!path.empty()) {
+        struct stat info;
+        if (::stat(path.c_str(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode))
+                return path + ": " + std::strerror(ENOTDIR);
+            if (::access(path.c_str(), W_OK | X_OK) != 0)
+                return path + ": " + std::strerror(errno);
+            return std::string();
+        }
+        // Missing, or behind an ancestor that is a file or may not be
+        // entered: that ancestor is named.
+        const std::string::size_type slash = path.rfind('/');
+        if (slash == std::string::npos || slash == 0)
+            break;
+        path.erase(slash);
+    }
+    return std::string();
+}
+
 TUInt32 GFileSystem::OSCheckCanRead(const GFileSystemSpec& fsItem)
 {
     // Non-blocking: a FIFO given by name must not wait for a writer.

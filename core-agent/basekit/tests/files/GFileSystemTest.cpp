@@ -265,6 +265,40 @@ TEST_F(GFileSystemTest, CreateDirectory)
     EXPECT_EQ(CoreErrorCodes::kError, GFileSystem::OSCreateDirectory(S("f/g/h"), true));
 }
 
+// Why a folder cannot take files names what stands in the way: a file at
+// its place or at an ancestor's, an ancestor that may not be written or
+// entered (not for root, whom modes do not stop); nothing when it can, or
+// when it can be made.
+TEST_F(GFileSystemTest, FolderProblemNamesWhatStandsInTheWay)
+{
+    MakeDir("ok");
+    MakeDir("locked");
+    WriteText(P("file"), "x");
+    ASSERT_EQ(0, ::chmod(P("locked").c_str(), 0));
+    struct SCase
+    {
+        const char* folder;
+        std::string expected;
+        bool modesOnly;
+    };
+    const SCase cases[] = {
+        {"ok", "", false},
+        {"ok/new/deeper", "", false},
+        {"file", P("file") + ": Not a directory", false},
+        {"file/below", P("file") + ": Not a directory", false},
+        {"locked", P("locked") + ": Permission denied", true},
+        {"locked/inside/logs", P("locked") + ": Permission denied", true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.folder);
+        if (c.modesOnly && ::geteuid() == 0)
+            continue;
+        EXPECT_EQ(c.expected, GFileSystem::OSDescribeFolderProblem(S(c.folder)));
+    }
+    ASSERT_EQ(0, ::chmod(P("locked").c_str(), 0700));
+}
+
 // Creators racing for one new folder and its parents, as two processes of a
 // new user do: OSCreateDirectory tells every one but the winner that the
 // folder exists, EnsureDirectory tells them all it is there.

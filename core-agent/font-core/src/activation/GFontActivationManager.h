@@ -168,6 +168,13 @@ public:
     virtual void ReleaseActivatedFonts();
     // Has the OS registry rebuild what changed, when this manager changed any.
     TUInt32 OSSendOSActivationNotification();
+    // Whether the OS's font clients will see what an activation registers;
+    // a failure keeps its sentence for GetFailureText. Asked before an
+    // activation changes anything.
+    virtual TUInt32 OSCheckActivationVisible();
+    // The sentence of the last failure that has one, for the client; empty
+    // for none.
+    const std::string& GetFailureText() const { return m_FailureText; }
 
     // ---- Activation (GFontActivationManagerActivate.cpp) ----
     virtual TUInt32 ActivateFonts(const std::vector<TUInt32>& vInFontIDs, EActivationMode eModeIn,
@@ -314,6 +321,7 @@ protected:
 
     bool m_bOSActivationChanged;
     bool m_bBroadcastProgress;
+    std::string m_FailureText;
 
 private:
     // Records every face stored in the file (its faces as

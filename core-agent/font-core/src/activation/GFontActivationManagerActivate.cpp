@@ -142,6 +142,9 @@ TUInt32 GFontActivationManager::CheckActivationRequest(EActivationMode eModeIn, 
              CoreErrorCodes::kInvalidParam);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CanActivateFonts(canActivate));
     CHK_TRUE(GLogger::kLoggingLevel_None, kLogId, canActivate, CoreErrorCodes::kError);
+    // An activation the OS's clients would not see is refused before any
+    // record or link changes.
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSCheckActivationVisible());
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              bProtectPermanentConflicts &&
                  !(bOverrideSystem && bOverrideConflict && eModeIn == kActivationMode_userTemporary),

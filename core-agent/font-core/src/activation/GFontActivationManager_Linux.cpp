@@ -173,6 +173,13 @@ void GFontActivationManager::ReleaseActivatedFonts()
     // Tokens are hashes of paths: nothing is held for them.
 }
 
+TUInt32 GFontActivationManager::OSCheckActivationVisible()
+{
+    const TUInt32 err = GOSFontRegistry::GetSharedInstance()->CheckListed(m_FailureText);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+    return 0;
+}
+
 TUInt32 GFontActivationManager::OSSendOSActivationNotification()
 {
     if (!m_bOSActivationChanged)

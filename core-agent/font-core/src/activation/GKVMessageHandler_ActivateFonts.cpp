@@ -1,4 +1,5 @@
 #include <memory>
+#include <string>
 
 #include "CoreErrorCodes.h"
 #include "GActivationHandlers.h"
@@ -34,6 +35,7 @@ TUInt32 GKVMessageHandler_ActivateFonts::HandleMessage(const GKVMessage& msg)
     // Destroyed on every way out: unlocks, notifies the OS, releases fonts.
     std::unique_ptr<GFontActivationManager> manager(GetActivationManager());
     TUInt32 code = 0;
+    std::string failureText;
     if (!startup.IsLocked())
         code = GScopedLock::kFailedToAcquireLock;
     else if (!manager || pTaskThread == nullptr)
@@ -55,6 +57,8 @@ TUInt32 GKVMessageHandler_ActivateFonts::HandleMessage(const GKVMessage& msg)
                             ? GLogger::kLoggingLevel_Info
                             : GLogger::kLoggingLevel_Error,
                         kLogId, code);
+            if (code != 0)
+                failureText = manager->GetFailureText();
             // Clients that read the reply find the fonts registered.
             manager.reset();
             // Released when the client ends, if it asked; already now when
@@ -68,6 +72,14 @@ TUInt32 GKVMessageHandler_ActivateFonts::HandleMessage(const GKVMessage& msg)
                 return code;
             }
         }
+    }
+    if (!failureText.empty())
+    {
+        // The client shows why, in words, beside the code.
+        GKVReplyMessage reply(msg, code);
+        reply.SetMessageFault(failureText);
+        (void)SendReply(reply);
+        return code;
     }
     return Reply(msg, code);
 }

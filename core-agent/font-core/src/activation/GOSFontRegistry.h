@@ -186,4 +186,14 @@ public:
     virtual void BeginRebuild() {}
     // The scope folders, parents of the shard folders.
     virtual std::vector<GFileSystemSpec> GetScopeFolders() const = 0;
+    // Whether the OS's font clients see what the link folders hold: the
+    // fragment is in place (written again when its last write failed or it
+    // is gone) in a folder this process can write, so that the fragment can
+    // list a shard's first link. 0, or kOSActivationError (logged) with
+    // problem one sentence naming the path and why.
+    virtual TUInt32 CheckListed(std::string& problem)
+    {
+        problem.clear();
+        return 0;
+    }
 };

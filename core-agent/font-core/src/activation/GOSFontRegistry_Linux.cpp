@@ -33,6 +33,7 @@
 #include "GCheck.h"
 #include "GChecksum.h"
 #include "GDurableFile.h"
+#include "GErrorCodeRegistry.h"
 #include "GFile.h"
 #include "GFileIdentity.h"
 #include "GFileSystem.h"
@@ -297,24 +298,16 @@ public:
             }
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, EmptyTemporaryScope());
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MoveAddedLinksToTheirShards());
-        std::set<std::string> listed;
-        for (TUInt32 shard = 0; shard < kShardCount; ++shard)
+        // A fragment that cannot be written fails the start, but only after
+        // the caches of what is linked are rebuilt: in-process clients and a
+        // later rewrite of the fragment still find them.
+        TUInt32 fragmentErr = 0;
         {
-            const std::string folder = ShardFolder(kScope_Permanent, shard);
-            if (HoldsEntry(folder))
-                listed.insert(folder);
-        }
-        // A link that could not be moved stays listed where it is.
-        for (TUInt32 n = 0; n < kAddedFolderCount; ++n)
-        {
-            const std::string folder = AddedFolder(kScope_Permanent, n);
-            if (HoldsEntry(folder))
-                listed.insert(folder);
-        }
-        {
+            std::set<std::string> listed = FoldersHoldingLinks();
             GScopedLock fragmentLock(mFragmentLock, true, nullptr);
             CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, fragmentLock);
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, WriteConfFragment(listed));
+            fragmentErr = WriteConfFragment(listed);
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, fragmentErr);
             mListedFolders.swap(listed);
         }
         // Listed folders whose cache is missing or stale (a crash, a first start).
@@ -328,7 +321,31 @@ public:
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MarkChanged(stale));
         }
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, NotifyChanged());
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, fragmentErr);
         return 0;
+    }
+
+    TUInt32 CheckListed(std::string& problem) override
+    {
+        problem.clear();
+        GFileSystemSpec confFolder(mConfFile);
+        confFolder.RemoveLastPathComponent();
+        GScopedLock fragmentLock(mFragmentLock, true, nullptr);
+        CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, fragmentLock);
+        struct stat info;
+        if (!mbFragmentWritten || ::stat(mConfFile.GetFullPath().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        {
+            std::set<std::string> listed = FoldersHoldingLinks();
+            if (WriteConfFragment(listed) == 0)
+                mListedFolders.swap(listed);
+        }
+        const std::string folderProblem = GFileSystem::OSDescribeFolderProblem(confFolder);
+        if (mbFragmentWritten && folderProblem.empty())
+            return 0;
+        problem = "Applications cannot see activated fonts: the fontconfig file " + mConfFile.GetFullPath() +
+                  " cannot be written (" + (folderProblem.empty() ? std::string("reason unknown") : folderProblem) +
+                  ").";
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, GFontActivationManager::kOSActivationError);
     }
 
     TUInt32 Stop() override
@@ -1243,8 +1260,35 @@ private:
         return 0;
     }
 
+    // The shard and added folders of both scopes that hold an entry: those
+    // the fragment lists.
+    std::set<std::string> FoldersHoldingLinks() const
+    {
+        std::set<std::string> listed;
+        for (EScope scope : {kScope_Temporary, kScope_Permanent})
+        {
+            for (TUInt32 shard = 0; shard < kShardCount; ++shard)
+                if (HoldsEntry(ShardFolder(scope, shard)))
+                    listed.insert(ShardFolder(scope, shard));
+            // A link that could not be moved into its shard stays listed where it is.
+            for (TUInt32 n = 0; n < kAddedFolderCount; ++n)
+                if (HoldsEntry(AddedFolder(scope, n)))
+                    listed.insert(AddedFolder(scope, n));
+        }
+        return listed;
+    }
+
     // Caller holds mFragmentLock.
     TUInt32 WriteConfFragment(const std::set<std::string>& folders)
+    {
+        const TUInt32 err = WriteConfFragmentFile(folders);
+        mbFragmentWritten = err == 0;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+        return 0;
+    }
+
+    // Caller holds mFragmentLock.
+    TUInt32 WriteConfFragmentFile(const std::set<std::string>& folders)
     {
         std::string text =
             "<?xml version=\"1.0\"?>\n"
@@ -1338,6 +1382,8 @@ private:
     // The shard folders the fragment lists: those that held a link when it
     // was last written.
     std::set<std::string> mListedFolders;
+    // Whether the last write of the fragment succeeded; under mFragmentLock.
+    bool mbFragmentWritten = false;
     // Guards mAddedLinks, mAddedSlots and mAddedReserved; taken after a
     // shard lock and before mLock.
     std::mutex mAddedLock;
@@ -1370,6 +1416,24 @@ private:
     GSerialJobRunner mRebuildRunner;
 };
 
+// One sentence on stderr and in the log: what the registry's start failed
+// at, with the path and the reason where it can tell.
+void ReportStartFailure(GOSFontRegistry& registry, const GFileSystemSpec& activeFolder, TUInt32 startErr)
+{
+    std::string sentence;
+    (void)registry.CheckListed(sentence);
+    if (sentence.empty())
+    {
+        const std::string problem = GFileSystem::OSDescribeFolderProblem(activeFolder);
+        sentence = "Activating fonts may fail: the font registry could not start (" +
+                   (problem.empty() ? GetNameForErrorCode(startErr) : problem) + ").";
+    }
+    std::string processName;
+    (void)GProcessInfo::OSGetCurrentProcessName(processName);
+    std::fprintf(stderr, "%s: %s\n", processName.c_str(), sentence.c_str());
+    GLogger::GetSharedInstance().LogError(kLogId, "%s", sentence.c_str());
+}
+
 GMutex& SharedRegistryLock()
 {
     static GMutex lock;
@@ -1398,8 +1462,12 @@ std::shared_ptr<GOSFontRegistry> GOSFontRegistry::GetSharedInstance()
             ::access(builder.GetFullPath().c_str(), X_OK) != 0)
             builder = GFileSystemSpec();
         std::shared_ptr<GOSFontRegistry> created = CreateFontconfigRegistry(activeFolder, confFile, builder);
-        // A registry that cannot start still answers; its calls fail one by one.
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, created->Start());
+        // A registry that cannot start still answers; its calls fail one by
+        // one. The user hears of it at once, not at the first activation.
+        const TUInt32 startErr = created->Start();
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, startErr);
+        if (startErr != 0)
+            ReportStartFailure(*created, activeFolder, startErr);
         registry = created;
     }
     return registry;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
 
 #include "CoreErrorCodes.h"
 #include "GAgentConstants.h"
@@ -98,10 +99,11 @@ GAgentAppController::~GAgentAppController() = default;
 TUInt32 GAgentAppController::MakeLogFilePath(const GFileSystemSpec& folder, const std::string& fileName,
                                              GFileSystemSpec& path)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::EnsureDirectory(folder) != 0, CoreErrorCodes::kError);
     GFileSystemSpec file(folder);
     file.AppendPathComponent(fileName);
+    // Set also when the folder cannot be made, so that the caller can say where.
     path = file;
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::EnsureDirectory(folder) != 0, CoreErrorCodes::kError);
     return CoreErrorCodes::kSuccess;
 }
 
@@ -163,9 +165,29 @@ void GAgentAppController::SetupLogging()
 {
     GFileSystemSpec logFile;
     if (GetDebugLogFilePath(logFile) != CoreErrorCodes::kSuccess)
+    {
+        ReportUnusableLogFolder(logFile);
         return;
+    }
     GLogger::GetSharedInstance().SetAppender(kFileAppenderName,
                                              new GFileLogAppender(logFile, GetMaxDebugLogFileSize(), kLogBackups));
+}
+
+void GAgentAppController::ReportUnusableLogFolder(const GFileSystemSpec& logFile)
+{
+    // Once per process: logging is set up again once the configuration is read.
+    static std::atomic<bool> sReported{false};
+    if (sReported.exchange(true))
+        return;
+    GFileSystemSpec folder(logFile);
+    folder.RemoveLastPathComponent();
+    std::string problem = GFileSystem::OSDescribeFolderProblem(folder);
+    if (problem.empty())
+        problem = "it cannot be made";
+    std::string processName;
+    (void)GProcessInfo::OSGetCurrentProcessName(processName);
+    std::fprintf(stderr, "%s: cannot write its log in %s (%s); it goes on without a log.\n", processName.c_str(),
+                 folder.GetFullPath().c_str(), problem.c_str());
 }
 
 // ---- Life cycle ----------------------------------------------------------------

@@ -78,6 +78,8 @@ public:
     ShutdownReason GetShutdownReason() const { return mShutdownReason.load(); }
     bool IsRunningTestCommands() const { return mRunningTestCommands; }
 
+    // The agent's log file, its folder made; on failure path still names it
+    // when the folder is known, so that the caller can say where.
     virtual TUInt32 GetDebugLogFilePath(GFileSystemSpec& path);
     virtual TUInt32 GetMaxDebugLogFileSize();
     virtual TUInt32 GetRuntimeDataFolder(GFileSystemSpec& folder);
@@ -96,6 +98,9 @@ protected:
     virtual void OSRegisterForShutdownNotification();
     virtual TUInt32 Initialize();
     virtual void SetupLogging();
+    // One sentence on stderr, once per process, naming the folder of logFile
+    // and what keeps the log out of it.
+    static void ReportUnusableLogFolder(const GFileSystemSpec& logFile);
     virtual TUInt32 Shutdown(const GKVMessage* request);
     virtual void Finalize();
     virtual void OSFinalize();

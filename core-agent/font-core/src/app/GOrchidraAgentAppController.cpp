@@ -243,7 +243,13 @@ void GOrchidraAgentAppController::Finalize()
 TUInt32 GOrchidraAgentAppController::GetDebugLogFilePath(GFileSystemSpec& path)
 {
     GFileSystemSpec folder;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::OSGetLogDirectory(mAgentProductMode, folder));
+    const TUInt32 err = GOrchidraConfig::OSGetLogDirectory(mAgentProductMode, folder);
+    if (err != 0 && !folder.GetFullPath().empty())
+    {
+        path = folder;
+        path.AppendPathComponent(GOrchidraConfig::GetDebugLogFileName());
+    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             MakeLogFilePath(folder, GOrchidraConfig::GetDebugLogFileName(), path));
     return CoreErrorCodes::kSuccess;

@@ -18,6 +18,7 @@
 #include "GProgressInfo.h"
 #include "GShapeforgeKeys.h"
 #include "GShapeforgeResults.h"
+#include "GVaultLeftovers.h"
 #include "GTaskManager.h"
 #include "GTaskThread.h"
 
@@ -114,6 +115,8 @@ TUInt32 GKVMessageHandler_FontAdder::HandleMessage(const GKVMessage& msg)
     }
     if (code == 0)
     {
+        // What a killed add left in the vault is taken in first, once.
+        CHK_ERR_LOG(kErr, kLogId, GVaultLeftovers::GetShared().SweepOnce());
         code = AddFonts(request.paths, request.fontIds, request.workgroupID, valid,
                         static_cast<EAddFontLocation>(request.addLocation), request.autocreateSets,
                         request.addCorruptOnly, request.setIDs, added);

@@ -18,6 +18,7 @@
 #include "GScopedOrchidraSqliteTransaction.h"
 #include "GShapeforgeKeys.h"
 #include "GShapeforgeResults.h"
+#include "GVaultLeftovers.h"
 #include "GTaskThread.h"
 #include "GWebFontSql.h"
 #include "SFontAddedInfo.h"
@@ -548,7 +549,8 @@ void GKVMessageHandler_FontAdder::RemoveUnnamedCopies()
         SFontMetaData& face = *copy.first;
         bool& copied = copy.second ? face.bPrinterFileInVault : face.bDizovariFontInVault;
         const std::string& path = copy.second ? face.vaultPrinterFile : face.vaultDizovariFontPath;
-        if (!face.bAddedToDatabase || !copied || !vault)
+        // Another add in progress may be about to list it.
+        if (!face.bAddedToDatabase || !copied || !vault || GVaultLeftovers::GetShared().IsNamedByAnotherAdd(path))
             continue;
         GLogger::GetSharedInstance().LogInfo(kLogId, "Copy of a face stored under another file removed: %s",
                                              path.c_str());

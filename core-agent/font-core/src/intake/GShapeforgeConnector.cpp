@@ -71,9 +71,6 @@ TUInt32 GShapeforgeConnector::Launch()
     m_FontProcess.reset(new (std::nothrow) GProcessManager());
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, m_FontProcess.get(), CoreErrorCodes::kNullPointer);
 
-    GFileSystemSpec logPath;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GAgentAppController::GetSharedInstance().GetDebugLogFilePath(logPath));
-    logPath.RemoveLastPathComponent().AppendPathComponent(K::GetLogFileName());
     GFileSystemSpec executable = mHelperFolder;
     if (!mHelperFolderGiven)
     {
@@ -85,10 +82,19 @@ TUInt32 GShapeforgeConnector::Launch()
     // agent's registry even where its own default would differ.
     GFileSystemSpec nameServer;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::OSGetNameServerDatabaseFileSpec(nameServer));
-    mLastArguments = {K::GetListenOnPort(),       helperName,
-                      K::GetSendOnPort(),         agentName,
-                      K::GetLogFileParameter(),   "\"" + logPath.GetFullPath() + "\"",
-                      K::GetNameserverPath(),     nameServer.GetFullPath()};
+    mLastArguments = {K::GetListenOnPort(), helperName, K::GetSendOnPort(), agentName};
+    // The helper logs beside the agent's log while there is a folder for
+    // it; without one it runs all the same (the agent said so at its start).
+    GFileSystemSpec logPath;
+    const TUInt32 logErr = GAgentAppController::GetSharedInstance().GetDebugLogFilePath(logPath);
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, logErr);
+    if (logErr == 0)
+    {
+        logPath.RemoveLastPathComponent().AppendPathComponent(K::GetLogFileName());
+        mLastArguments.insert(mLastArguments.end(),
+                              {K::GetLogFileParameter(), "\"" + logPath.GetFullPath() + "\""});
+    }
+    mLastArguments.insert(mLastArguments.end(), {K::GetNameserverPath(), nameServer.GetFullPath()});
 
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_FontProcess->SetExecutablePath(executable));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_FontProcess->SetArguments(mLastArguments));

@@ -1,5 +1,6 @@
 #include "GShapeforgeResults.h"
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 
@@ -13,6 +14,7 @@
 #include "GOtherFamilyNames.h"
 #include "GScopedLock.h"
 #include "GShapeforgeKeys.h"
+#include "GVaultLeftovers.h"
 
 namespace
 {
@@ -74,9 +76,10 @@ std::string VaultPathFor(const GFileSystemSpec& folder, const std::string& sourc
 // Places source at dest; moved only when source lies in this analysis's
 // work folder (a separated copy of the helper's), so neither a user's own
 // file nor a file the library already holds is ever taken away. copied is
-// set only when this call made the file.
+// set only when this call made the file, or took over the leftover of a
+// killed add that lay there (claimed then too): it is this add's copy.
 TUInt32 PlaceInVault(GOrchidraFileVault& vault, const std::string& workFolder, const std::string& source,
-                     const std::string& dest, bool& copied)
+                     const std::string& dest, bool& copied, bool& claimed)
 {
     const GFileSystemSpec src(source), dst(dest);
     const bool separated = !workFolder.empty() && vault.IsPathSpecInVault(src) &&
@@ -84,7 +87,11 @@ TUInt32 PlaceInVault(GOrchidraFileVault& vault, const std::string& workFolder, c
     // Put on disk by the writer for its whole batch, before the batch's rows.
     const TUInt32 err = separated ? vault.MoveFile(src, dst) : vault.CopyFile(src, dst, false);
     if (err == GFileSystem::kFileOrDirectoryAlreadyExists)
+    {
+        claimed = GVaultLeftovers::GetShared().Claim(dest);
+        copied = copied || claimed;
         return 0;
+    }
     CHK_ERR(kErr, kLogId, err);
     copied = true;
     return 0;
@@ -115,6 +122,17 @@ GShapeforgeResults::~GShapeforgeResults()
         if (!font.bAddedToDatabase)
             RemoveVaultCopies(font, true);
     }
+    for (const std::string& path : mNamedPaths)
+        GVaultLeftovers::GetShared().ForgetNamed(path);
+}
+
+bool GShapeforgeResults::MayRemoveCopy(const std::string& path)
+{
+    GVaultLeftovers& leftovers = GVaultLeftovers::GetShared();
+    // Another add in progress may be about to list it; a leftover taken
+    // over may have been listed by an add that met it first.
+    return !leftovers.IsNamedByAnotherAdd(path) &&
+           (mClaimed.count(path) == 0 || !GVaultLeftovers::IsListed(*mVault, path));
 }
 
 void GShapeforgeResults::RemoveVaultCopies(SFontMetaData& font, bool logEach)
@@ -122,10 +140,12 @@ void GShapeforgeResults::RemoveVaultCopies(SFontMetaData& font, bool logEach)
     const auto remove = [&](bool& copied, const std::string& path, const char* line) {
         if (!copied)
             return;
+        copied = false;
+        if (!MayRemoveCopy(path))
+            return;
         if (logEach)
             GLogger::GetSharedInstance().LogInfo(kLogId, line, path.c_str());
         CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, mVault->RemoveFile(path));
-        copied = false;
     };
     remove(font.bDizovariFontInVault, font.vaultDizovariFontPath, "Dizovari copied to vault but not added to the DB: %s");
     remove(font.bPrinterFileInVault, font.vaultPrinterFile, "PrinterFile copied to vault but not added to the DB: %s");
@@ -338,6 +358,13 @@ TUInt32 GShapeforgeResults::AddSubFont(const std::string& sourcePath, const GKVT
         vaultFontPath = VaultPathFor(folder, sourcePath);
         if (!printerFile.empty())
             vaultPrinterPath = VaultPathFor(folder, printerFile);
+        // Once per path, so that the count of adds naming it stays true.
+        for (const std::string& path : {vaultFontPath, vaultPrinterPath})
+            if (!path.empty() && std::find(mNamedPaths.begin(), mNamedPaths.end(), path) == mNamedPaths.end())
+            {
+                GVaultLeftovers::GetShared().NoteNamed(path);
+                mNamedPaths.push_back(path);
+            }
     }
 
     SFontMetaData fontData(sourcePath, vaultFontPath, printerFile, vaultPrinterPath, classification, displayName,
@@ -361,11 +388,19 @@ TUInt32 GShapeforgeResults::TransferFontToVault(SFontMetaData& inFont, GOrchidra
     if (good == mbAddCorruptOnly)
         return 0;
 
+    bool claimed = false;
     TUInt32 err = PlaceInVault(vault, mTempFolder, inFont.sourceDizovariFontPath, inFont.vaultDizovariFontPath,
-                               inFont.bDizovariFontInVault);
+                               inFont.bDizovariFontInVault, claimed);
+    if (claimed)
+        mClaimed.insert(inFont.vaultDizovariFontPath);
     if (err == 0 && !inFont.sourcePrinterFile.empty())
+    {
+        claimed = false;
         err = PlaceInVault(vault, mTempFolder, inFont.sourcePrinterFile, inFont.vaultPrinterFile,
-                           inFont.bPrinterFileInVault);
+                           inFont.bPrinterFileInVault, claimed);
+        if (claimed)
+            mClaimed.insert(inFont.vaultPrinterFile);
+    }
     if (err != 0)
         RemoveVaultCopies(inFont, false);
     return err;

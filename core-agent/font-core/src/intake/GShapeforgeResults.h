@@ -8,11 +8,14 @@
 // helper's separated copies); anything else, the user's printer files and
 // files the library already holds included, is copied. Copies whose records never reach the database
 // (bAddedToDatabase still false) are deleted again by the destructor, so
-// the vault must outlive the results.
+// the vault must outlive the results; a leftover of a killed add found at
+// a face's place counts as a copy (GVaultLeftovers), and a file another add
+// in progress names is never deleted.
 //
 // Complete when constructed; afterwards only read, so no lock is needed.
 // Log lines go to "FontAdderHandler".
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,8 +83,10 @@ private:
     GShapeforgeResults& operator=(const GShapeforgeResults&) = delete;
 
     void Initialize(const GKVTree& reply, GOrchidraFileVault& vault);
-    // Deletes the vault copies this object made for font and clears its flags.
+    // Deletes the vault copies this object made for font and clears its
+    // flags; a copy that MayRemoveCopy refuses stays.
     void RemoveVaultCopies(SFontMetaData& font, bool logEach);
+    bool MayRemoveCopy(const std::string& path);
 
     bool mbHasErrors;
     bool mbUnsupportedFontsRemoved;
@@ -95,4 +100,9 @@ private:
     bool mbFlag;
     std::string mWebFontIdentifier;
     GOrchidraFileVault* mVault;
+    // The vault paths the faces were given, each noted with GVaultLeftovers
+    // as named by this add until the results end.
+    std::vector<std::string> mNamedPaths;
+    // Leftovers of a killed add these results took over as their copies.
+    std::set<std::string> mClaimed;
 };

@@ -20,6 +20,7 @@
 #include "GStartupManagers.h"
 #include "GTaskHandler.h"
 #include "GTaskManager.h"
+#include "GVaultLeftovers.h"
 
 namespace
 {
@@ -175,6 +176,10 @@ TUInt32 GActivationStartupShutdown::HandleStartupCase()
     CHK_ERR_LOG(GLogger::kLoggingLevel_Info, kLogId, RunSystemFontSyncTask());
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, InstallAutoActivation());
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, HandleScanLeftInPlaceFontsForCorruption());
+    // Files a killed add left in the vault, in a task of their own: a large
+    // vault's walk must not hold up the end of the start-up sequence.
+    if (!isClient)
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GVaultLeftovers::ScheduleSweep());
 
 CHK_EXIT:
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, disabler.Enable());

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <mutex>
@@ -20,7 +21,9 @@
 
 #include "FcAgentProcess.h"
 #include "FcIntakeTestSupport.h"
+#include "FmKillChild.h"
 #include "FmTestSandbox.h"
+#include "FmAgentTaskLog.h"
 #include "GAddFontLocation.h"
 #include "GAgentIF.h"
 #include "GKVControlMessages.h"
@@ -70,6 +73,11 @@ public:
             },
             180000);
     }
+    bool Finished()
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        return mFinished;
+    }
     std::vector<GErrorInfo> Errors()
     {
         std::lock_guard<std::mutex> guard(mLock);
@@ -109,7 +117,8 @@ protected:
         (void)GOrchidraSdk::ReleaseDatabase();
     }
 
-    GKVMessage Add(const std::string& folder, EAddFontLocation location, unsigned int library)
+    // The request that adds the folder's fonts into the library.
+    static GKVMessage AddRequest(const std::string& folder, EAddFontLocation location, unsigned int library)
     {
         GKVMessage msg;
         msg.SetMessageAction("addFontsMessage");
@@ -117,6 +126,11 @@ protected:
         msg.SetMessageDataValue("fontIds", GValue(std::vector<unsigned int>()));
         msg.SetMessageDataValue("targetWorkgroupID", GValue(library));
         msg.SetMessageDataValue("addLocation", GValue(static_cast<int>(location)));
+        return msg;
+    }
+    GKVMessage Add(const std::string& folder, EAddFontLocation location, unsigned int library)
+    {
+        GKVMessage msg = AddRequest(folder, location, library);
         GKVMessage reply;
         EXPECT_EQ(0u, mLink->SendMessage(msg, reply, 180000));
         return reply;
@@ -290,12 +304,7 @@ TEST_F(TypewardenIntakeTest, PathsNoMessageCanCarryAreEachReportedAndTheRestIsAd
     std::filesystem::copy_file(std::string(FcDejaVuFolder()) + "/DejaVuSerif.ttf", folder + "/Good.ttf");
     const unsigned int library = mDb.AddLibrary("Names");
 
-    GKVMessage msg;
-    msg.SetMessageAction("addFontsMessage");
-    msg.SetMessageDataValue("paths", GValue(std::vector<std::string>{folder}));
-    msg.SetMessageDataValue("fontIds", GValue(std::vector<unsigned int>()));
-    msg.SetMessageDataValue("targetWorkgroupID", GValue(library));
-    msg.SetMessageDataValue("addLocation", GValue(static_cast<int>(kAddFontLocation_InPlace)));
+    GKVMessage msg = AddRequest(folder, kAddFontLocation_InPlace, library);
     auto recorder = boost::make_shared<FcAddRecorder>();
     ASSERT_EQ(0u, mLink->SendTaskMessage(msg, recorder));
     ASSERT_TRUE(recorder->WaitFinished());
@@ -424,12 +433,7 @@ TEST_F(TypewardenIntakeStartupTest, WorkFoldersOfAnAddKilledMidSplitGoAtTheNextS
         }
         ASSERT_TRUE(EventuallyTrue([&] { return FcAgentProcess::CompletedStartups() > static_cast<size_t>(round); },
                                    60000));
-        GKVMessage msg;
-        msg.SetMessageAction("addFontsMessage");
-        msg.SetMessageDataValue("paths", GValue(std::vector<std::string>{folder}));
-        msg.SetMessageDataValue("fontIds", GValue(std::vector<unsigned int>()));
-        msg.SetMessageDataValue("targetWorkgroupID", GValue(library));
-        msg.SetMessageDataValue("addLocation", GValue(static_cast<int>(kAddFontLocation_Vault)));
+        GKVMessage msg = AddRequest(folder, kAddFontLocation_Vault, library);
         auto recorder = boost::make_shared<FcAddRecorder>();
         ASSERT_EQ(0u, mLink->SendTaskMessage(msg, recorder));
         (void)EventuallyTrue([&] { return !WorkFoldersIn(vault, true).empty(); }, 120000);
@@ -516,6 +520,117 @@ TEST_F(TypewardenIntakeStartupTest, TwinFilesOfAStoredFaceLeaveNoCopyInTheVault)
         60000));
     EXPECT_EQ(0, mDb.Count(vaultFaces));
     EXPECT_EQ(std::set<std::string>(), FilesIn(vault));
+}
+
+namespace
+{
+// The vault's font files (its work folders and the index's buckets left
+// out), relative to its root.
+// Files that go while the walk runs (the agent is at work) are passed over.
+std::set<std::string> FontFilesIn(const std::string& vault)
+{
+    std::set<std::string> files;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(vault, ec), end; !ec && it != end; it.increment(ec))
+    {
+        std::error_code kind;
+        const std::string file = it->path().lexically_relative(vault).string();
+        if (it->is_regular_file(kind) && file.find('/') != std::string::npos && file.rfind("Kinseeker/", 0) != 0 &&
+            file.rfind("temp/", 0) != 0 && file.find("/temp/") == std::string::npos)
+            files.insert(file);
+    }
+    return files;
+}
+
+// A real corpus that meets the rules of the vault: TrueType fonts, Type 1
+// fonts as .t1 with their metrics, and the same faces again as .pfb (twins
+// of faces stored already once the .t1 files are in).
+std::string CopyKillCorpus()
+{
+    const std::string folder = FmTestMakeTempFolder("corpus");
+    const std::vector<std::pair<std::string, std::string>> sources = {
+        {SfDejaVuFolder(), ".ttf"},
+        {"/usr/share/fonts/type1/urw-base35/", ".t1"},
+        {"/usr/share/fonts/type1/urw-base35/", ".afm"},
+        {"/usr/share/fonts/X11/Type1/", ".pfb"},
+    };
+    std::error_code error;
+    for (const auto& [from, extension] : sources)
+        for (std::filesystem::directory_iterator it(from, error), end; !error && it != end; it.increment(error))
+            if (it->path().extension() == extension)
+                std::filesystem::copy_file(it->path(), folder + "/" + it->path().filename().string(), error);
+    return folder;
+}
+}  // namespace
+
+// The child half of the kill test: an add of the corpus into the vault
+// killed (-9) once the vault holds the given share of the corpus's files,
+// a restart, and a re-add of the corpus. The vault then holds exactly the
+// files the library lists, and every listed file is there.
+TEST_F(TypewardenIntakeStartupTest, DISABLED_KilledAddThenRestartAndReAdd)
+{
+    const char* share = std::getenv("FM_INTAKE_KILL_AT");
+    ASSERT_NE(nullptr, share);
+    const std::string folder = CopyKillCorpus();
+    // The faces stored in the end are those of the .ttf and .t1 files.
+    size_t faces = 0;
+    for (const std::string& name : FmTestFolderNames(folder))
+        faces += name.size() > 4 && (name.substr(name.size() - 4) == ".ttf" || name.substr(name.size() - 3) == ".t1");
+    ASSERT_GT(faces, 40u) << "the corpus's fonts are not installed";
+    const size_t killAt = std::max<size_t>(1, static_cast<size_t>(faces * std::atof(share)));
+    const unsigned int library = mDb.AddLibrary("Corpus");
+    GFileSystemSpec vaultRoot;
+    ASSERT_EQ(0u, GOrchidraConfig::GetVaultDirectory(vaultRoot));
+    const std::string vault = vaultRoot.GetFullPath();
+    ASSERT_TRUE(EventuallyTrue([] { return FcAgentProcess::CompletedStartups() > 0; }, 60000));
+
+    GKVMessage msg = AddRequest(folder, kAddFontLocation_Vault, library);
+    auto recorder = boost::make_shared<FcAddRecorder>();
+    ASSERT_EQ(0u, mLink->SendTaskMessage(msg, recorder));
+    (void)EventuallyTrue([&] { return FontFilesIn(vault).size() >= killAt || recorder->Finished(); }, 60000);
+    mAgent.Signal(SIGKILL);
+    ASSERT_NE(-1, mAgent.WaitForExit());
+    mLink.reset();
+
+    const size_t startsBefore = FcAgentProcess::CompletedStartups();
+    const size_t sweepsBefore = FmCompletedAgentTasks("vaultleftoverstask");
+    ASSERT_TRUE(mAgent.StartService());
+    ASSERT_TRUE(EventuallyTrue([&] { return FcAgentProcess::CompletedStartups() > startsBefore; }, 60000));
+    ASSERT_TRUE(EventuallyTrue([&] { return FmCompletedAgentTasks("vaultleftoverstask") > sweepsBefore; }, 120000));
+    mLink = std::make_unique<GAgentIF>();
+    ASSERT_EQ(0u, mLink->Initialize(GOrchidraConfig::GetClientIPCIdentifier(),
+                                    GOrchidraConfig::GetAgentIPCReceiverBaseName(), 15000));
+    const GKVMessage reply = Add(folder, kAddFontLocation_Vault, library);
+    ASSERT_EQ("success.ok", reply.GetMessageAction()) << reply.GetMessageFault();
+
+    std::set<std::string> listed;
+    for (const std::string& path : mDb.Column("SELECT local_path FROM AssetFile"))
+        if (!path.empty() && path[0] != '/')
+            listed.insert(path);
+    const std::set<std::string> files = FontFilesIn(vault);
+    std::vector<std::string> unlisted, missing;
+    std::set_difference(files.begin(), files.end(), listed.begin(), listed.end(), std::back_inserter(unlisted));
+    std::set_difference(listed.begin(), listed.end(), files.begin(), files.end(), std::back_inserter(missing));
+    EXPECT_TRUE(unlisted.empty()) << unlisted.size() << " unlisted, the first " << unlisted.front();
+    EXPECT_TRUE(missing.empty()) << missing.size() << " missing, the first " << missing.front();
+    EXPECT_FALSE(listed.empty());
+}
+
+// An add into the vault killed early, midway and late: after a restart and
+// a re-add, the vault holds exactly what the library lists. Each round runs
+// in a child with a home of its own; FM_KILL_ROUNDS repeats them.
+TEST(TypewardenIntakeKillTest, AnAddKilledAtThreePointsLeavesOnlyListedFilesInTheVault)
+{
+    const unsigned rounds = FmKillRounds(1);
+    for (unsigned round = 0; round < rounds; ++round)
+        for (const char* share : {"0.05", "0.4", "0.85"})
+        {
+            SCOPED_TRACE(std::string("killed at ") + share);
+            const pid_t child = FmStartChild("TypewardenIntakeStartupTest.DISABLED_KilledAddThenRestartAndReAdd",
+                                             {std::string("FM_INTAKE_KILL_AT=") + share});
+            ASSERT_GT(child, 0);
+            EXPECT_EQ(0, FmWaitForChild(child)) << "set FM_KILL_VERBOSE=1 to see the child's output";
+        }
 }
 
 namespace

@@ -126,6 +126,8 @@ public:
     // The user's runtime folder (0700, owner checked), created when missing.
     static TUInt32 GetRuntimeDataFolderSpec(GFileSystemSpec& folder);
     static TUInt32 OSGetNameServerDatabaseFileSpec(GFileSystemSpec& fileSpec);
+    // The product's log folder; on failure folder still names it when the
+    // user's state folder is known.
     static TUInt32 OSGetLogDirectory(EProductMode productMode, GFileSystemSpec& folder);
     static TUInt32 GetExclusionListFileSpec(GFileSystemSpec& fileSpec);
     static TUInt32 OSGetExclusionListFileSpec(GFileSystemSpec& fileSpec);

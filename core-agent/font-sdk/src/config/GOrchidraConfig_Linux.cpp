@@ -202,10 +202,12 @@ TUInt32 GOrchidraConfig::OSGetLogDirectory(EProductMode productMode, GFileSystem
 {
     // The user's log folder is already the maker's ($XDG_STATE_HOME/corvanta/logs).
     GFileSystemSpec result;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSGetUsersLogDirectory(result));
-    if (productMode != eVeridane)
+    const TUInt32 err = GFileSystem::OSGetUsersLogDirectory(result);
+    if (productMode != eVeridane && !result.GetFullPath().empty())
         result.AppendPathComponent(GetDebugLogFolderName(productMode));
+    // Named also when the logs folder cannot be had, for the caller's message.
     folder = result;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
     return CoreErrorCodes::kSuccess;
 }
 

@@ -177,6 +177,8 @@ void GQuilloActivationCommand::Execute(GCLICommandInterpreter& interpreter, std:
     }
     printer->WaitUntilFinished();
     environment.LogProfileMessage(m_identifier + " invocation", t0);
+    if (printer->GetTaskResultCode() != 0 && !printer->GetFinishedDescription().empty())
+        WriteQuilloFailureLine(printer->GetTaskResultCode(), printer->GetFinishedDescription());
     // Every face refused (a system font's conflict, say) is a failure
     // though the task itself ended well; so is one id that names no face.
     if (printer->GetTaskResultCode() != 0 || printer->ChangedNothing() || printer->NamedUnknownFaces())

@@ -37,6 +37,7 @@ void GQuilloFontActivationTaskProxy::HandleError(const GErrorInfo& errorInfo)
 void GQuilloFontActivationTaskProxy::HandleTaskFinished(const GErrorInfo& errorInfo)
 {
     CloseFrame(errorInfo, 3);
+    (void)errorInfo.GetErrorDescription(mFinishedDescription);
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, "Quillo", mFinished.Signal());
 }
 

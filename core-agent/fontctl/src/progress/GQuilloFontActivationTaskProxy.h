@@ -5,6 +5,7 @@
 // the proxy owns, so a late signal never touches a caller's stack.
 #include <atomic>
 #include <iosfwd>
+#include <string>
 
 #include "GCondition.h"
 #include "GQuilloKVTreeTaskProxy.h"
@@ -28,6 +29,9 @@ public:
     // Whether an id named no face: the request failed for it, whatever the
     // others did. Read after WaitUntilFinished.
     bool NamedUnknownFaces() const { return mUnknownFaces.load() > 0; }
+    // The finished record's description: why the task failed, where the
+    // agent says. Read after WaitUntilFinished.
+    const std::string& GetFinishedDescription() const { return mFinishedDescription; }
 
 private:
     // The entry of one event, or the missing-id line.
@@ -35,6 +39,8 @@ private:
     bool WriteEntry(const GKVTree& record, short recordLevel, const char* missingIdLine);
 
     GCondition mFinished;
+    // Written before mFinished is signalled.
+    std::string mFinishedDescription;
     std::atomic<unsigned> mFaceChanges{0};
     std::atomic<unsigned> mFaceErrors{0};
     std::atomic<unsigned> mUnknownFaces{0};
