@@ -174,6 +174,21 @@ protected:
         out << bytes;
     }
 
+    // Fonts 1 to 3 indexed by a manager that is gone again, then the mask
+    // table of 'A' spoilt: bucket 0 lists every font and does not read.
+    GFileSystemSpec IndexThreeFontsAndSpoilATable()
+    {
+        AddFaces(1, 3);
+        const GFileSystemSpec bucket = BucketFolder(0);
+        EXPECT_EQ(0u, Manager().Start());
+        EXPECT_TRUE(EventuallyTrue([&] { return Indexed(0) == std::set<TUInt32>{1, 2, 3}; }, 30000));
+        mManager.reset();
+        EXPECT_EQ(0u, GKSBucket::VerifyOnDisk(bucket));
+        WriteFile(GKSBucket::GetMaskTableFileSpec(bucket, 'A'), std::string("\x01\x00\x00\x00\x40", 5));
+        EXPECT_NE(0u, GKSBucket::VerifyOnDisk(bucket));
+        return bucket;
+    }
+
     std::unique_ptr<FcKinseekerManager> mManager;
 };
 
@@ -355,17 +370,8 @@ TEST_F(KinseekerManagerTest, AnUnreadableBucketIsDeletedAndItsFontsRenderedAgain
 // finds it, and the bucket is rendered whole again.
 TEST_F(KinseekerManagerTest, ABrokenTableOfAFullyListedBucketIsRenderedAgain)
 {
-    AddFaces(1, 3);
-    const GFileSystemSpec bucket = BucketFolder(0);
-    {
-        FcKinseekerManager& manager = Manager();
-        ASSERT_EQ(0u, manager.Start());
-        ASSERT_TRUE(EventuallyTrue([&] { return Indexed(0) == std::set<TUInt32>{1, 2, 3}; }, 30000));
-        mManager.reset();
-    }
-    ASSERT_EQ(0u, GKSBucket::VerifyOnDisk(bucket));
-    WriteFile(GKSBucket::GetMaskTableFileSpec(bucket, 'A'), std::string("\x01\x00\x00\x00\x40", 5));
-    ASSERT_NE(0u, GKSBucket::VerifyOnDisk(bucket));
+    const GFileSystemSpec bucket = IndexThreeFontsAndSpoilATable();
+    ASSERT_FALSE(HasFailure());
 
     GSharedLogCapture log;
     ASSERT_EQ(0u, Manager().Start());
@@ -384,15 +390,8 @@ TEST_F(KinseekerManagerTest, ABrokenTableOfAFullyListedBucketIsRenderedAgain)
 // it takes long enough to be seen.
 TEST_F(KinseekerManagerTest, ABucketBeingDiscardedIsSeenWholeOrNotAtAll)
 {
-    AddFaces(1, 3);
-    const GFileSystemSpec bucket = BucketFolder(0);
-    {
-        FcKinseekerManager& manager = Manager();
-        ASSERT_EQ(0u, manager.Start());
-        ASSERT_TRUE(EventuallyTrue([&] { return Indexed(0) == std::set<TUInt32>{1, 2, 3}; }, 30000));
-        mManager.reset();
-    }
-    WriteFile(GKSBucket::GetMaskTableFileSpec(bucket, 'A'), std::string("\x01\x00\x00\x00\x40", 5));
+    const GFileSystemSpec bucket = IndexThreeFontsAndSpoilATable();
+    ASSERT_FALSE(HasFailure());
     for (int pad = 0; pad < 300; ++pad)
         WriteFile(GFileSystemSpec(bucket).AppendPathComponent("pad-" + std::to_string(pad)), "");
     const std::vector<std::string> whole = FmTestFolderNames(bucket.GetFullPath());

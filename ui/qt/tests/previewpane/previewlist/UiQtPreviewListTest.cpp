@@ -152,6 +152,24 @@ public:
     }
 };
 
+// A preview list as the pane makes it: one cell for every row, painted by
+// the cell painter, the rows and their heights from the sources given.
+struct SPreviewRows
+{
+    NListViewWidget widget;
+    std::shared_ptr<FontPreviewCell> cell = std::make_shared<FontPreviewCell>();
+    SPreviewRows(IFontPreviewCellHost& host, FontPreviewsDataSourceCache& cache, INListViewDelegate& heights)
+    {
+        cell->setHost(&host);
+        cell->setDelegate(&cache);
+        widget.list().setCell(cell);
+        widget.list().setDelegate(&heights);
+        widget.list().setDataSource(&cache);
+        widget.setRowPainter([this](QPainter& painter, NListViewWidget& view, const NListView::SDrawnRow& row)
+                             { FontPreviewCellPainter::paint(*cell, painter, row.cellFrame, &view); });
+    }
+};
+
 void SavePicture(QWidget& widget, const QString& name)
 {
     const QString folder = QString(FM_UI_SCREENSHOTS) + "/previews";
@@ -418,15 +436,9 @@ private slots:
         // out before its first paint.
         LayoutHeights heights;
         heights.tile = 60;
-        NListViewWidget widget;
-        auto cell = std::make_shared<FontPreviewCell>();
-        cell->setHost(&pane);
-        cell->setDelegate(&cache);
-        widget.list().setCell(cell);
-        widget.list().setDelegate(&heights);
-        widget.list().setDataSource(&cache);
-        widget.setRowPainter([&](QPainter& painter, NListViewWidget& view, const NListView::SDrawnRow& row)
-                             { FontPreviewCellPainter::paint(*cell, painter, row.cellFrame, &view); });
+        SPreviewRows rows(pane, cache, heights);
+        NListViewWidget& widget = rows.widget;
+        const std::shared_ptr<FontPreviewCell>& cell = rows.cell;
         widget.resize(562, 120);
 
         // Drawn while its font is on its way, then as the activation's end
@@ -477,15 +489,8 @@ private slots:
         cache.mergePurgeNewSelectedFontsList(std::make_shared<const FontPreviewsDataSourceCache::TItemList>(fonts));
         LayoutHeights heights;
         heights.cache = &cache;
-        NListViewWidget widget;
-        auto cell = std::make_shared<FontPreviewCell>();
-        cell->setHost(&pane);
-        cell->setDelegate(&cache);
-        widget.list().setCell(cell);
-        widget.list().setDelegate(&heights);
-        widget.list().setDataSource(&cache);
-        widget.setRowPainter([&](QPainter& painter, NListViewWidget& view, const NListView::SDrawnRow& row)
-                             { FontPreviewCellPainter::paint(*cell, painter, row.cellFrame, &view); });
+        SPreviewRows rows(pane, cache, heights);
+        NListViewWidget& widget = rows.widget;
         widget.resize(562, 420);
         widget.show();
         struct SMode
