@@ -330,7 +330,19 @@ void GKinseekerManager::DiscardUnreadableBucket(const GFileSystemSpec& bucketFol
 {
     GLogger::GetSharedInstance().LogError(kLogId, "Deleting unreadable bucket %s (err = 0x%08X)",
                                           bucketFolder.GetFullPath().c_str(), err);
-    CHK_ERR_LOG(kErr, kLogId, GFileSystem::OSDeleteDirectory(bucketFolder, true));
+    // Out of the index in one rename before it is emptied: a search meets
+    // the bucket whole or no bucket, never one half deleted.
+    GFileSystemSpec asideFolder;
+    TUInt32 moveErr = CreateTempDirectory(asideFolder);
+    if (moveErr == 0)
+    {
+        GFileSystemSpec aside(asideFolder);
+        aside.AppendPathComponent(bucketFolder.GetLastPathComponent());
+        moveErr = AtomicMoveDirectory(bucketFolder, aside);
+    }
+    if (moveErr != 0)
+        CHK_ERR_LOG(kErr, kLogId, GFileSystem::OSDeleteDirectory(bucketFolder, true));
+    DeleteFolderIfAny(asideFolder);
     GScopedLock lock(mLock, true, nullptr);
     mRefreshAfterTurn = true;
 }

@@ -14,9 +14,9 @@
 // one exchange, so a reader sees the old bucket or the new one, never none;
 // where the file system cannot exchange, the old folder moves aside and
 // moves back when the new one cannot take its place. A bucket that cannot
-// be read is derived data: it is logged, deleted, and its fonts are rendered
-// again. Failures are logged under "KinseekerMgr" by the check macro and
-// returned unchanged.
+// be read is derived data: it is logged, moved out of the index and
+// deleted there, and its fonts are rendered again. Failures are logged
+// under "KinseekerMgr" by the check macro and returned unchanged.
 //
 // One instance per process (GetSharedInstance, never destroyed). The font
 // adder and the other changers of fonts pause it with
@@ -75,8 +75,9 @@ protected:
     // only) and discards those that do not read.
     TUInt32 VerifyStoredData() override;
 
-    // Logs and deletes a bucket folder that cannot be read, and has the
-    // thread refresh, so that its fonts are rendered again.
+    // Logs and deletes a bucket folder that cannot be read (moved aside
+    // first, deleted in place only when it cannot move), and has the thread
+    // refresh, so that its fonts are rendered again.
     void DiscardUnreadableBucket(const GFileSystemSpec& bucketFolder, TUInt32 err);
     // Puts the written folder in the bucket's place (see the header comment).
     TUInt32 SwapInBucketFolder(const GFileSystemSpec& written, const GFileSystemSpec& bucketFolder);

@@ -26,6 +26,8 @@
 #include "FmAgentTaskLog.h"
 #include "GAddFontLocation.h"
 #include "GAgentIF.h"
+#include "GKSBucket.h"
+#include "GKSDiskManager.h"
 #include "GKVControlMessages.h"
 #include "GMetadataConstants.h"
 #include "GOrchidraSdk.h"
@@ -366,10 +368,14 @@ std::vector<std::string> WorkFoldersIn(const std::string& vault, bool filesOnly)
 }
 
 // The font files of the vault (those below its folders; the databases lie
-// in its root), relative to its root. A work folder the agent removes while
-// the walk is in it ends that walk, and the vault is walked again.
+// in its root, and the similar-font index, which the agent writes whenever
+// it has indexed new faces, is no font), relative to its root. A work
+// folder the agent removes while the walk is in it ends that walk, and the
+// vault is walked again.
 std::set<std::string> FilesIn(const std::string& vault)
 {
+    GFileSystemSpec indexFolder;
+    EXPECT_EQ(0u, GKSDiskManager::GetSharedInstance().GetKinseekerFolderSpec(indexFolder));
     std::set<std::string> files;
     for (int walk = 0; walk < 20; ++walk)
     {
@@ -379,7 +385,9 @@ std::set<std::string> FilesIn(const std::string& vault)
         for (; !ec && it != end; it.increment(ec))
         {
             std::error_code kind;
-            if (it->is_regular_file(kind) && it->path().parent_path() != vault)
+            if (it->path() == indexFolder.GetFullPath())
+                it.disable_recursion_pending();
+            else if (it->is_regular_file(kind) && it->path().parent_path() != vault)
                 files.insert(std::filesystem::relative(it->path(), vault).string());
         }
         if (!ec)
@@ -485,6 +493,21 @@ TEST_F(TypewardenIntakeStartupTest, TwinFilesOfAStoredFaceLeaveNoCopyInTheVault)
     ASSERT_EQ("success.ok", reply.GetMessageAction()) << reply.GetMessageFault();
     const std::string vaultFaces = "FontFace WHERE fontLocation = 1";
     EXPECT_EQ(2, mDb.Count(vaultFaces));
+    // The vault as it is once the similar-font index has taken the faces.
+    for (const std::string& face : mDb.Column("SELECT id FROM " + vaultFaces))
+    {
+        const TUInt32 id = static_cast<TUInt32>(std::stoul(face));
+        GFileSystemSpec bucket;
+        ASSERT_EQ(0u, GKSDiskManager::GetSharedInstance().GetBucketFolderSpec(
+                          GKSDiskManager::GetSharedInstance().GetBucketNumberForFont(id), bucket));
+        EXPECT_TRUE(EventuallyTrue(
+            [&] {
+                std::set<TUInt32> indexed;
+                return GKSBucket::FastGetBucketFontIDs(bucket, indexed) == 0 && indexed.count(id) == 1;
+            },
+            60000))
+            << "face " << id << " is not indexed";
+    }
     const std::vector<std::string> named = mDb.Column(
         "SELECT a.local_path FROM AssetFile a JOIN FontFaceFile l ON l.AssetFile_id = a.id JOIN FontFace f ON "
         "f.id = l.FontFace_id WHERE f.fontLocation = 1");

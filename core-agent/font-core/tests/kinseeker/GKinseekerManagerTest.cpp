@@ -9,9 +9,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "../assets/AssetTestSupport.h"
@@ -170,6 +172,21 @@ protected:
         std::filesystem::create_directories(folder.GetFullPath());
         std::ofstream out(file.GetFullPath(), std::ios::binary | std::ios::trunc);
         out << bytes;
+    }
+
+    // Fonts 1 to 3 indexed by a manager that is gone again, then the mask
+    // table of 'A' spoilt: bucket 0 lists every font and does not read.
+    GFileSystemSpec IndexThreeFontsAndSpoilATable()
+    {
+        AddFaces(1, 3);
+        const GFileSystemSpec bucket = BucketFolder(0);
+        EXPECT_EQ(0u, Manager().Start());
+        EXPECT_TRUE(EventuallyTrue([&] { return Indexed(0) == std::set<TUInt32>{1, 2, 3}; }, 30000));
+        mManager.reset();
+        EXPECT_EQ(0u, GKSBucket::VerifyOnDisk(bucket));
+        WriteFile(GKSBucket::GetMaskTableFileSpec(bucket, 'A'), std::string("\x01\x00\x00\x00\x40", 5));
+        EXPECT_NE(0u, GKSBucket::VerifyOnDisk(bucket));
+        return bucket;
     }
 
     std::unique_ptr<FcKinseekerManager> mManager;
@@ -353,17 +370,8 @@ TEST_F(KinseekerManagerTest, AnUnreadableBucketIsDeletedAndItsFontsRenderedAgain
 // finds it, and the bucket is rendered whole again.
 TEST_F(KinseekerManagerTest, ABrokenTableOfAFullyListedBucketIsRenderedAgain)
 {
-    AddFaces(1, 3);
-    const GFileSystemSpec bucket = BucketFolder(0);
-    {
-        FcKinseekerManager& manager = Manager();
-        ASSERT_EQ(0u, manager.Start());
-        ASSERT_TRUE(EventuallyTrue([&] { return Indexed(0) == std::set<TUInt32>{1, 2, 3}; }, 30000));
-        mManager.reset();
-    }
-    ASSERT_EQ(0u, GKSBucket::VerifyOnDisk(bucket));
-    WriteFile(GKSBucket::GetMaskTableFileSpec(bucket, 'A'), std::string("\x01\x00\x00\x00\x40", 5));
-    ASSERT_NE(0u, GKSBucket::VerifyOnDisk(bucket));
+    const GFileSystemSpec bucket = IndexThreeFontsAndSpoilATable();
+    ASSERT_FALSE(HasFailure());
 
     GSharedLogCapture log;
     ASSERT_EQ(0u, Manager().Start());
@@ -373,6 +381,52 @@ TEST_F(KinseekerManagerTest, ABrokenTableOfAFullyListedBucketIsRenderedAgain)
     ASSERT_EQ(0u, read.ReadFromDisk(bucket));
     EXPECT_EQ((std::set<TUInt32>{1, 2, 3}), read.GetBucketFontIDs());
     EXPECT_EQ(1u, log.CountContaining("Deleting unreadable bucket"));
+}
+
+// A search reads a bucket's files while the index thread may discard it:
+// from the moment the bucket is unreadable until its fonts are rendered
+// again, the folder at its place is the old bucket with every entry, or
+// none. Entries no reader looks at make the bucket big, so that deleting
+// it takes long enough to be seen.
+TEST_F(KinseekerManagerTest, ABucketBeingDiscardedIsSeenWholeOrNotAtAll)
+{
+    const GFileSystemSpec bucket = IndexThreeFontsAndSpoilATable();
+    ASSERT_FALSE(HasFailure());
+    for (int pad = 0; pad < 300; ++pad)
+        WriteFile(GFileSystemSpec(bucket).AppendPathComponent("pad-" + std::to_string(pad)), "");
+    const std::vector<std::string> whole = FmTestFolderNames(bucket.GetFullPath());
+
+    FcKinseekerManager& manager = Manager();
+    std::atomic<bool> stop{false};
+    size_t wholeSeen = 0;
+    std::vector<std::string> partSeen;
+    std::thread search(
+        [&]
+        {
+            // The first progress comes after the discard and before the
+            // bucket is written again: a listing taken before it is of the
+            // old bucket.
+            while (!stop.load())
+            {
+                const std::vector<std::string> names = FmTestFolderNames(bucket.GetFullPath());
+                if (!manager.DistinctProgress().empty())
+                    break;
+                if (names == whole)
+                    ++wholeSeen;
+                else if (!names.empty() && partSeen.empty())
+                    partSeen = names;
+            }
+        });
+    const TUInt32 startErr = manager.Start();
+    const bool progressed = EventuallyTrue([&] { return !manager.DistinctProgress().empty(); }, 30000);
+    stop = true;
+    search.join();
+    ASSERT_EQ(0u, startErr);
+    ASSERT_TRUE(progressed);
+    EXPECT_TRUE(partSeen.empty()) << "a bucket of " << partSeen.size() << " of its " << whole.size() << " entries";
+    EXPECT_GT(wholeSeen, 0u);
+    EXPECT_TRUE(EventuallyTrue([&] { return GKSBucket::VerifyOnDisk(bucket) == 0 &&
+                                            Indexed(0) == std::set<TUInt32>{1, 2, 3}; }, 30000));
 }
 
 // A link where the index keeps a folder is never followed: what it points

@@ -104,6 +104,9 @@ void FloatingPreviewPainter::paint(FloatingPreviewContent& content, QPainter& pa
     QPainterPath rounded;
     rounded.addRoundedRect(QRectF(rect), FloatingPreviewCell::kCornerRadius, FloatingPreviewCell::kCornerRadius);
     painter.fillPath(rounded, FontPreviewCellPainter::toQColor(background));
+    // Laid out before the header, whose name tells a substituted sample.
+    const std::optional<SPreviewDrawing> drawing =
+        content.drawPreviewForFont(font, cell.previewRect(), std::nullopt, false);
     if (alpha > 0)
     {
         // The badge and the favourite button are drawn for a window on the
@@ -118,8 +121,7 @@ void FloatingPreviewPainter::paint(FloatingPreviewContent& content, QPainter& pa
         FontPreviewCellPainter::paintHeader(cell, painter, host ? &*host : nullptr, static_cast<float>(alpha));
         painter.restore();
     }
-    if (const std::optional<SPreviewDrawing> drawing =
-            content.drawPreviewForFont(font, cell.previewRect(), std::nullopt, false))
+    if (drawing)
         FontPreviewCellPainter::paintPreview(painter, *drawing);
     painter.restore();
 }

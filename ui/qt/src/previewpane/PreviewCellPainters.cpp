@@ -161,16 +161,19 @@ void FontPreviewCellPainter::paint(FontPreviewCell& cell, QPainter& painter, con
         paintCheckerboard(painter, frame, host);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.fillRect(ToQt(frame), toQColor(cell.isHighlighted() ? selected : background));
+    // The preview is laid out before the header is drawn: the layout finds
+    // whether the sample is a substitute, which the header's name tells.
+    IPreviewDelegate* delegate = cell.previewDelegate();
+    const std::optional<SPreviewDrawing> drawing =
+        delegate != nullptr
+            ? delegate->drawPreviewForFont(
+                  font, cell.previewRect(),
+                  cell.isHighlighted() ? std::optional<SColorComponents>(selected) : std::nullopt, false)
+            : std::nullopt;
     paintHeader(cell, painter, host, 1.0f);
-    if (IPreviewDelegate* delegate = cell.previewDelegate())
-    {
-        const std::optional<SPreviewDrawing> drawing = delegate->drawPreviewForFont(
-            font, cell.previewRect(), cell.isHighlighted() ? std::optional<SColorComponents>(selected) : std::nullopt,
-            false);
-        if (drawing)
-            paintPreview(painter, *drawing);
-    }
-    else
+    if (drawing)
+        paintPreview(painter, *drawing);
+    else if (delegate == nullptr)
     {
         painter.setPen(toQColor(pane != nullptr ? pane->previewForegroundColor() : SColorComponents{0, 0, 0, 1}));
         painter.setFont(QApplication::font());

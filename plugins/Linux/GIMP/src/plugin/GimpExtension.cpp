@@ -1039,41 +1039,48 @@ bool sMenusOutOfDate = false;
 
 void RegisterMenus()
 {
-    for (const std::string& name : sLibraryProcedures)
-        gimp_uninstall_temp_proc(name.c_str());
-    sLibraryProcedures.clear();
-    if (!sOnlineProcedure.empty())
-        gimp_uninstall_temp_proc(sOnlineProcedure.c_str());
-    sOnlineProcedure.clear();
+    // Each item is installed over its procedure of the same name, which GIMP
+    // replaces in one step, and only those gone are removed afterwards: a
+    // call or a listing meanwhile never misses the item of a library.
+    std::vector<std::string> installed;
+    std::string online;
     FontManagerInterface* manager = FontManagerInterface::GetFontManager();
-    if (manager == nullptr || !manager->ConnectedToCoreAgent())
-        return;
-    CFMutableArrayRef workgroups = nullptr;
-    if (manager->GetAllWorkgroupsForUser(&workgroups, false, false, false) == 0)
+    if (manager != nullptr && manager->ConnectedToCoreAgent())
     {
-        const bool standalone = manager->RunningStandalone();
-        const std::string allLabel = manager->CanActivateFromAllWorkgroups()
-                                         ? Localized(standalone ? "All Libraries" : "All Workgroups")
-                                         : std::string();
-        const std::string submenu =
-            std::string(kMenuPath) + "/" + Localized(standalone ? "Select Library" : "Select Workgroup");
-        for (const SGimpLibraryItem& item :
-             BuildLibraryItems(workgroups, FontManagerInterface::GetCurrentWorkgroupID(), allLabel))
+        CFMutableArrayRef workgroups = nullptr;
+        if (manager->GetAllWorkgroupsForUser(&workgroups, false, false, false) == 0)
         {
-            gimp_install_temp_proc(item.procedure.c_str(), item.label.c_str(), "", "Corvanta", "Corvanta", "2026",
-                                   item.label.c_str(), "", GIMP_TEMPORARY, 1, 0, kMenuParams, nullptr, RunTemporary);
-            gimp_plugin_menu_register(item.procedure.c_str(), submenu.c_str());
-            sLibraryProcedures.push_back(item.procedure);
+            const bool standalone = manager->RunningStandalone();
+            const std::string allLabel = manager->CanActivateFromAllWorkgroups()
+                                             ? Localized(standalone ? "All Libraries" : "All Workgroups")
+                                             : std::string();
+            const std::string submenu =
+                std::string(kMenuPath) + "/" + Localized(standalone ? "Select Library" : "Select Workgroup");
+            for (const SGimpLibraryItem& item :
+                 BuildLibraryItems(workgroups, FontManagerInterface::GetCurrentWorkgroupID(), allLabel))
+            {
+                gimp_install_temp_proc(item.procedure.c_str(), item.label.c_str(), "", "Corvanta", "Corvanta", "2026",
+                                       item.label.c_str(), "", GIMP_TEMPORARY, 1, 0, kMenuParams, nullptr,
+                                       RunTemporary);
+                gimp_plugin_menu_register(item.procedure.c_str(), submenu.c_str());
+                installed.push_back(item.procedure);
+            }
+        }
+        if (workgroups != nullptr)
+            CFRelease(workgroups);
+        if (!manager->RunningStandalone())
+        {
+            online = "corvanta-online-offline";
+            InstallMenuProcedure(online, Localized(manager->IsOnline() ? "Go Offline" : "Go Online"), false);
         }
     }
-    if (workgroups != nullptr)
-        CFRelease(workgroups);
-    if (!manager->RunningStandalone())
-    {
-        sOnlineProcedure = "corvanta-online-offline";
-        const std::string label = Localized(manager->IsOnline() ? "Go Offline" : "Go Online");
-        InstallMenuProcedure(sOnlineProcedure, label, false);
-    }
+    for (const std::string& name : sLibraryProcedures)
+        if (std::find(installed.begin(), installed.end(), name) == installed.end())
+            gimp_uninstall_temp_proc(name.c_str());
+    if (!sOnlineProcedure.empty() && online.empty())
+        gimp_uninstall_temp_proc(sOnlineProcedure.c_str());
+    sLibraryProcedures = std::move(installed);
+    sOnlineProcedure = online;
 }
 
 }  // namespace

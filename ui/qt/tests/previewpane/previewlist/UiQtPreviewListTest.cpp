@@ -20,6 +20,7 @@
 #include "FontPreviewCell.h"
 #include "FontPreviewsDataSourceCache.h"
 #include "FontProxies.h"
+#include "GLocalizedStrings.h"
 #include "NListScrollView.h"
 #include "NListViewWidget.h"
 #include "PreviewCellPainters.h"
@@ -119,6 +120,20 @@ public:
     SColorComponents previewBackgroundColor() override { return {1, 0.97, 0.9, alpha}; }
 };
 
+// The preview configuration's ready-made samples, as the main window hands
+// them to the preview caches.
+class SampleTexts : public IPreviewLayoutCacheHost
+{
+public:
+    std::vector<std::string> samples;
+    std::shared_ptr<PreviewActivationManager> previewActivationManager() override { return nullptr; }
+    std::vector<std::string> alternativePreviews() override { return samples; }
+    SColorComponents previewBackgroundColor() override { return {1, 1, 1, 1}; }
+    SColorComponents previewForegroundColor() override { return {0, 0, 0, 1}; }
+    SColorComponents previewSelectedBackgroundColor() override { return {0.7, 0.8, 1, 1}; }
+    SColorComponents selectedControlColor() override { return {0.2, 0.4, 0.8, 1}; }
+};
+
 // Heights from the cached layouts, as the pane controller gives them.
 class LayoutHeights : public INListViewDelegate
 {
@@ -134,6 +149,24 @@ public:
         FontPreviewCachedInfo* entry = cache->getCachedInfoForFontProxy(font, true);
         return (entry != nullptr ? entry->rowHeight() : 0) +
                static_cast<float>(FontPreviewCell::previewCellAdditionalRowHeightBeyondPreviewText());
+    }
+};
+
+// A preview list as the pane makes it: one cell for every row, painted by
+// the cell painter, the rows and their heights from the sources given.
+struct SPreviewRows
+{
+    NListViewWidget widget;
+    std::shared_ptr<FontPreviewCell> cell = std::make_shared<FontPreviewCell>();
+    SPreviewRows(IFontPreviewCellHost& host, FontPreviewsDataSourceCache& cache, INListViewDelegate& heights)
+    {
+        cell->setHost(&host);
+        cell->setDelegate(&cache);
+        widget.list().setCell(cell);
+        widget.list().setDelegate(&heights);
+        widget.list().setDataSource(&cache);
+        widget.setRowPainter([this](QPainter& painter, NListViewWidget& view, const NListView::SDrawnRow& row)
+                             { FontPreviewCellPainter::paint(*cell, painter, row.cellFrame, &view); });
     }
 };
 
@@ -377,6 +410,59 @@ private slots:
         f.list->list().setCell(nullptr);
     }
 
+    // The first paint of a row once its font came lays out its preview: a
+    // face that cannot draw the sample shows one it can, and the header of
+    // that same paint says so, as every later paint of the row does.
+    void theFirstPaintOfARowNamesTheSubstituteItsPreviewShows()
+    {
+        AdoptApplicationFontForPreviews();
+        FileFontsCache cache;
+        SampleTexts samples;
+        samples.samples = {"The quick brown fox"};
+        cache.setMasterController(&samples);
+        cache.files[1] = "/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf";
+        auto font = std::make_shared<FontProxy>();
+        font->setCoreAgentID(1);
+        font->setMenuAKADisplayName("Symbols");
+        font->setCached(true);
+        cache.setPreviewPaneWidth(560);
+        cache.setPreviewTextSize(24);
+        cache.setPreviewMode(3);
+        cache.setPreviewText("The quick brown fox");
+        cache.mergePurgeNewSelectedFontsList(
+            std::make_shared<const FontPreviewsDataSourceCache::TItemList>(std::vector<std::shared_ptr<GItem>>{font}));
+        PaneColours pane;
+        // A height of its own: asked of the layout, it would lay the row
+        // out before its first paint.
+        LayoutHeights heights;
+        heights.tile = 60;
+        SPreviewRows rows(pane, cache, heights);
+        NListViewWidget& widget = rows.widget;
+        const std::shared_ptr<FontPreviewCell>& cell = rows.cell;
+        widget.resize(562, 120);
+
+        // Drawn while its font is on its way, then as the activation's end
+        // leaves it: the font there, the layout to be made again.
+        cache.answers[1] = 3;
+        (void)widget.grab();
+        cache.answers.clear();
+        FontPreviewCachedInfo* entry = cache.infoForID(1);
+        QVERIFY(entry != nullptr);
+        entry->setLastFontRequestStatus(0);
+        entry->purgeCachedLayoutInfo();
+        const QImage first = widget.grab().toImage();
+        cell->setObjectValue(font);
+        QCOMPARE(QString::fromStdString(cell->headerName()),
+                 QString::fromStdString("Symbols  " + GLocalizedStrings::Get("SubstitutedPreview")));
+        const QImage again = widget.grab().toImage();
+        cell->calcDrawInfo(widget.list().rectForRow(0, false));
+        const SPreviewRect& at = cell->fontNameRect();
+        const QRect name = QRectF(at.x, at.y, at.width, at.height).toAlignedRect();
+        QVERIFY(!name.isEmpty());
+        QCOMPARE(first.copy(name), again.copy(name));
+        widget.list().setCell(nullptr);
+    }
+
     void picturesOfTheModesSelectionAlphaRelevancyAndThumbnails()
     {
         AdoptApplicationFontForPreviews();
@@ -403,15 +489,8 @@ private slots:
         cache.mergePurgeNewSelectedFontsList(std::make_shared<const FontPreviewsDataSourceCache::TItemList>(fonts));
         LayoutHeights heights;
         heights.cache = &cache;
-        NListViewWidget widget;
-        auto cell = std::make_shared<FontPreviewCell>();
-        cell->setHost(&pane);
-        cell->setDelegate(&cache);
-        widget.list().setCell(cell);
-        widget.list().setDelegate(&heights);
-        widget.list().setDataSource(&cache);
-        widget.setRowPainter([&](QPainter& painter, NListViewWidget& view, const NListView::SDrawnRow& row)
-                             { FontPreviewCellPainter::paint(*cell, painter, row.cellFrame, &view); });
+        SPreviewRows rows(pane, cache, heights);
+        NListViewWidget& widget = rows.widget;
         widget.resize(562, 420);
         widget.show();
         struct SMode

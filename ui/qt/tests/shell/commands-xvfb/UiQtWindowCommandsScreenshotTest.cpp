@@ -42,6 +42,7 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QGlyphRun>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRawFont>
 #include <QScreen>
@@ -65,7 +66,10 @@
 #include "CoreAgentController.h"
 #include "FindAndSmartSetController.h"
 #include "FindBarView.h"
+#include "FontPreviewCachedInfo.h"
 #include "FontPreviewCell.h"
+#include "FontPreviewController.h"
+#include "FontPreviewsDataSourceCache.h"
 #include "KinseekerArea.h"
 #include "KinseekerController.h"
 #include "KinseekerItemView.h"
@@ -1752,6 +1756,39 @@ TEST_F(WindowCommandsTest, PreviewHeadersNameEveryFaceByItsDisplayNameOnceItsDet
         return !display.empty() && name.compare(0, display.size(), display) == 0 &&
                (name.size() == display.size() || name.compare(display.size(), 2, "  ") == 0);
     };
+    // What each visible row was drawn from, taken as its paint begins: the
+    // face, and whether its details were read and its preview font had
+    // come (or was known not to come) by then.
+    struct SPaintWatch : QObject
+    {
+        std::function<void(const QRect&)> painting;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painting(static_cast<QPaintEvent*>(event)->rect());
+            return false;
+        }
+    } paints;
+    std::map<TSInt64, std::pair<TUInt32, bool>> drawnFrom;
+    paints.painting = [&](const QRect& dirty)
+    {
+        const SListRange visible = list.rangeOfVisibleRows();
+        for (TUInt64 row = visible.location; row < visible.location + visible.length; ++row)
+        {
+            const SPreviewRect r = list.rectForRow(static_cast<TSInt64>(row), false);
+            const auto font = fontAt(static_cast<TSInt64>(row));
+            if (!font || !QRectF(r.x, r.y, r.width, r.height).toAlignedRect().intersects(dirty))
+                continue;
+            const FontPreviewCachedInfo* entry =
+                listView->pane()->previewsDataSourceCache().getCachedInfoForFontProxy(font, false);
+            const TSInt32 status = entry != nullptr ? entry->lastFontRequestStatus() : -1;
+            // -1: not asked for yet.
+            const bool fontSettled =
+                status != -1 && ThumbnailPreviewCell::statusDrawingFor(status) != ThumbnailPreviewCell::kStatus_Pending;
+            drawnFrom[static_cast<TSInt64>(row)] = {font->coreAgentID(), font->cached() && fontSettled};
+        }
+    };
+    listView->installEventFilter(&paints);
     std::set<std::string> otherNames;
     ASSERT_TRUE(UiQtTurn(
         [&]
@@ -1775,7 +1812,24 @@ TEST_F(WindowCommandsTest, PreviewHeadersNameEveryFaceByItsDisplayNameOnceItsDet
         60000))
         << list.numberOfRows() << " rows";
     EXPECT_TRUE(otherNames.empty()) << "a header said '" << *otherNames.begin() << "'";
-    UiQtTurn([] { return false; }, 1000);
+    // The pane draws a row again when its details arrive (the cache tells
+    // once its pass is done) and when its preview font comes: X is read
+    // once every visible row was last drawn with both there.
+    const auto drawnRead = [&]
+    {
+        const SListRange visible = list.rangeOfVisibleRows();
+        for (TUInt64 row = visible.location; row < visible.location + visible.length; ++row)
+        {
+            const auto font = fontAt(static_cast<TSInt64>(row));
+            const auto drawn = drawnFrom.find(static_cast<TSInt64>(row));
+            if (!font || drawn == drawnFrom.end() || drawn->second != std::make_pair(font->coreAgentID(), true))
+                return false;
+        }
+        return visible.length > 0;
+    };
+    const bool drawnAgain = UiQtTurn(drawnRead, 30000);
+    listView->removeEventFilter(&paints);
+    ASSERT_TRUE(drawnAgain) << "a row was not drawn again once its details and its font were there";
 
     // What X shows of each visible row's name against the row drawn anew.
     const QImage shown = QGuiApplication::primaryScreen()->grabWindow(mWindow->winId()).toImage();
