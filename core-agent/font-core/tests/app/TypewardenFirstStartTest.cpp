@@ -38,7 +38,7 @@ const unsigned kHomesAtATime = 8;
 const unsigned kDefaultRounds = 3;
 const char* const kNoXdgFoldersVariable = "FM_FIRST_START_NO_XDG_FOLDERS";
 // "lo-hi": another process makes the vault folder lo to hi ms after the
-// agent is started.
+// agent starts.
 const char* const kVaultMakerVariable = "FM_FIRST_START_VAULT_MAKER_MS";
 // Eight agents starting together on a loaded machine.
 const auto kAnswerDeadline = std::chrono::seconds(60);
@@ -67,9 +67,10 @@ std::thread StartVaultMaker(const char* range)
     const unsigned hi = std::stoul(text.substr(text.find('-') + 1));
     std::mt19937 rng(std::random_device{}());
     const unsigned waitMs = std::uniform_int_distribution<unsigned>(lo, hi)(rng);
-    const std::string vault = GFileSystem::OSGetUsersDataHomePath() + "/corvanta/" +
-                              GOrchidraConfig::GetProductName(false) + "/" +
-                              GOrchidraConfig::OSGetDefaultVaultFolderName();
+    // The standalone vault's path, as the user sees it (the product's names
+    // depend on a mode this process has not set yet).
+    const std::string vault =
+        GFileSystem::OSGetUsersDataHomePath() + "/corvanta/Tressory Lumera/Tressory Lumera.lumeravault";
     return std::thread([vault, waitMs] {
         std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
         std::string mkdir = "/bin/mkdir", parents = "-p", path = vault;
@@ -94,10 +95,19 @@ TEST(TypewardenFirstStartTest, DISABLED_AgentAndClientStartTogetherInANewHome)
     }
     GOrchidraConfig::SetAgentLinkFactory(&GAgentIF::CreateConfigAgentLink);
     std::thread vaultMaker;
-    FcAgentProcess agent;
-    ASSERT_TRUE(agent.Start({"-standalone"}));
     if (const char* range = std::getenv(kVaultMakerVariable))
         vaultMaker = StartVaultMaker(range);
+    FcAgentProcess agent;
+    if (!agent.Start({"-standalone"}))
+    {
+        if (vaultMaker.joinable())
+            vaultMaker.join();
+        FAIL() << "the agent did not start";
+    }
+    // The client polls once the folder is made: it would otherwise make the
+    // vault itself long before the agent looks.
+    if (vaultMaker.joinable())
+        vaultMaker.join();
     const auto deadline = std::chrono::steady_clock::now() + kAnswerDeadline;
     bool answered = false;
     while (!answered && !agent.HasExited() && std::chrono::steady_clock::now() < deadline)
@@ -109,8 +119,6 @@ TEST(TypewardenFirstStartTest, DISABLED_AgentAndClientStartTogetherInANewHome)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
-    if (vaultMaker.joinable())
-        vaultMaker.join();
     ASSERT_FALSE(agent.HasExited()) << "the agent ended with status " << agent.WaitForExit();
     ASSERT_TRUE(answered);
     (void)GOrchidraSdk::ReleaseDatabase();
