@@ -63,6 +63,8 @@ void GOrchidraAgentAppController::ReportStartFailure(TUInt32 err)
     const GStartRefusal::SReason reason = GStartRefusal::Explain(program, err, true);
     mStartRefused = reason.userMustAct;
     std::cerr << reason.sentence << std::endl;
+    // A start the instance check stopped has not opened its log yet.
+    SetupLogging();
     GLogger::GetSharedInstance().LogError(kLogId, "%s", reason.sentence.c_str());
 }
 

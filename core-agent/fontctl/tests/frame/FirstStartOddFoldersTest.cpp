@@ -278,6 +278,11 @@ TEST(FirstStartOddFoldersTest, EachStartComesUpOrSaysWhichPathStopsItAndChangesN
             const SRun agent = RunAsItsOwnerWithin({FM_TYPEWARDEN_PATH, "-standalone"});
             EXPECT_EQ(kStartRefusedStatus, agent.status) << c.name << ": " << agent.err;
             ExpectOneSentenceNaming(agent, path, std::string(c.name) + ", Typewarden");
+            // The log has it too, also when the start ended before its log
+            // was opened (the runtime folder, the instance lock).
+            const std::string log =
+                Slurp(NewHome::Env("XDG_STATE_HOME") + "/corvanta/logs/Tressory Lumera Logs/Typewarden.log");
+            EXPECT_NE(std::string::npos, log.find(agent.err.substr(0, agent.err.size() - 1))) << c.name << log;
             const SRun fontctl = RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-handshake"});
             if (c.aFile)
             {
