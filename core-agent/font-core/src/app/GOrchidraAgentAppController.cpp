@@ -48,8 +48,7 @@ int GOrchidraAgentAppController::ExitStatusForResult(TUInt32 result)
 
 int GOrchidraAgentAppController::ExitStatusForRun(TUInt32 result) const
 {
-    return result != CoreErrorCodes::kSuccess && mStartRefused ? kExitStatus_StartRefused
-                                                               : ExitStatusForResult(result);
+    return result != CoreErrorCodes::kSuccess && mStartRefused ? kExitStatus_StartRefused : ExitStatusForResult(result);
 }
 
 void GOrchidraAgentAppController::ReportStartFailure(TUInt32 err)

@@ -71,14 +71,16 @@ std::thread StartVaultMaker(const char* range)
     // depend on a mode this process has not set yet).
     const std::string vault =
         GFileSystem::OSGetUsersDataHomePath() + "/corvanta/Tressory Lumera/Tressory Lumera.lumeravault";
-    return std::thread([vault, waitMs] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
-        std::string mkdir = "/bin/mkdir", parents = "-p", path = vault;
-        char* argv[] = {mkdir.data(), parents.data(), path.data(), nullptr};
-        pid_t pid = -1;
-        if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) == 0)
-            ::waitpid(pid, nullptr, 0);
-    });
+    return std::thread(
+        [vault, waitMs]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+            std::string mkdir = "/bin/mkdir", parents = "-p", path = vault;
+            char* argv[] = {mkdir.data(), parents.data(), path.data(), nullptr};
+            pid_t pid = -1;
+            if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) == 0)
+                ::waitpid(pid, nullptr, 0);
+        });
 }
 }  // namespace
 

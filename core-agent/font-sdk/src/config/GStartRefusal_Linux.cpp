@@ -26,11 +26,11 @@ const int kMaxParentsWalked = 64;
 
 struct SPlace
 {
-    const char* role;     // "the runtime folder"
+    const char* role;  // "the runtime folder"
     std::string path;
-    bool folder;          // a folder, else a file
-    bool ownNoLinks;      // must be the user's own, and no link
-    bool vault = false;   // a folder that must hold a font database or nothing
+    bool folder;         // a folder, else a file
+    bool ownNoLinks;     // must be the user's own, and no link
+    bool vault = false;  // a folder that must hold a font database or nothing
 };
 
 std::string OwnerName(uid_t uid)
@@ -165,8 +165,8 @@ std::string VaultContentProblem(const std::string& vault, std::string& what)
         contents.empty())
         return std::string();
     what = "move its files (or the folder) away, or choose another vault";
-    return "the vault folder " + vault + " holds files but no font database " +
-           GOrchidraConfig::GetDatabaseFileName() + ", so it is not a font vault";
+    return "the vault folder " + vault + " holds files but no font database " + GOrchidraConfig::GetDatabaseFileName() +
+           ", so it is not a font vault";
 }
 
 std::string VaultPath(const std::string& dataFolder)

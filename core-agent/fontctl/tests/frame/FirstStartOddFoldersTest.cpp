@@ -61,9 +61,18 @@ private:
     std::map<std::string, std::string> mPrevious;
 };
 
-std::string RuntimeFolder() { return NewHome::Env("XDG_RUNTIME_DIR") + "/corvanta"; }
-std::string DataFolder() { return NewHome::Env("XDG_DATA_HOME") + "/corvanta/Tressory Lumera"; }
-std::string VaultFolder() { return DataFolder() + "/Tressory Lumera.lumeravault"; }
+std::string RuntimeFolder()
+{
+    return NewHome::Env("XDG_RUNTIME_DIR") + "/corvanta";
+}
+std::string DataFolder()
+{
+    return NewHome::Env("XDG_DATA_HOME") + "/corvanta/Tressory Lumera";
+}
+std::string VaultFolder()
+{
+    return DataFolder() + "/Tressory Lumera.lumeravault";
+}
 
 // What a path is, and what lies in it: compared before and after a start.
 std::string Describe(const std::string& path)
@@ -124,34 +133,34 @@ void MakeOdd(EOdd odd, const std::string& path, bool aFile)
 {
     switch (odd)
     {
-    case EOdd::kFile:
-        if (aFile)
-            MakeFolder(path);  // a folder where the lock file belongs
-        else
-            MakeFile(path);
-        break;
-    case EOdd::kLinkElsewhere:
-        MakeLinkElsewhere(path);
-        break;
-    case EOdd::kMode000:
-        if (aFile)
-            MakeFile(path, 0);
-        else
-            MakeFolder(path, 0);
-        break;
-    case EOdd::kNobodys:
-        if (aFile)
-            MakeFile(path);
-        else
+        case EOdd::kFile:
+            if (aFile)
+                MakeFolder(path);  // a folder where the lock file belongs
+            else
+                MakeFile(path);
+            break;
+        case EOdd::kLinkElsewhere:
+            MakeLinkElsewhere(path);
+            break;
+        case EOdd::kMode000:
+            if (aFile)
+                MakeFile(path, 0);
+            else
+                MakeFolder(path, 0);
+            break;
+        case EOdd::kNobodys:
+            if (aFile)
+                MakeFile(path);
+            else
+                MakeFolder(path);
+            GiveToNobody(path);
+            break;
+        case EOdd::kEmptyFolder:
             MakeFolder(path);
-        GiveToNobody(path);
-        break;
-    case EOdd::kEmptyFolder:
-        MakeFolder(path);
-        break;
-    case EOdd::kFolderOfOtherFiles:
-        MakeFile(path + "/notes.txt");
-        break;
+            break;
+        case EOdd::kFolderOfOtherFiles:
+            MakeFile(path + "/notes.txt");
+            break;
     }
 }
 
@@ -198,8 +207,7 @@ void ExpectComesUpAndServes(const SCase& c)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_FALSE(exited) << c.name << ": the agent ended with status " << WEXITSTATUS(status) << ": "
-                         << Slurp(errPath);
+    EXPECT_FALSE(exited) << c.name << ": the agent ended with status " << WEXITSTATUS(status) << ": " << Slurp(errPath);
     EXPECT_EQ(0, handshake.status) << c.name << ": " << handshake.out << handshake.err;
     if (!exited)
     {

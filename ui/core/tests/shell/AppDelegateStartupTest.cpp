@@ -135,8 +135,9 @@ TEST_F(AppDelegateStartupTest, EachFatalStartupCodeEndsInItsOneAlert)
 // code, in place of the generic texts.
 TEST_F(AppDelegateStartupTest, ARefusedStartShowsTheSentenceThatNamesTheFolder)
 {
-    const std::string sentence = "Tressory Lumera cannot start: the data folder /h/d is a file, not a folder; move the "
-                                 "file away, then start it again.";
+    const std::string sentence =
+        "Tressory Lumera cannot start: the data folder /h/d is a file, not a folder; move the "
+        "file away, then start it again.";
     for (const TUInt32 code : {TUInt32(0x01002008), TUInt32(AppDelegate::kCannotUpgrade), TUInt32(0x02000001)})
     {
         SCOPED_TRACE(code);

@@ -112,9 +112,9 @@ TEST_F(ShellProcessTest, AStartTheDataFolderStopsNamesItInItsAlertAndQuits)
     const std::string alert = WaitForWindowNamed(Display(), "Tressory Lumera");
     ASSERT_FALSE(alert.empty()) << program.Output();
     EXPECT_TRUE(CaptureWindow(Display(), alert, Picture("refused-start-alert")));
-    const std::string sentence =
-        "Tressory Lumera cannot start: the data folder " + data + " is a file, not a folder; move the file away, "
-        "then start it again.";
+    const std::string sentence = "Tressory Lumera cannot start: the data folder " + data +
+                                 " is a file, not a folder; move the file away, "
+                                 "then start it again.";
     EXPECT_NE(ProgramLog().find(sentence), std::string::npos) << ProgramLog();
     EXPECT_EQ(MainWindows(Display()), 0u);
     ASSERT_TRUE(PressKeys(Display(), alert, "Return"));
