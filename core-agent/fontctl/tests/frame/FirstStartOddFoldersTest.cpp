@@ -3,7 +3,8 @@
 // a link elsewhere, mode 000, another user's. Each start either comes up and
 // answers fontctl, or ends at once with one sentence on stderr that names the
 // path, and the status the user unit does not restart for; the odd thing is
-// left as it was. Both programs run without root's override of file modes.
+// left as it was, and once the user has moved it away the next start comes
+// up. Both programs run without root's override of file modes.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -310,6 +311,13 @@ TEST(FirstStartOddFoldersTest, EachStartComesUpOrSaysWhichPathStopsItAndChangesN
             EXPECT_TRUE(fs::exists(path + "/TressoryLumera.db")) << c.name;
         else
             EXPECT_EQ(before, Describe(path)) << c.name;
+        // Done as the sentence says, the next start comes up.
+        if (!c.comesUp)
+        {
+            ::chmod(path.c_str(), 0700);
+            fs::remove_all(path);
+            ExpectComesUpAndServes(c);
+        }
     }
 }
 
