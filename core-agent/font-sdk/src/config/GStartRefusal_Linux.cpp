@@ -158,7 +158,6 @@ std::string VaultContentProblem(const std::string& vault, std::string& what)
     const std::string database = vault + "/" + GOrchidraConfig::GetDatabaseFileName();
     if (::stat(database.c_str(), &st) == 0)
         return std::string();
-    std::vector<std::string> names;
     GFileSystemSpec folder;
     std::vector<GFileSystemSpec> contents;
     if (folder.SetFullPath(vault) != 0 || GFileSystem::GetFolderContents(folder, false, contents) != 0 ||
