@@ -1,4 +1,4 @@
-# include()d by the install step with AGENT_PATH, EXIT_ALREADY_RUNNING,
+# include()d by the install step with AGENT_PATH, EXIT_ALREADY_RUNNING, EXIT_START_REFUSED,
 # TEMPLATE and OUTPUT set: writes the user unit for the installed agent.
 # systemd splits ExecStart= into words and expands '%' in it, so a path with
 # a blank, ';' or '%' is written quoted, '%' doubled, as the GUI's installer
@@ -11,4 +11,5 @@ if(_word MATCHES "[ \t;%]")
 endif()
 set(FM_TYPEWARDEN_INSTALLED_PATH "${_word}")
 set(FM_TYPEWARDEN_EXIT_ALREADY_RUNNING "${EXIT_ALREADY_RUNNING}")
+set(FM_TYPEWARDEN_EXIT_START_REFUSED "${EXIT_START_REFUSED}")
 configure_file("${TEMPLATE}" "${OUTPUT}" @ONLY)

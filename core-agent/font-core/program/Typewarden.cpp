@@ -47,5 +47,5 @@ int main(int argc, char** argv)
     GShapeforgeFontFileAnalyzer::Install();
     // The commands a test-command run can use.
     GCommand_About::RegisterKitCommands();
-    return GOrchidraAgentAppController::ExitStatusForResult(controller.RunApplication(commandText));
+    return controller.ExitStatusForRun(controller.RunApplication(commandText));
 }

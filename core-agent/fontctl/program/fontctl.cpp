@@ -15,6 +15,7 @@
 #include "GQuilloCommandRegistration.h"
 #include "GQuilloCommands.h"
 #include "GScopedManagedMemory.h"
+#include "GStartRefusal.h"
 #include "GSingleton.h"
 #include "GSystem.h"
 
@@ -95,7 +96,12 @@ int main(int argc, char** argv)
         }
         if (err != 0)
         {
-            std::cout << "Error initializing agent error: " << err << std::endl;
+            // A folder of the user's at fault is named on stderr; any other
+            // failure keeps its line, which scripts read.
+            const GStartRefusal::SReason reason = GStartRefusal::Explain("fontctl", err, false);
+            if (!reason.userMustAct)
+                std::cout << "Error initializing agent error: " << err << std::endl;
+            std::cerr << reason.sentence << std::endl;
             return kExitStartFailed;
         }
         (void)GOrchidraSdk::InitializeDebugLog(mode, "", GOrchidraSdk::kMaxLogFileSize, kQuilloVersion);

@@ -59,6 +59,7 @@ public:
         return 0;
     }
     std::string getFontVaultPath() override { return mProgram->getFontVaultPath(); }
+    std::string describeStartRefusal(TUInt32 code) override { return mProgram->describeStartRefusal(code); }
     TUInt32 launchCoreAgentProcess() override { return 0; }
     // A user past the first-launch wizard.
     bool isWizardHidden() override { return true; }

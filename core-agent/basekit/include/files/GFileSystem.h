@@ -163,6 +163,12 @@ public:
     // 0700; an existing one must be a folder (not a link) owned by the user,
     // and is narrowed to 0700. kDirectoryNotFound when it cannot be had.
     static TUInt32 OSGetUsersRuntimeDirectory(GFileSystemSpec& outDir);
+    // The paths the lookups above use, made and checked by nothing: for
+    // telling the user which folder stops a start ("" without a home).
+    static std::string OSGetUsersRuntimeDirectoryPath();
+    static std::string OSGetUsersDataHomePath();
+    static std::string OSGetUsersConfigHomePath();
+    static std::string OSGetUsersLogDirectoryPath();
     // Drops the special folders found so far, so the next lookups read HOME
     // and XDG_* again: for a process (a forked child) that takes on another
     // account's home.

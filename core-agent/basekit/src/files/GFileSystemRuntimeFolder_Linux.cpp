@@ -42,6 +42,11 @@ std::string RuntimeFolderPath()
 
 } // namespace
 
+std::string GFileSystem::OSGetUsersRuntimeDirectoryPath()
+{
+    return RuntimeFolderPath();
+}
+
 TUInt32 GFileSystem::OSGetUsersRuntimeDirectory(GFileSystemSpec& outDir)
 {
     const std::string folder = RuntimeFolderPath();

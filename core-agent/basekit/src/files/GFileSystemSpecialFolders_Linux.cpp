@@ -248,6 +248,22 @@ TUInt32 GFileSystem::OSGetUsersLogDirectory(GFileSystemSpec& outDir)
     return 0;
 }
 
+std::string GFileSystem::OSGetUsersDataHomePath()
+{
+    return DataHome();
+}
+
+std::string GFileSystem::OSGetUsersConfigHomePath()
+{
+    return ConfigHome();
+}
+
+std::string GFileSystem::OSGetUsersLogDirectoryPath()
+{
+    const std::string state = StateHome();
+    return state.empty() ? std::string() : state + "/corvanta/logs";
+}
+
 TUInt32 GFileSystem::OSGetUsersRootDirectory(GFileSystemSpec& outDir)
 {
     const std::string dir = HomeFolder();

@@ -1,6 +1,7 @@
 #include "GOrchidraAgentAppController.h"
 
 #include <cassert>
+#include <iostream>
 
 #include "CoreErrorCodes.h"
 #include "GAgentServices.h"
@@ -10,7 +11,9 @@
 #include "GOrchidraSdk.h"
 #include "GOrchidraSql.h"
 #include "GPopulateMetadataManager.h"
+#include "GProcessInfo.h"
 #include "GSqliteDatabaseConnMgr.h"
+#include "GStartRefusal.h"
 #include "GStringUtils.h"
 
 namespace
@@ -41,6 +44,27 @@ int GOrchidraAgentAppController::ExitStatusForResult(TUInt32 result)
     if (result == kInstanceAlreadyRunning)
         return kExitStatus_AlreadyRunning;
     return kExitStatus_Failure;
+}
+
+int GOrchidraAgentAppController::ExitStatusForRun(TUInt32 result) const
+{
+    return result != CoreErrorCodes::kSuccess && mStartRefused ? kExitStatus_StartRefused : ExitStatusForResult(result);
+}
+
+void GOrchidraAgentAppController::ReportStartFailure(TUInt32 err)
+{
+    // A second agent and failed test commands have said so already.
+    if (err == CoreErrorCodes::kSuccess || err == kInstanceAlreadyRunning || err == kUnitTestsFailedErr)
+        return;
+    std::string program;
+    if (GProcessInfo::OSGetCurrentProcessName(program) != CoreErrorCodes::kSuccess || program.empty())
+        program = "Typewarden";
+    const GStartRefusal::SReason reason = GStartRefusal::Explain(program, err, true);
+    mStartRefused = reason.userMustAct;
+    std::cerr << reason.sentence << std::endl;
+    // A start the instance check stopped has not opened its log yet.
+    SetupLogging();
+    GLogger::GetSharedInstance().LogError(kLogId, "%s", reason.sentence.c_str());
 }
 
 GOrchidraAgentAppController::GOrchidraAgentAppController()
@@ -97,7 +121,9 @@ TUInt32 GOrchidraAgentAppController::RunApplication(const std::string& commandTe
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, mAgentProductMode == GOrchidraConfig::eUnknown,
              CoreErrorCodes::kError);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, InstallTasks());
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GAgentAppController::RunApplication(cmdLine));
+    const TUInt32 err = GAgentAppController::RunApplication(cmdLine);
+    ReportStartFailure(err);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
     return CoreErrorCodes::kSuccess;
 }
 

@@ -29,9 +29,15 @@ public:
     // Another agent of the user runs; the service manager does not restart
     // the agent for it.
     static constexpr int kExitStatus_AlreadyRunning = FM_TYPEWARDEN_EXIT_ALREADY_RUNNING;
+    // A folder or file of the user's stops the start: starting again before
+    // the user changes it fails the same way, so the service manager does
+    // not restart the agent for it either.
+    static constexpr int kExitStatus_StartRefused = FM_TYPEWARDEN_EXIT_START_REFUSED;
 
     static GOrchidraAgentAppController& GetSharedInstance();
     static int ExitStatusForResult(TUInt32 result);
+    // The exit status of this run, which ended with result.
+    int ExitStatusForRun(TUInt32 result) const;
 
     ~GOrchidraAgentAppController() override;
 
@@ -66,8 +72,12 @@ protected:
     TUInt32 CreateDefaultSmartSearchQueries();
 
 private:
+    // A start that failed says why on stderr and in the log.
+    void ReportStartFailure(TUInt32 err);
+
     bool mInitialized;
     GOrchidraConfig::EProductMode mAgentProductMode;
     bool mNoLoginAtLaunch;
     bool mLaunchUIIfNoLogin;
+    bool mStartRefused = false;
 };

@@ -9,7 +9,8 @@
 //
 // fontconfig has no hook for a missing font, so on Linux requests come
 // through a socket of the agent's own: a SOCK_SEQPACKET Unix socket
-// "auto-activation.sock" in the user's 0700 runtime folder, one key/value
+// "auto-activation.sock" in the user's 0700 runtime folder (SocketPath for a
+// runtime folder whose path is too long for it), one key/value
 // tree (its XML) per packet, one packet per connection, no answer. The
 // requester is the socket's peer (SO_PEERCRED): another user is refused,
 // and its executable (/proc/<pid>/exe) is what the list is checked against,
@@ -58,6 +59,10 @@ public:
     static constexpr const char* kScriptCodeKey = "font script code";
     static constexpr const char* kNameTableBytesKey = "font name table bytes";
     static constexpr const char* kSocketName = "auto-activation.sock";
+    // The socket: kSocketName in the runtime folder, or, when that path is
+    // too long for a socket's address, a name of the runtime folder's own in
+    // a 0700 folder of the user's under /tmp.
+    static TUInt32 SocketPath(std::string& path);
 
     OSAutoActivationHandler();
     virtual ~OSAutoActivationHandler();

@@ -10,10 +10,15 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GErrorCodeRegistry.h"
+#include "GFileSystem.h"
 #include "GOrchidraConfig.h"
 #include "GThread.h"
 #include "OSAutoActivationText.h"
@@ -36,15 +41,49 @@ const SScriptEncoding kScriptEncodings[] = {
     {0, "MACINTOSH"}, {1, "SHIFT_JIS"}, {2, "BIG5"}, {3, "EUC-KR"}, {25, "GB2312"},
 };
 
-TUInt32 SocketPath(std::string& path)
+// The longest path a Unix socket's address holds, with its NUL.
+constexpr size_t kMaxSocketPath = sizeof(sockaddr_un::sun_path);
+// Where the socket goes when the runtime folder's path is too long for it:
+// a folder of the user's own under /tmp, checked like the runtime folder.
+const char* const kShortSocketFolderStem = "/tmp/corvanta-";
+
+// The short folder: made 0700 when missing; an existing one must be a
+// folder of the user's own (not a link), and is narrowed to 0700, so no
+// other user can reach or replace the socket in it.
+TUInt32 EnsureShortSocketFolder(const std::string& folder)
 {
-    GFileSystemSpec folder;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetRuntimeDataFolderSpec(folder));
-    folder.AppendPathComponent(OSAutoActivationHandler::kSocketName);
-    path = folder.GetFullPath();
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
+    struct stat st;
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
+             ::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid(),
+             GFileSystem::kDirectoryNotFound);
+    if ((st.st_mode & 077) != 0)
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::chmod(folder.c_str(), 0700) != 0, CoreErrorCodes::kError);
     return CoreErrorCodes::kSuccess;
 }
 }  // namespace
+
+TUInt32 OSAutoActivationHandler::SocketPath(std::string& path)
+{
+    GFileSystemSpec folder;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetRuntimeDataFolderSpec(folder));
+    const std::string runtime = folder.GetFullPath();
+    folder.AppendPathComponent(kSocketName);
+    if (folder.GetFullPath().size() < kMaxSocketPath)
+    {
+        path = folder.GetFullPath();
+        return CoreErrorCodes::kSuccess;
+    }
+    // One socket per runtime folder, so agents of other sessions (or
+    // sandboxes) of the same user do not meet.
+    const std::string shortFolder = kShortSocketFolderStem + std::to_string(::geteuid());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, EnsureShortSocketFolder(shortFolder));
+    char name[32];
+    std::snprintf(name, sizeof(name), "/%016zx.sock", std::hash<std::string>()(runtime));
+    path = shortFolder + name;
+    return CoreErrorCodes::kSuccess;
+}
 
 bool OSDecodeMacScriptText(TUInt32 scriptCode, const std::string& bytes, std::string& text)
 {
@@ -85,7 +124,14 @@ OSAutoActivationHandler::~OSAutoActivationHandler()
 TUInt32 OSAutoActivationHandler::Start()
 {
     std::string path;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, SocketPath(path));
+    const TUInt32 pathErr = SocketPath(path);
+    if (pathErr != CoreErrorCodes::kSuccess)
+    {
+        // Once, in words: the agent goes on without auto-activation.
+        GLogger::GetSharedInstance().LogError(kLogId, "Auto-activation is off: its socket has no private folder (%s)",
+                                              GetNameForErrorCode(pathErr).c_str());
+        return pathErr;
+    }
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, path.size() >= sizeof(address.sun_path),

@@ -10,6 +10,7 @@
 #include "GFile.h"
 #include "GFileSystem.h"
 #include "GKVControlMessages.h"
+#include "GOrchidraAgentAppController.h"
 #include "GStringUtils.h"
 #include "GSystem.h"
 
@@ -175,7 +176,8 @@ TEST(TypewardenStartupTest, VaultFolderHoldingSomethingElseStopsTheStartAndLeave
 
     FcAgentProcess agent;
     ASSERT_TRUE(agent.Start({"-standalone"}));
-    EXPECT_EQ(1, agent.WaitForExit());
+    // The user must move the files first: the user unit does not retry.
+    EXPECT_EQ(GOrchidraAgentAppController::kExitStatus_StartRefused, agent.WaitForExit());
     EXPECT_FALSE(FcAgentProcess::RuntimeFileExists("Typewarden.pid"));
     EXPECT_FALSE(FcAgentProcess::RuntimeFileExists("NameServer.db"));
     EXPECT_TRUE(GFileSystem::OSDoesFileExist(stranger));

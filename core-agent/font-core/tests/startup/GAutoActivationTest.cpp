@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -204,6 +205,59 @@ TEST_F(AutoActivationTest, TheSocketServesThisUsersListedProcessesByTheirRealIde
     EXPECT_EQ(0u, GAutoActivation::OSRemoveAutoActivation());
     GAutoActivation::OSResetUnfoundNames();
     EXPECT_FALSE(GFileSystem::OSDoesFileExist(socketFile));
+}
+
+// A runtime folder whose path leaves no room for the socket's name in a
+// socket address (XDG_RUNTIME_DIR of 81 characters): the socket lies in a
+// 0700 folder of the user's under /tmp, one per runtime folder, and serves
+// as before.
+TEST_F(AutoActivationTest, ARuntimeFolderTooLongForASocketGetsAPrivateShortOne)
+{
+    char self[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
+    ASSERT_GT(length, 0);
+    ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().SetAutoActivationWhiteList(
+                      {std::string(self, static_cast<size_t>(length))}));
+    const std::string previous = std::getenv("XDG_RUNTIME_DIR");
+    std::string longRuntime = FmTestMakeTempFolder("rt") + "/";
+    longRuntime += std::string(81 - longRuntime.size(), 'r');
+    ASSERT_EQ(81u, longRuntime.size());
+    ASSERT_EQ(0, ::mkdir(longRuntime.c_str(), 0700));
+    ::setenv("XDG_RUNTIME_DIR", longRuntime.c_str(), 1);
+
+    std::string socketPath;
+    ASSERT_EQ(0u, OSAutoActivationHandler::SocketPath(socketPath));
+    EXPECT_LT(socketPath.size(), sizeof(sockaddr_un::sun_path));
+    EXPECT_NE(0u, socketPath.find(longRuntime));
+    struct stat folder = {};
+    ASSERT_EQ(0, ::lstat(socketPath.substr(0, socketPath.rfind('/')).c_str(), &folder));
+    EXPECT_TRUE(S_ISDIR(folder.st_mode));
+    EXPECT_EQ(0700u, folder.st_mode & 0777);
+    EXPECT_EQ(::geteuid(), folder.st_uid);
+
+    ASSERT_EQ(0u, GAutoActivation::OSInstallAutoActivation());
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", socketPath.c_str());
+    EXPECT_EQ(0, ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)));
+    std::ostringstream xml;
+    Request(1, {{"font PS name", "Sample-Bold"}}).WriteToXMLStream(xml, "", false, 0);
+    EXPECT_GT(::send(fd, xml.str().data(), xml.str().size(), 0), 0);
+    ::close(fd);
+    EXPECT_TRUE(EventuallyTrue([&] { return mActivation->Calls().size() == 1; }));
+    EXPECT_EQ(0u, GAutoActivation::OSRemoveAutoActivation());
+    EXPECT_NE(0, ::access(socketPath.c_str(), F_OK));
+
+    // Another runtime folder of the same length has a socket of its own.
+    std::string otherRuntime = longRuntime;
+    otherRuntime.back() = 's';
+    ASSERT_EQ(0, ::mkdir(otherRuntime.c_str(), 0700));
+    ::setenv("XDG_RUNTIME_DIR", otherRuntime.c_str(), 1);
+    std::string otherPath;
+    EXPECT_EQ(0u, OSAutoActivationHandler::SocketPath(otherPath));
+    EXPECT_NE(socketPath, otherPath);
+    ::setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
 }
 
 // The socket is its user's alone, and installing it leaves the process's

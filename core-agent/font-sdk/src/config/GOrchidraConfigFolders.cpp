@@ -48,8 +48,13 @@ TUInt32 GOrchidraConfig::GetVaultDirectory(GFileSystemSpec& vaultDir)
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, stored.SetFullPath(storedPath));
             vaultDir = stored;
             // A vault on a disk that is not mounted must not be replaced by
-            // a new empty one behind the user's back.
-            CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !GFileSystem::OSDoesDirectoryExist(stored),
+            // a new empty one behind the user's back. The default place is
+            // no such disk: a first start that failed before making the
+            // vault there has recorded it all the same.
+            GFileSystemSpec defaultDir;
+            const bool isDefault = GetDefaultVaultDirectory(defaultDir) == CoreErrorCodes::kSuccess &&
+                                   defaultDir.GetFullPath() == stored.GetFullPath();
+            CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !isDefault && !GFileSystem::OSDoesDirectoryExist(stored),
                      GFileSystem::kDirectoryNotFound);
             return CoreErrorCodes::kSuccess;
         }

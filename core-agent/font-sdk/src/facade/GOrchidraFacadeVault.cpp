@@ -83,11 +83,16 @@ TUInt32 GOrchidraFacade::SelectFontVault(const GFileSystemSpec& vaultFolder)
 
 TUInt32 GOrchidraFacade::CreateFontVault(const GFileSystemSpec& vaultFolder)
 {
+    // An empty folder (or a link to one) is filled where it stands: the
+    // user made it there, and another process may be making it right now.
+    bool usesEmptyFolder = false;
     if (GFileSystem::OSDoesDirectoryExist(vaultFolder))
     {
         CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, MayReplaceFolder(vaultFolder),
                  GFileSystem::kFileOrDirectoryAlreadyExists);
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSDeleteDirectory(vaultFolder, true));
+        usesEmptyFolder = !GFileSystem::OSDoesFileExist(DatabaseFileIn(vaultFolder));
+        if (!usesEmptyFolder)
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSDeleteDirectory(vaultFolder, true));
     }
     else if (GFileSystem::OSDoesFileExist(vaultFolder))
     {
@@ -95,7 +100,8 @@ TUInt32 GOrchidraFacade::CreateFontVault(const GFileSystemSpec& vaultFolder)
     }
     // Whoever makes the folder first, the vault is made in it: a client's
     // process may make a folder below it at the same time.
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::EnsureDirectory(vaultFolder));
+    if (!usesEmptyFolder)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::EnsureDirectory(vaultFolder));
 
     TUInt32 err = CoreErrorCodes::kSuccess;
     {
@@ -104,8 +110,21 @@ TUInt32 GOrchidraFacade::CreateFontVault(const GFileSystemSpec& vaultFolder)
     }
     if (err != CoreErrorCodes::kSuccess)
     {
-        // Never leave a vault folder without its database behind.
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSDeleteDirectory(vaultFolder, true));
+        // Never leave a vault folder without its database behind; a folder
+        // that was there before is left as it was, empty.
+        if (usesEmptyFolder)
+        {
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            {
+                const GFileSystemSpec file(DatabaseFileIn(vaultFolder).GetFullPath() + suffix);
+                if (GFileSystem::OSDoesFileExist(file))
+                    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSDeleteFile(file));
+            }
+        }
+        else
+        {
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSDeleteDirectory(vaultFolder, true));
+        }
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
     }
     return CoreErrorCodes::kSuccess;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 
@@ -179,16 +181,28 @@ private:
     int mFd = -1;
 };
 
+// An empty folder of the user's own at the vault's path is a vault still to
+// be made: one the user (or a process without the creation lock) made ahead
+// of the start. Another user's folder is refused, not filled.
+bool IsOwnEmptyFolder(const GFileSystemSpec& folder)
+{
+    struct stat st;
+    std::vector<GFileSystemSpec> contents;
+    return ::stat(folder.GetFullPath().c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           GFileSystem::GetFolderContents(folder, false, contents) == CoreErrorCodes::kSuccess && contents.empty();
+}
+
 // The standalone vault: relocated when the administrator asks, created when
-// nothing is there yet, refused when it holds something else. Whoever comes
-// first makes it whole under the creation lock; the others find it whole.
+// nothing (or an empty folder) is there yet, refused when it holds something
+// else. Whoever comes first makes it whole under the creation lock; the
+// others find it whole.
 TUInt32 FindOrCreateStandaloneVault(GFileSystemSpec& vault)
 {
     GVaultCreationLock lock;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, lock.Lock());
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, HandleOverrideFontVaultLocation());
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraFacade::GetFontVaultPath(vault));
-    if (!GFileSystem::OSDoesDirectoryExist(vault) && !GFileSystem::OSDoesFileExist(vault))
+    if ((!GFileSystem::OSDoesDirectoryExist(vault) && !GFileSystem::OSDoesFileExist(vault)) || IsOwnEmptyFolder(vault))
     {
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraFacade::CreateFontVault(vault));
     }

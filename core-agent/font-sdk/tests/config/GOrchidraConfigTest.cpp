@@ -367,6 +367,13 @@ TEST(GOrchidraConfigTest, StandaloneVaultComesFromThePreferences)
     EXPECT_EQ(GFileSystem::kDirectoryNotFound, C::GetVaultDirectory(vault));
     EXPECT_EQ("/media/unplugged/My.lumeravault", vault.GetFullPath());
     EXPECT_FALSE(GFileSystem::OSDoesDirectoryExist(GFileSystemSpec("/media/unplugged/My.lumeravault")));
+
+    // The default place, recorded by a first start that failed before it
+    // made the vault there, is no unmounted disk: it stays the vault's place.
+    ASSERT_EQ(0u, prefs.SetVaultPath(expected));
+    ASSERT_FALSE(GFileSystem::OSDoesDirectoryExist(GFileSystemSpec(expected)));
+    EXPECT_EQ(0u, C::GetVaultDirectory(vault));
+    EXPECT_EQ(expected, vault.GetFullPath());
     ASSERT_EQ(0u, prefs.SetVaultPath(""));
     LoadConfig("");
 }

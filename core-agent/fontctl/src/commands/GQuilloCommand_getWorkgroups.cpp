@@ -1,7 +1,9 @@
 #include <ostream>
 
+#include "GAgentIF.h"
 #include "GCheck.h"
 #include "GOrchidraDataFacade.h"
+#include "GQuilloAgentCommand.h"
 #include "GQuilloCommands.h"
 #include "GQuilloEnvironment.h"
 #include "GQuilloRepeatableCommand.h"
@@ -9,7 +11,8 @@
 #include "GSqliteResultset.h"
 #include "GSystem.h"
 
-// Every library of the font database, read in this process.
+// Every library of the font database, read in this process once the agent
+// answers.
 class GQuilloCommand_getWorkgroups : public GQuilloRepeatableCommand
 {
 public:
@@ -30,6 +33,10 @@ public:
     TUInt32 Execute(std::ostream& out) override
     {
         const double t0 = GSystem::OSTimeStamp();
+        // The libraries are the agent's: without it, a new home's list would
+        // be an empty library this read made, given as if it were the user's.
+        GAgentIF agent;
+        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", GQuilloAgentCommand::ConnectToAgent(agent));
         GSqliteResultset rs;
         GScopedOrchidraFacade scope;
         boost::shared_ptr<GOrchidraDataFacade> spFacade;

@@ -176,8 +176,10 @@ TEST(FontctlProgramTest, WithoutAnAgentACommandFailsAtOnce)
 {
     FontctlTestHome home;
     const auto failsAtOnce = [](const char* what) {
+        // -getWorkgroups reads in this process, but lists the agent's libraries.
         for (const std::vector<std::string>& words :
-             {std::vector<std::string>{"-handshake"}, std::vector<std::string>{"-activateFonts", "ids=1"}})
+             {std::vector<std::string>{"-handshake"}, std::vector<std::string>{"-activateFonts", "ids=1"},
+              std::vector<std::string>{"-getWorkgroups"}})
         {
             const auto start = std::chrono::steady_clock::now();
             const SRun run = RunFontctl(words);

@@ -35,6 +35,9 @@ public:
     virtual TUInt32 getIsRunningWrongAgent(bool& wrong, std::string& runningPath) = 0;
     // "" when it cannot be read.
     virtual std::string getFontVaultPath() = 0;
+    // The sentence that names the folder or file of the user's that stopped
+    // the start with code, and what to do; "" when none is at fault.
+    virtual std::string describeStartRefusal(TUInt32 code) = 0;
     // Starts the installed agent unless one runs.
     virtual TUInt32 launchCoreAgentProcess() = 0;
     // "ui.skip-wizard".

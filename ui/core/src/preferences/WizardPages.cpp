@@ -575,7 +575,9 @@ void WizardPluginsViewController::continueButtonPressed(FirstLaunchWizardWindowC
         [this, alive, state, target]()
         {
             std::vector<std::string> failed;
-            std::vector<std::string> reasons;
+            // Each reason with the host it belongs to: a host whose later
+            // copy installs takes its reasons out of the alert.
+            std::vector<std::pair<std::string, std::string>> reasons;
             for (const auto& [identifier, list] : mPlugins)
             {
                 const bool checked = Checked(state, identifier);
@@ -586,15 +588,20 @@ void WizardPluginsViewController::continueButtonPressed(FirstLaunchWizardWindowC
                     {
                         // A later copy of the same host's plug-in may still succeed.
                         std::string whyNot;
+                        const std::string host = plugin->hostAppDisplayName();
                         if (mCalls.installPlugin && mCalls.installPlugin(plugin, &whyNot))
-                            failed.erase(std::remove(failed.begin(), failed.end(), plugin->hostAppDisplayName()),
-                                         failed.end());
+                        {
+                            failed.erase(std::remove(failed.begin(), failed.end(), host), failed.end());
+                            reasons.erase(std::remove_if(reasons.begin(), reasons.end(),
+                                                         [&host](const auto& entry) { return entry.first == host; }),
+                                          reasons.end());
+                        }
                         else
                         {
-                            if (std::find(failed.begin(), failed.end(), plugin->hostAppDisplayName()) == failed.end())
-                                failed.push_back(plugin->hostAppDisplayName());
-                            if (!whyNot.empty() && std::find(reasons.begin(), reasons.end(), whyNot) == reasons.end())
-                                reasons.push_back(whyNot);
+                            if (std::find(failed.begin(), failed.end(), host) == failed.end())
+                                failed.push_back(host);
+                            if (!whyNot.empty())
+                                reasons.emplace_back(host, whyNot);
                         }
                     }
                     else if (!checked && installed)
@@ -602,8 +609,14 @@ void WizardPluginsViewController::continueButtonPressed(FirstLaunchWizardWindowC
                 }
             }
             std::string why;
-            for (const std::string& reason : reasons)
-                why += (why.empty() ? "" : "\n\n") + reason;
+            std::vector<std::string> said;
+            for (const auto& entry : reasons)
+            {
+                if (std::find(said.begin(), said.end(), entry.second) != said.end())
+                    continue;
+                said.push_back(entry.second);
+                why += (why.empty() ? "" : "\n\n") + entry.second;
+            }
             PostToMain(
                 [this, alive, target, failed, why]()
                 {

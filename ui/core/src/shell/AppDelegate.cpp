@@ -256,6 +256,16 @@ void AppDelegate::showVaultAlertAndTerminate(TUInt32 code)
     const std::string vaultPath = mServices.sdk->getFontVaultPath();
     CoreAgentController::logString(StringUtils::stringWithFormat("SDK initialization failure (%s), vault path = %@",
                                                                  {GetNameForErrorCode(code), vaultPath}));
+    // A folder of the user's that stops the start is named with what to do;
+    // the generic text would only send the user looking.
+    const std::string refusal = mServices.sdk->describeStartRefusal(code);
+    if (!refusal.empty())
+    {
+        CoreAgentController::logString(refusal);
+        (void)RunAlert(MakeAlert("", refusal, {Text("Quit")}));
+        terminate();
+        return;
+    }
     std::string key;
     if (code == kCannotUpgrade)
         key = "CouldNotUpgradeDatabase";

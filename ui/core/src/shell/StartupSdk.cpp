@@ -11,6 +11,7 @@
 #include "GOrchidraFacade.h"
 #include "GOrchidraPreferences.h"
 #include "GOrchidraSdk.h"
+#include "GStartRefusal.h"
 #include "GSystem.h"
 
 namespace
@@ -51,6 +52,12 @@ public:
     {
         GFileSystemSpec vault;
         return GOrchidraFacade::GetFontVaultPath(vault) == 0 ? vault.GetFullPath() : std::string();
+    }
+    std::string describeStartRefusal(TUInt32 code) override
+    {
+        const GStartRefusal::SReason reason =
+            GStartRefusal::Explain(GOrchidraConfig::GetProductName(false), code, false);
+        return reason.userMustAct ? reason.sentence : std::string();
     }
     TUInt32 launchCoreAgentProcess() override { return GOrchidraFacade::LaunchCoreAgentProcess({}); }
     bool isWizardHidden() override { return GOrchidraConfig::IsWizardHidden(); }

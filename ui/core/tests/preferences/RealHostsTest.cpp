@@ -209,7 +209,8 @@ TEST(RealHostsTest, TheUnitEqualsTheOneInstallUserUnitWrites)
     Write(root + "/configure.cmake",
           "configure_file(\"" FM_TYPEWARDEN_UNIT_TEMPLATE "\" \"" + root + "/typewarden.service\" @ONLY)\n");
     ASSERT_EQ(0, system(("cmake -DFM_TYPEWARDEN_INSTALLED_PATH=" + agent +
-                         " -DFM_TYPEWARDEN_EXIT_ALREADY_RUNNING=3 -P " + root + "/configure.cmake")
+                         " -DFM_TYPEWARDEN_EXIT_ALREADY_RUNNING=3 -DFM_TYPEWARDEN_EXIT_START_REFUSED=5 -P " + root +
+                         "/configure.cmake")
                             .c_str()));
     ASSERT_EQ(
         0, system(("cmake -DUNIT_FILE=" + root + "/typewarden.service -P " FM_INSTALL_USER_UNIT_SCRIPT " > /dev/null")
@@ -267,8 +268,8 @@ TEST(RealHostsTest, TheUnitStartsTheAgentFromAFolderOfAnyName)
         std::string output;
         const bool configured = AuthUtils::executeTool(
             "cmake", nullptr,
-            {"-DAGENT_PATH=" + agent, "-DEXIT_ALREADY_RUNNING=3", "-DTEMPLATE=" FM_TYPEWARDEN_UNIT_TEMPLATE,
-             "-DOUTPUT=" + installed, "-P", FM_CONFIGURE_USER_UNIT_SCRIPT},
+            {"-DAGENT_PATH=" + agent, "-DEXIT_ALREADY_RUNNING=3", "-DEXIT_START_REFUSED=5",
+             "-DTEMPLATE=" FM_TYPEWARDEN_UNIT_TEMPLATE, "-DOUTPUT=" + installed, "-P", FM_CONFIGURE_USER_UNIT_SCRIPT},
             nullptr, &output);
         if (c.execStart == nullptr)
         {

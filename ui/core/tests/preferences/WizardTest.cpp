@@ -446,15 +446,16 @@ protected:
         calls.needsUpgrade = [this](const PlugIn& p) { return mOutdated.count(&p) > 0; };
         calls.installPlugin = [this](const std::shared_ptr<PlugIn>& p, std::string* whyNot)
         {
-            if (mFailInstalls && whyNot != nullptr)
+            const bool fails = mFailInstalls || mRefused.count(p.get()) > 0;
+            if (fails && whyNot != nullptr)
                 *whyNot = "refused by " + p->hostAppBundleIdentifier();
             installs.push_back(p->hostAppBundleIdentifier());
-            if (!mFailInstalls)
+            if (!fails)
             {
                 mInstalled.insert(p.get());
                 mOutdated.erase(p.get());
             }
-            return !mFailInstalls;
+            return !fails;
         };
         calls.uninstallPlugin = [this](const std::shared_ptr<PlugIn>& p)
         {
@@ -478,6 +479,8 @@ protected:
     GWizardButtonState mCancel, mBack, mContinue;
     std::vector<std::shared_ptr<PlugIn>> mCatalogue;
     std::set<const PlugIn*> mInstalled, mOutdated;
+    // Copies whose install fails, whatever mFailInstalls says.
+    std::set<const PlugIn*> mRefused;
     bool mFailInstalls = false;
     std::vector<std::string> installs, removals;
 };
@@ -667,6 +670,30 @@ TEST_F(WizardPluginsTest, AFailedInstallIsReportedWithItsHostAndTheWizardGoesOn)
         EXPECT_EQ(mPluginsView.failures, c.reported) << c.name;
         EXPECT_EQ(mPluginsView.reasons, c.reasons) << c.name;
     }
+}
+
+// A host whose first copy fails and whose second installs is not in the
+// alert, and neither is the first copy's reason: the alert names only what
+// still failed, and why.
+TEST_F(WizardPluginsTest, AHostWhoseLaterCopyInstallsLeavesNoReasonInTheAlert)
+{
+    const std::string lo = WizardPluginsViewController::kLibreOfficeBundleID;
+    const std::string gimp = WizardPluginsViewController::kGimpBundleID;
+    const std::shared_ptr<PlugIn> firstLo = Plugin(lo), secondLo = Plugin(lo), onlyGimp = Plugin(gimp);
+    mCatalogue = {firstLo, secondLo, onlyGimp};
+    mRefused = {firstLo.get(), onlyGimp.get()};
+    auto view = std::make_shared<RecordingWizardView>();
+    auto next = std::make_shared<FakePage>("next");
+    std::shared_ptr<WizardPluginsViewController> page(Page());
+    W wizard(view, {page, next});
+    Show(*page);
+    ASSERT_EQ(2u, page->pluginsByIdentifier().at(lo).size());
+
+    page->continueButtonPressed(wizard);
+    ASSERT_TRUE(TurnUntil([&]() { return wizard.currentPageIndex() == 1u; }));
+    EXPECT_EQ(std::vector<std::string>({gimp, lo, lo}), installs);
+    EXPECT_EQ(std::vector<std::vector<std::string>>{{gimp}}, mPluginsView.failures);
+    EXPECT_EQ(std::vector<std::string>{"refused by " + gimp}, mPluginsView.reasons);
 }
 
 // ---- Update and finished ----

@@ -131,6 +131,28 @@ TEST_F(AppDelegateStartupTest, EachFatalStartupCodeEndsInItsOneAlert)
     Reset();
 }
 
+// A folder of the user's at fault: its sentence is the alert, whatever the
+// code, in place of the generic texts.
+TEST_F(AppDelegateStartupTest, ARefusedStartShowsTheSentenceThatNamesTheFolder)
+{
+    const std::string sentence =
+        "Tressory Lumera cannot start: the data folder /h/d is a file, not a folder; move the "
+        "file away, then start it again.";
+    for (const TUInt32 code : {TUInt32(0x01002008), TUInt32(AppDelegate::kCannotUpgrade), TUInt32(0x02000001)})
+    {
+        SCOPED_TRACE(code);
+        Reset();
+        mSdk->initializeCodes.assign(1, code);
+        mSdk->vaultPath = "/v/A.lumeravault";
+        mSdk->refusal = sentence;
+        Launch();
+        EXPECT_EQ(std::vector<std::string>{"|" + sentence}, AlertTexts());
+        EXPECT_EQ(1, mProcess->terminations);
+        EXPECT_EQ(0, mSdk->launches);
+    }
+    Reset();
+}
+
 TEST_F(AppDelegateStartupTest, AnUnavailableServiceIsTriedThirtyTimesOneSecondApartThenTheVaultAlert)
 {
     mSdk->initializeCodes.assign(40, AppDelegate::kServiceUnavailable);

@@ -25,6 +25,7 @@ public:
     TUInt32 wrongAgentError = 0;
     std::string runningPath = "/opt/other/Typewarden";
     std::string vaultPath;
+    std::string refusal;  // what describeStartRefusal says
     TUInt32 launchCode = 0;
     int launches = 0;
     bool wizardHidden = false;
@@ -52,6 +53,7 @@ public:
         initializeCodes.pop_front();
         return code;
     }
+    std::string describeStartRefusal(TUInt32) override { return refusal; }
     TUInt32 getIsRunningWrongAgent(bool& wrong, std::string& path) override
     {
         wrong = wrongAgent;

@@ -2,10 +2,12 @@
 // the real Typewarden: start-up to the main window, a second launch that
 // hands its paths to the running instance (whose temporary-fonts library
 // takes the fonts) and leaves, and the quit request ending the program
-// cleanly while the agent keeps running.
+// cleanly while the agent keeps running; a start that the user's data
+// folder stops shows the sentence that names it, and quits.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,4 +96,31 @@ TEST_F(TressoryLumeraProcessTest, ASecondLaunchHandsItsPathsOverAndLeaves)
     fourth.Signal(SIGTERM);
     EXPECT_EQ(fourth.WaitForExit(30000), 0) << fourth.Output();
 }
+
+// No agent, and the data folder a file: the program's own start-up shows
+// one alert whose text names the folder and what to do (the log keeps the
+// same sentence), Return quits, and the file stays as it was.
+TEST_F(ShellProcessTest, AStartTheDataFolderStopsNamesItInItsAlertAndQuits)
+{
+    const std::string data = std::string(::getenv("XDG_DATA_HOME")) + "/corvanta/Tressory Lumera";
+    fs::remove_all(data);
+    fs::create_directories(fs::path(data).parent_path());
+    std::ofstream(data) << "not a folder\n";
+
+    ProgramProcess program;
+    ASSERT_TRUE(program.Start({}));
+    const std::string alert = WaitForWindowNamed(Display(), "Tressory Lumera");
+    ASSERT_FALSE(alert.empty()) << program.Output();
+    EXPECT_TRUE(CaptureWindow(Display(), alert, Picture("refused-start-alert")));
+    const std::string sentence = "Tressory Lumera cannot start: the data folder " + data +
+                                 " is a file, not a folder; move the file away, "
+                                 "then start it again.";
+    EXPECT_NE(ProgramLog().find(sentence), std::string::npos) << ProgramLog();
+    EXPECT_EQ(MainWindows(Display()), 0u);
+    ASSERT_TRUE(PressKeys(Display(), alert, "Return"));
+    EXPECT_EQ(program.WaitForExit(30000), 0) << program.Output();
+    EXPECT_TRUE(fs::is_regular_file(data));
+    EXPECT_EQ(fs::file_size(data), std::string("not a folder\n").size());
+}
+
 }  // namespace
