@@ -1700,6 +1700,18 @@ Version: %3</translation>
         <translation>Your current vault is replaced by the archive's. Tressory Lumera stops its background service and opens again.</translation>
     </message>
     <message>
+        <source>ArchiveRefusedTitle</source>
+        <translation>The vault cannot be archived or restored.</translation>
+    </message>
+    <message>
+        <source>ArchiveNoFolderMessage</source>
+        <translation>Neither your Documents folder nor your home folder exists, so there is no folder to start choosing the archive in.</translation>
+    </message>
+    <message>
+        <source>ArchiveNoAgentLinkMessage</source>
+        <translation>Tressory Lumera could not reach its background service to do it. Quit and open Tressory Lumera again, then try once more.</translation>
+    </message>
+    <message>
         <source>RestoreButtonTitle</source>
         <translation>Restore</translation>
     </message>
