@@ -708,6 +708,26 @@
         <translation>%1 fonts were added.</translation>
     </message>
     <message>
+        <source>FontsHeldOne</source>
+        <translation>1 font was already in the library.</translation>
+    </message>
+    <message>
+        <source>FontsHeldFormat</source>
+        <translation>%1 fonts were already in the library.</translation>
+    </message>
+    <message>
+        <source>FilesRefusedNone</source>
+        <translation>Every file was added.</translation>
+    </message>
+    <message>
+        <source>FilesRefusedOne</source>
+        <translation>1 file was not added.</translation>
+    </message>
+    <message>
+        <source>FilesRefusedFormat</source>
+        <translation>%1 files were not added.</translation>
+    </message>
+    <message>
         <source>OptionToAddFontsLeftInPlaceInformativeText</source>
         <translation>The damaged fonts among them can still be added where they are.</translation>
     </message>

@@ -145,6 +145,59 @@ TEST_F(MainWindowScreenshotTest, TheProblemFontsSheetOfAFolderWithATruncatedFont
     sheet->doNotAddButton()->click();
 }
 
+// A second add of the same folder with one new face in it: the sheet
+// counts the face added, the face the library already held and the file
+// refused, each with its number.
+TEST_F(MainWindowScreenshotTest, TheProblemFontsSheetOfAReAddCountsAddedHeldAndRefused)
+{
+    const char* const kSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+    if (!fs::exists(kDejaVu) || !fs::exists(kLiberation) || !fs::exists(kSerif))
+        GTEST_SKIP() << "no DejaVu or Liberation fonts";
+    const fs::path folder = fs::path(FmTestMakeTempFolder("readd")) / "Fonts";
+    fs::create_directories(folder);
+    fs::copy_file(kLiberation, folder / "LiberationSans-Regular.ttf");
+    std::ofstream(folder / "ReadMe.txt") << "Fonts for the poster.\n";
+    const auto bridge = mController->coreAgentController();
+    auto library = std::make_shared<WorkgroupProxy>();
+    library->setName("Added again");
+    CoreAgentController::TError error;
+    ASSERT_TRUE(bridge->addANewLibrary(library, 3, &error));
+
+    GDictionaryPtr report;
+    int token = 0;
+    GNotificationCenter::Default().AddObserver(&token, AddFontOperation::kNotification_FontAddingDone, nullptr,
+                                               [&](const GNotification& done) { report = done.userInfo; });
+    struct SAdd
+    {
+        const char* picture;
+        const char* title;
+    };
+    const SAdd adds[] = {
+        {"problem-fonts-first-add.png", "1 font was added. 1 file was not added."},
+        {"problem-fonts-re-add.png",
+         "1 font was added. 1 font was already in the library. 1 file was not added."},
+    };
+    for (const SAdd& add : adds)
+    {
+        SCOPED_TRACE(add.picture);
+        report.reset();
+        bridge->addFontFiles({folder.string()}, library->workgroupID(), std::nullopt, 2, false, false);
+        ASSERT_TRUE(UiQtTurn([&] { return report != nullptr; }, 60000));
+        mController->problemFontsWindowController()->runProblemFontsSheetWithContextInfo(report);
+        ProblemFontsWindow* sheet = mWindow->problemFontsWindow();
+        ASSERT_TRUE(UiQtTurn([&] { return sheet->isVisible(); }, 30000));
+        const QLabel* title = sheet->findChild<QLabel*>("problemFontsTitleText");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(QString(add.title), title->text());
+        EXPECT_TRUE(Save(sheet, Picture(add.picture)));
+        sheet->doNotAddButton()->click();
+        ASSERT_TRUE(UiQtTurn([&] { return !sheet->isVisible(); }, 30000));
+        // The next add brings one new face beside the one now held.
+        fs::copy_file(kSerif, folder / "DejaVuSerif.ttf", fs::copy_options::skip_existing);
+    }
+    GNotificationCenter::Default().RemoveObserver(&token);
+}
+
 TEST_F(MainWindowScreenshotTest, TheCantActivateWindowForTwoFilesOfOnePostScriptName)
 {
     if (!fs::exists(kDejaVu))
