@@ -956,6 +956,10 @@
         <translation>Relevancy</translation>
     </message>
     <message>
+        <source>WebPreviewThumbnailNotDrawableByWebPages</source>
+        <translation>Web pages cannot draw this font's format: an OpenType or TrueType copy of it in your fonts is used instead, else the page's own font.</translation>
+    </message>
+    <message>
         <source>WebPreviewThumbnailTooltipFormat</source>
         <translation>%1
 Foundry: %2
