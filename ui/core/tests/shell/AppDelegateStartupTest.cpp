@@ -369,6 +369,19 @@ TEST_F(AppDelegateStartupTest, ThePluginPromptAfterAnUpdateRestartInstallsQuitsO
     EXPECT_EQ(0, GUserDefaults::Standard().GetInteger(AppDelegate::kPluginInstallerKey));
 }
 
+// Install chosen while the first-start wizard is to show: no plug-in
+// manager window opens behind the wizard.
+TEST_F(AppDelegateStartupTest, ThePluginPromptsInstallOpensNoWindowBehindTheWizard)
+{
+    (void)GUserDefaults::Standard().SetBool(AppDelegate::kOpenPluginManagerKey, true);
+    mWindows->plugins->answer = 1000;
+    mWindows->wizard->atLaunch = true;
+    Launch();
+    EXPECT_EQ(1u, mWindows->plugins->alerts.size());
+    EXPECT_TRUE(mWindows->plugins->autoInstalls.empty()) << "the plug-in manager opened behind the wizard";
+    EXPECT_EQ(1, GUserDefaults::Standard().GetInteger(AppDelegate::kPluginInstallerKey));
+}
+
 TEST_F(AppDelegateStartupTest, TheOldSendProfileChoiceMovesOnceIntoTheMetricsPreference)
 {
     struct SCase
