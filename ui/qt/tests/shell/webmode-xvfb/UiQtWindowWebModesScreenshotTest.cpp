@@ -126,6 +126,20 @@ protected:
         mPreviews = mProgram.previews();
         ASSERT_TRUE(mPreviews.view && mPreviews.panel && mPreviews.config);
     }
+    // The web preview's page has loaded with its engine and its paragraph.
+    static bool PageReady(QWebEngineView& page)
+    {
+        return WebPreviewQt::RunScript(page, "!!(window.__webPreviewEngine||{}).ready").toBool() &&
+               WebPreviewQt::RunScript(page, "!!document.getElementById('para')").toBool();
+    }
+    // The page's selection is its body alone.
+    static bool BodySelected(QWebEngineView& page)
+    {
+        return WebPreviewQt::RunScript(page,
+                                       "(function(){var s=window.__webPreviewEngine.selection();"
+                                       "return s.length==1&&s[0]===document.body;})()")
+            .toBool();
+    }
     QWidget* Slot(const char* name) { return mWindow->findChild<QWidget*>(name); }
     ShellWindowWebViews* WebViews()
     {
@@ -196,13 +210,7 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     EXPECT_TRUE(UiQtTurn([&] { return previewList.numberOfRows() == 4; }, 20000))
         << previewList.numberOfRows() << " thumbnails";
     QWebEngineView& page = *web->webView();
-    ASSERT_TRUE(UiQtTurn(
-        [&]
-        {
-            return WebPreviewQt::RunScript(page, "!!(window.__webPreviewEngine||{}).ready").toBool() &&
-                   WebPreviewQt::RunScript(page, "!!document.getElementById('para')").toBool();
-        },
-        30000));
+    ASSERT_TRUE(UiQtTurn([&] { return PageReady(page); }, 30000));
     EXPECT_EQ(QUrl(QString::fromStdString(pageURL)), page.url());
     const double fallbackWidth = WebPreviewQt::RunScript(page,
                                                          "(function(){var r=document.createRange();"
@@ -215,15 +223,7 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     auto* selectBody = mPreviews.panel->findChild<QPushButton*>("webPreviewSelectBody");
     ASSERT_NE(selectBody, nullptr);
     selectBody->click();
-    ASSERT_TRUE(UiQtTurn(
-        [&]
-        {
-            return WebPreviewQt::RunScript(page,
-                                           "(function(){var s=window.__webPreviewEngine.selection();"
-                                           "return s.length==1&&s[0]===document.body;})()")
-                .toBool();
-        },
-        10000));
+    ASSERT_TRUE(UiQtTurn([&] { return BodySelected(page); }, 10000));
     PickInList(faces["DejaVuSerif"]);
     ASSERT_TRUE(UiQtTurn(
         [&] {
@@ -540,23 +540,9 @@ TEST_F(UiQtWindowWebModesTest, TypeOneTilesDrawInTemplatesAndWebPagesAsTheirOpen
     WebPreviewView* web = WebViews()->webPreviewView();
     ASSERT_NE(web, nullptr);
     QWebEngineView& page = *web->webView();
-    ASSERT_TRUE(UiQtTurn(
-        [&]
-        {
-            return WebPreviewQt::RunScript(page, "!!(window.__webPreviewEngine||{}).ready").toBool() &&
-                   WebPreviewQt::RunScript(page, "!!document.getElementById('para')").toBool();
-        },
-        30000));
+    ASSERT_TRUE(UiQtTurn([&] { return PageReady(page); }, 30000));
     mPreviews.panel->findChild<QPushButton*>("webPreviewSelectBody")->click();
-    ASSERT_TRUE(UiQtTurn(
-        [&]
-        {
-            return WebPreviewQt::RunScript(page,
-                                           "(function(){var s=window.__webPreviewEngine.selection();"
-                                           "return s.length==1&&s[0]===document.body;})()")
-                .toBool();
-        },
-        10000));
+    ASSERT_TRUE(UiQtTurn([&] { return BodySelected(page); }, 10000));
     const QString para = "document.getElementById('para')";
     for (const char* name : {"C059-Bold", "C059-Italic"})
     {
