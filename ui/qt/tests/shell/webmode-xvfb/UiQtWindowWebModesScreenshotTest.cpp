@@ -519,21 +519,28 @@ TEST_F(UiQtWindowWebModesTest, TypeOneTilesDrawInTemplatesAndWebPagesAsTheirOpen
                                                  box[3].toDouble())
                                               .toAlignedRect());
     };
-    for (const char* name : {"C059-Italic", "C059-Bold"})
+    // The element set in the Type 1 tile, then in its twin: the FontFace of
+    // the first loads (a Type 1 file never does) and both draw alike. The
+    // sample templates add a FontFace per pick, the web page one per face.
+    auto twinsDrawAlike = [&](QWebEngineView& view, const QString& element, int facesAfterTwin, const char* picture)
     {
-        SCOPED_TRACE(name);
-        PickInList(face(name, true));
-        ASSERT_TRUE(UiQtTurn([&] { return loadedFaces(sheet, name) == 1; }, 30000))
-            << "the Type 1 tile's face does not reach the poster";
-        const QImage typeOne = elementPicture(sheet, headline);
-        PickInList(face(name, false));
-        ASSERT_TRUE(UiQtTurn([&] { return loadedFaces(sheet, name) == 2; }, 30000));
-        const QImage openType = elementPicture(sheet, headline);
-        ASSERT_FALSE(typeOne.isNull());
-        EXPECT_TRUE(typeOne == openType) << "the headline differs between the twins";
-        (void)typeOne.save(Picture((std::string("twins-headline-type1-") + name + ".png").c_str()));
-        (void)openType.save(Picture((std::string("twins-headline-opentype-") + name + ".png").c_str()));
-    }
+        for (const char* name : {"C059-Italic", "C059-Bold"})
+        {
+            SCOPED_TRACE(std::string(picture) + " " + name);
+            PickInList(face(name, true));
+            ASSERT_TRUE(UiQtTurn([&] { return loadedFaces(view, name) == 1; }, 30000))
+                << "the Type 1 tile's face does not reach the page";
+            const QImage typeOne = elementPicture(view, element);
+            PickInList(face(name, false));
+            ASSERT_TRUE(UiQtTurn([&] { return loadedFaces(view, name) == facesAfterTwin; }, 30000));
+            const QImage openType = elementPicture(view, element);
+            ASSERT_FALSE(typeOne.isNull());
+            EXPECT_TRUE(typeOne == openType) << "the element differs between the twins";
+            (void)typeOne.save(Picture((std::string(picture) + "-type1-" + name + ".png").c_str()));
+            (void)openType.save(Picture((std::string(picture) + "-opentype-" + name + ".png").c_str()));
+        }
+    };
+    twinsDrawAlike(sheet, headline, 2, "twins-headline");
 
     // ---- A web page's body set in each twin ----
     SwitchTo(PCC::kPreviewMode_WebPage);
@@ -543,21 +550,7 @@ TEST_F(UiQtWindowWebModesTest, TypeOneTilesDrawInTemplatesAndWebPagesAsTheirOpen
     ASSERT_TRUE(UiQtTurn([&] { return PageReady(page); }, 30000));
     mPreviews.panel->findChild<QPushButton*>("webPreviewSelectBody")->click();
     ASSERT_TRUE(UiQtTurn([&] { return BodySelected(page); }, 10000));
-    const QString para = "document.getElementById('para')";
-    for (const char* name : {"C059-Bold", "C059-Italic"})
-    {
-        SCOPED_TRACE(name);
-        PickInList(face(name, true));
-        ASSERT_TRUE(UiQtTurn([&] { return loadedFaces(page, name) == 1; }, 30000))
-            << "the Type 1 tile's face does not reach the page";
-        const QImage typeOne = elementPicture(page, para);
-        // The page keeps one FontFace per face: the twin's, loaded already.
-        PickInList(face(name, false));
-        ASSERT_EQ(1, loadedFaces(page, name));
-        const QImage openType = elementPicture(page, para);
-        ASSERT_FALSE(typeOne.isNull());
-        EXPECT_TRUE(typeOne == openType) << "the page's text differs between the twins";
-    }
+    twinsDrawAlike(page, "document.getElementById('para')", 1, "twins-web-page");
     EXPECT_TRUE(Save(*mWindow, "twins-web-page.png"));
 }
 
