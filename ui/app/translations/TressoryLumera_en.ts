@@ -708,6 +708,26 @@
         <translation>%1 fonts were added.</translation>
     </message>
     <message>
+        <source>FontsHeldOne</source>
+        <translation>1 font was already in the library.</translation>
+    </message>
+    <message>
+        <source>FontsHeldFormat</source>
+        <translation>%1 fonts were already in the library.</translation>
+    </message>
+    <message>
+        <source>FilesRefusedNone</source>
+        <translation>Every file was added.</translation>
+    </message>
+    <message>
+        <source>FilesRefusedOne</source>
+        <translation>1 file was not added.</translation>
+    </message>
+    <message>
+        <source>FilesRefusedFormat</source>
+        <translation>%1 files were not added.</translation>
+    </message>
+    <message>
         <source>OptionToAddFontsLeftInPlaceInformativeText</source>
         <translation>The damaged fonts among them can still be added where they are.</translation>
     </message>
@@ -934,6 +954,10 @@
     <message>
         <source>KinseekerRelevancyIndicatorToolTip</source>
         <translation>Relevancy</translation>
+    </message>
+    <message>
+        <source>WebPreviewThumbnailNotDrawableByWebPages</source>
+        <translation>Web pages cannot draw this font's format: an OpenType or TrueType copy of it in your fonts is used instead, else the page's own font.</translation>
     </message>
     <message>
         <source>WebPreviewThumbnailTooltipFormat</source>
@@ -1698,6 +1722,18 @@ Version: %3</translation>
     <message>
         <source>StandaloneVaultRestoreShutdownMessage</source>
         <translation>Your current vault is replaced by the archive's. Tressory Lumera stops its background service and opens again.</translation>
+    </message>
+    <message>
+        <source>ArchiveRefusedTitle</source>
+        <translation>The vault cannot be archived or restored.</translation>
+    </message>
+    <message>
+        <source>ArchiveNoFolderMessage</source>
+        <translation>Neither your Documents folder nor your home folder exists, so there is no folder to start choosing the archive in.</translation>
+    </message>
+    <message>
+        <source>ArchiveNoAgentLinkMessage</source>
+        <translation>Tressory Lumera could not reach its background service to do it. Quit and open Tressory Lumera again, then try once more.</translation>
     </message>
     <message>
         <source>RestoreButtonTitle</source>

@@ -14,8 +14,10 @@ constexpr const char* kTargetSetIDs = "targetSetIDs";
 constexpr const char* kAddLocation = "addLocation";
 constexpr const char* kAutocreateSets = "autocreateSets";
 constexpr const char* kAddCorruptOnly = "addCorruptOnly";
-// Reply data.
+// Reply data: every face the add reached, and those of them the target
+// library already held before the add.
 constexpr const char* kFontIDs = "fontIDs";
+constexpr const char* kHeldFontIDs = "heldFontIDs";
 
 // Progress items.
 constexpr const char* kProgressTitle_Searching = "ProgressTitle_AddFontsSearching";

@@ -164,6 +164,9 @@ private:
 
     // The reply the run's code selects.
     TUInt32 SendReplyForCode(const GKVMessage& msg, TUInt32 code, const TAddedFonts& addedFonts);
+    // The faces of this add that the target library held before it; a face
+    // the add brought in counts as added however often it was met.
+    std::vector<unsigned int> HeldFontIDs() const;
     // The file of each face id's assets, retained in holds.
     TUInt32 GetPathsFromFontIds(GOrchidraSql::TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
                                 std::vector<std::string>& paths, std::vector<std::shared_ptr<void>>& holds);
@@ -194,6 +197,11 @@ private:
     EFontAddServer m_FontAddServer;
     bool m_AddCorruptOnly;
     TAddedFonts m_AddedFonts;
+    // Beside m_AddedFonts, entry for entry: whether the target library
+    // held the face before this add.
+    std::vector<bool> m_AddedWasHeld;
+    // Set by InsertFontFace for the face it wrote last.
+    bool m_LastFaceWasHeld = false;
     TUInt32 m_ProgressTotal;
     TUInt32 m_ProgressBase;
     std::unique_ptr<GFontMetaDataManager> m_FontMetaDataManager;

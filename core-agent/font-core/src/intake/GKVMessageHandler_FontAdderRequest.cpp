@@ -2,6 +2,7 @@
 // live, gathering them, running the analysis and answering.
 
 #include <algorithm>
+#include <set>
 #include <type_traits>
 
 #include "CoreErrorCodes.h"
@@ -141,7 +142,10 @@ TUInt32 GKVMessageHandler_FontAdder::SendReplyForCode(const GKVMessage& msg, TUI
         std::vector<unsigned int> ids;
         for (const std::pair<TUInt32, std::string>& added : addedFonts)
             ids.push_back(added.first);
-        (void)Reply(msg, code, GFontManagerConstants::GetOptionsKeyString_fontIDs(), GValue(ids));
+        GKVReplyMessage reply(msg, code);
+        reply.SetMessageDataValue(GFontManagerConstants::GetOptionsKeyString_fontIDs(), GValue(ids));
+        reply.SetMessageDataValue(T::kHeldFontIDs, GValue(HeldFontIDs()));
+        (void)SendReply(reply);
         return 0;
     }
 
@@ -166,6 +170,19 @@ TUInt32 GKVMessageHandler_FontAdder::SendReplyForCode(const GKVMessage& msg, TUI
         reply = std::make_unique<GKVReplyMessage>(msg, GAgentConstants::kStrFault_invalidData, "Error handling request.");
     CHK_ERR(kErr, kLogId, SendReply(*reply));
     return 0;
+}
+
+std::vector<unsigned int> GKVMessageHandler_FontAdder::HeldFontIDs() const
+{
+    std::set<TUInt32> brought;
+    for (size_t i = 0; i < m_AddedFonts.size() && i < m_AddedWasHeld.size(); ++i)
+        if (!m_AddedWasHeld[i])
+            brought.insert(m_AddedFonts[i].first);
+    std::set<unsigned int> held;
+    for (size_t i = 0; i < m_AddedFonts.size() && i < m_AddedWasHeld.size(); ++i)
+        if (m_AddedWasHeld[i] && brought.count(m_AddedFonts[i].first) == 0)
+            held.insert(m_AddedFonts[i].first);
+    return std::vector<unsigned int>(held.begin(), held.end());
 }
 
 TUInt32 GKVMessageHandler_FontAdder::AddFonts(const std::vector<std::string>& vPaths,
@@ -333,6 +350,7 @@ TUInt32 GKVMessageHandler_FontAdder::ProcessFonts(const TFontPaths& fontPaths, c
     GFontIntakeServices& services = GFontIntakeServices::Get();
     services.SetAssetRecyclingEnabled(false);
     m_AddedFonts.clear();
+    m_AddedWasHeld.clear();
     m_FontAddServer = server;
     m_SetIDs = setIDs;
     m_AddLocation = location;

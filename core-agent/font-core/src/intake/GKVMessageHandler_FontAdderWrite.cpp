@@ -144,6 +144,7 @@ TUInt32 GKVMessageHandler_FontAdder::BulkAdd(std::vector<TResultsPtr>& batch, TU
     // Undoes what the batch reported as written when it is not committed.
     const auto forgetBatch = [&]() {
         m_AddedFonts.resize(addedBefore);
+        m_AddedWasHeld.resize(addedBefore);
         for (const TResultsPtr& result : batch)
             if (result)
                 for (SFontMetaData& face : result->GetFontMetaDataVector())
@@ -312,13 +313,17 @@ TUInt32 GKVMessageHandler_FontAdder::TransactionalAdd(GOrchidraSql::TDatabasePtr
                         NotifyError(code, original, face.vaultDizovariFontPath, 0, face.strPostScriptName));
             continue;
         }
+        m_LastFaceWasHeld = false;
         if (ShouldAdd(code == 0, m_AddCorruptOnly, hasErrors, m_AddLocation) && !face.strPostScriptName.empty())
             code = AddMetaDataToDB(db, face, original, result.GetGoogleWebFontIdentifier(), fontID);
         if (code != 0)
             CHK_ERR_LOG(kErr, kLogId,
                         NotifyError(code, original, face.vaultDizovariFontPath, fontID, face.strPostScriptName));
         else if (fontID != 0)
+        {
             m_AddedFonts.emplace_back(fontID, original);
+            m_AddedWasHeld.push_back(m_LastFaceWasHeld);
+        }
     }
     return 0;
 }
@@ -426,6 +431,9 @@ TUInt32 GKVMessageHandler_FontAdder::InsertFontFace(GOrchidraSql::TDatabasePtr& 
         if (types.count(kWorkgroupType_FontServer) != 0)
             CHK_ERR(kErr, kLogId, MarkAssetsReady(db, *vault, dizovari, printer, type));
         CHK_COND(kErr, kLogId, libraries.size() != 1, CoreErrorCodes::kInvalidParam);
+        bool held = false;
+        CHK_ERR(kErr, kLogId, GOrchidraSql::IsFontInWorkgroups(db, nFontID, libraries, held));
+        m_LastFaceWasHeld = held;
         CHK_ERR(kErr, kLogId, GOrchidraSql::AddFontsToWorkgroup(db, {SFontAddedInfo(nFontID)}, libraries[0]));
         if (type == kLocationType_LeftInPlaceCorrupt)
             CHK_ERR(kErr, kLogId, GOrchidraSql::SetFontCorrupt(db, nFontID));

@@ -260,6 +260,11 @@ public:
     // failure, with the error. The cache's filling is paused while the
     // query runs. Any thread; reads this thread's connection.
     TItemList getListOfFontsOrFamilies(const SListQuery& request, TError* error);
+    // For a face no web page can load (Type 1), a face of the same
+    // PostScript name one can (its OpenType or TrueType twin): one added by
+    // the user before a system font, the first added among them, so every
+    // start picks the same. Null when there is none.
+    std::shared_ptr<FontProxy> webDrawableTwinOf(const FontProxy& font, TError* error);
     // The view of a UI-state dictionary (library, sets, find, quick search,
     // sort, shown columns); family view and families are the caller's.
     static SListQuery listQueryForUIState(const GDictionary& uiState);

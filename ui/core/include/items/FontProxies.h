@@ -179,6 +179,9 @@ public:
     // (GFontPlatform): no preview, no activation, not in the similar-font
     // index. A Windows-format Type 1 face is no such font here.
     bool isOtherPlatformFont() const;
+    // Whether a web page can load the face's file: OpenType and TrueType
+    // (sfnt) files only, never Type 1, multiple master or CID-keyed ones.
+    bool webPagesCanDraw() const;
 };
 
 class FamilyProxy : public FontAndFamilyBaseProxy

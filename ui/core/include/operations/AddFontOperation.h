@@ -21,6 +21,8 @@ public:
     static const char* const kNotification_FontAddErrorDidOccur;  // bool
     static const char* const kNotification_CorruptFonts;          // array of problem-font records
     static const char* const kNotification_AddedFontIDs;          // array of font ids
+    // The faces among them that the library already held before the add.
+    static const char* const kNotification_HeldFontIDs;  // array of font ids
     static const char* const kNotification_TheWorkgroupID;        // the target library
     static const char* const kNotification_AddFontLocation;       // the add location
     static const char* const kNotification_TheSetID;              // the target set; absent for none
@@ -35,11 +37,14 @@ public:
     EOperationKind operationKind() const override { return kOperation_AddFont; }
 
     // How many fonts a report (the user info of "Notification_FontAddingDone")
-    // added, in a sentence ("2 fonts were added.").
+    // added, and how many the library already held, in sentences ("2 fonts
+    // were added. 14 fonts were already in the library.").
     static std::string addedText(const GDictionaryPtr& report);
-    // The files of a report that were not added, after how many fonts were:
-    // one line each, the file's name and the reason. Empty when every file
-    // was added.
+    // How many files of a report were not added ("3 files were not added.").
+    static std::string refusedText(const GDictionaryPtr& report);
+    // The files of a report that were not added, after how many fonts were
+    // added, held and refused: one line each, the file's name and the
+    // reason. Empty when every file was added.
     static std::string notAddedText(const GDictionaryPtr& report);
 
     void setWorkgroupIDToAddFontsTo(TUInt32 workgroupID) { mWorkgroupIDToAddFontsTo = workgroupID; }
@@ -62,6 +67,7 @@ private:
     std::optional<TUInt32> mSetIDToAddFontsTo;
     std::vector<GDictionaryPtr> mCorruptFonts;
     std::vector<TUInt32> mFontIdsAdded;
+    std::vector<TUInt32> mFontIdsHeld;
     bool mErrorDidOccur = false;
     TSInt32 mAddFontLocation = 0;
 };

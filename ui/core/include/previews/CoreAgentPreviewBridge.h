@@ -29,6 +29,7 @@ public:
     bool googleWebFontsEnabled() override;
     TUInt32 activatedFontFile(TUInt64 token, std::string& path) override;
     const void* notificationSender() const override { return mSender; }
+    std::shared_ptr<FontProxy> webDrawableTwinOf(const std::shared_ptr<FontProxy>& font) override;
 
 private:
     explicit CoreAgentPreviewBridge(const std::shared_ptr<CoreAgentController>& controller);

@@ -198,6 +198,8 @@ public:
     static constexpr double kPreviewTextVerticalPaddingOffset = 7.0;
     static constexpr double kFooterHeight = 14;
     static const char* const kWebPreviewThumbnailTooltipFormatKey;  // "WebPreviewThumbnailTooltipFormat"
+    // The tool tip's line for a face web pages cannot load.
+    static const char* const kWebPagesCannotDrawNoteKey;  // "WebPreviewThumbnailNotDrawableByWebPages"
     // The version as the tooltip's "Version:" line shows it: without the
     // word "Version" many fonts' version texts begin with.
     static std::string toolTipVersion(const std::string& version);

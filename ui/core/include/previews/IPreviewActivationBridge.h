@@ -38,4 +38,10 @@ public:
     virtual TUInt32 activatedFontFile(TUInt64 token, std::string& path) = 0;
     // The sender of "Notification_FontsDeleted", which the cache observes.
     virtual const void* notificationSender() const = 0;
+    // The face a web page draws for one it cannot load (a Type 1 face): its
+    // OpenType or TrueType twin; null when there is none.
+    virtual std::shared_ptr<FontProxy> webDrawableTwinOf(const std::shared_ptr<FontProxy>& /*font*/)
+    {
+        return nullptr;
+    }
 };

@@ -209,6 +209,11 @@ private:
     explicit AppDelegate(SServices services);
 
     void showVaultAlertAndTerminate(TUInt32 code);
+    // Where a panel opens when no remembered folder exists: the Documents
+    // folder, else the home; "" when neither exists.
+    std::string defaultArchiveFolder();
+    // Tells the user why the archive or restore cannot go on.
+    void showArchiveRefusal(const char* informativeKey);
     void ensureMainWindow();
     void postMainWindowAssembly();
     void scheduleIconDropTick();

@@ -97,6 +97,8 @@ public:
     virtual bool isApplicationHidden() = 0;
     // The first of the user's Documents folders, "" when none exists.
     virtual std::string documentsFolder() = 0;
+    // The user's home folder, "" when it does not exist.
+    virtual std::string homeFolder() = 0;
     // The application's language: the first preferred translation.
     virtual std::string preferredLanguage() = 0;
 };

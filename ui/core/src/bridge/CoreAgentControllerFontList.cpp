@@ -6,6 +6,7 @@
 // receives each family's fonts as consecutive rows.
 
 #include <iterator>
+#include <utility>
 
 #include "CoreAgentController.h"
 #include "CoreErrorCodes.h"
@@ -331,6 +332,34 @@ std::vector<std::shared_ptr<FontProxy>> CoreAgentController::getListOfFontsInFam
         if (item->kind() == GItem::kItem_FontProxy)
             fonts.push_back(std::static_pointer_cast<FontProxy>(item));
     return fonts;
+}
+
+std::shared_ptr<FontProxy> CoreAgentController::webDrawableTwinOf(const FontProxy& font, TError* error)
+{
+    const std::string name = font.postScriptName();
+    if (name.empty() || font.webPagesCanDraw())
+        return nullptr;
+    SListQuery request;
+    request.searchString = name;
+    request.searchStringParameters.Set("PostScript Name", GDictValue::Bool(true));
+    request.sortColumnIdentifier = FontList::postscriptNameColumnIdentifier;
+    std::shared_ptr<FontProxy> best;
+    // The search matches names that contain this one: only equal ones are twins.
+    for (const std::shared_ptr<FontAndFamilyBaseProxy>& item : getListOfFontsOrFamilies(request, error))
+    {
+        if (!item || item->kind() != GItem::kItem_FontProxy)
+            continue;
+        const auto candidate = std::static_pointer_cast<FontProxy>(item);
+        if ((candidate->postScriptName().empty() || candidate->fontType() == 0) && !fillInProxy(*candidate, error))
+            return nullptr;
+        if (candidate->postScriptName() != name || !candidate->webPagesCanDraw() || candidate->isOtherPlatformFont())
+            continue;
+        const auto rank = [](const FontProxy& face)
+        { return std::make_pair(face.systemFontKind() != 0, face.coreAgentID()); };
+        if (!best || rank(*candidate) < rank(*best))
+            best = candidate;
+    }
+    return best;
 }
 
 bool CoreAgentController::fontsInFamily(const FamilyProxy& family, const GDictionary& uiState,

@@ -2,6 +2,7 @@
 
 #include "ActivationImagesCache.h"
 #include "FontListConstants.h"
+#include "GFontManagerConstants.h"
 #include "GFontPlatform.h"
 #include "UIStateCompare.h"
 
@@ -214,6 +215,20 @@ void FontProxy::setListRowValues(std::optional<TSInt32> activationMode, std::opt
 bool FontProxy::isOtherPlatformFont() const
 {
     return GFontPlatform::IsOtherPlatformValue(fontPlatformType());
+}
+
+bool FontProxy::webPagesCanDraw() const
+{
+    switch (fontType())
+    {
+        case kFontType_TrueType:
+        case kFontType_OpenTypeTrueType:
+        case kFontType_OpenTypePostscript:
+        case kFontType_TrueTypeCollection:
+            return true;
+        default:
+            return false;
+    }
 }
 
 std::string FontProxy::getBestDisplayName() const

@@ -9,6 +9,24 @@ bool ItemsSelected(const MenuValidation::SValidationState& state)
     return state.contextHasSelection && !state.selection.empty();
 }
 
+// Whether activating the item can reach a font: a static set or a library
+// that holds none (with its child sets) cannot. A smart set's count is
+// known only once it is searched, so it may.
+bool MayHoldFonts(const std::shared_ptr<GItem>& item)
+{
+    if (!item)
+        return false;
+    if (item->kind() == GItem::kItem_SetProxy)
+    {
+        TSInt64 fonts = 0, permanent = 0, temporary = 0;
+        static_cast<const SetProxy&>(*item).addToCountsFonts(&fonts, &permanent, &temporary);
+        return fonts > 0;
+    }
+    if (item->kind() == GItem::kItem_WorkgroupProxy)
+        return static_cast<const WorkgroupProxy&>(*item).fontCount() > 0;
+    return true;
+}
+
 const FontProxy* AsFont(const std::shared_ptr<GItem>& item)
 {
     return item && item->kind() == GItem::kItem_FontProxy ? static_cast<const FontProxy*>(item.get()) : nullptr;
@@ -52,7 +70,7 @@ bool MenuValidation::validateSelectorCanOperateNow(const std::string& action, co
     if (action == "activateSelectedItemsPermanent:" || action == "activateSelectedItemsTemporary:" ||
         action == "activateSelectedItemsDefault:" || action == "deactivateSelectedItems:")
     {
-        if (!ItemsSelected(state))
+        if (!ItemsSelected(state) || std::none_of(state.selection.begin(), state.selection.end(), &MayHoldFonts))
             return false;
         if (state.focusedWorkgroup && state.canActivateOrDeactivateForWorkgroup)
             return state.canActivateOrDeactivateForWorkgroup(action != "deactivateSelectedItems:",

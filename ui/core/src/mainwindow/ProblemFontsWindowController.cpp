@@ -85,7 +85,7 @@ bool ProblemFontsWindowController::canAddInPlace() const
 
 std::string ProblemFontsWindowController::titleText() const
 {
-    return AddFontOperation::addedText(mShownReport) + " " + GLocalizedStrings::Get("ProblemFontsDetectedMessage");
+    return AddFontOperation::addedText(mShownReport) + " " + AddFontOperation::refusedText(mShownReport);
 }
 
 std::string ProblemFontsWindowController::infoText() const

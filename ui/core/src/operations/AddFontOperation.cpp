@@ -14,6 +14,7 @@ const char* const AddFontOperation::kNotification_FontAddingDone = "Notification
 const char* const AddFontOperation::kNotification_FontAddErrorDidOccur = "Notification_FontAddErrorDidOccur";
 const char* const AddFontOperation::kNotification_CorruptFonts = "Notification_CorruptFonts";
 const char* const AddFontOperation::kNotification_AddedFontIDs = "Notification_AddedFontIDs";
+const char* const AddFontOperation::kNotification_HeldFontIDs = "Notification_HeldFontIDs";
 const char* const AddFontOperation::kNotification_TheWorkgroupID = "Notification_TheWorkgroupID";
 const char* const AddFontOperation::kNotification_AddFontLocation = "Notification_AddFontLocation";
 const char* const AddFontOperation::kNotification_TheSetID = "Notification_TheSetID";
@@ -49,6 +50,35 @@ const SFileProblem kFileProblems[] = {
 // files would otherwise fill the window.
 constexpr size_t kMaxFilesNamed = 20;
 
+// The agent's add reply lists there the faces the library held before.
+const char* const kHeldFontIDsReplyKey = "heldFontIDs";
+
+// The distinct ids of a report's list.
+std::set<TUInt32> IDsOf(const GDictionaryPtr& report, const char* key)
+{
+    std::set<TUInt32> ids;
+    const GDictValue* value = report ? report->Get(key) : nullptr;
+    if (const std::vector<GDictValue>* list = value != nullptr ? value->GetArray() : nullptr)
+        for (const GDictValue& id : *list)
+            if (id.IsNumber())
+                ids.insert(id.GetUInt32());
+    return ids;
+}
+
+// The sentence for a count: the key of none (when given), of one, or the
+// format whose %1 is the number.
+std::string CountText(size_t count, const char* none, const char* one, const char* format)
+{
+    if (count == 0 && none != nullptr)
+        return GLocalizedStrings::Get(none);
+    if (count == 1)
+        return GLocalizedStrings::Get(one);
+    std::string text = GLocalizedStrings::Get(format);
+    if (const size_t at = text.find("%1"); at != std::string::npos)
+        text.replace(at, 2, std::to_string(count));
+    return text;
+}
+
 const SFileProblem* FileProblemFor(TUInt32 code)
 {
     const auto found = std::find_if(std::begin(kFileProblems), std::end(kFileProblems),
@@ -59,19 +89,24 @@ const SFileProblem* FileProblemFor(TUInt32 code)
 
 std::string AddFontOperation::addedText(const GDictionaryPtr& report)
 {
-    // A face reached through two files is one font added.
-    std::set<TUInt32> added;
-    const GDictValue* ids = report ? report->Get(kNotification_AddedFontIDs) : nullptr;
-    if (const std::vector<GDictValue>* list = ids != nullptr ? ids->GetArray() : nullptr)
-        for (const GDictValue& id : *list)
-            if (id.IsNumber())
-                added.insert(id.GetUInt32());
-    if (added.size() < 2)
-        return GLocalizedStrings::Get(added.empty() ? "FontsAddedNone" : "FontsAddedOne");
-    std::string text = GLocalizedStrings::Get("FontsAddedFormat");
-    if (const size_t at = text.find("%1"); at != std::string::npos)
-        text.replace(at, 2, std::to_string(added.size()));
+    // A face reached through two files is one font; one the library held
+    // already was not added.
+    std::set<TUInt32> added = IDsOf(report, kNotification_AddedFontIDs);
+    const std::set<TUInt32> held = IDsOf(report, kNotification_HeldFontIDs);
+    for (const TUInt32 id : held)
+        added.erase(id);
+    std::string text = CountText(added.size(), "FontsAddedNone", "FontsAddedOne", "FontsAddedFormat");
+    if (!held.empty())
+        text += " " + CountText(held.size(), nullptr, "FontsHeldOne", "FontsHeldFormat");
     return text;
+}
+
+std::string AddFontOperation::refusedText(const GDictionaryPtr& report)
+{
+    const GDictValue* rows = report ? report->Get(kNotification_CorruptFonts) : nullptr;
+    const std::vector<GDictValue>* records = rows != nullptr ? rows->GetArray() : nullptr;
+    const size_t count = records != nullptr ? records->size() : 0;
+    return CountText(count, "FilesRefusedNone", "FilesRefusedOne", "FilesRefusedFormat");
 }
 
 std::string AddFontOperation::notAddedText(const GDictionaryPtr& report)
@@ -80,7 +115,7 @@ std::string AddFontOperation::notAddedText(const GDictionaryPtr& report)
     const std::vector<GDictValue>* records = rows != nullptr ? rows->GetArray() : nullptr;
     if (records == nullptr || records->empty())
         return std::string();
-    std::string text = addedText(report) + " " + GLocalizedStrings::Get("ProblemFontsDetectedMessage");
+    std::string text = addedText(report) + " " + refusedText(report);
     size_t named = 0;
     for (const GDictValue& row : *records)
     {
@@ -105,6 +140,7 @@ void AddFontOperation::taskStarted()
     Operation::taskStarted();
     mCorruptFonts.clear();
     mFontIdsAdded.clear();
+    mFontIdsHeld.clear();
     mErrorDidOccur = false;
     setTitleString(GLocalizedStrings::Get("ProgressTitle_Preparing", CoreAgentUtils::kProgressStringsTable));
     PostOwnNotification(kNotification_OperationValuesUpdated);
@@ -150,6 +186,7 @@ void AddFontOperation::taskFinished(const GDictionaryPtr& error)
     const TOperationPtr self = shared_from_this();
     Operation::taskFinished(error);
     OperationResults::AppendResultFontIDs(error, mFontIdsAdded);
+    OperationResults::AppendResultFontIDs(error, mFontIdsHeld, kHeldFontIDsReplyKey);
 
     GNotification done;
     done.name = kNotification_FontAddingDone;
@@ -165,6 +202,10 @@ void AddFontOperation::taskFinished(const GDictionaryPtr& error)
     for (TUInt32 id : mFontIdsAdded)
         ids.push_back(GDictValue::UInt32(id));
     done.userInfo->Set(kNotification_AddedFontIDs, GDictValue::Array(std::move(ids)));
+    std::vector<GDictValue> held;
+    for (TUInt32 id : mFontIdsHeld)
+        held.push_back(GDictValue::UInt32(id));
+    done.userInfo->Set(kNotification_HeldFontIDs, GDictValue::Array(std::move(held)));
     done.userInfo->Set(kNotification_TheWorkgroupID, GDictValue::UInt32(mWorkgroupIDToAddFontsTo));
     done.userInfo->Set(kNotification_AddFontLocation, GDictValue::Int32(mAddFontLocation));
     if (mSetIDToAddFontsTo)

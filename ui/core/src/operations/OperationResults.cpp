@@ -17,12 +17,12 @@ bool ReadDataCode(const GDictionaryPtr& error, TUInt32& code)
     return true;
 }
 
-void AppendResultFontIDs(const GDictionaryPtr& result, std::vector<TUInt32>& fontIDs)
+void AppendResultFontIDs(const GDictionaryPtr& result, std::vector<TUInt32>& fontIDs, const std::string& key)
 {
     if (!result)
         return;
     const GDictValue* value = result->GetAtKeyPath(CoreAgentUtils::buildKeyPath(
-        CoreAgentUtils::kErrorCodeDataDictKey, GFontManagerConstants::GetOptionsKeyString_fontIDs()));
+        CoreAgentUtils::kErrorCodeDataDictKey, key.empty() ? GFontManagerConstants::GetOptionsKeyString_fontIDs() : key));
     if (value == nullptr)
         return;
     if (const std::vector<GDictValue>* ids = value->GetArray())

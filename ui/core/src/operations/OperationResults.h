@@ -28,7 +28,9 @@ inline bool IsCorruptFontCode(TUInt32 code)
 // decimal text would be; nothing when absent or no number.
 bool ReadDataCode(const GDictionaryPtr& error, TUInt32& code);
 
-// The value at "errorCodeDataDictKey.fontIDs" of a result: an array element
-// by element, a single number as one; anything else adds nothing.
-void AppendResultFontIDs(const GDictionaryPtr& result, std::vector<TUInt32>& fontIDs);
+// The value at "errorCodeDataDictKey.fontIDs" (or at the key given) of a
+// result: an array element by element, a single number as one; anything
+// else adds nothing.
+// key: the reply's list to read, "fontIDs" when empty.
+void AppendResultFontIDs(const GDictionaryPtr& result, std::vector<TUInt32>& fontIDs, const std::string& key = "");
 }  // namespace OperationResults

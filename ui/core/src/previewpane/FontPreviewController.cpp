@@ -538,7 +538,12 @@ void FontPreviewController::onlineOfflineStateChange(const GDictionaryPtr& userI
 
 void FontPreviewController::enterThumbnailMode(TSInt32 mode)
 {
+    const bool wasThumbnailMode = mIsThumbnailMode;
     mIsThumbnailMode = PreviewConfigController::modeIsWebPreview(mode);
+    // A tile's selection belongs to the web modes: back in a text mode the
+    // rows show none until the font list selects.
+    if (wasThumbnailMode && !mIsThumbnailMode)
+        mList.deselectAll(this);
     mView.installCell(mIsThumbnailMode);
     mList.setHorizontalMode(mIsThumbnailMode, kThumbnailAspectRatio);
     if (mIsThumbnailMode)

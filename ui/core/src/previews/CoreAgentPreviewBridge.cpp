@@ -67,6 +67,15 @@ bool CoreAgentPreviewBridge::googleWebFontsEnabled()
     return enabled;
 }
 
+std::shared_ptr<FontProxy> CoreAgentPreviewBridge::webDrawableTwinOf(const std::shared_ptr<FontProxy>& font)
+{
+    const std::shared_ptr<CoreAgentController> controller = mController.lock();
+    if (!controller || !font)
+        return nullptr;
+    CoreAgentController::TError error;
+    return controller->webDrawableTwinOf(*font, &error);
+}
+
 TUInt32 CoreAgentPreviewBridge::activatedFontFile(TUInt64 token, std::string& path)
 {
     const std::shared_ptr<CoreAgentController> controller = mController.lock();

@@ -15,6 +15,7 @@ const char* const FontPreviewCell::kFavoriteHoverFontProxyKey = "FavoriteHoverFo
 const char* const FontPreviewCell::kPreviewDragInsertEnableKey = "PreviewDragInsertEnable";
 const char* const FontPreviewCell::kPreviewImageDragEnableKey = "PreviewImageDragEnable";
 const char* const ThumbnailPreviewCell::kWebPreviewThumbnailTooltipFormatKey = "WebPreviewThumbnailTooltipFormat";
+const char* const ThumbnailPreviewCell::kWebPagesCannotDrawNoteKey = "WebPreviewThumbnailNotDrawableByWebPages";
 
 std::string ThumbnailPreviewCell::toolTipVersion(const std::string& version)
 {

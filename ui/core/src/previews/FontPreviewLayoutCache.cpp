@@ -332,7 +332,14 @@ void FontPreviewLayoutCache::previewFontAboutToBeDeactivated(const GNotification
 
 std::vector<std::string> FontPreviewLayoutCache::alternativePreviews()
 {
-    return mMasterController != nullptr ? mMasterController->alternativePreviews() : std::vector<std::string>();
+    std::vector<std::string> samples =
+        mMasterController != nullptr ? mMasterController->alternativePreviews() : std::vector<std::string>();
+    // The tiles' sample is the program's, not text the user typed: a face
+    // that cannot draw it (a dingbat face) shows its own glyphs instead.
+    if (modeIsWebPreview(mPreviewMode) && !mPreviewText.empty() &&
+        std::find(samples.begin(), samples.end(), mPreviewText) == samples.end())
+        samples.push_back(mPreviewText);
+    return samples;
 }
 
 std::optional<SPreviewDrawing> FontPreviewLayoutCache::drawPreviewForFont(const std::shared_ptr<FontProxy>& font,

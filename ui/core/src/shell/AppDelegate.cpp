@@ -317,7 +317,18 @@ void AppDelegate::checkPluginManager()
     const int answer = mPluginInstallController->runInstallOrUpdatePluginConfirmAlert(needsUpdate);
     if (answer == 1000)
     {
-        mPluginInstallController->launchWithAutoInstall(true);
+        // Under the first-start wizard the window would only wait hidden
+        // behind it: the plug-ins are installed at once, and the wizard's
+        // plug-in page shows them.
+        const std::shared_ptr<IFirstLaunchWizard> wizard =
+            mServices.windows ? mServices.windows->firstLaunchWizard() : nullptr;
+        if (wizard && wizard->showAtLaunch())
+        {
+            if (mPluginInstaller)
+                (void)mPluginInstaller->autoInstallAllPlugins();
+        }
+        else
+            mPluginInstallController->launchWithAutoInstall(true);
         (void)defaults.SetInteger(kPluginInstallerKey, 1);
     }
     else if (answer == 1001)

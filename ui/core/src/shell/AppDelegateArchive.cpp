@@ -95,9 +95,14 @@ void AppDelegate::archivesToFolder(bool quitInsteadOfCancel)
     GUserDefaults& defaults = GUserDefaults::Standard();
     std::string folder = defaults.GetString(kBackupDirKey);
     if (!Exists(folder))
-        folder = mServices.process->documentsFolder();
+        folder = defaultArchiveFolder();
     if (folder.empty())
+    {
+        showArchiveRefusal("ArchiveNoFolderMessage");
+        if (quitInsteadOfCancel)
+            terminate();
         return;
+    }
     const std::optional<std::string> path =
         openArchiveSaveFolderAtPath(folder, GLocalizedStrings::Get("ChooseArchiveFolder"), quitInsteadOfCancel);
     if (path)
@@ -134,6 +139,23 @@ void AppDelegate::doArchive(const std::string& path)
     mArchivingCoreAgentController = CoreAgentController::createMinimumForBackup();
     if (mArchivingCoreAgentController)
         mArchivingCoreAgentController->archiveVaultToPath(path, exitWhenDone);
+    else
+        showArchiveRefusal("ArchiveNoAgentLinkMessage");
+}
+
+std::string AppDelegate::defaultArchiveFolder()
+{
+    const std::string documents = mServices.process->documentsFolder();
+    return IsFolder(documents) ? documents : mServices.process->homeFolder();
+}
+
+void AppDelegate::showArchiveRefusal(const char* informativeKey)
+{
+    SAlert alert;
+    alert.messageText = GLocalizedStrings::Get("ArchiveRefusedTitle");
+    alert.informativeText = GLocalizedStrings::Get(informativeKey);
+    if (const std::shared_ptr<IAlertPresenter> presenter = GAlertPresenter::Get())
+        (void)presenter->RunModal(alert);
 }
 
 void AppDelegate::archiveWithCandidateFolders(const std::vector<std::string>& candidates, const std::string& prefsKey)
@@ -153,9 +175,12 @@ void AppDelegate::archiveWithCandidateFolders(const std::vector<std::string>& ca
             }
     }
     if (folder.empty())
-        folder = mServices.process->documentsFolder();
+        folder = defaultArchiveFolder();
     if (folder.empty())
+    {
+        showArchiveRefusal("ArchiveNoFolderMessage");
         return;
+    }
     const std::optional<std::string> path = openArchiveSaveFolderAtPath(folder, "", false);
     if (!path)
         return;
@@ -193,8 +218,20 @@ void AppDelegate::restoreArchive()
 std::optional<std::string> AppDelegate::archivePath()
 {
     GUserDefaults& defaults = GUserDefaults::Standard();
-    const std::optional<std::string> path = mServices.dialogs->runRestoreOpenPanel(
-        defaults.GetString(kRestoreDirKey), GLocalizedStrings::Get("ChooseArchiveToRestore"));
+    // Where the last restore came from, else where the last archive went,
+    // never the process's working folder.
+    std::string folder = defaults.GetString(kRestoreDirKey);
+    if (!IsFolder(folder))
+        folder = defaults.GetString(kBackupDirKey);
+    if (!IsFolder(folder))
+        folder = defaultArchiveFolder();
+    if (folder.empty())
+    {
+        showArchiveRefusal("ArchiveNoFolderMessage");
+        return std::nullopt;
+    }
+    const std::optional<std::string> path =
+        mServices.dialogs->runRestoreOpenPanel(folder, GLocalizedStrings::Get("ChooseArchiveToRestore"));
     if (path)
         (void)defaults.SetString(kRestoreDirKey, ParentFolder(*path));
     return path;
@@ -205,4 +242,6 @@ void AppDelegate::doRestore(const std::string& path)
     const std::shared_ptr<MainWindowController> main = MainWindowController::sharedInstanceNoCreate();
     if (main && main->coreAgentController())
         main->coreAgentController()->restoreArchive(path);
+    else
+        showArchiveRefusal("ArchiveNoAgentLinkMessage");
 }

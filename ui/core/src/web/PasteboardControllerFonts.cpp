@@ -199,8 +199,9 @@ void PasteboardController::fontsSelectedNotificationHandler(const GNotification&
     pickFont(FirstSelectedFont(notification));
 }
 
-void PasteboardController::pickFont(const std::shared_ptr<FontProxy>& font)
+void PasteboardController::pickFont(const std::shared_ptr<FontProxy>& picked)
 {
+    const std::shared_ptr<FontProxy> font = WebPreviewFontPick::FaceToDraw(mActivations.get(), picked);
     if (!font)
     {
         mCurrentAppliedFontInfo.font.reset();

@@ -122,7 +122,8 @@ void WebPreviewController::addSelectionRect(float x, float y, float width, float
 
 void WebPreviewController::fontsSelectedNotificationHandler(const GNotification& notification)
 {
-    const std::shared_ptr<FontProxy> font = FirstSelectedFont(notification);
+    const std::shared_ptr<FontProxy> font =
+        WebPreviewFontPick::FaceToDraw(mActivations.get(), FirstSelectedFont(notification));
     if (!font)
     {
         mCurrentAppliedFontInfo.fontProxy.reset();

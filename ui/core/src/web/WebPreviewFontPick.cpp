@@ -1,6 +1,8 @@
 #include "WebPreviewFontPick.h"
 
 #include "DrawableFont.h"
+#include "FontProxies.h"
+#include "IPreviewActivationBridge.h"
 #include "PreviewActivationManager.h"
 
 WebPreviewFontPick WebPreviewFontPick::Activate(PreviewActivationManager* activations,
@@ -16,6 +18,15 @@ WebPreviewFontPick WebPreviewFontPick::Activate(PreviewActivationManager* activa
         pick.familyName = drawable->GetFamilyName();
     }
     return pick;
+}
+
+std::shared_ptr<FontProxy> WebPreviewFontPick::FaceToDraw(PreviewActivationManager* activations,
+                                                          const std::shared_ptr<FontProxy>& font)
+{
+    if (!font || font->webPagesCanDraw() || activations == nullptr || !activations->bridge())
+        return font;
+    const std::shared_ptr<FontProxy> twin = activations->bridge()->webDrawableTwinOf(font);
+    return twin ? twin : font;
 }
 
 bool WebPreviewFontPick::ready() const

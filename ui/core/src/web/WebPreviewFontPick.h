@@ -25,6 +25,11 @@ struct WebPreviewFontPick
 
     static WebPreviewFontPick Activate(PreviewActivationManager* activations, const std::shared_ptr<FontProxy>& font,
                                        float size);
+    // The face a web view draws for the font picked: the font itself, or
+    // for one no web page can load (Type 1) its OpenType or TrueType twin
+    // when the library holds one.
+    static std::shared_ptr<FontProxy> FaceToDraw(PreviewActivationManager* activations,
+                                                 const std::shared_ptr<FontProxy>& font);
     bool ready() const;
     // Ready or pending: the font stays the applied one.
     bool chosen() const;

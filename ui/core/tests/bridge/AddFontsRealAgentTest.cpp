@@ -214,6 +214,55 @@ TEST_F(AddFontsRealAgentTest, EveryFileLeftOutIsToldWithItsReasonAndNoneIsAddedU
     fs::permissions(folder / "Locked", fs::perms::owner_all);
 }
 
+// The words of an add count what happened: faces new to the library, faces
+// it already held (also held as a copy under another file name), and files
+// refused, each with its number.
+TEST_F(AddFontsRealAgentTest, TheWordsOfAnAddCountAddedHeldAndRefusedApart)
+{
+    mStrings->LoadEnglish();
+    const fs::path folder = fs::path(FmTestMakeTempFolder("held"));
+    fs::create_directories(folder / "First");
+    fs::create_directories(folder / "Again");
+    fs::create_directories(folder / "Mixed");
+    for (const char* name : {"DejaVuSans.ttf", "DejaVuSerif-Bold.ttf"})
+    {
+        fs::copy_file(fs::path(kDejaVu) / name, folder / "First" / name);
+        fs::copy_file(fs::path(kDejaVu) / name, folder / "Again" / (std::string("Copy of ") + name));
+    }
+    std::ofstream(folder / "Again" / "ReadMe.txt") << "These are the DejaVu fonts.\n";
+    for (const char* name : {"DejaVuSans.ttf", "DejaVuSansMono.ttf", "DejaVuSerif.ttf"})
+        fs::copy_file(fs::path(kDejaVu) / name, folder / "Mixed" / name);
+    std::ofstream(folder / "Mixed" / "Empty.ttf").close();
+    std::ofstream(folder / "Mixed" / "Notes.txt") << "notes\n";
+
+    struct SCase
+    {
+        const char* what;
+        std::string folder;
+        std::string words;
+    };
+    const SCase cases[] = {
+        {"a first add", "First", "2 fonts were added. Every file was added."},
+        {"a re-add of the same faces under other names", "Again",
+         "No fonts were added. 2 fonts were already in the library. 1 file was not added."},
+        {"new and held faces together", "Mixed",
+         "2 fonts were added. 1 font was already in the library. 2 files were not added."},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto done = Observe(AddFontOperation::kNotification_FontAddingDone);
+        mController->addFontFiles({(folder / c.folder).string()}, mLibrary, std::nullopt, 2, false, false);
+        ASSERT_TRUE(TurnUntil([&] { return !done->empty(); }, 100000));
+        GNotificationCenter::Default().RemoveObserver(this, AddFontOperation::kNotification_FontAddingDone, nullptr);
+        const GDictionaryPtr report = done->front().userInfo;
+        ASSERT_TRUE(report);
+        EXPECT_EQ(c.words, AddFontOperation::addedText(report) + " " + AddFontOperation::refusedText(report))
+            << AddFontOperation::notAddedText(report);
+    }
+    EXPECT_EQ(4, Number("SELECT COUNT(*) FROM FontFaceWorkgroup WHERE FontWorkgroup_id = " + std::to_string(mLibrary)));
+}
+
 TEST_F(AddFontsRealAgentTest, AnAddIntoASetMakesNoTopLevelSet)
 {
     auto set = std::make_shared<SetProxy>();

@@ -359,6 +359,47 @@ TEST(MenuValidationTest, PerItemRules)
 // The similar-font menu item takes its close form only while the view
 // matches the font the command would search from; the toolbar item and a
 // disabled item get no form.
+// The activation items need a selection that can reach a font: an empty
+// static set (with empty child sets) or an empty library cannot.
+TEST(MenuValidationTest, ActivationNeedsASelectionThatHoldsFonts)
+{
+    const auto emptySet = MakeSet(40);
+    emptySet->addChildSet(MakeSet(41));
+    const auto filledChild = MakeSet(42);
+    const auto child = MakeSet(43);
+    child->setFontCount(2);
+    filledChild->addChildSet(child);
+    const auto filledSet = MakeSet(44);
+    filledSet->setFontCount(1);
+    const auto emptyLibrary = MakeWorkgroup(45, 3);
+    const auto library = MakeWorkgroup(46, 3);
+    library->setFontCount(3);
+    struct SCase
+    {
+        const char* what;
+        TSelectionItems selection;
+        bool enabled;
+    };
+    const SCase cases[] = {
+        {"an empty set", {emptySet}, false},
+        {"a set whose child set holds fonts", {filledChild}, true},
+        {"a set with fonts", {filledSet}, true},
+        {"an empty set beside one with fonts", {emptySet, filledSet}, true},
+        {"an empty library", {emptyLibrary}, false},
+        {"a library with fonts", {library}, true},
+        {"a smart set, not yet searched", {MakeSmartSet(47)}, true},
+        {"a font", {MakeFont(48, "A")}, true},
+    };
+    for (const SCase& c : cases)
+        for (const char* action : {"activateSelectedItemsTemporary:", "activateSelectedItemsPermanent:",
+                                   "activateSelectedItemsDefault:", "deactivateSelectedItems:"})
+        {
+            MenuValidation::SValidationState state = FontPaneState(c.selection, 3);
+            state.context = MenuValidation::kContext_LibraryPane;
+            EXPECT_EQ(c.enabled, MenuValidation::validateToolbarItem(action, state)) << c.what << ": " << action;
+        }
+}
+
 TEST(MenuValidationTest, TheSimilarFontItemTakesItsCloseFormForTheMatchedFont)
 {
     const auto matchedFont = MakeFont(1, "A");

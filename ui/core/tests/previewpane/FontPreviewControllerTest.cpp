@@ -518,6 +518,21 @@ TEST_F(FontPreviewControllerTest, SelectingAnItemKeepsAnEqualSelection)
     EXPECT_EQ(selections->size(), 1u);
 }
 
+TEST_F(FontPreviewControllerTest, ATilesSelectionEndsWithTheWebModes)
+{
+    mPane->setNewPreviewListFontProxies(Fonts(1, 10));
+    mList->selectRowIndexes({3}, false);
+    // Between text modes a row stays selected.
+    mPane->enterThumbnailMode(2);
+    EXPECT_EQ(1u, mList->selectedRowIndexesRef().size());
+    mPane->enterThumbnailMode(4);
+    mList->selectRowIndexes({5}, false);
+    mPane->enterThumbnailMode(4);
+    EXPECT_EQ(1u, mList->selectedRowIndexesRef().size());
+    mPane->enterThumbnailMode(2);
+    EXPECT_TRUE(mList->selectedRowIndexesRef().empty());
+}
+
 TEST_F(FontPreviewControllerTest, RowActionsGoToTheWindow)
 {
     auto fonts = Fonts(1, 3);

@@ -5,12 +5,14 @@
 // arguments, archive names and the remembered folders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <thread>
 
+#include "FmTestSandbox.h"
 #include "GTeardownTable.h"
 #include "IProgressDialogViewMaker.h"
 #include "ProgressDialogController.h"
@@ -389,6 +391,19 @@ TEST_F(AppDelegateStartupTest, ThePluginPromptAfterAnUpdateRestartInstallsQuitsO
     EXPECT_EQ(0, GUserDefaults::Standard().GetInteger(AppDelegate::kPluginInstallerKey));
 }
 
+// Install chosen while the first-start wizard is to show: no plug-in
+// manager window opens behind the wizard.
+TEST_F(AppDelegateStartupTest, ThePluginPromptsInstallOpensNoWindowBehindTheWizard)
+{
+    (void)GUserDefaults::Standard().SetBool(AppDelegate::kOpenPluginManagerKey, true);
+    mWindows->plugins->answer = 1000;
+    mWindows->wizard->atLaunch = true;
+    Launch();
+    EXPECT_EQ(1u, mWindows->plugins->alerts.size());
+    EXPECT_TRUE(mWindows->plugins->autoInstalls.empty()) << "the plug-in manager opened behind the wizard";
+    EXPECT_EQ(1, GUserDefaults::Standard().GetInteger(AppDelegate::kPluginInstallerKey));
+}
+
 TEST_F(AppDelegateStartupTest, TheOldSendProfileChoiceMovesOnceIntoTheMetricsPreference)
 {
     struct SCase
@@ -484,6 +499,65 @@ TEST_F(AppDelegateStartupTest, AFolderIsInsideACandidateOnlyByWholePathComponent
     };
     for (const SCase& c : cases)
         EXPECT_EQ(c.inside, AppDelegate::isFolderInside(c.folder, c.candidate)) << c.folder << " in " << c.candidate;
+}
+
+// The archive and restore panels open in a folder that exists: the one
+// remembered, else Documents, else the home; the restore panel also where
+// the last archive went. With none of them the user is told why.
+TEST_F(AppDelegateStartupTest, ArchiveAndRestorePanelsOpenInAnExistingFolderOrSayWhyNot)
+{
+    namespace fs = std::filesystem;
+    const std::string root = FmTestMakeTempFolder("archive-folders");
+    for (const char* name : {"docs", "home", "backups", "restores"})
+        fs::create_directories(root + "/" + name);
+    const std::string gone = root + "/gone";
+    struct SCase
+    {
+        const char* name;
+        std::string backupDir, restoreDir, documents, home;
+        std::string archiveFolder, restoreFolder;  // "" when the user is told why instead
+    };
+    const std::string docs = root + "/docs", home = root + "/home", backups = root + "/backups",
+                      restores = root + "/restores";
+    const SCase cases[] = {
+        {"nothing remembered", "", "", docs, home, docs, docs},
+        {"no Documents folder", "", "", "", home, home, home},
+        {"Documents folder named but gone", "", "", gone, home, home, home},
+        {"remembered folders gone", gone, gone, "", home, home, home},
+        {"restore starts where the last archive went", backups, "", "", home, backups, backups},
+        {"restore starts where the last restore came from", backups, restores, docs, home, backups, restores},
+        {"no folder at all", "", "", "", "", "", ""},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Reset();
+        (void)GUserDefaults::Standard().Remove(AppDelegate::kRestoreDirKey);
+        if (!c.backupDir.empty())
+            (void)GUserDefaults::Standard().SetString(AppDelegate::kBackupDirKey, c.backupDir);
+        if (!c.restoreDir.empty())
+            (void)GUserDefaults::Standard().SetString(AppDelegate::kRestoreDirKey, c.restoreDir);
+        mProcess->documents = c.documents;
+        mProcess->home = c.home;
+        AppDelegate& delegate = Make();
+        delegate.archiveToFolder();
+        delegate.restoreArchive();
+        const std::vector<std::string> alerts = AlertTexts();
+        const std::string refusal = "ArchiveRefusedTitle|ArchiveNoFolderMessage";
+        if (c.archiveFolder.empty())
+        {
+            EXPECT_TRUE(mDialogs->savePanels.empty());
+            EXPECT_TRUE(mDialogs->openPanels.empty());
+            EXPECT_EQ(2, std::count(alerts.begin(), alerts.end(), refusal));
+            continue;
+        }
+        ASSERT_EQ(1u, mDialogs->savePanels.size());
+        EXPECT_EQ(c.archiveFolder, mDialogs->savePanels[0].folder);
+        ASSERT_EQ(1u, mDialogs->openPanels.size());
+        EXPECT_EQ(c.restoreFolder, mDialogs->openPanels[0].folder);
+        EXPECT_EQ(0, std::count(alerts.begin(), alerts.end(), refusal));
+    }
+    (void)GUserDefaults::Standard().Remove(AppDelegate::kRestoreDirKey);
 }
 
 TEST_F(AppDelegateStartupTest, DefaultsMigrateTheOldConflictKeyOnce)

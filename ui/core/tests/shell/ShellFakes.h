@@ -131,6 +131,7 @@ public:
     std::vector<SLaunch> launches;
     bool hidden = false;
     std::string documents;
+    std::string home;
     std::vector<std::string>* order = nullptr;
 
     void sleepMs(unsigned ms) override { sleeps.push_back(ms); }
@@ -153,6 +154,7 @@ public:
     std::string relaunchToolPath() override { return "/opt/corvanta/bin/TressoryRelaunch"; }
     bool isApplicationHidden() override { return hidden; }
     std::string documentsFolder() override { return documents; }
+    std::string homeFolder() override { return home; }
     std::string preferredLanguage() override { return "en"; }
 };
 

@@ -262,9 +262,13 @@ void FontPreviewCellPainter::paintHeader(FontPreviewCell& cell, QPainter& painte
 
 QString ThumbnailPreviewCellPainter::toolTipFor(const FontProxy& font, const std::string& foundry)
 {
-    return Localized(ThumbnailPreviewCell::kWebPreviewThumbnailTooltipFormatKey)
-        .arg(QString::fromStdString(font.getBestDisplayName()), QString::fromStdString(foundry),
-             QString::fromStdString(ThumbnailPreviewCell::toolTipVersion(font.version())));
+    QString tip = Localized(ThumbnailPreviewCell::kWebPreviewThumbnailTooltipFormatKey)
+                      .arg(QString::fromStdString(font.getBestDisplayName()), QString::fromStdString(foundry),
+                           QString::fromStdString(ThumbnailPreviewCell::toolTipVersion(font.version())));
+    // Tiles show only in the web modes, whose pages cannot load such a file.
+    if (!font.webPagesCanDraw())
+        tip += "\n" + Localized(ThumbnailPreviewCell::kWebPagesCannotDrawNoteKey);
+    return tip;
 }
 
 void ThumbnailPreviewCellPainter::paint(ThumbnailPreviewCell& cell, QPainter& painter, const SPreviewRect& frame,

@@ -111,6 +111,11 @@ public:
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         return QFileInfo(documents).isDir() ? documents.toStdString() : std::string();
     }
+    std::string homeFolder() override
+    {
+        const QString home = QDir::homePath();
+        return QFileInfo(home).isDir() ? home.toStdString() : std::string();
+    }
     std::string preferredLanguage() override
     {
         const QStringList languages = QLocale().uiLanguages();

@@ -82,6 +82,27 @@ protected:
         mController->awakeFromNib();
         mWindow->show();
     }
+    // A new library of the agent's; 0 when it could not be made.
+    TUInt32 NewLibrary(const std::string& name)
+    {
+        auto library = std::make_shared<WorkgroupProxy>();
+        library->setName(name);
+        CoreAgentController::TError error;
+        return mController->coreAgentController()->addANewLibrary(library, 3, &error) ? library->workgroupID() : 0;
+    }
+    // The report of adding the folder into the library's vault, as the
+    // library pane hands it to the sheet; null when none came in time.
+    GDictionaryPtr AddAndReport(const fs::path& folder, TUInt32 libraryID)
+    {
+        GDictionaryPtr report;
+        int token = 0;
+        GNotificationCenter::Default().AddObserver(&token, AddFontOperation::kNotification_FontAddingDone, nullptr,
+                                                   [&](const GNotification& done) { report = done.userInfo; });
+        mController->coreAgentController()->addFontFiles({folder.string()}, libraryID, std::nullopt, 2, false, false);
+        (void)UiQtTurn([&] { return report != nullptr; }, 60000);
+        GNotificationCenter::Default().RemoveObserver(&token);
+        return report;
+    }
     void TearDown() override
     {
         if (mController)
@@ -123,19 +144,10 @@ TEST_F(MainWindowScreenshotTest, TheProblemFontsSheetOfAFolderWithATruncatedFont
         out.write(bytes.data(), in.gcount());
     }
     fs::copy_file(kLiberation, folder / "LiberationSans-Regular.ttf");
-    const auto bridge = mController->coreAgentController();
-    auto library = std::make_shared<WorkgroupProxy>();
-    library->setName("Problem fonts");
-    CoreAgentController::TError error;
-    ASSERT_TRUE(bridge->addANewLibrary(library, 3, &error));
-
-    GDictionaryPtr report;
-    int token = 0;
-    GNotificationCenter::Default().AddObserver(&token, AddFontOperation::kNotification_FontAddingDone, nullptr,
-                                               [&](const GNotification& done) { report = done.userInfo; });
-    bridge->addFontFiles({folder.string()}, library->workgroupID(), std::nullopt, 2, false, false);
-    ASSERT_TRUE(UiQtTurn([&] { return report != nullptr; }, 60000));
-    GNotificationCenter::Default().RemoveObserver(&token);
+    const TUInt32 library = NewLibrary("Problem fonts");
+    ASSERT_NE(0u, library);
+    const GDictionaryPtr report = AddAndReport(folder, library);
+    ASSERT_TRUE(report);
     // The library pane hands the report over once adding has finished.
     mController->problemFontsWindowController()->runProblemFontsSheetWithContextInfo(report);
     ProblemFontsWindow* sheet = mWindow->problemFontsWindow();
@@ -143,6 +155,49 @@ TEST_F(MainWindowScreenshotTest, TheProblemFontsSheetOfAFolderWithATruncatedFont
     EXPECT_GE(sheet->tableView()->rowCount(), 1);
     EXPECT_TRUE(Save(sheet, Picture("problem-fonts.png")));
     sheet->doNotAddButton()->click();
+}
+
+// A second add of the same folder with one new face in it: the sheet
+// counts the face added, the face the library already held and the file
+// refused, each with its number.
+TEST_F(MainWindowScreenshotTest, TheProblemFontsSheetOfAReAddCountsAddedHeldAndRefused)
+{
+    const char* const kSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+    if (!fs::exists(kDejaVu) || !fs::exists(kLiberation) || !fs::exists(kSerif))
+        GTEST_SKIP() << "no DejaVu or Liberation fonts";
+    const fs::path folder = fs::path(FmTestMakeTempFolder("readd")) / "Fonts";
+    fs::create_directories(folder);
+    fs::copy_file(kLiberation, folder / "LiberationSans-Regular.ttf");
+    std::ofstream(folder / "ReadMe.txt") << "Fonts for the poster.\n";
+    const TUInt32 library = NewLibrary("Added again");
+    ASSERT_NE(0u, library);
+    struct SAdd
+    {
+        const char* picture;
+        const char* title;
+    };
+    const SAdd adds[] = {
+        {"problem-fonts-first-add.png", "1 font was added. 1 file was not added."},
+        {"problem-fonts-re-add.png",
+         "1 font was added. 1 font was already in the library. 1 file was not added."},
+    };
+    for (const SAdd& add : adds)
+    {
+        SCOPED_TRACE(add.picture);
+        const GDictionaryPtr report = AddAndReport(folder, library);
+        ASSERT_TRUE(report);
+        mController->problemFontsWindowController()->runProblemFontsSheetWithContextInfo(report);
+        ProblemFontsWindow* sheet = mWindow->problemFontsWindow();
+        ASSERT_TRUE(UiQtTurn([&] { return sheet->isVisible(); }, 30000));
+        const QLabel* title = sheet->findChild<QLabel*>("problemFontsTitleText");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(QString(add.title), title->text());
+        EXPECT_TRUE(Save(sheet, Picture(add.picture)));
+        sheet->doNotAddButton()->click();
+        ASSERT_TRUE(UiQtTurn([&] { return !sheet->isVisible(); }, 30000));
+        // The next add brings one new face beside the one now held.
+        fs::copy_file(kSerif, folder / "DejaVuSerif.ttf", fs::copy_options::skip_existing);
+    }
 }
 
 TEST_F(MainWindowScreenshotTest, TheCantActivateWindowForTwoFilesOfOnePostScriptName)

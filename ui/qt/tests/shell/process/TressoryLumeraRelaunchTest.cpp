@@ -313,6 +313,53 @@ TEST_F(TressoryLumeraRelaunchTest, ArchiveAndRestoreRelaunchOnTheRestoredVault)
     EXPECT_EQ(sets.find(">AfterArchive<"), std::string::npos) << sets;
 }
 
+// A home without a Documents folder: the archive panel opens in the home
+// and the archive is written there; the restore panel then opens where the
+// archive went, so its bare file name is enough to find it.
+TEST_F(TressoryLumeraRelaunchTest, WithoutADocumentsFolderTheArchiveGoesToTheHomeAndIsRestoredFromThere)
+{
+    const std::string home = ::getenv("HOME");
+    fs::remove_all(home + "/Documents");
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    ProgramProcess program;
+    ASSERT_TRUE(StartToMainWindow(program));
+    ASSERT_TRUE(MakeSet("BeforeArchive"));
+
+    ASSERT_TRUE(ClickAt(Display(), MainWindowID(), 18, 12));
+    ASSERT_TRUE(PressKeys(Display(), MainWindowID(), "Down Down Down Down Down Return"));
+    const std::string alert = WaitForWindowNamed(Display(), kAlertTitle);
+    ASSERT_FALSE(alert.empty()) << program.Output();
+    ASSERT_TRUE(PressKeys(Display(), alert, "Return"));
+    const std::string panel = WaitForWindowNamed(Display(), kArchivePanelTitle);
+    ASSERT_FALSE(panel.empty()) << "no archive panel: " << program.Output();
+    EXPECT_TRUE(CaptureWindow(Display(), panel, Picture("archive-panel-no-documents")));
+    ASSERT_TRUE(PressKeys(Display(), panel, "Return"));
+    EXPECT_EQ(program.WaitForExit(60000), 0) << program.Output();
+    ASSERT_TRUE(WaitForMainWindow(nullptr));
+    const pid_t afterArchive = WindowProcess(Display(), MainWindowID());
+    const std::vector<std::string> archives = Archives(home);
+    ASSERT_EQ(archives.size(), 1u);
+    EXPECT_GT(fs::file_size(archives[0]), 0u);
+    ASSERT_TRUE(MakeSet("AfterArchive"));
+
+    ASSERT_TRUE(ClickAt(Display(), MainWindowID(), 18, 12));
+    ASSERT_TRUE(PressKeys(Display(), MainWindowID(), "Down Down Down Down Down Down Return"));
+    const std::string restoreAlert = WaitForWindowNamed(Display(), kAlertTitle);
+    ASSERT_FALSE(restoreAlert.empty());
+    ASSERT_TRUE(PressKeys(Display(), restoreAlert, "Return"));
+    const std::string restorePanel = WaitForWindowNamed(Display(), kRestorePanelTitle);
+    ASSERT_FALSE(restorePanel.empty());
+    ASSERT_TRUE(TypeText(Display(), restorePanel, fs::path(archives[0]).filename().string()));
+    EXPECT_TRUE(CaptureWindow(Display(), restorePanel, Picture("restore-panel-no-documents")));
+    ASSERT_TRUE(PressKeys(Display(), restorePanel, "Return"));
+    EXPECT_EQ(WaitForChild(afterArchive, 60000), 0);
+    ASSERT_TRUE(WaitForMainWindow(nullptr));
+    const std::string sets = SetNames();
+    EXPECT_NE(sets.find(">BeforeArchive<"), std::string::npos) << sets;
+    EXPECT_EQ(sets.find(">AfterArchive<"), std::string::npos) << sets;
+}
+
 // The files the process holds open inside the folder.
 std::vector<std::string> OpenFilesUnder(pid_t pid, const std::string& folder)
 {

@@ -126,6 +126,20 @@ protected:
         mPreviews = mProgram.previews();
         ASSERT_TRUE(mPreviews.view && mPreviews.panel && mPreviews.config);
     }
+    // The web preview's page has loaded with its engine and its paragraph.
+    static bool PageReady(QWebEngineView& page)
+    {
+        return WebPreviewQt::RunScript(page, "!!(window.__webPreviewEngine||{}).ready").toBool() &&
+               WebPreviewQt::RunScript(page, "!!document.getElementById('para')").toBool();
+    }
+    // The page's selection is its body alone.
+    static bool BodySelected(QWebEngineView& page)
+    {
+        return WebPreviewQt::RunScript(page,
+                                       "(function(){var s=window.__webPreviewEngine.selection();"
+                                       "return s.length==1&&s[0]===document.body;})()")
+            .toBool();
+    }
     QWidget* Slot(const char* name) { return mWindow->findChild<QWidget*>(name); }
     ShellWindowWebViews* WebViews()
     {
@@ -196,13 +210,7 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     EXPECT_TRUE(UiQtTurn([&] { return previewList.numberOfRows() == 4; }, 20000))
         << previewList.numberOfRows() << " thumbnails";
     QWebEngineView& page = *web->webView();
-    ASSERT_TRUE(UiQtTurn(
-        [&]
-        {
-            return WebPreviewQt::RunScript(page, "!!(window.__webPreviewEngine||{}).ready").toBool() &&
-                   WebPreviewQt::RunScript(page, "!!document.getElementById('para')").toBool();
-        },
-        30000));
+    ASSERT_TRUE(UiQtTurn([&] { return PageReady(page); }, 30000));
     EXPECT_EQ(QUrl(QString::fromStdString(pageURL)), page.url());
     const double fallbackWidth = WebPreviewQt::RunScript(page,
                                                          "(function(){var r=document.createRange();"
@@ -215,15 +223,7 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     auto* selectBody = mPreviews.panel->findChild<QPushButton*>("webPreviewSelectBody");
     ASSERT_NE(selectBody, nullptr);
     selectBody->click();
-    ASSERT_TRUE(UiQtTurn(
-        [&]
-        {
-            return WebPreviewQt::RunScript(page,
-                                           "(function(){var s=window.__webPreviewEngine.selection();"
-                                           "return s.length==1&&s[0]===document.body;})()")
-                .toBool();
-        },
-        10000));
+    ASSERT_TRUE(UiQtTurn([&] { return BodySelected(page); }, 10000));
     PickInList(faces["DejaVuSerif"]);
     ASSERT_TRUE(UiQtTurn(
         [&] {
@@ -402,6 +402,156 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     EXPECT_TRUE(webController->isDeallocated());
     EXPECT_TRUE(webGone.isNull());
     EXPECT_TRUE(templatesGone.isNull());
+}
+
+// C059 Italic and Bold and the dingbat face D050000L, each as OpenType and
+// as Type 1 under one PostScript name, as the URW packages install them.
+// A poster's headline and a web page's body set in a Type 1 tile draw the
+// very face its OpenType twin draws; every tile draws glyphs, the Type 1
+// dingbat face's own among them.
+TEST_F(UiQtWindowWebModesTest, TypeOneTilesDrawInTemplatesAndWebPagesAsTheirOpenTypeTwins)
+{
+    const std::string urw = "/usr/share/fonts/";
+    const std::vector<std::string> files = {
+        urw + "opentype/urw-base35/C059-Italic.otf", urw + "type1/urw-base35/C059-Italic.t1",
+        urw + "opentype/urw-base35/C059-Bold.otf",   urw + "type1/urw-base35/C059-Bold.t1",
+        urw + "opentype/urw-base35/D050000L.otf",    urw + "type1/urw-base35/D050000L.t1"};
+    for (const std::string& face : files)
+        if (!fs::exists(face))
+            GTEST_SKIP() << face << " is not installed";
+    const int closedPort = 1;
+    WebPreviewQt::PageServer server(closedPort);
+    GDictionary recent;
+    recent.Set("0", GDictValue::String(server.Url("/page.html")));
+    ASSERT_EQ(0u, GUserDefaults::Standard().SetDictionary(WebPreviewController::kRecentURLsKey, recent));
+    GUserDefaults::Standard().SetString(PCC::kPreferencesPreviewKey_ModePrefKey, "3");
+    GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, false);
+    ProxyCacheController::installAsProxyCacheFactory();
+    const std::shared_ptr<CoreAgentController> bridge = CoreAgentController::create();
+    ASSERT_TRUE(bridge);
+    (void)UiQtAddFaces(*bridge, files, {"C059-Italic", "C059-Bold", "D050000L"}, "Twins");
+    // Wide enough for every tile of the strip to show at once.
+    StartWindow(QSize(1900, 1000));
+    if (HasFatalFailure())
+        return;
+    mPreviews = mProgram.previews();
+    ASSERT_TRUE(mPreviews.view && mPreviews.panel && mPreviews.config);
+    const TMainWindowItemList listed = ShowLibrary("Twins", files.size());
+    ASSERT_EQ(listed.size(), files.size());
+    // The list's face of the PostScript name, in a Type 1 file or not.
+    auto face = [&](const std::string& name, bool typeOne)
+    {
+        for (const auto& item : listed)
+            if (const auto font = std::dynamic_pointer_cast<FontProxy>(item);
+                font && font->postScriptName() == name && font->webPagesCanDraw() != typeOne)
+                return font;
+        return std::shared_ptr<FontProxy>();
+    };
+    for (const char* name : {"C059-Italic", "C059-Bold", "D050000L"})
+        ASSERT_TRUE(face(name, true) && face(name, false)) << name << " is not listed as both twins";
+
+    // ---- The tiles: each draws glyphs, the Type 1 dingbat face its own ----
+    SwitchTo(PCC::kPreviewMode_TemplateComp);
+    PreviewListView* tiles = mPreviews.view->listView();
+    NListView& strip = tiles->list();
+    ASSERT_TRUE(UiQtTurn([&] { return strip.numberOfRows() == TSInt64(files.size()); }, 20000));
+    auto inkOfTile = [&](TSInt64 row)
+    {
+        const SPreviewRect frame = strip.rectForRow(row, false);
+        // The tile's box above its name.
+        const SPreviewRect sample = ThumbnailPreviewCell::innerRect(frame);
+        const QImage picture = tiles->grab().toImage();
+        int ink = 0;
+        for (int y = int(sample.y); y < int(sample.y + sample.height); ++y)
+            for (int x = int(sample.x); x < int(sample.x + sample.width); ++x)
+                if (picture.rect().contains(x, y) && qGray(picture.pixel(x, y)) < 96)
+                    ++ink;
+        return ink;
+    };
+    for (TSInt64 row = 0; row < strip.numberOfRows(); ++row)
+    {
+        const auto font = std::dynamic_pointer_cast<FontProxy>(mPanes->fontList()->itemAtRow(row));
+        ASSERT_TRUE(font);
+        const SPreviewRect frame = strip.rectForRow(row, false);
+        ASSERT_LE(frame.x + frame.width, tiles->width()) << "tile " << row << " is outside the strip";
+        EXPECT_TRUE(UiQtTurn([&] { return inkOfTile(row) > 100; }, 20000))
+            << font->postScriptName() << (font->webPagesCanDraw() ? " (OpenType)" : " (Type 1)") << " draws "
+            << inkOfTile(row) << " dark pixels";
+    }
+    EXPECT_TRUE(Save(*mWindow, "twins-tiles.png"));
+
+    // ---- A poster's headline set in each twin ----
+    QWebEngineView& sheet = *WebViews()->templateView()->webView();
+    auto inPage = [&](const QString& script) { return UiQtRunScript(sheet, script); };
+    ASSERT_TRUE(UiQtTurn(
+        [&] { return inPage("!!window.PasteboardController && !!document.querySelector('[data-template-id=\"poster\"]')")
+                  .toBool(); },
+        30000));
+    inPage("document.querySelector('[data-template-id=\"poster\"]').click()");
+    const std::shared_ptr<PasteboardController> pasteboard = WebViews()->templateController();
+    ASSERT_TRUE(UiQtTurn([&] { return pasteboard->templateIdentifier() == std::string("poster"); }, 20000));
+    const QString headline = "document.querySelector('[data-element=\"headline\"]')";
+    ASSERT_TRUE(UiQtTurn(
+        [&] { return inPage("document.documentElement.classList.contains('ready')&&!!" + headline).toBool(); }, 30000));
+    inPage(headline + ".click()");
+    ASSERT_TRUE(UiQtTurn([&] { return inPage(headline + ".classList.contains('selected')").toBool(); }, 20000));
+
+    // The loaded FontFaces of the page family a face reaches the page as.
+    auto loadedFaces = [](QWebEngineView& view, const std::string& name)
+    {
+        const QString family = QString::fromStdString(
+            PasteboardController::pageFamilyName(PasteboardController::escapePostScriptName(name), std::nullopt));
+        return UiQtRunScript(view, "Array.from(document.fonts).filter(function(f){return f.family.replace(/\"/g,'')==='" +
+                                       family + "'&&f.status==='loaded';}).length")
+            .toInt();
+    };
+    // The picture of the element, once the face picked is the one it draws in.
+    auto elementPicture = [&](QWebEngineView& view, const QString& element)
+    {
+        UiQtTurn([] { return false; }, 600);
+        const QVariantList box =
+            UiQtRunScript(view, "(function(){var r=" + element +
+                                    ".getBoundingClientRect();return [r.left,r.top,r.width,r.height];})()")
+                .toList();
+        if (box.size() != 4)
+            return QImage();
+        return view.grab().toImage().copy(QRectF(box[0].toDouble(), box[1].toDouble(), box[2].toDouble(),
+                                                 box[3].toDouble())
+                                              .toAlignedRect());
+    };
+    // The element set in the Type 1 tile, then in its twin: the FontFace of
+    // the first loads (a Type 1 file never does) and both draw alike. The
+    // sample templates add a FontFace per pick, the web page one per face.
+    auto twinsDrawAlike = [&](QWebEngineView& view, const QString& element, int facesAfterTwin, const char* picture)
+    {
+        for (const char* name : {"C059-Italic", "C059-Bold"})
+        {
+            SCOPED_TRACE(std::string(picture) + " " + name);
+            PickInList(face(name, true));
+            ASSERT_TRUE(UiQtTurn([&] { return loadedFaces(view, name) == 1; }, 30000))
+                << "the Type 1 tile's face does not reach the page";
+            const QImage typeOne = elementPicture(view, element);
+            PickInList(face(name, false));
+            ASSERT_TRUE(UiQtTurn([&] { return loadedFaces(view, name) == facesAfterTwin; }, 30000));
+            const QImage openType = elementPicture(view, element);
+            ASSERT_FALSE(typeOne.isNull());
+            EXPECT_TRUE(typeOne == openType) << "the element differs between the twins";
+            (void)typeOne.save(Picture((std::string(picture) + "-type1-" + name + ".png").c_str()));
+            (void)openType.save(Picture((std::string(picture) + "-opentype-" + name + ".png").c_str()));
+        }
+    };
+    twinsDrawAlike(sheet, headline, 2, "twins-headline");
+
+    // ---- A web page's body set in each twin ----
+    SwitchTo(PCC::kPreviewMode_WebPage);
+    WebPreviewView* web = WebViews()->webPreviewView();
+    ASSERT_NE(web, nullptr);
+    QWebEngineView& page = *web->webView();
+    ASSERT_TRUE(UiQtTurn([&] { return PageReady(page); }, 30000));
+    mPreviews.panel->findChild<QPushButton*>("webPreviewSelectBody")->click();
+    ASSERT_TRUE(UiQtTurn([&] { return BodySelected(page); }, 10000));
+    twinsDrawAlike(page, "document.getElementById('para')", 1, "twins-web-page");
+    EXPECT_TRUE(Save(*mWindow, "twins-web-page.png"));
 }
 
 // Root without QTWEBENGINE_DISABLE_SANDBOX: both web modes show why their
