@@ -1248,10 +1248,12 @@ long PeakResidentKiB(pid_t pid)
 }
 }  // namespace
 
-// Files made to hold GIMP's open: the resident extension reads each within
-// a second of what a plain file's open takes (GIMP's own loader then turns
-// most of them down), its memory peak grows by a few tens of MB at most, and
-// it is the same extension, still activating, afterwards.
+// Files made to hold GIMP's open: each opens within a second of its own open
+// in a GIMP without the extension (GIMP's loader turns most of them down, at
+// a cost of its own that grows with the machine's load as the extension's
+// does), the extension spends under a second on it, its memory peak grows by
+// a few tens of MB at most, and it is the same extension, still activating,
+// afterwards.
 TEST_F(GimpEndToEndTest, HostileFilesOpenWithinASecondAndLeaveTheExtensionAtWork)
 {
     ASSERT_TRUE(mAgent.AddFaces(mRealFaceFiles));
@@ -1284,6 +1286,16 @@ TEST_F(GimpEndToEndTest, HostileFilesOpenWithinASecondAndLeaveTheExtensionAtWork
     };
     for (const auto& file : kFiles)
         Write(file.path, file.bytes);
+    std::vector<double> without;
+    {
+        GimpSession gimp(NoPluginFolder());
+        ASSERT_TRUE(gimp.Started());
+        // The first open starts GIMP's loaders.
+        (void)SecondsToLoad(gimp, anchor);
+        for (const auto& file : kFiles)
+            without.push_back(SecondsToLoad(gimp, file.path));
+        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+    }
 
     GimpSession gimp(mPluginFolder);
     ASSERT_TRUE(gimp.Started());
@@ -1291,12 +1303,14 @@ TEST_F(GimpEndToEndTest, HostileFilesOpenWithinASecondAndLeaveTheExtensionAtWork
     ASSERT_TRUE(EventuallyTrue([&] { return (extension = AdapterProcesses()).size() == 1; }, 60000))
         << gimp.Transcript();
     auto secondsToOpen = [&](const std::string& path) { return SecondsToLoad(gimp, path); };
-    // The first open starts GIMP's loaders; the second is the anchor.
     (void)secondsToOpen(anchor);
-    const double plainSeconds = secondsToOpen(anchor);
     const long peakBefore = PeakResidentKiB(extension.front());
-    for (const auto& file : kFiles)
-        EXPECT_LT(secondsToOpen(file.path), plainSeconds + 1.0) << file.name;
+    for (std::size_t i = 0; i < std::size(kFiles); ++i)
+    {
+        const double cpu = ProcessCpuSeconds(extension.front());
+        EXPECT_LT(secondsToOpen(kFiles[i].path), without[i] + 1.0) << kFiles[i].name << " without: " << without[i];
+        EXPECT_LT(ProcessCpuSeconds(extension.front()) - cpu, 1.0) << kFiles[i].name << ": the extension's seconds";
+    }
     EXPECT_LT(PeakResidentKiB(extension.front()) - peakBefore, 64 * 1024) << "KiB more at the extension's peak";
     // Files GIMP's own loader takes seconds over: the extension's own time
     // over the load stays under a second, GIMP's loader still opens the
@@ -1359,9 +1373,7 @@ TEST_F(GimpEndToEndTest, FilesNamedManyTimesOpenWithinASecondOfAGimpWithoutTheEx
     const std::string xcf = mFolder + "/placed.xcf";
     double without[2] = {};
     {
-        const std::string noPlugins = mFolder + "/no-plug-ins";
-        ASSERT_EQ(::mkdir(noPlugins.c_str(), 0700), 0);
-        GimpSession gimp(noPlugins);
+        GimpSession gimp(NoPluginFolder());
         ASSERT_TRUE(gimp.Started());
         // GIMP writes the XCF, the lines in its comment parasite; Script-Fu
         // reads short strings only, so the comment is joined line by line.
