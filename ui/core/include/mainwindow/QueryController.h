@@ -10,8 +10,9 @@
 // Results reach the receiver on the main thread. A list result is handed
 // over while the thread waits; it is shown only when the receiver's UI
 // state still equals (by value, UIStatesEqual) the snapshot the query was
-// made from, else the receiver is asked to query again. Count and set
-// results are handed over without waiting.
+// made from, else the receiver is asked to query again. The result carries
+// that snapshot, so a state change after the hand-over still finds it
+// stale. Count and set results are handed over without waiting.
 //
 // Shutdown (prepareToBeDeallocated, main thread) drops the receiver,
 // releases a hand-over the main thread has not run yet (it then runs
@@ -78,9 +79,12 @@ public:
 
     // Result keys. The list is an object holding a
     // std::shared_ptr<const CoreAgentController::TItemList>; the error an
-    // object holding a GCoreAgentError, present only after a failure.
+    // object holding a GCoreAgentError, present only after a failure; the
+    // UI state the list was queried for an object holding a
+    // std::shared_ptr<const GDictionary> (null before the first state).
     static const char* const kFontOrFamilyResultArrayKey;
     static const char* const kErrorKey;
+    static const char* const kQueriedUIStateKey;
     static const char* const kWorkgroupIDResultKey;
     static const char* const kWorkgroupCountResultKey;
     static const char* const kStaticSetIDResultKey;

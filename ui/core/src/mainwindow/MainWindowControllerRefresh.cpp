@@ -269,7 +269,12 @@ void MainWindowController::PrepareResult(const GDictionaryPtr& result)
     }
     else
     {
-        const std::shared_ptr<const GDictionary> uiState = uiStateSnapshot();
+        // The rows answer the state they were queried for: a change since
+        // the hand-over makes them stale, not rows of the new state.
+        std::shared_ptr<const GDictionary> uiState = uiStateSnapshot();
+        if (const GDictValue* queried = result->Get(QueryController::kQueriedUIStateKey))
+            if (const auto* state = queried->GetObjectAs<std::shared_ptr<const GDictionary>>())
+                uiState = *state;
         auto kept = std::make_shared<TMainWindowItemList>();
         bool stale = false;
         bool familyResult = false;
@@ -372,7 +377,7 @@ void MainWindowController::ShowResult(const std::shared_ptr<TMainWindowItemList>
     if (s.fontPane)
     {
         s.fontPane->saveSelectionInformation();
-        s.fontPane->setFontsOrFamiliesToDisplay(copy, uiState);
+        s.fontPane->setFontsOrFamiliesToDisplay(copy, current);
         s.fontPane->restoreSelectionInformation();
     }
     if (web && s.previewPane)

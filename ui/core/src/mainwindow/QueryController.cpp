@@ -16,6 +16,7 @@
 
 const char* const QueryController::kFontOrFamilyResultArrayKey = "kFontOrFamilyResultArrayKey";
 const char* const QueryController::kErrorKey = "kErrorKey";
+const char* const QueryController::kQueriedUIStateKey = "kQueriedUIStateKey";
 const char* const QueryController::kWorkgroupIDResultKey = "kWorkgroupIDResultKey";
 const char* const QueryController::kWorkgroupCountResultKey = "kWorkgroupCountResultKey";
 const char* const QueryController::kStaticSetIDResultKey = "kStaticSetIDResultKey";
@@ -209,6 +210,7 @@ void QueryController::SState::RefreshCurrentQuery()
     auto items = std::make_shared<const CoreAgentController::TItemList>(backend->listQuery(query, &error));
     GDictionaryPtr result = GDictionary::Make();
     result->Set(kFontOrFamilyResultArrayKey, GDictValue::Object(items));
+    result->Set(kQueriedUIStateKey, GDictValue::Object(uiState));
     if (error)
         result->Set(kErrorKey, GDictValue::Object(*error));
 

@@ -426,6 +426,54 @@ TEST_F(MainWindowControllerTest, ResultStagesShowOnlyResultsOfTheCurrentState)
     }
 }
 
+// A find's result handed over while it was current, and prepared once the
+// user has typed on: it answers the old text, so it never takes the place
+// of the rows of the new one, which are asked for and shown.
+TEST_F(MainWindowControllerTest, AResultOfAnEarlierFindNeverReplacesTheRowsOfTheCurrentOne)
+{
+    Assemble();
+    TurnFor(100);
+    const auto find = std::make_shared<SmartSetProxy>();
+    const auto typed = [&](const char* text)
+    {
+        auto criterion = GDictionary::Make();
+        criterion->Set(FontList::kCriteriaKey, GDictValue::Int32(1));
+        criterion->Set(FontList::kOperatorKey, GDictValue::Int32(100));
+        criterion->Set(FontList::kRightExpressionKey, GDictValue::String(text));
+        mFind->state = IFindEditor::kUIState_Find;
+        mFind->find = find;
+        mFind->criteria = std::vector<GDictValue>{GDictValue::Dictionary(criterion)};
+    };
+    // A result as the query thread hands it over: its rows and the state
+    // they were queried for.
+    const auto resultOf = [&](size_t rows)
+    {
+        CoreAgentController::TItemList items;
+        for (size_t i = 0; i < rows; ++i)
+            items.push_back(std::make_shared<FontProxy>());
+        auto result = GDictionary::Make();
+        result->Set(QueryController::kFontOrFamilyResultArrayKey,
+                    GDictValue::Object(std::make_shared<const CoreAgentController::TItemList>(items)));
+        result->Set(QueryController::kQueriedUIStateKey, GDictValue::Object(mWindow->uiStateSnapshot()));
+        return result;
+    };
+    typed("");
+    mWindow->recalculate_uiStateDictionary();
+    mFonts->shown.clear();
+    // The main thread does not turn yet: the first result's stage waits for
+    // it, and the wide one waits behind that, still unprepared.
+    mWindow->fontOrFamilyQueryResult(resultOf(1));
+    mWindow->fontOrFamilyQueryResult(resultOf(3));
+    typed("Roman");
+    mBackend->SetItems({std::make_shared<FontProxy>(), std::make_shared<FontProxy>()});
+    mWindow->getFontListAndDisplay();
+    ASSERT_TRUE(TurnUntil([&] { return !mFonts->shown.empty() && mFonts->shown.back().items->size() == 2; }));
+    TurnFor(100);
+    for (const auto& shown : mFonts->shown)
+        EXPECT_EQ(2u, shown.items->size()) << "rows of the empty find were shown for \"Roman\"";
+    EXPECT_EQ(2u, mFonts->shown.back().items->size());
+}
+
 TEST_F(MainWindowControllerTest, AResultWhileViewsMoveIsAskedForAgainAfterFiftyMilliseconds)
 {
     Assemble();

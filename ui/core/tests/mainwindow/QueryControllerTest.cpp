@@ -11,6 +11,7 @@
 #include "FontListConstants.h"
 #include "LibraryProxies.h"
 #include "QueryController.h"
+#include "UIStateCompare.h"
 #include "UiTestSupport.h"
 
 namespace
@@ -169,6 +170,12 @@ TEST_F(QueryControllerTest, AResultForAnOldSelectionIsQueriedAgain)
     mWindow->Select(2);  // while the query for library 1 runs
     ASSERT_TRUE(TurnUntil([&] { return !mWindow->lists.empty(); }));
     EXPECT_EQ(1, mWindow->requeries);
+    // The result names the state it answers, for the stages after it.
+    const GDictValue* queried = mWindow->lists.front()->Get(QueryController::kQueriedUIStateKey);
+    ASSERT_NE(nullptr, queried);
+    const auto* state = queried->GetObjectAs<std::shared_ptr<const GDictionary>>();
+    ASSERT_TRUE(state && *state);
+    EXPECT_EQ(2u, UIStateWorkgroupID(**state, FontList::kCurrentWorkgroupKey).value_or(0));
     std::lock_guard<std::mutex> guard(mBackend->lock);
     EXPECT_EQ((std::vector<TUInt32>{1, 2}), mBackend->libraries);
 }

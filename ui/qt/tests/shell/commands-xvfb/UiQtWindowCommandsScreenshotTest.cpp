@@ -27,6 +27,7 @@
 // build/ui/screenshots/commands/.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1799,13 +1800,28 @@ TEST_F(WindowCommandsTest, PreviewHeadersNameEveryFaceByItsDisplayNameOnceItsDet
                 const auto font = fontAt(row);
                 if (!font)
                     return false;
+                // The find's answer to the whole word, not to its first letters.
+                read = read && font->cached() &&
+                       QString::fromStdString(font->postScriptName()).contains("roman", Qt::CaseInsensitive);
+            }
+            // The headers a user can see: the visible rows while the list
+            // is still a wider one (reading the header of each of two
+            // thousand faces holds the GUI thread past the wait under
+            // load), every row once it answers the find.
+            const SListRange visible = list.rangeOfVisibleRows();
+            const TSInt64 first = read ? 0 : static_cast<TSInt64>(visible.location);
+            const TSInt64 end =
+                read ? list.numberOfRows()
+                     : std::min(list.numberOfRows(), static_cast<TSInt64>(visible.location + visible.length));
+            for (TSInt64 row = first; row < end; ++row)
+            {
+                const auto font = fontAt(row);
+                if (!font)
+                    return false;
                 cell->setObjectValue(font);
                 const std::string name = cell->headerName();
                 if (name != loading && !namesItsFace(name, *font))
                     otherNames.insert(name);
-                // The find's answer to the whole word, not to its first letters.
-                read = read && font->cached() &&
-                       QString::fromStdString(font->postScriptName()).contains("roman", Qt::CaseInsensitive);
             }
             return read;
         },
