@@ -65,6 +65,21 @@ GValue::TreePtr NameEntry(int platform, const std::string& bytes)
     return entry;
 }
 
+// Sends one request over the auto-activation socket at path, as an
+// application's font look-up does.
+void SendOverSocket(const std::string& path, const GKVTree& request)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
+    EXPECT_EQ(0, ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)));
+    std::ostringstream xml;
+    request.WriteToXMLStream(xml, "", false, 0);
+    EXPECT_GT(::send(fd, xml.str().data(), xml.str().size(), 0), 0);
+    ::close(fd);
+}
+
 class AutoActivationTest : public ::testing::Test
 {
 protected:
@@ -180,25 +195,15 @@ TEST_F(AutoActivationTest, TheSocketServesThisUsersListedProcessesByTheirRealIde
     GFileSystemSpec socketFile;
     ASSERT_EQ(0u, GOrchidraConfig::GetRuntimeDataFolderSpec(socketFile));
     socketFile.AppendPathComponent(OSAutoActivationHandler::kSocketName);
-    auto send = [&](const GKVTree& request) {
-        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", socketFile.GetFullPath().c_str());
-        ASSERT_EQ(0, ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)));
-        std::ostringstream xml;
-        request.WriteToXMLStream(xml, "", false, 0);
-        ASSERT_GT(::send(fd, xml.str().data(), xml.str().size(), 0), 0);
-        ::close(fd);
-    };
-    // The pid the body claims is not who asks: this process is.
-    send(Request(1, {{"font PS name", "Sample-Bold"}}));
-    EXPECT_TRUE(EventuallyTrue([&] { return mActivation->Calls().size() == 1; }));
+    // The pid the body claims is not who asks: this process is. The name
+    // is remembered as unfound once the activation has answered, the
+    // request's last step.
+    ASSERT_TRUE(GAutoActivation::GetInstalledHandler());
+    SendOverSocket(socketFile.GetFullPath(), Request(1, {{"font PS name", "Sample-Bold"}}));
+    EXPECT_TRUE(EventuallyTrue([&] { return GAutoActivation::GetInstalledHandler()->CountUnfoundNames() == 1; }));
     EXPECT_EQ(std::vector<std::string>{"ps:Sample-Bold"}, mActivation->Calls());
 
     // Reset reaches the installed handler; removing twice is harmless.
-    ASSERT_TRUE(GAutoActivation::GetInstalledHandler());
-    EXPECT_EQ(1u, GAutoActivation::GetInstalledHandler()->CountUnfoundNames());
     GAutoActivation::OSResetUnfoundNames();
     EXPECT_EQ(0u, GAutoActivation::GetInstalledHandler()->CountUnfoundNames());
     EXPECT_EQ(0u, GAutoActivation::OSRemoveAutoActivation());
@@ -236,16 +241,8 @@ TEST_F(AutoActivationTest, ARuntimeFolderTooLongForASocketGetsAPrivateShortOne)
     EXPECT_EQ(::geteuid(), folder.st_uid);
 
     ASSERT_EQ(0u, GAutoActivation::OSInstallAutoActivation());
-    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", socketPath.c_str());
-    EXPECT_EQ(0, ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)));
-    std::ostringstream xml;
-    Request(1, {{"font PS name", "Sample-Bold"}}).WriteToXMLStream(xml, "", false, 0);
-    EXPECT_GT(::send(fd, xml.str().data(), xml.str().size(), 0), 0);
-    ::close(fd);
-    EXPECT_TRUE(EventuallyTrue([&] { return mActivation->Calls().size() == 1; }));
+    SendOverSocket(socketPath, Request(1, {{"font PS name", "Sample-Bold"}}));
+    EXPECT_TRUE(EventuallyTrue([&] { return GAutoActivation::GetInstalledHandler()->CountUnfoundNames() == 1; }));
     EXPECT_EQ(0u, GAutoActivation::OSRemoveAutoActivation());
     EXPECT_NE(0, ::access(socketPath.c_str(), F_OK));
 
