@@ -13,6 +13,8 @@
 #include "FontListConstants.h"
 #include "GCheck.h"
 #include "GFamilyGroupQuery.h"
+#include "GFontFaceTableDef.h"
+#include "GFontManagerConstants.h"
 #include "GLocalizedStrings.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraDataFacade.h"
@@ -24,6 +26,10 @@
 namespace
 {
 const char* const kLogId = "AgentInterface";
+// The list query's columns that only order twins.
+const char* const kTwinDrawableOrderAlias = "twinDrawableOrder";
+const char* const kTwinSystemOrderAlias = "twinSystemOrder";
+const char* const kTwinAddedOrderAlias = "twinAddedOrder";
 
 // The quick-search field switches in the order they are tested.
 const struct
@@ -69,6 +75,30 @@ const struct
     {10, "FontServerLibrary"}, {11, "CohortiaLibrary"},
     {100, "PreviewWorkgroup"},
 };
+
+// Faces the sort cannot tell apart, such as the OpenType and the Type 1
+// file of one face (one name, one PostScript name), in a fixed order the
+// web modes' tiles can rely on: one a web page can draw first, one added by
+// the user before a system font, then the first added. Without it SQLite
+// hands them over in whatever order its plan meets them.
+TUInt32 AddTwinOrder(GFontQuery& query)
+{
+    typedef GFontFaceTableDef FF;
+    const std::string face = FF::GetTableName() + ".";
+    std::string drawable;
+    for (TSInt32 type = kFontType_Unknown; type <= kFontType_TrueTypeCollection; ++type)
+        if (FontProxy::webPagesCanDrawType(type))
+            drawable += std::string(drawable.empty() ? "" : ", ") + "'" +
+                        GFontManagerConstants::GetStringForFontType(static_cast<EFontType>(type)) + "'";
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            query.AddCaseColumn(face + FF::GetTypeColumnName() + " IN ( " + drawable + " )", "0", "1",
+                                kTwinDrawableOrderAlias, GSqliteQuery::eAscending, true));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            query.AddCaseColumn(face + FF::GetSystemFontKindColumnName() + " = 0", "0", "1",
+                                kTwinSystemOrderAlias, GSqliteQuery::eAscending, true));
+    query.AddRawSqlColumn(face + FF::GetPKColumnName(), kTwinAddedOrderAlias, GSqliteQuery::eAscending, true);
+    return 0;
+}
 
 template <typename T>
 std::shared_ptr<T> ObjectAt(const GDictionary& dictionary, const char* key)
@@ -177,6 +207,8 @@ TUInt32 CoreAgentController::addMinimumColumnsToQuery(GFontQuery* query, const s
             query->AddColumn(familyView ? GOrchidraColumnID::GetFamilyGroupNameColumnName()
                                         : GOrchidraColumnID::GetDisplayNameColumnName(),
                              nameOrder));
+    if (!familyView)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, AddTwinOrder(*query));
     return 0;
 }
 
