@@ -146,7 +146,7 @@ std::vector<GFontQuery::EQuickSearchFilter> CoreAgentController::quickSearchFilt
 
 TUInt32 CoreAgentController::addMinimumColumnsToQuery(GFontQuery* query, const std::optional<std::string>& sortColumn,
                                                       bool ascending, bool familyView, bool includingDateAdded,
-                                                      bool includingLocation, bool buildFamilies)
+                                                      bool includingLocation, bool buildFamilies, bool orderTwins)
 {
     (void)includingLocation;
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, query == nullptr || !sortColumn, CoreErrorCodes::kInvalidParam);
@@ -207,7 +207,7 @@ TUInt32 CoreAgentController::addMinimumColumnsToQuery(GFontQuery* query, const s
             query->AddColumn(familyView ? GOrchidraColumnID::GetFamilyGroupNameColumnName()
                                         : GOrchidraColumnID::GetDisplayNameColumnName(),
                              nameOrder));
-    if (!familyView)
+    if (orderTwins && !familyView)
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, AddTwinOrder(*query));
     return 0;
 }
@@ -227,7 +227,8 @@ CoreAgentController::TItemList CoreAgentController::getListOfFontsOrFamilies(con
 
     TUInt32 err =
         addMinimumColumnsToQuery(&query, request.sortColumnIdentifier, request.sortAscending, request.familyView,
-                                 request.includingDateAdded, request.includingLocation, request.buildFamilies);
+                                 request.includingDateAdded, request.includingLocation, request.buildFamilies,
+                                 request.orderTwins);
     if (err != 0)
         return fail(err);
 

@@ -80,11 +80,13 @@ struct SSortCase
 };
 
 // Each case's listing of the library, sorted as it says.
-void ExpectSortOrders(CoreAgentController& controller, TUInt32 library, const std::vector<SSortCase>& cases)
+void ExpectSortOrders(CoreAgentController& controller, TUInt32 library, const std::vector<SSortCase>& cases,
+                      bool orderTwins = false)
 {
     for (const SSortCase& c : cases)
     {
         auto request = ByName({library});
+        request.orderTwins = orderTwins;
         request.sortColumnIdentifier = std::string(c.column);
         request.sortAscending = c.ascending;
         request.includingDateAdded = true;
@@ -232,10 +234,11 @@ TEST_F(FontListTest, EverySortColumnOrdersTheRows)
 
 // Faces of one name and PostScript name, as the URW fonts install
 // D050000L and Standard Symbols PS: as OpenType and as Type 1, a system
-// font's copy, a renamed Type 1 copy. However the list is sorted, each
-// name's faces come with the ones web pages can draw first, the user's
-// before the system's, then in the order they were added; the library's
-// rows are written backwards, so the database's own order is not that.
+// font's copy, a renamed Type 1 copy. However the web modes' list is
+// sorted, each name's faces come with the ones web pages can draw first,
+// the user's before the system's, then in the order they were added; the
+// library's rows are written backwards, so the database's own order is not
+// that.
 TEST_F(FontListTest, FacesTheSortCannotTellApartComeWebDrawableFirstThenAsAdded)
 {
     ASSERT_TRUE(ListTestSql(
@@ -278,7 +281,7 @@ TEST_F(FontListTest, FacesTheSortCannotTellApartComeWebDrawableFirstThenAsAdded)
         {FontList::dateAddedColumnIdentifier, true, then(dingbats, symbols)},
         {FontList::glyphSealColumnIdentifier, true, {7, 12, 8, 11, 9, 10}},
     };
-    ExpectSortOrders(*mController, 3, cases);
+    ExpectSortOrders(*mController, 3, cases, true);
 }
 
 TEST_F(FontListTest, ANilSortColumnListsNothing)
