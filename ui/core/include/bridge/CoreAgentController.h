@@ -251,6 +251,10 @@ public:
         bool includingLocation = false;
         std::optional<std::vector<TUInt32>> familyIDs;
         bool buildFamilies = false;
+        // Faces the sort cannot tell apart in a fixed order (AddTwinOrder):
+        // the web modes' tiles. Off for the text modes' list, which it would
+        // slow (a 100k-face library's list takes about twice as long).
+        bool orderTwins = false;
         GDictionary uiState;
     };
     typedef std::vector<std::shared_ptr<FontAndFamilyBaseProxy>> TItemList;
@@ -274,7 +278,7 @@ public:
     // The columns of the list query; 0 or the first failing code.
     static TUInt32 addMinimumColumnsToQuery(GFontQuery* query, const std::optional<std::string>& sortColumn,
                                             bool ascending, bool familyView, bool includingDateAdded,
-                                            bool includingLocation, bool buildFamilies);
+                                            bool includingLocation, bool buildFamilies, bool orderTwins = false);
     // The filter list of the quick-search field switches: the first field
     // switched on, else every field but the full name under "All", else none.
     static std::vector<GFontQuery::EQuickSearchFilter> quickSearchFiltersFromParameters(const GDictionary& parameters);

@@ -182,6 +182,8 @@ public:
     // Whether a web page can load the face's file: OpenType and TrueType
     // (sfnt) files only, never Type 1, multiple master or CID-keyed ones.
     bool webPagesCanDraw() const;
+    // The same for a font type (EFontType).
+    static bool webPagesCanDrawType(TSInt32 fontType);
 };
 
 class FamilyProxy : public FontAndFamilyBaseProxy

@@ -13,6 +13,8 @@
 #include "FontListConstants.h"
 #include "GCheck.h"
 #include "GFamilyGroupQuery.h"
+#include "GFontFaceTableDef.h"
+#include "GFontManagerConstants.h"
 #include "GLocalizedStrings.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraDataFacade.h"
@@ -24,6 +26,10 @@
 namespace
 {
 const char* const kLogId = "AgentInterface";
+// The list query's columns that only order twins.
+const char* const kTwinDrawableOrderAlias = "twinDrawableOrder";
+const char* const kTwinSystemOrderAlias = "twinSystemOrder";
+const char* const kTwinAddedOrderAlias = "twinAddedOrder";
 
 // The quick-search field switches in the order they are tested.
 const struct
@@ -69,6 +75,30 @@ const struct
     {10, "FontServerLibrary"}, {11, "CohortiaLibrary"},
     {100, "PreviewWorkgroup"},
 };
+
+// Faces the sort cannot tell apart, such as the OpenType and the Type 1
+// file of one face (one name, one PostScript name), in a fixed order the
+// web modes' tiles can rely on: one a web page can draw first, one added by
+// the user before a system font, then the first added. Without it SQLite
+// hands them over in whatever order its plan meets them.
+TUInt32 AddTwinOrder(GFontQuery& query)
+{
+    typedef GFontFaceTableDef FF;
+    const std::string face = FF::GetTableName() + ".";
+    std::string drawable;
+    for (TSInt32 type = kFontType_Unknown; type <= kFontType_TrueTypeCollection; ++type)
+        if (FontProxy::webPagesCanDrawType(type))
+            drawable += std::string(drawable.empty() ? "" : ", ") + "'" +
+                        GFontManagerConstants::GetStringForFontType(static_cast<EFontType>(type)) + "'";
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            query.AddCaseColumn(face + FF::GetTypeColumnName() + " IN ( " + drawable + " )", "0", "1",
+                                kTwinDrawableOrderAlias, GSqliteQuery::eAscending, true));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            query.AddCaseColumn(face + FF::GetSystemFontKindColumnName() + " = 0", "0", "1",
+                                kTwinSystemOrderAlias, GSqliteQuery::eAscending, true));
+    query.AddRawSqlColumn(face + FF::GetPKColumnName(), kTwinAddedOrderAlias, GSqliteQuery::eAscending, true);
+    return 0;
+}
 
 template <typename T>
 std::shared_ptr<T> ObjectAt(const GDictionary& dictionary, const char* key)
@@ -116,7 +146,7 @@ std::vector<GFontQuery::EQuickSearchFilter> CoreAgentController::quickSearchFilt
 
 TUInt32 CoreAgentController::addMinimumColumnsToQuery(GFontQuery* query, const std::optional<std::string>& sortColumn,
                                                       bool ascending, bool familyView, bool includingDateAdded,
-                                                      bool includingLocation, bool buildFamilies)
+                                                      bool includingLocation, bool buildFamilies, bool orderTwins)
 {
     (void)includingLocation;
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, query == nullptr || !sortColumn, CoreErrorCodes::kInvalidParam);
@@ -177,6 +207,8 @@ TUInt32 CoreAgentController::addMinimumColumnsToQuery(GFontQuery* query, const s
             query->AddColumn(familyView ? GOrchidraColumnID::GetFamilyGroupNameColumnName()
                                         : GOrchidraColumnID::GetDisplayNameColumnName(),
                              nameOrder));
+    if (orderTwins && !familyView)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, AddTwinOrder(*query));
     return 0;
 }
 
@@ -195,7 +227,8 @@ CoreAgentController::TItemList CoreAgentController::getListOfFontsOrFamilies(con
 
     TUInt32 err =
         addMinimumColumnsToQuery(&query, request.sortColumnIdentifier, request.sortAscending, request.familyView,
-                                 request.includingDateAdded, request.includingLocation, request.buildFamilies);
+                                 request.includingDateAdded, request.includingLocation, request.buildFamilies,
+                                 request.orderTwins);
     if (err != 0)
         return fail(err);
 

@@ -219,7 +219,12 @@ bool FontProxy::isOtherPlatformFont() const
 
 bool FontProxy::webPagesCanDraw() const
 {
-    switch (fontType())
+    return webPagesCanDrawType(fontType());
+}
+
+bool FontProxy::webPagesCanDrawType(TSInt32 fontType)
+{
+    switch (fontType)
     {
         case kFontType_TrueType:
         case kFontType_OpenTypeTrueType:

@@ -203,6 +203,8 @@ void QueryController::SState::RefreshCurrentQuery()
     GUserDefaults& defaults = GUserDefaults::Standard();
     query.familyView =
         !defaults.GetBool(kForceNonFamilyQueryKey) && defaults.GetBool(kFontsTableShowingFamiliesPreferenceKey);
+    // The web modes' tiles offer a face's twins in one order on every start.
+    query.orderTwins = defaults.GetBool(kForceNonFamilyQueryKey);
     query.familyIDs.reset();
     query.buildFamilies = false;
 

@@ -304,7 +304,8 @@ void PreviewConfigController::EnterWebMode(TSInt32 mode)
 {
     GUserDefaults& defaults = GUserDefaults::Standard();
     const bool fromWeb = modeIsWebPreview(mCurrentPreviewMode);
-    if (!fromWeb && mCurrentPreviewMode != kPreviewMode_None)
+    const bool fromText = !fromWeb && mCurrentPreviewMode != kPreviewMode_None;
+    if (fromText)
     {
         defaults.SetString(kPreferencesPreviewKey_FontPreviewSplitViewOtherPercent,
                            NumberText(mHost.fontPreviewSplitViewPercent()));
@@ -338,6 +339,12 @@ void PreviewConfigController::EnterWebMode(TSInt32 mode)
         defaults.SetBool(kForceQuerySortAscendingOverrideKey, defaults.GetBool(kSortIsAscendingKey));
     else
         defaults.Remove(kForceQuerySortAscendingOverrideKey);
+    // The font list a text mode left may list families in its own sort: the
+    // tiles come from the list queried again as faces in the web modes' sort,
+    // the same a start in a web mode lists. A start's first query reads the
+    // overrides itself.
+    if (fromText)
+        Post(kReloadFontsInFontPaneNotification, nullptr, mHost.notificationSender());
 }
 
 void PreviewConfigController::setCurrentPreviewMode(TSInt32 mode)

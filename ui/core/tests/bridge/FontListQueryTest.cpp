@@ -70,6 +70,34 @@ std::vector<TUInt32> Sorted(std::vector<TUInt32> ids)
     std::sort(ids.begin(), ids.end());
     return ids;
 }
+
+// A sort column and direction, and the face ids in the order it lists them.
+struct SSortCase
+{
+    const char* column;
+    bool ascending;
+    std::vector<TUInt32> order;
+};
+
+// Each case's listing of the library, sorted as it says.
+void ExpectSortOrders(CoreAgentController& controller, TUInt32 library, const std::vector<SSortCase>& cases,
+                      bool orderTwins = false)
+{
+    for (const SSortCase& c : cases)
+    {
+        auto request = ByName({library});
+        request.orderTwins = orderTwins;
+        request.sortColumnIdentifier = std::string(c.column);
+        request.sortAscending = c.ascending;
+        request.includingDateAdded = true;
+        CoreAgentController::TError error;
+        std::vector<TUInt32> ids;
+        for (const auto& item : controller.getListOfFontsOrFamilies(request, &error))
+            ids.push_back(item->coreAgentID());
+        EXPECT_EQ(c.order, ids) << c.column << (c.ascending ? " ascending" : " descending");
+        EXPECT_FALSE(error) << c.column;
+    }
+}
 }  // namespace
 
 TEST_F(FontListTest, EachSelectionListsItsFonts)
@@ -180,13 +208,7 @@ TEST_F(FontListTest, QuickSearchUsesTheFirstFieldSwitchedOn)
 
 TEST_F(FontListTest, EverySortColumnOrdersTheRows)
 {
-    struct SCase
-    {
-        const char* column;
-        bool ascending;
-        std::vector<TUInt32> order;
-    };
-    const std::vector<SCase> cases = {
+    const std::vector<SSortCase> cases = {
         {FontList::displayNameColumnIdentifier, true, {2, 1, 4, 3, 6, 5}},
         {FontList::displayNameColumnIdentifier, false, {5, 6, 3, 4, 1, 2}},
         {FontList::postscriptNameColumnIdentifier, true, {3, 5, 2, 6, 1, 4}},
@@ -207,17 +229,59 @@ TEST_F(FontListTest, EverySortColumnOrdersTheRows)
         // No sorted column of its own: the name ascending, whatever the order.
         {FontList::addedByColumnIdentifier, false, {2, 1, 4, 3, 6, 5}},
     };
-    for (const SCase& c : cases)
+    ExpectSortOrders(*mController, 1, cases);
+}
+
+// Faces of one name and PostScript name, as the URW fonts install
+// D050000L and Standard Symbols PS: as OpenType and as Type 1, a system
+// font's copy, a renamed Type 1 copy. However the web modes' list is
+// sorted, each name's faces come with the ones web pages can draw first,
+// the user's before the system's, then in the order they were added; the
+// library's rows are written backwards, so the database's own order is not
+// that.
+TEST_F(FontListTest, FacesTheSortCannotTellApartComeWebDrawableFirstThenAsAdded)
+{
+    ASSERT_TRUE(ListTestSql(
+        "BEGIN;"
+        "INSERT INTO FontFamily (id, value) VALUES (4, 'D050000L'), (5, 'Standard Symbols PS');"
+        "INSERT INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) VALUES"
+        " (4, 1, 4, 'D050000L', 'OpenType - PS'), (5, 1, 5, 'Standard Symbols PS', 'OpenType - PS');"
+        "INSERT INTO FontWorkgroup (id, name, type) VALUES (3, 'Twins', '3');"
+        "INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id,"
+        " scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, font_version, type,"
+        " kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, platform, system_font_kind, addedBy,"
+        " date_added, fontIsLocal) VALUES"
+        " (7, 1, 1, 4, 4, 'D050000L', 'D050000L', 'D050000L', 'D050000L', '1.0', 'PostScript', 0, 1, 0, '2', '2',"
+        "  0, 'ann', '2020-02-01', 1),"
+        " (8, 1, 1, 4, 4, 'D050000L', 'D050000L', 'D050000L', 'D050000L', '1.0', 'OpenType - PS', 0, 2, 0, '2',"
+        "  '2', 0, 'ann', '2020-02-01', 1),"
+        " (9, 1, 1, 5, 5, 'StandardSymbolsPS', 'Standard Symbols PS', 'S', 'S', '1.0', 'OpenType - PS', 0, 3, 0,"
+        "  '2', '2', 0, 'ann', '2020-02-01', 1),"
+        " (10, 1, 1, 5, 5, 'StandardSymbolsPS', 'Standard Symbols PS', 'S', 'S', '1.0', 'PostScript', 0, 4, 0,"
+        "  '2', '2', 0, 'ann', '2020-02-01', 1),"
+        " (11, 1, 1, 4, 4, 'D050000L', 'D050000L', 'D050000L', 'D050000L', '1.0', 'OpenType - PS', 0, 2, 0, '2',"
+        "  '2', 1, 'ann', '2020-02-01', 1),"
+        " (12, 1, 1, 4, 4, 'D050000L', 'D050000L', 'D050000L', 'D050000L', '1.0', 'PostScript', 0, 1, 0, '2', '2',"
+        "  0, 'ann', '2020-02-01', 1);"
+        "INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (12, 3), (11, 3), (10, 3), (9, 3),"
+        " (8, 3), (7, 3);"
+        "COMMIT;"));
+    const std::vector<TUInt32> dingbats = {8, 11, 7, 12};
+    const std::vector<TUInt32> symbols = {9, 10};
+    auto then = [](std::vector<TUInt32> first, const std::vector<TUInt32>& second)
     {
-        auto request = ByName({1});
-        request.sortColumnIdentifier = std::string(c.column);
-        request.sortAscending = c.ascending;
-        request.includingDateAdded = true;
-        CoreAgentController::TError error;
-        EXPECT_EQ(c.order, Ids(mController->getListOfFontsOrFamilies(request, &error)))
-            << c.column << (c.ascending ? " ascending" : " descending");
-        EXPECT_FALSE(error) << c.column;
-    }
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    };
+    const std::vector<SSortCase> cases = {
+        {FontList::displayNameColumnIdentifier, true, then(dingbats, symbols)},
+        {FontList::displayNameColumnIdentifier, false, then(symbols, dingbats)},
+        {FontList::postscriptNameColumnIdentifier, true, then(dingbats, symbols)},
+        {FontList::familyColumnIdentifier, false, then(symbols, dingbats)},
+        {FontList::dateAddedColumnIdentifier, true, then(dingbats, symbols)},
+        {FontList::glyphSealColumnIdentifier, true, {7, 12, 8, 11, 9, 10}},
+    };
+    ExpectSortOrders(*mController, 3, cases, true);
 }
 
 TEST_F(FontListTest, ANilSortColumnListsNothing)

@@ -9,6 +9,7 @@
 
 #include "CoreErrorCodes.h"
 #include "FontListConstants.h"
+#include "GUserDefaults.h"
 #include "LibraryProxies.h"
 #include "QueryController.h"
 #include "UIStateCompare.h"
@@ -28,6 +29,7 @@ public:
             std::lock_guard<std::mutex> guard(lock);
             starts.push_back(TClock::now());
             libraries.push_back(query.workgroups.empty() ? 0 : query.workgroups.front()->workgroupID());
+            shapes.push_back({query.familyView, query.orderTwins});
         }
         if (queryMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(queryMs));
@@ -51,6 +53,8 @@ public:
     std::mutex lock;
     std::vector<TClock::time_point> starts;
     std::vector<TUInt32> libraries;
+    // Each list query's family view and twin order.
+    std::vector<std::pair<bool, bool>> shapes;
     std::vector<TUInt32> counts;
     std::atomic<unsigned> queryMs{0};
     std::atomic<bool> fail{false};
@@ -215,4 +219,25 @@ TEST_F(QueryControllerTest, TeardownDuringAHandOverReturnsWithinOneQuery)
     EXPECT_TRUE(mWindow->lists.empty());
     mController->addRequestToQueue({});
     EXPECT_EQ(1u, mBackend->Queries());
+}
+
+// The web modes' list: faces, with a face's twins in a fixed order; the
+// text modes' list as the font list shows it, families or faces.
+TEST_F(QueryControllerTest, TheWebModesQueryFacesWithTheirTwinsInOrder)
+{
+    GUserDefaults& defaults = GUserDefaults::Standard();
+    defaults.SetBool(QueryController::kFontsTableShowingFamiliesPreferenceKey, true);
+    const std::vector<std::pair<bool, bool>> shapes = {{true, false}, {false, true}};
+    for (const bool web : {false, true})
+    {
+        if (web)
+            defaults.SetBool(QueryController::kForceNonFamilyQueryKey, true);
+        const size_t before = mWindow->lists.size();
+        mController->addRequestToQueue({});
+        ASSERT_TRUE(TurnUntil([&] { return mWindow->lists.size() > before; })) << web;
+    }
+    defaults.Remove(QueryController::kForceNonFamilyQueryKey);
+    defaults.Remove(QueryController::kFontsTableShowingFamiliesPreferenceKey);
+    std::lock_guard<std::mutex> guard(mBackend->lock);
+    EXPECT_EQ(shapes, mBackend->shapes);
 }

@@ -310,9 +310,12 @@ TEST_F(PreviewConfigControllerTest, TextAndWebModesSaveAndRestoreTheSplitAndQuer
     Defaults().SetBool(PCC::kSortIsAscendingKey, false);
     mHost.displayed = {MakeTestFont(1), MakeTestFont(2)};
 
-    // Text → web: the text split is saved, the list goes over the font list.
+    // Text → web: the text split is saved, the list goes over the font list,
+    // which is queried again as faces in the web sort (it may list families).
     mHost.percent = 37.25;
+    const auto webReloads = Observe(PCC::kReloadFontsInFontPaneNotification);
     config.switchPreviewModesToEnum(4);
+    EXPECT_EQ(webReloads->size(), 1u);
     EXPECT_EQ(Defaults().GetString(PCC::kPreferencesPreviewKey_FontPreviewSplitViewOtherPercent), "37.25");
     EXPECT_FALSE(Defaults().GetBool(PCC::kPreferencesPreviewKey_FontPreviewSplitViewCollapsed));
     EXPECT_TRUE(Defaults().GetBool(PCC::kPreferencesPreviewKey_FontListSplitViewCollapsed));
@@ -331,6 +334,7 @@ TEST_F(PreviewConfigControllerTest, TextAndWebModesSaveAndRestoreTheSplitAndQuer
     const size_t placements = mView.placements.size();
     mHost.percent = 12;
     config.switchPreviewModesToEnum(5);
+    EXPECT_EQ(webReloads->size(), 1u) << "web to web queries nothing again";
     EXPECT_EQ(mHost.splits.size(), splits);
     EXPECT_EQ(mView.placements.size(), placements);
     EXPECT_TRUE(mPane.sizeHidden);

@@ -588,3 +588,133 @@ TEST_F(UiQtWindowWebModesTest, AsRootWithoutTheSandboxSwitchBothWebModesSayWhy)
     EXPECT_FALSE(previewNotice()->isVisible());
     ::setenv("QTWEBENGINE_DISABLE_SANDBOX", switched.isEmpty() ? "1" : switched.constData(), 1);
 }
+
+// The URW faces as OpenType and as Type 1 among a few hundred other real
+// faces, the font list in families: a switch to the sample templates, then
+// two more starts of the program in them. Every start's strip lists the
+// library's faces as the web modes query them and offers both twins of
+// each face in the same order; twins of one name (D050000L, Standard
+// Symbols PS) come OpenType first, though their Type 1 files were added
+// first.
+TEST_F(UiQtWindowWebModesTest, StripOffersTheSameTwinsOnEveryStart)
+{
+    const std::string fonts = "/usr/share/fonts/";
+    std::vector<std::string> files;
+    std::vector<std::string> openTypeAfter;
+    for (const char* face : {"C059-Roman", "C059-Italic", "C059-Bold", "C059-BdIta", "D050000L", "StandardSymbolsPS"})
+    {
+        const std::string openType = fonts + "opentype/urw-base35/" + face + ".otf";
+        (std::string(face).rfind("C059", 0) == 0 ? files : openTypeAfter).push_back(openType);
+        files.push_back(fonts + "type1/urw-base35/" + face + ".t1");
+    }
+    for (const std::string& face : files)
+        if (!fs::exists(face))
+            GTEST_SKIP() << face << " is not installed";
+    for (const std::string& face : openTypeAfter)
+        if (!fs::exists(face))
+            GTEST_SKIP() << face << " is not installed";
+    // Enough other faces, in families of their own, that the list's order
+    // is the database's and not that of a handful of rows.
+    std::vector<std::string> others;
+    if (fs::is_directory(fonts + "truetype/noto"))
+        for (const auto& entry : fs::recursive_directory_iterator(fonts + "truetype/noto"))
+            if (entry.is_regular_file() && entry.path().extension() == ".ttf")
+                others.push_back(entry.path().string());
+    if (others.size() < 200)
+        GTEST_SKIP() << "fewer than 200 Noto faces are installed";
+    std::sort(others.begin(), others.end());
+    others.resize(std::min<size_t>(others.size(), 300));
+    files.insert(files.end(), others.begin(), others.end());
+
+    GUserDefaults::Standard().SetString(PCC::kPreferencesPreviewKey_ModePrefKey, "3");
+    GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, true);
+    ProxyCacheController::installAsProxyCacheFactory();
+    const std::shared_ptr<CoreAgentController> bridge = CoreAgentController::create();
+    ASSERT_TRUE(bridge);
+    const std::vector<std::string> names = {"C059-Roman", "C059-Italic", "C059-Bold",
+                                            "C059-BdIta", "D050000L",    "StandardSymbolsPS"};
+    const auto added = UiQtAddFaces(*bridge, files, names, "Twins");
+    for (const std::string& name : names)
+        ASSERT_EQ(added.count(name), 1u) << name << " is not in the library";
+    CoreAgentController::TError error;
+    size_t faces = 0;
+
+    // The strip once it lists the library's faces as the font list's query
+    // of faces does: the URW tiles in its order, each with its format.
+    auto urwTiles = [&]
+    {
+        NListView& strip = mPreviews.view->listView()->list();
+        FontOutlineTableView* list = mPanes->fontList();
+        const bool listed = UiQtTurn(
+            [&]
+            {
+                return strip.numberOfRows() == TSInt64(faces) && list->numberOfRows() == TSInt64(faces) &&
+                       std::dynamic_pointer_cast<FontProxy>(list->itemAtRow(0)) != nullptr;
+            },
+            30000);
+        EXPECT_TRUE(listed) << "the strip shows " << strip.numberOfRows() << " tiles, the list "
+                            << list->numberOfRows() << " rows, of " << faces << " faces";
+        std::vector<std::string> tiles;
+        for (TSInt64 row = 0; listed && row < strip.numberOfRows(); ++row)
+        {
+            const auto font =
+                std::dynamic_pointer_cast<FontProxy>(strip.dataSource()->listViewObjectValueForRow(strip, row));
+            if (!font || !bridge->fillInProxy(*font, &error))
+                continue;
+            if (std::find(names.begin(), names.end(), font->postScriptName()) != names.end())
+                tiles.push_back(font->postScriptName() + (font->webPagesCanDraw() ? " OpenType" : " Type 1"));
+        }
+        return tiles;
+    };
+
+    std::vector<std::vector<std::string>> starts;
+    for (int start = 1; start <= 3; ++start)
+    {
+        SCOPED_TRACE("start " + std::to_string(start));
+        MakeWindow();
+        if (HasFatalFailure())
+            return;
+        if (start == 1)
+        {
+            // The library shown in families, then the templates chosen.
+            LibraryOutlineView* libraries = mPanes->libraryList();
+            ASSERT_TRUE(UiQtTurn([&] { return Row(libraries, "Twins") >= 0; }, 30000));
+            // The OpenType twins of one name join their Type 1 files later.
+            const TUInt32 libraryID =
+                std::static_pointer_cast<WorkgroupProxy>(libraries->itemAtRow(Row(libraries, "Twins")))->workgroupID();
+            const auto later = UiQtAddFilesAndWait(*bridge, openTypeAfter, libraryID, 0);
+            ASSERT_TRUE(later && later->size() == openTypeAfter.size()) << "the OpenType twins were not added";
+            faces = bridge->getFontIDsFromWorkgroupID(libraryID, &error).size();
+            ASSERT_GT(faces, 200u);
+            ClickRow(libraries, Row(libraries, "Twins"));
+            FontOutlineTableView* list = mPanes->fontList();
+            ASSERT_TRUE(UiQtTurn(
+                [&]
+                {
+                    return list->numberOfRows() > 0 && list->numberOfRows() < TSInt64(faces) &&
+                           std::dynamic_pointer_cast<FamilyProxy>(list->itemAtRow(0)) != nullptr;
+                },
+                30000))
+                << "the font list does not list the library's families";
+            SwitchTo(PCC::kPreviewMode_TemplateComp);
+        }
+        else
+            ASSERT_EQ(mPreviews.config->currentPreviewMode(), PCC::kPreviewMode_TemplateComp);
+        starts.push_back(urwTiles());
+        if (start == 1)
+        {
+            EXPECT_TRUE(Save(*mWindow, "twins-strip.png"));
+        }
+        mProgram.quit();
+    }
+    const std::vector<std::string>& first = starts[0];
+    EXPECT_EQ(first.size(), 2 * names.size()) << "the strip does not offer both twins of each face";
+    for (const char* name : {"D050000L", "StandardSymbolsPS"})
+    {
+        const auto at = [&](const std::string& tile) { return std::find(first.begin(), first.end(), tile); };
+        EXPECT_LT(at(std::string(name) + " OpenType"), at(std::string(name) + " Type 1"))
+            << name << "'s Type 1 tile comes first";
+    }
+    EXPECT_EQ(first, starts[1]) << "the second start's strip offers other tiles";
+    EXPECT_EQ(first, starts[2]) << "the third start's strip offers other tiles";
+}
