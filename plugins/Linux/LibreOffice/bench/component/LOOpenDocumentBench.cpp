@@ -51,11 +51,6 @@ double FirstOpen(LOSofficeSession& session, const std::string& path)
     return !answers.empty() && answers.front().rfind("seconds ", 0) == 0 ? std::atof(answers.front().c_str() + 8) : -1;
 }
 
-void Terminate(LOSofficeSession& session)
-{
-    session.RunClient("terminate\n");
-    session.WaitForSofficeToEnd();
-}
 }  // namespace
 
 int main()
@@ -83,8 +78,8 @@ int main()
     const double firstWith = FirstOpen(*with, withPath);
     const auto answers = with->RunClient(
         "timepairs " + withPath + " " + without->Pipe() + " " + withoutPath + " " + std::to_string(kPairs) + "\n", 300);
-    Terminate(*with);
-    Terminate(*without);
+    with->Terminate();
+    without->Terminate();
 
     SLOOpenPairs pairs;
     if (!LOReadOpenPairs(answers, kPairs, pairs))

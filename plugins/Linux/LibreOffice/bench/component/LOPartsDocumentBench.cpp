@@ -171,9 +171,6 @@ int main()
     const bool measured = Measure(*with, *without, "workbook.fods", "a workbook of 60,000 cells in 24 formats") &&
                           Measure(*with, *without, "text.fodt", "a text of 3,000 numbered paragraphs, 300 footnotes");
     for (LOSofficeSession* session : {with.get(), without.get()})
-    {
-        session->RunClient("terminate\n");
-        session->WaitForSofficeToEnd();
-    }
+        session->Terminate();
     return measured ? 0 : 1;
 }

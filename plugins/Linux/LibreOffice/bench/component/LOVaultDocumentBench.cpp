@@ -166,11 +166,6 @@ double LaidOut(LOSofficeSession& session, const std::string& path)
                                                                           : -1;
 }
 
-void Terminate(LOSofficeSession& session)
-{
-    session.RunClient("terminate\n");
-    session.WaitForSofficeToEnd();
-}
 }  // namespace
 
 int main()
@@ -236,8 +231,8 @@ int main()
         withoutTimes.push_back(withoutSeconds);
         ratios.push_back(withSeconds / withoutSeconds);
     }
-    Terminate(*with);
-    Terminate(*without);
+    with->Terminate();
+    without->Terminate();
     if (const char* logs = std::getenv("FM_BENCH_PLUGIN_LOG"))
         (void)with->RunTool({"/bin/cp", "-r", with->Home() + "/.local/state/corvanta/logs", logs});
 

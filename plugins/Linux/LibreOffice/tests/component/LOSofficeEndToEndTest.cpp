@@ -158,8 +158,7 @@ protected:
     // again: soffice keeps a face it was given for the rest of its run.
     void RestartSofficeWithoutItsFaces(const std::vector<std::string>& faces)
     {
-        mSession->RunClient("terminate\n");
-        ASSERT_TRUE(mSession->WaitForSofficeToEnd());
+        ASSERT_TRUE(mSession->Terminate());
         ASSERT_TRUE(EventuallyTrue(
             [&]
             {
@@ -218,8 +217,7 @@ TEST_F(SofficeEndToEnd, OpeningActivatesTheLibraryFacesAWriterOrDrawDocumentUses
         EXPECT_NE(std::string::npos, fonts.find("+DejaVuSerif-Bold ")) << d.kind << "\n" << fonts;
     }
     EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif")) << "closing deactivates nothing by default";
-    mSession->RunClient("terminate\n");
-    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+    EXPECT_TRUE(mSession->Terminate());
 }
 
 TEST_F(SofficeEndToEnd, AFaceOnlyALinkedGraphicNamesIsActivatedAndAMissingLinkIsFoundBesideTheDocument)
@@ -243,8 +241,7 @@ TEST_F(SofficeEndToEnd, AFaceOnlyALinkedGraphicNamesIsActivatedAndAMissingLinkIs
     const auto faces = mSession->ActiveFaces();
     EXPECT_TRUE(FaceActive(faces, "DejaVuSerif-Bold")) << "the linked graphic's face";
     EXPECT_FALSE(FaceActive(faces, "DejaVuSerif")) << "a library face nothing uses";
-    mSession->RunClient("terminate\n");
-    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+    EXPECT_TRUE(mSession->Terminate());
 }
 
 // A document of 1 KB linking one large file 20 times, and a small EPS
@@ -281,8 +278,7 @@ TEST_F(SofficeEndToEnd, ADocumentLinkingALargeFile20TimesOpensWithinASecondOfSof
     ASSERT_EQ(with.size(), 2u) << Joined(answers);
     EXPECT_LT(with[1], without[1] + 1.0) << "without the extension: " << without[1] << " s";
     EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold")) << "the linked EPS's face";
-    mSession->RunClient("terminate\n");
-    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+    EXPECT_TRUE(mSession->Terminate());
 }
 
 TEST_F(SofficeEndToEnd, CheckingTheDocumentsFontsActivatesAFaceTheLibraryGainedSinceTheOpening)
@@ -296,8 +292,7 @@ TEST_F(SofficeEndToEnd, CheckingTheDocumentsFontsActivatesAFaceTheLibraryGainedS
     answers = mSession->RunClient("find " + path + "\ndispatch 0 CheckDocFonts\n");
     ASSERT_TRUE(Has(answers, "dispatched")) << Joined(answers);
     EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Italic")) << "the check activates it";
-    mSession->RunClient("terminate\n");
-    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+    EXPECT_TRUE(mSession->Terminate());
 }
 
 TEST_F(SofficeEndToEnd, SavingWritesTheRecordIntoTheDocumentAndAnExportKeepsItsModifiedState)
@@ -323,8 +318,7 @@ TEST_F(SofficeEndToEnd, SavingWritesTheRecordIntoTheDocumentAndAnExportKeepsItsM
     EXPECT_NE(std::string::npos, meta.find("DejaVuSerif-Bold")) << meta;
     EXPECT_TRUE(Has(answers, "property <?xml")) << "the record reads back\n" << Joined(answers);
     EXPECT_TRUE(Has(answers, "<array>")) << Joined(answers);
-    mSession->RunClient("terminate\n");
-    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+    EXPECT_TRUE(mSession->Terminate());
 }
 
 TEST_F(SofficeEndToEnd, ClosingCountsTheSharedFacesDownAndDeactivatesTheLastUse)
@@ -343,8 +337,7 @@ TEST_F(SofficeEndToEnd, ClosingCountsTheSharedFacesDownAndDeactivatesTheLastUse)
     // The agent takes the faces out of fontconfig's files after it answered.
     EXPECT_TRUE(EventuallyTrue([&] { return SerifFacesInactive(*mSession); }, 10000))
         << "the last document using them closed";
-    mSession->RunClient("terminate\n");
-    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+    EXPECT_TRUE(mSession->Terminate());
 }
 
 TEST_F(SofficeEndToEnd, CommandStatesFollowTheAgentAndAKilledAgentTurnsServicesOffWithinSixSeconds)
@@ -372,8 +365,7 @@ TEST_F(SofficeEndToEnd, CommandStatesFollowTheAgentAndAKilledAgentTurnsServicesO
     EXPECT_TRUE(Has(answers, "state Preferences enabled=0 after")) << "services are off\n" << Joined(answers);
     EXPECT_TRUE(Has(answers, "state About enabled=1")) << Joined(answers);
     EXPECT_TRUE(Has(answers, "state CheckDocFonts enabled=0")) << Joined(answers);
-    mSession->RunClient("terminate\n");
-    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+    EXPECT_TRUE(mSession->Terminate());
 }
 
 // Real faces whose PostScript names are not their families without blanks,
@@ -426,8 +418,7 @@ TEST_F(SofficeEndToEnd, RealFacesOfTheLibraryAreActivatedLaidOutAndRecordedByThe
     const auto active = mSession->ActiveFaces();
     for (const auto& use : kUses)
         EXPECT_TRUE(FaceActive(active, use.postScriptName)) << use.font << " active again at the reopening";
-    mSession->RunClient("terminate\n");
-    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+    EXPECT_TRUE(mSession->Terminate());
 }
 
 // Documents naming secondary families, a width or a weight fontconfig lists
@@ -515,8 +506,7 @@ TEST_F(SofficeEndToEnd, SecondaryFamiliesADocumentNamesAreLaidOutAndRecordedWith
     for (const char* error :
          {"IS NOT available", "Finished (unsuccessfully) handling pending font activations", "CFBundleCreate failed"})
         EXPECT_EQ(std::string::npos, text.find(error)) << error;
-    mSession->RunClient("terminate\n");
-    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+    EXPECT_TRUE(mSession->Terminate());
 }
 
 // Documents whose runs set Asian and complex-script fonts beside the Western
@@ -591,8 +581,7 @@ TEST_F(SofficeEndToEnd, EveryScriptsFontsADocumentNamesAreLaidOutWithTheLibrarys
         EXPECT_TRUE(!document.withoutFallback || !Embeds(embedded, "DejaVuSans"))
             << "no text falls back to soffice's own face\n" << embedded;
     }
-    mSession->RunClient("terminate\n");
-    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+    EXPECT_TRUE(mSession->Terminate());
 }
 
 // The agent stopped with an opening's activation request in flight: the
@@ -637,8 +626,7 @@ TEST_F(SofficeEndToEnd, ADocumentWhoseOpeningActivatedNothingMayNotBeExported)
     ASSERT_EQ(text.find("OpenDocumentFonts:"), text.rfind("OpenDocumentFonts:")) << "no other pass ran\n"
                                                                                   << tail(text);
     allFalse(text, 2);
-    mSession->RunClient("terminate\n");
-    EXPECT_TRUE(mSession->WaitForSofficeToEnd(60));
+    EXPECT_TRUE(mSession->Terminate(60));
 }
 
 // After an opening, the families soffice still has no face of are reported
@@ -665,8 +653,7 @@ TEST_F(SofficeEndToEnd, AfterAnOpeningOnlyTheFamilyFoundNowhereIsReportedMissing
         EXPECT_EQ(std::string::npos, text.find(std::string("HandleMissingFont:  adding font \"") + present + "\""))
             << present << " is not missing\n"
             << tail(text);
-    mSession->RunClient("terminate\n");
-    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+    EXPECT_TRUE(mSession->Terminate());
 }
 
 // A stopped agent (SIGSTOP) takes the plug-in's bytes and never answers:
@@ -718,8 +705,7 @@ TEST_F(SofficeEndToEnd, AStoppedAgentHoldsNoOpeningAndTheNextOneAfterItResumesAc
     const std::string log = PluginLog();
     EXPECT_EQ(1u, TimesToldNotResponding(log)) << Tail(log, 20000);
     EXPECT_EQ(std::string::npos, log.find("TressoryOldVersion")) << "no false old-version warning";
-    mSession->RunClient("terminate\n");
-    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+    EXPECT_TRUE(mSession->Terminate());
 }
 
 // An agent stopped before soffice starts: the extension's start-up does not
@@ -750,8 +736,7 @@ TEST_F(SofficeEndToEnd, AnAgentStoppedBeforeSofficeStartsIsConnectedAtTheFirstOp
         << "connected and activated\n" << Tail(log, 30000);
     EXPECT_EQ(1u, TimesToldNotResponding(log)) << Tail(log, 20000);
     EXPECT_EQ(std::string::npos, log.find("TressoryOldVersion")) << "no false old-version warning";
-    mSession->RunClient("terminate\n");
-    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+    EXPECT_TRUE(mSession->Terminate());
 }
 
 // soffice killed (kill -9) after an opening: the agent lets its faces go as
@@ -804,8 +789,7 @@ TEST_F(SofficeEndToEnd, AQuitWithTheAgentStoppedOrKilledEndsInTimeAndLeavesNoFac
             each.agent, [&] { return mSession->SignalAgent(SIGSTOP); }, [&] { mSession->KillAgent(); },
             [&]
             {
-                (void)mSession->RunClient("terminate\n");
-                EXPECT_TRUE(mSession->WaitForSofficeToEnd(60));
+                EXPECT_TRUE(mSession->Terminate(60));
             });
         ASSERT_GE(seconds, 0) << "the agent stopped";
         EXPECT_TRUE(measure.InTime(each.agent, seconds))
@@ -876,8 +860,7 @@ TEST_F(SofficeEndToEnd, AnOpeningWithTheAgentStoppedOrKilledAtItsRequestCountsWh
                                          std::string::npos)
                 << face << " is in the record\n" << meta;
         const auto quitStart = std::chrono::steady_clock::now();
-        (void)mSession->RunClient("terminate\n");
-        EXPECT_TRUE(mSession->WaitForSofficeToEnd(60));
+        EXPECT_TRUE(mSession->Terminate(60));
         const double quitSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - quitStart).count();
         EXPECT_TRUE(measure.InTime(each.agent, quitSeconds))
             << "the quit took " << quitSeconds << " s, with the agent running " << measure.running << " s\n"
@@ -904,8 +887,7 @@ TEST_F(SofficeEndToEnd, AHeadlessSofficeWithoutADisplayPrintsNoQtError)
     ASSERT_TRUE(mSession->SignalAgent(SIGCONT));
     const std::string log = PluginLog();
     EXPECT_EQ(1u, TimesToldNotResponding(log)) << "the notice was raised";
-    mSession->RunClient("terminate\n");
-    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+    EXPECT_TRUE(mSession->Terminate());
     const std::string output = mSession->SofficeOutput();
     for (const char* qt : {"qt.qpa", "Qt platform plugin"})
         EXPECT_EQ(std::string::npos, output.find(qt)) << output;
@@ -1063,6 +1045,5 @@ TEST_F(SofficeEndToEnd, EveryPartOfADocumentIsLaidOutWithTheFacesTheControlDraws
             }
             (void)mSession->RunClient("close 0\n");
         }
-    mSession->RunClient("terminate\n");
-    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+    EXPECT_TRUE(mSession->Terminate());
 }

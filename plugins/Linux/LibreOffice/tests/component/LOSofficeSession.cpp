@@ -409,6 +409,12 @@ void LOSofficeSession::KillSoffice()
     mSoffice = -1;
 }
 
+bool LOSofficeSession::Terminate(int timeoutSeconds)
+{
+    RunClient("terminate\n");
+    return WaitForSofficeToEnd(timeoutSeconds);
+}
+
 bool LOSofficeSession::WaitForSofficeToEnd(int timeoutSeconds)
 {
     if (mSoffice <= 0)

@@ -77,6 +77,8 @@ public:
     void UseRealDialogProgram();
     // Waits for soffice to end after "terminate"; kills it after the timeout.
     bool WaitForSofficeToEnd(int timeoutSeconds = 20);
+    // Asks soffice to end ("terminate") and waits for it as above.
+    bool Terminate(int timeoutSeconds = 20);
     // A program's output, run as the session's user in its environment.
     std::string RunTool(const std::vector<std::string>& argv, int* status = nullptr);
     // The PostScript names of the faces fontconfig gives the run (fc-list).
