@@ -71,6 +71,11 @@ void FontPaneSelection::selectFamilies(const std::map<TUInt32, FontPaneControlle
 
 void FontPaneSelection::saveSelectionInformation()
 {
+    // In the thumbnail modes the selection is the preview pane's: the list's
+    // rows there are no one's, and the text mode's record waits for the way
+    // back (entering a web mode lists the faces anew).
+    if (mOwner.currentModeUsesThumbnails())
+        return;
     mScrollPosition = mView.scrollPosition();
     if (!mDirtySelection)
         return;
@@ -116,6 +121,13 @@ void FontPaneSelection::saveSelectionInformation()
 
 void FontPaneSelection::restoreSelectionInformation()
 {
+    if (mOwner.currentModeUsesThumbnails())
+    {
+        // The list's selection is cleared, not the user's: the record stays.
+        mView.selectRows({});
+        mDirtySelection = false;
+        return;
+    }
     if (mPane.isFamilyView())
         selectFamilies(mRecord.families);
     else if (mPane.isFontView())

@@ -1646,6 +1646,10 @@ TEST_F(WindowCommandsTest, MenuItemsOfTheWindowDoWhatTheySay)
          [&] {
              mController->previewConfigController()->switchPreviewModesTo(
                  PreviewConfigController::kPreviewMode_TypeLine);
+             // Back in a text mode the list is queried again, and the faces
+             // selected before the web mode are selected again.
+             EXPECT_TRUE(UiQtTurn(
+                 [&] { return mPanes->fontList()->selectionModel()->selectedRows().size() == 5; }, 10000));
          }},
         {"toggleFavorite:", nullptr, [&] { return favorite(); }, [&] { click("toggleFavorite:"); }},
         {"createStaticSetFromSelection:", nullptr, [&] { return libraries->numberOfRows() == libraryRows + 1; },
