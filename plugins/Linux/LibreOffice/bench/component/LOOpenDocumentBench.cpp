@@ -55,12 +55,8 @@ double FirstOpen(LOSofficeSession& session, const std::string& path)
 
 int main()
 {
-    const std::string missing = LOSofficeSession::MissingPrerequisite();
-    if (!missing.empty())
-    {
-        std::printf("skipped: %s\n", missing.c_str());
+    if (!LOSofficeSession::CanRunOrSaysWhy())
         return 0;
-    }
     std::vector<std::string> fonts = {"DejaVu_Serif", "DejaVu_Serif/Bold", "DejaVu_Sans", "DejaVu_Sans/Bold",
                                       "DejaVu_Sans/Italic"};
     for (int i = fonts.size(); i < 100; ++i)

@@ -116,11 +116,8 @@ std::unique_ptr<LOSofficeSession> StartSession(bool withExtension)
     session->WritePreferences();
     if (withExtension && !session->InstallExtension())
         return nullptr;
-    std::ofstream(session->Document("workbook.fods")) << Workbook();
-    std::ofstream(session->Document("text.fodt")) << Text();
-    if (geteuid() == 0 && std::system(("chown 65534:65534 '" + session->Document("workbook.fods") + "' '" +
-                                       session->Document("text.fodt") + "'")
-                                          .c_str()) != 0)
+    if (session->WriteDocument("workbook.fods", Workbook()).empty() ||
+        session->WriteDocument("text.fodt", Text()).empty())
         return nullptr;
     if (!session->StartSoffice())
         return nullptr;
@@ -155,12 +152,8 @@ bool Measure(LOSofficeSession& with, LOSofficeSession& without, const char* name
 
 int main()
 {
-    const std::string missing = LOSofficeSession::MissingPrerequisite();
-    if (!missing.empty())
-    {
-        std::printf("skipped: %s\n", missing.c_str());
+    if (!LOSofficeSession::CanRunOrSaysWhy())
         return 0;
-    }
     const auto without = StartSession(false);
     const auto with = StartSession(true);
     if (!without || !with)

@@ -170,12 +170,8 @@ double LaidOut(LOSofficeSession& session, const std::string& path)
 
 int main()
 {
-    const std::string missing = LOSofficeSession::MissingPrerequisite();
-    if (!missing.empty())
-    {
-        std::printf("skipped: %s\n", missing.c_str());
+    if (!LOSofficeSession::CanRunOrSaysWhy())
         return 0;
-    }
     for (const SDocumentFont& font : kFonts)
         if (access(font.file, R_OK) != 0)
         {

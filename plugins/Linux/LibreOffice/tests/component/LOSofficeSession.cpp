@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -83,6 +84,26 @@ const char* const kFontsConf =
     "  <dir>@HOME@/basefonts</dir>\n  <cachedir>@HOME@/.cache/fontconfig</cachedir>\n"
     "  <include ignore_missing=\"yes\" prefix=\"xdg\">fontconfig/conf.d</include>\n</fontconfig>\n";
 }  // namespace
+
+bool LOSofficeSession::CanRunOrSaysWhy()
+{
+    const std::string missing = MissingPrerequisite();
+    if (missing.empty())
+        return true;
+    std::printf("skipped: %s\n", missing.c_str());
+    return false;
+}
+
+std::string LOSofficeSession::WriteDocument(const std::string& name, const std::string& bytes)
+{
+    const std::string path = Document(name);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.close();
+    if (!out || ::chown(path.c_str(), mUid, mGid) != 0)
+        return std::string();
+    return path;
+}
 
 std::string LOSofficeSession::MissingPrerequisite()
 {

@@ -29,12 +29,18 @@ public:
 
     // Why soffice tests cannot run here, or empty.
     static std::string MissingPrerequisite();
+    // For a benchmark's start: false, having printed why, when soffice
+    // cannot run here.
+    static bool CanRunOrSaysWhy();
 
     const std::string& Home() const { return mHome; }
     // The name of the pipe soffice listens on.
     const std::string& Pipe() const { return mPipe; }
     // A path inside the home's document folder.
     std::string Document(const std::string& name) const { return mDocuments + "/" + name; }
+    // Writes bytes as the document of name, owned by the session's user;
+    // its path, or empty when it could not be written.
+    std::string WriteDocument(const std::string& name, const std::string& bytes);
     // Writes that document with lo74_fixtures.py (the arguments after its
     // path), owned by the session's user; its path, or empty when it failed.
     std::string WriteFixture(const std::string& name, const std::vector<std::string>& arguments);
