@@ -2,14 +2,17 @@
 
 // A reader run on a hostile input in a child process, under an
 // address-space limit of what the process maps plus a few tens of MB: what
-// it found, and how long it took. A reader that runs away is killed; one
-// that takes more memory dies of std::bad_alloc in the child, not in the
-// test.
+// it found, and the processor seconds it spent. A reader that runs away is
+// killed; one that takes more memory dies of std::bad_alloc in the child, not
+// in the test. Processor time, not the clock: on a loaded machine the child
+// may wait for a core many times longer than it works, and the work is what
+// the bound is about.
 
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,7 +24,7 @@
 struct SGimpBoundedRead
 {
     bool ended = false;  // ended by itself and said what it found
-    double seconds = 0;
+    double seconds = 0;  // processor time of the child's read
     std::string found;
 };
 
@@ -48,7 +51,8 @@ inline SGimpBoundedRead GimpReadBounded(const std::function<std::string()>& read
         limit.rlim_cur = (static_cast<unsigned long>(FmBenchStatusKiB("VmSize:")) + limitMiB * 1024) * 1024;
         if (::setrlimit(RLIMIT_AS, &limit) != 0)
             ::_exit(2);
-        const auto start = std::chrono::steady_clock::now();
+        timespec start{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
         std::string found;
         // Whatever the reader throws ends the child here, never in the test runner it is a copy of.
         try
@@ -59,7 +63,9 @@ inline SGimpBoundedRead GimpReadBounded(const std::function<std::string()>& read
         {
             ::_exit(3);
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        timespec end{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+        const double seconds = static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
         const std::string said = std::to_string(seconds) + "\n" + found;
         (void)!::write(fds[1], said.data(), said.size());
         ::_exit(0);
