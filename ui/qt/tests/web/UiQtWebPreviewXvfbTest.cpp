@@ -181,7 +181,10 @@ TEST_F(UiQtWebPreviewXvfbTest, ThePagePrintsToPDFWithZeroMargins)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString file = folder.filePath("page.pdf");
-    QPrinter printer(QPrinter::HighResolution);
+    // The engine's pages reach the printer as pictures at its resolution: at
+    // 1200 dpi that is some 6 processor seconds a page, which a loaded machine
+    // stretched past the wait. The margins do not depend on it.
+    QPrinter printer(QPrinter::ScreenResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);
     printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Point);
