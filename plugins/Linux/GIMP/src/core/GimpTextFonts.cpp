@@ -174,26 +174,18 @@ struct SOwnFields
     bool read = false;  // false: Pango refuses the element
 };
 
-std::string Trimmed(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return std::string();
-    return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
-}
-
 // A family list with the blanks around its families taken off, as Pango
-// writes a description's: a markup's " A , B " and a description's "A,B"
-// are the same face.
-std::string TrimmedFamilies(std::string_view list)
+// takes them off a description's: a markup's " A , B " and a description's
+// "A,B" are the same face.
+std::string TrimmedFamilies(const char* list)
 {
-    std::string out;
-    for (std::size_t start = 0; start <= list.size();)
-    {
-        const std::size_t end = std::min(list.find(',', start), list.size());
-        out += (start == 0 ? "" : ",") + Trimmed(list.substr(start, end - start));
-        start = end + 1;
-    }
+    gchar** families = g_strsplit(list, ",", -1);
+    for (gchar** family = families; *family != nullptr; ++family)
+        g_strstrip(*family);
+    gchar* joined = g_strjoinv(",", families);
+    std::string out = joined;
+    g_free(joined);
+    g_strfreev(families);
     return out;
 }
 
@@ -396,9 +388,9 @@ struct SFamilyChoice
 };
 
 // The families of a description's list (families, as Pango read it from
-// text) in the order Pango tries them, each once, the empty ones passed
-// over. Pango's list comes before the style words: its commas are the
-// text's first.
+// text, without blanks around them) in the order Pango tries them, each
+// once, the empty ones passed over. Pango's list comes before the style
+// words: its commas are the text's first.
 std::vector<SFamilyChoice> FamilyChoices(const std::string& text, std::string_view families)
 {
     std::vector<SFamilyChoice> choices;
@@ -407,7 +399,7 @@ std::vector<SFamilyChoice> FamilyChoices(const std::string& text, std::string_vi
     for (std::size_t start = 0; start <= families.size() && choices.size() < kMaxListedFamilies;)
     {
         const std::size_t end = std::min(families.find(',', start), families.size());
-        std::string family = Trimmed(families.substr(start, end - start));
+        std::string family(families.substr(start, end - start));
         if (!family.empty() && tried.insert(CaseKey(family.c_str())).second)
             choices.push_back({std::move(family), text.substr(from)});
         start = end + 1;
