@@ -242,7 +242,7 @@ std::set<std::string> PostScriptNamesOf(const std::vector<std::string>& descript
     for (const std::string& description : descriptions)
         if (listed.insert(description).second)
             distinct.push_back(description);
-    resolver.PrepareDescriptions(distinct);
+    GimpTextFonts::PrepareResolver(resolver, distinct);
     const GimpTextFonts::SFontconfigFamilies families;
     std::set<std::string> names;
     for (const std::string& description : distinct)

@@ -325,26 +325,59 @@ std::size_t CssBlockEnd(const std::string& text, std::size_t open)
 constexpr std::size_t kMaxSelectorBytes = 1024;
 constexpr std::size_t kMaxCompounds = 16;
 // Each element is matched against the compounds that name its type, id or
-// one of its classes (or any element), each check O(1) (see SSheetMatcher):
+// one of its classes (or any element), each check O(1) but for attribute
+// tests, counted by their bytes (see SSheetMatcher):
 // a document's checks stay within this many (a few tenths of a second), and
 // the matches its open elements hold within the second (8 bytes each); the
 // text past either is passed over.
 constexpr std::size_t kMaxMatchChecks = std::size_t{1} << 24;
 constexpr std::size_t kMaxHeldMatches = std::size_t{1} << 20;
+// An attribute test costs a check, and one more for each of these many
+// bytes it compares (or puts in lower case), or searches, which take about
+// as long at worst (a nanosecond a byte; glibc's substring search, linear,
+// four or five).
+constexpr std::size_t kBytesComparedPerCheck = 16;
+constexpr std::size_t kBytesSearchedPerCheck = 4;
+
+// What CSS separates words by.
+const char* const kCssBlanks = " \t\r\n\f";
 
 bool IsNameByte(unsigned char c)
 {
     return std::isalnum(c) || c == '-' || c == '_' || c >= 0x80;
 }
 
-// One compound selector: a type or any, then classes and an id
-// ("text.note", "#title.big", "*"), and how it is joined to the compound
-// before it.
+// An attribute selector ("[data-k]", "[lang|=en]", "[class~='a' i]"): the
+// attribute of no namespace of that name (XML names are case-sensitive),
+// present, or its value tested. Values compare case-sensitively, ASCII case
+// aside with the "i" flag.
+struct SAttributeTest
+{
+    enum class EOperator
+    {
+        kPresent,    // [a]
+        kEquals,     // [a=v]
+        kIncludes,   // [a~=v]: one of its blank-separated words
+        kDashMatch,  // [a|=v]: v, or v and a hyphen before the rest
+        kPrefix,     // [a^=v]
+        kSuffix,     // [a$=v]
+        kSubstring,  // [a*=v]
+    };
+    std::string name;
+    EOperator op = EOperator::kPresent;
+    std::string value;  // in lower case with the flag
+    bool ignoreCase = false;
+};
+
+// One compound selector: a type or any, then classes, an id and attribute
+// tests ("text.note", "#title.big", "*", "text[data-k]"), and how it is
+// joined to the compound before it.
 struct SCompound
 {
     std::string type;  // empty: any element
     std::string id;
     std::vector<std::string> classes;
+    std::vector<SAttributeTest> attributes;
     bool childOfPrevious = false;  // ">" before it, else a blank (or none: the first)
 
     // The one part that picks the compounds an element is matched against.
@@ -358,10 +391,25 @@ struct SCompound
     }
 };
 
-// The compounds of a selector of types, classes, ids and the universal
-// selector joined by descendant and child combinators ("g.layer > text
-// tspan"), left to right; false for any other (attributes, pseudo-classes,
-// sibling combinators, escapes), which is passed over.
+// Whether a word is a CSS identifier: no digit first, nor after a first hyphen.
+bool IsIdentifier(const std::string& word)
+{
+    const std::size_t first = word.size() > 1 && word[0] == '-' ? 1 : 0;
+    return !word.empty() && word != "-" && !std::isdigit(static_cast<unsigned char>(word[first]));
+}
+
+std::string LowerCase(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The compounds of a selector of types, classes, ids, attribute tests and
+// the universal selector joined by descendant and child combinators
+// ("g.layer > text tspan", "text[data-k='a']"), left to right; false for
+// any other (pseudo-classes, sibling combinators, namespaces, escapes),
+// which is passed over.
 bool ReadSelector(const std::string& selector, std::vector<SCompound>& compounds)
 {
     compounds.clear();
@@ -379,6 +427,73 @@ bool ReadSelector(const std::string& selector, std::vector<SCompound>& compounds
             at = start;
         return selector.substr(start, at - start);
     };
+    auto skipBlanks = [&]
+    {
+        while (at < selector.size() && isBlank(selector[at]))
+            ++at;
+    };
+    // "[" read: the test up to its "]".
+    auto attributeTest = [&](SAttributeTest& test)
+    {
+        using EOperator = SAttributeTest::EOperator;
+        skipBlanks();
+        test.name = name();
+        if (!IsIdentifier(test.name))
+            return false;
+        skipBlanks();
+        if (at < selector.size() && selector[at] == ']')
+        {
+            ++at;
+            return true;
+        }
+        static const std::pair<const char*, EOperator> kOperators[] = {
+            {"=", EOperator::kEquals},  {"~=", EOperator::kIncludes}, {"|=", EOperator::kDashMatch},
+            {"^=", EOperator::kPrefix}, {"$=", EOperator::kSuffix},   {"*=", EOperator::kSubstring}};
+        test.op = EOperator::kPresent;
+        for (const auto& [text, op] : kOperators)
+            if (selector.compare(at, std::strlen(text), text) == 0)
+            {
+                test.op = op;
+                at += std::strlen(text);
+                break;
+            }
+        if (test.op == EOperator::kPresent)
+            return false;
+        skipBlanks();
+        if (at < selector.size() && (selector[at] == '"' || selector[at] == '\''))
+        {
+            // A string; one with an escape or cut at a line's end is passed over.
+            const std::size_t end = selector.find(selector[at], at + 1);
+            if (end == std::string::npos)
+                return false;
+            test.value = selector.substr(at + 1, end - at - 1);
+            if (test.value.find_first_of("\\\n\r\f") != std::string::npos)
+                return false;
+            at = end + 1;
+        }
+        else
+        {
+            test.value = name();
+            if (!IsIdentifier(test.value))
+                return false;
+        }
+        skipBlanks();
+        if (at < selector.size() && selector[at] != ']')
+        {
+            // The case flag.
+            const std::string flag = LowerCase(name());
+            if (flag != "i" && flag != "s")
+                return false;
+            test.ignoreCase = flag == "i";
+            skipBlanks();
+        }
+        if (at == selector.size() || selector[at] != ']')
+            return false;
+        ++at;
+        if (test.ignoreCase)
+            test.value = LowerCase(std::move(test.value));
+        return true;
+    };
     bool child = false;
     for (;;)
     {
@@ -389,9 +504,15 @@ bool ReadSelector(const std::string& selector, std::vector<SCompound>& compounds
             ++at;
         else
             compound.type = name();
-        while (at < selector.size() && (selector[at] == '.' || selector[at] == '#'))
+        while (at < selector.size() && (selector[at] == '.' || selector[at] == '#' || selector[at] == '['))
         {
             const char kind = selector[at++];
+            if (kind == '[')
+            {
+                if (!attributeTest(compound.attributes.emplace_back()))
+                    return false;
+                continue;
+            }
             std::string word = name();
             if (word.empty())
                 return false;
@@ -430,7 +551,8 @@ struct SDeclared
 using Declared = std::array<SDeclared, kPropertyCount>;
 
 // The rules of an SVG's <style> sheets, as vector editors write them
-// (".st0{font-family:'P052-Bold'}", "g.layer > text, #title.big{...}");
+// (".st0{font-family:'P052-Bold'}", "g.layer > text, #title.big{...}",
+// "text[data-k]{...}");
 // rules of other selectors, and at-rules with the rules inside them, are
 // passed over. Each selector is kept as its compounds, each compound listed
 // under its key for SSheetMatcher.
@@ -480,6 +602,8 @@ public:
     };
 
     std::size_t CompoundCount() const { return mCompounds.size(); }
+    // Whether a compound tests attributes: elements' attributes are read then.
+    bool HasAttributeTests() const { return mHasAttributeTests; }
     const SCompound& Compound(std::size_t at) const { return mCompounds[at]; }
     const SSelector& SelectorOf(std::size_t compound) const { return mSelectors[mSelectorOf[compound]]; }
     // The compounds listed under a key, or null.
@@ -504,7 +628,8 @@ private:
         std::vector<SCompound> compounds;
         for (std::size_t start = 0; start <= selectors.size() && mSelectors.size() < kMaxSheetRules;)
         {
-            const std::size_t end = std::min(selectors.find(',', start), selectors.size());
+            // A comma in an attribute test's string separates nothing.
+            const std::size_t end = std::min(CssFind(selectors, start, ","), selectors.size());
             const std::string selector = Trim(selectors.substr(start, end - start));
             start = end + 1;
             if (!ReadSelector(selector, compounds))
@@ -516,7 +641,7 @@ private:
             for (const SCompound& compound : compounds)
             {
                 ids += compound.id.empty() ? 0 : 1;
-                classes += compound.classes.size();
+                classes += compound.classes.size() + compound.attributes.size();
                 types += compound.type.empty() ? 0 : 1;
             }
             SSelector added;
@@ -526,6 +651,7 @@ private:
             added.declared = declared;
             for (SCompound& compound : compounds)
             {
+                mHasAttributeTests = mHasAttributeTests || !compound.attributes.empty();
                 mByKey[compound.Key()].push_back(static_cast<uint32_t>(mCompounds.size()));
                 mSelectorOf.push_back(static_cast<uint32_t>(mSelectors.size()));
                 mCompounds.push_back(std::move(compound));
@@ -535,6 +661,7 @@ private:
     }
 
     std::vector<SSelector> mSelectors;
+    bool mHasAttributeTests = false;
     std::vector<SCompound> mCompounds;
     std::vector<uint32_t> mSelectorOf;
     std::unordered_map<std::string, std::vector<uint32_t>> mByKey;
@@ -546,10 +673,12 @@ private:
 // open element that matched it with everything to its left matched too
 // (as a descendant or child, as the combinators ask), restored as elements
 // close. An element is checked only against the compounds listed under its
-// keys, and a compound after the first matches when the one before it holds
-// for an open ancestor (any depth) or for the parent (the depth above): one
-// look-up. Work is then linear in the document, times at most the compounds
-// sharing a key, and kMaxMatchChecks caps it.
+// keys (a compound of attribute tests alone is listed under its type, or
+// under "*"), and a compound after the first matches when the one before it
+// holds for an open ancestor (any depth) or for the parent (the depth
+// above): one look-up. Work is then linear in the document, times at most
+// the compounds sharing a key, and kMaxMatchChecks caps it, attribute tests
+// counted by the bytes they compare.
 class SSheetMatcher
 {
 public:
@@ -581,7 +710,7 @@ public:
                 const uint32_t at = (*compounds)[i];
                 const SCompound& compound = mSheet.Compound(at);
                 const SStyleSheet::SSelector& selector = mSheet.SelectorOf(at);
-                if (!Matches(compound, node))
+                if (!Matches(compound, node) || mChecks > kMaxMatchChecks)
                     continue;
                 if (at != selector.first)
                 {
@@ -647,19 +776,44 @@ private:
         }
     }
 
-    // The element's id, classes and type, and "*": each key once.
+    // An attribute of the element, for the sheet's attribute tests: its
+    // value unless it was not read (too long, or holding an entity
+    // reference), and that value in lower case once a test asked for it.
+    struct SAttribute
+    {
+        std::string name;
+        bool read = false;
+        std::string value;
+        bool lowered = false;
+        std::string lowerValue;
+    };
+
+    // The element's id, classes and type, and "*": each key once; and its
+    // attributes of no namespace, when the sheet tests attributes.
     void ReadKeys(const xmlNode* node)
     {
         mKeys.clear();
         mId.clear();
         mClasses.clear();
+        mAttributes.clear();
         mKeys.push_back(reinterpret_cast<const char*>(node->name));
         mKeys.push_back("*");
         std::string text;
         for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next)
         {
             const char* name = reinterpret_cast<const char*>(attribute->name);
-            if (attribute->ns != nullptr || !AttributeText(attribute, kMaxValueBytes, text))
+            if (attribute->ns != nullptr)
+                continue;
+            const bool read = AttributeText(attribute, kMaxValueBytes, text);
+            if (mSheet.HasAttributeTests())
+            {
+                SAttribute& kept = mAttributes.emplace_back();
+                kept.name = name;
+                kept.read = read;
+                if (read)
+                    kept.value = text;
+            }
+            if (!read)
                 continue;
             if (std::strcmp(name, "id") == 0)
                 mId = Trim(text);
@@ -671,6 +825,8 @@ private:
                     at = text.find_first_not_of(" \t\r\n", end);
                 }
         }
+        std::sort(mAttributes.begin(), mAttributes.end(),
+                  [](const SAttribute& a, const SAttribute& b) { return a.name < b.name; });
         std::sort(mClasses.begin(), mClasses.end());
         mClasses.erase(std::unique(mClasses.begin(), mClasses.end()), mClasses.end());
         if (!mId.empty())
@@ -679,7 +835,9 @@ private:
             mKeys.push_back("." + name);
     }
 
-    bool Matches(const SCompound& compound, const xmlNode* node) const
+    // Whether the element matches the compound; its attribute tests are
+    // counted in the checks by the bytes they compare.
+    bool Matches(const SCompound& compound, const xmlNode* node)
     {
         if (!compound.type.empty() && compound.type != reinterpret_cast<const char*>(node->name))
             return false;
@@ -688,6 +846,64 @@ private:
         for (const std::string& name : compound.classes)
             if (!std::binary_search(mClasses.begin(), mClasses.end(), name))
                 return false;
+        for (const SAttributeTest& test : compound.attributes)
+            if (!Passes(test))
+                return false;
+        return true;
+    }
+
+    bool Passes(const SAttributeTest& test)
+    {
+        using EOperator = SAttributeTest::EOperator;
+        ++mChecks;
+        const auto found = std::lower_bound(mAttributes.begin(), mAttributes.end(), test.name,
+                                            [](const SAttribute& attribute, const std::string& name)
+                                            { return attribute.name < name; });
+        if (found == mAttributes.end() || found->name != test.name)
+            return false;
+        if (test.op == EOperator::kPresent)
+            return true;
+        if (!found->read)
+            return false;
+        if (test.ignoreCase && !found->lowered)
+        {
+            mChecks += found->value.size() / kBytesComparedPerCheck;
+            found->lowerValue = LowerCase(found->value);
+            found->lowered = true;
+        }
+        const std::string& value = test.ignoreCase ? found->lowerValue : found->value;
+        const std::string& wanted = test.value;
+        mChecks += (value.size() + wanted.size()) /
+                   (test.op == EOperator::kSubstring ? kBytesSearchedPerCheck : kBytesComparedPerCheck);
+        switch (test.op)
+        {
+            case EOperator::kEquals:
+                return value == wanted;
+            case EOperator::kIncludes:
+                if (wanted.empty() || wanted.find_first_of(kCssBlanks) != std::string::npos)
+                    return false;
+                for (std::size_t at = value.find_first_not_of(kCssBlanks); at != std::string::npos;)
+                {
+                    const std::size_t end = std::min(value.find_first_of(kCssBlanks, at), value.size());
+                    if (value.compare(at, end - at, wanted) == 0)
+                        return true;
+                    at = value.find_first_not_of(kCssBlanks, end);
+                }
+                return false;
+            case EOperator::kDashMatch:
+                return value.compare(0, wanted.size(), wanted) == 0 &&
+                       (value.size() == wanted.size() || value[wanted.size()] == '-');
+            case EOperator::kPrefix:
+                return !wanted.empty() && value.compare(0, wanted.size(), wanted) == 0;
+            case EOperator::kSuffix:
+                return !wanted.empty() && value.size() >= wanted.size() &&
+                       value.compare(value.size() - wanted.size(), wanted.size(), wanted) == 0;
+            case EOperator::kSubstring:
+                // glibc's memmem takes time linear in both (two-way matching).
+                return !wanted.empty() && ::memmem(value.data(), value.size(), wanted.data(), wanted.size()) != nullptr;
+            case EOperator::kPresent:
+                break;
+        }
         return true;
     }
 
@@ -701,6 +917,7 @@ private:
     std::vector<std::string> mKeys;
     std::string mId;
     std::vector<std::string> mClasses;
+    std::vector<SAttribute> mAttributes;  // by name
 };
 
 // The element's own values, in CSS's cascade: an important declaration of

@@ -4,11 +4,11 @@
 // font-weight, font-style and font-stretch of each text element (text,
 // tspan, textPath and Inkscape's flowed text), as attributes, in the style
 // attribute (the font shorthand too) or from the rules of the file's
-// <style> sheets (selectors of types, classes and ids joined by descendant
-// and child combinators, in lists; specificity, order and "!important" as
-// CSS's cascade weighs them), inherited from the elements around it as CSS
-// inherits them. What most programs write
-// names no PostScript name; the caller resolves these against the library.
+// <style> sheets (selectors of types, classes, ids and attribute tests
+// joined by descendant and child combinators, in lists; specificity, order
+// and "!important" as CSS's cascade weighs them), inherited from the
+// elements around it as CSS inherits them. What most programs write names
+// no PostScript name; the caller resolves these against the library.
 //
 // The file is untrusted: libxml2 reads it as a stream, without the network
 // and without following entity references (an attribute that holds one is

@@ -4,6 +4,7 @@
 #include <pango/pango.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -173,12 +174,27 @@ struct SOwnFields
     bool read = false;  // false: Pango refuses the element
 };
 
+// A family list with the blanks around its families taken off, as Pango
+// takes them off a description's: a markup's " A , B " and a description's
+// "A,B" are the same face.
+std::string TrimmedFamilies(const char* list)
+{
+    gchar** families = g_strsplit(list, ",", -1);
+    for (gchar** family = families; *family != nullptr; ++family)
+        g_strstrip(*family);
+    gchar* joined = g_strjoinv(",", families);
+    std::string out = joined;
+    g_free(joined);
+    g_strfreev(families);
+    return out;
+}
+
 void TakeFields(const PangoFontDescription* from, PangoFontMask mask, SFace& face)
 {
     if ((mask & PANGO_FONT_MASK_FAMILY) != 0)
     {
         const char* family = pango_font_description_get_family(from);
-        face.family = family != nullptr ? std::make_shared<const std::string>(family) : nullptr;
+        face.family = family != nullptr ? std::make_shared<const std::string>(TrimmedFamilies(family)) : nullptr;
     }
     if ((mask & PANGO_FONT_MASK_STYLE) != 0)
         face.style = pango_font_description_get_style(from);
@@ -356,6 +372,56 @@ private:
     std::unordered_map<std::string, SOwnFields> mKept;
     bool mRefused = false;
 };
+
+// A list names a few families for Pango to fall back on: families past
+// this many are not looked for, which bounds the look-ups of a description
+// to a few times its length.
+constexpr std::size_t kMaxListedFamilies = 16;
+
+// One family of a description's list, and the description the library is
+// asked for it with: the text from that family on, as the library reads a
+// list by its first family ("A, B Italic": "A, B Italic", then " B Italic").
+struct SFamilyChoice
+{
+    std::string family;
+    std::string description;
+};
+
+// The families of a description's list (families, as Pango read it from
+// text, without blanks around them) in the order Pango tries them, each
+// once, the empty ones passed over. Pango's list comes before the style
+// words: its commas are the text's first.
+std::vector<SFamilyChoice> FamilyChoices(const std::string& text, std::string_view families)
+{
+    std::vector<SFamilyChoice> choices;
+    std::unordered_set<std::string> tried;
+    std::size_t from = 0;
+    for (std::size_t start = 0; start <= families.size() && choices.size() < kMaxListedFamilies;)
+    {
+        const std::size_t end = std::min(families.find(',', start), families.size());
+        std::string family(families.substr(start, end - start));
+        if (!family.empty() && tried.insert(CaseKey(family.c_str())).second)
+            choices.push_back({std::move(family), text.substr(from)});
+        start = end + 1;
+        const std::size_t comma = text.find(',', from);
+        from = comma == std::string::npos ? text.size() : comma + 1;
+    }
+    return choices;
+}
+
+// The choices of a description, none for one Pango does not read or that
+// names no family.
+std::vector<SFamilyChoice> FamilyChoices(const std::string& text)
+{
+    PangoFontDescription* description = pango_font_description_from_string(text.c_str());
+    if (description == nullptr)
+        return {};
+    const char* families = pango_font_description_get_family(description);
+    std::vector<SFamilyChoice> choices =
+        families != nullptr ? FamilyChoices(text, families) : std::vector<SFamilyChoice>();
+    pango_font_description_free(description);
+    return choices;
+}
 }  // namespace
 
 SFontconfigFamilies::SFontconfigFamilies()
@@ -423,6 +489,21 @@ std::vector<std::string> FontDescriptionsFromMarkup(const std::string& markup, c
     return descriptions;
 }
 
+void PrepareResolver(HostFontResolver& resolver, const std::vector<std::string>& descriptions)
+{
+    // First families first: those after them are looked for less often,
+    // and take the resolver's room for families only once the first have theirs.
+    std::vector<std::string> later;
+    for (const std::string& description : descriptions)
+    {
+        const std::vector<SFamilyChoice> choices = FamilyChoices(description);
+        for (std::size_t i = 1; i < choices.size(); ++i)
+            later.push_back(choices[i].description);
+    }
+    resolver.PrepareDescriptions(descriptions);
+    resolver.PrepareDescriptions(later);
+}
+
 std::string PostScriptNameForFontDescription(const std::string& text, HostFontResolver* resolver,
                                              const SFontconfigFamilies* view)
 {
@@ -435,18 +516,24 @@ std::string PostScriptNameForFontDescription(const std::string& text, HostFontRe
     std::string name;
     if (families != nullptr && *families != '\0')
     {
-        // The first family of a list is the one the layer asks for.
-        std::string family = families;
-        family = family.substr(0, family.find(','));
-        bool exact = false;
         std::optional<SFontconfigFamilies> own;
-        name = MatchedPostScriptName(family.c_str(), description, view != nullptr ? *view : own.emplace(), &exact);
-        // Not the face asked for: the library's face of that style, when it has one.
-        const std::string library = !exact && resolver != nullptr ? resolver->ResolveDescription(text) : std::string();
-        if (!library.empty())
-            name = library;
-        if (name.empty())
-            name = ConventionalName(family, StyleWords(description));
+        const SFontconfigFamilies& active = view != nullptr ? *view : own.emplace();
+        const std::vector<SFamilyChoice> choices = FamilyChoices(text, families);
+        for (const SFamilyChoice& choice : choices)
+        {
+            bool exact = false;
+            name = MatchedPostScriptName(choice.family.c_str(), description, active, &exact);
+            // Not the face asked for: the library's face of that style, when it has one.
+            const std::string library =
+                !exact && resolver != nullptr ? resolver->ResolveDescription(choice.description) : std::string();
+            if (!library.empty())
+                name = library;
+            if (!name.empty())
+                break;
+        }
+        // No family found: the first one's name, for the face to be reported missing.
+        if (name.empty() && !choices.empty())
+            name = ConventionalName(choices.front().family, StyleWords(description));
     }
     pango_font_description_free(description);
     return name;

@@ -50,9 +50,15 @@ std::vector<std::string> FontDescriptionsFromMarkup(const std::string& markup,
                                                     const std::string& layerFont = std::string());
 // The PostScript name for a Pango font description: fontconfig's face,
 // else the library face the resolver finds (given one: a face of the vault
-// is not active yet), else the conventional name; empty for an empty or
-// unreadable description. Without a view of the families, one is listed for
-// this one description.
+// is not active yet), else the conventional name of the first family; empty
+// for an empty or unreadable description. A family list is tried as Pango
+// tries it, family by family: the first that fontconfig or the library has
+// wins (its first 16 families). Without a view of the families, one is
+// listed for this one description.
 std::string PostScriptNameForFontDescription(const std::string& description, HostFontResolver* resolver = nullptr,
                                              const SFontconfigFamilies* view = nullptr);
+// Tells the resolver what PostScriptNameForFontDescription will ask it for
+// those descriptions, so that the library is asked about them together: the
+// lists' first families, then the others.
+void PrepareResolver(HostFontResolver& resolver, const std::vector<std::string>& descriptions);
 }  // namespace GimpTextFonts

@@ -273,8 +273,52 @@ TEST(GimpFileFontsTest, SvgStyleSheetsAndTheFontShorthandAreReadAsCssReadsThem)
                "<text id=\"t\" class=\"a\">a</text><text class=\"a b\">b</text>"
                "<text class=\"b\" font-weight=\"bold\">c</text></svg>",
          "Listed|||\nLater|||\nListed|bold||\n"},
-        {"selectors read no further: attributes, pseudo-classes, siblings, names of a digit, namespaces",
-         svg + "<style>text[x]{font-family:A} text:first-child{font-family:B} g + text, g ~ text{font-family:C} "
+        {"attribute selectors of each kind, matching",
+         svg + "<style>text[data-a]{font-family:Present} text[data-b=exact]{font-family:Equals} "
+               "text[data-c~=word]{font-family:Word} text[lang|=en]{font-family:Dash} "
+               "text[data-d^=pre]{font-family:Prefix} text[data-e$=post]{font-family:Suffix} "
+               "text[data-f*=mid]{font-family:Middle} [data-g]{font-weight:300}</style>"
+               "<text data-a=\"\">a</text><text data-b=\"exact\">b</text><text data-c=\"one word&#9;two\">c</text>"
+               "<text lang=\"en\">d</text><text lang=\"en-GB\" data-g=\"x\">e</text><text data-d=\"prefix\">f</text>"
+               "<text data-e=\"a-post\">g</text><text data-f=\"amidst\">h</text></svg>",
+         "Present|||\nEquals|||\nWord|||\nDash|||\nDash|300||\nPrefix|||\nSuffix|||\nMiddle|||\n"},
+        {"attribute selectors of each kind, not matching",
+         svg + "<style>text[data-a]{font-family:Present} text[data-b=exact]{font-family:Equals} "
+               "text[data-c~=word]{font-family:Word} text[data-c~=\"\"]{font-family:NoWord} "
+               "text[lang|=en]{font-family:Dash} text[data-d^=pre]{font-family:Prefix} "
+               "text[data-e$=post]{font-family:Suffix} text[data-f*=mid]{font-family:Middle} "
+               "text[data-d^=''], text[data-e$=''], text[data-f*='']{font-family:Empty} "
+               "tspan[data-a]{font-family:Tspan}</style>"
+               "<text data-b=\"exactly\" font-family=\"N1\"/><text data-c=\"words one\" font-family=\"N2\"/>"
+               "<text lang=\"english\" font-family=\"N3\"/><text data-d=\"apre\" font-family=\"N4\"/>"
+               "<text data-e=\"posts\" font-family=\"N5\"/><text data-f=\"mi d\" font-family=\"N6\"/>"
+               "<text data-c=\"\" font-family=\"N7\"/><text data-a-b=\"\" font-family=\"N8\"/>"
+               "<text data-a=\"\" font-family=\"N9\"><tspan>i</tspan></text></svg>",
+         "N1|||\nN2|||\nN3|||\nN4|||\nN5|||\nN6|||\nN7|||\nN8|||\nPresent|||\n"},
+        {"attribute values quoted and not; names and values case-sensitive, values not with the i flag",
+         svg + "<style>text[data-q=\"a b\"]{font-family:Double} text[data-q='c]d']{font-family:Single} "
+               "text[data-q=\"e,f\"], text[data-q=g]{font-family:Comma} "
+               "text[ data-u = Word ]{font-family:Unquoted} text[data-i=\"MiXed\" i]{font-family:Flagged} "
+               "text[data-s=X S]{font-family:Sensitive} text[DATA-N]{font-family:Upper} "
+               "text[data-c~=ONE i]{font-style:italic}</style>"
+               "<text data-q=\"a b\">a</text><text data-q=\"c]d\">b</text><text data-q=\"e,f\">b</text><text data-u=\"Word\">c</text>"
+               "<text data-u=\"word\" font-family=\"Case\">d</text><text data-i=\"mixed\">e</text>"
+               "<text data-s=\"x\" font-family=\"Lower\">f</text><text data-s=\"X\">g</text>"
+               "<text data-n=\"\" font-family=\"Named\" data-c=\"two One\">h</text></svg>",
+         "Double|||\nSingle|||\nComma|||\nUnquoted|||\nCase|||\nFlagged|||\nLower|||\nSensitive|||\nNamed||italic|\n"},
+        {"an attribute test counts as a class does; with types, classes, ids and combinators",
+         svg + "<style>text[data-k]{font-family:Attribute} text{font-family:Type;font-weight:bold} "
+               "[data-j]{font-family:First} .c{font-family:Second} #i{font-family:Id} "
+               "text[data-k][data-j].c{font-style:italic} g[data-layer=top] > text{font-family:Layer} "
+               "[data-layer] text{font-weight:300}</style>"
+               "<text data-k=\"1\">a</text><text data-j=\"\" class=\"c\">b</text>"
+               "<text id=\"i\" class=\"c\" data-k=\"\" data-j=\"\">c</text>"
+               "<g data-layer=\"top\"><text>d</text></g><g data-layer=\"low\"><g><text>e</text></g></g></svg>",
+         "Attribute|bold||\nSecond|bold||\nId|bold|italic|\nLayer|300||\nType|300||\n"},
+        {"selectors read no further: attributes of a namespace or of a number, pseudo-classes, siblings, "
+         "names of a digit, namespaces",
+         svg + "<style>text[f|x]{font-family:A} text[x=1]{font-family:A} text[x=\"1\" q]{font-family:A} "
+               "text:first-child{font-family:B} g + text, g ~ text{font-family:C} "
                "1x, .2y{font-family:D} svg|text{font-family:E} > text{font-family:F} text >{font-family:G} "
                "#a#b{font-family:H} text{font-weight:bold}</style><g/><text id=\"a\" class=\"2y\" x=\"1\">a</text>"
                "<text font-family=\"Own\">b</text></svg>",
@@ -429,6 +473,12 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
     for (int i = 0; i < 4096; ++i)
         manyClasses += ".c" + std::to_string(i) + "{font-weight:" + std::to_string(i) + "}";
     manyClasses += "</style><g font-family=\"F\">" + repeat("<text class=\"" + classes + "\"/>", 10000) + "</g></svg>";
+    // Substring tests that nearly match each text's value at every place.
+    std::string substringTests = "<svg xmlns=\"http://www.w3.org/2000/svg\"><style>";
+    for (int i = 0; i < 4096; ++i)
+        substringTests += "text[a*=\"" + std::string(240, 'a') + "b\" i]{font-weight:" + std::to_string(i) + "}";
+    substringTests += "</style><g font-family=\"F\">" +
+                      repeat("<text a=\"" + std::string(1000, 'A') + "\"/>", 10000) + "</g></svg>";
 
     const struct
     {
@@ -449,6 +499,8 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
         {"a family of 1,000 bytes and 100,000 distinct weights", distinctWeights, svgFonts, "4096 fonts"},
         {"a 7 MB sheet of 250,000 rules after the 100,000 texts it styles", lateSheet, svgFonts, "4096 fonts"},
         {"10,000 texts of 200 classes each", manyClasses, svgFonts, "1 fonts"},
+        {"a megabyte of attribute substring tests over 10,000 texts of a kilobyte's value", substringTests, svgFonts,
+         "1 fonts"},
         // Matching stops at its caps on checks and on the matches held.
         {"4,096 selectors of 16 compounds over groups nested 250 deep", GimpSvgOfDeepSelectors(false), svgFonts,
          "3 fonts"},

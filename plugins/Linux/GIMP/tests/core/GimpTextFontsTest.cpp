@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "GimpTextFonts.h"
+#include "HostFontResolver.h"
 
 TEST(GimpTextFonts, DescriptionsBecomeThePostScriptNamesOfRealFaces)
 {
@@ -23,6 +25,9 @@ TEST(GimpTextFonts, DescriptionsBecomeThePostScriptNamesOfRealFaces)
         {"DejaVu Sans Mono Bold 24", "DejaVuSansMono-Bold"},
         {"dejavu serif bold", "DejaVuSerif-Bold"},
         {"DejaVu Serif,Sans Bold", "DejaVuSerif-Bold"},
+        // A list is tried family by family, as Pango tries it.
+        {"Corvanta Missing Sans, DejaVu Serif Bold", "DejaVuSerif-Bold"},
+        {"Corvanta Missing Sans,Corvanta Missing Serif Italic", "CorvantaMissingSans-Italic"},
         // A family fontconfig lacks is named as PostScript names are made.
         {"Corvanta Missing Sans Bold Italic", "CorvantaMissingSans-BoldItalic"},
         {"Corvanta Missing Sans", "CorvantaMissingSans"},
@@ -52,10 +57,31 @@ TEST(GimpTextFonts, MarkupSpansNameTheirFonts)
         EXPECT_EQ(GimpTextFonts::FontDescriptionsFromMarkup(c.markup), c.descriptions) << c.markup;
 }
 
+namespace
+{
+// A library with a family fontconfig does not have: faces of the vault,
+// not active yet, whose names are not the family's without blanks.
+class SVaultFaces : public LibraryFaceSource
+{
+public:
+    std::optional<std::string> PostScriptNameOf(const std::string&) override { return std::string(); }
+    std::optional<std::vector<SLibraryFace>> FacesOfFamily(const std::string& family) override
+    {
+        if (family != "Vault Garamond")
+            return std::vector<SLibraryFace>();
+        return std::vector<SLibraryFace>{{"VGaramondTwelve-Rg", family, "Vault Garamond 12 Regular"},
+                                         {"VGaramondTwelve-It", family, "Vault Garamond 12 Italic"},
+                                         {"VGaramondTwelve-Bd", family, "Vault Garamond 12 Bold"}};
+    }
+};
+}  // namespace
+
 // The faces GIMP draws a layer's runs with: the layer's font as the tags
 // around each run change it, inner tags over outer ones, as Pango reads
 // them; each face once, and none the layer's font or a span already names
-// (the descriptions of "font" and "face" attributes come first).
+// (the descriptions of "font" and "face" attributes come first). Where
+// given, the faces' PostScript names over fontconfig and a vault: of a
+// family list, the first family either has.
 TEST(GimpTextFonts, MarkupTagsSelectTheFacesPangoDrawsTheRunsWith)
 {
     const struct
@@ -64,6 +90,7 @@ TEST(GimpTextFonts, MarkupTagsSelectTheFacesPangoDrawsTheRunsWith)
         const char* layerFont;
         const char* markup;
         std::vector<std::string> descriptions;
+        std::vector<std::string> names = {};
     } cases[] = {
         {"bold and italic tags, nested",
          "Inter",
@@ -96,7 +123,52 @@ TEST(GimpTextFonts, MarkupTagsSelectTheFacesPangoDrawsTheRunsWith)
          "<markup><b>a</b><span font=\"Noto Sans\" bogus=\"1\">b</span></markup>",
          {"Noto Sans"}},
         {"no layer font and no family", "", "<markup><b>a</b></markup>", {}},
+        {"a family list whose first family is absent, its second in the vault",
+         "Inter",
+         "<markup><span font_family='Corvanta Absent,Vault Garamond' font_style='italic'>a</span></markup>",
+         {"Corvanta Absent,Vault Garamond Italic"},
+         {"VGaramondTwelve-It"}},
+        {"a family list of two present families: the first",
+         "Inter",
+         "<markup><span font_family='DejaVu Serif,Vault Garamond' weight='bold'>a</span>"
+         "<span font_family='Vault Garamond,DejaVu Serif' style='italic'>b</span></markup>",
+         {"DejaVu Serif,Vault Garamond Bold", "Vault Garamond,DejaVu Serif Italic"},
+         {"DejaVuSerif-Bold", "VGaramondTwelve-It"}},
+        {"a family list of absent families: the first's name, to be reported missing",
+         "Inter",
+         "<markup><span font_family='Corvanta Absent,Corvanta Missing' font_style='italic'>a</span></markup>",
+         {"Corvanta Absent,Corvanta Missing Italic"},
+         {"CorvantaAbsent-Italic"}},
+        {"blanks around a list's families, and the same list without them",
+         "Inter",
+         "<markup><span font_family=' Corvanta Absent ,  Vault Garamond ' style='italic'>a</span>"
+         "<span font_family='Corvanta Absent,Vault Garamond'><i>b</i></span></markup>",
+         {"Corvanta Absent,Vault Garamond Italic"},
+         {"VGaramondTwelve-It"}},
+        {"a span's font description of a list, and its absent first family",
+         "Inter",
+         "<markup><span font_desc='Corvanta Absent, DejaVu Sans Mono Bold 12'>a</span>"
+         "<span font='Corvanta Absent,Vault Garamond, Bold'>b</span></markup>",
+         {"Corvanta Absent, DejaVu Sans Mono Bold 12", "Corvanta Absent,Vault Garamond, Bold"},
+         {"DejaVuSansMono-Bold", "VGaramondTwelve-Bd"}},
+        {"the layer's font a list",
+         "Corvanta Absent,Vault Garamond",
+         "<markup><b>a</b></markup>",
+         {"Corvanta Absent,Vault Garamond Bold"},
+         {"VGaramondTwelve-Bd"}},
     };
+    SVaultFaces vault;
+    HostFontResolver resolver(vault);
     for (const auto& c : cases)
-        EXPECT_EQ(GimpTextFonts::FontDescriptionsFromMarkup(c.markup, c.layerFont), c.descriptions) << c.name;
+    {
+        const std::vector<std::string> descriptions = GimpTextFonts::FontDescriptionsFromMarkup(c.markup, c.layerFont);
+        EXPECT_EQ(descriptions, c.descriptions) << c.name;
+        std::vector<std::string> names;
+        for (const std::string& description : descriptions)
+            names.push_back(GimpTextFonts::PostScriptNameForFontDescription(description, &resolver));
+        if (!c.names.empty())
+        {
+            EXPECT_EQ(names, c.names) << c.name;
+        }
+    }
 }

@@ -1058,16 +1058,18 @@ TEST_F(GimpEndToEndTest, SvgTextStyledBySheetsOrTheFontShorthandHasItsFacesActiv
 }
 
 // Text styled by a sheet's compound selectors, descendant and child
-// combinators, a selector list and an important declaration over a later
-// inline one: the faces those rules give are active when GIMP's loader
-// returns, none of the family's others, and GIMP draws the file as it
-// draws it with the whole library activated by fontctl.
+// combinators, a selector list, an important declaration over a later
+// inline one and attribute selectors: the faces those rules give are
+// active when GIMP's loader returns, none of the families' others, and GIMP
+// draws the file as it draws it with the whole library activated by fontctl.
 TEST_F(GimpEndToEndTest, SvgTextStyledByCompoundAndCombinedSelectorsIsDrawnWithTheFacesTheRulesGive)
 {
-    const std::vector<std::string> asked = {"NotoSans-Italic", "NotoSans-Black", "NotoSans-Bold",
-                                            "NotoSans-Condensed"};
-    const std::vector<std::string> others = {"NotoSans-Regular", "NotoSans-BoldItalic", "NotoSans-CondensedItalic",
-                                             "NotoSans-CondensedBold", "NotoSans-ExtraBold"};
+    const std::vector<std::string> asked = {"NotoSans-Italic",   "NotoSans-Black",   "NotoSans-Bold",
+                                            "NotoSans-Condensed", "NotoSerif-Regular", "NotoSerif-Italic",
+                                            "NotoSerif-Bold"};
+    const std::vector<std::string> others = {"NotoSans-Regular",       "NotoSans-BoldItalic",
+                                             "NotoSans-CondensedItalic", "NotoSans-CondensedBold",
+                                             "NotoSans-ExtraBold",     "NotoSerif-BoldItalic"};
     std::vector<std::pair<std::string, std::string>> all;
     for (const std::vector<std::string>& faces : {asked, others})
         for (const std::string& face : faces)
@@ -1078,13 +1080,17 @@ TEST_F(GimpEndToEndTest, SvgTextStyledByCompoundAndCombinedSelectorsIsDrawnWithT
     const std::string svg = mFolder + "/selectors.svg";
     Write(svg,
           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"240\" "
-          "height=\"200\" viewBox=\"0 0 240 200\"><style type=\"text/css\"><![CDATA[\n"
+          "height=\"330\" viewBox=\"0 0 240 330\"><style type=\"text/css\"><![CDATA[\n"
           "g.layer text { font-family: 'Noto Sans'; font-size: 32px }\ntext.note { font-style: italic }\n"
           "g.layer > text.heavy { font-weight: 900 !important }\n#title.big, tspan.x { font-weight: bold }\n"
-          "g.layer g text { font-stretch: condensed }\n]]></style><rect width=\"240\" height=\"200\" fill=\"white\"/>"
+          "g.layer g text { font-stretch: condensed }\ntext[data-k] { font-family: 'Noto Serif'; font-size: 32px }\n"
+          "[lang|=fr] { font-style: italic }\ntext[data-w$=\"-BOLD\" i] { font-weight: bold }\n"
+          "]]></style><rect width=\"240\" height=\"330\" fill=\"white\"/>"
           "<g class=\"layer\"><text class=\"note\" x=\"8\" y=\"40\">Glyph</text><text class=\"heavy\" "
           "style=\"font-weight:normal\" x=\"8\" y=\"84\">Glyph</text><text id=\"title\" class=\"big\" x=\"8\" "
-          "y=\"128\">Gly<tspan class=\"x\">ph</tspan></text><g><text x=\"8\" y=\"172\">Glyph</text></g></g></svg>\n");
+          "y=\"128\">Gly<tspan class=\"x\">ph</tspan></text><g><text x=\"8\" y=\"172\">Glyph</text></g></g>"
+          "<text data-k=\"\" x=\"8\" y=\"216\">Glyph</text><text data-k=\"\" lang=\"fr-CA\" x=\"8\" "
+          "y=\"260\">Glyph</text><text data-k=\"\" data-w=\"x-bold\" x=\"8\" y=\"304\">Glyph</text></svg>\n");
     auto loadAndExport = [&](const char* load, const std::string& name)
     {
         return "(define " + name + " (car (" + load + " RUN-NONINTERACTIVE \"" + svg + "\" \"" + svg + "\"" +
@@ -1166,8 +1172,10 @@ TEST_F(GimpEndToEndTest, TheFacesATextLayersMarkupSelectsAreActiveWhenTheLoaderR
         {inter + "Inter-Bold.otf", "Inter-Bold"},
         {inter + "Inter-Italic.otf", "Inter-Italic"},
         {inter + "Inter-Black.otf", "Inter-Black"},
-        {kNotoFolder + "NotoSans-LightItalic.ttf", "NotoSans-LightItalic"}};
+        {kNotoFolder + "NotoSans-LightItalic.ttf", "NotoSans-LightItalic"},
+        {kNotoFolder + "NotoSerif-Italic.ttf", "NotoSerif-Italic"}};
     const std::vector<std::pair<std::string, std::string>> others = {
+        {kNotoFolder + "NotoSerif-Regular.ttf", "NotoSerif-Regular"},
         {inter + "Inter-BoldItalic.otf", "Inter-BoldItalic"},
         {inter + "Inter-Light.otf", "Inter-Light"},
         {kNotoFolder + "NotoSans-Light.ttf", "NotoSans-Light"},
@@ -1196,7 +1204,8 @@ TEST_F(GimpEndToEndTest, TheFacesATextLayersMarkupSelectsAreActiveWhenTheLoaderR
     // the saved file.
     const std::string markup =
         "<markup>Re <b>Bo</b> <i>It</i> <span font_family=\\\"Noto Sans\\\" font_weight=\\\"300\\\" "
-        "font_style=\\\"italic\\\">Li</span> <span font_weight=\\\"900\\\">Bl</span>";
+        "font_style=\\\"italic\\\">Li</span> <span font_weight=\\\"900\\\">Bl</span> "
+        "<span font_family=\\\"Corvanta Absent Family,Noto Serif\\\" font_style=\\\"italic\\\">Fa</span>";
     const std::string placeholder(400, 'x');
     const std::string plain = "(text \"" + placeholder + "\")";
     const std::string padding =
