@@ -125,7 +125,8 @@ void WriteRemembered(const std::set<std::string>& identities)
             break;
         written += static_cast<size_t>(n);
     }
-    const bool complete = written == text.size() && ::close(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    const bool complete = written == text.size() && closed;
     if (!complete || ::rename(next.c_str(), path.c_str()) != 0)
     {
         GLogger::GetSharedInstance().LogWarning(kLogId, "Could not write %s (errno %d)", path.c_str(), errno);
