@@ -204,6 +204,10 @@ TUInt32 GKVMessageHandler_FontAdder::BulkAdd(std::vector<TResultsPtr>& batch, TU
         CHK_FAIL(kErr, kLogId, committed);
     }
     RemoveUnnamedCopies();
+    // A leftover the sweep gave the add may go once its judgement is written.
+    for (const TResultsPtr& result : batch)
+        if (result->IsSettled())
+            GVaultLeftovers::GetShared().NoteSettled(result->GetOriginalFile());
     return 0;
 }
 

@@ -126,6 +126,16 @@ GShapeforgeResults::~GShapeforgeResults()
         GVaultLeftovers::GetShared().ForgetNamed(path);
 }
 
+bool GShapeforgeResults::IsSettled() const
+{
+    if (mbOwnFailure)
+        return false;
+    for (const SFontMetaData& font : mFontMetaData)
+        if (!font.bAddedToDatabase && IsGoodStatus(font.strError))
+            return false;
+    return true;
+}
+
 bool GShapeforgeResults::MayRemoveCopy(const std::string& path)
 {
     GVaultLeftovers& leftovers = GVaultLeftovers::GetShared();
@@ -211,12 +221,14 @@ void GShapeforgeResults::Initialize(const GKVTree& reply, GOrchidraFileVault& va
             continue;
         if (err != 0)
         {
+            mbOwnFailure = true;
             GCHK_FAIL_(kErr, kLogId, err, "loopError");
             continue;
         }
         const TUInt32 valid = IsValidFont(fontTree);
         if (valid == kInvalidGlyphSealVersion)
         {
+            mbOwnFailure = true;
             GLogger::GetSharedInstance().LogError(kLogId, "Critical Error: Wrong GlyphSeal Framework.");
             GCHK_FAIL_(kErr, kLogId, valid, "loopError");
             return;
@@ -224,7 +236,8 @@ void GShapeforgeResults::Initialize(const GKVTree& reply, GOrchidraFileVault& va
         if (valid != 0)
             continue;
         // AddFont logs its own failures; the next file is read regardless.
-        (void)AddFont(fontTree, vault);
+        if (AddFont(fontTree, vault) != 0)
+            mbOwnFailure = true;
     }
 }
 

@@ -60,6 +60,12 @@ public:
     // True when the analysis read no face from the file: its one record
     // only stands for the file, and is never written.
     bool ReadNoFace() const { return mbReadNoFace; }
+    // True when the analysed file needs nothing more of the library once
+    // the batch is committed: the analysis found no face in it, or each
+    // of its faces was written (its rows name this file or another) or
+    // refused for its state. False after a failure of the agent's own
+    // (placing a file, a malformed reply), which judges nothing.
+    bool IsSettled() const;
     const std::string& GetOriginalFile() const { return mOriginalFile; }
     const std::string& GetTempFolder() const { return mTempFolder; }
     // The analysis keeps the work folder (left empty) for its next file.
@@ -91,6 +97,7 @@ private:
     bool mbHasErrors;
     bool mbUnsupportedFontsRemoved;
     bool mbReadNoFace = false;
+    bool mbOwnFailure = false;
     std::string mOriginalFile;
     std::string mTempFolder;
     bool mbWorkFolderLeft = false;

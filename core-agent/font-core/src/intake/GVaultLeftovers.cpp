@@ -1,10 +1,15 @@
 #include "GVaultLeftovers.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
@@ -12,6 +17,7 @@
 #include "GFileVault.h"
 #include "GFontAdderVaultPaths.h"
 #include "GKVMessageHandler_FontAdder.h"
+#include "GOrchidraConfig.h"
 #include "GOrchidraSql.h"
 #include "GSqliteDatabaseConnMgr.h"
 #include "GTaskHandler.h"
@@ -34,24 +40,149 @@ const timespec kLoadTime = LoadTime();
 
 // By its change time, which placing a file (a copy or a rename) sets and
 // nobody can set back.
-bool IsOlderThanThisProcess(const std::string& path)
+bool IsOlderThanThisProcess(const struct stat& info)
 {
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0)
-        return false;
     return info.st_ctim.tv_sec < kLoadTime.tv_sec ||
            (info.st_ctim.tv_sec == kLoadTime.tv_sec && info.st_ctim.tv_nsec < kLoadTime.tv_nsec);
 }
 
-// The leftovers among the font files of one vault root, its work folders
-// left out, each file looked up as it is met; stops at the cap.
+// What an add places: a regular file of the user's own.
+bool IsOwnRegularFile(const struct stat& info)
+{
+    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+// The file as remembered: any change to it (its bytes, its name, its
+// owner) sets its change time, and it is judged again.
+std::string IdentityOf(const struct stat& info)
+{
+    return std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + " " + std::to_string(info.st_size) + " " +
+           std::to_string(info.st_ctim.tv_sec) + " " + std::to_string(info.st_ctim.tv_nsec);
+}
+
+std::string SidecarName(const std::string& name)
+{
+    return "._" + name;
+}
+
+// The file of the remembered identities, in the agent's data folder.
+std::string RememberedFilePath()
+{
+    GFileSystemSpec folder;
+    if (GOrchidraConfig::GetAgentDataDirectory(folder) != 0)
+        return std::string();
+    folder.AppendPathComponent("VaultFilesKeptOut.txt");
+    return folder.GetFullPath();
+}
+
+// One identity a line; a file longer than the cap allows is not ours and
+// is read as none.
+std::set<std::string> ReadRemembered()
+{
+    // An identity line is five decimal numbers of at most 20 digits.
+    constexpr off_t kMaxLine = 5 * 21;
+    std::set<std::string> remembered;
+    const std::string path = RememberedFilePath();
+    struct stat info;
+    if (path.empty() || ::lstat(path.c_str(), &info) != 0 || !IsOwnRegularFile(info) ||
+        info.st_size > static_cast<off_t>(GVaultLeftovers::kMaxRemembered) * kMaxLine)
+        return remembered;
+    std::ifstream in(path);
+    for (std::string line; remembered.size() < GVaultLeftovers::kMaxRemembered && std::getline(in, line);)
+        if (!line.empty())
+            remembered.insert(line);
+    return remembered;
+}
+
+// Replaces the file by one holding identities (none: the file goes).
+void WriteRemembered(const std::set<std::string>& identities)
+{
+    const std::string path = RememberedFilePath();
+    if (path.empty())
+        return;
+    if (identities.empty())
+    {
+        (void)::unlink(path.c_str());
+        return;
+    }
+    std::string text;
+    for (const std::string& identity : identities)
+        text += identity + "\n";
+    const std::string next = path + ".new";
+    const int fd = ::open(next.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+    {
+        GLogger::GetSharedInstance().LogWarning(kLogId, "Could not write %s (errno %d)", next.c_str(), errno);
+        return;
+    }
+    size_t written = 0;
+    while (written < text.size())
+    {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += static_cast<size_t>(n);
+    }
+    const bool closed = ::close(fd) == 0;
+    const bool complete = written == text.size() && closed;
+    if (!complete || ::rename(next.c_str(), path.c_str()) != 0)
+    {
+        GLogger::GetSharedInstance().LogWarning(kLogId, "Could not write %s (errno %d)", path.c_str(), errno);
+        (void)::unlink(next.c_str());
+    }
+}
+
+// Removes name in the folder dir (held open) when it is still the file
+// met, and its resource-fork sidecar when that is a file of the user's
+// own; never through a link.
+bool RemoveIfSame(int dir, const std::string& name, const GVaultLeftovers::SVaultFile& file)
+{
+    struct stat info;
+    if (::fstatat(dir, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (!IsOwnRegularFile(info) || info.st_dev != file.device || info.st_ino != file.inode)
+        return false;
+    if (::unlinkat(dir, name.c_str(), 0) != 0)
+        return errno == ENOENT;
+    const std::string sidecar = SidecarName(name);
+    if (::fstatat(dir, sidecar.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && IsOwnRegularFile(info))
+        (void)::unlinkat(dir, sidecar.c_str(), 0);
+    return true;
+}
+
+// Removes the vault file when it is still the one met: its folder is
+// opened without following a link and must lie in the vault as the kernel
+// reached it. False when it stays.
+bool RemoveVaultFile(GOrchidraFileVault& vault, const GVaultLeftovers::SVaultFile& file)
+{
+    const size_t slash = file.path.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return false;
+    const std::string folder = file.path.substr(0, slash), name = file.path.substr(slash + 1);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    std::error_code error;
+    const std::filesystem::path reached = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(dir), error);
+    const bool removed =
+        !error && vault.IsPathSpecInVault(GFileSystemSpec(reached.string())) && RemoveIfSame(dir, name, file);
+    ::close(dir);
+    return removed;
+}
+
+// The leftovers among the files of one vault root, its work folders left
+// out, each file looked up as it is met; stops at the cap.
 class GVaultFileWalker : public GEnumFolderContentsCallback
 {
 public:
     GVaultFileWalker(const GFileSystemSpec& root, GOrchidraFileVault& vault, GOrchidraSql::TDatabasePtr& db,
-                     std::vector<std::string>& leftovers, size_t& seen)
+                     const std::set<std::string>& remembered, std::set<std::string>& rememberedMet,
+                     std::vector<GVaultLeftovers::SVaultFile>& leftovers,
+                     std::vector<GVaultLeftovers::SVaultFile>& refused, size_t& seen)
         : mTemp(root.GetFullPath() + "/" + GFileVaultBase::kTempFolderName), mVault(vault), mDb(db),
-          mLeftovers(leftovers), mSeen(seen)
+          mRemembered(remembered), mRememberedMet(rememberedMet), mLeftovers(leftovers), mRefused(refused), mSeen(seen)
     {
     }
     bool OnFileFound(const GFileSystemSpec& file) override
@@ -59,21 +190,59 @@ public:
         if (++mSeen > GVaultLeftovers::kMaxVaultFiles)
             return false;
         const std::string path = file.GetFullPath();
-        if (!IsOlderThanThisProcess(path))
+        // A link, a FIFO, a device or another user's file is nothing an add
+        // placed: it is not read, followed or looked up.
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0 || !IsOwnRegularFile(info) || !IsOlderThanThisProcess(info))
             return true;
+        const std::string identity = IdentityOf(info);
+        if (mRemembered.count(identity) != 0)
+        {
+            mRememberedMet.insert(identity);
+            return true;
+        }
         TUInt32 assetID = 0;
         const TUInt32 err = GOrchidraSql::GetAssetIDForFileLocalPath(
             mDb, GFontAdderVaultPaths::StoredPath(mVault, path), false, assetID);
-        if (err == CoreErrorCodes::kNotFound)
-            mLeftovers.push_back(path);
         // A look-up that fails leaves the file alone, as a listed one.
-        else
+        if (err != CoreErrorCodes::kNotFound)
+        {
             CHK_ERR_LOG(kErr, kLogId, err);
+            return true;
+        }
+        // The analysis reads a sidecar's resource fork with the file.
+        const size_t slash = path.rfind('/');
+        const std::string sidecar = path.substr(0, slash + 1) + SidecarName(path.substr(slash + 1));
+        struct stat fork;
+        const bool hasSidecar = ::lstat(sidecar.c_str(), &fork) == 0;
+        if (hasSidecar && !IsOwnRegularFile(fork))
+            return true;
+        // Opened without following a link or waiting for a writer: a file
+        // put in its place since the lstat is not the one judged.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return true;
+        struct stat opened;
+        const bool same = ::fstat(fd, &opened) == 0 && IsOwnRegularFile(opened) && opened.st_dev == info.st_dev &&
+                          opened.st_ino == info.st_ino;
+        ::close(fd);
+        if (!same)
+            return true;
+        const GVaultLeftovers::SVaultFile met{path, info.st_dev, info.st_ino};
+        // An add finds no font in an empty file without a fork.
+        if (opened.st_size == 0 && (!hasSidecar || fork.st_size == 0))
+            mRefused.push_back(met);
+        else
+            mLeftovers.push_back(met);
         return true;
     }
     bool OnFolderFound(const GFileSystemSpec& folder, bool& bSkip) override
     {
-        bSkip = folder.GetFullPath() == mTemp;
+        // The vault's own folders are the user's; another's holds nothing
+        // an add placed.
+        struct stat info;
+        bSkip = folder.GetFullPath() == mTemp || ::lstat(folder.GetFullPath().c_str(), &info) != 0 ||
+                !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid();
         return true;
     }
 
@@ -81,7 +250,10 @@ private:
     const std::string mTemp;
     GOrchidraFileVault& mVault;
     GOrchidraSql::TDatabasePtr& mDb;
-    std::vector<std::string>& mLeftovers;
+    const std::set<std::string>& mRemembered;
+    std::set<std::string>& mRememberedMet;
+    std::vector<GVaultLeftovers::SVaultFile>& mLeftovers;
+    std::vector<GVaultLeftovers::SVaultFile>& mRefused;
     size_t& mSeen;
 };
 
@@ -113,9 +285,12 @@ TUInt32 GVaultLeftovers::ScheduleSweep()
     return 0;
 }
 
-TUInt32 GVaultLeftovers::FindLeftovers(GOrchidraFileVault& vault, std::vector<std::string>& leftovers)
+TUInt32 GVaultLeftovers::FindLeftovers(GOrchidraFileVault& vault, std::vector<SVaultFile>& leftovers,
+                                       std::vector<SVaultFile>& refused)
 {
     leftovers.clear();
+    refused.clear();
+    mRememberedMet.clear();
     GOrchidraSql::TDatabasePtr db;
     CHK_ERR(kErr, kLogId, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
     // The standalone library's own fonts (its server and local vaults are
@@ -134,15 +309,18 @@ TUInt32 GVaultLeftovers::FindLeftovers(GOrchidraFileVault& vault, std::vector<st
     {
         if (!GFileSystem::OSDoesDirectoryExist(root))
             continue;
-        GVaultFileWalker walker(root, vault, db, leftovers, seen);
+        GVaultFileWalker walker(root, vault, db, mRemembered, mRememberedMet, leftovers, refused, seen);
         const TUInt32 walked = GFileSystem::OSEnumFolderContents(root, walker, true);
         if (walked != 0 && walked != GFileSystem::kEnumFolderContentsCanceled)
             CHK_ERR_LOG(kErr, kLogId, walked);
         if (seen > kMaxVaultFiles)
         {
-            GLogger::GetSharedInstance().LogWarning(kLogId, "The vault holds more than %zu files; the rest are not "
-                                                            "looked at for files the library does not list",
+            GLogger::GetSharedInstance().LogWarning(kLogId,
+                                                    "The vault holds more than %zu files; the rest are not "
+                                                    "looked at for files the library does not list",
                                                     kMaxVaultFiles);
+            // What the walk did not reach stays remembered.
+            mRememberedMet = mRemembered;
             break;
         }
     }
@@ -170,31 +348,81 @@ TUInt32 GVaultLeftovers::Sweep()
     GKVMessageHandler_FontAdder::TVaultPtr vault;
     CHK_ERR(kErr, kLogId, adder.GetFileVault(vault));
     CHK_NULL(kErr, kLogId, vault.get(), CoreErrorCodes::kNullPointer);
-    std::vector<std::string> leftovers;
-    CHK_ERR(kErr, kLogId, FindLeftovers(*vault, leftovers));
-    if (leftovers.empty())
-        return 0;
-    GLogger::GetSharedInstance().LogInfo(kLogId, "%zu files in the vault that the library does not list are added",
-                                         leftovers.size());
-    GOrchidraSql::TDatabasePtr db;
-    CHK_ERR(kErr, kLogId, adder.GetDatabaseConnection(db));
-    unsigned int library = 0;
-    CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupID(db, kWorkgroupType_LocalPersonal, library));
+    mRemembered = ReadRemembered();
+    std::vector<SVaultFile> leftovers, refused;
+    CHK_ERR(kErr, kLogId, FindLeftovers(*vault, leftovers, refused));
+    std::set<std::string> kept = mRememberedMet;
+    if (!refused.empty())
+        GLogger::GetSharedInstance().LogInfo(kLogId,
+                                             "%zu empty files in the vault that the library does not list "
+                                             "are refused",
+                                             refused.size());
+    RemoveRefused(*vault, refused, kept);
+    if (!leftovers.empty())
     {
-        std::lock_guard<std::mutex> guard(mLock);
-        mFound.insert(leftovers.begin(), leftovers.end());
+        GLogger::GetSharedInstance().LogInfo(kLogId, "%zu files in the vault that the library does not list are added",
+                                             leftovers.size());
+        GOrchidraSql::TDatabasePtr db;
+        CHK_ERR(kErr, kLogId, adder.GetDatabaseConnection(db));
+        unsigned int library = 0;
+        CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupID(db, kWorkgroupType_LocalPersonal, library));
+        std::vector<std::string> paths;
+        for (const SVaultFile& file : leftovers)
+            paths.push_back(file.path);
+        {
+            std::lock_guard<std::mutex> guard(mLock);
+            mFound.insert(paths.begin(), paths.end());
+            mSweeping.insert(paths.begin(), paths.end());
+        }
+        GKVMessageHandler_FontAdder::TAddedFonts added;
+        const TUInt32 err = adder.ProcessFonts(paths, {}, library, kAddFontLocation_Vault, false,
+                                               GKVMessageHandler_FontAdder::kFontAddServer_LocalOnly, added);
+        std::vector<SVaultFile> settled;
+        {
+            // Those no add met stay for the next sweep; those the add
+            // judged go, unless its run did not end.
+            std::lock_guard<std::mutex> guard(mLock);
+            for (const SVaultFile& file : leftovers)
+            {
+                mFound.erase(file.path);
+                if (err == 0 && mSettled.count(file.path) != 0)
+                    settled.push_back(file);
+            }
+            mSweeping.clear();
+            mSettled.clear();
+        }
+        RemoveRefused(*vault, settled, kept);
+        CHK_ERR_LOG(err == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Debug : kErr, kLogId, err);
     }
-    GKVMessageHandler_FontAdder::TAddedFonts added;
-    const TUInt32 err = adder.ProcessFonts(leftovers, {}, library, kAddFontLocation_Vault, false,
-                                           GKVMessageHandler_FontAdder::kFontAddServer_LocalOnly, added);
-    {
-        // Those no add met stay for the next sweep.
-        std::lock_guard<std::mutex> guard(mLock);
-        for (const std::string& file : leftovers)
-            mFound.erase(file);
-    }
-    CHK_ERR(err == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Debug : kErr, kLogId, err);
+    if (kept != mRemembered)
+        WriteRemembered(kept);
     return 0;
+}
+
+void GVaultLeftovers::RemoveRefused(GOrchidraFileVault& vault, const std::vector<SVaultFile>& files,
+                                    std::set<std::string>& kept)
+{
+    for (const SVaultFile& file : files)
+    {
+        {
+            // One step with the names' check: an add that names the file
+            // after it finds it gone, and places its own copy.
+            std::lock_guard<std::mutex> guard(mLock);
+            if (mNamed.count(file.path) != 0 || IsListed(vault, file.path))
+                continue;
+            if (RemoveVaultFile(vault, file))
+                continue;
+        }
+        struct stat info;
+        if (::lstat(file.path.c_str(), &info) != 0 || info.st_ino != file.inode || info.st_dev != file.device)
+            continue;
+        GLogger::GetSharedInstance().LogWarning(kLogId,
+                                                "A file in the vault that the library does not list could "
+                                                "not be removed, and is passed over from now on: %s",
+                                                file.path.c_str());
+        if (kept.size() < kMaxRemembered)
+            kept.insert(IdentityOf(info));
+    }
 }
 
 bool GVaultLeftovers::Claim(const std::string& path)
@@ -222,6 +450,13 @@ bool GVaultLeftovers::IsNamedByAnotherAdd(const std::string& path)
     std::lock_guard<std::mutex> guard(mLock);
     const std::map<std::string, size_t>::const_iterator it = mNamed.find(path);
     return it != mNamed.end() && it->second > 1;
+}
+
+void GVaultLeftovers::NoteSettled(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    if (mSweeping.count(path) != 0)
+        mSettled.insert(path);
 }
 
 bool GVaultLeftovers::IsListed(GOrchidraFileVault& vault, const std::string& path)

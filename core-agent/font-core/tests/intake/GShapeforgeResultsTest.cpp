@@ -318,3 +318,45 @@ TEST_F(ShapeforgeResultsTest, ConcurrentAddsOfOneFontLeaveOneOwnerOfItsCopy)
     results.clear();
     EXPECT_TRUE(GFileSystem::OSDoesFileExist(GFileSystemSpec(vaultPath)));
 }
+
+// Whether an analysed file needs nothing more of the library once its
+// batch is written: a verdict on the file settles it, a failure of the
+// agent's own does not.
+TEST_F(ShapeforgeResultsTest, OnlyAVerdictOnTheFileSettlesIt)
+{
+    GSharedLogCapture log(GLogger::kLoggingLevel_Debug);
+    GKVTree corrupt = Face("Bad");
+    corrupt.SetValueForKey(GValue("corrupt"), K::GetError());
+    GKVTree noWinName = Face("NoWin");
+    noWinName.ClearValueForKey(K::GetWindowsFullName());
+    const std::string placed = WriteFile(mFiles, "Placed.ttf");
+    const struct
+    {
+        const char* name;
+        GKVTree reply;
+        std::string tempFolder;
+        bool written;
+        bool settled;
+    } cases[] = {
+        {"no face read", Reply({File("/f/dead.ttf", {}, "", false)}), "", false, true},
+        {"not a font", Reply({File("/f/words.ttf", {}, "Not a Font File", false)}), "", false, true},
+        {"no reply", GKVTree(), "", false, true},
+        {"damaged face", Reply({File("/f/bad.ttf", {corrupt})}), "", false, true},
+        {"good face written", Reply({File("/f/good.ttf", {Face("Good")})}), "", true, true},
+        {"good face not written", Reply({File("/f/good.ttf", {Face("Good")})}), "", false, false},
+        {"malformed face", Reply({File("/f/odd.ttf", {noWinName})}), "", false, false},
+        {"checksum component wrong", Reply({File("/f/b.ttf", {}, "Invalid GlyphSeal Version")}), "", false, false},
+        {"placing in the vault failed", Reply({File(mFiles + "/Gone.ttf", {Face("Gone")})}), mTemp, false, false},
+        {"placed and written", Reply({File(placed, {Face("Placed")})}), mTemp, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        R r(c.reply, *mVault, "x", "", c.tempFolder, false,
+            c.tempFolder.empty() ? kAddFontLocation_InPlace : kAddFontLocation_Vault, false);
+        if (c.written)
+            for (SFontMetaData& face : r.GetFontMetaDataVector())
+                face.bAddedToDatabase = true;
+        EXPECT_EQ(c.settled, r.IsSettled());
+    }
+}

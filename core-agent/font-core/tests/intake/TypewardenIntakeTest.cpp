@@ -30,6 +30,7 @@
 #include "GKSDiskManager.h"
 #include "GKVControlMessages.h"
 #include "GMetadataConstants.h"
+#include "GOrchidraFileVault.h"
 #include "GOrchidraSdk.h"
 #include "GShapeforgeConnector.h"
 #include "SfTestFonts.h"
@@ -719,4 +720,186 @@ TEST_F(TypewardenIntakeTest, ExpectedOutcomesAreNotLoggedAsErrors)
                                           "/DejaVuSans.ttf\""))
         << log;
     ASSERT_TRUE(mAgent.StartService());
+}
+
+namespace
+{
+// How often the agent's log holds the text.
+size_t LogCount(const std::string& text)
+{
+    const std::string log = FcAgentProcess::LogText();
+    size_t count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+        ++count;
+    return count;
+}
+
+// The agent started with the intake's Info lines too, as its owner: root
+// without the capabilities that pass over a file's mode, as a user meets
+// the vault.
+class TypewardenVaultPlantTest : public TypewardenIntakeStartupTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
+        GFileSystemSpec config;
+        ASSERT_EQ(0u, GOrchidraConfig::GetConfigFileSpec(config));
+        std::filesystem::create_directories(std::filesystem::path(config.GetFullPath()).parent_path());
+        std::ofstream(config.GetFullPath(), std::ios::app) << "\ndiagnostics.logging-level.FontAdderHandler = Info\n";
+        TypewardenIntakeStartupTest::SetUp();
+    }
+    // Ends the agent and starts it again; true once its start-up sequence
+    // ended and the link is made again.
+    bool Restart()
+    {
+        GKVMessage_Shutdown shutdown;
+        GKVMessage stopped;
+        if (mLink->SendMessage(shutdown, stopped, 10000) != 0 || mAgent.WaitForExit() != 0)
+            return false;
+        mLink.reset();
+        const size_t startsBefore = FcAgentProcess::CompletedStartups();
+        if (!mAgent.StartServiceAsItsOwner() ||
+            !EventuallyTrue([&] { return FcAgentProcess::CompletedStartups() > startsBefore; }, 60000))
+            return false;
+        mLink = std::make_unique<GAgentIF>();
+        return mLink->Initialize(GOrchidraConfig::GetClientIPCIdentifier(),
+                                 GOrchidraConfig::GetAgentIPCReceiverBaseName(), 15000) == 0;
+    }
+    // The first add after a start, of a folder the library holds already:
+    // its time in milliseconds.
+    long long TimedAdd(const std::string& folder, unsigned int library)
+    {
+        const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+        GKVMessage reply = Add(folder, kAddFontLocation_Vault, library);
+        const long long ms = MsSince(start);
+        EXPECT_EQ("success.ok", reply.GetMessageAction()) << reply.GetMessageFault();
+        return ms;
+    }
+    // Vault faces of the library's with the PostScript name.
+    long long VaultFacesNamed(const std::string& postScriptName)
+    {
+        return mDb.Count("FontFace WHERE fontLocation = 1 AND postscript_name = '" + postScriptName + "'");
+    }
+    long long RowsNaming(const std::string& path)
+    {
+        return mDb.Count("AssetFile WHERE local_path LIKE '%" + path + "'");
+    }
+};
+
+std::string CopyFontTo(const std::string& from, const std::string& to)
+{
+    std::filesystem::copy_file(from, to);
+    return to;
+}
+}  // namespace
+
+// Files planted in the standalone vault before a start, beside a control
+// timing of the same home before the plant. The sweep takes only the
+// user's own regular files: a link to another user's font outside the
+// vault, another user's font inside it and a FIFO are neither adopted nor
+// read. The user's own font is adopted; the user's empty and non-font
+// files go; those in a folder the user cannot write stay, remembered: the
+// next start neither analyses nor tries them again, and its first add is
+// as fast as in the home before the plant.
+TEST_F(TypewardenVaultPlantTest, TheSweepTakesOnlyTheUsersOwnFilesAndClearsWhatItRefuses)
+{
+    const std::string liberation = "/usr/share/fonts/truetype/liberation/";
+    for (const char* name : {"LiberationSans-Regular.ttf", "LiberationSerif-Regular.ttf", "LiberationMono-Regular.ttf"})
+        if (!std::filesystem::exists(liberation + name))
+            GTEST_SKIP() << liberation << name << " is not installed";
+    ASSERT_TRUE(EventuallyTrue([] { return FcAgentProcess::CompletedStartups() > 0; }, 60000));
+    const std::string probe = FmTestMakeTempFolder("probe");
+    CopyFontTo(SfDejaVuFolder() + "DejaVuSerif.ttf", probe + "/Probe.ttf");
+    const unsigned int library = mDb.AddLibrary("Probe");
+    GKVMessage first = Add(probe, kAddFontLocation_Vault, library);
+    ASSERT_EQ("success.ok", first.GetMessageAction()) << first.GetMessageFault();
+
+    // The control: the first add after a start of this home before the plant.
+    ASSERT_TRUE(Restart());
+    const long long control = TimedAdd(probe, library);
+
+    GFileSystemSpec vaultRoot;
+    ASSERT_EQ(0u, GOrchidraConfig::GetVaultDirectory(vaultRoot));
+    const std::string plant = vaultRoot.GetFullPath() + "/" + GOrchidraFileVault::GetStandaloneFolderName() + "/" +
+                              GOrchidraFileVault::GetLocalVaultFolderName() + "/plant";
+    GKVMessage_Shutdown shutdown;
+    GKVMessage stopped;
+    ASSERT_EQ(0u, mLink->SendMessage(shutdown, stopped, 10000));
+    ASSERT_EQ(0, mAgent.WaitForExit());
+    mLink.reset();
+
+    std::filesystem::create_directories(plant + "/empty");
+    std::filesystem::create_directories(plant + "/locked");
+    // Another user's font outside the vault, and a link to it inside.
+    const std::string elsewhere = FmTestMakeTempFolder("elsewhere");
+    const std::string othersFont = CopyFontTo(liberation + "LiberationSans-Regular.ttf", elsewhere + "/font.ttf");
+    ASSERT_EQ(0, ::chown(othersFont.c_str(), 65534, 65534));
+    std::filesystem::create_symlink(othersFont, plant + "/link-other-font.ttf");
+    const std::string othersInVault =
+        CopyFontTo(liberation + "LiberationSerif-Regular.ttf", plant + "/other-users-font.ttf");
+    ASSERT_EQ(0, ::chown(othersInVault.c_str(), 65534, 65534));
+    ASSERT_EQ(0, ::mkfifo((plant + "/pipe.ttf").c_str(), 0600));
+    const std::string own = CopyFontTo(liberation + "LiberationMono-Regular.ttf", plant + "/own-font.ttf");
+    const std::string othersName = FcIntakeDatabase::FcQuery(othersFont, "postscriptname");
+    const std::string othersInVaultName = FcIntakeDatabase::FcQuery(othersInVault, "postscriptname");
+    const std::string ownName = FcIntakeDatabase::FcQuery(own, "postscriptname");
+    ASSERT_FALSE(othersName.empty() || othersInVaultName.empty() || ownName.empty());
+    std::ofstream(plant + "/notes.ttf") << "not a font, only words\n";
+    constexpr int kEmptyFiles = 50000;
+    for (int i = 0; i < kEmptyFiles; ++i)
+        std::ofstream(plant + "/empty/" + std::to_string(i) + ".ttf");
+    // The user's own files in a folder the user cannot write: refused, and
+    // not removable.
+    std::ofstream(plant + "/locked/empty.ttf");
+    std::ofstream(plant + "/locked/notes.ttf") << "not a font either\n";
+    std::filesystem::permissions(plant + "/locked",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const std::string keptOut = "is passed over from now on";
+    const std::string analysed = "files in the vault that the library does not list are added";
+
+    // One start and one add.
+    const size_t sweepsBefore = FmCompletedAgentTasks("vaultleftoverstask");
+    const size_t startsBefore = FcAgentProcess::CompletedStartups();
+    ASSERT_TRUE(mAgent.StartServiceAsItsOwner());
+    ASSERT_TRUE(EventuallyTrue([&] { return FcAgentProcess::CompletedStartups() > startsBefore; }, 60000));
+    mLink = std::make_unique<GAgentIF>();
+    ASSERT_EQ(0u, mLink->Initialize(GOrchidraConfig::GetClientIPCIdentifier(),
+                                    GOrchidraConfig::GetAgentIPCReceiverBaseName(), 15000));
+    (void)TimedAdd(probe, library);
+    ASSERT_TRUE(EventuallyTrue([&] { return FmCompletedAgentTasks("vaultleftoverstask") > sweepsBefore; }, 120000));
+
+    EXPECT_EQ(0, VaultFacesNamed(othersName));
+    EXPECT_EQ(0, VaultFacesNamed(othersInVaultName));
+    EXPECT_EQ(0, RowsNaming("link-other-font.ttf"));
+    EXPECT_EQ(0, RowsNaming("other-users-font.ttf"));
+    EXPECT_EQ(0, RowsNaming("pipe.ttf"));
+    // Left as they were.
+    EXPECT_TRUE(std::filesystem::is_symlink(plant + "/link-other-font.ttf"));
+    EXPECT_TRUE(std::filesystem::exists(othersFont));
+    EXPECT_TRUE(std::filesystem::exists(othersInVault));
+    EXPECT_TRUE(std::filesystem::is_fifo(plant + "/pipe.ttf"));
+    // The user's own font is in the library, its file in the vault.
+    ASSERT_EQ(1, VaultFacesNamed(ownName));
+    for (const std::string& stored : mDb.Column(
+             "SELECT a.local_path FROM AssetFile a JOIN FontFaceFile l ON l.AssetFile_id = a.id JOIN FontFace f ON "
+             "f.id = l.FontFace_id WHERE f.fontLocation = 1 AND f.postscript_name = '" +
+             ownName + "'"))
+        EXPECT_TRUE(std::filesystem::exists(vaultRoot.GetFullPath() + "/" + stored)) << stored;
+    // What was refused is gone, or remembered where it could not go.
+    EXPECT_EQ(std::vector<std::string>(), FmTestFolderNames(plant + "/empty"));
+    EXPECT_FALSE(std::filesystem::exists(plant + "/notes.ttf"));
+    EXPECT_TRUE(RowsNaming("plant/own-font.ttf") == 1 || !std::filesystem::exists(own)) << own << " stays unlisted";
+    EXPECT_EQ((std::vector<std::string>{"empty.ttf", "notes.ttf"}), FmTestFolderNames(plant + "/locked"));
+    EXPECT_EQ(2u, LogCount(keptOut));
+    const size_t analysedRuns = LogCount(analysed);
+
+    // The next start reads none of it again.
+    ASSERT_TRUE(Restart());
+    const long long after = TimedAdd(probe, library);
+    EXPECT_LT(after, control + 1000) << "the control took " << control << " ms";
+    EXPECT_EQ(2u, LogCount(keptOut));
+    EXPECT_EQ(analysedRuns, LogCount(analysed));
+    EXPECT_EQ(1, VaultFacesNamed(ownName));
+    std::filesystem::permissions(plant + "/locked", std::filesystem::perms::owner_all);
 }
