@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FmAgentAtQuit.h"
+#include "FmProcessFiles.h"
 #include "FmRealNamedFaces.h"
 #include "FmTestWait.h"
 #include "LOSofficeSession.h"
@@ -278,6 +279,108 @@ TEST_F(SofficeEndToEnd, ADocumentLinkingALargeFile20TimesOpensWithinASecondOfSof
     ASSERT_EQ(with.size(), 2u) << Joined(answers);
     EXPECT_LT(with[1], without[1] + 1.0) << "without the extension: " << without[1] << " s";
     EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold")) << "the linked EPS's face";
+    EXPECT_TRUE(mSession->Terminate());
+}
+
+// ODTs linking a named pipe, /dev/zero, a sparse EPS of 1 GiB, a missing
+// file and the document itself: each opening with the extension ends within
+// a second of the same opening in a soffice without it, soffice's peak
+// memory within 100 MB of that opening's; an opening that does not end
+// within its bound fails, and soffice is killed and started again. An EPS
+// whose face only its comments name still gets that face active.
+TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHundredMegabytes)
+{
+    constexpr int kOpeningBoundSeconds = 20;
+    constexpr long kMemoryKiB = 100 * 1000;
+    ASSERT_TRUE(mSession->StartAgentWithLibrary({kDejaVu + "DejaVuSerif.ttf", kDejaVu + "DejaVuSerif-Bold.ttf"}));
+    mSession->WritePreferences();
+    int status = -1;
+    const std::string fifo = mSession->Document("pipe.eps");
+    (void)mSession->RunTool({"/usr/bin/mkfifo", fifo}, &status);
+    ASSERT_EQ(0, status) << "the pipe";
+    const std::string large =
+        mSession->WriteDocument("large.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 20\n%%EndComments\n");
+    (void)mSession->RunTool({"/usr/bin/truncate", "-s", "1G", large}, &status);
+    ASSERT_EQ(0, status) << "the large file";
+    const struct
+    {
+        const char* name;
+        std::string link;  // empty: the document itself
+    } kCases[] = {{"a named pipe", fifo},
+                  {"/dev/zero", "/dev/zero"},
+                  {"a sparse EPS of 1 GiB", large},
+                  {"a missing file", mSession->Document("elsewhere/missing.eps")},
+                  {"the document itself", ""}};
+    std::vector<std::string> documents;
+    for (const auto& c : kCases)
+    {
+        const std::string name = "link" + std::to_string(documents.size()) + ".odt";
+        documents.push_back(
+            Fixture(name, {"odt", "DejaVu_Sans", "--link", c.link.empty() ? mSession->Document(name) : c.link}));
+    }
+    const std::string plain = Fixture("plain.odt", {"odt", "DejaVu_Sans"});
+
+    struct SOpening
+    {
+        double seconds = -1;  // -1: it did not end within its bound
+        long peakKiB = 0;
+    };
+    // soffice started, Writer loaded by a first opening.
+    const auto start = [&]
+    {
+        ASSERT_TRUE(mSession->StartSoffice());
+        ASSERT_EQ(1u, OpeningSeconds(mSession->RunClient("timeopen " + plain + " 1\n")).size()) << "Writer loads";
+    };
+    const auto openEach = [&](std::vector<SOpening>& openings)
+    {
+        ASSERT_NO_FATAL_FAILURE(start());
+        for (const std::string& document : documents)
+        {
+            SOpening opening;
+            const pid_t office = mSession->OfficeProcess();
+            ASSERT_GT(office, 0) << "soffice.bin runs";
+            ASSERT_TRUE(FmResetProcessPeak(office));
+            const std::vector<double> seconds =
+                OpeningSeconds(mSession->RunClient("timeopen " + document + " 1\n", kOpeningBoundSeconds));
+            if (seconds.size() == 1)
+            {
+                opening = {seconds[0], FmProcessFileNumber(office, "status", "VmHWM:")};
+            }
+            else
+            {
+                mSession->KillSoffice();
+                ASSERT_NO_FATAL_FAILURE(start());
+            }
+            openings.push_back(opening);
+        }
+        ASSERT_TRUE(mSession->Terminate());
+    };
+    std::vector<SOpening> without;
+    ASSERT_NO_FATAL_FAILURE(openEach(without));
+    ASSERT_TRUE(mSession->InstallExtension()) << "unopkg add";
+    std::vector<SOpening> with;
+    ASSERT_NO_FATAL_FAILURE(openEach(with));
+    for (size_t i = 0; i < std::size(kCases); ++i)
+    {
+        SCOPED_TRACE(kCases[i].name);
+        ASSERT_GE(without[i].seconds, 0) << "the opening without the extension ended";
+        EXPECT_GE(with[i].seconds, 0) << "the opening with the extension ended within " << kOpeningBoundSeconds << " s";
+        EXPECT_LT(with[i].seconds, without[i].seconds + 1.0) << "without the extension: " << without[i].seconds << " s";
+        EXPECT_LT(with[i].peakKiB, without[i].peakKiB + kMemoryKiB)
+            << "peak KiB with the extension " << with[i].peakKiB << ", without " << without[i].peakKiB;
+    }
+
+    // The link reading still reads: a face named by an EPS's comments.
+    mSession->WriteDocument("named.eps",
+                            "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 20\n"
+                            "%%DocumentFonts: DejaVuSerif-Bold\n%%EndComments\n%%EOF\n");
+    const std::string linking =
+        Fixture("named.odt", {"odt", "DejaVu_Sans", "--link", mSession->Document("named.eps")});
+    ASSERT_TRUE(mSession->StartSoffice());
+    const auto answers = mSession->RunClient("open " + linking + "\n");
+    ASSERT_TRUE(Has(answers, "doc 0")) << Joined(answers);
+    const auto faces = mSession->ActiveFaces();
+    EXPECT_TRUE(FaceActive(faces, "DejaVuSerif-Bold")) << "the face the EPS's comments name";
     EXPECT_TRUE(mSession->Terminate());
 }
 
