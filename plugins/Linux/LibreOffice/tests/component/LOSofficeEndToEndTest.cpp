@@ -286,8 +286,9 @@ TEST_F(SofficeEndToEnd, ADocumentLinkingALargeFile20TimesOpensWithinASecondOfSof
 // file and the document itself: each opening with the extension ends within
 // a second of the same opening in a soffice without it, soffice's peak
 // memory within 100 MB of that opening's; an opening that does not end
-// within its bound fails, and soffice is killed and started again. An EPS
-// whose face only its comments name still gets that face active.
+// within its bound fails, and soffice is killed and started again. EPS files
+// whose faces only their comments or only their XMP font list name still
+// get those faces active.
 TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHundredMegabytes)
 {
     constexpr int kOpeningBoundSeconds = 20;
@@ -370,17 +371,29 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
             << "peak KiB with the extension " << with[i].peakKiB << ", without " << without[i].peakKiB;
     }
 
-    // The link reading still reads: a face named by an EPS's comments.
+    // The link reading still reads: a face named by an EPS's comments, and
+    // one named only by an EPS's XMP font list.
     mSession->WriteDocument("named.eps",
                             "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 20\n"
                             "%%DocumentFonts: DejaVuSerif-Bold\n%%EndComments\n%%EOF\n");
-    const std::string linking =
-        Fixture("named.odt", {"odt", "DejaVu_Sans", "--link", mSession->Document("named.eps")});
+    mSession->WriteDocument(
+        "xmp.eps",
+        "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 20\n%%EndComments\n"
+        "%%BeginMetadata\n<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description rdf:about=\"\" xmlns:xmpTPg=\"http://ns.adobe.com/xap/1.0/t/pg/\" "
+        "xmlns:stFnt=\"http://ns.adobe.com/xap/1.0/sType/Font#\"><xmpTPg:Fonts><rdf:Bag>"
+        "<rdf:li rdf:parseType=\"Resource\"><stFnt:fontName>DejaVuSerif</stFnt:fontName>"
+        "<stFnt:fontFamily>DejaVu Serif</stFnt:fontFamily></rdf:li></rdf:Bag></xmpTPg:Fonts></rdf:Description>"
+        "</rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>\n%%EndMetadata\n%%EOF\n");
+    const std::string linking = Fixture("named.odt", {"odt", "DejaVu_Sans", "--link", mSession->Document("named.eps"),
+                                                      "--link", mSession->Document("xmp.eps")});
     ASSERT_TRUE(mSession->StartSoffice());
     const auto answers = mSession->RunClient("open " + linking + "\n");
     ASSERT_TRUE(Has(answers, "doc 0")) << Joined(answers);
     const auto faces = mSession->ActiveFaces();
     EXPECT_TRUE(FaceActive(faces, "DejaVuSerif-Bold")) << "the face the EPS's comments name";
+    EXPECT_TRUE(FaceActive(faces, "DejaVuSerif")) << "the face only the EPS's XMP names";
     EXPECT_TRUE(mSession->Terminate());
 }
 
