@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <future>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,6 +100,19 @@ bool SerifFacesInactive(LOSofficeSession& session)
     return !FaceActive(faces, "DejaVuSerif") && !FaceActive(faces, "DejaVuSerif-Bold");
 }
 
+// The words of pdftotext's -bbox listing, one a line: the word, then its
+// left and right edges in tenths of a point.
+std::string WordPositions(const std::string& listing)
+{
+    static const std::regex word(
+        "<word xMin=\"(-?[0-9.]+)\" yMin=\"-?[0-9.]+\" xMax=\"(-?[0-9.]+)\" yMax=\"-?[0-9.]+\">([^<]*)</word>");
+    std::string words;
+    for (auto at = std::sregex_iterator(listing.begin(), listing.end(), word); at != std::sregex_iterator(); ++at)
+        words += (*at)[3].str() + " " + std::to_string(std::lround(std::stod((*at)[1]) * 10)) + "-" +
+                 std::to_string(std::lround(std::stod((*at)[2]) * 10)) + "\n";
+    return words;
+}
+
 class SofficeEndToEnd : public ::testing::Test
 {
 protected:
@@ -177,6 +192,30 @@ protected:
         std::vector<std::string> arguments = {kind};
         arguments.insert(arguments.end(), fonts.begin(), fonts.end());
         return Fixture(name + "." + kind, arguments);
+    }
+
+    // The control: soffice without the extension, started once fontctl made
+    // the control's library of these faces active (activeFace among them).
+    void StartControl(LOSofficeSession& control, const std::vector<std::string>& faces, const std::string& activeFace)
+    {
+        ASSERT_TRUE(control.StartAgentWithLibrary(faces)) << "the control's agent and library";
+        control.WritePreferences();
+        int status = -1;
+        (void)control.RunTool(
+            {FM_FONTCTL_PATH, "-standalone", "-activateWorkgroups", "ids=" + std::to_string(control.LibraryID())},
+            &status);
+        ASSERT_EQ(0, status) << "fontctl activated the control's library";
+        ASSERT_TRUE(EventuallyTrue([&] { return FaceActive(control.ActiveFaces(), activeFace); }, 60000));
+        ASSERT_TRUE(control.StartSoffice());
+    }
+
+    // A document of the control's copied into the session's documents, owned by the session's user.
+    void CopyFromControl(LOSofficeSession& control, const std::string& name)
+    {
+        ASSERT_EQ(0, std::system(("cp '" + control.Document(name) + "' '" + mSession->Document(name) + "'" +
+                                  (geteuid() == 0 ? " && chown 65534:65534 '" + mSession->Document(name) + "'"
+                                                  : std::string()))
+                                     .c_str()));
     }
 
     std::unique_ptr<LOSofficeSession> mSession;
@@ -1077,16 +1116,7 @@ TEST_F(SofficeEndToEnd, EveryPartOfADocumentIsLaidOutWithTheFacesTheControlDraws
     std::vector<std::string> documents;
     {
         LOSofficeSession control;
-        ASSERT_TRUE(control.StartAgentWithLibrary(faces)) << "the control's agent and library";
-        control.WritePreferences();
-        int status = -1;
-        (void)control.RunTool(
-            {FM_FONTCTL_PATH, "-standalone", "-activateWorkgroups", "ids=" + std::to_string(control.LibraryID())},
-            &status);
-        ASSERT_EQ(0, status) << "fontctl activated the control's library";
-        ASSERT_TRUE(
-            EventuallyTrue([&] { return FaceActive(control.ActiveFaces(), "NotoKufiArabic-SemiBold"); }, 60000));
-        ASSERT_TRUE(control.StartSoffice());
+        ASSERT_NO_FATAL_FAILURE(StartControl(control, faces, "NotoKufiArabic-SemiBold"));
         // The client numbers documents as it opens them: the flat ones first.
         std::string script;
         for (size_t flat = 0; flat < std::size(kDocuments); ++flat)
@@ -1116,10 +1146,7 @@ TEST_F(SofficeEndToEnd, EveryPartOfADocumentIsLaidOutWithTheFacesTheControlDraws
         for (const std::string& name : documents)
         {
             controlListing[name] = control.RunTool({"/usr/bin/pdffonts", control.Document(name) + ".pdf"});
-            ASSERT_EQ(0, std::system(("cp '" + control.Document(name) + "' '" + mSession->Document(name) + "'" +
-                                      (geteuid() == 0 ? " && chown 65534:65534 '" + mSession->Document(name) + "'"
-                                                      : std::string()))
-                                         .c_str()));
+            ASSERT_NO_FATAL_FAILURE(CopyFromControl(control, name));
         }
         ASSERT_TRUE(control.WaitForSofficeToEnd());
     }
@@ -1161,5 +1188,44 @@ TEST_F(SofficeEndToEnd, EveryPartOfADocumentIsLaidOutWithTheFacesTheControlDraws
             }
             (void)mSession->RunClient("close 0\n");
         }
+    EXPECT_TRUE(mSession->Terminate());
+}
+
+// A drawing with text on its master page and on its page, in library faces
+// whose advances are not those of soffice's substitute, in boxes that grow
+// with their text as Draw's text tool makes them: with the extension every
+// word of the PDF stands where the control puts it (soffice without the
+// extension, the faces activated by fontctl before it started).
+TEST_F(SofficeEndToEnd, ADrawingsMasterPageTextIsLaidOutWhereTheControlLaysItOut)
+{
+    const std::string gyre = "/usr/share/texmf/fonts/opentype/public/tex-gyre/";
+    const std::vector<std::string> faces = {"/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf",
+                                            gyre + "texgyrepagella-bold.otf"};
+    const std::vector<std::string> parts = {"fodg", "master=EB_Garamond", "slide=TeX_Gyre_Pagella/Bold"};
+    std::string controls;
+    {
+        LOSofficeSession control;
+        ASSERT_NO_FATAL_FAILURE(StartControl(control, faces, "EBGaramond12-Regular"));
+        const std::string flat = control.WriteFixture("master.fodg", parts);
+        ASSERT_FALSE(flat.empty());
+        const std::string drawing = control.Document("master.odg");
+        const auto answers = control.RunClient("open " + flat + "\nconvert 0 " + drawing + " draw8\nopen " + drawing +
+                                               "\npdf 1 " + drawing + ".pdf\nterminate\n");
+        ASSERT_TRUE(Has(answers, "exported")) << Joined(answers);
+        controls = control.RunTool({"/usr/bin/pdftotext", "-bbox", drawing + ".pdf", "-"});
+        ASSERT_NO_FATAL_FAILURE(CopyFromControl(control, "master.odg"));
+        ASSERT_TRUE(control.WaitForSofficeToEnd());
+    }
+    // The fixture's texts end in their part's number: 0 the master's.
+    ASSERT_NE(std::string::npos, controls.find(">0</word>")) << "the control draws the master's text\n" << controls;
+
+    ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}, faces));
+    const std::string path = mSession->Document("master.odg");
+    const auto answers = mSession->RunClient("open " + path + "\npdf 0 " + path + ".pdf\nclose 0\n");
+    ASSERT_TRUE(Has(answers, "exported")) << Joined(answers);
+    const std::string embedded = Tool("pdffonts '" + path + ".pdf'");
+    EXPECT_TRUE(Embeds(embedded, "EBGaramond12-Regular")) << embedded;
+    EXPECT_EQ(WordPositions(controls), WordPositions(Tool("pdftotext -bbox '" + path + ".pdf' -")))
+        << "the words stand where the control's do";
     EXPECT_TRUE(mSession->Terminate());
 }
