@@ -1049,7 +1049,7 @@ TEST_F(SofficeEndToEnd, AHeadlessSofficeWithoutADisplayPrintsNoQtError)
 }
 
 // Documents whose library faces are used only outside the body: Writer's
-// header, footer, footnote, endnote and lists' labels (an ODT and a DOCX
+// header, footer, footnote, endnote, notes' own numbers and lists' labels (an ODT and a DOCX
 // soffice wrote), Calc's cells of a cell style and of direct formatting, a
 // rich-text cell, a header and a chart's title (an ODS and an XLSX), and a
 // presentation's slide, master, table and notes (an ODP). soffice with the
@@ -1062,9 +1062,10 @@ TEST_F(SofficeEndToEnd, EveryPartOfADocumentIsLaidOutWithTheFacesTheControlDraws
     std::vector<std::string> faces = {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
                                       "/usr/share/fonts/opentype/inter/InterDisplay-SemiBold.otf"};
     for (const char* file : {"NotoSerifDisplay-CondensedItalic", "NotoSerifDisplay-CondensedBold",
-                             "NotoSerifDisplay-Italic", "NotoSansMono-Medium", "NotoSansArmenian-SemiCondensedMedium",
-                             "NotoKufiArabic-SemiBold", "NotoSansDisplay-Regular", "NotoSansDisplay-Italic",
-                             "NotoSansDisplay-CondensedBold", "NotoSansHebrew-Regular", "NotoSansGeorgian-Regular"})
+                             "NotoSerifDisplay-Italic", "NotoSerifDisplay-Regular", "NotoSerifDisplay-Condensed",
+                             "NotoSansMono-Medium", "NotoSansArmenian-SemiCondensedMedium", "NotoKufiArabic-SemiBold",
+                             "NotoSansDisplay-Regular", "NotoSansDisplay-Italic", "NotoSansDisplay-CondensedBold",
+                             "NotoSansHebrew-Regular", "NotoSansGeorgian-Regular"})
         faces.push_back(noto + file + ".ttf");
     struct SPart
     {
@@ -1077,6 +1078,8 @@ TEST_F(SofficeEndToEnd, EveryPartOfADocumentIsLaidOutWithTheFacesTheControlDraws
         // the CJK collection share one CFF table, named for its Japanese face.
         const char* embeddedAs = nullptr;
         const char* Embedded() const { return embeddedAs != nullptr ? embeddedAs : postScriptName; }
+        // The one format the part is checked in, where others draw it otherwise.
+        const char* onlyIn = nullptr;
     };
     struct SDocument
     {
@@ -1090,6 +1093,10 @@ TEST_F(SofficeEndToEnd, EveryPartOfADocumentIsLaidOutWithTheFacesTheControlDraws
           {"footer=Noto_Sans_Mono_Medium", "NotoSansMono-Medium"},
           {"footnote=hy:Noto_Sans_Armenian_SemiCondensed_Medium", "NotoSansArmenian-SemiCondensedMedium"},
           {"endnote=ar:Noto_Kufi_Arabic_Semi_Bold", "NotoKufiArabic-SemiBold"},
+          // A note's own number is drawn upright in its italic text's family;
+          // Word's format draws it in another face.
+          {"footnotenumber=Noto_Serif_Display/Italic", "NotoSerifDisplay-Regular", "", nullptr, "odt"},
+          {"endnotenumber=Noto_Serif_Display_Condensed/Italic", "NotoSerifDisplay-Condensed", "", nullptr, "odt"},
           {"numbering=Inter_Display_Semi_Bold", "InterDisplay-SemiBold"},
           {"bullet=Noto_Sans_Display", "NotoSansDisplay-Regular"}},
          {{"odt", "writer8"}, {"docx", "MS_Word_2007_XML"}}},
@@ -1176,6 +1183,8 @@ TEST_F(SofficeEndToEnd, EveryPartOfADocumentIsLaidOutWithTheFacesTheControlDraws
             for (const SPart& part : document.parts)
             {
                 previous.push_back(part.postScriptName);
+                if (part.onlyIn != nullptr && format.first != std::string(part.onlyIn))
+                    continue;
                 if (format.first == std::string(part.activatedOnlyIn))
                 {
                     EXPECT_TRUE(FaceActive(active, part.postScriptName)) << part.part << " is activated";

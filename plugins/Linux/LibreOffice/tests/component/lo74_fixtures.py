@@ -14,12 +14,14 @@ paragraph of its text (Asian for ja, complex for the others), the Western
 font being DejaVu Sans; a number is a CSS weight (600, ODF only). The flat
 kinds also take zh (Asian), hy and ka (Western, in their own script).
 
-Parts: fodt header, footer, footnote, endnote, numbering (the label's
-character style), bullet (the bullet's font); fods cell (a cell style for
-the first, the others direct formatting), rich (a span in a cell), header,
-chart (its title);
-fodp slide, master, table, notes. The body text, the list items and the
-cells' other text are in DejaVu Sans.
+Parts: fodt header, footer, footnote, endnote, footnotenumber and
+endnotenumber (a note whose text is in the font, for its own number),
+numbering (the label's character style), bullet (the bullet's font);
+fods cell (a cell style for the first, the others direct formatting), rich
+(a span in a cell), header, chart (its title); fodp slide, master, table,
+notes; fodg slide, master (in boxes that grow with their text, the font the
+shape's own). The body text, the list items and the cells' other text are in
+DejaVu Sans.
 """
 import sys
 import zipfile
@@ -148,10 +150,11 @@ def write_flat(path, kind, parts):
                 header += "<text:p>%s</text:p>" % spans[n]
             elif part == "footer":
                 footer += "<text:p>%s</text:p>" % spans[n]
-            elif part in ("footnote", "endnote"):
+            elif part in ("footnote", "endnote", "footnotenumber", "endnotenumber"):
+                note = part.replace("number", "")
                 body += ('<text:p>A %s follows.<text:note text:id="note%d" text:note-class="%s"><text:note-citation>'
                          '%d</text:note-citation><text:note-body><text:p>%s</text:p></text:note-body></text:note>'
-                         '</text:p>' % (part, n, part, n + 1, spans[n]))
+                         '</text:p>' % (note, n, note, n + 1, spans[n]))
             elif part in ("numbering", "bullet"):
                 properties, _ = text_properties(font)
                 alignment = ('<style:list-level-properties text:list-level-position-and-space-mode="label-alignment">'
