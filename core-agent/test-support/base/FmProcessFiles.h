@@ -50,6 +50,17 @@ inline long FmProcessFileNumber(pid_t pid, const std::string& name, const std::s
     return 0;
 }
 
+// Starts the process's peak resident memory (VmHWM) afresh from what it
+// holds now (Linux clear_refs); false when it cannot be written.
+inline bool FmResetProcessPeak(pid_t pid)
+{
+    const int fd = ::open(("/proc/" + std::to_string(pid) + "/clear_refs").c_str(), O_WRONLY | O_CLOEXEC);
+    const bool reset = fd >= 0 && ::write(fd, "5", 1) == 1;
+    if (fd >= 0)
+        ::close(fd);
+    return reset;
+}
+
 // Stops the process (SIGSTOP) and returns once every thread of it has
 // stopped, as its /proc stat files tell; false when the signal cannot be
 // sent or the threads are not all stopped within 10 s. kill() only queues

@@ -128,9 +128,12 @@ CFMutableArrayRef DocumentElement::GetFontsInDocument(bool includeGraphicFonts)
         OutputIndentedAndFormattedString(0, "...[ %d fonts were added. ]", static_cast<int>(total));
         if (includeGraphicFonts)
         {
-            // The fonts of linked graphics, by the names their files give.
+            // The fonts of linked graphics, by the names their files give:
+            // an XMP font list where the file has one, as GIMP reads them.
             int32_t graphic = 0;
-            NamedFileFonts linked(NamedFileFonts::SOptions{});
+            NamedFileFonts::SOptions options;
+            options.xmp = NamedFileFonts::EXmp::kPagedFonts;
+            NamedFileFonts linked(options);
             for (const std::string& path : LODocumentModel::GetLinkedGraphicPaths(model))
             {
                 CFMutableArrayRef found = NewArray();

@@ -228,8 +228,9 @@ private:
         }
     }
 
-    // The notes' texts, and the character style their numbers are drawn in
-    // where that style names a font.
+    // The notes' texts; each note's own number, drawn at the start of its
+    // first paragraph in that paragraph's font as the notes' character style
+    // changes it; and the anchors' character style where it names a font.
     void CollectWriterNotes()
     {
         sal_Int32 left = kMaxNotes;
@@ -238,14 +239,23 @@ private:
         {
             if (!notes.is() || notes->getCount() == 0)
                 return;
+            const LOCharAttributes numberStyle = CharStyleAttributes(Value(settings, "CharStyleName", rtl::OUString()));
             for (sal_Int32 i = 0; i < notes->getCount() && left > 0; ++i, --left)
-                AddText(uno::Reference<uno::XInterface>(notes->getByIndex(i), uno::UNO_QUERY), 1);
-            for (const char* name : {"CharStyleName", "AnchorCharStyleName"})
             {
-                const LOCharAttributes set = CharStyleAttributes(Value(settings, name, rtl::OUString()));
-                if (set.family)
-                    mLabelFonts.push_back(LOListLabelFont(set, LOCharAttributes(), false, std::nullopt));
+                const uno::Reference<uno::XInterface> note(notes->getByIndex(i), uno::UNO_QUERY);
+                AddText(note, 1);
+                const uno::Reference<container::XEnumerationAccess> paragraphs(note, uno::UNO_QUERY);
+                const uno::Reference<container::XEnumeration> each =
+                    paragraphs.is() ? paragraphs->createEnumeration() : nullptr;
+                const uno::Reference<beans::XPropertySet> first(
+                    each.is() && each->hasMoreElements() ? each->nextElement() : uno::Any(), uno::UNO_QUERY);
+                if (first.is())
+                    mLabelFonts.push_back(LONoteNumberFont(ParagraphAttributes(first), numberStyle));
             }
+            const LOCharAttributes anchor =
+                CharStyleAttributes(Value(settings, "AnchorCharStyleName", rtl::OUString()));
+            if (anchor.family)
+                mLabelFonts.push_back(LOListLabelFont(anchor, LOCharAttributes(), false, std::nullopt));
         };
         uno::Reference<text::XFootnotesSupplier> footnotes(mModel, uno::UNO_QUERY);
         if (footnotes.is())
@@ -355,12 +365,20 @@ private:
         // Writer spells out a number's label; a bullet's it leaves empty.
         if (!at.bullet && Value(paragraph, "ListLabelString", rtl::OUString()).isEmpty())
             return;
+        mLabelFonts.push_back(LOListLabelFont(ParagraphAttributes(paragraph), CharStyleAttributes(at.charStyle),
+                                              at.bullet, at.bulletFont));
+    }
+
+    // A paragraph's own Western font attributes (its style's and its own,
+    // not those of the spans in it), which a label or a note's number starts from.
+    static LOCharAttributes ParagraphAttributes(const uno::Reference<beans::XPropertySet>& paragraph)
+    {
         LOCharAttributes own;
         own.family = FirstFamily(Value(paragraph, "CharFontName", rtl::OUString()));
         own.styleName = ToUtf8(Value(paragraph, "CharFontStyleName", rtl::OUString()).trim());
         own.weight = Value(paragraph, "CharWeight", 100.0f);
         own.posture = static_cast<int32_t>(Value(paragraph, "CharPosture", awt::FontSlant_NONE));
-        mLabelFonts.push_back(LOListLabelFont(own, CharStyleAttributes(at.charStyle), at.bullet, at.bulletFont));
+        return own;
     }
 
     // ---- Impress, Draw and Calc's shapes

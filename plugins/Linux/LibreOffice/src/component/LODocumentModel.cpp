@@ -5,24 +5,34 @@
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/document/XDocumentProperties.hpp>
 #include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
+#include <com/sun/star/document/XStorageBasedDocument.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
+#include <com/sun/star/embed/ElementModes.hpp>
+#include <com/sun/star/embed/XStorage.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XDesktop.hpp>
 #include <com/sun/star/frame/XTitle.hpp>
 #include <com/sun/star/graphic/XGraphic.hpp>
+#include <com/sun/star/io/XInputStream.hpp>
+#include <com/sun/star/io/XStream.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
 #include <osl/file.hxx>
+#include <rtl/uri.hxx>
 
 #include <sys/stat.h>
 
+#include <cstring>
+#include <map>
 #include <optional>
 
 #include "LODocumentFontCollector.h"
+#include "LOPackageLinks.h"
 #include "PluginTraceLog.h"
 
 using namespace css;
@@ -91,6 +101,104 @@ std::vector<uno::Reference<beans::XPropertySet>> GraphicObjects(const uno::Refer
         }
     return objects;
 }
+
+// The document's graphic objects by their names (a Writer frame's, a shape's).
+std::map<rtl::OUString, uno::Reference<beans::XPropertySet>> GraphicObjectsByName(
+    const uno::Reference<frame::XModel>& model)
+{
+    std::map<rtl::OUString, uno::Reference<beans::XPropertySet>> named;
+    for (const auto& object : GraphicObjects(model))
+    {
+        const uno::Reference<container::XNamed> name(object, uno::UNO_QUERY);
+        if (object.is() && name.is() && !name->getName().isEmpty())
+            named.emplace(name->getName(), object);
+    }
+    return named;
+}
+
+// A linked graphic: its file's URL, and the object showing it, or the name
+// to find that object by.
+struct SLinkedGraphic
+{
+    rtl::OUString url;
+    rtl::OUString name;
+    uno::Reference<beans::XPropertySet> object;
+};
+
+// The links an OpenDocument's own XML gives, made absolute; false when the
+// document is neither an OpenDocument package nor a flat one.
+bool ReadOwnLinks(const uno::Reference<frame::XModel>& model, std::vector<SLinkedGraphic>& links)
+{
+    LOPackageLinks read;
+    bool package = false;
+    const uno::Reference<document::XStorageBasedDocument> based(model, uno::UNO_QUERY);
+    const uno::Reference<embed::XStorage> storage = based.is() ? based->getDocumentStorage() : nullptr;
+    for (const char* part : {"content.xml", "styles.xml"})
+    {
+        const rtl::OUString name = rtl::OUString::createFromAscii(part);
+        if (!storage.is() || !storage->hasByName(name) || !storage->isStreamElement(name))
+            continue;
+        const uno::Reference<io::XStream> stream = storage->openStreamElement(name, embed::ElementModes::READ);
+        const uno::Reference<io::XInputStream> input = stream.is() ? stream->getInputStream() : nullptr;
+        if (!input.is())
+            continue;
+        package = true;
+        read.Read(
+            [&input](char* buffer, int size)
+            {
+                uno::Sequence<sal_Int8> bytes;
+                const sal_Int32 n = input->readBytes(bytes, size);
+                if (n > 0)
+                    std::memcpy(buffer, bytes.getConstArray(), static_cast<size_t>(n));
+                return static_cast<int>(n);
+            },
+            true);
+        input->closeInput();
+    }
+    const std::string filter = LODocumentModel::GetFilterName(model);
+    const bool flat = !package && filter.rfind("OpenDocument", 0) == 0 && filter.find("Flat XML") != std::string::npos;
+    if (flat)
+        read.ReadFlatFile(LODocumentModel::GetPath(model));
+    if (!package && !flat)
+        return false;
+    // A package's references are relative to the package as a folder.
+    const rtl::OUString base = model->getURL() + (package ? rtl::OUString("/") : rtl::OUString());
+    for (const LOPackageLink& link : read.Links())
+    {
+        try
+        {
+            links.push_back({rtl::Uri::convertRelToAbs(base, FromUtf8(link.href)), FromUtf8(link.frameName), nullptr});
+        }
+        catch (const rtl::MalformedUriException&)
+        {
+            // A reference that does not resolve names no file.
+        }
+    }
+    return true;
+}
+
+// The document's linked graphics, without soffice loading one: an
+// OpenDocument's from its own XML. The other formats' import filters load
+// every linked graphic at the opening (a DOCX's import opens it), so there
+// the graphic's origin costs no further load.
+std::vector<SLinkedGraphic> LinkedGraphics(const uno::Reference<frame::XModel>& model)
+{
+    std::vector<SLinkedGraphic> links;
+    if (ReadOwnLinks(model, links))
+        return links;
+    for (const auto& object : GraphicObjects(model))
+    {
+        if (!object.is())
+            continue;
+        uno::Reference<beans::XPropertySet> graphic(object->getPropertyValue("Graphic"), uno::UNO_QUERY);
+        rtl::OUString origin;
+        if (graphic.is())
+            graphic->getPropertyValue("OriginURL") >>= origin;
+        if (!origin.isEmpty())
+            links.push_back({origin, rtl::OUString(), object});
+    }
+    return links;
+}
 }  // namespace
 
 std::string LODocumentModel::GetPath(const uno::Reference<frame::XModel>& model)
@@ -126,6 +234,24 @@ std::vector<LODocumentModel::SUsedFont> LODocumentModel::GetUsedFonts(const uno:
     return LODocumentFontCollector::Collect(model);
 }
 
+std::string LODocumentModel::GetFilterName(const uno::Reference<frame::XModel>& model)
+{
+    try
+    {
+        for (const beans::PropertyValue& argument :
+             model.is() ? model->getArgs() : uno::Sequence<beans::PropertyValue>())
+        {
+            rtl::OUString filter;
+            if (argument.Name == "FilterName" && (argument.Value >>= filter))
+                return ToUtf8(filter);
+        }
+    }
+    catch (const uno::Exception&)
+    {
+    }
+    return std::string();
+}
+
 std::vector<std::string> LODocumentModel::GetLinkedGraphicPaths(const uno::Reference<frame::XModel>& model)
 {
     std::vector<std::string> paths;
@@ -133,27 +259,34 @@ std::vector<std::string> LODocumentModel::GetLinkedGraphicPaths(const uno::Refer
     const std::string folder = document.empty() ? std::string() : document.substr(0, document.rfind('/') + 1);
     try
     {
-        for (const auto& object : GraphicObjects(model))
+        std::map<rtl::OUString, uno::Reference<beans::XPropertySet>> objects;
+        bool objectsRead = false;
+        for (const SLinkedGraphic& link : LinkedGraphics(model))
         {
-            if (!object.is())
-                continue;
-            uno::Reference<beans::XPropertySet> graphic(object->getPropertyValue("Graphic"), uno::UNO_QUERY);
-            rtl::OUString origin;
-            if (graphic.is())
-                graphic->getPropertyValue("OriginURL") >>= origin;
-            std::string path = PathOfURL(origin);
+            std::string path = PathOfURL(link.url);
             if (path.empty())
                 continue;
             if (!FileExists(path) && !folder.empty())
             {
                 // A missing link is looked for beside the document, by its name.
                 const std::string beside = folder + path.substr(path.rfind('/') + 1);
-                OutputIndentedAndFormattedString(0, ">>> Linked file \"%s\" is missing; trying \"%s\"", path.c_str(),
-                                                 beside.c_str());
+                OutputIndentedAndFormattedString(0,
+                                                 ">>> Linked file \"%s\" is missing or no regular file; trying \"%s\"",
+                                                 path.c_str(), beside.c_str());
                 if (!FileExists(beside))
                     continue;
+                if (!link.object.is() && !link.name.isEmpty() && !objectsRead)
+                {
+                    objects = GraphicObjectsByName(model);
+                    objectsRead = true;
+                }
+                const auto named = link.object.is() ? objects.end() : objects.find(link.name);
+                const uno::Reference<beans::XPropertySet> object = link.object.is()         ? link.object
+                                                                   : named != objects.end() ? named->second
+                                                                                            : nullptr;
                 rtl::OUString url;
-                if (osl::FileBase::getFileURLFromSystemPath(FromUtf8(beside), url) == osl::FileBase::E_None)
+                if (object.is() &&
+                    osl::FileBase::getFileURLFromSystemPath(FromUtf8(beside), url) == osl::FileBase::E_None)
                 {
                     try
                     {

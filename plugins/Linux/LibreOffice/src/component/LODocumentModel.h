@@ -29,10 +29,16 @@ using SUsedFont = LOUsedFont;
 // met (LODocumentFontCollector.h says which and in what order).
 std::vector<SUsedFont> GetUsedFonts(const css::uno::Reference<css::frame::XModel>& model);
 
-// The files of the linked graphics (their origin URLs as paths), in document
-// order; a file that is missing is looked for by its name in the document's
-// folder and the graphic is relinked to it when found there.
+// The files of the linked graphics, in document order, found without soffice
+// loading one: an OpenDocument's from the references its own XML gives
+// (content.xml and styles.xml of its package, or its flat file). A file that
+// is missing is looked for by its name in the document's folder and the
+// graphic is relinked to it when found there. Only the paths are given: the
+// caller opens them, as the files of a document's author.
 std::vector<std::string> GetLinkedGraphicPaths(const css::uno::Reference<css::frame::XModel>& model);
+
+// The name of the filter the document was loaded with, or empty.
+std::string GetFilterName(const css::uno::Reference<css::frame::XModel>& model);
 
 // The user-defined property's text, or none when the document has none.
 std::optional<std::string> GetUserProperty(const css::uno::Reference<css::frame::XModel>& model, const char* name);

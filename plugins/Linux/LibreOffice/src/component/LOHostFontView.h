@@ -43,6 +43,8 @@ public:
     {
         return mAddedFiles.count({path, family}) != 0;
     }
+    // How many files (under a family each) AddFontFile gave soffice so far.
+    size_t GetGivenCount() const { return mAddedFiles.size(); }
     // Rebuilds soffice's font data (new font lists included).
     void Refresh();
     // Whether soffice's default device offers that family.

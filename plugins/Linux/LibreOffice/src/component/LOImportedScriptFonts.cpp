@@ -15,6 +15,7 @@
 #include <iterator>
 #include <tuple>
 
+#include "LODocumentModel.h"
 #include "LOSheetCells.h"
 #include "PluginTraceLog.h"
 
@@ -75,14 +76,10 @@ bool LOImportedScriptFonts::ChoseScriptFontsByGlyphs(const uno::Reference<frame:
 {
     if (!uno::Reference<sheet::XSpreadsheetDocument>(model, uno::UNO_QUERY).is())
         return false;
-    for (const beans::PropertyValue& argument : model->getArgs())
-    {
-        rtl::OUString filter;
-        if (argument.Name == "FilterName" && (argument.Value >>= filter))
-            for (const char* name : kFilters)
-                if (filter.equalsAscii(name))
-                    return true;
-    }
+    const std::string filter = LODocumentModel::GetFilterName(model);
+    for (const char* name : kFilters)
+        if (filter == name)
+            return true;
     return false;
 }
 

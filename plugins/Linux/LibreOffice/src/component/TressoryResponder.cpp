@@ -12,8 +12,10 @@
 #include "FontManagerInterface.h"
 #include "GlyphsealXMP.h"
 #include "LODocumentModel.h"
+#include "LODrawTextLayout.h"
 #include "LOImportedScriptFonts.h"
 #include "LOFontNaming.h"
+#include "LOHostFontView.h"
 #include "PluginTraceLog.h"
 #include "TRLibreOfficePluginGlobals.h"
 #include "TressoryGlobals.h"
@@ -221,8 +223,12 @@ void TressoryResponder::DuringOpenDocument(const uno::Reference<frame::XModel>& 
     }
     if (binding->GetSupportEmbeddedObjects())
         element->LoadEmbeddedFontMatchingInfo(binding->GetEnabledGlyphSeal());
+    const size_t given = LOHostFontView::Get().GetGivenCount();
     element->ActivateFontList();
     TRLibreOfficePluginGlobals::UpdateFontSystem();
+    // The shapes' text was laid out at the import, in the faces soffice had then.
+    if (LOHostFontView::Get().GetGivenCount() > given)
+        (void)LODrawTextLayout::LayOutAgain(model);
     // The faces are soffice's now: what an Excel import could not give their scripts.
     (void)LOImportedScriptFonts::Reapply(model);
     TRLibreOfficePluginGlobals::ExecuteTimer = true;

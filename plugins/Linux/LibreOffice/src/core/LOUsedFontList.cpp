@@ -44,3 +44,8 @@ LOUsedFont LOListLabelFont(const LOCharAttributes& paragraph, const LOCharAttrib
         font.style = StyleFromWeightAndPosture(label.weight.value_or(100.0f), label.posture.value_or(0));
     return font;
 }
+
+LOUsedFont LONoteNumberFont(const LOCharAttributes& paragraph, const LOCharAttributes& charStyle)
+{
+    return LOListLabelFont(paragraph, charStyle, true, std::nullopt);
+}

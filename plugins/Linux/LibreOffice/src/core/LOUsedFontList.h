@@ -62,3 +62,9 @@ struct LOCharAttributes
 // drops the paragraph's style name, which belongs to the paragraph's family.
 LOUsedFont LOListLabelFont(const LOCharAttributes& paragraph, const LOCharAttributes& charStyle, bool bullet,
                            const std::optional<LOCharAttributes>& bulletFont);
+
+// The font Writer draws a note's own number with in the notes area: its
+// first paragraph's attributes without their weight and posture (Writer
+// resets them, as for a bullet: an italic note keeps an upright number),
+// then what the notes' character style sets.
+LOUsedFont LONoteNumberFont(const LOCharAttributes& paragraph, const LOCharAttributes& charStyle);

@@ -7,13 +7,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <future>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "FmAgentAtQuit.h"
+#include "FmProcessFiles.h"
 #include "FmRealNamedFaces.h"
 #include "FmTestWait.h"
 #include "LOSofficeSession.h"
@@ -97,6 +100,19 @@ bool SerifFacesInactive(LOSofficeSession& session)
     return !FaceActive(faces, "DejaVuSerif") && !FaceActive(faces, "DejaVuSerif-Bold");
 }
 
+// The words of pdftotext's -bbox listing, one a line: the word, then its
+// left and right edges in tenths of a point.
+std::string WordPositions(const std::string& listing)
+{
+    static const std::regex word(
+        "<word xMin=\"(-?[0-9.]+)\" yMin=\"-?[0-9.]+\" xMax=\"(-?[0-9.]+)\" yMax=\"-?[0-9.]+\">([^<]*)</word>");
+    std::string words;
+    for (auto at = std::sregex_iterator(listing.begin(), listing.end(), word); at != std::sregex_iterator(); ++at)
+        words += (*at)[3].str() + " " + std::to_string(std::lround(std::stod((*at)[1]) * 10)) + "-" +
+                 std::to_string(std::lround(std::stod((*at)[2]) * 10)) + "\n";
+    return words;
+}
+
 class SofficeEndToEnd : public ::testing::Test
 {
 protected:
@@ -176,6 +192,30 @@ protected:
         std::vector<std::string> arguments = {kind};
         arguments.insert(arguments.end(), fonts.begin(), fonts.end());
         return Fixture(name + "." + kind, arguments);
+    }
+
+    // The control: soffice without the extension, started once fontctl made
+    // the control's library of these faces active (activeFace among them).
+    void StartControl(LOSofficeSession& control, const std::vector<std::string>& faces, const std::string& activeFace)
+    {
+        ASSERT_TRUE(control.StartAgentWithLibrary(faces)) << "the control's agent and library";
+        control.WritePreferences();
+        int status = -1;
+        (void)control.RunTool(
+            {FM_FONTCTL_PATH, "-standalone", "-activateWorkgroups", "ids=" + std::to_string(control.LibraryID())},
+            &status);
+        ASSERT_EQ(0, status) << "fontctl activated the control's library";
+        ASSERT_TRUE(EventuallyTrue([&] { return FaceActive(control.ActiveFaces(), activeFace); }, 60000));
+        ASSERT_TRUE(control.StartSoffice());
+    }
+
+    // A document of the control's copied into the session's documents, owned by the session's user.
+    void CopyFromControl(LOSofficeSession& control, const std::string& name)
+    {
+        ASSERT_EQ(0, std::system(("cp '" + control.Document(name) + "' '" + mSession->Document(name) + "'" +
+                                  (geteuid() == 0 ? " && chown 65534:65534 '" + mSession->Document(name) + "'"
+                                                  : std::string()))
+                                     .c_str()));
     }
 
     std::unique_ptr<LOSofficeSession> mSession;
@@ -278,6 +318,121 @@ TEST_F(SofficeEndToEnd, ADocumentLinkingALargeFile20TimesOpensWithinASecondOfSof
     ASSERT_EQ(with.size(), 2u) << Joined(answers);
     EXPECT_LT(with[1], without[1] + 1.0) << "without the extension: " << without[1] << " s";
     EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold")) << "the linked EPS's face";
+    EXPECT_TRUE(mSession->Terminate());
+}
+
+// ODTs linking a named pipe, /dev/zero, a sparse EPS of 1 GiB, a missing
+// file and the document itself: each opening with the extension ends within
+// a second of the same opening in a soffice without it, soffice's peak
+// memory within 100 MB of that opening's; an opening that does not end
+// within its bound fails, and soffice is killed and started again. EPS files
+// whose faces only their comments or only their XMP font list name still
+// get those faces active.
+TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHundredMegabytes)
+{
+    constexpr int kOpeningBoundSeconds = 20;
+    constexpr long kMemoryKiB = 100 * 1000;
+    ASSERT_TRUE(mSession->StartAgentWithLibrary({kDejaVu + "DejaVuSerif.ttf", kDejaVu + "DejaVuSerif-Bold.ttf"}));
+    mSession->WritePreferences();
+    int status = -1;
+    const std::string fifo = mSession->Document("pipe.eps");
+    (void)mSession->RunTool({"/usr/bin/mkfifo", fifo}, &status);
+    ASSERT_EQ(0, status) << "the pipe";
+    const std::string large =
+        mSession->WriteDocument("large.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 20\n%%EndComments\n");
+    (void)mSession->RunTool({"/usr/bin/truncate", "-s", "1G", large}, &status);
+    ASSERT_EQ(0, status) << "the large file";
+    const struct
+    {
+        const char* name;
+        std::string link;  // empty: the document itself
+    } kCases[] = {{"a named pipe", fifo},
+                  {"/dev/zero", "/dev/zero"},
+                  {"a sparse EPS of 1 GiB", large},
+                  {"a missing file", mSession->Document("elsewhere/missing.eps")},
+                  {"the document itself", ""}};
+    std::vector<std::string> documents;
+    for (const auto& c : kCases)
+    {
+        const std::string name = "link" + std::to_string(documents.size()) + ".odt";
+        documents.push_back(
+            Fixture(name, {"odt", "DejaVu_Sans", "--link", c.link.empty() ? mSession->Document(name) : c.link}));
+    }
+    const std::string plain = Fixture("plain.odt", {"odt", "DejaVu_Sans"});
+
+    struct SOpening
+    {
+        double seconds = -1;  // -1: it did not end within its bound
+        long peakKiB = 0;
+    };
+    // soffice started, Writer loaded by a first opening.
+    const auto start = [&]
+    {
+        ASSERT_TRUE(mSession->StartSoffice());
+        ASSERT_EQ(1u, OpeningSeconds(mSession->RunClient("timeopen " + plain + " 1\n")).size()) << "Writer loads";
+    };
+    const auto openEach = [&](std::vector<SOpening>& openings)
+    {
+        ASSERT_NO_FATAL_FAILURE(start());
+        for (const std::string& document : documents)
+        {
+            SOpening opening;
+            const pid_t office = mSession->OfficeProcess();
+            ASSERT_GT(office, 0) << "soffice.bin runs";
+            ASSERT_TRUE(FmResetProcessPeak(office));
+            const std::vector<double> seconds =
+                OpeningSeconds(mSession->RunClient("timeopen " + document + " 1\n", kOpeningBoundSeconds));
+            if (seconds.size() == 1)
+            {
+                opening = {seconds[0], FmProcessFileNumber(office, "status", "VmHWM:")};
+            }
+            else
+            {
+                mSession->KillSoffice();
+                ASSERT_NO_FATAL_FAILURE(start());
+            }
+            openings.push_back(opening);
+        }
+        ASSERT_TRUE(mSession->Terminate());
+    };
+    std::vector<SOpening> without;
+    ASSERT_NO_FATAL_FAILURE(openEach(without));
+    ASSERT_TRUE(mSession->InstallExtension()) << "unopkg add";
+    std::vector<SOpening> with;
+    ASSERT_NO_FATAL_FAILURE(openEach(with));
+    for (size_t i = 0; i < std::size(kCases); ++i)
+    {
+        SCOPED_TRACE(kCases[i].name);
+        ASSERT_GE(without[i].seconds, 0) << "the opening without the extension ended";
+        EXPECT_GE(with[i].seconds, 0) << "the opening with the extension ended within " << kOpeningBoundSeconds << " s";
+        EXPECT_LT(with[i].seconds, without[i].seconds + 1.0) << "without the extension: " << without[i].seconds << " s";
+        EXPECT_LT(with[i].peakKiB, without[i].peakKiB + kMemoryKiB)
+            << "peak KiB with the extension " << with[i].peakKiB << ", without " << without[i].peakKiB;
+    }
+
+    // The link reading still reads: a face named by an EPS's comments, and
+    // one named only by an EPS's XMP font list.
+    mSession->WriteDocument("named.eps",
+                            "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 20\n"
+                            "%%DocumentFonts: DejaVuSerif-Bold\n%%EndComments\n%%EOF\n");
+    mSession->WriteDocument(
+        "xmp.eps",
+        "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 20\n%%EndComments\n"
+        "%%BeginMetadata\n<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description rdf:about=\"\" xmlns:xmpTPg=\"http://ns.adobe.com/xap/1.0/t/pg/\" "
+        "xmlns:stFnt=\"http://ns.adobe.com/xap/1.0/sType/Font#\"><xmpTPg:Fonts><rdf:Bag>"
+        "<rdf:li rdf:parseType=\"Resource\"><stFnt:fontName>DejaVuSerif</stFnt:fontName>"
+        "<stFnt:fontFamily>DejaVu Serif</stFnt:fontFamily></rdf:li></rdf:Bag></xmpTPg:Fonts></rdf:Description>"
+        "</rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>\n%%EndMetadata\n%%EOF\n");
+    const std::string linking = Fixture("named.odt", {"odt", "DejaVu_Sans", "--link", mSession->Document("named.eps"),
+                                                      "--link", mSession->Document("xmp.eps")});
+    ASSERT_TRUE(mSession->StartSoffice());
+    const auto answers = mSession->RunClient("open " + linking + "\n");
+    ASSERT_TRUE(Has(answers, "doc 0")) << Joined(answers);
+    const auto faces = mSession->ActiveFaces();
+    EXPECT_TRUE(FaceActive(faces, "DejaVuSerif-Bold")) << "the face the EPS's comments name";
+    EXPECT_TRUE(FaceActive(faces, "DejaVuSerif")) << "the face only the EPS's XMP names";
     EXPECT_TRUE(mSession->Terminate());
 }
 
@@ -894,7 +1049,7 @@ TEST_F(SofficeEndToEnd, AHeadlessSofficeWithoutADisplayPrintsNoQtError)
 }
 
 // Documents whose library faces are used only outside the body: Writer's
-// header, footer, footnote, endnote and lists' labels (an ODT and a DOCX
+// header, footer, footnote, endnote, notes' own numbers and lists' labels (an ODT and a DOCX
 // soffice wrote), Calc's cells of a cell style and of direct formatting, a
 // rich-text cell, a header and a chart's title (an ODS and an XLSX), and a
 // presentation's slide, master, table and notes (an ODP). soffice with the
@@ -907,9 +1062,10 @@ TEST_F(SofficeEndToEnd, EveryPartOfADocumentIsLaidOutWithTheFacesTheControlDraws
     std::vector<std::string> faces = {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
                                       "/usr/share/fonts/opentype/inter/InterDisplay-SemiBold.otf"};
     for (const char* file : {"NotoSerifDisplay-CondensedItalic", "NotoSerifDisplay-CondensedBold",
-                             "NotoSerifDisplay-Italic", "NotoSansMono-Medium", "NotoSansArmenian-SemiCondensedMedium",
-                             "NotoKufiArabic-SemiBold", "NotoSansDisplay-Regular", "NotoSansDisplay-Italic",
-                             "NotoSansDisplay-CondensedBold", "NotoSansHebrew-Regular", "NotoSansGeorgian-Regular"})
+                             "NotoSerifDisplay-Italic", "NotoSerifDisplay-Regular", "NotoSerifDisplay-Condensed",
+                             "NotoSansMono-Medium", "NotoSansArmenian-SemiCondensedMedium", "NotoKufiArabic-SemiBold",
+                             "NotoSansDisplay-Regular", "NotoSansDisplay-Italic", "NotoSansDisplay-CondensedBold",
+                             "NotoSansHebrew-Regular", "NotoSansGeorgian-Regular"})
         faces.push_back(noto + file + ".ttf");
     struct SPart
     {
@@ -922,6 +1078,8 @@ TEST_F(SofficeEndToEnd, EveryPartOfADocumentIsLaidOutWithTheFacesTheControlDraws
         // the CJK collection share one CFF table, named for its Japanese face.
         const char* embeddedAs = nullptr;
         const char* Embedded() const { return embeddedAs != nullptr ? embeddedAs : postScriptName; }
+        // The one format the part is checked in, where others draw it otherwise.
+        const char* onlyIn = nullptr;
     };
     struct SDocument
     {
@@ -935,6 +1093,10 @@ TEST_F(SofficeEndToEnd, EveryPartOfADocumentIsLaidOutWithTheFacesTheControlDraws
           {"footer=Noto_Sans_Mono_Medium", "NotoSansMono-Medium"},
           {"footnote=hy:Noto_Sans_Armenian_SemiCondensed_Medium", "NotoSansArmenian-SemiCondensedMedium"},
           {"endnote=ar:Noto_Kufi_Arabic_Semi_Bold", "NotoKufiArabic-SemiBold"},
+          // A note's own number is drawn upright in its italic text's family;
+          // Word's format draws it in another face.
+          {"footnotenumber=Noto_Serif_Display/Italic", "NotoSerifDisplay-Regular", "", nullptr, "odt"},
+          {"endnotenumber=Noto_Serif_Display_Condensed/Italic", "NotoSerifDisplay-Condensed", "", nullptr, "odt"},
           {"numbering=Inter_Display_Semi_Bold", "InterDisplay-SemiBold"},
           {"bullet=Noto_Sans_Display", "NotoSansDisplay-Regular"}},
          {{"odt", "writer8"}, {"docx", "MS_Word_2007_XML"}}},
@@ -961,16 +1123,7 @@ TEST_F(SofficeEndToEnd, EveryPartOfADocumentIsLaidOutWithTheFacesTheControlDraws
     std::vector<std::string> documents;
     {
         LOSofficeSession control;
-        ASSERT_TRUE(control.StartAgentWithLibrary(faces)) << "the control's agent and library";
-        control.WritePreferences();
-        int status = -1;
-        (void)control.RunTool(
-            {FM_FONTCTL_PATH, "-standalone", "-activateWorkgroups", "ids=" + std::to_string(control.LibraryID())},
-            &status);
-        ASSERT_EQ(0, status) << "fontctl activated the control's library";
-        ASSERT_TRUE(
-            EventuallyTrue([&] { return FaceActive(control.ActiveFaces(), "NotoKufiArabic-SemiBold"); }, 60000));
-        ASSERT_TRUE(control.StartSoffice());
+        ASSERT_NO_FATAL_FAILURE(StartControl(control, faces, "NotoKufiArabic-SemiBold"));
         // The client numbers documents as it opens them: the flat ones first.
         std::string script;
         for (size_t flat = 0; flat < std::size(kDocuments); ++flat)
@@ -1000,10 +1153,7 @@ TEST_F(SofficeEndToEnd, EveryPartOfADocumentIsLaidOutWithTheFacesTheControlDraws
         for (const std::string& name : documents)
         {
             controlListing[name] = control.RunTool({"/usr/bin/pdffonts", control.Document(name) + ".pdf"});
-            ASSERT_EQ(0, std::system(("cp '" + control.Document(name) + "' '" + mSession->Document(name) + "'" +
-                                      (geteuid() == 0 ? " && chown 65534:65534 '" + mSession->Document(name) + "'"
-                                                      : std::string()))
-                                         .c_str()));
+            ASSERT_NO_FATAL_FAILURE(CopyFromControl(control, name));
         }
         ASSERT_TRUE(control.WaitForSofficeToEnd());
     }
@@ -1033,6 +1183,8 @@ TEST_F(SofficeEndToEnd, EveryPartOfADocumentIsLaidOutWithTheFacesTheControlDraws
             for (const SPart& part : document.parts)
             {
                 previous.push_back(part.postScriptName);
+                if (part.onlyIn != nullptr && format.first != std::string(part.onlyIn))
+                    continue;
                 if (format.first == std::string(part.activatedOnlyIn))
                 {
                     EXPECT_TRUE(FaceActive(active, part.postScriptName)) << part.part << " is activated";
@@ -1045,5 +1197,44 @@ TEST_F(SofficeEndToEnd, EveryPartOfADocumentIsLaidOutWithTheFacesTheControlDraws
             }
             (void)mSession->RunClient("close 0\n");
         }
+    EXPECT_TRUE(mSession->Terminate());
+}
+
+// A drawing with text on its master page and on its page, in library faces
+// whose advances are not those of soffice's substitute, in boxes that grow
+// with their text as Draw's text tool makes them: with the extension every
+// word of the PDF stands where the control puts it (soffice without the
+// extension, the faces activated by fontctl before it started).
+TEST_F(SofficeEndToEnd, ADrawingsMasterPageTextIsLaidOutWhereTheControlLaysItOut)
+{
+    const std::string gyre = "/usr/share/texmf/fonts/opentype/public/tex-gyre/";
+    const std::vector<std::string> faces = {"/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf",
+                                            gyre + "texgyrepagella-bold.otf"};
+    const std::vector<std::string> parts = {"fodg", "master=EB_Garamond", "slide=TeX_Gyre_Pagella/Bold"};
+    std::string controls;
+    {
+        LOSofficeSession control;
+        ASSERT_NO_FATAL_FAILURE(StartControl(control, faces, "EBGaramond12-Regular"));
+        const std::string flat = control.WriteFixture("master.fodg", parts);
+        ASSERT_FALSE(flat.empty());
+        const std::string drawing = control.Document("master.odg");
+        const auto answers = control.RunClient("open " + flat + "\nconvert 0 " + drawing + " draw8\nopen " + drawing +
+                                               "\npdf 1 " + drawing + ".pdf\nterminate\n");
+        ASSERT_TRUE(Has(answers, "exported")) << Joined(answers);
+        controls = control.RunTool({"/usr/bin/pdftotext", "-bbox", drawing + ".pdf", "-"});
+        ASSERT_NO_FATAL_FAILURE(CopyFromControl(control, "master.odg"));
+        ASSERT_TRUE(control.WaitForSofficeToEnd());
+    }
+    // The fixture's texts end in their part's number: 0 the master's.
+    ASSERT_NE(std::string::npos, controls.find(">0</word>")) << "the control draws the master's text\n" << controls;
+
+    ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}, faces));
+    const std::string path = mSession->Document("master.odg");
+    const auto answers = mSession->RunClient("open " + path + "\npdf 0 " + path + ".pdf\nclose 0\n");
+    ASSERT_TRUE(Has(answers, "exported")) << Joined(answers);
+    const std::string embedded = Tool("pdffonts '" + path + ".pdf'");
+    EXPECT_TRUE(Embeds(embedded, "EBGaramond12-Regular")) << embedded;
+    EXPECT_EQ(WordPositions(controls), WordPositions(Tool("pdftotext -bbox '" + path + ".pdf' -")))
+        << "the words stand where the control's do";
     EXPECT_TRUE(mSession->Terminate());
 }

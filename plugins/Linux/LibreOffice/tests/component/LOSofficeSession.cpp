@@ -456,3 +456,13 @@ std::vector<std::string> LOSofficeSession::ActiveFaces()
         names.push_back(line.substr(line.find('=') + 1));
     return names;
 }
+
+pid_t LOSofficeSession::OfficeProcess() const
+{
+    if (mSoffice <= 0 || mRoot.empty())
+        return -1;
+    for (const pid_t pid : FmProcessesOf(mRoot))
+        if (FmReadProcessFile(pid, "comm") == "soffice.bin\n")
+            return pid;
+    return -1;
+}

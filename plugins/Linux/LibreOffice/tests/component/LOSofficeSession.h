@@ -87,6 +87,9 @@ public:
     bool Terminate(int timeoutSeconds = 20);
     // A program's output, run as the session's user in its environment.
     std::string RunTool(const std::vector<std::string>& argv, int* status = nullptr);
+    // The process that runs soffice's office (soffice.bin, below the
+    // launcher scripts), or -1 while none runs.
+    pid_t OfficeProcess() const;
     // The PostScript names of the faces fontconfig gives the run (fc-list).
     std::vector<std::string> ActiveFaces();
 

@@ -2,24 +2,26 @@
 """Writes the adapter tests' fixtures without soffice: a Writer text (odt,
 or docx in Word's format) or a Draw drawing (odg) with one paragraph per
 font, optionally (ODF) a linked graphic and a user-defined property; or a
-flat OpenDocument text, spreadsheet or presentation (fodt, fods, fodp) that
-puts each font in a part of its own, for soffice to convert.
+flat OpenDocument text, spreadsheet, presentation or drawing (fodt, fods,
+fodp, fodg) that puts each font in a part of its own, for soffice to convert.
 
   lo74_fixtures.py <path> odt|odg|docx [<lang>:]<family>[/Bold][/Italic][/<weight>] ...
                    [--link <file>]... [--property <name> <file>]
-  lo74_fixtures.py <path> fodt|fods|fodp <part>=<font> ...
+  lo74_fixtures.py <path> fodt|fods|fodp|fodg <part>=<font> ...
 
 A font with a language (ja, ar, he, hi) is that script's font of a
 paragraph of its text (Asian for ja, complex for the others), the Western
 font being DejaVu Sans; a number is a CSS weight (600, ODF only). The flat
 kinds also take zh (Asian), hy and ka (Western, in their own script).
 
-Parts: fodt header, footer, footnote, endnote, numbering (the label's
-character style), bullet (the bullet's font); fods cell (a cell style for
-the first, the others direct formatting), rich (a span in a cell), header,
-chart (its title);
-fodp slide, master, table, notes. The body text, the list items and the
-cells' other text are in DejaVu Sans.
+Parts: fodt header, footer, footnote, endnote, footnotenumber and
+endnotenumber (a note whose text is in the font, for its own number),
+numbering (the label's character style), bullet (the bullet's font);
+fods cell (a cell style for the first, the others direct formatting), rich
+(a span in a cell), header, chart (its title); fodp slide, master, table,
+notes; fodg slide, master (in boxes that grow with their text, the font the
+shape's own). The body text, the list items and the cells' other text are in
+DejaVu Sans.
 """
 import sys
 import zipfile
@@ -120,7 +122,7 @@ def text_properties(font):
 FLAT_NS = NS + (' xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
                 'xmlns:chart="urn:oasis:names:tc:opendocument:xmlns:chart:1.0" '
                 'xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0"')
-FLAT_MIMES = {"fodt": "text", "fods": "spreadsheet", "fodp": "presentation"}
+FLAT_MIMES = {"fodt": "text", "fods": "spreadsheet", "fodp": "presentation", "fodg": "graphics"}
 DEFAULT_TEXT = ('<style:text-properties style:font-name=%s style:font-name-asian=%s style:font-name-complex=%s/>'
                 % ((quoteattr(WESTERN),) * 3))
 
@@ -148,10 +150,11 @@ def write_flat(path, kind, parts):
                 header += "<text:p>%s</text:p>" % spans[n]
             elif part == "footer":
                 footer += "<text:p>%s</text:p>" % spans[n]
-            elif part in ("footnote", "endnote"):
+            elif part in ("footnote", "endnote", "footnotenumber", "endnotenumber"):
+                note = part.replace("number", "")
                 body += ('<text:p>A %s follows.<text:note text:id="note%d" text:note-class="%s"><text:note-citation>'
                          '%d</text:note-citation><text:note-body><text:p>%s</text:p></text:note-body></text:note>'
-                         '</text:p>' % (part, n, part, n + 1, spans[n]))
+                         '</text:p>' % (note, n, note, n + 1, spans[n]))
             elif part in ("numbering", "bullet"):
                 properties, _ = text_properties(font)
                 alignment = ('<style:list-level-properties text:list-level-position-and-space-mode="label-alignment">'
@@ -240,6 +243,18 @@ def write_flat(path, kind, parts):
         for n, part, font in named:
             frame = ('<draw:frame svg:x="1cm" svg:y="%dcm" svg:width="24cm" svg:height="1.5cm"><draw:text-box>'
                      '<text:p>%s</text:p></draw:text-box></draw:frame>' % (y, spans[n]))
+            if kind == "fodg":
+                # Draw's text tool makes a box that grows with its text, the
+                # font one of the shape's own attributes.
+                properties, text = text_properties(font)
+                styles += ('<style:style style:name="Font%d" style:family="graphic"><style:text-properties %s/>'
+                           '</style:style>' % (n, properties))
+                automatic += ('<style:style style:name="G%d" style:family="graphic" style:parent-style-name="Font%d">'
+                              '<style:graphic-properties draw:auto-grow-width="true" draw:auto-grow-height="true" '
+                              'fo:min-width="0cm" draw:stroke="none" draw:fill="none"/></style:style>' % (n, n))
+                frame = ('<draw:frame draw:style-name="G%d" svg:x="1cm" svg:y="%dcm" svg:width="1cm" '
+                         'svg:height="1.5cm"><draw:text-box><text:p>%s %d</text:p></draw:text-box></draw:frame>'
+                         % (n, y, escape(text), n))
             y += 2
             if part == "slide":
                 slide += frame
@@ -255,9 +270,10 @@ def write_flat(path, kind, parts):
                           % spans[n])
         masters = ('<style:master-page style:name="Master1" style:page-layout-name="PM1" draw:style-name="dp1">%s'
                    '</style:master-page>' % master)
-        body = ('<office:presentation><draw:page draw:name="page1" draw:master-page-name="Master1">%s%s'
-                '</draw:page></office:presentation>'
-                % (slide, "<presentation:notes>%s</presentation:notes>" % notes if notes else ""))
+        kind_body = "presentation" if kind == "fodp" else "drawing"
+        body = ('<office:%s><draw:page draw:name="page1" draw:master-page-name="Master1">%s%s'
+                '</draw:page></office:%s>'
+                % (kind_body, slide, "<presentation:notes>%s</presentation:notes>" % notes if notes else "", kind_body))
     document = ('<?xml version="1.0" encoding="UTF-8"?><office:document %s office:mimetype='
                 '"application/vnd.oasis.opendocument.%s"><office:font-face-decls>%s</office:font-face-decls>'
                 '<office:styles>%s</office:styles><office:automatic-styles>%s</office:automatic-styles>'

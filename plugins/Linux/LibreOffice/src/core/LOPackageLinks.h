@@ -1,0 +1,63 @@
+#pragma once
+
+// The graphics an OpenDocument links outside itself, read from the
+// document's own XML (a package's content.xml and styles.xml, or a flat
+// document's file), not from soffice's graphic objects: asking an object for
+// its graphic makes soffice load the linked file there and then, which on a
+// named pipe never returns and on a large file reads it whole. The XML gives
+// each linked image's reference (draw:image's xlink:href) and the name of
+// the frame holding it, which is the graphic object's name in soffice.
+//
+// A document is outside input: libxml2 reads it without the network, DTDs
+// or entity substitution, at most kMaxXmlBytes of each stream and kMaxLinks
+// links in all, in one pass linear in the bytes read. A stream that is not
+// well-formed gives the links read before the fault.
+//
+// Threads: any, one at a time per object.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct LOPackageLink
+{
+    std::string frameName;  // the draw:frame's draw:name, or empty
+    // As written: absolute, or relative to the package as a folder
+    // ("../logo.eps") or to a flat document's file ("logo.eps").
+    std::string href;
+};
+
+class LOPackageLinks
+{
+public:
+    // A catalogue places a few hundred graphics; each link costs the reader
+    // at least an open of its file.
+    static constexpr std::size_t kMaxLinks = 1024;
+    // soffice itself has read the document's XML at the opening: the cap
+    // only bounds what a broken stream could feed.
+    static constexpr std::int64_t kMaxXmlBytes = std::int64_t{512} << 20;
+
+    // Fills buffer with up to size bytes of the stream; the count, 0 at its
+    // end, negative on an error.
+    using Source = std::function<int(char* buffer, int size)>;
+
+    // Reads one XML stream of the document and appends its linked images;
+    // in a package's stream a reference to a part of the package is an
+    // embedded image, left out.
+    void Read(const Source& source, bool package);
+    // Reads a flat document's file: only a regular file, opened without
+    // waiting (a FIFO is refused, not waited on).
+    void ReadFlatFile(const std::string& path);
+
+    const std::vector<LOPackageLink>& Links() const { return mLinks; }
+
+    // Whether a reference names a part of the package itself ("Pictures/x",
+    // "./x"), which is embedded, not linked: a relative reference that does
+    // not leave the package by "../" or a root, and has no scheme.
+    static bool IsInsidePackage(const std::string& href);
+
+private:
+    std::vector<LOPackageLink> mLinks;
+};

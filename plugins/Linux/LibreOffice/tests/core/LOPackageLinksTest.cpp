@@ -1,0 +1,144 @@
+// The linked images an OpenDocument's own XML gives: the references that
+// leave the package, with their frames' names, whatever prefixes the XML
+// binds; the embedded ones left out; a broken or endless stream bounded.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "FmTestSandbox.h"
+#include "LOPackageLinks.h"
+
+namespace
+{
+const std::string kNamespaces =
+    " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+    " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\""
+    " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
+    " xmlns:xlink=\"http://www.w3.org/1999/xlink\"";
+
+std::string Content(const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content" + kNamespaces +
+           "><office:body><office:text>" + body + "</office:text></office:body></office:document-content>";
+}
+
+std::string Frame(const std::string& name, const std::string& href)
+{
+    return "<text:p><draw:frame draw:name=\"" + name + "\"><draw:image xlink:href=\"" + href +
+           "\" xlink:type=\"simple\"/></draw:frame></text:p>";
+}
+
+// The document cut after its first paragraph, and bytes no XML allows.
+std::string Broken(const std::string& xml)
+{
+    return xml.substr(0, xml.find("</text:p>") + 9) + "<<<";
+}
+
+// The stream's bytes in pieces of at most 7, as a stream hands them out.
+LOPackageLinks::Source Pieces(const std::string& bytes)
+{
+    return [bytes, at = size_t{0}](char* buffer, int size) mutable
+    {
+        const size_t n = std::min({bytes.size() - at, size_t{7}, static_cast<size_t>(size)});
+        std::copy_n(bytes.data() + at, n, buffer);
+        at += n;
+        return static_cast<int>(n);
+    };
+}
+
+std::vector<std::pair<std::string, std::string>> Read(const std::string& xml, bool package)
+{
+    LOPackageLinks links;
+    links.Read(Pieces(xml), package);
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const LOPackageLink& link : links.Links())
+        found.emplace_back(link.frameName, link.href);
+    return found;
+}
+
+using Links = std::vector<std::pair<std::string, std::string>>;
+}  // namespace
+
+TEST(LOPackageLinks, GivesTheReferencesThatLeaveThePackageWithTheirFramesNames)
+{
+    const struct
+    {
+        const char* name;
+        std::string xml;
+        bool package;
+        Links expected;
+    } kCases[] = {
+        {"beside the document, absolute, and embedded parts",
+         Content(Frame("logo", "../logo.eps") + Frame("fifo", "file:///tmp/pipe") + Frame("photo", "Pictures/1.png") +
+                 Frame("here", "./Pictures/2.png") + Frame("root", "/srv/art.eps")),
+         true,
+         {{"logo", "../logo.eps"}, {"fifo", "file:///tmp/pipe"}, {"root", "/srv/art.eps"}}},
+        {"a flat document's relative reference is beside it",
+         Content(Frame("logo", "logo.eps") + Frame("same", "#inside")),
+         false,
+         {{"logo", "logo.eps"}}},
+        {"other prefixes for the same namespaces, and an image of another namespace",
+         "<d:document xmlns:d=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+         "xmlns:l=\"http://www.w3.org/1999/xlink\" xmlns:x=\"urn:example\"><d:frame d:name=\"f\"><x:image "
+         "l:href=\"../other.eps\"/><d:image l:href=\"../art.eps\"/></d:frame></d:document>",
+         true,
+         {{"f", "../art.eps"}}},
+        {"a frame in a text box of a frame, then an image after both",
+         Content("<draw:frame draw:name=\"outer\"><draw:text-box>" + Frame("inner", "../in.eps") +
+                 "</draw:text-box></draw:frame><text:p><draw:image xlink:href=\"../loose.eps\"/></text:p>"),
+         true,
+         {{"inner", "../in.eps"}, {"", "../loose.eps"}}},
+        {"a stream broken after one link",
+         Broken(Content(Frame("first", "../first.eps") + Frame("next", "../n.eps"))),
+         true,
+         {{"first", "../first.eps"}}},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(c.expected, Read(c.xml, c.package)) << c.name;
+}
+
+TEST(LOPackageLinks, ReadsAtMostItsCapOfLinksAndOfBytes)
+{
+    std::string body;
+    for (size_t i = 0; i < LOPackageLinks::kMaxLinks + 5; ++i)
+        body += Frame("f" + std::to_string(i), "../a" + std::to_string(i) + ".eps");
+    EXPECT_EQ(LOPackageLinks::kMaxLinks, Read(Content(body), true).size());
+
+    // A stream that never ends is read up to the byte cap, not for ever.
+    LOPackageLinks endless;
+    int64_t given = 0;
+    const std::string head = "<?xml version=\"1.0\"?><a>";
+    endless.Read(
+        [&](char* buffer, int size)
+        {
+            const std::string piece = given == 0 ? head : std::string(static_cast<size_t>(size), ' ');
+            const int n = std::min(size, static_cast<int>(piece.size()));
+            std::copy_n(piece.data(), n, buffer);
+            given += n;
+            return n;
+        },
+        true);
+    EXPECT_LE(given, LOPackageLinks::kMaxXmlBytes + 64 * 1024);
+    EXPECT_TRUE(endless.Links().empty());
+}
+
+TEST(LOPackageLinks, AFlatDocumentIsReadOnlyFromARegularFileWithoutWaitingOnAPipe)
+{
+    const std::string folder = FmTestMakeTempFolder("package-links");
+    const std::string flat = folder + "/flat.fodt";
+    std::ofstream(flat) << Content(Frame("logo", "logo.eps"));
+    const std::string fifo = folder + "/pipe.fodt";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    for (const std::string& path : {fifo, std::string("/dev/zero"), folder, folder + "/missing.fodt", flat})
+    {
+        LOPackageLinks links;
+        links.ReadFlatFile(path);
+        EXPECT_EQ(path == flat ? 1u : 0u, links.Links().size()) << path;
+    }
+}
