@@ -86,6 +86,13 @@ TUInt32 RunExport(GKVMessageHandler& handler, const GKVMessage& msg, GOrchidraEx
 }
 }  // namespace
 
+void GKVMessageHandler_ExportFonts::RefuseRequest(const GKVMessage& msg, TUInt32 code, const std::string& sentence)
+{
+    GKVReplyMessage_InvalidData reply(msg, sentence.empty() ? GetNameForErrorCode(code) : sentence);
+    const TUInt32 sendErr = GAgentIPCManager::GetSharedInstance().SendReplyMessage(reply);
+    CHK_ERR_LOG(GAgentIPCManager::IsClientGone(sendErr) ? kDebug : kError, kLog, sendErr);
+}
+
 TUInt32 GKVMessageHandler_ExportFonts::HandleMessage(const GKVMessage& msg)
 {
     // The engine, and every file it holds, lives for this message.

@@ -38,6 +38,14 @@ TUInt32 GKVMessageHandler::Reply(const GKVMessage& request, TUInt32 result, cons
     return result;
 }
 
+void GKVMessageHandler::RefuseRequest(const GKVMessage& msg, TUInt32 code, const std::string& sentence)
+{
+    if (!SendsReply())
+        return;
+    mFault = sentence;
+    (void)Reply(msg, code);
+}
+
 // A missing id is logged at Info, as the client's mistake.
 TUInt32 GKVMessageHandler::CheckIDs(const std::vector<SOrchidraIDs>& lists)
 {

@@ -52,6 +52,12 @@ public:
     TUInt32 Reply(const GKVMessage& request, TUInt32 result, const std::string& key = std::string(),
                   const GValue& value = GValue());
 
+    // Answers a request the message task refused before HandleMessage ran
+    // (GKVRequestIDCheck): with sentence as its fault text, the reply of the
+    // code, unless the handler never replies. A handler whose clients expect
+    // another form of fault gives that instead.
+    virtual void RefuseRequest(const GKVMessage& msg, TUInt32 code, const std::string& sentence);
+
     // Whether every id of the lists names a row of its kind: 0, or
     // CoreErrorCodes::kNotFound with the sentence ("no set with id 9") kept
     // for the reply; a failed read of the database gives its code.
@@ -59,8 +65,9 @@ public:
     // The sentence of the last failed check, empty when none failed.
     const std::string& GetFault() const { return mFault; }
 
-private:
-    // Per message: the factory clones a fresh handler for each one.
+protected:
+    // The text a failure carries; per message, as the factory clones a
+    // fresh handler for each one.
     std::string mFault;
 };
 

@@ -5,6 +5,7 @@
 #include "GCheck.h"
 #include "GKVAgentReplies.h"
 #include "GKVMessageHandlerFactory.h"
+#include "GKVRequestIDCheck.h"
 #include "GTaskManager.h"
 #include "GTaskThread.h"
 
@@ -44,12 +45,19 @@ TUInt32 GKVMessageTaskHandler::HandleTask()
         threadName = thread->GetName();
         thread->SetName(action + " - " + thread->GetTaskThreadBaseName());
     }
-    std::unique_ptr<GKVMessageHandler> handler(GKVMessageHandlerFactory::GetSharedInstance().CloneMessageHandler(action));
+    GKVMessageHandlerFactory& factory = GKVMessageHandlerFactory::GetSharedInstance();
+    std::unique_ptr<GKVMessageHandler> handler(factory.CloneMessageHandler(action));
     if (handler)
     {
         GLogger::GetSharedInstance().LogInfo(kLogId, "Handling message action: %s", action.c_str());
-        // The handler sends its own reply; its result is for the log only.
-        (void)handler->HandleMessage(*mMessage);
+        // Ids that name nothing are refused before the handler changes anything.
+        std::string sentence;
+        const TUInt32 refused = GKVRequestIDCheck::CheckRequest(*mMessage, factory.GetRequestIDFields(action), sentence);
+        if (refused != CoreErrorCodes::kSuccess)
+            handler->RefuseRequest(*mMessage, refused, sentence);
+        else
+            // The handler sends its own reply; its result is for the log only.
+            (void)handler->HandleMessage(*mMessage);
     }
     else
     {
