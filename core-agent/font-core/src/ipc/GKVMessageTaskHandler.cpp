@@ -45,19 +45,11 @@ TUInt32 GKVMessageTaskHandler::HandleTask()
         threadName = thread->GetName();
         thread->SetName(action + " - " + thread->GetTaskThreadBaseName());
     }
-    GKVMessageHandlerFactory& factory = GKVMessageHandlerFactory::GetSharedInstance();
-    std::unique_ptr<GKVMessageHandler> handler(factory.CloneMessageHandler(action));
+    std::unique_ptr<GKVMessageHandler> handler(GKVMessageHandlerFactory::GetSharedInstance().CloneMessageHandler(action));
     if (handler)
     {
         GLogger::GetSharedInstance().LogInfo(kLogId, "Handling message action: %s", action.c_str());
-        // Ids that name nothing are refused before the handler changes anything.
-        std::string sentence;
-        const TUInt32 refused = GKVRequestIDCheck::CheckRequest(*mMessage, factory.GetRequestIDFields(action), sentence);
-        if (refused != CoreErrorCodes::kSuccess)
-            handler->RefuseRequest(*mMessage, refused, sentence);
-        else
-            // The handler sends its own reply; its result is for the log only.
-            (void)handler->HandleMessage(*mMessage);
+        RunHandler(*handler, *mMessage);
     }
     else
     {
@@ -66,6 +58,19 @@ TUInt32 GKVMessageTaskHandler::HandleTask()
     if (thread != nullptr)
         thread->SetName(threadName);
     return CoreErrorCodes::kSuccess;
+}
+
+void GKVMessageTaskHandler::RunHandler(GKVMessageHandler& handler, const GKVMessage& msg)
+{
+    // Ids that name nothing are refused before the handler changes anything.
+    std::string sentence;
+    const TUInt32 refused = GKVRequestIDCheck::CheckRequest(
+        msg, GKVMessageHandlerFactory::GetSharedInstance().GetRequestIDFields(msg.GetMessageAction()), sentence);
+    if (refused != CoreErrorCodes::kSuccess)
+        handler.RefuseRequest(msg, refused, sentence);
+    else
+        // The handler sends its own reply; its result is for the log only.
+        (void)handler.HandleMessage(msg);
 }
 
 void GKVMessageTaskHandler::ProcessUnhandledMessage()

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "GKVMessage.h"
+#include "GKVMessageHandler.h"
 #include "GTaskHandler.h"
 #include "GTypes.h"
 
@@ -26,6 +27,11 @@ public:
 
     GKVMessageTaskHandler(const std::string& taskID, std::unique_ptr<GKVMessage> msg);
     ~GKVMessageTaskHandler() override;
+
+    // What the task does with its handler: checks the ids the request names
+    // against the action's id fields and runs the handler, or has it answer
+    // the refusal. The handler sends the reply.
+    static void RunHandler(GKVMessageHandler& handler, const GKVMessage& msg);
 
     TUInt32 HandleTask() override;
     void HandleStoppedBeforeRun() override;

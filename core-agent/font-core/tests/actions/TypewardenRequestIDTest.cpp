@@ -459,7 +459,11 @@ TEST_F(TypewardenRequestIDTest, EveryIdFieldRefusesWhatNamesNoRowAndChangesNothi
                 EXPECT_NE("success.ok", reply.GetMessageAction());
                 EXPECT_NE("fault.taskStopped", reply.GetMessageAction());
                 const bool unknown = value.first == "999999" || value.first == "4294967295";
-                if (unknown)
+                // The add's faults keep the text its clients know; its error
+                // item carries the words.
+                if (std::string(r.action) == "addFontsMessage")
+                    EXPECT_EQ("Error handling request.", reply.GetMessageFault()) << reply.GetMessageAction();
+                else if (unknown)
                     EXPECT_NE(std::string::npos, reply.GetMessageFault().find(" with id " + value.first))
                         << reply.GetMessageAction() << ": " << reply.GetMessageFault();
                 else
