@@ -6,9 +6,9 @@
 // reply made from the result ("success.ok", or "fault.error.<name>" with
 // "TModuleErrorCode" and "ErrorCodeName"). Handlers that make a set or a
 // library put its id ("SetID", "WorkgroupID", "SmartListID") into the reply
-// on every path,
-// 0 when none was made. Every id a request names is checked first: one that
-// names nothing is answered kNotFound with the sentence that names it.
+// on every path, a refused request's included, 0 when none was made. The
+// ids a request names were checked before a handler runs (the agent's table
+// of request id fields).
 
 #include "GKVMessageHandler.h"
 
