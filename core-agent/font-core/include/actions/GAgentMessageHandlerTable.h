@@ -24,5 +24,6 @@ struct SAgentMessageAction
 // The table, in the order of the families.
 const SAgentMessageAction* GetAgentMessageActions(size_t& count);
 // Registers a prototype with the handler factory for every action that has
-// a builder; returns how many were registered.
+// a builder, and the id fields of every action (GAgentRequestIDFields);
+// returns how many prototypes were registered.
 size_t RegisterAgentMessageHandlers();

@@ -1,5 +1,7 @@
 #include "GAgentMessageHandlerTable.h"
 
+#include "GAgentRequestIDFields.h"
+
 #include "GActivationHandlers.h"
 #include "GAgentShellHandlers.h"
 #include "GAssetHandlers.h"
@@ -50,5 +52,6 @@ size_t RegisterAgentMessageHandlers()
         if (entry.buildPrototype != nullptr && factory.RegisterMessageHandler(entry.action, entry.buildPrototype()))
             ++registered;
     }
+    RegisterAgentRequestIDFields();
     return registered;
 }

@@ -9,4 +9,11 @@
 
 FM_MESSAGE_HANDLER(GKVMessageHandler_acquireFontFaceAssets)
 
-FM_MESSAGE_HANDLER(GKVMessageHandler_ExportFonts)
+// Its faults, a refused request's included, are "fault.invalidData" with
+// what went wrong in words.
+class GKVMessageHandler_ExportFonts : public GKVMessageHandlerImpl<GKVMessageHandler_ExportFonts>
+{
+public:
+    TUInt32 HandleMessage(const GKVMessage& msg) override;
+    void RefuseRequest(const GKVMessage& msg, TUInt32 code, const std::string& sentence) override;
+};

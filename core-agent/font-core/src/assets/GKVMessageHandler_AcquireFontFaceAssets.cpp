@@ -81,7 +81,6 @@ TUInt32 GKVMessageHandler_acquireFontFaceAssets::HandleMessage(const GKVMessage&
     CHK_ERR_EXIT(kError, kLog,
                  msg.GetMessageDataValue(C::GetMessageDataKeyString_acquireFontFaceAssets_fontFaceID(), fontID));
     bHaveFaceID = true;
-    CHK_ERR_EXIT(kDebug, kLog, CheckIDs({{kOrchidraID_Font, {fontID}}}));
     CHK_ERR_EXIT(kError, kLog, GOrchidraAssetManager::GetSharedInstance().GetDatabase(db));
     CHK_ERR_EXIT(kError, kLog, CheckFaceVisible(db, fontID));
     CHK_ERR_EXIT(kError, kLog, GOrchidraSql::GetFontFaceAssetIDs(db, std::vector<TUInt32>{fontID}, assetIDs));

@@ -51,7 +51,7 @@ TUInt32 GetWorkgroupFontIDs(GOrchidraExportFonts& engine, TUInt32 workgroupID, s
     return 0;
 }
 
-TUInt32 RunExport(GKVMessageHandler& handler, const GKVMessage& msg, GOrchidraExportFonts& engine)
+TUInt32 RunExport(const GKVMessage& msg, GOrchidraExportFonts& engine)
 {
     CHK_COND(kError, kLog, msg.GetMessageAction() != C::GetMessageActionString_exportFonts(),
              CoreErrorCodes::kInvalidParam);
@@ -68,12 +68,6 @@ TUInt32 RunExport(GKVMessageHandler& handler, const GKVMessage& msg, GOrchidraEx
     CHK_ERR(kError, kLog, msg.GetMessageDataValue(C::GetOptionsKeyString_workgroupID(), workgroupID));
     CHK_ERR(kError, kLog, msg.GetMessageDataValue(C::GetOptionsKeyString_fsDestinationFolder(), destination));
     CHK_ERR(kError, kLog, msg.GetMessageDataValue(C::GetOptionsKeyString_ignoreUnavailableFonts(), bIgnoreUnavailable));
-    // Library 0 is every library.
-    CHK_ERR(kDebug, kLog,
-            handler.CheckIDs({{kOrchidraID_Font, fontIDs},
-                              {kOrchidraID_Set, setIDs},
-                              {kOrchidraID_Library, workgroupID != 0 ? std::vector<TUInt32>{workgroupID}
-                                                                     : std::vector<TUInt32>()}}));
     // No list at all: the whole library, as fonts.
     if (!bFonts && !bSets && !bSmartSets)
         CHK_ERR(kError, kLog, GetWorkgroupFontIDs(engine, workgroupID, fontIDs));
@@ -86,11 +80,18 @@ TUInt32 RunExport(GKVMessageHandler& handler, const GKVMessage& msg, GOrchidraEx
 }
 }  // namespace
 
+void GKVMessageHandler_ExportFonts::RefuseRequest(const GKVMessage& msg, TUInt32 code, const std::string& sentence)
+{
+    GKVReplyMessage_InvalidData reply(msg, sentence.empty() ? GetNameForErrorCode(code) : sentence);
+    const TUInt32 sendErr = GAgentIPCManager::GetSharedInstance().SendReplyMessage(reply);
+    CHK_ERR_LOG(GAgentIPCManager::IsClientGone(sendErr) ? kDebug : kError, kLog, sendErr);
+}
+
 TUInt32 GKVMessageHandler_ExportFonts::HandleMessage(const GKVMessage& msg)
 {
     // The engine, and every file it holds, lives for this message.
     auto engine = std::make_shared<GOrchidraExportFonts>();
-    const TUInt32 result = RunExport(*this, msg, *engine);
+    const TUInt32 result = RunExport(msg, *engine);
     GAgentIPCManager& ipc = GAgentIPCManager::GetSharedInstance();
     TUInt32 sendErr = 0;
     if (result == 0)
@@ -104,8 +105,7 @@ TUInt32 GKVMessageHandler_ExportFonts::HandleMessage(const GKVMessage& msg)
     }
     else
     {
-        // An id that names nothing is told in words.
-        GKVReplyMessage_InvalidData reply(msg, GetFault().empty() ? GetNameForErrorCode(result) : GetFault());
+        GKVReplyMessage_InvalidData reply(msg, GetNameForErrorCode(result));
         sendErr = ipc.SendReplyMessage(reply);
     }
     CHK_ERR_LOG(GAgentIPCManager::IsClientGone(sendErr) ? kDebug : kError, kLog, sendErr);

@@ -28,33 +28,29 @@ TUInt32 HandleAdd(GKVMessageHandler& handler, const GKVMessage& msg, TAdd add)
     return handler.Reply(msg, result, K::GetOptionsKeyString_id(), GValue(id));
 }
 
-TUInt32 HandleEdit(GKVMessageHandler& handler, const GKVMessage& msg, EOrchidraIDKind kind, TEdit edit)
+TUInt32 HandleEdit(GKVMessageHandler& handler, const GKVMessage& msg, TEdit edit)
 {
     std::string value;
     TUInt32 id = 0;
     TUInt32 result =
         GKVRequestReader(msg).Read(K::GetOptionsKeyString_value(), value).Read(K::GetOptionsKeyString_id(), id).Result();
     if (result == CoreErrorCodes::kSuccess)
-        result = handler.CheckIDs({{kind, {id}}});
-    if (result == CoreErrorCodes::kSuccess)
         result = (GOrchidraAttributeManager::GetSharedInstance().*edit)(id, value);
     CHK_ERR_LOG(kError, kLogId, result);
     return handler.Reply(msg, result);
 }
 
-TUInt32 HandleDelete(GKVMessageHandler& handler, const GKVMessage& msg, EOrchidraIDKind kind, TDelete remove)
+TUInt32 HandleDelete(GKVMessageHandler& handler, const GKVMessage& msg, TDelete remove)
 {
     TIds ids;
     TUInt32 result = GKVRequestReader(msg).Read(K::GetOptionsKeyString_ids(), ids).Result();
-    if (result == CoreErrorCodes::kSuccess)
-        result = handler.CheckIDs({{kind, ids}});
     if (result == CoreErrorCodes::kSuccess)
         result = (GOrchidraAttributeManager::GetSharedInstance().*remove)(ids);
     CHK_ERR_LOG(kError, kLogId, result);
     return handler.Reply(msg, result);
 }
 
-TUInt32 HandleRelate(GKVMessageHandler& handler, const GKVMessage& msg, EOrchidraIDKind kind, TRelate relate)
+TUInt32 HandleRelate(GKVMessageHandler& handler, const GKVMessage& msg, TRelate relate)
 {
     TIds ids;
     TIds fontIDs;
@@ -63,21 +59,16 @@ TUInt32 HandleRelate(GKVMessageHandler& handler, const GKVMessage& msg, EOrchidr
                          .Read(K::GetOptionsKeyString_fontIDs(), fontIDs)
                          .Result();
     if (result == CoreErrorCodes::kSuccess)
-        result = handler.CheckIDs({{kind, ids}, {kOrchidraID_Font, fontIDs}});
-    if (result == CoreErrorCodes::kSuccess)
         result = (GOrchidraFontManager::GetSharedInstance().*relate)(ids, fontIDs);
     CHK_ERR_LOG(kError, kLogId, result);
     return handler.Reply(msg, result);
 }
 
-TUInt32 HandleAssign(GKVMessageHandler& handler, const GKVMessage& msg, const std::string& idKey,
-                     EOrchidraIDKind kind, TAssign assign)
+TUInt32 HandleAssign(GKVMessageHandler& handler, const GKVMessage& msg, const std::string& idKey, TAssign assign)
 {
     TIds fontIDs;
     TUInt32 id = 0;
     TUInt32 result = GKVRequestReader(msg).Read(K::GetOptionsKeyString_fontIDs(), fontIDs).Read(idKey, id).Result();
-    if (result == CoreErrorCodes::kSuccess)
-        result = handler.CheckIDs({{kind, {id}}, {kOrchidraID_Font, fontIDs}});
     if (result == CoreErrorCodes::kSuccess)
         result = (GOrchidraFontManager::GetSharedInstance().*assign)(id, fontIDs);
     CHK_ERR_LOG(kError, kLogId, result);
@@ -88,8 +79,6 @@ TUInt32 HandleRevert(GKVMessageHandler& handler, const GKVMessage& msg, TRevert 
 {
     TIds fontIDs;
     TUInt32 result = GKVRequestReader(msg).Read(K::GetOptionsKeyString_fontIDs(), fontIDs).Result();
-    if (result == CoreErrorCodes::kSuccess)
-        result = handler.CheckIDs({{kOrchidraID_Font, fontIDs}});
     if (result == CoreErrorCodes::kSuccess)
         result = (GOrchidraFontManager::GetSharedInstance().*revert)(fontIDs);
     CHK_ERR_LOG(kError, kLogId, result);

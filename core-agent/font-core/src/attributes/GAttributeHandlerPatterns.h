@@ -22,17 +22,16 @@ typedef TUInt32 (GOrchidraFontManager::*TRevert)(const TIds&);
 
 // "value"; replies "ID".
 TUInt32 HandleAdd(GKVMessageHandler& handler, const GKVMessage& msg, TAdd add);
-// The patterns below check every id first: kind names the attribute's, and
-// one that names nothing is answered kNotFound with its sentence.
+// The ids the patterns below read were checked before they run (the
+// agent's table of request id fields).
 // "value", then "ID".
-TUInt32 HandleEdit(GKVMessageHandler& handler, const GKVMessage& msg, EOrchidraIDKind kind, TEdit edit);
+TUInt32 HandleEdit(GKVMessageHandler& handler, const GKVMessage& msg, TEdit edit);
 // "IDs".
-TUInt32 HandleDelete(GKVMessageHandler& handler, const GKVMessage& msg, EOrchidraIDKind kind, TDelete remove);
+TUInt32 HandleDelete(GKVMessageHandler& handler, const GKVMessage& msg, TDelete remove);
 // "IDs", then "fontIDs".
-TUInt32 HandleRelate(GKVMessageHandler& handler, const GKVMessage& msg, EOrchidraIDKind kind, TRelate relate);
+TUInt32 HandleRelate(GKVMessageHandler& handler, const GKVMessage& msg, TRelate relate);
 // "fontIDs", then the attribute id under idKey.
-TUInt32 HandleAssign(GKVMessageHandler& handler, const GKVMessage& msg, const std::string& idKey,
-                     EOrchidraIDKind kind, TAssign assign);
+TUInt32 HandleAssign(GKVMessageHandler& handler, const GKVMessage& msg, const std::string& idKey, TAssign assign);
 // "fontIDs".
 TUInt32 HandleRevert(GKVMessageHandler& handler, const GKVMessage& msg, TRevert revert);
 }  // namespace GAttributeHandlerPatterns

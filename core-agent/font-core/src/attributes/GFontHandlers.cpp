@@ -76,11 +76,6 @@ TUInt32 GKVMessageHandler_moveFonts::HandleMessage(const GKVMessage& msg)
                          .Read(K::GetOptionsKeyString_destContainerType(), destType)
                          .Read(K::GetOptionsKeyString_destContainerID(), destID)
                          .Result();
-    // A type other than a set's or a library's is the manager's to refuse.
-    const auto kindOf = [](int type) { return type == kContainerType_set ? kOrchidraID_Set : kOrchidraID_Library; };
-    if (result == CoreErrorCodes::kSuccess && (srcType == kContainerType_set || srcType == kContainerType_workgroup) &&
-        (destType == kContainerType_set || destType == kContainerType_workgroup))
-        result = CheckIDs({{kOrchidraID_Font, fontIDs}, {kindOf(srcType), sources}, {kindOf(destType), {destID}}});
     if (result == CoreErrorCodes::kSuccess)
     {
         // A negative type names no container; the manager refuses it.
@@ -101,14 +96,17 @@ TUInt32 GKVMessageHandler_setFontsFavorite::HandleMessage(const GKVMessage& msg)
                          .Result();
     if (result != CoreErrorCodes::kSuccess)
         result = CoreErrorCodes::kMissingParam;
-    else
-        result = CheckIDs({{kOrchidraID_Font, fontIDs}});
     if (result == CoreErrorCodes::kSuccess)
     {
         result = GOrchidraFontManager::GetSharedInstance().SetFavoriteFonts(fontIDs, isFavorite);
         CHK_ERR_LOG(kError, kLogId, result);
     }
     return Reply(msg, result);
+}
+
+void GKVMessageHandler_setFontsFavorite::RefuseRequest(const GKVMessage& msg, TUInt32 code, const std::string& sentence)
+{
+    Refuse(msg, code, sentence, std::string(), GValue(), CoreErrorCodes::kMissingParam);
 }
 
 TUInt32 GKVMessageHandler_getFontConflicts::HandleMessage(const GKVMessage& msg)
@@ -155,6 +153,11 @@ TUInt32 GKVMessageHandler_getFontConflicts::HandleMessage(const GKVMessage& msg)
         }
     }
     return Reply(msg, result, K::GetOptionsKeyString_fontIDs(), GValue(conflictIDs));
+}
+
+void GKVMessageHandler_getFontConflicts::RefuseRequest(const GKVMessage& msg, TUInt32 code, const std::string& sentence)
+{
+    Refuse(msg, code, sentence, K::GetOptionsKeyString_fontIDs(), GValue(TIds()), CoreErrorCodes::kMissingParam);
 }
 
 TUInt32 GKVMessageHandler_getDatabaseSchemaVersion::HandleMessage(const GKVMessage& msg)

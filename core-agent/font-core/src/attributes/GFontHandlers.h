@@ -20,8 +20,8 @@
 // "fault.taskStopped".
 FM_MESSAGE_HANDLER(GKVMessageHandler_moveInPlaceFontsIntoVault)
 FM_MESSAGE_HANDLER(GKVMessageHandler_moveFonts)
-FM_MESSAGE_HANDLER(GKVMessageHandler_setFontsFavorite)
-FM_MESSAGE_HANDLER(GKVMessageHandler_getFontConflicts)
+FM_REFUSING_MESSAGE_HANDLER(GKVMessageHandler_setFontsFavorite)
+FM_REFUSING_MESSAGE_HANDLER(GKVMessageHandler_getFontConflicts)
 FM_MESSAGE_HANDLER(GKVMessageHandler_getDatabaseSchemaVersion)
 
 FM_MESSAGE_HANDLER(GKVMessageHandler_deleteAllTemporaryFonts)
@@ -33,7 +33,7 @@ FM_MESSAGE_HANDLER(GKVMessageHandler_getFontNameFromPath)
 FM_MESSAGE_HANDLER(GKVMessageHandler_repairMissingFonts)
 FM_MESSAGE_HANDLER(GKVMessageHandler_repairAllMissingFonts)
 FM_MESSAGE_HANDLER(GKVMessageHandler_recycleAssets)
-FM_MESSAGE_HANDLER(GKVMessageHandler_getCorruptFontsFromIDs)
+FM_REFUSING_MESSAGE_HANDLER(GKVMessageHandler_getCorruptFontsFromIDs)
 
 
 // The host font panel waits for nothing: no reply on any path.

@@ -14,18 +14,17 @@ TUInt32 GKVMessageHandler_addCustomFoundry::HandleMessage(const GKVMessage& msg)
 
 TUInt32 GKVMessageHandler_EditCustomFoundry::HandleMessage(const GKVMessage& msg)
 {
-    return HandleEdit(*this, msg, kOrchidraID_Foundry, &A::EditCustomFoundry);
+    return HandleEdit(*this, msg, &A::EditCustomFoundry);
 }
 
 TUInt32 GKVMessageHandler_deleteCustomFoundries::HandleMessage(const GKVMessage& msg)
 {
-    return HandleDelete(*this, msg, kOrchidraID_Foundry, &A::DeleteCustomFoundries);
+    return HandleDelete(*this, msg, &A::DeleteCustomFoundries);
 }
 
 TUInt32 GKVMessageHandler_assignFoundryToFont::HandleMessage(const GKVMessage& msg)
 {
-    return HandleAssign(*this, msg, K::GetOptionsKeyString_foundryID(), kOrchidraID_Foundry,
-                        &F::AssignFoundryToFonts);
+    return HandleAssign(*this, msg, K::GetOptionsKeyString_foundryID(), &F::AssignFoundryToFonts);
 }
 
 TUInt32 GKVMessageHandler_revertToScannedFoundry::HandleMessage(const GKVMessage& msg)
@@ -40,18 +39,17 @@ TUInt32 GKVMessageHandler_addCustomClassification::HandleMessage(const GKVMessag
 
 TUInt32 GKVMessageHandler_EditCustomClassification::HandleMessage(const GKVMessage& msg)
 {
-    return HandleEdit(*this, msg, kOrchidraID_Classification, &A::EditCustomClassification);
+    return HandleEdit(*this, msg, &A::EditCustomClassification);
 }
 
 TUInt32 GKVMessageHandler_deleteCustomClassifications::HandleMessage(const GKVMessage& msg)
 {
-    return HandleDelete(*this, msg, kOrchidraID_Classification, &A::DeleteCustomClassifications);
+    return HandleDelete(*this, msg, &A::DeleteCustomClassifications);
 }
 
 TUInt32 GKVMessageHandler_assignClassificationToFont::HandleMessage(const GKVMessage& msg)
 {
-    return HandleAssign(*this, msg, K::GetOptionsKeyString_classificationID(), kOrchidraID_Classification,
-                        &F::AssignClassificationToFonts);
+    return HandleAssign(*this, msg, K::GetOptionsKeyString_classificationID(), &F::AssignClassificationToFonts);
 }
 
 TUInt32 GKVMessageHandler_revertToScannedClassification::HandleMessage(const GKVMessage& msg)

@@ -12,20 +12,20 @@ TUInt32 GKVMessageHandler_addKeyword::HandleMessage(const GKVMessage& msg)
 
 TUInt32 GKVMessageHandler_editKeyword::HandleMessage(const GKVMessage& msg)
 {
-    return HandleEdit(*this, msg, kOrchidraID_Keyword, &A::EditKeyword);
+    return HandleEdit(*this, msg, &A::EditKeyword);
 }
 
 TUInt32 GKVMessageHandler_deleteKeywords::HandleMessage(const GKVMessage& msg)
 {
-    return HandleDelete(*this, msg, kOrchidraID_Keyword, &A::DeleteKeywords);
+    return HandleDelete(*this, msg, &A::DeleteKeywords);
 }
 
 TUInt32 GKVMessageHandler_addKeywordsToFont::HandleMessage(const GKVMessage& msg)
 {
-    return HandleRelate(*this, msg, kOrchidraID_Keyword, &F::AddKeywordsToFonts);
+    return HandleRelate(*this, msg, &F::AddKeywordsToFonts);
 }
 
 TUInt32 GKVMessageHandler_removeKeywordsFromFont::HandleMessage(const GKVMessage& msg)
 {
-    return HandleRelate(*this, msg, kOrchidraID_Keyword, &F::RemoveKeywordsFromFonts);
+    return HandleRelate(*this, msg, &F::RemoveKeywordsFromFonts);
 }

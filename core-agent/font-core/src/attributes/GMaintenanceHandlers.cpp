@@ -134,8 +134,6 @@ TUInt32 GKVMessageHandler_repairMissingFonts::HandleMessage(const GKVMessage& ms
         files.push_back(file);
     }
     if (result == CoreErrorCodes::kSuccess)
-        result = CheckIDs({{kOrchidraID_Font, fontIDs}});
-    if (result == CoreErrorCodes::kSuccess)
         result = GOrchidraFontManager::GetSharedInstance().RepairMissingFonts(fontIDs, files);
     CHK_ERR_LOG(kError, kLogId, result);
     return Reply(msg, result);
@@ -160,9 +158,6 @@ TUInt32 GKVMessageHandler_repairAllMissingFonts::HandleMessage(const GKVMessage&
                      .Result();
     if (result == CoreErrorCodes::kSuccess)
         result = libraryValue.GetULongValue(workgroupID, 0);
-    // Library 0 is every library.
-    if (result == CoreErrorCodes::kSuccess && workgroupID != 0)
-        result = CheckIDs({{kOrchidraID_Library, {workgroupID}}});
     if (result == CoreErrorCodes::kSuccess)
         result = GOrchidraFontManager::GetSharedInstance().RepairAllMissingFontsInWorkgroup(folder, workgroupID);
     CHK_ERR_LOG(kError, kLogId, result);
@@ -195,4 +190,11 @@ TUInt32 GKVMessageHandler_getCorruptFontsFromIDs::HandleMessage(const GKVMessage
         result = GOrchidraFontManager::GetSharedInstance().GetCorruptFontsFromIDs(fontIDs, corrupt);
     CHK_ERR_LOG(kError, kLogId, result);
     return Reply(msg, result, GFontManagerConstants::GetOptionsKeyString_fontIDs(), GValue(corrupt));
+}
+
+void GKVMessageHandler_getCorruptFontsFromIDs::RefuseRequest(const GKVMessage& msg, TUInt32 code,
+                                                            const std::string& sentence)
+{
+    Refuse(msg, code, sentence, GFontManagerConstants::GetOptionsKeyString_fontIDs(),
+           GValue(std::vector<TUInt32>()));
 }

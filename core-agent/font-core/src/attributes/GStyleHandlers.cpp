@@ -12,22 +12,22 @@ TUInt32 GKVMessageHandler_addCustomStyle::HandleMessage(const GKVMessage& msg)
 
 TUInt32 GKVMessageHandler_editCustomStyle::HandleMessage(const GKVMessage& msg)
 {
-    return HandleEdit(*this, msg, kOrchidraID_Style, &A::EditCustomStyle);
+    return HandleEdit(*this, msg, &A::EditCustomStyle);
 }
 
 TUInt32 GKVMessageHandler_deleteCustomStyles::HandleMessage(const GKVMessage& msg)
 {
-    return HandleDelete(*this, msg, kOrchidraID_Style, &A::DeleteCustomStyles);
+    return HandleDelete(*this, msg, &A::DeleteCustomStyles);
 }
 
 TUInt32 GKVMessageHandler_addStylesToFont::HandleMessage(const GKVMessage& msg)
 {
-    return HandleRelate(*this, msg, kOrchidraID_Style, &F::AddStylesToFonts);
+    return HandleRelate(*this, msg, &F::AddStylesToFonts);
 }
 
 TUInt32 GKVMessageHandler_removeStylesFromFont::HandleMessage(const GKVMessage& msg)
 {
-    return HandleRelate(*this, msg, kOrchidraID_Style, &F::RemoveStylesFromFonts);
+    return HandleRelate(*this, msg, &F::RemoveStylesFromFonts);
 }
 
 TUInt32 GKVMessageHandler_revertToScannedStyles::HandleMessage(const GKVMessage& msg)

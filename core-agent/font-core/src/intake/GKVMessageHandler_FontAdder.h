@@ -73,6 +73,10 @@ public:
 
     // ---- The request ----
     TUInt32 HandleMessage(const GKVMessage& msg) override;
+    // A refused request ends as one that failed its own checks: an error
+    // item that says why, the finished item and "fault.invalidData" with
+    // its usual text.
+    void RefuseRequest(const GKVMessage& msg, TUInt32 code, const std::string& sentence) override;
     // The request's work without the reply; bValidMessage becomes true once
     // the request passed its parameter checks.
     virtual TUInt32 AddFonts(const std::vector<std::string>& vPaths, const std::vector<TUInt32>& vFontIds,

@@ -134,6 +134,17 @@ TUInt32 GKVMessageHandler_FontAdder::HandleMessage(const GKVMessage& msg)
     return code;
 }
 
+void GKVMessageHandler_FontAdder::RefuseRequest(const GKVMessage& msg, TUInt32 code, const std::string& sentence)
+{
+    m_pTaskThread = GTaskManager::GetSharedInstance().GetCurrentTaskThread();
+    CHK_ERR_LOG(kErr, kLogId, NotifyError(code, "", "", 0, "", sentence));
+    CHK_ERR_LOG(kErr, kLogId,
+                NotifyProgress(m_ProgressTotal, m_ProgressTotal, T::kProgressTitle_Finished, T::kProgressMsg_Finished,
+                               "", "", 0));
+    // Its fault text is the one clients know; the error item says why.
+    CHK_ERR_LOG(kErr, kLogId, SendReplyForCode(msg, CoreErrorCodes::kInvalidParam, TAddedFonts()));
+}
+
 TUInt32 GKVMessageHandler_FontAdder::SendReplyForCode(const GKVMessage& msg, TUInt32 code,
                                                       const TAddedFonts& addedFonts)
 {

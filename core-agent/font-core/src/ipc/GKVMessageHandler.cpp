@@ -4,7 +4,6 @@
 #include "GAgentConstants.h"
 #include "GAgentIPCManager.h"
 #include "GCheck.h"
-#include "GSqliteDatabaseConnMgr.h"
 
 namespace
 {
@@ -38,21 +37,18 @@ TUInt32 GKVMessageHandler::Reply(const GKVMessage& request, TUInt32 result, cons
     return result;
 }
 
-// A missing id is logged at Info, as the client's mistake.
-TUInt32 GKVMessageHandler::CheckIDs(const std::vector<SOrchidraIDs>& lists)
+void GKVMessageHandler::RefuseRequest(const GKVMessage& msg, TUInt32 code, const std::string& sentence)
 {
-    GOrchidraIDCheck::TDatabasePtr db;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kHandlerLogId,
-            GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
-    std::string sentence;
-    const TUInt32 err = GOrchidraIDCheck::CheckIDsExist(db, lists, sentence);
-    if (err == CoreErrorCodes::kNotFound)
-    {
-        mFault = sentence;
-        CHK_FAIL(GLogger::kLoggingLevel_Info, kHandlerLogId, err);
-    }
-    CHK_ERR(GLogger::kLoggingLevel_Error, kHandlerLogId, err);
-    return 0;
+    Refuse(msg, code, sentence);
+}
+
+void GKVMessageHandler::Refuse(const GKVMessage& msg, TUInt32 code, const std::string& sentence,
+                               const std::string& key, const GValue& value, TUInt32 readCode)
+{
+    if (!SendsReply())
+        return;
+    mFault = sentence;
+    (void)Reply(msg, readCode != 0 && code == GValue::kValueTypeError ? readCode : code, key, value);
 }
 
 TUInt32 GKVRequestReader::Logged(TUInt32 result)

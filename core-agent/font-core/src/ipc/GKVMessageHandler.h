@@ -24,7 +24,6 @@
 
 #include "GKVMessage.h"
 #include "GKVReplyMessage.h"
-#include "GOrchidraIDCheck.h"
 #include "GTypes.h"
 #include "GValue.h"
 
@@ -40,10 +39,10 @@ public:
     // clients expect no reply.
     virtual bool SendsReply() const { return true; }
 
-    // Sends the reply to its recipient; 0 or the send's code. A failure the
-    // handler has put in words (CheckIDs) carries them as "msg.fault" unless
-    // the reply has a fault text of its own, so every client can show what
-    // named nothing.
+    // Sends the reply to its recipient; 0 or the send's code. A refusal put
+    // in words (RefuseRequest) carries them as "msg.fault" unless the reply
+    // has a fault text of its own, so every client can show what named
+    // nothing.
     TUInt32 SendReply(GKVReplyMessage& reply);
     // Sends the request's reply made from result ("success.ok", or
     // "fault.error.<name>" with "TModuleErrorCode" and "ErrorCodeName"),
@@ -52,15 +51,22 @@ public:
     TUInt32 Reply(const GKVMessage& request, TUInt32 result, const std::string& key = std::string(),
                   const GValue& value = GValue());
 
-    // Whether every id of the lists names a row of its kind: 0, or
-    // CoreErrorCodes::kNotFound with the sentence ("no set with id 9") kept
-    // for the reply; a failed read of the database gives its code.
-    TUInt32 CheckIDs(const std::vector<SOrchidraIDs>& lists);
-    // The sentence of the last failed check, empty when none failed.
-    const std::string& GetFault() const { return mFault; }
+    // Answers a request the message task refused before HandleMessage ran
+    // (GKVRequestIDCheck): with sentence as its fault text, the reply of the
+    // code, unless the handler never replies. A handler whose clients expect
+    // another form of fault gives that instead.
+    virtual void RefuseRequest(const GKVMessage& msg, TUInt32 code, const std::string& sentence);
+
+protected:
+    // The refusal's reply as Reply makes it, with sentence as its fault text;
+    // nothing for a handler that never replies. A handler that answers an
+    // ill-typed key with readCode has its type errors answered so.
+    void Refuse(const GKVMessage& msg, TUInt32 code, const std::string& sentence, const std::string& key = std::string(),
+                const GValue& value = GValue(), TUInt32 readCode = 0);
 
 private:
-    // Per message: the factory clones a fresh handler for each one.
+    // The text a refusal carries; per message, as the factory clones a
+    // fresh handler for each one.
     std::string mFault;
 };
 
@@ -77,6 +83,16 @@ public:
     {                                                          \
     public:                                                    \
         TUInt32 HandleMessage(const GKVMessage& msg) override; \
+    };
+
+// The same for a handler whose refusals answer in its own form (the keys
+// its failures carry, the code of an ill-typed key).
+#define FM_REFUSING_MESSAGE_HANDLER(Class)                                                            \
+    class Class : public GKVMessageHandlerImpl<Class>                                                 \
+    {                                                                                                 \
+    public:                                                                                           \
+        TUInt32 HandleMessage(const GKVMessage& msg) override;                                        \
+        void RefuseRequest(const GKVMessage& msg, TUInt32 code, const std::string& sentence) override; \
     };
 
 // Reads a request's keys in order, each with GKVMessage's typed readers:

@@ -89,6 +89,24 @@ std::vector<std::string> GKVMessageHandlerFactory::GetAllMessageHandlerIdentifie
     return actions;
 }
 
+void GKVMessageHandlerFactory::SetRequestIDFields(const std::string& action, std::vector<SRequestIDField> fields)
+{
+    GScopedLock lock(mLock, true, nullptr);
+    CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
+    if (lock.IsLocked())
+        mIDFields[action] = std::move(fields);
+}
+
+std::vector<SRequestIDField> GKVMessageHandlerFactory::GetRequestIDFields(const std::string& action)
+{
+    GScopedLock lock(mLock, true, nullptr);
+    CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
+    if (!lock.IsLocked())
+        return {};
+    auto it = mIDFields.find(action);
+    return it == mIDFields.end() ? std::vector<SRequestIDField>() : it->second;
+}
+
 void GKVMessageHandlerFactory::UnregisterAll()
 {
     // Destroyed after the lock is released, the last registered first.
@@ -101,6 +119,7 @@ void GKVMessageHandlerFactory::UnregisterAll()
         for (auto& entry : mPrototypes)
             removed.push_back(std::move(entry.second));
         mPrototypes.clear();
+        mIDFields.clear();
     }
     while (!removed.empty())
         removed.pop_back();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "GKVMessageHandler.h"
+#include "GKVRequestIDCheck.h"
 #include "GMutex.h"
 
 class GKVMessageHandlerFactory
@@ -38,6 +39,12 @@ public:
     // SendsReply, or true (the unknown-message fault) without one.
     bool DoesActionReply(const std::string& action);
     std::vector<std::string> GetAllMessageHandlerIdentifiers();
+    // The id fields of the action's requests, which the message task
+    // checks before the handler runs; replaces those set before.
+    void SetRequestIDFields(const std::string& action, std::vector<SRequestIDField> fields);
+    // A copy of them; empty for an action that names no ids.
+    std::vector<SRequestIDField> GetRequestIDFields(const std::string& action);
+    // Every prototype and every action's id fields.
     void UnregisterAll();
 
 private:
@@ -46,4 +53,5 @@ private:
 
     GMutex mLock;
     std::map<std::string, std::unique_ptr<GKVMessageHandler>> mPrototypes;
+    std::map<std::string, std::vector<SRequestIDField>> mIDFields;
 };

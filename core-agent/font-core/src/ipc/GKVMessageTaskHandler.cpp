@@ -5,6 +5,7 @@
 #include "GCheck.h"
 #include "GKVAgentReplies.h"
 #include "GKVMessageHandlerFactory.h"
+#include "GKVRequestIDCheck.h"
 #include "GTaskManager.h"
 #include "GTaskThread.h"
 
@@ -48,8 +49,7 @@ TUInt32 GKVMessageTaskHandler::HandleTask()
     if (handler)
     {
         GLogger::GetSharedInstance().LogInfo(kLogId, "Handling message action: %s", action.c_str());
-        // The handler sends its own reply; its result is for the log only.
-        (void)handler->HandleMessage(*mMessage);
+        RunHandler(*handler, *mMessage);
     }
     else
     {
@@ -58,6 +58,19 @@ TUInt32 GKVMessageTaskHandler::HandleTask()
     if (thread != nullptr)
         thread->SetName(threadName);
     return CoreErrorCodes::kSuccess;
+}
+
+void GKVMessageTaskHandler::RunHandler(GKVMessageHandler& handler, const GKVMessage& msg)
+{
+    // Ids that name nothing are refused before the handler changes anything.
+    std::string sentence;
+    const TUInt32 refused = GKVRequestIDCheck::CheckRequest(
+        msg, GKVMessageHandlerFactory::GetSharedInstance().GetRequestIDFields(msg.GetMessageAction()), sentence);
+    if (refused != CoreErrorCodes::kSuccess)
+        handler.RefuseRequest(msg, refused, sentence);
+    else
+        // The handler sends its own reply; its result is for the log only.
+        (void)handler.HandleMessage(msg);
 }
 
 void GKVMessageTaskHandler::ProcessUnhandledMessage()

@@ -3,8 +3,9 @@
 // GKVMessageTaskHandler: one received message run as a task of the task
 // manager. Its task id is the message's "msg.id"; it owns the message. On a
 // task thread it renames the thread after the action while it works, clones
-// the handler registered for the action and runs it (the handler sends the
-// reply), or answers "fault.unknownMessage" when no handler serves the
+// the handler registered for the action, checks the ids the request names
+// (GKVRequestIDCheck; a refused request is answered by the handler's
+// RefuseRequest) and runs it (the handler sends the reply), or answers "fault.unknownMessage" when no handler serves the
 // action (a reply or fault is never answered). A task stopped before it ran answers "fault.taskStopped" in place
 // of the reply its handler would have sent. Log lines go to
 // "KVMessageTaskHandler".
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "GKVMessage.h"
+#include "GKVMessageHandler.h"
 #include "GTaskHandler.h"
 #include "GTypes.h"
 
@@ -25,6 +27,11 @@ public:
 
     GKVMessageTaskHandler(const std::string& taskID, std::unique_ptr<GKVMessage> msg);
     ~GKVMessageTaskHandler() override;
+
+    // What the task does with its handler: checks the ids the request names
+    // against the action's id fields and runs the handler, or has it answer
+    // the refusal. The handler sends the reply.
+    static void RunHandler(GKVMessageHandler& handler, const GKVMessage& msg);
 
     TUInt32 HandleTask() override;
     void HandleStoppedBeforeRun() override;

@@ -185,11 +185,24 @@ TUInt32 GKVMessageHandler_unshareLibrary::HandleMessage(const GKVMessage& msg)
     TUInt32 workgroupID = 0;
     TUInt32 result = GKVRequestReader(msg).Read(S::GetOptionsKeyString_workgroupID(), workgroupID).Result();
     if (result == CoreErrorCodes::kSuccess)
-        result = CheckIDs({{kOrchidraID_Library, {workgroupID}}});
-    if (result == CoreErrorCodes::kSuccess)
         result = Called(Server().UnshareLibrary(workgroupID));
     return Reply(msg, result);
 }
+
+namespace
+{
+// The permissions' reply; every answer holds both flags.
+void ReplyPermissions(GKVMessageHandler& handler, const GKVMessage& msg, TUInt32 result,
+                      const SWorkgroupPermissions& permissions, const std::string& fault = std::string())
+{
+    GKVReplyMessage reply(msg, result);
+    if (!fault.empty())
+        reply.SetMessageFault(fault);
+    reply.SetMessageDataValue(S::GetOptionsKeyString_libraryPermissions_isReadOnly(), GValue(permissions.isReadOnly));
+    reply.SetMessageDataValue(S::GetOptionsKeyString_libraryPermissions_canCollect(), GValue(permissions.canCollect));
+    (void)handler.SendReply(reply);
+}
+}  // namespace
 
 TUInt32 GKVMessageHandler_GetLibraryPermissions::HandleMessage(const GKVMessage& msg)
 {
@@ -197,14 +210,15 @@ TUInt32 GKVMessageHandler_GetLibraryPermissions::HandleMessage(const GKVMessage&
     SWorkgroupPermissions permissions;
     TUInt32 result = GKVRequestReader(msg).Read(S::GetOptionsKeyString_workgroupID(), workgroupID).Result();
     if (result == CoreErrorCodes::kSuccess)
-        result = CheckIDs({{kOrchidraID_Library, {workgroupID}}});
-    if (result == CoreErrorCodes::kSuccess)
         result = Called(Server().GetLibraryPermissions(workgroupID, permissions));
-    GKVReplyMessage reply(msg, result);
-    reply.SetMessageDataValue(S::GetOptionsKeyString_libraryPermissions_isReadOnly(), GValue(permissions.isReadOnly));
-    reply.SetMessageDataValue(S::GetOptionsKeyString_libraryPermissions_canCollect(), GValue(permissions.canCollect));
-    (void)SendReply(reply);
+    ReplyPermissions(*this, msg, result, permissions);
     return result;
+}
+
+void GKVMessageHandler_GetLibraryPermissions::RefuseRequest(const GKVMessage& msg, TUInt32 code,
+                                                           const std::string& sentence)
+{
+    ReplyPermissions(*this, msg, code, SWorkgroupPermissions(), sentence);
 }
 
 TUInt32 GKVMessageHandler_SetIsServerPermActiveSet::HandleMessage(const GKVMessage& msg)
@@ -216,8 +230,6 @@ TUInt32 GKVMessageHandler_SetIsServerPermActiveSet::HandleMessage(const GKVMessa
                          .Read(K::GetOptionsKeyString_setIDs(), setIDs)
                          .Read(K::GetOptionsKeyString_setIsServerPermActive(), isServerPermActive)
                          .Result();
-    if (result == CoreErrorCodes::kSuccess)
-        result = CheckIDs({{kOrchidraID_Set, setIDs}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(GOrchidraSetManager::GetSharedInstance().SetIsServerPermActiveSet(setIDs, isServerPermActive));
     return Reply(msg, result);

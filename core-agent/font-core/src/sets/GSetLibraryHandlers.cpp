@@ -60,11 +60,15 @@ TUInt32 GKVMessageHandler_createTopLevelSet::HandleMessage(const GKVMessage& msg
                          .Read(K::GetOptionsKeyString_fontIDs(), fontIDs)
                          .Result();
     if (result == CoreErrorCodes::kSuccess)
-        result = CheckIDs({{kOrchidraID_Library, {workgroupID}}, {kOrchidraID_Font, fontIDs}});
-    if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().CreateTopLevelSet(workgroupID, name, static_cast<ESetType>(setType),
                                                  isServerPermActive, appIdentifier, fontIDs, newID));
     return Reply(msg, result, K::GetOptionsKeyString_setID(), GValue(newID));
+}
+
+void GKVMessageHandler_createTopLevelSet::RefuseRequest(const GKVMessage& msg, TUInt32 code,
+                                                       const std::string& sentence)
+{
+    Refuse(msg, code, sentence, K::GetOptionsKeyString_setID(), GValue(0u));
 }
 
 TUInt32 GKVMessageHandler_createChildSet::HandleMessage(const GKVMessage& msg)
@@ -76,10 +80,13 @@ TUInt32 GKVMessageHandler_createChildSet::HandleMessage(const GKVMessage& msg)
                          .Read(K::GetOptionsKeyString_setID(), parentID)
                          .Result();
     if (result == CoreErrorCodes::kSuccess)
-        result = CheckIDs({{kOrchidraID_Set, {parentID}}});
-    if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().CreateChildSet(name, parentID, newID));
     return Reply(msg, result, K::GetOptionsKeyString_setID(), GValue(newID));
+}
+
+void GKVMessageHandler_createChildSet::RefuseRequest(const GKVMessage& msg, TUInt32 code, const std::string& sentence)
+{
+    Refuse(msg, code, sentence, K::GetOptionsKeyString_setID(), GValue(0u));
 }
 
 TUInt32 GKVMessageHandler_renameSet::HandleMessage(const GKVMessage& msg)
@@ -88,8 +95,6 @@ TUInt32 GKVMessageHandler_renameSet::HandleMessage(const GKVMessage& msg)
     std::string name;
     TUInt32 result =
         GKVRequestReader(msg).Read(K::GetOptionsKeyString_setID(), setID).Read(K::GetOptionsKeyString_setName(), name).Result();
-    if (result == CoreErrorCodes::kSuccess)
-        result = CheckIDs({{kOrchidraID_Set, {setID}}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().RenameSet(setID, name));
     return Reply(msg, result);
@@ -104,8 +109,6 @@ TUInt32 GKVMessageHandler_deleteSets::HandleMessage(const GKVMessage& msg)
                          .Read(K::GetOptionsKeyString_isDeepDelete(), deepDelete)
                          .Result();
     if (result == CoreErrorCodes::kSuccess)
-        result = CheckIDs({{kOrchidraID_Set, setIDs}});
-    if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().DeleteSets(setIDs, deepDelete));
     return Reply(msg, result);
 }
@@ -115,8 +118,6 @@ TUInt32 GKVMessageHandler_moveSetToSet::HandleMessage(const GKVMessage& msg)
     std::vector<unsigned int> srcIDs;
     TUInt32 destID = 0;
     TUInt32 result = ReadSourcesAndDestination(msg, srcIDs, destID);
-    if (result == CoreErrorCodes::kSuccess)
-        result = CheckIDs({{kOrchidraID_Set, srcIDs}, {kOrchidraID_Set, {destID}}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().MoveSetsToSet(srcIDs, destID));
     return Reply(msg, result);
@@ -131,8 +132,6 @@ TUInt32 GKVMessageHandler_moveSetToWorkgroup::HandleMessage(const GKVMessage& ms
                          .Read(K::GetOptionsKeyString_workgroupID(), workgroupID)
                          .Result();
     if (result == CoreErrorCodes::kSuccess)
-        result = CheckIDs({{kOrchidraID_Set, setIDs}, {kOrchidraID_Library, {workgroupID}}});
-    if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().MoveSetsToWorkgroup(setIDs, workgroupID));
     return Reply(msg, result);
 }
@@ -142,8 +141,6 @@ TUInt32 GKVMessageHandler_copySetToSet::HandleMessage(const GKVMessage& msg)
     std::vector<unsigned int> srcIDs;
     TUInt32 destID = 0;
     TUInt32 result = ReadSourcesAndDestination(msg, srcIDs, destID);
-    if (result == CoreErrorCodes::kSuccess)
-        result = CheckIDs({{kOrchidraID_Set, srcIDs}, {kOrchidraID_Set, {destID}}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().CopySetsToSet(srcIDs, destID));
     return Reply(msg, result);
@@ -155,8 +152,6 @@ TUInt32 GKVMessageHandler_copySetToWorkgroup::HandleMessage(const GKVMessage& ms
     std::vector<unsigned int> srcIDs;
     TUInt32 destID = 0;
     TUInt32 result = ReadSourcesAndDestination(msg, srcIDs, destID);
-    if (result == CoreErrorCodes::kSuccess)
-        result = CheckIDs({{kOrchidraID_Set, srcIDs}, {kOrchidraID_Library, {destID}}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().CopySetsToWorkgroup(srcIDs, destID));
     return Reply(msg, result);
@@ -171,8 +166,6 @@ TUInt32 GKVMessageHandler_addFontsToSets::HandleMessage(const GKVMessage& msg)
                          .Result();
     bool skipped = false;
     if (result == CoreErrorCodes::kSuccess)
-        result = CheckIDs({{kOrchidraID_Font, fontIDs}, {kOrchidraID_Set, setIDs}});
-    if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().AddFontsToSets(fontIDs, setIDs, skipped));
     return Reply(msg, result);
 }
@@ -186,9 +179,6 @@ TUInt32 GKVMessageHandler_removeFontsFromSets::HandleMessage(const GKVMessage& m
                          .Read(K::GetOptionsKeyString_fontIDs(), fontIDs)
                          .Read(K::GetOptionsKeyString_isDeepDelete(), deepDelete)
                          .Result();
-    // A face that is not in the set is no fault; one that does not exist is.
-    if (result == CoreErrorCodes::kSuccess)
-        result = CheckIDs({{kOrchidraID_Set, setIDs}, {kOrchidraID_Font, fontIDs}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().RemoveFontsFromSets(fontIDs, setIDs, deepDelete));
     return Reply(msg, result);
@@ -204,8 +194,6 @@ TUInt32 GKVMessageHandler_removeFontsFromSetAncestries::HandleMessage(const GKVM
                          .Read(K::GetOptionsKeyString_isDeepDelete(), deepDelete)
                          .Result();
     if (result == CoreErrorCodes::kSuccess)
-        result = CheckIDs({{kOrchidraID_Set, setIDs}, {kOrchidraID_Font, fontIDs}});
-    if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().RemoveFontsFromSetAncestries(fontIDs, setIDs, deepDelete));
     return Reply(msg, result);
 }
@@ -218,8 +206,6 @@ TUInt32 GKVMessageHandler_setTopLevelSetType::HandleMessage(const GKVMessage& ms
                          .Read(K::GetOptionsKeyString_setIDs(), setIDs)
                          .Read(K::GetOptionsKeyString_setType(), setType)
                          .Result();
-    if (result == CoreErrorCodes::kSuccess)
-        result = CheckIDs({{kOrchidraID_Set, setIDs}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().SetTopLevelSetType(setIDs, static_cast<ESetType>(setType)));
     return Reply(msg, result);
@@ -236,20 +222,20 @@ TUInt32 GKVMessageHandler_createSmartSet::HandleMessage(const GKVMessage& msg)
                          .Read(K::GetOptionsKeyString_queryTerms(), queryTerms)
                          .Read(K::GetOptionsKeyString_workgroupID(), workgroupID)
                          .Result();
-    // 0 is every library.
-    if (result == CoreErrorCodes::kSuccess && workgroupID != 0)
-        result = CheckIDs({{kOrchidraID_Library, {workgroupID}}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().CreateSmartSet(name, queryTerms, workgroupID, newID));
     return Reply(msg, result, K::GetOptionsKeyString_setID(), GValue(newID));
+}
+
+void GKVMessageHandler_createSmartSet::RefuseRequest(const GKVMessage& msg, TUInt32 code, const std::string& sentence)
+{
+    Refuse(msg, code, sentence, K::GetOptionsKeyString_setID(), GValue(0u));
 }
 
 TUInt32 GKVMessageHandler_deleteSmartSets::HandleMessage(const GKVMessage& msg)
 {
     std::vector<unsigned int> setIDs;
     TUInt32 result = GKVRequestReader(msg).Read(K::GetOptionsKeyString_setIDs(), setIDs).Result();
-    if (result == CoreErrorCodes::kSuccess)
-        result = CheckIDs({{kOrchidraID_SmartSet, setIDs}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().DeleteSmartSets(setIDs));
     return Reply(msg, result);
@@ -261,8 +247,6 @@ TUInt32 GKVMessageHandler_renameSmartSet::HandleMessage(const GKVMessage& msg)
     std::string name;
     TUInt32 result =
         GKVRequestReader(msg).Read(K::GetOptionsKeyString_setID(), setID).Read(K::GetOptionsKeyString_setName(), name).Result();
-    if (result == CoreErrorCodes::kSuccess)
-        result = CheckIDs({{kOrchidraID_SmartSet, {setID}}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().RenameSmartSet(setID, name));
     return Reply(msg, result);
@@ -277,8 +261,6 @@ TUInt32 GKVMessageHandler_setSmartSetQuery::HandleMessage(const GKVMessage& msg)
                          .Read(K::GetOptionsKeyString_queryTerms(), queryTerms)
                          .Result();
     if (result == CoreErrorCodes::kSuccess)
-        result = CheckIDs({{kOrchidraID_SmartSet, {setID}}});
-    if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().SetSmartSetQuery(setID, queryTerms));
     return Reply(msg, result);
 }
@@ -291,15 +273,6 @@ namespace
 TUInt32 MissingParam(TUInt32 readResult)
 {
     return readResult == CoreErrorCodes::kSuccess ? readResult : CoreErrorCodes::kMissingParam;
-}
-
-// Whether the libraries, sets and smart sets a smart list names are there.
-TUInt32 CheckSmartListMembers(GKVMessageHandler& handler, const std::set<unsigned int>& workgroupIDs,
-                              const std::set<unsigned int>& setIDs, const std::set<unsigned int>& smartSetIDs)
-{
-    return handler.CheckIDs({{kOrchidraID_Library, {workgroupIDs.begin(), workgroupIDs.end()}},
-                             {kOrchidraID_Set, {setIDs.begin(), setIDs.end()}},
-                             {kOrchidraID_SmartSet, {smartSetIDs.begin(), smartSetIDs.end()}}});
 }
 
 // The XML text of a smart list of these libraries, sets and smart sets.
@@ -338,8 +311,6 @@ TUInt32 GKVMessageHandler_createSmartList::HandleMessage(const GKVMessage& msg)
                                       .Result());
     std::string xml;
     if (result == CoreErrorCodes::kSuccess)
-        result = CheckSmartListMembers(*this, workgroupIDs, setIDs, smartSetIDs);
-    if (result == CoreErrorCodes::kSuccess)
         result = SmartListXML(workgroupIDs, setIDs, smartSetIDs, xml);
     if (result == CoreErrorCodes::kSuccess)
         result = InTransaction([&](GOrchidraSql::TDatabasePtr& db) {
@@ -351,16 +322,25 @@ TUInt32 GKVMessageHandler_createSmartList::HandleMessage(const GKVMessage& msg)
     return Reply(msg, result, K::GetOptionsKeyString_smartListID(), GValue(newID));
 }
 
+// The smart-list requests answer an ill-typed key as a missing one.
+void GKVMessageHandler_createSmartList::RefuseRequest(const GKVMessage& msg, TUInt32 code, const std::string& sentence)
+{
+    Refuse(msg, code, sentence, K::GetOptionsKeyString_smartListID(), GValue(0u), CoreErrorCodes::kMissingParam);
+}
+
 TUInt32 GKVMessageHandler_deleteSmartList::HandleMessage(const GKVMessage& msg)
 {
     TUInt32 smartListID = 0;
     TUInt32 result = MissingParam(GKVRequestReader(msg).Read(K::GetOptionsKeyString_smartListID(), smartListID).Result());
     if (result == CoreErrorCodes::kSuccess)
-        result = CheckIDs({{kOrchidraID_SmartList, {smartListID}}});
-    if (result == CoreErrorCodes::kSuccess)
         result = InTransaction(
             [&](GOrchidraSql::TDatabasePtr& db) { return GOrchidraSql::DeleteSmartList(db, smartListID); });
     return Reply(msg, result);
+}
+
+void GKVMessageHandler_deleteSmartList::RefuseRequest(const GKVMessage& msg, TUInt32 code, const std::string& sentence)
+{
+    Refuse(msg, code, sentence, std::string(), GValue(), CoreErrorCodes::kMissingParam);
 }
 
 TUInt32 GKVMessageHandler_renameSmartList::HandleMessage(const GKVMessage& msg)
@@ -372,11 +352,14 @@ TUInt32 GKVMessageHandler_renameSmartList::HandleMessage(const GKVMessage& msg)
                                       .Read(K::GetOptionsKeyString_smartListID(), smartListID)
                                       .Result());
     if (result == CoreErrorCodes::kSuccess)
-        result = CheckIDs({{kOrchidraID_SmartList, {smartListID}}});
-    if (result == CoreErrorCodes::kSuccess)
         result = InTransaction(
             [&](GOrchidraSql::TDatabasePtr& db) { return GOrchidraSql::RenameSmartList(db, smartListID, name); });
     return Reply(msg, result);
+}
+
+void GKVMessageHandler_renameSmartList::RefuseRequest(const GKVMessage& msg, TUInt32 code, const std::string& sentence)
+{
+    Refuse(msg, code, sentence, std::string(), GValue(), CoreErrorCodes::kMissingParam);
 }
 
 TUInt32 GKVMessageHandler_setSmartListQuery::HandleMessage(const GKVMessage& msg)
@@ -391,15 +374,16 @@ TUInt32 GKVMessageHandler_setSmartListQuery::HandleMessage(const GKVMessage& msg
                                       .Result());
     std::string xml;
     if (result == CoreErrorCodes::kSuccess)
-        result = CheckIDs({{kOrchidraID_SmartList, {smartListID}}});
-    if (result == CoreErrorCodes::kSuccess)
-        result = CheckSmartListMembers(*this, workgroupIDs, setIDs, smartSetIDs);
-    if (result == CoreErrorCodes::kSuccess)
         result = SmartListXML(workgroupIDs, setIDs, smartSetIDs, xml);
     if (result == CoreErrorCodes::kSuccess)
         result = InTransaction(
             [&](GOrchidraSql::TDatabasePtr& db) { return GOrchidraSql::SetSmartListQuery(db, smartListID, xml); });
     return Reply(msg, result);
+}
+
+void GKVMessageHandler_setSmartListQuery::RefuseRequest(const GKVMessage& msg, TUInt32 code, const std::string& sentence)
+{
+    Refuse(msg, code, sentence, std::string(), GValue(), CoreErrorCodes::kMissingParam);
 }
 
 // ---- Libraries ----
@@ -431,12 +415,7 @@ TUInt32 GKVMessageHandler_renameWorkgroup::HandleMessage(const GKVMessage& msg)
                          .Read(K::GetOptionsKeyString_name(), name)
                          .Result();
     if (result == CoreErrorCodes::kSuccess)
-    {
-        // An id that names no library is answered before the mode is asked.
-        result = CheckIDs({{kOrchidraID_Library, {workgroupID}}});
-        if (result == CoreErrorCodes::kSuccess)
-            result = Called(Workgroups().RenameWorkgroup(workgroupID, name));
-    }
+        result = Called(Workgroups().RenameWorkgroup(workgroupID, name));
     return Reply(msg, result);
 }
 
@@ -444,8 +423,6 @@ TUInt32 GKVMessageHandler_deleteWorkgroup::HandleMessage(const GKVMessage& msg)
 {
     TUInt32 workgroupID = 0;
     TUInt32 result = GKVRequestReader(msg).Read(K::GetOptionsKeyString_workgroupID(), workgroupID).Result();
-    if (result == CoreErrorCodes::kSuccess)
-        result = CheckIDs({{kOrchidraID_Library, {workgroupID}}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Workgroups().DeleteWorkgroup(workgroupID));
     return Reply(msg, result);
@@ -461,8 +438,6 @@ TUInt32 GKVMessageHandler_AddFontsToWorkgroup::HandleMessage(const GKVMessage& m
                          .Result();
     bool skipped = false;
     if (result == CoreErrorCodes::kSuccess)
-        result = CheckIDs({{kOrchidraID_Font, fontIDs}, {kOrchidraID_Library, {workgroupID}}});
-    if (result == CoreErrorCodes::kSuccess)
         result = Called(Workgroups().AddFontsToWorkgroup(fontIDs, workgroupID, skipped));
     return Reply(msg, result);
 }
@@ -477,11 +452,6 @@ TUInt32 GKVMessageHandler_deleteFontsFromWorkgroup::HandleMessage(const GKVMessa
     if (!fontIDs.empty())
         reader.Read(K::GetOptionsKeyString_workgroupID(), workgroupID);
     TUInt32 result = reader.Result();
-    // Library 0 is every library.
-    if (result == CoreErrorCodes::kSuccess && workgroupID != 0)
-        result = CheckIDs({{kOrchidraID_Library, {workgroupID}}});
-    if (result == CoreErrorCodes::kSuccess)
-        result = CheckIDs({{kOrchidraID_Font, fontIDs}});
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Workgroups().DeleteFontsFromWorkgroup(fontIDs, workgroupID));
     return Reply(msg, result);

@@ -132,6 +132,9 @@ TEST_F(FcAgentHandlersTest, FontPanelClicksAreRecordedWithoutAReply)
 TEST_F(FcAgentHandlersTest, PathsFromClientsMustBeAbsoluteCanonicalAndOfTheirKind)
 {
     AddLibrary(1, kWorkgroupType_LocalPersonal);
+    // The face the repairs name: only their paths are at fault.
+    AddFaceAt(1, kLocationType_Vault);
+    AddToLibrary(1, 1);
     const std::string folder = FmTestMakeTempFolder("paths");
     const std::string text = folder + "/notes.txt";
     std::ofstream(text) << "no font";

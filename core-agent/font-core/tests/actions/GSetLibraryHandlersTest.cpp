@@ -9,6 +9,7 @@
 #include "CoreErrorCodes.h"
 #include "GErrorCodeRegistry.h"
 #include "GKVMessageHandlerFactory.h"
+#include "GKVMessageTaskHandler.h"
 #include "GOrchidraSetManager.h"
 #include "GAgentMessageHandlerTable.h"
 
@@ -44,7 +45,7 @@ protected:
             GKVMessageHandlerFactory::GetSharedInstance().CloneMessageHandler(action));
         if (!handler)
             return false;
-        (void)handler->HandleMessage(msg);
+        GKVMessageTaskHandler::RunHandler(*handler, msg);
         return mClient.WaitForReply(msg.GetMessageID(), reply);
     }
 
@@ -99,7 +100,10 @@ TEST_F(GSetLibraryHandlersTest, EachActionReadsItsKeysAndAnswersWithTheManagersC
          Name(GValue::kValueTypeError), "SetID", 0},
         {"createChildSet", Data({{"SetName", GValue("Child")}, {"SetID", GValue(10u)}}), "ok", "SetID", 13},
         {"renameSet", TFill(), Name(CoreErrorCodes::kNullPointer), nullptr, 0},
-        {"renameSet", Data({{"SetID", GValue(TUInt32Vector{10, 11})}, {"SetName", GValue("First")}}), "ok", nullptr, 0},
+        // A list where one id goes is refused, not read as its first id.
+        {"renameSet", Data({{"SetID", GValue(TUInt32Vector{10, 11})}, {"SetName", GValue("Second")}}),
+         Name(GValue::kValueTypeError), nullptr, 0},
+        {"renameSet", Data({{"SetID", GValue(10u)}, {"SetName", GValue("First")}}), "ok", nullptr, 0},
         {"renameSet", Data({{"SetID", GValue(99u)}, {"SetName", GValue("x")}}), Name(CoreErrorCodes::kNotFound),
          nullptr, 0},
         {"addFontsToSets", Data({{"fontIDs", GValue(TUInt32Vector{2})}, {"setIDs", GValue(TUInt32Vector{11})}}), "ok",

@@ -170,8 +170,9 @@ TEST_F(GTressorySessionHandlersTest, EachActionReadsItsKeysCallsOnceAndRepliesWi
          [&] { mAccount->result = M::kSessionExpired; }, 0, {"GetIsLoggedIn"}, {{"LoginState", "2"}}},
         {"share", "ShareLibrary", {{"WorkgroupID", GValue(7u)}}, [] {}, 0, {"ShareLibrary 7"}, {}},
         {"share without a library", "ShareLibrary", {}, [] {}, CoreErrorCodes::kNullPointer, {}, {}},
-        {"share of a library gone", "ShareLibrary", {{"WorkgroupID", GValue(99u)}},
-         [&] { mSharing->result = CoreErrorCodes::kNotFound; }, 0, {"ShareLibrary 99"}, {}},
+        // A library that is not there is refused before the server is asked.
+        {"share of a library that is not there", "ShareLibrary", {{"WorkgroupID", GValue(99u)}},
+         [&] { mSharing->result = CoreErrorCodes::kNotFound; }, CoreErrorCodes::kNotFound, {}, {}},
         {"share not found of a library that is there", "ShareLibrary", {{"WorkgroupID", GValue(7u)}},
          [&] { mSharing->result = CoreErrorCodes::kNotFound; }, CoreErrorCodes::kNotFound, {"ShareLibrary 7"}, {}},
         {"share refused", "ShareLibrary", {{"WorkgroupID", GValue(7u)}},
