@@ -13,12 +13,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -52,6 +54,7 @@
 #include "UiQtProgramWindow.h"
 #include "UiQtWebPreviewSupport.h"
 #include "WebPreviewController.h"
+#include "WebPreviewSelectionInfoView.h"
 #include "WebPreviewView.h"
 
 namespace
@@ -402,6 +405,115 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     EXPECT_TRUE(webController->isDeallocated());
     EXPECT_TRUE(webGone.isNull());
     EXPECT_TRUE(templatesGone.isNull());
+}
+
+// An address typed into the URL box as a user types it (a click in the box,
+// Ctrl+A, the address, Return): the first element clicked on the page it
+// loads takes the face of the tile picked next, its pixels drawn anew and
+// its line naming the face.
+TEST_F(UiQtWindowWebModesTest, TheFirstElementPickedAfterATypedAddressTakesTheTilesFace)
+{
+    for (const char* face : kFaces)
+        if (!fs::exists(face))
+            GTEST_SKIP() << face << " is not installed";
+    const int closedPort = 1;
+    WebPreviewQt::PageServer server(closedPort);
+    GDictionary recent;
+    recent.Set("0", GDictValue::String(server.Url("/page.html")));
+    ASSERT_EQ(0u, GUserDefaults::Standard().SetDictionary(WebPreviewController::kRecentURLsKey, recent));
+    // The typed page: a local file with a heading, a sub-heading and two paragraphs.
+    const fs::path folder = fs::path(FmTestMakeTempFolder("typed")) / "Pages";
+    fs::create_directories(folder);
+    const fs::path local = folder / "local page.html";
+    {
+        std::ofstream out(local);
+        out << "<!DOCTYPE html><html><head><style>body{margin:0;font:16px serif}"
+               "h1{margin:0;font-size:40px;width:500px}</style></head><body>"
+               "<h1 id=\"head\">Hamburgefonstiv</h1><h2>Second heading</h2>"
+               "<p id=\"first\">Sphinx of black quartz.</p><p>Judge my vow.</p></body></html>";
+    }
+    const QString localURL = QUrl::fromLocalFile(QString::fromStdString(local.string())).toString();
+
+    GUserDefaults::Standard().SetString(PCC::kPreferencesPreviewKey_ModePrefKey, "3");
+    GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, false);
+    ProxyCacheController::installAsProxyCacheFactory();
+    const std::shared_ptr<CoreAgentController> bridge = CoreAgentController::create();
+    ASSERT_TRUE(bridge);
+    std::map<std::string, std::shared_ptr<FontProxy>> faces =
+        UiQtAddFaces(*bridge, std::vector<std::string>(std::begin(kFaces), std::end(kFaces)),
+                     std::vector<std::string>(std::begin(kShown), std::end(kShown)), "Typed");
+    for (const char* name : kShown)
+        ASSERT_TRUE(faces.count(name)) << name;
+    MakeWindow();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(ShowLibrary("Typed", std::size(kShown)).size(), std::size(kShown));
+    SwitchTo(PCC::kPreviewMode_WebPage);
+    WebPreviewView* web = WebViews()->webPreviewView();
+    ASSERT_NE(web, nullptr);
+    QWebEngineView& page = *web->webView();
+    ASSERT_TRUE(UiQtTurn([&] { return PageReady(page); }, 30000));
+    ASSERT_TRUE(UiQtTurn([&] { return mPreviews.view->listView()->list().numberOfRows() == 4; }, 20000));
+
+    QLineEdit* box = web->urlComboBox()->lineEdit();
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+    ASSERT_TRUE(UiQtTurn([&] { return box->hasFocus(); }, 5000));
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, localURL);
+    QTest::keyClick(box, Qt::Key_Return);
+    const auto heading = [&]
+    {
+        return WebPreviewQt::RunScript(page,
+                                       "(function(){var h=document.getElementById('head');if(!h)return [];"
+                                       "var r=h.getBoundingClientRect();return [r.left,r.top,r.width,r.height];})()")
+            .toList();
+    };
+    ASSERT_TRUE(UiQtTurn(
+        [&]
+        {
+            return page.url() == QUrl(localURL) &&
+                   WebPreviewQt::RunScript(page, "!!(window.__webPreviewEngine||{}).ready").toBool() &&
+                   heading().size() == 4;
+        },
+        30000))
+        << page.url().toString().toStdString();
+
+    // One real click on the heading.
+    const QVariantList box4 = heading();
+    const QRect rect = QRectF(box4[0].toDouble(), box4[1].toDouble(), box4[2].toDouble(), box4[3].toDouble())
+                           .toAlignedRect();
+    QWidget* target = page.focusProxy();
+    ASSERT_NE(target, nullptr);
+    QTest::mouseMove(target, rect.center());
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, rect.center());
+    const auto line = [&]() -> std::vector<std::string> { return web->selectionInfoView()->strings(); };
+    ASSERT_TRUE(UiQtTurn([&] { return line().size() >= 2 && line()[0] == "H1" && line()[1] == "ID: head"; }, 10000));
+    UiQtTurn([] { return false; }, 600);
+    const QImage before = page.grab().toImage().copy(rect);
+
+    // The tile picked next: the heading draws in its face.
+    PickInList(faces["LiberationMono"]);
+    const auto named = [&]() -> bool
+    {
+        for (const std::string& item : line())
+            if (item.find("LiberationMono") != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(UiQtTurn(named, 20000)) << "the element line names no face";
+    EXPECT_TRUE(UiQtTurn(
+        [&]
+        {
+            return WebPreviewQt::RunScript(page, "document.getElementById('head').style.fontFamily")
+                .toString()
+                .contains("LiberationMonoCorvanta");
+        },
+        20000))
+        << "the face was not applied to the heading";
+    EXPECT_TRUE(UiQtTurn([&] { return page.grab().toImage().copy(rect) != before; }, 20000))
+        << "the heading's pixels did not change";
+    EXPECT_TRUE(Save(*mWindow, "web-page-typed-address-first-pick.png"));
 }
 
 // C059 Italic and Bold and the dingbat face D050000L, each as OpenType and
