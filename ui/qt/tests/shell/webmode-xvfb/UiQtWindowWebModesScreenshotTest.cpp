@@ -666,6 +666,84 @@ TEST_F(UiQtWindowWebModesTest, TypeOneTilesDrawInTemplatesAndWebPagesAsTheirOpen
     EXPECT_TRUE(Save(*mWindow, "twins-web-page.png"));
 }
 
+// groff's FreeEuro, a Type 1 face no other format of which is installed,
+// picked for a poster's headline and then for a web page's body: the
+// template's note line and the page's selection line name the format the
+// pages cannot draw, where the user looks; a TrueType face picked next
+// clears the template's line.
+TEST_F(UiQtWindowWebModesTest, ATypeOneFaceWithoutATwinSaysSoWhereItIsPicked)
+{
+    const std::string euro = "/usr/share/groff/1.22.4/font/devps/freeeuro.pfa";
+    const std::vector<std::string> files = {euro, kFaces[0]};
+    for (const std::string& face : files)
+        if (!fs::exists(face))
+            GTEST_SKIP() << face << " is not installed";
+    const int closedPort = 1;
+    WebPreviewQt::PageServer server(closedPort);
+    GDictionary recent;
+    recent.Set("0", GDictValue::String(server.Url("/page.html")));
+    ASSERT_EQ(0u, GUserDefaults::Standard().SetDictionary(WebPreviewController::kRecentURLsKey, recent));
+    GUserDefaults::Standard().SetString(PCC::kPreferencesPreviewKey_ModePrefKey, "3");
+    GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, false);
+    ProxyCacheController::installAsProxyCacheFactory();
+    const std::shared_ptr<CoreAgentController> bridge = CoreAgentController::create();
+    ASSERT_TRUE(bridge);
+    std::map<std::string, std::shared_ptr<FontProxy>> faces =
+        UiQtAddFaces(*bridge, files, {"FreeEuro", "DejaVuSans"}, "NoTwin");
+    ASSERT_TRUE(faces.count("FreeEuro") && faces.count("DejaVuSans"));
+    ASSERT_FALSE(faces["FreeEuro"]->webPagesCanDraw());
+    MakeWindow();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(ShowLibrary("NoTwin", files.size()).size(), files.size());
+
+    SwitchTo(PCC::kPreviewMode_TemplateComp);
+    PasteboardWebView* templates = WebViews()->templateView();
+    ASSERT_NE(templates, nullptr);
+    QWebEngineView& sheet = *templates->webView();
+    auto inPage = [&](const QString& script) { return UiQtRunScript(sheet, script); };
+    ASSERT_TRUE(UiQtTurn(
+        [&] { return inPage("!!window.PasteboardController && !!document.querySelector('[data-template-id=\"poster\"]')")
+                  .toBool(); },
+        30000));
+    inPage("document.querySelector('[data-template-id=\"poster\"]').click()");
+    const QString headline = "document.querySelector('[data-element=\"headline\"]')";
+    ASSERT_TRUE(UiQtTurn(
+        [&] { return inPage("document.documentElement.classList.contains('ready')&&!!" + headline).toBool(); }, 30000));
+    inPage(headline + ".click()");
+    ASSERT_TRUE(UiQtTurn([&] { return inPage(headline + ".classList.contains('selected')").toBool(); }, 20000));
+    // The note line, as the window holds it.
+    auto* note = mWindow->findChild<QLabel*>("fontNoteField");
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisible());
+    PickInList(faces["FreeEuro"]);
+    ASSERT_TRUE(UiQtTurn([&] { return note->isVisible(); }, 20000)) << "nothing says why the headline did not change";
+    EXPECT_TRUE(note->text().contains("Type 1")) << note->text().toStdString();
+    EXPECT_TRUE(note->text().contains("FreeEuro")) << note->text().toStdString();
+    EXPECT_TRUE(Save(*mWindow, "template-type1-without-twin.png"));
+    PickInList(faces["DejaVuSans"]);
+    EXPECT_TRUE(UiQtTurn([&] { return !note->isVisible(); }, 20000)) << note->text().toStdString();
+
+    // The web page: the selection line beside the body.
+    SwitchTo(PCC::kPreviewMode_WebPage);
+    WebPreviewView* web = WebViews()->webPreviewView();
+    ASSERT_NE(web, nullptr);
+    QWebEngineView& page = *web->webView();
+    ASSERT_TRUE(UiQtTurn([&] { return PageReady(page); }, 30000));
+    mPreviews.panel->findChild<QPushButton*>("webPreviewSelectBody")->click();
+    ASSERT_TRUE(UiQtTurn([&] { return BodySelected(page); }, 10000));
+    PickInList(faces["FreeEuro"]);
+    const auto said = [&]() -> bool
+    {
+        for (const std::string& item : web->selectionInfoView()->strings())
+            if (item.find("Type 1") != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(UiQtTurn(said, 20000)) << "the selection line does not say why the body did not change";
+    EXPECT_TRUE(Save(*mWindow, "web-page-type1-without-twin.png"));
+}
+
 // Root without QTWEBENGINE_DISABLE_SANDBOX: both web modes show why their
 // pages are off in the preview area, and neither makes its web view.
 TEST_F(UiQtWindowWebModesTest, AsRootWithoutTheSandboxSwitchBothWebModesSayWhy)
