@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -742,6 +743,40 @@ TEST_F(UiQtWindowWebModesTest, ATypeOneFaceWithoutATwinSaysSoWhereItIsPicked)
     };
     EXPECT_TRUE(UiQtTurn(said, 20000)) << "the selection line does not say why the body did not change";
     EXPECT_TRUE(Save(*mWindow, "web-page-type1-without-twin.png"));
+}
+
+// The web page entered twice while its page's host cannot be found (no
+// network but loopback): the first alert still shows, the window working
+// under it, and the second entry's failure stacks no second one.
+TEST_F(UiQtWindowWebModesTest, EnteringTheWebPageTwiceOfflineShowsOneAlert)
+{
+    GDictionary recent;
+    recent.Set("0", GDictValue::String("http://nowhere.test/"));
+    ASSERT_EQ(0u, GUserDefaults::Standard().SetDictionary(WebPreviewController::kRecentURLsKey, recent));
+    GUserDefaults::Standard().SetString(PCC::kPreferencesPreviewKey_ModePrefKey, "3");
+    MakeWindow();
+    if (HasFatalFailure())
+        return;
+    const auto alerts = [&]
+    {
+        int shown = 0;
+        for (const QMessageBox* box : mWindow->findChildren<QMessageBox*>())
+            shown += box->isVisible() && box->text().contains("nowhere.test") ? 1 : 0;
+        return shown;
+    };
+    SwitchTo(PCC::kPreviewMode_WebPage);
+    WebPreviewView* web = WebViews()->webPreviewView();
+    ASSERT_NE(web, nullptr);
+    int ends = 0;
+    QObject::connect(web, &WebPreviewView::pageLoaded, [&](bool) { ++ends; });
+    ASSERT_TRUE(UiQtTurn([&] { return alerts() == 1; }, 30000)) << "the first entry shows no alert";
+    const int endsBefore = ends;
+    SwitchTo(PCC::kPreviewMode_Paragraph);
+    SwitchTo(PCC::kPreviewMode_WebPage);
+    ASSERT_TRUE(UiQtTurn([&] { return ends > endsBefore; }, 30000)) << "the second entry's load did not end";
+    UiQtTurn([] { return false; }, 500);
+    EXPECT_EQ(1, alerts());
+    EXPECT_TRUE(Save(*mWindow, "web-page-offline-twice.png"));
 }
 
 // Root without QTWEBENGINE_DISABLE_SANDBOX: both web modes show why their
