@@ -409,9 +409,9 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
 }
 
 // An address typed into the URL box as a user types it (a click in the box,
-// Ctrl+A, the address, Return): the first element clicked on the page it
-// loads takes the face of the tile picked next, its pixels drawn anew and
-// its line naming the face.
+// Ctrl+A, the address, Return): the page it loads starts with nothing
+// selected, and the first element clicked on it takes the face of the tile
+// picked next, its pixels drawn anew and its line naming the face.
 TEST_F(UiQtWindowWebModesTest, TheFirstElementPickedAfterATypedAddressTakesTheTilesFace)
 {
     for (const char* face : kFaces)
@@ -455,6 +455,10 @@ TEST_F(UiQtWindowWebModesTest, TheFirstElementPickedAfterATypedAddressTakesTheTi
     QWebEngineView& page = *web->webView();
     ASSERT_TRUE(UiQtTurn([&] { return PageReady(page); }, 30000));
     ASSERT_TRUE(UiQtTurn([&] { return mPreviews.view->listView()->list().numberOfRows() == 4; }, 20000));
+    // The first page's body selected: the line describes it.
+    const auto line = [&]() -> std::vector<std::string> { return web->selectionInfoView()->strings(); };
+    mPreviews.panel->findChild<QPushButton*>("webPreviewSelectBody")->click();
+    ASSERT_TRUE(UiQtTurn([&] { return !line().empty() && line()[0] == "BODY"; }, 10000));
 
     QLineEdit* box = web->urlComboBox()->lineEdit();
     ASSERT_NE(box, nullptr);
@@ -479,6 +483,8 @@ TEST_F(UiQtWindowWebModesTest, TheFirstElementPickedAfterATypedAddressTakesTheTi
         },
         30000))
         << page.url().toString().toStdString();
+    // The new page has nothing selected, and its line says so.
+    EXPECT_TRUE(UiQtTurn([&] { return !line().empty() && line()[0] == "No selection"; }, 10000)) << line()[0];
 
     // One real click on the heading.
     const QVariantList box4 = heading();
@@ -488,7 +494,6 @@ TEST_F(UiQtWindowWebModesTest, TheFirstElementPickedAfterATypedAddressTakesTheTi
     ASSERT_NE(target, nullptr);
     QTest::mouseMove(target, rect.center());
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, rect.center());
-    const auto line = [&]() -> std::vector<std::string> { return web->selectionInfoView()->strings(); };
     ASSERT_TRUE(UiQtTurn([&] { return line().size() >= 2 && line()[0] == "H1" && line()[1] == "ID: head"; }, 10000));
     UiQtTurn([] { return false; }, 600);
     const QImage before = page.grab().toImage().copy(rect);
