@@ -1902,6 +1902,34 @@ abcdefghijklmnopqrstuvwxyz
         <translation>No selection</translation>
     </message>
     <message>
+        <source>WebPagesCannotDrawSubstitute</source>
+        <translation>Web pages cannot draw {0} files: {1} shows in a substitute face.</translation>
+    </message>
+    <message>
+        <source>WebPagesCannotDrawTwin</source>
+        <translation>Web pages cannot draw {0} files: {1} is drawn from its {2} twin.</translation>
+    </message>
+    <message>
+        <source>WebPageFormatType1</source>
+        <translation>Type 1</translation>
+    </message>
+    <message>
+        <source>WebPageFormatMultipleMaster</source>
+        <translation>Multiple Master</translation>
+    </message>
+    <message>
+        <source>WebPageFormatCID</source>
+        <translation>CID-keyed</translation>
+    </message>
+    <message>
+        <source>WebPageFormatOpenType</source>
+        <translation>OpenType</translation>
+    </message>
+    <message>
+        <source>WebPageFormatTrueType</source>
+        <translation>TrueType</translation>
+    </message>
+    <message>
         <source>WebPreviewSelectionInfoCSSFont</source>
         <translation>Font: {0}</translation>
     </message>

@@ -11,6 +11,7 @@
 #include "FontWalkerCallback.h"
 #include "GKVMessageHandler_FontAdder.h"
 #include "GStringUtils.h"
+#include "GType1MetricsFiles.h"
 
 namespace
 {
@@ -93,7 +94,8 @@ TUInt32 GKVMessageHandler_FontAdder::GetFontsFromPaths(const std::vector<std::st
         }
         return 0;
     }();
-    outPaths = walker.FoundFiles();
+    // A Type 1 font's metrics files come with it: not fonts, yet no refusal.
+    outPaths = GType1MetricsFiles::WithoutCompanions(walker.FoundFiles());
     // Each of them is that file's error; the rest of the add goes on.
     for (const std::string& path : walker.UnrepresentableFiles())
         CHK_ERR_LOG(kErr, kLogId,

@@ -43,8 +43,8 @@
 // written to them. The similar-font index the archive brings is read like
 // any other file: a bucket that does not read whole is dropped, so the
 // agent renders its fonts again. A refused archive leaves the current vault
-// and the vault preference as they were, and no restore folder that the run
-// made and left empty.
+// and the vault preference as they were. No restore, refused or taken,
+// leaves a restore folder that the run made and left empty.
 //
 // Failures are logged under "VaultArchiver". Set-up calls come before the
 // run; CancelArchive may come from any thread.
@@ -198,8 +198,8 @@ protected:
     // Drops every bucket of the restored similar-font index that does not
     // read whole (or is no plain folder); the rest of the index stays.
     TUInt32 DropUnreadableIndexBuckets();
-    // After a failed restore: the restore folder goes when this run made it
-    // and nothing was put into it.
+    // At a restore's end, failed or not: the restore folder goes when this
+    // run made it and nothing was put into it.
     void RemoveEmptyRestoreFolder();
     // Removes what killed runs left: their vault copies (no lock held) and the
     // temporaries beside the archive. Every run does this first.

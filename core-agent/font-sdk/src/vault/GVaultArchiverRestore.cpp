@@ -164,8 +164,8 @@ TUInt32 GVaultArchiver::UnarchiveVaultInternal()
     result = MapSpaceAndPermissionError(result);
     ReportProgress(mLastProgressValue == 0 ? 2 : mLastProgressValue + 1, kMsgRemovingArchive, true);
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), CleanupUnArchive());
-    if (result != CoreErrorCodes::kSuccess)
-        RemoveEmptyRestoreFolder();
+    // A restore that placed no font there leaves no folder of its own behind.
+    RemoveEmptyRestoreFolder();
     ReportFinished(result);
     return result;
 }

@@ -464,11 +464,13 @@ TEST_F(GVaultArchiverTest, RestoreRefusesUntrustedDatabases)
     }
     EXPECT_EQ(liveBefore, LiveDatabaseBytes());
 
-    // The same archive, unaltered, is taken.
+    // The same archive, unaltered, is taken; it brings no left-in-place
+    // fonts, so no restore folder stays behind either.
     const GFileSystemSpec good = MakeArchiveWithDatabase("good.zip", [](GSqliteDatabase&) {});
     GTestArchiver restorer(good);
     restorer.SetSynchronous(true);
     EXPECT_EQ(0u, restorer.UnArchiveVault());
+    EXPECT_FALSE(GFileSystem::OSDoesDirectoryExist(RestoreFolder())) << "the restore left an empty folder";
 }
 
 // An archive of an older schema is upgraded in the extracted vault by the

@@ -35,7 +35,11 @@ public:
         GOrchidraConfig::SetConfigFileSetting(name, value);
         out << "Set " << name << " to " << value << std::endl;
     }
-    std::string GetDescription() override { return "Set configuration values."; }
+    std::string GetDescription() override
+    {
+        return "Set a configuration value for the later commands of this run only; the configuration file and the "
+               "running agent keep theirs.";
+    }
 };
 
 void RegisterQuilloCommand_setConfigFileSetting()

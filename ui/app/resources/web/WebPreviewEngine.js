@@ -302,6 +302,9 @@
         feed = channel.objects.FontFeed;
         engine.objects = channel.objects;
         engine.ready = true;
+        // A new page selects nothing: the line must not go on describing an
+        // element of the page before.
+        describe();
         report();
     });
 })();

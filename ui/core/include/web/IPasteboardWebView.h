@@ -49,6 +49,9 @@ public:
     virtual void setControlsContainerVisible(bool visible) = 0;
     virtual void setSelectATemplateFieldVisible(bool visible) = 0;
     virtual bool isShowInfoButtonOn() = 0;
+    // The line under the controls that says what became of a picked face
+    // the page cannot draw; hidden while empty.
+    virtual void setFontNoteText(const std::string& text) = 0;
 
     // Prints the page on the application's shared printer (its settings
     // already made), as a job of that title.

@@ -180,6 +180,9 @@ private:
     // Gives back the hold of an entry's font.
     void releaseHold(const std::shared_ptr<FontProxy>& font);
     void retainHold(const std::shared_ptr<FontProxy>& font);
+    // The note line for the element: the last pick's note when the element
+    // is drawn in the face it was kept with; none without an element.
+    void showFaceNoteFor(const std::optional<std::string>& identifier);
 
     std::shared_ptr<IPasteboardTemplateSource> mTemplates;
     std::shared_ptr<PreviewActivationManager> mActivations;
@@ -188,6 +191,8 @@ private:
 
     std::map<std::string, std::string> mElements;
     SAppliedFontInfo mCurrentAppliedFontInfo;
+    // What the note line says of the last pick's face, with the drawn face's id.
+    std::pair<TUInt32, std::string> mFaceNote;
     std::map<std::string, TFontMapPtr> mFontInfoByIdentifierByTemplate;
     TFontMapPtr mFontInfoByIdentifier;
     std::set<std::shared_ptr<FontProxy>> mActiveFontProxies;

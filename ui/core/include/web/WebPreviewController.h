@@ -32,6 +32,7 @@
 // with its progress, from its start to its end. Failures show one sheet
 // each: host not found, an "https://" page that failed or was stopped, any
 // other failure; a stopped "http://" load and an HTTP status are silent.
+// While a failure's sheet shows, later failures show none of their own.
 //
 // Main thread only. prepareToBeDeallocated ends observing, delayed calls,
 // the load's operation and every held preview activation; a second call
@@ -226,6 +227,9 @@ private:
 
     std::optional<std::vector<std::pair<std::string, std::string>>> mToolTips;
     SAppliedFontInfo mCurrentAppliedFontInfo;
+    // What the selection strip says of the last pick's face, beside an
+    // element drawn in it.
+    std::pair<TUInt32, std::string> mFaceNote;
     std::set<std::shared_ptr<FontProxy>> mActiveFontProxies;
     boost::shared_ptr<WebPreviewPageLoadingTaskProxy> mPageLoadingTaskProxy;
     std::vector<std::string> mNavigationHistory;
@@ -236,6 +240,8 @@ private:
     std::multiset<std::string> mRefusedURLs;
     // The load in progress is a refused one: no operation, no failure.
     bool mIgnoringLoad = false;
+    // A load failure's sheet shows and has not been answered.
+    bool mLoadFailureShowing = false;
 
     // Link tip: the tick's target, the mouse at the last tick, the hint.
     const char mBalloonHelpTimer = 0;

@@ -165,6 +165,7 @@ void PasteboardController::showWithMode(TSInt32 mode)
     if (mode != kPreviewMode_Templates)
     {
         removeObservers();
+        mView->setFontNoteText(std::string());
         setControlsVisible(false);
         mView->setSelectATemplateFieldVisible(false);
         mView->setScriptObjectInstalled(false);
@@ -207,6 +208,7 @@ void PasteboardController::loadPicker()
     mFontInfoByIdentifier.reset();
     mTemplateIdentifier.reset();
     mView->loadURL("file://" + PercentEscape(*picker));
+    mView->setFontNoteText(std::string());
     mView->setSelectATemplateFieldVisible(true);
     if (mHost)
     {
@@ -268,6 +270,7 @@ void PasteboardController::templateClicked(const std::string& identifier)
         setSelectedIdentifier(selected->second);
     else
         setSelectedIdentifier(description->GetString(CoreAgentController::kPasteboardDefaultSelection));
+    showFaceNoteFor(mSelectedIdentifier);
     if (mHost)
     {
         const auto text = mForegroundColorByTemplate.find(identifier);

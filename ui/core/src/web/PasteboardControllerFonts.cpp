@@ -202,6 +202,10 @@ void PasteboardController::fontsSelectedNotificationHandler(const GNotification&
 void PasteboardController::pickFont(const std::shared_ptr<FontProxy>& picked)
 {
     const std::shared_ptr<FontProxy> font = WebPreviewFontPick::FaceToDraw(mActivations.get(), picked);
+    // Said when it is picked, as the text may not change at all.
+    mFaceNote = WebPreviewFontPick::NoteOfPick(picked, font);
+    if (mView)
+        mView->setFontNoteText(mFaceNote.second);
     if (!font)
     {
         mCurrentAppliedFontInfo.font.reset();
@@ -242,6 +246,7 @@ void PasteboardController::elementClicked(const std::string& identifier)
 {
     updateUIForSelectedIdentifier(identifier);
     setSelectedIdentifier(identifier);
+    showFaceNoteFor(identifier);
     if (!mFontInfoByIdentifier || mFontInfoByIdentifier->count(identifier) == 0)
     {
         if (mHost)
@@ -289,6 +294,19 @@ void PasteboardController::elementDeselected()
     if (mHost)
         mHost->resetPreviewSelection();
     setSelectedIdentifier(std::nullopt);
+    showFaceNoteFor(std::nullopt);
+}
+
+void PasteboardController::showFaceNoteFor(const std::optional<std::string>& identifier)
+{
+    if (!mView)
+        return;
+    TUInt32 drawn = 0;
+    if (identifier && mFontInfoByIdentifier)
+        if (const auto entry = mFontInfoByIdentifier->find(*identifier);
+            entry != mFontInfoByIdentifier->end() && entry->second.font)
+            drawn = entry->second.font->coreAgentID();
+    mView->setFontNoteText(WebPreviewFontPick::NoteFor(mFaceNote, drawn));
 }
 
 void PasteboardController::setSelectedIdentifier(const std::optional<std::string>& identifier)

@@ -170,6 +170,7 @@ void WebPreviewController::releaseResourcesIncludingHistory(bool includingHistor
     removeObservers();
     previewDeactivateActiveFonts();
     mCurrentAppliedFontInfo = SAppliedFontInfo();
+    mFaceNote = {};
     mActiveFontProxies.clear();
     removeBalloonHelp();
     if (includingHistory)
@@ -504,7 +505,9 @@ void WebPreviewController::pageLoadEnded(const std::string& url, ELoadEnd end, T
 void WebPreviewController::showLoadFailure(const std::string& messageKey, const std::string& url)
 {
     const std::shared_ptr<IAlertPresenter> alerts = GAlertPresenter::Get();
-    if (!alerts)
+    // One failure sheet at a time: the window stays working under it, so a
+    // second load (the mode entered again while offline) would stack another.
+    if (!alerts || mLoadFailureShowing)
         return;
     SAlert alert;
     alert.style = SAlert::kStyle_Warning;
@@ -512,7 +515,14 @@ void WebPreviewController::showLoadFailure(const std::string& messageKey, const 
     // A page that cannot be shown is said, but the window stays the user's:
     // its keys (the way back from this mode among them) keep working.
     alert.leavesWindowWorking = true;
-    alerts->BeginSheet(alert, mHost ? mHost->window() : nullptr, [](int) {});
+    mLoadFailureShowing = true;
+    const std::weak_ptr<WebPreviewController> weak = weak_from_this();
+    alerts->BeginSheet(alert, mHost ? mHost->window() : nullptr,
+                       [weak](int)
+                       {
+                           if (const auto self = weak.lock())
+                               self->mLoadFailureShowing = false;
+                       });
 }
 
 void WebPreviewController::tearDownProgress()

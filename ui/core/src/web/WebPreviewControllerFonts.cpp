@@ -85,6 +85,9 @@ void WebPreviewController::notifySelectionChange(TSInt64 count, const std::strin
         const std::shared_ptr<FontProxy> font = id && mHost ? mHost->fontProxyFromFontID(*id) : nullptr;
         strings.push_back(StringUtils::localizedFormattedStringForKey("WebPreviewSelectionInfoCSSFont",
                                                                       {font ? font->postScriptName() : std::string()}));
+        // Beside the element: why its face is not the one picked, or not drawn.
+        if (const std::string note = WebPreviewFontPick::NoteFor(mFaceNote, id.value_or(0)); !note.empty())
+            strings.push_back(note);
     }
     mView->setSelectionStrings(strings);
 }
@@ -122,8 +125,9 @@ void WebPreviewController::addSelectionRect(float x, float y, float width, float
 
 void WebPreviewController::fontsSelectedNotificationHandler(const GNotification& notification)
 {
-    const std::shared_ptr<FontProxy> font =
-        WebPreviewFontPick::FaceToDraw(mActivations.get(), FirstSelectedFont(notification));
+    const std::shared_ptr<FontProxy> picked = FirstSelectedFont(notification);
+    const std::shared_ptr<FontProxy> font = WebPreviewFontPick::FaceToDraw(mActivations.get(), picked);
+    mFaceNote = WebPreviewFontPick::NoteOfPick(picked, font);
     if (!font)
     {
         mCurrentAppliedFontInfo.fontProxy.reset();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "GTypes.h"
 
@@ -30,6 +31,18 @@ struct WebPreviewFontPick
     // when the library holds one.
     static std::shared_ptr<FontProxy> FaceToDraw(PreviewActivationManager* activations,
                                                  const std::shared_ptr<FontProxy>& font);
+    // What a web view says where the user looks when a face it cannot draw
+    // is picked: the format, and the twin drawn instead when there is one
+    // (drawn, from FaceToDraw); "" for a face web pages draw.
+    static std::string CannotDrawNote(const std::shared_ptr<FontProxy>& picked,
+                                      const std::shared_ptr<FontProxy>& drawn);
+    // The note kept with the drawn face's id, so that an element drawn in
+    // that face shows it again when it is selected.
+    static std::pair<TUInt32, std::string> NoteOfPick(const std::shared_ptr<FontProxy>& picked,
+                                                      const std::shared_ptr<FontProxy>& drawn);
+    // The note for an element drawn in the face of drawnFontID: "" for a
+    // face the note was not kept with.
+    static std::string NoteFor(const std::pair<TUInt32, std::string>& note, TUInt32 drawnFontID);
     bool ready() const;
     // Ready or pending: the font stays the applied one.
     bool chosen() const;

@@ -263,6 +263,44 @@ TEST_F(AddFontsRealAgentTest, TheWordsOfAnAddCountAddedHeldAndRefusedApart)
     EXPECT_EQ(4, Number("SELECT COUNT(*) FROM FontFaceWorkgroup WHERE FontWorkgroup_id = " + std::to_string(mLibrary)));
 }
 
+// A Type 1 folder as URW ships it, each .t1 beside its .afm, with a text
+// file and a metrics file whose font is not there: only those two are not
+// added, in the words and in the list of files left out.
+TEST_F(AddFontsRealAgentTest, MetricsFilesBesideTheirType1FontsAreNoFilesLeftOut)
+{
+    mStrings->LoadEnglish();
+    const fs::path urw = "/usr/share/fonts/type1/urw-base35";
+    const char* const kFaces[] = {"C059-Roman", "C059-Bold", "NimbusSans-Regular", "NimbusMonoPS-Regular",
+                                  "URWBookman-Light"};
+    const fs::path folder = fs::path(FmTestMakeTempFolder("type1")) / "URW";
+    fs::create_directories(folder);
+    for (const char* face : kFaces)
+        for (const char* extension : {".t1", ".afm"})
+        {
+            const fs::path file = urw / (std::string(face) + extension);
+            if (!fs::exists(file))
+                GTEST_SKIP() << file << " is not installed";
+            fs::copy_file(file, folder / file.filename());
+        }
+    if (!fs::exists(urw / "P052-Roman.afm"))
+        GTEST_SKIP() << "no P052 metrics";
+    fs::copy_file(urw / "P052-Roman.afm", folder / "P052-Roman.afm");
+    std::ofstream(folder / "ReadMe.txt") << "These are the URW fonts.\n";
+
+    const GNotification done = AddAndWait(folder.string(), std::nullopt);
+    const GDictionaryPtr report = done.userInfo;
+    ASSERT_TRUE(report);
+    EXPECT_EQ("5 fonts were added. 2 files were not added.",
+              AddFontOperation::addedText(report) + " " + AddFontOperation::refusedText(report))
+        << AddFontOperation::notAddedText(report);
+    std::vector<std::string> told;
+    for (const GDictValue& row : *report->Get(AddFontOperation::kNotification_CorruptFonts)->GetArray())
+        told.push_back(
+            fs::path(row.GetDictionary()->GetString(AddFontOperation::kOriginalFontKey)).filename().string());
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ((std::vector<std::string>{"P052-Roman.afm", "ReadMe.txt"}), told);
+}
+
 TEST_F(AddFontsRealAgentTest, AnAddIntoASetMakesNoTopLevelSet)
 {
     auto set = std::make_shared<SetProxy>();

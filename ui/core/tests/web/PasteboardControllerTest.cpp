@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GFontManagerConstants.h"
 #include "PasteboardController.h"
 #include "PreviewActivationManager.h"
 #include "ProxyCacheController.h"
@@ -467,6 +468,47 @@ TEST_F(PasteboardControllerTest, ClickingAnElementShowsItsFontAndSizeWithoutAppl
     EXPECT_EQ(std::optional<double>(18), mController->currentSize());
     EXPECT_EQ(applied, mView.Named("applyFontToIdentifier").size());
     EXPECT_TRUE(mController->isObserving());
+}
+
+// A Type 1 face picked for an element: the note line says the page cannot
+// draw it (and names the twin drawn when there is one) while that element
+// is selected; another element, a face pages draw, a deselection and the
+// picker clear it.
+TEST_F(PasteboardControllerTest, TheNoteLineSaysWhatBecameOfAFacePagesCannotDraw)
+{
+    mStrings->Set("Localizable", "WebPagesCannotDrawSubstitute", "no {0} for {1}");
+    mStrings->Set("Localizable", "WebPagesCannotDrawTwin", "{0} {1} as its {2} twin");
+    mStrings->Set("Localizable", "WebPageFormatType1", "Type 1");
+    mStrings->Set("Localizable", "WebPageFormatOpenType", "OpenType");
+    const auto face = [](TUInt32 id, const char* name, TSInt32 type)
+    {
+        auto font = MakeFont(id, name);
+        font->setFontType(type);
+        return font;
+    };
+    const auto bookman = face(21, "URWBookman-Light", kFontType_Postscript);
+    const auto italic = face(22, "C059-Italic", kFontType_Postscript);
+    mBridge->twins[22] = face(23, "C059-Italic", kFontType_OpenTypePostscript);
+    mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+    mController->templateClicked("letter");
+    Click("company");
+    Pick(bookman);
+    EXPECT_EQ("no Type 1 for URWBookman-Light", mView.fontNote);
+    Click("body");
+    EXPECT_EQ("", mView.fontNote);
+    Click("company");
+    EXPECT_EQ("no Type 1 for URWBookman-Light", mView.fontNote);
+    Pick(italic);
+    EXPECT_EQ("Type 1 C059-Italic as its OpenType twin", mView.fontNote);
+    Pick(face(24, "DejaVuSans", kFontType_TrueType));
+    EXPECT_EQ("", mView.fontNote);
+    Pick(bookman);
+    mController->elementDeselected();
+    EXPECT_EQ("", mView.fontNote);
+    Click("company");
+    EXPECT_EQ("no Type 1 for URWBookman-Light", mView.fontNote);
+    mController->returnToPicker();
+    EXPECT_EQ("", mView.fontNote);
 }
 
 TEST_F(PasteboardControllerTest, DeletedFontsFallBackHereAndInRememberedTemplates)

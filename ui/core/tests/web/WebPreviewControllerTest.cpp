@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "DrawableFont.h"
+#include "GFontManagerConstants.h"
 #include "GUserDefaults.h"
 #include "OperationQueue.h"
 #include "PreviewActivationManager.h"
@@ -126,6 +129,14 @@ class Bridge : public IPreviewActivationBridge, public std::enable_shared_from_t
 public:
     std::set<TUInt32> pending;
     std::vector<TUInt32> deactivated;
+    // Web-drawable twins by the id of the face they stand in for.
+    std::map<TUInt32, std::shared_ptr<FontProxy>> twins;
+
+    std::shared_ptr<FontProxy> webDrawableTwinOf(const std::shared_ptr<FontProxy>& font) override
+    {
+        const auto twin = twins.find(font->coreAgentID());
+        return twin != twins.end() ? twin->second : nullptr;
+    }
 
     TSInt32 previewActivateFont(const std::shared_ptr<FontProxy>& font,
                                 std::shared_ptr<PreviewActivationInfo>& info) override
@@ -449,6 +460,44 @@ TEST_F(WebPreviewControllerTest, LoadFailuresShowOneSheetEachAndRefusedOrStopped
     }
 }
 
+// The mode entered twice while offline: the first failure's sheet is still
+// up (the window works under it), so the second load adds none; once it is
+// answered the next failure shows again.
+TEST_F(WebPreviewControllerTest, AFailureSheetStillShowingGetsNoSecondOne)
+{
+    class HeldSheets : public IAlertPresenter
+    {
+    public:
+        int RunModal(const SAlert&) override { return 0; }
+        void BeginSheet(const SAlert& alert, void*, FDone done) override
+        {
+            messages.push_back(alert.messageText);
+            waiting.push_back(std::move(done));
+        }
+        std::vector<std::string> messages;
+        std::vector<FDone> waiting;
+    };
+    const auto sheets = std::make_shared<HeldSheets>();
+    GAlertPresenter::Install(sheets);
+    const std::string offline = "http://nowhere.test/";
+    const auto fail = [&]
+    {
+        mController->pageLoadStarted(offline);
+        mController->pageLoadEnded(offline, WebPreviewController::kLoadEnd_Failed, -105, false);
+    };
+    Enter();
+    fail();
+    mController->showWithMode(0);
+    Enter();
+    fail();
+    EXPECT_EQ(std::vector<std::string>{"not found: " + offline}, sheets->messages);
+    ASSERT_EQ(1u, sheets->waiting.size());
+    sheets->waiting.front()(0);
+    fail();
+    EXPECT_EQ(2u, sheets->messages.size());
+    GAlertPresenter::Install(mAlerts);
+}
+
 TEST_F(WebPreviewControllerTest, EachAcceptedLoadIsOneOperationWithItsProgress)
 {
     Enter();
@@ -698,6 +747,57 @@ TEST_F(WebPreviewControllerTest, TheStripDescribesTheSelection)
     EXPECT_EQ(std::optional<TUInt32>(12), WebPreviewController::numberFromString("12"));
     for (const char* bad : {"", "-1", "1x", "99999999999", " 3"})
         EXPECT_EQ(std::nullopt, WebPreviewController::numberFromString(bad)) << bad;
+}
+
+// A face the page cannot draw, picked for an element: the strip says so
+// beside the element drawn in it, naming the format and the twin drawn
+// instead when there is one; a face pages draw, or one of no known format,
+// says nothing, and a later pick replaces the note.
+TEST_F(WebPreviewControllerTest, TheStripSaysWhatBecameOfAFacePagesCannotDraw)
+{
+    mStrings->Set("Localizable", "WebPagesCannotDrawSubstitute", "no {0} for {1}");
+    mStrings->Set("Localizable", "WebPagesCannotDrawTwin", "{0} {1} as its {2} twin");
+    mStrings->Set("Localizable", "WebPageFormatType1", "Type 1");
+    mStrings->Set("Localizable", "WebPageFormatOpenType", "OpenType");
+    const auto face = [this](TUInt32 id, const char* name, TSInt32 type)
+    {
+        auto font = MakeFont(id, name);
+        font->setFullName(name);
+        font->setFontType(type);
+        mHost.fonts[id] = font;
+        return font;
+    };
+    const auto bookman = face(21, "URWBookman-Light", kFontType_Postscript);
+    const auto italic = face(22, "C059-Italic", kFontType_Postscript);
+    const auto italicOpenType = face(23, "C059-Italic", kFontType_OpenTypePostscript);
+    const auto unread = face(24, "Unread", kFontType_Unknown);
+    mBridge->twins[22] = italicOpenType;
+    Enter();
+    struct SCase
+    {
+        std::shared_ptr<FontProxy> picked;
+        const char* drawnID;  // the page's answer for the element once applied
+        std::vector<std::string> strings;
+    } cases[] = {
+        {bookman, "21", {"H1", "ID: head", "", "Font: URWBookman-Light", "no Type 1 for URWBookman-Light"}},
+        {italic, "23", {"H1", "ID: head", "", "Font: C059-Italic", "Type 1 C059-Italic as its OpenType twin"}},
+        {italicOpenType, "23", {"H1", "ID: head", "", "Font: C059-Italic"}},
+        {unread, "24", {"H1", "ID: head", "", "Font: Unread"}},
+        {bookman, "23", {"H1", "ID: head", "", "Font: C059-Italic"}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.picked->postScriptName()) + " drawn as " + c.drawnID);
+        Pick(c.picked);
+        mController->notifySelectionChange(1, "H1", "head", "", c.drawnID);
+        EXPECT_EQ(c.strings, mView.strings);
+    }
+    // The mode left and entered again forgets the note.
+    Pick(bookman);
+    mController->showWithMode(0);
+    Enter();
+    mController->notifySelectionChange(1, "H1", "head", "", "21");
+    EXPECT_EQ((std::vector<std::string>{"H1", "ID: head", "", "Font: URWBookman-Light"}), mView.strings);
 }
 
 TEST_F(WebPreviewControllerTest, TheLinkTipShowsAtEveryStillTickAndGoesWithTheLinkOrTheWindow)

@@ -44,6 +44,7 @@ public:
     std::vector<std::pair<TUInt32, std::string>> faces;
     std::vector<std::string> printed;
     std::string templateField;
+    std::string fontNote;
     bool containerVisible = false;
     bool scriptObject = false;
     bool controls = false;
@@ -74,6 +75,7 @@ public:
     void setControlsContainerVisible(bool visible) override { controls = visible; }
     void setSelectATemplateFieldVisible(bool visible) override { prompt = visible; }
     bool isShowInfoButtonOn() override { return showInfoButton; }
+    void setFontNoteText(const std::string& text) override { fontNote = text; }
     void printPage(const std::string& jobTitle) override { printed.push_back(jobTitle); }
 
     std::vector<SPageCall> Named(const std::string& name) const
@@ -238,6 +240,13 @@ public:
         return 0;
     }
     const void* notificationSender() const override { return this; }
+    // Web-drawable twins by the id of the face they stand in for.
+    std::map<TUInt32, std::shared_ptr<FontProxy>> twins;
+    std::shared_ptr<FontProxy> webDrawableTwinOf(const std::shared_ptr<FontProxy>& font) override
+    {
+        const auto twin = twins.find(font->coreAgentID());
+        return twin != twins.end() ? twin->second : nullptr;
+    }
 
 private:
     TUInt64 mTokens = 0;

@@ -115,6 +115,12 @@ PasteboardWebView::PasteboardWebView(QWidget* parent) : QWidget(parent)
     strip->addWidget(mActionsButton);
     mControls->setVisible(false);
     layout->addWidget(mControls);
+    mFontNote = new QLabel(this);
+    mFontNote->setObjectName("fontNoteField");
+    mFontNote->setWordWrap(true);
+    mFontNote->setContentsMargins(6, 2, 6, 4);
+    mFontNote->setVisible(false);
+    layout->addWidget(mFontNote);
 
     mPrompt = new QLabel(Text(GLocalizedStrings::Get("PasteboardSelectATemplate")), this);
     mPrompt->setContentsMargins(6, 4, 6, 4);
@@ -345,6 +351,12 @@ void PasteboardWebView::setSelectATemplateFieldVisible(bool visible)
 bool PasteboardWebView::isShowInfoButtonOn()
 {
     return mShowInfo->isChecked();
+}
+
+void PasteboardWebView::setFontNoteText(const std::string& text)
+{
+    mFontNote->setText(Text(text));
+    mFontNote->setVisible(!text.empty());
 }
 
 void PasteboardWebView::printPage(const std::string& jobTitle)

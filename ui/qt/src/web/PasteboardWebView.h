@@ -2,8 +2,8 @@
 
 // PasteboardWebView: the sample-template view's toolkit half on Qt WebEngine:
 // the web view, the strip of template controls (back, template name, info,
-// actions menu) and the prompt, driven by PasteboardController through
-// IPasteboardWebView.
+// actions menu), the note line under it and the prompt, driven by
+// PasteboardController through IPasteboardWebView.
 //
 // The page reaches the controller through a QWebChannel in the page's main
 // world: qwebchannel.js is a user script there, and the injected script
@@ -77,6 +77,7 @@ public:
     QToolButton* actionsButton() const { return mActionsButton; }
     QWidget* controlsContainer() const { return mControls; }
     QLabel* selectATemplateField() const { return mPrompt; }
+    QLabel* fontNoteField() const { return mFontNote; }
     QLabel* templateField() const { return mTemplateField; }
     QPushButton* showInfoButton() const { return mShowInfo; }
     // Pops the actions menu under its button, its two items enabled by state.
@@ -96,6 +97,7 @@ public:
     void setControlsContainerVisible(bool visible) override;
     void setSelectATemplateFieldVisible(bool visible) override;
     bool isShowInfoButtonOn() override;
+    void setFontNoteText(const std::string& text) override;
     void printPage(const std::string& jobTitle) override;
 
     // Values between the page's JSON and the dictionaries.
@@ -116,6 +118,7 @@ private:
     QWidget* mControls = nullptr;
     QLabel* mTemplateField = nullptr;
     QLabel* mPrompt = nullptr;
+    QLabel* mFontNote = nullptr;
     QPushButton* mShowInfo = nullptr;
     QToolButton* mActionsButton = nullptr;
     QMenu* mActionsMenu = nullptr;

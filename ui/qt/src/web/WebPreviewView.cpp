@@ -193,7 +193,12 @@ WebPreviewView::WebPreviewView(QWidget* parent) : QWidget(parent)
                 if (const auto controller = mController.lock())
                     controller->paintFontModeButtonClicked(on);
             });
-    // Return or Enter loads; leaving the box otherwise loads nothing.
+    // Return or Enter loads; leaving the box otherwise loads nothing. The
+    // editable box's own end of editing (Return, or the focus leaving it,
+    // as with the first click into the page) chooses the listed item of the
+    // text it holds: the page shown would load again under that click and
+    // drop its selection. Only a choice from the list is the box's own.
+    QObject::disconnect(mURLBox->lineEdit(), &QLineEdit::editingFinished, mURLBox, nullptr);
     connect(mURLBox->lineEdit(), &QLineEdit::returnPressed, this,
             [this]
             {

@@ -13,12 +13,15 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -52,6 +55,7 @@
 #include "UiQtProgramWindow.h"
 #include "UiQtWebPreviewSupport.h"
 #include "WebPreviewController.h"
+#include "WebPreviewSelectionInfoView.h"
 #include "WebPreviewView.h"
 
 namespace
@@ -404,6 +408,120 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     EXPECT_TRUE(templatesGone.isNull());
 }
 
+// An address typed into the URL box as a user types it (a click in the box,
+// Ctrl+A, the address, Return): the page it loads starts with nothing
+// selected, and the first element clicked on it takes the face of the tile
+// picked next, its pixels drawn anew and its line naming the face.
+TEST_F(UiQtWindowWebModesTest, TheFirstElementPickedAfterATypedAddressTakesTheTilesFace)
+{
+    for (const char* face : kFaces)
+        if (!fs::exists(face))
+            GTEST_SKIP() << face << " is not installed";
+    const int closedPort = 1;
+    WebPreviewQt::PageServer server(closedPort);
+    GDictionary recent;
+    recent.Set("0", GDictValue::String(server.Url("/page.html")));
+    ASSERT_EQ(0u, GUserDefaults::Standard().SetDictionary(WebPreviewController::kRecentURLsKey, recent));
+    // The typed page: a local file with a heading, a sub-heading and two paragraphs.
+    const fs::path folder = fs::path(FmTestMakeTempFolder("typed")) / "Pages";
+    fs::create_directories(folder);
+    const fs::path local = folder / "local page.html";
+    {
+        std::ofstream out(local);
+        out << "<!DOCTYPE html><html><head><style>body{margin:0;font:16px serif}"
+               "h1{margin:0;font-size:40px;width:500px}</style></head><body>"
+               "<h1 id=\"head\">Hamburgefonstiv</h1><h2>Second heading</h2>"
+               "<p id=\"first\">Sphinx of black quartz.</p><p>Judge my vow.</p></body></html>";
+    }
+    const QString localURL = QUrl::fromLocalFile(QString::fromStdString(local.string())).toString();
+
+    GUserDefaults::Standard().SetString(PCC::kPreferencesPreviewKey_ModePrefKey, "3");
+    GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, false);
+    ProxyCacheController::installAsProxyCacheFactory();
+    const std::shared_ptr<CoreAgentController> bridge = CoreAgentController::create();
+    ASSERT_TRUE(bridge);
+    std::map<std::string, std::shared_ptr<FontProxy>> faces =
+        UiQtAddFaces(*bridge, std::vector<std::string>(std::begin(kFaces), std::end(kFaces)),
+                     std::vector<std::string>(std::begin(kShown), std::end(kShown)), "Typed");
+    for (const char* name : kShown)
+        ASSERT_TRUE(faces.count(name)) << name;
+    MakeWindow();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(ShowLibrary("Typed", std::size(kShown)).size(), std::size(kShown));
+    SwitchTo(PCC::kPreviewMode_WebPage);
+    WebPreviewView* web = WebViews()->webPreviewView();
+    ASSERT_NE(web, nullptr);
+    QWebEngineView& page = *web->webView();
+    ASSERT_TRUE(UiQtTurn([&] { return PageReady(page); }, 30000));
+    ASSERT_TRUE(UiQtTurn([&] { return mPreviews.view->listView()->list().numberOfRows() == 4; }, 20000));
+    // The first page's body selected: the line describes it.
+    const auto line = [&]() -> std::vector<std::string> { return web->selectionInfoView()->strings(); };
+    mPreviews.panel->findChild<QPushButton*>("webPreviewSelectBody")->click();
+    ASSERT_TRUE(UiQtTurn([&] { return !line().empty() && line()[0] == "BODY"; }, 10000));
+
+    QLineEdit* box = web->urlComboBox()->lineEdit();
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+    ASSERT_TRUE(UiQtTurn([&] { return box->hasFocus(); }, 5000));
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, localURL);
+    QTest::keyClick(box, Qt::Key_Return);
+    const auto heading = [&]
+    {
+        return WebPreviewQt::RunScript(page,
+                                       "(function(){var h=document.getElementById('head');if(!h)return [];"
+                                       "var r=h.getBoundingClientRect();return [r.left,r.top,r.width,r.height];})()")
+            .toList();
+    };
+    ASSERT_TRUE(UiQtTurn(
+        [&]
+        {
+            return page.url() == QUrl(localURL) &&
+                   WebPreviewQt::RunScript(page, "!!(window.__webPreviewEngine||{}).ready").toBool() &&
+                   heading().size() == 4;
+        },
+        30000))
+        << page.url().toString().toStdString();
+    // The new page has nothing selected, and its line says so.
+    EXPECT_TRUE(UiQtTurn([&] { return !line().empty() && line()[0] == "No selection"; }, 10000)) << line()[0];
+
+    // One real click on the heading.
+    const QVariantList box4 = heading();
+    const QRect rect = QRectF(box4[0].toDouble(), box4[1].toDouble(), box4[2].toDouble(), box4[3].toDouble())
+                           .toAlignedRect();
+    QWidget* target = page.focusProxy();
+    ASSERT_NE(target, nullptr);
+    QTest::mouseMove(target, rect.center());
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, rect.center());
+    ASSERT_TRUE(UiQtTurn([&] { return line().size() >= 2 && line()[0] == "H1" && line()[1] == "ID: head"; }, 10000));
+    UiQtTurn([] { return false; }, 600);
+    const QImage before = page.grab().toImage().copy(rect);
+
+    // The tile picked next: the heading draws in its face.
+    PickInList(faces["LiberationMono"]);
+    const auto named = [&]() -> bool
+    {
+        for (const std::string& item : line())
+            if (item.find("LiberationMono") != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(UiQtTurn(named, 20000)) << "the element line names no face";
+    EXPECT_TRUE(UiQtTurn(
+        [&]
+        {
+            return WebPreviewQt::RunScript(page, "document.getElementById('head').style.fontFamily")
+                .toString()
+                .contains("LiberationMonoCorvanta");
+        },
+        20000))
+        << "the face was not applied to the heading";
+    EXPECT_TRUE(UiQtTurn([&] { return page.grab().toImage().copy(rect) != before; }, 20000))
+        << "the heading's pixels did not change";
+    EXPECT_TRUE(Save(*mWindow, "web-page-typed-address-first-pick.png"));
+}
+
 // C059 Italic and Bold and the dingbat face D050000L, each as OpenType and
 // as Type 1 under one PostScript name, as the URW packages install them.
 // A poster's headline and a web page's body set in a Type 1 tile draw the
@@ -552,6 +670,118 @@ TEST_F(UiQtWindowWebModesTest, TypeOneTilesDrawInTemplatesAndWebPagesAsTheirOpen
     ASSERT_TRUE(UiQtTurn([&] { return BodySelected(page); }, 10000));
     twinsDrawAlike(page, "document.getElementById('para')", 1, "twins-web-page");
     EXPECT_TRUE(Save(*mWindow, "twins-web-page.png"));
+}
+
+// groff's FreeEuro, a Type 1 face no other format of which is installed,
+// picked for a poster's headline and then for a web page's body: the
+// template's note line and the page's selection line name the format the
+// pages cannot draw, where the user looks; a TrueType face picked next
+// clears the template's line.
+TEST_F(UiQtWindowWebModesTest, ATypeOneFaceWithoutATwinSaysSoWhereItIsPicked)
+{
+    const std::string euro = "/usr/share/groff/1.22.4/font/devps/freeeuro.pfa";
+    const std::vector<std::string> files = {euro, kFaces[0]};
+    for (const std::string& face : files)
+        if (!fs::exists(face))
+            GTEST_SKIP() << face << " is not installed";
+    const int closedPort = 1;
+    WebPreviewQt::PageServer server(closedPort);
+    GDictionary recent;
+    recent.Set("0", GDictValue::String(server.Url("/page.html")));
+    ASSERT_EQ(0u, GUserDefaults::Standard().SetDictionary(WebPreviewController::kRecentURLsKey, recent));
+    GUserDefaults::Standard().SetString(PCC::kPreferencesPreviewKey_ModePrefKey, "3");
+    GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, false);
+    ProxyCacheController::installAsProxyCacheFactory();
+    const std::shared_ptr<CoreAgentController> bridge = CoreAgentController::create();
+    ASSERT_TRUE(bridge);
+    std::map<std::string, std::shared_ptr<FontProxy>> faces =
+        UiQtAddFaces(*bridge, files, {"FreeEuro", "DejaVuSans"}, "NoTwin");
+    ASSERT_TRUE(faces.count("FreeEuro") && faces.count("DejaVuSans"));
+    ASSERT_FALSE(faces["FreeEuro"]->webPagesCanDraw());
+    MakeWindow();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(ShowLibrary("NoTwin", files.size()).size(), files.size());
+
+    SwitchTo(PCC::kPreviewMode_TemplateComp);
+    PasteboardWebView* templates = WebViews()->templateView();
+    ASSERT_NE(templates, nullptr);
+    QWebEngineView& sheet = *templates->webView();
+    auto inPage = [&](const QString& script) { return UiQtRunScript(sheet, script); };
+    ASSERT_TRUE(UiQtTurn(
+        [&] { return inPage("!!window.PasteboardController && !!document.querySelector('[data-template-id=\"poster\"]')")
+                  .toBool(); },
+        30000));
+    inPage("document.querySelector('[data-template-id=\"poster\"]').click()");
+    const QString headline = "document.querySelector('[data-element=\"headline\"]')";
+    ASSERT_TRUE(UiQtTurn(
+        [&] { return inPage("document.documentElement.classList.contains('ready')&&!!" + headline).toBool(); }, 30000));
+    inPage(headline + ".click()");
+    ASSERT_TRUE(UiQtTurn([&] { return inPage(headline + ".classList.contains('selected')").toBool(); }, 20000));
+    // The note line, as the window holds it.
+    auto* note = mWindow->findChild<QLabel*>("fontNoteField");
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisible());
+    PickInList(faces["FreeEuro"]);
+    ASSERT_TRUE(UiQtTurn([&] { return note->isVisible(); }, 20000)) << "nothing says why the headline did not change";
+    EXPECT_TRUE(note->text().contains("Type 1")) << note->text().toStdString();
+    EXPECT_TRUE(note->text().contains("FreeEuro")) << note->text().toStdString();
+    EXPECT_TRUE(Save(*mWindow, "template-type1-without-twin.png"));
+    PickInList(faces["DejaVuSans"]);
+    EXPECT_TRUE(UiQtTurn([&] { return !note->isVisible(); }, 20000)) << note->text().toStdString();
+
+    // The web page: the selection line beside the body.
+    SwitchTo(PCC::kPreviewMode_WebPage);
+    WebPreviewView* web = WebViews()->webPreviewView();
+    ASSERT_NE(web, nullptr);
+    QWebEngineView& page = *web->webView();
+    ASSERT_TRUE(UiQtTurn([&] { return PageReady(page); }, 30000));
+    mPreviews.panel->findChild<QPushButton*>("webPreviewSelectBody")->click();
+    ASSERT_TRUE(UiQtTurn([&] { return BodySelected(page); }, 10000));
+    PickInList(faces["FreeEuro"]);
+    const auto said = [&]() -> bool
+    {
+        for (const std::string& item : web->selectionInfoView()->strings())
+            if (item.find("Type 1") != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(UiQtTurn(said, 20000)) << "the selection line does not say why the body did not change";
+    EXPECT_TRUE(Save(*mWindow, "web-page-type1-without-twin.png"));
+}
+
+// The web page entered twice while its page's host cannot be found (no
+// network but loopback): the first alert still shows, the window working
+// under it, and the second entry's failure stacks no second one.
+TEST_F(UiQtWindowWebModesTest, EnteringTheWebPageTwiceOfflineShowsOneAlert)
+{
+    GDictionary recent;
+    recent.Set("0", GDictValue::String("http://nowhere.test/"));
+    ASSERT_EQ(0u, GUserDefaults::Standard().SetDictionary(WebPreviewController::kRecentURLsKey, recent));
+    GUserDefaults::Standard().SetString(PCC::kPreferencesPreviewKey_ModePrefKey, "3");
+    MakeWindow();
+    if (HasFatalFailure())
+        return;
+    const auto alerts = [&]
+    {
+        int shown = 0;
+        for (const QMessageBox* box : mWindow->findChildren<QMessageBox*>())
+            shown += box->isVisible() && box->text().contains("nowhere.test") ? 1 : 0;
+        return shown;
+    };
+    SwitchTo(PCC::kPreviewMode_WebPage);
+    WebPreviewView* web = WebViews()->webPreviewView();
+    ASSERT_NE(web, nullptr);
+    int ends = 0;
+    QObject::connect(web, &WebPreviewView::pageLoaded, [&](bool) { ++ends; });
+    ASSERT_TRUE(UiQtTurn([&] { return alerts() == 1; }, 30000)) << "the first entry shows no alert";
+    const int endsBefore = ends;
+    SwitchTo(PCC::kPreviewMode_Paragraph);
+    SwitchTo(PCC::kPreviewMode_WebPage);
+    ASSERT_TRUE(UiQtTurn([&] { return ends > endsBefore; }, 30000)) << "the second entry's load did not end";
+    UiQtTurn([] { return false; }, 500);
+    EXPECT_EQ(1, alerts());
+    EXPECT_TRUE(Save(*mWindow, "web-page-offline-twice.png"));
 }
 
 // Root without QTWEBENGINE_DISABLE_SANDBOX: both web modes show why their

@@ -1,0 +1,63 @@
+#include "GType1MetricsFiles.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace
+{
+// A file's path split at its last dot after the last slash: the path without
+// the extension, and the extension in lower case ("" for none).
+struct SSplitPath
+{
+    std::string stem;
+    std::string extension;
+};
+
+SSplitPath Split(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot + 1 == path.size())
+        return {path, std::string()};
+    std::string extension = path.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    return {path.substr(0, dot), extension};
+}
+
+bool IsOneOf(const std::string& extension, std::initializer_list<const char*> extensions)
+{
+    return std::any_of(extensions.begin(), extensions.end(), [&](const char* e) { return extension == e; });
+}
+
+bool IsOutlineFile(const std::string& extension)
+{
+    return IsOneOf(extension, {"pfb", "pfa", "t1"});
+}
+}  // namespace
+
+std::vector<std::string> GType1MetricsFiles::WithoutCompanions(const std::vector<std::string>& files)
+{
+    std::unordered_set<std::string> outlines;
+    std::unordered_set<std::string> pfbs;
+    for (const std::string& file : files)
+    {
+        const SSplitPath split = Split(file);
+        if (IsOutlineFile(split.extension))
+            outlines.insert(split.stem);
+        if (split.extension == "pfb")
+            pfbs.insert(split.stem);
+    }
+    std::vector<std::string> kept;
+    kept.reserve(files.size());
+    for (const std::string& file : files)
+    {
+        const SSplitPath split = Split(file);
+        const bool metrics = IsOneOf(split.extension, {"afm", "inf", "pfm"});
+        const bool pairedByAnalysis = split.extension == "pfm" && pfbs.count(split.stem) != 0;
+        if (metrics && !pairedByAnalysis && outlines.count(split.stem) != 0)
+            continue;
+        kept.push_back(file);
+    }
+    return kept;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// GType1MetricsFiles: the metrics files that come beside a Type 1 font's
+// own file (".afm", ".inf", ".pfm" of the same base name in the same
+// folder as a ".pfb", ".pfa" or ".t1"). They hold no outlines: an add that
+// takes the font leaves them where they are without counting them as files
+// it refused. A ".pfm" beside its ".pfb" stays in, as the analysis reads
+// that pair as one face (the ".pfb" its printer file).
+//
+// Extensions compare case-insensitively ("FONT.PFM" beside "FONT.PFB"),
+// folders and base names byte-exactly. Time linear in the number of files.
+
+#include <string>
+#include <vector>
+
+class GType1MetricsFiles
+{
+public:
+    GType1MetricsFiles() = delete;
+
+    // files without the metrics files whose Type 1 font is among them, in
+    // the order given.
+    static std::vector<std::string> WithoutCompanions(const std::vector<std::string>& files);
+};
