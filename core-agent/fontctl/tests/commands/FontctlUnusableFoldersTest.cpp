@@ -2,7 +2,7 @@
 // writes is a file, mode 000, another user's, a dangling link, on a
 // read-only mount or on a disk that fills: an activation fontconfig could
 // not see fails with the path and the reason and changes nothing; a log
-// folder the agent cannot use is told once and stops no add. The agent
+// folder the agent cannot use is told once in words and stops no add. The agent
 // runs without root's override of file modes, as a user's would.
 #include <gtest/gtest.h>
 
@@ -29,6 +29,7 @@
 #include "FmTestWait.h"
 #include "FontctlTestSupport.h"
 #include "SfTestFonts.h"
+#include "GOrchidraConfig.h"
 
 namespace
 {
@@ -507,5 +508,79 @@ TEST(FontctlUnusableFoldersTest, EveryConfDProblemIsRefusedWithItsReason)
         EXPECT_EQ(0, agent.WaitForExit());
         if (c.problem == kDanglingLink)
             std::filesystem::remove(confD);
+    }
+}
+
+// The folder the agent's log goes into, there but taking no file, in a
+// first start: the agent runs, and says once on stderr which folder and why.
+TEST(FontctlUnusableFoldersTest, ALogFolderThatTakesNoFileIsToldOnceInWords)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's folders and the mount need root";
+    const struct passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nullptr, nobody);
+    enum EKind
+    {
+        kModeZero,
+        kOtherUsers,
+        kLinkToOtherUsers,
+        kReadOnly,
+    };
+    struct SCase
+    {
+        const char* what;
+        EKind kind;
+        const char* reason;
+    };
+    const SCase cases[] = {
+        {"mode 000", kModeZero, "Permission denied"},
+        {"another user's folder", kOtherUsers, "Permission denied"},
+        {"a link to another user's folder", kLinkToOtherUsers, "Permission denied"},
+        {"a read-only mount", kReadOnly, "Read-only file system"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FontctlTestHome home;
+        // The product's folder below the logs folder, in this home.
+        GFileSystemSpec logFolder;
+        ASSERT_EQ(0u, GOrchidraConfig::OSGetLogDirectory(GOrchidraConfig::eStandalone, logFolder));
+        const std::string logs = Env("XDG_STATE_HOME") + "/corvanta/logs/" + logFolder.GetLastPathComponent();
+        std::filesystem::create_directories(std::filesystem::path(logs).parent_path());
+        const std::string strangers = FmTestMakeTempFolder("strangers") + "/logs";
+        std::optional<ScopedMount> mount;
+        switch (c.kind)
+        {
+        case kModeZero:
+            ASSERT_EQ(0, ::mkdir(logs.c_str(), 0));
+            break;
+        case kOtherUsers:
+            ASSERT_EQ(0, ::mkdir(logs.c_str(), 0755));
+            ASSERT_EQ(0, ::chown(logs.c_str(), nobody->pw_uid, nobody->pw_gid));
+            break;
+        case kLinkToOtherUsers:
+            ASSERT_EQ(0, ::mkdir(strangers.c_str(), 0755));
+            ASSERT_EQ(0, ::chown(strangers.c_str(), nobody->pw_uid, nobody->pw_gid));
+            std::filesystem::create_directory_symlink(strangers, logs);
+            break;
+        case kReadOnly:
+            mount.emplace(ScopedMount::ReadOnly(logs));
+            ASSERT_TRUE(mount->Mounted());
+            break;
+        }
+        const std::string agentErr = FmTestMakeTempFolder("agent") + "/stderr";
+        {
+            FcAgentProcess agent;
+            agent.SendStderrTo(agentErr);
+            ASSERT_TRUE(agent.StartServiceAsItsOwner());
+            EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
+            EXPECT_EQ(0, agent.WaitForExit());
+        }
+        const std::string told = ReadText(agentErr);
+        EXPECT_EQ(1u, LinesWith(told, "without a log")) << told;
+        EXPECT_EQ(1u, LinesWith(told, "cannot write its log in " + logs + " (")) << told;
+        EXPECT_EQ(1u, LinesWith(told, c.reason)) << told;
+        MakeUsableAgain(logs);
+        MakeUsableAgain(strangers);
     }
 }
