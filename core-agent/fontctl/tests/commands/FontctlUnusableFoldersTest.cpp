@@ -2,8 +2,9 @@
 // writes is a file, mode 000, another user's, a dangling link, on a
 // read-only mount or on a disk that fills: an activation fontconfig could
 // not see fails with the path and the reason and changes nothing; a log
-// folder the agent cannot use is told once in words and stops no add. The agent
-// runs without root's override of file modes, as a user's would.
+// folder the agent cannot use, and auto-activation going off, are told
+// once in words and stop nothing else. The agent runs without root's
+// override of file modes, as a user's would.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,9 +18,11 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sched.h>
 #include <linux/magic.h>
 #include <sys/mount.h>
 #include <sys/statfs.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +33,7 @@
 #include "FontctlTestSupport.h"
 #include "SfTestFonts.h"
 #include "GOrchidraConfig.h"
+#include "FcWithoutFileOverride.h"
 
 namespace
 {
@@ -582,5 +586,83 @@ TEST(FontctlUnusableFoldersTest, ALogFolderThatTakesNoFileIsToldOnceInWords)
         EXPECT_EQ(1u, LinesWith(told, c.reason)) << told;
         MakeUsableAgain(logs);
         MakeUsableAgain(strangers);
+    }
+}
+
+// The socket of auto-activation cannot be had: another user holds the
+// short folder it goes into when the runtime folder's path is too long, or
+// a folder stands at its name. The agent serves on without it and says so
+// once on stderr, in words, naming the path.
+TEST(FontctlUnusableFoldersTest, AutoActivationGoingOffIsToldOnceInWords)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the stranger's folder needs root and a mount of its own";
+    const std::string shortFolder = "/tmp/corvanta-" + std::to_string(::geteuid());
+    struct SCase
+    {
+        const char* what;
+        bool longRuntime;  // the socket then goes into the short folder
+        std::string told;
+    };
+    const SCase cases[] = {
+        {"another user holds the short folder", true, shortFolder + " belongs to another user (uid 65534)"},
+        {"a folder at the socket's name", false, "a folder stands at its name"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FontctlTestHome home;
+        const std::string previousRuntime = Env("XDG_RUNTIME_DIR");
+        std::string runtime = FmTestMakeTempFolder("rt") + "/";
+        if (c.longRuntime)
+            runtime += std::string(120, 'r');
+        else
+            runtime += "run";
+        ASSERT_EQ(0, ::mkdir(runtime.c_str(), 0700));
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        const std::string socket = runtime + "/corvanta/auto-activation.sock";
+        if (!c.longRuntime)
+        {
+            std::filesystem::create_directories(socket);
+            ASSERT_EQ(0, ::chmod((runtime + "/corvanta").c_str(), 0700));
+        }
+        // The stranger's short folder exists only for this agent: the
+        // machine's own stays for every other test's.
+        ::mkdir(shortFolder.c_str(), 0700);
+        const std::string agentErr = FmTestMakeTempFolder("agent") + "/stderr";
+        std::vector<std::string> words = FcWithoutFileOverride({FM_TYPEWARDEN_PATH, "-standalone"});
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        const bool stranger = c.longRuntime;
+        const pid_t agent = ::fork();
+        if (agent == 0)
+        {
+            const int err = ::open(agentErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (err < 0 || ::dup2(err, 2) < 0 || ::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                (stranger && ::mount("tmpfs", shortFolder.c_str(), "tmpfs", 0, "mode=0700,uid=65534,gid=65534") != 0))
+                ::_exit(125);
+            ::execve(argv[0], argv.data(), environ);
+            ::_exit(126);
+        }
+        ASSERT_GT(agent, 0);
+        EXPECT_TRUE(EventuallyTrue([&] { return LinesWith(ReadText(agentErr), "Auto-activation is off") > 0; }, 30000))
+            << ReadText(agentErr);
+        // It serves all the same.
+        EXPECT_TRUE(EventuallyTrue([] { return RunFontctlAsItsOwner({"-getAgentProductMode"}).status == 0; }, 30000));
+        EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
+        int status = -1;
+        ASSERT_EQ(agent, ::waitpid(agent, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const std::string told = ReadText(agentErr);
+        EXPECT_EQ(1u, LinesWith(told, "Auto-activation is off: ")) << told;
+        EXPECT_EQ(1u, LinesWith(told, c.told)) << told;
+        if (!c.longRuntime)
+        {
+            EXPECT_EQ(1u, LinesWith(told, socket)) << told;
+        }
+        ::setenv("XDG_RUNTIME_DIR", previousRuntime.c_str(), 1);
     }
 }
