@@ -42,6 +42,8 @@ enum EUnusable
     kUnusable_File,
     kUnusable_ModeZero,
     kUnusable_OtherUsers,
+    kUnusable_LinkToOtherUsers,
+    kUnusable_ReadOnlyMount,
 };
 
 struct SUnusableCase
@@ -58,11 +60,19 @@ const SUnusableCase kUnusableCases[] = {
     {"another user's folder", kUnusable_OtherUsers, "Permission denied"},
 };
 
+// The folder a link to another user's folder names: beside it.
+std::string StrangersFolderFor(const std::string& folder)
+{
+    return folder + "-strangers";
+}
+
 // Puts the unusable thing at folder; false when this user cannot make it
-// (another user's folder needs root).
+// (another user's folder and a mount need root).
 bool MakeUnusable(const std::string& folder, EUnusable how)
 {
     std::filesystem::create_directories(std::filesystem::path(folder).parent_path());
+    const struct passwd* nobody = ::getpwnam("nobody");
+    const bool root = ::geteuid() == 0;
     switch (how)
     {
     case kUnusable_File:
@@ -71,11 +81,19 @@ bool MakeUnusable(const std::string& folder, EUnusable how)
     case kUnusable_ModeZero:
         return ::mkdir(folder.c_str(), 0700) == 0 && ::chmod(folder.c_str(), 0) == 0;
     case kUnusable_OtherUsers:
-    {
-        const struct passwd* nobody = ::getpwnam("nobody");
-        return ::geteuid() == 0 && nobody != nullptr && ::mkdir(folder.c_str(), 0755) == 0 &&
+        return root && nobody != nullptr && ::mkdir(folder.c_str(), 0755) == 0 &&
                ::chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid) == 0;
+    case kUnusable_LinkToOtherUsers:
+    {
+        const std::string strangers = StrangersFolderFor(folder);
+        return root && nobody != nullptr && ::mkdir(strangers.c_str(), 0755) == 0 &&
+               ::chown(strangers.c_str(), nobody->pw_uid, nobody->pw_gid) == 0 &&
+               ::symlink(strangers.c_str(), folder.c_str()) == 0;
     }
+    case kUnusable_ReadOnlyMount:
+        std::filesystem::create_directories(folder);
+        return root && ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+               ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
     }
     return false;
 }
@@ -83,8 +101,12 @@ bool MakeUnusable(const std::string& folder, EUnusable how)
 // Gives the folder back to the test, so that the sandbox can be removed.
 void MakeUsableAgain(const std::string& folder)
 {
-    (void)::chown(folder.c_str(), ::geteuid(), ::getegid());
-    (void)::chmod(folder.c_str(), 0700);
+    (void)::umount2(folder.c_str(), MNT_DETACH | UMOUNT_NOFOLLOW);
+    for (const std::string& each : {folder, StrangersFolderFor(folder)})
+    {
+        (void)::chown(each.c_str(), ::geteuid(), ::getegid());
+        (void)::chmod(each.c_str(), 0700);
+    }
 }
 
 // The unusable thing at folder, then the agent started as a user would run
@@ -190,8 +212,8 @@ std::vector<std::string> LinksBelow(const std::string& folder)
             links.push_back(it->path().string());
     return links;
 }
-// A folder a test mounts over, given back at the end: a small tmpfs (a
-// disk that fills) or the folder itself bound read-only. Needs root.
+// A small disk (a tmpfs) a test mounts over a folder, taken away at the
+// end: a disk that fills. Needs root.
 class ScopedMount
 {
 public:
@@ -199,15 +221,6 @@ public:
     {
         std::filesystem::create_directories(folder);
         return ScopedMount(folder, ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m,mode=0700") == 0);
-    }
-    static ScopedMount ReadOnly(const std::string& folder)
-    {
-        std::filesystem::create_directories(folder);
-        const bool bound = ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0;
-        ScopedMount mount(folder, bound);
-        mount.mMounted = bound && ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
-                                          nullptr) == 0;
-        return mount;
     }
     ScopedMount(ScopedMount&& other) noexcept : mFolder(std::move(other.mFolder)), mMounted(other.mMounted)
     {
@@ -484,7 +497,7 @@ TEST(FontctlUnusableFoldersTest, EveryConfDProblemIsRefusedWithItsReason)
             break;
         case kReadOnlyMount:
             std::filesystem::remove(fragment);
-            mount.emplace(ScopedMount::ReadOnly(confD));
+            ASSERT_TRUE(MakeUnusable(confD, kUnusable_ReadOnlyMount));
             reason = confD + ": Read-only file system";
             break;
         case kFullDisk:
@@ -512,6 +525,8 @@ TEST(FontctlUnusableFoldersTest, EveryConfDProblemIsRefusedWithItsReason)
         EXPECT_EQ(0, agent.WaitForExit());
         if (c.problem == kDanglingLink)
             std::filesystem::remove(confD);
+        if (c.problem == kReadOnlyMount)
+            MakeUsableAgain(confD);
     }
 }
 
@@ -519,30 +534,13 @@ TEST(FontctlUnusableFoldersTest, EveryConfDProblemIsRefusedWithItsReason)
 // first start: the agent runs, and says once on stderr which folder and why.
 TEST(FontctlUnusableFoldersTest, ALogFolderThatTakesNoFileIsToldOnceInWords)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "another user's folders and the mount need root";
-    const struct passwd* nobody = ::getpwnam("nobody");
-    ASSERT_NE(nullptr, nobody);
-    enum EKind
-    {
-        kModeZero,
-        kOtherUsers,
-        kLinkToOtherUsers,
-        kReadOnly,
+    const SUnusableCase cases[] = {
+        {"mode 000", kUnusable_ModeZero, "Permission denied"},
+        {"another user's folder", kUnusable_OtherUsers, "Permission denied"},
+        {"a link to another user's folder", kUnusable_LinkToOtherUsers, "Permission denied"},
+        {"a read-only mount", kUnusable_ReadOnlyMount, "Read-only file system"},
     };
-    struct SCase
-    {
-        const char* what;
-        EKind kind;
-        const char* reason;
-    };
-    const SCase cases[] = {
-        {"mode 000", kModeZero, "Permission denied"},
-        {"another user's folder", kOtherUsers, "Permission denied"},
-        {"a link to another user's folder", kLinkToOtherUsers, "Permission denied"},
-        {"a read-only mount", kReadOnly, "Read-only file system"},
-    };
-    for (const SCase& c : cases)
+    for (const SUnusableCase& c : cases)
     {
         SCOPED_TRACE(c.what);
         FontctlTestHome home;
@@ -550,42 +548,19 @@ TEST(FontctlUnusableFoldersTest, ALogFolderThatTakesNoFileIsToldOnceInWords)
         GFileSystemSpec logFolder;
         ASSERT_EQ(0u, GOrchidraConfig::OSGetLogDirectory(GOrchidraConfig::eStandalone, logFolder));
         const std::string logs = Env("XDG_STATE_HOME") + "/corvanta/logs/" + logFolder.GetLastPathComponent();
-        std::filesystem::create_directories(std::filesystem::path(logs).parent_path());
-        const std::string strangers = FmTestMakeTempFolder("strangers") + "/logs";
-        std::optional<ScopedMount> mount;
-        switch (c.kind)
-        {
-        case kModeZero:
-            ASSERT_EQ(0, ::mkdir(logs.c_str(), 0));
-            break;
-        case kOtherUsers:
-            ASSERT_EQ(0, ::mkdir(logs.c_str(), 0755));
-            ASSERT_EQ(0, ::chown(logs.c_str(), nobody->pw_uid, nobody->pw_gid));
-            break;
-        case kLinkToOtherUsers:
-            ASSERT_EQ(0, ::mkdir(strangers.c_str(), 0755));
-            ASSERT_EQ(0, ::chown(strangers.c_str(), nobody->pw_uid, nobody->pw_gid));
-            std::filesystem::create_directory_symlink(strangers, logs);
-            break;
-        case kReadOnly:
-            mount.emplace(ScopedMount::ReadOnly(logs));
-            ASSERT_TRUE(mount->Mounted());
-            break;
-        }
         const std::string agentErr = FmTestMakeTempFolder("agent") + "/stderr";
         {
             FcAgentProcess agent;
-            agent.SendStderrTo(agentErr);
-            ASSERT_TRUE(agent.StartServiceAsItsOwner());
+            if (!StartAgentBeside(logs, c, agentErr, agent))
+                continue;
             EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
             EXPECT_EQ(0, agent.WaitForExit());
         }
+        MakeUsableAgain(logs);
         const std::string told = ReadText(agentErr);
         EXPECT_EQ(1u, LinesWith(told, "without a log")) << told;
         EXPECT_EQ(1u, LinesWith(told, "cannot write its log in " + logs + " (")) << told;
         EXPECT_EQ(1u, LinesWith(told, c.reason)) << told;
-        MakeUsableAgain(logs);
-        MakeUsableAgain(strangers);
     }
 }
 
