@@ -18,7 +18,10 @@
 // shard folders that hold a link, so that every
 // fontconfig client of the machine pays nothing for empty ones; it is
 // rewritten, atomically, at Start and by NotifyChanged when a shard gets its
-// first link or loses its last.
+// first link or loses its last. An activation's rewrite that fails (a full
+// disk, a read-only mount) takes back the links made and removed since the
+// last notification (NotifyChangedOrPutBack): no link stays that fontconfig
+// cannot see.
 //
 // A file is registered as a whole (fontconfig has no way to disable one
 // face of a file): every face of it becomes visible. Files in a system font
