@@ -84,6 +84,9 @@ public:
     TUInt32 Commit(EPlacement ePlacement = kReplace, ESync eSync = kSyncAlways);
     // Removes the temporary; the target is left as it was.
     void Discard();
+    // The OS error (errno) of the last call that failed, EISDIR for a folder
+    // at the target; 0 when none failed since Create. For messages.
+    int GetLastErrno() const { return mLastErrno; }
 
     // Writes the bytes as the whole new content of target (Create, Write, Commit).
     static TUInt32 WriteFile(const GFileSystemSpec& target, const std::string& strBytes,
@@ -103,6 +106,7 @@ private:
 
     int mFolderFd;
     int mFd;
+    int mLastErrno = 0;
     std::string mTempName;
     std::string mTargetName;
 };

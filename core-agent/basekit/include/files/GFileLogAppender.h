@@ -33,6 +33,8 @@ public:
     // Opens the file for appending. Returns 0, CoreErrorCodes::kNullPointer
     // or CoreErrorCodes::kError (then no file is kept).
     TUInt32 OSInitLogFile();
+    // The OS error (errno) of the last open that failed, 0 once one opened.
+    int GetOpenErrno() const { return mOpenErrno; }
 
     // The file's name with k inserted before its last '.' (or at the end).
     static GFileSystemSpec GetNumberedFileSpec(const GFileSystemSpec& fileSpec, TUInt32 k);
@@ -43,4 +45,5 @@ private:
     TUInt32 mNumBackups;
     std::unique_ptr<std::ofstream> mLogFile;
     TUInt64 mBytesWritten;
+    int mOpenErrno = 0;
 };

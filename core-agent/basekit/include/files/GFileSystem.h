@@ -99,8 +99,9 @@ public:
     static TUInt32 OSCheckCanRead(const GFileSystemSpec& fsItem);
     // Why this process cannot make files in the folder, as "<path>: <reason>"
     // naming the item that stands in the way (the folder, or the nearest
-    // ancestor there is: a file, one it may not write or enter); empty when
-    // it can, or when the folder can be made. For messages only.
+    // ancestor there is: a file, a dangling link, one it may not write or
+    // enter); empty when it can, or when the folder can be made. For
+    // messages only.
     static std::string OSDescribeFolderProblem(const GFileSystemSpec& fsFolder);
     // Pre-order, depth-first walk; the starting folder is reported first.
     // Links to folders are reported as folders and never entered; sidecars

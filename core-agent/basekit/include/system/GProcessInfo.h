@@ -28,6 +28,9 @@ public:
 
     // The file name of the running executable.
     static TUInt32 OSGetCurrentProcessName(std::string& strName);
+    // Writes "<executable's name>: <sentence>" as one line on stderr, where
+    // the user of a program without a window looks.
+    static void TellUserOnStderr(const std::string& sentence);
     // Always 0; "0.0.0.0" since Linux programs carry no version resource.
     static TUInt32 OSGetCurrentProcessVersionString(std::string& strVersion);
     // The running executable's resolved path (/proc/self/exe, never argv[0]).

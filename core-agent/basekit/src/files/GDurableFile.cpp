@@ -178,6 +178,7 @@ GDurableFile::~GDurableFile()
 TUInt32 GDurableFile::Create(const GFileSystemSpec& target)
 {
     Discard();
+    mLastErrno = 0;
     const std::string name = target.GetLastPathComponent();
     GFileSystemSpec folder = target;
     folder.RemoveLastPathComponent();
@@ -185,7 +186,8 @@ TUInt32 GDurableFile::Create(const GFileSystemSpec& target)
     mFolderFd = ::open(folder.GetFullPath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (mFolderFd < 0)
     {
-        const TUInt32 err = Failed("Opening the folder", folder.GetFullPath(), errno);
+        mLastErrno = errno;
+        const TUInt32 err = Failed("Opening the folder", folder.GetFullPath(), mLastErrno);
         CHK_ERR(kLevel, kLogId, err);
     }
     // A partial file of an earlier writer of this name never lingers.
@@ -197,13 +199,15 @@ TUInt32 GDurableFile::Create(const GFileSystemSpec& target)
 TUInt32 GDurableFile::CreateAt(int nFolderFd, const std::string& strName)
 {
     Discard();
+    mLastErrno = 0;
     CHK_COND(kLevel, kLogId, strName.empty() || strName.find('/') != std::string::npos || strName == "." ||
                                  strName == "..",
              GFileSystem::kInvalidPath);
     mFolderFd = ::fcntl(nFolderFd, F_DUPFD_CLOEXEC, 0);
     if (mFolderFd < 0)
     {
-        const TUInt32 err = Failed("Taking the folder", strName, errno);
+        mLastErrno = errno;
+        const TUInt32 err = Failed("Taking the folder", strName, mLastErrno);
         CHK_ERR(kLevel, kLogId, err);
     }
     CHK_ERR(kLevel, kLogId, CreateInFolder(strName));
@@ -219,6 +223,7 @@ TUInt32 GDurableFile::CreateInFolder(const std::string& strName)
         !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))
     {
         GLogger::GetSharedInstance().LogError(kLogId, "'%s' is not a file that can be replaced", strName.c_str());
+        mLastErrno = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
         const TUInt32 err =
             S_ISDIR(existing.st_mode) ? GFileSystem::kFileOrDirectoryAlreadyExists : GFileSystem::kInvalidPath;
         ::close(mFolderFd);
@@ -249,6 +254,7 @@ TUInt32 GDurableFile::CreateInFolder(const std::string& strName)
         mTargetName = strName;
         return 0;
     }
+    mLastErrno = lastErr;
     const TUInt32 err = Failed("Creating a temporary", strName, lastErr);
     ::close(mFolderFd);
     mFolderFd = -1;
@@ -263,6 +269,7 @@ TUInt32 GDurableFile::Write(const void* pBytes, size_t nCount)
     const int err = WriteAll(mFd, static_cast<const TByte*>(pBytes), nCount);
     if (err != 0)
     {
+        mLastErrno = err;
         const TUInt32 code = Failed("Writing", mTargetName, err);
         CHK_ERR(kLevel, kLogId, code);
     }
@@ -288,6 +295,7 @@ TUInt32 GDurableFile::Commit(EPlacement ePlacement, ESync eSync)
     }
     if (err != 0)
     {
+        mLastErrno = err;
         const TUInt32 code = Failed(step, mTargetName, err);
         Discard();
         CHK_ERR(kLevel, kLogId, code);
@@ -308,6 +316,7 @@ TUInt32 GDurableFile::Commit(EPlacement ePlacement, ESync eSync)
     Discard();
     if (err != 0)
     {
+        mLastErrno = err;
         const TUInt32 code = Failed(step, target, err);
         CHK_ERR(kLevel, kLogId, code);
     }

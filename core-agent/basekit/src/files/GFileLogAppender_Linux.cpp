@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <fcntl.h>
 #include <new>
 #include <unistd.h>
@@ -30,6 +31,7 @@ TUInt32 GFileLogAppender::OSInitLogFile()
     // Logs are private to the user: a new file is made 0600 before the stream
     // opens it (the stream itself would use the umask's mode).
     const int fd = ::open(mLogFileSpec.GetFullPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    mOpenErrno = fd >= 0 ? 0 : errno;
     if (fd >= 0)
     {
         ::close(fd);

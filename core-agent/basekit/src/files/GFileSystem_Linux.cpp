@@ -487,6 +487,15 @@ std::string GFileSystem::OSDescribeFolderProblem(const GFileSystemSpec& fsFolder
                 return path + ": " + std::strerror(errno);
             return std::string();
         }
+        // A dangling link takes the name: no folder can be made there.
+        struct stat link;
+        if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            char target[PATH_MAX];
+            const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+            return path + ": a link to " +
+                   (length > 0 ? std::string(target, static_cast<size_t>(length)) : std::string("nothing")) +
+                   ", which is missing";
+        }
         // Missing, or behind an ancestor that is a file or may not be
         // entered: that ancestor is named.
         const std::string::size_type slash = path.rfind('/');

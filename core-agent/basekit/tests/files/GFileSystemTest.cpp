@@ -265,15 +265,16 @@ TEST_F(GFileSystemTest, CreateDirectory)
     EXPECT_EQ(CoreErrorCodes::kError, GFileSystem::OSCreateDirectory(S("f/g/h"), true));
 }
 
-// Why a folder cannot take files names what stands in the way: a file at
-// its place or at an ancestor's, an ancestor that may not be written or
-// entered (not for root, whom modes do not stop); nothing when it can, or
-// when it can be made.
+// Why a folder cannot take files names what stands in the way: a file or
+// a dangling link at its place or at an ancestor's, an ancestor that may
+// not be written or entered (not for root, whom modes do not stop);
+// nothing when it can, or when it can be made.
 TEST_F(GFileSystemTest, FolderProblemNamesWhatStandsInTheWay)
 {
     MakeDir("ok");
     MakeDir("locked");
     WriteText(P("file"), "x");
+    ASSERT_EQ(0, ::symlink(P("gone").c_str(), P("dangling").c_str()));
     ASSERT_EQ(0, ::chmod(P("locked").c_str(), 0));
     struct SCase
     {
@@ -286,6 +287,8 @@ TEST_F(GFileSystemTest, FolderProblemNamesWhatStandsInTheWay)
         {"ok/new/deeper", "", false},
         {"file", P("file") + ": Not a directory", false},
         {"file/below", P("file") + ": Not a directory", false},
+        {"dangling", P("dangling") + ": a link to " + P("gone") + ", which is missing", false},
+        {"dangling/below", P("dangling") + ": a link to " + P("gone") + ", which is missing", false},
         {"locked", P("locked") + ": Permission denied", true},
         {"locked/inside/logs", P("locked") + ": Permission denied", true},
     };

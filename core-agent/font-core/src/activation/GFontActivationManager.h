@@ -168,6 +168,12 @@ public:
     virtual void ReleaseActivatedFonts();
     // Has the OS registry rebuild what changed, when this manager changed any.
     TUInt32 OSSendOSActivationNotification();
+    // The same for an activation, before its records are written: when the
+    // OS's font clients could not be told of the new registrations, the
+    // registry takes back every change since its last notification and this
+    // gives kOSActivationError, its sentence for GetFailureText. Other
+    // failures of the rebuild are only logged, as at the unlock.
+    TUInt32 OSPublishActivation();
     // Whether the OS's font clients will see what an activation registers;
     // a failure keeps its sentence for GetFailureText. Asked before an
     // activation changes anything.

@@ -68,6 +68,12 @@ struct GFontActivationManager::SActivationRun
     // The faces written ahead and committed, with the state each goes back
     // to unless it is activated.
     std::map<TUInt32, SFontInfo> mapFontsToRestore;
+    // All the faces written ahead, with their previous state: what a
+    // request taken back as a whole restores.
+    std::map<TUInt32, SFontInfo> writtenAhead;
+    // Set once the groups' registrations begin: the registry's changes
+    // since are this request's.
+    bool bRegistering = false;
     TActivationMap mapActivationInfo;
     std::vector<TUInt32> vActivatedFontIDs;
     std::vector<EActivationMode> vModes;
@@ -107,6 +113,10 @@ TUInt32 GFontActivationManager::ActivateFonts(const std::vector<TUInt32>& vInFon
     bLockedHere = !IsLocked();
     Lock();
     CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogId, IsLocked(), GScopedLock::kFailedToAcquireLock);
+    // A caller's own changes made under its hold go to the OS first, so
+    // that what a failure below takes back is this request's alone.
+    if (m_bOSActivationChanged)
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, OSSendOSActivationNotification());
 
     run.requested.insert(vAccepted.begin(), vAccepted.end());
     CHK_ERR_EXIT(GLogger::kLoggingLevel_None, kLogId,
@@ -120,11 +130,27 @@ TUInt32 GFontActivationManager::ActivateFonts(const std::vector<TUInt32>& vInFon
     run.vActivatedFontIDs.clear();
     run.vModes.clear();
 
+    run.bRegistering = true;
     CHK_ERR_EXIT(GLogger::kLoggingLevel_None, kLogId,
                  ActivateGroups(eModeIn, bOverrideSystem, bOverrideConflict, bProtectPermanentConflicts, pTaskThread,
                                 run));
 
 CHK_EXIT:
+    if (run.bRegistering)
+    {
+        // fontconfig's clients see the links before the records say so; a
+        // link they could never see is no activation, and the registry has
+        // taken back the request's links: nothing of it is recorded.
+        const TUInt32 publishErr = OSPublishActivation();
+        if (publishErr != 0)
+        {
+            run.mapActivationInfo.clear();
+            run.vActivatedFontIDs.clear();
+            run.vModes.clear();
+            run.mapFontsToRestore = run.writtenAhead;
+            CHK_ERR_VAR = publishErr;
+        }
+    }
     FinishActivation(db, userID, run);
     if (CHK_ERR_VAR == 0)
         CHK_ERR_VAR = run.noticeErr;
@@ -292,6 +318,7 @@ TUInt32 GFontActivationManager::WriteRequestedModes(TDatabasePtr& db, TUInt32 us
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::SetActivationStates(db, userID, batch));
     // Only committed faces are put back at the end.
     run.mapFontsToRestore.swap(written);
+    run.writtenAhead = run.mapFontsToRestore;
     return 0;
 }
 

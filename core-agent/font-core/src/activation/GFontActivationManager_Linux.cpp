@@ -188,3 +188,19 @@ TUInt32 GFontActivationManager::OSSendOSActivationNotification()
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOSFontRegistry::GetSharedInstance()->NotifyChanged());
     return 0;
 }
+
+TUInt32 GFontActivationManager::OSPublishActivation()
+{
+    if (!m_bOSActivationChanged)
+        return 0;
+    m_bOSActivationChanged = false;
+    std::string problem;
+    const TUInt32 err = GOSFontRegistry::GetSharedInstance()->NotifyChangedOrPutBack(problem);
+    if (!problem.empty())
+    {
+        m_FailureText = problem;
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, GFontActivationManager::kOSActivationError);
+    }
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
+    return 0;
+}

@@ -18,7 +18,10 @@
 // shard folders that hold a link, so that every
 // fontconfig client of the machine pays nothing for empty ones; it is
 // rewritten, atomically, at Start and by NotifyChanged when a shard gets its
-// first link or loses its last.
+// first link or loses its last. An activation's rewrite that fails (a full
+// disk, a read-only mount) takes back the links made and removed since the
+// last notification (NotifyChangedOrPutBack): no link stays that fontconfig
+// cannot see.
 //
 // A file is registered as a whole (fontconfig has no way to disable one
 // face of a file): every face of it becomes visible. Files in a system font
@@ -178,6 +181,18 @@ public:
     // the call is in the caches, also one a rebuild begun by BeginRebuild or
     // by another thread's call holds.
     virtual TUInt32 NotifyChanged() = 0;
+    // NotifyChanged for an activation, which fontconfig must see: when the
+    // fragment cannot be written (its write, sync or rename fails) and so
+    // would leave out a folder that got its first link since the last call
+    // of either, the links made and removed since then are put back as they
+    // were and their caches rebuilt; then kOSActivationError (logged), with
+    // problem one sentence naming the file and why. Otherwise as
+    // NotifyChanged, problem empty.
+    virtual TUInt32 NotifyChangedOrPutBack(std::string& problem)
+    {
+        problem.clear();
+        return NotifyChanged();
+    }
     // Starts rebuilding, on a thread of its own, the caches of the folders
     // changed so far; the next NotifyChanged waits for it, rebuilds what
     // changed since and writes the fragment. Nothing while a rebuild begun

@@ -342,9 +342,7 @@ public:
         const std::string folderProblem = GFileSystem::OSDescribeFolderProblem(confFolder);
         if (mbFragmentWritten && folderProblem.empty())
             return 0;
-        problem = "Applications cannot see activated fonts: the fontconfig file " + mConfFile.GetFullPath() +
-                  " cannot be written (" + (folderProblem.empty() ? std::string("reason unknown") : folderProblem) +
-                  ").";
+        problem = ListingProblemLocked(folderProblem);
         CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, GFontActivationManager::kOSActivationError);
     }
 
@@ -607,6 +605,53 @@ public:
 
     TUInt32 NotifyChanged() override
     {
+        std::string problem;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, NotifyChanged(false, problem));
+        return 0;
+    }
+
+    TUInt32 NotifyChangedOrPutBack(std::string& problem) override
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, NotifyChanged(true, problem));
+        return 0;
+    }
+
+    // With bPutBack, a fragment that cannot list a new folder takes back the
+    // link changes since the last call (see NotifyChangedOrPutBack).
+    TUInt32 NotifyChanged(bool bPutBack, std::string& problem)
+    {
+        problem.clear();
+        std::vector<SLinkChange> changes;
+        {
+            std::lock_guard<std::mutex> guard(mLinkChangesLock);
+            changes.swap(mLinkChanges);
+        }
+        bool bLeftOut = false;
+        const TUInt32 result = RebuildAndList(bLeftOut);
+        if (result == 0 || !bLeftOut || !bPutBack)
+            return result;
+        // A link no fontconfig client can see is no activation: the links go
+        // back to how the fragment lists them, and the caches with them.
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, PutBack(changes));
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, RebuildAndList(bLeftOut));
+        {
+            GFileSystemSpec confFolder(mConfFile);
+            confFolder.RemoveLastPathComponent();
+            const std::string folderProblem = GFileSystem::OSDescribeFolderProblem(confFolder);
+            GScopedLock fragmentLock(mFragmentLock, true, nullptr);
+            CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, fragmentLock);
+            problem = ListingProblemLocked(folderProblem);
+        }
+        GLogger::GetSharedInstance().LogError(kLogId, "%s", problem.c_str());
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, GFontActivationManager::kOSActivationError);
+    }
+
+    // The rebuilds of every change so far, then the fragment; bLeftOut when
+    // the fragment could not be written to list a folder that now holds a
+    // link.
+    TUInt32 RebuildAndList(bool& bLeftOut)
+    {
+        bLeftOut = false;
         std::vector<std::shared_ptr<SRebuild>> rebuilds;
         // Copies of their futures, each waited on by this thread alone.
         std::vector<std::shared_future<TUInt32>> results;
@@ -632,15 +677,14 @@ public:
             changed.insert(changed.end(), rebuild->folders.begin(), rebuild->folders.end());
         }
         if (result == 0)
-            result = UpdateConfFragment(changed);
+            result = UpdateConfFragment(changed, bLeftOut);
         {
             // Done and in the fragment: later calls need not wait for them.
             std::lock_guard<std::mutex> guard(mRebuildLock);
             for (const std::shared_ptr<SRebuild>& rebuild : rebuilds)
                 mRebuilds.erase(std::remove(mRebuilds.begin(), mRebuilds.end(), rebuild), mRebuilds.end());
         }
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, result);
-        return 0;
+        return result;
     }
 
     void BeginRebuild() override
@@ -1024,7 +1068,9 @@ private:
     // Rewrites the fragment when one of the changed folders got its first
     // link or lost its last; after the rebuild, so that a client that reads
     // the new fragment finds the new folders' caches.
-    TUInt32 UpdateConfFragment(const std::vector<std::string>& changed)
+    // bLeftOut when the fragment could not be written and a folder it should
+    // now list is not listed.
+    TUInt32 UpdateConfFragment(const std::vector<std::string>& changed, bool& bLeftOut)
     {
         GScopedLock lock(mFragmentLock, true, nullptr);
         CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
@@ -1038,8 +1084,82 @@ private:
         }
         if (listed == mListedFolders)
             return 0;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, WriteConfFragment(listed));
+        const TUInt32 err = WriteConfFragment(listed);
+        if (err != 0)
+            bLeftOut = std::any_of(listed.begin(), listed.end(),
+                                   [this](const std::string& folder) { return mListedFolders.count(folder) == 0; });
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
         mListedFolders.swap(listed);
+        return 0;
+    }
+
+    // The sentence for a fragment that cannot be written: why, from the
+    // folder's problem when there is one, else from the last write's
+    // failure. Caller holds mFragmentLock.
+    std::string ListingProblemLocked(const std::string& folderProblem) const
+    {
+        const std::string reason = !folderProblem.empty()   ? folderProblem
+                                   : !mFragmentProblem.empty() ? mFragmentProblem
+                                                               : GetNameForErrorCode(mFragmentErr);
+        return "Applications cannot see activated fonts: the fontconfig file " + mConfFile.GetFullPath() +
+               " cannot be written (" + reason + ").";
+    }
+
+    // One link made or removed since the last NotifyChanged.
+    struct SLinkChange
+    {
+        EScope scope = kScope_Temporary;
+        std::string link;
+        std::string realPath;
+        bool bMade = false;
+    };
+
+    // Records a link made or removed, for PutBack.
+    void NoteLinkChange(EScope scope, const std::string& link, const std::string& realPath, bool bMade)
+    {
+        std::lock_guard<std::mutex> guard(mLinkChangesLock);
+        mLinkChanges.push_back(SLinkChange{scope, link, realPath, bMade});
+    }
+
+    // Undoes the changes, the last first: a link made goes (if it still is
+    // ours), a link removed comes back; their folders are marked changed.
+    // Caller holds neither mLock nor a shard lock.
+    TUInt32 PutBack(const std::vector<SLinkChange>& changes)
+    {
+        std::vector<std::string> folders;
+        TUInt32 result = 0;
+        for (std::vector<SLinkChange>::const_reverse_iterator it = changes.rbegin(); it != changes.rend(); ++it)
+        {
+            std::lock_guard<std::mutex> shardGuard(ShardLock(PathHash(it->realPath)));
+            bool bDone = true;
+            if (it->bMade)
+                bDone = !IsOurLink(it->link, it->realPath) || ::unlink(it->link.c_str()) == 0;
+            else if (!IsOurLink(it->link, it->realPath))
+                bDone = ::symlink(it->realPath.c_str(), it->link.c_str()) == 0;
+            if (!bDone)
+            {
+                GLogger::GetSharedInstance().LogWarning(kLogId, "Could not put back the link %s (%s)",
+                                                        it->link.c_str(), std::strerror(errno));
+                result = GFontActivationManager::kOSActivationError;
+                continue;
+            }
+            if (IsAddedFolder(FolderOf(it->link)))
+            {
+                std::lock_guard<std::mutex> guard(mAddedLock);
+                if (it->bMade)
+                {
+                    const std::map<std::string, std::string>::iterator added = mAddedLinks[it->scope].find(it->realPath);
+                    if (added != mAddedLinks[it->scope].end() && added->second == it->link)
+                        mAddedLinks[it->scope].erase(added);
+                    ResetAddedPlacesIfIdleLocked(it->scope);
+                }
+                else
+                    mAddedLinks[it->scope][it->realPath] = it->link;
+            }
+            folders.push_back(FolderOf(it->link));
+        }
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MarkChanged(folders));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, result);
         return 0;
     }
 
@@ -1117,6 +1237,7 @@ private:
             bMade = ::symlink(realPath.c_str(), link.c_str()) == 0;
         }
         CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, bMade, GFontActivationManager::kOSActivationError);
+        NoteLinkChange(scope, link, realPath, true);
         if (addedPlace != kNoAddedPlace)
         {
             std::lock_guard<std::mutex> guard(mAddedLock);
@@ -1131,6 +1252,7 @@ private:
     {
         if (::unlink(link.c_str()) != 0)
             return false;
+        NoteLinkChange(scope, link, realPath, false);
         std::lock_guard<std::mutex> guard(mAddedLock);
         const std::map<std::string, std::string>::iterator it = mAddedLinks[scope].find(realPath);
         if (it != mAddedLinks[scope].end() && it->second == link)
@@ -1281,8 +1403,10 @@ private:
     // Caller holds mFragmentLock.
     TUInt32 WriteConfFragment(const std::set<std::string>& folders)
     {
+        mFragmentProblem.clear();
         const TUInt32 err = WriteConfFragmentFile(folders);
         mbFragmentWritten = err == 0;
+        mFragmentErr = err;
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
         return 0;
     }
@@ -1307,7 +1431,14 @@ private:
         text += "</fontconfig>\n";
         GFileSystemSpec confFolder(mConfFile);
         confFolder.RemoveLastPathComponent();
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::EnsureDirectory(confFolder));
+        const TUInt32 folderErr = GFileSystem::EnsureDirectory(confFolder);
+        if (folderErr != 0)
+        {
+            mFragmentProblem = GFileSystem::OSDescribeFolderProblem(confFolder);
+            if (mFragmentProblem.empty())
+                mFragmentProblem = confFolder.GetFullPath() + ": " + GetNameForErrorCode(folderErr);
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, folderErr);
+        }
         // The file's data is synced before the rename, as a file system that
         // allocates late (XFS, f2fs, ext4 with noauto_da_alloc) may otherwise
         // leave the renamed name empty or cut off after a crash, and every
@@ -1315,9 +1446,18 @@ private:
         // agent writes it again. The folder is not synced: a crash that
         // loses the rename leaves the previous complete fragment.
         GDurableFile file;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Create(mConfFile));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Write(text.data(), text.size()));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Commit(GDurableFile::kReplace, GDurableFile::kSyncDataOnly));
+        TUInt32 err = file.Create(mConfFile);
+        if (err == 0)
+            err = file.Write(text.data(), text.size());
+        if (err == 0)
+            err = file.Commit(GDurableFile::kReplace, GDurableFile::kSyncDataOnly);
+        if (err != 0)
+        {
+            // What the OS said of the step that failed: a full disk by name.
+            const int osErr = file.GetLastErrno();
+            mFragmentProblem = osErr != 0 ? std::strerror(osErr) : GetNameForErrorCode(err);
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+        }
         return 0;
     }
 
@@ -1382,8 +1522,16 @@ private:
     // The shard folders the fragment lists: those that held a link when it
     // was last written.
     std::set<std::string> mListedFolders;
-    // Whether the last write of the fragment succeeded; under mFragmentLock.
+    // Whether the last write of the fragment succeeded, and else its code
+    // and why in words (the item in the way, or what the OS said); under
+    // mFragmentLock.
     bool mbFragmentWritten = false;
+    TUInt32 mFragmentErr = 0;
+    std::string mFragmentProblem;
+    // The links made and removed since the last NotifyChanged; taken after
+    // a shard lock, never before one.
+    std::mutex mLinkChangesLock;
+    std::vector<SLinkChange> mLinkChanges;
     // Guards mAddedLinks, mAddedSlots and mAddedReserved; taken after a
     // shard lock and before mLock.
     std::mutex mAddedLock;
@@ -1428,9 +1576,7 @@ void ReportStartFailure(GOSFontRegistry& registry, const GFileSystemSpec& active
         sentence = "Activating fonts may fail: the font registry could not start (" +
                    (problem.empty() ? GetNameForErrorCode(startErr) : problem) + ").";
     }
-    std::string processName;
-    (void)GProcessInfo::OSGetCurrentProcessName(processName);
-    std::fprintf(stderr, "%s: %s\n", processName.c_str(), sentence.c_str());
+    GProcessInfo::TellUserOnStderr(sentence);
     GLogger::GetSharedInstance().LogError(kLogId, "%s", sentence.c_str());
 }
 

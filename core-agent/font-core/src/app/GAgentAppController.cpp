@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <cstring>
 
 #include "CoreErrorCodes.h"
 #include "GAgentConstants.h"
@@ -166,14 +167,19 @@ void GAgentAppController::SetupLogging()
     GFileSystemSpec logFile;
     if (GetDebugLogFilePath(logFile) != CoreErrorCodes::kSuccess)
     {
-        ReportUnusableLogFolder(logFile);
+        ReportUnusableLogFolder(logFile, 0);
         return;
     }
-    GLogger::GetSharedInstance().SetAppender(kFileAppenderName,
-                                             new GFileLogAppender(logFile, GetMaxDebugLogFileSize(), kLogBackups));
+    GFileLogAppender* appender = new GFileLogAppender(logFile, GetMaxDebugLogFileSize(), kLogBackups);
+    // A folder that is there may still take no file (its mode, its owner, a
+    // read-only mount): the log is opened now, so that the user hears of it
+    // at the start. The appender stays and tries again at every line.
+    if (appender->PrepareForBytes(0) != CoreErrorCodes::kSuccess)
+        ReportUnusableLogFolder(logFile, appender->GetOpenErrno());
+    GLogger::GetSharedInstance().SetAppender(kFileAppenderName, appender);
 }
 
-void GAgentAppController::ReportUnusableLogFolder(const GFileSystemSpec& logFile)
+void GAgentAppController::ReportUnusableLogFolder(const GFileSystemSpec& logFile, int openErrno)
 {
     // Once per process: logging is set up again once the configuration is read.
     static std::atomic<bool> sReported{false};
@@ -183,11 +189,9 @@ void GAgentAppController::ReportUnusableLogFolder(const GFileSystemSpec& logFile
     folder.RemoveLastPathComponent();
     std::string problem = GFileSystem::OSDescribeFolderProblem(folder);
     if (problem.empty())
-        problem = "it cannot be made";
-    std::string processName;
-    (void)GProcessInfo::OSGetCurrentProcessName(processName);
-    std::fprintf(stderr, "%s: cannot write its log in %s (%s); it goes on without a log.\n", processName.c_str(),
-                 folder.GetFullPath().c_str(), problem.c_str());
+        problem = openErrno != 0 ? logFile.GetFullPath() + ": " + std::strerror(openErrno) : "it cannot be made";
+    GProcessInfo::TellUserOnStderr("cannot write its log in " + folder.GetFullPath() + " (" + problem +
+                                   "); it goes on without a log.");
 }
 
 // ---- Life cycle ----------------------------------------------------------------

@@ -99,8 +99,9 @@ protected:
     virtual TUInt32 Initialize();
     virtual void SetupLogging();
     // One sentence on stderr, once per process, naming the folder of logFile
-    // and what keeps the log out of it.
-    static void ReportUnusableLogFolder(const GFileSystemSpec& logFile);
+    // and what keeps the log out of it (openErrno: why the file did not
+    // open, 0 when that was not tried).
+    static void ReportUnusableLogFolder(const GFileSystemSpec& logFile, int openErrno);
     virtual TUInt32 Shutdown(const GKVMessage* request);
     virtual void Finalize();
     virtual void OSFinalize();

@@ -63,6 +63,9 @@ public:
     // too long for a socket's address, a name of the runtime folder's own in
     // a 0700 folder of the user's under /tmp.
     static TUInt32 SocketPath(std::string& path);
+    // The same; on failure problem says in words what is wrong with the
+    // short folder (another user's, a link, not a folder), where it can.
+    static TUInt32 SocketPath(std::string& path, std::string& problem);
 
     OSAutoActivationHandler();
     virtual ~OSAutoActivationHandler();

@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "GErrorCodeRegistry.h"
 #include "GFileSystem.h"
 #include "GOrchidraConfig.h"
+#include "GProcessInfo.h"
 #include "GThread.h"
 #include "OSAutoActivationText.h"
 
@@ -49,23 +51,55 @@ const char* const kShortSocketFolderStem = "/tmp/corvanta-";
 
 // The short folder: made 0700 when missing; an existing one must be a
 // folder of the user's own (not a link), and is narrowed to 0700, so no
-// other user can reach or replace the socket in it.
-TUInt32 EnsureShortSocketFolder(const std::string& folder)
+// other user can reach or replace the socket in it. problem says what is
+// wrong with it, in words.
+TUInt32 EnsureShortSocketFolder(const std::string& folder, std::string& problem)
 {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    {
+        problem = folder + ": " + std::strerror(errno);
         CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
+    }
     struct stat st;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
-             ::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid(),
-             GFileSystem::kDirectoryNotFound);
-    if ((st.st_mode & 077) != 0)
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::chmod(folder.c_str(), 0700) != 0, CoreErrorCodes::kError);
+    if (::lstat(folder.c_str(), &st) != 0)
+        problem = folder + ": " + std::strerror(errno);
+    else if (S_ISLNK(st.st_mode))
+        problem = folder + " is a link, not a folder of this user's own";
+    else if (!S_ISDIR(st.st_mode))
+        problem = folder + " is not a folder";
+    else if (st.st_uid != ::geteuid())
+        problem = folder + " belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !problem.empty(), GFileSystem::kDirectoryNotFound);
+    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
+    {
+        problem = folder + ": " + std::strerror(errno);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
+    }
     return CoreErrorCodes::kSuccess;
+}
+
+// Once per process, in words on stderr and in the log: the agent goes on
+// without auto-activation.
+void ReportAutoActivationOff(const std::string& why)
+{
+    const std::string sentence = "Auto-activation is off: " + why + ".";
+    GLogger::GetSharedInstance().LogError(kLogId, "%s", sentence.c_str());
+    static std::atomic<bool> sTold{false};
+    if (!sTold.exchange(true))
+        GProcessInfo::TellUserOnStderr(sentence);
 }
 }  // namespace
 
 TUInt32 OSAutoActivationHandler::SocketPath(std::string& path)
 {
+    std::string problem;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, SocketPath(path, problem));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 OSAutoActivationHandler::SocketPath(std::string& path, std::string& problem)
+{
+    problem.clear();
     GFileSystemSpec folder;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetRuntimeDataFolderSpec(folder));
     const std::string runtime = folder.GetFullPath();
@@ -78,7 +112,7 @@ TUInt32 OSAutoActivationHandler::SocketPath(std::string& path)
     // One socket per runtime folder, so agents of other sessions (or
     // sandboxes) of the same user do not meet.
     const std::string shortFolder = kShortSocketFolderStem + std::to_string(::geteuid());
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, EnsureShortSocketFolder(shortFolder));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, EnsureShortSocketFolder(shortFolder, problem));
     char name[32];
     std::snprintf(name, sizeof(name), "/%016zx.sock", std::hash<std::string>()(runtime));
     path = shortFolder + name;
@@ -124,12 +158,12 @@ OSAutoActivationHandler::~OSAutoActivationHandler()
 TUInt32 OSAutoActivationHandler::Start()
 {
     std::string path;
-    const TUInt32 pathErr = SocketPath(path);
+    std::string problem;
+    const TUInt32 pathErr = SocketPath(path, problem);
     if (pathErr != CoreErrorCodes::kSuccess)
     {
-        // Once, in words: the agent goes on without auto-activation.
-        GLogger::GetSharedInstance().LogError(kLogId, "Auto-activation is off: its socket has no private folder (%s)",
-                                              GetNameForErrorCode(pathErr).c_str());
+        ReportAutoActivationOff("its socket has no private folder (" +
+                                (problem.empty() ? GetNameForErrorCode(pathErr) : problem) + ")");
         return pathErr;
     }
     sockaddr_un address = {};
@@ -149,7 +183,12 @@ TUInt32 OSAutoActivationHandler::Start()
     if (::bind(mListenSocket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
         ::chmod(path.c_str(), 0600) != 0 || ::listen(mListenSocket, 16) != 0)
     {
-        GLogger::GetSharedInstance().LogError(kLogId, "Cannot listen on %s: %s", path.c_str(), std::strerror(errno));
+        const int err = errno;
+        // Whatever the removal above could not take stands at the name.
+        struct stat st;
+        const bool bFolder = ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        ReportAutoActivationOff("its socket " + path + " cannot be made (" +
+                                (bFolder ? std::string("a folder stands at its name") : std::strerror(err)) + ")");
         Cleanup();
         return CoreErrorCodes::kError;
     }

@@ -16,6 +16,7 @@
 #include "../activation/ActivationTestSupport.h"
 #include "CoreErrorCodes.h"
 #include "FcAgentInProcess.h"
+#include "FmFaultInjection.h"
 #include "FmTestWait.h"
 #include "GClientActivations.h"
 #include "GAgentConstants.h"
@@ -51,6 +52,20 @@ std::map<std::string, long long> FolderState(const std::string& folder)
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
         state[entry.path().string()] = static_cast<long long>(entry.last_write_time().time_since_epoch().count());
     return state;
+}
+
+// The links below the folder that name the file.
+std::vector<std::string> LinksTo(const std::string& folder, const std::string& file)
+{
+    std::vector<std::string> links;
+    const std::filesystem::path wanted = std::filesystem::canonical(file);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    {
+        std::error_code error;
+        if (entry.is_symlink() && std::filesystem::canonical(entry.path(), error) == wanted)
+            links.push_back(entry.path().string());
+    }
+    return links;
 }
 
 std::string ValueText(const GKVMessage& msg, const std::string& key)
@@ -327,6 +342,41 @@ TEST_F(ActivationHandlersTest, FacesThatCannotBeActivatedAreReportedAndPutBack)
         codes.insert(ReportText(error, "errorCode"));
     EXPECT_EQ((std::set<std::string>{"GOrchidraAssetManager::kFontMissing", "GFontActivationManager::kOSActivationError"}),
               codes);
+}
+
+// The disk of the fontconfig file fills between the request's check and
+// its write: the request fails in words naming the file and the reason,
+// its links and records are taken back and the face active before stays
+// so; once the disk takes the file again, the same request activates.
+TEST_F(ActivationHandlersTest, AnActivationWhoseFontconfigFileCannotBeWrittenChangesNothingAndSaysWhy)
+{
+    AddFace(1, "DejaVuSans", CopyFont("DejaVuSans.ttf", "Before.ttf"));
+    AddFace(2, "DejaVuSerif", CopyFont("DejaVuSerif.ttf", "During.ttf"));
+    SetActivation(2, kActivationMode_inactiveUserPermanent, 42);
+    ASSERT_EQ(GAgentConstants::kStrFault_successOK, Request("activateFonts", {1}, "user-permanent").GetMessageAction());
+    ASSERT_TRUE(ListedUnderManagedFolder(m_folder + "/Before.ttf", 0));
+    GFileSystemSpec confFolder(m_conf);
+    confFolder.RemoveLastPathComponent();
+    {
+        // The first write of the fragment: the session's folder gets its first link.
+        FmScopedFault full(kFmFaultWrite, 1, ENOSPC, confFolder.GetFullPath());
+        const GKVMessage reply = Request("activateFonts", {2}, "user-temporary");
+        EXPECT_TRUE(FmFaultFired());
+        EXPECT_EQ("fault.error.GFontActivationManager::kOSActivationError", reply.GetMessageAction());
+        EXPECT_NE(std::string::npos,
+                  reply.GetMessageFault().find(m_conf.GetFullPath() + " cannot be written (No space left on device)"))
+            << reply.GetMessageFault();
+    }
+    EXPECT_EQ(kActivationMode_inactiveUserPermanent, Mode(2));
+    EXPECT_EQ("42", Token(2));
+    EXPECT_FALSE(ListedUnderManagedFolder(m_folder + "/During.ttf", 0));
+    EXPECT_TRUE(LinksTo(m_active.GetFullPath(), m_folder + "/During.ttf").empty());
+    EXPECT_EQ(kActivationMode_userPermanent, Mode(1));
+    EXPECT_TRUE(ListedUnderManagedFolder(m_folder + "/Before.ttf", 0));
+
+    EXPECT_EQ(GAgentConstants::kStrFault_successOK, Request("activateFonts", {2}, "user-temporary").GetMessageAction());
+    EXPECT_EQ(kActivationMode_userTemporary, Mode(2));
+    EXPECT_TRUE(ListedUnderManagedFolder(m_folder + "/During.ttf", 0));
 }
 
 TEST_F(ActivationHandlersTest, BadRequestsGetFaults)

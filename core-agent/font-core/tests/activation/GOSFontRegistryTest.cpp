@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1009,6 +1010,72 @@ TEST_F(GOSFontRegistryTest, TheFragmentIsSyncedBeforeItReplacesThePreviousOne)
         EXPECT_TRUE(FmFaultFired());
     }
     EXPECT_EQ(listed, FragmentFolders());
+}
+
+// An activation's fragment that cannot be written, at its write, its sync
+// or its rename: the links made since the last notification go and those
+// removed come back, the fragment and what fontconfig lists stay as they
+// were, and the sentence names the file and what the OS said; once the
+// disk takes it again, the same registration is listed.
+TEST_F(GOSFontRegistryTest, AFragmentThatCannotListANewFolderTakesBackTheLinksThatNeededIt)
+{
+    GFileSystemSpec confFolder(m_conf);
+    confFolder.RemoveLastPathComponent();
+    struct SCase
+    {
+        const char* what;
+        EFmFaultOp op;
+        int error;
+    };
+    const SCase cases[] = {
+        {"a full disk at the write", kFmFaultWrite, ENOSPC},
+        {"a sync that fails", kFmFaultSync, EIO},
+        {"a rename refused", kFmFaultRename, EROFS},
+    };
+    int n = 0;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ++n;
+        // One file active for the session, and one that a permanent request
+        // moves out of the session's folder into a folder not listed yet.
+        const std::string active = CopyFont("DejaVuSans.ttf", "Active" + std::to_string(n) + ".ttf");
+        const std::string moved = CopyFont("DejaVuSerif.ttf", "Moved" + std::to_string(n) + ".ttf");
+        const std::string fresh = CopyFont("DejaVuSansMono.ttf", "Fresh" + std::to_string(n) + ".ttf");
+        std::vector<GOSFontRegistry::SFace> faces;
+        ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(active), GOSFontRegistry::kScope_Temporary, faces));
+        ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(moved), GOSFontRegistry::kScope_Temporary, faces));
+        ASSERT_EQ(0u, m_fc->NotifyChanged());
+        const std::set<std::string> listed = FragmentFolders();
+        const std::string movedFolder = ShardOfLink(moved);
+
+        std::string problem;
+        {
+            FmScopedFault fault(c.op, 1, c.error, confFolder.GetFullPath());
+            ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(fresh), GOSFontRegistry::kScope_Permanent, faces));
+            ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(moved), GOSFontRegistry::kScope_Permanent, faces));
+            EXPECT_EQ(GFontActivationManager::kOSActivationError, m_fc->NotifyChangedOrPutBack(problem));
+            EXPECT_TRUE(FmFaultFired());
+        }
+        EXPECT_NE(std::string::npos, problem.find("the fontconfig file " + m_conf.GetFullPath() + " cannot be written"))
+            << problem;
+        EXPECT_NE(std::string::npos, problem.find(std::string("(") + std::strerror(c.error) + ")")) << problem;
+        EXPECT_EQ(listed, FragmentFolders());
+        EXPECT_FALSE(m_fc->IsFileRegistered(GFileSystemSpec(fresh)));
+        EXPECT_EQ(movedFolder, ShardOfLink(moved));
+        SFontconfigView view = FreshFontconfigView();
+        EXPECT_TRUE(Listed(active, view));
+        EXPECT_TRUE(Listed(moved, view));
+        EXPECT_FALSE(Listed(fresh, view));
+
+        ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(fresh), GOSFontRegistry::kScope_Permanent, faces));
+        EXPECT_EQ(0u, m_fc->NotifyChangedOrPutBack(problem));
+        EXPECT_EQ("", problem);
+        EXPECT_TRUE(Listed(fresh, FreshFontconfigView()));
+        for (const std::string& file : {active, moved, fresh})
+            ASSERT_EQ(0u, m_fc->UnregisterFile(GFileSystemSpec(file)));
+        ASSERT_EQ(0u, m_fc->NotifyChanged());
+    }
 }
 
 TEST_F(GOSFontRegistryTest, RegisteredFileIsListedByAFreshClientUntilUnregistered)

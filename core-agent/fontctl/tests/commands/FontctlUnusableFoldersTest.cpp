@@ -1,18 +1,28 @@
 // The real agent and the real fontctl in homes where a folder the agent
-// writes is a file, mode 000 or another user's: an activation fontconfig
-// could not see fails with the path and the reason and changes nothing; a
-// log folder the agent cannot use is told once and stops no add. The agent
-// runs without root's override of file modes, as a user's would.
+// writes is a file, mode 000, another user's, a dangling link, on a
+// read-only mount or on a disk that fills: an activation fontconfig could
+// not see fails with the path and the reason and changes nothing; a log
+// folder the agent cannot use, and auto-activation going off, are told
+// once in words and stop nothing else. The agent runs without root's
+// override of file modes, as a user's would.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sched.h>
+#include <linux/magic.h>
+#include <sys/mount.h>
+#include <sys/statfs.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +32,8 @@
 #include "FmTestWait.h"
 #include "FontctlTestSupport.h"
 #include "SfTestFonts.h"
+#include "GOrchidraConfig.h"
+#include "FcWithoutFileOverride.h"
 
 namespace
 {
@@ -30,6 +42,8 @@ enum EUnusable
     kUnusable_File,
     kUnusable_ModeZero,
     kUnusable_OtherUsers,
+    kUnusable_LinkToOtherUsers,
+    kUnusable_ReadOnlyMount,
 };
 
 struct SUnusableCase
@@ -46,11 +60,19 @@ const SUnusableCase kUnusableCases[] = {
     {"another user's folder", kUnusable_OtherUsers, "Permission denied"},
 };
 
+// The folder a link to another user's folder names: beside it.
+std::string StrangersFolderFor(const std::string& folder)
+{
+    return folder + "-strangers";
+}
+
 // Puts the unusable thing at folder; false when this user cannot make it
-// (another user's folder needs root).
+// (another user's folder and a mount need root).
 bool MakeUnusable(const std::string& folder, EUnusable how)
 {
     std::filesystem::create_directories(std::filesystem::path(folder).parent_path());
+    const struct passwd* nobody = ::getpwnam("nobody");
+    const bool root = ::geteuid() == 0;
     switch (how)
     {
     case kUnusable_File:
@@ -59,11 +81,19 @@ bool MakeUnusable(const std::string& folder, EUnusable how)
     case kUnusable_ModeZero:
         return ::mkdir(folder.c_str(), 0700) == 0 && ::chmod(folder.c_str(), 0) == 0;
     case kUnusable_OtherUsers:
-    {
-        const struct passwd* nobody = ::getpwnam("nobody");
-        return ::geteuid() == 0 && nobody != nullptr && ::mkdir(folder.c_str(), 0755) == 0 &&
+        return root && nobody != nullptr && ::mkdir(folder.c_str(), 0755) == 0 &&
                ::chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid) == 0;
+    case kUnusable_LinkToOtherUsers:
+    {
+        const std::string strangers = StrangersFolderFor(folder);
+        return root && nobody != nullptr && ::mkdir(strangers.c_str(), 0755) == 0 &&
+               ::chown(strangers.c_str(), nobody->pw_uid, nobody->pw_gid) == 0 &&
+               ::symlink(strangers.c_str(), folder.c_str()) == 0;
     }
+    case kUnusable_ReadOnlyMount:
+        std::filesystem::create_directories(folder);
+        return root && ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+               ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
     }
     return false;
 }
@@ -71,8 +101,12 @@ bool MakeUnusable(const std::string& folder, EUnusable how)
 // Gives the folder back to the test, so that the sandbox can be removed.
 void MakeUsableAgain(const std::string& folder)
 {
-    (void)::chown(folder.c_str(), ::geteuid(), ::getegid());
-    (void)::chmod(folder.c_str(), 0700);
+    (void)::umount2(folder.c_str(), MNT_DETACH | UMOUNT_NOFOLLOW);
+    for (const std::string& each : {folder, StrangersFolderFor(folder)})
+    {
+        (void)::chown(each.c_str(), ::geteuid(), ::getegid());
+        (void)::chmod(each.c_str(), 0700);
+    }
 }
 
 // The unusable thing at folder, then the agent started as a user would run
@@ -145,19 +179,22 @@ std::string AddedIDs(const std::string& out)
 
 // DejaVu's outlines under a name no system font has, so that no system
 // face stands in the way of its activation.
-std::string FontOfItsOwn(const std::string& folder)
+std::string FontOfItsOwn(const std::string& folder, const std::u32string& family = U"Unseen Sans")
 {
-    const std::string path = folder + "/Unseen Sans.ttf";
+    std::u32string postScript;
+    for (const char32_t c : family)
+        if (c != U' ')
+            postScript += c;
+    const std::string path = folder + "/" + std::string(family.begin(), family.end()) + ".ttf";
     SfWriteFile(path, SfWithNameTexts(SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf"),
-                                      {{1, U"Unseen Sans"}, {16, U"Unseen Sans"}, {4, U"Unseen Sans Book"},
-                                       {6, U"UnseenSans-Book"}}));
+                                      {{1, family}, {16, family}, {4, family + U" Book"}, {6, postScript + U"-Book"}}));
     return path;
 }
 
 // A new library with the font added in place; its face ids.
-std::string AddToNewLibrary(const std::string& font)
+std::string AddToNewLibrary(const std::string& font, const std::string& library = "Unseen")
 {
-    SRun run = RunFontctl({"-createWorkgroup", "name=Unseen"});
+    SRun run = RunFontctl({"-createWorkgroup", "name=" + library});
     std::smatch match;
     if (!std::regex_match(run.out, match, std::regex("WorkgroupId = ([0-9]+)\n")))
         return std::string();
@@ -175,6 +212,101 @@ std::vector<std::string> LinksBelow(const std::string& folder)
             links.push_back(it->path().string());
     return links;
 }
+// A small disk (a tmpfs) a test mounts over a folder, taken away at the
+// end: a disk that fills. Needs root.
+class ScopedMount
+{
+public:
+    static ScopedMount SmallDisk(const std::string& folder)
+    {
+        std::filesystem::create_directories(folder);
+        return ScopedMount(folder, ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m,mode=0700") == 0);
+    }
+    ScopedMount(ScopedMount&& other) noexcept : mFolder(std::move(other.mFolder)), mMounted(other.mMounted)
+    {
+        other.mFolder.clear();
+        other.mMounted = false;
+    }
+    ScopedMount& operator=(ScopedMount&&) = delete;
+    ~ScopedMount()
+    {
+        if (!mFolder.empty())
+            (void)::umount2(mFolder.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mMounted; }
+
+private:
+    ScopedMount(const std::string& folder, bool mounted) : mFolder(mounted ? folder : ""), mMounted(mounted) {}
+    std::string mFolder;
+    bool mMounted = false;
+};
+
+// Writes a file into the folder until its disk is full; its path. Only
+// on a small disk of the test's own (a tmpfs), never the machine's.
+std::string FillDisk(const std::string& folder)
+{
+    struct statfs disk;
+    if (::statfs(folder.c_str(), &disk) != 0 || disk.f_type != TMPFS_MAGIC ||
+        static_cast<unsigned long long>(disk.f_blocks) * disk.f_bsize > 8ull * 1024 * 1024)
+    {
+        ADD_FAILURE() << folder << " is not on a small disk of the test's own";
+        return std::string();
+    }
+    const std::string filler = folder + "/filler";
+    const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const std::string block(4096, 'x');
+    while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0)
+    {
+    }
+    // The last bytes a block left.
+    while (fd >= 0 && ::write(fd, block.data(), 1) > 0)
+    {
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return filler;
+}
+
+// The font files a fontconfig client started now lists, resolved.
+std::set<std::string> FontconfigFiles()
+{
+    std::set<std::string> files;
+    const SRun run = RunFontctlProgram({"/usr/bin/fc-list", "-f", "%{file}\n"}, nullptr);
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::error_code error;
+        const std::filesystem::path real = std::filesystem::canonical(line, error);
+        files.insert(error ? line : real.string());
+    }
+    return files;
+}
+
+bool FontconfigLists(const std::string& font)
+{
+    return FontconfigFiles().count(std::filesystem::canonical(font).string()) != 0;
+}
+
+// The agent's fontconfig file in conf.d, as the first start wrote it.
+std::string FragmentIn(const std::string& confD)
+{
+    for (const std::string& name : FmTestFolderNames(confD))
+        if (name.rfind("50-corvanta-", 0) == 0 && name.size() > 12 &&
+            name.compare(name.size() - 12, 12, "-active.conf") == 0)
+            return confD + "/" + name;
+    return std::string();
+}
+
+// A first start of the agent in the home, stopped again: the folders and
+// files of an established home.
+void EstablishHome()
+{
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartServiceAsItsOwner());
+    EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
+    EXPECT_EQ(0, agent.WaitForExit());
+}
+
 // Runs body once per case of kUnusableCases, each in a home of its own
 // whose folder (folderIn gives it) is made unusable, with an agent started
 // beside it that writes its standard error into the file body is given.
@@ -258,4 +390,254 @@ TEST(FontctlUnusableFoldersTest, AnAddWorksWhenTheLogFolderCannotBeUsed)
             EXPECT_EQ(1u, LinesWith(ReadText(agentErr), logs)) << ReadText(agentErr);
             EXPECT_EQ(1u, LinesWith(ReadText(agentErr), "without a log")) << ReadText(agentErr);
         });
+}
+
+// The disk of conf.d fills while one face is active: a first temporary
+// activation, whose folder the fontconfig file must then list, fails in
+// words naming the file and the full disk, leaves no link or record, and
+// what fontconfig lists stays; once space is freed, the same activation
+// works.
+TEST(FontctlUnusableFoldersTest, AnActivationOnADiskThatFilledFailsInWordsAndWorksOnceThereIsSpace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small disk needs root";
+    FontctlTestHome home;
+    const std::string confD = Env("XDG_CONFIG_HOME") + "/fontconfig/conf.d";
+    const ScopedMount disk = ScopedMount::SmallDisk(confD);
+    ASSERT_TRUE(disk.Mounted());
+    const std::string agentErr = FmTestMakeTempFolder("agent") + "/stderr";
+    FcAgentProcess agent;
+    agent.SendStderrTo(agentErr);
+    ASSERT_TRUE(agent.StartServiceAsItsOwner());
+    const std::string fonts = FmTestMakeTempFolder("fonts");
+    const std::string before = FontOfItsOwn(fonts, U"Unseen Before");
+    const std::string during = FontOfItsOwn(fonts, U"Unseen During");
+    const std::string activeID = AddToNewLibrary(before, "Before");
+    const std::string newID = AddToNewLibrary(during, "During");
+    ASSERT_TRUE(std::regex_match(activeID, std::regex("[0-9]+"))) << activeID;
+    ASSERT_TRUE(std::regex_match(newID, std::regex("[0-9]+"))) << newID;
+    ASSERT_EQ(0, RunFontctlAsItsOwner({"-activateFonts", "ids=" + activeID, "mode=permanent"}).status);
+    ASSERT_TRUE(FontconfigLists(before));
+    const std::string fragment = FragmentIn(confD);
+    ASSERT_FALSE(fragment.empty());
+    const std::set<std::string> listedBefore = FontconfigFiles();
+
+    const std::string filler = FillDisk(confD);
+    ASSERT_FALSE(filler.empty());
+    const SRun refused = RunFontctlAsItsOwner({"-activateFonts", "ids=" + newID, "mode=temporary"});
+    EXPECT_EQ(1, refused.status) << refused.out;
+    EXPECT_NE(std::string::npos, refused.err.find("Error: GFontActivationManager::kOSActivationError")) << refused.err;
+    EXPECT_NE(std::string::npos, refused.err.find(fragment + " cannot be written (No space left on device)"))
+        << refused.err;
+    EXPECT_TRUE(LinksBelow(Env("XDG_DATA_HOME") + "/corvanta").size() == 1u);
+    const SRun rows =
+        RunFontctl({"-sql", "query=true", "sql=SELECT count(*) AS n FROM FontActivation WHERE face_id = " + newID});
+    EXPECT_NE(std::string::npos, rows.out.find("<column name=\"n\">0</column>")) << rows.out;
+    EXPECT_EQ(listedBefore, FontconfigFiles());
+    // Not "reason unknown" at the next one either.
+    const SRun again = RunFontctlAsItsOwner({"-activateFonts", "ids=" + newID, "mode=temporary"});
+    EXPECT_EQ(1, again.status);
+    EXPECT_NE(std::string::npos, again.err.find("(No space left on device)")) << again.err;
+
+    ASSERT_EQ(0, ::unlink(filler.c_str()));
+    const SRun works = RunFontctlAsItsOwner({"-activateFonts", "ids=" + newID, "mode=temporary"});
+    EXPECT_EQ(0, works.status) << works.out << works.err;
+    EXPECT_TRUE(FontconfigLists(during));
+    EXPECT_TRUE(FontconfigLists(before));
+
+    EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
+    EXPECT_EQ(0, agent.WaitForExit());
+}
+
+// What may stand in the way of the fontconfig file in an established home,
+// each said in words at the activation it refuses, no link left.
+TEST(FontctlUnusableFoldersTest, EveryConfDProblemIsRefusedWithItsReason)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the mounts need root";
+    enum EProblem
+    {
+        kDanglingLink,
+        kFragmentAFolder,
+        kReadOnlyMount,
+        kFullDisk,
+    };
+    struct SCase
+    {
+        const char* what;
+        EProblem problem;
+    };
+    const SCase cases[] = {
+        {"conf.d a dangling link", kDanglingLink},
+        {"the fontconfig file a folder", kFragmentAFolder},
+        {"conf.d on a read-only mount", kReadOnlyMount},
+        {"conf.d on a full disk", kFullDisk},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FontctlTestHome home;
+        const std::string confD = Env("XDG_CONFIG_HOME") + "/fontconfig/conf.d";
+        EstablishHome();
+        const std::string fragment = FragmentIn(confD);
+        ASSERT_FALSE(fragment.empty());
+        std::optional<ScopedMount> mount;
+        std::string reason;
+        switch (c.problem)
+        {
+        case kDanglingLink:
+            std::filesystem::remove_all(confD);
+            std::filesystem::create_directory_symlink(confD + "-gone", confD);
+            reason = confD + ": a link to " + confD + "-gone, which is missing";
+            break;
+        case kFragmentAFolder:
+            std::filesystem::remove(fragment);
+            std::filesystem::create_directory(fragment);
+            reason = "Is a directory";
+            break;
+        case kReadOnlyMount:
+            std::filesystem::remove(fragment);
+            ASSERT_TRUE(MakeUnusable(confD, kUnusable_ReadOnlyMount));
+            reason = confD + ": Read-only file system";
+            break;
+        case kFullDisk:
+            std::filesystem::remove(fragment);
+            mount.emplace(ScopedMount::SmallDisk(confD));
+            ASSERT_FALSE(FillDisk(confD).empty());
+            reason = "No space left on device";
+            break;
+        }
+        ASSERT_TRUE(!mount || mount->Mounted());
+        const std::string agentErr = FmTestMakeTempFolder("agent") + "/stderr";
+        FcAgentProcess agent;
+        agent.SendStderrTo(agentErr);
+        ASSERT_TRUE(agent.StartServiceAsItsOwner());
+        const std::string ids =
+            AddToNewLibrary(FontOfItsOwn(FmTestMakeTempFolder("fonts")), std::string("Unseen ") + c.what);
+        ASSERT_TRUE(std::regex_match(ids, std::regex("[0-9]+"))) << ids;
+        const SRun run = RunFontctlAsItsOwner({"-activateFonts", "ids=" + ids, "mode=temporary"});
+        EXPECT_EQ(1, run.status) << run.out;
+        EXPECT_NE(std::string::npos, run.err.find(fragment + " cannot be written (" + reason + ")")) << run.err;
+        EXPECT_EQ(std::string::npos, run.err.find("reason unknown")) << run.err;
+        EXPECT_NE(std::string::npos, ReadText(agentErr).find("(" + reason + ")")) << ReadText(agentErr);
+        EXPECT_TRUE(LinksBelow(Env("XDG_DATA_HOME") + "/corvanta").empty());
+        EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
+        EXPECT_EQ(0, agent.WaitForExit());
+        if (c.problem == kDanglingLink)
+            std::filesystem::remove(confD);
+        if (c.problem == kReadOnlyMount)
+            MakeUsableAgain(confD);
+    }
+}
+
+// The folder the agent's log goes into, there but taking no file, in a
+// first start: the agent runs, and says once on stderr which folder and why.
+TEST(FontctlUnusableFoldersTest, ALogFolderThatTakesNoFileIsToldOnceInWords)
+{
+    const SUnusableCase cases[] = {
+        {"mode 000", kUnusable_ModeZero, "Permission denied"},
+        {"another user's folder", kUnusable_OtherUsers, "Permission denied"},
+        {"a link to another user's folder", kUnusable_LinkToOtherUsers, "Permission denied"},
+        {"a read-only mount", kUnusable_ReadOnlyMount, "Read-only file system"},
+    };
+    for (const SUnusableCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FontctlTestHome home;
+        // The product's folder below the logs folder, in this home.
+        GFileSystemSpec logFolder;
+        ASSERT_EQ(0u, GOrchidraConfig::OSGetLogDirectory(GOrchidraConfig::eStandalone, logFolder));
+        const std::string logs = Env("XDG_STATE_HOME") + "/corvanta/logs/" + logFolder.GetLastPathComponent();
+        const std::string agentErr = FmTestMakeTempFolder("agent") + "/stderr";
+        {
+            FcAgentProcess agent;
+            if (!StartAgentBeside(logs, c, agentErr, agent))
+                continue;
+            EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
+            EXPECT_EQ(0, agent.WaitForExit());
+        }
+        MakeUsableAgain(logs);
+        const std::string told = ReadText(agentErr);
+        EXPECT_EQ(1u, LinesWith(told, "without a log")) << told;
+        EXPECT_EQ(1u, LinesWith(told, "cannot write its log in " + logs + " (")) << told;
+        EXPECT_EQ(1u, LinesWith(told, c.reason)) << told;
+    }
+}
+
+// The socket of auto-activation cannot be had: another user holds the
+// short folder it goes into when the runtime folder's path is too long, or
+// a folder stands at its name. The agent serves on without it and says so
+// once on stderr, in words, naming the path.
+TEST(FontctlUnusableFoldersTest, AutoActivationGoingOffIsToldOnceInWords)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the stranger's folder needs root and a mount of its own";
+    const std::string shortFolder = "/tmp/corvanta-" + std::to_string(::geteuid());
+    struct SCase
+    {
+        const char* what;
+        bool longRuntime;  // the socket then goes into the short folder
+        std::string told;
+    };
+    const SCase cases[] = {
+        {"another user holds the short folder", true, shortFolder + " belongs to another user (uid 65534)"},
+        {"a folder at the socket's name", false, "a folder stands at its name"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FontctlTestHome home;
+        const std::string previousRuntime = Env("XDG_RUNTIME_DIR");
+        std::string runtime = FmTestMakeTempFolder("rt") + "/";
+        if (c.longRuntime)
+            runtime += std::string(120, 'r');
+        else
+            runtime += "run";
+        ASSERT_EQ(0, ::mkdir(runtime.c_str(), 0700));
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        const std::string socket = runtime + "/corvanta/auto-activation.sock";
+        if (!c.longRuntime)
+        {
+            std::filesystem::create_directories(socket);
+            ASSERT_EQ(0, ::chmod((runtime + "/corvanta").c_str(), 0700));
+        }
+        // The stranger's short folder exists only for this agent: the
+        // machine's own stays for every other test's.
+        ::mkdir(shortFolder.c_str(), 0700);
+        const std::string agentErr = FmTestMakeTempFolder("agent") + "/stderr";
+        std::vector<std::string> words = FcWithoutFileOverride({FM_TYPEWARDEN_PATH, "-standalone"});
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        const bool stranger = c.longRuntime;
+        const pid_t agent = ::fork();
+        if (agent == 0)
+        {
+            const int err = ::open(agentErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (err < 0 || ::dup2(err, 2) < 0 || ::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                (stranger && ::mount("tmpfs", shortFolder.c_str(), "tmpfs", 0, "mode=0700,uid=65534,gid=65534") != 0))
+                ::_exit(125);
+            ::execve(argv[0], argv.data(), environ);
+            ::_exit(126);
+        }
+        ASSERT_GT(agent, 0);
+        EXPECT_TRUE(EventuallyTrue([&] { return LinesWith(ReadText(agentErr), "Auto-activation is off") > 0; }, 30000))
+            << ReadText(agentErr);
+        // It serves all the same.
+        EXPECT_TRUE(EventuallyTrue([] { return RunFontctlAsItsOwner({"-getAgentProductMode"}).status == 0; }, 30000));
+        EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
+        int status = -1;
+        ASSERT_EQ(agent, ::waitpid(agent, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const std::string told = ReadText(agentErr);
+        EXPECT_EQ(1u, LinesWith(told, "Auto-activation is off: ")) << told;
+        EXPECT_EQ(1u, LinesWith(told, c.told)) << told;
+        if (!c.longRuntime)
+        {
+            EXPECT_EQ(1u, LinesWith(told, socket)) << told;
+        }
+        ::setenv("XDG_RUNTIME_DIR", previousRuntime.c_str(), 1);
+    }
 }

@@ -84,7 +84,10 @@ void FontActivationChangeOperation::taskContinuesUpdateValuesFromDictionary(cons
             GLocalizedStrings::Get("ProgressTitle_DeactivatingFonts", CoreAgentUtils::kProgressStringsTable));
     const GDictValue* id = DataValue(values, CoreAgentUtils::kProgressData,
                                      GFontManagerConstants::GetNotificationDataKey_FontActivationChange_id());
-    if (id == nullptr || !id->IsNumber() || !orchidraTaskProxy() || !orchidraTaskProxy()->getDelegate())
+    // Not the proxy's delegate: the task's finish clears it on the link's
+    // thread as soon as it arrives, while the progress it followed may still
+    // wait here on a busy main thread, and that progress names its face too.
+    if (id == nullptr || !id->IsNumber() || !orchidraTaskProxy())
         return;
     if (const std::shared_ptr<IOperationHost> controller = Controller())
     {

@@ -4,6 +4,7 @@
 // give no alert.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include <boost/make_shared.hpp>
@@ -183,6 +184,28 @@ TEST_F(FontActivationChangeOperationTest, TitlesAndTheFontInProcess)
         EXPECT_EQ(c.title, mOperation->titleString().value_or(""));
         EXPECT_EQ(c.message, mOperation->messageString().value_or(""));
     }
+}
+
+// The link's thread takes the progress and the task's end in a row while
+// the main thread is busy: the progress, run after the end arrived, still
+// names its font.
+TEST_F(FontActivationChangeOperationTest, AProgressTheMainThreadRunsAfterTheEndArrivedNamesItsFont)
+{
+    std::vector<std::string> messages;
+    GNotificationCenter::Default().AddObserver(this, Operation::kNotification_OperationValuesUpdated, nullptr,
+                                               [&](const GNotification&)
+                                               { messages.push_back(mOperation->messageString().value_or("")); });
+    Link(
+        [](GMacOrchidraTaskProxy& proxy)
+        {
+            proxy.HandleTaskStarted();
+            proxy.HandleProgressNotification(Progress(4, 21));
+            proxy.HandleProgressNotification(Progress(4, 22));
+            proxy.HandleTaskFinished(Result(0));
+        });
+    EXPECT_NE(messages.end(), std::find(messages.begin(), messages.end(), "Face 21"));
+    EXPECT_NE(messages.end(), std::find(messages.begin(), messages.end(), "Face 22"));
+    EXPECT_EQ(1, mDone);
 }
 
 TEST_F(FontActivationChangeOperationTest, ConflictsAreGatheredIntoOneWindowAfterTheEnd)
