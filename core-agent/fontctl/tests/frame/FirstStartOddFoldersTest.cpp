@@ -79,6 +79,10 @@ std::string VaultFolder()
 {
     return DataFolder() + "/Tressory Lumera.lumeravault";
 }
+std::string SettingsFolder()
+{
+    return NewHome::Env("XDG_CONFIG_HOME") + "/corvanta";
+}
 
 // What a path is, and what lies in it: compared before and after a start.
 std::string Describe(const std::string& path)
@@ -494,11 +498,11 @@ void WalkCase(const SCase& c)
 
 TEST(FirstStartOddFoldersTest, EachStartComesUpOrSaysWhichPathStopsItAndChangesNothing)
 {
-    const auto runtime = [] { return RuntimeFolder(); };
+    const auto runtime = RuntimeFolder;
     const auto lock = [] { return RuntimeFolder() + "/Typewarden_agent"; };
-    const auto settings = [] { return NewHome::Env("XDG_CONFIG_HOME") + "/corvanta"; };
-    const auto data = [] { return DataFolder(); };
-    const auto vault = [] { return VaultFolder(); };
+    const auto settings = SettingsFolder;
+    const auto data = DataFolder;
+    const auto vault = VaultFolder;
     const auto logs = [] { return NewHome::Env("XDG_STATE_HOME") + "/corvanta/logs"; };
     const auto confd = [] { return NewHome::Env("XDG_CONFIG_HOME") + "/fontconfig/conf.d"; };
     const SCase cases[] = {
@@ -545,10 +549,10 @@ TEST(FirstStartOddFoldersTest, EachStartComesUpOrSaysWhichPathStopsItAndChangesN
 // the sentence names (chmod, chown, unmount, free space) is enough.
 TEST(FirstStartOddFoldersTest, DatabaseFilesAndDisksComeUpOrSayWhichPathStopsTheStart)
 {
-    const auto runtime = [] { return RuntimeFolder(); };
-    const auto settings = [] { return NewHome::Env("XDG_CONFIG_HOME") + "/corvanta"; };
-    const auto data = [] { return DataFolder(); };
-    const auto vault = [] { return VaultFolder(); };
+    const auto runtime = RuntimeFolder;
+    const auto settings = SettingsFolder;
+    const auto data = DataFolder;
+    const auto vault = VaultFolder;
     const auto database = [] { return VaultFolder() + "/TressoryLumera.db"; };
     const auto wal = [] { return VaultFolder() + "/TressoryLumera.db-wal"; };
     const auto shm = [] { return VaultFolder() + "/TressoryLumera.db-shm"; };
