@@ -25,9 +25,9 @@ namespace
 // from the environment is not trusted to be short.
 const int kMaxParentsWalked = 64;
 // Below this much free space a disk counts as full: a start writes the
-// databases' shared-memory indexes (32 KB each), their logs, the settings
-// and the log, and a write-ahead log grows by a megabyte before it is
-// folded back.
+// databases' shared-memory indexes (32 KB each), their write-ahead logs,
+// the settings and the log, and with less left either it or the first
+// changes after it fail.
 const unsigned long long kFullDiskBytes = 1024 * 1024;
 
 struct SPlace
@@ -257,8 +257,8 @@ std::vector<SPlace> HomePlaces()
         places.push_back({"the data folder", data, true, false});
         const std::string vault = VaultPath(data);
         places.push_back({"the vault folder", vault, true, false, true});
-        // A link to a database of the user's own serves; SQLite keeps the
-        // log and index beside the file it leads to, where no link belongs.
+        // A link to a database of the user's own serves; the log and index
+        // beside it are SQLite's own files, where no link belongs.
         const std::string database = vault + "/" + GOrchidraConfig::GetDatabaseFileName();
         places.push_back({"the font database", database, false, false});
         places.push_back({"the font database's write-ahead log", database + "-wal", false, true, false, true, true});
