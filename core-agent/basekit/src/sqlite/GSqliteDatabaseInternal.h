@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <initializer_list>
+#include <string>
 
 #include "GTypes.h"
 
@@ -17,6 +18,12 @@ using GSqliteWriteTurnsWaiter = GSqliteWriteTurns::GWaiter;
 namespace GSqliteDatabaseInternal
 {
 inline constexpr const char* kLogId = "Database";
+
+// The write-ahead log and shared-memory index of an existing database file
+// the user may write, when they are the user's but not writable by the user
+// (made with the mode of a database file that was read-only then), made
+// writable again; their content stays as it is.
+void OSTakeOverCompanionFiles(const std::string& databasePath);
 
 inline bool IsBusy(int rc)
 {

@@ -87,11 +87,24 @@ TUInt32 GSqliteDatabase::OpenInternal(const std::string& databasePath, EOpenMode
             ::close(fd);
     }
 
+    if (!bIsNew)
+        GSqliteDatabaseInternal::OSTakeOverCompanionFiles(databasePath);
+
     // No busy handler: waiting for locks is the statement retry's job.
     const int rc = sqlite3_open_v2(databasePath.c_str(), &m_pSqliteDb,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK)
         return CheckSqliteResult(rc, "sqlite3_open(databasePath.c_str(), &m_pSqliteDb)", __LINE__);
+    // SQLite falls back to reading a file it may not write; its first read
+    // would then make the write-ahead log and index with the file's
+    // read-only mode, and every later connection would be read-only too.
+    // Nothing here only reads, so such a file is refused before any read.
+    if (!bIsNew && sqlite3_db_readonly(m_pSqliteDb, "main") == 1)
+    {
+        CloseHandle();
+        GLogger::GetSharedInstance().LogError(kLogId, "Database file cannot be written: %s", databasePath.c_str());
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kDatabaseReadonly);
+    }
 
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ApplyOpenMode(eMode));
     // Without it SQLite prepares a kept statement again whenever the value

@@ -48,7 +48,30 @@ int GOrchidraAgentAppController::ExitStatusForResult(TUInt32 result)
 
 int GOrchidraAgentAppController::ExitStatusForRun(TUInt32 result) const
 {
+    if (result != CoreErrorCodes::kSuccess && mUsageWritten)
+        return kExitStatus_Usage;
     return result != CoreErrorCodes::kSuccess && mStartRefused ? kExitStatus_StartRefused : ExitStatusForResult(result);
+}
+
+void GOrchidraAgentAppController::WriteUsage(const std::string& refusedWord)
+{
+    std::string program;
+    if (GProcessInfo::OSGetCurrentProcessName(program) != CoreErrorCodes::kSuccess || program.empty())
+        program = "Typewarden";
+    if (refusedWord.empty())
+        std::cerr << program << " needs a mode word." << std::endl;
+    else
+        std::cerr << program << " does not take '" << refusedWord << "'." << std::endl;
+    const std::string clientWords = " [" + GOrchidraConfig::GetNoLoginAtLaunchCmdLineOption() + " | " +
+                                    GOrchidraConfig::GetLaunchUIIfNoLoginCmdLineOption() + "]";
+    std::cerr << "Usage: " << program << " " << GOrchidraConfig::GetStandaloneModeCmdLineOption() << std::endl
+              << "       " << program << " " << GOrchidraConfig::GetClientServerModeCmdLineOption() << clientWords
+              << std::endl
+              << "       " << program << " " << GOrchidraConfig::GetThinClientModeCmdLineOption() << clientWords
+              << std::endl
+              << "The font manager's agent, one per user, in the product mode the word names; the user's service "
+                 "manager or a client starts it."
+              << std::endl;
 }
 
 void GOrchidraAgentAppController::ReportStartFailure(TUInt32 err)
@@ -90,6 +113,7 @@ TUInt32 GOrchidraAgentAppController::LaunchUI()
 TUInt32 GOrchidraAgentAppController::RunApplication(const std::string& commandText)
 {
     std::vector<std::string> words = GStringUtils::TokenizeString(commandText, " ");
+    const std::string firstWord = words.empty() ? std::string() : words.front();
     if (!words.empty())
     {
         // The first word is consumed whether or not it is a mode word.
@@ -118,8 +142,12 @@ TUInt32 GOrchidraAgentAppController::RunApplication(const std::string& commandTe
         }
     }
     const std::string cmdLine = GStringUtils::EnstringTokens(words, " ");
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, mAgentProductMode == GOrchidraConfig::eUnknown,
-             CoreErrorCodes::kError);
+    if (mAgentProductMode == GOrchidraConfig::eUnknown)
+    {
+        WriteUsage(firstWord);
+        mUsageWritten = true;
+        return CoreErrorCodes::kInvalidParam;
+    }
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, InstallTasks());
     const TUInt32 err = GAgentAppController::RunApplication(cmdLine);
     ReportStartFailure(err);

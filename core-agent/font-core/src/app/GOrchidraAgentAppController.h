@@ -25,6 +25,8 @@ public:
     // Exit statuses of the program.
     static constexpr int kExitStatus_Success = 0;
     static constexpr int kExitStatus_Failure = 1;
+    // The command line lacks the mode word: the usage was written instead.
+    static constexpr int kExitStatus_Usage = 2;
     static constexpr int kExitStatus_TestCommandsFailed = 4;
     // Another agent of the user runs; the service manager does not restart
     // the agent for it.
@@ -74,10 +76,13 @@ protected:
 private:
     // A start that failed says why on stderr and in the log.
     void ReportStartFailure(TUInt32 err);
+    // The usage on stderr, after what of the command line was not taken.
+    static void WriteUsage(const std::string& refusedWord);
 
     bool mInitialized;
     GOrchidraConfig::EProductMode mAgentProductMode;
     bool mNoLoginAtLaunch;
     bool mLaunchUIIfNoLogin;
     bool mStartRefused = false;
+    bool mUsageWritten = false;
 };

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "FcAgentProcess.h"
 #include "FcTestClient.h"
+#include "FmTestSandbox.h"
 #include "GAgentConstants.h"
 #include "GAgentMessageHandlerTable.h"
 #include "GFile.h"
@@ -99,20 +103,42 @@ TEST_F(TypewardenProcessTest, ClientThatVanishedLosesItsRegistrationsAndOthersSt
 
 TEST(TypewardenCommandLineTest, WordsThatRunNoServiceEndTheProgramWithoutTouchingFiles)
 {
-    // No mode word, a first word that is none, and a thin client without a
-    // server for its test commands.
-    const std::vector<std::vector<std::string>> cases = {
-        {}, {"-bogus", "-standalone"}, {"-thinclient", "-launch-ui-if-no-login", "x"}};
-    for (const auto& words : cases)
+    // No mode word, a first word that is none (a help request among them):
+    // the usage on stderr, naming the word, and status 2. A thin client
+    // without a server for its test commands fails as a run does.
+    struct SCase
     {
+        std::vector<std::string> words;
+        int status;
+        const char* said;  // on stderr before the usage; null: no usage
+    };
+    const SCase cases[] = {
+        {{}, 2, "Typewarden needs a mode word.\n"},
+        {{"--help"}, 2, "Typewarden does not take '--help'.\n"},
+        {{"-bogus", "-standalone"}, 2, "Typewarden does not take '-bogus'.\n"},
+        {{"-thinclient", "-launch-ui-if-no-login", "x"}, 1, nullptr},
+    };
+    const std::string errPath = FmTestMakeTempFolder("words") + "/err";
+    for (const SCase& c : cases)
+    {
+        const std::string line = GStringUtils::EnstringTokens(c.words, " ");
         // Leftovers of agents killed by earlier tests of this process.
         ::unlink(FcAgentProcess::RuntimeFile("Typewarden.pid").c_str());
         ::unlink(FcAgentProcess::RuntimeFile("Typewarden_agent").c_str());
         FcAgentProcess agent;
-        ASSERT_TRUE(agent.Start(words));
-        EXPECT_EQ(1, agent.WaitForExit());
-        EXPECT_FALSE(FcAgentProcess::RuntimeFileExists("Typewarden.pid"));
-        EXPECT_FALSE(FcAgentProcess::RuntimeFileExists("Typewarden_agent"));
+        agent.SendStderrTo(errPath);
+        ASSERT_TRUE(agent.Start(c.words));
+        EXPECT_EQ(c.status, agent.WaitForExit()) << line;
+        EXPECT_FALSE(FcAgentProcess::RuntimeFileExists("Typewarden.pid")) << line;
+        EXPECT_FALSE(FcAgentProcess::RuntimeFileExists("Typewarden_agent")) << line;
+        std::ifstream in(errPath);
+        const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (c.said == nullptr)
+            continue;
+        EXPECT_EQ(0u, err.find(c.said)) << line << ": " << err;
+        EXPECT_NE(std::string::npos, err.find("Usage: Typewarden -standalone\n")) << line << ": " << err;
+        EXPECT_NE(std::string::npos, err.find("Typewarden -clientserver [-nologinatlaunch | -launch-ui-if-no-login]"))
+            << line << ": " << err;
     }
 }
 

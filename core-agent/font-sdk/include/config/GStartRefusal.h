@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "GOrchidraConfig.h"
 #include "GTypes.h"
 
 class GStartRefusal
@@ -25,4 +26,8 @@ public:
     // agentLock, the agent's instance lock in the runtime folder is looked
     // at too.
     static SReason Explain(const std::string& program, TUInt32 err, bool agentLock);
+    // The same for a start of the product's own program in mode (its user
+    // interface), named by the product's name in that mode: a start refused
+    // at the runtime folder has not set the mode yet.
+    static SReason ExplainForProduct(GOrchidraConfig::EProductMode mode, TUInt32 err);
 };

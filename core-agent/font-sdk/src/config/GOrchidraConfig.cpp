@@ -7,6 +7,7 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GLogger.h"
+#include "GOrchidraConfigInternal.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteDatabaseConnMgr.h"
 #include "GStringUtils.h"
@@ -271,9 +272,14 @@ std::string GOrchidraConfig::GetDatabaseFileName()
 std::string GOrchidraConfig::GetProductName(bool /*bShort*/)
 {
     LogUnsetMode();
-    if (gProductMode == eStandalone)
+    return GOrchidraConfigInternal::GetProductNameForMode(gProductMode);
+}
+
+std::string GOrchidraConfigInternal::GetProductNameForMode(GOrchidraConfig::EProductMode productMode)
+{
+    if (productMode == GOrchidraConfig::eStandalone)
         return kStandaloneProductName;
-    if (gProductMode == eThinClient)
+    if (productMode == GOrchidraConfig::eThinClient)
         return kThinClientProductName;
     return kClientServerProductName;
 }

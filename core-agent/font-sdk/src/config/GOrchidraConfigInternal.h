@@ -6,6 +6,7 @@
 
 #include "GConfigurationFile.h"
 #include "GFileSystemSpec.h"
+#include "GOrchidraConfig.h"
 #include "GTypes.h"
 
 namespace GOrchidraConfigInternal
@@ -13,6 +14,9 @@ namespace GOrchidraConfigInternal
 // The maker's folder under the XDG folders ("corvanta", as every other
 // program of the system names it on Linux).
 std::string OSGetCompanyFolderName();
+
+// The product's name in a mode, whether or not the mode is set yet.
+std::string GetProductNameForMode(GOrchidraConfig::EProductMode productMode);
 
 // 0 when file is a regular file (not a link) owned by the user and
 // writable by nobody else; CoreErrorCodes::kError (logged) otherwise,

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +24,11 @@ namespace
 // A folder's parents are walked up to the root at most this far: a path
 // from the environment is not trusted to be short.
 const int kMaxParentsWalked = 64;
+// Below this much free space a disk counts as full: a start writes the
+// databases' shared-memory indexes (32 KB each), their write-ahead logs,
+// the settings and the log, and with less left either it or the first
+// changes after it fail.
+const unsigned long long kFullDiskBytes = 1024 * 1024;
 
 struct SPlace
 {
@@ -31,6 +37,8 @@ struct SPlace
     bool folder;         // a folder, else a file
     bool ownNoLinks;     // must be the user's own, and no link
     bool vault = false;  // a folder that must hold a font database or nothing
+    bool writes = true;  // the start writes there, so a full disk stops it
+    bool keepsData = false;  // holds changes of the user's that may be nowhere else
 };
 
 std::string OwnerName(uid_t uid)
@@ -63,6 +71,8 @@ bool HasAccess(const std::string& path, int how)
     return ::faccessat(AT_FDCWD, path.c_str(), how, AT_EACCESS) == 0;
 }
 
+const char* const kReadOnlyDiskAction = "mount it read-write or move it to a disk you can write";
+
 std::string Parent(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
@@ -87,6 +97,12 @@ std::string MissingPlaceProblem(const SPlace& place, std::string& what)
         }
         if (!HasAccess(above, W_OK | X_OK))
         {
+            if (errno == EROFS)
+            {
+                what = kReadOnlyDiskAction;
+                return std::string(place.role) + " " + place.path + " cannot be made, because " + above +
+                       " is on a disk mounted read-only";
+            }
             what = "give yourself access to " + above + " (chmod u+rwx)";
             return std::string(place.role) + " " + place.path + " cannot be made, because you may not write in " +
                    above + " (mode " + ModeText(st.st_mode) + ", owner " + OwnerName(st.st_uid) + ")";
@@ -136,16 +152,50 @@ std::string PlaceProblem(const SPlace& place, std::string& what)
     }
     if (st.st_uid != ::geteuid())
     {
-        what = "remove it or make it yours (chown)";
+        // Removed, a write-ahead log would take changes with it.
+        what = place.keepsData ? "make it yours (chown), keeping it: it may hold your latest changes"
+                               : "remove it or make it yours (chown)";
         return head + " belongs to " + OwnerName(st.st_uid) + ", not to you";
     }
     const int how = place.folder ? (R_OK | W_OK | X_OK) : (R_OK | W_OK);
     if (!HasAccess(place.path, how))
     {
+        if (errno == EROFS)
+        {
+            what = kReadOnlyDiskAction;
+            return head + " is on a disk mounted read-only";
+        }
         what = place.folder ? "give yourself access to it (chmod u+rwx)" : "give yourself access to it (chmod u+rw)";
         return head + " cannot be read and written by you (mode " + ModeText(st.st_mode) + ")";
     }
     return std::string();
+}
+
+// What is wrong with the disk of a place the start writes to: no space or
+// no room for another file, on the place or, while it is still to be made,
+// on the nearest folder above it.
+std::string DiskProblem(const SPlace& place, std::string& what)
+{
+    if (!place.writes)
+        return std::string();
+    std::string existing = place.path;
+    struct statvfs fs;
+    int walked = 0;
+    while (::statvfs(existing.c_str(), &fs) != 0)
+    {
+        if (existing == "/" || ++walked > kMaxParentsWalked)
+            return std::string();
+        existing = Parent(existing);
+    }
+    const unsigned long long available = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
+    const bool noFiles = fs.f_files != 0 && fs.f_favail == 0;
+    if (available >= kFullDiskBytes && !noFiles)
+        return std::string();
+    what = "free some space on it";
+    const std::string head = std::string(place.role) + " " + place.path;
+    if (noFiles)
+        return head + " is on a disk that has room for no more files";
+    return head + " is on a full disk (" + std::to_string(available / 1024) + " KB free)";
 }
 
 // A vault folder that holds files but no font database is someone's other
@@ -155,8 +205,10 @@ std::string VaultContentProblem(const std::string& vault, std::string& what)
     struct stat st;
     if (::stat(vault.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return std::string();
+    // Whatever stands at the database's name (a link that leads nowhere
+    // too) is the database place's to describe.
     const std::string database = vault + "/" + GOrchidraConfig::GetDatabaseFileName();
-    if (::stat(database.c_str(), &st) == 0)
+    if (::lstat(database.c_str(), &st) == 0)
         return std::string();
     GFileSystemSpec folder;
     std::vector<GFileSystemSpec> contents;
@@ -176,7 +228,9 @@ std::string VaultPath(const std::string& dataFolder)
     return dataFolder + "/" + GOrchidraConfig::OSGetDefaultVaultFolderName();
 }
 
-std::vector<SPlace> StartPlaces(const std::string& program, bool agentLock)
+// The runtime folder and the instance lock: looked at before anything
+// that depends on the product mode, which a start refused there never set.
+std::vector<SPlace> RuntimePlaces(const std::string& program, bool agentLock)
 {
     std::vector<SPlace> places;
     const std::string runtime = GFileSystem::OSGetUsersRuntimeDirectoryPath();
@@ -186,6 +240,12 @@ std::vector<SPlace> StartPlaces(const std::string& program, bool agentLock)
         if (agentLock)
             places.push_back({"the instance lock", runtime + "/" + program + "_agent", false, true});
     }
+    return places;
+}
+
+std::vector<SPlace> HomePlaces()
+{
+    std::vector<SPlace> places;
     const std::string company = GOrchidraConfigInternal::OSGetCompanyFolderName();
     const std::string config = GFileSystem::OSGetUsersConfigHomePath();
     if (!config.empty())
@@ -195,33 +255,59 @@ std::vector<SPlace> StartPlaces(const std::string& program, bool agentLock)
     {
         const std::string data = dataHome + "/" + company + "/" + GOrchidraConfig::GetProductName(false);
         places.push_back({"the data folder", data, true, false});
-        places.push_back({"the vault folder", VaultPath(data), true, false, true});
+        const std::string vault = VaultPath(data);
+        places.push_back({"the vault folder", vault, true, false, true});
+        // A link to a database of the user's own serves; the log and index
+        // beside it are SQLite's own files, where no link belongs.
+        const std::string database = vault + "/" + GOrchidraConfig::GetDatabaseFileName();
+        places.push_back({"the font database", database, false, false});
+        places.push_back({"the font database's write-ahead log", database + "-wal", false, true, false, true, true});
+        places.push_back({"the font database's shared-memory index", database + "-shm", false, true});
     }
     const std::string logs = GFileSystem::OSGetUsersLogDirectoryPath();
+    // Without a log the agent still serves: a full disk there stops no start.
     if (!logs.empty())
-        places.push_back({"the log folder", logs, true, false});
+        places.push_back({"the log folder", logs, true, false, false, false});
     return places;
+}
+
+// What is wrong at the first place that has a problem, or "".
+std::string FirstProblem(const std::vector<SPlace>& places, std::string& what)
+{
+    for (const SPlace& place : places)
+    {
+        std::string problem = PlaceProblem(place, what);
+        if (problem.empty() && place.vault)
+            problem = VaultContentProblem(place.path, what);
+        if (problem.empty())
+            problem = DiskProblem(place, what);
+        if (!problem.empty())
+            return problem;
+    }
+    return std::string();
 }
 }  // namespace
 
 GStartRefusal::SReason GStartRefusal::Explain(const std::string& program, TUInt32 err, bool agentLock)
 {
     SReason reason;
-    for (const SPlace& place : StartPlaces(program, agentLock))
+    std::string what;
+    std::string problem = FirstProblem(RuntimePlaces(program, agentLock), what);
+    if (problem.empty())
+        problem = FirstProblem(HomePlaces(), what);
+    if (!problem.empty())
     {
-        std::string what;
-        std::string problem = PlaceProblem(place, what);
-        if (problem.empty() && place.vault)
-            problem = VaultContentProblem(place.path, what);
-        if (!problem.empty())
-        {
-            reason.sentence = program + " cannot start: " + problem + "; " + what + ", then start it again.";
-            reason.userMustAct = true;
-            return reason;
-        }
+        reason.sentence = program + " cannot start: " + problem + "; " + what + ", then start it again.";
+        reason.userMustAct = true;
+        return reason;
     }
     const std::string logs = GFileSystem::OSGetUsersLogDirectoryPath();
     reason.sentence = program + " cannot start: " + GetNameForErrorCode(err) + " (" + std::to_string(err) +
                       "); its log in " + (logs.empty() ? std::string("the log folder") : logs) + " says more.";
     return reason;
+}
+
+GStartRefusal::SReason GStartRefusal::ExplainForProduct(GOrchidraConfig::EProductMode mode, TUInt32 err)
+{
+    return Explain(GOrchidraConfigInternal::GetProductNameForMode(mode), err, false);
 }

@@ -248,6 +248,10 @@ private:
     static TUInt32 OSLockFolder(const GFileSystemSpec& folder, int& outLockFd);
     // Removes the copy folders inside folder whose runs are gone (unlocked).
     static void OSRemoveAbandonedCopies(const GFileSystemSpec& folder);
+    // Takes the user's restore lock (in the runtime folder) for as long as
+    // outLockFd stays open, without waiting: GOrchidraSdk::kVaultInUse while
+    // another process restores.
+    static TUInt32 OSLockRestores(int& outLockFd);
 
     unsigned int mLastProgressValue;
     bool mRangeSent;

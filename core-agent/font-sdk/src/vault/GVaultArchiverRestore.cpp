@@ -7,6 +7,8 @@
 
 #include <set>
 
+#include <unistd.h>
+
 #include "CoreErrorCodes.h"
 #include "GAssetFileTableDef.h"
 #include "GCheck.h"
@@ -100,6 +102,19 @@ TUInt32 GVaultArchiver::UnarchiveVaultInternal()
         return err != CoreErrorCodes::kSuccess;
     };
 
+    // One restore at a time: two would each switch the vault preference and
+    // stop the agent under the other. The second is refused before its
+    // first step.
+    int restoreLockFd = -1;
+    const TUInt32 locked = OSLockRestores(restoreLockFd);
+    if (locked != CoreErrorCodes::kSuccess)
+    {
+        if (locked == FM_REGISTERED_ERROR_CODE(GOrchidraSdk, kVaultInUse))
+            mFailureDescription = "another restore of the vault is under way; run this one again once it has ended";
+        ReportFinished(locked);
+        return locked;
+    }
+
     do
     {
         if (cancelled())
@@ -166,6 +181,7 @@ TUInt32 GVaultArchiver::UnarchiveVaultInternal()
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), CleanupUnArchive());
     // A restore that placed no font there leaves no folder of its own behind.
     RemoveEmptyRestoreFolder();
+    ::close(restoreLockFd);
     ReportFinished(result);
     return result;
 }

@@ -17,6 +17,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GOrchidraConfig.h"
 #include "GVaultArchiverInternal.h"
 
 namespace
@@ -155,4 +156,32 @@ void GVaultArchiver::OSRemovePrivateCopiesFolderIfEmpty()
     if (::rmdir(folder.GetFullPath().c_str()) != 0 && errno != ENOTEMPTY && errno != EEXIST && errno != ENOENT)
         GLogger::GetSharedInstance().LogWarning(GVaultArchiverLogId(), "Could not remove the folder '%s' (errno %d)",
                                                 folder.GetFullPath().c_str(), errno);
+}
+
+TUInt32 GVaultArchiver::OSLockRestores(int& outLockFd)
+{
+    outLockFd = -1;
+    GFileSystemSpec file;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GOrchidraConfig::GetRuntimeDataFolderSpec(file));
+    file.AppendPathComponent("vault-restore.lock");
+    const int fd = ::open(file.GetFullPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+    {
+        const TUInt32 code = ErrnoToCode(errno);
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), code);
+    }
+    int rc = 0;
+    while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR)
+    {
+    }
+    if (rc != 0)
+    {
+        const bool busy = errno == EWOULDBLOCK;
+        ::close(fd);
+        CHK_COND(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), busy,
+                 FM_REGISTERED_ERROR_CODE(GOrchidraSdk, kVaultInUse));
+        CHK_FAIL(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), CoreErrorCodes::kError);
+    }
+    outLockFd = fd;
+    return CoreErrorCodes::kSuccess;
 }

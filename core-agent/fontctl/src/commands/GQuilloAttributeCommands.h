@@ -6,7 +6,6 @@
 #include <ostream>
 
 #include "GCheck.h"
-#include "GErrorCodeRegistry.h"
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
 #include "GQuilloDataTask.h"
@@ -85,7 +84,7 @@ public:
         const TUInt32 err = EditValue();
         if (err != 0)
         {
-            out << "Error: " << GetNameForErrorCode(err) << " (" << err << ")" << std::endl;
+            WriteQuilloErrorLine(out, err);
             return err;
         }
         out << "Success" << std::endl;

@@ -1,10 +1,12 @@
 #include <ostream>
 
+#include "CoreErrorCodes.h"
+#include "GAgentIF.h"
 #include "GCheck.h"
 #include "GCLICommandInterpreter.h"
-#include "GErrorCodeRegistry.h"
 #include "GFontManagerFacade.h"
 #include "GOrchidraFacade.h"
+#include "GQuilloAgentCommand.h"
 #include "GQuilloCommands.h"
 #include "GQuilloFontActivationTaskProxy.h"
 
@@ -30,12 +32,22 @@ public:
 
     void Execute(GCLICommandInterpreter& interpreter, std::ostream& out) override
     {
+        // Only the agent activates, and only a running agent has logged a
+        // user in: without one the answer is how to start it, not that no
+        // user was found.
+        GAgentIF agent;
+        TUInt32 err = GQuilloAgentCommand::ConnectToAgent(agent);
+        if (err != 0)
+        {
+            ReportQuilloFailure(interpreter, err);
+            return;
+        }
         auto* printer = new GQuilloFontActivationTaskProxy(out);
         const GFontManagerFacade::TTaskProxyPtr printerPtr(printer);
         GScopedOrchidraFacade scope;
         boost::shared_ptr<GOrchidraFacade> spOrchidraFacade;
         boost::shared_ptr<GFontManagerFacade> spFacade;
-        TUInt32 err = OpenFacade(scope, spOrchidraFacade, spFacade);
+        err = OpenFacade(scope, spOrchidraFacade, spFacade);
         if (err != 0)
         {
             ReportQuilloFailure(interpreter, err);
@@ -44,8 +56,13 @@ public:
         err = spFacade->ActivateServerPermActiveSets(printerPtr);
         if (err != 0)
         {
-            out << "Error: " << GetNameForErrorCode(err) << " " << err << std::endl;
             GCheckReportFailure(GLogger::kLoggingLevel_Error, "Quillo", err, __FILE__, __LINE__, "err");
+            if (err == CoreErrorCodes::kNotFound)
+                WriteQuilloFailureLine(err, "no user is logged in, so no set is active on the server for one");
+            else if (err == GFontManagerFacade::kStartupSetsDisabled)
+                WriteQuilloFailureLine(err, "the logged-in user has turned the server's start-up sets off");
+            else
+                WriteQuilloErrorLine(out, err);
             interpreter.ReportCommandFailure();
             return;
         }

@@ -26,8 +26,7 @@ public:
         {
             GCheckReportFailure(GLogger::kLoggingLevel_Error, "Quillo", err, __FILE__, __LINE__,
                                 "GOrchidraConfig::GetRunningAgentProductMode(productMode)");
-            out << "Error = " << err << std::endl;
-            interpreter.ReportCommandFailure();
+            WriteQuilloOutcomeLine(interpreter, out, err);
             return;
         }
         out << "Product mode = " << GOrchidraConfig::ProductModeToString(productMode) << std::endl;

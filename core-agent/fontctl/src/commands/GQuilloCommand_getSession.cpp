@@ -2,7 +2,6 @@
 
 #include "GCheck.h"
 #include "GCLICommandInterpreter.h"
-#include "GErrorCodeRegistry.h"
 #include "GFontWorkgroupTableDef.h"
 #include "GQuilloCommands.h"
 #include "GResultSpecVectorXMLParser.h"
@@ -31,7 +30,7 @@ public:
         const TUInt32 err = Read(rs);
         if (err != 0)
         {
-            out << "Error: " << GetNameForErrorCode(err) << " (" << err << ")" << std::endl;
+            WriteQuilloErrorLine(out, err);
             interpreter.ReportCommandFailure();
             return;
         }

@@ -1,7 +1,6 @@
 #include <ostream>
 
 #include "GCheck.h"
-#include "GErrorCodeRegistry.h"
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
 #include "GQuilloRepeatableCommand.h"
@@ -41,7 +40,7 @@ public:
         const TUInt32 err = Read(rs, ids, columns);
         if (err != 0)
         {
-            out << "Error: " << GetNameForErrorCode(err) << " (" << err << ")" << std::endl;
+            WriteQuilloErrorLine(out, err);
             return err;
         }
         // No line break after the rows.

@@ -5,7 +5,6 @@
 #include <ostream>
 
 #include "GCheck.h"
-#include "GErrorCodeRegistry.h"
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
 #include "GQuilloEnvironment.h"
@@ -52,7 +51,7 @@ public:
         if (err != 0)
         {
             if (m_kind.printsErrorLine)
-                out << "Error: " << GetNameForErrorCode(err) << " (" << err << ")" << std::endl;
+                WriteQuilloErrorLine(out, err);
             return err;
         }
         rs.WriteToXMLStream(out, "", true, 0);

@@ -9,10 +9,12 @@
 #include "GFileSystemSpec.h"
 #include "GIPCClient.h"
 #include "GOrchidraDataFacade.h"
+#include "GOrchidraConfig.h"
 #include "GOrchidraFacade.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteDatabaseConnMgr.h"
 #include "GSqliteResultset.h"
+#include "GStartRefusal.h"
 #include "GTressoryServerFacade.h"
 
 std::ostream& GQuilloCommandInterpreter::PrintHelpMessage(std::ostream& out)
@@ -55,6 +57,23 @@ void WriteQuilloAgentHint(TUInt32 code)
     std::cerr << "Typewarden is not running; start it with 'systemctl --user start typewarden.service' "
                  "or run 'Typewarden -standalone'."
               << std::endl;
+    // When a folder, file or disk of the user's stops the agent's start, the
+    // hint alone would send the user to a start that fails: the sentence
+    // that start would give says what to change first.
+    GOrchidraConfig::EProductMode mode = GOrchidraConfig::eUnknown;
+    std::string agent;
+    if (GOrchidraConfig::GetRawProductMode(mode) != 0 ||
+        GOrchidraConfig::GetProcessNameForProductMode(mode, agent) != 0)
+        return;
+    const GStartRefusal::SReason reason = GStartRefusal::Explain(agent, code, true);
+    if (reason.userMustAct)
+        std::cerr << reason.sentence << std::endl;
+}
+
+void WriteQuilloErrorLine(std::ostream& out, TUInt32 code)
+{
+    out << "Error: " << GetNameForErrorCode(code) << " (" << code << ")" << std::endl;
+    WriteQuilloAgentHint(code);
 }
 
 TUInt32 DescribeQuilloMissingPath(const GFileSystemSpec& spec, const std::string& path, const std::string& what,
@@ -108,7 +127,7 @@ void WriteQuilloOutcomeLine(GCLICommandInterpreter& interpreter, std::ostream& o
         out << "Success" << std::endl;
         return;
     }
-    out << "Error: " << GetNameForErrorCode(code) << " (" << code << ")" << std::endl;
+    WriteQuilloErrorLine(out, code);
     interpreter.ReportCommandFailure();
 }
 

@@ -41,8 +41,11 @@ std::string GetQuilloAgentFault(TUInt32 code);
 // "Error: <name> (<code>): <detail>" on stderr (no status change).
 void WriteQuilloFailureLine(TUInt32 code, const std::string& detail);
 // When the code says no agent answered: once per run, the line on stderr
-// that says how to start one (the code alone does not).
+// that says how to start one (the code alone does not), and the sentence
+// naming what of the user's would stop that start, if anything does.
 void WriteQuilloAgentHint(TUInt32 code);
+// The line "Error: <name> (<code>)" on out, and the hint above.
+void WriteQuilloErrorLine(std::ostream& out, TUInt32 code);
 
 // Why nothing is seen at the path spec names (path, as the user gave it):
 // a folder on the way that this user may not enter, where nothing can be

@@ -123,10 +123,14 @@ TEST_F(FontctlActivationTest, FailuresEndWithStatusOne)
     for (const char* action : {"activateFonts", "deactivateFonts"})
         EXPECT_TRUE(mAgent.GetReceivedWithAction(action).empty()) << action;
 
-    // Without a logged-in user there are no server-permanent sets.
+    // Without a logged-in user there are no server-permanent sets, and the
+    // answer says so.
     run = RunFontctl({"-activateServerPermActiveSets"});
     EXPECT_EQ(1, run.status);
-    EXPECT_EQ("Error: CoreErrorCodes::kNotFound 117440512\n", run.out);
+    EXPECT_EQ("", run.out);
+    EXPECT_EQ("Error: CoreErrorCodes::kNotFound (117440512): no user is logged in, so no set is active on the server "
+              "for one\n",
+              run.err);
     // A set that does not exist is named, as the deactivating twin names it.
     run = RunFontctl({"-activateStaticSets", "ids=77"});
     EXPECT_EQ(1, run.status);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -447,6 +449,90 @@ void ArchiveAndRestoreALibrary(bool running)
         restarted.Signal(SIGTERM);
         EXPECT_EQ(0, restarted.WaitForExit());
     }
+}
+
+// fontctl with the words started now, its stdout and stderr into files of
+// the run's own; the run's result once it ends.
+class FontctlRunning
+{
+public:
+    explicit FontctlRunning(const std::vector<std::string>& words) : mFolder(FmTestMakeTempFolder("running"))
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, (mFolder + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, (mFolder + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        mPid = SpawnFontctl(words, &actions);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    SRun Wait()
+    {
+        SRun run;
+        int status = 0;
+        if (mPid > 0 && ::waitpid(mPid, &status, 0) == mPid)
+            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        run.out = Slurp(mFolder + "/out");
+        run.err = Slurp(mFolder + "/err");
+        return run;
+    }
+
+private:
+    std::string mFolder;
+    pid_t mPid = -1;
+};
+
+// A restore while another runs is refused before its first step, in words;
+// two started together end one after the other or with that refusal, and
+// every vault either made stays whole, the one in use among them.
+TEST(FontctlVaultArchiveTest, ARestoreWhileAnotherRunsIsRefusedInWordsAndLosesNothing)
+{
+    FontctlTestHome home;
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    const std::string archive = FmTestMakeTempFolder("archive") + "/vault.zip";
+    SRun run = RunFontctl({"-archiveVault", "path=" + archive});
+    ASSERT_EQ(0, run.status) << run.out << run.err;
+
+    const auto expectRefusedInWords = [](const SRun& refused)
+    {
+        EXPECT_EQ(1, refused.status) << refused.out << refused.err;
+        EXPECT_NE(std::string::npos,
+                  refused.out.find("Error description = another restore of the vault is under way; run this one "
+                                   "again once it has ended\n"))
+            << refused.out;
+        EXPECT_EQ(std::string::npos, refused.out.find("GVaultArchiver_CreatingNewVault")) << refused.out;
+    };
+    {
+        // Another process's restore holds the user's restore lock.
+        const int lock =
+            ::open(FcAgentProcess::RuntimeFile("vault-restore.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(0, ::flock(lock, LOCK_EX));
+        run = RunFontctl({"-unarchiveVault", "path=" + archive});
+        ::close(lock);
+        expectRefusedInWords(run);
+        EXPECT_EQ(1u, LibraryDatabases().size());
+    }
+
+    FontctlRunning first({"-unarchiveVault", "path=" + archive});
+    FontctlRunning second({"-unarchiveVault", "path=" + archive});
+    size_t restored = 0;
+    for (SRun ended : {first.Wait(), second.Wait()})
+    {
+        if (ended.status == 0)
+            ++restored;
+        else
+            expectRefusedInWords(ended);
+    }
+    EXPECT_LE(1u, restored);
+    // The vault in use before and each restored one, every one whole.
+    const std::map<std::string, std::string> databases = LibraryDatabases();
+    EXPECT_EQ(1u + restored, databases.size());
+    for (const auto& [name, database] : databases)
+        EXPECT_NE("", QueryOne(database, "SELECT count(*) FROM FontWorkgroup;")) << name;
+    run = RunFontctl({"-getWorkgroups"});
+    EXPECT_EQ(0, run.status) << run.out << run.err;
+    StopLeftAgent();
 }
 
 TEST(FontctlVaultArchiveTest, ArchiveAndRestoreWhileTheAgentRunsBringBackTheLibraryAndKeepItRunning)

@@ -1,14 +1,19 @@
-// First starts of the real Typewarden and fontctl in new homes where one
-// folder (or the agent's instance lock) is not as the start expects: a file,
-// a link elsewhere, mode 000, another user's. Each start either comes up and
-// answers fontctl, or ends at once with one sentence on stderr that names the
-// path, and the status the user unit does not restart for; the odd thing is
-// left as it was, and once the user has moved it away the next start comes
-// up. Both programs run without root's override of file modes.
+// Starts of the real Typewarden and fontctl in new homes where one folder
+// (or the agent's instance lock) is not as the start expects: a file, a link
+// elsewhere, mode 000, another user's; and in established homes whose font
+// database (or its log or index) is odd, or where a disk is full or mounted
+// read-only. Each start either comes up and answers fontctl, or ends at once
+// with one sentence on stderr that names the path, and the status the user
+// unit does not restart for; the odd thing is left as it was, the refused
+// start leaves nothing behind, and once the user has done what the sentence
+// says the next start comes up. Both programs run without root's override
+// of file modes.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,6 +79,10 @@ std::string VaultFolder()
 {
     return DataFolder() + "/Tressory Lumera.lumeravault";
 }
+std::string SettingsFolder()
+{
+    return NewHome::Env("XDG_CONFIG_HOME") + "/corvanta";
+}
 
 // What a path is, and what lies in it: compared before and after a start.
 std::string Describe(const std::string& path)
@@ -128,12 +137,76 @@ enum class EOdd
     kNobodys,
     kEmptyFolder,
     kFolderOfOtherFiles,
+    // For files of an established vault, done to the file itself.
+    kMode0444,
+    kDanglingLink,
+    kLinkToNobodysFile,
+    kReadOnlyMount,
+    // A full tmpfs mounted at the folder (with what was in it).
+    kFullDisk,
 };
+
+// Mounts of this test process, in a mount namespace of its own: none
+// reaches the machine, and they go with the process.
+bool PrivateMounts()
+{
+    static const bool sPrivate = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+                                 ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return sPrivate;
+}
+
+// A small tmpfs over the folder, holding a copy of what the folder held,
+// then filled up to the last byte by one file, "filler".
+void MountFullDisk(const std::string& folder)
+{
+    const std::string kept = FmTestMakeTempFolder("kept");
+    if (fs::exists(folder))
+        for (const auto& entry : fs::directory_iterator(folder))
+            fs::rename(entry.path(), kept + "/" + entry.path().filename().string());
+    fs::create_directories(folder);
+    ASSERT_EQ(0, ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=8m,mode=0700")) << folder;
+    for (const auto& entry : fs::directory_iterator(kept))
+        fs::copy(entry.path(), folder + "/" + entry.path().filename().string(), fs::copy_options::recursive);
+    const int fd = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const std::vector<char> block(64 * 1024, 'x');
+    size_t size = block.size();
+    while (size > 0)
+    {
+        if (::write(fd, block.data(), size) < 0)
+            size /= 2;
+    }
+    ::close(fd);
+}
 
 void MakeOdd(EOdd odd, const std::string& path, bool aFile)
 {
     switch (odd)
     {
+        case EOdd::kMode0444:
+            ASSERT_EQ(0, ::chmod(path.c_str(), 0444)) << path;
+            break;
+        case EOdd::kDanglingLink:
+            fs::create_symlink(FmTestMakeTempFolder("gone") + "/nothing/" + fs::path(path).filename().string(), path);
+            break;
+        case EOdd::kLinkToNobodysFile:
+        {
+            const std::string target = FmTestMakeTempFolder("elsewhere") + "/" + fs::path(path).filename().string();
+            if (fs::exists(path))
+                fs::copy_file(path, target);
+            else
+                MakeFile(target);
+            GiveToNobody(target);
+            fs::create_symlink(target, path);
+            break;
+        }
+        case EOdd::kReadOnlyMount:
+            ASSERT_EQ(0, ::mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr)) << path;
+            ASSERT_EQ(0, ::mount(nullptr, path.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr)) << path;
+            break;
+        case EOdd::kFullDisk:
+            MountFullDisk(path);
+            break;
         case EOdd::kFile:
             if (aFile)
                 MakeFolder(path);  // a folder where the lock file belongs
@@ -144,15 +217,17 @@ void MakeOdd(EOdd odd, const std::string& path, bool aFile)
             MakeLinkElsewhere(path);
             break;
         case EOdd::kMode000:
-            if (aFile)
+            if (aFile && fs::exists(path))
+                ::chmod(path.c_str(), 0);
+            else if (aFile)
                 MakeFile(path, 0);
             else
                 MakeFolder(path, 0);
             break;
         case EOdd::kNobodys:
-            if (aFile)
+            if (aFile && !fs::exists(path))
                 MakeFile(path);
-            else
+            else if (!aFile)
                 MakeFolder(path);
             GiveToNobody(path);
             break;
@@ -172,6 +247,9 @@ struct SCase
     bool aFile;  // the place is a file (the instance lock), else a folder
     EOdd odd;
     bool comesUp;
+    // The home has had a first start (the vault and its database are
+    // there); a file of it the odd thing replaces is kept aside.
+    bool established = false;
 };
 
 SRun RunAsItsOwnerWithin(std::vector<std::string> words)
@@ -180,9 +258,10 @@ SRun RunAsItsOwnerWithin(std::vector<std::string> words)
     return RunFontctlProgram(FcWithoutFileOverride(words), nullptr);
 }
 
-// The agent of a start that should come up: serves fontctl, then ends
-// cleanly at SIGTERM. Its stderr is kept for the failure message.
-void ExpectComesUpAndServes(const SCase& c)
+// The agent of a start that should come up: serves fontctl (and
+// whileServing's checks), then ends cleanly at SIGTERM. Its stderr is kept
+// for the failure message.
+void ExpectComesUpAndServes(const SCase& c, const std::function<void()>& whileServing = {})
 {
     const std::string errPath = FmTestMakeTempFolder("agent") + "/err";
     posix_spawn_file_actions_t actions;
@@ -210,6 +289,8 @@ void ExpectComesUpAndServes(const SCase& c)
     }
     EXPECT_FALSE(exited) << c.name << ": the agent ended with status " << WEXITSTATUS(status) << ": " << Slurp(errPath);
     EXPECT_EQ(0, handshake.status) << c.name << ": " << handshake.out << handshake.err;
+    if (!exited && handshake.status == 0 && whileServing)
+        whileServing();
     if (!exited)
     {
         ::kill(agent, SIGTERM);
@@ -228,13 +309,200 @@ void ExpectOneSentenceNaming(const SRun& run, const std::string& path, const std
     EXPECT_EQ("", run.out) << what;
 }
 
+// fontctl of a refused start: the same sentence and status 255, or, where
+// its own start needs nothing the agent's does (the instance lock), no
+// agent to ask, said with the hint and then the sentence.
+void ExpectFontctlSays(const SCase& c, const std::string& path)
+{
+    const SRun fontctl = RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-handshake"});
+    const std::string what = std::string(c.name) + ", fontctl";
+    if (fontctl.status == 255)
+    {
+        ExpectOneSentenceNaming(fontctl, path, what);
+        return;
+    }
+    EXPECT_EQ(1, fontctl.status) << what << ": " << fontctl.out << fontctl.err;
+    EXPECT_NE(std::string::npos, fontctl.err.find("Typewarden is not running")) << what << ": " << fontctl.err;
+    EXPECT_NE(std::string::npos, fontctl.err.find("Typewarden cannot start: ")) << what << ": " << fontctl.err;
+    EXPECT_NE(std::string::npos, fontctl.err.find(path)) << what << ": " << fontctl.err;
+}
+
+// What the sentence says to do, done: the odd thing moved away (the kept
+// file put back), the mode or owner put right, the mount gone, space freed.
+void UndoOdd(const SCase& c, const std::string& path, const std::string& kept)
+{
+    switch (c.odd)
+    {
+        case EOdd::kMode000:
+        case EOdd::kMode0444:
+            if (c.established)
+            {
+                ::chmod(path.c_str(), 0600);
+                return;
+            }
+            break;
+        case EOdd::kNobodys:
+            if (c.established)
+            {
+                ASSERT_EQ(0, ::chown(path.c_str(), ::geteuid(), ::getegid())) << path;
+                return;
+            }
+            break;
+        case EOdd::kReadOnlyMount:
+            ASSERT_EQ(0, ::umount2(path.c_str(), MNT_DETACH)) << path;
+            return;
+        case EOdd::kFullDisk:
+            fs::remove(path + "/filler");
+            return;
+        default:
+            break;
+    }
+    ::chmod(path.c_str(), 0700);
+    fs::remove_all(path);
+    if (!kept.empty())
+        fs::rename(kept, path);
+}
+
+const char* const kLibraryInTheLog = "Kept in the log";
+
+// An agent that made a library and was killed: its write-ahead log holds
+// the library, not yet in the database file, beside the index.
+void KillAnAgentAfterAWrite(const SCase& c)
+{
+    const pid_t agent = SpawnFontctlProgram(FcWithoutFileOverride({FM_TYPEWARDEN_PATH, "-standalone"}), nullptr);
+    ASSERT_GT(agent, 0) << c.name;
+    SRun made;
+    const auto deadline = std::chrono::steady_clock::now() + kServeDeadline;
+    while (std::chrono::steady_clock::now() < deadline &&
+           (made = RunFontctlAsItsOwner({"-createWorkgroup", std::string("name=") + kLibraryInTheLog})).status != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(0, made.status) << c.name << ": " << made.out << made.err;
+    ::kill(agent, SIGKILL);
+    ::waitpid(agent, nullptr, 0);
+}
+
+// The files a refused start made in folder that were not in names: none
+// may be one the user cannot write, which would stop the next start.
+std::vector<std::string> UnwritableNewFiles(const std::string& folder, const std::vector<std::string>& names)
+{
+    std::vector<std::string> unwritable;
+    for (const std::string& name : FmTestFolderNames(folder))
+    {
+        struct stat st;
+        if (std::find(names.begin(), names.end(), name) == names.end() &&
+            ::lstat((folder + "/" + name).c_str(), &st) == 0 &&
+            (st.st_uid != ::geteuid() || (st.st_mode & 0600) != 0600))
+            unwritable.push_back(name);
+    }
+    return unwritable;
+}
+
+bool IsLogOrIndex(const std::string& path)
+{
+    return path.size() > 4 &&
+           (path.compare(path.size() - 4, 4, "-wal") == 0 || path.compare(path.size() - 4, 4, "-shm") == 0);
+}
+
+void WalkCase(const SCase& c)
+{
+    NewHome home;
+    const std::string path = c.path();
+    std::string kept;
+    if (c.established)
+    {
+        ExpectComesUpAndServes(c);
+        if (IsLogOrIndex(path))
+            KillAnAgentAfterAWrite(c);
+        // A file the odd thing stands in for goes aside, for the fix.
+        const bool replaces = c.odd == EOdd::kFile || c.odd == EOdd::kDanglingLink || c.odd == EOdd::kLinkToNobodysFile;
+        if (replaces && fs::exists(path))
+        {
+            kept = FmTestMakeTempFolder("kept") + "/" + fs::path(path).filename().string();
+            if (c.odd == EOdd::kLinkToNobodysFile)
+                fs::copy_file(path, kept);
+            else
+                fs::rename(path, kept);
+        }
+        if (c.odd == EOdd::kLinkToNobodysFile)
+            fs::remove(path);
+    }
+    else if (c.aFile)
+        MakeFolder(RuntimeFolder());
+    MakeOdd(c.odd, path, c.aFile);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const std::string before = Describe(path);
+    const std::vector<std::string> namesBefore = FmTestFolderNames(path);
+    const std::string folder = fs::path(path).parent_path().string();
+    const std::vector<std::string> folderBefore = FmTestFolderNames(folder);
+
+    if (c.comesUp)
+    {
+        ExpectComesUpAndServes(c);
+        if (c.established)
+        {
+            struct stat st;
+            if (::lstat(path.c_str(), &st) == 0)
+            {
+                EXPECT_EQ(0600u, st.st_mode & 0777) << c.name;
+            }
+        }
+    }
+    else
+    {
+        const SRun agent = RunAsItsOwnerWithin({FM_TYPEWARDEN_PATH, "-standalone"});
+        EXPECT_EQ(kStartRefusedStatus, agent.status) << c.name << ": " << agent.err;
+        ExpectOneSentenceNaming(agent, path, std::string(c.name) + ", Typewarden");
+        // The log has it too, also when the start ended before its log
+        // was opened (the runtime folder, the instance lock).
+        const std::string log =
+            Slurp(NewHome::Env("XDG_STATE_HOME") + "/corvanta/logs/Tressory Lumera Logs/Typewarden.log");
+        EXPECT_NE(std::string::npos, log.find(agent.err.substr(0, agent.err.size() - 1))) << c.name << log;
+        ExpectFontctlSays(c, path);
+        // Nothing the refused starts made stands in the next one's way.
+        EXPECT_EQ(std::vector<std::string>(), UnwritableNewFiles(folder, folderBefore)) << c.name;
+        EXPECT_EQ(std::vector<std::string>(), UnwritableNewFiles(path, namesBefore)) << c.name;
+    }
+    // The user's odd thing stays as it was (a link keeps its target);
+    // an empty vault folder is now the vault, and a log or index of the
+    // user's is the user's to write again, the library in it kept.
+    const auto libraryKept = [&]
+    {
+        const SRun libraries = RunFontctlAsItsOwner({"-getWorkgroups"});
+        EXPECT_NE(std::string::npos, libraries.out.find(kLibraryInTheLog)) << c.name << ": " << libraries.out;
+    };
+    if (c.odd == EOdd::kEmptyFolder)
+        EXPECT_TRUE(fs::exists(path + "/TressoryLumera.db")) << c.name;
+    else if (c.odd == EOdd::kFullDisk)
+    {
+        // The refused start may have begun its files there, all writable.
+        const std::vector<std::string> names = FmTestFolderNames(path);
+        for (const std::string& name : namesBefore)
+            EXPECT_NE(names.end(), std::find(names.begin(), names.end(), name)) << c.name << ": " << name;
+    }
+    else if (!(c.comesUp && c.established))
+        EXPECT_EQ(before, Describe(path)) << c.name;
+    else
+        ExpectComesUpAndServes(c, libraryKept);
+    // Done as the sentence says, the next start comes up.
+    if (!c.comesUp)
+    {
+        UndoOdd(c, path, kept);
+        ExpectComesUpAndServes(c, IsLogOrIndex(path) ? std::function<void()>(libraryKept) : std::function<void()>());
+    }
+    if (c.odd == EOdd::kFullDisk)
+    {
+        EXPECT_EQ(0, ::umount2(path.c_str(), MNT_DETACH)) << c.name;
+    }
+}
+
 TEST(FirstStartOddFoldersTest, EachStartComesUpOrSaysWhichPathStopsItAndChangesNothing)
 {
-    const auto runtime = [] { return RuntimeFolder(); };
+    const auto runtime = RuntimeFolder;
     const auto lock = [] { return RuntimeFolder() + "/Typewarden_agent"; };
-    const auto settings = [] { return NewHome::Env("XDG_CONFIG_HOME") + "/corvanta"; };
-    const auto data = [] { return DataFolder(); };
-    const auto vault = [] { return VaultFolder(); };
+    const auto settings = SettingsFolder;
+    const auto data = DataFolder;
+    const auto vault = VaultFolder;
     const auto logs = [] { return NewHome::Env("XDG_STATE_HOME") + "/corvanta/logs"; };
     const auto confd = [] { return NewHome::Env("XDG_CONFIG_HOME") + "/fontconfig/conf.d"; };
     const SCase cases[] = {
@@ -272,52 +540,51 @@ TEST(FirstStartOddFoldersTest, EachStartComesUpOrSaysWhichPathStopsItAndChangesN
         {"conf.d nobody's", confd, false, EOdd::kNobodys, true},
     };
     for (const SCase& c : cases)
-    {
-        NewHome home;
-        const std::string path = c.path();
-        if (c.aFile)
-            MakeFolder(RuntimeFolder());
-        MakeOdd(c.odd, path, c.aFile);
-        const std::string before = Describe(path);
+        WalkCase(c);
+}
 
-        if (c.comesUp)
-            ExpectComesUpAndServes(c);
-        else
+// The vault's database file, its log and index in established homes, and
+// full or read-only disks: a refused start leaves no file behind (a
+// read-only database gains no log or index it cannot write), and the fix
+// the sentence names (chmod, chown, unmount, free space) is enough.
+TEST(FirstStartOddFoldersTest, DatabaseFilesAndDisksComeUpOrSayWhichPathStopsTheStart)
+{
+    const auto runtime = RuntimeFolder;
+    const auto settings = SettingsFolder;
+    const auto data = DataFolder;
+    const auto vault = VaultFolder;
+    const auto database = [] { return VaultFolder() + "/TressoryLumera.db"; };
+    const auto wal = [] { return VaultFolder() + "/TressoryLumera.db-wal"; };
+    const auto shm = [] { return VaultFolder() + "/TressoryLumera.db-shm"; };
+    const SCase cases[] = {
+        {"the database a folder", database, true, EOdd::kFile, false, true},
+        {"the database a dangling link", database, true, EOdd::kDanglingLink, false, true},
+        {"the database a link to nobody's file", database, true, EOdd::kLinkToNobodysFile, false, true},
+        {"the database mode 000", database, true, EOdd::kMode000, false, true},
+        {"the database mode 0444", database, true, EOdd::kMode0444, false, true},
+        {"the database nobody's", database, true, EOdd::kNobodys, false, true},
+        {"the database a read-only mount", database, true, EOdd::kReadOnlyMount, false, true},
+        {"the vault a read-only mount", vault, false, EOdd::kReadOnlyMount, false, true},
+        // Left by a start that met a read-only database: taken over.
+        {"the database's log mode 0444", wal, true, EOdd::kMode0444, true, true},
+        {"the database's index mode 0444", shm, true, EOdd::kMode0444, true, true},
+        {"the database's log nobody's", wal, true, EOdd::kNobodys, false, true},
+        {"the database's index nobody's", shm, true, EOdd::kNobodys, false, true},
+        {"the database's index a folder", shm, true, EOdd::kFile, false, true},
+        {"a full disk at the runtime folder", runtime, false, EOdd::kFullDisk, false},
+        {"a full disk at the settings folder", settings, false, EOdd::kFullDisk, false},
+        {"a full disk at the data folder", data, false, EOdd::kFullDisk, false},
+        {"a full disk at the vault and its database", vault, false, EOdd::kFullDisk, false, true},
+    };
+    for (const SCase& c : cases)
+    {
+        const bool mounts = c.odd == EOdd::kReadOnlyMount || c.odd == EOdd::kFullDisk;
+        if (mounts && !PrivateMounts())
         {
-            const SRun agent = RunAsItsOwnerWithin({FM_TYPEWARDEN_PATH, "-standalone"});
-            EXPECT_EQ(kStartRefusedStatus, agent.status) << c.name << ": " << agent.err;
-            ExpectOneSentenceNaming(agent, path, std::string(c.name) + ", Typewarden");
-            // The log has it too, also when the start ended before its log
-            // was opened (the runtime folder, the instance lock).
-            const std::string log =
-                Slurp(NewHome::Env("XDG_STATE_HOME") + "/corvanta/logs/Tressory Lumera Logs/Typewarden.log");
-            EXPECT_NE(std::string::npos, log.find(agent.err.substr(0, agent.err.size() - 1))) << c.name << log;
-            const SRun fontctl = RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-handshake"});
-            if (c.aFile)
-            {
-                // fontctl takes no instance lock: it finds no agent to ask.
-                EXPECT_EQ(1, fontctl.status) << c.name << ": " << fontctl.out << fontctl.err;
-                EXPECT_NE(std::string::npos, fontctl.err.find("Typewarden is not running")) << c.name;
-            }
-            else
-            {
-                EXPECT_EQ(255, fontctl.status) << c.name << ": " << fontctl.out << fontctl.err;
-                ExpectOneSentenceNaming(fontctl, path, std::string(c.name) + ", fontctl");
-            }
+            std::cout << "[ SKIPPED  ] " << c.name << ": mounts need root in a mount namespace of the test's own\n";
+            continue;
         }
-        // The user's odd thing stays as it was (a link keeps its target);
-        // an empty vault folder is now the vault.
-        if (c.odd == EOdd::kEmptyFolder)
-            EXPECT_TRUE(fs::exists(path + "/TressoryLumera.db")) << c.name;
-        else
-            EXPECT_EQ(before, Describe(path)) << c.name;
-        // Done as the sentence says, the next start comes up.
-        if (!c.comesUp)
-        {
-            ::chmod(path.c_str(), 0700);
-            fs::remove_all(path);
-            ExpectComesUpAndServes(c);
-        }
+        WalkCase(c);
     }
 }
 

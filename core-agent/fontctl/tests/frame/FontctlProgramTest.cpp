@@ -4,6 +4,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,37 @@ TEST(FontctlProgramTest, SqlOnADatabaseFile)
     EXPECT_NE(std::string::npos, run.out.find("GFileSystem::kFileNotFound")) << run.out;
     EXPECT_EQ(1, run.status);
     EXPECT_NE(0, ::access(missing.c_str(), F_OK));
+}
+
+// Commands that need the agent, run without one, each in a run of its
+// own: the hint that says how to start it, and every code named, never a
+// bare number.
+TEST(FontctlProgramTest, CommandsWithoutAnAgentGiveTheHintAndNoBareCode)
+{
+    const std::vector<std::vector<std::string>> commands = {
+        {"-handshake"},
+        {"-getAgentProductMode"},
+        {"-activateServerPermActiveSets"},
+        {"-setTopLevelSetType", "setids=1", "type=private"},
+        {"-setIsServerPermActiveSet", "setids=1", "serverpermactive=false"},
+        {"-logout"},
+    };
+    const std::regex code("[0-9]{6,}");
+    for (const std::vector<std::string>& words : commands)
+    {
+        const SRun run = RunFontctl(words);
+        EXPECT_EQ(1, run.status) << words[0] << ": " << run.out << run.err;
+        EXPECT_NE(std::string::npos, run.err.find("Typewarden is not running; start it with "))
+            << words[0] << ": " << run.out << run.err;
+        std::istringstream lines(run.out + run.err);
+        for (std::string line; std::getline(lines, line);)
+        {
+            if (std::regex_search(line, code))
+            {
+                EXPECT_NE(std::string::npos, line.find("::k")) << words[0] << ": " << line;
+            }
+        }
+    }
 }
 
 TEST(FontctlProgramTest, AgentCommandsWithoutAndWithTheAgent)

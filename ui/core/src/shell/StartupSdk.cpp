@@ -55,8 +55,7 @@ public:
     }
     std::string describeStartRefusal(TUInt32 code) override
     {
-        const GStartRefusal::SReason reason =
-            GStartRefusal::Explain(GOrchidraConfig::GetProductName(false), code, false);
+        const GStartRefusal::SReason reason = GStartRefusal::ExplainForProduct(GOrchidraConfig::eStandalone, code);
         return reason.userMustAct ? reason.sentence : std::string();
     }
     TUInt32 launchCoreAgentProcess() override { return GOrchidraFacade::LaunchCoreAgentProcess({}); }

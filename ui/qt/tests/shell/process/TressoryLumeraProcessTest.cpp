@@ -2,8 +2,8 @@
 // the real Typewarden: start-up to the main window, a second launch that
 // hands its paths to the running instance (whose temporary-fonts library
 // takes the fonts) and leaves, and the quit request ending the program
-// cleanly while the agent keeps running; a start that the user's data
-// folder stops shows the sentence that names it, and quits.
+// cleanly while the agent keeps running; a start that a folder or file of
+// the user's stops shows the sentence that names it, and quits.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -97,30 +97,63 @@ TEST_F(TressoryLumeraProcessTest, ASecondLaunchHandsItsPathsOverAndLeaves)
     EXPECT_EQ(fourth.WaitForExit(30000), 0) << fourth.Output();
 }
 
-// No agent, and the data folder a file: the program's own start-up shows
-// one alert whose text names the folder and what to do (the log keeps the
-// same sentence), Return quits, and the file stays as it was.
-TEST_F(ShellProcessTest, AStartTheDataFolderStopsNamesItInItsAlertAndQuits)
+// No agent, and a folder or file of the user's that stops the start: the
+// data folder a file, the runtime folder a file (refused before the start
+// has set the product's mode), the font database a folder. The program's
+// own start-up shows one alert whose text names the path, the product and
+// what to do (the log keeps the same sentence), Return quits, and the odd
+// thing stays as it was.
+TEST_F(ShellProcessTest, AStartAFolderOrFileStopsNamesItInItsAlertAndQuits)
 {
     const std::string data = std::string(::getenv("XDG_DATA_HOME")) + "/corvanta/Tressory Lumera";
-    fs::remove_all(data);
-    fs::create_directories(fs::path(data).parent_path());
-    std::ofstream(data) << "not a folder\n";
+    const std::string runtime = std::string(::getenv("XDG_RUNTIME_DIR")) + "/corvanta";
+    const std::string database = data + "/Tressory Lumera.lumeravault/TressoryLumera.db";
+    struct SCase
+    {
+        const char* picture;  // "" for none
+        std::string path;
+        bool folder;  // a folder stands there, else a file
+        std::string said;
+    };
+    const SCase cases[] = {
+        {"refused-start-alert", data, false,
+         "the data folder " + data + " is a file, not a folder; move the file away"},
+        {"", runtime, false, "the runtime folder " + runtime + " is a file, not a folder; move the file away"},
+        {"", database, true, "the font database " + database + " is not a plain file; move it away"},
+    };
+    for (const SCase& c : cases)
+    {
+        fs::remove_all(data);
+        fs::remove_all(runtime);
+        fs::create_directories(fs::path(c.path).parent_path());
+        if (c.folder)
+            fs::create_directories(c.path);
+        else
+            std::ofstream(c.path) << "not a folder\n";
 
-    ProgramProcess program;
-    ASSERT_TRUE(program.Start({}));
-    const std::string alert = WaitForWindowNamed(Display(), "Tressory Lumera");
-    ASSERT_FALSE(alert.empty()) << program.Output();
-    EXPECT_TRUE(CaptureWindow(Display(), alert, Picture("refused-start-alert")));
-    const std::string sentence = "Tressory Lumera cannot start: the data folder " + data +
-                                 " is a file, not a folder; move the file away, "
-                                 "then start it again.";
-    EXPECT_NE(ProgramLog().find(sentence), std::string::npos) << ProgramLog();
-    EXPECT_EQ(MainWindows(Display()), 0u);
-    ASSERT_TRUE(PressKeys(Display(), alert, "Return"));
-    EXPECT_EQ(program.WaitForExit(30000), 0) << program.Output();
-    EXPECT_TRUE(fs::is_regular_file(data));
-    EXPECT_EQ(fs::file_size(data), std::string("not a folder\n").size());
+        ProgramProcess program;
+        ASSERT_TRUE(program.Start({}));
+        const std::string alert = WaitForWindowNamed(Display(), "Tressory Lumera");
+        ASSERT_FALSE(alert.empty()) << c.path << ": " << program.Output();
+        if (*c.picture != '\0')
+        {
+            EXPECT_TRUE(CaptureWindow(Display(), alert, Picture(c.picture)));
+        }
+        const std::string sentence = "Tressory Lumera cannot start: " + c.said + ", then start it again.";
+        EXPECT_NE(ProgramLog().find(sentence), std::string::npos) << ProgramLog();
+        EXPECT_EQ(MainWindows(Display()), 0u);
+        ASSERT_TRUE(PressKeys(Display(), alert, "Return"));
+        EXPECT_EQ(program.WaitForExit(30000), 0) << program.Output();
+        if (c.folder)
+        {
+            EXPECT_TRUE(fs::is_directory(c.path)) << c.path;
+        }
+        else
+        {
+            EXPECT_EQ(fs::file_size(c.path), std::string("not a folder\n").size()) << c.path;
+        }
+    }
+    fs::remove_all(runtime);
 }
 
 }  // namespace
