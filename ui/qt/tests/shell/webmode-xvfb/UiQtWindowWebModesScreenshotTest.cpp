@@ -121,6 +121,14 @@ protected:
         emit modes->activated(modes->currentIndex());
         ASSERT_TRUE(UiQtTurn([&] { return mPreviews.config->currentPreviewMode() == mode; }, 10000));
     }
+    // The program is to start in the Web Page mode at url, the newest recent address.
+    void StartInWebPageAt(const std::string& url)
+    {
+        GDictionary recent;
+        recent.Set("0", GDictValue::String(url));
+        ASSERT_EQ(0u, GUserDefaults::Standard().SetDictionary(WebPreviewController::kRecentURLsKey, recent));
+        GUserDefaults::Standard().SetString(PCC::kPreferencesPreviewKey_ModePrefKey, "3");
+    }
     // The window the program starts, with its preview pane.
     void MakeWindow()
     {
@@ -161,11 +169,8 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     const int closedPort = 1;
     WebPreviewQt::PageServer server(closedPort);
     const std::string pageURL = server.Url("/page.html");
-    GUserDefaults::Standard().SetString(PCC::kPreferencesPreviewKey_ModePrefKey, "3");
-    // The page the web preview starts at: the newest recent address.
-    GDictionary recent;
-    recent.Set("0", GDictValue::String(pageURL));
-    ASSERT_EQ(0u, GUserDefaults::Standard().SetDictionary(WebPreviewController::kRecentURLsKey, recent));
+    StartInWebPageAt(pageURL);
+    ASSERT_FALSE(HasFatalFailure());
 
     GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, false);
     ProxyCacheController::installAsProxyCacheFactory();
@@ -419,9 +424,8 @@ TEST_F(UiQtWindowWebModesTest, TheFirstElementPickedAfterATypedAddressTakesTheTi
             GTEST_SKIP() << face << " is not installed";
     const int closedPort = 1;
     WebPreviewQt::PageServer server(closedPort);
-    GDictionary recent;
-    recent.Set("0", GDictValue::String(server.Url("/page.html")));
-    ASSERT_EQ(0u, GUserDefaults::Standard().SetDictionary(WebPreviewController::kRecentURLsKey, recent));
+    StartInWebPageAt(server.Url("/page.html"));
+    ASSERT_FALSE(HasFatalFailure());
     // The typed page: a local file with a heading, a sub-heading and two paragraphs.
     const fs::path folder = fs::path(FmTestMakeTempFolder("typed")) / "Pages";
     fs::create_directories(folder);
@@ -435,7 +439,6 @@ TEST_F(UiQtWindowWebModesTest, TheFirstElementPickedAfterATypedAddressTakesTheTi
     }
     const QString localURL = QUrl::fromLocalFile(QString::fromStdString(local.string())).toString();
 
-    GUserDefaults::Standard().SetString(PCC::kPreferencesPreviewKey_ModePrefKey, "3");
     GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, false);
     ProxyCacheController::installAsProxyCacheFactory();
     const std::shared_ptr<CoreAgentController> bridge = CoreAgentController::create();
@@ -539,10 +542,8 @@ TEST_F(UiQtWindowWebModesTest, TypeOneTilesDrawInTemplatesAndWebPagesAsTheirOpen
             GTEST_SKIP() << face << " is not installed";
     const int closedPort = 1;
     WebPreviewQt::PageServer server(closedPort);
-    GDictionary recent;
-    recent.Set("0", GDictValue::String(server.Url("/page.html")));
-    ASSERT_EQ(0u, GUserDefaults::Standard().SetDictionary(WebPreviewController::kRecentURLsKey, recent));
-    GUserDefaults::Standard().SetString(PCC::kPreferencesPreviewKey_ModePrefKey, "3");
+    StartInWebPageAt(server.Url("/page.html"));
+    ASSERT_FALSE(HasFatalFailure());
     GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, false);
     ProxyCacheController::installAsProxyCacheFactory();
     const std::shared_ptr<CoreAgentController> bridge = CoreAgentController::create();
@@ -686,10 +687,8 @@ TEST_F(UiQtWindowWebModesTest, ATypeOneFaceWithoutATwinSaysSoWhereItIsPicked)
             GTEST_SKIP() << face << " is not installed";
     const int closedPort = 1;
     WebPreviewQt::PageServer server(closedPort);
-    GDictionary recent;
-    recent.Set("0", GDictValue::String(server.Url("/page.html")));
-    ASSERT_EQ(0u, GUserDefaults::Standard().SetDictionary(WebPreviewController::kRecentURLsKey, recent));
-    GUserDefaults::Standard().SetString(PCC::kPreferencesPreviewKey_ModePrefKey, "3");
+    StartInWebPageAt(server.Url("/page.html"));
+    ASSERT_FALSE(HasFatalFailure());
     GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, false);
     ProxyCacheController::installAsProxyCacheFactory();
     const std::shared_ptr<CoreAgentController> bridge = CoreAgentController::create();
@@ -755,10 +754,8 @@ TEST_F(UiQtWindowWebModesTest, ATypeOneFaceWithoutATwinSaysSoWhereItIsPicked)
 // under it, and the second entry's failure stacks no second one.
 TEST_F(UiQtWindowWebModesTest, EnteringTheWebPageTwiceOfflineShowsOneAlert)
 {
-    GDictionary recent;
-    recent.Set("0", GDictValue::String("http://nowhere.test/"));
-    ASSERT_EQ(0u, GUserDefaults::Standard().SetDictionary(WebPreviewController::kRecentURLsKey, recent));
-    GUserDefaults::Standard().SetString(PCC::kPreferencesPreviewKey_ModePrefKey, "3");
+    StartInWebPageAt("http://nowhere.test/");
+    ASSERT_FALSE(HasFatalFailure());
     MakeWindow();
     if (HasFatalFailure())
         return;
