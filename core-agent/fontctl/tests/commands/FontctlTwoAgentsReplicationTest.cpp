@@ -195,11 +195,12 @@ TEST_F(FontctlTwoAgentsReplicationTest, ALibrarySharedOnOneAgentReachesTheOtherA
     ASSERT_EQ("10", Query("SELECT type FROM FontWorkgroup WHERE name = 'Shared'"));
 
     // B's passes bring the library, its sets and font; the offline download
-    // brings the file into B's vault.
+    // brings the file into B's vault. A's pass sends its sets before its
+    // fonts, so a pass of B's in between finds the sets without the font.
     mB.Use();
     EXPECT_TRUE(EventuallyTrue([] { return SetsOf("Shared") == "Inner in Top,Top in -"; }, kWaitMs))
         << SetsOf("Shared");
-    EXPECT_EQ("DejaVuSans", FontsOf("Shared"));
+    EXPECT_TRUE(EventuallyTrue([] { return FontsOf("Shared") == "DejaVuSans"; }, kWaitMs)) << FontsOf("Shared");
     EXPECT_TRUE(EventuallyTrue(
         []
         {

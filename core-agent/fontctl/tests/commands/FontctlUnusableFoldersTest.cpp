@@ -339,9 +339,12 @@ TEST(FontctlUnusableFoldersTest, AnActivationFontconfigCannotSeeFailsWithWordsAn
         [] { return Env("XDG_CONFIG_HOME") + "/fontconfig/conf.d"; },
         [](const SUnusableCase& c, const std::string& confD, const std::string& agentErr, FcAgentProcess& agent)
         {
-            // The start says so, once, naming the folder.
-            EXPECT_TRUE(EventuallyTrue([&] { return LinesWith(ReadText(agentErr), confD) > 0; }, 20000));
-            EXPECT_EQ(1u, LinesWith(ReadText(agentErr), confD)) << ReadText(agentErr);
+            // The start says so, once, naming the folder. fontconfig itself
+            // may name it too, on its own line, whenever the agent loads a
+            // configuration that includes it.
+            const std::string told = "Applications cannot see activated fonts: the fontconfig file " + confD;
+            EXPECT_TRUE(EventuallyTrue([&] { return LinesWith(ReadText(agentErr), told) > 0; }, 20000));
+            EXPECT_EQ(1u, LinesWith(ReadText(agentErr), told)) << ReadText(agentErr);
             EXPECT_TRUE(EventuallyTrue(
                 [] { return AgentLogText().find("Applications cannot see activated fonts: ") != std::string::npos; },
                 20000))
