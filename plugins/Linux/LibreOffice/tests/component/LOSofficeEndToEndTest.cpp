@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <future>
 #include <regex>
@@ -346,17 +347,23 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
     {
         const char* name;
         std::string link;  // empty: the document itself
+        const char* kind = "odt";
+        // soffice's own import opens the linked file (a DOCX's external
+        // image): an opening that waits without the extension is the host's.
+        bool importOpens = false;
     } kCases[] = {{"a named pipe", fifo},
                   {"/dev/zero", "/dev/zero"},
                   {"a sparse EPS of 1 GiB", large},
                   {"a missing file", mSession->Document("elsewhere/missing.eps")},
-                  {"the document itself", ""}};
+                  {"the document itself", ""},
+                  {"a DOCX linking a sparse EPS of 1 GiB", large, "docx", true},
+                  {"a DOCX linking a named pipe", fifo, "docx", true}};
     std::vector<std::string> documents;
     for (const auto& c : kCases)
     {
-        const std::string name = "link" + std::to_string(documents.size()) + ".odt";
+        const std::string name = "link" + std::to_string(documents.size()) + "." + c.kind;
         documents.push_back(
-            Fixture(name, {"odt", "DejaVu_Sans", "--link", c.link.empty() ? mSession->Document(name) : c.link}));
+            Fixture(name, {c.kind, "DejaVu_Sans", "--link", c.link.empty() ? mSession->Document(name) : c.link}));
     }
     const std::string plain = Fixture("plain.odt", {"odt", "DejaVu_Sans"});
 
@@ -403,6 +410,10 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
     for (size_t i = 0; i < std::size(kCases); ++i)
     {
         SCOPED_TRACE(kCases[i].name);
+        std::printf("%s: %.2f s, %ld KiB without the extension; %.2f s, %ld KiB with it\n", kCases[i].name,
+                    without[i].seconds, without[i].peakKiB, with[i].seconds, with[i].peakKiB);
+        if (kCases[i].importOpens && without[i].seconds < 0)
+            continue;
         ASSERT_GE(without[i].seconds, 0) << "the opening without the extension ended";
         EXPECT_GE(with[i].seconds, 0) << "the opening with the extension ended within " << kOpeningBoundSeconds << " s";
         EXPECT_LT(with[i].seconds, without[i].seconds + 1.0) << "without the extension: " << without[i].seconds << " s";

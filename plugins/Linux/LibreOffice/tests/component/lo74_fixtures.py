@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Writes the adapter tests' fixtures without soffice: a Writer text (odt,
 or docx in Word's format) or a Draw drawing (odg) with one paragraph per
-font, optionally (ODF) a linked graphic and a user-defined property; or a
-flat OpenDocument text, spreadsheet, presentation or drawing (fodt, fods,
-fodp, fodg) that puts each font in a part of its own, for soffice to convert.
+font, optionally linked graphics (in docx, external image relationships)
+and (ODF) a user-defined property; or a flat OpenDocument text,
+spreadsheet, presentation or drawing (fodt, fods, fodp, fodg) that puts each
+font in a part of its own, for soffice to convert.
 
   lo74_fixtures.py <path> odt|odg|docx [<lang>:]<family>[/Bold][/Italic][/<weight>] ...
                    [--link <file>]... [--property <name> <file>]
@@ -40,6 +41,10 @@ NS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
 
 
 WORD = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
+WP = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"
+DRAWINGML = "http://schemas.openxmlformats.org/drawingml/2006/main"
+PIC = "http://schemas.openxmlformats.org/drawingml/2006/picture"
+RELS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
 WESTERN = "DejaVu Sans"
 # Per language: its script's font slot, its language and country (ODF's
 # attributes, Word's tag) and a text in it.
@@ -62,7 +67,7 @@ def parse(font):
     return language, parts[0], "Bold" in parts, "Italic" in parts, weight
 
 
-def write_docx(path, fonts):
+def write_docx(path, fonts, links=()):
     body = ""
     for n, font in enumerate(fonts):
         language, family, bold, italic, _ = parse(font)
@@ -84,8 +89,23 @@ def write_docx(path, fonts):
                      ("<w:rtl/>" if lang in ("ar", "he") else "") + '<w:lang w:bidi=%s/>' % tag)
         body += ('<w:p><w:r><w:rPr>%s%s</w:rPr><w:t>%s %d</w:t></w:r></w:p>'
                  % (fonts_xml, marks, escape(text), n))
-    document = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="%s"><w:body>%s'
-                '</w:body></w:document>' % (WORD, body))
+    # Each link an inline picture whose blip names an external relationship,
+    # as Word writes an image inserted with "Link to File".
+    image_rels = ""
+    for n, link in enumerate(links):
+        rid = "rIdLink%d" % (n + 1)
+        body += ('<w:p><w:r><w:drawing><wp:inline><wp:extent cx="1440000" cy="1440000"/><wp:docPr id="%d" '
+                 'name="linked%s"/><a:graphic><a:graphicData uri="%s"><pic:pic><pic:nvPicPr><pic:cNvPr id="%d" '
+                 'name="linked%s"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:link="%s"/><a:stretch>'
+                 '<a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext '
+                 'cx="1440000" cy="1440000"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr>'
+                 '</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>'
+                 % (n + 1, n + 1 if n else "", PIC, n + 1, n + 1 if n else "", rid))
+        image_rels += ('<Relationship Id="%s" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
+                       'relationships/image" Target=%s TargetMode="External"/>' % (rid, quoteattr("file://" + link)))
+    document = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="%s" xmlns:wp="%s" '
+                'xmlns:a="%s" xmlns:pic="%s" xmlns:r="%s"><w:body>%s</w:body></w:document>'
+                % (WORD, WP, DRAWINGML, PIC, RELS, body))
     types = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Types '
              'xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" '
              'ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" '
@@ -99,6 +119,10 @@ def write_docx(path, fonts):
         z.writestr("[Content_Types].xml", types)
         z.writestr("_rels/.rels", rels)
         z.writestr("word/document.xml", document)
+        if image_rels:
+            z.writestr("word/_rels/document.xml.rels", '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+                       '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">%s'
+                       '</Relationships>' % image_rels)
 
 
 def text_properties(font):
@@ -301,7 +325,7 @@ def main(argv):
             fonts.append(argv[i].replace("_", " "))
             i += 1
     if kind == "docx":
-        write_docx(path, fonts)
+        write_docx(path, fonts, links)
         return
     parsed = [parse(f) for f in fonts]
     families = sorted({p[1] for p in parsed} | ({WESTERN} if any(p[0] for p in parsed) else set()))
