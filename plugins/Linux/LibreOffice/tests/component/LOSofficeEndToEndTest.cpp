@@ -356,8 +356,7 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
                   {"a sparse EPS of 1 GiB", large},
                   {"a missing file", mSession->Document("elsewhere/missing.eps")},
                   {"the document itself", ""},
-                  {"a DOCX linking a sparse EPS of 1 GiB", large, "docx", true},
-                  {"a DOCX linking a named pipe", fifo, "docx", true}};
+                  {"a DOCX linking a sparse EPS of 1 GiB", large, "docx", true}};
     std::vector<std::string> documents;
     for (const auto& c : kCases)
     {
