@@ -13,6 +13,8 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GDurableFile.h"
+#include "GErrorCodeRegistry.h"
 #include "GFileSystem.h"
 #include "GFileVault.h"
 #include "GFontAdderVaultPaths.h"
@@ -108,30 +110,16 @@ void WriteRemembered(const std::set<std::string>& identities)
     std::string text;
     for (const std::string& identity : identities)
         text += identity + "\n";
-    const std::string next = path + ".new";
-    const int fd = ::open(next.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-    {
-        GLogger::GetSharedInstance().LogWarning(kLogId, "Could not write %s (errno %d)", next.c_str(), errno);
-        return;
-    }
-    size_t written = 0;
-    while (written < text.size())
-    {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += static_cast<size_t>(n);
-    }
-    const bool closed = ::close(fd) == 0;
-    const bool complete = written == text.size() && closed;
-    if (!complete || ::rename(next.c_str(), path.c_str()) != 0)
-    {
-        GLogger::GetSharedInstance().LogWarning(kLogId, "Could not write %s (errno %d)", path.c_str(), errno);
-        (void)::unlink(next.c_str());
-    }
+    // The next start may read it at any moment: old or new, never cut off.
+    GDurableFile file;
+    TUInt32 err = file.Create(GFileSystemSpec(path));
+    if (err == 0)
+        err = file.Write(text.data(), text.size());
+    if (err == 0)
+        err = file.Commit(GDurableFile::kReplace, GDurableFile::kSyncDataOnly);
+    if (err != 0)
+        GLogger::GetSharedInstance().LogWarning(kLogId, "Could not write %s (%s)", path.c_str(),
+                                                GetNameForErrorCode(err).c_str());
 }
 
 // Removes name in the folder dir (held open) when it is still the file
