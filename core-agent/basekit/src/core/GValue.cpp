@@ -1179,7 +1179,11 @@ TUInt32 GValueImpl::SetFromXMLNode(GLibXMLNode& node, GValue::EValueType type)
     {
         iss >> std::dec >> number;
     }
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, iss.fail(), GValue::kValueConversionError);
+    // The whole text is the number: "5abc" is no 5. Space around it passes,
+    // as the stream passes it before.
+    if (!iss.fail() && !iss.eof())
+        iss >> std::ws;
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, iss.fail() || !iss.eof(), GValue::kValueConversionError);
     *this = number;
     return CoreErrorCodes::kSuccess;
 }
