@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 #include <vector>
 
 #include "CoreErrorCodes.h"
@@ -11,7 +12,9 @@
 #include "GKVAgentReplies.h"
 #include "GKVMessageLogText.h"
 #include "GKVMessageTaskHandler.h"
+#include "GErrorCodeRegistry.h"
 #include "GLibXML.h"
+#include "GXMLMarkupScan.h"
 #include "GScopedLock.h"
 #include "GTaskManager.h"
 #include "GThread.h"
@@ -21,6 +24,9 @@ namespace
 const char* const kLogId = "KVMessageDataHandler";
 const char* const kDuplicateIDFault = "A request with this message id is already being handled.";
 const char* const kOverBudgetFault = "The request holds a list longer than the agent accepts.";
+// Children of an unparsed request whose start tags name a header key: a
+// request has three; the rest are decoys.
+const size_t kMaxHeaderItemsLookedAt = 8;
 
 // Whether every list under the element holds at most maxItems items. Walks
 // the parsed document, not a tree: nothing of the request is built yet.
@@ -66,6 +72,53 @@ void ReadHeaderItems(const GLibXMLNode& root, GKVMessage& msg)
             (void)msg.ProcessKVXMLNode(entry);
     } while (entry.ToNextSibling() == CoreErrorCodes::kSuccess);
 }
+
+// The text parsed as a document, once a scan found its markup within what a
+// message can hold (no lock is held for the scan); markup beyond that is
+// the parser's failure, before libxml2 sees any of it.
+TUInt32 ParseWithinLimits(std::string_view text, GLibXMLDoc& outDoc)
+{
+    const GXMLMarkupScan::SLimits& limits = GKVMessageDataHandler::kMarkupLimits;
+    const GXMLMarkupScan::EVerdict verdict = GXMLMarkupScan::Scan(text, limits);
+    if (verdict != GXMLMarkupScan::kFits)
+    {
+        GLogger::GetSharedInstance().LogWarning(kLogId, "Refusing a request of %zu bytes unparsed: %s", text.size(),
+                                                GXMLMarkupScan::Describe(verdict, limits).c_str());
+        return GLibXML::kParseFailed;
+    }
+    return GLibXML::ParseXMLBuffer(text.data(), static_cast<unsigned int>(text.size()), outDoc);
+}
+
+// The header items of a text the parser refused, read from the root's
+// children that can hold them: those ranges alone are parsed, under the same
+// limits, so the markup that was refused is not parsed after all.
+void ReadHeaderOfUnparsedText(std::string_view text, GKVMessage& msg)
+{
+    const GXMLMarkupScan::TChildTest isHeaderItem = [](std::string_view startTag) {
+        for (const char* key :
+             {GKVMessage::kStrKey_msg_id, GKVMessage::kStrKey_msg_sender, GKVMessage::kStrKey_msg_action})
+        {
+            if (startTag.find(key) != std::string_view::npos)
+                return true;
+        }
+        return false;
+    };
+    std::vector<GXMLMarkupScan::SRange> ranges;
+    (void)GXMLMarkupScan::Scan(text, GKVMessageDataHandler::kMarkupLimits, isHeaderItem, kMaxHeaderItemsLookedAt,
+                               ranges);
+    if (ranges.empty())
+        return;
+    std::string header = "<" + GKVTree::kXMLElementName_kvtree + ">";
+    for (const GXMLMarkupScan::SRange& range : ranges)
+        header.append(text.substr(range.begin, range.end - range.begin));
+    header += "</" + GKVTree::kXMLElementName_kvtree + ">";
+    GLibXMLDoc doc;
+    GLibXMLNode root;
+    if (ParseWithinLimits(header, doc) != CoreErrorCodes::kSuccess ||
+        doc.GetRootElement(root) != CoreErrorCodes::kSuccess)
+        return;
+    ReadHeaderItems(root, msg);
+}
 }  // namespace
 
 TUInt32 GetShutdownRequestChangingVault(const GKVMessage& request, bool& changingVault)
@@ -92,11 +145,9 @@ GKVMessageDataHandler::~GKVMessageDataHandler()
 
 void GKVMessageDataHandler::HandleData(const void* pBytes, unsigned long nBytes)
 {
+    // Parsing takes no lock of the intake: a large request is read while
+    // other connections' requests are scheduled.
     auto msg = std::make_unique<GKVMessage>();
-    GScopedLock lock(mIntakeLock, true, nullptr);
-    CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
-    if (!lock.IsLocked())
-        return;
     const TUInt32 err = DeserializeMessage(pBytes, nBytes, *msg);
     if (err == kRequestOverBudget)
     {
@@ -106,14 +157,21 @@ void GKVMessageDataHandler::HandleData(const void* pBytes, unsigned long nBytes)
     }
     if (err != CoreErrorCodes::kSuccess)
     {
-        // Without a parsed message there is nobody to answer.
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, HandleInvalidMessage(pBytes, nBytes));
+        // A sender that named itself and its request is told, so that it
+        // does not wait out its own time-out.
+        if (!msg->GetMessageID().empty() && !IsRefusedSender(*msg))
+            QueueReply(GKVReplyMessage_FaultInvalidMessage(*msg, UnreadableRequestFault(err, pBytes, nBytes)));
         return;
     }
     GLogger& logger = GLogger::GetSharedInstance();
     if (logger.ShouldLog(kLogId, GLogger::kLoggingLevel_Debug))
         logger.LogDebug(kLogId, "Core received message:\n%s", GKVMessageLogText(*msg).c_str());
     if (IsRefusedSender(*msg))
+        return;
+    GScopedLock lock(mIntakeLock, true, nullptr);
+    CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
+    if (!lock.IsLocked())
         return;
     HandleMessage(std::move(msg));
 }
@@ -144,9 +202,14 @@ TUInt32 GKVMessageDataHandler::DeserializeMessage(const void* pBytes, unsigned l
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, pBytes == 0 || nBytes == 0, kInvalidMessage);
     // The parser takes a 32-bit count; GKVTree::SetFromXMLBuffer refuses the same.
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, nBytes <= GLibXML::kMaxInputBytes, GLibXML::kParseFailed);
+    const std::string_view text(static_cast<const char*>(pBytes), nBytes);
     GLibXMLDoc doc;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            GLibXML::ParseXMLBuffer(static_cast<const char*>(pBytes), static_cast<unsigned int>(nBytes), doc));
+    const TUInt32 parseErr = ParseWithinLimits(text, doc);
+    if (parseErr != CoreErrorCodes::kSuccess)
+    {
+        ReadHeaderOfUnparsedText(text, msg);
+        return parseErr;
+    }
     GLibXMLNode root;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, doc.GetRootElement(root));
     const TUInt32 maxItems = std::max<TUInt32>(mMaxRequestListItems.load(), 1);
@@ -158,8 +221,30 @@ TUInt32 GKVMessageDataHandler::DeserializeMessage(const void* pBytes, unsigned l
             msg.GetMessageID().c_str(), msg.GetMessageAction().c_str(), nBytes, maxItems);
         return kRequestOverBudget;
     }
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, msg.SetFromXMLNode(root));
+    const TUInt32 readErr = msg.SetFromXMLNode(root);
+    if (readErr != CoreErrorCodes::kSuccess)
+    {
+        // The reader left the message empty; what an answer needs is read
+        // from the document on its own.
+        ReadHeaderItems(root, msg);
+        return readErr;
+    }
     return CoreErrorCodes::kSuccess;
+}
+
+std::string GKVMessageDataHandler::UnreadableRequestFault(TUInt32 err, const void* pBytes, unsigned long nBytes)
+{
+    std::string reason;
+    if (err == GLibXML::kParseFailed)
+    {
+        const GXMLMarkupScan::EVerdict verdict =
+            GXMLMarkupScan::Scan(std::string_view(static_cast<const char*>(pBytes), nBytes), kMarkupLimits);
+        reason = GXMLMarkupScan::Describe(verdict == GXMLMarkupScan::kFits ? GXMLMarkupScan::kNotWellFormed : verdict,
+                                          kMarkupLimits);
+    }
+    else
+        reason = "it is not a message the agent reads (" + GetNameForErrorCode(err) + ")";
+    return "The request could not be read: " + reason + ".";
 }
 
 void GKVMessageDataHandler::QueueReply(const GKVReplyMessage& reply)

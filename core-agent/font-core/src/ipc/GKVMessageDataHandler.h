@@ -4,13 +4,17 @@
 // connection (already acknowledged) arrives here on that connection's
 // thread. GKVMessageDataHandler parses it as a GKVMessage and schedules it
 // as one message task, whose task id is the message's "msg.id", to run now;
-// a task thread later runs the handler of its action. Intake is serialised
-// by one mutex, so parsing and scheduling of payloads never overlap.
+// a task thread later runs the handler of its action. Connections parse
+// side by side; scheduling is serialised by one mutex.
 //
-// Nothing is answered for a payload that does not parse or a message
-// without "msg.id" (there is no one to answer, or nothing to answer to); a
-// message whose id is that of a task still scheduled or running gets
-// "fault.invalidData", since progress and "stopTask" find a task by its id.
+// A payload is read under the XML form's limits (kMarkupLimits):
+// markup beyond them is refused by a linear scan before libxml2 builds any
+// of it. A payload that cannot be read but names its "msg.id" and sender
+// (read from those items alone when the whole does not parse) gets
+// "fault.invalid.message" with the reason; one without them gets nothing
+// (there is no one to answer, or nothing to answer to). A message whose id
+// is that of a task still scheduled or running gets "fault.invalidData",
+// since progress and "stopTask" find a task by its id.
 // Unreadable payloads are logged by length and a short prefix with secrets
 // cut off, never whole.
 //
@@ -50,6 +54,7 @@
 #include "GKVReplyMessage.h"
 #include "GMutex.h"
 #include "GTypes.h"
+#include "GXMLMarkupScan.h"
 
 class GKVMessageDataHandler : public GIPCDataHandler
 {
@@ -66,6 +71,11 @@ public:
     // libraries with room to spare, at about 7 MB of request. A tree costs
     // some 75 times its text, so a longer list is refused before it is built.
     static constexpr TUInt32 kMaxRequestListItems = 250000;
+    // What the XML form of a message can hold: an element has at most two
+    // attributes (a kv its key, a value its type and size), and nothing nests
+    // deeper than libxml2 itself reads. A scan refuses more before the parse.
+    // Markup beyond them fails as the parser's failure does (kParseFailed).
+    static constexpr GXMLMarkupScan::SLimits kMarkupLimits{8, 256};
     // The agent's configuration key that replaces kMaxRequestListItems.
     static constexpr const char* kConfigKey_MaxRequestListItems = "agent.max-request-list-items";
 
@@ -78,8 +88,12 @@ public:
     // Logs the payload; always 0.
     virtual TUInt32 HandleInvalidMessage(const void* pBytes, unsigned long nBytes);
     // 0, kInvalidMessage for no bytes, the XML reader's code, or
-    // kRequestOverBudget, msg then holding the header items only.
+    // kRequestOverBudget; after any failure but kInvalidMessage msg holds
+    // the header items that could be read, if any.
     virtual TUInt32 DeserializeMessage(const void* pBytes, unsigned long nBytes, GKVMessage& msg);
+    // The fault text of a request that names itself but cannot be read,
+    // for the code DeserializeMessage gave.
+    static std::string UnreadableRequestFault(TUInt32 err, const void* pBytes, unsigned long nBytes);
 
     // The list budget; 0 is taken as 1. Any thread.
     void SetMaxRequestListItems(TUInt32 maxItems) { mMaxRequestListItems.store(maxItems); }

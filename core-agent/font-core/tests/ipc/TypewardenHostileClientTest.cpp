@@ -125,3 +125,113 @@ TEST_F(TypewardenHostileClientTest, RequestsOverTheBudgetAreRefusedAndTheAgentSt
     ExpectHandshakesAnswerAtOnce(client);
     EXPECT_FALSE(mAgent.HasExited());
 }
+
+namespace
+{
+// A handshake from the client, as its wire text, with one data string "x".
+std::string HandshakeText(FcTestClient& client, const std::string& id)
+{
+    GKVMessage msg;
+    msg.SetMessageAction("handshake");
+    msg.SetMessageID(id);
+    msg.SetMessageSender(client.GetName());
+    msg.SetMessageDataValue("x", GValue(std::string("placeholder")));
+    std::ostringstream stream;
+    msg.WriteToXMLStream(stream, "", false, 0);
+    return stream.str();
+}
+
+std::string Replaced(std::string text, const std::string& what, const std::string& by)
+{
+    const size_t at = text.find(what);
+    if (at == std::string::npos)
+        return "the fixture's text lacks " + what;
+    return text.replace(at, what.size(), by);
+}
+
+// Trees nested levels deep around one string, as a value's XML.
+std::string NestedValue(int levels)
+{
+    std::string open;
+    std::string close;
+    for (int i = 0; i < levels; ++i)
+    {
+        open += "<value type=\"kvtree\" size=\"1\"><kvtree><kv key=\"n\">";
+        close = "</kv></kvtree></value>" + close;
+    }
+    return open + "<value type=\"string\" size=\"1\"><str>deep</str></value>" + close;
+}
+}  // namespace
+
+TEST_F(TypewardenHostileClientTest, AnElementWithMoreAttributesThanAMessageHasIsRefusedAtOnceAndHoldsNoOtherClient)
+{
+    FcTestClient client;
+    // 200,000 attributes (2.3 MB, well within the frame limit): libxml2
+    // would check them pairwise for minutes while every other request waited.
+    std::string attributes;
+    for (int i = 0; i < 200000; ++i)
+        attributes += " a" + std::to_string(i) + "=\"1\"";
+    const std::string text = Replaced(HandshakeText(client, "attrs-1"), "<str>placeholder", "<str" + attributes + ">placeholder");
+    const int fd = ConnectToAgent();
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(WriteAll(fd, Frame(text)));
+    EXPECT_EQ(GIPCReceiver::kOSAckByte, ReadOneByte(fd, 5000));
+
+    ExpectHandshakesAnswerAtOnce(client);
+    GKVMessage reply;
+    ASSERT_TRUE(client.WaitForReply("attrs-1", reply, 5000));
+    EXPECT_EQ("fault.invalid.message", reply.GetMessageAction());
+    EXPECT_EQ("The request could not be read: an element has more than 8 attributes.", reply.GetMessageFault());
+    ::close(fd);
+    EXPECT_FALSE(mAgent.HasExited());
+}
+
+TEST_F(TypewardenHostileClientTest, RequestsThatNameTheirIdButCannotBeReadAreAnsweredWithTheReason)
+{
+    FcTestClient client;
+    struct SCase
+    {
+        const char* id;
+        std::string text;
+        const char* reason;
+    };
+    const std::string dataString = "<value type=\"string\" size=\"1\"><str>placeholder</str></value>";
+    std::vector<SCase> cases = {
+        {"dup-key", "", "it is not a message the agent reads (CoreErrorCodes::kError)"},
+        {"cdata", "", "it is not a message the agent reads (GValue::kValueConversionError)"},
+        {"bad-type", "", "it is not a message the agent reads (GLibXMLSerializable::kInvalidAttributeContent)"},
+        {"number-text", "", "it is not a message the agent reads (GValue::kValueConversionError)"},
+        {"deep", "", "its elements nest more than 256 deep"},
+        {"doctype", "", "it declares a document type"},
+        {"cut-after-header", "", "it is not well-formed XML"},
+    };
+    for (SCase& c : cases)
+    {
+        const std::string plain = HandshakeText(client, c.id);
+        const std::string id(c.id);
+        if (id == "dup-key")
+            c.text = Replaced(plain, "<kv key=\"x\">", "<kv key=\"x\">" + dataString + "</kv><kv key=\"x\">");
+        else if (id == "cdata")
+            c.text = Replaced(plain, "<str>placeholder</str>", "<str><![CDATA[placeholder]]></str>");
+        else if (id == "bad-type")
+            c.text = Replaced(plain, "type=\"string\" size=\"1\"><str>placeholder", "type=\"bogus\" size=\"1\"><str>placeholder");
+        else if (id == "number-text")
+            c.text = Replaced(plain, dataString, "<value type=\"TUInt32\" size=\"1\"><integer>5abc</integer></value>");
+        else if (id == "deep")
+            c.text = Replaced(plain, dataString, NestedValue(90));
+        else if (id == "doctype")
+            c.text = "<!DOCTYPE kvtree>" + plain;
+        else
+            c.text = plain.substr(0, plain.size() - 4);
+        EXPECT_EQ(GIPCReceiver::kOSAckByte, SendRawFrame(Frame(c.text))) << c.id;
+    }
+    for (const SCase& c : cases)
+    {
+        GKVMessage reply;
+        ASSERT_TRUE(client.WaitForReply(c.id, reply, 5000)) << c.id << ": no answer to\n" << c.text.substr(0, 600);
+        EXPECT_EQ("fault.invalid.message", reply.GetMessageAction()) << c.id;
+        EXPECT_EQ(std::string("The request could not be read: ") + c.reason + ".", reply.GetMessageFault()) << c.id;
+    }
+    ExpectHandshakesAnswerAtOnce(client);
+    EXPECT_FALSE(mAgent.HasExited());
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+// GXMLMarkupScan: one pass over the bytes of an XML text that measures its
+// markup before libxml2 builds any of it.
+//
+// libxml2 (2.9) checks the attributes of a start tag pairwise for
+// duplicates, so one element with 200,000 attributes costs minutes while the
+// parser lock is held. A reader of a wire format knows how many attributes
+// and how deep a nesting its documents have; the scan refuses a text that
+// exceeds them in time linear in its length, and refuses a document type
+// declaration, which no wire document has and whose internal subset could
+// hide such markup in entity values or attribute defaults.
+//
+// The scan does not parse: for a well-formed text its counts are exact (in
+// a start tag every attribute has one '=' outside its quoted value), and
+// what it calls not well-formed libxml2 would refuse too ('<' inside a
+// tag, markup that never ends). Comments, CDATA sections and processing
+// instructions are passed over whole.
+//
+// The scan also finds, for a reader that must answer a document it cannot
+// read, the byte ranges of the root element's children that a test keeps
+// (at most maxKept, in document order): a request's header items can then
+// be read from them alone. The scan goes on to the end after a refusal so
+// that children after the offending markup are found too.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class GXMLMarkupScan
+{
+public:
+    enum EVerdict
+    {
+        kFits = 0,
+        kTooManyAttributes,
+        kTooDeep,
+        kDeclaration,
+        kNotWellFormed,
+    };
+
+    struct SLimits
+    {
+        size_t maxAttributesPerElement;
+        // Element nesting, the root counting as 1.
+        size_t maxDepth;
+    };
+
+    // Half-open byte range [begin, end) of one element, tags included.
+    struct SRange
+    {
+        size_t begin;
+        size_t end;
+    };
+
+    // Sees a child's whole start tag, from '<' to '>'.
+    using TChildTest = std::function<bool(std::string_view startTag)>;
+
+    // The first limit the text breaks, or kFits.
+    static EVerdict Scan(std::string_view text, const SLimits& limits);
+    // As Scan; also fills outKept with the ranges of the root's children
+    // that keep accepts, complete ones only.
+    static EVerdict Scan(std::string_view text, const SLimits& limits, const TChildTest& keep, size_t maxKept,
+                         std::vector<SRange>& outKept);
+
+    // A few words for a refusal: "an element has more than 8 attributes".
+    static std::string Describe(EVerdict verdict, const SLimits& limits);
+};

@@ -1,0 +1,194 @@
+#include "GXMLMarkupScan.h"
+
+#include <cstring>
+
+namespace
+{
+// A name may start with a letter, '_', ':' or any byte of a multi-byte UTF-8
+// character; '<' followed by anything else (but '/', '!', '?') is no markup.
+bool IsNameStart(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+}
+
+bool StartsWith(std::string_view text, size_t at, std::string_view prefix)
+{
+    return text.compare(at, prefix.size(), prefix) == 0;
+}
+
+// One pass; the state a caller does not need is still kept, it costs nothing.
+class Scanner
+{
+public:
+    Scanner(std::string_view text, const GXMLMarkupScan::SLimits& limits, const GXMLMarkupScan::TChildTest* keep,
+            size_t maxKept, std::vector<GXMLMarkupScan::SRange>* kept)
+        : mText(text), mLimits(limits), mKeep(keep), mMaxKept(maxKept), mKept(kept)
+    {
+    }
+
+    GXMLMarkupScan::EVerdict Run()
+    {
+        size_t at = 0;
+        while (at < mText.size())
+        {
+            const size_t open = mText.find('<', at);
+            if (open == std::string_view::npos)
+                break;
+            const size_t next = Markup(open);
+            if (next == std::string_view::npos)
+            {
+                Note(GXMLMarkupScan::kNotWellFormed);
+                break;
+            }
+            at = next;
+        }
+        if (mDepth != 0)
+            Note(GXMLMarkupScan::kNotWellFormed);
+        return mVerdict;
+    }
+
+private:
+    void Note(GXMLMarkupScan::EVerdict verdict)
+    {
+        if (mVerdict == GXMLMarkupScan::kFits)
+            mVerdict = verdict;
+    }
+
+    // Past the markup at open, or npos when it never ends.
+    size_t Markup(size_t open)
+    {
+        if (StartsWith(mText, open, "<!--"))
+            return After(open + 4, "-->");
+        if (StartsWith(mText, open, "<![CDATA["))
+            return After(open + 9, "]]>");
+        if (StartsWith(mText, open, "<?"))
+            return After(open + 2, "?>");
+        if (StartsWith(mText, open, "<!"))
+        {
+            Note(GXMLMarkupScan::kDeclaration);
+            return After(open + 2, ">");
+        }
+        if (StartsWith(mText, open, "</"))
+        {
+            const size_t end = After(open + 2, ">");
+            if (end == std::string_view::npos)
+                return end;
+            if (mDepth == 0)
+            {
+                Note(GXMLMarkupScan::kNotWellFormed);
+                return end;
+            }
+            if (mDepth == 2 && mOpenKept)
+            {
+                mKept->push_back({mKeptBegin, end});
+                mOpenKept = false;
+            }
+            --mDepth;
+            return end;
+        }
+        if (open + 1 >= mText.size() || !IsNameStart(static_cast<unsigned char>(mText[open + 1])))
+        {
+            Note(GXMLMarkupScan::kNotWellFormed);
+            return open + 1;
+        }
+        return StartTag(open);
+    }
+
+    size_t After(size_t from, std::string_view terminator) const
+    {
+        const size_t found = mText.find(terminator, from);
+        return found == std::string_view::npos ? found : found + terminator.size();
+    }
+
+    size_t StartTag(size_t open)
+    {
+        size_t attributes = 0;
+        char quote = 0;
+        size_t at = open + 1;
+        for (; at < mText.size(); ++at)
+        {
+            const char c = mText[at];
+            if (c == '<')
+            {
+                // No attribute value holds '<': the tag is broken, and the
+                // scan goes on at this '<'.
+                Note(GXMLMarkupScan::kNotWellFormed);
+                return at;
+            }
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '=')
+                ++attributes;
+            else if (c == '>')
+                break;
+        }
+        if (at >= mText.size())
+            return std::string_view::npos;
+        if (attributes > mLimits.maxAttributesPerElement)
+            Note(GXMLMarkupScan::kTooManyAttributes);
+
+        const bool empty = mText[at - 1] == '/';
+        const size_t end = at + 1;
+        if (mDepth == 1 && mKept != nullptr && mKept->size() < mMaxKept && (*mKeep)(mText.substr(open, end - open)))
+        {
+            if (empty)
+                mKept->push_back({open, end});
+            else
+            {
+                mOpenKept = true;
+                mKeptBegin = open;
+            }
+        }
+        if (mDepth + 1 > mLimits.maxDepth)
+            Note(GXMLMarkupScan::kTooDeep);
+        if (!empty)
+            ++mDepth;
+        return end;
+    }
+
+    std::string_view mText;
+    GXMLMarkupScan::SLimits mLimits;
+    const GXMLMarkupScan::TChildTest* mKeep;
+    size_t mMaxKept;
+    std::vector<GXMLMarkupScan::SRange>* mKept;
+    GXMLMarkupScan::EVerdict mVerdict = GXMLMarkupScan::kFits;
+    size_t mDepth = 0;
+    bool mOpenKept = false;
+    size_t mKeptBegin = 0;
+};
+} // namespace
+
+GXMLMarkupScan::EVerdict GXMLMarkupScan::Scan(std::string_view text, const SLimits& limits)
+{
+    return Scanner(text, limits, nullptr, 0, nullptr).Run();
+}
+
+GXMLMarkupScan::EVerdict GXMLMarkupScan::Scan(std::string_view text, const SLimits& limits, const TChildTest& keep,
+                                              size_t maxKept, std::vector<SRange>& outKept)
+{
+    outKept.clear();
+    return Scanner(text, limits, keep ? &keep : nullptr, keep ? maxKept : 0, keep ? &outKept : nullptr).Run();
+}
+
+std::string GXMLMarkupScan::Describe(EVerdict verdict, const SLimits& limits)
+{
+    switch (verdict)
+    {
+    case kFits:
+        return "it fits";
+    case kTooManyAttributes:
+        return "an element has more than " + std::to_string(limits.maxAttributesPerElement) + " attributes";
+    case kTooDeep:
+        return "its elements nest more than " + std::to_string(limits.maxDepth) + " deep";
+    case kDeclaration:
+        return "it declares a document type";
+    case kNotWellFormed:
+        break;
+    }
+    return "it is not well-formed XML";
+}

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GLibXML.h"
+#include "GXMLMarkupScan.h"
+
+namespace
+{
+const GXMLMarkupScan::SLimits kLimits{2, 4};
+
+std::string Attributes(size_t count)
+{
+    std::string text;
+    for (size_t i = 0; i < count; ++i)
+        text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    return text;
+}
+}  // namespace
+
+TEST(GXMLMarkupScanTest, CountsWhatLibxml2WouldBuildAndRefusesWhatExceedsTheLimits)
+{
+    struct SCase
+    {
+        const char* what;
+        std::string text;
+        GXMLMarkupScan::EVerdict verdict;
+    };
+    const std::vector<SCase> cases = {
+        {"two attributes, both quotes", "<r a=\"1\" b='2'/>", GXMLMarkupScan::kFits},
+        {"'=', '>' and the other quote in values", "<r a=\"x=y>z'\" b='=\">'><c/></r>", GXMLMarkupScan::kFits},
+        {"'=' and '>' in text", "<r>a=b=c=d&gt;e > f</r>", GXMLMarkupScan::kFits},
+        {"markup in a comment", "<!-- <a x='1' y='2' z='3'> --><r/>", GXMLMarkupScan::kFits},
+        {"markup in CDATA", "<r><![CDATA[<a x='1' y='2' z='3'>]]></r>", GXMLMarkupScan::kFits},
+        {"declaration and instruction", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><?pi a=1 b=2 c=3?></r>",
+         GXMLMarkupScan::kFits},
+        {"four deep", "<r><a><b><c/></b></a></r>", GXMLMarkupScan::kFits},
+        {"space around '='", "<r a = \"1\"\n\tb\t=\t'2' />", GXMLMarkupScan::kFits},
+        {"three attributes", "<r a='1' b='2' c='3'/>", GXMLMarkupScan::kTooManyAttributes},
+        {"three on a child", "<r><a" + Attributes(3) + "></a></r>", GXMLMarkupScan::kTooManyAttributes},
+        {"namespace declarations count", "<r xmlns='u' xmlns:p='v' p:a='1'/>", GXMLMarkupScan::kTooManyAttributes},
+        {"five deep", "<r><a><b><c><d/></c></b></a></r>", GXMLMarkupScan::kTooDeep},
+        {"a document type", "<!DOCTYPE r><r/>", GXMLMarkupScan::kDeclaration},
+        {"an internal subset", "<!DOCTYPE r [<!ATTLIST r a CDATA '1' b CDATA '2'>]><r/>",
+         GXMLMarkupScan::kDeclaration},
+        {"'<' in a value", "<r a=\"<\"" + Attributes(5) + "/>", GXMLMarkupScan::kNotWellFormed},
+        {"'<' not markup", "<r>< a</r>", GXMLMarkupScan::kNotWellFormed},
+        {"a tag that never ends", "<r a='1'", GXMLMarkupScan::kNotWellFormed},
+        {"a comment that never ends", "<r><!-- x", GXMLMarkupScan::kNotWellFormed},
+        {"an element never closed", "<r><a>", GXMLMarkupScan::kNotWellFormed},
+        {"a close without an open", "<r/></a>", GXMLMarkupScan::kNotWellFormed},
+    };
+    for (const SCase& c : cases)
+    {
+        EXPECT_EQ(c.verdict, GXMLMarkupScan::Scan(c.text, kLimits)) << c.what;
+        // What the scan lets through, libxml2 reads; what it calls broken,
+        // libxml2 refuses too.
+        GLibXMLDoc doc;
+        if (c.verdict == GXMLMarkupScan::kFits)
+        {
+            EXPECT_EQ(0u, GLibXML::ParseString(c.text, doc)) << c.what;
+        }
+        if (c.verdict == GXMLMarkupScan::kNotWellFormed)
+        {
+            EXPECT_NE(0u, GLibXML::ParseString(c.text, doc)) << c.what;
+        }
+    }
+}
+
+TEST(GXMLMarkupScanTest, KeepsTheRootsChildrenItsTestTakesAlsoAfterTheRefusedMarkup)
+{
+    const std::string before = "<kv key=\"msg.action\"><s a='1'/></kv>";
+    const std::string after = "<kv key=\"msg.id\">x</kv>";
+    const std::string empty = "<kv key=\"msg.sender\"/>";
+    const std::string text = "<kvtree>" + before + "<kv key=\"msg.data\"><d" + Attributes(200000) + "/></kv>" +
+                             after + "<kv key=\"other\">y</kv>" + empty + "</kvtree>";
+    std::vector<std::string> seen;
+    const auto keep = [](std::string_view tag) {
+        return tag.find("msg.") != std::string_view::npos && tag.find("msg.data") == std::string_view::npos;
+    };
+    std::vector<GXMLMarkupScan::SRange> kept;
+    EXPECT_EQ(GXMLMarkupScan::kTooManyAttributes, GXMLMarkupScan::Scan(text, kLimits, keep, 8, kept));
+    for (const GXMLMarkupScan::SRange& range : kept)
+        seen.push_back(text.substr(range.begin, range.end - range.begin));
+    EXPECT_EQ((std::vector<std::string>{before, after, empty}), seen);
+
+    // At most maxKept, the first ones.
+    EXPECT_EQ(GXMLMarkupScan::kTooManyAttributes, GXMLMarkupScan::Scan(text, kLimits, keep, 1, kept));
+    ASSERT_EQ(1u, kept.size());
+    EXPECT_EQ(before, text.substr(kept[0].begin, kept[0].end - kept[0].begin));
+}
