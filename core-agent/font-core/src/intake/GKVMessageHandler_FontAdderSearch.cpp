@@ -33,11 +33,13 @@ TUInt32 GKVMessageHandler_FontAdder::GetFontsFromPaths(const std::vector<std::st
                                                        std::vector<std::string>& outPaths, bool skipExclusionList,
                                                        bool bAutocreateSets)
 {
-    FontWalkerCallback walker(*this, skipExclusionList);
     GOrchidraSql::TDatabasePtr db;
     TVaultPtr vault;
+    TVaultPtr serverVault;
     CHK_ERR(kErr, kLogId, GetDatabaseConnection(db));
     CHK_ERR(kErr, kLogId, GetFileVault(vault));
+    CHK_ERR(kErr, kLogId, GetServerFileVault(serverVault));
+    FontWalkerCallback walker(*this, skipExclusionList, {vault->GetRoot(), serverVault->GetRoot()});
     m_FileSetIDs.clear();
     m_FolderSetIDs.clear();
     CHK_COND(kErr, kLogId, !OSAreValidFontAdderPaths(inPaths), CoreErrorCodes::kInvalidParam);
@@ -54,6 +56,10 @@ TUInt32 GKVMessageHandler_FontAdder::GetFontsFromPaths(const std::vector<std::st
             CHK_ERR(kErr, kLogId,
                     NotifyProgress(0, 0, T::kProgressTitle_Searching, T::kProgressMsg_SearchingForFile, path, "", 0));
             const GFileSystemSpec spec(path);
+            // The library's own folders and databases are no fonts to add,
+            // named or found in a folder.
+            if (walker.OwnFiles().IsOwn(spec))
+                continue;
             if (vault->IsPathSpecInVault(spec))
             {
                 // A file of the library: its asset must be known, and it stays
