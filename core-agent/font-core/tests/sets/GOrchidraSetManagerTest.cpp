@@ -115,6 +115,57 @@ TEST_F(GOrchidraSetManagerTest, ServerSetsGoToTheServerFirstAndARefusalWritesNot
     EXPECT_EQ(CoreErrorCodes::kNotFound, mManager.CreateChildSet("x", 999, id));
 }
 
+TEST_F(GOrchidraSetManagerTest, ACreationWhoseFontsAreRefusedLeavesTheSetRowsAsTheyWere)
+{
+    FcInstalledFontServer<FcAcceptingFontServer> server;
+    AddLibrary(1, kWorkgroupType_LocalPersonal);
+    AddLibrary(2, kWorkgroupType_FontServer);
+    Exec("UPDATE FontWorkgroup SET serverAssignedUuid = '" + TestUuid(50).GetString() + "' WHERE id = 2;");
+    AddFaceAt(1, kLocationType_Vault);
+    AddFaceAt(3, kLocationType_System);
+    AddSet(10, 1);
+    struct SCase
+    {
+        const char* what;
+        TUInt32 library;
+        TUInt32Vector fonts;
+        TUInt32 refuseFonts;
+        TUInt32 expected;
+        std::vector<std::string> serverCalls;
+    };
+    const SCase cases[] = {
+        {"system faces", 1, {1, 3}, 0, S::kCannotAddSystemFontsToSet, {}},
+        {"system faces, before the server makes the set", 2, {3}, 0, S::kCannotAddSystemFontsToSet, {}},
+        // The server takes the set and then refuses its fonts: the set is
+        // taken back there too.
+        {"fonts the server refuses", 2, {1}, GFontServerProxy::kFailedToConnect, GFontServerProxy::kFailedToConnect,
+         {"CreateSet New", "AddFontsToWorkgroup 2 1", "DeleteSet"}},
+    };
+    const std::string rows = "SELECT group_concat(id || ':' || name || ':' || lineage, ',') FROM FontSet";
+    const std::string before = Text(rows);
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        server->calls.clear();
+        server->refuseFonts = c.refuseFonts;
+        TUInt32 id = 0;
+        RunInTask(c.what, [&] {
+            EXPECT_EQ(c.expected, mManager.CreateTopLevelSet(c.library, "New", kSetType_Private, false, "", c.fonts, id));
+        });
+        EXPECT_EQ(0u, id);
+        EXPECT_EQ(before, Text(rows));
+        EXPECT_EQ(0, Count("FontFaceSet"));
+        EXPECT_EQ(c.serverCalls, server->calls);
+    }
+    // The control: accepted faces get their set.
+    server->refuseFonts = 0;
+    TUInt32 id = 0;
+    RunInTask("accepted", [&] {
+        EXPECT_EQ(0u, mManager.CreateTopLevelSet(1, "New", kSetType_Private, false, "", {1}, id));
+    });
+    EXPECT_EQ(1, Count("FontFaceSet WHERE FontSet_id = " + std::to_string(id)));
+}
+
 TEST_F(GOrchidraSetManagerTest, FontsJoinTheSetsLibraryAndLeaveWithADeepDelete)
 {
     AddLibrary(1, kWorkgroupType_LocalPersonal);
