@@ -2,9 +2,11 @@
 
 // Running the real fontctl in the test's sandbox (FcFontctlRun.h), and a
 // home of its own for one test.
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 
 #include <sys/stat.h>
@@ -48,6 +50,19 @@ public:
 private:
     std::map<std::string, std::string> mPrevious;
 };
+
+// The font files fc-list finds under the home, each with its families.
+inline std::string FontFilesUnderHome()
+{
+    const char* home = std::getenv("HOME");
+    std::string files;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen("fc-list : file family 2>/dev/null", "r"), &::pclose);
+    char line[4096];
+    while (pipe && std::fgets(line, sizeof line, pipe.get()) != nullptr)
+        if (home != nullptr && std::string(line).find(home) == 0)
+            files += line;
+    return files;
+}
 
 // The statements, for fontctl -sql, that make faces of one family in library
 // 1, straight in the database the way the library keeps them, with the

@@ -39,14 +39,11 @@ bool IsOutlineFile(const std::string& extension)
 std::vector<std::string> GType1MetricsFiles::WithoutCompanions(const std::vector<std::string>& files)
 {
     std::unordered_set<std::string> outlines;
-    std::unordered_set<std::string> pfbs;
     for (const std::string& file : files)
     {
         const SSplitPath split = Split(file);
         if (IsOutlineFile(split.extension))
             outlines.insert(split.stem);
-        if (split.extension == "pfb")
-            pfbs.insert(split.stem);
     }
     std::vector<std::string> kept;
     kept.reserve(files.size());
@@ -54,8 +51,7 @@ std::vector<std::string> GType1MetricsFiles::WithoutCompanions(const std::vector
     {
         const SSplitPath split = Split(file);
         const bool metrics = IsOneOf(split.extension, {"afm", "inf", "pfm"});
-        const bool pairedByAnalysis = split.extension == "pfm" && pfbs.count(split.stem) != 0;
-        if (metrics && !pairedByAnalysis && outlines.count(split.stem) != 0)
+        if (metrics && outlines.count(split.stem) != 0)
             continue;
         kept.push_back(file);
     }

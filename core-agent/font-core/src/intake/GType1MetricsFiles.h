@@ -4,8 +4,11 @@
 // own file (".afm", ".inf", ".pfm" of the same base name in the same
 // folder as a ".pfb", ".pfa" or ".t1"). They hold no outlines: an add that
 // takes the font leaves them where they are without counting them as files
-// it refused. A ".pfm" beside its ".pfb" stays in, as the analysis reads
-// that pair as one face (the ".pfb" its printer file).
+// it refused, and analyses the pair once, from its outline file, so that
+// the face is stored by that file whatever order the files came in. (The
+// analysis of a ".pfm" reads its ".pfb" too, and the two analyses raced to
+// store the face, by the metrics file as often as not: a face without
+// glyphs that cannot be activated.)
 //
 // Extensions compare case-insensitively ("FONT.PFM" beside "FONT.PFB"),
 // folders and base names byte-exactly. Time linear in the number of files.

@@ -45,19 +45,6 @@ std::string MissingActions(std::initializer_list<const char*> needed)
     return missing;
 }
 
-// The font files fc-list finds under the sandbox's home.
-std::string FontFilesUnderHome()
-{
-    const char* home = std::getenv("HOME");
-    std::string files;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen("fc-list : file family 2>/dev/null", "r"), &::pclose);
-    char line[4096];
-    while (pipe && std::fgets(line, sizeof line, pipe.get()) != nullptr)
-        if (home != nullptr && std::string(line).find(home) == 0)
-            files += line;
-    return files;
-}
-
 TEST(FontctlRealAgentTest, LibraryAddListActivateDeactivate)
 {
     const std::string missing = MissingActions({"getProductMode", "createWorkgroup", "addFontsMessage",
