@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include <sys/stat.h>
@@ -50,6 +51,17 @@ public:
 private:
     std::map<std::string, std::string> mPrevious;
 };
+
+// Makes a library named name through fontctl: its id, or "" when fontctl
+// named none (run holds what it printed).
+inline std::string FontctlCreateLibrary(const std::string& name, SRun& run)
+{
+    run = RunFontctl({"-createWorkgroup", "name=" + name});
+    std::smatch match;
+    return run.status == 0 && std::regex_match(run.out, match, std::regex("WorkgroupId = ([0-9]+)\n"))
+               ? match[1].str()
+               : std::string();
+}
 
 // The font files fc-list finds under the home, each with its families.
 inline std::string FontFilesUnderHome()

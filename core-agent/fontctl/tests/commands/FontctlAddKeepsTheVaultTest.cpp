@@ -112,11 +112,9 @@ TEST(FontctlAddKeepsTheVaultTest, AnAddOfAFolderHoldingTheVaultLeavesItsDatabase
     FcAgentProcess agent;
     ASSERT_TRUE(agent.StartService());
     ASSERT_TRUE(Exists(database)) << database;
-    SRun run = RunFontctl({"-createWorkgroup", "name=Made Before"});
-    ASSERT_EQ(0, run.status) << run.out;
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(run.out, match, std::regex("WorkgroupId = ([0-9]+)\n"))) << run.out;
-    const std::string library = match[1];
+    SRun run;
+    const std::string library = FontctlCreateLibrary("Made Before", run);
+    ASSERT_FALSE(library.empty()) << run.out;
 
     // The control: a folder without the vault is added as ever, into the vault.
     run = RunFontctl({"-addFonts", "paths=/usr/share/fonts/truetype/dejavu", "targetWorkgroupID=" + library});

@@ -32,11 +32,9 @@ TEST(FontctlRefusedSetCreationTest, ASetRefusedForItsSystemFacesLeavesTheSetRows
     FontctlTestHome home;
     FcAgentProcess agent;
     ASSERT_TRUE(agent.StartService());
-    SRun run = RunFontctl({"-createWorkgroup", "name=Mine"});
-    ASSERT_EQ(0, run.status) << run.out;
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(run.out, match, std::regex("WorkgroupId = ([0-9]+)\n"))) << run.out;
-    const std::string library = match[1];
+    SRun run;
+    const std::string library = FontctlCreateLibrary("Mine", run);
+    ASSERT_FALSE(library.empty()) << run.out;
     // A face of the system's, which the agent takes into its system library
     // while it starts.
     std::string system;

@@ -111,12 +111,11 @@ void AddAndActivate(const std::vector<SPair>& pairs, const std::string& folder)
 {
     FcAgentProcess agent;
     ASSERT_TRUE(agent.StartService());
-    SRun run = RunFontctl({"-createWorkgroup", "name=Type 1"});
-    ASSERT_EQ(0, run.status) << run.out;
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(run.out, match, std::regex("WorkgroupId = ([0-9]+)\n"))) << run.out;
+    SRun run;
+    const std::string library = FontctlCreateLibrary("Type 1", run);
+    ASSERT_FALSE(library.empty()) << run.out;
 
-    run = RunFontctl({"-addFonts", "paths=" + folder, "targetWorkgroupID=" + match[1].str()});
+    run = RunFontctl({"-addFonts", "paths=" + folder, "targetWorkgroupID=" + library});
     EXPECT_EQ(0, run.status) << run.out << run.err;
     size_t count = 0;
     const std::string ids = AddedIDs(run.out, count);
@@ -150,6 +149,20 @@ protected:
         if (mOutlines.size() < 12)
             GTEST_SKIP() << "fonts-urw-base35 is not installed";
     }
+    void TearDown() override { GFileSystem::OSForgetSpecialFolders(); }
+
+    // The twelve outlines, with their metrics files when asked, added in a
+    // home of their own.
+    void AddInAFreshHome(bool withMetrics)
+    {
+        FontctlTestHome home;
+        GFileSystem::OSForgetSpecialFolders();
+        const std::string folder = FmTestMakeTempFolder("type1");
+        const std::vector<SPair> pairs = WritePairs(mOutlines, folder, withMetrics);
+        ASSERT_EQ(12u, pairs.size());
+        AddAndActivate(pairs, folder);
+    }
+
     std::vector<std::string> mOutlines;
 };
 
@@ -158,24 +171,12 @@ TEST_F(FontctlType1PairsTest, EachPairIsStoredByItsOutlineAndActivatesRoundAfter
     for (int round = 1; round <= 3; ++round)
     {
         SCOPED_TRACE("round " + std::to_string(round));
-        FontctlTestHome home;
-        GFileSystem::OSForgetSpecialFolders();
-        const std::string folder = FmTestMakeTempFolder("pairs");
-        const std::vector<SPair> pairs = WritePairs(mOutlines, folder, true);
-        ASSERT_EQ(12u, pairs.size());
-        AddAndActivate(pairs, folder);
+        AddInAFreshHome(true);
     }
-    GFileSystem::OSForgetSpecialFolders();
 }
 
 TEST_F(FontctlType1PairsTest, OutlinesAloneAreStoredAndActivate)
 {
-    FontctlTestHome home;
-    GFileSystem::OSForgetSpecialFolders();
-    const std::string folder = FmTestMakeTempFolder("outlines");
-    const std::vector<SPair> outlines = WritePairs(mOutlines, folder, false);
-    ASSERT_EQ(12u, outlines.size());
-    AddAndActivate(outlines, folder);
-    GFileSystem::OSForgetSpecialFolders();
+    AddInAFreshHome(false);
 }
 }  // namespace
