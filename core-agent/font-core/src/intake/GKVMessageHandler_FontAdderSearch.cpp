@@ -100,8 +100,20 @@ TUInt32 GKVMessageHandler_FontAdder::GetFontsFromPaths(const std::vector<std::st
         }
         return 0;
     }();
-    // A Type 1 font's metrics files come with it: not fonts, yet no refusal.
-    outPaths = GType1MetricsFiles::WithoutCompanions(walker.FoundFiles());
+    // A Type 1 font's metrics files come with it: not fonts, yet no refusal;
+    // the font is taken by its outline, also where its metrics file alone
+    // was named, and keeps the sets that file was found for.
+    std::vector<std::pair<std::string, std::string>> outlinesTaken;
+    outPaths = GType1MetricsFiles::WithoutCompanions(
+        GType1MetricsFiles::WithOutlinesOfLoneMetrics(walker.FoundFiles(), outlinesTaken));
+    for (const std::pair<std::string, std::string>& taken : outlinesTaken)
+    {
+        const auto sets = m_FileSetIDs.find(taken.first);
+        if (sets == m_FileSetIDs.end())
+            continue;
+        std::vector<TUInt32>& outlineSets = m_FileSetIDs[taken.second];
+        outlineSets.insert(outlineSets.end(), sets->second.begin(), sets->second.end());
+    }
     // Each of them is that file's error; the rest of the add goes on.
     for (const std::string& path : walker.UnrepresentableFiles())
         CHK_ERR_LOG(kErr, kLogId,

@@ -14,6 +14,7 @@
 // folders and base names byte-exactly. Time linear in the number of files.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class GType1MetricsFiles
@@ -24,4 +25,12 @@ public:
     // files without the metrics files whose Type 1 font is among them, in
     // the order given.
     static std::vector<std::string> WithoutCompanions(const std::vector<std::string>& files);
+    // files with each ".pfm" whose outline is not among them but lies
+    // beside it (the same name with ".pfb" or ".PFB", a regular file, as
+    // the analysis finds it) replaced by that outline, once: the face is
+    // then stored by its outline also when the metrics file alone was
+    // named. Each replacement is added to replaced as (metrics, outline).
+    // Reads the folders of those ".pfm" files only.
+    static std::vector<std::string> WithOutlinesOfLoneMetrics(const std::vector<std::string>& files,
+                                                              std::vector<std::pair<std::string, std::string>>& replaced);
 };

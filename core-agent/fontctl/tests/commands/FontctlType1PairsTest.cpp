@@ -107,7 +107,8 @@ std::set<std::string> StoredFiles(const std::string& log)
     return files;
 }
 
-void AddAndActivate(const std::vector<SPair>& pairs, const std::string& folder)
+// Adds the paths (comma-separated) and activates what they added.
+void AddAndActivate(const std::vector<SPair>& pairs, const std::string& paths)
 {
     FcAgentProcess agent;
     ASSERT_TRUE(agent.StartService());
@@ -115,7 +116,7 @@ void AddAndActivate(const std::vector<SPair>& pairs, const std::string& folder)
     const std::string library = FontctlCreateLibrary("Type 1", run);
     ASSERT_FALSE(library.empty()) << run.out;
 
-    run = RunFontctl({"-addFonts", "paths=" + folder, "targetWorkgroupID=" + library});
+    run = RunFontctl({"-addFonts", "paths=" + paths, "targetWorkgroupID=" + library});
     EXPECT_EQ(0, run.status) << run.out << run.err;
     size_t count = 0;
     const std::string ids = AddedIDs(run.out, count);
@@ -152,15 +153,23 @@ protected:
     void TearDown() override { GFileSystem::OSForgetSpecialFolders(); }
 
     // The twelve outlines, with their metrics files when asked, added in a
-    // home of their own.
-    void AddInAFreshHome(bool withMetrics)
+    // home of their own: their folder, or only the metrics files.
+    void AddInAFreshHome(bool withMetrics, bool metricsFilesOnly = false)
     {
         FontctlTestHome home;
         GFileSystem::OSForgetSpecialFolders();
         const std::string folder = FmTestMakeTempFolder("type1");
         const std::vector<SPair> pairs = WritePairs(mOutlines, folder, withMetrics);
         ASSERT_EQ(12u, pairs.size());
-        AddAndActivate(pairs, folder);
+        std::string paths = folder;
+        if (metricsFilesOnly)
+        {
+            paths.clear();
+            for (const SPair& pair : pairs)
+                paths += (paths.empty() ? "" : ",") + pair.stem +
+                         (pair.outline.compare(pair.outline.size() - 4, 4, ".PFB") == 0 ? ".PFM" : ".pfm");
+        }
+        AddAndActivate(pairs, paths);
     }
 
     std::vector<std::string> mOutlines;
@@ -173,6 +182,11 @@ TEST_F(FontctlType1PairsTest, EachPairIsStoredByItsOutlineAndActivatesRoundAfter
         SCOPED_TRACE("round " + std::to_string(round));
         AddInAFreshHome(true);
     }
+}
+
+TEST_F(FontctlType1PairsTest, MetricsFilesNamedAloneAreStoredByTheirOutlines)
+{
+    AddInAFreshHome(true, true);
 }
 
 TEST_F(FontctlType1PairsTest, OutlinesAloneAreStoredAndActivate)
