@@ -441,6 +441,20 @@ TEST_F(GOrchidraSetManagerTest, ALocalTreeCopiedToAServerLibraryGoesSetBySetWith
                        "f.workgroup_id = 2 AND s.FontFace_id = 3"));
     EXPECT_EQ(3, Count("FontSet WHERE workgroup_id = 2 AND serverAssignedUuid != ''")) << "each set on the server";
     EXPECT_EQ(3, Count("FontFaceWorkgroup WHERE FontWorkgroup_id = 2"));
+
+    // The server takes the sets and refuses the fonts: the copy is taken
+    // back, there and here.
+    const long long setsBefore = Count("FontSet WHERE workgroup_id = 2");
+    const long long membersBefore = Count("FontFaceSet");
+    server->calls.clear();
+    server->refuseFonts = GFontServerProxy::kFailedToConnect;
+    RunInTask("refused-copy", [&] { EXPECT_EQ(0u, mManager.CopySetsToWorkgroup({10}, 2)); });
+    EXPECT_FALSE(Reports("refused-copy", "error").empty()) << "the refused copy";
+    EXPECT_EQ(setsBefore, Count("FontSet WHERE workgroup_id = 2"));
+    EXPECT_EQ(membersBefore, Count("FontFaceSet"));
+    ASSERT_FALSE(server->calls.empty());
+    EXPECT_EQ("DeleteSet", server->calls.back());
+    server->refuseFonts = 0;
     server->reachable = false;
     RunInTask("offline", [&] { EXPECT_EQ(GFontServerProxy::kFailedToConnect, mManager.CopySetsToWorkgroup({10}, 2)); });
 }
