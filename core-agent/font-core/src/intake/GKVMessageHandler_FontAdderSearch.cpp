@@ -59,7 +59,11 @@ TUInt32 GKVMessageHandler_FontAdder::GetFontsFromPaths(const std::vector<std::st
             // The library's own folders and databases are no fonts to add,
             // named or found in a folder.
             if (walker.OwnFiles().IsOwn(spec))
+            {
+                CHK_ERR_LOG(kErr, kLogId,
+                            NotifyError(CoreErrorCodes::kInvalidParam, path, "", 0, "", T::kPathIsTheLibrarys));
                 continue;
+            }
             if (vault->IsPathSpecInVault(spec))
             {
                 // A file of the library: its asset must be known, and it stays

@@ -141,7 +141,11 @@ TEST(FontctlAddKeepsTheVaultTest, AnAddOfAFolderHoldingTheVaultLeavesItsDatabase
         run = RunFontctl({"-addFonts", "paths=" + c.path, "targetWorkgroupID=" + library});
         // The add is answered; whether a home holds fonts is not its point.
         EXPECT_NE(255, run.status) << run.out << run.err;
-        EXPECT_EQ(std::string::npos, run.out.find("TressoryLumera.db")) << run.out;
+        // Named itself, the library's own folder or database is refused in words.
+        const bool named = c.path == vault || c.path == database;
+        EXPECT_EQ(named, run.out.find("are not added as fonts") != std::string::npos) << run.out;
+        // No add names the database but the one that was asked to.
+        EXPECT_EQ(c.path == database, run.out.find("TressoryLumera.db") != std::string::npos) << run.out;
         EXPECT_TRUE(Exists(database + "-wal"));
         EXPECT_TRUE(Exists(database + "-shm"));
 
