@@ -144,8 +144,13 @@ TEST(FontctlAddKeepsTheVaultTest, AnAddOfAFolderHoldingTheVaultLeavesItsDatabase
         // Named itself, the library's own folder or database is refused in words.
         const bool named = c.path == vault || c.path == database;
         EXPECT_EQ(named, run.out.find("are not added as fonts") != std::string::npos) << run.out;
-        // No add names the database but the one that was asked to.
+        // No add names the database but the one that was asked to, nor any
+        // other database of the agent's (the preferences, the other family
+        // names, the name server) or a companion file.
         EXPECT_EQ(c.path == database, run.out.find("TressoryLumera.db") != std::string::npos) << run.out;
+        for (const char* own : {"com.corvanta.TressoryLumera.db", "TressoryLumera.familynames", "NameServer.db",
+                                ".db-wal", ".db-shm", "/active/"})
+            EXPECT_EQ(std::string::npos, run.out.find(own)) << own << " in\n" << run.out;
         EXPECT_TRUE(Exists(database + "-wal"));
         EXPECT_TRUE(Exists(database + "-shm"));
 
