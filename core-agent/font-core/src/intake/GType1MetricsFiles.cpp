@@ -36,17 +36,24 @@ bool IsOutlineFile(const std::string& extension)
 {
     return IsOneOf(extension, {"pfb", "pfa", "t1"});
 }
-}  // namespace
 
-std::vector<std::string> GType1MetricsFiles::WithoutCompanions(const std::vector<std::string>& files)
+// The paths without their extensions of the Type 1 outline files among files.
+std::unordered_set<std::string> OutlineStems(const std::vector<std::string>& files)
 {
-    std::unordered_set<std::string> outlines;
+    std::unordered_set<std::string> stems;
     for (const std::string& file : files)
     {
         const SSplitPath split = Split(file);
         if (IsOutlineFile(split.extension))
-            outlines.insert(split.stem);
+            stems.insert(split.stem);
     }
+    return stems;
+}
+}  // namespace
+
+std::vector<std::string> GType1MetricsFiles::WithoutCompanions(const std::vector<std::string>& files)
+{
+    const std::unordered_set<std::string> outlines = OutlineStems(files);
     std::vector<std::string> kept;
     kept.reserve(files.size());
     for (const std::string& file : files)
@@ -63,14 +70,8 @@ std::vector<std::string> GType1MetricsFiles::WithoutCompanions(const std::vector
 std::vector<std::string> GType1MetricsFiles::WithOutlinesOfLoneMetrics(
     const std::vector<std::string>& files, std::vector<std::pair<std::string, std::string>>& replaced)
 {
-    std::unordered_set<std::string> outlines;
+    std::unordered_set<std::string> outlines = OutlineStems(files);
     std::unordered_set<std::string> listed(files.begin(), files.end());
-    for (const std::string& file : files)
-    {
-        const SSplitPath split = Split(file);
-        if (IsOutlineFile(split.extension))
-            outlines.insert(split.stem);
-    }
     std::vector<std::string> kept;
     kept.reserve(files.size());
     for (const std::string& file : files)
