@@ -2,9 +2,12 @@
 
 // Running the real fontctl in the test's sandbox (FcFontctlRun.h), and a
 // home of its own for one test.
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <map>
+#include <memory>
+#include <regex>
 #include <string>
 
 #include <sys/stat.h>
@@ -48,6 +51,30 @@ public:
 private:
     std::map<std::string, std::string> mPrevious;
 };
+
+// Makes a library named name through fontctl: its id, or "" when fontctl
+// named none (run holds what it printed).
+inline std::string FontctlCreateLibrary(const std::string& name, SRun& run)
+{
+    run = RunFontctl({"-createWorkgroup", "name=" + name});
+    std::smatch match;
+    return run.status == 0 && std::regex_match(run.out, match, std::regex("WorkgroupId = ([0-9]+)\n"))
+               ? match[1].str()
+               : std::string();
+}
+
+// The font files fc-list finds under the home, each with its families.
+inline std::string FontFilesUnderHome()
+{
+    const char* home = std::getenv("HOME");
+    std::string files;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen("fc-list : file family 2>/dev/null", "r"), &::pclose);
+    char line[4096];
+    while (pipe && std::fgets(line, sizeof line, pipe.get()) != nullptr)
+        if (home != nullptr && std::string(line).find(home) == 0)
+            files += line;
+    return files;
+}
 
 // The statements, for fontctl -sql, that make faces of one family in library
 // 1, straight in the database the way the library keeps them, with the

@@ -7,6 +7,7 @@
 #include "GFileSystem.h"
 #include "GFileSystemSpec.h"
 #include "GLogger.h"
+#include "GSqliteDatabaseFiles.h"
 #include "GSqliteDatabaseInternal.h"
 
 // Attached databases, backups and the helpers that build names and literals.
@@ -73,6 +74,7 @@ TUInt32 GSqliteDatabase::AttachDatabase(const GFileSystemSpec& dbSpec, const std
     const GSqliteBindValues params(1, GSqliteBindValue(dbSpec.GetFullPath()));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             ExecNonQuery(FormatSql(kstrSqlAttachStmt, dbName.c_str()), params));
+    GSqliteDatabaseFiles::NoteOpened(dbSpec.GetFullPath());
     return CoreErrorCodes::kSuccess;
 }
 

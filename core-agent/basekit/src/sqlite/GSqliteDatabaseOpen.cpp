@@ -16,6 +16,7 @@
 #include "GSqliteBoundRows.h"
 #include "GSqliteCaseFolding.h"
 #include "GSqliteColumnDef.h"
+#include "GSqliteDatabaseFiles.h"
 #include "GSqliteDatabaseInternal.h"
 #include "GSqliteResultset.h"
 #include "GSqliteSchemaDef.h"
@@ -95,6 +96,9 @@ TUInt32 GSqliteDatabase::OpenInternal(const std::string& databasePath, EOpenMode
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK)
         return CheckSqliteResult(rc, "sqlite3_open(databasePath.c_str(), &m_pSqliteDb)", __LINE__);
+    // From now on this process holds SQLite's locks on the file.
+    if (databasePath != kInMemoryDatabaseName)
+        GSqliteDatabaseFiles::NoteOpened(databasePath);
     // SQLite falls back to reading a file it may not write; its first read
     // would then make the write-ahead log and index with the file's
     // read-only mode, and every later connection would be read-only too.

@@ -14,8 +14,9 @@ namespace
 const char* const kLogId = "FontAdderHandler";
 }  // namespace
 
-FontWalkerCallback::FontWalkerCallback(const GKVMessageHandler_FontAdder& adder, bool skipExclusionList)
-    : mAdder(adder), mbSkipExclusionList(skipExclusionList)
+FontWalkerCallback::FontWalkerCallback(const GKVMessageHandler_FontAdder& adder, bool skipExclusionList,
+                                       const std::vector<GFileSystemSpec>& vaultFolders)
+    : mAdder(adder), mOwn(vaultFolders), mbSkipExclusionList(skipExclusionList)
 {
     if (mbSkipExclusionList)
         return;
@@ -40,6 +41,8 @@ bool FontWalkerCallback::OnFileFound(const GFileSystemSpec& fsFile)
 {
     if (mAdder.RequestedStop())
         return false;
+    if (GAgentOwnFiles::IsOwnFile(fsFile))
+        return true;
     if (!mbSkipExclusionList)
     {
         if (!m_Exclusion)
@@ -64,6 +67,11 @@ bool FontWalkerCallback::OnFolderFound(const GFileSystemSpec& fsFolder, bool& bS
     bSkip = false;
     if (mAdder.RequestedStop())
         return false;
+    if (mOwn.IsOwnFolder(fsFolder))
+    {
+        bSkip = true;
+        return true;
+    }
     if (!mbSkipExclusionList && !m_Exclusion)
     {
         CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kNullPointer);

@@ -13,6 +13,9 @@
 // helper, no progress or reply could name it, so the search reports it as
 // that file's error.
 //
+// The agent's own folders and database files (GAgentOwnFiles) are passed
+// over whatever the list says, before anything opens them.
+//
 // A file or folder that cannot be opened for reading (permission denied)
 // is kept apart too, with its code: the helper could not read it either,
 // and a folder's contents would be missing without a word.
@@ -26,6 +29,7 @@
 #include <vector>
 
 #include "GFileSystem.h"
+#include "GAgentOwnFiles.h"
 #include "GOrchidraExclusionList.h"
 
 class GKVMessageHandler_FontAdder;
@@ -33,7 +37,9 @@ class GKVMessageHandler_FontAdder;
 class FontWalkerCallback : public GEnumFolderContentsCallback
 {
 public:
-    FontWalkerCallback(const GKVMessageHandler_FontAdder& adder, bool skipExclusionList);
+    // The file vaults given are passed over with the agent's other folders.
+    FontWalkerCallback(const GKVMessageHandler_FontAdder& adder, bool skipExclusionList,
+                       const std::vector<GFileSystemSpec>& vaultFolders);
     ~FontWalkerCallback() override;
 
     bool OnFileFound(const GFileSystemSpec& fsFile) override;
@@ -45,12 +51,14 @@ public:
     const std::vector<std::string>& UnrepresentableFiles() const { return mUnrepresentableFiles; }
     // The files and folders that could not be read, with the code of why.
     const std::vector<std::pair<std::string, TUInt32>>& UnreadablePaths() const { return mUnreadablePaths; }
+    const GAgentOwnFiles& OwnFiles() const { return mOwn; }
 
 private:
     // Keeps the item apart when it cannot be read; true then.
     bool KeptUnreadable(const GFileSystemSpec& fsItem);
 
     const GKVMessageHandler_FontAdder& mAdder;
+    const GAgentOwnFiles mOwn;
     std::unique_ptr<GOrchidraExclusionList> m_Exclusion;
     std::vector<std::string> mFoundFiles;
     std::vector<std::string> mUnrepresentableFiles;

@@ -36,4 +36,11 @@ constexpr const char* kPathNotUTF8 = "The file's path is not valid UTF-8 text.";
 constexpr const char* kPathHoldsControlCharacter = "The file's path holds a control character.";
 // And of a file or folder this user may not read.
 constexpr const char* kPathNotReadable = "Permission denied: the file or folder cannot be read.";
+// And of a path that names the library's own folder or database.
+constexpr const char* kPathIsTheLibrarys =
+    "The library's own files (its data folder, vault and databases) are not added as fonts.";
+// Refusals of a request whose path names no place on its own.
+constexpr const char* kPathEmpty = "An add names each file or folder by its full path: one of the paths is empty.";
+constexpr const char* kPathRelativeBefore = "An add names each file or folder by its full path: '";
+constexpr const char* kPathRelativeAfter = "' does not start at '/'.";
 }  // namespace GFontAdderTexts

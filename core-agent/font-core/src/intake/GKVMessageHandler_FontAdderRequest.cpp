@@ -19,6 +19,7 @@
 #include "GProgressInfo.h"
 #include "GShapeforgeKeys.h"
 #include "GShapeforgeResults.h"
+#include "GStringUtils.h"
 #include "GVaultLeftovers.h"
 #include "GTaskManager.h"
 #include "GTaskThread.h"
@@ -85,6 +86,21 @@ struct SAddRequest
     std::vector<unsigned int> fontIds;
 };
 
+// Why the paths cannot be taken: a path that is empty or relative would be
+// found from the agent's own working folder (a user unit's is the home,
+// which holds the vault), not from the client's. "" when they can.
+std::string RefusedPaths(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths)
+    {
+        if (path.empty())
+            return T::kPathEmpty;
+        if (path[0] != '/')
+            return T::kPathRelativeBefore + GStringUtils::EscapeURL(path, false) + T::kPathRelativeAfter;
+    }
+    return std::string();
+}
+
 TUInt32 ReadRequest(const GKVMessage& msg, SAddRequest& request)
 {
     CHK_ERR(kErr, kLogId, ReadOptional(msg, T::kAddLocation, request.addLocation));
@@ -106,6 +122,13 @@ TUInt32 GKVMessageHandler_FontAdder::HandleMessage(const GKVMessage& msg)
     // Known from the start, so that a refused request gets its items too.
     m_pTaskThread = GTaskManager::GetSharedInstance().GetCurrentTaskThread();
     TUInt32 code = ReadRequest(msg, request);
+    const std::string refused = code == 0 ? RefusedPaths(request.paths) : std::string();
+    if (!refused.empty())
+    {
+        CHK_FAIL_LOG(kErr, kLogId, CoreErrorCodes::kInvalidParam);
+        RefuseRequest(msg, CoreErrorCodes::kInvalidParam, refused);
+        return CoreErrorCodes::kInvalidParam;
+    }
     if (code == 0)
     {
         bool canAdd = false;

@@ -33,11 +33,13 @@ TUInt32 GKVMessageHandler_FontAdder::GetFontsFromPaths(const std::vector<std::st
                                                        std::vector<std::string>& outPaths, bool skipExclusionList,
                                                        bool bAutocreateSets)
 {
-    FontWalkerCallback walker(*this, skipExclusionList);
     GOrchidraSql::TDatabasePtr db;
     TVaultPtr vault;
+    TVaultPtr serverVault;
     CHK_ERR(kErr, kLogId, GetDatabaseConnection(db));
     CHK_ERR(kErr, kLogId, GetFileVault(vault));
+    CHK_ERR(kErr, kLogId, GetServerFileVault(serverVault));
+    FontWalkerCallback walker(*this, skipExclusionList, {vault->GetRoot(), serverVault->GetRoot()});
     m_FileSetIDs.clear();
     m_FolderSetIDs.clear();
     CHK_COND(kErr, kLogId, !OSAreValidFontAdderPaths(inPaths), CoreErrorCodes::kInvalidParam);
@@ -54,6 +56,14 @@ TUInt32 GKVMessageHandler_FontAdder::GetFontsFromPaths(const std::vector<std::st
             CHK_ERR(kErr, kLogId,
                     NotifyProgress(0, 0, T::kProgressTitle_Searching, T::kProgressMsg_SearchingForFile, path, "", 0));
             const GFileSystemSpec spec(path);
+            // The library's own folders and databases are no fonts to add,
+            // named or found in a folder.
+            if (walker.OwnFiles().IsOwn(spec))
+            {
+                CHK_ERR_LOG(kErr, kLogId,
+                            NotifyError(CoreErrorCodes::kInvalidParam, path, "", 0, "", T::kPathIsTheLibrarys));
+                continue;
+            }
             if (vault->IsPathSpecInVault(spec))
             {
                 // A file of the library: its asset must be known, and it stays
@@ -94,8 +104,20 @@ TUInt32 GKVMessageHandler_FontAdder::GetFontsFromPaths(const std::vector<std::st
         }
         return 0;
     }();
-    // A Type 1 font's metrics files come with it: not fonts, yet no refusal.
-    outPaths = GType1MetricsFiles::WithoutCompanions(walker.FoundFiles());
+    // A Type 1 font's metrics files come with it: not fonts, yet no refusal;
+    // the font is taken by its outline, also where its metrics file alone
+    // was named, and keeps the sets that file was found for.
+    std::vector<std::pair<std::string, std::string>> outlinesTaken;
+    outPaths = GType1MetricsFiles::WithoutCompanions(
+        GType1MetricsFiles::WithOutlinesOfLoneMetrics(walker.FoundFiles(), outlinesTaken));
+    for (const std::pair<std::string, std::string>& taken : outlinesTaken)
+    {
+        const auto sets = m_FileSetIDs.find(taken.first);
+        if (sets == m_FileSetIDs.end())
+            continue;
+        std::vector<TUInt32>& outlineSets = m_FileSetIDs[taken.second];
+        outlineSets.insert(outlineSets.end(), sets->second.begin(), sets->second.end());
+    }
     // Each of them is that file's error; the rest of the add goes on.
     for (const std::string& path : walker.UnrepresentableFiles())
         CHK_ERR_LOG(kErr, kLogId,

@@ -1,5 +1,7 @@
 #include "GType1MetricsFiles.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -34,30 +36,70 @@ bool IsOutlineFile(const std::string& extension)
 {
     return IsOneOf(extension, {"pfb", "pfa", "t1"});
 }
-}  // namespace
 
-std::vector<std::string> GType1MetricsFiles::WithoutCompanions(const std::vector<std::string>& files)
+// The paths without their extensions of the Type 1 outline files among files.
+std::unordered_set<std::string> OutlineStems(const std::vector<std::string>& files)
 {
-    std::unordered_set<std::string> outlines;
-    std::unordered_set<std::string> pfbs;
+    std::unordered_set<std::string> stems;
     for (const std::string& file : files)
     {
         const SSplitPath split = Split(file);
         if (IsOutlineFile(split.extension))
-            outlines.insert(split.stem);
-        if (split.extension == "pfb")
-            pfbs.insert(split.stem);
+            stems.insert(split.stem);
     }
+    return stems;
+}
+}  // namespace
+
+std::vector<std::string> GType1MetricsFiles::WithoutCompanions(const std::vector<std::string>& files)
+{
+    const std::unordered_set<std::string> outlines = OutlineStems(files);
     std::vector<std::string> kept;
     kept.reserve(files.size());
     for (const std::string& file : files)
     {
         const SSplitPath split = Split(file);
         const bool metrics = IsOneOf(split.extension, {"afm", "inf", "pfm"});
-        const bool pairedByAnalysis = split.extension == "pfm" && pfbs.count(split.stem) != 0;
-        if (metrics && !pairedByAnalysis && outlines.count(split.stem) != 0)
+        if (metrics && outlines.count(split.stem) != 0)
             continue;
         kept.push_back(file);
+    }
+    return kept;
+}
+
+std::vector<std::string> GType1MetricsFiles::WithOutlinesOfLoneMetrics(
+    const std::vector<std::string>& files, std::vector<std::pair<std::string, std::string>>& replaced)
+{
+    std::unordered_set<std::string> outlines = OutlineStems(files);
+    std::unordered_set<std::string> listed(files.begin(), files.end());
+    std::vector<std::string> kept;
+    kept.reserve(files.size());
+    for (const std::string& file : files)
+    {
+        const SSplitPath split = Split(file);
+        std::string outline;
+        if (split.extension == "pfm" && outlines.count(split.stem) == 0)
+        {
+            for (const char* extension : {".pfb", ".PFB"})
+            {
+                struct stat st;
+                const std::string candidate = split.stem + extension;
+                if (::lstat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                {
+                    outline = candidate;
+                    break;
+                }
+            }
+        }
+        if (outline.empty())
+        {
+            kept.push_back(file);
+            continue;
+        }
+        replaced.emplace_back(file, outline);
+        outlines.insert(split.stem);
+        if (listed.insert(outline).second)
+            kept.push_back(outline);
     }
     return kept;
 }

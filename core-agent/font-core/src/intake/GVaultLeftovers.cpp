@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "CoreErrorCodes.h"
+#include "GAgentOwnFiles.h"
 #include "GCheck.h"
 #include "GDurableFile.h"
 #include "GErrorCodeRegistry.h"
@@ -182,6 +183,10 @@ public:
         // placed: it is not read, followed or looked up.
         struct stat info;
         if (::lstat(path.c_str(), &info) != 0 || !IsOwnRegularFile(info) || !IsOlderThanThisProcess(info))
+            return true;
+        // A database of this process is not even opened: closing a second
+        // descriptor on it would drop SQLite's locks.
+        if (GAgentOwnFiles::IsOwnFile(file))
             return true;
         const std::string identity = IdentityOf(info);
         if (mRemembered.count(identity) != 0)

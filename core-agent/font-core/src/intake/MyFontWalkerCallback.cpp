@@ -45,6 +45,8 @@ void MyFontWalkerCallback::MakeExclusionList(const GFileSystemSpec& listFile)
 
 bool MyFontWalkerCallback::OnFileFound(const GFileSystemSpec& fsFile)
 {
+    if (GAgentOwnFiles::IsOwnFile(fsFile))
+        return true;
     if (mbNoExclusion)
     {
         mFoundFiles.push_back(fsFile);
@@ -62,8 +64,8 @@ bool MyFontWalkerCallback::OnFileFound(const GFileSystemSpec& fsFile)
 
 bool MyFontWalkerCallback::OnFolderFound(const GFileSystemSpec& fsFolder, bool& bSkip)
 {
-    bSkip = false;
-    if (mbNoExclusion)
+    bSkip = mOwn.IsOwnFolder(fsFolder);
+    if (bSkip || mbNoExclusion)
         return true;
     if (!m_Exclusion)
     {

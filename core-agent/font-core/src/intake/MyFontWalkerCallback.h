@@ -4,7 +4,9 @@
 // repair from a folder walk (GFileSystem::OSEnumFolderContents). It keeps
 // every file the intake exclusion list lets through and does not enter the
 // folders it excludes; which files are fonts the repair decides. Without
-// exclusion every file is kept. Neither callback ever stops the walk.
+// exclusion every file is kept but the agent's own folders and database
+// files (GAgentOwnFiles), which the repair would open. Neither callback
+// ever stops the walk.
 //
 // One walker serves one walk on one thread. Failures log under "FontManager".
 
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "GFileSystem.h"
+#include "GAgentOwnFiles.h"
 #include "GOrchidraExclusionList.h"
 
 class MyFontWalkerCallback : public GEnumFolderContentsCallback
@@ -32,6 +35,7 @@ public:
 private:
     void MakeExclusionList(const GFileSystemSpec& listFile);
 
+    const GAgentOwnFiles mOwn;
     std::unique_ptr<GOrchidraExclusionList> m_Exclusion;
     std::vector<GFileSystemSpec> mFoundFiles;
     bool mbNoExclusion;

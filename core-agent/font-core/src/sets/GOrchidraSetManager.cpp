@@ -200,6 +200,8 @@ TUInt32 GOrchidraSetManager::CreateTopLevelSet(TUInt32 workgroupID, const std::s
         GPermissionGate gate(db, mode, GetFontServerProxy());
         CHK_ERR(kDebug, kLogId, gate.CheckSetCreation(workgroupID, setType, isServerPermActive));
     }
+    if (!fontIDs.empty())
+        CHK_ERR(kErr, kLogId, CheckFontsCanJoinSets(db, fontIDs));
     if (GetServerTypeForWorkgroup(workgroupType) == 2)
         CHK_ERR(kErr, kLogId,
                 GetFontServerProxy().CreateSet(name, appIdentifier, workgroupID, GUuid::kEmptyUuid, setUuid));
@@ -215,8 +217,19 @@ TUInt32 GOrchidraSetManager::CreateTopLevelSet(TUInt32 workgroupID, const std::s
     CHK_ERR(kErr, kLogId, transaction.Commit());
     setID = newID;
     if (!fontIDs.empty())
-        CHK_ERR(kErr, kLogId,
-                AddFontsToSet(fontIDs, newID, 1, static_cast<TUInt32>(fontIDs.size()) + 1));
+    {
+        const TUInt32 added = AddFontsToSet(fontIDs, newID, 1, static_cast<TUInt32>(fontIDs.size()) + 1);
+        if (added != CoreErrorCodes::kSuccess)
+        {
+            // A refusal the library gave only once the set existed: the
+            // request still changes nothing.
+            const TUInt32 takenBack = DeleteOneSet(db, newID, false, 1, 1);
+            CHK_ERR_LOG(kErr, kLogId, takenBack);
+            if (takenBack == CoreErrorCodes::kSuccess)
+                setID = 0;
+            CHK_FAIL(kErr, kLogId, added);
+        }
+    }
     GBroadcastHelpers::ReportTaskThreadSetCreated(newID);
     return CoreErrorCodes::kSuccess;
 }

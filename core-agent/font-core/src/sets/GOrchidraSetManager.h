@@ -88,8 +88,9 @@ public:
     virtual TUInt32 ActivateFontsInServerPermActiveSets();
 
     // ---- Creating and renaming ----
-    // fontIDs may be empty. The set stays created when adding its fonts
-    // fails; setID is written as soon as it exists.
+    // fontIDs may be empty. A refusal of the fonts changes nothing: the
+    // fonts are checked before the set is made, and a set whose fonts fail
+    // to join it later is taken back; setID is 0 then.
     TUInt32 CreateTopLevelSet(TUInt32 workgroupID, const std::string& name, ESetType setType,
                               bool isServerPermActive, const std::string& appIdentifier,
                               const TUInt32Vector& fontIDs, TUInt32& setID);
@@ -165,6 +166,9 @@ private:
     GOrchidraSetManager& operator=(const GOrchidraSetManager&) = delete;
 
     TUInt32 RunAddFontsToSets(const TUInt32Vector& fontIDs, const TUInt32Vector& setIDs, bool& foundProblemFonts);
+    // The refusals of fonts that no set decides (system fonts join no set),
+    // so that a set made for them is made only once they are accepted.
+    TUInt32 CheckFontsCanJoinSets(TDatabasePtr& db, const TUInt32Vector& fontIDs);
     TUInt32 RunRemoveFontsFromSets(const TUInt32Vector& fontIDs, const TUInt32Vector& setIDs,
                                    const std::string& title, const std::string& processingMessage, bool deepDelete);
     TUInt32 RunDeleteSets(const TUInt32Vector& setIDs, bool deepDelete, TUInt32 stepCount);

@@ -40,9 +40,7 @@ TUInt32 GOrchidraSetManager::RunAddFontsToSets(const TUInt32Vector& fontIDs, con
     CHK_COND(kErr, kLogId, setIDs.empty(), CoreErrorCodes::kInvalidParam);
     TDatabasePtr db;
     CHK_ERR(kErr, kLogId, GetDatabase(db));
-    TUInt32 systemFonts = 0;
-    CHK_ERR(kErr, kLogId, GOrchidraSql::GetSystemFontCount(db, fontIDs, systemFonts));
-    CHK_COND(kErr, kLogId, systemFonts > 0, kCannotAddSystemFontsToSet);
+    CHK_ERR(kErr, kLogId, CheckFontsCanJoinSets(db, fontIDs));
     bool sameLibrary = false;
     CHK_ERR(kErr, kLogId, GOrchidraSql::SetsInSameWorkgroup(db, setIDs, sameLibrary));
     CHK_TRUE(kErr, kLogId, sameLibrary, kSetsMustBelongToSameWorkgroup);
@@ -93,6 +91,14 @@ TUInt32 GOrchidraSetManager::RunAddFontsToSets(const TUInt32Vector& fontIDs, con
             CHK_ERR(kErr, kLogId, GetFontServerProxy().AddFontsToSets(setIDs, fonts, workgroupID));
     }
     CHK_ERR(kErr, kLogId, HandleActivationIfAnySetIsServerPermActive(setIDs));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSetManager::CheckFontsCanJoinSets(TDatabasePtr& db, const TUInt32Vector& fontIDs)
+{
+    TUInt32 systemFonts = 0;
+    CHK_ERR(kErr, kLogId, GOrchidraSql::GetSystemFontCount(db, fontIDs, systemFonts));
+    CHK_COND(kErr, kLogId, systemFonts > 0, kCannotAddSystemFontsToSet);
     return CoreErrorCodes::kSuccess;
 }
 

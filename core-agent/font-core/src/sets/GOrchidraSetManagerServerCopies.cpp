@@ -55,9 +55,22 @@ TUInt32 GOrchidraSetManager::CopySetsLocalToServer(TUInt32& newSetID, TUInt32 sr
     else
         CHK_ERR(kErr, kLogId,
                 CreateTopLevelSet(destID, row.name, row.type, row.isServerPermActive, row.appIdentifier, {}, newSetID));
-    TCopyPairs pairs{{srcSetID, newSetID}};
-    CHK_ERR(kErr, kLogId, CopyServerChildSetsRecursively(db, newSetID, srcSetID, pairs));
-    CHK_ERR(kErr, kLogId, AddFontsToCopiedSets(db, pairs));
+    const TUInt32 copied = [&]() -> TUInt32 {
+        TCopyPairs pairs{{srcSetID, newSetID}};
+        CHK_ERR(kErr, kLogId, CopyServerChildSetsRecursively(db, newSetID, srcSetID, pairs));
+        CHK_ERR(kErr, kLogId, AddFontsToCopiedSets(db, pairs));
+        return CoreErrorCodes::kSuccess;
+    }();
+    if (copied != CoreErrorCodes::kSuccess)
+    {
+        // A copy refused part of the way is taken back whole, here and on
+        // the server: the refused request leaves no half tree.
+        const TUInt32 takenBack = DeleteOneSet(db, newSetID, false, 1, 1);
+        CHK_ERR_LOG(kErr, kLogId, takenBack);
+        if (takenBack == CoreErrorCodes::kSuccess)
+            newSetID = 0;
+        CHK_FAIL(kErr, kLogId, copied);
+    }
     return CoreErrorCodes::kSuccess;
 }
 

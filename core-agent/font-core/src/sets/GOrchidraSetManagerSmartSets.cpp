@@ -64,8 +64,17 @@ TUInt32 GOrchidraSetManager::CreateSmartSet(const std::string& name, const std::
                                                 GOrchidraServerBaseTableDef::kDefaultServerVersion, GDateTime()));
         CHK_ERR(kErr, kLogId, transaction.Commit());
     }
+    const TUInt32 shared = GetFontServerProxy().AddSmartSearch(newID);
+    if (shared != CoreErrorCodes::kSuccess)
+    {
+        // Refused by the server: the request changes nothing here either.
+        GScopedOrchidraSqliteTransaction transaction;
+        CHK_ERR(kErr, kLogId, transaction.Begin(db, kRecord));
+        CHK_ERR(kErr, kLogId, GOrchidraSql::DeleteSmartSets(db, TUInt32Vector{newID}, true));
+        CHK_ERR(kErr, kLogId, transaction.Commit());
+        CHK_FAIL(kErr, kLogId, shared);
+    }
     smartSetID = newID;
-    CHK_ERR(kErr, kLogId, GetFontServerProxy().AddSmartSearch(newID));
     return CoreErrorCodes::kSuccess;
 }
 

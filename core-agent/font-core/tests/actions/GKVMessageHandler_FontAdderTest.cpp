@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -39,6 +40,8 @@ struct SAddOutcome
     std::vector<GProgressInfo> progress;
     // Error code names with the original file of each error item.
     std::vector<std::pair<std::string, std::string>> errors;
+    // The description of each error item, in the same order.
+    std::vector<std::string> reasons;
 };
 
 class FontAdderTest : public FcAgentInProcessTest
@@ -103,6 +106,9 @@ protected:
                     if (const GValue* v = errorData.GetValuePtrForKey("OriginalFont"))
                         (void)v->GetUTF8StringValue(file, 0);
                 outcome.errors.emplace_back(code, file);
+                std::string reason;
+                (void)error.GetErrorDescription(reason);
+                outcome.reasons.push_back(reason);
             }
         }
         return outcome;
@@ -545,6 +551,36 @@ TEST_F(FontAdderTest, RequestsThatCannotRunAreAnsweredWithTheirFault)
     mIntake.mServices->mLoggedIn = false;
     GKVMessage gated = Request({file}, kAddFontLocation_Vault);
     EXPECT_EQ("fault.invalidData", Run(gated).reply.GetMessageAction());
+    EXPECT_EQ(0, mIntake.Count("FontFace"));
+}
+
+TEST_F(FontAdderTest, EmptyAndRelativePathsAreRefusedInWordsNotFoundFromTheAgentsFolder)
+{
+    // The agent's working folder holds a font that a relative path would find.
+    const std::string folder = mIntake.mFiles + "/cwd";
+    mIntake.Copy("DejaVuSans.ttf", folder + "/myfonts");
+    char previous[4096];
+    ASSERT_NE(nullptr, ::getcwd(previous, sizeof previous));
+    ASSERT_EQ(0, ::chdir(folder.c_str()));
+    const struct
+    {
+        std::vector<std::string> paths;
+        std::string reason;
+    } cases[] = {
+        {{""}, "An add names each file or folder by its full path: one of the paths is empty."},
+        {{"myfonts"}, "An add names each file or folder by its full path: 'myfonts' does not start at '/'."},
+        {{folder + "/myfonts", "./myfonts"},
+         "An add names each file or folder by its full path: './myfonts' does not start at '/'."},
+    };
+    for (const auto& c : cases)
+    {
+        GKVMessage msg = Request(c.paths, kAddFontLocation_Vault);
+        SAddOutcome outcome = Run(msg);
+        EXPECT_EQ("fault.invalidData", outcome.reply.GetMessageAction()) << c.reason;
+        EXPECT_EQ(std::vector<std::string>{c.reason}, outcome.reasons);
+        EXPECT_TRUE(outcome.fontIDs.empty());
+    }
+    EXPECT_EQ(0, ::chdir(previous));
     EXPECT_EQ(0, mIntake.Count("FontFace"));
 }
 

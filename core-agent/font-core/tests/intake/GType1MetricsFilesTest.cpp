@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "FmTestSandbox.h"
 #include "GType1MetricsFiles.h"
 
 TEST(GType1MetricsFilesTest, LeavesOutOnlyMetricsFilesWhoseType1FontIsAddedWithThem)
@@ -22,9 +27,9 @@ TEST(GType1MetricsFilesTest, LeavesOutOnlyMetricsFilesWhoseType1FontIsAddedWithT
         {"every metrics kind beside a .pfa, extensions in capitals",
          {"/f/Face.pfa", "/f/Face.AFM", "/f/Face.Inf", "/f/Face.PFM"},
          {"/f/Face.pfa"}},
-        {"a .pfm beside its .pfb is read with it as one face",
-         {"/f/FACE.PFB", "/f/FACE.PFM", "/f/FACE.AFM"},
-         {"/f/FACE.PFB", "/f/FACE.PFM"}},
+        {"a .pfm met before or after its .pfb leaves the face to the .pfb",
+         {"/f/FACE.PFM", "/f/FACE.PFB", "/f/FACE.AFM", "/f/Other.pfb", "/f/Other.pfm"},
+         {"/f/FACE.PFB", "/f/Other.pfb"}},
         {"metrics files without their font are refused as the analysis finds them",
          {"/f/Alone.afm", "/f/Alone.pfm", "/f/Other.t1", "/g/Other.afm", "/f/other.afm"},
          {"/f/Alone.afm", "/f/Alone.pfm", "/f/Other.t1", "/g/Other.afm", "/f/other.afm"}},
@@ -40,4 +45,24 @@ TEST(GType1MetricsFilesTest, LeavesOutOnlyMetricsFilesWhoseType1FontIsAddedWithT
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.kept, GType1MetricsFiles::WithoutCompanions(c.files));
     }
+}
+
+TEST(GType1MetricsFilesTest, AMetricsFileNamedAloneBringsTheOutlineBesideIt)
+{
+    const std::string f = FmTestMakeTempFolder("metrics");
+    for (const char* name : {"A.pfm", "A.PFB", "B.PFM", "B.pfb", "C.pfm", "D.pfm", "E.pfm", "E.pfb", "F.pfm"})
+        std::ofstream(f + "/" + name) << "x";
+    ::mkdir((f + "/D.pfb").c_str(), 0700);
+    ::mkdir((f + "/sub").c_str(), 0700);
+    std::ofstream(f + "/sub/F.pfb") << "x";
+    const std::vector<std::string> files = {f + "/A.pfm", f + "/B.PFM", f + "/C.pfm", f + "/D.pfm",
+                                            f + "/E.pfb", f + "/E.pfm", f + "/F.pfm", f + "/B.pfb"};
+    std::vector<std::pair<std::string, std::string>> replaced;
+    // B's outline is among the files, later: the pair is left to the
+    // companions' rule. C has no outline, D's is a folder, F's lies in
+    // another folder: they stay for the analysis to refuse.
+    EXPECT_EQ((std::vector<std::string>{f + "/A.PFB", f + "/B.PFM", f + "/C.pfm", f + "/D.pfm", f + "/E.pfb",
+                                        f + "/E.pfm", f + "/F.pfm", f + "/B.pfb"}),
+              GType1MetricsFiles::WithOutlinesOfLoneMetrics(files, replaced));
+    EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{f + "/A.pfm", f + "/A.PFB"}}), replaced);
 }

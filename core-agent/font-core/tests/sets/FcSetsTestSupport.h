@@ -64,7 +64,7 @@ public:
         for (TUInt32 font : fonts)
             text += " " + std::to_string(font);
         calls.push_back(text);
-        return refuse;
+        return refuseFonts != 0 ? refuseFonts : refuse;
     }
     TUInt32 RenameLibrary(const std::string& name, const GUuid&) override
     {
@@ -74,6 +74,8 @@ public:
 
     TUInt32 refuse = 0;
     TUInt32 refuseSet = 0;
+    // Refuses only the fonts joining a library.
+    TUInt32 refuseFonts = 0;
     bool reachable = true;
     int created = 0;
 };

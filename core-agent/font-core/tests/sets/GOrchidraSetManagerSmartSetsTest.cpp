@@ -21,7 +21,7 @@ public:
     TUInt32 AddSmartSearch(TUInt32 id) override
     {
         calls.push_back("AddSmartSearch " + std::to_string(id));
-        return 0;
+        return refuse;
     }
     TUInt32 RenameSmartSearch(const std::string& name, const GUuid&, const GDateTime&) override
     {
@@ -38,6 +38,8 @@ public:
         calls.push_back("DeleteSmartSearch");
         return 0;
     }
+
+    TUInt32 refuse = 0;
 };
 
 class GOrchidraSetManagerSmartSetsTest : public FcManagerTest
@@ -93,4 +95,16 @@ TEST_F(GOrchidraSetManagerSmartSetsTest, QueriesMustParseAndTheServerHearsOfKnow
     EXPECT_EQ((std::vector<std::string>{"1/3", "1/3", "3/3", "3/3"}), Reports("smart", "progress"));
     RunInTask("none", [&] { EXPECT_EQ(CoreErrorCodes::kInvalidParam, mManager.DeleteSmartSets({})); });
     EXPECT_EQ((std::vector<std::string>{"0/0"}), Reports("none", "progress"));
+}
+
+TEST_F(GOrchidraSetManagerSmartSetsTest, ASmartSetTheServerRefusesLeavesNoRow)
+{
+    FcInstalledFontServer<FcSmartSearchServer> server;
+    AddLibrary(1, kWorkgroupType_LocalPersonal);
+    server->refuse = CoreErrorCodes::kNotSupported;
+    TUInt32 id = 0;
+    EXPECT_EQ(CoreErrorCodes::kNotSupported, mManager.CreateSmartSet("Refused", kQuery, 1, id));
+    EXPECT_EQ(0u, id);
+    EXPECT_EQ(0, Count("FontSmartSet"));
+    EXPECT_EQ(1u, server->calls.size());
 }

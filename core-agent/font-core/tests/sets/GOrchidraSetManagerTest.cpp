@@ -115,6 +115,57 @@ TEST_F(GOrchidraSetManagerTest, ServerSetsGoToTheServerFirstAndARefusalWritesNot
     EXPECT_EQ(CoreErrorCodes::kNotFound, mManager.CreateChildSet("x", 999, id));
 }
 
+TEST_F(GOrchidraSetManagerTest, ACreationWhoseFontsAreRefusedLeavesTheSetRowsAsTheyWere)
+{
+    FcInstalledFontServer<FcAcceptingFontServer> server;
+    AddLibrary(1, kWorkgroupType_LocalPersonal);
+    AddLibrary(2, kWorkgroupType_FontServer);
+    Exec("UPDATE FontWorkgroup SET serverAssignedUuid = '" + TestUuid(50).GetString() + "' WHERE id = 2;");
+    AddFaceAt(1, kLocationType_Vault);
+    AddFaceAt(3, kLocationType_System);
+    AddSet(10, 1);
+    struct SCase
+    {
+        const char* what;
+        TUInt32 library;
+        TUInt32Vector fonts;
+        TUInt32 refuseFonts;
+        TUInt32 expected;
+        std::vector<std::string> serverCalls;
+    };
+    const SCase cases[] = {
+        {"system faces", 1, {1, 3}, 0, S::kCannotAddSystemFontsToSet, {}},
+        {"system faces, before the server makes the set", 2, {3}, 0, S::kCannotAddSystemFontsToSet, {}},
+        // The server takes the set and then refuses its fonts: the set is
+        // taken back there too.
+        {"fonts the server refuses", 2, {1}, GFontServerProxy::kFailedToConnect, GFontServerProxy::kFailedToConnect,
+         {"CreateSet New", "AddFontsToWorkgroup 2 1", "DeleteSet"}},
+    };
+    const std::string rows = "SELECT group_concat(id || ':' || name || ':' || lineage, ',') FROM FontSet";
+    const std::string before = Text(rows);
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        server->calls.clear();
+        server->refuseFonts = c.refuseFonts;
+        TUInt32 id = 0;
+        RunInTask(c.what, [&] {
+            EXPECT_EQ(c.expected, mManager.CreateTopLevelSet(c.library, "New", kSetType_Private, false, "", c.fonts, id));
+        });
+        EXPECT_EQ(0u, id);
+        EXPECT_EQ(before, Text(rows));
+        EXPECT_EQ(0, Count("FontFaceSet"));
+        EXPECT_EQ(c.serverCalls, server->calls);
+    }
+    // The control: accepted faces get their set.
+    server->refuseFonts = 0;
+    TUInt32 id = 0;
+    RunInTask("accepted", [&] {
+        EXPECT_EQ(0u, mManager.CreateTopLevelSet(1, "New", kSetType_Private, false, "", {1}, id));
+    });
+    EXPECT_EQ(1, Count("FontFaceSet WHERE FontSet_id = " + std::to_string(id)));
+}
+
 TEST_F(GOrchidraSetManagerTest, FontsJoinTheSetsLibraryAndLeaveWithADeepDelete)
 {
     AddLibrary(1, kWorkgroupType_LocalPersonal);
@@ -390,6 +441,20 @@ TEST_F(GOrchidraSetManagerTest, ALocalTreeCopiedToAServerLibraryGoesSetBySetWith
                        "f.workgroup_id = 2 AND s.FontFace_id = 3"));
     EXPECT_EQ(3, Count("FontSet WHERE workgroup_id = 2 AND serverAssignedUuid != ''")) << "each set on the server";
     EXPECT_EQ(3, Count("FontFaceWorkgroup WHERE FontWorkgroup_id = 2"));
+
+    // The server takes the sets and refuses the fonts: the copy is taken
+    // back, there and here.
+    const long long setsBefore = Count("FontSet WHERE workgroup_id = 2");
+    const long long membersBefore = Count("FontFaceSet");
+    server->calls.clear();
+    server->refuseFonts = GFontServerProxy::kFailedToConnect;
+    RunInTask("refused-copy", [&] { EXPECT_EQ(0u, mManager.CopySetsToWorkgroup({10}, 2)); });
+    EXPECT_FALSE(Reports("refused-copy", "error").empty()) << "the refused copy";
+    EXPECT_EQ(setsBefore, Count("FontSet WHERE workgroup_id = 2"));
+    EXPECT_EQ(membersBefore, Count("FontFaceSet"));
+    ASSERT_FALSE(server->calls.empty());
+    EXPECT_EQ("DeleteSet", server->calls.back());
+    server->refuseFonts = 0;
     server->reachable = false;
     RunInTask("offline", [&] { EXPECT_EQ(GFontServerProxy::kFailedToConnect, mManager.CopySetsToWorkgroup({10}, 2)); });
 }

@@ -45,19 +45,6 @@ std::string MissingActions(std::initializer_list<const char*> needed)
     return missing;
 }
 
-// The font files fc-list finds under the sandbox's home.
-std::string FontFilesUnderHome()
-{
-    const char* home = std::getenv("HOME");
-    std::string files;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen("fc-list : file family 2>/dev/null", "r"), &::pclose);
-    char line[4096];
-    while (pipe && std::fgets(line, sizeof line, pipe.get()) != nullptr)
-        if (home != nullptr && std::string(line).find(home) == 0)
-            files += line;
-    return files;
-}
-
 TEST(FontctlRealAgentTest, LibraryAddListActivateDeactivate)
 {
     const std::string missing = MissingActions({"getProductMode", "createWorkgroup", "addFontsMessage",
@@ -67,11 +54,9 @@ TEST(FontctlRealAgentTest, LibraryAddListActivateDeactivate)
     FcAgentProcess agent;
     ASSERT_TRUE(agent.StartService());
 
-    SRun run = RunFontctl({"-createWorkgroup", "name=Test Fonts"});
-    ASSERT_EQ(0, run.status) << run.out;
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(run.out, match, std::regex("WorkgroupId = ([0-9]+)\n"))) << run.out;
-    const std::string library = match[1];
+    SRun run;
+    const std::string library = FontctlCreateLibrary("Test Fonts", run);
+    ASSERT_FALSE(library.empty()) << run.out;
 
     run = RunFontctl({"-addFonts", "paths=/usr/share/fonts/truetype/dejavu", "targetWorkgroupID=" + library});
     ASSERT_EQ(0, run.status) << run.out;
@@ -216,15 +201,12 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
     ASSERT_EQ(0, ::chmod(locked.c_str(), 0));
     ASSERT_EQ(0, ::chmod(lockedFolder.c_str(), 0));
 
-    SRun run = RunFontctl({"-createWorkgroup", "name=Test Fonts"});
-    ASSERT_EQ(0, run.status) << run.out;
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(run.out, match, std::regex("WorkgroupId = ([0-9]+)\n"))) << run.out;
-    const std::string libraryID = match[1].str();
+    SRun run;
+    const std::string libraryID = FontctlCreateLibrary("Test Fonts", run);
+    ASSERT_FALSE(libraryID.empty()) << run.out;
     const std::string library = "targetWorkgroupID=" + libraryID;
-    run = RunFontctl({"-createWorkgroup", "name=Other Fonts"});
-    ASSERT_TRUE(std::regex_match(run.out, match, std::regex("WorkgroupId = ([0-9]+)\n"))) << run.out;
-    const std::string otherLibraryID = match[1].str();
+    const std::string otherLibraryID = FontctlCreateLibrary("Other Fonts", run);
+    ASSERT_FALSE(otherLibraryID.empty()) << run.out;
     run = RunFontctl({"-addFonts", "paths=" + SfDejaVuFolder() + "DejaVuSansMono.ttf," + twin, library});
     ASSERT_EQ(0, run.status) << run.out;
     const std::string ids = AddedIDs(run.out);
@@ -407,10 +389,9 @@ TEST(FontctlRealAgentTest, UnknownIdsWordsAndUnusableArchivesAreRefusedByName)
     FcAgentProcess agent;
     ASSERT_TRUE(agent.StartServiceAsItsOwner());
 
-    SRun run = RunFontctl({"-createWorkgroup", "name=Known Fonts"});
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(run.out, match, std::regex("WorkgroupId = ([0-9]+)\n"))) << run.out;
-    const std::string library = match[1].str();
+    SRun run;
+    const std::string library = FontctlCreateLibrary("Known Fonts", run);
+    ASSERT_FALSE(library.empty()) << run.out;
     // URW's "Book" and "Demi" faces: one goes into a set, the other stays out.
     run = RunFontctl({"-addFonts",
                       "paths=/usr/share/fonts/opentype/urw-base35/URWBookman-Light.otf,"
@@ -425,6 +406,7 @@ TEST(FontctlRealAgentTest, UnknownIdsWordsAndUnusableArchivesAreRefusedByName)
                       "fontIds=" + inSet});
     ASSERT_EQ(0, run.status) << run.out << run.err;
     run = RunFontctl({"-getTopLevelSets", "workgroupIds=" + library});
+    std::smatch match;
     ASSERT_TRUE(std::regex_search(run.out, match, std::regex("<column[^>]*>([0-9]+)</column>"))) << run.out;
     const std::string set = match[1].str();
 
@@ -672,10 +654,10 @@ TEST(FontctlRealAgentTest, EachTypeTheDesktopEntryOffersIsAdded)
 
     FcAgentProcess agent;
     ASSERT_TRUE(agent.StartService());
-    SRun run = RunFontctl({"-createWorkgroup", "name=Opened Fonts"});
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(run.out, match, std::regex("WorkgroupId = ([0-9]+)\n"))) << run.out;
-    const std::string library = "targetWorkgroupID=" + match[1].str();
+    SRun run;
+    const std::string libraryID = FontctlCreateLibrary("Opened Fonts", run);
+    ASSERT_FALSE(libraryID.empty()) << run.out;
+    const std::string library = "targetWorkgroupID=" + libraryID;
     for (const std::string& type : offered)
     {
         SCOPED_TRACE(type);
@@ -704,11 +686,10 @@ TEST(FontctlRealAgentTest, AddedFontsAreIndexedAndARenamedCopyMatchesItsOriginal
     SfWriteFile(copy, SfWithNameTexts(SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf"),
                                       {{1, U"Kin Twin"}, {4, U"Kin Twin"}, {6, U"KinTwin"}}));
 
-    SRun run = RunFontctl({"-createWorkgroup", "name=Similar Fonts"});
-    ASSERT_EQ(0, run.status) << run.out;
+    SRun run;
+    const std::string library = FontctlCreateLibrary("Similar Fonts", run);
+    ASSERT_FALSE(library.empty()) << run.out;
     std::smatch match;
-    ASSERT_TRUE(std::regex_match(run.out, match, std::regex("WorkgroupId = ([0-9]+)\n"))) << run.out;
-    const std::string library = match[1];
     run = RunFontctl({"-addFonts", "paths=/usr/share/fonts/truetype/dejavu", "targetWorkgroupID=" + library});
     ASSERT_EQ(0, run.status) << run.out;
     const std::string dejaVu = "," + AddedIDs(run.out) + ",";
@@ -781,11 +762,9 @@ TEST(FontctlRealAgentTest, ANormalDayLogsNoError)
     FcAgentProcess agent;
     ASSERT_TRUE(agent.StartService());
 
-    SRun run = RunFontctl({"-createWorkgroup", "name=Every Day"});
-    ASSERT_EQ(0, run.status) << run.out;
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(run.out, match, std::regex("WorkgroupId = ([0-9]+)\n"))) << run.out;
-    const std::string library = match[1].str();
+    SRun run;
+    const std::string library = FontctlCreateLibrary("Every Day", run);
+    ASSERT_FALSE(library.empty()) << run.out;
     run = RunFontctl({"-addFonts", "paths=" + SfDejaVuFolder() + "DejaVuSansMono.ttf," + SfDejaVuFolder() +
                                        "DejaVuSansMono-Bold.ttf",
                       "targetWorkgroupID=" + library});

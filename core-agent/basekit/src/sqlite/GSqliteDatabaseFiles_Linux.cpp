@@ -1,0 +1,87 @@
+#include "GSqliteDatabaseFiles.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <utility>
+
+namespace
+{
+typedef std::pair<dev_t, ino_t> TFileID;
+
+// The names SQLite gives the files it keeps beside a database.
+const char* const kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+std::mutex& Lock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::set<TFileID>& Opened()
+{
+    static std::set<TFileID> opened;
+    return opened;
+}
+
+bool FileID(const std::string& path, TFileID& id)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    id = TFileID(st.st_dev, st.st_ino);
+    return true;
+}
+
+bool IsOpened(const TFileID& id)
+{
+    std::lock_guard<std::mutex> guard(Lock());
+    return Opened().count(id) != 0;
+}
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+}  // namespace
+
+void GSqliteDatabaseFiles::NoteOpened(const std::string& path)
+{
+    TFileID id;
+    if (!FileID(path, id))
+        return;
+    std::lock_guard<std::mutex> guard(Lock());
+    Opened().insert(id);
+}
+
+bool GSqliteDatabaseFiles::IsDatabaseOrCompanion(const std::string& path)
+{
+    TFileID id;
+    if (!FileID(path, id))
+        return false;
+    if (IsOpened(id))
+        return true;
+    // A companion is named after the database file it serves, and SQLite
+    // keeps it beside the file a link leads to: the name that counts is the
+    // one at the end of the links.
+    struct stat st;
+    std::string name = path;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    {
+        char resolved[PATH_MAX];
+        if (::realpath(path.c_str(), resolved) == nullptr)
+            return false;
+        name = resolved;
+    }
+    for (const char* suffix : kCompanionSuffixes)
+    {
+        TFileID database;
+        if (EndsWith(name, suffix) && FileID(name.substr(0, name.size() - std::string(suffix).size()), database) &&
+            IsOpened(database))
+            return true;
+    }
+    return false;
+}
