@@ -7,13 +7,18 @@
 // override of file modes, as a user's would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -701,11 +706,12 @@ std::string Joined(const std::vector<std::string>& words, size_t from, size_t to
 
 // Per face, what the agent records (its activation state, through fontctl)
 // and whether a fontconfig client started now lists its file: a line for
-// each face where the two differ; active counts those the agent holds
-// active, listed those fontconfig lists.
-std::string Disagreements(const std::vector<SOwnFace>& faces, size_t& active, size_t& listed)
+// each face where the two differ; active tells, per face, whether the agent
+// holds it active, listed whether fontconfig lists it.
+std::string Disagreements(const std::vector<SOwnFace>& faces, std::vector<bool>& active, std::vector<bool>& listed)
 {
-    active = listed = 0;
+    active.clear();
+    listed.clear();
     const SRun rows = RunFontctl({"-sql", "query=true",
                                   "sql=SELECT f.postscript_name || '=' || IFNULL(a.status, 0) AS r FROM FontFace f "
                                   "LEFT JOIN FontActivation a ON a.face_id = f.id"});
@@ -718,13 +724,18 @@ std::string Disagreements(const std::vector<SOwnFace>& faces, size_t& active, si
                                                 std::regex("<column name=\"r\">" + face.postScript + "=([0-9-]+)<"));
         const bool isActive = recorded && (match[1] == "4" || match[1] == "5");
         const bool isListed = seen.count(std::filesystem::canonical(face.file).string()) != 0;
-        active += isActive ? 1 : 0;
-        listed += isListed ? 1 : 0;
+        active.push_back(isActive);
+        listed.push_back(isListed);
         if (isActive != isListed)
             differ += face.postScript + ": the agent says " + (recorded ? match[1].str() : "nothing") +
                       (isListed ? ", fontconfig lists it\n" : ", fontconfig does not list it\n");
     }
     return differ;
+}
+
+size_t CountOf(const std::vector<bool>& flags)
+{
+    return static_cast<size_t>(std::count(flags.begin(), flags.end(), true));
 }
 
 // Makes the home's agents log each task they complete, which
@@ -826,10 +837,10 @@ TEST(FontctlUnusableFoldersTest, ARestartThatCannotRewriteTheFontconfigFileKeeps
             for (const std::string& link : LinksBelow(added))
                 inAdded += link.find("/permanent/added/") != std::string::npos ? 1 : 0;
             EXPECT_EQ(10u, inAdded);
-            size_t active = 0;
-            size_t listed = 0;
+            std::vector<bool> active;
+            std::vector<bool> listed;
             EXPECT_EQ("", Disagreements(faces, active, listed));
-            ASSERT_EQ(10u, listed);
+            ASSERT_EQ(10u, CountOf(listed));
 
             blocker = BlockConfD(confD, c.block);
             ASSERT_FALSE(blocker.empty());
@@ -851,7 +862,7 @@ TEST(FontctlUnusableFoldersTest, ARestartThatCannotRewriteTheFontconfigFileKeeps
             EXPECT_EQ(1u, LinesWith(ReadText(agentErr), told)) << ReadText(agentErr);
             EXPECT_NE(std::string::npos, ReadText(agentErr).find(c.reason)) << ReadText(agentErr);
             EXPECT_EQ("", Disagreements(faces, active, listed));
-            EXPECT_EQ(10u, active);
+            EXPECT_EQ(10u, CountOf(active));
             EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
             EXPECT_EQ(0, next.WaitForExit());
 
@@ -860,9 +871,102 @@ TEST(FontctlUnusableFoldersTest, ARestartThatCannotRewriteTheFontconfigFileKeeps
             FcAgentProcess freed;
             ASSERT_TRUE(StartAndSettle(freed, FmTestMakeTempFolder("agent") + "/stderr"));
             EXPECT_EQ("", Disagreements(faces, active, listed));
-            EXPECT_EQ(10u, listed);
+            EXPECT_EQ(10u, CountOf(listed));
             EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
             EXPECT_EQ(0, freed.WaitForExit());
         }
     }
+}
+
+// Rounds of permanent activations and deactivations of a few faces in a
+// loop, conf.d's disk filled and the agent killed at moments drawn from a
+// fixed seed, then a start: for every face what the agent records and what
+// fontconfig lists agree, and again at the start once there is space.
+TEST(FontctlUnusableFoldersTest, KillsWhileConfDFillsLeaveNoFaceRecordedActiveThatFontconfigCannotList)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small disk needs root";
+    FontctlTestHome home;
+    LogTheAgentsTasks();
+    const std::string confD = Env("XDG_CONFIG_HOME") + "/fontconfig/conf.d";
+    const ScopedMount disk = ScopedMount::SmallDisk(confD);
+    ASSERT_TRUE(disk.Mounted());
+    auto agent = std::make_unique<FcAgentProcess>();
+    ASSERT_TRUE(StartAndSettle(*agent, FmTestMakeTempFolder("agent") + "/stderr"));
+    std::vector<std::string> ids;
+    const std::vector<SOwnFace> faces = TenFacesOfTheirOwn(ids);
+    for (const std::string& id : ids)
+        ASSERT_TRUE(std::regex_match(id, std::regex("[0-9]+"))) << Joined(ids, 0, ids.size());
+
+    std::mt19937 random(152);
+    for (int round = 0; round < 5; ++round)
+    {
+        const unsigned fillAfterMs = std::uniform_int_distribution<unsigned>(0, 400)(random);
+        const unsigned killAfterMs = std::uniform_int_distribution<unsigned>(0, 400)(random);
+        const unsigned seed = random();
+        SCOPED_TRACE("round " + std::to_string(round) + ": conf.d filled after " + std::to_string(fillAfterMs) +
+                     " ms, the kill " + std::to_string(killAfterMs) + " ms later");
+        // Per face, what the last answer said of it: 1 activated, 0
+        // deactivated, -1 not known (a request failed or was cut by the kill).
+        std::vector<int> answered(ids.size(), -1);
+        std::atomic<bool> stop{false};
+        std::thread requests(
+            [&]
+            {
+                std::mt19937 draw(seed);
+                while (!stop)
+                {
+                    std::vector<size_t> few;
+                    for (size_t i = 0; i < ids.size(); ++i)
+                        if (draw() % 3 == 0)
+                            few.push_back(i);
+                    if (few.empty())
+                        continue;
+                    const bool activate = draw() % 3 != 0;
+                    std::vector<std::string> words;
+                    for (const size_t i : few)
+                    {
+                        words.push_back(ids[i]);
+                        answered[i] = -1;
+                    }
+                    const SRun run = RunFontctlAsItsOwner({activate ? "-activateFonts" : "-deactivateFonts",
+                                                           "ids=" + Joined(words, 0, words.size()), "mode=permanent"});
+                    if (run.status == 0)
+                        for (const size_t i : few)
+                            answered[i] = activate ? 1 : 0;
+                }
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(fillAfterMs));
+        const std::string filler = FillDisk(confD);
+        std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs));
+        agent->Signal(SIGKILL);
+        EXPECT_EQ(128 + SIGKILL, agent->WaitForExit());
+        stop = true;
+        requests.join();
+        ASSERT_FALSE(filler.empty());
+
+        std::vector<bool> active;
+        std::vector<bool> listed;
+        agent = std::make_unique<FcAgentProcess>();
+        ASSERT_TRUE(StartAndSettle(*agent, FmTestMakeTempFolder("agent") + "/stderr"));
+        EXPECT_EQ("", Disagreements(faces, active, listed)) << CountOf(active) << " recorded active";
+        // A face answered active before the kill stays active and seen.
+        for (size_t i = 0; i < faces.size(); ++i)
+        {
+            if (answered[i] == 1)
+            {
+                EXPECT_TRUE(active[i] && listed[i]) << faces[i].postScript << " was answered active";
+            }
+        }
+
+        // Space again, and a start that can write the file.
+        EXPECT_EQ(0, ::unlink(filler.c_str()));
+        EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
+        EXPECT_EQ(0, agent->WaitForExit());
+        agent = std::make_unique<FcAgentProcess>();
+        ASSERT_TRUE(StartAndSettle(*agent, FmTestMakeTempFolder("agent") + "/stderr"));
+        EXPECT_EQ("", Disagreements(faces, active, listed)) << CountOf(active) << " recorded active";
+    }
+    EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
+    EXPECT_EQ(0, agent->WaitForExit());
 }
