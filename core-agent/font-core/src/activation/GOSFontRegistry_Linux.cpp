@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -523,6 +524,9 @@ public:
     // folders hold then.
     std::optional<std::set<std::string>> FixedListing()
     {
+        // Read without the lock, which a rewrite holds through its sync.
+        if (mbFragmentWritten)
+            return std::nullopt;
         GScopedLock fragmentLock(mFragmentLock, true, nullptr);
         if (!fragmentLock.IsLocked())
             return std::nullopt;
@@ -1718,9 +1722,9 @@ private:
     // was last written.
     std::set<std::string> mListedFolders;
     // Whether the last write of the fragment succeeded, and else its code
-    // and why in words (the item in the way, or what the OS said); under
-    // mFragmentLock.
-    bool mbFragmentWritten = false;
+    // and why in words (the item in the way, or what the OS said); written
+    // under mFragmentLock, and the flag also read without it.
+    std::atomic<bool> mbFragmentWritten{false};
     TUInt32 mFragmentErr = 0;
     std::string mFragmentProblem;
     // The links made and removed since the last NotifyChanged; taken after
