@@ -793,7 +793,9 @@ void UnblockConfD(const std::string& confD, const std::string& blocker, EConfDBl
 // then a clean stop or a kill, then a start: the start says once that the
 // file cannot be written, and for every face what the agent records and
 // what fontconfig lists agree, as no link leaves the folders the unchanged
-// file lists. Once conf.d takes the file again, a start shows all ten.
+// file lists. With the file gone no folder is listed: the faces are
+// recorded inactive, and one sentence says why. Once conf.d takes the file
+// again, a start shows all ten.
 TEST(FontctlUnusableFoldersTest, ARestartThatCannotRewriteTheFontconfigFileKeepsEveryActiveFaceVisible)
 {
     if (::geteuid() != 0)
@@ -804,12 +806,14 @@ TEST(FontctlUnusableFoldersTest, ARestartThatCannotRewriteTheFontconfigFileKeeps
         EConfDBlock block;
         bool kill;
         const char* reason;
+        bool fragmentGone;
     };
     const SCase cases[] = {
-        {"conf.d full, a clean stop", kConfD_FullDisk, false, "No space left on device"},
-        {"conf.d full, a kill", kConfD_FullDisk, true, "No space left on device"},
-        {"conf.d 0555, a clean stop", kConfD_ReadOnlyMode, false, "Permission denied"},
-        {"conf.d 0555, a kill", kConfD_ReadOnlyMode, true, "Permission denied"},
+        {"conf.d full, a clean stop", kConfD_FullDisk, false, "No space left on device", false},
+        {"conf.d full, a kill", kConfD_FullDisk, true, "No space left on device", false},
+        {"conf.d 0555, a clean stop", kConfD_ReadOnlyMode, false, "Permission denied", false},
+        {"conf.d 0555, a kill", kConfD_ReadOnlyMode, true, "Permission denied", false},
+        {"conf.d 0555 without the file, a kill", kConfD_ReadOnlyMode, true, "Permission denied", true},
     };
     for (const SCase& c : cases)
     {
@@ -842,6 +846,12 @@ TEST(FontctlUnusableFoldersTest, ARestartThatCannotRewriteTheFontconfigFileKeeps
             EXPECT_EQ("", Disagreements(faces, active, listed));
             ASSERT_EQ(10u, CountOf(listed));
 
+            const std::string fragment = FragmentIn(confD);
+            ASSERT_FALSE(fragment.empty());
+            if (c.fragmentGone)
+            {
+                ASSERT_EQ(0, ::unlink(fragment.c_str()));
+            }
             blocker = BlockConfD(confD, c.block);
             ASSERT_FALSE(blocker.empty());
             if (c.kill)
@@ -858,11 +868,17 @@ TEST(FontctlUnusableFoldersTest, ARestartThatCannotRewriteTheFontconfigFileKeeps
             const std::string agentErr = FmTestMakeTempFolder("agent") + "/stderr";
             FcAgentProcess next;
             ASSERT_TRUE(StartAndSettle(next, agentErr));
-            const std::string told = "the fontconfig file " + FragmentIn(confD) + " cannot be written (";
-            EXPECT_EQ(1u, LinesWith(ReadText(agentErr), told)) << ReadText(agentErr);
+            const std::string told = "the fontconfig file " + fragment + " cannot be written (";
+            EXPECT_EQ(1u, LinesWith(ReadText(agentErr), "Applications cannot see activated fonts: " + told))
+                << ReadText(agentErr);
+            EXPECT_EQ(c.fragmentGone ? 1u : 0u,
+                      LinesWith(ReadText(agentErr),
+                                "10 faces stay inactive until the next start, as applications could not see them: " +
+                                    told))
+                << ReadText(agentErr);
             EXPECT_NE(std::string::npos, ReadText(agentErr).find(c.reason)) << ReadText(agentErr);
             EXPECT_EQ("", Disagreements(faces, active, listed));
-            EXPECT_EQ(10u, CountOf(active));
+            EXPECT_EQ(c.fragmentGone ? 0u : 10u, CountOf(active));
             EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
             EXPECT_EQ(0, next.WaitForExit());
 
@@ -872,6 +888,7 @@ TEST(FontctlUnusableFoldersTest, ARestartThatCannotRewriteTheFontconfigFileKeeps
             ASSERT_TRUE(StartAndSettle(freed, FmTestMakeTempFolder("agent") + "/stderr"));
             EXPECT_EQ("", Disagreements(faces, active, listed));
             EXPECT_EQ(10u, CountOf(listed));
+            EXPECT_EQ(10u, CountOf(active));
             EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
             EXPECT_EQ(0, freed.WaitForExit());
         }
