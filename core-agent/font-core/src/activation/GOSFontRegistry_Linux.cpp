@@ -569,8 +569,11 @@ public:
                 file.bUnseen = true;
                 continue;
             }
-            file.addedPlace = addedListed[next++ % addedListed.size()] * kLinksPerAddedFolder;
+            const TUInt32 folder = addedListed[next++ % addedListed.size()];
+            file.addedPlace = folder * kLinksPerAddedFolder;
             ++mAddedReserved[scope];
+            // Later lone files, once the file can be written, start after it.
+            mAddedSlots[scope] = std::max(mAddedSlots[scope], (folder + 1) * kLinksPerAddedFolder);
         }
     }
 
