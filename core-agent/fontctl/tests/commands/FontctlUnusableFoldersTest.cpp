@@ -1,7 +1,9 @@
 // The real agent and the real fontctl in homes where a folder the agent
 // writes is a file, mode 000, another user's, a dangling link, on a
 // read-only mount or on a disk that fills: an activation fontconfig could
-// not see fails with the path and the reason and changes nothing; a log
+// not see fails with the path and the reason and changes nothing; a start
+// that cannot rewrite the fontconfig file records no face active that
+// fontconfig cannot list, after a clean stop or a kill alike; a log
 // folder the agent cannot use, and auto-activation going off, are told
 // once in words and stop nothing else. The agent runs without root's
 // override of file modes, as a user's would.
