@@ -21,7 +21,11 @@
 // first link or loses its last. An activation's rewrite that fails (a full
 // disk, a read-only mount) takes back the links made and removed since the
 // last notification (NotifyChangedOrPutBack): no link stays that fontconfig
-// cannot see.
+// cannot see. So too while the fragment cannot be written: a start puts the
+// links it moved into shards back where the fragment in place lists them
+// (it reads which folders that file lists), and a registration first tries
+// the write again, then links only into listed folders (a file's own shard,
+// else the scope's added folders, however full) or fails without a link.
 //
 // A file is registered as a whole (fontconfig has no way to disable one
 // face of a file): every face of it becomes visible. Files in a system font
@@ -152,14 +156,18 @@ public:
     static TActivationToken MakeToken(const std::string& realPath, TUInt32 faceIndex);
 
     // Makes the folders and the fragment and empties the temporary scope.
+    // When the fragment cannot be written the start fails (its code, logged)
+    // but keeps every link in a folder the fragment in place lists.
     virtual TUInt32 Start() = 0;
     // Empties the temporary scope and rebuilds the caches.
     virtual TUInt32 Stop() = 0;
     // Registers the file in the scope and lists its faces (emptied first).
     // A file registered already keeps its link, moved to the permanent scope
     // when that is asked for. GFontActivationManager::kOSFileSystemError for a
-    // file that does not exist, kOSActivationError for one that holds no font
-    // or cannot be linked; nothing changes then.
+    // file that does not exist, kOSActivationError for one that holds no font,
+    // cannot be linked, or (the fragment not writable) whose link no listed
+    // folder takes; nothing changes then, but that such a link of the scope
+    // that no client sees is removed.
     virtual TUInt32 RegisterFile(const GFileSystemSpec& file, EScope scope, std::vector<SFace>& faces) = 0;
     // One file of RegisterFiles, with what RegisterFile gave for it.
     struct SFileRegistration

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -20,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <unordered_map>
@@ -41,6 +43,7 @@
 #include "GFontActivationManager.h"
 #include "GFontconfigConfigPool.h"
 #include "GKeptThreads.h"
+#include "GLibXML.h"
 #include "GMutex.h"
 #include "GOrchidraConfig.h"
 #include "GProcessInfo.h"
@@ -76,6 +79,10 @@ constexpr size_t kMaxKnownFacesBytes = 256 * 1024;
 constexpr size_t kKnownFacesEntryOverhead = 96;
 // Room for the hash prefix within NAME_MAX.
 constexpr size_t kMaxLinkBaseNameLength = 200;
+// The fontconfig file as the agent writes it: a line of at most PATH_MAX
+// for each shard and added folder of both scopes, under 3 MB; a larger file
+// is none of ours and is not read.
+constexpr off_t kMaxFragmentBytes = 4 * 1024 * 1024;
 
 // Runs part(0) .. part(count - 1) each on a thread of its own, and a single
 // part on the caller's thread: for a lone request's file or folder a thread
@@ -297,6 +304,11 @@ public:
                 CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::EnsureDirectory(folder));
             }
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, EmptyTemporaryScope());
+        {
+            // What a failed fragment below takes back is the move alone.
+            std::lock_guard<std::mutex> guard(mLinkChangesLock);
+            mLinkChanges.clear();
+        }
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MoveAddedLinksToTheirShards());
         // A fragment that cannot be written fails the start, but only after
         // the caches of what is linked are rebuilt: in-process clients and a
@@ -308,7 +320,24 @@ public:
             CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, fragmentLock);
             fragmentErr = WriteConfFragment(listed);
             CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, fragmentErr);
+            // The file left in place lists what it listed before: that is
+            // what every fontconfig client sees until a write succeeds.
+            if (fragmentErr != 0)
+                listed = FoldersListedOnDisk();
             mListedFolders.swap(listed);
+        }
+        std::vector<SLinkChange> moves;
+        {
+            std::lock_guard<std::mutex> guard(mLinkChangesLock);
+            moves.swap(mLinkChanges);
+        }
+        // The links moved into shards the file does not list go back to the
+        // added folders it lists; a later start or request that can write
+        // the file moves or lists them.
+        if (fragmentErr != 0)
+        {
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, PutBack(moves));
+            RecallAddedLinks(kScope_Permanent);
         }
         // Listed folders whose cache is missing or stale (a crash, a first start).
         {
@@ -332,13 +361,7 @@ public:
         confFolder.RemoveLastPathComponent();
         GScopedLock fragmentLock(mFragmentLock, true, nullptr);
         CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, fragmentLock);
-        struct stat info;
-        if (!mbFragmentWritten || ::stat(mConfFile.GetFullPath().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        {
-            std::set<std::string> listed = FoldersHoldingLinks();
-            if (WriteConfFragment(listed) == 0)
-                mListedFolders.swap(listed);
-        }
+        RelistIfUnwrittenLocked();
         const std::string folderProblem = GFileSystem::OSDescribeFolderProblem(confFolder);
         if (mbFragmentWritten && folderProblem.empty())
             return 0;
@@ -386,14 +409,21 @@ public:
     {
         if (files.empty())
             return;
+        const std::optional<std::set<std::string>> fixed = FixedListing();
         // Reading a file's faces is most of a registration and needs no lock.
         const size_t threads = std::min<size_t>(
             std::max(1u, std::min(kMaxRescanThreads, std::thread::hardware_concurrency())), files.size());
         const size_t helpers = threads - 1;
         std::vector<SPreparedFile> prepared(files.size());
         GKeptThreads::RunParts(files.size(), helpers,
-                               [&](size_t i) { files[i].result = Prepare(files[i].file, scope, prepared[i]); });
-        if (bMayUseAdded)
+                               [&](size_t i)
+                               {
+                                   prepared[i].onlyInto = fixed ? &*fixed : nullptr;
+                                   files[i].result = Prepare(files[i].file, scope, prepared[i]);
+                               });
+        if (fixed)
+            PlaceInListedFolders(scope, *fixed, prepared);
+        else if (bMayUseAdded)
             ReserveAddedPlaces(scope, prepared);
         const std::vector<std::vector<size_t>> byFolder = LinkFolders(prepared);
         GKeptThreads::RunParts(byFolder.size(), std::min(helpers, byFolder.size()),
@@ -402,7 +432,8 @@ public:
                                    for (const size_t i : byFolder[part])
                                    {
                                        if (files[i].result == 0)
-                                           files[i].result = Link(scope, prepared[i]);
+                                           files[i].result = prepared[i].bUnseen ? LeaveUnseen(scope, prepared[i])
+                                                                                 : Link(scope, prepared[i]);
                                        if (prepared[i].addedPlace != kNoAddedPlace)
                                            ReleaseAddedPlace(scope);
                                        files[i].faces.clear();
@@ -423,6 +454,11 @@ public:
         bool bNeedsLink = false;
         TUInt32 addedPlace = kNoAddedPlace;
         std::vector<SFace> faces;
+        // While the fontconfig file cannot be written, the folders it lists,
+        // the only ones a link is seen in; null otherwise.
+        const std::set<std::string>* onlyInto = nullptr;
+        // No folder it lists takes the link.
+        bool bUnseen = false;
     };
 
     // The files of a registration by the folder their link goes to: those
@@ -473,9 +509,88 @@ public:
     // Caller holds the shard lock of the file's hash.
     bool NeedsLink(EScope scope, const SPreparedFile& prepared)
     {
-        const EScope other = OtherScope(scope);
-        return FindLink(scope, prepared.hash, prepared.realPath).empty() &&
-               !(scope == kScope_Temporary && !FindLink(other, prepared.hash, prepared.realPath).empty());
+        const std::string own = FindLink(scope, prepared.hash, prepared.realPath);
+        // One in a folder the fontconfig file does not list is seen by no
+        // client: it moves to a folder the file lists.
+        if (!own.empty())
+            return prepared.onlyInto != nullptr && prepared.onlyInto->count(FolderOf(own)) == 0;
+        return !(scope == kScope_Temporary &&
+                 !FindLink(OtherScope(scope), prepared.hash, prepared.realPath).empty());
+    }
+
+    // The folders the fontconfig file lists when its last write failed,
+    // which no registration may leave; none when it was written.
+    // A registration first tries the write again, which lists what the
+    // folders hold then.
+    std::optional<std::set<std::string>> FixedListing()
+    {
+        // Read without the lock, which a rewrite holds through its sync.
+        if (mbFragmentWritten)
+            return std::nullopt;
+        GScopedLock fragmentLock(mFragmentLock, true, nullptr);
+        if (!fragmentLock.IsLocked())
+            return std::nullopt;
+        RelistIfUnwrittenLocked();
+        if (mbFragmentWritten)
+            return std::nullopt;
+        return mListedFolders;
+    }
+
+    // Writes the fragment again, listing every folder that holds a link,
+    // when its last write failed or it is gone. Caller holds mFragmentLock.
+    void RelistIfUnwrittenLocked()
+    {
+        struct stat info;
+        if (mbFragmentWritten && ::stat(mConfFile.GetFullPath().c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            return;
+        std::set<std::string> listed = FoldersHoldingLinks();
+        if (WriteConfFragment(listed) == 0)
+            mListedFolders.swap(listed);
+    }
+
+    // While the fontconfig file cannot be written: a file whose shard the
+    // file lists is linked there, any other in the scope's added folders it
+    // lists, in turn, however many each then holds; one that neither takes
+    // is left unseen.
+    void PlaceInListedFolders(EScope scope, const std::set<std::string>& listed, std::vector<SPreparedFile>& prepared)
+    {
+        std::vector<TUInt32> addedListed;
+        for (TUInt32 n = 0; n < kAddedFolderCount; ++n)
+            if (listed.count(AddedFolder(scope, n)) != 0)
+                addedListed.push_back(n);
+        std::lock_guard<std::mutex> guard(mAddedLock);
+        size_t next = 0;
+        for (SPreparedFile& file : prepared)
+        {
+            if (!file.bNeedsLink || listed.count(ShardFolder(scope, static_cast<TUInt32>(file.hash % kShardCount))) != 0)
+                continue;
+            if (addedListed.empty())
+            {
+                file.bUnseen = true;
+                continue;
+            }
+            const TUInt32 folder = addedListed[next++ % addedListed.size()];
+            file.addedPlace = folder * kLinksPerAddedFolder;
+            ++mAddedReserved[scope];
+            // Later lone files, once the file can be written, start after it.
+            mAddedSlots[scope] = std::max(mAddedSlots[scope], (folder + 1) * kLinksPerAddedFolder);
+        }
+    }
+
+    // A file no listed folder takes: not registered, and a link of the
+    // scope to it that no client sees goes, so that none appears unrecorded
+    // once the fontconfig file lists its folder.
+    TUInt32 LeaveUnseen(EScope scope, const SPreparedFile& prepared)
+    {
+        {
+            std::lock_guard<std::mutex> shardGuard(ShardLock(prepared.hash));
+            const std::string own = FindLink(scope, prepared.hash, prepared.realPath);
+            if (!own.empty() && NeedsLink(scope, prepared) && RemoveLink(scope, own, prepared.realPath))
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MarkChanged({FolderOf(own)}));
+        }
+        GLogger::GetSharedInstance().LogError(
+            kLogId, "Not activated, as no folder the fontconfig file lists can take it: %s", prepared.realPath.c_str());
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, GFontActivationManager::kOSActivationError);
     }
 
     // Gives the files that need a link the next places of the scope's
@@ -517,11 +632,15 @@ public:
         if (!NeedsLink(scope, prepared))
             return 0;
         const EScope other = OtherScope(scope);
+        // A link of the scope here is one no client sees, which the new one replaces.
+        const std::string unseenLink = FindLink(scope, prepared.hash, prepared.realPath);
         const std::string otherLink = FindLink(other, prepared.hash, prepared.realPath);
         std::string made;
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
                 MakeLink(scope, prepared.hash, prepared.realPath, prepared.addedPlace, made));
         std::vector<std::string> changed{FolderOf(made)};
+        if (!unseenLink.empty() && unseenLink != made && RemoveLink(scope, unseenLink, prepared.realPath))
+            changed.push_back(FolderOf(unseenLink));
         if (!otherLink.empty() && RemoveLink(other, otherLink, prepared.realPath))
             changed.push_back(FolderOf(otherLink));
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MarkChanged(changed));
@@ -1285,21 +1404,52 @@ private:
                 const TUInt64 hash = PathHash(realPath);
                 std::lock_guard<std::mutex> shardGuard(ShardLock(hash));
                 const std::string moved = LinkPath(kScope_Permanent, hash, realPath);
-                const bool bDone = IsOurLink(moved, realPath) ? ::unlink(link.c_str()) == 0
-                                                              : ::rename(link.c_str(), moved.c_str()) == 0;
+                const bool bThere = IsOurLink(moved, realPath);
+                const bool bDone = bThere ? ::unlink(link.c_str()) == 0 : ::rename(link.c_str(), moved.c_str()) == 0;
                 if (!bDone)
                 {
                     GLogger::GetSharedInstance().LogWarning(kLogId, "Could not move the link %s into its shard (%s)",
                                                             link.c_str(), std::strerror(errno));
                     continue;
                 }
+                // Noted as a removal and a making, which PutBack undoes.
+                NoteLinkChange(kScope_Permanent, link, realPath, false);
+                if (!bThere)
+                    NoteLinkChange(kScope_Permanent, moved, realPath, true);
                 CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MarkChanged({folder, FolderOf(moved)}));
             }
         }
-        std::lock_guard<std::mutex> guard(mAddedLock);
-        mAddedLinks[kScope_Permanent].clear();
-        ResetAddedPlacesIfIdleLocked(kScope_Permanent);
+        RecallAddedLinks(kScope_Permanent);
         return 0;
+    }
+
+    // The links the scope's added folders hold now, as the added folders'
+    // record, and their places given out up to the last folder holding one:
+    // after a start, links that could not move (or were put back) are still
+    // found and removed by their file, and no new link takes their place.
+    // Caller holds neither mLock nor a shard lock.
+    void RecallAddedLinks(EScope scope)
+    {
+        std::map<std::string, std::string> links;
+        TUInt32 slots = 0;
+        for (TUInt32 n = 0; n < kAddedFolderCount; ++n)
+        {
+            std::vector<std::string> entries;
+            if (ListFolder(AddedFolder(scope, n), entries) != 0)
+                continue;
+            for (const std::string& entry : entries)
+            {
+                const std::string realPath = LinkTarget(entry);
+                if (realPath.empty())
+                    continue;
+                links[realPath] = entry;
+                slots = (n + 1) * kLinksPerAddedFolder;
+            }
+        }
+        std::lock_guard<std::mutex> guard(mAddedLock);
+        mAddedLinks[scope].swap(links);
+        mAddedSlots[scope] = slots;
+        ResetAddedPlacesIfIdleLocked(scope);
     }
 
     // The path a symbolic link names; empty when it is none.
@@ -1397,6 +1547,58 @@ private:
                 if (HoldsEntry(AddedFolder(scope, n)))
                     listed.insert(AddedFolder(scope, n));
         }
+        return listed;
+    }
+
+    // The link folders of ours that the fontconfig file in place lists:
+    // those fontconfig clients see. Empty when it is missing, not a regular
+    // file, too large or unreadable. Caller holds mFragmentLock.
+    std::set<std::string> FoldersListedOnDisk() const
+    {
+        std::set<std::string> listed;
+        // Not blocked by a FIFO or a device at the name.
+        const int fd = ::open(mConfFile.GetFullPath().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return listed;
+        struct stat info;
+        std::string text;
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxFragmentBytes)
+        {
+            text.resize(static_cast<size_t>(info.st_size));
+            size_t done = 0;
+            while (done < text.size())
+            {
+                const ssize_t got = ::pread(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0)
+                    break;
+                done += static_cast<size_t>(got);
+            }
+            text.resize(done);
+        }
+        ::close(fd);
+        GLibXMLDoc doc;
+        GLibXMLNode node;
+        if (text.empty() || GLibXML::ParseString(text, doc) != 0 || doc.GetRootElement(node) != 0 ||
+            !node.VerifyName("fontconfig") || node.ToFirstChild() != 0)
+            return listed;
+        std::set<std::string> ours;
+        for (EScope scope : {kScope_Temporary, kScope_Permanent})
+        {
+            for (TUInt32 shard = 0; shard < kShardCount; ++shard)
+                ours.insert(ShardFolder(scope, shard));
+            for (TUInt32 n = 0; n < kAddedFolderCount; ++n)
+                ours.insert(AddedFolder(scope, n));
+        }
+        do
+        {
+            GLibXMLNode textNode;
+            std::string folder;
+            if (node.GetNodeType() == GLibXMLNode::kNodeType_ELEMENT && node.VerifyName("dir") &&
+                node.GetSoleChildTextNode(textNode) == 0 && textNode.GetContent(folder) == 0 && ours.count(folder) != 0)
+                listed.insert(folder);
+        } while (node.ToNextSibling() == 0);
         return listed;
     }
 
@@ -1523,9 +1725,9 @@ private:
     // was last written.
     std::set<std::string> mListedFolders;
     // Whether the last write of the fragment succeeded, and else its code
-    // and why in words (the item in the way, or what the OS said); under
-    // mFragmentLock.
-    bool mbFragmentWritten = false;
+    // and why in words (the item in the way, or what the OS said); written
+    // under mFragmentLock, and the flag also read without it.
+    std::atomic<bool> mbFragmentWritten{false};
     TUInt32 mFragmentErr = 0;
     std::string mFragmentProblem;
     // The links made and removed since the last NotifyChanged; taken after

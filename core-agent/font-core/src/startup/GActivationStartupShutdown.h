@@ -81,6 +81,10 @@ public:
     virtual TUInt32 HandleMissingFonts();
     virtual TUInt32 RemoveNimbraIfInstalled();
     virtual TUInt32 ReactivateFonts();
+    // One sentence on stderr and in the log for count permanently active
+    // faces the start left inactive because fontconfig's clients could not
+    // have seen them, with why; nothing when count is 0.
+    void TellUnseenFaces(size_t count);
     virtual TUInt32 RunSystemFontSyncTask();
     virtual TUInt32 InstallAutoActivation();
     virtual TUInt32 HandleScanLeftInPlaceFontsForCorruption();

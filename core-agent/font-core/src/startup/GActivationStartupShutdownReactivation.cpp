@@ -11,6 +11,7 @@
 #include "GFontWorkgroupTableDef.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraSql.h"
+#include "GProcessInfo.h"
 #include "GSystem.h"
 #include "GTaskManager.h"
 
@@ -29,6 +30,23 @@ void BroadcastAll(const std::vector<TUInt32>& ids, EActivationMode mode)
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GBroadcastHelpers::BroadcastFamilyGroupsActivationChange(ids));
 }
 }  // namespace
+
+void GActivationStartupShutdown::TellUnseenFaces(size_t count)
+{
+    if (count == 0 || m_FontActivationManager->OSCheckActivationVisible() == 0)
+        return;
+    // The registry's sentence after its opening words, which speak of
+    // activations in general: here it is the reason for these faces.
+    std::string reason = m_FontActivationManager->GetFailureText();
+    const std::string opening = "Applications cannot see activated fonts: ";
+    if (reason.compare(0, opening.size(), opening) == 0)
+        reason.erase(0, opening.size());
+    const std::string sentence = std::to_string(count) + (count == 1 ? " face stays" : " faces stay") +
+                                 " inactive until the next start, as applications could not see " +
+                                 (count == 1 ? "it" : "them") + ": " + reason;
+    GProcessInfo::TellUserOnStderr(sentence);
+    GLogger::GetSharedInstance().LogError(kLogId, "%s", sentence.c_str());
+}
 
 TUInt32 GActivationStartupShutdown::DeactivateFonts(EDeactivateFontsStartupShutdownMode eMode)
 {
@@ -183,6 +201,8 @@ TUInt32 GActivationStartupShutdown::ReactivateFonts()
     std::vector<GFontActivationManager::TAssetRefs> heldRefs;
     std::set<TUInt32> inLibraries;
     std::map<TUInt32, std::vector<TUInt32>> assetsOfFaces;
+    // The faces left inactive as fontconfig's clients could not see them.
+    size_t unseen = 0;
     m_FontActivationManager->Lock();
     CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogId, m_FontActivationManager->IsLocked(),
                   GScopedLock::kFailedToAcquireLock);
@@ -257,6 +277,8 @@ TUInt32 GActivationStartupShutdown::ReactivateFonts()
             faceIDsToBroadcast.push_back(toActivate[i].fontID);
             continue;
         }
+        if (toActivate[i].result == GFontActivationManager::kOSActivationError)
+            ++unseen;
         // Clients must not be told it is active; parked, the next start
         // tries again.
         CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogId, toActivate[i].result);
@@ -272,6 +294,7 @@ TUInt32 GActivationStartupShutdown::ReactivateFonts()
     CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
                  GFontActivationManager::WriteActivationInfoToDatabase(mapActivationInfo));
     BroadcastAll(faceIDsToBroadcast, kActivationMode_userPermanent);
+    TellUnseenFaces(unseen);
 
 CHK_EXIT:
     if (m_FontActivationManager->IsLocked())

@@ -1078,6 +1078,86 @@ TEST_F(GOSFontRegistryTest, AFragmentThatCannotListANewFolderTakesBackTheLinksTh
     }
 }
 
+// The fragment cannot be written at a start (a full disk, a read-only
+// conf.d): the file in place still lists the added folders, so the links
+// stay there rather than move to shards it does not list; registrations
+// while it still cannot be written go into the folders it lists, and one
+// that none of them takes fails without a link. A start that can write
+// it moves the links into their shards and lists those.
+TEST_F(GOSFontRegistryTest, WhileTheFragmentCannotBeWrittenEveryLinkStaysInAFolderItLists)
+{
+    GFileSystemSpec confFolder(m_conf);
+    confFolder.RemoveLastPathComponent();
+    const std::vector<std::string> files = Copies("DejaVuSerif.ttf", "Kept", 10);
+    std::vector<GOSFontRegistry::SFace> faces;
+    for (const std::string& file : files)
+    {
+        ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(file), GOSFontRegistry::kScope_Permanent, faces));
+        ASSERT_EQ(0u, m_fc->NotifyChanged());
+    }
+    const std::set<std::string> listed = FragmentFolders();
+    ASSERT_EQ(2u, listed.size());
+    const auto expectAllSeen = [&](GOSFontRegistry& registry)
+    {
+        const SFontconfigView view = FreshFontconfigView();
+        for (const std::string& file : files)
+        {
+            EXPECT_TRUE(registry.IsFileRegistered(GFileSystemSpec(file))) << file;
+            EXPECT_TRUE(Listed(file, view)) << file;
+            EXPECT_EQ(1u, FragmentFolders().count(ShardOfLink(file))) << ShardOfLink(file);
+        }
+    };
+
+    // As after a kill: the links are where the last run left them.
+    std::shared_ptr<GOSFontRegistry> next = GOSFontRegistry::CreateFontconfigRegistry(m_active, m_conf);
+    {
+        FmScopedFault full(kFmFaultWrite, 1, ENOSPC, confFolder.GetFullPath());
+        EXPECT_NE(0u, next->Start());
+        EXPECT_TRUE(FmFaultFired());
+    }
+    EXPECT_EQ(listed, FragmentFolders());
+    ASSERT_NO_FATAL_FAILURE(expectAllSeen(*next));
+
+    // As after a clean stop, which took the links away: the start's
+    // registration of them all goes into the folders the file lists.
+    for (const std::string& file : files)
+        ASSERT_EQ(0u, next->UnregisterFile(GFileSystemSpec(file)));
+    {
+        FmScopedFault full(kFmFaultWrite, 1, ENOSPC, confFolder.GetFullPath());
+        (void)next->NotifyChanged();
+        EXPECT_TRUE(FmFaultFired());
+    }
+    EXPECT_EQ(listed, FragmentFolders());
+    {
+        FmScopedFault full(kFmFaultWrite, 1, ENOSPC, confFolder.GetFullPath());
+        ASSERT_NO_FATAL_FAILURE(RegisterAtOnce(*next, files));
+        EXPECT_TRUE(FmFaultFired());
+    }
+    EXPECT_EQ(0u, next->NotifyChanged());
+    EXPECT_EQ(listed, FragmentFolders());
+    ASSERT_NO_FATAL_FAILURE(expectAllSeen(*next));
+
+    // A temporary file, which no listed folder of its scope takes.
+    const std::string unseen = CopyFont("DejaVuSansMono.ttf", "Unseen.ttf");
+    {
+        FmScopedFault full(kFmFaultWrite, 1, ENOSPC, confFolder.GetFullPath());
+        EXPECT_EQ(GFontActivationManager::kOSActivationError,
+                  next->RegisterFile(GFileSystemSpec(unseen), GOSFontRegistry::kScope_Temporary, faces));
+    }
+    EXPECT_FALSE(next->IsFileRegistered(GFileSystemSpec(unseen)));
+    EXPECT_EQ("", ShardOfLink(unseen));
+
+    // Space again: the next start lists the links in their shards.
+    std::shared_ptr<GOSFontRegistry> freed = GOSFontRegistry::CreateFontconfigRegistry(m_active, m_conf);
+    ASSERT_EQ(0u, freed->Start());
+    ASSERT_NO_FATAL_FAILURE(expectAllSeen(*freed));
+    for (const std::string& file : files)
+        EXPECT_EQ(0u, listed.count(ShardOfLink(file))) << file;
+    for (const std::string& file : files)
+        ASSERT_EQ(0u, freed->UnregisterFile(GFileSystemSpec(file)));
+    ASSERT_EQ(0u, freed->NotifyChanged());
+}
+
 TEST_F(GOSFontRegistryTest, RegisteredFileIsListedByAFreshClientUntilUnregistered)
 {
     const std::string file = CopyFont("DejaVuSans.ttf", "Registered.ttf");

@@ -1,19 +1,26 @@
 // The real agent and the real fontctl in homes where a folder the agent
 // writes is a file, mode 000, another user's, a dangling link, on a
 // read-only mount or on a disk that fills: an activation fontconfig could
-// not see fails with the path and the reason and changes nothing; a log
+// not see fails with the path and the reason and changes nothing; a start
+// that cannot rewrite the fontconfig file records no face active that
+// fontconfig cannot list, after a clean stop or a kill alike; a log
 // folder the agent cannot use, and auto-activation going off, are told
 // once in words and stop nothing else. The agent runs without root's
 // override of file modes, as a user's would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -643,4 +650,342 @@ TEST(FontctlUnusableFoldersTest, AutoActivationGoingOffIsToldOnceInWords)
         }
         ::setenv("XDG_RUNTIME_DIR", previousRuntime.c_str(), 1);
     }
+}
+
+namespace
+{
+// One face of its own in a file of its own: its PostScript name, as
+// FontOfItsOwn names it, and its file.
+struct SOwnFace
+{
+    std::string postScript;
+    std::string file;
+};
+
+// Ten faces under names no system face has nor any rule would guess, added
+// in place into one library; their face ids in postScript order of faces.
+std::vector<SOwnFace> TenFacesOfTheirOwn(std::vector<std::string>& ids)
+{
+    const std::u32string families[] = {U"Larkspur Gothic", U"Orrery Serif", U"Quoin 2 Mono", U"Vellum Rounded",
+                                        U"Ashlar Text",     U"Nib Ink 3",    U"Gnomon Slab",  U"Tessera Sans",
+                                        U"Umbra Condensed", U"Kern-Key Book"};
+    const std::string folder = FmTestMakeTempFolder("fonts");
+    std::vector<SOwnFace> faces;
+    std::string paths;
+    for (const std::u32string& family : families)
+    {
+        std::u32string postScript;
+        for (const char32_t c : family)
+            if (c != U' ')
+                postScript += c;
+        postScript += U"-Book";
+        faces.push_back({std::string(postScript.begin(), postScript.end()), FontOfItsOwn(folder, family)});
+        paths += (paths.empty() ? "" : ",") + faces.back().file;
+    }
+    const std::string added = AddToNewLibrary(paths, "Restarted");
+    ids.clear();
+    const SRun rows = RunFontctl({"-sql", "query=true", "sql=SELECT postscript_name || '=' || id AS r FROM FontFace"});
+    for (const SOwnFace& face : faces)
+    {
+        const std::smatch found = [&]
+        {
+            std::smatch match;
+            std::regex_search(rows.out, match, std::regex("<column name=\"r\">" + face.postScript + "=([0-9]+)<"));
+            return match;
+        }();
+        ids.push_back(found.empty() ? std::string() : found[1].str());
+    }
+    return faces;
+}
+
+std::string Joined(const std::vector<std::string>& words, size_t from, size_t to)
+{
+    std::string joined;
+    for (size_t i = from; i < to && i < words.size(); ++i)
+        joined += (joined.empty() ? "" : ",") + words[i];
+    return joined;
+}
+
+// Per face, what the agent records (its activation state, through fontctl)
+// and whether a fontconfig client started now lists its file: a line for
+// each face where the two differ; active tells, per face, whether the agent
+// holds it active, listed whether fontconfig lists it.
+std::string Disagreements(const std::vector<SOwnFace>& faces, std::vector<bool>& active, std::vector<bool>& listed)
+{
+    active.clear();
+    listed.clear();
+    const SRun rows = RunFontctl({"-sql", "query=true",
+                                  "sql=SELECT f.postscript_name || '=' || IFNULL(a.status, 0) AS r FROM FontFace f "
+                                  "LEFT JOIN FontActivation a ON a.face_id = f.id"});
+    const std::set<std::string> seen = FontconfigFiles();
+    std::string differ;
+    for (const SOwnFace& face : faces)
+    {
+        std::smatch match;
+        const bool recorded = std::regex_search(rows.out, match,
+                                                std::regex("<column name=\"r\">" + face.postScript + "=([0-9-]+)<"));
+        const bool isActive = recorded && (match[1] == "4" || match[1] == "5");
+        const bool isListed = seen.count(std::filesystem::canonical(face.file).string()) != 0;
+        active.push_back(isActive);
+        listed.push_back(isListed);
+        if (isActive != isListed)
+            differ += face.postScript + ": the agent says " + (recorded ? match[1].str() : "nothing") +
+                      (isListed ? ", fontconfig lists it\n" : ", fontconfig does not list it\n");
+    }
+    return differ;
+}
+
+size_t CountOf(const std::vector<bool>& flags)
+{
+    return static_cast<size_t>(std::count(flags.begin(), flags.end(), true));
+}
+
+// Makes the home's agents log each task they complete, which
+// StartAndSettle waits for.
+void LogTheAgentsTasks()
+{
+    // The standalone agent's file, which this process names only in that mode.
+    ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
+    GFileSystemSpec config;
+    ASSERT_EQ(0u, GOrchidraConfig::GetConfigFileSpec(config));
+    FmLogAgentTasks(config.GetFullPath());
+}
+
+// The agent started as its owner, its stderr into a file of its own, and
+// its start-up tasks ended; false (a failure added) otherwise.
+bool StartAndSettle(FcAgentProcess& agent, const std::string& agentErr)
+{
+    const std::vector<size_t> before = FmAgentStartTaskCounts();
+    agent.SendStderrTo(agentErr);
+    if (!agent.StartServiceAsItsOwner())
+    {
+        ADD_FAILURE() << "the agent did not start: " << ReadText(agentErr);
+        return false;
+    }
+    const std::string unended = FmAgentStartTasksEnded(before);
+    EXPECT_EQ("", unended) << "a start task did not end";
+    return unended.empty();
+}
+
+enum EConfDBlock
+{
+    kConfD_FullDisk,
+    kConfD_ReadOnlyMode,
+};
+
+// conf.d's disk filled, or conf.d made 0555; undone by Unblock.
+std::string BlockConfD(const std::string& confD, EConfDBlock how)
+{
+    if (how == kConfD_FullDisk)
+        return FillDisk(confD);
+    return ::chmod(confD.c_str(), 0555) == 0 ? confD : std::string();
+}
+
+void UnblockConfD(const std::string& confD, const std::string& blocker, EConfDBlock how)
+{
+    if (how == kConfD_FullDisk)
+        EXPECT_EQ(0, ::unlink(blocker.c_str()));
+    else
+        EXPECT_EQ(0, ::chmod(confD.c_str(), 0700));
+}
+}  // namespace
+
+// Ten faces permanently active through two requests (their links in the
+// added folders the fontconfig file lists), then conf.d full or read-only,
+// then a clean stop or a kill, then a start: the start says once that the
+// file cannot be written, and for every face what the agent records and
+// what fontconfig lists agree, as no link leaves the folders the unchanged
+// file lists. With the file gone no folder is listed: the faces are
+// recorded inactive, and one sentence says why. Once conf.d takes the file
+// again, a start shows all ten.
+TEST(FontctlUnusableFoldersTest, ARestartThatCannotRewriteTheFontconfigFileKeepsEveryActiveFaceVisible)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small disk needs root";
+    struct SCase
+    {
+        const char* what;
+        EConfDBlock block;
+        bool kill;
+        const char* reason;
+        bool fragmentGone;
+    };
+    const SCase cases[] = {
+        {"conf.d full, a clean stop", kConfD_FullDisk, false, "No space left on device", false},
+        {"conf.d full, a kill", kConfD_FullDisk, true, "No space left on device", false},
+        {"conf.d 0555, a clean stop", kConfD_ReadOnlyMode, false, "Permission denied", false},
+        {"conf.d 0555, a kill", kConfD_ReadOnlyMode, true, "Permission denied", false},
+        {"conf.d 0555 without the file, a kill", kConfD_ReadOnlyMode, true, "Permission denied", true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FontctlTestHome home;
+        LogTheAgentsTasks();
+        const std::string confD = Env("XDG_CONFIG_HOME") + "/fontconfig/conf.d";
+        const ScopedMount disk = ScopedMount::SmallDisk(confD);
+        ASSERT_TRUE(disk.Mounted());
+        std::string blocker;
+        {
+            FcAgentProcess agent;
+            ASSERT_TRUE(StartAndSettle(agent, FmTestMakeTempFolder("agent") + "/stderr"));
+            std::vector<std::string> ids;
+            const std::vector<SOwnFace> faces = TenFacesOfTheirOwn(ids);
+            ASSERT_EQ(10u, ids.size());
+            for (const std::string& id : ids)
+                ASSERT_TRUE(std::regex_match(id, std::regex("[0-9]+"))) << Joined(ids, 0, 10);
+            for (size_t from : {0u, 5u})
+                ASSERT_EQ(0, RunFontctlAsItsOwner({"-activateFonts", "ids=" + Joined(ids, from, from + 5),
+                                                   "mode=permanent"})
+                                 .status);
+            const std::string added = Env("XDG_DATA_HOME") + "/corvanta";
+            size_t inAdded = 0;
+            for (const std::string& link : LinksBelow(added))
+                inAdded += link.find("/permanent/added/") != std::string::npos ? 1 : 0;
+            EXPECT_EQ(10u, inAdded);
+            std::vector<bool> active;
+            std::vector<bool> listed;
+            EXPECT_EQ("", Disagreements(faces, active, listed));
+            ASSERT_EQ(10u, CountOf(listed));
+
+            const std::string fragment = FragmentIn(confD);
+            ASSERT_FALSE(fragment.empty());
+            if (c.fragmentGone)
+            {
+                ASSERT_EQ(0, ::unlink(fragment.c_str()));
+            }
+            blocker = BlockConfD(confD, c.block);
+            ASSERT_FALSE(blocker.empty());
+            if (c.kill)
+            {
+                agent.Signal(SIGKILL);
+                EXPECT_EQ(128 + SIGKILL, agent.WaitForExit());
+            }
+            else
+            {
+                EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
+                EXPECT_EQ(0, agent.WaitForExit());
+            }
+
+            const std::string agentErr = FmTestMakeTempFolder("agent") + "/stderr";
+            FcAgentProcess next;
+            ASSERT_TRUE(StartAndSettle(next, agentErr));
+            const std::string told = "the fontconfig file " + fragment + " cannot be written (";
+            EXPECT_EQ(1u, LinesWith(ReadText(agentErr), "Applications cannot see activated fonts: " + told))
+                << ReadText(agentErr);
+            EXPECT_EQ(c.fragmentGone ? 1u : 0u,
+                      LinesWith(ReadText(agentErr),
+                                "10 faces stay inactive until the next start, as applications could not see them: " +
+                                    told))
+                << ReadText(agentErr);
+            EXPECT_NE(std::string::npos, ReadText(agentErr).find(c.reason)) << ReadText(agentErr);
+            EXPECT_EQ("", Disagreements(faces, active, listed));
+            EXPECT_EQ(c.fragmentGone ? 0u : 10u, CountOf(active));
+            EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
+            EXPECT_EQ(0, next.WaitForExit());
+
+            // Space again: a start shows all ten, recorded active.
+            UnblockConfD(confD, blocker, c.block);
+            FcAgentProcess freed;
+            ASSERT_TRUE(StartAndSettle(freed, FmTestMakeTempFolder("agent") + "/stderr"));
+            EXPECT_EQ("", Disagreements(faces, active, listed));
+            EXPECT_EQ(10u, CountOf(listed));
+            EXPECT_EQ(10u, CountOf(active));
+            EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
+            EXPECT_EQ(0, freed.WaitForExit());
+        }
+    }
+}
+
+// Rounds of permanent activations and deactivations of a few faces in a
+// loop, conf.d's disk filled and the agent killed at moments drawn from a
+// fixed seed, then a start: for every face what the agent records and what
+// fontconfig lists agree, and again at the start once there is space.
+TEST(FontctlUnusableFoldersTest, KillsWhileConfDFillsLeaveNoFaceRecordedActiveThatFontconfigCannotList)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small disk needs root";
+    FontctlTestHome home;
+    LogTheAgentsTasks();
+    const std::string confD = Env("XDG_CONFIG_HOME") + "/fontconfig/conf.d";
+    const ScopedMount disk = ScopedMount::SmallDisk(confD);
+    ASSERT_TRUE(disk.Mounted());
+    auto agent = std::make_unique<FcAgentProcess>();
+    ASSERT_TRUE(StartAndSettle(*agent, FmTestMakeTempFolder("agent") + "/stderr"));
+    std::vector<std::string> ids;
+    const std::vector<SOwnFace> faces = TenFacesOfTheirOwn(ids);
+    for (const std::string& id : ids)
+        ASSERT_TRUE(std::regex_match(id, std::regex("[0-9]+"))) << Joined(ids, 0, ids.size());
+
+    std::mt19937 random(152);
+    for (int round = 0; round < 5; ++round)
+    {
+        const unsigned fillAfterMs = std::uniform_int_distribution<unsigned>(0, 400)(random);
+        const unsigned killAfterMs = std::uniform_int_distribution<unsigned>(0, 400)(random);
+        const unsigned seed = random();
+        SCOPED_TRACE("round " + std::to_string(round) + ": conf.d filled after " + std::to_string(fillAfterMs) +
+                     " ms, the kill " + std::to_string(killAfterMs) + " ms later");
+        // Per face, what the last answer said of it: 1 activated, 0
+        // deactivated, -1 not known (a request failed or was cut by the kill).
+        std::vector<int> answered(ids.size(), -1);
+        std::atomic<bool> stop{false};
+        std::thread requests(
+            [&]
+            {
+                std::mt19937 draw(seed);
+                while (!stop)
+                {
+                    std::vector<size_t> few;
+                    for (size_t i = 0; i < ids.size(); ++i)
+                        if (draw() % 3 == 0)
+                            few.push_back(i);
+                    if (few.empty())
+                        continue;
+                    const bool activate = draw() % 3 != 0;
+                    std::vector<std::string> words;
+                    for (const size_t i : few)
+                    {
+                        words.push_back(ids[i]);
+                        answered[i] = -1;
+                    }
+                    const SRun run = RunFontctlAsItsOwner({activate ? "-activateFonts" : "-deactivateFonts",
+                                                           "ids=" + Joined(words, 0, words.size()), "mode=permanent"});
+                    if (run.status == 0)
+                        for (const size_t i : few)
+                            answered[i] = activate ? 1 : 0;
+                }
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(fillAfterMs));
+        const std::string filler = FillDisk(confD);
+        std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs));
+        agent->Signal(SIGKILL);
+        EXPECT_EQ(128 + SIGKILL, agent->WaitForExit());
+        stop = true;
+        requests.join();
+        ASSERT_FALSE(filler.empty());
+
+        std::vector<bool> active;
+        std::vector<bool> listed;
+        agent = std::make_unique<FcAgentProcess>();
+        ASSERT_TRUE(StartAndSettle(*agent, FmTestMakeTempFolder("agent") + "/stderr"));
+        EXPECT_EQ("", Disagreements(faces, active, listed)) << CountOf(active) << " recorded active";
+        // A face answered active before the kill stays active and seen.
+        for (size_t i = 0; i < faces.size(); ++i)
+        {
+            if (answered[i] == 1)
+            {
+                EXPECT_TRUE(active[i] && listed[i]) << faces[i].postScript << " was answered active";
+            }
+        }
+
+        // Space again, and a start that can write the file.
+        EXPECT_EQ(0, ::unlink(filler.c_str()));
+        EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
+        EXPECT_EQ(0, agent->WaitForExit());
+        agent = std::make_unique<FcAgentProcess>();
+        ASSERT_TRUE(StartAndSettle(*agent, FmTestMakeTempFolder("agent") + "/stderr"));
+        EXPECT_EQ("", Disagreements(faces, active, listed)) << CountOf(active) << " recorded active";
+    }
+    EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
+    EXPECT_EQ(0, agent->WaitForExit());
 }
