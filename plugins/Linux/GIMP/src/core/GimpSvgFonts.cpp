@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "GimpSvgXmpPacket.h"
+#include "GimpXmlAttribute.h"
 #include "GimpXmlBounds.h"
 #include "ParserRecords.h"
 
@@ -67,25 +69,6 @@ std::string Trim(const std::string& text)
     if (first == std::string::npos)
         return std::string();
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-// The attribute's value as the file writes it: entity references are not
-// followed (one entity referenced thousands of times would stand for
-// gigabytes), and a value holding one, or longer than maxBytes, is taken as
-// absent.
-bool AttributeText(const xmlAttr* attribute, std::size_t maxBytes, std::string& text)
-{
-    text.clear();
-    for (const xmlNode* part = attribute->children; part != nullptr; part = part->next)
-    {
-        if (part->type != XML_TEXT_NODE || part->content == nullptr)
-            return false;
-        const std::size_t length = std::strlen(reinterpret_cast<const char*>(part->content));
-        if (length > maxBytes - text.size())
-            return false;
-        text.append(reinterpret_cast<const char*>(part->content), length);
-    }
-    return true;
 }
 
 // Past the CSS string or comment that starts at at (quotes, a backslash
@@ -804,7 +787,7 @@ private:
             const char* name = reinterpret_cast<const char*>(attribute->name);
             if (attribute->ns != nullptr)
                 continue;
-            const bool read = AttributeText(attribute, kMaxValueBytes, text);
+            const bool read = GimpXmlAttribute::Text(attribute, kMaxValueBytes, text);
             if (mSheet.HasAttributeTests())
             {
                 SAttribute& kept = mAttributes.emplace_back();
@@ -937,12 +920,12 @@ Values OwnValues(const xmlNode* node, const std::array<const SDeclared*, kProper
         const char* name = reinterpret_cast<const char*>(attribute->name);
         if (std::strcmp(name, "style") == 0)
         {
-            if (AttributeText(attribute, kMaxStyleBytes, text))
+            if (GimpXmlAttribute::Text(attribute, kMaxStyleBytes, text))
                 style = StyleValues(text, &important);
             continue;
         }
         for (std::size_t i = 0; i < kPropertyCount; ++i)
-            if (std::strcmp(name, kProperties[i].name) == 0 && AttributeText(attribute, kMaxValueBytes, text))
+            if (std::strcmp(name, kProperties[i].name) == 0 && GimpXmlAttribute::Text(attribute, kMaxValueBytes, text))
                 attributes[i] = Trim(text);
     }
     for (std::size_t i = 0; i < kPropertyCount; ++i)
@@ -1000,7 +983,7 @@ bool IsStyleSheet(const xmlNode* node)
     std::string type;
     for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next)
         if (attribute->ns == nullptr && std::strcmp(reinterpret_cast<const char*>(attribute->name), "type") == 0)
-            return AttributeText(attribute, kMaxValueBytes, type) &&
+            return GimpXmlAttribute::Text(attribute, kMaxValueBytes, type) &&
                    (Trim(type).empty() || strcasecmp(Trim(type).c_str(), "text/css") == 0);
     return true;
 }
@@ -1110,11 +1093,21 @@ void EnterAncestorsAgain(xmlTextReader* reader, SSheetMatcher& matcher, std::vec
     }
 }
 
+// The XMP packet's root in an SVG's <metadata>, where SVG keeps it.
+bool IsMetadataPacket(const xmlNode* node)
+{
+    const xmlNode* parent = node->parent;
+    return GimpSvgXmpPacket::IsPacketElement(node) && parent != nullptr && parent->type == XML_ELEMENT_NODE &&
+           std::strcmp(reinterpret_cast<const char*>(parent->name), "metadata") == 0 && IsSvgElement(parent);
+}
+
 // Reads the document as a stream, keeping only the values in force on the
 // path to the current element, and, when gathering, adding the rules of
 // its style sheets to sheet; *lateSheet tells whether rules were added
-// after text that they may style. False when it does not parse.
-bool ReadFonts(int fd, SStyleSheet& sheet, bool gathering, SFontList& fonts, bool* lateSheet)
+// after text that they may style. Given packet, the first XMP packet of
+// the metadata is copied there. False when it does not parse.
+bool ReadFonts(int fd, SStyleSheet& sheet, bool gathering, SFontList& fonts, bool* lateSheet,
+               std::string* packet = nullptr)
 {
     std::unique_ptr<xmlTextReader, SReaderDeleter> reader(
         xmlReaderForFd(fd, nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
@@ -1125,6 +1118,7 @@ bool ReadFonts(int fd, SStyleSheet& sheet, bool gathering, SFontList& fonts, boo
     SSheetText sheetText;
     SSheetMatcher matcher(sheet);
     bool textMet = false;
+    bool packetMet = false;
     int result = 0;
     while (!fonts.IsFull() && !matcher.Exhausted() && (result = xmlTextReaderRead(reader.get())) == 1)
     {
@@ -1142,6 +1136,13 @@ bool ReadFonts(int fd, SStyleSheet& sheet, bool gathering, SFontList& fonts, boo
         if (depth < 0 || depth > kMaxDepth || open.size() < static_cast<std::size_t>(depth) || node == nullptr)
             continue;
         open.resize(static_cast<std::size_t>(depth));
+        if (packet != nullptr && !packetMet && IsMetadataPacket(node))
+        {
+            packetMet = true;
+            if (!GimpSvgXmpPacket::Copy(reader.get(), *packet))
+                return false;
+            continue;
+        }
         if (IsStyleSheet(node))
         {
             if (gathering && !xmlTextReaderIsEmptyElement(reader.get()))
@@ -1184,12 +1185,13 @@ std::vector<SSvgFont> ReadTextFonts(const std::string& path)
     return fonts;
 }
 
-std::vector<SSvgFont> ReadTextFontsWithinBounds(int fd)
+std::vector<SSvgFont> ReadTextFontsWithinBounds(int fd, std::string* xmpPacket)
 {
     SStyleSheet sheet;
     SFontList fonts;
     bool lateSheet = false;
-    bool read = ReadFonts(fd, sheet, true, fonts, &lateSheet);
+    std::string packet;
+    bool read = ReadFonts(fd, sheet, true, fonts, &lateSheet, xmpPacket != nullptr ? &packet : nullptr);
     // A sheet styles the text before it too: the file is read again with
     // the whole sheet.
     SFontList again;
@@ -1197,6 +1199,8 @@ std::vector<SSvgFont> ReadTextFontsWithinBounds(int fd)
         read = ::lseek(fd, 0, SEEK_SET) == 0 && ReadFonts(fd, sheet, false, again, &lateSheet);
     if (!read)
         return std::vector<SSvgFont>();
+    if (xmpPacket != nullptr)
+        *xmpPacket = std::move(packet);
     return lateSheet ? again.Take() : fonts.Take();
 }
 }  // namespace GimpSvgFonts

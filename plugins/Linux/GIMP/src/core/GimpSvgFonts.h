@@ -42,6 +42,9 @@ struct SSvgFont
 // which are checked before it parses any of it.
 std::vector<SSvgFont> ReadTextFonts(const std::string& path);
 // The same for the file open on fd at its start, as
-// GimpXmlBounds::OpenWithinBounds gives it; the caller closes it.
-std::vector<SSvgFont> ReadTextFontsWithinBounds(int fd);
+// GimpXmlBounds::OpenWithinBounds gives it; the caller closes it. Given
+// xmpPacket, the same read copies there the XMP packet of the file's
+// metadata (GimpSvgXmpPacket.h), left empty without one and for a file that
+// does not parse.
+std::vector<SSvgFont> ReadTextFontsWithinBounds(int fd, std::string* xmpPacket = nullptr);
 }  // namespace GimpSvgFonts

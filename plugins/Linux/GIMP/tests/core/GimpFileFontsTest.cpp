@@ -362,6 +362,62 @@ TEST(GimpFileFontsTest, SvgStyleSheetsAndTheFontShorthandAreReadAsCssReadsThem)
     }
 }
 
+// An SVG's XMP packet is read from its one read by libxml2, not by the XMP
+// toolkit's handler: the font list and the record of a packet in the
+// metadata, the namespaces around it declared where SVG files declare them;
+// a packet that holds an entity reference or is longer than packets are,
+// or in a file that does not parse, names nothing.
+TEST(GimpFileFontsTest, SvgXmpPacketsAreReadFromTheReadOfTheText)
+{
+    ASSERT_EQ(InitializeGlyphsealXMP(), 0);
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                            "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">";
+    const std::string slug =
+        "<metadata><?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+        "<!-- a comment --><rdf:RDF><rdf:Description rdf:about=\"\" "
+        "xmlns:CorvantaGlyphSeal=\"http://ns.corvanta.com/glyphseal/1.0/\"><CorvantaGlyphSeal:slug><rdf:Bag>"
+        "<rdf:li rdf:parseType=\"Resource\"><CorvantaGlyphSeal:PostScriptName>LMRoman10-Bold"
+        "</CorvantaGlyphSeal:PostScriptName></rdf:li></rdf:Bag></CorvantaGlyphSeal:slug></rdf:Description>"
+        "</rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?></metadata>";
+    std::string longPacket = GimpSvgMetadataNaming("EBGaramond12-Regular");
+    longPacket.insert(longPacket.find("<rdf:RDF>"), "<!-- -->" + std::string(5 << 20, ' '));
+    longPacket.insert(longPacket.find("<rdf:Description"), "<rdf:Description rdf:about=\"\"><rdf:value>" +
+                                                                std::string(5 << 20, 'v') +
+                                                                "</rdf:value></rdf:Description>");
+    const struct
+    {
+        const char* name;
+        std::string document;
+        std::vector<std::string> names;
+    } kCases[] = {
+        {"a font list, its namespaces declared on the root and on its elements",
+         svg + GimpSvgMetadataNaming("EBGaramond12-Regular") + "</svg>", {"EBGaramond12-Regular"}},
+        {"a record, with comments and instructions about it", svg + slug + "</svg>", {"LMRoman10-Bold"}},
+        {"a record and a font list after a late sheet",
+         svg + "<text class=\"a\"/><style>.a{font-weight:bold}</style>" + slug +
+             GimpSvgMetadataNaming("EBGaramond12-Regular") + "</svg>",
+         {"LMRoman10-Bold"}},
+        {"a packet holding an entity reference",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [ <!ENTITY f \"EBGaramond12-Regular\"> ]>\n" + svg +
+             GimpSvgMetadataNaming("&f;") + "</svg>",
+         {}},
+        {"a packet of more than 4 MiB", svg + longPacket + "</svg>", {}},
+        {"a packet in a file that does not parse", svg + GimpSvgMetadataNaming("EBGaramond12-Regular") + "<g>", {}},
+    };
+    const std::string path = FmTestMakeTempFolder("svg-xmp") + "/drawing.svg";
+    for (const auto& c : kCases)
+    {
+        Write(path, c.document);
+        CFMutableArrayRef fonts = GimpActivation::CreateFileFontRecords(path);
+        std::vector<std::string> names;
+        for (CFIndex i = 0; i < CFArrayGetCount(fonts); ++i)
+            names.push_back(GlyphSealSupport::GetStringValue(
+                static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(fonts, i)), kGM_PostScriptNameKey));
+        CFRelease(fonts);
+        EXPECT_EQ(names, c.names) << c.name;
+    }
+}
+
 // Files made to hold the host: each read through the adapter's own road
 // ends within a second and under an address-space limit of 64 MiB above
 // what the process maps, in a child so that a reader that runs away
@@ -527,6 +583,14 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
         {"600,000 namespace declarations, through every reader of an SVG", GimpSvgOfNamespaces(600000),
          everyReader, "0 records"},
         {"10,000 namespace declarations in scope over 500,000 elements", nestedNamespaces, svgFonts, "0 fonts"},
+        // Long values, which the XMP toolkit's SVG handler parses in the
+        // square of their length, and one longer than libxml2 reads.
+        {"an 8 MB photo embedded in an SVG, through every reader", GimpSvgOfEmbeddedPhoto(8 << 20), everyReader,
+         "1 records"},
+        {"25 MB of attribute values of 8 MB each, through every reader", GimpSvgOfLongValues(3, 8300000),
+         everyReader, "1 records"},
+        {"a 26 MB value libxml2 refuses, through every reader", GimpSvgOfEmbeddedPhoto(26000000), everyReader,
+         "0 records"},
         {"100,000 attribute lists of a DTD", withSubset(attributeLists), svgFonts, "0 fonts"},
         {"an attribute list of 100,000 attributes", withSubset(oneAttributeList + ">"), svgFonts, "0 fonts"},
         {"200,000 entities", withSubset(entities), svgFonts, "0 fonts"},

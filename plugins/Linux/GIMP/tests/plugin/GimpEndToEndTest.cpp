@@ -1292,6 +1292,12 @@ TEST_F(GimpEndToEndTest, HostileFilesOpenWithinASecondAndLeaveTheExtensionAtWork
          GimpXcfBytes::XcfOfOneLayerOffsetAgain()},
         {"text layers naming 4,096 distinct fonts, many twice", mFolder + "/descriptions.xcf",
          GimpXcfBytes::XcfOfDistinctTextLayerFonts()},
+        // A value the XMP toolkit's SVG handler parses in the square of its
+        // length, and one GIMP's loader refuses as too long.
+        {"an 8 MB photo embedded in an SVG", mFolder + "/photo.svg",
+         GimpSvgOfEmbeddedPhoto(8 << 20, "CorvantaAbsentFace-Regular", "Corvanta Absent Family")},
+        {"a 26 MB SVG GIMP refuses", mFolder + "/refused.svg",
+         GimpSvgOfEmbeddedPhoto(26000000, "CorvantaAbsentFace-Regular", "Corvanta Absent Family")},
     };
     for (const auto& file : kFiles)
         Write(file.path, file.bytes);
