@@ -1173,9 +1173,11 @@ TEST_F(GimpEndToEndTest, TheFacesATextLayersMarkupSelectsAreActiveWhenTheLoaderR
         {inter + "Inter-Italic.otf", "Inter-Italic"},
         {inter + "Inter-Black.otf", "Inter-Black"},
         {kNotoFolder + "NotoSans-LightItalic.ttf", "NotoSans-LightItalic"},
-        {kNotoFolder + "NotoSerif-Italic.ttf", "NotoSerif-Italic"}};
+        {kNotoFolder + "NotoSerif-Italic.ttf", "NotoSerif-Italic"},
+        {kUrwOpenTypeFolder + "URWBookman-LightItalic.otf", "URWBookman-LightItalic"}};
     const std::vector<std::pair<std::string, std::string>> others = {
         {kNotoFolder + "NotoSerif-Regular.ttf", "NotoSerif-Regular"},
+        {kUrwOpenTypeFolder + "URWBookman-Light.otf", "URWBookman-Light"},
         {inter + "Inter-BoldItalic.otf", "Inter-BoldItalic"},
         {inter + "Inter-Light.otf", "Inter-Light"},
         {kNotoFolder + "NotoSans-Light.ttf", "NotoSans-Light"},
@@ -1205,7 +1207,8 @@ TEST_F(GimpEndToEndTest, TheFacesATextLayersMarkupSelectsAreActiveWhenTheLoaderR
     const std::string markup =
         "<markup>Re <b>Bo</b> <i>It</i> <span font_family=\\\"Noto Sans\\\" font_weight=\\\"300\\\" "
         "font_style=\\\"italic\\\">Li</span> <span font_weight=\\\"900\\\">Bl</span> "
-        "<span font_family=\\\"Corvanta Absent Family,Noto Serif\\\" font_style=\\\"italic\\\">Fa</span>";
+        "<span font_family=\\\"Corvanta Absent Family,Noto Serif\\\" font_style=\\\"italic\\\">Fa</span> "
+        "<span font=\\\"Corvanta Absent Family, URW Bookman Light Italic 30px\\\">Bk</span>";
     const std::string placeholder(400, 'x');
     const std::string plain = "(text \"" + placeholder + "\")";
     const std::string padding =
