@@ -309,7 +309,8 @@ constexpr std::size_t kMaxSelectorBytes = 1024;
 constexpr std::size_t kMaxCompounds = 16;
 // Each element is matched against the compounds that name its type, id or
 // one of its classes (or any element), each check O(1) but for attribute
-// tests, counted by their bytes (see SSheetMatcher):
+// tests, counted by their bytes, and the compounds of a :not(), each
+// counted as one (see SSheetMatcher):
 // a document's checks stay within this many (a few tenths of a second), and
 // the matches its open elements hold within the second (8 bytes each); the
 // text past either is passed over.
@@ -352,15 +353,40 @@ struct SAttributeTest
     bool ignoreCase = false;
 };
 
-// One compound selector: a type or any, then classes, an id and attribute
-// tests ("text.note", "#title.big", "*", "text[data-k]"), and how it is
-// joined to the compound before it.
+struct SCompound;
+
+// A pseudo-class, of those SVG renderers apply: ":nth-child(An+B)" (and
+// ":first-child", which is ":nth-child(1)"), ":nth-of-type(An+B)",
+// ":last-child", ":lang(de, fr)" (the element's language, from xml:lang or
+// lang on it or around it, or a subtag of it) and ":not()" of compounds.
+struct SPseudoClass
+{
+    enum class EKind
+    {
+        kNthChild,
+        kNthOfType,
+        kLastChild,
+        kLang,
+        kNot,
+    };
+    EKind kind = EKind::kNthChild;
+    // The places An+B, for n from 0.
+    std::int64_t a = 0;
+    std::int64_t b = 0;
+    std::vector<std::string> languages;  // in lower case
+    std::vector<SCompound> negated;
+};
+
+// One compound selector: a type or any, then classes, an id, attribute
+// tests and pseudo-classes ("text.note", "#title.big", "*", "text[data-k]",
+// "text.n:not(.m)"), and how it is joined to the compound before it.
 struct SCompound
 {
     std::string type;  // empty: any element
     std::string id;
     std::vector<std::string> classes;
     std::vector<SAttributeTest> attributes;
+    std::vector<SPseudoClass> pseudoClasses;
     bool childOfPrevious = false;  // ">" before it, else a blank (or none: the first)
 
     // The one part that picks the compounds an element is matched against.
@@ -388,115 +414,203 @@ std::string LowerCase(std::string text)
     return text;
 }
 
-// The compounds of a selector of types, classes, ids, attribute tests and
-// the universal selector joined by descendant and child combinators
-// ("g.layer > text tspan", "text[data-k='a']"), left to right; false for
-// any other (pseudo-classes, sibling combinators, namespaces, escapes),
-// which is passed over.
-bool ReadSelector(const std::string& selector, std::vector<SCompound>& compounds)
+// The closing parenthesis of the one opened at open, those nested in it
+// and CSS strings and comments skipped; npos for one the text cuts off.
+std::size_t CssParenthesisEnd(const std::string& text, std::size_t open)
 {
-    compounds.clear();
-    if (selector.size() > kMaxSelectorBytes)
-        return false;
-    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; };
-    std::size_t at = 0;
-    auto name = [&]
+    std::size_t depth = 0;
+    for (std::size_t at = open; at < text.size();)
     {
-        const std::size_t start = at;
-        while (at < selector.size() && IsNameByte(static_cast<unsigned char>(selector[at])))
+        const std::size_t skipped = CssSkip(text, at);
+        if (skipped != at)
+        {
+            at = skipped;
+            continue;
+        }
+        if (text[at] == '(')
+            ++depth;
+        else if (text[at] == ')' && --depth == 0)
+            return at;
+        ++at;
+    }
+    return std::string::npos;
+}
+
+// The items of a comma-separated list ("a, b:not(c, d)"), each trimmed: a
+// comma in a string or a comment, or inside parentheses, separates nothing.
+std::vector<std::string> CssListItems(const std::string& text)
+{
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    for (std::size_t at = 0; at <= text.size();)
+    {
+        if (at == text.size() || text[at] == ',')
+        {
+            items.push_back(Trim(text.substr(start, at - start)));
+            start = ++at;
+            continue;
+        }
+        const std::size_t skipped = CssSkip(text, at);
+        if (skipped != at)
+            at = skipped;
+        else if (text[at] == '(')
+        {
+            const std::size_t close = CssParenthesisEnd(text, at);
+            at = close == std::string::npos ? text.size() : close + 1;
+        }
+        else
             ++at;
-        // A name starts with no digit: no name at all is read there.
-        if (at > start && std::isdigit(static_cast<unsigned char>(selector[start])))
-            at = start;
-        return selector.substr(start, at - start);
+    }
+    return items;
+}
+
+// An+B as CSS writes it ("odd", "even", "3", "-n+3", "2n + 1"); false for
+// any other text ("2 n", "n of .a"). Numbers past nine digits are none.
+bool ReadNth(const std::string& argument, std::int64_t& a, std::int64_t& b)
+{
+    const std::string text = LowerCase(Trim(argument));
+    if (text == "odd" || text == "even")
+    {
+        a = 2;
+        b = text == "odd" ? 1 : 0;
+        return true;
+    }
+    std::size_t at = 0;
+    auto isDigit = [&] { return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); };
+    auto number = [&](std::int64_t& value)
+    {
+        value = 0;
+        for (std::size_t digits = 0; isDigit(); ++digits, ++at)
+        {
+            if (digits == 9)
+                return false;
+            value = value * 10 + (text[at] - '0');
+        }
+        return true;
     };
     auto skipBlanks = [&]
     {
-        while (at < selector.size() && isBlank(selector[at]))
+        while (at < text.size() && text[at] != '\0' && std::strchr(kCssBlanks, text[at]) != nullptr)
             ++at;
     };
-    // "[" read: the test up to its "]".
-    auto attributeTest = [&](SAttributeTest& test)
+    std::int64_t sign = 1;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        sign = text[at++] == '-' ? -1 : 1;
+    const bool digits = isDigit();
+    std::int64_t first = 1;
+    if (digits && !number(first))
+        return false;
+    if (at == text.size())
     {
-        using EOperator = SAttributeTest::EOperator;
-        skipBlanks();
-        test.name = name();
-        if (!IsIdentifier(test.name))
-            return false;
-        skipBlanks();
-        if (at < selector.size() && selector[at] == ']')
-        {
-            ++at;
-            return true;
-        }
-        static const std::pair<const char*, EOperator> kOperators[] = {
-            {"=", EOperator::kEquals},  {"~=", EOperator::kIncludes}, {"|=", EOperator::kDashMatch},
-            {"^=", EOperator::kPrefix}, {"$=", EOperator::kSuffix},   {"*=", EOperator::kSubstring}};
-        test.op = EOperator::kPresent;
-        for (const auto& [text, op] : kOperators)
-            if (selector.compare(at, std::strlen(text), text) == 0)
-            {
-                test.op = op;
-                at += std::strlen(text);
-                break;
-            }
-        if (test.op == EOperator::kPresent)
-            return false;
-        skipBlanks();
-        if (at < selector.size() && (selector[at] == '"' || selector[at] == '\''))
-        {
-            // A string; one with an escape or cut at a line's end is passed over.
-            const std::size_t end = selector.find(selector[at], at + 1);
-            if (end == std::string::npos)
-                return false;
-            test.value = selector.substr(at + 1, end - at - 1);
-            if (test.value.find_first_of("\\\n\r\f") != std::string::npos)
-                return false;
-            at = end + 1;
-        }
-        else
-        {
-            test.value = name();
-            if (!IsIdentifier(test.value))
-                return false;
-        }
-        skipBlanks();
-        if (at < selector.size() && selector[at] != ']')
-        {
-            // The case flag.
-            const std::string flag = LowerCase(name());
-            if (flag != "i" && flag != "s")
-                return false;
-            test.ignoreCase = flag == "i";
-            skipBlanks();
-        }
-        if (at == selector.size() || selector[at] != ']')
-            return false;
-        ++at;
-        if (test.ignoreCase)
-            test.value = LowerCase(std::move(test.value));
+        a = 0;
+        b = sign * first;
+        return digits;
+    }
+    if (text[at++] != 'n')
+        return false;
+    a = sign * first;
+    b = 0;
+    skipBlanks();
+    if (at == text.size())
         return true;
-    };
-    bool child = false;
-    for (;;)
+    if (text[at] != '+' && text[at] != '-')
+        return false;
+    const std::int64_t offsetSign = text[at++] == '-' ? -1 : 1;
+    skipBlanks();
+    std::int64_t offset = 0;
+    if (!isDigit() || !number(offset) || at != text.size())
+        return false;
+    b = offsetSign * offset;
+    return true;
+}
+
+// Reads a selector's text from its start, as SVG renderers read it:
+// compounds of types, classes, ids, attribute tests, the universal selector
+// and the pseudo-classes of SPseudoClass, joined by descendant and child
+// combinators ("g.layer > text tspan", "text[data-k='a']",
+// "g.kids > text:nth-child(2)"). Anything else (other pseudo-classes and
+// pseudo-elements, sibling combinators, namespaces, escapes, a ":not()"
+// inside another) is no selector read here, and is passed over.
+class SSelectorReader
+{
+public:
+    explicit SSelectorReader(const std::string& text) : mText(text) {}
+
+    // The compounds of the whole text, left to right.
+    bool ReadComplex(std::vector<SCompound>& compounds)
     {
-        SCompound compound;
-        compound.childOfPrevious = child;
-        const std::size_t start = at;
-        if (at < selector.size() && selector[at] == '*')
-            ++at;
-        else
-            compound.type = name();
-        while (at < selector.size() && (selector[at] == '.' || selector[at] == '#' || selector[at] == '['))
+        compounds.clear();
+        bool child = false;
+        for (;;)
         {
-            const char kind = selector[at++];
+            SCompound compound;
+            compound.childOfPrevious = child;
+            if (!ReadCompound(compound, false) || compounds.size() == kMaxCompounds)
+                return false;
+            compounds.push_back(std::move(compound));
+            const std::size_t beforeBlanks = mAt;
+            SkipBlanks();
+            if (mAt == mText.size())
+                return true;
+            child = mText[mAt] == '>';
+            if (child)
+            {
+                ++mAt;
+                SkipBlanks();
+            }
+            else if (mAt == beforeBlanks)
+                return false;
+            if (mAt == mText.size())
+                return false;
+        }
+    }
+
+    // One compound that is the whole text: an argument of ":not()".
+    bool ReadNegatedCompound(SCompound& compound) { return ReadCompound(compound, true) && mAt == mText.size(); }
+
+private:
+    bool At(char c) const { return mAt < mText.size() && mText[mAt] == c; }
+
+    void SkipBlanks()
+    {
+        while (mAt < mText.size() && mText[mAt] != '\0' && std::strchr(kCssBlanks, mText[mAt]) != nullptr)
+            ++mAt;
+    }
+
+    std::string Name()
+    {
+        const std::size_t start = mAt;
+        while (mAt < mText.size() && IsNameByte(static_cast<unsigned char>(mText[mAt])))
+            ++mAt;
+        // A name starts with no digit: no name at all is read there.
+        if (mAt > start && std::isdigit(static_cast<unsigned char>(mText[start])))
+            mAt = start;
+        return mText.substr(start, mAt - start);
+    }
+
+    bool ReadCompound(SCompound& compound, bool negated)
+    {
+        const std::size_t start = mAt;
+        if (At('*'))
+            ++mAt;
+        else
+            compound.type = Name();
+        while (At('.') || At('#') || At('[') || At(':'))
+        {
+            const char kind = mText[mAt++];
             if (kind == '[')
             {
-                if (!attributeTest(compound.attributes.emplace_back()))
+                if (!ReadAttributeTest(compound.attributes.emplace_back()))
                     return false;
                 continue;
             }
-            std::string word = name();
+            if (kind == ':')
+            {
+                if (!ReadPseudoClass(compound.pseudoClasses.emplace_back(), negated))
+                    return false;
+                continue;
+            }
+            std::string word = Name();
             if (word.empty())
                 return false;
             if (kind == '.')
@@ -506,23 +620,170 @@ bool ReadSelector(const std::string& selector, std::vector<SCompound>& compounds
             else
                 return false;  // two ids: no element matches
         }
-        if (at == start || compounds.size() == kMaxCompounds)
-            return false;
-        compounds.push_back(std::move(compound));
-        const std::size_t beforeBlanks = at;
-        while (at < selector.size() && isBlank(selector[at]))
-            ++at;
-        if (at == selector.size())
-            return true;
-        child = selector[at] == '>';
-        if (child)
-            for (++at; at < selector.size() && isBlank(selector[at]);)
-                ++at;
-        else if (at == beforeBlanks)
-            return false;
-        if (at == selector.size())
-            return false;
+        return mAt != start;
     }
+
+    // "[" read: the test up to its "]".
+    bool ReadAttributeTest(SAttributeTest& test)
+    {
+        using EOperator = SAttributeTest::EOperator;
+        SkipBlanks();
+        test.name = Name();
+        if (!IsIdentifier(test.name))
+            return false;
+        SkipBlanks();
+        if (At(']'))
+        {
+            ++mAt;
+            return true;
+        }
+        static const std::pair<const char*, EOperator> kOperators[] = {
+            {"=", EOperator::kEquals},  {"~=", EOperator::kIncludes}, {"|=", EOperator::kDashMatch},
+            {"^=", EOperator::kPrefix}, {"$=", EOperator::kSuffix},   {"*=", EOperator::kSubstring}};
+        test.op = EOperator::kPresent;
+        for (const auto& [text, op] : kOperators)
+            if (mText.compare(mAt, std::strlen(text), text) == 0)
+            {
+                test.op = op;
+                mAt += std::strlen(text);
+                break;
+            }
+        if (test.op == EOperator::kPresent)
+            return false;
+        SkipBlanks();
+        if (At('"') || At('\''))
+        {
+            // A string; one with an escape or cut at a line's end is passed over.
+            const std::size_t end = mText.find(mText[mAt], mAt + 1);
+            if (end == std::string::npos)
+                return false;
+            test.value = mText.substr(mAt + 1, end - mAt - 1);
+            if (test.value.find_first_of("\\\n\r\f") != std::string::npos)
+                return false;
+            mAt = end + 1;
+        }
+        else
+        {
+            test.value = Name();
+            if (!IsIdentifier(test.value))
+                return false;
+        }
+        SkipBlanks();
+        if (mAt < mText.size() && mText[mAt] != ']')
+        {
+            // The case flag.
+            const std::string flag = LowerCase(Name());
+            if (flag != "i" && flag != "s")
+                return false;
+            test.ignoreCase = flag == "i";
+            SkipBlanks();
+        }
+        if (!At(']'))
+            return false;
+        ++mAt;
+        if (test.ignoreCase)
+            test.value = LowerCase(std::move(test.value));
+        return true;
+    }
+
+    // ":" read: the pseudo-class and its argument. Its name is ASCII
+    // case-insensitive.
+    bool ReadPseudoClass(SPseudoClass& pseudo, bool negated)
+    {
+        using EKind = SPseudoClass::EKind;
+        const std::string name = LowerCase(Name());
+        if (!At('('))
+        {
+            pseudo.kind = name == "last-child" ? EKind::kLastChild : EKind::kNthChild;
+            pseudo.b = 1;
+            return name == "first-child" || name == "last-child";
+        }
+        const std::size_t close = CssParenthesisEnd(mText, mAt);
+        if (close == std::string::npos)
+            return false;
+        const std::string argument = mText.substr(mAt + 1, close - mAt - 1);
+        mAt = close + 1;
+        if (name == "nth-child" || name == "nth-of-type")
+        {
+            pseudo.kind = name == "nth-child" ? EKind::kNthChild : EKind::kNthOfType;
+            return ReadNth(argument, pseudo.a, pseudo.b);
+        }
+        if (name == "lang")
+        {
+            pseudo.kind = EKind::kLang;
+            for (std::string language : CssListItems(argument))
+            {
+                if (language.size() >= 2 && (language.front() == '"' || language.front() == '\'') &&
+                    language.back() == language.front())
+                    language = language.substr(1, language.size() - 2);
+                if (language.empty() || !std::all_of(language.begin(), language.end(), [](char c)
+                                                     { return IsNameByte(static_cast<unsigned char>(c)); }))
+                    return false;
+                pseudo.languages.push_back(LowerCase(std::move(language)));
+            }
+            return true;
+        }
+        if (name != "not" || negated)
+            return false;
+        pseudo.kind = EKind::kNot;
+        for (const std::string& item : CssListItems(argument))
+            if (!SSelectorReader(item).ReadNegatedCompound(pseudo.negated.emplace_back()))
+                return false;
+        return true;
+    }
+
+    const std::string& mText;
+    std::size_t mAt = 0;
+};
+
+// The compounds of a selector, left to right; false for one SSelectorReader
+// does not read, which is passed over.
+bool ReadSelector(const std::string& selector, std::vector<SCompound>& compounds)
+{
+    compounds.clear();
+    return selector.size() <= kMaxSelectorBytes && SSelectorReader(selector).ReadComplex(compounds);
+}
+
+// A selector's specificity: ids, then classes, attribute tests and
+// pseudo-classes, then types; ":not()" counts as its most specific
+// argument.
+struct SSpecificity
+{
+    std::uint64_t ids = 0;
+    std::uint64_t classes = 0;
+    std::uint64_t types = 0;
+
+    bool operator<(const SSpecificity& other) const
+    {
+        return std::tie(ids, classes, types) < std::tie(other.ids, other.classes, other.types);
+    }
+    void Add(const SSpecificity& other)
+    {
+        ids += other.ids;
+        classes += other.classes;
+        types += other.types;
+    }
+};
+
+SSpecificity SpecificityOf(const SCompound& compound)
+{
+    SSpecificity specificity;
+    specificity.ids = compound.id.empty() ? 0 : 1;
+    specificity.classes = compound.classes.size() + compound.attributes.size();
+    specificity.types = compound.type.empty() ? 0 : 1;
+    for (const SPseudoClass& pseudo : compound.pseudoClasses)
+    {
+        if (pseudo.kind != SPseudoClass::EKind::kNot)
+        {
+            ++specificity.classes;
+            continue;
+        }
+        SSpecificity most;
+        for (const SCompound& negated : pseudo.negated)
+            most = std::max(most, SpecificityOf(negated));
+        specificity.Add(most);
+    }
+    return specificity;
 }
 
 // A property's value a rule gives, and whether it is declared important.
@@ -587,6 +848,9 @@ public:
     std::size_t CompoundCount() const { return mCompounds.size(); }
     // Whether a compound tests attributes: elements' attributes are read then.
     bool HasAttributeTests() const { return mHasAttributeTests; }
+    // Whether a compound asks whether an element is its parent's last: the
+    // reader knows only once it has read past the parent.
+    bool AsksForLastChild() const { return mAsksForLastChild; }
     const SCompound& Compound(std::size_t at) const { return mCompounds[at]; }
     const SSelector& SelectorOf(std::size_t compound) const { return mSelectors[mSelectorOf[compound]]; }
     // The compounds listed under a key, or null.
@@ -609,32 +873,33 @@ private:
             if (!values[i].empty())
                 (*declared)[i] = SDeclared{std::make_shared<const std::string>(std::move(values[i])), important[i]};
         std::vector<SCompound> compounds;
-        for (std::size_t start = 0; start <= selectors.size() && mSelectors.size() < kMaxSheetRules;)
+        // A comma in an attribute test's string or in a pseudo-class's
+        // argument separates nothing.
+        for (const std::string& selector : CssListItems(selectors))
         {
-            // A comma in an attribute test's string separates nothing.
-            const std::size_t end = std::min(CssFind(selectors, start, ","), selectors.size());
-            const std::string selector = Trim(selectors.substr(start, end - start));
-            start = end + 1;
+            if (mSelectors.size() >= kMaxSheetRules)
+                break;
             if (!ReadSelector(selector, compounds))
                 continue;
             // Specificity: ids, then classes, then types, each fewer than
             // kSpan (a selector's bytes); then the order of the selector.
             constexpr uint64_t kSpan = kMaxSelectorBytes + 1;
-            uint64_t ids = 0, classes = 0, types = 0;
+            SSpecificity specificity;
             for (const SCompound& compound : compounds)
-            {
-                ids += compound.id.empty() ? 0 : 1;
-                classes += compound.classes.size() + compound.attributes.size();
-                types += compound.type.empty() ? 0 : 1;
-            }
+                specificity.Add(SpecificityOf(compound));
             SSelector added;
             added.first = mCompounds.size();
             added.count = compounds.size();
-            added.rank = ((ids * kSpan + classes) * kSpan + types) * (kMaxSheetRules + 1) + mSelectors.size();
+            added.rank = ((specificity.ids * kSpan + specificity.classes) * kSpan + specificity.types) *
+                             (kMaxSheetRules + 1) +
+                         mSelectors.size();
             added.declared = declared;
             for (SCompound& compound : compounds)
             {
-                mHasAttributeTests = mHasAttributeTests || !compound.attributes.empty();
+                Note(compound);
+                for (const SPseudoClass& pseudo : compound.pseudoClasses)
+                    for (const SCompound& negated : pseudo.negated)
+                        Note(negated);
                 mByKey[compound.Key()].push_back(static_cast<uint32_t>(mCompounds.size()));
                 mSelectorOf.push_back(static_cast<uint32_t>(mSelectors.size()));
                 mCompounds.push_back(std::move(compound));
@@ -643,12 +908,124 @@ private:
         }
     }
 
+    // What the compound asks of the elements it is matched against.
+    void Note(const SCompound& compound)
+    {
+        mHasAttributeTests = mHasAttributeTests || !compound.attributes.empty();
+        for (const SPseudoClass& pseudo : compound.pseudoClasses)
+            mAsksForLastChild = mAsksForLastChild || pseudo.kind == SPseudoClass::EKind::kLastChild;
+    }
+
     std::vector<SSelector> mSelectors;
     bool mHasAttributeTests = false;
+    bool mAsksForLastChild = false;
     std::vector<SCompound> mCompounds;
     std::vector<uint32_t> mSelectorOf;
     std::unordered_map<std::string, std::vector<uint32_t>> mByKey;
 };
+
+// Where an element stands, for the pseudo-classes: its place among its
+// parent's elements and among those of its name (from 1; 0: not counted),
+// whether it is the parent's last (-1: not known) and the language in force
+// there (null: none).
+struct SPlace
+{
+    std::uint64_t child = 0;
+    std::uint64_t ofType = 0;
+    int last = -1;
+    std::shared_ptr<const std::string> language;
+};
+
+// The places of the elements of one read, counted as the reader meets them
+// (every element, so that two reads of a file count alike), and whether each
+// is its parent's last, which only a read to the end knows: a later read is
+// given what an earlier one found.
+class SSiblingPlaces
+{
+public:
+    // Different names are counted among one parent's elements up to this
+    // many, a few more than SVG has; elements of the names after them have
+    // no place of their type.
+    static constexpr std::size_t kMaxCountedNames = 256;
+
+    // lastOf: for each element of an earlier whole read, whether it was its
+    // parent's last; none: not known.
+    explicit SSiblingPlaces(std::vector<bool> lastOf) : mLastOf(std::move(lastOf)) {}
+
+    // The next element's place but for its language, at depth.
+    SPlace Enter(const xmlNode* node, int depth)
+    {
+        SPlace place;
+        if (depth < 0)
+            return place;
+        mParents.resize(static_cast<std::size_t>(depth) + 1);
+        SChildren& children = mParents.back();
+        const std::size_t index = mLast.size();
+        if (children.count > 0)
+            mLast[children.lastIndex] = false;
+        children.lastIndex = index;
+        mLast.push_back(true);
+        place.child = ++children.count;
+        // Names are the reader's dictionary's, one pointer for each name.
+        if (node->doc != nullptr && node->doc->dict != nullptr && xmlDictOwns(node->doc->dict, node->name) == 1)
+        {
+            const auto counted = children.ofType.find(node->name);
+            if (counted != children.ofType.end())
+                place.ofType = ++counted->second;
+            else if (children.ofType.size() < kMaxCountedNames)
+                place.ofType = children.ofType[node->name] = 1;
+        }
+        if (index < mLastOf.size())
+            place.last = mLastOf[index] ? 1 : 0;
+        return place;
+    }
+
+    // For each element this read met, whether it is its parent's last: true
+    // only once the read went to the document's end.
+    std::vector<bool> TakeLast() { return std::move(mLast); }
+
+private:
+    // The elements met so far of one open element.
+    struct SChildren
+    {
+        std::uint64_t count = 0;
+        std::size_t lastIndex = 0;
+        std::unordered_map<const xmlChar*, std::uint64_t> ofType;
+    };
+
+    const std::vector<bool> mLastOf;
+    std::vector<bool> mLast;
+    // By depth: the open elements' children, the root's at 0.
+    std::vector<SChildren> mParents;
+};
+
+// The language an element's xml:lang or lang gives it, else the one in force
+// around it; an empty value says the language is not known.
+std::shared_ptr<const std::string> LanguageOf(const xmlNode* node, std::shared_ptr<const std::string> around)
+{
+    std::string text;
+    bool set = false;
+    for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next)
+    {
+        if (std::strcmp(reinterpret_cast<const char*>(attribute->name), "lang") != 0)
+            continue;
+        const bool xml = attribute->ns != nullptr && attribute->ns->href != nullptr &&
+                         std::strcmp(reinterpret_cast<const char*>(attribute->ns->href),
+                                     reinterpret_cast<const char*>(XML_XML_NAMESPACE)) == 0;
+        if ((attribute->ns != nullptr && !xml) || (set && !xml))
+            continue;
+        std::string value;
+        if (!GimpXmlAttribute::Text(attribute, kMaxValueBytes, value))
+            continue;
+        text = LowerCase(Trim(value));
+        set = true;
+        if (xml)
+            break;
+    }
+    if (!set)
+        return around;
+    return text.empty() ? nullptr : std::make_shared<const std::string>(std::move(text));
+}
 
 // The sheet's rules matched against the elements of one read of the
 // document, met in document order. Matching needs no walk up the
@@ -672,8 +1049,9 @@ public:
     // The declarations the sheet gives the element at depth: for each
     // property the matching rule's that is important, then of highest
     // specificity, then the last. Call for the elements in document order;
-    // hasChildren: whether the element may hold others.
-    std::array<const SDeclared*, kPropertyCount> Enter(const xmlNode* node, int depth, bool hasChildren)
+    // hasChildren: whether the element may hold others; place: where it stands.
+    std::array<const SDeclared*, kPropertyCount> Enter(const xmlNode* node, int depth, bool hasChildren,
+                                                        const SPlace& place)
     {
         std::array<const SDeclared*, kPropertyCount> chosen{};
         Unwind(depth);
@@ -693,7 +1071,7 @@ public:
                 const uint32_t at = (*compounds)[i];
                 const SCompound& compound = mSheet.Compound(at);
                 const SStyleSheet::SSelector& selector = mSheet.SelectorOf(at);
-                if (!Matches(compound, node) || mChecks > kMaxMatchChecks)
+                if (!Matches(compound, node, place) || mChecks > kMaxMatchChecks)
                     continue;
                 if (at != selector.first)
                 {
@@ -820,7 +1198,7 @@ private:
 
     // Whether the element matches the compound; its attribute tests are
     // counted in the checks by the bytes they compare.
-    bool Matches(const SCompound& compound, const xmlNode* node)
+    bool Matches(const SCompound& compound, const xmlNode* node, const SPlace& place)
     {
         if (!compound.type.empty() && compound.type != reinterpret_cast<const char*>(node->name))
             return false;
@@ -832,7 +1210,50 @@ private:
         for (const SAttributeTest& test : compound.attributes)
             if (!Passes(test))
                 return false;
+        for (const SPseudoClass& pseudo : compound.pseudoClasses)
+            if (!Holds(pseudo, node, place))
+                return false;
         return true;
+    }
+
+    // Whether index is An+B for some n from 0.
+    static bool IsNth(std::int64_t a, std::int64_t b, std::uint64_t index)
+    {
+        if (index == 0)
+            return false;
+        const std::int64_t offset = static_cast<std::int64_t>(index) - b;
+        return a == 0 ? offset == 0 : offset % a == 0 && offset / a >= 0;
+    }
+
+    // A pseudo-class's test; each compound of a ":not()" costs a check.
+    bool Holds(const SPseudoClass& pseudo, const xmlNode* node, const SPlace& place)
+    {
+        using EKind = SPseudoClass::EKind;
+        switch (pseudo.kind)
+        {
+            case EKind::kNthChild:
+                return IsNth(pseudo.a, pseudo.b, place.child);
+            case EKind::kNthOfType:
+                return IsNth(pseudo.a, pseudo.b, place.ofType);
+            case EKind::kLastChild:
+                return place.last == 1;
+            case EKind::kLang:
+                // A language range matches the language and its subtags ("de" matches "de-CH").
+                return place.language != nullptr &&
+                       std::any_of(pseudo.languages.begin(), pseudo.languages.end(),
+                                   [&](const std::string& range)
+                                   {
+                                       const std::string& language = *place.language;
+                                       return language.compare(0, range.size(), range) == 0 &&
+                                              (language.size() == range.size() || language[range.size()] == '-');
+                                   });
+            case EKind::kNot:
+                for (const SCompound& negated : pseudo.negated)
+                    if (++mChecks > kMaxMatchChecks || Matches(negated, node, place))
+                        return false;
+                return true;
+        }
+        return false;
     }
 
     bool Passes(const SAttributeTest& test)
@@ -1071,11 +1492,13 @@ struct SReaderDeleter
 // The elements open around the reader's node, outermost first, entered
 // again once a sheet added rules: what the rules give them, and what they
 // match for the rules' later compounds, holds for the text after the sheet.
-void EnterAncestorsAgain(xmlTextReader* reader, SSheetMatcher& matcher, std::vector<Inherited>& open)
+void EnterAncestorsAgain(xmlTextReader* reader, SSheetMatcher& matcher, std::vector<Inherited>& open,
+                         const std::vector<SPlace>& places)
 {
     const int depth = xmlTextReaderDepth(reader);
     const xmlNode* at = xmlTextReaderCurrentNode(reader);
-    if (at == nullptr || depth <= 0 || depth > kMaxDepth || open.size() < static_cast<std::size_t>(depth))
+    if (at == nullptr || depth <= 0 || depth > kMaxDepth || open.size() < static_cast<std::size_t>(depth) ||
+        places.size() < open.size())
         return;
     std::vector<const xmlNode*> ancestors(static_cast<std::size_t>(depth));
     for (int d = depth - 1; d >= 0; --d)
@@ -1088,7 +1511,7 @@ void EnterAncestorsAgain(xmlTextReader* reader, SSheetMatcher& matcher, std::vec
     for (std::size_t d = 0; d < ancestors.size(); ++d)
     {
         Inherited values = d > 0 ? open[d - 1] : Inherited();
-        Apply(ancestors[d], matcher.Enter(ancestors[d], static_cast<int>(d), true), values);
+        Apply(ancestors[d], matcher.Enter(ancestors[d], static_cast<int>(d), true, places[d]), values);
         open[d] = std::move(values);
     }
 }
@@ -1104,17 +1527,21 @@ bool IsMetadataPacket(const xmlNode* node)
 // Reads the document as a stream, keeping only the values in force on the
 // path to the current element, and, when gathering, adding the rules of
 // its style sheets to sheet; *lateSheet tells whether rules were added
-// after text that they may style. Given packet, the first XMP packet of
-// the metadata is copied there. False when it does not parse.
+// after text that they may style, *whole whether the read went to the end.
+// The first XMP packet of the metadata is copied to packet when given (and
+// passed over in the same way when not, so that every read meets the same
+// elements). False when it does not parse.
 bool ReadFonts(int fd, SStyleSheet& sheet, bool gathering, SFontList& fonts, bool* lateSheet,
-               std::string* packet = nullptr)
+               SSiblingPlaces& siblings, std::string* packet, bool* whole)
 {
     std::unique_ptr<xmlTextReader, SReaderDeleter> reader(
         xmlReaderForFd(fd, nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!reader)
         return false;
-    // open[d]: the values in force inside the open element at depth d.
+    // open[d], places[d]: the values in force inside the open element at
+    // depth d, and where it stands.
     std::vector<Inherited> open;
+    std::vector<SPlace> places;
     SSheetText sheetText;
     SSheetMatcher matcher(sheet);
     bool textMet = false;
@@ -1122,24 +1549,31 @@ bool ReadFonts(int fd, SStyleSheet& sheet, bool gathering, SFontList& fonts, boo
     int result = 0;
     while (!fonts.IsFull() && !matcher.Exhausted() && (result = xmlTextReaderRead(reader.get())) == 1)
     {
+        const int type = xmlTextReaderNodeType(reader.get());
+        const int depth = xmlTextReaderDepth(reader.get());
+        const xmlNode* node = xmlTextReaderCurrentNode(reader.get());
+        SPlace place;
+        if (type == XML_READER_TYPE_ELEMENT && node != nullptr)
+            place = siblings.Enter(node, depth);
         const std::size_t rules = sheet.RuleCount();
         const bool taken = sheetText.Takes(reader.get(), sheet);
         if (sheet.RuleCount() != rules)
         {
             *lateSheet = *lateSheet || textMet;
-            EnterAncestorsAgain(reader.get(), matcher, open);
+            EnterAncestorsAgain(reader.get(), matcher, open, places);
         }
-        if (taken || xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT)
+        if (taken || type != XML_READER_TYPE_ELEMENT)
             continue;
-        const int depth = xmlTextReaderDepth(reader.get());
-        const xmlNode* node = xmlTextReaderCurrentNode(reader.get());
         if (depth < 0 || depth > kMaxDepth || open.size() < static_cast<std::size_t>(depth) || node == nullptr)
             continue;
         open.resize(static_cast<std::size_t>(depth));
-        if (packet != nullptr && !packetMet && IsMetadataPacket(node))
+        places.resize(static_cast<std::size_t>(depth));
+        place.language = LanguageOf(node, depth > 0 ? places.back().language : nullptr);
+        if (!packetMet && IsMetadataPacket(node))
         {
             packetMet = true;
-            if (!GimpSvgXmpPacket::Copy(reader.get(), *packet))
+            std::string passed;
+            if (!GimpSvgXmpPacket::Copy(reader.get(), packet != nullptr ? *packet : passed))
                 return false;
             continue;
         }
@@ -1151,7 +1585,7 @@ bool ReadFonts(int fd, SStyleSheet& sheet, bool gathering, SFontList& fonts, boo
         }
         const bool hasChildren = !xmlTextReaderIsEmptyElement(reader.get());
         Inherited values = depth > 0 ? open.back() : Inherited();
-        Apply(node, matcher.Enter(node, depth, hasChildren), values);
+        Apply(node, matcher.Enter(node, depth, hasChildren, place), values);
         if (IsTextElement(node))
         {
             textMet = true;
@@ -1159,8 +1593,12 @@ bool ReadFonts(int fd, SStyleSheet& sheet, bool gathering, SFontList& fonts, boo
                 fonts.Add(values);
         }
         if (hasChildren)
+        {
             open.push_back(std::move(values));
+            places.push_back(std::move(place));
+        }
     }
+    *whole = result == 0;
     return result != -1;
 }
 }  // namespace
@@ -1191,16 +1629,24 @@ std::vector<SSvgFont> ReadTextFontsWithinBounds(int fd, std::string* xmpPacket)
     SFontList fonts;
     bool lateSheet = false;
     std::string packet;
-    bool read = ReadFonts(fd, sheet, true, fonts, &lateSheet, xmpPacket != nullptr ? &packet : nullptr);
-    // A sheet styles the text before it too: the file is read again with
-    // the whole sheet.
-    SFontList again;
-    if (read && lateSheet)
-        read = ::lseek(fd, 0, SEEK_SET) == 0 && ReadFonts(fd, sheet, false, again, &lateSheet);
+    SSiblingPlaces firstPlaces{std::vector<bool>()};
+    bool whole = false;
+    bool read = ReadFonts(fd, sheet, true, fonts, &lateSheet, firstPlaces, xmpPacket != nullptr ? &packet : nullptr,
+                          &whole);
+    // A sheet styles the text before it too, and whether an element is its
+    // parent's last is known once the parent has ended: the file is read
+    // again with the whole sheet and what the first read found.
+    const bool again = lateSheet || sheet.AsksForLastChild();
+    SFontList second;
+    if (read && again)
+    {
+        SSiblingPlaces places(whole ? firstPlaces.TakeLast() : std::vector<bool>());
+        read = ::lseek(fd, 0, SEEK_SET) == 0 && ReadFonts(fd, sheet, false, second, &lateSheet, places, nullptr, &whole);
+    }
     if (!read)
         return std::vector<SSvgFont>();
     if (xmpPacket != nullptr)
         *xmpPacket = std::move(packet);
-    return lateSheet ? again.Take() : fonts.Take();
+    return again ? second.Take() : fonts.Take();
 }
 }  // namespace GimpSvgFonts

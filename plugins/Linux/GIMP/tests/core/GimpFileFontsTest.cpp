@@ -315,10 +315,46 @@ TEST(GimpFileFontsTest, SvgStyleSheetsAndTheFontShorthandAreReadAsCssReadsThem)
                "<text id=\"i\" class=\"c\" data-k=\"\" data-j=\"\">c</text>"
                "<g data-layer=\"top\"><text>d</text></g><g data-layer=\"low\"><g><text>e</text></g></g></svg>",
          "Attribute|bold||\nSecond|bold||\nId|bold|italic|\nLayer|300||\nType|300||\n"},
-        {"selectors read no further: attributes of a namespace or of a number, pseudo-classes, siblings, "
-         "names of a digit, namespaces",
+        {":not() of classes, ids, attribute tests and lists",
+         svg + "<style>text.n:not(.m){font-family:Not} text:not(#x, [data-k]){font-weight:bold} "
+               "text:NOT(.n){font-style:italic}</style>"
+               "<text class=\"n\">a</text><text class=\"n m\" font-family=\"M\">b</text>"
+               "<text id=\"x\" font-family=\"X\">c</text><text data-k=\"\" class=\"n\">d</text></svg>",
+         "Not|bold||\nM|bold||\nX||italic|\nNot|||\n"},
+        {":not() counts as its most specific argument",
+         svg + "<style>text:not(.a, #b){font-family:NotId} #t{font-family:Id} .c{font-weight:bold} "
+               ":not(p){font-weight:300}</style><text id=\"t\" class=\"c\">a</text></svg>",
+         "NotId|bold||\n"},
+        {":nth-child() and :first-child, of a parent's elements",
+         svg + "<style>g.kids > text:nth-child(2){font-family:Second} text:nth-child(2n + 1){font-weight:bold} "
+               "text:first-child{font-style:italic} text:nth-child(-n+4){font-stretch:condensed} "
+               "text:nth-child(even):nth-child(3n){font-family:Sixth}</style>"
+               "<g class=\"kids\" font-family=\"F\"><text>1</text><text>2</text><rect/><text>4</text>"
+               "<text>5</text><text>6</text></g></svg>",
+         "F|bold|italic|condensed\nSecond|||condensed\nF|||condensed\nF|bold||\nSixth|||\n"},
+        {":nth-of-type(), of a parent's elements of its name",
+         svg + "<style>text:nth-of-type(2){font-weight:bold} text:nth-child(2){font-style:italic} "
+               "tspan:nth-of-type(1){font-stretch:condensed}</style><g font-family=\"F\"><rect/><text>a</text><rect/>"
+               "<text>b<tspan>c</tspan></text></g></svg>",
+         "F||italic|\nF|bold||\nF|bold||condensed\n"},
+        {":last-child, of a parent's elements, the text after it not counted",
+         svg + "<style>text:last-child{font-weight:bold} tspan:last-child{font-style:italic} "
+               "text:not(:last-child){font-stretch:condensed}</style><g font-family=\"F\"><text>a</text><text>b</text>"
+               "</g><g font-family=\"F\"><text>c<tspan>d</tspan> after</text></g></svg>",
+         "F|||condensed\nF|bold||\nF|bold|italic|\n"},
+        {":lang() of xml:lang, else lang, on the element or around it, and its subtags",
+         svg + "<style>text:lang(de){font-family:German} :lang(fr, \"en-GB\"){font-style:italic}</style>"
+               "<g xml:lang=\"de-CH\"><text>a</text><text lang=\"fr\" xml:lang=\"en-GB\" font-family=\"B\">b</text>"
+               "</g><text lang=\"DE\">c</text><text lang=\"en\" font-family=\"E\">d</text>"
+               "<g lang=\"de\"><text lang=\"\" font-family=\"U\">e</text></g><text lang=\"deu\" "
+               "font-family=\"D\">f</text></svg>",
+         "German|||\nB||italic|\nE|||\nU|||\nD|||\n"},
+        {"selectors read no further: attributes of a namespace or of a number, other pseudo-classes and "
+         "pseudo-elements, :not() of combinators or of :not(), An+B spelled otherwise, siblings, names of a digit, "
+         "namespaces",
          svg + "<style>text[f|x]{font-family:A} text[x=1]{font-family:A} text[x=\"1\" q]{font-family:A} "
-               "text:first-child{font-family:B} g + text, g ~ text{font-family:C} "
+               "text:hover, text::first-line, text:first-child(), text:not(g text), text:not(:not(.x)), "
+               "text:nth-child(2 n), text:nth-child(n of .x), text:lang(){font-family:B} g + text, g ~ text{font-family:C} "
                "1x, .2y{font-family:D} svg|text{font-family:E} > text{font-family:F} text >{font-family:G} "
                "#a#b{font-family:H} text{font-weight:bold}</style><g/><text id=\"a\" class=\"2y\" x=\"1\">a</text>"
                "<text font-family=\"Own\">b</text></svg>",
@@ -536,6 +572,27 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
     substringTests += "</style><g font-family=\"F\">" +
                       repeat("<text a=\"" + std::string(1000, 'A') + "\"/>", 10000) + "</g></svg>";
 
+    // Pseudo-classes: a :not() of a hundred classes in every rule of a full
+    // sheet; a :last-child rule, which has the file read twice; a parent of
+    // 100,000 differently named elements counted for :nth-of-type (libxml2
+    // itself spends seconds on a million names).
+    std::string negations = "<svg xmlns=\"http://www.w3.org/2000/svg\"><style>";
+    for (int i = 0; i < 4096; ++i)
+    {
+        negations += "text:not(";
+        for (int c = 0; c < 100; ++c)
+            negations += std::string(c == 0 ? "" : ",") + ".a" + std::to_string(c);
+        negations += "){font-weight:" + std::to_string(i) + "}";
+    }
+    negations += "</style><g font-family=\"F\">" + repeat("<text class=\"b c d\"/>", 10000) + "</g></svg>";
+    const std::string lastChildren = "<svg xmlns=\"http://www.w3.org/2000/svg\"><style>text:last-child{font-weight:"
+                                     "bold}</style><g font-family=\"F\">" +
+                                     repeat("<text/>", 500000) + "</g></svg>";
+    std::string names = "<svg xmlns=\"http://www.w3.org/2000/svg\"><style>text:nth-of-type(2){font-weight:bold}"
+                        "</style><g font-family=\"F\">";
+    for (int i = 0; i < 100000; ++i)
+        names += "<e" + std::to_string(i) + "/>";
+    names += "<text/><text/></g></svg>";
     const struct
     {
         const char* name;
@@ -557,6 +614,9 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
         {"10,000 texts of 200 classes each", manyClasses, svgFonts, "1 fonts"},
         {"a megabyte of attribute substring tests over 10,000 texts of a kilobyte's value", substringTests, svgFonts,
          "1 fonts"},
+        {"4,096 rules of :not() of 100 classes over 10,000 texts", negations, svgFonts, "2 fonts"},
+        {"a :last-child rule over 500,000 texts", lastChildren, svgFonts, "2 fonts"},
+        {"100,000 element names of one parent and an :nth-of-type rule", names, svgFonts, "1 fonts"},
         // Matching stops at its caps on checks and on the matches held.
         {"4,096 selectors of 16 compounds over groups nested 250 deep", GimpSvgOfDeepSelectors(false), svgFonts,
          "3 fonts"},

@@ -1118,6 +1118,67 @@ TEST_F(GimpEndToEndTest, SvgTextStyledByCompoundAndCombinedSelectorsIsDrawnWithT
     ExpectDrawnAsTheControl(asked, loadAndExport("file-svg-load", "control"));
 }
 
+// Text styled by a sheet's pseudo-classes (:not(), :nth-child(),
+// :first-child, :last-child, :nth-of-type() and :lang()): the faces those
+// rules give are active when GIMP's loader returns, none of the families'
+// others, and GIMP draws the file as it draws it with the whole library
+// activated by fontctl.
+TEST_F(GimpEndToEndTest, SvgTextStyledByPseudoClassesIsDrawnWithTheFacesTheRulesGive)
+{
+    const std::vector<std::string> asked = {"NotoSans-Italic",   "NotoSans-Black",   "NotoSerif-Regular",
+                                            "NotoSerif-Bold",    "NotoSerif-Italic", "NotoSans-Condensed",
+                                            "NotoSans-ExtraBold", "NotoSans-Regular"};
+    const std::vector<std::string> others = {"NotoSans-Bold", "NotoSans-BoldItalic",
+                                             "NotoSans-CondensedItalic", "NotoSerif-BoldItalic"};
+    std::vector<std::pair<std::string, std::string>> all;
+    for (const std::vector<std::string>& faces : {asked, others})
+        for (const std::string& face : faces)
+            all.emplace_back(kNotoFolder + face + ".ttf", face);
+    AddInactiveFaces(all);
+    if (HasFatalFailure())
+        return;
+    const std::string svg = mFolder + "/pseudo-classes.svg";
+    Write(svg,
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"240\" "
+          "height=\"330\" viewBox=\"0 0 240 330\"><style type=\"text/css\"><![CDATA[\n"
+          "text { font-family: 'Noto Sans'; font-size: 32px }\ntext.n:not(.m) { font-style: italic }\n"
+          "text.m { font-weight: 900 }\ng.kids > text:first-child { font-family: 'Noto Serif' }\n"
+          "g.kids > text:nth-child(2) { font-family: 'Noto Serif'; font-weight: bold }\n"
+          "g.kids > text:last-child { font-family: 'Noto Serif'; font-style: italic }\n"
+          "text:lang(de) { font-stretch: condensed }\ng.kinds > text:nth-of-type(2) { font-weight: 800 }\n"
+          "]]></style><rect width=\"240\" height=\"330\" fill=\"white\"/>"
+          "<text class=\"n\" x=\"8\" y=\"36\">Glyph</text><text class=\"n m\" x=\"120\" y=\"36\">Glyph</text>"
+          "<g class=\"kids\"><text x=\"8\" y=\"80\">Glyph</text><text x=\"8\" y=\"124\">Glyph</text>"
+          "<text x=\"8\" y=\"168\">Glyph</text></g><text xml:lang=\"de-DE\" x=\"8\" y=\"212\">Glyph</text>"
+          "<g class=\"kinds\"><rect width=\"1\" height=\"1\" fill=\"white\"/><text x=\"8\" y=\"256\">Glyph</text>"
+          "<rect width=\"1\" height=\"1\" fill=\"white\"/><text x=\"8\" y=\"300\">Glyph</text></g></svg>\n");
+    auto loadAndExport = [&](const char* load, const std::string& name)
+    {
+        return "(define " + name + " (car (" + load + " RUN-NONINTERACTIVE \"" + svg + "\" \"" + svg + "\"" +
+               (std::string(load) == "file-svg-load" ? " 90 0 0 0" : "") + "))) " + ExportPixels(name, name);
+    };
+    {
+        GimpSession gimp(NoPluginFolder());
+        ASSERT_TRUE(gimp.Started());
+        (void)gimp.Eval(loadAndExport("file-svg-load", "substituted"));
+        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+    }
+    {
+        GimpSession gimp(mPluginFolder);
+        ASSERT_TRUE(gimp.Started());
+        (void)gimp.Eval("(gimp-file-load RUN-NONINTERACTIVE \"" + svg + "\" \"" + svg + "\")");
+        for (const std::string& face : asked)
+            EXPECT_TRUE(FaceIsActive(face.c_str())) << face << " when the loader returns\n" << gimp.Transcript();
+        for (const std::string& face : others)
+            EXPECT_FALSE(FaceIsActive(face.c_str())) << face << " is not asked for";
+        (void)gimp.Eval(loadAndExport("gimp-file-load", "ours"));
+        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+        if (HasFailure())
+            std::cout << PluginLog();
+    }
+    ExpectDrawnAsTheControl(asked, loadAndExport("file-svg-load", "control"));
+}
+
 // GIMP writes a family whose last word reads as a style word with Pango's
 // comma ("Nimbus Roman,"): a check activates the faces such text layers
 // mean, and not their family's others.
