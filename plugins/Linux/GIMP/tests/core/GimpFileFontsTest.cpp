@@ -39,6 +39,18 @@ const char* const kRecordText =
     "<dict><key>FamilyName</key><string>No PostScript name</string></dict>"
     "<string>not a record</string></array></plist>";
 
+// The PostScript names of the fonts the file names, in order.
+std::vector<std::string> FileFontNames(const std::string& path)
+{
+    CFMutableArrayRef fonts = GimpActivation::CreateFileFontRecords(path);
+    std::vector<std::string> names;
+    for (CFIndex i = 0; i < CFArrayGetCount(fonts); ++i)
+        names.push_back(GlyphSealSupport::GetStringValue(
+            static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(fonts, i)), kGM_PostScriptNameKey));
+    CFRelease(fonts);
+    return names;
+}
+
 TEST(GimpFileFontsTest, XcfRecordParasiteIsReadFromTheFileAndLiesGiveNothing)
 {
     const std::string record = kRecordText;
@@ -74,13 +86,7 @@ TEST(GimpFileFontsTest, XcfRecordParasiteIsReadFromTheFileAndLiesGiveNothing)
     // The file's fonts are the record's faces, each once.
     const std::string path = folder + "/saved.xcf";
     Write(path, Xcf("v011", Property(21, parasites) + Property(0, "")));
-    CFMutableArrayRef fonts = GimpActivation::CreateFileFontRecords(path);
-    std::vector<std::string> names;
-    for (CFIndex i = 0; i < CFArrayGetCount(fonts); ++i)
-        names.push_back(GlyphSealSupport::GetStringValue(
-            static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(fonts, i)), kGM_PostScriptNameKey));
-    CFRelease(fonts);
-    EXPECT_EQ(names, (std::vector<std::string>{"EBGaramond12-Regular", "LMRoman10-Bold"}));
+    EXPECT_EQ(FileFontNames(path), (std::vector<std::string>{"EBGaramond12-Regular", "LMRoman10-Bold"}));
 }
 
 TEST(GimpFileFontsTest, XcfTextLayerFontsAreReadFromTheFileAndLiesGiveNothing)
@@ -444,13 +450,7 @@ TEST(GimpFileFontsTest, SvgXmpPacketsAreReadFromTheReadOfTheText)
     for (const auto& c : kCases)
     {
         Write(path, c.document);
-        CFMutableArrayRef fonts = GimpActivation::CreateFileFontRecords(path);
-        std::vector<std::string> names;
-        for (CFIndex i = 0; i < CFArrayGetCount(fonts); ++i)
-            names.push_back(GlyphSealSupport::GetStringValue(
-                static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(fonts, i)), kGM_PostScriptNameKey));
-        CFRelease(fonts);
-        EXPECT_EQ(names, c.names) << c.name;
+        EXPECT_EQ(FileFontNames(path), c.names) << c.name;
     }
 }
 

@@ -98,6 +98,24 @@ protected:
         ASSERT_TRUE(mAgent.WritePreferences(true));
     }
 
+    // Adds Noto's faces (PostScript names that are their files' names) of
+    // both lists, each inactive before.
+    void AddInactiveNotoFaces(const std::vector<std::string>& asked, const std::vector<std::string>& others)
+    {
+        std::vector<std::pair<std::string, std::string>> all;
+        for (const std::vector<std::string>& faces : {asked, others})
+            for (const std::string& face : faces)
+                all.emplace_back(kNotoFolder + face + ".ttf", face);
+        AddInactiveFaces(all);
+    }
+
+    // The SVG at svg, whose sheet's rules give its text the faces asked: GIMP
+    // without the plug-in draws it with substitutes; through the plug-in's
+    // loader those faces are active when it returns, none of others, and
+    // the file is drawn as the control draws it.
+    void ExpectTheRulesFacesActiveAndDrawnAsTheControl(const std::string& svg, const std::vector<std::string>& asked,
+                                                       const std::vector<std::string>& others);
+
     // An empty plug-in folder, for a GIMP without the plug-in.
     std::string NoPluginFolder()
     {
@@ -1007,6 +1025,37 @@ TEST_F(GimpEndToEndTest, RealFacesOfSvgTextTextLayersAndSavedXcfsAreActivatedByT
     EXPECT_NE(ours, Read(png("absent"))) << "drawn with the library faces, not substitutes";
 }
 
+void GimpEndToEndTest::ExpectTheRulesFacesActiveAndDrawnAsTheControl(const std::string& svg,
+                                                                     const std::vector<std::string>& asked,
+                                                                     const std::vector<std::string>& others)
+{
+    auto loadAndExport = [&](const char* load, const std::string& name)
+    {
+        return "(define " + name + " (car (" + load + " RUN-NONINTERACTIVE \"" + svg + "\" \"" + svg + "\"" +
+               (std::string(load) == "file-svg-load" ? " 90 0 0 0" : "") + "))) " + ExportPixels(name, name);
+    };
+    {
+        GimpSession gimp(NoPluginFolder());
+        ASSERT_TRUE(gimp.Started());
+        (void)gimp.Eval(loadAndExport("file-svg-load", "substituted"));
+        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+    }
+    {
+        GimpSession gimp(mPluginFolder);
+        ASSERT_TRUE(gimp.Started());
+        (void)gimp.Eval("(gimp-file-load RUN-NONINTERACTIVE \"" + svg + "\" \"" + svg + "\")");
+        for (const std::string& face : asked)
+            EXPECT_TRUE(FaceIsActive(face.c_str())) << face << " when the loader returns\n" << gimp.Transcript();
+        for (const std::string& face : others)
+            EXPECT_FALSE(FaceIsActive(face.c_str())) << face << " is not asked for";
+        (void)gimp.Eval(loadAndExport("gimp-file-load", "ours"));
+        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+        if (HasFailure())
+            std::cout << PluginLog();
+    }
+    ExpectDrawnAsTheControl(asked, loadAndExport("file-svg-load", "control"));
+}
+
 // Text styled only by a <style> sheet's rules, as vector editors export it
 // (a class naming a face by its PostScript name, an id), or only by the
 // font shorthand with a weight, slant and width: the faces asked for,
@@ -1070,11 +1119,7 @@ TEST_F(GimpEndToEndTest, SvgTextStyledByCompoundAndCombinedSelectorsIsDrawnWithT
     const std::vector<std::string> others = {"NotoSans-Regular",       "NotoSans-BoldItalic",
                                              "NotoSans-CondensedItalic", "NotoSans-CondensedBold",
                                              "NotoSans-ExtraBold",     "NotoSerif-BoldItalic"};
-    std::vector<std::pair<std::string, std::string>> all;
-    for (const std::vector<std::string>& faces : {asked, others})
-        for (const std::string& face : faces)
-            all.emplace_back(kNotoFolder + face + ".ttf", face);
-    AddInactiveFaces(all);
+    AddInactiveNotoFaces(asked, others);
     if (HasFatalFailure())
         return;
     const std::string svg = mFolder + "/selectors.svg";
@@ -1091,31 +1136,7 @@ TEST_F(GimpEndToEndTest, SvgTextStyledByCompoundAndCombinedSelectorsIsDrawnWithT
           "y=\"128\">Gly<tspan class=\"x\">ph</tspan></text><g><text x=\"8\" y=\"172\">Glyph</text></g></g>"
           "<text data-k=\"\" x=\"8\" y=\"216\">Glyph</text><text data-k=\"\" lang=\"fr-CA\" x=\"8\" "
           "y=\"260\">Glyph</text><text data-k=\"\" data-w=\"x-bold\" x=\"8\" y=\"304\">Glyph</text></svg>\n");
-    auto loadAndExport = [&](const char* load, const std::string& name)
-    {
-        return "(define " + name + " (car (" + load + " RUN-NONINTERACTIVE \"" + svg + "\" \"" + svg + "\"" +
-               (std::string(load) == "file-svg-load" ? " 90 0 0 0" : "") + "))) " + ExportPixels(name, name);
-    };
-    {
-        GimpSession gimp(NoPluginFolder());
-        ASSERT_TRUE(gimp.Started());
-        (void)gimp.Eval(loadAndExport("file-svg-load", "substituted"));
-        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
-    }
-    {
-        GimpSession gimp(mPluginFolder);
-        ASSERT_TRUE(gimp.Started());
-        (void)gimp.Eval("(gimp-file-load RUN-NONINTERACTIVE \"" + svg + "\" \"" + svg + "\")");
-        for (const std::string& face : asked)
-            EXPECT_TRUE(FaceIsActive(face.c_str())) << face << " when the loader returns\n" << gimp.Transcript();
-        for (const std::string& face : others)
-            EXPECT_FALSE(FaceIsActive(face.c_str())) << face << " is not asked for";
-        (void)gimp.Eval(loadAndExport("gimp-file-load", "ours"));
-        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
-        if (HasFailure())
-            std::cout << PluginLog();
-    }
-    ExpectDrawnAsTheControl(asked, loadAndExport("file-svg-load", "control"));
+    ExpectTheRulesFacesActiveAndDrawnAsTheControl(svg, asked, others);
 }
 
 // Text styled by a sheet's pseudo-classes (:not(), :nth-child(),
@@ -1130,11 +1151,7 @@ TEST_F(GimpEndToEndTest, SvgTextStyledByPseudoClassesIsDrawnWithTheFacesTheRules
                                             "NotoSans-ExtraBold", "NotoSans-Regular"};
     const std::vector<std::string> others = {"NotoSans-Bold", "NotoSans-BoldItalic",
                                              "NotoSans-CondensedItalic", "NotoSerif-BoldItalic"};
-    std::vector<std::pair<std::string, std::string>> all;
-    for (const std::vector<std::string>& faces : {asked, others})
-        for (const std::string& face : faces)
-            all.emplace_back(kNotoFolder + face + ".ttf", face);
-    AddInactiveFaces(all);
+    AddInactiveNotoFaces(asked, others);
     if (HasFatalFailure())
         return;
     const std::string svg = mFolder + "/pseudo-classes.svg";
@@ -1152,31 +1169,7 @@ TEST_F(GimpEndToEndTest, SvgTextStyledByPseudoClassesIsDrawnWithTheFacesTheRules
           "<text x=\"8\" y=\"168\">Glyph</text></g><text xml:lang=\"de-DE\" x=\"8\" y=\"212\">Glyph</text>"
           "<g class=\"kinds\"><rect width=\"1\" height=\"1\" fill=\"white\"/><text x=\"8\" y=\"256\">Glyph</text>"
           "<rect width=\"1\" height=\"1\" fill=\"white\"/><text x=\"8\" y=\"300\">Glyph</text></g></svg>\n");
-    auto loadAndExport = [&](const char* load, const std::string& name)
-    {
-        return "(define " + name + " (car (" + load + " RUN-NONINTERACTIVE \"" + svg + "\" \"" + svg + "\"" +
-               (std::string(load) == "file-svg-load" ? " 90 0 0 0" : "") + "))) " + ExportPixels(name, name);
-    };
-    {
-        GimpSession gimp(NoPluginFolder());
-        ASSERT_TRUE(gimp.Started());
-        (void)gimp.Eval(loadAndExport("file-svg-load", "substituted"));
-        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
-    }
-    {
-        GimpSession gimp(mPluginFolder);
-        ASSERT_TRUE(gimp.Started());
-        (void)gimp.Eval("(gimp-file-load RUN-NONINTERACTIVE \"" + svg + "\" \"" + svg + "\")");
-        for (const std::string& face : asked)
-            EXPECT_TRUE(FaceIsActive(face.c_str())) << face << " when the loader returns\n" << gimp.Transcript();
-        for (const std::string& face : others)
-            EXPECT_FALSE(FaceIsActive(face.c_str())) << face << " is not asked for";
-        (void)gimp.Eval(loadAndExport("gimp-file-load", "ours"));
-        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
-        if (HasFailure())
-            std::cout << PluginLog();
-    }
-    ExpectDrawnAsTheControl(asked, loadAndExport("file-svg-load", "control"));
+    ExpectTheRulesFacesActiveAndDrawnAsTheControl(svg, asked, others);
 }
 
 // GIMP writes a family whose last word reads as a style word with Pango's
