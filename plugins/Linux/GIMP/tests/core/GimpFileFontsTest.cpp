@@ -651,6 +651,10 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
          everyReader, "1 records"},
         {"a 26 MB value libxml2 refuses, through every reader", GimpSvgOfEmbeddedPhoto(26000000), everyReader,
          "0 records"},
+        {"a value of 10,000,001 bytes, one more than libxml2 reads",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\"><desc data-v=\"" + std::string(10000001, 'v') +
+             "\"/><text font-family=\"EB Garamond\">a</text></svg>",
+         svgFonts, "0 fonts"},
         {"100,000 attribute lists of a DTD", withSubset(attributeLists), svgFonts, "0 fonts"},
         {"an attribute list of 100,000 attributes", withSubset(oneAttributeList + ">"), svgFonts, "0 fonts"},
         {"200,000 entities", withSubset(entities), svgFonts, "0 fonts"},
@@ -718,6 +722,8 @@ TEST(GimpFileFontsTest, SvgFilesWithinTheParsersBoundsAreRead)
                "<?pi <g a=\"?><style><![CDATA[ a > b { x: \"<\" } ]]></style>" +
              text + "</svg>"},
         {"255 attributes on one element", svg + attributes + ">a</text></svg>"},
+        // libxml2 reads start tags of up to 10,000,000 bytes.
+        {"a value of 9,000,000 bytes", svg + "<desc data-v=\"" + std::string(9000000, 'v') + "\"/>" + text + "</svg>"},
         {"200 namespace declarations in scope", nested + "</svg>"},
     };
     const std::string path = FmTestMakeTempFolder("svg-bounds") + "/drawing.svg";
