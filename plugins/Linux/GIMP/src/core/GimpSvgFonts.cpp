@@ -357,8 +357,8 @@ struct SCompound;
 
 // A pseudo-class, of those SVG renderers apply: ":nth-child(An+B)" (and
 // ":first-child", which is ":nth-child(1)"), ":nth-of-type(An+B)",
-// ":last-child", ":lang(de, fr)" (the element's language, from xml:lang or
-// lang on it or around it, or a subtag of it) and ":not()" of compounds.
+// ":last-child", ":lang(de, fr)" (the element's language, from xml:lang on
+// it or around it, or a subtag of it) and ":not()" of compounds.
 struct SPseudoClass
 {
     enum class EKind
@@ -999,32 +999,24 @@ private:
     std::vector<SChildren> mParents;
 };
 
-// The language an element's xml:lang or lang gives it, else the one in force
-// around it; an empty value says the language is not known.
+// The language an element's xml:lang gives it, else the one in force around
+// it; an empty value says the language is not known. (GIMP's renderer reads
+// no lang attribute of no namespace.)
 std::shared_ptr<const std::string> LanguageOf(const xmlNode* node, std::shared_ptr<const std::string> around)
 {
-    std::string text;
-    bool set = false;
     for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next)
     {
-        if (std::strcmp(reinterpret_cast<const char*>(attribute->name), "lang") != 0)
-            continue;
-        const bool xml = attribute->ns != nullptr && attribute->ns->href != nullptr &&
-                         std::strcmp(reinterpret_cast<const char*>(attribute->ns->href),
-                                     reinterpret_cast<const char*>(XML_XML_NAMESPACE)) == 0;
-        if ((attribute->ns != nullptr && !xml) || (set && !xml))
-            continue;
         std::string value;
-        if (!GimpXmlAttribute::Text(attribute, kMaxValueBytes, value))
+        if (attribute->ns == nullptr || attribute->ns->href == nullptr ||
+            std::strcmp(reinterpret_cast<const char*>(attribute->name), "lang") != 0 ||
+            std::strcmp(reinterpret_cast<const char*>(attribute->ns->href),
+                        reinterpret_cast<const char*>(XML_XML_NAMESPACE)) != 0 ||
+            !GimpXmlAttribute::Text(attribute, kMaxValueBytes, value))
             continue;
-        text = LowerCase(Trim(value));
-        set = true;
-        if (xml)
-            break;
+        value = LowerCase(Trim(value));
+        return value.empty() ? nullptr : std::make_shared<const std::string>(std::move(value));
     }
-    if (!set)
-        return around;
-    return text.empty() ? nullptr : std::make_shared<const std::string>(std::move(text));
+    return around;
 }
 
 // The sheet's rules matched against the elements of one read of the

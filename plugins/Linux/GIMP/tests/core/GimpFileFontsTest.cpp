@@ -348,11 +348,11 @@ TEST(GimpFileFontsTest, SvgStyleSheetsAndTheFontShorthandAreReadAsCssReadsThem)
                "text:not(:last-child){font-stretch:condensed}</style><g font-family=\"F\"><text>a</text><text>b</text>"
                "</g><g font-family=\"F\"><text>c<tspan>d</tspan> after</text></g></svg>",
          "F|||condensed\nF|bold||\nF|bold|italic|\n"},
-        {":lang() of xml:lang, else lang, on the element or around it, and its subtags",
+        {":lang() of xml:lang on the element or around it, and its subtags; not of lang",
          svg + "<style>text:lang(de){font-family:German} :lang(fr, \"en-GB\"){font-style:italic}</style>"
-               "<g xml:lang=\"de-CH\"><text>a</text><text lang=\"fr\" xml:lang=\"en-GB\" font-family=\"B\">b</text>"
-               "</g><text lang=\"DE\">c</text><text lang=\"en\" font-family=\"E\">d</text>"
-               "<g lang=\"de\"><text lang=\"\" font-family=\"U\">e</text></g><text lang=\"deu\" "
+               "<g xml:lang=\"de-CH\"><text>a</text><text lang=\"de\" xml:lang=\"en-GB\" font-family=\"B\">b</text>"
+               "</g><text xml:lang=\"DE\">c</text><text lang=\"de\" font-family=\"E\">d</text>"
+               "<g xml:lang=\"de\"><text xml:lang=\"\" font-family=\"U\">e</text></g><text xml:lang=\"deu\" "
                "font-family=\"D\">f</text></svg>",
          "German|||\nB||italic|\nE|||\nU|||\nD|||\n"},
         {"selectors read no further: attributes of a namespace or of a number, other pseudo-classes and "
