@@ -97,13 +97,15 @@ CFMutableArrayRef ReadXcfRecord(const std::string& path)
 // The fonts a plain SVG's text asks for by family and properties, as the
 // library names them; a font the library lacks keeps the name its first
 // family would conventionally have, to be reported missing.
-void ReadSvgTextFonts(int fd, CFMutableArrayRef records)
+void AppendSvgTextFonts(const std::vector<GimpSvgFonts::SSvgFont>& fonts, CFMutableArrayRef records)
 {
+    if (fonts.empty())
+        return;
     const FontLookupPass pass;
     AgentLibraryFaces libraryFaces(FontManagerInterface::GetCurrentWorkgroupID());
     HostFontResolver resolver(libraryFaces);
     std::vector<std::string> names;
-    for (const GimpSvgFonts::SSvgFont& font : GimpSvgFonts::ReadTextFontsWithinBounds(fd))
+    for (const GimpSvgFonts::SSvgFont& font : fonts)
     {
         std::string name = resolver.ResolveCss(font.families, font.weight, font.style, font.stretch);
         OutputIndentedAndFormattedString(0, "SVG text font '%s' weight '%s' style '%s' stretch '%s': '%s'",
@@ -193,23 +195,36 @@ CFMutableArrayRef CreateFileFontRecords(const std::string& path)
 {
     CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
     CFMutableArrayRef fonts = NewArray();
-    // The XMP toolkit's parser, which reads an SVG whole for its XMP, also
-    // spends the square of an element's namespace declarations. The file
-    // checked stays open for the text reader, which parses it unchecked.
+    // An SVG is read once, by libxml2 within the bounds it is checked for
+    // first, for its text's fonts and its metadata's XMP packet: the XMP
+    // toolkit's SVG handler would parse the whole file again, in time that
+    // grows with the square of a long attribute value (an embedded photo).
+    // A file libxml2 refuses, as GIMP's loader then does, names nothing.
     const bool svg = NonXMPFontScan::FileExtensionIs(path, "svg");
-    const int svgFd = svg ? GimpXmlBounds::OpenWithinBounds(path) : -1;
-    if (svg && svgFd < 0)
-        return fonts;
     CFMutableArrayRef adobe = NewArray();
     CFMutableArrayRef slug = nullptr;
-    if (NonXMPFontScan::FileExtensionIs(path, "xcf"))
-        slug = ReadXcfRecord(path);
-    else
-        (void)ReadAdobeXMPFontDataFromFile(path, adobe);
-    if (slug == nullptr)
-        (void)ReadXMPGlyphSealSlugFromFile(path, &slug);
     if (svg)
-        ReadSvgTextFonts(svgFd, adobe);
+    {
+        const int fd = GimpXmlBounds::OpenWithinBounds(path);
+        if (fd < 0)
+        {
+            CFRelease(adobe);
+            return fonts;
+        }
+        std::string packet;
+        const std::vector<GimpSvgFonts::SSvgFont> textFonts = GimpSvgFonts::ReadTextFontsWithinBounds(fd, &packet);
+        ::close(fd);
+        (void)ReadAllXMPFontDataFromPacket(packet, &slug, adobe);
+        AppendSvgTextFonts(textFonts, adobe);
+    }
+    else if (NonXMPFontScan::FileExtensionIs(path, "xcf"))
+    {
+        slug = ReadXcfRecord(path);
+        if (slug == nullptr)
+            (void)ReadXMPGlyphSealSlugFromFile(path, &slug);
+    }
+    else
+        (void)ReadAllXMPFontDataFromFile(path, &slug, adobe);
     // GIMP renders an XCF's text layers as it loads it: without a record
     // their fonts are what the file needs active first.
     if ((slug == nullptr || CFArrayGetCount(slug) == 0) && NonXMPFontScan::FileExtensionIs(path, "xcf"))
@@ -223,8 +238,6 @@ CFMutableArrayRef CreateFileFontRecords(const std::string& path)
     if (slug != nullptr)
         CFRelease(slug);
     CFRelease(adobe);
-    if (svgFd >= 0)
-        ::close(svgFd);
     return fonts;
 }
 

@@ -17,12 +17,28 @@
 #include <unordered_map>
 #include <vector>
 
+#include "GimpCssText.h"
+#include "GimpSvgSelectors.h"
+#include "GimpSvgXmpPacket.h"
+#include "GimpXmlAttribute.h"
 #include "GimpXmlBounds.h"
 #include "ParserRecords.h"
 
 namespace
 {
+using GimpCssText::CssSkip;
+using GimpCssText::kCssBlanks;
+using GimpCssText::LowerCase;
+using GimpCssText::Trim;
 using GimpSvgFonts::SSvgFont;
+using GimpSvgSelectors::CssListItems;
+using GimpSvgSelectors::kMaxSelectorBytes;
+using GimpSvgSelectors::ReadSelector;
+using GimpSvgSelectors::SAttributeTest;
+using GimpSvgSelectors::SCompound;
+using GimpSvgSelectors::SPseudoClass;
+using GimpSvgSelectors::SpecificityOf;
+using GimpSvgSelectors::SSpecificity;
 
 const char* const kSvgNamespace = "http://www.w3.org/2000/svg";
 const char* const kTextElements[] = {"text", "tspan", "textPath", "flowRoot", "flowPara", "flowSpan", "flowDiv"};
@@ -60,54 +76,6 @@ using Values = std::array<std::string, kPropertyCount>;
 // The values in force at an element, each shared with the element that set
 // it: an element that sets nothing costs no copy, whatever it inherits.
 using Inherited = std::array<std::shared_ptr<const std::string>, kPropertyCount>;
-
-std::string Trim(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return std::string();
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-// The attribute's value as the file writes it: entity references are not
-// followed (one entity referenced thousands of times would stand for
-// gigabytes), and a value holding one, or longer than maxBytes, is taken as
-// absent.
-bool AttributeText(const xmlAttr* attribute, std::size_t maxBytes, std::string& text)
-{
-    text.clear();
-    for (const xmlNode* part = attribute->children; part != nullptr; part = part->next)
-    {
-        if (part->type != XML_TEXT_NODE || part->content == nullptr)
-            return false;
-        const std::size_t length = std::strlen(reinterpret_cast<const char*>(part->content));
-        if (length > maxBytes - text.size())
-            return false;
-        text.append(reinterpret_cast<const char*>(part->content), length);
-    }
-    return true;
-}
-
-// Past the CSS string or comment that starts at at (quotes, a backslash
-// escaping the character after it; "/*" to "*/"), the text's end when it
-// is cut off; at itself when none starts there.
-std::size_t CssSkip(const std::string& text, std::size_t at)
-{
-    const char c = text[at];
-    if (c == '"' || c == '\'')
-    {
-        for (++at; at < text.size() && text[at] != c; ++at)
-            if (text[at] == '\\')
-                ++at;
-        return std::min(at + 1, text.size());
-    }
-    if (c == '/' && at + 1 < text.size() && text[at + 1] == '*')
-    {
-        const std::size_t end = text.find("*/", at + 2);
-        return end == std::string::npos ? text.size() : end + 2;
-    }
-    return at;
-}
 
 // The style attribute's declarations, split at the semicolons outside
 // quotes ("font-family:'A;B';font-weight:bold" is two), each CSS comment
@@ -319,14 +287,10 @@ std::size_t CssBlockEnd(const std::string& text, std::size_t open)
     return std::string::npos;
 }
 
-// A rule's selectors are a few words each; a longer selector, or one of
-// more compounds, is passed over: together with the rule count they bound
-// the compounds an element is matched against.
-constexpr std::size_t kMaxSelectorBytes = 1024;
-constexpr std::size_t kMaxCompounds = 16;
 // Each element is matched against the compounds that name its type, id or
 // one of its classes (or any element), each check O(1) but for attribute
-// tests, counted by their bytes (see SSheetMatcher):
+// tests, counted by their bytes, and the compounds of a :not(), each
+// counted as one (see SSheetMatcher):
 // a document's checks stay within this many (a few tenths of a second), and
 // the matches its open elements hold within the second (8 bytes each); the
 // text past either is passed over.
@@ -338,209 +302,6 @@ constexpr std::size_t kMaxHeldMatches = std::size_t{1} << 20;
 // four or five).
 constexpr std::size_t kBytesComparedPerCheck = 16;
 constexpr std::size_t kBytesSearchedPerCheck = 4;
-
-// What CSS separates words by.
-const char* const kCssBlanks = " \t\r\n\f";
-
-bool IsNameByte(unsigned char c)
-{
-    return std::isalnum(c) || c == '-' || c == '_' || c >= 0x80;
-}
-
-// An attribute selector ("[data-k]", "[lang|=en]", "[class~='a' i]"): the
-// attribute of no namespace of that name (XML names are case-sensitive),
-// present, or its value tested. Values compare case-sensitively, ASCII case
-// aside with the "i" flag.
-struct SAttributeTest
-{
-    enum class EOperator
-    {
-        kPresent,    // [a]
-        kEquals,     // [a=v]
-        kIncludes,   // [a~=v]: one of its blank-separated words
-        kDashMatch,  // [a|=v]: v, or v and a hyphen before the rest
-        kPrefix,     // [a^=v]
-        kSuffix,     // [a$=v]
-        kSubstring,  // [a*=v]
-    };
-    std::string name;
-    EOperator op = EOperator::kPresent;
-    std::string value;  // in lower case with the flag
-    bool ignoreCase = false;
-};
-
-// One compound selector: a type or any, then classes, an id and attribute
-// tests ("text.note", "#title.big", "*", "text[data-k]"), and how it is
-// joined to the compound before it.
-struct SCompound
-{
-    std::string type;  // empty: any element
-    std::string id;
-    std::vector<std::string> classes;
-    std::vector<SAttributeTest> attributes;
-    bool childOfPrevious = false;  // ">" before it, else a blank (or none: the first)
-
-    // The one part that picks the compounds an element is matched against.
-    std::string Key() const
-    {
-        if (!id.empty())
-            return "#" + id;
-        if (!classes.empty())
-            return "." + classes.front();
-        return type.empty() ? std::string("*") : type;
-    }
-};
-
-// Whether a word is a CSS identifier: no digit first, nor after a first hyphen.
-bool IsIdentifier(const std::string& word)
-{
-    const std::size_t first = word.size() > 1 && word[0] == '-' ? 1 : 0;
-    return !word.empty() && word != "-" && !std::isdigit(static_cast<unsigned char>(word[first]));
-}
-
-std::string LowerCase(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// The compounds of a selector of types, classes, ids, attribute tests and
-// the universal selector joined by descendant and child combinators
-// ("g.layer > text tspan", "text[data-k='a']"), left to right; false for
-// any other (pseudo-classes, sibling combinators, namespaces, escapes),
-// which is passed over.
-bool ReadSelector(const std::string& selector, std::vector<SCompound>& compounds)
-{
-    compounds.clear();
-    if (selector.size() > kMaxSelectorBytes)
-        return false;
-    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; };
-    std::size_t at = 0;
-    auto name = [&]
-    {
-        const std::size_t start = at;
-        while (at < selector.size() && IsNameByte(static_cast<unsigned char>(selector[at])))
-            ++at;
-        // A name starts with no digit: no name at all is read there.
-        if (at > start && std::isdigit(static_cast<unsigned char>(selector[start])))
-            at = start;
-        return selector.substr(start, at - start);
-    };
-    auto skipBlanks = [&]
-    {
-        while (at < selector.size() && isBlank(selector[at]))
-            ++at;
-    };
-    // "[" read: the test up to its "]".
-    auto attributeTest = [&](SAttributeTest& test)
-    {
-        using EOperator = SAttributeTest::EOperator;
-        skipBlanks();
-        test.name = name();
-        if (!IsIdentifier(test.name))
-            return false;
-        skipBlanks();
-        if (at < selector.size() && selector[at] == ']')
-        {
-            ++at;
-            return true;
-        }
-        static const std::pair<const char*, EOperator> kOperators[] = {
-            {"=", EOperator::kEquals},  {"~=", EOperator::kIncludes}, {"|=", EOperator::kDashMatch},
-            {"^=", EOperator::kPrefix}, {"$=", EOperator::kSuffix},   {"*=", EOperator::kSubstring}};
-        test.op = EOperator::kPresent;
-        for (const auto& [text, op] : kOperators)
-            if (selector.compare(at, std::strlen(text), text) == 0)
-            {
-                test.op = op;
-                at += std::strlen(text);
-                break;
-            }
-        if (test.op == EOperator::kPresent)
-            return false;
-        skipBlanks();
-        if (at < selector.size() && (selector[at] == '"' || selector[at] == '\''))
-        {
-            // A string; one with an escape or cut at a line's end is passed over.
-            const std::size_t end = selector.find(selector[at], at + 1);
-            if (end == std::string::npos)
-                return false;
-            test.value = selector.substr(at + 1, end - at - 1);
-            if (test.value.find_first_of("\\\n\r\f") != std::string::npos)
-                return false;
-            at = end + 1;
-        }
-        else
-        {
-            test.value = name();
-            if (!IsIdentifier(test.value))
-                return false;
-        }
-        skipBlanks();
-        if (at < selector.size() && selector[at] != ']')
-        {
-            // The case flag.
-            const std::string flag = LowerCase(name());
-            if (flag != "i" && flag != "s")
-                return false;
-            test.ignoreCase = flag == "i";
-            skipBlanks();
-        }
-        if (at == selector.size() || selector[at] != ']')
-            return false;
-        ++at;
-        if (test.ignoreCase)
-            test.value = LowerCase(std::move(test.value));
-        return true;
-    };
-    bool child = false;
-    for (;;)
-    {
-        SCompound compound;
-        compound.childOfPrevious = child;
-        const std::size_t start = at;
-        if (at < selector.size() && selector[at] == '*')
-            ++at;
-        else
-            compound.type = name();
-        while (at < selector.size() && (selector[at] == '.' || selector[at] == '#' || selector[at] == '['))
-        {
-            const char kind = selector[at++];
-            if (kind == '[')
-            {
-                if (!attributeTest(compound.attributes.emplace_back()))
-                    return false;
-                continue;
-            }
-            std::string word = name();
-            if (word.empty())
-                return false;
-            if (kind == '.')
-                compound.classes.push_back(std::move(word));
-            else if (compound.id.empty() || compound.id == word)
-                compound.id = std::move(word);
-            else
-                return false;  // two ids: no element matches
-        }
-        if (at == start || compounds.size() == kMaxCompounds)
-            return false;
-        compounds.push_back(std::move(compound));
-        const std::size_t beforeBlanks = at;
-        while (at < selector.size() && isBlank(selector[at]))
-            ++at;
-        if (at == selector.size())
-            return true;
-        child = selector[at] == '>';
-        if (child)
-            for (++at; at < selector.size() && isBlank(selector[at]);)
-                ++at;
-        else if (at == beforeBlanks)
-            return false;
-        if (at == selector.size())
-            return false;
-    }
-}
 
 // A property's value a rule gives, and whether it is declared important.
 struct SDeclared
@@ -604,6 +365,9 @@ public:
     std::size_t CompoundCount() const { return mCompounds.size(); }
     // Whether a compound tests attributes: elements' attributes are read then.
     bool HasAttributeTests() const { return mHasAttributeTests; }
+    // Whether a compound asks whether an element is its parent's last: the
+    // reader knows only once it has read past the parent.
+    bool AsksForLastChild() const { return mAsksForLastChild; }
     const SCompound& Compound(std::size_t at) const { return mCompounds[at]; }
     const SSelector& SelectorOf(std::size_t compound) const { return mSelectors[mSelectorOf[compound]]; }
     // The compounds listed under a key, or null.
@@ -626,32 +390,33 @@ private:
             if (!values[i].empty())
                 (*declared)[i] = SDeclared{std::make_shared<const std::string>(std::move(values[i])), important[i]};
         std::vector<SCompound> compounds;
-        for (std::size_t start = 0; start <= selectors.size() && mSelectors.size() < kMaxSheetRules;)
+        // A comma in an attribute test's string or in a pseudo-class's
+        // argument separates nothing.
+        for (const std::string& selector : CssListItems(selectors))
         {
-            // A comma in an attribute test's string separates nothing.
-            const std::size_t end = std::min(CssFind(selectors, start, ","), selectors.size());
-            const std::string selector = Trim(selectors.substr(start, end - start));
-            start = end + 1;
+            if (mSelectors.size() >= kMaxSheetRules)
+                break;
             if (!ReadSelector(selector, compounds))
                 continue;
             // Specificity: ids, then classes, then types, each fewer than
             // kSpan (a selector's bytes); then the order of the selector.
             constexpr uint64_t kSpan = kMaxSelectorBytes + 1;
-            uint64_t ids = 0, classes = 0, types = 0;
+            SSpecificity specificity;
             for (const SCompound& compound : compounds)
-            {
-                ids += compound.id.empty() ? 0 : 1;
-                classes += compound.classes.size() + compound.attributes.size();
-                types += compound.type.empty() ? 0 : 1;
-            }
+                specificity.Add(SpecificityOf(compound));
             SSelector added;
             added.first = mCompounds.size();
             added.count = compounds.size();
-            added.rank = ((ids * kSpan + classes) * kSpan + types) * (kMaxSheetRules + 1) + mSelectors.size();
+            added.rank = ((specificity.ids * kSpan + specificity.classes) * kSpan + specificity.types) *
+                             (kMaxSheetRules + 1) +
+                         mSelectors.size();
             added.declared = declared;
             for (SCompound& compound : compounds)
             {
-                mHasAttributeTests = mHasAttributeTests || !compound.attributes.empty();
+                Note(compound);
+                for (const SPseudoClass& pseudo : compound.pseudoClasses)
+                    for (const SCompound& negated : pseudo.negated)
+                        Note(negated);
                 mByKey[compound.Key()].push_back(static_cast<uint32_t>(mCompounds.size()));
                 mSelectorOf.push_back(static_cast<uint32_t>(mSelectors.size()));
                 mCompounds.push_back(std::move(compound));
@@ -660,12 +425,116 @@ private:
         }
     }
 
+    // What the compound asks of the elements it is matched against.
+    void Note(const SCompound& compound)
+    {
+        mHasAttributeTests = mHasAttributeTests || !compound.attributes.empty();
+        for (const SPseudoClass& pseudo : compound.pseudoClasses)
+            mAsksForLastChild = mAsksForLastChild || pseudo.kind == SPseudoClass::EKind::kLastChild;
+    }
+
     std::vector<SSelector> mSelectors;
     bool mHasAttributeTests = false;
+    bool mAsksForLastChild = false;
     std::vector<SCompound> mCompounds;
     std::vector<uint32_t> mSelectorOf;
     std::unordered_map<std::string, std::vector<uint32_t>> mByKey;
 };
+
+// Where an element stands, for the pseudo-classes: its place among its
+// parent's elements and among those of its name (from 1; 0: not counted),
+// whether it is the parent's last (-1: not known) and the language in force
+// there (null: none).
+struct SPlace
+{
+    std::uint64_t child = 0;
+    std::uint64_t ofType = 0;
+    int last = -1;
+    std::shared_ptr<const std::string> language;
+};
+
+// The places of the elements of one read, counted as the reader meets them
+// (every element, so that two reads of a file count alike), and whether each
+// is its parent's last, which only a read to the end knows: a later read is
+// given what an earlier one found.
+class SSiblingPlaces
+{
+public:
+    // Different names are counted among one parent's elements up to this
+    // many, a few more than SVG has; elements of the names after them have
+    // no place of their type.
+    static constexpr std::size_t kMaxCountedNames = 256;
+
+    // lastOf: for each element of an earlier whole read, whether it was its
+    // parent's last; none: not known.
+    explicit SSiblingPlaces(std::vector<bool> lastOf) : mLastOf(std::move(lastOf)) {}
+
+    // The next element's place but for its language, at depth.
+    SPlace Enter(const xmlNode* node, int depth)
+    {
+        SPlace place;
+        if (depth < 0)
+            return place;
+        mParents.resize(static_cast<std::size_t>(depth) + 1);
+        SChildren& children = mParents.back();
+        const std::size_t index = mLast.size();
+        if (children.count > 0)
+            mLast[children.lastIndex] = false;
+        children.lastIndex = index;
+        mLast.push_back(true);
+        place.child = ++children.count;
+        // Names are the reader's dictionary's, one pointer for each name.
+        if (node->doc != nullptr && node->doc->dict != nullptr && xmlDictOwns(node->doc->dict, node->name) == 1)
+        {
+            const auto counted = children.ofType.find(node->name);
+            if (counted != children.ofType.end())
+                place.ofType = ++counted->second;
+            else if (children.ofType.size() < kMaxCountedNames)
+                place.ofType = children.ofType[node->name] = 1;
+        }
+        if (index < mLastOf.size())
+            place.last = mLastOf[index] ? 1 : 0;
+        return place;
+    }
+
+    // For each element this read met, whether it is its parent's last: true
+    // only once the read went to the document's end.
+    std::vector<bool> TakeLast() { return std::move(mLast); }
+
+private:
+    // The elements met so far of one open element.
+    struct SChildren
+    {
+        std::uint64_t count = 0;
+        std::size_t lastIndex = 0;
+        std::unordered_map<const xmlChar*, std::uint64_t> ofType;
+    };
+
+    const std::vector<bool> mLastOf;
+    std::vector<bool> mLast;
+    // By depth: the open elements' children, the root's at 0.
+    std::vector<SChildren> mParents;
+};
+
+// The language an element's xml:lang gives it, else the one in force around
+// it; an empty value says the language is not known. (GIMP's renderer reads
+// no lang attribute of no namespace.)
+std::shared_ptr<const std::string> LanguageOf(const xmlNode* node, std::shared_ptr<const std::string> around)
+{
+    for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next)
+    {
+        std::string value;
+        if (attribute->ns == nullptr || attribute->ns->href == nullptr ||
+            std::strcmp(reinterpret_cast<const char*>(attribute->name), "lang") != 0 ||
+            std::strcmp(reinterpret_cast<const char*>(attribute->ns->href),
+                        reinterpret_cast<const char*>(XML_XML_NAMESPACE)) != 0 ||
+            !GimpXmlAttribute::Text(attribute, kMaxValueBytes, value))
+            continue;
+        value = LowerCase(Trim(value));
+        return value.empty() ? nullptr : std::make_shared<const std::string>(std::move(value));
+    }
+    return around;
+}
 
 // The sheet's rules matched against the elements of one read of the
 // document, met in document order. Matching needs no walk up the
@@ -689,8 +558,9 @@ public:
     // The declarations the sheet gives the element at depth: for each
     // property the matching rule's that is important, then of highest
     // specificity, then the last. Call for the elements in document order;
-    // hasChildren: whether the element may hold others.
-    std::array<const SDeclared*, kPropertyCount> Enter(const xmlNode* node, int depth, bool hasChildren)
+    // hasChildren: whether the element may hold others; place: where it stands.
+    std::array<const SDeclared*, kPropertyCount> Enter(const xmlNode* node, int depth, bool hasChildren,
+                                                        const SPlace& place)
     {
         std::array<const SDeclared*, kPropertyCount> chosen{};
         Unwind(depth);
@@ -710,7 +580,7 @@ public:
                 const uint32_t at = (*compounds)[i];
                 const SCompound& compound = mSheet.Compound(at);
                 const SStyleSheet::SSelector& selector = mSheet.SelectorOf(at);
-                if (!Matches(compound, node) || mChecks > kMaxMatchChecks)
+                if (!Matches(compound, node, place) || mChecks > kMaxMatchChecks)
                     continue;
                 if (at != selector.first)
                 {
@@ -804,7 +674,7 @@ private:
             const char* name = reinterpret_cast<const char*>(attribute->name);
             if (attribute->ns != nullptr)
                 continue;
-            const bool read = AttributeText(attribute, kMaxValueBytes, text);
+            const bool read = GimpXmlAttribute::Text(attribute, kMaxValueBytes, text);
             if (mSheet.HasAttributeTests())
             {
                 SAttribute& kept = mAttributes.emplace_back();
@@ -837,7 +707,7 @@ private:
 
     // Whether the element matches the compound; its attribute tests are
     // counted in the checks by the bytes they compare.
-    bool Matches(const SCompound& compound, const xmlNode* node)
+    bool Matches(const SCompound& compound, const xmlNode* node, const SPlace& place)
     {
         if (!compound.type.empty() && compound.type != reinterpret_cast<const char*>(node->name))
             return false;
@@ -849,7 +719,50 @@ private:
         for (const SAttributeTest& test : compound.attributes)
             if (!Passes(test))
                 return false;
+        for (const SPseudoClass& pseudo : compound.pseudoClasses)
+            if (!Holds(pseudo, node, place))
+                return false;
         return true;
+    }
+
+    // Whether index is An+B for some n from 0.
+    static bool IsNth(std::int64_t a, std::int64_t b, std::uint64_t index)
+    {
+        if (index == 0)
+            return false;
+        const std::int64_t offset = static_cast<std::int64_t>(index) - b;
+        return a == 0 ? offset == 0 : offset % a == 0 && offset / a >= 0;
+    }
+
+    // A pseudo-class's test; each compound of a ":not()" costs a check.
+    bool Holds(const SPseudoClass& pseudo, const xmlNode* node, const SPlace& place)
+    {
+        using EKind = SPseudoClass::EKind;
+        switch (pseudo.kind)
+        {
+            case EKind::kNthChild:
+                return IsNth(pseudo.a, pseudo.b, place.child);
+            case EKind::kNthOfType:
+                return IsNth(pseudo.a, pseudo.b, place.ofType);
+            case EKind::kLastChild:
+                return place.last == 1;
+            case EKind::kLang:
+                // A language range matches the language and its subtags ("de" matches "de-CH").
+                return place.language != nullptr &&
+                       std::any_of(pseudo.languages.begin(), pseudo.languages.end(),
+                                   [&](const std::string& range)
+                                   {
+                                       const std::string& language = *place.language;
+                                       return language.compare(0, range.size(), range) == 0 &&
+                                              (language.size() == range.size() || language[range.size()] == '-');
+                                   });
+            case EKind::kNot:
+                for (const SCompound& negated : pseudo.negated)
+                    if (++mChecks > kMaxMatchChecks || Matches(negated, node, place))
+                        return false;
+                return true;
+        }
+        return false;
     }
 
     bool Passes(const SAttributeTest& test)
@@ -937,12 +850,12 @@ Values OwnValues(const xmlNode* node, const std::array<const SDeclared*, kProper
         const char* name = reinterpret_cast<const char*>(attribute->name);
         if (std::strcmp(name, "style") == 0)
         {
-            if (AttributeText(attribute, kMaxStyleBytes, text))
+            if (GimpXmlAttribute::Text(attribute, kMaxStyleBytes, text))
                 style = StyleValues(text, &important);
             continue;
         }
         for (std::size_t i = 0; i < kPropertyCount; ++i)
-            if (std::strcmp(name, kProperties[i].name) == 0 && AttributeText(attribute, kMaxValueBytes, text))
+            if (std::strcmp(name, kProperties[i].name) == 0 && GimpXmlAttribute::Text(attribute, kMaxValueBytes, text))
                 attributes[i] = Trim(text);
     }
     for (std::size_t i = 0; i < kPropertyCount; ++i)
@@ -1000,7 +913,7 @@ bool IsStyleSheet(const xmlNode* node)
     std::string type;
     for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next)
         if (attribute->ns == nullptr && std::strcmp(reinterpret_cast<const char*>(attribute->name), "type") == 0)
-            return AttributeText(attribute, kMaxValueBytes, type) &&
+            return GimpXmlAttribute::Text(attribute, kMaxValueBytes, type) &&
                    (Trim(type).empty() || strcasecmp(Trim(type).c_str(), "text/css") == 0);
     return true;
 }
@@ -1088,11 +1001,13 @@ struct SReaderDeleter
 // The elements open around the reader's node, outermost first, entered
 // again once a sheet added rules: what the rules give them, and what they
 // match for the rules' later compounds, holds for the text after the sheet.
-void EnterAncestorsAgain(xmlTextReader* reader, SSheetMatcher& matcher, std::vector<Inherited>& open)
+void EnterAncestorsAgain(xmlTextReader* reader, SSheetMatcher& matcher, std::vector<Inherited>& open,
+                         const std::vector<SPlace>& places)
 {
     const int depth = xmlTextReaderDepth(reader);
     const xmlNode* at = xmlTextReaderCurrentNode(reader);
-    if (at == nullptr || depth <= 0 || depth > kMaxDepth || open.size() < static_cast<std::size_t>(depth))
+    if (at == nullptr || depth <= 0 || depth > kMaxDepth || open.size() < static_cast<std::size_t>(depth) ||
+        places.size() < open.size())
         return;
     std::vector<const xmlNode*> ancestors(static_cast<std::size_t>(depth));
     for (int d = depth - 1; d >= 0; --d)
@@ -1105,43 +1020,72 @@ void EnterAncestorsAgain(xmlTextReader* reader, SSheetMatcher& matcher, std::vec
     for (std::size_t d = 0; d < ancestors.size(); ++d)
     {
         Inherited values = d > 0 ? open[d - 1] : Inherited();
-        Apply(ancestors[d], matcher.Enter(ancestors[d], static_cast<int>(d), true), values);
+        Apply(ancestors[d], matcher.Enter(ancestors[d], static_cast<int>(d), true, places[d]), values);
         open[d] = std::move(values);
     }
+}
+
+// The XMP packet's root in an SVG's <metadata>, where SVG keeps it.
+bool IsMetadataPacket(const xmlNode* node)
+{
+    const xmlNode* parent = node->parent;
+    return GimpSvgXmpPacket::IsPacketElement(node) && parent != nullptr && parent->type == XML_ELEMENT_NODE &&
+           std::strcmp(reinterpret_cast<const char*>(parent->name), "metadata") == 0 && IsSvgElement(parent);
 }
 
 // Reads the document as a stream, keeping only the values in force on the
 // path to the current element, and, when gathering, adding the rules of
 // its style sheets to sheet; *lateSheet tells whether rules were added
-// after text that they may style. False when it does not parse.
-bool ReadFonts(int fd, SStyleSheet& sheet, bool gathering, SFontList& fonts, bool* lateSheet)
+// after text that they may style, *whole whether the read went to the end.
+// The first XMP packet of the metadata is copied to packet when given (and
+// passed over in the same way when not, so that every read meets the same
+// elements). False when it does not parse.
+bool ReadFonts(int fd, SStyleSheet& sheet, bool gathering, SFontList& fonts, bool* lateSheet,
+               SSiblingPlaces& siblings, std::string* packet, bool* whole)
 {
     std::unique_ptr<xmlTextReader, SReaderDeleter> reader(
         xmlReaderForFd(fd, nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!reader)
         return false;
-    // open[d]: the values in force inside the open element at depth d.
+    // open[d], places[d]: the values in force inside the open element at
+    // depth d, and where it stands.
     std::vector<Inherited> open;
+    std::vector<SPlace> places;
     SSheetText sheetText;
     SSheetMatcher matcher(sheet);
     bool textMet = false;
+    bool packetMet = false;
     int result = 0;
     while (!fonts.IsFull() && !matcher.Exhausted() && (result = xmlTextReaderRead(reader.get())) == 1)
     {
+        const int type = xmlTextReaderNodeType(reader.get());
+        const int depth = xmlTextReaderDepth(reader.get());
+        const xmlNode* node = xmlTextReaderCurrentNode(reader.get());
+        SPlace place;
+        if (type == XML_READER_TYPE_ELEMENT && node != nullptr)
+            place = siblings.Enter(node, depth);
         const std::size_t rules = sheet.RuleCount();
         const bool taken = sheetText.Takes(reader.get(), sheet);
         if (sheet.RuleCount() != rules)
         {
             *lateSheet = *lateSheet || textMet;
-            EnterAncestorsAgain(reader.get(), matcher, open);
+            EnterAncestorsAgain(reader.get(), matcher, open, places);
         }
-        if (taken || xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT)
+        if (taken || type != XML_READER_TYPE_ELEMENT)
             continue;
-        const int depth = xmlTextReaderDepth(reader.get());
-        const xmlNode* node = xmlTextReaderCurrentNode(reader.get());
         if (depth < 0 || depth > kMaxDepth || open.size() < static_cast<std::size_t>(depth) || node == nullptr)
             continue;
         open.resize(static_cast<std::size_t>(depth));
+        places.resize(static_cast<std::size_t>(depth));
+        place.language = LanguageOf(node, depth > 0 ? places.back().language : nullptr);
+        if (!packetMet && IsMetadataPacket(node))
+        {
+            packetMet = true;
+            std::string passed;
+            if (!GimpSvgXmpPacket::Copy(reader.get(), packet != nullptr ? *packet : passed))
+                return false;
+            continue;
+        }
         if (IsStyleSheet(node))
         {
             if (gathering && !xmlTextReaderIsEmptyElement(reader.get()))
@@ -1150,7 +1094,7 @@ bool ReadFonts(int fd, SStyleSheet& sheet, bool gathering, SFontList& fonts, boo
         }
         const bool hasChildren = !xmlTextReaderIsEmptyElement(reader.get());
         Inherited values = depth > 0 ? open.back() : Inherited();
-        Apply(node, matcher.Enter(node, depth, hasChildren), values);
+        Apply(node, matcher.Enter(node, depth, hasChildren, place), values);
         if (IsTextElement(node))
         {
             textMet = true;
@@ -1158,8 +1102,12 @@ bool ReadFonts(int fd, SStyleSheet& sheet, bool gathering, SFontList& fonts, boo
                 fonts.Add(values);
         }
         if (hasChildren)
+        {
             open.push_back(std::move(values));
+            places.push_back(std::move(place));
+        }
     }
+    *whole = result == 0;
     return result != -1;
 }
 }  // namespace
@@ -1184,19 +1132,30 @@ std::vector<SSvgFont> ReadTextFonts(const std::string& path)
     return fonts;
 }
 
-std::vector<SSvgFont> ReadTextFontsWithinBounds(int fd)
+std::vector<SSvgFont> ReadTextFontsWithinBounds(int fd, std::string* xmpPacket)
 {
     SStyleSheet sheet;
     SFontList fonts;
     bool lateSheet = false;
-    bool read = ReadFonts(fd, sheet, true, fonts, &lateSheet);
-    // A sheet styles the text before it too: the file is read again with
-    // the whole sheet.
-    SFontList again;
-    if (read && lateSheet)
-        read = ::lseek(fd, 0, SEEK_SET) == 0 && ReadFonts(fd, sheet, false, again, &lateSheet);
+    std::string packet;
+    SSiblingPlaces firstPlaces{std::vector<bool>()};
+    bool whole = false;
+    bool read = ReadFonts(fd, sheet, true, fonts, &lateSheet, firstPlaces, xmpPacket != nullptr ? &packet : nullptr,
+                          &whole);
+    // A sheet styles the text before it too, and whether an element is its
+    // parent's last is known once the parent has ended: the file is read
+    // again with the whole sheet and what the first read found.
+    const bool again = lateSheet || sheet.AsksForLastChild();
+    SFontList second;
+    if (read && again)
+    {
+        SSiblingPlaces places(whole ? firstPlaces.TakeLast() : std::vector<bool>());
+        read = ::lseek(fd, 0, SEEK_SET) == 0 && ReadFonts(fd, sheet, false, second, &lateSheet, places, nullptr, &whole);
+    }
     if (!read)
         return std::vector<SSvgFont>();
-    return lateSheet ? again.Take() : fonts.Take();
+    if (xmpPacket != nullptr)
+        *xmpPacket = std::move(packet);
+    return again ? second.Take() : fonts.Take();
 }
 }  // namespace GimpSvgFonts

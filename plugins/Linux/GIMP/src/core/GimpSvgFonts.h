@@ -4,18 +4,20 @@
 // font-weight, font-style and font-stretch of each text element (text,
 // tspan, textPath and Inkscape's flowed text), as attributes, in the style
 // attribute (the font shorthand too) or from the rules of the file's
-// <style> sheets (selectors of types, classes, ids and attribute tests
-// joined by descendant and child combinators, in lists; specificity, order
-// and "!important" as CSS's cascade weighs them), inherited from the
-// elements around it as CSS inherits them. What most programs write names
+// <style> sheets (selectors of types, classes, ids, attribute tests and the
+// pseudo-classes :not(), :nth-child(), :first-child, :last-child,
+// :nth-of-type() and :lang() joined by descendant and child combinators, in
+// lists; specificity, order and "!important" as CSS's cascade weighs them),
+// inherited from the elements around it as CSS inherits them. What most programs write names
 // no PostScript name; the caller resolves these against the library.
 //
 // The file is untrusted: libxml2 reads it as a stream, without the network
 // and without following entity references (an attribute that holds one is
 // taken as absent), keeping only the values in force on the path to the
 // current element, each shared by the elements that inherit it, and the
-// sheets' rules (a file whose sheet comes after text it styles is read a
-// second time). Values longer than a family list ever is are taken as
+// sheets' rules (a file whose sheet comes after text it styles, or whose
+// sheet asks for last children, which only a read past their parents
+// knows, is read a second time). Values longer than a family list ever is are taken as
 // absent, sheets past a megabyte and rules past the most a document may
 // name fonts with are not read, selectors past a kilobyte or 16 compounds
 // are passed over, text past the caps on matching it against the rules and
@@ -42,6 +44,9 @@ struct SSvgFont
 // which are checked before it parses any of it.
 std::vector<SSvgFont> ReadTextFonts(const std::string& path);
 // The same for the file open on fd at its start, as
-// GimpXmlBounds::OpenWithinBounds gives it; the caller closes it.
-std::vector<SSvgFont> ReadTextFontsWithinBounds(int fd);
+// GimpXmlBounds::OpenWithinBounds gives it; the caller closes it. Given
+// xmpPacket, the same read copies there the XMP packet of the file's
+// metadata (GimpSvgXmpPacket.h), left empty without one and for a file that
+// does not parse.
+std::vector<SSvgFont> ReadTextFontsWithinBounds(int fd, std::string* xmpPacket = nullptr);
 }  // namespace GimpSvgFonts

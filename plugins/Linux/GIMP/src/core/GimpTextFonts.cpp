@@ -379,32 +379,51 @@ private:
 constexpr std::size_t kMaxListedFamilies = 16;
 
 // One family of a description's list, and the description the library is
-// asked for it with: the text from that family on, as the library reads a
-// list by its first family ("A, B Italic": "A, B Italic", then " B Italic").
+// asked for it with: that family and the style Pango read from the
+// description, without its size, as Pango writes it ("A, B Light Italic
+// 30px": "A Light Italic", then "B Light Italic").
 struct SFamilyChoice
 {
     std::string family;
     std::string description;
 };
 
-// The families of a description's list (families, as Pango read it from
-// text, without blanks around them) in the order Pango tries them, each
-// once, the empty ones passed over. Pango's list comes before the style
-// words: its commas are the text's first.
-std::vector<SFamilyChoice> FamilyChoices(const std::string& text, std::string_view families)
+std::string DescriptionOfFamily(const PangoFontDescription* description, const std::string& family)
+{
+    PangoFontDescription* one = pango_font_description_copy(description);
+    pango_font_description_set_family(one, family.c_str());
+    // Neither the size nor the variations and gravity name a face.
+    pango_font_description_unset_fields(
+        one, static_cast<PangoFontMask>(PANGO_FONT_MASK_SIZE | PANGO_FONT_MASK_VARIATIONS | PANGO_FONT_MASK_GRAVITY));
+    char* text = pango_font_description_to_string(one);
+    std::string out = text != nullptr ? text : "";
+    g_free(text);
+    pango_font_description_free(one);
+    return out;
+}
+
+// The families of a description's list as Pango read it (without blanks
+// around them) in the order Pango tries them, each once, the empty ones
+// passed over.
+std::vector<SFamilyChoice> FamilyChoices(const PangoFontDescription* description)
 {
     std::vector<SFamilyChoice> choices;
+    const char* list = pango_font_description_get_family(description);
+    if (list == nullptr)
+        return choices;
+    const std::string_view families(list);
     std::unordered_set<std::string> tried;
-    std::size_t from = 0;
     for (std::size_t start = 0; start <= families.size() && choices.size() < kMaxListedFamilies;)
     {
         const std::size_t end = std::min(families.find(',', start), families.size());
         std::string family(families.substr(start, end - start));
-        if (!family.empty() && tried.insert(CaseKey(family.c_str())).second)
-            choices.push_back({std::move(family), text.substr(from)});
         start = end + 1;
-        const std::size_t comma = text.find(',', from);
-        from = comma == std::string::npos ? text.size() : comma + 1;
+        family = TrimmedFamilies(family.c_str());
+        if (!family.empty() && tried.insert(CaseKey(family.c_str())).second)
+        {
+            std::string text = DescriptionOfFamily(description, family);
+            choices.push_back({std::move(family), std::move(text)});
+        }
     }
     return choices;
 }
@@ -416,9 +435,7 @@ std::vector<SFamilyChoice> FamilyChoices(const std::string& text)
     PangoFontDescription* description = pango_font_description_from_string(text.c_str());
     if (description == nullptr)
         return {};
-    const char* families = pango_font_description_get_family(description);
-    std::vector<SFamilyChoice> choices =
-        families != nullptr ? FamilyChoices(text, families) : std::vector<SFamilyChoice>();
+    std::vector<SFamilyChoice> choices = FamilyChoices(description);
     pango_font_description_free(description);
     return choices;
 }
@@ -493,14 +510,15 @@ void PrepareResolver(HostFontResolver& resolver, const std::vector<std::string>&
 {
     // First families first: those after them are looked for less often,
     // and take the resolver's room for families only once the first have theirs.
+    std::vector<std::string> first;
     std::vector<std::string> later;
     for (const std::string& description : descriptions)
     {
         const std::vector<SFamilyChoice> choices = FamilyChoices(description);
-        for (std::size_t i = 1; i < choices.size(); ++i)
-            later.push_back(choices[i].description);
+        for (std::size_t i = 0; i < choices.size(); ++i)
+            (i == 0 ? first : later).push_back(choices[i].description);
     }
-    resolver.PrepareDescriptions(descriptions);
+    resolver.PrepareDescriptions(first);
     resolver.PrepareDescriptions(later);
 }
 
@@ -518,7 +536,7 @@ std::string PostScriptNameForFontDescription(const std::string& text, HostFontRe
     {
         std::optional<SFontconfigFamilies> own;
         const SFontconfigFamilies& active = view != nullptr ? *view : own.emplace();
-        const std::vector<SFamilyChoice> choices = FamilyChoices(text, families);
+        const std::vector<SFamilyChoice> choices = FamilyChoices(description);
         for (const SFamilyChoice& choice : choices)
         {
             bool exact = false;

@@ -27,6 +27,13 @@ constexpr int kMaxDeclaredAttributes = 256;
 constexpr int kMaxEntityMarkup = 256;
 // The XML declaration is a line; its encoding is read from it.
 constexpr std::size_t kMaxDeclarationBytes = 4096;
+// libxml2 refuses an attribute value longer than this (XML_MAX_TEXT_LENGTH,
+// and a start tag longer than XML_MAX_LOOKUP_LIMIT, the same, without
+// XML_PARSE_HUGE), as GIMP's loader does: the file is refused here, before
+// more of it is read. A value's characters each stand for at least one byte
+// of libxml2's UTF-8, but for character and entity references and line
+// ends, which libxml2 reads shorter: a value of those is left to it.
+constexpr std::uint64_t kMaxAttributeValueBytes = 10000000;
 
 bool StartsWithNoCase(const std::string& text, const char* prefix)
 {
@@ -149,8 +156,11 @@ private:
     std::string mName;
     std::string mAttributeName;
     bool mInName = false;
-    // The start tag being read.
+    // The start tag being read, and the length of the value being read
+    // (and whether libxml2 may read it shorter).
     int mAttributes = 0;
+    std::uint64_t mValueBytes = 0;
+    bool mValueShortens = false;
     int mNamespaces = 0;
     // The open elements that declare namespaces: depth and count.
     int mDepth = 0;
@@ -257,6 +267,8 @@ bool SMarkupCounter::FeedTag(char c)
     {
         mQuote = c;
         mState = EState::kTagValue;
+        mValueBytes = 0;
+        mValueShortens = false;
         if (++mAttributes > kMaxAttributes)
             return Fail("an element has more attributes than the reader takes");
         if (IsNamespaceName(mAttributeName))
@@ -381,7 +393,11 @@ bool SMarkupCounter::Feed(char c)
         case EState::kTag:
             return FeedTag(c);
         case EState::kTagValue:
-            (void)Closes(c, EState::kTag);
+            if (Closes(c, EState::kTag))
+                break;
+            mValueShortens = mValueShortens || c == '&' || c == '\r';
+            if (++mValueBytes > kMaxAttributeValueBytes && !mValueShortens)
+                return Fail("an attribute value is longer than libxml2 reads");
             break;
         case EState::kDoctype:
             if (c == '"' || c == '\'')

@@ -10,7 +10,8 @@
 // per element, namespace declarations in scope, declarations of the
 // internal subset, the attributes its ATTLISTs define, and what could be
 // attributes in its entities' values, which libxml2 parses as markup when
-// they are referenced) and refuses a file past any bound.
+// they are referenced) and refuses a file past any bound, or with an
+// attribute value longer than libxml2 itself reads.
 //
 // It reads the markup as libxml2 will: in UTF-16, or byte by byte in the
 // encodings whose bytes below 0x40 always stand for ASCII (UTF-8, the ISO

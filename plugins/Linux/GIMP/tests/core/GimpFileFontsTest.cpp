@@ -39,6 +39,18 @@ const char* const kRecordText =
     "<dict><key>FamilyName</key><string>No PostScript name</string></dict>"
     "<string>not a record</string></array></plist>";
 
+// The PostScript names of the fonts the file names, in order.
+std::vector<std::string> FileFontNames(const std::string& path)
+{
+    CFMutableArrayRef fonts = GimpActivation::CreateFileFontRecords(path);
+    std::vector<std::string> names;
+    for (CFIndex i = 0; i < CFArrayGetCount(fonts); ++i)
+        names.push_back(GlyphSealSupport::GetStringValue(
+            static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(fonts, i)), kGM_PostScriptNameKey));
+    CFRelease(fonts);
+    return names;
+}
+
 TEST(GimpFileFontsTest, XcfRecordParasiteIsReadFromTheFileAndLiesGiveNothing)
 {
     const std::string record = kRecordText;
@@ -74,13 +86,7 @@ TEST(GimpFileFontsTest, XcfRecordParasiteIsReadFromTheFileAndLiesGiveNothing)
     // The file's fonts are the record's faces, each once.
     const std::string path = folder + "/saved.xcf";
     Write(path, Xcf("v011", Property(21, parasites) + Property(0, "")));
-    CFMutableArrayRef fonts = GimpActivation::CreateFileFontRecords(path);
-    std::vector<std::string> names;
-    for (CFIndex i = 0; i < CFArrayGetCount(fonts); ++i)
-        names.push_back(GlyphSealSupport::GetStringValue(
-            static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(fonts, i)), kGM_PostScriptNameKey));
-    CFRelease(fonts);
-    EXPECT_EQ(names, (std::vector<std::string>{"EBGaramond12-Regular", "LMRoman10-Bold"}));
+    EXPECT_EQ(FileFontNames(path), (std::vector<std::string>{"EBGaramond12-Regular", "LMRoman10-Bold"}));
 }
 
 TEST(GimpFileFontsTest, XcfTextLayerFontsAreReadFromTheFileAndLiesGiveNothing)
@@ -315,10 +321,46 @@ TEST(GimpFileFontsTest, SvgStyleSheetsAndTheFontShorthandAreReadAsCssReadsThem)
                "<text id=\"i\" class=\"c\" data-k=\"\" data-j=\"\">c</text>"
                "<g data-layer=\"top\"><text>d</text></g><g data-layer=\"low\"><g><text>e</text></g></g></svg>",
          "Attribute|bold||\nSecond|bold||\nId|bold|italic|\nLayer|300||\nType|300||\n"},
-        {"selectors read no further: attributes of a namespace or of a number, pseudo-classes, siblings, "
-         "names of a digit, namespaces",
+        {":not() of classes, ids, attribute tests and lists",
+         svg + "<style>text.n:not(.m){font-family:Not} text:not(#x, [data-k]){font-weight:bold} "
+               "text:NOT(.n){font-style:italic}</style>"
+               "<text class=\"n\">a</text><text class=\"n m\" font-family=\"M\">b</text>"
+               "<text id=\"x\" font-family=\"X\">c</text><text data-k=\"\" class=\"n\">d</text></svg>",
+         "Not|bold||\nM|bold||\nX||italic|\nNot|||\n"},
+        {":not() counts as its most specific argument",
+         svg + "<style>text:not(.a, #b){font-family:NotId} #t{font-family:Id} .c{font-weight:bold} "
+               ":not(p){font-weight:300}</style><text id=\"t\" class=\"c\">a</text></svg>",
+         "NotId|bold||\n"},
+        {":nth-child() and :first-child, of a parent's elements",
+         svg + "<style>g.kids > text:nth-child(2){font-family:Second} text:nth-child(2n + 1){font-weight:bold} "
+               "text:first-child{font-style:italic} text:nth-child(-n+4){font-stretch:condensed} "
+               "text:nth-child(even):nth-child(3n){font-family:Sixth}</style>"
+               "<g class=\"kids\" font-family=\"F\"><text>1</text><text>2</text><rect/><text>4</text>"
+               "<text>5</text><text>6</text></g></svg>",
+         "F|bold|italic|condensed\nSecond|||condensed\nF|||condensed\nF|bold||\nSixth|||\n"},
+        {":nth-of-type(), of a parent's elements of its name",
+         svg + "<style>text:nth-of-type(2){font-weight:bold} text:nth-child(2){font-style:italic} "
+               "tspan:nth-of-type(1){font-stretch:condensed}</style><g font-family=\"F\"><rect/><text>a</text><rect/>"
+               "<text>b<tspan>c</tspan></text></g></svg>",
+         "F||italic|\nF|bold||\nF|bold||condensed\n"},
+        {":last-child, of a parent's elements, the text after it not counted",
+         svg + "<style>text:last-child{font-weight:bold} tspan:last-child{font-style:italic} "
+               "text:not(:last-child){font-stretch:condensed}</style><g font-family=\"F\"><text>a</text><text>b</text>"
+               "</g><g font-family=\"F\"><text>c<tspan>d</tspan> after</text></g></svg>",
+         "F|||condensed\nF|bold||\nF|bold|italic|\n"},
+        {":lang() of xml:lang on the element or around it, and its subtags; not of lang",
+         svg + "<style>text:lang(de){font-family:German} :lang(fr, \"en-GB\"){font-style:italic}</style>"
+               "<g xml:lang=\"de-CH\"><text>a</text><text lang=\"de\" xml:lang=\"en-GB\" font-family=\"B\">b</text>"
+               "</g><text xml:lang=\"DE\">c</text><text lang=\"de\" font-family=\"E\">d</text>"
+               "<g xml:lang=\"de\"><text xml:lang=\"\" font-family=\"U\">e</text></g><text xml:lang=\"deu\" "
+               "font-family=\"D\">f</text></svg>",
+         "German|||\nB||italic|\nE|||\nU|||\nD|||\n"},
+        {"selectors read no further: attributes of a namespace or of a number, other pseudo-classes and "
+         "pseudo-elements, :not() of combinators or of :not(), An+B spelled otherwise, siblings, names of a digit, "
+         "namespaces",
          svg + "<style>text[f|x]{font-family:A} text[x=1]{font-family:A} text[x=\"1\" q]{font-family:A} "
-               "text:first-child{font-family:B} g + text, g ~ text{font-family:C} "
+               "text:hover, text::first-line, text:first-child(), text:not(g text), text:not(:not(.x)), "
+               "text:nth-child(2 n), text:nth-child(n of .x), text:lang(){font-family:B} g + text, g ~ text{font-family:C} "
                "1x, .2y{font-family:D} svg|text{font-family:E} > text{font-family:F} text >{font-family:G} "
                "#a#b{font-family:H} text{font-weight:bold}</style><g/><text id=\"a\" class=\"2y\" x=\"1\">a</text>"
                "<text font-family=\"Own\">b</text></svg>",
@@ -359,6 +401,56 @@ TEST(GimpFileFontsTest, SvgStyleSheetsAndTheFontShorthandAreReadAsCssReadsThem)
     {
         Write(path, c.document);
         EXPECT_EQ(Described(GimpSvgFonts::ReadTextFonts(path)), c.expected) << c.name;
+    }
+}
+
+// An SVG's XMP packet is read from its one read by libxml2, not by the XMP
+// toolkit's handler: the font list and the record of a packet in the
+// metadata, the namespaces around it declared where SVG files declare them;
+// a packet that holds an entity reference or is longer than packets are,
+// or in a file that does not parse, names nothing.
+TEST(GimpFileFontsTest, SvgXmpPacketsAreReadFromTheReadOfTheText)
+{
+    ASSERT_EQ(InitializeGlyphsealXMP(), 0);
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                            "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">";
+    const std::string slug =
+        "<metadata><?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+        "<!-- a comment --><rdf:RDF><rdf:Description rdf:about=\"\" "
+        "xmlns:CorvantaGlyphSeal=\"http://ns.corvanta.com/glyphseal/1.0/\"><CorvantaGlyphSeal:slug><rdf:Bag>"
+        "<rdf:li rdf:parseType=\"Resource\"><CorvantaGlyphSeal:PostScriptName>LMRoman10-Bold"
+        "</CorvantaGlyphSeal:PostScriptName></rdf:li></rdf:Bag></CorvantaGlyphSeal:slug></rdf:Description>"
+        "</rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?></metadata>";
+    std::string longPacket = GimpSvgMetadataNaming("EBGaramond12-Regular");
+    longPacket.insert(longPacket.find("<rdf:RDF>"), "<!-- -->" + std::string(5 << 20, ' '));
+    longPacket.insert(longPacket.find("<rdf:Description"), "<rdf:Description rdf:about=\"\"><rdf:value>" +
+                                                                std::string(5 << 20, 'v') +
+                                                                "</rdf:value></rdf:Description>");
+    const struct
+    {
+        const char* name;
+        std::string document;
+        std::vector<std::string> names;
+    } kCases[] = {
+        {"a font list, its namespaces declared on the root and on its elements",
+         svg + GimpSvgMetadataNaming("EBGaramond12-Regular") + "</svg>", {"EBGaramond12-Regular"}},
+        {"a record, with comments and instructions about it", svg + slug + "</svg>", {"LMRoman10-Bold"}},
+        {"a record and a font list after a late sheet",
+         svg + "<text class=\"a\"/><style>.a{font-weight:bold}</style>" + slug +
+             GimpSvgMetadataNaming("EBGaramond12-Regular") + "</svg>",
+         {"LMRoman10-Bold"}},
+        {"a packet holding an entity reference",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [ <!ENTITY f \"EBGaramond12-Regular\"> ]>\n" + svg +
+             GimpSvgMetadataNaming("&f;") + "</svg>",
+         {}},
+        {"a packet of more than 4 MiB", svg + longPacket + "</svg>", {}},
+        {"a packet in a file that does not parse", svg + GimpSvgMetadataNaming("EBGaramond12-Regular") + "<g>", {}},
+    };
+    const std::string path = FmTestMakeTempFolder("svg-xmp") + "/drawing.svg";
+    for (const auto& c : kCases)
+    {
+        Write(path, c.document);
+        EXPECT_EQ(FileFontNames(path), c.names) << c.name;
     }
 }
 
@@ -480,6 +572,27 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
     substringTests += "</style><g font-family=\"F\">" +
                       repeat("<text a=\"" + std::string(1000, 'A') + "\"/>", 10000) + "</g></svg>";
 
+    // Pseudo-classes: a :not() of a hundred classes in every rule of a full
+    // sheet; a :last-child rule, which has the file read twice; a parent of
+    // 100,000 differently named elements counted for :nth-of-type (libxml2
+    // itself spends seconds on a million names).
+    std::string negations = "<svg xmlns=\"http://www.w3.org/2000/svg\"><style>";
+    for (int i = 0; i < 4096; ++i)
+    {
+        negations += "text:not(";
+        for (int c = 0; c < 100; ++c)
+            negations += std::string(c == 0 ? "" : ",") + ".a" + std::to_string(c);
+        negations += "){font-weight:" + std::to_string(i) + "}";
+    }
+    negations += "</style><g font-family=\"F\">" + repeat("<text class=\"b c d\"/>", 10000) + "</g></svg>";
+    const std::string lastChildren = "<svg xmlns=\"http://www.w3.org/2000/svg\"><style>text:last-child{font-weight:"
+                                     "bold}</style><g font-family=\"F\">" +
+                                     repeat("<text/>", 500000) + "</g></svg>";
+    std::string names = "<svg xmlns=\"http://www.w3.org/2000/svg\"><style>text:nth-of-type(2){font-weight:bold}"
+                        "</style><g font-family=\"F\">";
+    for (int i = 0; i < 100000; ++i)
+        names += "<e" + std::to_string(i) + "/>";
+    names += "<text/><text/></g></svg>";
     const struct
     {
         const char* name;
@@ -501,6 +614,9 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
         {"10,000 texts of 200 classes each", manyClasses, svgFonts, "1 fonts"},
         {"a megabyte of attribute substring tests over 10,000 texts of a kilobyte's value", substringTests, svgFonts,
          "1 fonts"},
+        {"4,096 rules of :not() of 100 classes over 10,000 texts", negations, svgFonts, "2 fonts"},
+        {"a :last-child rule over 500,000 texts", lastChildren, svgFonts, "2 fonts"},
+        {"100,000 element names of one parent and an :nth-of-type rule", names, svgFonts, "1 fonts"},
         // Matching stops at its caps on checks and on the matches held.
         {"4,096 selectors of 16 compounds over groups nested 250 deep", GimpSvgOfDeepSelectors(false), svgFonts,
          "3 fonts"},
@@ -527,6 +643,18 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
         {"600,000 namespace declarations, through every reader of an SVG", GimpSvgOfNamespaces(600000),
          everyReader, "0 records"},
         {"10,000 namespace declarations in scope over 500,000 elements", nestedNamespaces, svgFonts, "0 fonts"},
+        // Long values, which the XMP toolkit's SVG handler parses in the
+        // square of their length, and one longer than libxml2 reads.
+        {"an 8 MB photo embedded in an SVG, through every reader", GimpSvgOfEmbeddedPhoto(8 << 20), everyReader,
+         "1 records"},
+        {"25 MB of attribute values of 8 MB each, through every reader", GimpSvgOfLongValues(3, 8300000),
+         everyReader, "1 records"},
+        {"a 26 MB value libxml2 refuses, through every reader", GimpSvgOfEmbeddedPhoto(26000000), everyReader,
+         "0 records"},
+        {"a value of 10,000,001 bytes, one more than libxml2 reads",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\"><desc data-v=\"" + std::string(10000001, 'v') +
+             "\"/><text font-family=\"EB Garamond\">a</text></svg>",
+         svgFonts, "0 fonts"},
         {"100,000 attribute lists of a DTD", withSubset(attributeLists), svgFonts, "0 fonts"},
         {"an attribute list of 100,000 attributes", withSubset(oneAttributeList + ">"), svgFonts, "0 fonts"},
         {"200,000 entities", withSubset(entities), svgFonts, "0 fonts"},
@@ -594,6 +722,8 @@ TEST(GimpFileFontsTest, SvgFilesWithinTheParsersBoundsAreRead)
                "<?pi <g a=\"?><style><![CDATA[ a > b { x: \"<\" } ]]></style>" +
              text + "</svg>"},
         {"255 attributes on one element", svg + attributes + ">a</text></svg>"},
+        // libxml2 reads start tags of up to 10,000,000 bytes.
+        {"a value of 9,000,000 bytes", svg + "<desc data-v=\"" + std::string(9000000, 'v') + "\"/>" + text + "</svg>"},
         {"200 namespace declarations in scope", nested + "</svg>"},
     };
     const std::string path = FmTestMakeTempFolder("svg-bounds") + "/drawing.svg";

@@ -151,6 +151,14 @@ TEST(GimpTextFonts, MarkupTagsSelectTheFacesPangoDrawsTheRunsWith)
          "<span font='Corvanta Absent,Vault Garamond, Bold'>b</span></markup>",
          {"Corvanta Absent, DejaVu Sans Mono Bold 12", "Corvanta Absent,Vault Garamond, Bold"},
          {"DejaVuSansMono-Bold", "VGaramondTwelve-Bd"}},
+        {"descriptions with a size in pixels, of a list whose first family is absent and of one family",
+         "Inter",
+         "<markup><span font='Corvanta Absent, Vault Garamond Italic 30px'>a</span>"
+         "<span font_desc='Vault Garamond Bold 12.5px'>b</span><span font='Corvanta Absent,Vault Garamond 30'>c"
+         "</span></markup>",
+         {"Corvanta Absent, Vault Garamond Italic 30px", "Vault Garamond Bold 12.5px",
+          "Corvanta Absent,Vault Garamond 30"},
+         {"VGaramondTwelve-It", "VGaramondTwelve-Bd", "VGaramondTwelve-Rg"}},
         {"the layer's font a list",
          "Corvanta Absent,Vault Garamond",
          "<markup><b>a</b></markup>",

@@ -98,6 +98,24 @@ protected:
         ASSERT_TRUE(mAgent.WritePreferences(true));
     }
 
+    // Adds Noto's faces (PostScript names that are their files' names) of
+    // both lists, each inactive before.
+    void AddInactiveNotoFaces(const std::vector<std::string>& asked, const std::vector<std::string>& others)
+    {
+        std::vector<std::pair<std::string, std::string>> all;
+        for (const std::vector<std::string>& faces : {asked, others})
+            for (const std::string& face : faces)
+                all.emplace_back(kNotoFolder + face + ".ttf", face);
+        AddInactiveFaces(all);
+    }
+
+    // The SVG at svg, whose sheet's rules give its text the faces asked: GIMP
+    // without the plug-in draws it with substitutes; through the plug-in's
+    // loader those faces are active when it returns, none of others, and
+    // the file is drawn as the control draws it.
+    void ExpectTheRulesFacesActiveAndDrawnAsTheControl(const std::string& svg, const std::vector<std::string>& asked,
+                                                       const std::vector<std::string>& others);
+
     // An empty plug-in folder, for a GIMP without the plug-in.
     std::string NoPluginFolder()
     {
@@ -1007,6 +1025,37 @@ TEST_F(GimpEndToEndTest, RealFacesOfSvgTextTextLayersAndSavedXcfsAreActivatedByT
     EXPECT_NE(ours, Read(png("absent"))) << "drawn with the library faces, not substitutes";
 }
 
+void GimpEndToEndTest::ExpectTheRulesFacesActiveAndDrawnAsTheControl(const std::string& svg,
+                                                                     const std::vector<std::string>& asked,
+                                                                     const std::vector<std::string>& others)
+{
+    auto loadAndExport = [&](const char* load, const std::string& name)
+    {
+        return "(define " + name + " (car (" + load + " RUN-NONINTERACTIVE \"" + svg + "\" \"" + svg + "\"" +
+               (std::string(load) == "file-svg-load" ? " 90 0 0 0" : "") + "))) " + ExportPixels(name, name);
+    };
+    {
+        GimpSession gimp(NoPluginFolder());
+        ASSERT_TRUE(gimp.Started());
+        (void)gimp.Eval(loadAndExport("file-svg-load", "substituted"));
+        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+    }
+    {
+        GimpSession gimp(mPluginFolder);
+        ASSERT_TRUE(gimp.Started());
+        (void)gimp.Eval("(gimp-file-load RUN-NONINTERACTIVE \"" + svg + "\" \"" + svg + "\")");
+        for (const std::string& face : asked)
+            EXPECT_TRUE(FaceIsActive(face.c_str())) << face << " when the loader returns\n" << gimp.Transcript();
+        for (const std::string& face : others)
+            EXPECT_FALSE(FaceIsActive(face.c_str())) << face << " is not asked for";
+        (void)gimp.Eval(loadAndExport("gimp-file-load", "ours"));
+        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+        if (HasFailure())
+            std::cout << PluginLog();
+    }
+    ExpectDrawnAsTheControl(asked, loadAndExport("file-svg-load", "control"));
+}
+
 // Text styled only by a <style> sheet's rules, as vector editors export it
 // (a class naming a face by its PostScript name, an id), or only by the
 // font shorthand with a weight, slant and width: the faces asked for,
@@ -1070,11 +1119,7 @@ TEST_F(GimpEndToEndTest, SvgTextStyledByCompoundAndCombinedSelectorsIsDrawnWithT
     const std::vector<std::string> others = {"NotoSans-Regular",       "NotoSans-BoldItalic",
                                              "NotoSans-CondensedItalic", "NotoSans-CondensedBold",
                                              "NotoSans-ExtraBold",     "NotoSerif-BoldItalic"};
-    std::vector<std::pair<std::string, std::string>> all;
-    for (const std::vector<std::string>& faces : {asked, others})
-        for (const std::string& face : faces)
-            all.emplace_back(kNotoFolder + face + ".ttf", face);
-    AddInactiveFaces(all);
+    AddInactiveNotoFaces(asked, others);
     if (HasFatalFailure())
         return;
     const std::string svg = mFolder + "/selectors.svg";
@@ -1091,31 +1136,40 @@ TEST_F(GimpEndToEndTest, SvgTextStyledByCompoundAndCombinedSelectorsIsDrawnWithT
           "y=\"128\">Gly<tspan class=\"x\">ph</tspan></text><g><text x=\"8\" y=\"172\">Glyph</text></g></g>"
           "<text data-k=\"\" x=\"8\" y=\"216\">Glyph</text><text data-k=\"\" lang=\"fr-CA\" x=\"8\" "
           "y=\"260\">Glyph</text><text data-k=\"\" data-w=\"x-bold\" x=\"8\" y=\"304\">Glyph</text></svg>\n");
-    auto loadAndExport = [&](const char* load, const std::string& name)
-    {
-        return "(define " + name + " (car (" + load + " RUN-NONINTERACTIVE \"" + svg + "\" \"" + svg + "\"" +
-               (std::string(load) == "file-svg-load" ? " 90 0 0 0" : "") + "))) " + ExportPixels(name, name);
-    };
-    {
-        GimpSession gimp(NoPluginFolder());
-        ASSERT_TRUE(gimp.Started());
-        (void)gimp.Eval(loadAndExport("file-svg-load", "substituted"));
-        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
-    }
-    {
-        GimpSession gimp(mPluginFolder);
-        ASSERT_TRUE(gimp.Started());
-        (void)gimp.Eval("(gimp-file-load RUN-NONINTERACTIVE \"" + svg + "\" \"" + svg + "\")");
-        for (const std::string& face : asked)
-            EXPECT_TRUE(FaceIsActive(face.c_str())) << face << " when the loader returns\n" << gimp.Transcript();
-        for (const std::string& face : others)
-            EXPECT_FALSE(FaceIsActive(face.c_str())) << face << " is not asked for";
-        (void)gimp.Eval(loadAndExport("gimp-file-load", "ours"));
-        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
-        if (HasFailure())
-            std::cout << PluginLog();
-    }
-    ExpectDrawnAsTheControl(asked, loadAndExport("file-svg-load", "control"));
+    ExpectTheRulesFacesActiveAndDrawnAsTheControl(svg, asked, others);
+}
+
+// Text styled by a sheet's pseudo-classes (:not(), :nth-child(),
+// :first-child, :last-child, :nth-of-type() and :lang()): the faces those
+// rules give are active when GIMP's loader returns, none of the families'
+// others, and GIMP draws the file as it draws it with the whole library
+// activated by fontctl.
+TEST_F(GimpEndToEndTest, SvgTextStyledByPseudoClassesIsDrawnWithTheFacesTheRulesGive)
+{
+    const std::vector<std::string> asked = {"NotoSans-Italic",   "NotoSans-Black",   "NotoSerif-Regular",
+                                            "NotoSerif-Bold",    "NotoSerif-Italic", "NotoSans-Condensed",
+                                            "NotoSans-ExtraBold", "NotoSans-Regular"};
+    const std::vector<std::string> others = {"NotoSans-Bold", "NotoSans-BoldItalic",
+                                             "NotoSans-CondensedItalic", "NotoSerif-BoldItalic"};
+    AddInactiveNotoFaces(asked, others);
+    if (HasFatalFailure())
+        return;
+    const std::string svg = mFolder + "/pseudo-classes.svg";
+    Write(svg,
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"240\" "
+          "height=\"330\" viewBox=\"0 0 240 330\"><style type=\"text/css\"><![CDATA[\n"
+          "text { font-family: 'Noto Sans'; font-size: 32px }\ntext.n:not(.m) { font-style: italic }\n"
+          "text.m { font-weight: 900 }\ng.kids > text:first-child { font-family: 'Noto Serif' }\n"
+          "g.kids > text:nth-child(2) { font-family: 'Noto Serif'; font-weight: bold }\n"
+          "g.kids > text:last-child { font-family: 'Noto Serif'; font-style: italic }\n"
+          "text:lang(de) { font-stretch: condensed }\ng.kinds > text:nth-of-type(2) { font-weight: 800 }\n"
+          "]]></style><rect width=\"240\" height=\"330\" fill=\"white\"/>"
+          "<text class=\"n\" x=\"8\" y=\"36\">Glyph</text><text class=\"n m\" x=\"120\" y=\"36\">Glyph</text>"
+          "<g class=\"kids\"><text x=\"8\" y=\"80\">Glyph</text><text x=\"8\" y=\"124\">Glyph</text>"
+          "<text x=\"8\" y=\"168\">Glyph</text></g><text xml:lang=\"de-DE\" x=\"8\" y=\"212\">Glyph</text>"
+          "<g class=\"kinds\"><rect width=\"1\" height=\"1\" fill=\"white\"/><text x=\"8\" y=\"256\">Glyph</text>"
+          "<rect width=\"1\" height=\"1\" fill=\"white\"/><text x=\"8\" y=\"300\">Glyph</text></g></svg>\n");
+    ExpectTheRulesFacesActiveAndDrawnAsTheControl(svg, asked, others);
 }
 
 // GIMP writes a family whose last word reads as a style word with Pango's
@@ -1173,9 +1227,11 @@ TEST_F(GimpEndToEndTest, TheFacesATextLayersMarkupSelectsAreActiveWhenTheLoaderR
         {inter + "Inter-Italic.otf", "Inter-Italic"},
         {inter + "Inter-Black.otf", "Inter-Black"},
         {kNotoFolder + "NotoSans-LightItalic.ttf", "NotoSans-LightItalic"},
-        {kNotoFolder + "NotoSerif-Italic.ttf", "NotoSerif-Italic"}};
+        {kNotoFolder + "NotoSerif-Italic.ttf", "NotoSerif-Italic"},
+        {kUrwOpenTypeFolder + "URWBookman-LightItalic.otf", "URWBookman-LightItalic"}};
     const std::vector<std::pair<std::string, std::string>> others = {
         {kNotoFolder + "NotoSerif-Regular.ttf", "NotoSerif-Regular"},
+        {kUrwOpenTypeFolder + "URWBookman-Light.otf", "URWBookman-Light"},
         {inter + "Inter-BoldItalic.otf", "Inter-BoldItalic"},
         {inter + "Inter-Light.otf", "Inter-Light"},
         {kNotoFolder + "NotoSans-Light.ttf", "NotoSans-Light"},
@@ -1205,7 +1261,8 @@ TEST_F(GimpEndToEndTest, TheFacesATextLayersMarkupSelectsAreActiveWhenTheLoaderR
     const std::string markup =
         "<markup>Re <b>Bo</b> <i>It</i> <span font_family=\\\"Noto Sans\\\" font_weight=\\\"300\\\" "
         "font_style=\\\"italic\\\">Li</span> <span font_weight=\\\"900\\\">Bl</span> "
-        "<span font_family=\\\"Corvanta Absent Family,Noto Serif\\\" font_style=\\\"italic\\\">Fa</span>";
+        "<span font_family=\\\"Corvanta Absent Family,Noto Serif\\\" font_style=\\\"italic\\\">Fa</span> "
+        "<span font=\\\"Corvanta Absent Family, URW Bookman Light Italic 30px\\\">Bk</span>";
     const std::string placeholder(400, 'x');
     const std::string plain = "(text \"" + placeholder + "\")";
     const std::string padding =
@@ -1292,6 +1349,12 @@ TEST_F(GimpEndToEndTest, HostileFilesOpenWithinASecondAndLeaveTheExtensionAtWork
          GimpXcfBytes::XcfOfOneLayerOffsetAgain()},
         {"text layers naming 4,096 distinct fonts, many twice", mFolder + "/descriptions.xcf",
          GimpXcfBytes::XcfOfDistinctTextLayerFonts()},
+        // A value the XMP toolkit's SVG handler parses in the square of its
+        // length, and one GIMP's loader refuses as too long.
+        {"an 8 MB photo embedded in an SVG", mFolder + "/photo.svg",
+         GimpSvgOfEmbeddedPhoto(8 << 20, "CorvantaAbsentFace-Regular", "Corvanta Absent Family")},
+        {"a 26 MB SVG GIMP refuses", mFolder + "/refused.svg",
+         GimpSvgOfEmbeddedPhoto(26000000, "CorvantaAbsentFace-Regular", "Corvanta Absent Family")},
     };
     for (const auto& file : kFiles)
         Write(file.path, file.bytes);

@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "CoreFoundationLite.h"
+#include "GlyphsealXMP.h"
 
 class NamedFileFonts
 {
@@ -69,9 +70,8 @@ public:
     // Bytes read of one file by each of its readers (packet search, parser):
     // one file cannot take the whole document's share.
     static constexpr std::int64_t kMaxBytesPerFile = std::int64_t{16} << 20;
-    // The longest XMP packet handed to exempi; packets with a thumbnail run
-    // to some hundred KiB.
-    static constexpr std::int64_t kMaxPacketBytes = std::int64_t{4} << 20;
+    // The longest XMP packet handed to exempi.
+    static constexpr std::int64_t kMaxPacketBytes = static_cast<std::int64_t>(kMaxXMPPacketBytes);
     // The head that decides the format: the parser factory looks for "%PDF"
     // in the first 1000 bytes.
     static constexpr std::int64_t kProbeBytes = 1024;

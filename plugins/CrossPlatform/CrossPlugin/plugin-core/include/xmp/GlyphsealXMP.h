@@ -21,6 +21,7 @@
 // Readers never throw and answer 0 or -1. The toolkit is initialised once
 // (InitializeGlyphsealXMP) before any other call; the functions keep no
 // state of their own and may run on one thread at a time per file.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -35,6 +36,14 @@ void TerminateGlyphsealXMP();
 // Slug records into *slug (made when null) and paged-text records into
 // pagedFonts (an existing mutable array); either may be null. 0 or -1.
 int ReadAllXMPFontDataFromFile(const std::string& path, CFMutableArrayRef* slug, CFMutableArrayRef pagedFonts);
+// The longest XMP packet handed to exempi from a document's own bytes;
+// packets with a thumbnail run to some hundred KiB.
+inline constexpr std::size_t kMaxXMPPacketBytes = std::size_t{4} << 20;
+// The same from a packet's text, as a reader of the document found it (an
+// SVG's metadata, whose whole file exempi's SVG handler would otherwise
+// parse): -1 for a packet that does not parse or is longer than
+// kMaxXMPPacketBytes.
+int ReadAllXMPFontDataFromPacket(const std::string& packet, CFMutableArrayRef* slug, CFMutableArrayRef pagedFonts);
 int ReadXMPGlyphSealSlugFromFile(const std::string& path, CFMutableArrayRef* slug);
 int ReadAdobeXMPFontDataFromFile(const std::string& path, CFMutableArrayRef pagedFonts);
 // Both read and merged by PostScript name into records; the slug read's

@@ -147,6 +147,21 @@ XmpFilePtr OpenXmpFile(const std::string& path, bool forUpdate, bool* scanned)
 }
 }  // namespace
 
+namespace
+{
+// The records of an XMP packet's slug and paged-text font list, into
+// either or both; the last read's result.
+int ReadFontData(XmpPtr xmp, CFMutableArrayRef* slug, CFMutableArrayRef pagedFonts)
+{
+    int result = -1;
+    if (slug)
+        result = GetXMPProperties(xmp, slug);
+    if (pagedFonts)
+        result = GetAdobeXMPFontData(xmp, pagedFonts);
+    return result;
+}
+}  // namespace
+
 int InitializeGlyphsealXMP()
 {
     OutputIndentedAndFormattedString(1, "Entering %s()", "InitializeGlyphsealXMP");
@@ -302,16 +317,29 @@ int ReadAllXMPFontDataFromFile(const std::string& path, CFMutableArrayRef* slug,
                                              xmp_get_error());
         else
         {
-            if (slug)
-                result = GetXMPProperties(xmp, slug);
-            if (pagedFonts)
-                result = GetAdobeXMPFontData(xmp, pagedFonts);
+            result = ReadFontData(xmp, slug, pagedFonts);
             xmp_free(xmp);
         }
         xmp_files_close(file, XMP_CLOSE_NOOPTION);
         xmp_files_free(file);
     }
     OutputIndentedAndFormattedString(-1, "%s() returning %d", "ReadAllXMPFontDataFromFile", result);
+    return result;
+}
+
+int ReadAllXMPFontDataFromPacket(const std::string& packet, CFMutableArrayRef* slug, CFMutableArrayRef pagedFonts)
+{
+    if (packet.empty() || packet.size() > kMaxXMPPacketBytes)
+        return -1;
+    XmpPtr xmp = xmp_new(packet.data(), packet.size());
+    if (!xmp)
+    {
+        OutputIndentedAndFormattedString(0, "%s():  the packet does not parse:  '%d'", "ReadAllXMPFontDataFromPacket",
+                                         xmp_get_error());
+        return -1;
+    }
+    const int result = ReadFontData(xmp, slug, pagedFonts);
+    xmp_free(xmp);
     return result;
 }
 

@@ -1,0 +1,123 @@
+#pragma once
+
+// The selectors of an SVG's <style> sheets as GIMP's renderer reads them,
+// each as its compounds: a type or any, classes, an id, attribute tests and
+// the pseudo-classes :not() of compounds, :nth-child(), :first-child,
+// :last-child, :nth-of-type() and :lang(), joined by descendant and child
+// combinators. A selector of anything else, or past kMaxSelectorBytes or
+// kMaxCompounds, is passed over; its specificity as CSS weighs it. Any
+// thread; no state.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace GimpSvgSelectors
+{
+// A rule's selectors are a few words each; a longer selector, or one of
+// more compounds, is passed over: together with the rule count they bound
+// the compounds an element is matched against.
+constexpr std::size_t kMaxSelectorBytes = 1024;
+constexpr std::size_t kMaxCompounds = 16;
+
+// An attribute selector ("[data-k]", "[lang|=en]", "[class~='a' i]"): the
+// attribute of no namespace of that name (XML names are case-sensitive),
+// present, or its value tested. Values compare case-sensitively, ASCII case
+// aside with the "i" flag.
+struct SAttributeTest
+{
+    enum class EOperator
+    {
+        kPresent,    // [a]
+        kEquals,     // [a=v]
+        kIncludes,   // [a~=v]: one of its blank-separated words
+        kDashMatch,  // [a|=v]: v, or v and a hyphen before the rest
+        kPrefix,     // [a^=v]
+        kSuffix,     // [a$=v]
+        kSubstring,  // [a*=v]
+    };
+    std::string name;
+    EOperator op = EOperator::kPresent;
+    std::string value;  // in lower case with the flag
+    bool ignoreCase = false;
+};
+
+struct SCompound;
+
+// A pseudo-class, of those SVG renderers apply: ":nth-child(An+B)" (and
+// ":first-child", which is ":nth-child(1)"), ":nth-of-type(An+B)",
+// ":last-child", ":lang(de, fr)" (the element's language, from xml:lang on
+// it or around it, or a subtag of it) and ":not()" of compounds.
+struct SPseudoClass
+{
+    enum class EKind
+    {
+        kNthChild,
+        kNthOfType,
+        kLastChild,
+        kLang,
+        kNot,
+    };
+    EKind kind = EKind::kNthChild;
+    // The places An+B, for n from 0.
+    std::int64_t a = 0;
+    std::int64_t b = 0;
+    std::vector<std::string> languages;  // in lower case
+    std::vector<SCompound> negated;
+};
+
+// One compound selector: a type or any, then classes, an id, attribute
+// tests and pseudo-classes ("text.note", "#title.big", "*", "text[data-k]",
+// "text.n:not(.m)"), and how it is joined to the compound before it.
+struct SCompound
+{
+    std::string type;  // empty: any element
+    std::string id;
+    std::vector<std::string> classes;
+    std::vector<SAttributeTest> attributes;
+    std::vector<SPseudoClass> pseudoClasses;
+    bool childOfPrevious = false;  // ">" before it, else a blank (or none: the first)
+
+    // The one part that picks the compounds an element is matched against.
+    std::string Key() const
+    {
+        if (!id.empty())
+            return "#" + id;
+        if (!classes.empty())
+            return "." + classes.front();
+        return type.empty() ? std::string("*") : type;
+    }
+};
+
+
+// A selector's specificity: ids, then classes, attribute tests and
+// pseudo-classes, then types; ":not()" counts as its most specific
+// argument.
+struct SSpecificity
+{
+    std::uint64_t ids = 0;
+    std::uint64_t classes = 0;
+    std::uint64_t types = 0;
+
+    bool operator<(const SSpecificity& other) const
+    {
+        return std::tie(ids, classes, types) < std::tie(other.ids, other.classes, other.types);
+    }
+    void Add(const SSpecificity& other)
+    {
+        ids += other.ids;
+        classes += other.classes;
+        types += other.types;
+    }
+};
+
+// The compounds of a selector, left to right; false for one not read here.
+bool ReadSelector(const std::string& selector, std::vector<SCompound>& compounds);
+// Its compound's part of a selector's specificity.
+SSpecificity SpecificityOf(const SCompound& compound);
+// The items of a comma-separated list ("a, b:not(c, d)"), each trimmed: a
+// comma in a string or a comment, or inside parentheses, separates nothing.
+std::vector<std::string> CssListItems(const std::string& text);
+}  // namespace GimpSvgSelectors
