@@ -180,6 +180,9 @@ private:
     // Gives back the hold of an entry's font.
     void releaseHold(const std::shared_ptr<FontProxy>& font);
     void retainHold(const std::shared_ptr<FontProxy>& font);
+    // The preview list selects the selected element's library font, or
+    // nothing for an element in the template's own font.
+    void showSelectedElementFontInPreviewList();
     // The note line for the element: the last pick's note when the element
     // is drawn in the face it was kept with; none without an element.
     void showFaceNoteFor(const std::optional<std::string>& identifier);

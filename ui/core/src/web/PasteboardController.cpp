@@ -181,13 +181,29 @@ void PasteboardController::showWithMode(TSInt32 mode)
     else
         loadPicker();
     mCurrentAppliedFontInfo = SAppliedFontInfo();
-    // The face selected when the mode comes is the pick, shown selected in
-    // the preview list, so the template shows it without another click.
-    if (const std::shared_ptr<FontProxy> selected = mHost ? mHost->selectedFont() : nullptr)
-    {
-        mHost->selectPreviewItem(selected);
-        pickFont(selected);
-    }
+    // The templates keep their own faces: a face chosen in another mode is
+    // no pick here. The list shows the selected element's face instead, so
+    // that a click on the tile chosen elsewhere is a new pick.
+    showSelectedElementFontInPreviewList();
+}
+
+void PasteboardController::showSelectedElementFontInPreviewList()
+{
+    if (!mHost)
+        return;
+    std::shared_ptr<FontProxy> font;
+    if (mTemplateIdentifier && mSelectedIdentifier && mFontInfoByIdentifier)
+        if (const auto entry = mFontInfoByIdentifier->find(*mSelectedIdentifier); entry != mFontInfoByIdentifier->end())
+            font = entry->second.font;
+    // The list's own notice of this change must not come back as a pick.
+    const bool wasObserving = mObserving;
+    removeObservers();
+    if (font)
+        mHost->selectPreviewItem(font);
+    else
+        mHost->resetPreviewSelection();
+    if (wasObserving)
+        addObservers();
 }
 
 void PasteboardController::loadPicker()

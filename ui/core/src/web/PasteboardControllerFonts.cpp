@@ -196,15 +196,21 @@ void PasteboardController::webSubstituteCurrentFont()
 
 void PasteboardController::fontsSelectedNotificationHandler(const GNotification& notification)
 {
+    // The font list announces its selection whenever it shows its list
+    // anew (a mode entered, a refresh): that is no pick, only a selection
+    // the user changes is.
+    if (!IsSelectionChange(notification))
+        return;
     pickFont(FirstSelectedFont(notification));
 }
 
 void PasteboardController::pickFont(const std::shared_ptr<FontProxy>& picked)
 {
     const std::shared_ptr<FontProxy> font = WebPreviewFontPick::FaceToDraw(mActivations.get(), picked);
-    // Said when it is picked, as the text may not change at all.
+    // Said when it is picked, as the text may not change at all; the
+    // picker has no text to say it of.
     mFaceNote = WebPreviewFontPick::NoteOfPick(picked, font);
-    if (mView)
+    if (mView && mTemplateIdentifier)
         mView->setFontNoteText(mFaceNote.second);
     if (!font)
     {
@@ -302,7 +308,7 @@ void PasteboardController::showFaceNoteFor(const std::optional<std::string>& ide
     if (!mView)
         return;
     TUInt32 drawn = 0;
-    if (identifier && mFontInfoByIdentifier)
+    if (identifier && mTemplateIdentifier && mFontInfoByIdentifier)
         if (const auto entry = mFontInfoByIdentifier->find(*identifier);
             entry != mFontInfoByIdentifier->end() && entry->second.font)
             drawn = entry->second.font->coreAgentID();

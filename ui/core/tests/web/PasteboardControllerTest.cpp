@@ -59,6 +59,7 @@ protected:
         notification.sender = mHost.window();
         notification.userInfo = GDictionary::Make();
         notification.userInfo->Set(ProxyCacheController::kFontsArrayKey, GDictValue::Array({GDictValue::Object(font)}));
+        notification.userInfo->Set(FontPreviewController::kIsPreviewPaneSelectionChangeKey, GDictValue::Bool(true));
         GNotificationCenter::Default().Post(notification);
     }
     void Size(double size)
@@ -400,50 +401,125 @@ TEST_F(PasteboardControllerTest, APickBeforeAnySizeIsKnownKeepsThePagesSizeAndCo
     EXPECT_TRUE(Held(7));
 }
 
-TEST_F(PasteboardControllerTest, TheFaceSelectedInTheWindowShowsOnTheElementATemplateOpensOn)
+TEST_F(PasteboardControllerTest, AFacePickedOnThePickerShowsOnTheElementATemplateOpensOn)
 {
-    // Selected in the window before the mode comes, or picked in the lists
-    // while the picker shows.
+    const auto face = MakeFont(7, "Garamond-Italic", "Garamond Italic");
+    mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+    Pick(face);
+    ASSERT_TRUE(mController->currentAppliedFontInfo().font);
+    EXPECT_EQ(7u, mController->currentAppliedFontInfo().font->coreAgentID());
+    EXPECT_TRUE(mView.Named("applyFontToIdentifier").empty());
+    mController->templateClicked("poster");
+    mController->webViewDidFinishLoad();
+    EXPECT_EQ("DejaVuSans|DejaVuSansCorvanta", LastApplied("headline"));
+    ASSERT_TRUE(mController->fontInfoByIdentifier()->count("headline"));
+    EXPECT_TRUE(Held(7));
+    // Left and opened again: the element keeps its own font, the page
+    // is not told twice.
+    mController->returnToPicker();
+    Pick(MakeFont(8, "Other"));
+    mView.calls.clear();
+    mController->templateClicked("poster");
+    mController->webViewDidFinishLoad();
+    EXPECT_EQ(1u, mView.Named("applyFontToIdentifier").size());
+    EXPECT_EQ(7u, mController->fontInfoByIdentifier()->at("headline").font->coreAgentID());
+}
+
+// Faces chosen while another mode shows (a row of the text previews, a tile
+// for a web page's element), with a template open or the picker: entering
+// the templates applies none of them; each template draws as it was left
+// or as designed, and the preview list shows the selected element's face
+// (none for one in the template's own font), so that the tile chosen
+// elsewhere is a new pick when clicked here.
+TEST_F(PasteboardControllerTest, FacesChosenInOtherModesLeaveEveryTemplateAsItWasLeft)
+{
+    mStrings->Set("Localizable", "WebPagesCannotDrawSubstitute", "no {0} for {1}");
+    mStrings->Set("Localizable", "WebPageFormatType1", "Type 1");
+    auto bookman = MakeFont(21, "URWBookman-Light");
+    bookman->setFontType(kFontType_Postscript);
+    const auto garamond = MakeFont(7, "Garamond-Italic", "Garamond Italic");
+
     struct SCase
     {
         const char* name;
-        bool selectedInWindow;
+        const char* open;        // the template current when the mode is left; null: the picker
+        const char* element;     // its selected element
+        bool elementHasAFace;    // given Garamond before the mode is left
     };
-    const SCase cases[] = {{"selected in the window", true}, {"picked on the picker", false}};
+    const SCase cases[] = {
+        {"letter, its company in Garamond", "letter", "company", true},
+        {"poster as designed", "poster", "headline", false},
+        {"the picker", nullptr, nullptr, false},
+    };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const auto face = MakeFont(7, "Garamond-Italic", "Garamond Italic");
-        mHost.windowSelection = c.selectedInWindow ? face : nullptr;
         mController->showWithMode(PasteboardController::kPreviewMode_Templates);
-        if (!c.selectedInWindow)
-            Pick(face);
-        ASSERT_TRUE(mController->currentAppliedFontInfo().font);
-        EXPECT_EQ(7u, mController->currentAppliedFontInfo().font->coreAgentID());
-        if (c.selectedInWindow)
+        if (c.open)
         {
-            ASSERT_FALSE(mHost.selectedItems.empty());
+            mController->templateClicked(c.open);
+            mController->webViewDidFinishLoad();
+            if (c.elementHasAFace)
+            {
+                Click(c.element);
+                Pick(garamond);
+            }
+        }
+        mController->showWithMode(PasteboardController::kPreviewMode_Web);
+        for (const auto& chosen : {bookman, MakeFont(8, "DejaVuSerif")})
+        {
+            mHost.selectedItems.push_back(chosen);
+            PostListSelection(mHost.window(), chosen);
+        }
+        mView.calls.clear();
+        mView.fontNote.clear();
+        const int resets = mHost.previewResets;
+        const size_t selections = mHost.selectedItems.size();
+
+        mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+        // The font list announces its selection as it shows its list for the mode.
+        PostListSelection(mHost.window(), bookman, nullptr);
+        mController->webViewDidFinishLoad();
+        if (c.elementHasAFace)
+        {
+            EXPECT_EQ("DejaVuSans|DejaVuSansCorvanta", LastApplied(c.element));
+            EXPECT_EQ(1u, mView.Named("applyFontToIdentifier").size());
+            ASSERT_EQ(selections + 1, mHost.selectedItems.size());
             EXPECT_EQ(7u, mHost.selectedItems.back()->coreAgentID());
         }
-        EXPECT_TRUE(mView.Named("applyFontToIdentifier").empty());
-        mController->templateClicked("poster");
-        mController->webViewDidFinishLoad();
-        EXPECT_EQ("DejaVuSans|DejaVuSansCorvanta", LastApplied("headline"));
-        ASSERT_TRUE(mController->fontInfoByIdentifier()->count("headline"));
-        EXPECT_TRUE(Held(7));
-        // Left and opened again: the element keeps its own font, the page
-        // is not told twice.
-        mController->returnToPicker();
-        Pick(MakeFont(8, "Other"));
-        mView.calls.clear();
-        mController->templateClicked("poster");
-        mController->webViewDidFinishLoad();
-        EXPECT_EQ(1u, mView.Named("applyFontToIdentifier").size());
-        EXPECT_EQ(7u, mController->fontInfoByIdentifier()->at("headline").font->coreAgentID());
+        else
+        {
+            EXPECT_TRUE(mView.Named("applyFontToIdentifier").empty());
+            EXPECT_EQ(resets + 1, mHost.previewResets);
+        }
+        EXPECT_FALSE(mController->currentAppliedFontInfo().font);
+        EXPECT_EQ("", mView.fontNote);
+        EXPECT_TRUE(mController->isObserving());
+        const auto faceOf = [this](const char* element) -> TUInt32
+        {
+            const auto map = mController->fontInfoByIdentifier();
+            const auto entry = map ? map->find(element) : PasteboardController::TFontMap::iterator();
+            return map && entry != map->end() && entry->second.font ? entry->second.font->coreAgentID() : 0;
+        };
+        if (c.open)
+        {
+            EXPECT_EQ(c.elementHasAFace ? 7u : 0u, faceOf(c.element));
+        }
 
+        // The control: a tile picked here is applied; on the picker it has
+        // no element and no note.
+        Pick(bookman);
+        if (c.open)
+        {
+            EXPECT_EQ(21u, faceOf(c.element));
+            EXPECT_EQ("no Type 1 for URWBookman-Light", mView.fontNote);
+        }
+        else
+        {
+            EXPECT_TRUE(mView.Named("applyFontToIdentifier").empty());
+            EXPECT_EQ("", mView.fontNote);
+        }
         mController->prepareToBeDeallocated();
-        mView.calls.clear();
-        mHost.selectedItems.clear();
         mController = PasteboardController::create(mSource, mActivations, &mHost, &mView);
     }
 }

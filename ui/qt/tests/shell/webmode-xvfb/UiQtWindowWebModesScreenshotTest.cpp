@@ -945,3 +945,216 @@ TEST_F(UiQtWindowWebModesTest, StripOffersTheSameTwinsOnEveryStart)
     EXPECT_EQ(first, starts[1]) << "the second start's strip offers other tiles";
     EXPECT_EQ(first, starts[2]) << "the third start's strip offers other tiles";
 }
+
+namespace
+{
+// The element's box in the page, as the page lays it out.
+QRect ElementRect(QWebEngineView& view, const QString& element)
+{
+    const QVariantList box = UiQtRunScript(view, "(function(){var e=" + element +
+                                                     ";if(!e)return [];var r=e.getBoundingClientRect();"
+                                                     "return [r.left,r.top,r.width,r.height];})()")
+                                 .toList();
+    if (box.size() != 4)
+        return QRect();
+    return QRectF(box[0].toDouble(), box[1].toDouble(), box[2].toDouble(), box[3].toDouble()).toAlignedRect();
+}
+
+// One real click on the element, where the user clicks it.
+void ClickInPage(QWebEngineView& view, const QString& element)
+{
+    const QRect rect = ElementRect(view, element);
+    ASSERT_TRUE(rect.isValid()) << element.toStdString() << " is not in the page";
+    QWidget* target = view.focusProxy();
+    ASSERT_NE(target, nullptr);
+    QTest::mouseMove(target, rect.center());
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, rect.center());
+}
+
+// The element's picture, the mouse away from every element (a hovered
+// one draws its outline).
+QImage ElementPicture(QWebEngineView& view, const QString& element)
+{
+    if (QWidget* target = view.focusProxy())
+        QTest::mouseMove(target, QPoint(target->width() - 4, target->height() - 4));
+    UiQtTurn([] { return false; }, 200);
+    const QRect rect = ElementRect(view, element);
+    return rect.isValid() ? view.grab().toImage().copy(rect) : QImage();
+}
+
+const char* const kBookman = "/usr/share/fonts/opentype/urw-base35/URWBookman-Light.otf";
+const QString kCompany = "document.querySelector('[data-element=\"company\"]')";
+const QString kLetter = "document.querySelector('.letter')";
+}  // namespace
+
+class UiQtWindowLetterheadTest : public UiQtWindowWebModesTest
+{
+protected:
+    // The faces in a library of their own, the window showing it, then the
+    // letterhead opened from the picker by a click, its company line
+    // selected.
+    void OpenLetterhead(const std::vector<std::string>& files, const std::vector<std::string>& names)
+    {
+        GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, false);
+        ProxyCacheController::installAsProxyCacheFactory();
+        mBridge = CoreAgentController::create();
+        ASSERT_TRUE(mBridge);
+        mFaces = UiQtAddFaces(*mBridge, files, names, "Letterhead");
+        for (const std::string& name : names)
+            ASSERT_TRUE(mFaces.count(name)) << name;
+        MakeWindow();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(ShowLibrary("Letterhead", files.size()).size(), files.size());
+        SwitchTo(PCC::kPreviewMode_TemplateComp);
+        mTemplates = WebViews()->templateView();
+        ASSERT_NE(mTemplates, nullptr);
+        QObject::connect(mTemplates, &PasteboardWebView::pageLoaded, [this](bool) { ++mLoads; });
+        ASSERT_TRUE(UiQtTurn(
+            [&]
+            {
+                return InPage("!!window.PasteboardController && "
+                              "!!document.querySelector('[data-template-id=\"letterhead\"]')")
+                    .toBool();
+            },
+            30000));
+        ClickInPage(Sheet(), "document.querySelector('[data-template-id=\"letterhead\"]')");
+        ASSERT_TRUE(UiQtTurn(
+            [&]
+            {
+                return InPage("document.documentElement.classList.contains('ready')&&!!" + kCompany + "&&" + kCompany +
+                              ".classList.contains('selected')")
+                    .toBool();
+            },
+            30000))
+            << "the letterhead did not open on its company line";
+        ASSERT_TRUE(UiQtTurn([&] { return mPreviews.view->listView()->list().numberOfRows() == TSInt64(files.size()); },
+                             20000));
+    }
+    QWebEngineView& Sheet() { return *mTemplates->webView(); }
+    QVariant InPage(const QString& script) { return UiQtRunScript(Sheet(), script); }
+    QString CompanyFamily() { return InPage(kCompany + ".style.fontFamily").toString(); }
+    // The company line is drawn in the face of that PostScript name, its FontFace loaded.
+    bool CompanyDrawnIn(const std::string& postScriptName)
+    {
+        const QString family = QString::fromStdString(PasteboardController::pageFamilyName(
+            PasteboardController::escapePostScriptName(postScriptName), std::nullopt));
+        return CompanyFamily().contains(family) &&
+               InPage("Array.from(document.fonts).some(function(f){return f.family.replace(/\"/g,'')==='" + family +
+                      "'&&f.status==='loaded';})")
+                   .toBool();
+    }
+    // Back in the sample templates: the template the mode was left in,
+    // loaded anew and set up.
+    void BackInTemplates()
+    {
+        const int loads = mLoads;
+        SwitchTo(PCC::kPreviewMode_TemplateComp);
+        ASSERT_TRUE(UiQtTurn(
+            [&]
+            {
+                return mLoads > loads && InPage("document.documentElement.classList.contains('ready')").toBool();
+            },
+            30000))
+            << "the letterhead was not shown again";
+    }
+
+    std::shared_ptr<CoreAgentController> mBridge;
+    std::map<std::string, std::shared_ptr<FontProxy>> mFaces;
+    PasteboardWebView* mTemplates = nullptr;
+    int mLoads = 0;
+};
+
+// The letterhead's company line set in DejaVu Sans; then URW Bookman's row
+// clicked once in ABC123, and a tile picked for a web page's body: back in
+// the sample templates each time, the letter is drawn as it was left, pixel
+// for pixel. The control: the Bookman tile picked inside the templates sets
+// the company line in it.
+TEST_F(UiQtWindowLetterheadTest, ATemplateKeepsItsFacesWhateverIsChosenInOtherModes)
+{
+    const std::vector<std::string> files = {kBookman, kFaces[0], kFaces[1]};
+    for (const std::string& face : files)
+        if (!fs::exists(face))
+            GTEST_SKIP() << face << " is not installed";
+    const int closedPort = 1;
+    WebPreviewQt::PageServer server(closedPort);
+    StartInWebPageAt(server.Url("/page.html"));
+    ASSERT_FALSE(HasFatalFailure());
+    OpenLetterhead(files, {"URWBookman-Light", "DejaVuSans", "DejaVuSerif"});
+    if (HasFatalFailure())
+        return;
+
+    PickInList(mFaces["DejaVuSans"]);
+    ASSERT_TRUE(UiQtTurn([&] { return CompanyDrawnIn("DejaVuSans"); }, 30000)) << CompanyFamily().toStdString();
+    UiQtTurn([] { return false; }, 600);
+    const QImage asLeft = ElementPicture(Sheet(), kLetter);
+    ASSERT_FALSE(asLeft.isNull());
+    EXPECT_TRUE(Save(*mWindow, "letterhead-as-left.png"));
+
+    // ---- URW Bookman's row clicked once in ABC123 ----
+    SwitchTo(PCC::kPreviewMode_ABC123);
+    FontOutlineTableView* fonts = mPanes->fontList();
+    ASSERT_TRUE(UiQtTurn([&] { return fonts->isVisible(); }, 10000));
+    const TSInt64 row = FontRow(mFaces["URWBookman-Light"]);
+    ASSERT_GE(row, 0);
+    fonts->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(fonts->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      fonts->visualRect(fonts->model()->index(int(row), 2)).center());
+    ASSERT_TRUE(UiQtTurn(
+        [&]
+        {
+            const TMainWindowItemList selected =
+                mController->fontPaneController()->itemProxiesForSelection(mController->uiStateSnapshot());
+            return selected.size() == 1 && FontRow(selected[0]) == row;
+        },
+        10000))
+        << "the click did not select URW Bookman's row";
+
+    // Back: drawn as left, whatever was chosen there.
+    auto drawnAsLeft = [&](const char* after)
+    {
+        SCOPED_TRACE(after);
+        BackInTemplates();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(UiQtTurn([&] { return CompanyDrawnIn("DejaVuSans"); }, 30000))
+            << "the company line is set in " << CompanyFamily().toStdString();
+        EXPECT_FALSE(CompanyFamily().contains("URWBookman")) << CompanyFamily().toStdString();
+        EXPECT_FALSE(CompanyFamily().contains("DejaVuSerif")) << CompanyFamily().toStdString();
+        EXPECT_TRUE(UiQtTurn([&] { return ElementPicture(Sheet(), kLetter) == asLeft; }, 20000))
+            << "the letter is drawn otherwise than it was left";
+        EXPECT_TRUE(Save(*mWindow, (std::string("letterhead-after-") + after + ".png").c_str()));
+    };
+    drawnAsLeft("abc123");
+    if (HasFatalFailure())
+        return;
+
+    // ---- A tile picked for a web page's body ----
+    SwitchTo(PCC::kPreviewMode_WebPage);
+    WebPreviewView* web = WebViews()->webPreviewView();
+    ASSERT_NE(web, nullptr);
+    QWebEngineView& page = *web->webView();
+    ASSERT_TRUE(UiQtTurn([&] { return PageReady(page); }, 30000));
+    mPreviews.panel->findChild<QPushButton*>("webPreviewSelectBody")->click();
+    ASSERT_TRUE(UiQtTurn([&] { return BodySelected(page); }, 10000));
+    PickInList(mFaces["DejaVuSerif"]);
+    ASSERT_TRUE(UiQtTurn(
+        [&]
+        {
+            return WebPreviewQt::RunScript(page, "document.body.style.fontFamily")
+                .toString()
+                .contains("DejaVuSerifCorvanta");
+        },
+        20000))
+        << "the web page's body did not take the tile's face";
+    drawnAsLeft("web-page");
+    if (HasFatalFailure())
+        return;
+
+    // ---- The control: the Bookman tile picked here ----
+    PickInList(mFaces["URWBookman-Light"]);
+    EXPECT_TRUE(UiQtTurn([&] { return CompanyDrawnIn("URWBookman-Light"); }, 30000)) << CompanyFamily().toStdString();
+    EXPECT_TRUE(UiQtTurn([&] { return ElementPicture(Sheet(), kLetter) != asLeft; }, 20000))
+        << "the tile picked in the templates did not restyle the letter";
+    EXPECT_TRUE(Save(*mWindow, "letterhead-bookman-picked.png"));
+}
