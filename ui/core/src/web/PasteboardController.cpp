@@ -370,6 +370,10 @@ void PasteboardController::webViewDidFinishLoad()
     for (const char* key : {"Font:", "Type:", "Foundry:", "Class:", "Family:", "Version:"})
         labels.push_back(GDictValue::String(GLocalizedStrings::Get(key)));
     callPage("setPrintLabels", labels);
+    // The info button stays on from template to template: each page opened
+    // under it shows its elements' info at once.
+    if (mTemplateIdentifier && mShowInfo)
+        callPage("setShowInfo", {GDictValue::Bool(true)});
     if (const auto main = GMainThread::GetShared())
     {
         const std::weak_ptr<PasteboardController> weak = weak_from_this();

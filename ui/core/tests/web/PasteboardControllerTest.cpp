@@ -587,6 +587,71 @@ TEST_F(PasteboardControllerTest, TheNoteLineSaysWhatBecameOfAFacePagesCannotDraw
     EXPECT_EQ("", mView.fontNote);
 }
 
+// The Info button: its action tells the page, and while it is on every
+// template page opened (another template, the same one after the picker or
+// another mode) shows its info without another click.
+TEST_F(PasteboardControllerTest, EveryPageOpenedWithTheInfoButtonOnShowsItsInfo)
+{
+    const auto infoCalls = [this]
+    {
+        std::vector<bool> on;
+        for (const SPageCall& call : mView.Named("setShowInfo"))
+            on.push_back(call.arguments.at(0).GetBool());
+        return on;
+    };
+    mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+    mController->templateClicked("letter");
+    mController->webViewDidFinishLoad();
+    EXPECT_TRUE(infoCalls().empty());
+    mView.showInfoButton = true;
+    mController->toggleShowInfo(true);
+    EXPECT_TRUE(mController->showInfo());
+    EXPECT_EQ(std::vector<bool>{true}, infoCalls());
+
+    struct SCase
+    {
+        const char* name;
+        std::function<void()> open;
+    };
+    const SCase cases[] = {
+        {"another template", [this] { mController->templateClicked("poster"); }},
+        {"the same after the picker",
+         [this]
+         {
+             mController->returnToPicker();
+             mController->webViewDidFinishLoad();
+             mController->templateClicked("poster");
+         }},
+        {"the mode left and entered again",
+         [this]
+         {
+             mController->showWithMode(1);
+             mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+         }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.open();
+        mView.calls.clear();
+        mController->webViewDidFinishLoad();
+        EXPECT_EQ(std::vector<bool>{true}, infoCalls());
+    }
+    // The picker has no elements to tell of.
+    mController->returnToPicker();
+    mView.calls.clear();
+    mController->webViewDidFinishLoad();
+    EXPECT_TRUE(infoCalls().empty());
+    // Off: the page is told, and the next page is not.
+    mController->templateClicked("letter");
+    mView.showInfoButton = false;
+    mController->toggleShowInfo(false);
+    EXPECT_EQ(std::vector<bool>{false}, infoCalls());
+    mView.calls.clear();
+    mController->webViewDidFinishLoad();
+    EXPECT_TRUE(infoCalls().empty());
+}
+
 TEST_F(PasteboardControllerTest, DeletedFontsFallBackHereAndInRememberedTemplates)
 {
     mController->showWithMode(PasteboardController::kPreviewMode_Templates);

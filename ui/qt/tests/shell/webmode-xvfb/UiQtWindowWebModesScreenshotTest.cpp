@@ -1158,3 +1158,57 @@ TEST_F(UiQtWindowLetterheadTest, ATemplateKeepsItsFacesWhateverIsChosenInOtherMo
         << "the tile picked in the templates did not restyle the letter";
     EXPECT_TRUE(Save(*mWindow, "letterhead-bookman-picked.png"));
 }
+
+// The Info button clicked with DejaVu Serif on the company line: every
+// element of the letter shows a line naming it with its face and size, the
+// company line's the face applied, the others the template's own face; the
+// page's pixels change. Clicked again, the lines go and the letter is drawn
+// as before.
+TEST_F(UiQtWindowLetterheadTest, TheInfoButtonShowsEachElementsFaceAndSize)
+{
+    const std::vector<std::string> files = {kFaces[0], kFaces[1]};
+    for (const std::string& face : files)
+        if (!fs::exists(face))
+            GTEST_SKIP() << face << " is not installed";
+    OpenLetterhead(files, {"DejaVuSans", "DejaVuSerif"});
+    if (HasFatalFailure())
+        return;
+    PickInList(mFaces["DejaVuSerif"]);
+    ASSERT_TRUE(UiQtTurn([&] { return CompanyDrawnIn("DejaVuSerif"); }, 30000)) << CompanyFamily().toStdString();
+    const QString lines = "Array.from(document.querySelectorAll('.element-info'))";
+    const QString shownLines =
+        lines + ".filter(function(l){return l.offsetHeight>0;}).map(function(l){return l.textContent;})";
+    EXPECT_EQ(0, InPage(shownLines + ".length").toInt());
+    const QString page = "document.body";
+    const QImage before = ElementPicture(Sheet(), page);
+
+    QPushButton* info = mTemplates->showInfoButton();
+    ASSERT_TRUE(info && info->isVisible());
+    QTest::mouseClick(info, Qt::LeftButton);
+    // The company line's face and the page's size for it: 28pt.
+    const std::shared_ptr<PasteboardController> pasteboard = WebViews()->templateController();
+    const auto name = [&](const char* element)
+    { return QString::fromStdString(pasteboard->elementNameForIdentifier(element).value_or(element)); };
+    const QString company = name("company") + ": " +
+                            QString::fromStdString(mFaces["DejaVuSerif"]->menuAKADisplayName()) + ", 28pt";
+    auto shown = [&] { return InPage(shownLines).toStringList(); };
+    EXPECT_TRUE(UiQtTurn([&] { return shown().size() == 5 && shown().contains(company); }, 20000))
+        << shown().join(" | ").toStdString() << " (wanted " << company.toStdString() << ")";
+    for (const QString& line : shown())
+    {
+        if (line == company)
+            continue;
+        // The others name the template's own face.
+        EXPECT_TRUE(line.contains("(Default), ") && line.endsWith("pt")) << line.toStdString();
+    }
+    EXPECT_TRUE(shown().contains(name("address") + ": " + InPage("getFontForIdentifier('address')").toString() +
+                                 " (Default), 9pt"))
+        << shown().join(" | ").toStdString();
+    EXPECT_TRUE(UiQtTurn([&] { return ElementPicture(Sheet(), page) != before; }, 10000))
+        << "the page looks as it did before the click";
+    EXPECT_TRUE(Save(*mWindow, "letterhead-info.png"));
+
+    QTest::mouseClick(info, Qt::LeftButton);
+    EXPECT_TRUE(UiQtTurn([&] { return shown().isEmpty(); }, 10000)) << shown().join(" | ").toStdString();
+    EXPECT_TRUE(UiQtTurn([&] { return ElementPicture(Sheet(), page) == before; }, 10000));
+}
