@@ -170,7 +170,6 @@ void WebPreviewController::releaseResourcesIncludingHistory(bool includingHistor
     removeObservers();
     previewDeactivateActiveFonts();
     mCurrentAppliedFontInfo = SAppliedFontInfo();
-    mFaceNote = {};
     mActiveFontProxies.clear();
     removeBalloonHelp();
     if (includingHistory)

@@ -546,11 +546,12 @@ TEST_F(PasteboardControllerTest, ClickingAnElementShowsItsFontAndSizeWithoutAppl
     EXPECT_TRUE(mController->isObserving());
 }
 
-// A Type 1 face picked for an element: the note line says the page cannot
-// draw it (and names the twin drawn when there is one) while that element
-// is selected; another element, a face pages draw, a deselection and the
-// picker clear it.
-TEST_F(PasteboardControllerTest, TheNoteLineSaysWhatBecameOfAFacePagesCannotDraw)
+// Faces picked for the letter's three elements in turn, then each selected
+// again: the note line says what became of the face that element is drawn
+// in (the format pages cannot draw, the twin drawn instead), whatever was
+// picked since for another; through the picker, another mode and a reload
+// too. No element, the picker, a face pages draw or a deleted face: nothing.
+TEST_F(PasteboardControllerTest, EachElementsNoteFollowsTheFaceItIsDrawnIn)
 {
     mStrings->Set("Localizable", "WebPagesCannotDrawSubstitute", "no {0} for {1}");
     mStrings->Set("Localizable", "WebPagesCannotDrawTwin", "{0} {1} as its {2} twin");
@@ -564,26 +565,60 @@ TEST_F(PasteboardControllerTest, TheNoteLineSaysWhatBecameOfAFacePagesCannotDraw
     };
     const auto bookman = face(21, "URWBookman-Light", kFontType_Postscript);
     const auto italic = face(22, "C059-Italic", kFontType_Postscript);
-    mBridge->twins[22] = face(23, "C059-Italic", kFontType_OpenTypePostscript);
+    const auto italicOpenType = face(23, "C059-Italic", kFontType_OpenTypePostscript);
+    mBridge->twins[22] = italicOpenType;
+    struct SCase
+    {
+        const char* element;
+        std::shared_ptr<FontProxy> picked;
+        const char* note;
+    };
+    const SCase cases[] = {
+        {"signature", bookman, "no Type 1 for URWBookman-Light"},
+        {"company", italicOpenType, ""},
+        {"body", italic, "Type 1 C059-Italic as its OpenType twin"},
+    };
     mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+    // The picker: a pick says nothing, there being no template.
+    Pick(bookman);
+    EXPECT_EQ("", mView.fontNote);
     mController->templateClicked("letter");
-    Click("company");
-    Pick(bookman);
-    EXPECT_EQ("no Type 1 for URWBookman-Light", mView.fontNote);
-    Click("body");
-    EXPECT_EQ("", mView.fontNote);
-    Click("company");
-    EXPECT_EQ("no Type 1 for URWBookman-Light", mView.fontNote);
-    Pick(italic);
-    EXPECT_EQ("Type 1 C059-Italic as its OpenType twin", mView.fontNote);
-    Pick(face(24, "DejaVuSans", kFontType_TrueType));
-    EXPECT_EQ("", mView.fontNote);
-    Pick(bookman);
+    mController->webViewDidFinishLoad();
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.element) + " picked");
+        Click(c.element);
+        Pick(c.picked);
+        EXPECT_EQ(c.note, mView.fontNote);
+    }
+    const auto eachAgain = [&](const char* after)
+    {
+        for (const SCase& c : cases)
+        {
+            Click(c.element);
+            EXPECT_EQ(c.note, mView.fontNote) << c.element << " selected again, " << after;
+        }
+    };
+    eachAgain("in turn");
     mController->elementDeselected();
     EXPECT_EQ("", mView.fontNote);
-    Click("company");
-    EXPECT_EQ("no Type 1 for URWBookman-Light", mView.fontNote);
+
     mController->returnToPicker();
+    EXPECT_EQ("", mView.fontNote);
+    mController->templateClicked("letter");
+    mController->webViewDidFinishLoad();
+    eachAgain("after the picker");
+    mController->showWithMode(1);
+    EXPECT_EQ("", mView.fontNote);
+    mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+    // Opened again on its last element, the body.
+    EXPECT_EQ("Type 1 C059-Italic as its OpenType twin", mView.fontNote);
+    mController->webViewDidFinishLoad();
+    eachAgain("after another mode");
+
+    // A deleted face: the element falls back, and says nothing of it.
+    Delete({21});
+    Click("signature");
     EXPECT_EQ("", mView.fontNote);
 }
 
