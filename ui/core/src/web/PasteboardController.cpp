@@ -5,6 +5,7 @@
 
 #include "CoreAgentController.h"
 #include "GLocalizedStrings.h"
+#include "GStringUtils.h"
 #include "GMainThread.h"
 #include "GUserDefaults.h"
 #include "IAlertPresenter.h"
@@ -21,29 +22,6 @@ namespace
 {
 const SColorComponents kBlack{0, 0, 0, 1};
 const SColorComponents kWhite{1, 1, 1, 1};
-
-// Every byte outside the unreserved set and "/" as %XX, so names with
-// spaces or non-ASCII letters make a valid file URL.
-std::string PercentEscape(const std::string& text)
-{
-    static const char* const kHex = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char c : text)
-    {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.' || c == '~' || c == '/')
-        {
-            out += static_cast<char>(c);
-        }
-        else
-        {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-        }
-    }
-    return out;
-}
 
 void ShowCriticalSheet(const std::string& messageKey, void* window)
 {
@@ -223,7 +201,7 @@ void PasteboardController::loadPicker()
         mFontInfoByIdentifierByTemplate[*mTemplateIdentifier] = mFontInfoByIdentifier;
     mFontInfoByIdentifier.reset();
     mTemplateIdentifier.reset();
-    mView->loadURL("file://" + PercentEscape(*picker));
+    mView->loadURL("file://" + GStringUtils::EscapeURL(*picker, false));
     mView->setFontNoteText(std::string());
     mView->setSelectATemplateFieldVisible(true);
     if (mHost)
@@ -265,7 +243,7 @@ void PasteboardController::templateClicked(const std::string& identifier)
         remembered = std::make_shared<TFontMap>();
     mFontInfoByIdentifier = remembered;
 
-    mView->loadURL("file://" + PercentEscape(*picker + "/../" + fileName));
+    mView->loadURL("file://" + GStringUtils::EscapeURL(*picker + "/../" + fileName, false));
     const auto selected = mSelectedIdentifierByTemplate.find(identifier);
     mCanPrint = true;
     setControlsVisible(true);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 
 #include "DrawableFont.h"
@@ -276,14 +277,23 @@ TEST_F(WebPreviewControllerTest, FirstUseStartsAtTheHelpPageAsTheOnlyHistoryEntr
     EXPECT_EQ(std::make_pair(std::string("navBackButton"), std::string("Back")), mView.tips[1]);
 }
 
-TEST_F(WebPreviewControllerTest, AddressesWithoutASchemeGetHttpAndTheRestKeepTheirs)
+// A path typed into the box (from "/", or "~" for a home) opens the local
+// file, its spaces and "#" part of the path.
+TEST_F(WebPreviewControllerTest, AddressesWithoutASchemeGetHttpPathsOpenAsFilesAndTheRestKeepTheirs)
 {
     Enter();
-    const std::pair<const char*, const char*> cases[] = {{"example.org/a", "http://example.org/a"},
-                                                         {"https://example.org/", "https://example.org/"},
-                                                         {"file:///tmp/page.html", "file:///tmp/page.html"},
-                                                         {"http://x.test", "http://x.test"},
-                                                         {"ftp://x.test", "http://ftp://x.test"}};
+    const std::string home = std::getenv("HOME");
+    const std::pair<std::string, std::string> cases[] = {
+        {"example.org/a", "http://example.org/a"},
+        {"https://example.org/", "https://example.org/"},
+        {"file:///tmp/page.html", "file:///tmp/page.html"},
+        {"http://x.test", "http://x.test"},
+        {"ftp://x.test", "http://ftp://x.test"},
+        {"/tmp/my page #2.html", "file:///tmp/my%20page%20%232.html"},
+        {"~/Pages/Caf\xc3\xa9.html", "file://" + home + "/Pages/Caf%C3%A9.html"},
+        {"~", "file://" + home},
+        {"~root/page.html", "file:///root/page.html"},
+        {"~nosuchuser4711/page.html", "file:///%7Enosuchuser4711/page.html"}};
     for (const auto& [typed, loaded] : cases)
     {
         Type(typed);

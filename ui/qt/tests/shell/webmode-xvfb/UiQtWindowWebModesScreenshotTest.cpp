@@ -1212,3 +1212,62 @@ TEST_F(UiQtWindowLetterheadTest, TheInfoButtonShowsEachElementsFaceAndSize)
     EXPECT_TRUE(UiQtTurn([&] { return shown().isEmpty(); }, 10000)) << shown().join(" | ").toStdString();
     EXPECT_TRUE(UiQtTurn([&] { return ElementPicture(Sheet(), page) == before; }, 10000));
 }
+
+// Paths typed into the URL box as a user types them (a click in the box,
+// Ctrl+A, the path, Return): one from "/" with a space and a "#" in its
+// name, one from "~": each opens the local file, with no network asked.
+TEST_F(UiQtWindowWebModesTest, AnAddressTypedAsAPathOpensTheLocalFile)
+{
+    const int closedPort = 1;
+    WebPreviewQt::PageServer server(closedPort);
+    StartInWebPageAt(server.Url("/page.html"));
+    ASSERT_FALSE(HasFatalFailure());
+    auto writePage = [](const fs::path& file, const char* heading)
+    {
+        fs::create_directories(file.parent_path());
+        std::ofstream out(file);
+        out << "<!DOCTYPE html><html><body><h1 id=\"head\">" << heading << "</h1></body></html>";
+    };
+    const fs::path absolute = fs::path(FmTestMakeTempFolder("typed-path")) / "Pages" / "local page #1.html";
+    writePage(absolute, "Absolute");
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    const fs::path inHome = fs::path(home) / "Site" / "index.html";
+    writePage(inHome, "Home");
+    MakeWindow();
+    if (HasFatalFailure())
+        return;
+    SwitchTo(PCC::kPreviewMode_WebPage);
+    WebPreviewView* web = WebViews()->webPreviewView();
+    ASSERT_NE(web, nullptr);
+    QWebEngineView& page = *web->webView();
+    ASSERT_TRUE(UiQtTurn([&] { return PageReady(page); }, 30000));
+    QLineEdit* box = web->urlComboBox()->lineEdit();
+    ASSERT_NE(box, nullptr);
+
+    const std::pair<QString, fs::path> typed[] = {{QString::fromStdString(absolute.string()), absolute},
+                                                  {"~/Site/index.html", inHome}};
+    for (const auto& [text, file] : typed)
+    {
+        SCOPED_TRACE(text.toStdString());
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+        ASSERT_TRUE(UiQtTurn([&] { return box->hasFocus(); }, 5000));
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+        const QUrl wanted = QUrl::fromLocalFile(QString::fromStdString(file.string()));
+        const QString heading = QString::fromStdString(file == absolute ? "Absolute" : "Home");
+        EXPECT_TRUE(UiQtTurn(
+            [&]
+            {
+                return page.url() == wanted &&
+                       WebPreviewQt::RunScript(page, "(document.getElementById('head')||{}).textContent").toString() ==
+                           heading;
+            },
+            30000))
+            << "the page shown is " << page.url().toString().toStdString();
+        for (const QMessageBox* alert : mWindow->findChildren<QMessageBox*>())
+            EXPECT_FALSE(alert->isVisible()) << alert->text().toStdString();
+    }
+    EXPECT_TRUE(Save(*mWindow, "web-page-typed-path.png"));
+}
