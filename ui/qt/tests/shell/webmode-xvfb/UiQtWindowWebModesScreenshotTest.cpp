@@ -152,6 +152,18 @@ protected:
                                        "return s.length==1&&s[0]===document.body;})()")
             .toBool();
     }
+    // The Web Page mode chosen, its page loaded; null (a failure added) when not.
+    WebPreviewView* EnterWebPage()
+    {
+        SwitchTo(PCC::kPreviewMode_WebPage);
+        WebPreviewView* web = WebViews() ? WebViews()->webPreviewView() : nullptr;
+        if (web == nullptr || !UiQtTurn([&] { return PageReady(*web->webView()); }, 30000))
+        {
+            ADD_FAILURE() << "the Web Page mode shows no loaded page";
+            return nullptr;
+        }
+        return web;
+    }
     QWidget* Slot(const char* name) { return mWindow->findChild<QWidget*>(name); }
     ShellWindowWebViews* WebViews()
     {
@@ -1130,11 +1142,9 @@ TEST_F(UiQtWindowLetterheadTest, ATemplateKeepsItsFacesWhateverIsChosenInOtherMo
         return;
 
     // ---- A tile picked for a web page's body ----
-    SwitchTo(PCC::kPreviewMode_WebPage);
-    WebPreviewView* web = WebViews()->webPreviewView();
+    WebPreviewView* web = EnterWebPage();
     ASSERT_NE(web, nullptr);
     QWebEngineView& page = *web->webView();
-    ASSERT_TRUE(UiQtTurn([&] { return PageReady(page); }, 30000));
     mPreviews.panel->findChild<QPushButton*>("webPreviewSelectBody")->click();
     ASSERT_TRUE(UiQtTurn([&] { return BodySelected(page); }, 10000));
     PickInList(mFaces["DejaVuSerif"]);
@@ -1237,11 +1247,9 @@ TEST_F(UiQtWindowWebModesTest, AnAddressTypedAsAPathOpensTheLocalFile)
     MakeWindow();
     if (HasFatalFailure())
         return;
-    SwitchTo(PCC::kPreviewMode_WebPage);
-    WebPreviewView* web = WebViews()->webPreviewView();
+    WebPreviewView* web = EnterWebPage();
     ASSERT_NE(web, nullptr);
     QWebEngineView& page = *web->webView();
-    ASSERT_TRUE(UiQtTurn([&] { return PageReady(page); }, 30000));
     QLineEdit* box = web->urlComboBox()->lineEdit();
     ASSERT_NE(box, nullptr);
 
@@ -1270,4 +1278,102 @@ TEST_F(UiQtWindowWebModesTest, AnAddressTypedAsAPathOpensTheLocalFile)
             EXPECT_FALSE(alert->isVisible()) << alert->text().toStdString();
     }
     EXPECT_TRUE(Save(*mWindow, "web-page-typed-path.png"));
+}
+
+// Three elements of a web page, each clicked and given a tile: C059 Bold as
+// Type 1 alone (no twin: drawn in a substitute), C059 Italic as Type 1
+// (drawn from its OpenType twin), C059 Italic as OpenType itself. Each
+// clicked again, its selection line says what became of its own face,
+// whatever was picked after it.
+TEST_F(UiQtWindowWebModesTest, EachElementsSelectionLineSaysWhatBecameOfItsOwnFace)
+{
+    const std::string urw = "/usr/share/fonts/";
+    const std::vector<std::string> files = {urw + "type1/urw-base35/C059-Bold.t1",
+                                            urw + "type1/urw-base35/C059-Italic.t1",
+                                            urw + "opentype/urw-base35/C059-Italic.otf"};
+    for (const std::string& face : files)
+        if (!fs::exists(face))
+            GTEST_SKIP() << face << " is not installed";
+    const fs::path local = fs::path(FmTestMakeTempFolder("notes")) / "notes.html";
+    {
+        std::ofstream out(local);
+        out << "<!DOCTYPE html><html><head><style>body{margin:0;font:16px serif}"
+               "h1,h2,p{margin:0 0 16px;width:500px}</style></head><body>"
+               "<h1 id=\"head\">Hamburgefonstiv</h1><h2 id=\"sub\">Second heading</h2>"
+               "<p id=\"para\">Sphinx of black quartz, judge my vow.</p></body></html>";
+    }
+    StartInWebPageAt(QUrl::fromLocalFile(QString::fromStdString(local.string())).toString().toStdString());
+    ASSERT_FALSE(HasFatalFailure());
+    GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, false);
+    ProxyCacheController::installAsProxyCacheFactory();
+    const std::shared_ptr<CoreAgentController> bridge = CoreAgentController::create();
+    ASSERT_TRUE(bridge);
+    (void)UiQtAddFaces(*bridge, files, {"C059-Bold", "C059-Italic"}, "Notes");
+    MakeWindow();
+    if (HasFatalFailure())
+        return;
+    const TMainWindowItemList listed = ShowLibrary("Notes", files.size());
+    ASSERT_EQ(listed.size(), files.size());
+    auto face = [&](const std::string& name, bool typeOne)
+    {
+        for (const auto& item : listed)
+            if (const auto font = std::dynamic_pointer_cast<FontProxy>(item);
+                font && font->postScriptName() == name && font->webPagesCanDraw() != typeOne)
+                return font;
+        return std::shared_ptr<FontProxy>();
+    };
+    WebPreviewView* web = EnterWebPage();
+    ASSERT_NE(web, nullptr);
+    QWebEngineView& page = *web->webView();
+    const auto line = [&] { return web->selectionInfoView()->strings(); };
+    const auto says = [&](const std::string& part)
+    {
+        for (const std::string& item : line())
+            if (item.find(part) != std::string::npos)
+                return true;
+        return false;
+    };
+    struct SCase
+    {
+        const char* element;
+        std::shared_ptr<FontProxy> picked;
+        const char* note;  // a part of its note; null: none
+    };
+    const SCase cases[] = {
+        {"sub", face("C059-Bold", true), "Type 1"},
+        {"head", face("C059-Italic", true), "twin"},
+        {"para", face("C059-Italic", false), nullptr},
+    };
+    const auto select = [&](const char* element)
+    {
+        ClickInPage(page, QString("document.getElementById('%1')").arg(element));
+        return UiQtTurn([&] { return line().size() >= 2 && line()[1] == std::string("ID: ") + element; }, 10000);
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.element);
+        ASSERT_TRUE(c.picked);
+        ASSERT_TRUE(select(c.element));
+        PickInList(c.picked);
+        ASSERT_TRUE(UiQtTurn(
+            [&]
+            {
+                return WebPreviewQt::RunScript(page, QString("document.getElementById('%1').dataset.libraryFontId")
+                                                         .arg(c.element))
+                           .toString() == QString::number(c.picked->coreAgentID()) &&
+                       says("C059");
+            },
+            20000))
+            << "the face was not applied";
+        EXPECT_TRUE(UiQtTurn([&] { return c.note ? says(c.note) : !says("Type 1"); }, 10000))
+            << testing::PrintToString(line());
+    }
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.element) + " clicked again");
+        ASSERT_TRUE(select(c.element));
+        EXPECT_TRUE(UiQtTurn([&] { return says("C059") && (c.note ? says(c.note) : !says("Type 1")); }, 10000))
+            << testing::PrintToString(line());
+    }
+    EXPECT_TRUE(Save(*mWindow, "web-page-notes-per-element.png"));
 }
