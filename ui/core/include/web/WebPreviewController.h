@@ -181,8 +181,8 @@ public:
     void webSubstituteCurrentFont();
     // font null: only the size changes (0 keeps it). picked: the face the
     // user picked, when font is the twin drawn for it (null: font itself).
-    void webSubstituteFont(const std::shared_ptr<FontProxy>& font, const std::optional<std::string>& family,
-                           float size, const std::shared_ptr<FontProxy>& picked = nullptr);
+    void webSubstituteFont(const std::shared_ptr<FontProxy>& font, const std::optional<std::string>& family, float size,
+                           const std::shared_ptr<FontProxy>& picked = nullptr);
     void previewDeactivateActiveFonts();
     void paintFontModeButtonClicked(bool on);
 

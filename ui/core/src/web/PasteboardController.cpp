@@ -5,8 +5,8 @@
 
 #include "CoreAgentController.h"
 #include "GLocalizedStrings.h"
-#include "GStringUtils.h"
 #include "GMainThread.h"
+#include "GStringUtils.h"
 #include "GUserDefaults.h"
 #include "IAlertPresenter.h"
 #include "PreviewActivationManager.h"

@@ -442,9 +442,9 @@ TEST_F(PasteboardControllerTest, FacesChosenInOtherModesLeaveEveryTemplateAsItWa
     struct SCase
     {
         const char* name;
-        const char* open;        // the template current when the mode is left; null: the picker
-        const char* element;     // its selected element
-        bool elementHasAFace;    // given Garamond before the mode is left
+        const char* open;      // the template current when the mode is left; null: the picker
+        const char* element;   // its selected element
+        bool elementHasAFace;  // given Garamond before the mode is left
     };
     const SCase cases[] = {
         {"letter, its company in Garamond", "letter", "company", true},

@@ -1025,8 +1025,9 @@ protected:
         ASSERT_TRUE(UiQtTurn(
             [&]
             {
-                return InPage("!!window.PasteboardController && "
-                              "!!document.querySelector('[data-template-id=\"letterhead\"]')")
+                return InPage(
+                           "!!window.PasteboardController && "
+                           "!!document.querySelector('[data-template-id=\"letterhead\"]')")
                     .toBool();
             },
             30000));
@@ -1063,10 +1064,7 @@ protected:
         const int loads = mLoads;
         SwitchTo(PCC::kPreviewMode_TemplateComp);
         ASSERT_TRUE(UiQtTurn(
-            [&]
-            {
-                return mLoads > loads && InPage("document.documentElement.classList.contains('ready')").toBool();
-            },
+            [&] { return mLoads > loads && InPage("document.documentElement.classList.contains('ready')").toBool(); },
             30000))
             << "the letterhead was not shown again";
     }
@@ -1149,8 +1147,7 @@ TEST_F(UiQtWindowLetterheadTest, ATemplateKeepsItsFacesWhateverIsChosenInOtherMo
     ASSERT_TRUE(UiQtTurn([&] { return BodySelected(page); }, 10000));
     PickInList(mFaces["DejaVuSerif"]);
     ASSERT_TRUE(UiQtTurn(
-        [&]
-        {
+        [&] {
             return WebPreviewQt::RunScript(page, "document.body.style.fontFamily")
                 .toString()
                 .contains("DejaVuSerifCorvanta");
@@ -1199,8 +1196,8 @@ TEST_F(UiQtWindowLetterheadTest, TheInfoButtonShowsEachElementsFaceAndSize)
     const std::shared_ptr<PasteboardController> pasteboard = WebViews()->templateController();
     const auto name = [&](const char* element)
     { return QString::fromStdString(pasteboard->elementNameForIdentifier(element).value_or(element)); };
-    const QString company = name("company") + ": " +
-                            QString::fromStdString(mFaces["DejaVuSerif"]->menuAKADisplayName()) + ", 28pt";
+    const QString company =
+        name("company") + ": " + QString::fromStdString(mFaces["DejaVuSerif"]->menuAKADisplayName()) + ", 28pt";
     auto shown = [&] { return InPage(shownLines).toStringList(); };
     EXPECT_TRUE(UiQtTurn([&] { return shown().size() == 5 && shown().contains(company); }, 20000))
         << shown().join(" | ").toStdString() << " (wanted " << company.toStdString() << ")";
@@ -1358,9 +1355,9 @@ TEST_F(UiQtWindowWebModesTest, EachElementsSelectionLineSaysWhatBecameOfItsOwnFa
         ASSERT_TRUE(UiQtTurn(
             [&]
             {
-                return WebPreviewQt::RunScript(page, QString("document.getElementById('%1').dataset.libraryFontId")
-                                                         .arg(c.element))
-                           .toString() == QString::number(c.picked->coreAgentID()) &&
+                return WebPreviewQt::RunScript(
+                           page, QString("document.getElementById('%1').dataset.libraryFontId").arg(c.element))
+                               .toString() == QString::number(c.picked->coreAgentID()) &&
                        says("C059");
             },
             20000))
