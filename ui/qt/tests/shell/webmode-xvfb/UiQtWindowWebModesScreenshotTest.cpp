@@ -90,6 +90,16 @@ const char* const kFaces[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                               "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf",
                               "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf"};
 const char* const kShown[] = {"DejaVuSans", "DejaVuSerif", "LiberationSerif", "LiberationMono"};
+
+// The listed face of the PostScript name, in a Type 1 file or not; null for none.
+std::shared_ptr<FontProxy> ListedFace(const TMainWindowItemList& listed, const std::string& name, bool typeOne)
+{
+    for (const auto& item : listed)
+        if (const auto font = std::dynamic_pointer_cast<FontProxy>(item);
+            font && font->postScriptName() == name && font->webPagesCanDraw() != typeOne)
+            return font;
+    return nullptr;
+}
 }  // namespace
 
 class UiQtWindowWebModesTest : public UiQtProgramWindowTest
@@ -569,15 +579,7 @@ TEST_F(UiQtWindowWebModesTest, TypeOneTilesDrawInTemplatesAndWebPagesAsTheirOpen
     ASSERT_TRUE(mPreviews.view && mPreviews.panel && mPreviews.config);
     const TMainWindowItemList listed = ShowLibrary("Twins", files.size());
     ASSERT_EQ(listed.size(), files.size());
-    // The list's face of the PostScript name, in a Type 1 file or not.
-    auto face = [&](const std::string& name, bool typeOne)
-    {
-        for (const auto& item : listed)
-            if (const auto font = std::dynamic_pointer_cast<FontProxy>(item);
-                font && font->postScriptName() == name && font->webPagesCanDraw() != typeOne)
-                return font;
-        return std::shared_ptr<FontProxy>();
-    };
+    auto face = [&](const std::string& name, bool typeOne) { return ListedFace(listed, name, typeOne); };
     for (const char* name : {"C059-Italic", "C059-Bold", "D050000L"})
         ASSERT_TRUE(face(name, true) && face(name, false)) << name << " is not listed as both twins";
 
@@ -1311,14 +1313,7 @@ TEST_F(UiQtWindowWebModesTest, EachElementsSelectionLineSaysWhatBecameOfItsOwnFa
         return;
     const TMainWindowItemList listed = ShowLibrary("Notes", files.size());
     ASSERT_EQ(listed.size(), files.size());
-    auto face = [&](const std::string& name, bool typeOne)
-    {
-        for (const auto& item : listed)
-            if (const auto font = std::dynamic_pointer_cast<FontProxy>(item);
-                font && font->postScriptName() == name && font->webPagesCanDraw() != typeOne)
-                return font;
-        return std::shared_ptr<FontProxy>();
-    };
+    auto face = [&](const std::string& name, bool typeOne) { return ListedFace(listed, name, typeOne); };
     WebPreviewView* web = EnterWebPage();
     ASSERT_NE(web, nullptr);
     QWebEngineView& page = *web->webView();
