@@ -237,8 +237,9 @@
     };
 
     // A font (fontID given) and a size (0 keeps it) for the selection; with
-    // no font only the size changes.
-    window.applyFont = function (fullName, postScriptName, family, size, fontID) {
+    // no font only the size changes. The element is marked with the face
+    // picked for it (pickedID), which fontID may be the twin of.
+    window.applyFont = function (fullName, postScriptName, family, size, fontID, pickedID) {
         selected.forEach(function (element) {
             if (fontID !== undefined && fontID !== null) {
                 var names = [];
@@ -253,7 +254,7 @@
                 // drawn as it is, where a heading's bold would be faked.
                 element.style.fontWeight = families[fontID] ? "normal" : "";
                 element.style.fontStyle = families[fontID] ? "normal" : "";
-                element.dataset.libraryFontId = String(fontID);
+                element.dataset.libraryFontId = String(pickedID !== undefined && pickedID !== null ? pickedID : fontID);
             }
             if (size > 0)
                 element.style.fontSize = size + "px";

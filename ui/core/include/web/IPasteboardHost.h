@@ -36,9 +36,6 @@ public:
 
     // Preview list and the main window's size indicator.
     virtual void selectPreviewItem(const std::shared_ptr<FontProxy>& font) = 0;
-    // The face the user has selected in the window (the preview list's
-    // selection, else the font list's), null when none.
-    virtual std::shared_ptr<FontProxy> selectedFont() { return nullptr; }
     virtual void resetPreviewSelection() = 0;
     virtual void changeFontSizeIndicator(TSInt32 size) = 0;
 

@@ -63,6 +63,9 @@ public:
     {
         std::optional<double> fontSize;
         std::shared_ptr<FontProxy> font;
+        // What the note line says of the element's face: why it is not the
+        // face picked (its twin) or not drawn; "" for a face drawn as picked.
+        std::string note;
     };
     typedef std::map<std::string, SFontEntry> TFontMap;
     typedef std::shared_ptr<TFontMap> TFontMapPtr;
@@ -74,6 +77,8 @@ public:
         std::optional<std::string> fontName;
         std::optional<std::string> familyName;
         std::optional<std::string> identifier;
+        // The pick's note, which the element it is applied to keeps.
+        std::string note;
     };
 
     static std::shared_ptr<PasteboardController> create(const std::shared_ptr<IPasteboardTemplateSource>& templates,
@@ -180,9 +185,15 @@ private:
     // Gives back the hold of an entry's font.
     void releaseHold(const std::shared_ptr<FontProxy>& font);
     void retainHold(const std::shared_ptr<FontProxy>& font);
-    // The note line for the element: the last pick's note when the element
-    // is drawn in the face it was kept with; none without an element.
+    // The preview list selects the selected element's library font, or
+    // nothing for an element in the template's own font.
+    void showSelectedElementFontInPreviewList();
+    // The note line for the element: the note of the face it is drawn in;
+    // none without an element or a template.
     void showFaceNoteFor(const std::optional<std::string>& identifier);
+    // Applies the pick's face (a copy named as its drawable font) to the
+    // selected element, which keeps the pick's note.
+    void applyPickedFace(const std::shared_ptr<FontProxy>& face, const std::string& family);
 
     std::shared_ptr<IPasteboardTemplateSource> mTemplates;
     std::shared_ptr<PreviewActivationManager> mActivations;
@@ -191,8 +202,6 @@ private:
 
     std::map<std::string, std::string> mElements;
     SAppliedFontInfo mCurrentAppliedFontInfo;
-    // What the note line says of the last pick's face, with the drawn face's id.
-    std::pair<TUInt32, std::string> mFaceNote;
     std::map<std::string, TFontMapPtr> mFontInfoByIdentifierByTemplate;
     TFontMapPtr mFontInfoByIdentifier;
     std::set<std::shared_ptr<FontProxy>> mActiveFontProxies;

@@ -105,6 +105,9 @@ public:
         std::shared_ptr<FontProxy> fontProxy;
         std::optional<std::string> fontName;
         std::optional<std::string> familyName;
+        // The face picked, when fontProxy is the twin drawn for it: the
+        // elements it is applied to are marked with it, for their notes.
+        std::shared_ptr<FontProxy> picked;
     };
 
     static std::shared_ptr<WebPreviewController> create(const std::shared_ptr<PreviewActivationManager>& activations,
@@ -176,9 +179,10 @@ public:
     void asyncActivationCompleted(const GNotification& notification);
     void previewSizeChangedNotificationHandler(const GNotification& notification);
     void webSubstituteCurrentFont();
-    // font null: only the size changes (0 keeps it).
-    void webSubstituteFont(const std::shared_ptr<FontProxy>& font, const std::optional<std::string>& family,
-                           float size);
+    // font null: only the size changes (0 keeps it). picked: the face the
+    // user picked, when font is the twin drawn for it (null: font itself).
+    void webSubstituteFont(const std::shared_ptr<FontProxy>& font, const std::optional<std::string>& family, float size,
+                           const std::shared_ptr<FontProxy>& picked = nullptr);
     void previewDeactivateActiveFonts();
     void paintFontModeButtonClicked(bool on);
 
@@ -227,9 +231,6 @@ private:
 
     std::optional<std::vector<std::pair<std::string, std::string>>> mToolTips;
     SAppliedFontInfo mCurrentAppliedFontInfo;
-    // What the selection strip says of the last pick's face, beside an
-    // element drawn in it.
-    std::pair<TUInt32, std::string> mFaceNote;
     std::set<std::shared_ptr<FontProxy>> mActiveFontProxies;
     boost::shared_ptr<WebPreviewPageLoadingTaskProxy> mPageLoadingTaskProxy;
     std::vector<std::string> mNavigationHistory;

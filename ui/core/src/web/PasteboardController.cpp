@@ -6,6 +6,7 @@
 #include "CoreAgentController.h"
 #include "GLocalizedStrings.h"
 #include "GMainThread.h"
+#include "GStringUtils.h"
 #include "GUserDefaults.h"
 #include "IAlertPresenter.h"
 #include "PreviewActivationManager.h"
@@ -21,29 +22,6 @@ namespace
 {
 const SColorComponents kBlack{0, 0, 0, 1};
 const SColorComponents kWhite{1, 1, 1, 1};
-
-// Every byte outside the unreserved set and "/" as %XX, so names with
-// spaces or non-ASCII letters make a valid file URL.
-std::string PercentEscape(const std::string& text)
-{
-    static const char* const kHex = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char c : text)
-    {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.' || c == '~' || c == '/')
-        {
-            out += static_cast<char>(c);
-        }
-        else
-        {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-        }
-    }
-    return out;
-}
 
 void ShowCriticalSheet(const std::string& messageKey, void* window)
 {
@@ -181,13 +159,29 @@ void PasteboardController::showWithMode(TSInt32 mode)
     else
         loadPicker();
     mCurrentAppliedFontInfo = SAppliedFontInfo();
-    // The face selected when the mode comes is the pick, shown selected in
-    // the preview list, so the template shows it without another click.
-    if (const std::shared_ptr<FontProxy> selected = mHost ? mHost->selectedFont() : nullptr)
-    {
-        mHost->selectPreviewItem(selected);
-        pickFont(selected);
-    }
+    // The templates keep their own faces: a face chosen in another mode is
+    // no pick here. The list shows the selected element's face instead, so
+    // that a click on the tile chosen elsewhere is a new pick.
+    showSelectedElementFontInPreviewList();
+}
+
+void PasteboardController::showSelectedElementFontInPreviewList()
+{
+    if (!mHost)
+        return;
+    std::shared_ptr<FontProxy> font;
+    if (mTemplateIdentifier && mSelectedIdentifier && mFontInfoByIdentifier)
+        if (const auto entry = mFontInfoByIdentifier->find(*mSelectedIdentifier); entry != mFontInfoByIdentifier->end())
+            font = entry->second.font;
+    // The list's own notice of this change must not come back as a pick.
+    const bool wasObserving = mObserving;
+    removeObservers();
+    if (font)
+        mHost->selectPreviewItem(font);
+    else
+        mHost->resetPreviewSelection();
+    if (wasObserving)
+        addObservers();
 }
 
 void PasteboardController::loadPicker()
@@ -207,7 +201,7 @@ void PasteboardController::loadPicker()
         mFontInfoByIdentifierByTemplate[*mTemplateIdentifier] = mFontInfoByIdentifier;
     mFontInfoByIdentifier.reset();
     mTemplateIdentifier.reset();
-    mView->loadURL("file://" + PercentEscape(*picker));
+    mView->loadURL("file://" + GStringUtils::EscapeURL(*picker, false));
     mView->setFontNoteText(std::string());
     mView->setSelectATemplateFieldVisible(true);
     if (mHost)
@@ -249,7 +243,7 @@ void PasteboardController::templateClicked(const std::string& identifier)
         remembered = std::make_shared<TFontMap>();
     mFontInfoByIdentifier = remembered;
 
-    mView->loadURL("file://" + PercentEscape(*picker + "/../" + fileName));
+    mView->loadURL("file://" + GStringUtils::EscapeURL(*picker + "/../" + fileName, false));
     const auto selected = mSelectedIdentifierByTemplate.find(identifier);
     mCanPrint = true;
     setControlsVisible(true);
@@ -354,6 +348,10 @@ void PasteboardController::webViewDidFinishLoad()
     for (const char* key : {"Font:", "Type:", "Foundry:", "Class:", "Family:", "Version:"})
         labels.push_back(GDictValue::String(GLocalizedStrings::Get(key)));
     callPage("setPrintLabels", labels);
+    // The info button stays on from template to template: each page opened
+    // under it shows its elements' info at once.
+    if (mTemplateIdentifier && mShowInfo)
+        callPage("setShowInfo", {GDictValue::Bool(true)});
     if (const auto main = GMainThread::GetShared())
     {
         const std::weak_ptr<PasteboardController> weak = weak_from_this();

@@ -156,15 +156,22 @@ void PasteboardController::webSubstituteFont(const std::shared_ptr<FontProxy>& f
     const std::string pageFamily = pageFamilyName(escaped, familyName);
 
     std::shared_ptr<FontProxy> previous;
+    std::string previousNote;
     const auto present = mFontInfoByIdentifier->find(identifier);
     if (present != mFontInfoByIdentifier->end())
+    {
         previous = present->second.font;
+        previousNote = present->second.note;
+    }
     SFontEntry entry;
     entry.fontSize = size;
     if (font)
     {
         retainHold(font);
         entry.font = font;
+        // The same face again (a reload) keeps what is said of it.
+        if (previous && previous->coreAgentID() == font->coreAgentID())
+            entry.note = previousNote;
     }
     (*mFontInfoByIdentifier)[identifier] = entry;
     releaseHold(previous);
@@ -191,24 +198,42 @@ void PasteboardController::webSubstituteCurrentFont()
         return;
     const std::shared_ptr<FontProxy> copy = info.font->copy();
     copy->setPostScriptName(*info.fontName);
-    webSubstituteFont(copy, *info.familyName, mCurrentSize, mSelectedIdentifier.value_or(""));
+    applyPickedFace(copy, *info.familyName);
+}
+
+void PasteboardController::applyPickedFace(const std::shared_ptr<FontProxy>& face, const std::string& family)
+{
+    const std::string identifier = mSelectedIdentifier.value_or("");
+    webSubstituteFont(face, family, mCurrentSize, identifier);
+    if (!mFontInfoByIdentifier)
+        return;
+    if (const auto entry = mFontInfoByIdentifier->find(identifier); entry != mFontInfoByIdentifier->end())
+        entry->second.note = mCurrentAppliedFontInfo.note;
+    showFaceNoteFor(mSelectedIdentifier);
 }
 
 void PasteboardController::fontsSelectedNotificationHandler(const GNotification& notification)
 {
+    // The font list announces its selection whenever it shows its list
+    // anew (a mode entered, a refresh): that is no pick, only a selection
+    // the user changes is.
+    if (!IsSelectionChange(notification))
+        return;
     pickFont(FirstSelectedFont(notification));
 }
 
 void PasteboardController::pickFont(const std::shared_ptr<FontProxy>& picked)
 {
     const std::shared_ptr<FontProxy> font = WebPreviewFontPick::FaceToDraw(mActivations.get(), picked);
-    // Said when it is picked, as the text may not change at all.
-    mFaceNote = WebPreviewFontPick::NoteOfPick(picked, font);
-    if (mView)
-        mView->setFontNoteText(mFaceNote.second);
+    // Said when it is picked, as the text may not change at all; the
+    // picker has no text to say it of.
+    const std::string note = WebPreviewFontPick::CannotDrawNote(picked, font);
+    if (mView && mTemplateIdentifier)
+        mView->setFontNoteText(note);
     if (!font)
     {
         mCurrentAppliedFontInfo.font.reset();
+        mCurrentAppliedFontInfo.note.clear();
     }
     else
     {
@@ -218,6 +243,7 @@ void PasteboardController::pickFont(const std::shared_ptr<FontProxy>& picked)
         if (pick.chosen())
         {
             mCurrentAppliedFontInfo.font = font;
+            mCurrentAppliedFontInfo.note = note;
             if (pick.ready())
             {
                 mActiveFontProxies.insert(font);
@@ -239,7 +265,7 @@ void PasteboardController::asyncActivationCompleted(const GNotification& notific
     mActiveFontProxies.insert(font);
     const std::shared_ptr<FontProxy> copy = font->copy();
     copy->setPostScriptName(drawable->GetPostScriptName());
-    webSubstituteFont(copy, drawable->GetFamilyName(), mCurrentSize, mSelectedIdentifier.value_or(""));
+    applyPickedFace(copy, drawable->GetFamilyName());
 }
 
 void PasteboardController::elementClicked(const std::string& identifier)
@@ -301,12 +327,11 @@ void PasteboardController::showFaceNoteFor(const std::optional<std::string>& ide
 {
     if (!mView)
         return;
-    TUInt32 drawn = 0;
-    if (identifier && mFontInfoByIdentifier)
-        if (const auto entry = mFontInfoByIdentifier->find(*identifier);
-            entry != mFontInfoByIdentifier->end() && entry->second.font)
-            drawn = entry->second.font->coreAgentID();
-    mView->setFontNoteText(WebPreviewFontPick::NoteFor(mFaceNote, drawn));
+    std::string note;
+    if (identifier && mTemplateIdentifier && mFontInfoByIdentifier)
+        if (const auto entry = mFontInfoByIdentifier->find(*identifier); entry != mFontInfoByIdentifier->end())
+            note = entry->second.note;
+    mView->setFontNoteText(note);
 }
 
 void PasteboardController::setSelectedIdentifier(const std::optional<std::string>& identifier)

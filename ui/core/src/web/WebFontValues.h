@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "DrawableFont.h"
+#include "FontPaneController.h"
+#include "FontPreviewController.h"
 #include "FontProxies.h"
 #include "GDictionary.h"
 #include "GNotificationCenter.h"
@@ -55,6 +57,20 @@ inline std::shared_ptr<FontProxy> FirstSelectedFont(const GNotification& notific
 {
     return notification.userInfo ? FirstSelectedFont(notification.userInfo->Get(ProxyCacheController::kFontsArrayKey))
                                  : nullptr;
+}
+
+// Whether a fonts-selected notice tells of a selection the user changed in
+// the preview list or the font list, not of the font list announcing its
+// selection as it shows its list anew.
+inline bool IsSelectionChange(const GNotification& notification)
+{
+    if (!notification.userInfo)
+        return false;
+    for (const char* key :
+         {FontPreviewController::kIsPreviewPaneSelectionChangeKey, FontPaneController::kIsPreviewPaneOutlineChangeKey})
+        if (const GDictValue* value = notification.userInfo->Get(key); value != nullptr && value->GetBool())
+            return true;
+    return false;
 }
 
 // The font item and the drawable font of a finished preview activation's

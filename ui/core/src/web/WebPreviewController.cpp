@@ -4,11 +4,16 @@
 
 #include "WebPreviewController.h"
 
+#include <pwd.h>
+
+#include <cstdlib>
+
 #include "GErrorInfo.h"
 #include "GKVTree.h"
 #include "GLocalizedStrings.h"
 #include "GMainThread.h"
 #include "GProgressInfo.h"
+#include "GStringUtils.h"
 #include "GUserDefaults.h"
 #include "IAlertPresenter.h"
 #include "Operation.h"
@@ -34,6 +39,38 @@ const std::pair<const char*, const char*> kToolTipKeys[] = {
 bool StartsWith(const std::string& text, const char* prefix)
 {
     return text.rfind(prefix, 0) == 0;
+}
+
+// The path an address typed as a path names: one that starts with "/", or
+// with "~" for the user's home ("~name" for another user's); none for any
+// other address.
+std::optional<std::string> LocalPathOfAddress(const std::string& address)
+{
+    if (StartsWith(address, "/"))
+        return address;
+    if (!StartsWith(address, "~"))
+        return std::nullopt;
+    const size_t slash = address.find('/');
+    const std::string user = address.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+    const std::string rest = slash == std::string::npos ? std::string() : address.substr(slash);
+    std::string home;
+    if (user.empty())
+    {
+        const char* own = std::getenv("HOME");
+        home = own ? own : "";
+    }
+    else
+    {
+        struct passwd entry = {};
+        struct passwd* found = nullptr;
+        std::vector<char> buffer(16384);
+        if (::getpwnam_r(user.c_str(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+            home = found->pw_dir;
+    }
+    // A user unknown here: the path as typed, which the page then says is missing.
+    if (home.empty())
+        return "/" + address;
+    return home + rest;
 }
 
 std::string StartURL(const std::vector<std::string>& recent)
@@ -170,7 +207,6 @@ void WebPreviewController::releaseResourcesIncludingHistory(bool includingHistor
     removeObservers();
     previewDeactivateActiveFonts();
     mCurrentAppliedFontInfo = SAppliedFontInfo();
-    mFaceNote = {};
     mActiveFontProxies.clear();
     removeBalloonHelp();
     if (includingHistory)
@@ -283,7 +319,9 @@ void WebPreviewController::newURLSelected(const std::string& chosen)
     if (chosen.empty() || mDeallocated)
         return;
     std::string url = chosen;
-    if (!StartsWith(url, "http://") && !StartsWith(url, "file://") && !StartsWith(url, "https://"))
+    if (const std::optional<std::string> path = LocalPathOfAddress(chosen))
+        url = "file://" + GStringUtils::EscapeURL(*path, false);
+    else if (!StartsWith(url, "http://") && !StartsWith(url, "file://") && !StartsWith(url, "https://"))
         url = "http://" + url;
     navigateToURL(url);
     if (const auto main = GMainThread::GetShared())

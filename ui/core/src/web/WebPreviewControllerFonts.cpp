@@ -85,8 +85,11 @@ void WebPreviewController::notifySelectionChange(TSInt64 count, const std::strin
         const std::shared_ptr<FontProxy> font = id && mHost ? mHost->fontProxyFromFontID(*id) : nullptr;
         strings.push_back(StringUtils::localizedFormattedStringForKey("WebPreviewSelectionInfoCSSFont",
                                                                       {font ? font->postScriptName() : std::string()}));
-        // Beside the element: why its face is not the one picked, or not drawn.
-        if (const std::string note = WebPreviewFontPick::NoteFor(mFaceNote, id.value_or(0)); !note.empty())
+        // Beside the element: why its face is not the one picked for it, or
+        // not drawn. The page marks an element with the face picked for it.
+        if (const std::string note =
+                WebPreviewFontPick::CannotDrawNote(font, WebPreviewFontPick::FaceToDraw(mActivations.get(), font));
+            !note.empty())
             strings.push_back(note);
     }
     mView->setSelectionStrings(strings);
@@ -127,10 +130,10 @@ void WebPreviewController::fontsSelectedNotificationHandler(const GNotification&
 {
     const std::shared_ptr<FontProxy> picked = FirstSelectedFont(notification);
     const std::shared_ptr<FontProxy> font = WebPreviewFontPick::FaceToDraw(mActivations.get(), picked);
-    mFaceNote = WebPreviewFontPick::NoteOfPick(picked, font);
     if (!font)
     {
         mCurrentAppliedFontInfo.fontProxy.reset();
+        mCurrentAppliedFontInfo.picked.reset();
         return;
     }
     const WebPreviewFontPick pick = WebPreviewFontPick::Activate(mActivations.get(), font, kPickActivationSize);
@@ -139,6 +142,7 @@ void WebPreviewController::fontsSelectedNotificationHandler(const GNotification&
     if (!pick.chosen())
         return;
     mCurrentAppliedFontInfo.fontProxy = font;
+    mCurrentAppliedFontInfo.picked = picked;
     if (pick.ready())
     {
         mActiveFontProxies.insert(font);
@@ -158,7 +162,7 @@ void WebPreviewController::asyncActivationCompleted(const GNotification& notific
     mCurrentAppliedFontInfo.familyName = drawable->GetFamilyName();
     const std::shared_ptr<FontProxy> copy = font->copy();
     copy->setPostScriptName(drawable->GetPostScriptName());
-    webSubstituteFont(copy, drawable->GetFamilyName(), 0);
+    webSubstituteFont(copy, drawable->GetFamilyName(), 0, mCurrentAppliedFontInfo.picked);
 }
 
 void WebPreviewController::previewSizeChangedNotificationHandler(const GNotification& notification)
@@ -181,11 +185,12 @@ void WebPreviewController::webSubstituteCurrentFont()
         return;
     const std::shared_ptr<FontProxy> copy = info.fontProxy->copy();
     copy->setPostScriptName(*info.fontName);
-    webSubstituteFont(copy, *info.familyName, 0);
+    webSubstituteFont(copy, *info.familyName, 0, info.picked);
 }
 
 void WebPreviewController::webSubstituteFont(const std::shared_ptr<FontProxy>& font,
-                                             const std::optional<std::string>& family, float size)
+                                             const std::optional<std::string>& family, float size,
+                                             const std::shared_ptr<FontProxy>& picked)
 {
     if (mDeallocated)
         return;
@@ -205,6 +210,7 @@ void WebPreviewController::webSubstituteFont(const std::shared_ptr<FontProxy>& f
         callPage("addFontFace", {GDictValue::UInt32(font->coreAgentID()), GDictValue::String(pageFamily),
                                  GDictValue::String(std::to_string(token)), GDictValue::String(postScriptName)});
         arguments.push_back(GDictValue::UInt32(font->coreAgentID()));
+        arguments.push_back(GDictValue::UInt32(picked ? picked->coreAgentID() : font->coreAgentID()));
     }
     callPage("applyFont", arguments);
     if (mView)

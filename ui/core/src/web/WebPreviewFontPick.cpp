@@ -71,17 +71,6 @@ std::string WebPreviewFontPick::CannotDrawNote(const std::shared_ptr<FontProxy>&
         {format, name, GLocalizedStrings::Get(openType ? "WebPageFormatOpenType" : "WebPageFormatTrueType")});
 }
 
-std::pair<TUInt32, std::string> WebPreviewFontPick::NoteOfPick(const std::shared_ptr<FontProxy>& picked,
-                                                               const std::shared_ptr<FontProxy>& drawn)
-{
-    return {drawn ? drawn->coreAgentID() : 0, CannotDrawNote(picked, drawn)};
-}
-
-std::string WebPreviewFontPick::NoteFor(const std::pair<TUInt32, std::string>& note, TUInt32 drawnFontID)
-{
-    return drawnFontID != 0 && drawnFontID == note.first ? note.second : std::string();
-}
-
 bool WebPreviewFontPick::ready() const
 {
     return result == PreviewActivationManager::kResult_Ready;

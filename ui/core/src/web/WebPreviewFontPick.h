@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "GTypes.h"
 
@@ -36,13 +35,6 @@ struct WebPreviewFontPick
     // (drawn, from FaceToDraw); "" for a face web pages draw.
     static std::string CannotDrawNote(const std::shared_ptr<FontProxy>& picked,
                                       const std::shared_ptr<FontProxy>& drawn);
-    // The note kept with the drawn face's id, so that an element drawn in
-    // that face shows it again when it is selected.
-    static std::pair<TUInt32, std::string> NoteOfPick(const std::shared_ptr<FontProxy>& picked,
-                                                      const std::shared_ptr<FontProxy>& drawn);
-    // The note for an element drawn in the face of drawnFontID: "" for a
-    // face the note was not kept with.
-    static std::string NoteFor(const std::pair<TUInt32, std::string>& note, TUInt32 drawnFontID);
     bool ready() const;
     // Ready or pending: the font stays the applied one.
     bool chosen() const;

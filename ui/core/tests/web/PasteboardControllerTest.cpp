@@ -59,6 +59,7 @@ protected:
         notification.sender = mHost.window();
         notification.userInfo = GDictionary::Make();
         notification.userInfo->Set(ProxyCacheController::kFontsArrayKey, GDictValue::Array({GDictValue::Object(font)}));
+        notification.userInfo->Set(FontPreviewController::kIsPreviewPaneSelectionChangeKey, GDictValue::Bool(true));
         GNotificationCenter::Default().Post(notification);
     }
     void Size(double size)
@@ -400,50 +401,125 @@ TEST_F(PasteboardControllerTest, APickBeforeAnySizeIsKnownKeepsThePagesSizeAndCo
     EXPECT_TRUE(Held(7));
 }
 
-TEST_F(PasteboardControllerTest, TheFaceSelectedInTheWindowShowsOnTheElementATemplateOpensOn)
+TEST_F(PasteboardControllerTest, AFacePickedOnThePickerShowsOnTheElementATemplateOpensOn)
 {
-    // Selected in the window before the mode comes, or picked in the lists
-    // while the picker shows.
+    const auto face = MakeFont(7, "Garamond-Italic", "Garamond Italic");
+    mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+    Pick(face);
+    ASSERT_TRUE(mController->currentAppliedFontInfo().font);
+    EXPECT_EQ(7u, mController->currentAppliedFontInfo().font->coreAgentID());
+    EXPECT_TRUE(mView.Named("applyFontToIdentifier").empty());
+    mController->templateClicked("poster");
+    mController->webViewDidFinishLoad();
+    EXPECT_EQ("DejaVuSans|DejaVuSansCorvanta", LastApplied("headline"));
+    ASSERT_TRUE(mController->fontInfoByIdentifier()->count("headline"));
+    EXPECT_TRUE(Held(7));
+    // Left and opened again: the element keeps its own font, the page
+    // is not told twice.
+    mController->returnToPicker();
+    Pick(MakeFont(8, "Other"));
+    mView.calls.clear();
+    mController->templateClicked("poster");
+    mController->webViewDidFinishLoad();
+    EXPECT_EQ(1u, mView.Named("applyFontToIdentifier").size());
+    EXPECT_EQ(7u, mController->fontInfoByIdentifier()->at("headline").font->coreAgentID());
+}
+
+// Faces chosen while another mode shows (a row of the text previews, a tile
+// for a web page's element), with a template open or the picker: entering
+// the templates applies none of them; each template draws as it was left
+// or as designed, and the preview list shows the selected element's face
+// (none for one in the template's own font), so that the tile chosen
+// elsewhere is a new pick when clicked here.
+TEST_F(PasteboardControllerTest, FacesChosenInOtherModesLeaveEveryTemplateAsItWasLeft)
+{
+    mStrings->Set("Localizable", "WebPagesCannotDrawSubstitute", "no {0} for {1}");
+    mStrings->Set("Localizable", "WebPageFormatType1", "Type 1");
+    auto bookman = MakeFont(21, "URWBookman-Light");
+    bookman->setFontType(kFontType_Postscript);
+    const auto garamond = MakeFont(7, "Garamond-Italic", "Garamond Italic");
+
     struct SCase
     {
         const char* name;
-        bool selectedInWindow;
+        const char* open;      // the template current when the mode is left; null: the picker
+        const char* element;   // its selected element
+        bool elementHasAFace;  // given Garamond before the mode is left
     };
-    const SCase cases[] = {{"selected in the window", true}, {"picked on the picker", false}};
+    const SCase cases[] = {
+        {"letter, its company in Garamond", "letter", "company", true},
+        {"poster as designed", "poster", "headline", false},
+        {"the picker", nullptr, nullptr, false},
+    };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const auto face = MakeFont(7, "Garamond-Italic", "Garamond Italic");
-        mHost.windowSelection = c.selectedInWindow ? face : nullptr;
         mController->showWithMode(PasteboardController::kPreviewMode_Templates);
-        if (!c.selectedInWindow)
-            Pick(face);
-        ASSERT_TRUE(mController->currentAppliedFontInfo().font);
-        EXPECT_EQ(7u, mController->currentAppliedFontInfo().font->coreAgentID());
-        if (c.selectedInWindow)
+        if (c.open)
         {
-            ASSERT_FALSE(mHost.selectedItems.empty());
+            mController->templateClicked(c.open);
+            mController->webViewDidFinishLoad();
+            if (c.elementHasAFace)
+            {
+                Click(c.element);
+                Pick(garamond);
+            }
+        }
+        mController->showWithMode(PasteboardController::kPreviewMode_Web);
+        for (const auto& chosen : {bookman, MakeFont(8, "DejaVuSerif")})
+        {
+            mHost.selectedItems.push_back(chosen);
+            PostListSelection(mHost.window(), chosen);
+        }
+        mView.calls.clear();
+        mView.fontNote.clear();
+        const int resets = mHost.previewResets;
+        const size_t selections = mHost.selectedItems.size();
+
+        mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+        // The font list announces its selection as it shows its list for the mode.
+        PostListSelection(mHost.window(), bookman, nullptr);
+        mController->webViewDidFinishLoad();
+        if (c.elementHasAFace)
+        {
+            EXPECT_EQ("DejaVuSans|DejaVuSansCorvanta", LastApplied(c.element));
+            EXPECT_EQ(1u, mView.Named("applyFontToIdentifier").size());
+            ASSERT_EQ(selections + 1, mHost.selectedItems.size());
             EXPECT_EQ(7u, mHost.selectedItems.back()->coreAgentID());
         }
-        EXPECT_TRUE(mView.Named("applyFontToIdentifier").empty());
-        mController->templateClicked("poster");
-        mController->webViewDidFinishLoad();
-        EXPECT_EQ("DejaVuSans|DejaVuSansCorvanta", LastApplied("headline"));
-        ASSERT_TRUE(mController->fontInfoByIdentifier()->count("headline"));
-        EXPECT_TRUE(Held(7));
-        // Left and opened again: the element keeps its own font, the page
-        // is not told twice.
-        mController->returnToPicker();
-        Pick(MakeFont(8, "Other"));
-        mView.calls.clear();
-        mController->templateClicked("poster");
-        mController->webViewDidFinishLoad();
-        EXPECT_EQ(1u, mView.Named("applyFontToIdentifier").size());
-        EXPECT_EQ(7u, mController->fontInfoByIdentifier()->at("headline").font->coreAgentID());
+        else
+        {
+            EXPECT_TRUE(mView.Named("applyFontToIdentifier").empty());
+            EXPECT_EQ(resets + 1, mHost.previewResets);
+        }
+        EXPECT_FALSE(mController->currentAppliedFontInfo().font);
+        EXPECT_EQ("", mView.fontNote);
+        EXPECT_TRUE(mController->isObserving());
+        const auto faceOf = [this](const char* element) -> TUInt32
+        {
+            const auto map = mController->fontInfoByIdentifier();
+            const auto entry = map ? map->find(element) : PasteboardController::TFontMap::iterator();
+            return map && entry != map->end() && entry->second.font ? entry->second.font->coreAgentID() : 0;
+        };
+        if (c.open)
+        {
+            EXPECT_EQ(c.elementHasAFace ? 7u : 0u, faceOf(c.element));
+        }
 
+        // The control: a tile picked here is applied; on the picker it has
+        // no element and no note.
+        Pick(bookman);
+        if (c.open)
+        {
+            EXPECT_EQ(21u, faceOf(c.element));
+            EXPECT_EQ("no Type 1 for URWBookman-Light", mView.fontNote);
+        }
+        else
+        {
+            EXPECT_TRUE(mView.Named("applyFontToIdentifier").empty());
+            EXPECT_EQ("", mView.fontNote);
+        }
         mController->prepareToBeDeallocated();
-        mView.calls.clear();
-        mHost.selectedItems.clear();
         mController = PasteboardController::create(mSource, mActivations, &mHost, &mView);
     }
 }
@@ -470,11 +546,12 @@ TEST_F(PasteboardControllerTest, ClickingAnElementShowsItsFontAndSizeWithoutAppl
     EXPECT_TRUE(mController->isObserving());
 }
 
-// A Type 1 face picked for an element: the note line says the page cannot
-// draw it (and names the twin drawn when there is one) while that element
-// is selected; another element, a face pages draw, a deselection and the
-// picker clear it.
-TEST_F(PasteboardControllerTest, TheNoteLineSaysWhatBecameOfAFacePagesCannotDraw)
+// Faces picked for the letter's three elements in turn, then each selected
+// again: the note line says what became of the face that element is drawn
+// in (the format pages cannot draw, the twin drawn instead), whatever was
+// picked since for another; through the picker, another mode and a reload
+// too. No element, the picker, a face pages draw or a deleted face: nothing.
+TEST_F(PasteboardControllerTest, EachElementsNoteFollowsTheFaceItIsDrawnIn)
 {
     mStrings->Set("Localizable", "WebPagesCannotDrawSubstitute", "no {0} for {1}");
     mStrings->Set("Localizable", "WebPagesCannotDrawTwin", "{0} {1} as its {2} twin");
@@ -488,27 +565,126 @@ TEST_F(PasteboardControllerTest, TheNoteLineSaysWhatBecameOfAFacePagesCannotDraw
     };
     const auto bookman = face(21, "URWBookman-Light", kFontType_Postscript);
     const auto italic = face(22, "C059-Italic", kFontType_Postscript);
-    mBridge->twins[22] = face(23, "C059-Italic", kFontType_OpenTypePostscript);
+    const auto italicOpenType = face(23, "C059-Italic", kFontType_OpenTypePostscript);
+    mBridge->twins[22] = italicOpenType;
+    struct SCase
+    {
+        const char* element;
+        std::shared_ptr<FontProxy> picked;
+        const char* note;
+    };
+    const SCase cases[] = {
+        {"signature", bookman, "no Type 1 for URWBookman-Light"},
+        {"company", italicOpenType, ""},
+        {"body", italic, "Type 1 C059-Italic as its OpenType twin"},
+    };
     mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+    // The picker: a pick says nothing, there being no template.
+    Pick(bookman);
+    EXPECT_EQ("", mView.fontNote);
     mController->templateClicked("letter");
-    Click("company");
-    Pick(bookman);
-    EXPECT_EQ("no Type 1 for URWBookman-Light", mView.fontNote);
-    Click("body");
-    EXPECT_EQ("", mView.fontNote);
-    Click("company");
-    EXPECT_EQ("no Type 1 for URWBookman-Light", mView.fontNote);
-    Pick(italic);
-    EXPECT_EQ("Type 1 C059-Italic as its OpenType twin", mView.fontNote);
-    Pick(face(24, "DejaVuSans", kFontType_TrueType));
-    EXPECT_EQ("", mView.fontNote);
-    Pick(bookman);
+    mController->webViewDidFinishLoad();
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.element) + " picked");
+        Click(c.element);
+        Pick(c.picked);
+        EXPECT_EQ(c.note, mView.fontNote);
+    }
+    const auto eachAgain = [&](const char* after)
+    {
+        for (const SCase& c : cases)
+        {
+            Click(c.element);
+            EXPECT_EQ(c.note, mView.fontNote) << c.element << " selected again, " << after;
+        }
+    };
+    eachAgain("in turn");
     mController->elementDeselected();
     EXPECT_EQ("", mView.fontNote);
-    Click("company");
-    EXPECT_EQ("no Type 1 for URWBookman-Light", mView.fontNote);
+
     mController->returnToPicker();
     EXPECT_EQ("", mView.fontNote);
+    mController->templateClicked("letter");
+    mController->webViewDidFinishLoad();
+    eachAgain("after the picker");
+    mController->showWithMode(1);
+    EXPECT_EQ("", mView.fontNote);
+    mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+    // Opened again on its last element, the body.
+    EXPECT_EQ("Type 1 C059-Italic as its OpenType twin", mView.fontNote);
+    mController->webViewDidFinishLoad();
+    eachAgain("after another mode");
+
+    // A deleted face: the element falls back, and says nothing of it.
+    Delete({21});
+    Click("signature");
+    EXPECT_EQ("", mView.fontNote);
+}
+
+// The Info button: its action tells the page, and while it is on every
+// template page opened (another template, the same one after the picker or
+// another mode) shows its info without another click.
+TEST_F(PasteboardControllerTest, EveryPageOpenedWithTheInfoButtonOnShowsItsInfo)
+{
+    const auto infoCalls = [this]
+    {
+        std::vector<bool> on;
+        for (const SPageCall& call : mView.Named("setShowInfo"))
+            on.push_back(call.arguments.at(0).GetBool());
+        return on;
+    };
+    mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+    mController->templateClicked("letter");
+    mController->webViewDidFinishLoad();
+    EXPECT_TRUE(infoCalls().empty());
+    mView.showInfoButton = true;
+    mController->toggleShowInfo(true);
+    EXPECT_TRUE(mController->showInfo());
+    EXPECT_EQ(std::vector<bool>{true}, infoCalls());
+
+    struct SCase
+    {
+        const char* name;
+        std::function<void()> open;
+    };
+    const SCase cases[] = {
+        {"another template", [this] { mController->templateClicked("poster"); }},
+        {"the same after the picker",
+         [this]
+         {
+             mController->returnToPicker();
+             mController->webViewDidFinishLoad();
+             mController->templateClicked("poster");
+         }},
+        {"the mode left and entered again",
+         [this]
+         {
+             mController->showWithMode(1);
+             mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+         }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.open();
+        mView.calls.clear();
+        mController->webViewDidFinishLoad();
+        EXPECT_EQ(std::vector<bool>{true}, infoCalls());
+    }
+    // The picker has no elements to tell of.
+    mController->returnToPicker();
+    mView.calls.clear();
+    mController->webViewDidFinishLoad();
+    EXPECT_TRUE(infoCalls().empty());
+    // Off: the page is told, and the next page is not.
+    mController->templateClicked("letter");
+    mView.showInfoButton = false;
+    mController->toggleShowInfo(false);
+    EXPECT_EQ(std::vector<bool>{false}, infoCalls());
+    mView.calls.clear();
+    mController->webViewDidFinishLoad();
+    EXPECT_TRUE(infoCalls().empty());
 }
 
 TEST_F(PasteboardControllerTest, DeletedFontsFallBackHereAndInRememberedTemplates)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 
 #include "DrawableFont.h"
@@ -276,14 +277,23 @@ TEST_F(WebPreviewControllerTest, FirstUseStartsAtTheHelpPageAsTheOnlyHistoryEntr
     EXPECT_EQ(std::make_pair(std::string("navBackButton"), std::string("Back")), mView.tips[1]);
 }
 
-TEST_F(WebPreviewControllerTest, AddressesWithoutASchemeGetHttpAndTheRestKeepTheirs)
+// A path typed into the box (from "/", or "~" for a home) opens the local
+// file, its spaces and "#" part of the path.
+TEST_F(WebPreviewControllerTest, AddressesWithoutASchemeGetHttpPathsOpenAsFilesAndTheRestKeepTheirs)
 {
     Enter();
-    const std::pair<const char*, const char*> cases[] = {{"example.org/a", "http://example.org/a"},
-                                                         {"https://example.org/", "https://example.org/"},
-                                                         {"file:///tmp/page.html", "file:///tmp/page.html"},
-                                                         {"http://x.test", "http://x.test"},
-                                                         {"ftp://x.test", "http://ftp://x.test"}};
+    const std::string home = std::getenv("HOME");
+    const std::pair<std::string, std::string> cases[] = {
+        {"example.org/a", "http://example.org/a"},
+        {"https://example.org/", "https://example.org/"},
+        {"file:///tmp/page.html", "file:///tmp/page.html"},
+        {"http://x.test", "http://x.test"},
+        {"ftp://x.test", "http://ftp://x.test"},
+        {"/tmp/my page #2.html", "file:///tmp/my%20page%20%232.html"},
+        {"~/Pages/Caf\xc3\xa9.html", "file://" + home + "/Pages/Caf%C3%A9.html"},
+        {"~", "file://" + home},
+        {"~root/page.html", "file:///root/page.html"},
+        {"~nosuchuser4711/page.html", "file:///%7Enosuchuser4711/page.html"}};
     for (const auto& [typed, loaded] : cases)
     {
         Type(typed);
@@ -621,12 +631,14 @@ TEST_F(WebPreviewControllerTest, AReadyFontReachesThePageWithItsFaceFirst)
     EXPECT_EQ("DejaVuSansCorvanta", *faces[0].arguments[1].GetString());
     EXPECT_EQ("1007", *faces[0].arguments[2].GetString());
     EXPECT_EQ("DejaVuSans", *faces[0].arguments[3].GetString());
-    ASSERT_EQ(5u, applied[0].arguments.size());
+    ASSERT_EQ(6u, applied[0].arguments.size());
     EXPECT_EQ("DejaVu Sans Book", *applied[0].arguments[0].GetString());
     EXPECT_EQ("DejaVuSans", *applied[0].arguments[1].GetString());
     EXPECT_EQ("DejaVu Sans", *applied[0].arguments[2].GetString());
     EXPECT_EQ(0.0, applied[0].arguments[3].GetDouble());
     EXPECT_EQ(7u, applied[0].arguments[4].GetUInt32());
+    // Picked as it is drawn: the element is marked with the face itself.
+    EXPECT_EQ(7u, applied[0].arguments[5].GetUInt32());
     // The chosen item keeps its own PostScript name.
     EXPECT_EQ("Dejavu-Menu", font->postScriptName());
 
@@ -649,7 +661,7 @@ TEST_F(WebPreviewControllerTest, APickPostedAsTheListsPostItIsApplied)
     post(MakeFont(7, "Dejavu-Menu"));
     const auto applied = mView.Named("applyFont");
     ASSERT_EQ(1u, applied.size());
-    ASSERT_EQ(5u, applied[0].arguments.size());
+    ASSERT_EQ(6u, applied[0].arguments.size());
     EXPECT_EQ(7u, applied[0].arguments[4].GetUInt32());
     // A family first is no face: the choice is forgotten.
     post(std::make_shared<FamilyProxy>());
@@ -749,11 +761,13 @@ TEST_F(WebPreviewControllerTest, TheStripDescribesTheSelection)
         EXPECT_EQ(std::nullopt, WebPreviewController::numberFromString(bad)) << bad;
 }
 
-// A face the page cannot draw, picked for an element: the strip says so
-// beside the element drawn in it, naming the format and the twin drawn
-// instead when there is one; a face pages draw, or one of no known format,
-// says nothing, and a later pick replaces the note.
-TEST_F(WebPreviewControllerTest, TheStripSaysWhatBecameOfAFacePagesCannotDraw)
+// Faces picked for three elements in turn, then each element selected
+// again: the strip's note follows the face that element is drawn in (the
+// page marks each element with the face picked for it, which the twin
+// drawn stands in for), whatever was picked since for another. A face the
+// page cannot draw names its format and the twin drawn instead; one pages
+// draw, or of no known format, says nothing.
+TEST_F(WebPreviewControllerTest, EachElementsNoteFollowsTheFaceItIsDrawnIn)
 {
     mStrings->Set("Localizable", "WebPagesCannotDrawSubstitute", "no {0} for {1}");
     mStrings->Set("Localizable", "WebPagesCannotDrawTwin", "{0} {1} as its {2} twin");
@@ -775,29 +789,39 @@ TEST_F(WebPreviewControllerTest, TheStripSaysWhatBecameOfAFacePagesCannotDraw)
     Enter();
     struct SCase
     {
+        const char* element;
         std::shared_ptr<FontProxy> picked;
-        const char* drawnID;  // the page's answer for the element once applied
-        std::vector<std::string> strings;
+        TUInt32 drawnID;  // the face the page is given
+        std::vector<std::string> note;
     } cases[] = {
-        {bookman, "21", {"H1", "ID: head", "", "Font: URWBookman-Light", "no Type 1 for URWBookman-Light"}},
-        {italic, "23", {"H1", "ID: head", "", "Font: C059-Italic", "Type 1 C059-Italic as its OpenType twin"}},
-        {italicOpenType, "23", {"H1", "ID: head", "", "Font: C059-Italic"}},
-        {unread, "24", {"H1", "ID: head", "", "Font: Unread"}},
-        {bookman, "23", {"H1", "ID: head", "", "Font: C059-Italic"}},
+        {"head", italicOpenType, 23, {}},
+        {"sub", bookman, 21, {"no Type 1 for URWBookman-Light"}},
+        {"para", italic, 23, {"Type 1 C059-Italic as its OpenType twin"}},
+        {"aside", unread, 24, {}},
+    };
+    // The page's line for the element, marked with the face picked for it.
+    const auto select = [this](const SCase& c)
+    {
+        mController->notifySelectionChange(1, "P", c.element, "", std::to_string(c.picked->coreAgentID()));
+        std::vector<std::string> expected = {"P", std::string("ID: ") + c.element, "",
+                                             "Font: " + c.picked->postScriptName()};
+        expected.insert(expected.end(), c.note.begin(), c.note.end());
+        return expected == mView.strings;
     };
     for (const SCase& c : cases)
     {
-        SCOPED_TRACE(std::string(c.picked->postScriptName()) + " drawn as " + c.drawnID);
+        SCOPED_TRACE(std::string(c.element) + " picked in " + c.picked->postScriptName());
+        mView.calls.clear();
         Pick(c.picked);
-        mController->notifySelectionChange(1, "H1", "head", "", c.drawnID);
-        EXPECT_EQ(c.strings, mView.strings);
+        const auto applied = mView.Named("applyFont");
+        ASSERT_EQ(1u, applied.size());
+        ASSERT_EQ(6u, applied[0].arguments.size());
+        EXPECT_EQ(c.drawnID, applied[0].arguments[4].GetUInt32());
+        EXPECT_EQ(c.picked->coreAgentID(), applied[0].arguments[5].GetUInt32());
+        EXPECT_TRUE(select(c)) << testing::PrintToString(mView.strings);
     }
-    // The mode left and entered again forgets the note.
-    Pick(bookman);
-    mController->showWithMode(0);
-    Enter();
-    mController->notifySelectionChange(1, "H1", "head", "", "21");
-    EXPECT_EQ((std::vector<std::string>{"H1", "ID: head", "", "Font: URWBookman-Light"}), mView.strings);
+    for (const SCase& c : cases)
+        EXPECT_TRUE(select(c)) << c.element << " selected again: " << testing::PrintToString(mView.strings);
 }
 
 TEST_F(WebPreviewControllerTest, TheLinkTipShowsAtEveryStillTickAndGoesWithTheLinkOrTheWindow)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FontPreviewController.h"
 #include "FontProxies.h"
 #include "GMainThread.h"
 #include "GNotificationCenter.h"
@@ -103,8 +104,6 @@ public:
     std::vector<SColorComponents> backgroundColors;
     std::optional<bool> colorAndSizeControls;
     std::vector<std::shared_ptr<FontProxy>> selectedItems;
-    // The face selected in the window.
-    std::shared_ptr<FontProxy> windowSelection;
     int previewResets = 0;
     std::vector<TSInt32> sizeIndicator;
     std::shared_ptr<WorkgroupProxy> workgroup;
@@ -138,7 +137,6 @@ public:
     void repositionPreviewModePopUp() override {}
     void selectPreviewItem(const std::shared_ptr<FontProxy>& font) override { selectedItems.push_back(font); }
     void resetPreviewSelection() override { ++previewResets; }
-    std::shared_ptr<FontProxy> selectedFont() override { return windowSelection; }
     void changeFontSizeIndicator(TSInt32 size) override { sizeIndicator.push_back(size); }
     std::shared_ptr<WorkgroupProxy> currentWorkgroup() override { return workgroup; }
     bool canAddSetToWorkgroup(const std::shared_ptr<WorkgroupProxy>& w) override { return w && canAddSet; }
@@ -264,13 +262,18 @@ inline std::shared_ptr<FontProxy> MakeFont(TUInt32 id, const std::string& postSc
     return font;
 }
 // Posts one item as the font list and the preview list post their
-// selection: a shared list of items under the fonts-array key.
-inline void PostListSelection(const void* sender, const std::shared_ptr<FontAndFamilyBaseProxy>& item)
+// selection: a shared list of items under the fonts-array key, marked as
+// the preview list marks a selection the user changed (changeKey null: the
+// font list's announcement as it shows its list anew).
+inline void PostListSelection(const void* sender, const std::shared_ptr<FontAndFamilyBaseProxy>& item,
+                              const char* changeKey = FontPreviewController::kIsPreviewPaneSelectionChangeKey)
 {
     GNotification notification;
     notification.name = ProxyCacheController::kFontSelectedNotification;
     notification.sender = sender;
     notification.userInfo = GDictionary::Make();
+    if (changeKey != nullptr)
+        notification.userInfo->Set(changeKey, GDictValue::Bool(true));
     notification.userInfo->Set(
         ProxyCacheController::kFontsArrayKey,
         GDictValue::Object(std::make_shared<const std::vector<std::shared_ptr<FontAndFamilyBaseProxy>>>(

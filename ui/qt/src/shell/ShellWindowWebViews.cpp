@@ -163,17 +163,6 @@ public:
     }
     void repositionPreviewModePopUp() override { mWindow.panel.positionModePopUp(mWindow.pane.sizeControlsHidden()); }
     void selectPreviewItem(const std::shared_ptr<FontProxy>& font) override { mWindow.pane.selectItem(font); }
-    std::shared_ptr<FontProxy> selectedFont() override
-    {
-        const auto window = mWindow.Window();
-        TMainWindowItemList selected = mWindow.pane.itemProxiesForSelection(nullptr);
-        if (selected.empty() && window && window->fontPaneController())
-            selected = window->fontPaneController()->itemProxiesForSelection(window->uiStateSnapshot());
-        for (const auto& item : selected)
-            if (auto font = std::dynamic_pointer_cast<FontProxy>(item))
-                return font;
-        return nullptr;
-    }
     void resetPreviewSelection() override { mWindow.pane.resetSelectionInformation(); }
     void changeFontSizeIndicator(TSInt32 size) override { mWindow.config.changeFontSizeIndicator(size); }
     std::shared_ptr<WorkgroupProxy> currentWorkgroup() override

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 
+#include "FontPreviewController.h"
 #include "GLocalizedStrings.h"
 #include "GNotificationCenter.h"
 #include "GUserDefaults.h"
@@ -33,7 +34,7 @@ protected:
         font->setType("TrueType");
         return font;
     }
-    // The preview list's pick, as the main window posts it.
+    // The preview list's pick, as the preview list posts it.
     void Pick(const std::shared_ptr<FontProxy>& font)
     {
         GNotification notification;
@@ -41,6 +42,7 @@ protected:
         notification.sender = mHost.window();
         notification.userInfo = GDictionary::Make();
         notification.userInfo->Set(ProxyCacheController::kFontsArrayKey, GDictValue::Array({GDictValue::Object(font)}));
+        notification.userInfo->Set(FontPreviewController::kIsPreviewPaneSelectionChangeKey, GDictValue::Bool(true));
         GNotificationCenter::Default().Post(notification);
     }
     void Delete(TUInt32 id)

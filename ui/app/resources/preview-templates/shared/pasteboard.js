@@ -61,10 +61,12 @@
     // FontFace was added with, whatever the element's tag asks.
     node.style.fontWeight = oneFace ? "normal" : "";
     node.style.fontStyle = oneFace ? "normal" : "";
+    if (showInfo) describe(id);
   };
   window.setTextSizeForIdentifier = function (size, id) {
     var node = element(id);
     if (node) node.style.fontSize = size + "pt";
+    if (node && showInfo) describe(id);
   };
   window.getFontForIdentifier = function (id) {
     var node = element(id);
@@ -76,9 +78,40 @@
     if (!node) return 0;
     return Math.round(parseFloat(window.getComputedStyle(node).fontSize) * 0.75);
   };
+  // The info line above an element: its name, then the view's description
+  // of its face and size, both asked of the view (answers come later).
+  function infoLine(id) {
+    var node = element(id);
+    if (!node) return null;
+    var line = node.previousElementSibling;
+    if (!line || !line.classList.contains("element-info") || line.getAttribute("data-info-for") !== id) {
+      line = document.createElement("div");
+      line.className = "element-info";
+      line.setAttribute("data-info-for", id);
+      node.parentNode.insertBefore(line, node);
+    }
+    return line;
+  }
+  function describe(id) {
+    var line = infoLine(id);
+    var view = controller();
+    if (!line || !view) return;
+    var asked = (line.__asked = (line.__asked || 0) + 1);
+    view.elementNameForIdentifier(id, function (name) {
+      view.fontDescriptionForIdentifier(id, function (description) {
+        // Only the newest question's answer: a face changed in between.
+        if (line.__asked !== asked) return;
+        line.textContent = (name || id) + ": " + (description || "");
+      });
+    });
+  }
+  function describeAll() {
+    if (showInfo) selectable.forEach(describe);
+  }
   window.setShowInfo = function (on) {
     showInfo = !!on;
     document.documentElement.classList.toggle("show-info", showInfo);
+    describeAll();
   };
   window.windowGainedFocus = function () { document.documentElement.classList.add("focused"); };
   window.windowLostFocus = function () { document.documentElement.classList.remove("focused"); };

@@ -890,7 +890,7 @@ TEST_F(WindowCommandsTest, ViewMenuShowsAndHidesTheInfoPaneAndItsTabs)
     (void)Grab("view-menu-info-pane.png");
 }
 
-TEST_F(WindowCommandsTest, SampleTemplatesShowTheSelectedFaceInBothAndPreviews)
+TEST_F(WindowCommandsTest, SampleTemplatesKeepTheirFacesAndTakeATileClickedThereInBothAndPreviews)
 {
     ShowLibrary();
     QButtonGroup* view = mWindow->toolbar()->viewToolbarItemSegmentedControl();
@@ -914,9 +914,12 @@ TEST_F(WindowCommandsTest, SampleTemplatesShowTheSelectedFaceInBothAndPreviews)
         int row;
         const char* file;
     };
-    // The second time the template comes back with its fonts, and the face
-    // selected then takes the selected element.
+    // The face chosen in the list before the mode comes is no pick there:
+    // the headline comes back as it was left (the template's own face the
+    // first time, the face its tile gave it the second), and takes the face
+    // when its tile is clicked.
     const SCase cases[] = {{0, "both", 3, "EBGaramond12-Italic.otf"}, {1, "previews", 2, "EBGaramond12-Bold.otf"}};
+    std::string leftFamily;
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.layout);
@@ -934,6 +937,11 @@ TEST_F(WindowCommandsTest, SampleTemplatesShowTheSelectedFaceInBothAndPreviews)
         ASSERT_TRUE(UiQtTurn([&] { return mPanes->fontList()->selectionModel()->isRowSelected(c.row); }, 5000));
         QTest::mouseClick(view->button(c.segment), Qt::LeftButton);
         ASSERT_TRUE(UiQtTurn([&] { return !mWindow->isFontSplitAnimatingOrDragging(); }, 5000));
+        // The loads of a template view made before: the template shown anew.
+        int loads = 0;
+        QMetaObject::Connection counted;
+        if (PasteboardWebView* before = Find<PasteboardWebView>())
+            counted = QObject::connect(before, &PasteboardWebView::pageLoaded, [&](bool) { ++loads; });
         ClickMenuItem(types, templates);
 
         PasteboardWebView* sheet = Find<PasteboardWebView>();
@@ -952,6 +960,25 @@ TEST_F(WindowCommandsTest, SampleTemplatesShowTheSelectedFaceInBothAndPreviews)
             QTest::mouseMove(page.focusProxy(), point);
             QTest::mouseClick(page.focusProxy(), Qt::LeftButton, Qt::NoModifier, point);
         }
+        const char* const family = "document.querySelector('[data-element=\"headline\"]').style.fontFamily";
+        ASSERT_TRUE(UiQtTurn(
+            [&]
+            {
+                return (!counted || loads > 0) &&
+                       inPage("document.documentElement.classList.contains('ready')&&"
+                              "!!document.querySelector('[data-element=\"headline\"]')")
+                           .toBool();
+            },
+            30000));
+        QObject::disconnect(counted);
+        EXPECT_EQ(leftFamily, inPage(family).toString().toStdString()) << "the face chosen in the list was applied";
+        // Its tile clicked: the pick.
+        PreviewListView* tiles = Find<PreviewPaneView>()->listView();
+        ASSERT_TRUE(UiQtTurn([&] { return tiles->list().numberOfRows() == 5; }, 20000));
+        const SPreviewRect inner = ThumbnailPreviewCell::innerRect(tiles->list().rectForRow(c.row, false));
+        tiles->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(tiles, Qt::LeftButton, Qt::NoModifier,
+                          QRectF(inner.x, inner.y, inner.width, inner.height).toAlignedRect().center());
         // The face reaches the page and draws the selected headline.
         const bool drawn = UiQtTurn(
             [&]
@@ -983,6 +1010,7 @@ TEST_F(WindowCommandsTest, SampleTemplatesShowTheSelectedFaceInBothAndPreviews)
         // The page's synthetic bold adds a pixel or two; another face is
         // tens of pixels off.
         EXPECT_NEAR(drawnWidth, faceWidth, faceWidth * 0.03) << c.file;
+        leftFamily = inPage(family).toString().toStdString();
 
         // The template has the preview area, the thumbnails of every face
         // shown a strip below it.
@@ -1475,7 +1503,7 @@ const std::map<std::string, const char*>& CoveredItems()
         {"previewType:2", "EveryPreviewTypeOfTheViewMenuSwitchesThePaneAndDrawsItsOwnPicture"},
         {"previewType:3", "EveryPreviewTypeOfTheViewMenuSwitchesThePaneAndDrawsItsOwnPicture"},
         {"previewType:4", "EveryPreviewTypeOfTheViewMenuSwitchesThePaneAndDrawsItsOwnPicture"},
-        {"previewType:5", "SampleTemplatesShowTheSelectedFaceInBothAndPreviews"},
+        {"previewType:5", "SampleTemplatesKeepTheirFacesAndTakeATileClickedThereInBothAndPreviews"},
         {"kinseeker:", "SimilarFontsScreenshotTest"},
         {"glyphWindow:", "MenuItemsOfTheWindowDoWhatTheySay"},
         // Window

@@ -90,6 +90,16 @@ const char* const kFaces[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                               "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf",
                               "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf"};
 const char* const kShown[] = {"DejaVuSans", "DejaVuSerif", "LiberationSerif", "LiberationMono"};
+
+// The listed face of the PostScript name, in a Type 1 file or not; null for none.
+std::shared_ptr<FontProxy> ListedFace(const TMainWindowItemList& listed, const std::string& name, bool typeOne)
+{
+    for (const auto& item : listed)
+        if (const auto font = std::dynamic_pointer_cast<FontProxy>(item);
+            font && font->postScriptName() == name && font->webPagesCanDraw() != typeOne)
+            return font;
+    return nullptr;
+}
 }  // namespace
 
 class UiQtWindowWebModesTest : public UiQtProgramWindowTest
@@ -151,6 +161,18 @@ protected:
                                        "(function(){var s=window.__webPreviewEngine.selection();"
                                        "return s.length==1&&s[0]===document.body;})()")
             .toBool();
+    }
+    // The Web Page mode chosen, its page loaded; null (a failure added) when not.
+    WebPreviewView* EnterWebPage()
+    {
+        SwitchTo(PCC::kPreviewMode_WebPage);
+        WebPreviewView* web = WebViews() ? WebViews()->webPreviewView() : nullptr;
+        if (web == nullptr || !UiQtTurn([&] { return PageReady(*web->webView()); }, 30000))
+        {
+            ADD_FAILURE() << "the Web Page mode shows no loaded page";
+            return nullptr;
+        }
+        return web;
     }
     QWidget* Slot(const char* name) { return mWindow->findChild<QWidget*>(name); }
     ShellWindowWebViews* WebViews()
@@ -557,15 +579,7 @@ TEST_F(UiQtWindowWebModesTest, TypeOneTilesDrawInTemplatesAndWebPagesAsTheirOpen
     ASSERT_TRUE(mPreviews.view && mPreviews.panel && mPreviews.config);
     const TMainWindowItemList listed = ShowLibrary("Twins", files.size());
     ASSERT_EQ(listed.size(), files.size());
-    // The list's face of the PostScript name, in a Type 1 file or not.
-    auto face = [&](const std::string& name, bool typeOne)
-    {
-        for (const auto& item : listed)
-            if (const auto font = std::dynamic_pointer_cast<FontProxy>(item);
-                font && font->postScriptName() == name && font->webPagesCanDraw() != typeOne)
-                return font;
-        return std::shared_ptr<FontProxy>();
-    };
+    auto face = [&](const std::string& name, bool typeOne) { return ListedFace(listed, name, typeOne); };
     for (const char* name : {"C059-Italic", "C059-Bold", "D050000L"})
         ASSERT_TRUE(face(name, true) && face(name, false)) << name << " is not listed as both twins";
 
@@ -944,4 +958,414 @@ TEST_F(UiQtWindowWebModesTest, StripOffersTheSameTwinsOnEveryStart)
     }
     EXPECT_EQ(first, starts[1]) << "the second start's strip offers other tiles";
     EXPECT_EQ(first, starts[2]) << "the third start's strip offers other tiles";
+}
+
+namespace
+{
+// The element's box in the page, as the page lays it out.
+QRect ElementRect(QWebEngineView& view, const QString& element)
+{
+    const QVariantList box = UiQtRunScript(view, "(function(){var e=" + element +
+                                                     ";if(!e)return [];var r=e.getBoundingClientRect();"
+                                                     "return [r.left,r.top,r.width,r.height];})()")
+                                 .toList();
+    if (box.size() != 4)
+        return QRect();
+    return QRectF(box[0].toDouble(), box[1].toDouble(), box[2].toDouble(), box[3].toDouble()).toAlignedRect();
+}
+
+// One real click on the element, where the user clicks it.
+void ClickInPage(QWebEngineView& view, const QString& element)
+{
+    const QRect rect = ElementRect(view, element);
+    ASSERT_TRUE(rect.isValid()) << element.toStdString() << " is not in the page";
+    QWidget* target = view.focusProxy();
+    ASSERT_NE(target, nullptr);
+    QTest::mouseMove(target, rect.center());
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, rect.center());
+}
+
+// The element's picture, the mouse away from every element (a hovered
+// one draws its outline).
+QImage ElementPicture(QWebEngineView& view, const QString& element)
+{
+    if (QWidget* target = view.focusProxy())
+        QTest::mouseMove(target, QPoint(target->width() - 4, target->height() - 4));
+    UiQtTurn([] { return false; }, 200);
+    const QRect rect = ElementRect(view, element);
+    return rect.isValid() ? view.grab().toImage().copy(rect) : QImage();
+}
+
+const char* const kBookman = "/usr/share/fonts/opentype/urw-base35/URWBookman-Light.otf";
+const QString kCompany = "document.querySelector('[data-element=\"company\"]')";
+const QString kLetter = "document.querySelector('.letter')";
+}  // namespace
+
+class UiQtWindowLetterheadTest : public UiQtWindowWebModesTest
+{
+protected:
+    // The faces in a library of their own, the window showing it, then the
+    // letterhead opened from the picker by a click, its company line
+    // selected.
+    void OpenLetterhead(const std::vector<std::string>& files, const std::vector<std::string>& names)
+    {
+        GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, false);
+        ProxyCacheController::installAsProxyCacheFactory();
+        mBridge = CoreAgentController::create();
+        ASSERT_TRUE(mBridge);
+        mFaces = UiQtAddFaces(*mBridge, files, names, "Letterhead");
+        for (const std::string& name : names)
+            ASSERT_TRUE(mFaces.count(name)) << name;
+        MakeWindow();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(ShowLibrary("Letterhead", files.size()).size(), files.size());
+        SwitchTo(PCC::kPreviewMode_TemplateComp);
+        mTemplates = WebViews()->templateView();
+        ASSERT_NE(mTemplates, nullptr);
+        QObject::connect(mTemplates, &PasteboardWebView::pageLoaded, [this](bool) { ++mLoads; });
+        ASSERT_TRUE(UiQtTurn(
+            [&]
+            {
+                return InPage(
+                           "!!window.PasteboardController && "
+                           "!!document.querySelector('[data-template-id=\"letterhead\"]')")
+                    .toBool();
+            },
+            30000));
+        ClickInPage(Sheet(), "document.querySelector('[data-template-id=\"letterhead\"]')");
+        ASSERT_TRUE(UiQtTurn(
+            [&]
+            {
+                return InPage("document.documentElement.classList.contains('ready')&&!!" + kCompany + "&&" + kCompany +
+                              ".classList.contains('selected')")
+                    .toBool();
+            },
+            30000))
+            << "the letterhead did not open on its company line";
+        ASSERT_TRUE(UiQtTurn([&] { return mPreviews.view->listView()->list().numberOfRows() == TSInt64(files.size()); },
+                             20000));
+    }
+    QWebEngineView& Sheet() { return *mTemplates->webView(); }
+    QVariant InPage(const QString& script) { return UiQtRunScript(Sheet(), script); }
+    QString CompanyFamily() { return InPage(kCompany + ".style.fontFamily").toString(); }
+    // The company line is drawn in the face of that PostScript name, its FontFace loaded.
+    bool CompanyDrawnIn(const std::string& postScriptName)
+    {
+        const QString family = QString::fromStdString(PasteboardController::pageFamilyName(
+            PasteboardController::escapePostScriptName(postScriptName), std::nullopt));
+        return CompanyFamily().contains(family) &&
+               InPage("Array.from(document.fonts).some(function(f){return f.family.replace(/\"/g,'')==='" + family +
+                      "'&&f.status==='loaded';})")
+                   .toBool();
+    }
+    // Back in the sample templates: the template the mode was left in,
+    // loaded anew and set up.
+    void BackInTemplates()
+    {
+        const int loads = mLoads;
+        SwitchTo(PCC::kPreviewMode_TemplateComp);
+        ASSERT_TRUE(UiQtTurn(
+            [&] { return mLoads > loads && InPage("document.documentElement.classList.contains('ready')").toBool(); },
+            30000))
+            << "the letterhead was not shown again";
+    }
+
+    std::shared_ptr<CoreAgentController> mBridge;
+    std::map<std::string, std::shared_ptr<FontProxy>> mFaces;
+    PasteboardWebView* mTemplates = nullptr;
+    int mLoads = 0;
+};
+
+// The letterhead's company line set in DejaVu Sans; then URW Bookman's row
+// clicked once in ABC123, and a tile picked for a web page's body: back in
+// the sample templates each time, the letter is drawn as it was left, pixel
+// for pixel. The control: the Bookman tile picked inside the templates sets
+// the company line in it.
+TEST_F(UiQtWindowLetterheadTest, ATemplateKeepsItsFacesWhateverIsChosenInOtherModes)
+{
+    const std::vector<std::string> files = {kBookman, kFaces[0], kFaces[1]};
+    for (const std::string& face : files)
+        if (!fs::exists(face))
+            GTEST_SKIP() << face << " is not installed";
+    const int closedPort = 1;
+    WebPreviewQt::PageServer server(closedPort);
+    StartInWebPageAt(server.Url("/page.html"));
+    ASSERT_FALSE(HasFatalFailure());
+    OpenLetterhead(files, {"URWBookman-Light", "DejaVuSans", "DejaVuSerif"});
+    if (HasFatalFailure())
+        return;
+
+    PickInList(mFaces["DejaVuSans"]);
+    ASSERT_TRUE(UiQtTurn([&] { return CompanyDrawnIn("DejaVuSans"); }, 30000)) << CompanyFamily().toStdString();
+    UiQtTurn([] { return false; }, 600);
+    const QImage asLeft = ElementPicture(Sheet(), kLetter);
+    ASSERT_FALSE(asLeft.isNull());
+    EXPECT_TRUE(Save(*mWindow, "letterhead-as-left.png"));
+
+    // ---- URW Bookman's row clicked once in ABC123 ----
+    SwitchTo(PCC::kPreviewMode_ABC123);
+    FontOutlineTableView* fonts = mPanes->fontList();
+    ASSERT_TRUE(UiQtTurn([&] { return fonts->isVisible(); }, 10000));
+    const TSInt64 row = FontRow(mFaces["URWBookman-Light"]);
+    ASSERT_GE(row, 0);
+    fonts->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(fonts->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      fonts->visualRect(fonts->model()->index(int(row), 2)).center());
+    ASSERT_TRUE(UiQtTurn(
+        [&]
+        {
+            const TMainWindowItemList selected =
+                mController->fontPaneController()->itemProxiesForSelection(mController->uiStateSnapshot());
+            return selected.size() == 1 && FontRow(selected[0]) == row;
+        },
+        10000))
+        << "the click did not select URW Bookman's row";
+
+    // Back: drawn as left, whatever was chosen there.
+    auto drawnAsLeft = [&](const char* after)
+    {
+        SCOPED_TRACE(after);
+        BackInTemplates();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(UiQtTurn([&] { return CompanyDrawnIn("DejaVuSans"); }, 30000))
+            << "the company line is set in " << CompanyFamily().toStdString();
+        EXPECT_FALSE(CompanyFamily().contains("URWBookman")) << CompanyFamily().toStdString();
+        EXPECT_FALSE(CompanyFamily().contains("DejaVuSerif")) << CompanyFamily().toStdString();
+        EXPECT_TRUE(UiQtTurn([&] { return ElementPicture(Sheet(), kLetter) == asLeft; }, 20000))
+            << "the letter is drawn otherwise than it was left";
+        EXPECT_TRUE(Save(*mWindow, (std::string("letterhead-after-") + after + ".png").c_str()));
+    };
+    drawnAsLeft("abc123");
+    if (HasFatalFailure())
+        return;
+
+    // ---- A tile picked for a web page's body ----
+    WebPreviewView* web = EnterWebPage();
+    ASSERT_NE(web, nullptr);
+    QWebEngineView& page = *web->webView();
+    mPreviews.panel->findChild<QPushButton*>("webPreviewSelectBody")->click();
+    ASSERT_TRUE(UiQtTurn([&] { return BodySelected(page); }, 10000));
+    PickInList(mFaces["DejaVuSerif"]);
+    ASSERT_TRUE(UiQtTurn(
+        [&] {
+            return WebPreviewQt::RunScript(page, "document.body.style.fontFamily")
+                .toString()
+                .contains("DejaVuSerifCorvanta");
+        },
+        20000))
+        << "the web page's body did not take the tile's face";
+    drawnAsLeft("web-page");
+    if (HasFatalFailure())
+        return;
+
+    // ---- The control: the Bookman tile picked here ----
+    PickInList(mFaces["URWBookman-Light"]);
+    EXPECT_TRUE(UiQtTurn([&] { return CompanyDrawnIn("URWBookman-Light"); }, 30000)) << CompanyFamily().toStdString();
+    EXPECT_TRUE(UiQtTurn([&] { return ElementPicture(Sheet(), kLetter) != asLeft; }, 20000))
+        << "the tile picked in the templates did not restyle the letter";
+    EXPECT_TRUE(Save(*mWindow, "letterhead-bookman-picked.png"));
+}
+
+// The Info button clicked with DejaVu Serif on the company line: every
+// element of the letter shows a line naming it with its face and size, the
+// company line's the face applied, the others the template's own face; the
+// page's pixels change. Clicked again, the lines go and the letter is drawn
+// as before.
+TEST_F(UiQtWindowLetterheadTest, TheInfoButtonShowsEachElementsFaceAndSize)
+{
+    const std::vector<std::string> files = {kFaces[0], kFaces[1]};
+    for (const std::string& face : files)
+        if (!fs::exists(face))
+            GTEST_SKIP() << face << " is not installed";
+    OpenLetterhead(files, {"DejaVuSans", "DejaVuSerif"});
+    if (HasFatalFailure())
+        return;
+    PickInList(mFaces["DejaVuSerif"]);
+    ASSERT_TRUE(UiQtTurn([&] { return CompanyDrawnIn("DejaVuSerif"); }, 30000)) << CompanyFamily().toStdString();
+    const QString lines = "Array.from(document.querySelectorAll('.element-info'))";
+    const QString shownLines =
+        lines + ".filter(function(l){return l.offsetHeight>0;}).map(function(l){return l.textContent;})";
+    EXPECT_EQ(0, InPage(shownLines + ".length").toInt());
+    const QString page = "document.body";
+    const QImage before = ElementPicture(Sheet(), page);
+
+    QPushButton* info = mTemplates->showInfoButton();
+    ASSERT_TRUE(info && info->isVisible());
+    QTest::mouseClick(info, Qt::LeftButton);
+    // The company line's face and the page's size for it: 28pt.
+    const std::shared_ptr<PasteboardController> pasteboard = WebViews()->templateController();
+    const auto name = [&](const char* element)
+    { return QString::fromStdString(pasteboard->elementNameForIdentifier(element).value_or(element)); };
+    const QString company =
+        name("company") + ": " + QString::fromStdString(mFaces["DejaVuSerif"]->menuAKADisplayName()) + ", 28pt";
+    auto shown = [&] { return InPage(shownLines).toStringList(); };
+    EXPECT_TRUE(UiQtTurn([&] { return shown().size() == 5 && shown().contains(company); }, 20000))
+        << shown().join(" | ").toStdString() << " (wanted " << company.toStdString() << ")";
+    for (const QString& line : shown())
+    {
+        if (line == company)
+            continue;
+        // The others name the template's own face.
+        EXPECT_TRUE(line.contains("(Default), ") && line.endsWith("pt")) << line.toStdString();
+    }
+    EXPECT_TRUE(shown().contains(name("address") + ": " + InPage("getFontForIdentifier('address')").toString() +
+                                 " (Default), 9pt"))
+        << shown().join(" | ").toStdString();
+    EXPECT_TRUE(UiQtTurn([&] { return ElementPicture(Sheet(), page) != before; }, 10000))
+        << "the page looks as it did before the click";
+    EXPECT_TRUE(Save(*mWindow, "letterhead-info.png"));
+
+    QTest::mouseClick(info, Qt::LeftButton);
+    EXPECT_TRUE(UiQtTurn([&] { return shown().isEmpty(); }, 10000)) << shown().join(" | ").toStdString();
+    EXPECT_TRUE(UiQtTurn([&] { return ElementPicture(Sheet(), page) == before; }, 10000));
+}
+
+// Paths typed into the URL box as a user types them (a click in the box,
+// Ctrl+A, the path, Return): one from "/" with a space and a "#" in its
+// name, one from "~": each opens the local file, with no network asked.
+TEST_F(UiQtWindowWebModesTest, AnAddressTypedAsAPathOpensTheLocalFile)
+{
+    const int closedPort = 1;
+    WebPreviewQt::PageServer server(closedPort);
+    StartInWebPageAt(server.Url("/page.html"));
+    ASSERT_FALSE(HasFatalFailure());
+    auto writePage = [](const fs::path& file, const char* heading)
+    {
+        fs::create_directories(file.parent_path());
+        std::ofstream out(file);
+        out << "<!DOCTYPE html><html><body><h1 id=\"head\">" << heading << "</h1></body></html>";
+    };
+    const fs::path absolute = fs::path(FmTestMakeTempFolder("typed-path")) / "Pages" / "local page #1.html";
+    writePage(absolute, "Absolute");
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    const fs::path inHome = fs::path(home) / "Site" / "index.html";
+    writePage(inHome, "Home");
+    MakeWindow();
+    if (HasFatalFailure())
+        return;
+    WebPreviewView* web = EnterWebPage();
+    ASSERT_NE(web, nullptr);
+    QWebEngineView& page = *web->webView();
+    QLineEdit* box = web->urlComboBox()->lineEdit();
+    ASSERT_NE(box, nullptr);
+
+    const std::pair<QString, fs::path> typed[] = {{QString::fromStdString(absolute.string()), absolute},
+                                                  {"~/Site/index.html", inHome}};
+    for (const auto& [text, file] : typed)
+    {
+        SCOPED_TRACE(text.toStdString());
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+        ASSERT_TRUE(UiQtTurn([&] { return box->hasFocus(); }, 5000));
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+        const QUrl wanted = QUrl::fromLocalFile(QString::fromStdString(file.string()));
+        const QString heading = QString::fromStdString(file == absolute ? "Absolute" : "Home");
+        EXPECT_TRUE(UiQtTurn(
+            [&]
+            {
+                return page.url() == wanted &&
+                       WebPreviewQt::RunScript(page, "(document.getElementById('head')||{}).textContent").toString() ==
+                           heading;
+            },
+            30000))
+            << "the page shown is " << page.url().toString().toStdString();
+        for (const QMessageBox* alert : mWindow->findChildren<QMessageBox*>())
+            EXPECT_FALSE(alert->isVisible()) << alert->text().toStdString();
+    }
+    EXPECT_TRUE(Save(*mWindow, "web-page-typed-path.png"));
+}
+
+// Three elements of a web page, each clicked and given a tile: C059 Bold as
+// Type 1 alone (no twin: drawn in a substitute), C059 Italic as Type 1
+// (drawn from its OpenType twin), C059 Italic as OpenType itself. Each
+// clicked again, its selection line says what became of its own face,
+// whatever was picked after it.
+TEST_F(UiQtWindowWebModesTest, EachElementsSelectionLineSaysWhatBecameOfItsOwnFace)
+{
+    const std::string urw = "/usr/share/fonts/";
+    const std::vector<std::string> files = {urw + "type1/urw-base35/C059-Bold.t1",
+                                            urw + "type1/urw-base35/C059-Italic.t1",
+                                            urw + "opentype/urw-base35/C059-Italic.otf"};
+    for (const std::string& face : files)
+        if (!fs::exists(face))
+            GTEST_SKIP() << face << " is not installed";
+    const fs::path local = fs::path(FmTestMakeTempFolder("notes")) / "notes.html";
+    {
+        std::ofstream out(local);
+        out << "<!DOCTYPE html><html><head><style>body{margin:0;font:16px serif}"
+               "h1,h2,p{margin:0 0 16px;width:500px}</style></head><body>"
+               "<h1 id=\"head\">Hamburgefonstiv</h1><h2 id=\"sub\">Second heading</h2>"
+               "<p id=\"para\">Sphinx of black quartz, judge my vow.</p></body></html>";
+    }
+    StartInWebPageAt(QUrl::fromLocalFile(QString::fromStdString(local.string())).toString().toStdString());
+    ASSERT_FALSE(HasFatalFailure());
+    GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, false);
+    ProxyCacheController::installAsProxyCacheFactory();
+    const std::shared_ptr<CoreAgentController> bridge = CoreAgentController::create();
+    ASSERT_TRUE(bridge);
+    (void)UiQtAddFaces(*bridge, files, {"C059-Bold", "C059-Italic"}, "Notes");
+    MakeWindow();
+    if (HasFatalFailure())
+        return;
+    const TMainWindowItemList listed = ShowLibrary("Notes", files.size());
+    ASSERT_EQ(listed.size(), files.size());
+    auto face = [&](const std::string& name, bool typeOne) { return ListedFace(listed, name, typeOne); };
+    WebPreviewView* web = EnterWebPage();
+    ASSERT_NE(web, nullptr);
+    QWebEngineView& page = *web->webView();
+    const auto line = [&] { return web->selectionInfoView()->strings(); };
+    const auto says = [&](const std::string& part)
+    {
+        for (const std::string& item : line())
+            if (item.find(part) != std::string::npos)
+                return true;
+        return false;
+    };
+    struct SCase
+    {
+        const char* element;
+        std::shared_ptr<FontProxy> picked;
+        const char* note;  // a part of its note; null: none
+    };
+    const SCase cases[] = {
+        {"sub", face("C059-Bold", true), "Type 1"},
+        {"head", face("C059-Italic", true), "twin"},
+        {"para", face("C059-Italic", false), nullptr},
+    };
+    const auto select = [&](const char* element)
+    {
+        ClickInPage(page, QString("document.getElementById('%1')").arg(element));
+        return UiQtTurn([&] { return line().size() >= 2 && line()[1] == std::string("ID: ") + element; }, 10000);
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.element);
+        ASSERT_TRUE(c.picked);
+        ASSERT_TRUE(select(c.element));
+        PickInList(c.picked);
+        ASSERT_TRUE(UiQtTurn(
+            [&]
+            {
+                return WebPreviewQt::RunScript(
+                           page, QString("document.getElementById('%1').dataset.libraryFontId").arg(c.element))
+                               .toString() == QString::number(c.picked->coreAgentID()) &&
+                       says("C059");
+            },
+            20000))
+            << "the face was not applied";
+        EXPECT_TRUE(UiQtTurn([&] { return c.note ? says(c.note) : !says("Type 1"); }, 10000))
+            << testing::PrintToString(line());
+    }
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.element) + " clicked again");
+        ASSERT_TRUE(select(c.element));
+        EXPECT_TRUE(UiQtTurn([&] { return says("C059") && (c.note ? says(c.note) : !says("Type 1")); }, 10000))
+            << testing::PrintToString(line());
+    }
+    EXPECT_TRUE(Save(*mWindow, "web-page-notes-per-element.png"));
 }
