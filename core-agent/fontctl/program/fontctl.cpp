@@ -2,8 +2,13 @@
 // opens its log (unless the line's commands need neither), prepares the
 // process and runs the command line through the tool's interpreter.
 //
-// Exit status: 0 every command succeeded; 1 a command failed; 2 a parse or
-// validation error, or no command; 255 the run could not start.
+// Exit status: 0 every command succeeded; 1 a command failed or the output
+// could not be written whole; 2 a parse or validation error, or no command;
+// 255 the run could not start.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -14,6 +19,7 @@
 #include "GOrchidraSdk.h"
 #include "GQuilloCommandRegistration.h"
 #include "GQuilloCommands.h"
+#include "GQuilloOutputBuffer.h"
 #include "GScopedManagedMemory.h"
 #include "GStartRefusal.h"
 #include "GSingleton.h"
@@ -35,6 +41,28 @@ const SModeWord kModeWords[] = {
     {"-clientserver", GOrchidraConfig::eClientServer},
     {"-thinclient", GOrchidraConfig::eThinClient},
 };
+// Whether standard output is open. A closed one is refused before anything
+// opens a file: the first file opened would take its descriptor and get the
+// output written into it.
+bool IsOutputOpen()
+{
+    return ::fcntl(STDOUT_FILENO, F_GETFD) != -1;
+}
+
+// What the commands printed, all of it or the reason it was cut (a full
+// disk cuts a file mid-way, /dev/full takes nothing): a cut answer must not
+// pass for a whole one. false, with the reason on stderr, when it was cut.
+bool FinishOutput(GQuilloOutputBuffer& output)
+{
+    std::cout.flush();
+    const int reason = output.Finish();
+    if (reason == 0)
+        return true;
+    std::cerr << "fontctl: its output could not be written whole (" << std::strerror(reason) << ")." << std::endl;
+    return false;
+}
+
+int Run(int argc, char** argv);
 } // namespace
 
 int QuilloMain(const std::vector<std::string>& tokens)
@@ -57,7 +85,23 @@ int main(int argc, char** argv)
 {
     GScopedManagedMemory managedMemory;
     RegisterQuilloCommands();
+    if (!IsOutputOpen())
+    {
+        std::cerr << "fontctl: its standard output is closed; nothing was run." << std::endl;
+        return kExitCommandFailed;
+    }
+    GQuilloOutputBuffer output(STDOUT_FILENO);
+    std::streambuf* const stdoutBuffer = std::cout.rdbuf(&output);
+    const int status = Run(argc, argv);
+    const bool written = FinishOutput(output);
+    std::cout.rdbuf(stdoutBuffer);
+    return written ? status : kExitCommandFailed;
+}
 
+namespace
+{
+int Run(int argc, char** argv)
+{
     const std::string first = argc > 1 ? argv[1] : "";
     GOrchidraConfig::EProductMode mode = GOrchidraConfig::eStandalone;
     int firstToken = 1;
@@ -118,3 +162,4 @@ int main(int argc, char** argv)
     GSystem::OSShutdownRuntime();
     return status;
 }
+} // namespace

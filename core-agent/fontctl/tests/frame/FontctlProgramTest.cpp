@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -10,11 +11,18 @@
 #include <vector>
 
 #include "FcAgentProcess.h"
+#include "FontctlSmallDisk.h"
 #include "FontctlTestSupport.h"
 #include "GAgentConstants.h"
 #include "GAgentIF.h"
 #include "GKVMessage.h"
 #include "MIPCConnectionFactory.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -235,6 +243,102 @@ TEST(FontctlProgramTest, WithoutAnAgentACommandFailsAtOnce)
     ASSERT_TRUE(MIPCConnectionFactory::sharedInstance().serviceIsRegistered(FcAgentProcess::AgentReceiverName()));
     MIPCConnectionFactory::sharedInstance().cleanupResources();
     failsAtOnce("a killed agent's registration: ");
+}
+
+// Where fontctl's standard output goes for one run: a file (created), or
+// /dev/full, or nowhere (closed).
+enum class EStdout
+{
+    kFile,
+    kDevFull,
+    kClosed
+};
+SRun RunFontctlWithStdout(const std::vector<std::string>& words, EStdout to, const std::string& file = "")
+{
+    const std::string errPath = FmTestMakeTempFolder("stdout") + "/err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (to == EStdout::kClosed)
+        posix_spawn_file_actions_addclose(&actions, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, to == EStdout::kFile ? file.c_str() : "/dev/full",
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    SRun run;
+    const pid_t pid = SpawnFontctl(words, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = to == EStdout::kFile ? Slurp(file) : "";
+    run.err = Slurp(errPath);
+    return run;
+}
+
+// Output that cannot be written whole (a full disk, /dev/full, a closed
+// stdout) fails the run with one line on stderr, whether the commands
+// printed what they know by themselves or what the agent answered; the
+// same run into a file with room gives status 0 and the whole output.
+TEST(FontctlProgramTest, OutputThatCannotBeWrittenWholeFailsTheRunWithOneLine)
+{
+    FontctlTestHome home;
+    const std::string folder = FmTestMakeTempFolder("out");
+    const std::string whole = folder + "/help.txt";
+    const SRun control = RunFontctlWithStdout({"-help"}, EStdout::kFile, whole);
+    ASSERT_EQ(0, control.status) << control.err;
+    EXPECT_EQ("", control.err);
+    ASSERT_GT(control.out.size(), 8192u);
+    EXPECT_NE(std::string::npos, control.out.find("\n-queryForFontData ")) << control.out;
+
+    // A small disk with less room than the output: the file is cut.
+    const std::string diskFolder = folder + "/disk";
+    const ScopedMount disk = ScopedMount::SmallDisk(diskFolder, "64k");
+    ASSERT_TRUE(disk.Mounted()) << "mounting a tmpfs needs root";
+    const std::string filler = FillDisk(diskFolder);
+    ASSERT_FALSE(filler.empty());
+    struct stat filled;
+    ASSERT_EQ(0, ::stat(filler.c_str(), &filled));
+    ASSERT_EQ(0, ::truncate(filler.c_str(), filled.st_size - 4096));
+
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    ASSERT_EQ(0, RunFontctl({"-createWorkgroup", "name=Kept"}).status);
+    const std::string libraries = folder + "/libraries.xml";
+    const SRun listed = RunFontctlWithStdout({"-getWorkgroups"}, EStdout::kFile, libraries);
+    EXPECT_EQ(0, listed.status) << listed.err;
+    EXPECT_NE(std::string::npos, listed.out.find("Kept")) << listed.out;
+
+    struct
+    {
+        const char* what;
+        std::vector<std::string> words;
+        EStdout to;
+        const char* reason;
+    } const cases[] = {
+        {"-help into /dev/full", {"-help"}, EStdout::kDevFull, "(No space left on device)"},
+        {"-version into /dev/full", {"-version"}, EStdout::kDevFull, "(No space left on device)"},
+        {"-getWorkgroups into /dev/full", {"-getWorkgroups"}, EStdout::kDevFull, "(No space left on device)"},
+        {"-createWorkgroup into /dev/full", {"-createWorkgroup", "name=Lost Line"}, EStdout::kDevFull,
+         "(No space left on device)"},
+        {"-help into a full disk", {"-help"}, EStdout::kFile, "(No space left on device)"},
+        {"-help with stdout closed", {"-help"}, EStdout::kClosed, "standard output is closed"},
+        {"-getWorkgroups with stdout closed", {"-getWorkgroups"}, EStdout::kClosed, "standard output is closed"},
+    };
+    for (const auto& c : cases)
+    {
+        const SRun run = RunFontctlWithStdout(c.words, c.to, diskFolder + "/out.txt");
+        EXPECT_EQ(1, run.status) << c.what << ": " << run.err;
+        EXPECT_EQ(0u, run.err.find("fontctl: ")) << c.what << ": " << run.err;
+        EXPECT_NE(std::string::npos, run.err.find(c.reason)) << c.what << ": " << run.err;
+        EXPECT_EQ(1, std::count(run.err.begin(), run.err.end(), '\n')) << c.what << ": " << run.err;
+        if (c.to == EStdout::kFile)
+        {
+            EXPECT_LT(run.out.size(), control.out.size()) << c.what;
+            EXPECT_EQ(0u, control.out.find(run.out)) << c.what;
+        }
+    }
+    EXPECT_EQ(0, RunFontctl({"-shutdown"}).status);
+    EXPECT_EQ(0, agent.WaitForExit());
 }
 
 // A second agent of the user ends with status 3 and says which one runs.
