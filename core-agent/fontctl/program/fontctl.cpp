@@ -17,6 +17,7 @@
 #include "GOrchidraConfig.h"
 #include "GOrchidraFacade.h"
 #include "GOrchidraSdk.h"
+#include "GProgramUsage.h"
 #include "GQuilloCommandRegistration.h"
 #include "GQuilloCommands.h"
 #include "GQuilloOutputBuffer.h"
@@ -28,7 +29,7 @@
 namespace
 {
 constexpr int kExitCommandFailed = 1;
-constexpr int kExitRejected = 2;
+constexpr int kExitRejected = GProgramUsage::kExitStatus_Usage;
 constexpr int kExitStartFailed = 255;
 
 struct SModeWord
@@ -59,6 +60,19 @@ bool FinishOutput(GQuilloOutputBuffer& output)
     if (reason == 0)
         return true;
     std::cerr << "fontctl: its output could not be written whole (" << std::strerror(reason) << ")." << std::endl;
+    return false;
+}
+
+// The line's commands checked before anything runs, so that a bad line
+// starts nothing and makes no file: the reason, the usage and where the
+// commands are listed on stderr.
+bool CheckLine(const std::vector<std::string>& tokens)
+{
+    GQuilloCommandInterpreter& interpreter = GSingleton<GQuilloCommandInterpreter>::GetSharedInstance();
+    if (interpreter.CheckCommands(tokens, std::cerr))
+        return true;
+    std::cerr << "Usage: " << kQuilloUsageLine << std::endl
+              << "Run 'fontctl -help' for the commands and the arguments each takes." << std::endl;
     return false;
 }
 
@@ -122,6 +136,11 @@ int Run(int argc, char** argv)
     std::vector<std::string> tokens;
     for (int i = firstToken; i < argc; ++i)
         tokens.emplace_back(argv[i]);
+    // The words a newcomer asks for the usage with run -help.
+    if (tokens.size() == 1 && GProgramUsage::IsHelpWord(tokens.front()))
+        tokens.front() = "-help";
+    if (!CheckLine(tokens))
+        return kExitRejected;
     // -version and -about use nothing of the library: without its start they
     // take a fraction of the time.
     const bool needsLibrary = QuilloLineNeedsLibrary(tokens);

@@ -21,6 +21,9 @@ class GSqliteResultset;
 
 // The tool's version text.
 constexpr const char* kQuilloVersion = "4.2.1.500";
+// The tool's command line in one line, as -help and a refused line show it.
+constexpr const char* kQuilloUsageLine =
+    "fontctl [-standalone | -clientserver | -thinclient] -<command> name=value ... [-<command> ...]";
 
 // The tool's interpreter, one per process.
 class GQuilloCommandInterpreter : public GCLICommandInterpreter

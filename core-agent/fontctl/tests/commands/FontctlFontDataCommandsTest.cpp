@@ -71,9 +71,9 @@ TEST_F(FontctlFontDataTest, RefusedIdsAndColumns)
 {
     SRun run = RunFontctl({"-getFontDataByIDs", "font-IDs=,"});
     EXPECT_EQ(2, run.status);
-    EXPECT_EQ("ERROR : The parameter 'font-ids' must be a comma-separated list of ids or ranges of ids (such as "
-              "4,7:9).\nUsage : -getFontDataByIDs font-ids=string [result-spec-file=string] \n",
-              run.out);
+    EXPECT_EQ(FontctlRefusal("ERROR : The parameter 'font-ids' must be a comma-separated list of ids or ranges of ids "
+                             "(such as 4,7:9).\nUsage : -getFontDataByIDs font-ids=string [result-spec-file=string] \n"),
+              run.err);
 
     // A column id that is no column of the library never reaches the statement.
     const std::string spec = WriteFile(
@@ -155,9 +155,9 @@ TEST_F(FontctlFontDataTest, AttributeRelationshipsCountEachFontOnce)
 
     run = RunFontctl({"-getFontAttributeRelationships", "fontIDs=1", "attributeIDs=7", "attributeType=Keywords"});
     EXPECT_EQ(2, run.status);
-    EXPECT_EQ(0u, run.out.find("ERROR : The parameter 'attributetype' must be one of keyword, style, foundry, "
+    EXPECT_EQ(0u, run.err.find("ERROR : The parameter 'attributetype' must be one of keyword, style, foundry, "
                                "classification.\n"))
-        << run.out;
+        << run.err;
 }
 } // namespace
 

@@ -372,6 +372,13 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
         SCOPED_TRACE(c.what);
         run = c.asItsOwner ? RunFontctlAsItsOwner(c.words) : RunFontctl(c.words);
         EXPECT_EQ(c.status, run.status);
+        // A refused line says why on stderr only.
+        if (c.status == 2)
+        {
+            EXPECT_EQ("", run.out);
+            EXPECT_EQ(FontctlRefusal(c.out), run.err);
+            continue;
+        }
         if (!c.out.empty() || c.outParts.empty())
         {
             EXPECT_EQ(c.out, run.out);
@@ -611,13 +618,24 @@ TEST(FontctlRealAgentTest, UnknownIdsWordsAndUnusableArchivesAreRefusedByName)
         SCOPED_TRACE(c.what);
         run = RunFontctlAsItsOwner(c.words);
         EXPECT_EQ(c.status, run.status) << run.out << run.err;
+        // A refused line says why on stderr only, ending with the usage.
+        const bool refused = c.status == 2;
+        const std::string& said = refused ? run.err : run.out;
         size_t at = 0;
         for (const std::string& part : c.outParts)
         {
-            at = run.out.find(part, at);
-            EXPECT_NE(std::string::npos, at) << part << "\nin\n" << run.out;
+            at = said.find(part, at);
+            EXPECT_NE(std::string::npos, at) << part << "\nin\n" << said;
         }
-        EXPECT_EQ(c.err, run.err);
+        if (refused)
+        {
+            EXPECT_EQ("", run.out);
+            EXPECT_EQ(FontctlRefusal(""), run.err.substr(run.err.find("Usage: fontctl ")));
+        }
+        else
+        {
+            EXPECT_EQ(c.err, run.err);
+        }
         if (c.status != 0)
         {
             EXPECT_FALSE(std::regex_search(run.out, std::regex("(^|\n)Success\n"))) << run.out;

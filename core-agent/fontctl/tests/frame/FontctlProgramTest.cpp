@@ -39,8 +39,10 @@ bool AgentTellsItsProductMode()
     return agent.SendMessage(request, reply, 15000) == 0 && reply.GetMessageAction() == "success.ok";
 }
 
-const char* const kNoCommands = "ERROR: Didn't find any commands to execute. \n\n";
+const std::string kNoCommands = FontctlRefusal("ERROR: Didn't find any commands to execute. \n");
 
+// A line is checked before anything runs: a refused one says why on
+// stderr, with the usage, and prints nothing on stdout.
 TEST(FontctlProgramTest, LinesAndStatuses)
 {
     struct
@@ -48,11 +50,14 @@ TEST(FontctlProgramTest, LinesAndStatuses)
         std::vector<std::string> words;
         std::string out;
         int status;
+        std::string err = "";
     } const cases[] = {
-        {{}, kNoCommands, 2},
-        {{"-standalone"}, kNoCommands, 2},
+        {{}, "", 2, kNoCommands},
+        {{"-standalone"}, "", 2, kNoCommands},
         {{"-veridane", "-version"}, "First argument must be either -standalone or -clientserver or -thinclient\n", 255},
-        {{"-Standalone"}, std::string("ERROR: 'Standalone' is not a valid command\n") + kNoCommands, 2},
+        {{"-Standalone"}, "", 2, FontctlRefusal("ERROR: 'Standalone' is not a valid command\n")},
+        {{"help"}, "", 2, FontctlRefusal("ERROR: expected command; found 'help'\n")},
+        {{"--version"}, "", 2, FontctlRefusal("ERROR: '-version' is not a valid command\n")},
         {{"-clientserver", "-VERSION"}, "app: fontctl\nversion: 4.2.1.500\n", 0},
         // A thin client without a configured server does not start, but
         // -version needs no start.
@@ -63,46 +68,57 @@ TEST(FontctlProgramTest, LinesAndStatuses)
          "Database schema version = 1011\nSDK database schema version = 1011\nAgent database schema version is "
          "unavailable\n",
          0},
-        {{"-getSchemaVersion", "x=1"},
-         "ERROR : The parameter 'x' was not expected for this command.\nUsage : -getSchemaVersion \n", 2},
+        {{"-getSchemaVersion", "x=1"}, "", 2,
+         FontctlRefusal("ERROR : The parameter 'x' was not expected for this command.\nUsage : -getSchemaVersion \n")},
         {{"-about", "-version"},
          "Tool to interact with the Typewarden. \nRun this tool with the -help command for more information. \n"
          "Copyright Corvanta. All rights reserved.\napp: fontctl\nversion: 4.2.1.500\n",
          0},
-        {{"-version", "bogus", "-about"},
-         std::string("ERROR: Incorrect format (in 'bogus') while parsing command '-version'. All arguments must be "
-                     "in the format 'Argument=Value'\n") +
-             kNoCommands,
-         2},
-        {{"-about", "-setLoggingLevel", "level=Debug", "repeat=3"},
-         "ERROR : The parameter 'repeat' was not expected for this command.\n"
-         "Usage : -setLoggingLevel level=none|error|warning|warn|info|debug [logid=string] \n",
-         2},
-        {{"-sql", "query=1", "sql=select 1"},
-         "ERROR : The parameter 'query' must be Yes or No.\nUsage : -sql query=true-or-false [db=string] "
-         "[file=string] [sql=string] \n",
-         2},
+        {{"-version", "bogus", "-about"}, "", 2,
+         FontctlRefusal("ERROR: Incorrect format (in 'bogus') while parsing command '-version'. All arguments must be "
+                     "in the format 'Argument=Value'\n")},
+        {{"-about", "-setLoggingLevel", "level=Debug", "repeat=3"}, "", 2,
+         FontctlRefusal("ERROR : The parameter 'repeat' was not expected for this command.\n"
+                     "Usage : -setLoggingLevel level=none|error|warning|warn|info|debug [logid=string] \n")},
+        {{"-sql", "query=1", "sql=select 1"}, "", 2,
+         FontctlRefusal("ERROR : The parameter 'query' must be Yes or No.\nUsage : -sql query=true-or-false [db=string] "
+                     "[file=string] [sql=string] \n")},
         // A level outside the words is a validation error that names them.
-        {{"-setLoggingLevel", "level=verbose"},
-         "ERROR : The parameter 'level' must be one of none, error, warning, warn, info, debug.\n"
-         "Usage : -setLoggingLevel level=none|error|warning|warn|info|debug [logid=string] \n",
-         2},
+        {{"-setLoggingLevel", "level=verbose"}, "", 2,
+         FontctlRefusal("ERROR : The parameter 'level' must be one of none, error, warning, warn, info, debug.\n"
+                     "Usage : -setLoggingLevel level=none|error|warning|warn|info|debug [logid=string] \n")},
     };
     for (const auto& c : cases)
     {
         const SRun run = RunFontctl(c.words);
         EXPECT_EQ(c.out, run.out) << c.out;
         EXPECT_EQ(c.status, run.status) << c.out;
+        if (c.status != 255)
+        {
+            EXPECT_EQ(c.err, run.err) << c.out;
+        }
+    }
+    // --help and -h, alone, run -help.
+    const SRun help = RunFontctl({"-help"});
+    EXPECT_EQ(0u, help.out.find("Usage: fontctl ")) << help.out;
+    for (const char* word : {"--help", "-h"})
+    {
+        const SRun run = RunFontctl({word});
+        EXPECT_EQ(0, run.status) << word;
+        EXPECT_EQ(help.out, run.out) << word;
+        EXPECT_EQ("", run.err) << word;
     }
 }
 
 // -version and -about print what the tool knows by itself: they neither open
-// the library's databases nor its log, unless the line has other commands.
-TEST(FontctlProgramTest, VersionAndAboutLeaveTheHomeUntouched)
+// the library's databases nor its log, unless the line has other commands;
+// nor do the usage and a refused line.
+TEST(FontctlProgramTest, VersionAboutUsageAndRefusedLinesLeaveTheHomeUntouched)
 {
     FontctlTestHome home;
     const std::string data = std::string(std::getenv("XDG_DATA_HOME")) + "/corvanta";
     const std::string logs = std::string(std::getenv("XDG_STATE_HOME")) + "/corvanta";
+    const std::string config = std::string(std::getenv("XDG_CONFIG_HOME")) + "/corvanta";
     for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
              {"-version"}, {"-standalone", "-ABOUT", "-version"}, {"-clientserver", "-version"}})
     {
@@ -110,6 +126,27 @@ TEST(FontctlProgramTest, VersionAndAboutLeaveTheHomeUntouched)
         EXPECT_EQ(0, run.status) << words.back();
         EXPECT_NE(0, ::access(data.c_str(), F_OK)) << words.back();
         EXPECT_NE(0, ::access(logs.c_str(), F_OK)) << words.back();
+    }
+    // The usage, and a refused line, make no vault, preferences, lock,
+    // integrity file or log, whatever of the line needs the library.
+    const std::pair<std::vector<std::string>, int> lines[] = {
+        {{}, 2},
+        {{"--help"}, 0},
+        {{"-h"}, 0},
+        {{"help"}, 2},
+        {{"--version"}, 2},
+        {{"-getWorkgroups", "x=1"}, 2},
+        {{"-createWorkgroup", "name=X", "bogus"}, 2},
+        {{"-getWorkgroups", "-nosuchcommand"}, 2},
+    };
+    for (const auto& [words, status] : lines)
+    {
+        const std::string line = words.empty() ? "(no word)" : words.back();
+        const SRun run = RunFontctl(words);
+        EXPECT_EQ(status, run.status) << line << ": " << run.err;
+        EXPECT_NE(0, ::access(data.c_str(), F_OK)) << line;
+        EXPECT_NE(0, ::access(logs.c_str(), F_OK)) << line;
+        EXPECT_NE(0, ::access(config.c_str(), F_OK)) << line;
     }
     const SRun run = RunFontctl({"-version", "-getSchemaVersion"});
     EXPECT_EQ(0, run.status) << run.out;
