@@ -314,7 +314,9 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
         // The known face is activated, and the unknown id fails the command.
         {"a known and an unknown id", {"-activateFonts", "ids=" + mono + ",999999", "system-override=yes"}, 1, "",
          {frame, unknownActivated, "<kv key=\"" + mono + "\">", overSystemCopy, doneReply}, ""},
-        {"twins", {"-activateFonts", "ids=" + mono + "," + monoTwin, "system-override=yes"}, 0, "",
+        // One face of two left alone, its twin active: the command failed for
+        // one of its faces.
+        {"twins", {"-activateFonts", "ids=" + mono + "," + monoTwin, "system-override=yes"}, 1, "",
          {frame, "<kv key=\"" + mono + "\">", leftAlone, doneReply}, ""},
         {"a similar-font search for an unknown font",
          {"-kinseeker", "fontID=999999", "codepoints=Handgloves", "workgroupID=" + libraryID}, 1, "", {},
@@ -391,6 +393,13 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
         }
         EXPECT_EQ(c.err, run.err);
     }
+    // A command that fails for some of its faces still does its work for
+    // the others: the face activated stays active.
+    ASSERT_EQ(0, RunFontctl({"-deactivateFonts", "ids=" + mono + "," + monoTwin}).status);
+    EXPECT_EQ(std::string::npos, FontFilesUnderHome().find("DejaVu Sans Mono")) << FontFilesUnderHome();
+    run = RunFontctl({"-activateFonts", "ids=" + mono + "," + monoTwin, "system-override=yes"});
+    EXPECT_EQ(1, run.status) << run.out;
+    EXPECT_NE(std::string::npos, FontFilesUnderHome().find("DejaVu Sans Mono")) << FontFilesUnderHome();
     (void)::chmod(locked.c_str(), 0600);
     (void)::chmod(lockedFolder.c_str(), 0700);
     // Nothing was made of the refused requests.
