@@ -15,6 +15,7 @@
 #include "FontctlTestSupport.h"
 #include "GAgentConstants.h"
 #include "GAgentIF.h"
+#include "GErrorCodeRegistry.h"
 #include "GKVMessage.h"
 #include "MIPCConnectionFactory.h"
 
@@ -373,6 +374,43 @@ TEST(FontctlProgramTest, OutputThatCannotBeWrittenWholeFailsTheRunWithOneLine)
             EXPECT_LT(run.out.size(), control.out.size()) << c.what;
             EXPECT_EQ(0u, control.out.find(run.out)) << c.what;
         }
+    }
+    EXPECT_EQ(0, RunFontctl({"-shutdown"}).status);
+    EXPECT_EQ(0, agent.WaitForExit());
+}
+
+// Failures that the code alone would tell are said in words on stderr: a
+// value no request can carry, no password, no font server.
+TEST(FontctlProgramTest, FailuresThatWereABareCodeSayWhatWentWrong)
+{
+    FontctlTestHome home;
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    const std::string none;
+    const std::string password = "not-a-real-one\n";
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> words;
+        const std::string* input;
+        std::string said;
+    } cases[] = {
+        {"a name that is not UTF-8", {"-createWorkgroup", "name=\xff\xfe Fonts"}, nullptr,
+         "GLibXMLSerializable::kInvalidTextContent (" + std::to_string(GetErrorCodeForName(
+                                                            "GLibXMLSerializable::kInvalidTextContent")) +
+             "): a value on the command line is not valid UTF-8 text"},
+        {"a login without a password", {"-login", "email=someone@example.com"}, &none,
+         "CoreErrorCodes::kInvalidParam (67108864): no password was read"},
+        {"a login without a font server", {"-login", "email=someone@example.com"}, &password,
+         "GTressoryServerFacade::kConnectionFailed (" +
+             std::to_string(GetErrorCodeForName("GTressoryServerFacade::kConnectionFailed")) +
+             "): no font server could be reached"},
+    };
+    for (const auto& c : cases)
+    {
+        const SRun run = RunFontctl(c.words, c.input);
+        EXPECT_EQ(1, run.status) << c.what;
+        EXPECT_NE(std::string::npos, run.err.find("Error: " + c.said)) << c.what << ": " << run.err;
     }
     EXPECT_EQ(0, RunFontctl({"-shutdown"}).status);
     EXPECT_EQ(0, agent.WaitForExit());
