@@ -501,6 +501,7 @@ TEST(FontctlVaultArchiveTest, ARestoreWhileAnotherRunsIsRefusedInWordsAndLosesNo
                                    "again once it has ended\n"))
             << refused.out;
         EXPECT_EQ(std::string::npos, refused.out.find("GVaultArchiver_CreatingNewVault")) << refused.out;
+        EXPECT_EQ(std::string::npos, refused.out.find("Finished unarchiving vault")) << refused.out;
     };
     {
         // Another process's restore holds the user's restore lock.
