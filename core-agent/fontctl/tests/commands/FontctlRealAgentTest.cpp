@@ -281,10 +281,10 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
         {"random bytes", {"-addFonts", "paths=" + noise, library}, 1, "", {NotAFontEntry(1, noise), okReply}, ""},
         {"/etc/passwd", {"-addFonts", "paths=/etc/passwd", library}, 1, "",
          {NotAFontEntry(1, "/etc/passwd"), okReply}, ""},
-        // A font beside it was added (here: found in the library already),
-        // so the add succeeds; the text file still has its entry.
+        // A font beside it was added (here: found in the library already);
+        // the text file has its entry and fails the command.
         {"a font and a text file", {"-addFonts", "paths=" + SfDejaVuFolder() + "DejaVuSansMono.ttf," + text, library},
-         0, "",
+         1, "",
          {"<str>GShapeforgeResults::kNotAFontFile</str>",
           "<kv key=\"originalFont\"><value type=\"string\" size=\"1\"><str>" + text + "</str>", okReply},
          ""},
@@ -304,7 +304,7 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
         {"an unreadable folder", {"-addFonts", "paths=" + lockedFolder, library}, 1, "",
          {lockedEntry, "<str>" + lockedFolder + "</str>", okReply}, ""},
         {"a font and an unreadable file", {"-addFonts", "paths=" + SfDejaVuFolder() + "DejaVuSansMono.ttf," + locked,
-         library}, 0, "", {lockedEntry, "<str>" + locked + "</str>", okReply}, ""},
+         library}, 1, "", {lockedEntry, "<str>" + locked + "</str>", okReply}, ""},
         // Every face refused: the task ends well, the command does not.
         {"a face the system's own copy wins over", {"-activateFonts", "ids=" + mono}, 1, "",
          {frame, "<kv key=\"" + mono + "\">", "kCantActivateDueToSystemFontConflict", doneReply}, ""},
