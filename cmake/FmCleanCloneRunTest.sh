@@ -7,7 +7,10 @@
 #  - no log of its home holds an "[Error]" line (a helper the agent starts
 #    and the run did not build leaves them there);
 #  - the links of the fonts it activated lie in a folder the README's table
-#    of files names for them.
+#    of files names for them;
+#  - a run on a folder without fonts fails with one sentence naming it;
+#  - Ctrl-C during the add ends the run with its sentence, its agent
+#    stopped before the script ends.
 #   FmCleanCloneRunTest.sh <build folder>
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -96,4 +99,34 @@ for line in outside:
     print("not in a folder README.md names for links:", line.rstrip())
 sys.exit(1 if outside else 0)
 EOF
-echo "done: no error logged, links where the README says"
+# A folder without fonts: one sentence on stderr, naming the folder.
+mkdir "$work/no-fonts"
+if "$clone/scripts/run" "$work/no-fonts" >"$work/empty.out" 2>"$work/empty.err"; then
+  fail "a run on a folder without fonts succeeded"
+fi
+[ "$(wc -l <"$work/empty.err")" -eq 1 ] && grep -q -F "$work/no-fonts holds no font" "$work/empty.err" ||
+  fail "a run on a folder without fonts did not end with one sentence naming it:"$'\n'"$(cat "$work/empty.err")"
+
+# Ctrl-C as a terminal sends it (to the run's whole process group, SIGINT
+# at its default) once the add has started.
+python3 - "$clone/scripts/run" "$fonts" "$work/interrupted.out" "$clone/build/bin/Typewarden" <<'EOF' ||
+import os, signal, subprocess, sys, time
+run, fonts, out, agent = sys.argv[1:]
+def foreground():
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+    os.setpgid(0, 0)
+with open(out, "w") as sink:
+    p = subprocess.Popen([run, fonts], stdout=sink, stderr=subprocess.STDOUT, preexec_fn=foreground)
+    deadline = time.monotonic() + 120
+    while "== Adding" not in open(out).read() and p.poll() is None and time.monotonic() < deadline:
+        time.sleep(0.05)
+    os.killpg(p.pid, signal.SIGINT)
+    status = p.wait()
+left = subprocess.run(["pgrep", "-f", "-x", agent + " -standalone"], capture_output=True, text=True).stdout.split()
+text = open(out).read()
+if status == 0 or "scripts/run: interrupted while adding the fonts of" not in text or left:
+    print("status", status, "agents left", left, "output:\n" + text)
+    sys.exit(1)
+EOF
+  fail "Ctrl-C did not end the run with its agent stopped"
+echo "done: no error logged, links where the README says, failures and Ctrl-C end in words"

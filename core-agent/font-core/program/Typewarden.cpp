@@ -19,7 +19,22 @@
 
 int main(int argc, char** argv)
 {
-    // First, so a crash anywhere after it leaves a report.
+    std::string commandText;
+    for (int i = 1; i < argc; ++i)
+    {
+        commandText += argv[i];
+        commandText += ' ';
+    }
+    commandText = GStringUtils::StripTrailingWhitespace(commandText);
+    // Words that start nothing (--help, a word the agent does not take) are
+    // answered first, before anything below makes a file or a thread.
+    GCommand_About::RegisterKitCommands();
+    GOrchidraAgentAppController& controller = GOrchidraAgentAppController::GetSharedInstance();
+    TUInt32 answer = 0;
+    if (!controller.ReadCommandLine(commandText, answer))
+        return controller.ExitStatusForRun(answer);
+
+    // First of the start, so a crash anywhere after it leaves a report.
     (void)GCrashReportWriter::Install();
     // Before any thread exists, so that every thread inherits the mask and
     // only the event loop's signalfd sees the stop signals.
@@ -30,22 +45,11 @@ int main(int argc, char** argv)
     (void)GSqliteDatabase::TurnOffMemoryStatistics();
     GScopedManagedMemory managedMemory;
 
-    std::string commandText;
-    for (int i = 1; i < argc; ++i)
-    {
-        commandText += argv[i];
-        commandText += ' ';
-    }
-    commandText = GStringUtils::StripTrailingWhitespace(commandText);
-
-    GOrchidraAgentAppController& controller = GOrchidraAgentAppController::GetSharedInstance();
     RegisterAgentMessageHandlers();
     InstallOrchidraAgentServices();
     // Temporary font activations end with the agent that made them.
     (void)GOSFontRegistry::ScheduleAgentStartAndStop();
     // The font manager reads font files through the analysis helper.
     GShapeforgeFontFileAnalyzer::Install();
-    // The commands a test-command run can use.
-    GCommand_About::RegisterKitCommands();
     return controller.ExitStatusForRun(controller.RunApplication(commandText));
 }

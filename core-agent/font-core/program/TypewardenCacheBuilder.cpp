@@ -8,8 +8,29 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <string>
+
+#include "GProgramUsage.h"
+
+namespace
+{
+const char* const kUsage = "Usage: TypewardenCacheBuilder FOLDER...\n"
+                           "Rebuilds the fontconfig cache of each folder; the agent runs it for its link folders.\n";
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (GProgramUsage::AsksForHelp(argc, argv))
+        return GProgramUsage::WriteHelp(kUsage);
+    if (argc < 2)
+        return GProgramUsage::Refuse("TypewardenCacheBuilder needs the folders whose caches it rebuilds.", kUsage);
+    // The agent names folders by their absolute paths: anything else is a
+    // word it does not take.
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] != '/')
+            return GProgramUsage::Refuse(std::string("TypewardenCacheBuilder does not take '") + argv[i] +
+                                             "': it takes absolute folder paths.",
+                                         kUsage);
     FcConfig* config = FcInitLoadConfig();
     if (config == nullptr)
         return 1;

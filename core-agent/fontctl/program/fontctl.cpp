@@ -2,8 +2,13 @@
 // opens its log (unless the line's commands need neither), prepares the
 // process and runs the command line through the tool's interpreter.
 //
-// Exit status: 0 every command succeeded; 1 a command failed; 2 a parse or
-// validation error, or no command; 255 the run could not start.
+// Exit status: 0 every command succeeded; 1 a command failed or the output
+// could not be written whole; 2 a parse or validation error, or no command;
+// 255 the run could not start.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -12,8 +17,10 @@
 #include "GOrchidraConfig.h"
 #include "GOrchidraFacade.h"
 #include "GOrchidraSdk.h"
+#include "GProgramUsage.h"
 #include "GQuilloCommandRegistration.h"
 #include "GQuilloCommands.h"
+#include "GQuilloOutputBuffer.h"
 #include "GScopedManagedMemory.h"
 #include "GStartRefusal.h"
 #include "GSingleton.h"
@@ -22,7 +29,7 @@
 namespace
 {
 constexpr int kExitCommandFailed = 1;
-constexpr int kExitRejected = 2;
+constexpr int kExitRejected = GProgramUsage::kExitStatus_Usage;
 constexpr int kExitStartFailed = 255;
 
 struct SModeWord
@@ -35,6 +42,41 @@ const SModeWord kModeWords[] = {
     {"-clientserver", GOrchidraConfig::eClientServer},
     {"-thinclient", GOrchidraConfig::eThinClient},
 };
+// Whether standard output is open. A closed one is refused before anything
+// opens a file: the first file opened would take its descriptor and get the
+// output written into it.
+bool IsOutputOpen()
+{
+    return ::fcntl(STDOUT_FILENO, F_GETFD) != -1;
+}
+
+// What the commands printed, all of it or the reason it was cut (a full
+// disk cuts a file mid-way, /dev/full takes nothing): a cut answer must not
+// pass for a whole one. false, with the reason on stderr, when it was cut.
+bool FinishOutput(GQuilloOutputBuffer& output)
+{
+    std::cout.flush();
+    const int reason = output.Finish();
+    if (reason == 0)
+        return true;
+    std::cerr << "fontctl: its output could not be written whole (" << std::strerror(reason) << ")." << std::endl;
+    return false;
+}
+
+// The line's commands checked before anything runs, so that a bad line
+// starts nothing and makes no file: the reason, the usage and where the
+// commands are listed on stderr.
+bool CheckLine(const std::vector<std::string>& tokens)
+{
+    GQuilloCommandInterpreter& interpreter = GSingleton<GQuilloCommandInterpreter>::GetSharedInstance();
+    if (interpreter.CheckCommands(tokens, std::cerr))
+        return true;
+    std::cerr << "Usage: " << kQuilloUsageLine << std::endl
+              << "Run 'fontctl -help' for the commands and the arguments each takes." << std::endl;
+    return false;
+}
+
+int Run(int argc, char** argv);
 } // namespace
 
 int QuilloMain(const std::vector<std::string>& tokens)
@@ -57,7 +99,23 @@ int main(int argc, char** argv)
 {
     GScopedManagedMemory managedMemory;
     RegisterQuilloCommands();
+    if (!IsOutputOpen())
+    {
+        std::cerr << "fontctl: its standard output is closed; nothing was run." << std::endl;
+        return kExitCommandFailed;
+    }
+    GQuilloOutputBuffer output(STDOUT_FILENO);
+    std::streambuf* const stdoutBuffer = std::cout.rdbuf(&output);
+    const int status = Run(argc, argv);
+    const bool written = FinishOutput(output);
+    std::cout.rdbuf(stdoutBuffer);
+    return written ? status : kExitCommandFailed;
+}
 
+namespace
+{
+int Run(int argc, char** argv)
+{
     const std::string first = argc > 1 ? argv[1] : "";
     GOrchidraConfig::EProductMode mode = GOrchidraConfig::eStandalone;
     int firstToken = 1;
@@ -78,6 +136,11 @@ int main(int argc, char** argv)
     std::vector<std::string> tokens;
     for (int i = firstToken; i < argc; ++i)
         tokens.emplace_back(argv[i]);
+    // The words a newcomer asks for the usage with run -help.
+    if (tokens.size() == 1 && GProgramUsage::IsHelpWord(tokens.front()))
+        tokens.front() = "-help";
+    if (!CheckLine(tokens))
+        return kExitRejected;
     // -version and -about use nothing of the library: without its start they
     // take a fraction of the time.
     const bool needsLibrary = QuilloLineNeedsLibrary(tokens);
@@ -118,3 +181,4 @@ int main(int argc, char** argv)
     GSystem::OSShutdownRuntime();
     return status;
 }
+} // namespace

@@ -76,6 +76,16 @@ inline std::string FontFilesUnderHome()
     return files;
 }
 
+// What fontctl writes on stderr for a line it refuses (nothing on stdout):
+// the reason, as the interpreter's lines give it, the tool's usage and
+// where the commands are listed.
+inline std::string FontctlRefusal(const std::string& reason)
+{
+    return reason +
+           "Usage: fontctl [-standalone | -clientserver | -thinclient] -<command> name=value ... [-<command> ...]\n"
+           "Run 'fontctl -help' for the commands and the arguments each takes.\n";
+}
+
 // The statements, for fontctl -sql, that make faces of one family in library
 // 1, straight in the database the way the library keeps them, with the
 // foundry, classification, family, family group and library they name when

@@ -7,16 +7,27 @@
 #include <string>
 
 #include "GCrashReportWriter.h"
+#include "GProgramUsage.h"
 #include "PluginInstaller.h"
+
+namespace
+{
+const char* const kUsage = "Usage: Brisolan PROBE-FILE-NAME\n"
+                           "Prints the programs that edit a file with the name's extension, one a line; the "
+                           "installer runs it.\n";
+} // namespace
 
 int main(int argc, char** argv)
 {
-    (void)GCrashReportWriter::Install();
+    if (GProgramUsage::AsksForHelp(argc, argv))
+        return GProgramUsage::WriteHelp(kUsage);
     if (argc != 2)
-    {
-        fprintf(stderr, "usage: Brisolan <probe file name>\n");
-        return 2;
-    }
+        return GProgramUsage::Refuse("Brisolan takes one probe file name.", kUsage);
+    // A probe name is a file name such as "x.indd": a word that starts
+    // with a dash is an option it does not have.
+    if (argv[1][0] == '-')
+        return GProgramUsage::Refuse(std::string("Brisolan does not take '") + argv[1] + "'.", kUsage);
+    (void)GCrashReportWriter::Install();
     for (const std::string& program : PluginInstaller::editorsOfProbeFile(argv[1]))
         printf("%s\n", program.c_str());
     return fflush(stdout) == 0 ? 0 : 1;

@@ -2,13 +2,24 @@
 // the agent now starts through its systemd user unit. Exit status 0 when no
 // such entry is left.
 
-#include <cstdio>
+#include <string>
 
 #include "GCrashReportWriter.h"
+#include "GProgramUsage.h"
 #include "LoginItemAPI.h"
 
-int main()
+namespace
 {
+const char* const kUsage = "Usage: Tavenrue\n"
+                           "Removes the user's autostart entries that start a Typewarden; the installer runs it.\n";
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (GProgramUsage::AsksForHelp(argc, argv))
+        return GProgramUsage::WriteHelp(kUsage);
+    if (argc > 1)
+        return GProgramUsage::Refuse(std::string("Tavenrue does not take '") + argv[1] + "'.", kUsage);
     (void)GCrashReportWriter::Install();
     const char* const kAgentName = "Typewarden";
     bool failed = false;

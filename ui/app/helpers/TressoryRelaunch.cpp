@@ -14,9 +14,10 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "GProgramUsage.h"
 
 extern char** environ;
 
@@ -41,17 +42,23 @@ void WaitForExit(pid_t pid)
 }
 }  // namespace
 
+namespace
+{
+const char* const kUsage = "Usage: TressoryRelaunch PROGRAM PID\n"
+                           "Starts the program again once the process PID has ended; the program asks for it.\n";
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (GProgramUsage::AsksForHelp(argc, argv))
+        return GProgramUsage::WriteHelp(kUsage);
     if (argc != 3)
-    {
-        std::fprintf(stderr, "usage: TressoryRelaunch <program> <pid>\n");
-        return 2;
-    }
+        return GProgramUsage::Refuse("TressoryRelaunch takes a program and a process id.", kUsage);
     char* end = nullptr;
     const long pid = std::strtol(argv[2], &end, 10);
     if (end == argv[2] || *end != '\0' || pid <= 0)
-        return 2;
+        return GProgramUsage::Refuse(std::string("TressoryRelaunch does not take '") + argv[2] + "' as a process id.",
+                                     kUsage);
     WaitForExit(static_cast<pid_t>(pid));
 
     posix_spawnattr_t attributes;

@@ -20,6 +20,11 @@ public:
     void InterpretCommands(const std::vector<std::string>& tokens, std::ostream& out);
     void InterpretCommands(const std::vector<std::string>& tokens, std::string& output);
     void InterpretCommands(const std::string& commandLine, std::string& output);
+    // Parses and validates the line without running any of it: true when it
+    // names at least one command and every command is well formed; else the
+    // reason (the lines a run would print) on err. Needs nothing but the
+    // registry, so a program can refuse a bad line before it touches a file.
+    bool CheckCommands(const std::vector<std::string>& tokens, std::ostream& err);
 
     bool ParseCommands(const std::vector<std::string>& tokens);
     bool ValidateCommands();

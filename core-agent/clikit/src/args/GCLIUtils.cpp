@@ -1,14 +1,16 @@
 #include "GCLIUtils.h"
 
-#include "GCLIArgumentMap.h"
-#include "GCheck.h"
-#include "GFile.h"
-#include "GFileSystemSpec.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-namespace
-{
-const char* const kLogId = "Miscellaneous";
-}
+#include <cerrno>
+#include <cstring>
+
+#include "CoreErrorCodes.h"
+#include "GCLIArgumentMap.h"
+#include "GFileSystem.h"
+#include "GFileSystemSpec.h"
 
 bool GCLIUtils::GetFileSpecArg(const GCLIArgumentMap& args, GFileSystemSpec& outSpec, const std::string& name)
 {
@@ -29,27 +31,84 @@ bool GCLIUtils::GetXMLArg(const GCLIArgumentMap& args, std::string& outXML, cons
     return outXML.size() > 3;
 }
 
-bool GCLIUtils::GetXMLTextFromFileOrXMLArg(const GCLIArgumentMap& args, std::string& outXML,
-                                           const std::string& fileArg, const std::string& xmlArg)
+TUInt32 GCLIUtils::GetXMLTextFromFileOrXMLArg(const GCLIArgumentMap& args, std::string& outXML,
+                                              const std::string& fileArg, const std::string& xmlArg,
+                                              std::string& problem)
 {
     GFileSystemSpec fileSpec;
-    if (!GetFileSpecArg(args, fileSpec, fileArg))
-        return GetXMLArg(args, outXML, xmlArg);
-    GFile file;
-    TUInt32 err = file.Open(fileSpec, GFile::eRead);
-    if (err != 0)
+    if (GetFileSpecArg(args, fileSpec, fileArg))
+        return ReadInputFile(args.GetArgAsString(fileArg), outXML, problem);
+    if (GetXMLArg(args, outXML, xmlArg))
+        return 0;
+    problem = "give the query as \"" + fileArg + "=\" (a file) or \"" + xmlArg + "=\" (its XML text)";
+    return CoreErrorCodes::kInvalidParam;
+}
+
+TUInt32 GCLIUtils::ReadInputFile(const std::string& path, std::string& text, std::string& problem)
+{
+    const std::string quoted = "'" + path + "'";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
     {
-        GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, err, __FILE__, __LINE__,
-                            "file.Open(fileSpec, GFile::eRead)");
-        return false;
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR)
+        {
+            problem = "no file at " + quoted;
+            return GFileSystem::kFileNotFound;
+        }
+        if (err == EACCES || err == EPERM)
+        {
+            problem = "permission denied: " + quoted + " may not be read";
+            return GFileSystem::kFileIsLocked;
+        }
+        problem = quoted + " cannot be opened (" + std::strerror(err) + ")";
+        return GFileSystem::kInvalidPath;
     }
-    err = file.Read(outXML);
-    if (err != 0)
+    struct stat st;
+    TUInt32 code = 0;
+    if (::fstat(fd, &st) != 0)
     {
-        GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, err, __FILE__, __LINE__, "file.Read(strOutXML)");
-        return false;
+        problem = quoted + " cannot be read (" + std::strerror(errno) + ")";
+        code = GFileSystem::kInvalidPath;
     }
-    return true;
+    else if (S_ISDIR(st.st_mode))
+    {
+        problem = quoted + " is a folder, not a file";
+        code = GFileSystem::kInvalidPath;
+    }
+    else if (!S_ISREG(st.st_mode))
+    {
+        problem = quoted + " is not a regular file (a pipe, a socket or a device)";
+        code = GFileSystem::kInvalidPath;
+    }
+    std::string read;
+    char buffer[65536];
+    while (code == 0)
+    {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+        {
+            problem = quoted + " cannot be read (" + std::strerror(errno) + ")";
+            code = GFileSystem::kInvalidPath;
+        }
+        else if (n == 0)
+            break;
+        else if (read.size() + static_cast<size_t>(n) > kMaxInputFileBytes)
+        {
+            problem = quoted + " is larger than " + std::to_string(kMaxInputFileBytes / (1024 * 1024)) + " MiB";
+            code = CoreErrorCodes::kInvalidParam;
+        }
+        else
+            read.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (code != 0)
+        return code;
+    // Text up to its first zero byte, as the file's text reader keeps it.
+    text = read.substr(0, read.find('\0'));
+    return 0;
 }
 
 bool GCLIUtils::GetVerboseArg(const GCLIArgumentMap& args)

@@ -5,6 +5,11 @@
 
 #include "GCLIUtils.h"
 
+namespace
+{
+const char* const kNoCommandsLine = "ERROR: Didn't find any commands to execute. ";
+} // namespace
+
 GCLICommandInterpreter::GCLICommandInterpreter() : m_out(&m_buffer) {}
 
 GCLICommandInterpreter::~GCLICommandInterpreter() = default;
@@ -37,6 +42,21 @@ void GCLICommandInterpreter::InterpretCommands(const std::vector<std::string>& t
 void GCLICommandInterpreter::InterpretCommands(const std::string& commandLine, std::string& output)
 {
     InterpretCommands(GCLIUtils::SplitCommandLine(commandLine), output);
+}
+
+bool GCLICommandInterpreter::CheckCommands(const std::vector<std::string>& tokens, std::ostream& err)
+{
+    std::ostream* const out = m_out;
+    m_out = &err;
+    bool ok = ParseCommands(tokens) && ValidateCommands();
+    if (ok && m_requests.empty())
+    {
+        err << kNoCommandsLine << std::endl;
+        ok = false;
+    }
+    DestroyCommands();
+    m_out = out;
+    return ok;
 }
 
 bool GCLICommandInterpreter::ParseCommands(const std::vector<std::string>& tokens)
@@ -86,7 +106,7 @@ void GCLICommandInterpreter::RunAllCommands()
 {
     if (m_requests.empty())
     {
-        *m_out << "ERROR: Didn't find any commands to execute. " << std::endl << std::endl;
+        *m_out << kNoCommandsLine << std::endl << std::endl;
         return;
     }
     try

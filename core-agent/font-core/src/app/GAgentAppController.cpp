@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 
 #include "CoreErrorCodes.h"
 #include "GAgentConstants.h"
@@ -13,6 +14,7 @@
 #include "GIPCSettings.h"
 #include "GCLICommandInterpreter.h"
 #include "GDurableFile.h"
+#include "GErrorCodeRegistry.h"
 #include "GFileLogAppender.h"
 #include "GFileSystem.h"
 #include "GLogger.h"
@@ -239,6 +241,9 @@ TUInt32 GAgentAppController::RunTestCommands(const std::string& commandText)
     interpreter.InterpretCommands(commandText, output);
     GLogger::GetSharedInstance().LogString("%s", output.c_str());
     WriteTestOutputFile(output);
+    // Who typed the commands sees what they printed without looking for
+    // the file.
+    std::cerr << output << std::flush;
 
     // A rejected line ran no test at all, so it fails as well.
     TUInt32 result = CoreErrorCodes::kSuccess;
@@ -260,7 +265,11 @@ void GAgentAppController::WriteTestOutputFile(const std::string& output)
     else
         testOutputFileSpec = GFileSystem::OSGetCWD();
     testOutputFileSpec.AppendPathComponent("test-output.txt");
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, GDurableFile::WriteFile(testOutputFileSpec, output));
+    const TUInt32 err = GDurableFile::WriteFile(testOutputFileSpec, output);
+    if (err != CoreErrorCodes::kSuccess)
+        GProcessInfo::TellUserOnStderr("cannot write " + testOutputFileSpec.GetFullPath() + " (" +
+                                       GetNameForErrorCode(err) + "); the commands' output follows here only.");
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, err);
 }
 
 TUInt32 GAgentAppController::Run()

@@ -2,9 +2,12 @@
 
 #include <cassert>
 #include <iostream>
+#include <sstream>
 
 #include "CoreErrorCodes.h"
 #include "GAgentServices.h"
+#include "GCLICommandInterpreter.h"
+#include "GCLIUtils.h"
 #include "GCheck.h"
 #include "GDefaultSmartSets.h"
 #include "GFontManagerConstants.h"
@@ -12,6 +15,7 @@
 #include "GOrchidraSql.h"
 #include "GPopulateMetadataManager.h"
 #include "GProcessInfo.h"
+#include "GProgramUsage.h"
 #include "GSqliteDatabaseConnMgr.h"
 #include "GStartRefusal.h"
 #include "GStringUtils.h"
@@ -53,25 +57,48 @@ int GOrchidraAgentAppController::ExitStatusForRun(TUInt32 result) const
     return result != CoreErrorCodes::kSuccess && mStartRefused ? kExitStatus_StartRefused : ExitStatusForResult(result);
 }
 
-void GOrchidraAgentAppController::WriteUsage(const std::string& refusedWord)
+std::string GOrchidraAgentAppController::GetProgramName()
 {
     std::string program;
     if (GProcessInfo::OSGetCurrentProcessName(program) != CoreErrorCodes::kSuccess || program.empty())
         program = "Typewarden";
-    if (refusedWord.empty())
-        std::cerr << program << " needs a mode word." << std::endl;
-    else
-        std::cerr << program << " does not take '" << refusedWord << "'." << std::endl;
+    return program;
+}
+
+std::string GOrchidraAgentAppController::GetUsage()
+{
+    const std::string program = GetProgramName();
     const std::string clientWords = " [" + GOrchidraConfig::GetNoLoginAtLaunchCmdLineOption() + " | " +
                                     GOrchidraConfig::GetLaunchUIIfNoLoginCmdLineOption() + "]";
-    std::cerr << "Usage: " << program << " " << GOrchidraConfig::GetStandaloneModeCmdLineOption() << std::endl
-              << "       " << program << " " << GOrchidraConfig::GetClientServerModeCmdLineOption() << clientWords
-              << std::endl
-              << "       " << program << " " << GOrchidraConfig::GetThinClientModeCmdLineOption() << clientWords
-              << std::endl
-              << "The font manager's agent, one per user, in the product mode the word names; the user's service "
-                 "manager or a client starts it."
-              << std::endl;
+    std::ostringstream usage;
+    usage << "Usage: " << program << " " << GOrchidraConfig::GetStandaloneModeCmdLineOption() << std::endl
+          << "       " << program << " " << GOrchidraConfig::GetClientServerModeCmdLineOption() << clientWords
+          << std::endl
+          << "       " << program << " " << GOrchidraConfig::GetThinClientModeCmdLineOption() << clientWords
+          << std::endl
+          << "The font manager's agent, one per user, in the product mode the word names; the user's service "
+             "manager or a client starts it."
+          << std::endl;
+    return usage.str();
+}
+
+void GOrchidraAgentAppController::WriteUsage(const std::string& refusal)
+{
+    (void)GProgramUsage::Refuse(refusal, GetUsage());
+}
+
+bool GOrchidraAgentAppController::CheckTestCommands(const std::string& cmdLine)
+{
+    std::ostringstream why;
+    GCLICommandInterpreter interpreter;
+    if (interpreter.CheckCommands(GCLIUtils::SplitCommandLine(cmdLine), why))
+        return true;
+    const std::string program = GetProgramName();
+    // The interpreter's first line says which word it does not take.
+    std::string reason = why.str();
+    reason = reason.substr(0, reason.find('\n'));
+    WriteUsage(program + " does not take '" + cmdLine + "' (" + reason + ").");
+    return false;
 }
 
 void GOrchidraAgentAppController::ReportStartFailure(TUInt32 err)
@@ -79,9 +106,7 @@ void GOrchidraAgentAppController::ReportStartFailure(TUInt32 err)
     // A second agent and failed test commands have said so already.
     if (err == CoreErrorCodes::kSuccess || err == kInstanceAlreadyRunning || err == kUnitTestsFailedErr)
         return;
-    std::string program;
-    if (GProcessInfo::OSGetCurrentProcessName(program) != CoreErrorCodes::kSuccess || program.empty())
-        program = "Typewarden";
+    const std::string program = GetProgramName();
     const GStartRefusal::SReason reason = GStartRefusal::Explain(program, err, true);
     mStartRefused = reason.userMustAct;
     std::cerr << reason.sentence << std::endl;
@@ -110,10 +135,20 @@ TUInt32 GOrchidraAgentAppController::LaunchUI()
     return GOrchidraConfig::LaunchUI();
 }
 
-TUInt32 GOrchidraAgentAppController::RunApplication(const std::string& commandText)
+bool GOrchidraAgentAppController::ReadCommandLine(const std::string& commandText, TUInt32& answer)
 {
+    mCommandLineRead = true;
+    answer = CoreErrorCodes::kSuccess;
     std::vector<std::string> words = GStringUtils::TokenizeString(commandText, " ");
     const std::string firstWord = words.empty() ? std::string() : words.front();
+    // --help or -h, alone or after the mode word: the usage, and nothing
+    // started.
+    if ((words.size() == 1 && GProgramUsage::IsHelpWord(words[0])) ||
+        (words.size() == 2 && GProgramUsage::IsHelpWord(words[1])))
+    {
+        answer = GProgramUsage::WriteHelp(GetUsage()) == 0 ? CoreErrorCodes::kSuccess : CoreErrorCodes::kError;
+        return false;
+    }
     if (!words.empty())
     {
         // The first word is consumed whether or not it is a mode word.
@@ -141,15 +176,33 @@ TUInt32 GOrchidraAgentAppController::RunApplication(const std::string& commandTe
             words.erase(words.begin());
         }
     }
-    const std::string cmdLine = GStringUtils::EnstringTokens(words, " ");
+    mTestCommands = GStringUtils::EnstringTokens(words, " ");
     if (mAgentProductMode == GOrchidraConfig::eUnknown)
     {
-        WriteUsage(firstWord);
+        const std::string program = GetProgramName();
+        WriteUsage(firstWord.empty() ? program + " needs a mode word." : program + " does not take '" + firstWord + "'.");
         mUsageWritten = true;
-        return CoreErrorCodes::kInvalidParam;
+        answer = CoreErrorCodes::kInvalidParam;
+        return false;
     }
+    // Test commands that are no commands are refused before the start makes
+    // any file (the log, test-output.txt).
+    if (!mTestCommands.empty() && !CheckTestCommands(mTestCommands))
+    {
+        mUsageWritten = true;
+        answer = CoreErrorCodes::kInvalidParam;
+        return false;
+    }
+    return true;
+}
+
+TUInt32 GOrchidraAgentAppController::RunApplication(const std::string& commandText)
+{
+    TUInt32 answer = CoreErrorCodes::kSuccess;
+    if (!mCommandLineRead && !ReadCommandLine(commandText, answer))
+        return answer;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, InstallTasks());
-    const TUInt32 err = GAgentAppController::RunApplication(cmdLine);
+    const TUInt32 err = GAgentAppController::RunApplication(mTestCommands);
     ReportStartFailure(err);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
     return CoreErrorCodes::kSuccess;

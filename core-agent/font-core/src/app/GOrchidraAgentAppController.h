@@ -25,7 +25,8 @@ public:
     // Exit statuses of the program.
     static constexpr int kExitStatus_Success = 0;
     static constexpr int kExitStatus_Failure = 1;
-    // The command line lacks the mode word: the usage was written instead.
+    // The command line lacks the mode word, or has a word the agent does
+    // not take: the usage was written instead.
     static constexpr int kExitStatus_Usage = 2;
     static constexpr int kExitStatus_TestCommandsFailed = 4;
     // Another agent of the user runs; the service manager does not restart
@@ -43,6 +44,13 @@ public:
 
     ~GOrchidraAgentAppController() override;
 
+    // Reads the mode word, the launch word and the test commands of the
+    // command text (RunApplication reads it when this was not called).
+    // false when the text starts nothing: the usage was written, on stdout
+    // for --help or -h, else on stderr after what was not taken, and answer
+    // is the run's result for ExitStatusForRun. Makes no file, so the
+    // program asks it before anything that would.
+    bool ReadCommandLine(const std::string& commandText, TUInt32& answer);
     TUInt32 RunApplication(const std::string& commandText) override;
     TUInt32 GetDebugLogFilePath(GFileSystemSpec& path) override;
     TUInt32 GetMaxDebugLogFileSize() override;
@@ -76,8 +84,16 @@ protected:
 private:
     // A start that failed says why on stderr and in the log.
     void ReportStartFailure(TUInt32 err);
-    // The usage on stderr, after what of the command line was not taken.
-    static void WriteUsage(const std::string& refusedWord);
+    // The program's name as it was started ("Typewarden" when unknown).
+    static std::string GetProgramName();
+    // The usage, whole lines.
+    static std::string GetUsage();
+    // The usage on stderr, after the refusal (one line) of what of the
+    // command line was not taken.
+    static void WriteUsage(const std::string& refusal);
+    // Whether the words after the mode word are test commands the agent
+    // has; else the usage is written, naming the word.
+    static bool CheckTestCommands(const std::string& cmdLine);
 
     bool mInitialized;
     GOrchidraConfig::EProductMode mAgentProductMode;
@@ -85,4 +101,7 @@ private:
     bool mLaunchUIIfNoLogin;
     bool mStartRefused = false;
     bool mUsageWritten = false;
+    bool mCommandLineRead = false;
+    // What follows the mode and launch words: test commands, or nothing.
+    std::string mTestCommands;
 };

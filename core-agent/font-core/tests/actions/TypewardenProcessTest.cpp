@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 #include "FcAgentProcess.h"
 #include "FcTestClient.h"
 #include "FmTestSandbox.h"
@@ -103,9 +105,10 @@ TEST_F(TypewardenProcessTest, ClientThatVanishedLosesItsRegistrationsAndOthersSt
 
 TEST(TypewardenCommandLineTest, WordsThatRunNoServiceEndTheProgramWithoutTouchingFiles)
 {
-    // No mode word, a first word that is none (a help request among them):
-    // the usage on stderr, naming the word, and status 2. A thin client
-    // without a server for its test commands fails as a run does.
+    // No mode word, a first word that is none, a test-command word that is
+    // none wherever it stands: the usage on stderr, naming the word, and
+    // status 2. --help or -h: the usage on stdout and status 0. A thin
+    // client without a server for its test commands fails as a run does.
     struct SCase
     {
         std::vector<std::string> words;
@@ -114,9 +117,16 @@ TEST(TypewardenCommandLineTest, WordsThatRunNoServiceEndTheProgramWithoutTouchin
     };
     const SCase cases[] = {
         {{}, 2, "Typewarden needs a mode word.\n"},
-        {{"--help"}, 2, "Typewarden does not take '--help'.\n"},
+        {{"--help"}, 0, nullptr},
+        {{"-standalone", "-h"}, 0, nullptr},
         {{"-bogus", "-standalone"}, 2, "Typewarden does not take '-bogus'.\n"},
-        {{"-thinclient", "-launch-ui-if-no-login", "x"}, 1, nullptr},
+        {{"-standalone", "-help"}, 2, "Typewarden does not take '-help' (ERROR: 'help' is not a valid command).\n"},
+        {{"-standalone", "-nologinatlaunch"}, 2,
+         "Typewarden does not take '-nologinatlaunch' (ERROR: 'nologinatlaunch' is not a valid command).\n"},
+        {{"-standalone", "-about", "bogus"}, 2,
+         "Typewarden does not take '-about bogus' (ERROR: Incorrect format (in 'bogus') while parsing command "
+         "'-about'. All arguments must be in the format 'Argument=Value').\n"},
+        {{"-thinclient", "-launch-ui-if-no-login", "-about"}, 1, nullptr},
     };
     const std::string errPath = FmTestMakeTempFolder("words") + "/err";
     for (const SCase& c : cases)
@@ -152,32 +162,24 @@ TEST(TypewardenCommandLineTest, TestCommandsRunBesideTheServiceAndReportTheirOut
     std::string outputFile = FM_TYPEWARDEN_PATH;
     outputFile = outputFile.substr(0, outputFile.rfind('/')) + "/test-output.txt";
 
-    struct
-    {
-        std::vector<std::string> words;
-        int status;
-        std::string output;
-    } const cases[] = {
-        {{"-standalone", "-about"}, 0, "ALL ABOUT CLI.\n"},
-        {{"-standalone", "-nologinatlaunch"}, 4,
-         "ERROR: 'nologinatlaunch' is not a valid command\nERROR: Didn't find any commands to execute. \n\n"},
-        {{"-standalone", "-about", "bogus"}, 4,
-         "ERROR: Incorrect format (in 'bogus') while parsing command '-about'. All arguments must be in the format "
-         "'Argument=Value'\nERROR: Didn't find any commands to execute. \n\n"},
-    };
-    for (const auto& c : cases)
-    {
-        FcAgentProcess run;
-        ASSERT_TRUE(run.Start(c.words));
-        EXPECT_EQ(c.status, run.WaitForExit()) << c.output;
-        GFile file;
-        std::string text;
-        ASSERT_EQ(0u, file.Open(GFileSystemSpec(outputFile), GFile::eRead));
-        ASSERT_EQ(0u, file.Read(text));
-        EXPECT_EQ(c.output, text);
-        EXPECT_TRUE(FcAgentProcess::RuntimeFileExists("NameServer.db"));
-        EXPECT_TRUE(FcAgentProcess::RuntimeFileExists("Typewarden.pid"));
-    }
+    // The output goes to the file and to stderr; words that are no test
+    // commands are refused before any file is made (the words above).
+    const std::string errPath = FmTestMakeTempFolder("commands") + "/err";
+    ::unlink(outputFile.c_str());
+    FcAgentProcess run;
+    run.SendStderrTo(errPath);
+    ASSERT_TRUE(run.Start({"-standalone", "-about"}));
+    EXPECT_EQ(0, run.WaitForExit());
+    GFile file;
+    std::string text;
+    ASSERT_EQ(0u, file.Open(GFileSystemSpec(outputFile), GFile::eRead));
+    ASSERT_EQ(0u, file.Read(text));
+    EXPECT_EQ("ALL ABOUT CLI.\n", text);
+    std::ifstream in(errPath);
+    const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ("ALL ABOUT CLI.\n", err);
+    EXPECT_TRUE(FcAgentProcess::RuntimeFileExists("NameServer.db"));
+    EXPECT_TRUE(FcAgentProcess::RuntimeFileExists("Typewarden.pid"));
     ::unlink(outputFile.c_str());
 
     FcTestClient client;

@@ -198,6 +198,9 @@ protected:
     // Drops every bucket of the restored similar-font index that does not
     // read whole (or is no plain folder); the rest of the index stays.
     TUInt32 DropUnreadableIndexBuckets();
+    // The restore folder for in-place fonts (mInPlaceFontsLocation), made
+    // when missing (mCreatedRestoreFolder then set).
+    TUInt32 MakeInPlaceFontsRestoreFolder();
     // At a restore's end, failed or not: the restore folder goes when this
     // run made it and nothing was put into it.
     void RemoveEmptyRestoreFolder();

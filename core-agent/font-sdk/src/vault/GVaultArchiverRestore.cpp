@@ -122,18 +122,6 @@ TUInt32 GVaultArchiver::UnarchiveVaultInternal()
         if (mTaskProxy)
             mTaskProxy->HandleTaskStarted();
         ReportProgress(1, kMsgCreatingNewVault, true);
-
-        GFileSystemSpec restoreFolder;
-        if (failed(GOrchidraConfig::GetInPlaceFontsRestoreDirectory(restoreFolder)))
-            break;
-        restoreFolder.AppendPathComponent(GetRestoreFolderName());
-        mInPlaceFontsLocation = restoreFolder;
-        if (!GFileSystem::OSDoesDirectoryExist(restoreFolder))
-        {
-            if (failed(GFileSystem::OSCreateDirectory(restoreFolder, true)))
-                break;
-            mCreatedRestoreFolder = true;
-        }
         if (failed(GetNewVaultParentFolder()))
             break;
 
@@ -149,6 +137,11 @@ TUInt32 GVaultArchiver::UnarchiveVaultInternal()
             break;
 
         if (cancelled())
+            break;
+        // The folder for the fonts the archive kept outside the vault is
+        // looked up (which makes ~/Documents) and made only when the archive
+        // has such fonts: a restore of none leaves the home as it was.
+        if (hasInPlaceFonts && failed(MakeInPlaceFontsRestoreFolder()))
             break;
         ReportProgress(3, kMsgUpdatingInPlaceFonts, true);
         if (hasInPlaceFonts && failed(UpdateInPlaceFonts(mInPlaceFontsLocation)))
@@ -523,6 +516,21 @@ TUInt32 GVaultArchiver::CleanupUnArchive()
                 GFileSystem::OSDeleteDirectory(mNewVaultParentFolder, true));
         mNewVaultParentFolder = GFileSystemSpec::GetEmptyFileSpec();
         mCreatedNewVaultParentFolder = false;
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GVaultArchiver::MakeInPlaceFontsRestoreFolder()
+{
+    GFileSystemSpec restoreFolder;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+            GOrchidraConfig::GetInPlaceFontsRestoreDirectory(restoreFolder));
+    restoreFolder.AppendPathComponent(GetRestoreFolderName());
+    mInPlaceFontsLocation = restoreFolder;
+    if (!GFileSystem::OSDoesDirectoryExist(restoreFolder))
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSCreateDirectory(restoreFolder, true));
+        mCreatedRestoreFolder = true;
     }
     return CoreErrorCodes::kSuccess;
 }

@@ -179,8 +179,9 @@ void GQuilloActivationCommand::Execute(GCLICommandInterpreter& interpreter, std:
     environment.LogProfileMessage(m_identifier + " invocation", t0);
     if (printer->GetTaskResultCode() != 0 && !printer->GetFinishedDescription().empty())
         WriteQuilloFailureLine(printer->GetTaskResultCode(), printer->GetFinishedDescription());
-    // Every face refused (a system font's conflict, say) is a failure
-    // though the task itself ended well; so is one id that names no face.
-    if (printer->GetTaskResultCode() != 0 || printer->ChangedNothing() || printer->NamedUnknownFaces())
+    // A face refused (a system font's conflict, say) fails the command
+    // though the task itself ended well and the other faces changed; so
+    // does one id that names no face.
+    if (printer->GetTaskResultCode() != 0 || printer->RefusedAnyFace() || printer->NamedUnknownFaces())
         interpreter.ReportCommandFailure();
 }

@@ -182,8 +182,8 @@ public:
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, printer->WaitUntilFinished());
         // The printed reply shows a failed task, and the error entries the
         // files that were refused; the command fails with the task, or when
-        // no file was added.
-        if (printer->GetTaskResultCode() != 0 || printer->RefusedEveryFile())
+        // any file was refused (the others stay added).
+        if (printer->GetTaskResultCode() != 0 || printer->RefusedAnyFile())
             SetOutcomeFailed();
         return 0;
     }

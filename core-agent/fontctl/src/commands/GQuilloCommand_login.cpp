@@ -41,7 +41,11 @@ public:
             m_password = m_args.GetArgAsString(kPasswordArg);
             return 0;
         }
-        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", OSReadQuilloPassword(m_password));
+        const TUInt32 err = OSReadQuilloPassword(m_password);
+        if (err != 0)
+            WriteQuilloFailureLine(err, "no password was read: type it at the prompt, give it on stdin, or as "
+                                        "password=");
+        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", err);
         return 0;
     }
 

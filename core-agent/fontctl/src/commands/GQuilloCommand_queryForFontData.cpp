@@ -62,15 +62,16 @@ public:
         return validator;
     }
 
-    TUInt32 Startup(std::ostream& out) override
+    TUInt32 Startup(std::ostream&) override
     {
         std::string xml;
-        if (!GCLIUtils::GetXMLTextFromFileOrXMLArg(m_args, xml, GCLICommand::kStrArgName_file,
-                                                   GCLICommand::kStrArgName_xml))
+        std::string problem;
+        const TUInt32 err = GCLIUtils::GetXMLTextFromFileOrXMLArg(m_args, xml, GCLICommand::kStrArgName_file,
+                                                                  GCLICommand::kStrArgName_xml, problem);
+        if (err != 0)
         {
-            out << "ERROR: you must specify either the \"file=\" or the \"xml=\" argument for this command."
-                << std::endl;
-            CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kInvalidParam);
+            WriteQuilloFailureLine(err, problem);
+            CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, err);
         }
         GLibXMLDoc doc;
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GLibXML::ParseString(xml, doc));

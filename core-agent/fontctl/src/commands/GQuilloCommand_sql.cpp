@@ -92,12 +92,11 @@ private:
     {
         if (m_args.DoesArgExist(kstrFileArg))
         {
-            GFileSystemSpec fsSqlPath;
-            if (!GCLIUtils::GetFileSpecArg(m_args, fsSqlPath, GCLICommand::kStrArgName_file))
-                SQL_CHK(CoreErrorCodes::kError, "!GCLIUtils::GetFileSpecArg(m_mArguments, fsSqlPath, kstrFileArg)");
-            GFile file;
-            SQL_CHK(file.Open(fsSqlPath, GFile::eRead), "file.Open(fsSqlPath, GFile::eRead)");
-            SQL_CHK(file.Read(strSql), "file.Read(strSql)");
+            std::string problem;
+            const TUInt32 err = GCLIUtils::ReadInputFile(m_args.GetArgAsString(kstrFileArg), strSql, problem);
+            if (err != 0)
+                WriteQuilloFailureLine(err, problem);
+            SQL_CHK(err, "GCLIUtils::ReadInputFile(file, strSql, problem)");
             return 0;
         }
         if (m_args.DoesArgExist(kstrSqlArg))

@@ -8,6 +8,7 @@
 #include "GFileSystem.h"
 #include "GFileSystemSpec.h"
 #include "GIPCClient.h"
+#include "GLibXMLSerializable.h"
 #include "GOrchidraDataFacade.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraFacade.h"
@@ -38,7 +39,24 @@ void ReportQuilloFailure(GCLICommandInterpreter& interpreter, TUInt32 code)
 
 std::string GetQuilloAgentFault(TUInt32 code)
 {
-    return code == CoreErrorCodes::kNotFound ? GOrchidraFacade::GetLastAgentFault() : std::string();
+    if (code == CoreErrorCodes::kNotFound)
+        return GOrchidraFacade::GetLastAgentFault();
+    // The codes whose failure report would otherwise be the code alone.
+    static const struct
+    {
+        TUInt32 code;
+        const char* sentence;
+    } kSentences[] = {
+        {GLibXMLSerializable::kInvalidTextContent,
+         "a value on the command line is not valid UTF-8 text (or holds a control character), which no request "
+         "to Typewarden can carry"},
+        {GTressoryServerFacade::kConnectionFailed,
+         "no font server could be reached: none is set up for this product mode, or it does not answer"},
+    };
+    for (const auto& entry : kSentences)
+        if (entry.code == code)
+            return entry.sentence;
+    return std::string();
 }
 
 void WriteQuilloFailureLine(TUInt32 code, const std::string& detail)

@@ -21,6 +21,9 @@ class GSqliteResultset;
 
 // The tool's version text.
 constexpr const char* kQuilloVersion = "4.2.1.500";
+// The tool's command line in one line, as -help and a refused line show it.
+constexpr const char* kQuilloUsageLine =
+    "fontctl [-standalone | -clientserver | -thinclient] -<command> name=value ... [-<command> ...]";
 
 // The tool's interpreter, one per process.
 class GQuilloCommandInterpreter : public GCLICommandInterpreter
@@ -34,8 +37,10 @@ public:
 // "Error: <name> (<code>)" on stderr (with ": <sentence>" when the agent
 // said which id named nothing), and the run's status says so.
 void ReportQuilloFailure(GCLICommandInterpreter& interpreter, TUInt32 code);
-// For kNotFound, the agent's sentence of the last request this thread sent
-// ("no set with id 9"); empty for other codes or when it said none.
+// What went wrong, in words, where the code alone would not say it: for
+// kNotFound the agent's sentence of the last request this thread sent ("no
+// set with id 9"), for a value no message can carry or a font server that
+// cannot be reached its sentence; empty otherwise.
 std::string GetQuilloAgentFault(TUInt32 code);
 // The same line with what went wrong, naming the path or argument:
 // "Error: <name> (<code>): <detail>" on stderr (no status change).

@@ -41,7 +41,9 @@ void GGenericQuilloTaskProxy::HandleError(const GErrorInfo& errorInfo)
 void GGenericQuilloTaskProxy::HandleTaskFinished(const GErrorInfo& errorInfo)
 {
     RecordFinished(errorInfo);
-    mOut << mFinishedText << std::endl;
+    // A task that failed (a restore refused while another runs) did not
+    // finish its work: its line says so.
+    mOut << (GetTaskResultCode() != 0 ? mErrorText : mFinishedText) << std::endl;
     OutputErrorInfo(errorInfo);
     mFinished.Signal();
 }

@@ -5,6 +5,7 @@
 #include "CoreErrorCodes.h"
 #include "GAgentConstants.h"
 #include "GCheck.h"
+#include "GErrorCodeRegistry.h"
 #include "GErrorInfo.h"
 #include "GFontManagerConstants.h"
 #include "GKVTree.h"
@@ -17,20 +18,24 @@ void GQuilloFontActivationTaskProxy::HandleTaskStarted()
 void GQuilloFontActivationTaskProxy::HandleProgressNotification(const GProgressInfo& progressInfo)
 {
     // A face's progress: it was activated or deactivated.
-    if (WriteEntry(progressInfo, 6,
-                   "ERROR: Task GQuilloFontActivationTaskProxy::HandleProgressNotification: progressInfo did not "
-                   "contain font ID."))
-        ++mFaceChanges;
+    (void)WriteEntry(progressInfo, 6,
+                     "ERROR: Task GQuilloFontActivationTaskProxy::HandleProgressNotification: progressInfo did not "
+                     "contain font ID.");
 }
 
 void GQuilloFontActivationTaskProxy::HandleError(const GErrorInfo& errorInfo)
 {
-    if (WriteEntry(errorInfo, 4,
-                   "ERROR: GQuilloFontActivationTaskProxy::HandleError: errorInfo did not contain font ID."))
-        ++mFaceErrors;
+    // The agent tells a face activated over the system's own copy as an
+    // error entry too: a note, the face is active.
+    static const TUInt32 kActivatedOverConflict =
+        GetErrorCodeForName("GFontActivationManager::kActivatedOverConflict");
     unsigned int code = 0;
-    if (errorInfo.GetErrorDataValue(GAgentConstants::kStrMsgData_TModuleErrorCode, code) == 0 &&
-        code == CoreErrorCodes::kNotFound)
+    const bool hasCode = errorInfo.GetErrorDataValue(GAgentConstants::kStrMsgData_TModuleErrorCode, code) == 0;
+    if (WriteEntry(errorInfo, 4,
+                   "ERROR: GQuilloFontActivationTaskProxy::HandleError: errorInfo did not contain font ID.") &&
+        !(hasCode && code == kActivatedOverConflict))
+        ++mFaceErrors;
+    if (hasCode && code == CoreErrorCodes::kNotFound)
         ++mUnknownFaces;
 }
 

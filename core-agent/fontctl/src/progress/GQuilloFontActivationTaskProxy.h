@@ -23,9 +23,9 @@ public:
     // Blocks until the finished event has been printed.
     TUInt32 WaitUntilFinished() { return mFinished.Wait(); }
 
-    // Whether faces were refused and none changed: every event was a face's
-    // error. Read after WaitUntilFinished.
-    bool ChangedNothing() const { return mFaceErrors.load() > 0 && mFaceChanges.load() == 0; }
+    // Whether any face was refused (not activated over a conflict, which is
+    // done), whether or not others changed. Read after WaitUntilFinished.
+    bool RefusedAnyFace() const { return mFaceErrors.load() > 0; }
     // Whether an id named no face: the request failed for it, whatever the
     // others did. Read after WaitUntilFinished.
     bool NamedUnknownFaces() const { return mUnknownFaces.load() > 0; }
@@ -41,7 +41,6 @@ private:
     GCondition mFinished;
     // Written before mFinished is signalled.
     std::string mFinishedDescription;
-    std::atomic<unsigned> mFaceChanges{0};
     std::atomic<unsigned> mFaceErrors{0};
     std::atomic<unsigned> mUnknownFaces{0};
 };

@@ -107,11 +107,6 @@ void GQuilloFontAdderTaskProxy::HandleError(const GErrorInfo& errorInfo)
 
 void GQuilloFontAdderTaskProxy::HandleTaskFinished(const GErrorInfo& errorInfo)
 {
-    GKVTree data;
-    const GValue* fontIDs = errorInfo.GetErrorData(data) == 0
-                                ? data.GetValuePtrForKey(GFontManagerConstants::GetOptionsKeyString_fontIDs())
-                                : nullptr;
-    mAddedFaces = fontIDs != nullptr ? fontIDs->GetCount() : 0;
     CloseFrame(errorInfo, 2);
     mFinished.Signal();
 }

@@ -25,14 +25,13 @@ public:
     TUInt32 GetUniqueID() { return mEntryCounter++; }
     // Blocks until the finished event has been printed.
     TUInt32 WaitUntilFinished() { return mFinished.Wait(); }
-    // After the wait: whether the task refused files (error entries) and
-    // added no face at all (an empty "fontIDs" in its reply).
-    bool RefusedEveryFile() const { return mErrorEntries > 0 && mAddedFaces == 0; }
+    // After the wait: whether the task refused any file (an error entry),
+    // whether or not it added faces of the others.
+    bool RefusedAnyFile() const { return mErrorEntries > 0; }
 
 private:
     TUInt32 mEntryCounter = 0;
     // Written on the link's thread; read after the wait, which orders them.
     TUInt32 mErrorEntries = 0;
-    TUInt32 mAddedFaces = 0;
     GCondition mFinished;
 };

@@ -5,6 +5,7 @@
 #include "GCLICommand.h"
 #include "GCLICommandInterpreter.h"
 #include "GQuilloCommandRegistration.h"
+#include "GQuilloCommands.h"
 
 class GQuilloCommand_help : public GCLICommand
 {
@@ -19,8 +20,7 @@ public:
 
     void Execute(GCLICommandInterpreter& interpreter, std::ostream& out) override
     {
-        out << "fontctl [-standalone | -clientserver | -thinclient] -<command> name=value ... [-<command> ...]"
-            << std::endl
+        out << "Usage: " << kQuilloUsageLine << std::endl
             << "Arguments: name=type required, [name=type] optional; words are case-insensitive." << std::endl
             << std::endl;
         std::vector<std::string> missing;

@@ -2,11 +2,11 @@
 
 #include <initializer_list>
 
+#include "GCLIUtils.h"
 #include "GCheck.h"
-#include "GFile.h"
-#include "GFileSystemSpec.h"
 #include "GLibXML.h"
 #include "GOrchidraColumnID.h"
+#include "GQuilloCommands.h"
 #include "GStringUtils.h"
 
 namespace
@@ -50,10 +50,12 @@ TUInt32 GResultSpecVectorXMLParser::ParseFromFile(const std::string& path, TColu
                                                   TUInt32& pagingOffset, TUInt32& pagingSize)
 {
     std::string text;
+    std::string problem;
+    const TUInt32 readErr = GCLIUtils::ReadInputFile(path, text, problem);
+    if (readErr != 0)
     {
-        GFile file;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Open(GFileSystemSpec(path), GFile::eRead));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Read(text));
+        WriteQuilloFailureLine(readErr, problem);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, readErr);
     }
     GLibXMLDoc doc;
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId,

@@ -117,8 +117,8 @@ TEST_F(FontctlActivationTest, FailuresEndWithStatusOne)
     {
         run = RunFontctl(c.words);
         EXPECT_EQ(2, run.status) << c.words[1];
-        EXPECT_EQ(c.out, run.out);
-        EXPECT_EQ("", run.err);
+        EXPECT_EQ("", run.out);
+        EXPECT_EQ(FontctlRefusal(c.out), run.err);
     }
     for (const char* action : {"activateFonts", "deactivateFonts"})
         EXPECT_TRUE(mAgent.GetReceivedWithAction(action).empty()) << action;
@@ -193,9 +193,9 @@ TEST_F(FontctlActivationTest, AcquireFontFaceFilesPrintsItsTaskAndFailsWithIt)
     // A purpose outside the words is refused before anything is sent.
     run = RunFontctl({"-acquireFontFaceFiles", "id=6", "hint=preview"});
     EXPECT_EQ(2, run.status);
-    EXPECT_EQ(0u, run.out.find("ERROR : The parameter 'hint' must be one of recycle, activate, previewactivate, "
+    EXPECT_EQ(0u, run.err.find("ERROR : The parameter 'hint' must be one of recycle, activate, previewactivate, "
                                "export.\n"))
-        << run.out;
+        << run.err;
 }
 } // namespace
 

@@ -80,8 +80,12 @@ TEST_F(FontctlAddFontsTest, RefusalsBeforeSendingAndAFailedTask)
     {
         const SRun run = RunFontctl(c.words);
         EXPECT_EQ(c.status, run.status) << c.words[1];
-        EXPECT_EQ(0u, run.out.find(c.outStart)) << run.out;
-        EXPECT_EQ(c.err, run.err);
+        // A refused line says why on stderr only.
+        EXPECT_EQ(0u, (c.status == 2 ? run.err : run.out).find(c.outStart)) << run.out << run.err;
+        if (c.status != 2)
+        {
+            EXPECT_EQ(c.err, run.err);
+        }
     }
     // A path that names nothing is named on stderr, the pieces of the
     // argument as split at its commas.

@@ -114,7 +114,7 @@ TEST_F(FontctlAttributeTest, FontAttributeTasksSendTheirKeys)
 
     run = RunFontctl({"-assignClassificationToFonts", "classificationID=2:5", "fontIDs=1", "workgroupId=1"});
     EXPECT_EQ(2, run.status);
-    EXPECT_NE(std::string::npos, run.out.find("' must be a positive integer.")) << run.out;
+    EXPECT_NE(std::string::npos, run.err.find("' must be a positive integer.")) << run.err;
 }
 } // namespace
 

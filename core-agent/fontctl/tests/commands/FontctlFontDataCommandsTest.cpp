@@ -4,10 +4,13 @@
 #include <fstream>
 #include <map>
 
+#include <sys/stat.h>
+
 #include <boost/make_shared.hpp>
 
 #include "CoreErrorCodes.h"
 #include "FontctlTestSupport.h"
+#include "GFileSystem.h"
 #include "GFileSystemSpec.h"
 #include "GKSBucket.h"
 #include "GOrchidraConfig.h"
@@ -71,9 +74,9 @@ TEST_F(FontctlFontDataTest, RefusedIdsAndColumns)
 {
     SRun run = RunFontctl({"-getFontDataByIDs", "font-IDs=,"});
     EXPECT_EQ(2, run.status);
-    EXPECT_EQ("ERROR : The parameter 'font-ids' must be a comma-separated list of ids or ranges of ids (such as "
-              "4,7:9).\nUsage : -getFontDataByIDs font-ids=string [result-spec-file=string] \n",
-              run.out);
+    EXPECT_EQ(FontctlRefusal("ERROR : The parameter 'font-ids' must be a comma-separated list of ids or ranges of ids "
+                             "(such as 4,7:9).\nUsage : -getFontDataByIDs font-ids=string [result-spec-file=string] \n"),
+              run.err);
 
     // A column id that is no column of the library never reaches the statement.
     const std::string spec = WriteFile(
@@ -101,13 +104,48 @@ TEST_F(FontctlFontDataTest, QueriesAndMembership)
     EXPECT_EQ(1u, Count(run.out, "<results-set row-count=\"2\">")) << run.out;
     EXPECT_EQ("\n\n", run.out.substr(run.out.size() - 2));
 
-    // The file wins over xml, and a missing file is no query at all.
+    // The file wins over xml, and a file= that names no file is no query
+    // at all: its real problem is named, and a FIFO is not waited on.
     EXPECT_LT(run.out.find("PS2"), run.out.find("PS1")) << run.out;
-    run = RunFontctl({"-queryForFontData", "file=/nowhere.xml", std::string("xml=") + kFontQuery});
-    EXPECT_EQ(1, run.status);
-    EXPECT_EQ(0u, run.out.find("ERROR: you must specify either the \"file=\" or the \"xml=\" argument for this "
-                               "command.\n"))
-        << run.out;
+    const std::string folder = FmTestMakeTempFolder("query-files");
+    const std::string fifo = folder + "/query.fifo";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    const std::string unreadable = WriteFile(kFontQuery);
+    ASSERT_EQ(0, ::chmod(unreadable.c_str(), 0));
+    const std::string statements = folder + "/statements.fifo";
+    ASSERT_EQ(0, ::mkfifo(statements.c_str(), 0600));
+    const auto line = [](const char* name, TUInt32 code) {
+        return std::string("Error: GFileSystem::") + name + " (" + std::to_string(code) + "): ";
+    };
+    const std::string notFound = line("kFileNotFound", GFileSystem::kFileNotFound);
+    const std::string invalid = line("kInvalidPath", GFileSystem::kInvalidPath);
+    const std::string locked = line("kFileIsLocked", GFileSystem::kFileIsLocked);
+    const struct
+    {
+        std::vector<std::string> words;
+        std::string err;
+        bool asItsOwner;
+    } refused[] = {
+        {{"-queryForFontData", "file=/nowhere.xml", std::string("xml=") + kFontQuery},
+         notFound + "no file at '/nowhere.xml'\n", false},
+        {{"-queryForFontData", "file=" + folder}, invalid + "'" + folder +
+                                                      "' is a folder, not a file\n", false},
+        {{"-queryForFontData", "file=" + fifo},
+         invalid + "'" + fifo +
+             "' is not a regular file (a pipe, a socket or a device)\n", false},
+        {{"-queryForFontData", "file=" + unreadable},
+         locked + "permission denied: '" + unreadable + "' may not be read\n",
+         true},
+        {{"-sql", "query=yes", "file=" + statements},
+         invalid + "'" + statements +
+             "' is not a regular file (a pipe, a socket or a device)\n", false},
+    };
+    for (const auto& c : refused)
+    {
+        run = c.asItsOwner ? RunFontctlAsItsOwner(c.words) : RunFontctl(c.words);
+        EXPECT_EQ(1, run.status) << c.words[1];
+        EXPECT_EQ(c.err, run.err) << c.words[1];
+    }
     run = RunFontctl({"-queryForFamilyGroupData", "xml=<a/>"});
     EXPECT_EQ(1, run.status);
 
@@ -155,9 +193,9 @@ TEST_F(FontctlFontDataTest, AttributeRelationshipsCountEachFontOnce)
 
     run = RunFontctl({"-getFontAttributeRelationships", "fontIDs=1", "attributeIDs=7", "attributeType=Keywords"});
     EXPECT_EQ(2, run.status);
-    EXPECT_EQ(0u, run.out.find("ERROR : The parameter 'attributetype' must be one of keyword, style, foundry, "
+    EXPECT_EQ(0u, run.err.find("ERROR : The parameter 'attributetype' must be one of keyword, style, foundry, "
                                "classification.\n"))
-        << run.out;
+        << run.err;
 }
 } // namespace
 

@@ -135,7 +135,7 @@ TEST_F(FontctlLibraryTest, PlacingFonts)
     run = RunFontctl({"-moveFonts", "fontIds=1", "srcContainerIds=2", "srcType=Library", "destContainerId=1",
                       "destType=bogus"});
     EXPECT_EQ(2, run.status);
-    EXPECT_EQ(0u, run.out.find("ERROR : The parameter 'desttype' must be one of set, workgroup.\n")) << run.out;
+    EXPECT_EQ(0u, run.err.find("ERROR : The parameter 'desttype' must be one of set, workgroup.\n")) << run.err;
 
     run = RunFontctl({"-sql", "query=no", "sql=" + FontctlFacesSql({"3"})});
     ASSERT_EQ(0, run.status) << run.out;
@@ -148,9 +148,9 @@ TEST_F(FontctlLibraryTest, PlacingFonts)
     // Refused before sending: a library that is no number, no fonts.
     run = RunFontctl({"-addFontsToWorkgroup", "workgroupId=abc", "fontIds=3"});
     EXPECT_EQ(2, run.status);
-    EXPECT_EQ(0u, run.out.find("ERROR : The parameter 'workgroupid' must be a positive integer.\n")) << run.out;
+    EXPECT_EQ(0u, run.err.find("ERROR : The parameter 'workgroupid' must be a positive integer.\n")) << run.err;
     run = RunFontctl({"-addFontsToWorkgroup", "workgroupId=1", "fontIds=,"});
     EXPECT_EQ(2, run.status);
-    EXPECT_EQ(0u, run.out.find("ERROR : The parameter 'fontids' must be a comma-separated list")) << run.out;
+    EXPECT_EQ(0u, run.err.find("ERROR : The parameter 'fontids' must be a comma-separated list")) << run.err;
 }
 } // namespace

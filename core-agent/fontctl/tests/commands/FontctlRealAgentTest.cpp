@@ -263,10 +263,10 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
         {"random bytes", {"-addFonts", "paths=" + noise, library}, 1, "", {NotAFontEntry(1, noise), okReply}, ""},
         {"/etc/passwd", {"-addFonts", "paths=/etc/passwd", library}, 1, "",
          {NotAFontEntry(1, "/etc/passwd"), okReply}, ""},
-        // A font beside it was added (here: found in the library already),
-        // so the add succeeds; the text file still has its entry.
+        // A font beside it was added (here: found in the library already);
+        // the text file has its entry and fails the command.
         {"a font and a text file", {"-addFonts", "paths=" + SfDejaVuFolder() + "DejaVuSansMono.ttf," + text, library},
-         0, "",
+         1, "",
          {"<str>GShapeforgeResults::kNotAFontFile</str>",
           "<kv key=\"originalFont\"><value type=\"string\" size=\"1\"><str>" + text + "</str>", okReply},
          ""},
@@ -286,7 +286,7 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
         {"an unreadable folder", {"-addFonts", "paths=" + lockedFolder, library}, 1, "",
          {lockedEntry, "<str>" + lockedFolder + "</str>", okReply}, ""},
         {"a font and an unreadable file", {"-addFonts", "paths=" + SfDejaVuFolder() + "DejaVuSansMono.ttf," + locked,
-         library}, 0, "", {lockedEntry, "<str>" + locked + "</str>", okReply}, ""},
+         library}, 1, "", {lockedEntry, "<str>" + locked + "</str>", okReply}, ""},
         // Every face refused: the task ends well, the command does not.
         {"a face the system's own copy wins over", {"-activateFonts", "ids=" + mono}, 1, "",
          {frame, "<kv key=\"" + mono + "\">", "kCantActivateDueToSystemFontConflict", doneReply}, ""},
@@ -296,7 +296,9 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
         // The known face is activated, and the unknown id fails the command.
         {"a known and an unknown id", {"-activateFonts", "ids=" + mono + ",999999", "system-override=yes"}, 1, "",
          {frame, unknownActivated, "<kv key=\"" + mono + "\">", overSystemCopy, doneReply}, ""},
-        {"twins", {"-activateFonts", "ids=" + mono + "," + monoTwin, "system-override=yes"}, 0, "",
+        // One face of two left alone, its twin active: the command failed for
+        // one of its faces.
+        {"twins", {"-activateFonts", "ids=" + mono + "," + monoTwin, "system-override=yes"}, 1, "",
          {frame, "<kv key=\"" + mono + "\">", leftAlone, doneReply}, ""},
         {"a similar-font search for an unknown font",
          {"-kinseeker", "fontID=999999", "codepoints=Handgloves", "workgroupID=" + libraryID}, 1, "", {},
@@ -354,6 +356,13 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
         SCOPED_TRACE(c.what);
         run = c.asItsOwner ? RunFontctlAsItsOwner(c.words) : RunFontctl(c.words);
         EXPECT_EQ(c.status, run.status);
+        // A refused line says why on stderr only.
+        if (c.status == 2)
+        {
+            EXPECT_EQ("", run.out);
+            EXPECT_EQ(FontctlRefusal(c.out), run.err);
+            continue;
+        }
         if (!c.out.empty() || c.outParts.empty())
         {
             EXPECT_EQ(c.out, run.out);
@@ -366,6 +375,13 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
         }
         EXPECT_EQ(c.err, run.err);
     }
+    // A command that fails for some of its faces still does its work for
+    // the others: the face activated stays active.
+    ASSERT_EQ(0, RunFontctl({"-deactivateFonts", "ids=" + mono + "," + monoTwin}).status);
+    EXPECT_EQ(std::string::npos, FontFilesUnderHome().find("DejaVu Sans Mono")) << FontFilesUnderHome();
+    run = RunFontctl({"-activateFonts", "ids=" + mono + "," + monoTwin, "system-override=yes"});
+    EXPECT_EQ(1, run.status) << run.out;
+    EXPECT_NE(std::string::npos, FontFilesUnderHome().find("DejaVu Sans Mono")) << FontFilesUnderHome();
     (void)::chmod(locked.c_str(), 0600);
     (void)::chmod(lockedFolder.c_str(), 0700);
     // Nothing was made of the refused requests.
@@ -593,13 +609,24 @@ TEST(FontctlRealAgentTest, UnknownIdsWordsAndUnusableArchivesAreRefusedByName)
         SCOPED_TRACE(c.what);
         run = RunFontctlAsItsOwner(c.words);
         EXPECT_EQ(c.status, run.status) << run.out << run.err;
+        // A refused line says why on stderr only, ending with the usage.
+        const bool refused = c.status == 2;
+        const std::string& said = refused ? run.err : run.out;
         size_t at = 0;
         for (const std::string& part : c.outParts)
         {
-            at = run.out.find(part, at);
-            EXPECT_NE(std::string::npos, at) << part << "\nin\n" << run.out;
+            at = said.find(part, at);
+            EXPECT_NE(std::string::npos, at) << part << "\nin\n" << said;
         }
-        EXPECT_EQ(c.err, run.err);
+        if (refused)
+        {
+            EXPECT_EQ("", run.out);
+            EXPECT_EQ(FontctlRefusal(""), run.err.substr(run.err.find("Usage: fontctl ")));
+        }
+        else
+        {
+            EXPECT_EQ(c.err, run.err);
+        }
         if (c.status != 0)
         {
             EXPECT_FALSE(std::regex_search(run.out, std::regex("(^|\n)Success\n"))) << run.out;

@@ -92,7 +92,7 @@ TEST_F(FontctlSetTest, CreatingSets)
     mAgent.ClearReceived();
     run = RunFontctl({"-createTopLevelSet", "workgroupId=1", "name=New", "type=public"});
     EXPECT_EQ(2, run.status);
-    EXPECT_EQ(0u, run.out.find("ERROR : The parameter 'type' must be one of private, shared.\n")) << run.out;
+    EXPECT_EQ(0u, run.err.find("ERROR : The parameter 'type' must be one of private, shared.\n")) << run.err;
     EXPECT_TRUE(mAgent.GetReceivedWithAction("createTopLevelSet").empty());
     run = RunFontctl({"-createChildSet", "parentSetId=2", "name=Kid", "type=Private"});
     EXPECT_EQ(2, run.status);
@@ -184,7 +184,7 @@ TEST_F(FontctlSetTest, PropertyCommandsEndWithTheirOutcomeLine)
               run.out);
     run = RunFontctl({"-setTopLevelSetType", "setIds=2", "type=global"});
     EXPECT_EQ(2, run.status);
-    EXPECT_EQ(0u, run.out.find("ERROR : The parameter 'type' must be one of private, shared.\n")) << run.out;
+    EXPECT_EQ(0u, run.err.find("ERROR : The parameter 'type' must be one of private, shared.\n")) << run.err;
 
     // A task that failed ends with its code, never "Success".
     FinishTasks(mAgent, "setIsServerPermActiveSet", "fault.error.CoreErrorCodes::kError", 0x01000000);

@@ -84,7 +84,7 @@ TEST_F(FontctlSharingTest, ConvertsFirstAndSkipsALibraryWhoseConversionFails)
               run.out.find("Skipping sharing of library ID 1 due to in-place font conversion failure.  Will continue "
                            "with other libraries requested.Converting in-place fonts for library ID 2\n"))
         << run.out;
-    EXPECT_NE(std::string::npos, run.out.find("Finished sharing library ID 2\nError code = fault.error\n")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("Failed sharing library ID 2\nError code = fault.error\n")) << run.out;
     EXPECT_EQ(std::string::npos, run.out.find("An error occurred executing command")) << run.out;
     EXPECT_EQ((std::vector<unsigned int>{1, 2}), LibrariesOf("moveInPlaceFontsIntoVault"));
     EXPECT_EQ((std::vector<unsigned int>{2}), LibrariesOf("ShareLibrary"));
@@ -100,7 +100,7 @@ TEST_F(FontctlSharingTest, AgentDyingStopsAtThatLibrary)
     const SRun run = RunFontctl({"-unshareLibraries", "libraryIDs=7,8,9"});
     killer.join();
     EXPECT_EQ(1, run.status) << run.out;
-    EXPECT_NE(std::string::npos, run.out.find("Finished unsharing library ID 7\n")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("Failed unsharing library ID 7\nError code = fault.error.GIPCClient::kServiceUnavailable\n")) << run.out;
     EXPECT_EQ(std::string::npos, run.out.find("library ID 9")) << run.out;
     EXPECT_NE(std::string::npos, run.out.find("An error occurred executing command: unshareLibraries")) << run.out;
 }

@@ -92,6 +92,15 @@ TEST(FontctlVaultArchiveTest, ArchiveThenRestoreWithTheRealAgent)
     EXPECT_EQ("", run.out);
     EXPECT_EQ(0u, run.err.find("Error: ")) << run.err;
 
+    // An archive that kept no font outside the vault, restored to the
+    // default folder in a home without ~/Documents, makes no ~/Documents.
+    const std::string documents = std::string(std::getenv("HOME")) + "/Documents";
+    ASSERT_NE(0, ::access(documents.c_str(), F_OK));
+    StopLeftAgent();
+    run = RunFontctl({"-unarchiveVault", "path=" + archive});
+    EXPECT_EQ(0, run.status) << run.out << run.err;
+    EXPECT_NE(0, ::access(documents.c_str(), F_OK)) << documents;
+
     StopLeftAgent();
 }
 
@@ -501,6 +510,7 @@ TEST(FontctlVaultArchiveTest, ARestoreWhileAnotherRunsIsRefusedInWordsAndLosesNo
                                    "again once it has ended\n"))
             << refused.out;
         EXPECT_EQ(std::string::npos, refused.out.find("GVaultArchiver_CreatingNewVault")) << refused.out;
+        EXPECT_EQ(std::string::npos, refused.out.find("Finished unarchiving vault")) << refused.out;
     };
     {
         // Another process's restore holds the user's restore lock.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -10,11 +11,19 @@
 #include <vector>
 
 #include "FcAgentProcess.h"
+#include "FontctlSmallDisk.h"
 #include "FontctlTestSupport.h"
 #include "GAgentConstants.h"
 #include "GAgentIF.h"
+#include "GErrorCodeRegistry.h"
 #include "GKVMessage.h"
 #include "MIPCConnectionFactory.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -31,8 +40,10 @@ bool AgentTellsItsProductMode()
     return agent.SendMessage(request, reply, 15000) == 0 && reply.GetMessageAction() == "success.ok";
 }
 
-const char* const kNoCommands = "ERROR: Didn't find any commands to execute. \n\n";
+const std::string kNoCommands = FontctlRefusal("ERROR: Didn't find any commands to execute. \n");
 
+// A line is checked before anything runs: a refused one says why on
+// stderr, with the usage, and prints nothing on stdout.
 TEST(FontctlProgramTest, LinesAndStatuses)
 {
     struct
@@ -40,11 +51,14 @@ TEST(FontctlProgramTest, LinesAndStatuses)
         std::vector<std::string> words;
         std::string out;
         int status;
+        std::string err = "";
     } const cases[] = {
-        {{}, kNoCommands, 2},
-        {{"-standalone"}, kNoCommands, 2},
+        {{}, "", 2, kNoCommands},
+        {{"-standalone"}, "", 2, kNoCommands},
         {{"-veridane", "-version"}, "First argument must be either -standalone or -clientserver or -thinclient\n", 255},
-        {{"-Standalone"}, std::string("ERROR: 'Standalone' is not a valid command\n") + kNoCommands, 2},
+        {{"-Standalone"}, "", 2, FontctlRefusal("ERROR: 'Standalone' is not a valid command\n")},
+        {{"help"}, "", 2, FontctlRefusal("ERROR: expected command; found 'help'\n")},
+        {{"--version"}, "", 2, FontctlRefusal("ERROR: '-version' is not a valid command\n")},
         {{"-clientserver", "-VERSION"}, "app: fontctl\nversion: 4.2.1.500\n", 0},
         // A thin client without a configured server does not start, but
         // -version needs no start.
@@ -55,46 +69,57 @@ TEST(FontctlProgramTest, LinesAndStatuses)
          "Database schema version = 1011\nSDK database schema version = 1011\nAgent database schema version is "
          "unavailable\n",
          0},
-        {{"-getSchemaVersion", "x=1"},
-         "ERROR : The parameter 'x' was not expected for this command.\nUsage : -getSchemaVersion \n", 2},
+        {{"-getSchemaVersion", "x=1"}, "", 2,
+         FontctlRefusal("ERROR : The parameter 'x' was not expected for this command.\nUsage : -getSchemaVersion \n")},
         {{"-about", "-version"},
          "Tool to interact with the Typewarden. \nRun this tool with the -help command for more information. \n"
          "Copyright Corvanta. All rights reserved.\napp: fontctl\nversion: 4.2.1.500\n",
          0},
-        {{"-version", "bogus", "-about"},
-         std::string("ERROR: Incorrect format (in 'bogus') while parsing command '-version'. All arguments must be "
-                     "in the format 'Argument=Value'\n") +
-             kNoCommands,
-         2},
-        {{"-about", "-setLoggingLevel", "level=Debug", "repeat=3"},
-         "ERROR : The parameter 'repeat' was not expected for this command.\n"
-         "Usage : -setLoggingLevel level=none|error|warning|warn|info|debug [logid=string] \n",
-         2},
-        {{"-sql", "query=1", "sql=select 1"},
-         "ERROR : The parameter 'query' must be Yes or No.\nUsage : -sql query=true-or-false [db=string] "
-         "[file=string] [sql=string] \n",
-         2},
+        {{"-version", "bogus", "-about"}, "", 2,
+         FontctlRefusal("ERROR: Incorrect format (in 'bogus') while parsing command '-version'. All arguments must be "
+                     "in the format 'Argument=Value'\n")},
+        {{"-about", "-setLoggingLevel", "level=Debug", "repeat=3"}, "", 2,
+         FontctlRefusal("ERROR : The parameter 'repeat' was not expected for this command.\n"
+                     "Usage : -setLoggingLevel level=none|error|warning|warn|info|debug [logid=string] \n")},
+        {{"-sql", "query=1", "sql=select 1"}, "", 2,
+         FontctlRefusal("ERROR : The parameter 'query' must be Yes or No.\nUsage : -sql query=true-or-false [db=string] "
+                     "[file=string] [sql=string] \n")},
         // A level outside the words is a validation error that names them.
-        {{"-setLoggingLevel", "level=verbose"},
-         "ERROR : The parameter 'level' must be one of none, error, warning, warn, info, debug.\n"
-         "Usage : -setLoggingLevel level=none|error|warning|warn|info|debug [logid=string] \n",
-         2},
+        {{"-setLoggingLevel", "level=verbose"}, "", 2,
+         FontctlRefusal("ERROR : The parameter 'level' must be one of none, error, warning, warn, info, debug.\n"
+                     "Usage : -setLoggingLevel level=none|error|warning|warn|info|debug [logid=string] \n")},
     };
     for (const auto& c : cases)
     {
         const SRun run = RunFontctl(c.words);
         EXPECT_EQ(c.out, run.out) << c.out;
         EXPECT_EQ(c.status, run.status) << c.out;
+        if (c.status != 255)
+        {
+            EXPECT_EQ(c.err, run.err) << c.out;
+        }
+    }
+    // --help and -h, alone, run -help.
+    const SRun help = RunFontctl({"-help"});
+    EXPECT_EQ(0u, help.out.find("Usage: fontctl ")) << help.out;
+    for (const char* word : {"--help", "-h"})
+    {
+        const SRun run = RunFontctl({word});
+        EXPECT_EQ(0, run.status) << word;
+        EXPECT_EQ(help.out, run.out) << word;
+        EXPECT_EQ("", run.err) << word;
     }
 }
 
 // -version and -about print what the tool knows by itself: they neither open
-// the library's databases nor its log, unless the line has other commands.
-TEST(FontctlProgramTest, VersionAndAboutLeaveTheHomeUntouched)
+// the library's databases nor its log, unless the line has other commands;
+// nor do the usage and a refused line.
+TEST(FontctlProgramTest, VersionAboutUsageAndRefusedLinesLeaveTheHomeUntouched)
 {
     FontctlTestHome home;
     const std::string data = std::string(std::getenv("XDG_DATA_HOME")) + "/corvanta";
     const std::string logs = std::string(std::getenv("XDG_STATE_HOME")) + "/corvanta";
+    const std::string config = std::string(std::getenv("XDG_CONFIG_HOME")) + "/corvanta";
     for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
              {"-version"}, {"-standalone", "-ABOUT", "-version"}, {"-clientserver", "-version"}})
     {
@@ -102,6 +127,27 @@ TEST(FontctlProgramTest, VersionAndAboutLeaveTheHomeUntouched)
         EXPECT_EQ(0, run.status) << words.back();
         EXPECT_NE(0, ::access(data.c_str(), F_OK)) << words.back();
         EXPECT_NE(0, ::access(logs.c_str(), F_OK)) << words.back();
+    }
+    // The usage, and a refused line, make no vault, preferences, lock,
+    // integrity file or log, whatever of the line needs the library.
+    const std::pair<std::vector<std::string>, int> lines[] = {
+        {{}, 2},
+        {{"--help"}, 0},
+        {{"-h"}, 0},
+        {{"help"}, 2},
+        {{"--version"}, 2},
+        {{"-getWorkgroups", "x=1"}, 2},
+        {{"-createWorkgroup", "name=X", "bogus"}, 2},
+        {{"-getWorkgroups", "-nosuchcommand"}, 2},
+    };
+    for (const auto& [words, status] : lines)
+    {
+        const std::string line = words.empty() ? "(no word)" : words.back();
+        const SRun run = RunFontctl(words);
+        EXPECT_EQ(status, run.status) << line << ": " << run.err;
+        EXPECT_NE(0, ::access(data.c_str(), F_OK)) << line;
+        EXPECT_NE(0, ::access(logs.c_str(), F_OK)) << line;
+        EXPECT_NE(0, ::access(config.c_str(), F_OK)) << line;
     }
     const SRun run = RunFontctl({"-version", "-getSchemaVersion"});
     EXPECT_EQ(0, run.status) << run.out;
@@ -235,6 +281,139 @@ TEST(FontctlProgramTest, WithoutAnAgentACommandFailsAtOnce)
     ASSERT_TRUE(MIPCConnectionFactory::sharedInstance().serviceIsRegistered(FcAgentProcess::AgentReceiverName()));
     MIPCConnectionFactory::sharedInstance().cleanupResources();
     failsAtOnce("a killed agent's registration: ");
+}
+
+// Where fontctl's standard output goes for one run: a file (created), or
+// /dev/full, or nowhere (closed).
+enum class EStdout
+{
+    kFile,
+    kDevFull,
+    kClosed
+};
+SRun RunFontctlWithStdout(const std::vector<std::string>& words, EStdout to, const std::string& file = "")
+{
+    const std::string errPath = FmTestMakeTempFolder("stdout") + "/err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (to == EStdout::kClosed)
+        posix_spawn_file_actions_addclose(&actions, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, to == EStdout::kFile ? file.c_str() : "/dev/full",
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    SRun run;
+    const pid_t pid = SpawnFontctl(words, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = to == EStdout::kFile ? Slurp(file) : "";
+    run.err = Slurp(errPath);
+    return run;
+}
+
+// Output that cannot be written whole (a full disk, /dev/full, a closed
+// stdout) fails the run with one line on stderr, whether the commands
+// printed what they know by themselves or what the agent answered; the
+// same run into a file with room gives status 0 and the whole output.
+TEST(FontctlProgramTest, OutputThatCannotBeWrittenWholeFailsTheRunWithOneLine)
+{
+    FontctlTestHome home;
+    const std::string folder = FmTestMakeTempFolder("out");
+    const std::string whole = folder + "/help.txt";
+    const SRun control = RunFontctlWithStdout({"-help"}, EStdout::kFile, whole);
+    ASSERT_EQ(0, control.status) << control.err;
+    EXPECT_EQ("", control.err);
+    ASSERT_GT(control.out.size(), 8192u);
+    EXPECT_NE(std::string::npos, control.out.find("\n-queryForFontData ")) << control.out;
+
+    // A small disk with less room than the output: the file is cut.
+    const std::string diskFolder = folder + "/disk";
+    const ScopedMount disk = ScopedMount::SmallDisk(diskFolder, "64k");
+    ASSERT_TRUE(disk.Mounted()) << "mounting a tmpfs needs root";
+    const std::string filler = FillDisk(diskFolder);
+    ASSERT_FALSE(filler.empty());
+    struct stat filled;
+    ASSERT_EQ(0, ::stat(filler.c_str(), &filled));
+    ASSERT_EQ(0, ::truncate(filler.c_str(), filled.st_size - 4096));
+
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    ASSERT_EQ(0, RunFontctl({"-createWorkgroup", "name=Kept"}).status);
+    const std::string libraries = folder + "/libraries.xml";
+    const SRun listed = RunFontctlWithStdout({"-getWorkgroups"}, EStdout::kFile, libraries);
+    EXPECT_EQ(0, listed.status) << listed.err;
+    EXPECT_NE(std::string::npos, listed.out.find("Kept")) << listed.out;
+
+    struct
+    {
+        const char* what;
+        std::vector<std::string> words;
+        EStdout to;
+        const char* reason;
+    } const cases[] = {
+        {"-help into /dev/full", {"-help"}, EStdout::kDevFull, "(No space left on device)"},
+        {"-version into /dev/full", {"-version"}, EStdout::kDevFull, "(No space left on device)"},
+        {"-getWorkgroups into /dev/full", {"-getWorkgroups"}, EStdout::kDevFull, "(No space left on device)"},
+        {"-createWorkgroup into /dev/full", {"-createWorkgroup", "name=Lost Line"}, EStdout::kDevFull,
+         "(No space left on device)"},
+        {"-help into a full disk", {"-help"}, EStdout::kFile, "(No space left on device)"},
+        {"-help with stdout closed", {"-help"}, EStdout::kClosed, "standard output is closed"},
+        {"-getWorkgroups with stdout closed", {"-getWorkgroups"}, EStdout::kClosed, "standard output is closed"},
+    };
+    for (const auto& c : cases)
+    {
+        const SRun run = RunFontctlWithStdout(c.words, c.to, diskFolder + "/out.txt");
+        EXPECT_EQ(1, run.status) << c.what << ": " << run.err;
+        EXPECT_EQ(0u, run.err.find("fontctl: ")) << c.what << ": " << run.err;
+        EXPECT_NE(std::string::npos, run.err.find(c.reason)) << c.what << ": " << run.err;
+        EXPECT_EQ(1, std::count(run.err.begin(), run.err.end(), '\n')) << c.what << ": " << run.err;
+        if (c.to == EStdout::kFile)
+        {
+            EXPECT_LT(run.out.size(), control.out.size()) << c.what;
+            EXPECT_EQ(0u, control.out.find(run.out)) << c.what;
+        }
+    }
+    EXPECT_EQ(0, RunFontctl({"-shutdown"}).status);
+    EXPECT_EQ(0, agent.WaitForExit());
+}
+
+// Failures that the code alone would tell are said in words on stderr: a
+// value no request can carry, no password, no font server.
+TEST(FontctlProgramTest, FailuresThatWereABareCodeSayWhatWentWrong)
+{
+    FontctlTestHome home;
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    const std::string none;
+    const std::string password = "not-a-real-one\n";
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> words;
+        const std::string* input;
+        std::string said;
+    } cases[] = {
+        {"a name that is not UTF-8", {"-createWorkgroup", "name=\xff\xfe Fonts"}, nullptr,
+         "GLibXMLSerializable::kInvalidTextContent (" + std::to_string(GetErrorCodeForName(
+                                                            "GLibXMLSerializable::kInvalidTextContent")) +
+             "): a value on the command line is not valid UTF-8 text"},
+        {"a login without a password", {"-login", "email=someone@example.com"}, &none,
+         "CoreErrorCodes::kInvalidParam (67108864): no password was read"},
+        {"a login without a font server", {"-login", "email=someone@example.com"}, &password,
+         "GTressoryServerFacade::kConnectionFailed (" +
+             std::to_string(GetErrorCodeForName("GTressoryServerFacade::kConnectionFailed")) +
+             "): no font server could be reached"},
+    };
+    for (const auto& c : cases)
+    {
+        const SRun run = RunFontctl(c.words, c.input);
+        EXPECT_EQ(1, run.status) << c.what;
+        EXPECT_NE(std::string::npos, run.err.find("Error: " + c.said)) << c.what << ": " << run.err;
+    }
+    EXPECT_EQ(0, RunFontctl({"-shutdown"}).status);
+    EXPECT_EQ(0, agent.WaitForExit());
 }
 
 // A second agent of the user ends with status 3 and says which one runs.

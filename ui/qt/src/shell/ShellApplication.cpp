@@ -30,6 +30,7 @@
 #include "GLocalizedStrings.h"
 #include "GLogger.h"
 #include "GOrchidraConfig.h"
+#include "GProgramUsage.h"
 #include "GQtAlertPresenter.h"
 #include "GQtLocalizedStrings.h"
 #include "GQtMainThread.h"
@@ -207,6 +208,10 @@ void AssembleMainWindow()
         gMainWindow = AssembleShellMainWindow(controller, ShellApplication::sharedPrinter());
 }
 
+const char* const kUsage = "Usage: TressoryLumera [FONT-FILE...]\n"
+                           "The font manager's window; the font files named are opened in it (in the window "
+                           "already open, if one is). Qt's own options (-platform, -style ...) are taken too.\n";
+
 std::vector<std::string> PathArguments(const QStringList& arguments)
 {
     std::vector<std::string> paths;
@@ -358,15 +363,24 @@ void ShellApplication::end(std::shared_ptr<AppDelegate>& delegate)
 
 int ShellApplication::run(int argc, char** argv)
 {
+    if (GProgramUsage::AsksForHelp(argc, argv))
+        return GProgramUsage::WriteHelp(kUsage);
+    // The web views (inspiration, web previews, sample templates) share the
+    // application's GL contexts; WebEngine needs this before the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    // Qt has taken its own options out of the words: any other word with a
+    // dash is none of the program's, and it is refused before the crash
+    // reports' folder and the preferences are made.
+    const QStringList words = QApplication::arguments();
+    for (int i = 1; i < words.size(); ++i)
+        if (words[i].startsWith('-'))
+            return GProgramUsage::Refuse("TressoryLumera does not take '" + words[i].toStdString() + "'.", kUsage);
     GCrashReportWriter::SSettings crashSettings;
     crashSettings.program = "TressoryLumera";
     (void)GCrashReportWriter::Install(crashSettings);
     AppDelegate::initialize();
 
-    // The web views (inspiration, web previews, sample templates) share the
-    // application's GL contexts; WebEngine needs this before the application.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication application(argc, argv);
     QApplication::setApplicationName("Tressory Lumera");
     QApplication::setDesktopFileName("TressoryLumera");
     // The delegate ends the program (Quit, terminate, the session's quit

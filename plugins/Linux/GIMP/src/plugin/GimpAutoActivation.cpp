@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GCrashReportWriter.h"
+#include "GProgramUsage.h"
 #include "GimpExtension.h"
 #include "GimpImages.h"
 #include "PluginTraceLog.h"
@@ -246,9 +247,20 @@ void Quit()
 }
 
 const GimpPlugInInfo kPlugInInfo = {nullptr, Quit, Query, Run};
+
+const char* const kUsage = "Usage: CorvantaAutoActivationGIMP210 -gimp ...\n"
+                           "The font manager's GIMP plug-in; GIMP starts it from its plug-in folder.\n";
 }  // namespace
 
 int main(int argc, char* argv[])
 {
+    if (GProgramUsage::AsksForHelp(argc, argv))
+        return GProgramUsage::WriteHelp(kUsage);
+    // GIMP starts its plug-ins with "-gimp" and the channels it speaks on.
+    if (argc < 2)
+        return GProgramUsage::Refuse("CorvantaAutoActivationGIMP210 is a GIMP plug-in; GIMP starts it.", kUsage);
+    if (std::strcmp(argv[1], "-gimp") != 0)
+        return GProgramUsage::Refuse(std::string("CorvantaAutoActivationGIMP210 does not take '") + argv[1] + "'.",
+                                     kUsage);
     return gimp_main(&kPlugInInfo, argc, argv);
 }

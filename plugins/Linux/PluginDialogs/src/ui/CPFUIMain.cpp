@@ -19,11 +19,17 @@
 
 #include "CPFDialogChannel.h"
 #include "CPFProgramDialog.h"
+#include "GProgramUsage.h"
 
 namespace
 {
 // The program's status when there is no display to show a dialog on.
 constexpr int kNoDisplayStatus = 4;
+
+const char* const kUsage =
+    "Usage: CorvantaPluginsUI < REQUEST-FRAMES\n"
+    "Shows the plug-ins' dialogs: reads each request frame from its standard input and writes the answer frame to "
+    "its standard output; the plug-ins start it.\n";
 
 // Whether Qt has somewhere to show a window: a platform named for it, or an
 // X or Wayland display.
@@ -116,10 +122,15 @@ int main(int argc, char** argv)
 {
     // A library that has gone must not kill us half-way through a write.
     signal(SIGPIPE, SIG_IGN);
+    if (GProgramUsage::AsksForHelp(argc, argv))
+        return GProgramUsage::WriteHelp(kUsage);
+    // The plug-ins start it without words.
+    if (argc > 1)
+        return GProgramUsage::Refuse(std::string("CorvantaPluginsUI does not take '") + argv[1] + "'.", kUsage);
     std::string buffer;
     CFDictionaryRef request = nullptr;
     if (!CPF::ReadRequestFrame(0, buffer, request))
-        return 2;
+        return GProgramUsage::Refuse("CorvantaPluginsUI read no request on its standard input.", kUsage);
     // Qt finds no display in a headless host's session and says so on the
     // error output the host shares with us, then aborts: the request ends
     // unanswered instead, as a dialog that cannot be shown does.
