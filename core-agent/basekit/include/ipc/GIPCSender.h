@@ -125,6 +125,13 @@ public:
     // message is dropped (kReceiverDisconnected) rather than sent again to
     // whoever holds the name now. Set before the first message.
     void SetDropWhenReceiverHasGone(bool drop) { mDropWhenReceiverHasGone = drop; }
+    // A wait limit of this sender's own, below SIPCSettings::ackTimeoutMs:
+    // for a sender whose receiver may stop reading while others wait their
+    // turn behind it (the agent's to its clients). 0 (the default) leaves
+    // the setting alone. Applies from the next message.
+    void SetWaitLimitMs(TUInt32 milliseconds) { mOwnWaitLimitMs.store(milliseconds); }
+    // The lower of the two limits.
+    TUInt32 AckWaitMs() const;
 
 private:
     GIPCSender(const GIPCSender&) = delete;
@@ -165,5 +172,6 @@ private:
     std::chrono::steady_clock::time_point mLastWriteAt;
     std::chrono::steady_clock::time_point mLastAckedWriteAt;
     bool mDropWhenReceiverHasGone = false;
+    std::atomic<TUInt32> mOwnWaitLimitMs{0};
     GMutex mSendLock;
 };
