@@ -110,8 +110,12 @@ public:
     TUInt32 OSCreate();
     TUInt32 OSDestroy();
 
-    // Answers the ping to the receiver named in its payload.
+    // Answers the ping to the receiver named in its payload, waiting at most
+    // kPingAnswerWaitMs for each step of the answer.
     TUInt32 HandlePing(const void* pData, unsigned long nLength);
+    // A pinger's receiver takes its answer as it reads; one silent this long
+    // has stopped reading.
+    static constexpr TUInt32 kPingAnswerWaitMs = 5000;
 
     std::string GetName() const;
     // A frame limit of this receiver's own, below the transport's; 0 (the
