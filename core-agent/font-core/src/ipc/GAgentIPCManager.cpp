@@ -61,6 +61,9 @@ TUInt32 GAgentIPCManager::WaitForMessages(const std::string& baseName)
     }
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_receiver.Destroy());
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_condStopWaiting.Wait());
+    // The shutdown has waited for its last messages: no delivery may still
+    // run while the process takes down what it writes through.
+    mOutbox->Stop();
     GIPCReceiver::OSCleanupResources();
     return CoreErrorCodes::kSuccess;
 }

@@ -80,7 +80,8 @@ public:
 
     // Opens the receiver, with the request budget of the agent's
     // configuration, and runs its loop until StopWaitingForMessages,
-    // then waits for SignalExitWaitForMessages; 0 or the failing step's code.
+    // then waits for SignalExitWaitForMessages and stops the outbox (later
+    // messages are refused with kStopped); 0 or the failing step's code.
     TUInt32 WaitForMessages(const std::string& baseName);
     // Makes the receiver stop taking connections, also when it has not
     // started yet.

@@ -19,9 +19,16 @@ GAgentOutbox::GAgentOutbox(TDeliver deliver) : mDeliver(std::move(deliver))
 
 GAgentOutbox::~GAgentOutbox()
 {
+    Stop();
+}
+
+void GAgentOutbox::Stop()
+{
     TCompletions failed;
     {
         std::lock_guard<std::mutex> guard(mLock);
+        if (mStopping)
+            return;
         mStopping = true;
         for (auto& entry : mRecipients)
             FailQueued(entry.second, CoreErrorCodes::kStopped, failed);

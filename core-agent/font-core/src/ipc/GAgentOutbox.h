@@ -18,9 +18,8 @@
 //
 // Each message may carry a completion, called once with the delivery's code
 // on a delivery thread (never with the outbox's lock held, never for a
-// message that Queue refused). Any thread may queue; the destructor ends the
-// threads after their current message and fails what is still queued with
-// CoreErrorCodes::kStopped. Log lines go to "AgentKernelIPC".
+// message that Queue refused). Any thread may queue; Stop (or the
+// destructor) ends the threads. Log lines go to "AgentKernelIPC".
 
 #include <condition_variable>
 #include <deque>
@@ -67,6 +66,10 @@ public:
 
     // 0 once queued, kQueueFull, or kStopped after the destructor began.
     TUInt32 Queue(const std::string& recipient, std::vector<char> bytes, bool bWaitForAck, TDone done);
+    // Ends the delivery threads after their current message and fails what
+    // is still queued with CoreErrorCodes::kStopped; later messages are
+    // refused. Once; from a thread that is no delivery thread.
+    void Stop();
     // Waits until every queue is empty and no delivery runs, at most
     // milliseconds; 0, or GTimedWaitable::kWaitTimedOutErr.
     TUInt32 WaitUntilDelivered(TUInt32 milliseconds);
