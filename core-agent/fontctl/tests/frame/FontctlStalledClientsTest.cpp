@@ -76,6 +76,7 @@ public:
     }
     bool IsRegistered() const { return mRegistered; }
     const std::string& GetName() const { return mName; }
+    int ListenDescriptor() const { return mListen; }
 
     // Sends the request on a connection of its own, as from this client;
     // true when the agent acknowledged it.
@@ -400,4 +401,36 @@ TEST_F(FontctlStalledClientsTest, ALoginWaitingForItsPasswordLocksNoOneOut)
     ASSERT_TRUE(waiting) << "the login never asked for its password";
     EXPECT_EQ(0, run.status) << run.out << run.err;
     EXPECT_LT(ms, kServedWithinMs);
+}
+
+// An agent that turns fontctl's connection away unread (its readers all
+// taken): fontctl says so in words, not by an error code's name.
+TEST_F(FontctlStalledClientsTest, AConnectionTurnedAwayIsSaidInWords)
+{
+    const std::string agentName = FcAgentProcess::AgentReceiverName();
+    TUInt16 agentPort = 0;
+    ASSERT_EQ(0u, GNameServer::GetSharedInstance().GetPortByKey(agentName, agentPort));
+    // A listener in the agent's place that closes every connection it takes.
+    FcRawReceiver turningAway(16);
+    TUInt16 port = 0;
+    ASSERT_EQ(0u, GNameServer::GetSharedInstance().GetPortByKey(turningAway.GetName(), port));
+    std::atomic<bool> stop{false};
+    std::thread closer([&] {
+        while (!stop.load())
+        {
+            pollfd pfd = {turningAway.ListenDescriptor(), POLLIN, 0};
+            if (::poll(&pfd, 1, 50) == 1)
+                ::close(::accept4(turningAway.ListenDescriptor(), nullptr, nullptr, SOCK_CLOEXEC));
+        }
+    });
+    ASSERT_EQ(0u, GNameServer::GetSharedInstance().SetPortKeyPair(agentName, port));
+    const SRun run = RunFontctl({"-handshake"});
+    (void)GNameServer::GetSharedInstance().SetPortKeyPair(agentName, agentPort);
+    stop.store(true);
+    closer.join();
+    EXPECT_EQ(255, run.status) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("fontctl cannot start: the agent ended the connection before it took "
+                                              "the request: it serves a limited number of connections at once"))
+        << run.err;
+    EXPECT_EQ(std::string::npos, run.err.find("kReceiverDisconnected")) << run.err;
 }
