@@ -8,7 +8,8 @@
 // receiver answers every message with the single byte 0xFF
 // (GIPCReceiver::kOSAckByte) once it has read it whole. A send returns 0 only
 // when that byte came back; a wrong byte, an end of stream, or no answer
-// within SIPCSettings::ackTimeoutMs fails the send and drops the connection
+// within SIPCSettings::ackTimeoutMs (or the sender's own lower limit,
+// SetWaitLimitMs) fails the send and drops the connection
 // (a late or stray byte would otherwise be taken for the next message's
 // acknowledgement). The next send connects again.
 //
