@@ -58,7 +58,9 @@ TUInt32 GAgentOutbox::Queue(const std::string& recipient, std::vector<char> byte
     if (entry.bBeingDelivered || entry.messages.size() > 1)
         return CoreErrorCodes::kSuccess;
     mWaiting.push_back(recipient);
-    if (mIdleThreads == 0 && mThreads.size() < kMaxDeliveryThreads)
+    // A thread for each recipient waiting, up to the bound: one that is
+    // idle now may be about to take a recipient that will hang.
+    if (mWaiting.size() > mIdleThreads && mThreads.size() < kMaxDeliveryThreads)
     {
         try
         {
