@@ -627,8 +627,7 @@ TUInt32 GIPCReceiver::RunWaitLoop(int listenFd, int wakeFd)
             } else if (nLive >= 0 && static_cast<TUInt32>(nLive) >= nMaxReaders &&
                        !MakeRoomForConnection(vReaders, static_cast<TUInt32>(nLive), nMaxReaders)) {
                 logger.LogError(kLogId,
-                                "Refusing connection fd %d on receiver %s: %d readers are running, none of them "
-                                "waiting for a message",
+                                "Refusing connection fd %d on receiver %s: %d readers are running or ending",
                                 fd, m_strName.c_str(), nLive);
                 ::close(fd);
             } else {
