@@ -19,11 +19,14 @@
 // acknowledgement; bytes past the announced length are never read into the
 // message, they begin the next frame; a message cut off by the peer is
 // dropped without acknowledgement. At most SIPCSettings::maxReaderThreads
-// readers run at once; further connections are closed when accepted. A
-// connection that brings no message for SIPCSettings::idleConnectionMs (from
-// its accept or its last message), or whose frame is not whole
-// frameArrivalMs after its first byte, is closed, so that stalled peers
-// cannot keep the readers from others.
+// readers run at once; a connection accepted while all run takes the place
+// of the one that has waited longest for a message (it is closed), and is
+// itself closed only while as many readers again are still ending. A
+// connection that brings no first message within
+// SIPCSettings::firstMessageMs of its accept, no further message for
+// idleConnectionMs, or whose frame is not whole frameArrivalMs after its
+// first byte, is closed, so that stalled peers cannot keep the readers from
+// others.
 //
 // Calling order: construct; Create; OSWaitForData on a thread of its own
 // (returns when stopped); OSStopWaitingForData from any thread; Destroy
@@ -110,8 +113,12 @@ public:
     TUInt32 OSCreate();
     TUInt32 OSDestroy();
 
-    // Answers the ping to the receiver named in its payload.
+    // Answers the ping to the receiver named in its payload, waiting at most
+    // kPingAnswerWaitMs for each step of the answer.
     TUInt32 HandlePing(const void* pData, unsigned long nLength);
+    // A pinger's receiver takes its answer as it reads; one silent this long
+    // has stopped reading.
+    static constexpr TUInt32 kPingAnswerWaitMs = 5000;
 
     std::string GetName() const;
     // A frame limit of this receiver's own, below the transport's; 0 (the

@@ -8,7 +8,8 @@
 // receiver answers every message with the single byte 0xFF
 // (GIPCReceiver::kOSAckByte) once it has read it whole. A send returns 0 only
 // when that byte came back; a wrong byte, an end of stream, or no answer
-// within SIPCSettings::ackTimeoutMs fails the send and drops the connection
+// within SIPCSettings::ackTimeoutMs (or the sender's own lower limit,
+// SetWaitLimitMs) fails the send and drops the connection
 // (a late or stray byte would otherwise be taken for the next message's
 // acknowledgement). The next send connects again.
 //
@@ -125,6 +126,13 @@ public:
     // message is dropped (kReceiverDisconnected) rather than sent again to
     // whoever holds the name now. Set before the first message.
     void SetDropWhenReceiverHasGone(bool drop) { mDropWhenReceiverHasGone = drop; }
+    // A wait limit of this sender's own, below SIPCSettings::ackTimeoutMs:
+    // for a sender whose receiver may stop reading while others wait their
+    // turn behind it (the agent's to its clients). 0 (the default) leaves
+    // the setting alone. Applies from the next message.
+    void SetWaitLimitMs(TUInt32 milliseconds) { mOwnWaitLimitMs.store(milliseconds); }
+    // The lower of the two limits.
+    TUInt32 AckWaitMs() const;
 
 private:
     GIPCSender(const GIPCSender&) = delete;
@@ -165,5 +173,6 @@ private:
     std::chrono::steady_clock::time_point mLastWriteAt;
     std::chrono::steady_clock::time_point mLastAckedWriteAt;
     bool mDropWhenReceiverHasGone = false;
+    std::atomic<TUInt32> mOwnWaitLimitMs{0};
     GMutex mSendLock;
 };

@@ -18,6 +18,11 @@
 // cache keeps an unused connection, so a connection in use is not cut
 // between bursts, and it frees the reader of a forgotten or stalled one.
 constexpr TUInt32 kIPCIdleConnectionMs = 60000;
+// How long a new connection may wait for its first message. Every peer of
+// the system sends as soon as it connects, so a connection still without
+// one after this is a peer that says nothing (or one that connected ahead
+// of its first message: its sender connects again for it).
+constexpr TUInt32 kIPCFirstMessageMs = 5000;
 // How long a frame may take to arrive whole, from its first byte. A sender
 // writes a frame in one go and even the largest allowed frame (256 MiB)
 // crosses loopback in about a second; 30 s is also what a sender waits for
@@ -37,14 +42,17 @@ struct SIPCSettings
     // Largest payload a receiver accepts; a larger announced length drops
     // the connection before anything is allocated for it.
     TUInt64 maxFrameBytes = 256ull * 1024 * 1024;
-    // Reader threads one receiver runs at once; further connections are
-    // closed as soon as they are accepted.
+    // Reader threads one receiver runs at once. A connection accepted while
+    // all run takes the place of the one that has waited longest for a
+    // message (its sender connects again for its next one); one is refused
+    // only while as many again are still ending.
     TUInt32 maxReaderThreads = 64;
     // A receiver closes a connection that stays without a message, or inside
     // one frame, longer than these (read when it accepts the connection), so
     // that stalled peers cannot hold the readers.
     TUInt32 idleConnectionMs = kIPCIdleConnectionMs;
     TUInt32 frameArrivalMs = kIPCFrameArrivalMs;
+    TUInt32 firstMessageMs = kIPCFirstMessageMs;
 };
 
 class GIPCSettings

@@ -47,8 +47,13 @@ public:
     // 0 and a connected, non-blocking socket in *fd (owned by the caller);
     // on failure the code and -1: kNullPointer without fd, the name server's
     // code (kNotFound) for an unknown name, kError when the connect fails or
-    // the listening side belongs to another user.
-    TUInt32 clientConnectionForName(const std::string& name, int* fd);
+    // the listening side belongs to another user, or the listener has not
+    // taken the connection within connectWaitMs.
+    TUInt32 clientConnectionForName(const std::string& name, int* fd, TUInt32 connectWaitMs = kConnectWaitMs);
+    // How long a connect may wait for the listener to take it: on loopback
+    // a connect completes at once unless the listener's queue is full, and
+    // this leaves room for the kernel's first two retries (1 s, then 2 s).
+    static constexpr TUInt32 kConnectWaitMs = 5000;
     // Closes this process's listening socket for the name and deletes the
     // name's row if it still holds that socket's port. A name this process
     // did not publish is left alone.

@@ -89,7 +89,11 @@ TUInt32 GIPCReceiver::HandlePing(const void* pData, unsigned long nLength)
     const std::string strReplyName(pBytes + nTagLength + 1, nLength - nTagLength - 1);
 
     // A pinger that has gone before its answer is no fault of the receiver's.
+    // The answer is written on the reader's thread: a pinger that does not
+    // take it holds that reader no longer than a client holds the agent's
+    // deliveries.
     GIPCSender sender(strReplyName);
+    sender.SetWaitLimitMs(kPingAnswerWaitMs);
     CHK_ERR(GLogger::kLoggingLevel_Info, kLogId, sender.OSConnect());
     CHK_ERR(GLogger::kLoggingLevel_Info, kLogId, sender.SendData(std::string(kPingReturn) + ":" + strReplyName));
     return 0;

@@ -54,16 +54,18 @@ struct SReaderLimits
 {
     TUInt32 idleMs;
     TUInt32 frameMs;
+    TUInt32 firstMs;
 
     explicit SReaderLimits(const SIPCSettings& settings)
-        : idleMs(settings.idleConnectionMs), frameMs(settings.frameArrivalMs)
+        : idleMs(settings.idleConnectionMs), frameMs(settings.frameArrivalMs),
+          firstMs(std::min(settings.firstMessageMs, settings.idleConnectionMs))
     {
     }
     // The receive timeout: the reader looks at its limits at least this often.
     timeval ReadTimeout() const
     {
         const TUInt32 ms =
-            std::max<TUInt32>(1, std::min<TUInt32>({static_cast<TUInt32>(kReaderPollMs), idleMs, frameMs}));
+            std::max<TUInt32>(1, std::min<TUInt32>({static_cast<TUInt32>(kReaderPollMs), idleMs, frameMs, firstMs}));
         return {static_cast<time_t>(ms / 1000), static_cast<suseconds_t>((ms % 1000) * 1000)};
     }
 };
@@ -82,7 +84,7 @@ public:
     IPCDataHandler(int acceptedSocket, std::shared_ptr<SReaderCount> conditionLock, const SReaderLimits& limits)
         : m_acceptedSocket(acceptedSocket), m_finished(false),
           m_conditionLock(std::move(conditionLock)), m_shouldContinueListening(true), m_limits(limits),
-          m_idleSince(GDeadlineClock::now())
+          m_idleSince(GDeadlineClock::now()), m_waitingSince(m_idleSince.time_since_epoch().count())
     {
         std::lock_guard<std::mutex> guard(m_conditionLock->lock);
         ++m_conditionLock->count;
@@ -102,6 +104,11 @@ public:
     }
 
     bool isListening() const { return m_shouldContinueListening.load(); }
+
+    // Since when the connection has waited for a message: its accept, or
+    // the end of its last message. Read by the wait loop to choose the
+    // connection to close when every reader runs.
+    GDeadlineClock::rep waitingSince() const { return m_waitingSince.load(); }
 
     void waitUntilFinished()
     {
@@ -151,6 +158,10 @@ private:
     // When the connection was accepted or its last message handled; only
     // the reader's thread uses it.
     GDeadlineClock::time_point m_idleSince;
+    // The same for the wait loop's thread.
+    std::atomic<GDeadlineClock::rep> m_waitingSince;
+    // Whether a message has come on the connection.
+    bool m_hadMessage = false;
 };
 
 bool IPCDataHandler::WriteAck(int fd, int nMsg)
@@ -199,9 +210,10 @@ bool IPCDataHandler::PassedLimit(const GIPCFrameDecoder& decoder, GDeadlineClock
                                  const std::string& strName, int nMsg) const
 {
     const bool bInFrame = decoder.IsInsideFrame();
+    const TUInt32 idleMs = m_hadMessage ? m_limits.idleMs : m_limits.firstMs;
     const GDeadlineClock::time_point deadline =
         bInFrame ? frameStart + std::chrono::milliseconds(m_limits.frameMs)
-                 : m_idleSince + std::chrono::milliseconds(m_limits.idleMs);
+                 : m_idleSince + std::chrono::milliseconds(idleMs);
     if (GDeadlineClock::now() < deadline)
         return false;
     // Senders leave idle connections to the receiver's limit: closing one is
@@ -209,8 +221,8 @@ bool IPCDataHandler::PassedLimit(const GIPCFrameDecoder& decoder, GDeadlineClock
     const GLogger::LoggingLevel level = bInFrame ? GLogger::kLoggingLevel_Info : GLogger::kLoggingLevel_Debug;
     GLogger::GetSharedInstance().Log(kLogId, level, "RECV: Closing fd %d in receiver %s before msg #%d: %s for %u ms",
                                      m_acceptedSocket, strName.c_str(), nMsg,
-                                     bInFrame ? "a frame incomplete" : "no message",
-                                     bInFrame ? m_limits.frameMs : m_limits.idleMs);
+                                     bInFrame ? "a frame incomplete" : (m_hadMessage ? "no message" : "no first message"),
+                                     bInFrame ? m_limits.frameMs : idleMs);
     CHK_ERR_LOG(level, kLogId, GTimedWaitable::kWaitTimedOutErr);
     return true;
 }
@@ -404,6 +416,8 @@ void IPCDataHandler::handleDataFromSocket(GIPCReceiver* pReceiver)
             Dispatch(pReceiver, decoder.GetPayload(), decoder.GetPayloadSize(), nMsg, bDebug);
         decoder.NextFrame();
         m_idleSince = GDeadlineClock::now();
+        m_waitingSince.store(m_idleSince.time_since_epoch().count());
+        m_hadMessage = true;
         ++nMsg;
     }
     if (bDebug)
@@ -435,6 +449,31 @@ void IPCDataHandler::Finish(int nMsg)
     std::lock_guard<std::mutex> guard(m_runLock);
     m_finished = true;
     m_runCondition.notify_all();
+}
+
+// Every reader runs: the one whose connection has waited longest for a
+// message is ended, so that peers that connect and say nothing (or dribble
+// bytes) cannot keep the readers from others. Its sender connects again for
+// its next message. False when none can go: as many again are still ending.
+bool MakeRoomForConnection(const std::vector<std::shared_ptr<IPCDataHandler> >& vReaders, TUInt32 nLive,
+                           TUInt32 nMaxReaders)
+{
+    if (nLive >= 2 * nMaxReaders)
+        return false;
+    IPCDataHandler* pOldest = nullptr;
+    for (const auto& spReader : vReaders) {
+        if (spReader->isListening() && (pOldest == nullptr || spReader->waitingSince() < pOldest->waitingSince()))
+            pOldest = spReader.get();
+    }
+    if (pOldest == nullptr)
+        return false;
+    const auto waitedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+        GDeadlineClock::now().time_since_epoch() - GDeadlineClock::duration(pOldest->waitingSince()));
+    GLogger::GetSharedInstance().LogInfo(kLogId, "RECV: %u readers are running: closing the connection that has "
+                                                 "waited %lld ms for a message",
+                                         nLive, static_cast<long long>(waitedMs.count()));
+    pOldest->stopListening();
+    return true;
 }
 
 } // namespace
@@ -585,9 +624,11 @@ TUInt32 GIPCReceiver::RunWaitLoop(int listenFd, int wakeFd)
                     logger.LogError(kLogId, "Refusing connection fd %d on receiver %s: the peer is not this user's",
                                     fd, m_strName.c_str());
                 ::close(fd);
-            } else if (nLive >= 0 && static_cast<TUInt32>(nLive) >= nMaxReaders) {
-                logger.LogError(kLogId, "Refusing connection fd %d on receiver %s: %d readers are running", fd,
-                                m_strName.c_str(), nLive);
+            } else if (nLive >= 0 && static_cast<TUInt32>(nLive) >= nMaxReaders &&
+                       !MakeRoomForConnection(vReaders, static_cast<TUInt32>(nLive), nMaxReaders)) {
+                logger.LogError(kLogId,
+                                "Refusing connection fd %d on receiver %s: %d readers are running or ending",
+                                fd, m_strName.c_str(), nLive);
                 ::close(fd);
             } else {
                 const SReaderLimits limits(settings);

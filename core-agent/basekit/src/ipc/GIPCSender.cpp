@@ -1,6 +1,9 @@
 #include "GIPCSender.h"
 
+#include <algorithm>
+
 #include "GCheck.h"
+#include "GIPCSettings.h"
 #include "GLogger.h"
 
 namespace {
@@ -45,6 +48,13 @@ TUInt32 GIPCSender::SendData(const std::vector<char>& vData)
 TUInt32 GIPCSender::PostData(const std::vector<char>& vData)
 {
     return OSPostData(vData.empty() ? nullptr : vData.data(), vData.size());
+}
+
+TUInt32 GIPCSender::AckWaitMs() const
+{
+    const TUInt32 settingMs = GIPCSettings::Get().ackTimeoutMs;
+    const TUInt32 ownMs = mOwnWaitLimitMs.load();
+    return ownMs == 0 ? settingMs : std::min(ownMs, settingMs);
 }
 
 bool GIPCSender::OSIsConnected() const

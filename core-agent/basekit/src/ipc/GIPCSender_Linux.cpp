@@ -72,7 +72,8 @@ TUInt32 GIPCSender::Connect(TUInt32 nAttempts)
     MIPCConnectionFactory& factory = MIPCConnectionFactory::sharedInstance();
     int fd = -1;
     for (TUInt32 attempt = 0; attempt < nAttempts; ++attempt) {
-        const TUInt32 err = factory.clientConnectionForName(mReceiverName, &fd);
+        const TUInt32 err = factory.clientConnectionForName(
+            mReceiverName, &fd, std::min(AckWaitMs(), MIPCConnectionFactory::kConnectWaitMs));
         if (err == 0 && fd != -1) {
             GLogger::GetSharedInstance().LogDebug(kLogId, "************** New connection fd %d for receiver %s",
                                                   fd, mReceiverName.c_str());
@@ -92,7 +93,8 @@ TUInt32 GIPCSender::Connect(TUInt32 nAttempts)
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags != -1 && (flags & O_NONBLOCK) != 0)
         (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    ApplyWaitLimit(fd, settings.ackTimeoutMs);
+    const TUInt32 waitMs = AckWaitMs();
+    ApplyWaitLimit(fd, waitMs);
     // Two threads that found the sender unconnected at once keep one
     // connection; the other is closed rather than leaked.
     int expected = -1;
@@ -100,7 +102,7 @@ TUInt32 GIPCSender::Connect(TUInt32 nAttempts)
         ::close(fd);
         return 0;
     }
-    mAppliedWaitMs.store(settings.ackTimeoutMs);
+    mAppliedWaitMs.store(waitMs);
     sockaddr_in peer{};
     socklen_t peerLen = sizeof(peer);
     if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) == 0 && peer.sin_family == AF_INET)
@@ -195,7 +197,7 @@ TUInt32 GIPCSender::ReadOwedAcks(TUInt32 nCount, bool bWait, TUInt32 nMsgID, boo
     GLogger& logger = GLogger::GetSharedInstance();
     const int fd = mSocket.load();
     const int nMsg = static_cast<int>(nMsgID);
-    const GDeadlineClock::time_point deadline = GDeadlineIn(GIPCSettings::Get().ackTimeoutMs);
+    const GDeadlineClock::time_point deadline = GDeadlineIn(AckWaitMs());
     TUInt32 nLeft = std::min(nCount, mOwedAcks.load());
     while (nLeft > 0) {
         unsigned char acks[kMaxOwedAcks];
@@ -327,7 +329,7 @@ TUInt32 GIPCSender::SendFrame(const void* pData, unsigned long nLength, TUInt32 
     GLogger& logger = GLogger::GetSharedInstance();
     const int fd = mSocket.load();
     const int nMsg = static_cast<int>(nMsgID);
-    const TUInt32 ackTimeoutMs = GIPCSettings::Get().ackTimeoutMs;
+    const TUInt32 ackTimeoutMs = AckWaitMs();
     CHK_ERR(GLogger::kLoggingLevel_None, kLogId, WriteFrame(fd, pData, nLength, nMsgID, bDebug, bEndedUnread));
 
     if (bDebug)
@@ -390,7 +392,7 @@ TUInt32 GIPCSender::WriteFrame(int fd, const void* pData, unsigned long nLength,
 {
     GLogger& logger = GLogger::GetSharedInstance();
     bEndedUnread = false;
-    const TUInt32 ackTimeoutMs = GIPCSettings::Get().ackTimeoutMs;
+    const TUInt32 ackTimeoutMs = AckWaitMs();
     if (mAppliedWaitMs.exchange(ackTimeoutMs) != ackTimeoutMs)
         ApplyWaitLimit(fd, ackTimeoutMs);
 

@@ -32,7 +32,10 @@
 namespace {
 
 const char* const kLogId = "IPC";
-const int kListenBacklog = 64;
+// Connections the kernel holds for the wait loop to accept: a burst of
+// clients (or of peers that then say nothing) must not fill it, since a
+// handshake dropped on a full queue is retried only a second later.
+const int kListenBacklog = SOMAXCONN;
 // The kernel answers a diagnostics request at once; this only bounds a
 // wait that should never happen.
 const int kSockDiagTimeoutMs = 1000;
@@ -280,7 +283,7 @@ int MIPCConnectionFactory::serverConnectionForName(const std::string& name)
     return fd;
 }
 
-TUInt32 MIPCConnectionFactory::clientConnectionForName(const std::string& name, int* fd)
+TUInt32 MIPCConnectionFactory::clientConnectionForName(const std::string& name, int* fd, TUInt32 connectWaitMs)
 {
     GLogger& logger = GLogger::GetSharedInstance();
     logger.LogDebug(kLogId, "Trying to get client connection for %s in thread %p", name.c_str(),
@@ -321,10 +324,29 @@ TUInt32 MIPCConnectionFactory::clientConnectionForName(const std::string& name, 
                         bytes[1], bytes[2], bytes[3], port);
     }
     {
-        int rc;
-        do {
-            rc = ::connect(nSocketID, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-        } while (rc == -1 && errno == EINTR);
+        // A listener whose queue of connections not yet accepted is full
+        // drops the handshake, and a blocking connect would then retry for
+        // minutes: the connect is bounded (a receiver that never accepts
+        // holds the caller no longer than it would wait for an answer).
+        const int blocking = ::fcntl(nSocketID, F_GETFL);
+        (void)::fcntl(nSocketID, F_SETFL, blocking | O_NONBLOCK);
+        int rc = ::connect(nSocketID, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+        if (rc == -1 && (errno == EINPROGRESS || errno == EINTR)) {
+            pollfd pfd = {nSocketID, POLLOUT, 0};
+            int ready;
+            do {
+                ready = ::poll(&pfd, 1, static_cast<int>(connectWaitMs == 0 ? 1 : connectWaitMs));
+            } while (ready == -1 && errno == EINTR);
+            int soError = 0;
+            socklen_t soLen = sizeof(soError);
+            if (ready == 1 && ::getsockopt(nSocketID, SOL_SOCKET, SO_ERROR, &soError, &soLen) == 0) {
+                rc = soError == 0 ? 0 : -1;
+                errno = soError;
+            } else {
+                rc = -1;
+                errno = ready == 0 ? ETIMEDOUT : errno;
+            }
+        }
         if (rc == -1) {
             logger.LogDebug(kLogId, "Could not connect to socket %s: %s", name.c_str(),
                             std::strerror(errno));

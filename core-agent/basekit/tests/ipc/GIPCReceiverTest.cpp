@@ -169,7 +169,10 @@ TEST_F(GReceiverWireTest, MessageCutOffByThePeerIsDropped)
     EXPECT_EQ(mHandler.Messages().size(), 1u);
 }
 
-TEST_F(GReceiverWireTest, ConnectionsBeyondTheReaderCapAreClosed)
+// With every reader running, a new connection takes the place of the one
+// that has waited longest for a message (here the fixture's, silent since
+// it was made), so silent peers cannot keep the readers from others.
+TEST_F(GReceiverWireTest, ConnectionBeyondTheReaderCapTakesThePlaceOfTheLongestWaiting)
 {
     mFast.Change([](SIPCSettings& s) { s.maxReaderThreads = 2; });
     const int second = ConnectRawLoopback(mReceiver->Port());
@@ -177,9 +180,32 @@ TEST_F(GReceiverWireTest, ConnectionsBeyondTheReaderCapAreClosed)
     EXPECT_EQ(ReadOneByte(second, 5000), GIPCReceiver::kOSAckByte);
     const int third = ConnectRawLoopback(mReceiver->Port());
     ASSERT_NE(third, -1);
-    EXPECT_EQ(ReadOneByte(third, 5000), -1); // closed unread
+    EXPECT_EQ(ReadOneByte(mFd, 5000), -1); // the silent one closed
+    ASSERT_TRUE(WriteAll(third, Frame("3")));
+    EXPECT_EQ(ReadOneByte(third, 5000), GIPCReceiver::kOSAckByte);
+    // The one that spoke last is still served.
+    ASSERT_TRUE(WriteAll(second, Frame("2 again")));
+    EXPECT_EQ(ReadOneByte(second, 5000), GIPCReceiver::kOSAckByte);
     ::close(third);
     ::close(second);
+}
+
+// A connection that brings no message within its first-message limit is
+// closed; one that spoke keeps the longer idle limit.
+TEST_F(GReceiverWireTest, ConnectionWithoutAFirstMessageIsClosedSoon)
+{
+    mFast.Change([](SIPCSettings& s) {
+        s.firstMessageMs = 300;
+        s.idleConnectionMs = 60000;
+    });
+    const int silent = ConnectRawLoopback(mReceiver->Port());
+    const int spoke = ConnectRawLoopback(mReceiver->Port());
+    ASSERT_TRUE(WriteAll(spoke, Frame("hello")));
+    EXPECT_EQ(ReadOneByte(spoke, 5000), GIPCReceiver::kOSAckByte);
+    EXPECT_EQ(ReadOneByte(silent, 5000), -1);
+    EXPECT_EQ(ReadOneByte(spoke, 1000), -2); // still open
+    ::close(silent);
+    ::close(spoke);
 }
 
 TEST_F(GReceiverWireTest, StopEndsIdleReadersPromptly)

@@ -329,6 +329,9 @@ TUInt32 GAgentAppController::Shutdown(const GKVMessage* request)
                                     GAgentConstants::kStrNotificationDataKey_ChangingVault);
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
                 notificationMgr.SendNotification(GAgentConstants::kStrNotification_shutdown, &notificationData));
+    // The replies still queued (the shutdown's own among them) go before
+    // the connections close with the process.
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, ipcMgr.WaitUntilMessagesDelivered(kStoppingDeliveryWaitMs));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ipcMgr.SignalExitWaitForMessages());
     return CoreErrorCodes::kSuccess;
 }

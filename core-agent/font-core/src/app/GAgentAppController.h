@@ -61,6 +61,9 @@ public:
     // receiver taking nothing) would otherwise hold the stop for the IPC's
     // 30 s acknowledgement wait, or its connect retries, per message.
     static constexpr TUInt32 kStoppingClientWaitMs = 1000;
+    // How long the stop waits for every message still queued: the clients'
+    // deliveries run side by side, each bounded as above.
+    static constexpr TUInt32 kStoppingDeliveryWaitMs = 5000;
     // The result of test commands of which the last one failed.
     static constexpr TUInt32 kUnitTestsFailedErr = 4;
 

@@ -1,5 +1,7 @@
 #include "GAgentIPCManager.h"
 
+#include <future>
+
 #include "CoreErrorCodes.h"
 #include "GAgentIF.h"
 #include "GCheck.h"
@@ -23,6 +25,9 @@ GAgentIPCManager& GAgentIPCManager::GetSharedInstance()
 GAgentIPCManager::GAgentIPCManager() : mStopRequested(false)
 {
     OSCreateSenderManagerImpl();
+    mOutbox = std::make_unique<GAgentOutbox>(
+        [this](const std::string& recipient, const std::vector<char>& bytes, bool bWaitForAck)
+        { return DeliverBytes(recipient, bytes, bWaitForAck); });
 }
 
 GAgentIPCManager::~GAgentIPCManager() = default;
@@ -56,6 +61,9 @@ TUInt32 GAgentIPCManager::WaitForMessages(const std::string& baseName)
     }
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_receiver.Destroy());
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_condStopWaiting.Wait());
+    // The shutdown has waited for its last messages: no delivery may still
+    // run while the process takes down what it writes through.
+    mOutbox->Stop();
     GIPCReceiver::OSCleanupResources();
     return CoreErrorCodes::kSuccess;
 }
@@ -92,61 +100,78 @@ TUInt32 GAgentIPCManager::SerializeMessage(const GKVMessage& msg, std::vector<ch
 
 TUInt32 GAgentIPCManager::SendMessageToRecipient(GKVMessage& msg, const std::string& recipient)
 {
-    return DeliverToRecipient(msg, recipient, true);
+    auto delivered = std::make_shared<std::promise<TUInt32>>();
+    std::future<TUInt32> outcome = delivered->get_future();
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId,
+            QueueMessageToRecipient(msg, recipient, true, [delivered](TUInt32 err) { delivered->set_value(err); }));
+    return outcome.get();
 }
 
-TUInt32 GAgentIPCManager::PostMessageToRecipient(GKVMessage& msg, const std::string& recipient)
+TUInt32 GAgentIPCManager::PostMessageToRecipient(GKVMessage& msg, const std::string& recipient,
+                                                 GAgentOutbox::TDone done)
 {
-    return DeliverToRecipient(msg, recipient, false);
+    return QueueMessageToRecipient(msg, recipient, false, std::move(done));
 }
 
-TUInt32 GAgentIPCManager::DeliverToRecipient(GKVMessage& msg, const std::string& recipient, bool bWaitForAck)
+TUInt32 GAgentIPCManager::QueueMessageToRecipient(GKVMessage& msg, const std::string& recipient, bool bWaitForAck,
+                                                  GAgentOutbox::TDone done)
 {
-    TUInt32 CHK_ERR_VAR = CoreErrorCodes::kSuccess;
     std::vector<char> msgBytes;
-    std::shared_ptr<GIPCSender> sender;
-    GLogger& logger = GLogger::GetSharedInstance();
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, PrepareMessage(msg, recipient, msgBytes));
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, mOutbox->Queue(recipient, std::move(msgBytes), bWaitForAck, std::move(done)));
+    return CoreErrorCodes::kSuccess;
+}
 
-    CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogId, recipient.empty(), CoreErrorCodes::kInvalidParam);
+TUInt32 GAgentIPCManager::WaitUntilMessagesDelivered(TUInt32 milliseconds)
+{
+    return mOutbox->WaitUntilDelivered(milliseconds);
+}
+
+TUInt32 GAgentIPCManager::PrepareMessage(GKVMessage& msg, const std::string& recipient, std::vector<char>& bytes)
+{
+    GLogger& logger = GLogger::GetSharedInstance();
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, recipient.empty(), CoreErrorCodes::kInvalidParam);
     // The agent's own receiver would hand the message back to its intake,
     // where an answer to it would be sent here again.
-    CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogId, recipient == m_receiver.GetName(),
-                  CoreErrorCodes::kInvalidParam);
-    CHK_NULL_EXIT(GLogger::kLoggingLevel_Error, kLogId, mSenderManagerImpl, CoreErrorCodes::kNullPointer);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, recipient == m_receiver.GetName(), CoreErrorCodes::kInvalidParam);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, mSenderManagerImpl, CoreErrorCodes::kNullPointer);
     msg.SetMessageSender(m_receiver.GetName());
     // A message that cannot be written whole is not sent; the recipient's
     // connection stays.
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, SerializeMessage(msg, msgBytes));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, SerializeMessage(msg, bytes));
     if (logger.ShouldLog(kLogId, GLogger::kLoggingLevel_Debug))
     {
         // The same text that goes out, with secrets masked.
         logger.LogDebug(kLogId, "Core sending message:\n%s", GKVMessageLogText(msg).c_str());
     }
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentIPCManager::DeliverBytes(const std::string& recipient, const std::vector<char>& bytes, bool bWaitForAck)
+{
+    TUInt32 CHK_ERR_VAR = CoreErrorCodes::kSuccess;
+    std::shared_ptr<GIPCSender> sender;
     CHK_ERR_EXIT(GLogger::kLoggingLevel_Debug, kLogId, mSenderManagerImpl->GetRecipientIPCSender(recipient, sender));
-    CHK_ERR_VAR = bWaitForAck ? sender->SendData(msgBytes) : sender->PostData(msgBytes);
+    CHK_ERR_VAR = bWaitForAck ? sender->SendData(bytes) : sender->PostData(bytes);
     if (CHK_ERR_VAR != CoreErrorCodes::kSuccess)
     {
-        // A client that has ended (fontctl after its command) is no fault.
-        const GLogger::LoggingLevel level = CHK_ERR_VAR == GIPCSender::kSendDataFailed ||
-                                                    CHK_ERR_VAR == GIPCSender::kReceiverDisconnected ||
-                                                    CHK_ERR_VAR == GIPCSender::kReceiverNotAvailable
-                                                ? GLogger::kLoggingLevel_Debug
-                                                : GLogger::kLoggingLevel_Error;
+        // A client that has ended (fontctl after its command) is no fault;
+        // one that stopped taking its messages is told once, here.
+        const GLogger::LoggingLevel level =
+            IsClientGone(CHK_ERR_VAR) ? GLogger::kLoggingLevel_Debug : GLogger::kLoggingLevel_Warning;
+        GLogger::GetSharedInstance().Log(kLogId, level, "A message to %s was not delivered", recipient.c_str());
         CHK_ERR_EXIT(level, kLogId, CHK_ERR_VAR);
     }
     return CoreErrorCodes::kSuccess;
 
 CHK_EXIT:
-    if (mSenderManagerImpl)
-    {
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, mSenderManagerImpl->ReleaseRecipientIPCSender(recipient));
-    }
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, mSenderManagerImpl->ReleaseRecipientIPCSender(recipient));
     return CHK_ERR_VAR;
 }
 
 TUInt32 GAgentIPCManager::SendReplyMessage(GKVReplyMessage& reply)
 {
-    const TUInt32 err = SendMessageToRecipient(reply, reply.GetMessageRecipient());
+    const TUInt32 err = QueueMessageToRecipient(reply, reply.GetMessageRecipient(), true);
     if (err != GLibXMLSerializable::kInvalidTextContent)
         return err;
     // Not sending it would leave the requester waiting out its whole
@@ -156,7 +181,8 @@ TUInt32 GAgentIPCManager::SendReplyMessage(GKVReplyMessage& reply)
     request.SetMessageID(reply.GetMessageID());
     request.SetMessageSender(reply.GetMessageRecipient());
     GKVReplyMessage fault(request, err);
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, SendMessageToRecipient(fault, fault.GetMessageRecipient()));
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId,
+                QueueMessageToRecipient(fault, fault.GetMessageRecipient(), true));
     return err;
 }
 

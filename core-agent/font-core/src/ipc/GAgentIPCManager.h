@@ -18,11 +18,20 @@
 // send connects again. A client that has gone (kReceiverNotAvailable,
 // kSendDataFailed, kReceiverDisconnected) is logged at Debug only.
 //
+// Every message goes out through the outbox (GAgentOutbox): queued for its
+// recipient in order and written by a delivery thread, so that a client
+// that does not take its messages holds neither the task thread that
+// answers it nor anyone else's messages. Replies and notifications are
+// queued and the caller goes on (what it is told is whether the message was
+// queued); SendMessageToRecipient alone waits for the delivery's outcome.
+// Each delivery gives up within the cache's wait limit for one client.
+//
 // Threads: WaitForMessages runs once, on the IPC receiver thread; payloads
-// are handled on the receiver's connection threads; any thread may send.
-// The manager holds no lock of its own: the cache's mutex guards the map,
-// each sender serialises its own sends. One instance per process. Log lines
-// go to "AgentKernelIPC".
+// are handled on the receiver's connection threads; any thread may send,
+// but a completion given to the outbox may not wait for a delivery. The
+// manager holds no lock of its own: the outbox and the cache guard their
+// own state, each sender serialises its own sends. One instance per
+// process. Log lines go to "AgentKernelIPC".
 
 #include <atomic>
 #include <memory>
@@ -31,6 +40,7 @@
 
 #include <boost/noncopyable.hpp>
 
+#include "GAgentOutbox.h"
 #include "GCondition.h"
 #include "GIPCReceiver.h"
 #include "GIPCSender.h"
@@ -70,7 +80,8 @@ public:
 
     // Opens the receiver, with the request budget of the agent's
     // configuration, and runs its loop until StopWaitingForMessages,
-    // then waits for SignalExitWaitForMessages; 0 or the failing step's code.
+    // then waits for SignalExitWaitForMessages and stops the outbox (later
+    // messages are refused with kStopped); 0 or the failing step's code.
     TUInt32 WaitForMessages(const std::string& baseName);
     // Makes the receiver stop taking connections, also when it has not
     // started yet.
@@ -78,21 +89,31 @@ public:
     // Lets WaitForMessages return, also when given before it waits.
     TUInt32 SignalExitWaitForMessages();
 
-    // Sets "msg.sender" and sends the message to the recipient;
-    // kInvalidParam for an empty recipient or the agent's own receiver.
+    // Sets "msg.sender" and sends the message to the recipient, waiting
+    // until it was delivered or failed; kInvalidParam for an empty recipient
+    // or the agent's own receiver. Not from an outbox completion.
     TUInt32 SendMessageToRecipient(GKVMessage& msg, const std::string& recipient);
-    // The same without waiting for the recipient's acknowledgement
-    // (GIPCSender::PostData): for notifications, which nobody answers and
-    // which come in bursts. The recipient gets them in order with the
-    // messages sent to it; a recipient that has gone fails this post or the
-    // next message to it.
-    TUInt32 PostMessageToRecipient(GKVMessage& msg, const std::string& recipient);
+    // The same, queued: 0 once the message waits in the recipient's queue
+    // (the checks' and serialisation's codes, or GAgentOutbox::kQueueFull,
+    // otherwise); done, when given, is called with the delivery's code.
+    // With bWaitForAck the delivery waits for the recipient's
+    // acknowledgement, else it is posted (GIPCSender::PostData): for
+    // notifications, which nobody answers and which come in bursts. The
+    // recipient gets its messages in the order they were queued.
+    TUInt32 QueueMessageToRecipient(GKVMessage& msg, const std::string& recipient, bool bWaitForAck,
+                                    GAgentOutbox::TDone done = GAgentOutbox::TDone());
+    // QueueMessageToRecipient, posted.
+    TUInt32 PostMessageToRecipient(GKVMessage& msg, const std::string& recipient,
+                                   GAgentOutbox::TDone done = GAgentOutbox::TDone());
+    // Waits until every queued message was delivered or failed, at most
+    // milliseconds: for the agent's last messages before it ends.
+    TUInt32 WaitUntilMessagesDelivered(TUInt32 milliseconds);
     // Appends the message's wire text; GLibXMLSerializable::
     // kInvalidTextContent, appending nothing, when the message holds text
     // XML cannot carry.
     TUInt32 SerializeMessage(const GKVMessage& msg, std::vector<char>& bytes);
-    // To the reply's recipient, its request's sender. A reply that cannot
-    // be written whole goes as the error reply for
+    // Queued to the reply's recipient, its request's sender. A reply that
+    // cannot be written whole goes as the error reply for
     // GLibXMLSerializable::kInvalidTextContent, which is returned.
     TUInt32 SendReplyMessage(GKVReplyMessage& reply);
     // "success.ok"; a failure is logged at Debug.
@@ -109,7 +130,10 @@ public:
 
 private:
     void OSCreateSenderManagerImpl();
-    TUInt32 DeliverToRecipient(GKVMessage& msg, const std::string& recipient, bool bWaitForAck);
+    // The checks, "msg.sender" and the wire text.
+    TUInt32 PrepareMessage(GKVMessage& msg, const std::string& recipient, std::vector<char>& bytes);
+    // One message to its recipient, on a delivery thread.
+    TUInt32 DeliverBytes(const std::string& recipient, const std::vector<char>& bytes, bool bWaitForAck);
 
     GAgentMessageDataHandler m_handler;
     GIPCReceiver m_receiver;
@@ -118,4 +142,6 @@ private:
     // Set before the receiver is told to stop, so that a stop that comes
     // before the receiver is open is not lost.
     std::atomic<bool> mStopRequested;
+    // Last: its threads end before the cache they write through goes.
+    std::unique_ptr<GAgentOutbox> mOutbox;
 };

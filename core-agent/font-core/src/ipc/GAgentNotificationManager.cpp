@@ -1,5 +1,8 @@
 #include "GAgentNotificationManager.h"
 
+#include <future>
+#include <memory>
+
 #include "CoreErrorCodes.h"
 #include "GAgentIPCManager.h"
 #include "GCheck.h"
@@ -48,51 +51,78 @@ TUInt32 GAgentNotificationManager::DeliverNotification(const std::string& name, 
                                                        bool bWaitForAck)
 {
     const std::string lowerName = GStringUtils::OSToLowerCase(name);
-    GScopedLock lock(mLock, true, nullptr);
-    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
-    GLogger::GetSharedInstance().LogDebug(kLogId, "Posting notification '%s'", lowerName.c_str());
-    DebugDumpNotificationReceivers();
-    auto range = mNotificationReceivers.equal_range(lowerName);
-    if (range.first == range.second)
-        return CoreErrorCodes::kSuccess;
-
-    GKVMessage notification;
-    notification.SetMessageAction(lowerName);
-    if (data != nullptr)
-        notification.SetMessageData(*data);
-    // Copied first: a dead client is removed only after the walk.
-    std::vector<std::string> clients;
-    for (auto it = range.first; it != range.second; ++it)
-        clients.push_back(it->second);
-    std::vector<std::string> deadClients;
-    for (const std::string& client : clients)
+    std::vector<std::future<TUInt32>> outcomes;
     {
-        if (PostNotificationToClient(notification, client, bWaitForAck) != CoreErrorCodes::kSuccess)
-            deadClients.push_back(client);
+        GScopedLock lock(mLock, true, nullptr);
+        CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+        GLogger::GetSharedInstance().LogDebug(kLogId, "Posting notification '%s'", lowerName.c_str());
+        DebugDumpNotificationReceivers();
+        auto range = mNotificationReceivers.equal_range(lowerName);
+        if (range.first == range.second)
+            return CoreErrorCodes::kSuccess;
+
+        GKVMessage notification;
+        notification.SetMessageAction(lowerName);
+        if (data != nullptr)
+            notification.SetMessageData(*data);
+        // Copied first: a dead client is removed while the walk may go on.
+        std::vector<std::string> clients;
+        for (auto it = range.first; it != range.second; ++it)
+            clients.push_back(it->second);
+        for (const std::string& client : clients)
+        {
+            std::function<void(TUInt32)> whenDelivered;
+            if (bWaitForAck)
+            {
+                auto delivered = std::make_shared<std::promise<TUInt32>>();
+                outcomes.push_back(delivered->get_future());
+                whenDelivered = [delivered](TUInt32 err) { delivered->set_value(err); };
+            }
+            (void)PostNotificationToClient(notification, client, bWaitForAck, whenDelivered);
+        }
     }
-    RemoveDeadClientNotifications(deadClients);
+    // Each delivery is bounded by the outbox; the lock is free meanwhile.
+    for (std::future<TUInt32>& outcome : outcomes)
+        (void)outcome.get();
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GAgentNotificationManager::PostNotificationToClient(const GKVMessage& notification, const std::string& client,
-                                                            bool bWaitForAck)
+                                                            bool bWaitForAck,
+                                                            const std::function<void(TUInt32)>& whenDelivered)
 {
     GKVMessage copy(notification);
     copy.SetMessageID(GUuid().GetString());
     GLogger::GetSharedInstance().LogDebug(kLogId, "Posting notification '%s' to client '%s'",
                                           copy.GetMessageAction().c_str(), client.c_str());
     GAgentIPCManager& ipc = GAgentIPCManager::GetSharedInstance();
-    const TUInt32 err =
-        bWaitForAck ? ipc.SendMessageToRecipient(copy, client) : ipc.PostMessageToRecipient(copy, client);
+    const auto delivered = [this, client, whenDelivered](TUInt32 err)
+    {
+        if (err != CoreErrorCodes::kSuccess)
+        {
+            // A client ending as fontctl does closes before its
+            // unregistration is taken: a notification on its way then finds
+            // it gone, no fault.
+            // One that took nothing in time is the client's fault, told as
+            // a warning.
+            const GLogger::LoggingLevel level =
+                GAgentIPCManager::IsClientGone(err) ? GLogger::kLoggingLevel_Debug : GLogger::kLoggingLevel_Warning;
+            CHK_ERR_LOG(level, kLogId, err);
+            RemoveDeadClientNotifications({client});
+        }
+        if (whenDelivered)
+            whenDelivered(err);
+    };
+    const TUInt32 err = ipc.QueueMessageToRecipient(copy, client, bWaitForAck, delivered);
     if (err != CoreErrorCodes::kSuccess)
     {
-        // A client ending as fontctl does closes before its unregistration
-        // is taken: a notification on its way then finds it gone, no fault.
-        const GLogger::LoggingLevel level =
-            GAgentIPCManager::IsClientGone(err) ? GLogger::kLoggingLevel_Debug : GLogger::kLoggingLevel_Error;
-        CHK_ERR(level, kLogId, err);
+        // Not queued: the client keeps its registrations (a full queue
+        // fails its delivery soon enough).
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, err);
+        if (whenDelivered)
+            whenDelivered(err);
     }
-    return CoreErrorCodes::kSuccess;
+    return err;
 }
 
 void GAgentNotificationManager::RemoveDeadClientNotifications(const std::vector<std::string>& deadClients)

@@ -8,20 +8,24 @@
 //
 // A notification is a GKVMessage whose action is the lower-cased name, with
 // a new UUID as "msg.id" for each recipient and the posted data, if any, as
-// "msg.data"; clients do not answer it. Notifications are posted without
-// waiting for each client's acknowledgement
-// (GAgentIPCManager::PostMessageToRecipient), so a task's progress items go
-// to a client back to back. A client that cannot be reached while a
-// notification is posted (or has gone with posted ones unacknowledged)
-// counts as dead and loses every registration, under every name, in the
-// same post.
+// "msg.data"; clients do not answer it. Notifications are queued to each
+// client's outbox and posted from there without waiting for each
+// acknowledgement (GAgentIPCManager::PostMessageToRecipient), so a task's
+// progress items go to a client back to back, and a post returns without
+// waiting for any client: one that has stopped reading holds up neither the
+// poster (an activation, a task) nor the other clients. A client whose
+// delivery fails (it has gone, or took nothing within the outbox's bound)
+// counts as dead and loses every registration, under every name, as soon
+// as that delivery has failed.
 //
-// One recursive mutex serialises posting, registering and unregistering; it
-// is held while a post goes to all its recipients, so posts reach every
-// client in the order they were made. Nothing is built or sent when no
-// client is registered for a name. One instance per process; any thread.
-// Log lines go to "AgentNotifications".
+// One recursive mutex serialises posting, registering and unregistering; a
+// post holds it only while it queues the notification to its recipients
+// (which never waits), so posts reach every client in the order they were
+// made. Nothing is built or sent when no client is registered for a name.
+// One instance per process; any thread. Log lines go to
+// "AgentNotifications".
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,8 +50,9 @@ public:
     // GScopedLock::kFailedToAcquireLock; unreachable clients are not an error.
     TUInt32 PostNotification(const std::string& name, const GKVTree* data);
     // The same, each client's acknowledgement awaited (and those of what was
-    // posted to it before): for the last notification before the agent's
-    // connections close, which an unread acknowledgement would reset.
+    // posted to it before), after the lock is given back: for the last
+    // notification before the agent's connections close, which an unread
+    // acknowledgement would reset.
     TUInt32 SendNotification(const std::string& name, const GKVTree* data);
     TUInt32 RegisterClientForNotification(const std::string& client, const std::string& name);
     // CoreErrorCodes::kNotFound when the pair is not registered.
@@ -63,8 +68,10 @@ public:
 protected:
     typedef std::multimap<std::string, std::string> TReceiverMap;
 
+    // Queues the notification to the client; whenDelivered, when given, is
+    // called with the delivery's code (also when it could not be queued).
     virtual TUInt32 PostNotificationToClient(const GKVMessage& notification, const std::string& client,
-                                             bool bWaitForAck);
+                                             bool bWaitForAck, const std::function<void(TUInt32)>& whenDelivered);
     virtual void RemoveDeadClientNotifications(const std::vector<std::string>& deadClients);
     // The entry of a lower-cased name and a client, or end.
     TReceiverMap::iterator FindNotificationClientPair(const std::string& name, const std::string& client);

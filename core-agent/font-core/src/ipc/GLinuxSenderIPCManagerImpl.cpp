@@ -51,6 +51,7 @@ TUInt32 GLinuxSenderIPCManagerImpl::GetRecipientIPCSender(const std::string& rec
             created = std::make_shared<GIPCSender>(recipient);
             // A client may end once it has its reply.
             created->SetDropWhenReceiverHasGone(true);
+            created->SetWaitLimitMs(kClientWaitLimitMs);
             mSenders[recipient] = std::make_pair(created, now);
         }
         if (now > mLastPurge + kPurgeIntervalSeconds)

@@ -29,6 +29,11 @@ public:
     static constexpr TUInt64 kIdleSeconds = 10;
     // Purges run at most this often.
     static constexpr TUInt64 kPurgeIntervalSeconds = 5;
+    // How long a delivery waits for a client to take its bytes, its
+    // acknowledgement or its connection. A client's receiver acknowledges
+    // as it reads, before it handles anything; one silent for this long has
+    // stopped reading, and the messages queued behind it would wait as long.
+    static constexpr TUInt32 kClientWaitLimitMs = 5000;
 
     typedef std::function<TUInt64()> TClock;
 

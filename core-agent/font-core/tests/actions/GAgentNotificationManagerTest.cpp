@@ -64,6 +64,9 @@ TEST_F(GAgentNotificationManagerTest, ClientThatHasGoneLosesEveryRegistrationInT
     GKVMessage note;
     ASSERT_TRUE(staying.WaitForAction("a", note));
     EXPECT_EQ(nullptr, note.GetMessageData());
+    // The post returned at once; the failed delivery takes the
+    // registrations away once it has failed.
+    ASSERT_EQ(0u, GAgentIPCManager::GetSharedInstance().WaitUntilMessagesDelivered(10000));
     bool hasReceiver = true;
     ASSERT_EQ(0u, mManager.HasReceiverForNotificationName("b", hasReceiver));
     EXPECT_FALSE(hasReceiver);
@@ -180,6 +183,7 @@ TEST_F(GAgentNotificationManagerTest, AClientEndingMidProgressHoldsUpNeitherTheT
     // The post after the end noticed it (at the latest the one after that).
     const GKVTree last = ProgressItem(kProgressItems);
     ASSERT_EQ(0u, mManager.PostNotification("task.progress", &last));
+    ASSERT_EQ(0u, GAgentIPCManager::GetSharedInstance().WaitUntilMessagesDelivered(10000));
     EXPECT_EQ(CoreErrorCodes::kNotFound, mManager.UnregisterClientForNotification(leavingName, "task.progress"));
 }
 
@@ -212,6 +216,7 @@ TEST_F(GAgentNotificationManagerTest, AClientThatEndedBeforeItsUnregistrationArr
             ASSERT_EQ(0u, deliver());
         for (int i = 0; i < 4; ++i)
             ASSERT_TRUE(staying.WaitForAction("data.changed", note)) << i;
+        ASSERT_EQ(0u, GAgentIPCManager::GetSharedInstance().WaitUntilMessagesDelivered(10000));
         EXPECT_EQ(CoreErrorCodes::kNotFound, mManager.UnregisterClientForNotification(leavingName, "data.changed"));
         EXPECT_EQ(0u, log.CountContaining("[Error]")) << log.All();
         EXPECT_EQ(0u, mManager.UnregisterClientForNotification(staying.GetName(), "data.changed"));

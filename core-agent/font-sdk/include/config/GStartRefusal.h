@@ -30,4 +30,8 @@ public:
     // interface), named by the product's name in that mode: a start refused
     // at the runtime folder has not set the mode yet.
     static SReason ExplainForProduct(GOrchidraConfig::EProductMode mode, TUInt32 err);
+    // In words, a connection that the running agent ended before it took
+    // the request (GIPCSender::kReceiverDisconnected or kSendDataFailed on
+    // a connection just made); "" for any other code.
+    static std::string DescribeEndedConnection(TUInt32 err);
 };

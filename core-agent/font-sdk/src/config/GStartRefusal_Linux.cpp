@@ -15,6 +15,7 @@
 
 #include "GErrorCodeRegistry.h"
 #include "GFileSystem.h"
+#include "GIPCSender.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraConfigInternal.h"
 #include "GOrchidraPreferences.h"
@@ -288,9 +289,25 @@ std::string FirstProblem(const std::vector<SPlace>& places, std::string& what)
 }
 }  // namespace
 
+std::string GStartRefusal::DescribeEndedConnection(TUInt32 err)
+{
+    if (err != GIPCSender::kReceiverDisconnected && err != GIPCSender::kSendDataFailed)
+        return std::string();
+    return "the agent ended the connection before it took the request: it serves a limited number of "
+           "connections at once and had that many; try again in a moment";
+}
+
 GStartRefusal::SReason GStartRefusal::Explain(const std::string& program, TUInt32 err, bool agentLock)
 {
     SReason reason;
+    // A running agent that turned the connection away: no folder of the
+    // user's is at fault.
+    const std::string ended = DescribeEndedConnection(err);
+    if (!ended.empty())
+    {
+        reason.sentence = program + " cannot start: " + ended + ".";
+        return reason;
+    }
     std::string what;
     std::string problem = FirstProblem(RuntimePlaces(program, agentLock), what);
     if (problem.empty())

@@ -76,6 +76,9 @@ void GQuilloAgentCommand::Execute(GCLICommandInterpreter& interpreter, std::ostr
                 reply.WriteToXMLStream(outStream, "", true, 0);
         }
     }
+    // The link's connection and receiver go with the command: a line of
+    // many commands holds one link at a time, not one for each until it ends.
+    m_agentIF.reset();
     if (err != 0)
     {
         GQuilloRepeatableCommand::WriteFailureReport(outStream, m_identifier, err);

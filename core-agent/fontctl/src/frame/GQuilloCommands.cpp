@@ -69,6 +69,12 @@ void WriteQuilloAgentHint(TUInt32 code)
 {
     // Commands run on the main thread, one after another.
     static bool sWritten = false;
+    const std::string ended = GStartRefusal::DescribeEndedConnection(code);
+    if (!ended.empty())
+    {
+        std::cerr << "Typewarden did not take the command: " << ended << "." << std::endl;
+        return;
+    }
     if (code != GIPCClient::kServiceUnavailable || sWritten)
         return;
     sWritten = true;

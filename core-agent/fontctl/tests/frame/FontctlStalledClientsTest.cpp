@@ -1,0 +1,436 @@
+// The real fontctl against the real Typewarden while other clients, written
+// here from the wire itself, stop playing their part: one that never takes
+// the replies to its requests, a subscriber that reads its notifications
+// but never acknowledges them, and connections that say nothing or dribble
+// a byte a second. fontctl's own commands must still be served at once, and
+// a line of many commands must not run out of connections.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include "FcAgentProcess.h"
+#include "FmRawFrame.h"
+#include "FontctlTestSupport.h"
+#include "GFontManagerConstants.h"
+#include "GKVControlMessages.h"
+#include "GIPCReceiver.h"
+#include "GNameServer.h"
+#include "GOrchidraFacadeConstants.h"
+#include "GUuid.h"
+
+namespace
+{
+// What a blocked reply or notification would cost before it gives up (the
+// transport's acknowledgement wait); a command served past the stalls ends
+// long before it.
+constexpr long long kServedWithinMs = 10000;
+
+std::string WireText(const GKVMessage& msg)
+{
+    std::ostringstream stream;
+    msg.WriteToXMLStream(stream, "", true, 0);
+    return stream.str();
+}
+
+int ConnectToAgent()
+{
+    TUInt16 port = 0;
+    if (GNameServer::GetSharedInstance().GetPortByKey(FcAgentProcess::AgentReceiverName(), port) != 0)
+        return -1;
+    return ConnectRawLoopback(port);
+}
+
+// A listening socket on loopback registered under a client's name, as a
+// client's receiver is; what it does with the agent's connections is the
+// subclass's.
+class FcRawReceiver
+{
+public:
+    explicit FcRawReceiver(int backlog) : mName("stalled.client." + GUuid().GetString())
+    {
+        mListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof(addr);
+        if (::bind(mListen, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 && ::listen(mListen, backlog) == 0 &&
+            ::getsockname(mListen, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+            mRegistered = GNameServer::GetSharedInstance().SetPortKeyPair(mName, ntohs(addr.sin_port)) == 0;
+    }
+    virtual ~FcRawReceiver()
+    {
+        (void)GNameServer::GetSharedInstance().DeletePortByKey(mName);
+        ::close(mListen);
+    }
+    bool IsRegistered() const { return mRegistered; }
+    const std::string& GetName() const { return mName; }
+    int ListenDescriptor() const { return mListen; }
+
+    // Sends the request on a connection of its own, as from this client;
+    // true when the agent acknowledged it.
+    bool Send(GKVMessage& request) const
+    {
+        request.SetMessageID(GUuid().GetString());
+        request.SetMessageSender(mName);
+        const int fd = ConnectToAgent();
+        const bool acknowledged =
+            fd >= 0 && WriteAll(fd, Frame(WireText(request))) && ReadOneByte(fd, 5000) == GIPCReceiver::kOSAckByte;
+        if (fd >= 0)
+            ::close(fd);
+        return acknowledged;
+    }
+
+protected:
+    int mListen = -1;
+
+private:
+    const std::string mName;
+    bool mRegistered = false;
+};
+
+// Never accepts the agent's connections: they stay in its listen queue.
+class FcDeafClient : public FcRawReceiver
+{
+public:
+    FcDeafClient() : FcRawReceiver(1) {}
+};
+
+// Accepts the agent's connections and reads everything, never answering a
+// byte: the agent's sends wait for acknowledgements that never come.
+class FcMuteSubscriber : public FcRawReceiver
+{
+public:
+    FcMuteSubscriber() : FcRawReceiver(16)
+    {
+        mThread = std::thread([this] { Drain(); });
+    }
+    ~FcMuteSubscriber() override
+    {
+        mStop.store(true);
+        mThread.join();
+        for (int fd : mAccepted)
+            ::close(fd);
+    }
+    // Frames read so far.
+    size_t BytesRead() const { return mBytes.load(); }
+
+private:
+    void Drain()
+    {
+        while (!mStop.load())
+        {
+            std::vector<pollfd> pfds{{mListen, POLLIN, 0}};
+            for (int fd : mAccepted)
+                pfds.push_back({fd, POLLIN, 0});
+            if (::poll(pfds.data(), pfds.size(), 100) <= 0)
+                continue;
+            if ((pfds[0].revents & POLLIN) != 0)
+            {
+                const int fd = ::accept4(mListen, nullptr, nullptr, SOCK_CLOEXEC);
+                if (fd >= 0)
+                    mAccepted.push_back(fd);
+            }
+            for (size_t i = 1; i < pfds.size(); ++i)
+            {
+                char sink[4096];
+                if ((pfds[i].revents & (POLLIN | POLLHUP)) != 0)
+                {
+                    const ssize_t n = ::recv(pfds[i].fd, sink, sizeof(sink), MSG_DONTWAIT);
+                    if (n > 0)
+                        mBytes.fetch_add(static_cast<size_t>(n));
+                }
+            }
+        }
+    }
+
+    std::thread mThread;
+    std::atomic<bool> mStop{false};
+    std::atomic<size_t> mBytes{0};
+    std::vector<int> mAccepted;
+};
+
+// Connections to the agent that never send a byte, or (dribbling) send one
+// frame's bytes one a second, spread over all of them.
+class FcIdleConnections
+{
+public:
+    FcIdleConnections(size_t count, bool dribbling)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            const int fd = ConnectToAgent();
+            if (fd >= 0)
+                mFds.push_back(fd);
+        }
+        if (dribbling)
+            mThread = std::thread([this] { Dribble(); });
+    }
+    ~FcIdleConnections()
+    {
+        mStop.store(true);
+        if (mThread.joinable())
+            mThread.join();
+        for (int fd : mFds)
+            ::close(fd);
+    }
+    size_t Count() const { return mFds.size(); }
+
+private:
+    void Dribble()
+    {
+        // A frame announcing 100 bytes, written a byte a second.
+        const std::string frame = Frame(std::string(100, 'x'));
+        for (size_t next = 0; !mStop.load() && next < frame.size(); ++next)
+        {
+            for (int fd : mFds)
+                (void)::send(fd, &frame[next], 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            for (int i = 0; i < 10 && !mStop.load(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    std::vector<int> mFds;
+    std::thread mThread;
+    std::atomic<bool> mStop{false};
+};
+
+class FontctlStalledClientsTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // A thousand connections and the test's own descriptors.
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 4096)
+        {
+            limit.rlim_cur = std::min<rlim_t>(4096, limit.rlim_max);
+            (void)::setrlimit(RLIMIT_NOFILE, &limit);
+        }
+    }
+    void SetUp() override { ASSERT_TRUE(mAgent.StartService()) << "the agent did not start"; }
+    void TearDown() override
+    {
+        (void)RunFontctl({"-shutdown"});
+        (void)mAgent.WaitForExit(20000);
+    }
+
+    // A library with one face of a font in it; the face's id, or "" and
+    // what fontctl said.
+    static std::string MakeLibraryWithOneFace(std::string& said)
+    {
+        SRun run = RunFontctl({"-createWorkgroup", "name=Stalls"});
+        said = run.out + run.err;
+        std::smatch match;
+        if (run.status != 0 || !std::regex_search(run.out, match, std::regex("WorkgroupId = ([0-9]+)")))
+            return std::string();
+        const std::string library = match[1];
+        const std::string folder = FmTestMakeTempFolder("face");
+        std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf",
+                                   folder + "/DejaVuSansMono-Bold.ttf");
+        run = RunFontctl({"-addFonts", "paths=" + folder, "targetWorkgroupID=" + library});
+        said = run.out + run.err;
+        const size_t ids = run.out.find("<kv key=\"fontIDs\">");
+        if (run.status != 0 || ids == std::string::npos ||
+            !std::regex_search(run.out.cbegin() + static_cast<long>(ids), run.out.cend(), match,
+                               std::regex("<integer>([0-9]+)</integer>")))
+            return std::string();
+        return match[1];
+    }
+
+    // A handshake and an activation (and its deactivation) through fontctl,
+    // each ending in time with status 0.
+    static void ExpectServedAtOnce(const std::string& faceID, const std::string& what)
+    {
+        struct SCase
+        {
+            const char* name;
+            std::vector<std::string> words;
+        };
+        const SCase cases[] = {
+            {"handshake", {"-handshake"}},
+            {"activation", {"-activateFonts", "ids=" + faceID, "system-override=yes"}},
+            {"deactivation", {"-deactivateFonts", "ids=" + faceID}},
+        };
+        for (const SCase& c : cases)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            const SRun run = RunFontctl(c.words);
+            const long long ms = MsSince(start);
+            EXPECT_EQ(0, run.status) << what << ", " << c.name << ": " << run.out << run.err;
+            EXPECT_LT(ms, kServedWithinMs) << what << ", " << c.name;
+        }
+    }
+
+    FcAgentProcess mAgent;
+};
+}  // namespace
+
+// Forty requests whose replies nobody takes, and a subscriber that never
+// acknowledges its notifications: neither holds up fontctl's handshake or
+// an activation.
+TEST_F(FontctlStalledClientsTest, ClientsThatTakeNothingHoldUpNoOtherClient)
+{
+    std::string said;
+    const std::string faceID = MakeLibraryWithOneFace(said);
+    ASSERT_FALSE(faceID.empty()) << said;
+
+    FcDeafClient deaf;
+    ASSERT_TRUE(deaf.IsRegistered());
+    for (int i = 0; i < 40; ++i)
+    {
+        GKVMessage_Handshake handshake;
+        ASSERT_TRUE(deaf.Send(handshake)) << "request " << i;
+    }
+    ExpectServedAtOnce(faceID, "with 40 unread replies");
+
+    FcMuteSubscriber subscriber;
+    ASSERT_TRUE(subscriber.IsRegistered());
+    GKVMessage_RegisterForNotifications subscription(std::vector<std::string>{
+        GFontManagerConstants::GetNotificationName_FontActivationChange(),
+        GOrchidraFacadeConstants::GetDataChangeNotificationName()});
+    ASSERT_TRUE(subscriber.Send(subscription));
+    ExpectServedAtOnce(faceID, "with a mute subscriber");
+    // The agent did write to it: the activation's notices were posted.
+    EXPECT_TRUE(EventuallyTrue([&] { return subscriber.BytesRead() > 0; }, 10000));
+}
+
+// Connections that say nothing (64, then a thousand at once) or write a
+// byte a second: none locks fontctl out.
+TEST_F(FontctlStalledClientsTest, SilentAndSlowConnectionsLockNoOneOut)
+{
+    std::string said;
+    const std::string faceID = MakeLibraryWithOneFace(said);
+    ASSERT_FALSE(faceID.empty()) << said;
+    {
+        FcIdleConnections silent(64, false);
+        ASSERT_EQ(64u, silent.Count());
+        ExpectServedAtOnce(faceID, "with 64 silent connections");
+    }
+    {
+        FcIdleConnections dribbling(64, true);
+        ASSERT_EQ(64u, dribbling.Count());
+        ExpectServedAtOnce(faceID, "with 64 connections writing a byte a second");
+    }
+    {
+        FcIdleConnections flood(1000, false);
+        EXPECT_EQ(1000u, flood.Count());
+        ExpectServedAtOnce(faceID, "with a thousand silent connections");
+    }
+}
+
+// A line of commands that each talk to the agent, more of them than the
+// agent serves connections at once: every one is answered.
+TEST_F(FontctlStalledClientsTest, ALineOfAHundredAgentCommandsSucceeds)
+{
+    struct SCase
+    {
+        std::vector<std::string> command;
+        int count;
+    };
+    const SCase cases[] = {
+        {{"-handshake"}, 100},
+        {{"-top"}, 100},
+        {{"-setLoggingLevel", "level=info"}, 100},
+        {{"-recycleAssets"}, 70},
+    };
+    for (const SCase& c : cases)
+    {
+        std::vector<std::string> words;
+        for (int i = 0; i < c.count; ++i)
+            words.insert(words.end(), c.command.begin(), c.command.end());
+        const SRun run = RunFontctl(words);
+        EXPECT_EQ(0, run.status) << c.command[0] << ": " << run.err << run.out.substr(0, 2000);
+        EXPECT_EQ(std::string::npos, run.out.find("Error code")) << c.command[0];
+    }
+}
+
+namespace
+{
+// What the process's thread is in: the number of the system call it waits
+// in and its first argument ("0 0x0" is a read of stdin on this machine).
+std::string WaitingSyscall(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    std::string number;
+    std::string first;
+    in >> number >> first;
+    return number + " " + first;
+}
+}  // namespace
+
+// A line that holds many links' worth of commands before a -login that
+// waits for its password: another fontctl is served meanwhile.
+TEST_F(FontctlStalledClientsTest, ALoginWaitingForItsPasswordLocksNoOneOut)
+{
+    std::vector<std::string> words;
+    for (int i = 0; i < 70; ++i)
+        words.push_back("-handshake");
+    words.insert(words.end(), {"-login", "email=someone@example.com", "password=-"});
+    int input[2];
+    ASSERT_EQ(0, ::pipe2(input, O_CLOEXEC));
+    const std::string out = FmTestMakeTempFolder("login") + "/out";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const pid_t login = SpawnFontctl(words, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(input[0]);
+    ASSERT_GT(login, 0);
+    // Its handshakes done, it reads its password from stdin.
+    const bool waiting = EventuallyTrue([&] { return WaitingSyscall(login) == "0 0x0"; }, 30000);
+
+    const auto start = std::chrono::steady_clock::now();
+    const SRun run = RunFontctl({"-handshake"});
+    const long long ms = MsSince(start);
+    ::close(input[1]);
+    int status = 0;
+    ::waitpid(login, &status, 0);
+    ASSERT_TRUE(waiting) << "the login never asked for its password";
+    EXPECT_EQ(0, run.status) << run.out << run.err;
+    EXPECT_LT(ms, kServedWithinMs);
+}
+
+// An agent that turns fontctl's connection away unread (its readers all
+// taken): fontctl says so in words, not by an error code's name.
+TEST_F(FontctlStalledClientsTest, AConnectionTurnedAwayIsSaidInWords)
+{
+    const std::string agentName = FcAgentProcess::AgentReceiverName();
+    TUInt16 agentPort = 0;
+    ASSERT_EQ(0u, GNameServer::GetSharedInstance().GetPortByKey(agentName, agentPort));
+    // A listener in the agent's place that closes every connection it takes.
+    FcRawReceiver turningAway(16);
+    TUInt16 port = 0;
+    ASSERT_EQ(0u, GNameServer::GetSharedInstance().GetPortByKey(turningAway.GetName(), port));
+    std::atomic<bool> stop{false};
+    std::thread closer([&] {
+        while (!stop.load())
+        {
+            pollfd pfd = {turningAway.ListenDescriptor(), POLLIN, 0};
+            if (::poll(&pfd, 1, 50) == 1)
+                ::close(::accept4(turningAway.ListenDescriptor(), nullptr, nullptr, SOCK_CLOEXEC));
+        }
+    });
+    ASSERT_EQ(0u, GNameServer::GetSharedInstance().SetPortKeyPair(agentName, port));
+    const SRun run = RunFontctl({"-handshake"});
+    (void)GNameServer::GetSharedInstance().SetPortKeyPair(agentName, agentPort);
+    stop.store(true);
+    closer.join();
+    EXPECT_EQ(255, run.status) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("fontctl cannot start: the agent ended the connection before it took "
+                                              "the request: it serves a limited number of connections at once"))
+        << run.err;
+    EXPECT_EQ(std::string::npos, run.err.find("kReceiverDisconnected")) << run.err;
+}
