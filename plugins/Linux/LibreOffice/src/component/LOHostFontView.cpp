@@ -1,5 +1,7 @@
 #include "LOHostFontView.h"
 
+#include <algorithm>
+
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -94,8 +96,17 @@ bool LOHostFontView::AddFontFile(const std::string& path, const std::string& fam
     const bool added = reinterpret_cast<AddTempDevFontFunction>(mAddTempDevFont)(device, url, FromUtf8(family));
     OutputIndentedAndFormattedString(0, "AddTempDevFont('%s', '%s') = %d", given.c_str(), family.c_str(), added);
     if (added)
+    {
         mAddedFiles.emplace(path, family);
+        mGivenFamilies.push_back(family);
+    }
     return added;
+}
+
+std::set<std::string> LOHostFontView::GetFamiliesGivenSince(size_t count) const
+{
+    return std::set<std::string>(mGivenFamilies.begin() + static_cast<std::ptrdiff_t>(std::min(count, mGivenFamilies.size())),
+                                 mGivenFamilies.end());
 }
 
 void LOHostFontView::Refresh()

@@ -1210,41 +1210,128 @@ TEST_F(SofficeEndToEnd, EveryPartOfADocumentIsLaidOutWithTheFacesTheControlDraws
     EXPECT_TRUE(mSession->Terminate());
 }
 
-// A drawing with text on its master page and on its page, in library faces
-// whose advances are not those of soffice's substitute, in boxes that grow
-// with their text as Draw's text tool makes them: with the extension every
-// word of the PDF stands where the control puts it (soffice without the
-// extension, the faces activated by fontctl before it started).
-TEST_F(SofficeEndToEnd, ADrawingsMasterPageTextIsLaidOutWhereTheControlLaysItOut)
+// The graphic properties of a saved document's styles, automatic ones
+// included, in content.xml and styles.xml: what a shape's box takes from its
+// style or holds itself (a left distance, growth, fill), sorted.
+std::string GraphicProperties(LOSofficeSession& session, const std::string& path)
+{
+    static const std::regex element("<style:graphic-properties[^>]*>");
+    std::vector<std::string> found;
+    for (const char* part : {"content.xml", "styles.xml"})
+    {
+        const std::string xml = session.RunTool({"/usr/bin/unzip", "-p", path, part});
+        for (auto at = std::sregex_iterator(xml.begin(), xml.end(), element); at != std::sregex_iterator(); ++at)
+            found.push_back(std::string(part) + ": " + at->str());
+    }
+    std::sort(found.begin(), found.end());
+    return Joined(found);
+}
+
+// Drawings and presentations with text on their master pages and pages, in
+// library faces whose advances are not those of soffice's substitute: a
+// drawing whose boxes grow with their text as Draw's text tool makes them,
+// a presentation, both as soffice writes them from flat files, and a deck
+// Impress made itself (its title and outline placeholders in a face its
+// presentation styles set). With the extension every word of the PDF stands
+// where the control puts it (soffice without the extension, the faces
+// activated by fontctl before it started), a save without an edit writes the
+// graphic properties the control's save writes, and once every style's
+// left distance changes each shape has the distance the control's has.
+TEST_F(SofficeEndToEnd, DrawAndImpressTextIsLaidOutWhereTheControlLaysItOutAndSavedAsTheControlSavesIt)
 {
     const std::string gyre = "/usr/share/texmf/fonts/opentype/public/tex-gyre/";
     const std::vector<std::string> faces = {"/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf",
-                                            gyre + "texgyrepagella-bold.otf"};
-    const std::vector<std::string> parts = {"fodg", "master=EB_Garamond", "slide=TeX_Gyre_Pagella/Bold"};
-    std::string controls;
+                                            gyre + "texgyrepagella-bold.otf", gyre + "texgyrepagella-regular.otf"};
+    const struct
+    {
+        const char* name;  // the document soffice writes
+        std::vector<std::string> fixture;  // a flat fixture's arguments; empty: Impress makes a deck
+        const char* filter;
+    } kDocuments[] = {
+        {"master.odg", {"fodg", "master=EB_Garamond", "slide=TeX_Gyre_Pagella/Bold"}, "draw8"},
+        {"slides.odp", {"fodp", "master=EB_Garamond", "slide=TeX_Gyre_Pagella/Bold"}, "impress8"},
+        {"deck.odp", {}, "impress8"},
+    };
+    // A left distance no style of soffice's or of the fixtures has (2 cm).
+    const std::string kDistance = "2000";
+    struct SDrawn
+    {
+        std::string words;       // WordPositions of the PDF
+        std::string properties;  // GraphicProperties of the save without an edit
+        std::string distances;   // the shapes' left distances after the styles' change
+    };
+    // The client's script for a document: the PDF, the save without an edit
+    // as another file, the styles' change and the shapes' distances.
+    const auto script = [&](const std::string& path, int doc)
+    {
+        const std::string n = std::to_string(doc);
+        return "open " + path + "\npdf " + n + " " + path + ".pdf\nsaveas " + n + " " + path + ".saved\nsetstyles " +
+               n + " TextLeftDistance " + kDistance + "\nshapes " + n + " TextLeftDistance\nclose " + n + "\n";
+    };
+    const auto drawn = [&](LOSofficeSession& session, const std::string& path, const std::vector<std::string>& answers)
+    {
+        SDrawn each;
+        each.words = WordPositions(session.RunTool({"/usr/bin/pdftotext", "-bbox", path + ".pdf", "-"}));
+        each.properties = GraphicProperties(session, path + ".saved");
+        for (const std::string& answer : answers)
+            if (answer.rfind("shapes ", 0) == 0)
+                each.distances = answer;
+        return each;
+    };
+    std::vector<SDrawn> controls;
     {
         LOSofficeSession control;
         ASSERT_NO_FATAL_FAILURE(StartControl(control, faces, "EBGaramond12-Regular"));
-        const std::string flat = control.WriteFixture("master.fodg", parts);
-        ASSERT_FALSE(flat.empty());
-        const std::string drawing = control.Document("master.odg");
-        const auto answers = control.RunClient("open " + flat + "\nconvert 0 " + drawing + " draw8\nopen " + drawing +
-                                               "\npdf 1 " + drawing + ".pdf\nterminate\n");
-        ASSERT_TRUE(Has(answers, "exported")) << Joined(answers);
-        controls = control.RunTool({"/usr/bin/pdftotext", "-bbox", drawing + ".pdf", "-"});
-        ASSERT_NO_FATAL_FAILURE(CopyFromControl(control, "master.odg"));
-        ASSERT_TRUE(control.WaitForSofficeToEnd());
+        for (const auto& d : kDocuments)
+        {
+            std::string made = "newdeck " + control.Document(d.name) + " TeX_Gyre_Pagella EB_Garamond\n";
+            if (!d.fixture.empty())
+            {
+                const std::string flat = control.WriteFixture(std::string(d.name) + ".flat", d.fixture);
+                ASSERT_FALSE(flat.empty()) << d.name;
+                made = "open " + flat + "\nconvert 0 " + control.Document(d.name) + " " + d.filter + "\nclose 0\n";
+            }
+            const auto answers = control.RunClient(made);
+            ASSERT_FALSE(Has(answers, "error")) << d.name << "\n" << Joined(answers);
+        }
+        for (const auto& d : kDocuments)
+        {
+            SCOPED_TRACE(d.name);
+            ASSERT_NO_FATAL_FAILURE(CopyFromControl(control, d.name));
+            const std::string path = control.Document(d.name);
+            const auto answers = control.RunClient(script(path, 0));
+            ASSERT_FALSE(Has(answers, "error")) << Joined(answers);
+            controls.push_back(drawn(control, path, answers));
+            // The fixtures' texts end in their part's number: 0 the master's.
+            ASSERT_NE(std::string::npos, ("\n" + controls.back().words).find("\n0 "))
+                << "the control draws the master's text\n" << controls.back().words;
+            ASSERT_NE(std::string::npos, controls.back().distances.find(kDistance))
+                << "the control's shapes follow their styles\n" << controls.back().distances;
+        }
+        ASSERT_TRUE(control.Terminate());
     }
-    // The fixture's texts end in their part's number: 0 the master's.
-    ASSERT_NE(std::string::npos, controls.find(">0</word>")) << "the control draws the master's text\n" << controls;
 
     ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}, faces));
-    const std::string path = mSession->Document("master.odg");
-    const auto answers = mSession->RunClient("open " + path + "\npdf 0 " + path + ".pdf\nclose 0\n");
-    ASSERT_TRUE(Has(answers, "exported")) << Joined(answers);
-    const std::string embedded = Tool("pdffonts '" + path + ".pdf'");
-    EXPECT_TRUE(Embeds(embedded, "EBGaramond12-Regular")) << embedded;
-    EXPECT_EQ(WordPositions(controls), WordPositions(Tool("pdftotext -bbox '" + path + ".pdf' -")))
-        << "the words stand where the control's do";
+    std::vector<std::string> previous;
+    for (size_t i = 0; i < std::size(kDocuments); ++i)
+    {
+        const auto& d = kDocuments[i];
+        SCOPED_TRACE(d.name);
+        // Each document in a soffice of its own, once the last one's faces went.
+        if (!previous.empty())
+        {
+            ASSERT_NO_FATAL_FAILURE(RestartSofficeWithoutItsFaces(previous));
+        }
+        previous = {"EBGaramond12-Regular", "TeXGyrePagella-Bold", "TeXGyrePagella-Regular"};
+        const std::string path = mSession->Document(d.name);
+        const auto answers = mSession->RunClient(script(path, 0));
+        ASSERT_FALSE(Has(answers, "error")) << Joined(answers);
+        const std::string embedded = Tool("pdffonts '" + path + ".pdf'");
+        EXPECT_TRUE(Embeds(embedded, "EBGaramond12-Regular")) << embedded;
+        const SDrawn ours = drawn(*mSession, path, answers);
+        EXPECT_EQ(controls[i].words, ours.words) << "the words stand where the control's do";
+        EXPECT_EQ(controls[i].properties, ours.properties) << "the save writes what the control's writes";
+        EXPECT_EQ(controls[i].distances, ours.distances) << "the shapes follow their styles as the control's do";
+    }
     EXPECT_TRUE(mSession->Terminate());
 }
