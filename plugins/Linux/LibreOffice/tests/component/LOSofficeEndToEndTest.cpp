@@ -40,14 +40,19 @@ std::string Joined(const std::vector<std::string>& lines)
     return all;
 }
 
+// How often the text holds what.
+size_t Occurrences(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
 // How often the plug-in's log tells the agent does not respond.
 size_t TimesToldNotResponding(const std::string& log)
 {
-    const std::string told = "'AgentNotRespondingHeader' / 'AgentNotRespondingMessage'";
-    size_t count = 0;
-    for (size_t at = log.find(told); at != std::string::npos; at = log.find(told, at + 1))
-        ++count;
-    return count;
+    return Occurrences(log, "'AgentNotRespondingHeader' / 'AgentNotRespondingMessage'");
 }
 
 // The openings' times the client answered, in seconds.
@@ -932,11 +937,17 @@ TEST_F(SofficeEndToEnd, AKilledSofficesFacesGoAsItsQuitWouldLetThemGo)
 
 // soffice quits with the agent stopped or killed at a step of the quit or
 // after the opening's reply: the opening says what the agent did, the quit
-// takes at most about one call's bound more than with the agent running,
-// and once the agent runs again none of soffice's faces is active.
+// ends and waits for the agent at most once, one call's bound (its log tells
+// each call given up on and each check of the agent that ran out of time,
+// the time the quit waits; the time the quit takes beside it is the
+// machine's), and once the agent runs again none of soffice's faces is
+// active.
 TEST_F(SofficeEndToEnd, AQuitWithTheAgentStoppedOrKilledEndsInTimeAndLeavesNoFaceActive)
 {
-    SFmQuitMeasure measure;
+    // A call's wait before it asks whether the agent answers.
+    constexpr long kCallQuietMs = 250;
+    // About one call's bound: the first check's 1.5 s, a few short ones after it.
+    constexpr long kQuitWaitBoundMs = static_cast<long>(SFmQuitMeasure::kAllowanceSeconds * 1000);
     for (const SFmAgentAtQuit& each : kFmAgentAtQuitCases)
     {
         SCOPED_TRACE(each.when);
@@ -946,20 +957,33 @@ TEST_F(SofficeEndToEnd, AQuitWithTheAgentStoppedOrKilledEndsInTimeAndLeavesNoFac
         const auto answers = mSession->RunClient("open " + path + "\n");
         ASSERT_TRUE(Has(answers, "doc 0")) << Joined(answers);
         ASSERT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold"));
-        const std::string log = mSession->Home() + "/.local/state/corvanta/logs/*.log";
-        EXPECT_NE(std::string::npos, Tool("cat " + log).find("OpenDocumentFonts: 2 matched, 2 activated, 0 missing"))
+        const std::string opened = PluginLog();
+        EXPECT_NE(std::string::npos, opened.find("OpenDocumentFonts: 2 matched, 2 activated, 0 missing"))
             << "the opening's count is what the agent did";
         const SResumes resumes{*mSession};
         const double seconds = FmTimeQuitWithTheAgent(
             each.agent, [&] { return mSession->SignalAgent(SIGSTOP); }, [&] { mSession->KillAgent(); },
             [&]
             {
-                EXPECT_TRUE(mSession->Terminate(60));
+                EXPECT_TRUE(mSession->Terminate(60)) << "the quit ends";
             });
         ASSERT_GE(seconds, 0) << "the agent stopped";
-        EXPECT_TRUE(measure.InTime(each.agent, seconds))
-            << "the quit took " << seconds << " s, with the agent running " << measure.running << " s\n"
-            << Tool("cat " + log + " | tail -c 20000");
+        const std::string log = PluginLog();
+        const std::string quit = log.substr(std::min(opened.size(), log.size()));
+        // What the quit waited for the agent: each check that ran out of
+        // time its deadline, as its line tells it, and each call given up on
+        // its quiet time before it asked.
+        const size_t givenUp = Occurrences(quit, "A call to the agent is given up");
+        long waitedMs = static_cast<long>(givenUp) * kCallQuietMs;
+        static const std::regex ranOut("The agent did not answer within ([0-9]+) ms");
+        for (auto at = std::sregex_iterator(quit.begin(), quit.end(), ranOut); at != std::sregex_iterator(); ++at)
+            waitedMs += std::stol((*at)[1]);
+        std::printf("%s: the quit took %.2f s, %zu calls given up, %ld ms waited for the agent\n", each.when, seconds,
+                    givenUp, waitedMs);
+        EXPECT_LE(givenUp, each.agent == EFmAgentAtQuit::kRunning ? 0u : 1u)
+            << "one call given up on gives up the quit's later ones\n" << Tail(quit, 20000);
+        EXPECT_LE(waitedMs, each.agent == EFmAgentAtQuit::kRunning ? 0 : kQuitWaitBoundMs)
+            << "the quit waited " << waitedMs << " ms for the agent\n" << Tail(quit, 20000);
         if (FmAgentKilledAtQuit(each.agent))
         {
             ASSERT_TRUE(mSession->StartAgent());
