@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <osl/file.hxx>
 #include <rtl/ustring.hxx>
 #include <string_view>
 
+#include "LOHostFunction.h"
 #include "PluginTraceLog.h"
 
 namespace
@@ -42,21 +42,8 @@ bool LOHostFontView::Bind()
     if (mTried)
         return mBound;
     mTried = true;
-    // soffice has loaded libmergedlo.so already; the process's global names include it.
-    void* self = dlopen(nullptr, RTLD_NOW);
-    void* merged = dlopen("libmergedlo.so", RTLD_NOW | RTLD_NOLOAD);
-    auto find = [&](const char* name) -> void*
-    {
-        void* address = merged != nullptr ? dlsym(merged, name) : nullptr;
-        if (address == nullptr && self != nullptr)
-            address = dlsym(self, name);
-        if (address == nullptr)
-            OutputIndentedAndFormattedString(0,
-                                             "*** ERROR:  LibreOffice's %s not found; fonts activated now reach "
-                                             "LibreOffice at its next start",
-                                             name);
-        return address;
-    };
+    auto find = [](const char* name)
+    { return LOFindHostFunction(name, "fonts activated now reach LibreOffice at its next start"); };
     mGetDefaultDevice = find(kGetDefaultDevice);
     mAddTempDevFont = find(kAddTempDevFont);
     mRefreshAllFontData = find(kRefreshAllFontData);

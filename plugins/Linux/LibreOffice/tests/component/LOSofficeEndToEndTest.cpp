@@ -331,23 +331,39 @@ TEST_F(SofficeEndToEnd, ADocumentLinkingALargeFile20TimesOpensWithinASecondOfSof
 // file and the document itself: each opening with the extension ends within
 // a second of the same opening in a soffice without it, soffice's peak
 // memory within 100 MB of that opening's; an opening that does not end
-// within its bound fails, and soffice is killed and started again. EPS files
+// within its bound fails, and soffice is killed and started again. A missing
+// link (in a table's cell, in the page's header) whose file the extension
+// finds beside the document, a sparse EPS of 1 GiB: the opening costs what
+// the same document linking that file costs soffice without the extension,
+// and the face the file's comments name is active after it. EPS files
 // whose faces only their comments or only their XMP font list name still
 // get those faces active.
 TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHundredMegabytes)
 {
     constexpr int kOpeningBoundSeconds = 20;
     constexpr long kMemoryKiB = 100 * 1000;
-    ASSERT_TRUE(mSession->StartAgentWithLibrary({kDejaVu + "DejaVuSerif.ttf", kDejaVu + "DejaVuSerif-Bold.ttf"}));
+    ASSERT_TRUE(mSession->StartAgentWithLibrary({kDejaVu + "DejaVuSerif.ttf", kDejaVu + "DejaVuSerif-Bold.ttf",
+                                                 kDejaVu + "DejaVuSerif-Italic.ttf",
+                                                 kDejaVu + "DejaVuSerif-BoldItalic.ttf"}));
     mSession->WritePreferences();
     int status = -1;
     const std::string fifo = mSession->Document("pipe.eps");
     (void)mSession->RunTool({"/usr/bin/mkfifo", fifo}, &status);
     ASSERT_EQ(0, status) << "the pipe";
-    const std::string large =
-        mSession->WriteDocument("large.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 20\n%%EndComments\n");
-    (void)mSession->RunTool({"/usr/bin/truncate", "-s", "1G", large}, &status);
-    ASSERT_EQ(0, status) << "the large file";
+    // A sparse EPS of 1 GiB whose comments name face, if any.
+    const auto largeEPS = [&](const std::string& name, const std::string& face)
+    {
+        const std::string path = mSession->WriteDocument(
+            name, "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 20\n" +
+                      (face.empty() ? std::string() : "%%DocumentFonts: " + face + "\n") + "%%EndComments\n");
+        int truncated = -1;
+        (void)mSession->RunTool({"/usr/bin/truncate", "-s", "1G", path}, &truncated);
+        EXPECT_EQ(0, truncated) << "the large file " << name;
+        return path;
+    };
+    const std::string large = largeEPS("large.eps", "");
+    const std::string inCell = largeEPS("cell.eps", "DejaVuSerif-Italic");
+    const std::string inHeader = largeEPS("header.eps", "DejaVuSerif-BoldItalic");
     const struct
     {
         const char* name;
@@ -356,18 +372,36 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
         // soffice's own import opens the linked file (a DOCX's external
         // image): an opening that waits without the extension is the host's.
         bool importOpens = false;
+        const char* place = "--link";  // the fixture's: in the body, a table's cell, the header
+        // The row whose opening without the extension this one's is held
+        // to, where not its own: a missing link's, the document linking the
+        // file found.
+        int without = -1;
+        // The face active once the opening ended; the rows before name none of it.
+        const char* face = nullptr;
+        // Only another row's measure: soffice itself reads a header's linked
+        // file at the opening, for seconds that vary with the machine's load
+        // by more than the extension's share.
+        bool onlyAMeasure = false;
     } kCases[] = {{"a named pipe", fifo},
                   {"/dev/zero", "/dev/zero"},
                   {"a sparse EPS of 1 GiB", large},
                   {"a missing file", mSession->Document("elsewhere/missing.eps")},
                   {"the document itself", ""},
-                  {"a DOCX linking a sparse EPS of 1 GiB", large, "docx", true}};
+                  {"a DOCX linking a sparse EPS of 1 GiB", large, "docx", true},
+                  {"a missing link in a table's cell, a sparse EPS of 1 GiB found beside the document",
+                   mSession->Document("gone/cell.eps"), "odt", false, "--cell-link", 8, "DejaVuSerif-Italic"},
+                  {"a missing link in the header, a sparse EPS of 1 GiB found beside the document",
+                   mSession->Document("gone/header.eps"), "odt", false, "--header-link", 9, "DejaVuSerif-BoldItalic"},
+                  {"a sparse EPS of 1 GiB linked in a table's cell", inCell, "odt", false, "--cell-link"},
+                  {"a sparse EPS of 1 GiB linked in the header", inHeader, "odt", false, "--header-link", -1, nullptr,
+                   true}};
     std::vector<std::string> documents;
     for (const auto& c : kCases)
     {
         const std::string name = "link" + std::to_string(documents.size()) + "." + c.kind;
         documents.push_back(
-            Fixture(name, {c.kind, "DejaVu_Sans", "--link", c.link.empty() ? mSession->Document(name) : c.link}));
+            Fixture(name, {c.kind, "DejaVu_Sans", c.place, c.link.empty() ? mSession->Document(name) : c.link}));
     }
     const std::string plain = Fixture("plain.odt", {"odt", "DejaVu_Sans"});
 
@@ -375,6 +409,7 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
     {
         double seconds = -1;  // -1: it did not end within its bound
         long peakKiB = 0;
+        std::vector<std::string> activeAfter;  // the faces fontconfig gives once it ended
     };
     // soffice started, Writer loaded by a first opening.
     const auto start = [&]
@@ -395,7 +430,7 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
                 OpeningSeconds(mSession->RunClient("timeopen " + document + " 1\n", kOpeningBoundSeconds));
             if (seconds.size() == 1)
             {
-                opening = {seconds[0], FmProcessFileNumber(office, "status", "VmHWM:")};
+                opening = {seconds[0], FmProcessFileNumber(office, "status", "VmHWM:"), mSession->ActiveFaces()};
             }
             else
             {
@@ -414,15 +449,21 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
     for (size_t i = 0; i < std::size(kCases); ++i)
     {
         SCOPED_TRACE(kCases[i].name);
+        const SOpening& control = without[kCases[i].without < 0 ? i : static_cast<size_t>(kCases[i].without)];
         std::printf("%s: %.2f s, %ld KiB without the extension; %.2f s, %ld KiB with it\n", kCases[i].name,
-                    without[i].seconds, without[i].peakKiB, with[i].seconds, with[i].peakKiB);
-        if (kCases[i].importOpens && without[i].seconds < 0)
+                    control.seconds, control.peakKiB, with[i].seconds, with[i].peakKiB);
+        if ((kCases[i].importOpens && control.seconds < 0) || kCases[i].onlyAMeasure)
             continue;
-        ASSERT_GE(without[i].seconds, 0) << "the opening without the extension ended";
+        ASSERT_GE(control.seconds, 0) << "the opening without the extension ended";
         EXPECT_GE(with[i].seconds, 0) << "the opening with the extension ended within " << kOpeningBoundSeconds << " s";
-        EXPECT_LT(with[i].seconds, without[i].seconds + 1.0) << "without the extension: " << without[i].seconds << " s";
-        EXPECT_LT(with[i].peakKiB, without[i].peakKiB + kMemoryKiB)
-            << "peak KiB with the extension " << with[i].peakKiB << ", without " << without[i].peakKiB;
+        EXPECT_LT(with[i].seconds, control.seconds + 1.0) << "without the extension: " << control.seconds << " s";
+        EXPECT_LT(with[i].peakKiB, control.peakKiB + kMemoryKiB)
+            << "peak KiB with the extension " << with[i].peakKiB << ", without " << control.peakKiB;
+        if (kCases[i].face != nullptr)
+        {
+            EXPECT_TRUE(i == 0 || !FaceActive(with[i - 1].activeAfter, kCases[i].face)) << "not before the opening";
+            EXPECT_TRUE(FaceActive(with[i].activeAfter, kCases[i].face)) << "the found file's face";
+        }
     }
 
     // The link reading still reads: a face named by an EPS's comments, and
@@ -442,7 +483,36 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
         "</rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>\n%%EndMetadata\n%%EOF\n");
     const std::string linking = Fixture("named.odt", {"odt", "DejaVu_Sans", "--link", mSession->Document("named.eps"),
                                                       "--link", mSession->Document("xmp.eps")});
+    // The relinked documents link the files found, in their cell and header,
+    // each relinked once in its opening (the log tells each relink).
+    mSession->WritePreferences({{"EnableLogging", 1}});
     ASSERT_TRUE(mSession->StartSoffice());
+    const struct
+    {
+        size_t row;
+        const char* part;
+        const char* found;
+        const char* holder;
+        const char* body;  // where the message's excerpt begins
+    } kRelinked[] = {{6, "content.xml", "cell.eps", "<table:table-cell", "<office:body"},
+                     {7, "styles.xml", "header.eps", "<style:header", "<office:master-styles"}};
+    for (const auto& relinked : kRelinked)
+    {
+        const std::string saved = mSession->Document("relinked" + std::to_string(relinked.row) + ".odt");
+        const size_t logFrom = PluginLog().size();
+        const auto saving = mSession->RunClient("open " + documents[relinked.row] + "\nsaveas 0 " + saved + "\nclose 0\n");
+        ASSERT_TRUE(Has(saving, "saved")) << Joined(saving);
+        const std::string log = PluginLog();
+        EXPECT_EQ(1u, Occurrences(log.substr(std::min(logFrom, log.size())), ">>> Relinked to"))
+            << kCases[relinked.row].name << ": relinked once\n" << Tail(log, 20000);
+        const std::string xml = Tool("unzip -p '" + saved + "' " + relinked.part);
+        const size_t holder = xml.find(relinked.holder);
+        const size_t link = xml.find(std::string(relinked.found) + "\"");
+        EXPECT_TRUE(holder != std::string::npos && link != std::string::npos && holder < link &&
+                    xml.find("gone/") == std::string::npos)
+            << kCases[relinked.row].name << ": the link names the file found, where the missing one stood\n"
+            << xml.substr(std::min(xml.size(), xml.find(relinked.body)));
+    }
     const auto answers = mSession->RunClient("open " + linking + "\n");
     ASSERT_TRUE(Has(answers, "doc 0")) << Joined(answers);
     const auto faces = mSession->ActiveFaces();
