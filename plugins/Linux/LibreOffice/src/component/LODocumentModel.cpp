@@ -39,6 +39,7 @@
 #include "LODocumentFontCollector.h"
 #include "LOGraphicLink.h"
 #include "LOPackageLinks.h"
+#include "LOUndoLock.h"
 #include "PluginTraceLog.h"
 
 using namespace css;
@@ -248,7 +249,7 @@ void RemakeWriterFrame(const uno::Reference<frame::XModel>& model, const uno::Re
 
 // Has the graphic object link the file, read when soffice draws it (a
 // drawing's shape links its graphic's origin); the document's modified
-// state is kept: the user changed nothing.
+// state is kept and no undo step made: the user changed nothing.
 void Relink(const uno::Reference<frame::XModel>& model, const uno::Reference<beans::XPropertySet>& object,
             const std::string& file)
 {
@@ -261,6 +262,7 @@ void Relink(const uno::Reference<frame::XModel>& model, const uno::Reference<bea
     const bool modified = LODocumentModel::IsModified(model);
     try
     {
+        const SLOUndoLock undoLock(model);
         const uno::Reference<lang::XServiceInfo> service(object, uno::UNO_QUERY);
         if (service.is() && service->supportsService("com.sun.star.text.TextGraphicObject"))
             RemakeWriterFrame(model, object, graphic);
