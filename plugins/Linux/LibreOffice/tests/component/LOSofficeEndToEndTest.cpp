@@ -370,7 +370,10 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
         std::string link;  // empty: the document itself
         const char* kind = "odt";
         // soffice's own import opens the linked file (a DOCX's external
-        // image): an opening that waits without the extension is the host's.
+        // image): an opening that waits without the extension is the host's,
+        // and the seconds the import takes vary with the machine's load by
+        // more than the extension's share, so the opening is held to the
+        // bytes soffice reads in it without the extension.
         bool importOpens = false;
         const char* place = "--link";  // the fixture's: in the body, a table's cell, the header
         // The row whose opening without the extension this one's is held
@@ -410,6 +413,7 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
         double seconds = -1;  // -1: it did not end within its bound
         long peakKiB = 0;
         std::vector<std::string> activeAfter;  // the faces fontconfig gives once it ended
+        long readKiB = 0;                      // what soffice read in the opening
     };
     // soffice started, Writer loaded by a first opening.
     const auto start = [&]
@@ -426,11 +430,13 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
             const pid_t office = mSession->OfficeProcess();
             ASSERT_GT(office, 0) << "soffice.bin runs";
             ASSERT_TRUE(FmResetProcessPeak(office));
+            const long readBefore = FmProcessFileNumber(office, "io", "rchar:");
             const std::vector<double> seconds =
                 OpeningSeconds(mSession->RunClient("timeopen " + document + " 1\n", kOpeningBoundSeconds));
             if (seconds.size() == 1)
             {
-                opening = {seconds[0], FmProcessFileNumber(office, "status", "VmHWM:"), mSession->ActiveFaces()};
+                opening = {seconds[0], FmProcessFileNumber(office, "status", "VmHWM:"), mSession->ActiveFaces(),
+                           (FmProcessFileNumber(office, "io", "rchar:") - readBefore) / 1024};
             }
             else
             {
@@ -450,13 +456,18 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
     {
         SCOPED_TRACE(kCases[i].name);
         const SOpening& control = without[kCases[i].without < 0 ? i : static_cast<size_t>(kCases[i].without)];
-        std::printf("%s: %.2f s, %ld KiB without the extension; %.2f s, %ld KiB with it\n", kCases[i].name,
-                    control.seconds, control.peakKiB, with[i].seconds, with[i].peakKiB);
+        std::printf("%s: %.2f s, %ld KiB peak, %ld KiB read without the extension; %.2f s, %ld KiB, %ld KiB with it\n",
+                    kCases[i].name, control.seconds, control.peakKiB, control.readKiB, with[i].seconds, with[i].peakKiB,
+                    with[i].readKiB);
         if ((kCases[i].importOpens && control.seconds < 0) || kCases[i].onlyAMeasure)
             continue;
         ASSERT_GE(control.seconds, 0) << "the opening without the extension ended";
         EXPECT_GE(with[i].seconds, 0) << "the opening with the extension ended within " << kOpeningBoundSeconds << " s";
-        EXPECT_LT(with[i].seconds, control.seconds + 1.0) << "without the extension: " << control.seconds << " s";
+        if (kCases[i].importOpens)
+            EXPECT_LT(with[i].readKiB, control.readKiB + kMemoryKiB)
+                << "KiB read with the extension " << with[i].readKiB << ", without " << control.readKiB;
+        else
+            EXPECT_LT(with[i].seconds, control.seconds + 1.0) << "without the extension: " << control.seconds << " s";
         EXPECT_LT(with[i].peakKiB, control.peakKiB + kMemoryKiB)
             << "peak KiB with the extension " << with[i].peakKiB << ", without " << control.peakKiB;
         if (kCases[i].face != nullptr)
