@@ -1,12 +1,17 @@
 // Opening documents whose text is mostly outside a body: a workbook of
 // 60,000 cells in 24 formats (every hundredth cell rich text) with a header,
-// and a Writer text of 3,000 numbered paragraphs with a footnote in every
-// tenth and a header and footer, in soffice headless without and with the
+// a Writer text of 3,000 numbered paragraphs with a footnote in every
+// tenth and a header and footer, and a deck of 300 slides of 10 text boxes
+// each and 3 on its master (3,003 text shapes, the master's and each slide's
+// first in the library's face, the others in soffice's own, so that the
+// extension lays out again only those 303), in soffice headless without and with the
 // extension (the agent running, DejaVu Serif in its library). Both soffices
 // run at once and one client alternates single loads and closes between
 // them: for each document the median of the pairs' ratios and the fastest
 // open of each side. The extension's share is the collection of every
-// part's fonts, the match against the library and the activation pass.
+// part's fonts, the match against the library and the activation pass, and
+// for the deck the layout again of the shapes in the library's face (the
+// target: a median ratio of at most 1.3).
 
 #include <unistd.h>
 
@@ -28,6 +33,9 @@ constexpr int kRows = 6000;
 constexpr int kColumns = 10;
 constexpr int kFormats = 24;
 constexpr int kParagraphs = 3000;
+constexpr int kSlides = 300;
+constexpr int kBoxesASlide = 10;
+constexpr int kMasterBoxes = 3;
 
 const char* const kNamespaces =
     "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
@@ -107,6 +115,51 @@ std::string Text()
     return out.str();
 }
 
+// A text box of the deck in the library's face (a box that grows with its
+// text, as Impress's text tool makes it) or in soffice's.
+std::string DeckBox(int n, bool libraryFace)
+{
+    std::ostringstream out;
+    out << "<draw:frame draw:style-name=\"" << (libraryFace ? "grow" : "fixed") << "\" svg:x=\"1cm\" svg:y=\""
+        << 1 + n % kBoxesASlide * 1.4 << "cm\" svg:width=\"" << (libraryFace ? 1 : 24)
+        << "cm\" svg:height=\"1.2cm\"><draw:text-box><text:p><text:span text:style-name=\""
+        << (libraryFace ? "TL" : "TS") << "\">Box " << n << " of the bench deck</text:span></text:p>"
+        << "</draw:text-box></draw:frame>";
+    return out.str();
+}
+
+std::string Deck()
+{
+    std::ostringstream out;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document " << kNamespaces
+        << " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+        << "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+        << "office:mimetype=\"application/vnd.oasis.opendocument.presentation\"><office:automatic-styles>"
+        << "<style:page-layout style:name=\"PM1\"><style:page-layout-properties fo:page-width=\"28cm\" "
+        << "fo:page-height=\"15.75cm\"/></style:page-layout><style:style style:name=\"dp1\" "
+        << "style:family=\"drawing-page\"/><style:style style:name=\"grow\" style:family=\"graphic\">"
+        << "<style:graphic-properties draw:auto-grow-width=\"true\" draw:auto-grow-height=\"true\" "
+        << "fo:min-width=\"0cm\" draw:stroke=\"none\" draw:fill=\"none\"/></style:style><style:style "
+        << "style:name=\"fixed\" style:family=\"graphic\"><style:graphic-properties draw:stroke=\"none\" "
+        << "draw:fill=\"none\"/></style:style><style:style style:name=\"TL\" style:family=\"text\">"
+        << "<style:text-properties fo:font-family=\"'" << Family(0) << "'\"/></style:style><style:style "
+        << "style:name=\"TS\" style:family=\"text\"><style:text-properties fo:font-family=\"'" << Family(1)
+        << "'\"/></style:style></office:automatic-styles><office:master-styles><style:master-page "
+        << "style:name=\"Master1\" style:page-layout-name=\"PM1\" draw:style-name=\"dp1\">";
+    for (int b = 0; b < kMasterBoxes; ++b)
+        out << DeckBox(b, true);
+    out << "</style:master-page></office:master-styles><office:body><office:presentation>";
+    for (int s = 0; s < kSlides; ++s)
+    {
+        out << "<draw:page draw:name=\"page" << s + 1 << "\" draw:master-page-name=\"Master1\">";
+        for (int b = 0; b < kBoxesASlide; ++b)
+            out << DeckBox(s * kBoxesASlide + b, b == 0);
+        out << "</draw:page>";
+    }
+    out << "</office:presentation></office:body></office:document>";
+    return out.str();
+}
+
 // A session with the agent, the documents and soffice started.
 std::unique_ptr<LOSofficeSession> StartSession(bool withExtension)
 {
@@ -117,7 +170,7 @@ std::unique_ptr<LOSofficeSession> StartSession(bool withExtension)
     if (withExtension && !session->InstallExtension())
         return nullptr;
     if (session->WriteDocument("workbook.fods", Workbook()).empty() ||
-        session->WriteDocument("text.fodt", Text()).empty())
+        session->WriteDocument("text.fodt", Text()).empty() || session->WriteDocument("deck.fodp", Deck()).empty())
         return nullptr;
     if (!session->StartSoffice())
         return nullptr;
@@ -162,7 +215,8 @@ int main()
         return 1;
     }
     const bool measured = Measure(*with, *without, "workbook.fods", "a workbook of 60,000 cells in 24 formats") &&
-                          Measure(*with, *without, "text.fodt", "a text of 3,000 numbered paragraphs, 300 footnotes");
+                          Measure(*with, *without, "text.fodt", "a text of 3,000 numbered paragraphs, 300 footnotes") &&
+                          Measure(*with, *without, "deck.fodp", "a deck of 300 slides, 3,003 text shapes");
     for (LOSofficeSession* session : {with.get(), without.get()})
         session->Terminate();
     return measured ? 0 : 1;

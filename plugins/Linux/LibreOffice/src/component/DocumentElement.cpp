@@ -134,7 +134,7 @@ CFMutableArrayRef DocumentElement::GetFontsInDocument(bool includeGraphicFonts)
             NamedFileFonts::SOptions options;
             options.xmp = NamedFileFonts::EXmp::kPagedFonts;
             NamedFileFonts linked(options);
-            for (const std::string& path : LODocumentModel::GetLinkedGraphicPaths(model))
+            for (const std::string& path : LODocumentModel::GetLinkedGraphicPaths(model, mRelinkedFiles))
             {
                 CFMutableArrayRef found = NewArray();
                 if (found != nullptr)
@@ -197,8 +197,9 @@ void DocumentElement::LoadEmbeddedFontMatchingInfo(bool includeGlyphSeal)
                                      includeGlyphSeal);
     Release(mEmbeddedDocGlyphSealInfo);
     mEmbeddedDocGlyphSealInfo = nullptr;
-    // The walk relinks missing files whether or not their data is wanted.
-    const std::vector<std::string> paths = LODocumentModel::GetLinkedGraphicPaths(mUIDRef.GetModel());
+    // The walk relinks missing files whether or not their data is wanted,
+    // once: GetFontsInDocument's walk later takes what this one found.
+    const std::vector<std::string> paths = LODocumentModel::GetLinkedGraphicPaths(mUIDRef.GetModel(), mRelinkedFiles);
     NamedFileFonts::SOptions options;
     options.xmp = NamedFileFonts::EXmp::kSlug;
     options.wantGlyphSeal = includeGlyphSeal;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <future>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -95,4 +96,6 @@ private:
     // save that finds them active later (the agent's late answer) does not.
     bool mPassAllowsNoExport = false;
     std::vector<std::string> mUsedFamilies;
+    // The document's links relinked to files found beside it (LODocumentModel::SRelinkedFiles).
+    std::map<std::string, std::string> mRelinkedFiles;
 };

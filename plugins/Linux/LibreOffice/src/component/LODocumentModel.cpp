@@ -20,6 +20,11 @@
 #include <com/sun/star/io/XInputStream.hpp>
 #include <com/sun/star/io/XStream.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/beans/XPropertySetInfo.hpp>
+#include <com/sun/star/beans/Property.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
 #include <osl/file.hxx>
@@ -32,7 +37,9 @@
 #include <optional>
 
 #include "LODocumentFontCollector.h"
+#include "LOGraphicLink.h"
 #include "LOPackageLinks.h"
+#include "LOUndoLock.h"
 #include "PluginTraceLog.h"
 
 using namespace css;
@@ -199,6 +206,76 @@ std::vector<SLinkedGraphic> LinkedGraphics(const uno::Reference<frame::XModel>& 
     }
     return links;
 }
+
+// Writer's frame made again around a graphic that links the file: Writer
+// reads a frame's linked file as soon as an existing frame is given another
+// graphic, but not when a frame is made with one, as its import makes them.
+// The new frame takes the old one's anchor, place, settings (the graphic's
+// aside) and name; the old one goes. The settings are copied once the frame
+// stands in the text: a frame being made refuses some of them all together.
+void RemakeWriterFrame(const uno::Reference<frame::XModel>& model, const uno::Reference<beans::XPropertySet>& frame,
+                       const uno::Reference<graphic::XGraphic>& graphic)
+{
+    const uno::Reference<lang::XMultiServiceFactory> factory(model, uno::UNO_QUERY_THROW);
+    const uno::Reference<text::XTextContent> old(frame, uno::UNO_QUERY_THROW);
+    const uno::Reference<beans::XPropertySet> made(factory->createInstance("com.sun.star.text.TextGraphicObject"),
+                                                   uno::UNO_QUERY_THROW);
+    const rtl::OUString anchorType("AnchorType");
+    made->setPropertyValue(anchorType, frame->getPropertyValue(anchorType));
+    made->setPropertyValue("Graphic", uno::Any(graphic));
+    const uno::Reference<text::XTextRange> anchor = old->getAnchor();
+    anchor->getText()->insertTextContent(anchor, uno::Reference<text::XTextContent>(made, uno::UNO_QUERY_THROW), false);
+    for (const beans::Property& property : frame->getPropertySetInfo()->getProperties())
+    {
+        if ((property.Attributes & beans::PropertyAttribute::READONLY) != 0 || property.Name == anchorType ||
+            property.Name.startsWith("Graphic") || property.Name.startsWith("ReplacementGraphic"))
+            continue;
+        try
+        {
+            made->setPropertyValue(property.Name, frame->getPropertyValue(property.Name));
+        }
+        catch (const uno::Exception&)
+        {
+            // A setting the new frame takes otherwise (or not at all) keeps its default.
+        }
+    }
+    const uno::Reference<container::XNamed> name(frame, uno::UNO_QUERY);
+    const rtl::OUString oldName = name.is() ? name->getName() : rtl::OUString();
+    old->dispose();
+    const uno::Reference<container::XNamed> madeName(made, uno::UNO_QUERY);
+    if (madeName.is() && !oldName.isEmpty())
+        madeName->setName(oldName);
+}
+
+// Has the graphic object link the file, read when soffice draws it (a
+// drawing's shape links its graphic's origin); the document's modified
+// state is kept and no undo step made: the user changed nothing.
+void Relink(const uno::Reference<frame::XModel>& model, const uno::Reference<beans::XPropertySet>& object,
+            const std::string& file)
+{
+    rtl::OUString url;
+    if (!object.is() || osl::FileBase::getFileURLFromSystemPath(FromUtf8(file), url) != osl::FileBase::E_None)
+        return;
+    const uno::Reference<graphic::XGraphic> graphic = LOGraphicLink::Make(url);
+    if (!graphic.is())
+        return;
+    const bool modified = LODocumentModel::IsModified(model);
+    try
+    {
+        const SLOUndoLock undoLock(model);
+        const uno::Reference<lang::XServiceInfo> service(object, uno::UNO_QUERY);
+        if (service.is() && service->supportsService("com.sun.star.text.TextGraphicObject"))
+            RemakeWriterFrame(model, object, graphic);
+        else
+            object->setPropertyValue("Graphic", uno::Any(graphic));
+        OutputIndentedAndFormattedString(0, ">>> Relinked to \"%s\"", file.c_str());
+    }
+    catch (const uno::Exception& e)
+    {
+        OutputIndentedAndFormattedString(0, "*** Failed to relink \"%s\": %s", file.c_str(), ToUtf8(e.Message).c_str());
+    }
+    LODocumentModel::SetModified(model, modified);
+}
 }  // namespace
 
 std::string LODocumentModel::GetPath(const uno::Reference<frame::XModel>& model)
@@ -252,7 +329,8 @@ std::string LODocumentModel::GetFilterName(const uno::Reference<frame::XModel>& 
     return std::string();
 }
 
-std::vector<std::string> LODocumentModel::GetLinkedGraphicPaths(const uno::Reference<frame::XModel>& model)
+std::vector<std::string> LODocumentModel::GetLinkedGraphicPaths(const uno::Reference<frame::XModel>& model,
+                                                               SRelinkedFiles& relinked)
 {
     std::vector<std::string> paths;
     const std::string document = GetPath(model);
@@ -266,6 +344,11 @@ std::vector<std::string> LODocumentModel::GetLinkedGraphicPaths(const uno::Refer
             std::string path = PathOfURL(link.url);
             if (path.empty())
                 continue;
+            if (const auto found = relinked.find(path); found != relinked.end())
+            {
+                paths.push_back(found->second);
+                continue;
+            }
             if (!FileExists(path) && !folder.empty())
             {
                 // A missing link is looked for beside the document, by its name.
@@ -284,19 +367,8 @@ std::vector<std::string> LODocumentModel::GetLinkedGraphicPaths(const uno::Refer
                 const uno::Reference<beans::XPropertySet> object = link.object.is()         ? link.object
                                                                    : named != objects.end() ? named->second
                                                                                             : nullptr;
-                rtl::OUString url;
-                if (object.is() &&
-                    osl::FileBase::getFileURLFromSystemPath(FromUtf8(beside), url) == osl::FileBase::E_None)
-                {
-                    try
-                    {
-                        object->setPropertyValue("GraphicURL", uno::Any(url));
-                    }
-                    catch (const uno::Exception&)
-                    {
-                        OutputIndentedAndFormattedString(0, "*** Failed to relink \"%s\"", beside.c_str());
-                    }
-                }
+                Relink(model, object, beside);
+                relinked.emplace(path, beside);
                 path = beside;
             }
             paths.push_back(path);

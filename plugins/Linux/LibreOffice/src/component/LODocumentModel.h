@@ -11,6 +11,7 @@
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,13 +30,22 @@ using SUsedFont = LOUsedFont;
 // met (LODocumentFontCollector.h says which and in what order).
 std::vector<SUsedFont> GetUsedFonts(const css::uno::Reference<css::frame::XModel>& model);
 
+// The links of a document relinked to files found beside it: the path each
+// link gave, and the file found. The caller keeps it for the document, so
+// that every walk of the document's links relinks a link once: a walk reads
+// the links from the document's package, which still names the file missing.
+using SRelinkedFiles = std::map<std::string, std::string>;
+
 // The files of the linked graphics, in document order, found without soffice
 // loading one: an OpenDocument's from the references its own XML gives
 // (content.xml and styles.xml of its package, or its flat file). A file that
-// is missing is looked for by its name in the document's folder and the
-// graphic is relinked to it when found there. Only the paths are given: the
-// caller opens them, as the files of a document's author.
-std::vector<std::string> GetLinkedGraphicPaths(const css::uno::Reference<css::frame::XModel>& model);
+// is missing (or no regular file) is looked for by its name in the
+// document's folder and, when found there, the graphic is relinked to it
+// once (noted in relinked), as a link soffice reads when it draws the graphic
+// (LOGraphicLink.h), not at once. Only the paths are given: the caller opens
+// them, as the files of a document's author.
+std::vector<std::string> GetLinkedGraphicPaths(const css::uno::Reference<css::frame::XModel>& model,
+                                               SRelinkedFiles& relinked);
 
 // The name of the filter the document was loaded with, or empty.
 std::string GetFilterName(const css::uno::Reference<css::frame::XModel>& model);

@@ -1,7 +1,11 @@
 #include "LODrawTextLayout.h"
 
+#include <com/sun/star/beans/PropertyState.hpp>
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/beans/XPropertySetInfo.hpp>
+#include <com/sun/star/beans/XPropertyState.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
 #include <com/sun/star/drawing/XMasterPagesSupplier.hpp>
@@ -19,9 +23,20 @@ namespace
 // the text again.
 const char kTextAttribute[] = "TextLeftDistance";
 
+// The family names a text's attributes give, for each script.
+const rtl::OUString kFamilyNames[] = {"CharFontName", "CharFontNameAsian", "CharFontNameComplex"};
+
 class Relayout
 {
 public:
+    explicit Relayout(const std::set<std::string>& families)
+    {
+        for (const std::string& family : families)
+            mFamilies.insert(rtl::OUString(family.data(), static_cast<sal_Int32>(family.size()),
+                                           RTL_TEXTENCODING_UTF8)
+                                 .toAsciiLowerCase());
+    }
+
     void Pages(const uno::Reference<container::XIndexAccess>& pages)
     {
         for (sal_Int32 i = 0; pages.is() && i < pages->getCount() && mLeft > 0; ++i)
@@ -49,9 +64,8 @@ private:
                 continue;
             try
             {
-                const rtl::OUString name = rtl::OUString::createFromAscii(kTextAttribute);
-                properties->setPropertyValue(name, properties->getPropertyValue(name));
-                ++mCount;
+                if (NamesAGivenFamily(shape) && LayOutAgain(properties))
+                    ++mCount;
             }
             catch (const uno::Exception& e)
             {
@@ -61,18 +75,83 @@ private:
         }
     }
 
+    // Whether the attributes name a given family ("A;B" lists of alternatives
+    // each name theirs).
+    bool Names(const uno::Reference<beans::XPropertySet>& attributes) const
+    {
+        const uno::Reference<beans::XMultiPropertySet> multiple(attributes, uno::UNO_QUERY);
+        if (!multiple.is())
+            return false;
+        uno::Sequence<uno::Any> values;
+        try
+        {
+            values = multiple->getPropertyValues(uno::Sequence<rtl::OUString>(kFamilyNames, std::size(kFamilyNames)));
+        }
+        catch (const uno::Exception&)
+        {
+            return false;
+        }
+        for (const uno::Any& value : values)
+        {
+            rtl::OUString names;
+            if (!(value >>= names))
+                continue;
+            for (sal_Int32 at = 0; at >= 0;)
+                if (mFamilies.count(names.getToken(0, ';', at).trim().toAsciiLowerCase()) != 0)
+                    return true;
+        }
+        return false;
+    }
+
+    // The shape's own attributes, then its text's portions.
+    bool NamesAGivenFamily(const uno::Reference<uno::XInterface>& shape) const
+    {
+        if (Names(uno::Reference<beans::XPropertySet>(shape, uno::UNO_QUERY)))
+            return true;
+        const uno::Reference<container::XEnumerationAccess> paragraphs(shape, uno::UNO_QUERY);
+        const uno::Reference<container::XEnumeration> each =
+            paragraphs.is() ? paragraphs->createEnumeration() : nullptr;
+        int left = LODrawTextLayout::kMaxPortions;
+        while (each.is() && each->hasMoreElements() && left > 0)
+        {
+            const uno::Reference<container::XEnumerationAccess> portions(each->nextElement(), uno::UNO_QUERY);
+            const uno::Reference<container::XEnumeration> portion =
+                portions.is() ? portions->createEnumeration() : nullptr;
+            for (; portion.is() && portion->hasMoreElements() && left > 0; --left)
+                if (Names(uno::Reference<beans::XPropertySet>(portion->nextElement(), uno::UNO_QUERY)))
+                    return true;
+        }
+        return false;
+    }
+
+    // Sets the attribute to its value, which formats the text, and puts its
+    // state back: a value the shape did not hold itself is cleared again.
+    static bool LayOutAgain(const uno::Reference<beans::XPropertySet>& properties)
+    {
+        const rtl::OUString name = rtl::OUString::createFromAscii(kTextAttribute);
+        const uno::Reference<beans::XPropertyState> state(properties, uno::UNO_QUERY);
+        if (!state.is())
+            return false;
+        const bool ownValue = state->getPropertyState(name) == beans::PropertyState_DIRECT_VALUE;
+        properties->setPropertyValue(name, properties->getPropertyValue(name));
+        if (!ownValue)
+            state->setPropertyToDefault(name);
+        return true;
+    }
+
+    std::set<rtl::OUString> mFamilies;
     int mLeft = LODrawTextLayout::kMaxShapes;
     int mCount = 0;
 };
 }  // namespace
 
-int LODrawTextLayout::LayOutAgain(const uno::Reference<frame::XModel>& model)
+int LODrawTextLayout::LayOutAgain(const uno::Reference<frame::XModel>& model, const std::set<std::string>& families)
 {
     const uno::Reference<drawing::XMasterPagesSupplier> masters(model, uno::UNO_QUERY);
     const uno::Reference<drawing::XDrawPagesSupplier> pages(model, uno::UNO_QUERY);
-    if (!masters.is() || !pages.is())
+    if (!masters.is() || !pages.is() || families.empty())
         return 0;
-    Relayout relayout;
+    Relayout relayout(families);
     const bool modified = LODocumentModel::IsModified(model);
     try
     {

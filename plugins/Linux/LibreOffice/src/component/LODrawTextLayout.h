@@ -5,24 +5,37 @@
 // box that grows with its text takes its size from the substitute face then,
 // and keeps it when the real face arrives later in the opening; nothing in
 // soffice lays that text out again. Setting one of the shape's text
-// attributes to the value it has makes soffice format the text afresh and
-// fit the box to it, as an edit of the text would.
+// attributes makes soffice format the text afresh and fit the box to it, as
+// an edit of the text would; the attribute is then put back as it was (a
+// value the shape took from its style or the defaults is cleared from the
+// shape again), so that a save writes what it would have written and the
+// shape still follows its style's later changes. Only the shapes whose text
+// names a family the opening gave soffice are touched: the others were laid
+// out in their own faces already.
 //
 // The document is outside input: at most kMaxShapes shapes are visited,
-// groups to kMaxDepth. The document's modified state is kept.
+// groups to kMaxDepth, and at most kMaxPortions text portions a shape are
+// read. The document's modified state is kept.
 //
 // Threads: the caller's, under the adapter lock, as LODocumentModel.
 
 #include <com/sun/star/frame/XModel.hpp>
+
+#include <set>
+#include <string>
 
 namespace LODrawTextLayout
 {
 // A long presentation holds some thousands of shapes.
 constexpr int kMaxShapes = 100000;
 constexpr int kMaxDepth = 16;
+// A shape's text of some pages; a shape of more portions is laid out again
+// when any of the first names a given family.
+constexpr int kMaxPortions = 10000;
 
 // Has soffice lay out again the text of every shape of the document's master
 // pages and pages (a presentation's or a drawing's; other documents are left
-// alone). The count of shapes laid out again.
-int LayOutAgain(const css::uno::Reference<css::frame::XModel>& model);
+// alone) whose text names one of the families (as soffice names them,
+// compared without regard to case). The count of shapes laid out again.
+int LayOutAgain(const css::uno::Reference<css::frame::XModel>& model, const std::set<std::string>& families);
 }  // namespace LODrawTextLayout

@@ -1,12 +1,14 @@
 #include "LOHostFontView.h"
 
-#include <dlfcn.h>
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <osl/file.hxx>
 #include <rtl/ustring.hxx>
 #include <string_view>
 
+#include "LOHostFunction.h"
 #include "PluginTraceLog.h"
 
 namespace
@@ -40,21 +42,8 @@ bool LOHostFontView::Bind()
     if (mTried)
         return mBound;
     mTried = true;
-    // soffice has loaded libmergedlo.so already; the process's global names include it.
-    void* self = dlopen(nullptr, RTLD_NOW);
-    void* merged = dlopen("libmergedlo.so", RTLD_NOW | RTLD_NOLOAD);
-    auto find = [&](const char* name) -> void*
-    {
-        void* address = merged != nullptr ? dlsym(merged, name) : nullptr;
-        if (address == nullptr && self != nullptr)
-            address = dlsym(self, name);
-        if (address == nullptr)
-            OutputIndentedAndFormattedString(0,
-                                             "*** ERROR:  LibreOffice's %s not found; fonts activated now reach "
-                                             "LibreOffice at its next start",
-                                             name);
-        return address;
-    };
+    auto find = [](const char* name)
+    { return LOFindHostFunction(name, "fonts activated now reach LibreOffice at its next start"); };
     mGetDefaultDevice = find(kGetDefaultDevice);
     mAddTempDevFont = find(kAddTempDevFont);
     mRefreshAllFontData = find(kRefreshAllFontData);
@@ -94,8 +83,17 @@ bool LOHostFontView::AddFontFile(const std::string& path, const std::string& fam
     const bool added = reinterpret_cast<AddTempDevFontFunction>(mAddTempDevFont)(device, url, FromUtf8(family));
     OutputIndentedAndFormattedString(0, "AddTempDevFont('%s', '%s') = %d", given.c_str(), family.c_str(), added);
     if (added)
+    {
         mAddedFiles.emplace(path, family);
+        mGivenFamilies.push_back(family);
+    }
     return added;
+}
+
+std::set<std::string> LOHostFontView::GetFamiliesGivenSince(size_t count) const
+{
+    return std::set<std::string>(mGivenFamilies.begin() + static_cast<std::ptrdiff_t>(std::min(count, mGivenFamilies.size())),
+                                 mGivenFamilies.end());
 }
 
 void LOHostFontView::Refresh()

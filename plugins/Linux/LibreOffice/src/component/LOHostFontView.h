@@ -22,6 +22,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "GAutoTempFolder.h"
 
@@ -44,7 +45,10 @@ public:
         return mAddedFiles.count({path, family}) != 0;
     }
     // How many files (under a family each) AddFontFile gave soffice so far.
-    size_t GetGivenCount() const { return mAddedFiles.size(); }
+    size_t GetGivenCount() const { return mGivenFamilies.size(); }
+    // The families of the files given after the first count of them, as
+    // given (a family once however many of its files).
+    std::set<std::string> GetFamiliesGivenSince(size_t count) const;
     // Rebuilds soffice's font data (new font lists included).
     void Refresh();
     // Whether soffice's default device offers that family.
@@ -58,6 +62,8 @@ private:
     void* mRefreshAllFontData = nullptr;
     void* mIsFontAvailable = nullptr;
     std::set<std::pair<std::string, std::string>> mAddedFiles;
+    // The family of each given file, in the order given.
+    std::vector<std::string> mGivenFamilies;
     GScopedAutoTempFolder mLinks;
     uint32_t mLinkCount = 0;
 };

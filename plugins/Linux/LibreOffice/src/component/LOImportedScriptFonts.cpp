@@ -7,8 +7,6 @@
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
-#include <com/sun/star/document/XUndoManager.hpp>
-#include <com/sun/star/document/XUndoManagerSupplier.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
 
@@ -17,6 +15,7 @@
 
 #include "LODocumentModel.h"
 #include "LOSheetCells.h"
+#include "LOUndoLock.h"
 #include "PluginTraceLog.h"
 
 using namespace css;
@@ -38,30 +37,6 @@ constexpr sal_Int32 kMaxSheets = 10000;
 // The characters the importers ask a font for, per script: one of them is enough.
 const sal_Unicode kAsian[] = {0x3041, 0x30A1, 0x3111, 0x3131, 0x3401, 0x4E01, 0xAC01, 0xF901};
 const sal_Unicode kComplex[] = {0x05D1, 0x0631, 0x0721, 0x0787, 0x0E01, 0x0915};
-
-// Unlocks the document's undo manager however the change ends.
-struct SUndoLock
-{
-    explicit SUndoLock(const uno::Reference<frame::XModel>& model)
-    {
-        const uno::Reference<document::XUndoManagerSupplier> supplier(model, uno::UNO_QUERY);
-        undo = supplier.is() ? supplier->getUndoManager() : nullptr;
-        if (undo.is())
-            undo->lock();
-    }
-    ~SUndoLock()
-    {
-        try
-        {
-            if (undo.is())
-                undo->unlock();
-        }
-        catch (const uno::Exception&)
-        {
-        }
-    }
-    uno::Reference<document::XUndoManager> undo;
-};
 
 bool HasAny(const uno::Reference<awt::XFont2>& font, const sal_Unicode* characters, size_t count)
 {
@@ -99,7 +74,7 @@ int LOImportedScriptFonts::Reapply(const uno::Reference<frame::XModel>& model)
         const uno::Reference<util::XModifiable> modifiable(model, uno::UNO_QUERY);
         const bool wasModified = modifiable.is() && modifiable->isModified();
         {
-            const SUndoLock locked(model);
+            const SLOUndoLock locked(model);
             sal_Int64 formatsLeft = kMaxFormats;
             for (sal_Int32 i = 0; i < sheets->getCount() && i < kMaxSheets && formatsLeft > 0; ++i)
                 LOSheetCells::ForEachFormatWithContent(

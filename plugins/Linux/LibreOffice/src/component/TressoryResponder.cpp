@@ -228,7 +228,7 @@ void TressoryResponder::DuringOpenDocument(const uno::Reference<frame::XModel>& 
     TRLibreOfficePluginGlobals::UpdateFontSystem();
     // The shapes' text was laid out at the import, in the faces soffice had then.
     if (LOHostFontView::Get().GetGivenCount() > given)
-        (void)LODrawTextLayout::LayOutAgain(model);
+        (void)LODrawTextLayout::LayOutAgain(model, LOHostFontView::Get().GetFamiliesGivenSince(given));
     // The faces are soffice's now: what an Excel import could not give their scripts.
     (void)LOImportedScriptFonts::Reapply(model);
     TRLibreOfficePluginGlobals::ExecuteTimer = true;

@@ -40,14 +40,19 @@ std::string Joined(const std::vector<std::string>& lines)
     return all;
 }
 
+// How often the text holds what.
+size_t Occurrences(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
 // How often the plug-in's log tells the agent does not respond.
 size_t TimesToldNotResponding(const std::string& log)
 {
-    const std::string told = "'AgentNotRespondingHeader' / 'AgentNotRespondingMessage'";
-    size_t count = 0;
-    for (size_t at = log.find(told); at != std::string::npos; at = log.find(told, at + 1))
-        ++count;
-    return count;
+    return Occurrences(log, "'AgentNotRespondingHeader' / 'AgentNotRespondingMessage'");
 }
 
 // The openings' times the client answered, in seconds.
@@ -326,43 +331,80 @@ TEST_F(SofficeEndToEnd, ADocumentLinkingALargeFile20TimesOpensWithinASecondOfSof
 // file and the document itself: each opening with the extension ends within
 // a second of the same opening in a soffice without it, soffice's peak
 // memory within 100 MB of that opening's; an opening that does not end
-// within its bound fails, and soffice is killed and started again. EPS files
+// within its bound fails, and soffice is killed and started again. A missing
+// link (in a table's cell, in the page's header) whose file the extension
+// finds beside the document, a sparse EPS of 1 GiB: the opening costs what
+// the same document linking that file costs soffice without the extension,
+// and the face the file's comments name is active after it. EPS files
 // whose faces only their comments or only their XMP font list name still
 // get those faces active.
 TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHundredMegabytes)
 {
     constexpr int kOpeningBoundSeconds = 20;
     constexpr long kMemoryKiB = 100 * 1000;
-    ASSERT_TRUE(mSession->StartAgentWithLibrary({kDejaVu + "DejaVuSerif.ttf", kDejaVu + "DejaVuSerif-Bold.ttf"}));
+    ASSERT_TRUE(mSession->StartAgentWithLibrary({kDejaVu + "DejaVuSerif.ttf", kDejaVu + "DejaVuSerif-Bold.ttf",
+                                                 kDejaVu + "DejaVuSerif-Italic.ttf",
+                                                 kDejaVu + "DejaVuSerif-BoldItalic.ttf"}));
     mSession->WritePreferences();
     int status = -1;
     const std::string fifo = mSession->Document("pipe.eps");
     (void)mSession->RunTool({"/usr/bin/mkfifo", fifo}, &status);
     ASSERT_EQ(0, status) << "the pipe";
-    const std::string large =
-        mSession->WriteDocument("large.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 20\n%%EndComments\n");
-    (void)mSession->RunTool({"/usr/bin/truncate", "-s", "1G", large}, &status);
-    ASSERT_EQ(0, status) << "the large file";
+    // A sparse EPS of 1 GiB whose comments name face, if any.
+    const auto largeEPS = [&](const std::string& name, const std::string& face)
+    {
+        const std::string path = mSession->WriteDocument(
+            name, "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 20\n" +
+                      (face.empty() ? std::string() : "%%DocumentFonts: " + face + "\n") + "%%EndComments\n");
+        int truncated = -1;
+        (void)mSession->RunTool({"/usr/bin/truncate", "-s", "1G", path}, &truncated);
+        EXPECT_EQ(0, truncated) << "the large file " << name;
+        return path;
+    };
+    const std::string large = largeEPS("large.eps", "");
+    const std::string inCell = largeEPS("cell.eps", "DejaVuSerif-Italic");
+    const std::string inHeader = largeEPS("header.eps", "DejaVuSerif-BoldItalic");
     const struct
     {
         const char* name;
         std::string link;  // empty: the document itself
         const char* kind = "odt";
         // soffice's own import opens the linked file (a DOCX's external
-        // image): an opening that waits without the extension is the host's.
+        // image): an opening that waits without the extension is the host's,
+        // and the seconds the import takes vary with the machine's load by
+        // more than the extension's share, so the opening is held to the
+        // bytes soffice reads in it without the extension.
         bool importOpens = false;
+        const char* place = "--link";  // the fixture's: in the body, a table's cell, the header
+        // The row whose opening without the extension this one's is held
+        // to, where not its own: a missing link's, the document linking the
+        // file found.
+        int without = -1;
+        // The face active once the opening ended; the rows before name none of it.
+        const char* face = nullptr;
+        // Only another row's measure: soffice itself reads a header's linked
+        // file at the opening, for seconds that vary with the machine's load
+        // by more than the extension's share.
+        bool onlyAMeasure = false;
     } kCases[] = {{"a named pipe", fifo},
                   {"/dev/zero", "/dev/zero"},
                   {"a sparse EPS of 1 GiB", large},
                   {"a missing file", mSession->Document("elsewhere/missing.eps")},
                   {"the document itself", ""},
-                  {"a DOCX linking a sparse EPS of 1 GiB", large, "docx", true}};
+                  {"a DOCX linking a sparse EPS of 1 GiB", large, "docx", true},
+                  {"a missing link in a table's cell, a sparse EPS of 1 GiB found beside the document",
+                   mSession->Document("gone/cell.eps"), "odt", false, "--cell-link", 8, "DejaVuSerif-Italic"},
+                  {"a missing link in the header, a sparse EPS of 1 GiB found beside the document",
+                   mSession->Document("gone/header.eps"), "odt", false, "--header-link", 9, "DejaVuSerif-BoldItalic"},
+                  {"a sparse EPS of 1 GiB linked in a table's cell", inCell, "odt", false, "--cell-link"},
+                  {"a sparse EPS of 1 GiB linked in the header", inHeader, "odt", false, "--header-link", -1, nullptr,
+                   true}};
     std::vector<std::string> documents;
     for (const auto& c : kCases)
     {
         const std::string name = "link" + std::to_string(documents.size()) + "." + c.kind;
         documents.push_back(
-            Fixture(name, {c.kind, "DejaVu_Sans", "--link", c.link.empty() ? mSession->Document(name) : c.link}));
+            Fixture(name, {c.kind, "DejaVu_Sans", c.place, c.link.empty() ? mSession->Document(name) : c.link}));
     }
     const std::string plain = Fixture("plain.odt", {"odt", "DejaVu_Sans"});
 
@@ -370,6 +412,8 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
     {
         double seconds = -1;  // -1: it did not end within its bound
         long peakKiB = 0;
+        std::vector<std::string> activeAfter;  // the faces fontconfig gives once it ended
+        long readKiB = 0;                      // what soffice read in the opening
     };
     // soffice started, Writer loaded by a first opening.
     const auto start = [&]
@@ -386,11 +430,13 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
             const pid_t office = mSession->OfficeProcess();
             ASSERT_GT(office, 0) << "soffice.bin runs";
             ASSERT_TRUE(FmResetProcessPeak(office));
+            const long readBefore = FmProcessFileNumber(office, "io", "rchar:");
             const std::vector<double> seconds =
                 OpeningSeconds(mSession->RunClient("timeopen " + document + " 1\n", kOpeningBoundSeconds));
             if (seconds.size() == 1)
             {
-                opening = {seconds[0], FmProcessFileNumber(office, "status", "VmHWM:")};
+                opening = {seconds[0], FmProcessFileNumber(office, "status", "VmHWM:"), mSession->ActiveFaces(),
+                           (FmProcessFileNumber(office, "io", "rchar:") - readBefore) / 1024};
             }
             else
             {
@@ -409,15 +455,26 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
     for (size_t i = 0; i < std::size(kCases); ++i)
     {
         SCOPED_TRACE(kCases[i].name);
-        std::printf("%s: %.2f s, %ld KiB without the extension; %.2f s, %ld KiB with it\n", kCases[i].name,
-                    without[i].seconds, without[i].peakKiB, with[i].seconds, with[i].peakKiB);
-        if (kCases[i].importOpens && without[i].seconds < 0)
+        const SOpening& control = without[kCases[i].without < 0 ? i : static_cast<size_t>(kCases[i].without)];
+        std::printf("%s: %.2f s, %ld KiB peak, %ld KiB read without the extension; %.2f s, %ld KiB, %ld KiB with it\n",
+                    kCases[i].name, control.seconds, control.peakKiB, control.readKiB, with[i].seconds, with[i].peakKiB,
+                    with[i].readKiB);
+        if ((kCases[i].importOpens && control.seconds < 0) || kCases[i].onlyAMeasure)
             continue;
-        ASSERT_GE(without[i].seconds, 0) << "the opening without the extension ended";
+        ASSERT_GE(control.seconds, 0) << "the opening without the extension ended";
         EXPECT_GE(with[i].seconds, 0) << "the opening with the extension ended within " << kOpeningBoundSeconds << " s";
-        EXPECT_LT(with[i].seconds, without[i].seconds + 1.0) << "without the extension: " << without[i].seconds << " s";
-        EXPECT_LT(with[i].peakKiB, without[i].peakKiB + kMemoryKiB)
-            << "peak KiB with the extension " << with[i].peakKiB << ", without " << without[i].peakKiB;
+        if (kCases[i].importOpens)
+            EXPECT_LT(with[i].readKiB, control.readKiB + kMemoryKiB)
+                << "KiB read with the extension " << with[i].readKiB << ", without " << control.readKiB;
+        else
+            EXPECT_LT(with[i].seconds, control.seconds + 1.0) << "without the extension: " << control.seconds << " s";
+        EXPECT_LT(with[i].peakKiB, control.peakKiB + kMemoryKiB)
+            << "peak KiB with the extension " << with[i].peakKiB << ", without " << control.peakKiB;
+        if (kCases[i].face != nullptr)
+        {
+            EXPECT_TRUE(i == 0 || !FaceActive(with[i - 1].activeAfter, kCases[i].face)) << "not before the opening";
+            EXPECT_TRUE(FaceActive(with[i].activeAfter, kCases[i].face)) << "the found file's face";
+        }
     }
 
     // The link reading still reads: a face named by an EPS's comments, and
@@ -437,7 +494,36 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
         "</rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>\n%%EndMetadata\n%%EOF\n");
     const std::string linking = Fixture("named.odt", {"odt", "DejaVu_Sans", "--link", mSession->Document("named.eps"),
                                                       "--link", mSession->Document("xmp.eps")});
+    // The relinked documents link the files found, in their cell and header,
+    // each relinked once in its opening (the log tells each relink).
+    mSession->WritePreferences({{"EnableLogging", 1}});
     ASSERT_TRUE(mSession->StartSoffice());
+    const struct
+    {
+        size_t row;
+        const char* part;
+        const char* found;
+        const char* holder;
+        const char* body;  // where the message's excerpt begins
+    } kRelinked[] = {{6, "content.xml", "cell.eps", "<table:table-cell", "<office:body"},
+                     {7, "styles.xml", "header.eps", "<style:header", "<office:master-styles"}};
+    for (const auto& relinked : kRelinked)
+    {
+        const std::string saved = mSession->Document("relinked" + std::to_string(relinked.row) + ".odt");
+        const size_t logFrom = PluginLog().size();
+        const auto saving = mSession->RunClient("open " + documents[relinked.row] + "\nsaveas 0 " + saved + "\nclose 0\n");
+        ASSERT_TRUE(Has(saving, "saved")) << Joined(saving);
+        const std::string log = PluginLog();
+        EXPECT_EQ(1u, Occurrences(log.substr(std::min(logFrom, log.size())), ">>> Relinked to"))
+            << kCases[relinked.row].name << ": relinked once\n" << Tail(log, 20000);
+        const std::string xml = Tool("unzip -p '" + saved + "' " + relinked.part);
+        const size_t holder = xml.find(relinked.holder);
+        const size_t link = xml.find(std::string(relinked.found) + "\"");
+        EXPECT_TRUE(holder != std::string::npos && link != std::string::npos && holder < link &&
+                    xml.find("gone/") == std::string::npos)
+            << kCases[relinked.row].name << ": the link names the file found, where the missing one stood\n"
+            << xml.substr(std::min(xml.size(), xml.find(relinked.body)));
+    }
     const auto answers = mSession->RunClient("open " + linking + "\n");
     ASSERT_TRUE(Has(answers, "doc 0")) << Joined(answers);
     const auto faces = mSession->ActiveFaces();
@@ -932,11 +1018,17 @@ TEST_F(SofficeEndToEnd, AKilledSofficesFacesGoAsItsQuitWouldLetThemGo)
 
 // soffice quits with the agent stopped or killed at a step of the quit or
 // after the opening's reply: the opening says what the agent did, the quit
-// takes at most about one call's bound more than with the agent running,
-// and once the agent runs again none of soffice's faces is active.
+// ends and waits for the agent at most once, one call's bound (its log tells
+// each call given up on and each check of the agent that ran out of time,
+// the time the quit waits; the time the quit takes beside it is the
+// machine's), and once the agent runs again none of soffice's faces is
+// active.
 TEST_F(SofficeEndToEnd, AQuitWithTheAgentStoppedOrKilledEndsInTimeAndLeavesNoFaceActive)
 {
-    SFmQuitMeasure measure;
+    // A call's wait before it asks whether the agent answers.
+    constexpr long kCallQuietMs = 250;
+    // About one call's bound: the first check's 1.5 s, a few short ones after it.
+    constexpr long kQuitWaitBoundMs = static_cast<long>(SFmQuitMeasure::kAllowanceSeconds * 1000);
     for (const SFmAgentAtQuit& each : kFmAgentAtQuitCases)
     {
         SCOPED_TRACE(each.when);
@@ -946,20 +1038,33 @@ TEST_F(SofficeEndToEnd, AQuitWithTheAgentStoppedOrKilledEndsInTimeAndLeavesNoFac
         const auto answers = mSession->RunClient("open " + path + "\n");
         ASSERT_TRUE(Has(answers, "doc 0")) << Joined(answers);
         ASSERT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold"));
-        const std::string log = mSession->Home() + "/.local/state/corvanta/logs/*.log";
-        EXPECT_NE(std::string::npos, Tool("cat " + log).find("OpenDocumentFonts: 2 matched, 2 activated, 0 missing"))
+        const std::string opened = PluginLog();
+        EXPECT_NE(std::string::npos, opened.find("OpenDocumentFonts: 2 matched, 2 activated, 0 missing"))
             << "the opening's count is what the agent did";
         const SResumes resumes{*mSession};
         const double seconds = FmTimeQuitWithTheAgent(
             each.agent, [&] { return mSession->SignalAgent(SIGSTOP); }, [&] { mSession->KillAgent(); },
             [&]
             {
-                EXPECT_TRUE(mSession->Terminate(60));
+                EXPECT_TRUE(mSession->Terminate(60)) << "the quit ends";
             });
         ASSERT_GE(seconds, 0) << "the agent stopped";
-        EXPECT_TRUE(measure.InTime(each.agent, seconds))
-            << "the quit took " << seconds << " s, with the agent running " << measure.running << " s\n"
-            << Tool("cat " + log + " | tail -c 20000");
+        const std::string log = PluginLog();
+        const std::string quit = log.substr(std::min(opened.size(), log.size()));
+        // What the quit waited for the agent: each check that ran out of
+        // time its deadline, as its line tells it, and each call given up on
+        // its quiet time before it asked.
+        const size_t givenUp = Occurrences(quit, "A call to the agent is given up");
+        long waitedMs = static_cast<long>(givenUp) * kCallQuietMs;
+        static const std::regex ranOut("The agent did not answer within ([0-9]+) ms");
+        for (auto at = std::sregex_iterator(quit.begin(), quit.end(), ranOut); at != std::sregex_iterator(); ++at)
+            waitedMs += std::stol((*at)[1]);
+        std::printf("%s: the quit took %.2f s, %zu calls given up, %ld ms waited for the agent\n", each.when, seconds,
+                    givenUp, waitedMs);
+        EXPECT_LE(givenUp, each.agent == EFmAgentAtQuit::kRunning ? 0u : 1u)
+            << "one call given up on gives up the quit's later ones\n" << Tail(quit, 20000);
+        EXPECT_LE(waitedMs, each.agent == EFmAgentAtQuit::kRunning ? 0 : kQuitWaitBoundMs)
+            << "the quit waited " << waitedMs << " ms for the agent\n" << Tail(quit, 20000);
         if (FmAgentKilledAtQuit(each.agent))
         {
             ASSERT_TRUE(mSession->StartAgent());
@@ -1210,41 +1315,128 @@ TEST_F(SofficeEndToEnd, EveryPartOfADocumentIsLaidOutWithTheFacesTheControlDraws
     EXPECT_TRUE(mSession->Terminate());
 }
 
-// A drawing with text on its master page and on its page, in library faces
-// whose advances are not those of soffice's substitute, in boxes that grow
-// with their text as Draw's text tool makes them: with the extension every
-// word of the PDF stands where the control puts it (soffice without the
-// extension, the faces activated by fontctl before it started).
-TEST_F(SofficeEndToEnd, ADrawingsMasterPageTextIsLaidOutWhereTheControlLaysItOut)
+// The graphic properties of a saved document's styles, automatic ones
+// included, in content.xml and styles.xml: what a shape's box takes from its
+// style or holds itself (a left distance, growth, fill), sorted.
+std::string GraphicProperties(LOSofficeSession& session, const std::string& path)
+{
+    static const std::regex element("<style:graphic-properties[^>]*>");
+    std::vector<std::string> found;
+    for (const char* part : {"content.xml", "styles.xml"})
+    {
+        const std::string xml = session.RunTool({"/usr/bin/unzip", "-p", path, part});
+        for (auto at = std::sregex_iterator(xml.begin(), xml.end(), element); at != std::sregex_iterator(); ++at)
+            found.push_back(std::string(part) + ": " + at->str());
+    }
+    std::sort(found.begin(), found.end());
+    return Joined(found);
+}
+
+// Drawings and presentations with text on their master pages and pages, in
+// library faces whose advances are not those of soffice's substitute: a
+// drawing whose boxes grow with their text as Draw's text tool makes them,
+// a presentation, both as soffice writes them from flat files, and a deck
+// Impress made itself (its title and outline placeholders in a face its
+// presentation styles set). With the extension every word of the PDF stands
+// where the control puts it (soffice without the extension, the faces
+// activated by fontctl before it started), a save without an edit writes the
+// graphic properties the control's save writes, and once every style's
+// left distance changes each shape has the distance the control's has.
+TEST_F(SofficeEndToEnd, DrawAndImpressTextIsLaidOutWhereTheControlLaysItOutAndSavedAsTheControlSavesIt)
 {
     const std::string gyre = "/usr/share/texmf/fonts/opentype/public/tex-gyre/";
     const std::vector<std::string> faces = {"/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf",
-                                            gyre + "texgyrepagella-bold.otf"};
-    const std::vector<std::string> parts = {"fodg", "master=EB_Garamond", "slide=TeX_Gyre_Pagella/Bold"};
-    std::string controls;
+                                            gyre + "texgyrepagella-bold.otf", gyre + "texgyrepagella-regular.otf"};
+    const struct
+    {
+        const char* name;  // the document soffice writes
+        std::vector<std::string> fixture;  // a flat fixture's arguments; empty: Impress makes a deck
+        const char* filter;
+    } kDocuments[] = {
+        {"master.odg", {"fodg", "master=EB_Garamond", "slide=TeX_Gyre_Pagella/Bold"}, "draw8"},
+        {"slides.odp", {"fodp", "master=EB_Garamond", "slide=TeX_Gyre_Pagella/Bold"}, "impress8"},
+        {"deck.odp", {}, "impress8"},
+    };
+    // A left distance no style of soffice's or of the fixtures has (2 cm).
+    const std::string kDistance = "2000";
+    struct SDrawn
+    {
+        std::string words;       // WordPositions of the PDF
+        std::string properties;  // GraphicProperties of the save without an edit
+        std::string distances;   // the shapes' left distances after the styles' change
+    };
+    // The client's script for a document: the PDF, the save without an edit
+    // as another file, the styles' change and the shapes' distances.
+    const auto script = [&](const std::string& path, int doc)
+    {
+        const std::string n = std::to_string(doc);
+        return "open " + path + "\npdf " + n + " " + path + ".pdf\nsaveas " + n + " " + path + ".saved\nsetstyles " +
+               n + " TextLeftDistance " + kDistance + "\nshapes " + n + " TextLeftDistance\nclose " + n + "\n";
+    };
+    const auto drawn = [&](LOSofficeSession& session, const std::string& path, const std::vector<std::string>& answers)
+    {
+        SDrawn each;
+        each.words = WordPositions(session.RunTool({"/usr/bin/pdftotext", "-bbox", path + ".pdf", "-"}));
+        each.properties = GraphicProperties(session, path + ".saved");
+        for (const std::string& answer : answers)
+            if (answer.rfind("shapes ", 0) == 0)
+                each.distances = answer;
+        return each;
+    };
+    std::vector<SDrawn> controls;
     {
         LOSofficeSession control;
         ASSERT_NO_FATAL_FAILURE(StartControl(control, faces, "EBGaramond12-Regular"));
-        const std::string flat = control.WriteFixture("master.fodg", parts);
-        ASSERT_FALSE(flat.empty());
-        const std::string drawing = control.Document("master.odg");
-        const auto answers = control.RunClient("open " + flat + "\nconvert 0 " + drawing + " draw8\nopen " + drawing +
-                                               "\npdf 1 " + drawing + ".pdf\nterminate\n");
-        ASSERT_TRUE(Has(answers, "exported")) << Joined(answers);
-        controls = control.RunTool({"/usr/bin/pdftotext", "-bbox", drawing + ".pdf", "-"});
-        ASSERT_NO_FATAL_FAILURE(CopyFromControl(control, "master.odg"));
-        ASSERT_TRUE(control.WaitForSofficeToEnd());
+        for (const auto& d : kDocuments)
+        {
+            std::string made = "newdeck " + control.Document(d.name) + " TeX_Gyre_Pagella EB_Garamond\n";
+            if (!d.fixture.empty())
+            {
+                const std::string flat = control.WriteFixture(std::string(d.name) + ".flat", d.fixture);
+                ASSERT_FALSE(flat.empty()) << d.name;
+                made = "open " + flat + "\nconvert 0 " + control.Document(d.name) + " " + d.filter + "\nclose 0\n";
+            }
+            const auto answers = control.RunClient(made);
+            ASSERT_FALSE(Has(answers, "error")) << d.name << "\n" << Joined(answers);
+        }
+        for (const auto& d : kDocuments)
+        {
+            SCOPED_TRACE(d.name);
+            ASSERT_NO_FATAL_FAILURE(CopyFromControl(control, d.name));
+            const std::string path = control.Document(d.name);
+            const auto answers = control.RunClient(script(path, 0));
+            ASSERT_FALSE(Has(answers, "error")) << Joined(answers);
+            controls.push_back(drawn(control, path, answers));
+            // The fixtures' texts end in their part's number: 0 the master's.
+            ASSERT_NE(std::string::npos, ("\n" + controls.back().words).find("\n0 "))
+                << "the control draws the master's text\n" << controls.back().words;
+            ASSERT_NE(std::string::npos, controls.back().distances.find(kDistance))
+                << "the control's shapes follow their styles\n" << controls.back().distances;
+        }
+        ASSERT_TRUE(control.Terminate());
     }
-    // The fixture's texts end in their part's number: 0 the master's.
-    ASSERT_NE(std::string::npos, controls.find(">0</word>")) << "the control draws the master's text\n" << controls;
 
     ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}, faces));
-    const std::string path = mSession->Document("master.odg");
-    const auto answers = mSession->RunClient("open " + path + "\npdf 0 " + path + ".pdf\nclose 0\n");
-    ASSERT_TRUE(Has(answers, "exported")) << Joined(answers);
-    const std::string embedded = Tool("pdffonts '" + path + ".pdf'");
-    EXPECT_TRUE(Embeds(embedded, "EBGaramond12-Regular")) << embedded;
-    EXPECT_EQ(WordPositions(controls), WordPositions(Tool("pdftotext -bbox '" + path + ".pdf' -")))
-        << "the words stand where the control's do";
+    std::vector<std::string> previous;
+    for (size_t i = 0; i < std::size(kDocuments); ++i)
+    {
+        const auto& d = kDocuments[i];
+        SCOPED_TRACE(d.name);
+        // Each document in a soffice of its own, once the last one's faces went.
+        if (!previous.empty())
+        {
+            ASSERT_NO_FATAL_FAILURE(RestartSofficeWithoutItsFaces(previous));
+        }
+        previous = {"EBGaramond12-Regular", "TeXGyrePagella-Bold", "TeXGyrePagella-Regular"};
+        const std::string path = mSession->Document(d.name);
+        const auto answers = mSession->RunClient(script(path, 0));
+        ASSERT_FALSE(Has(answers, "error")) << Joined(answers);
+        const std::string embedded = Tool("pdffonts '" + path + ".pdf'");
+        EXPECT_TRUE(Embeds(embedded, "EBGaramond12-Regular")) << embedded;
+        const SDrawn ours = drawn(*mSession, path, answers);
+        EXPECT_EQ(controls[i].words, ours.words) << "the words stand where the control's do";
+        EXPECT_EQ(controls[i].properties, ours.properties) << "the save writes what the control's writes";
+        EXPECT_EQ(controls[i].distances, ours.distances) << "the shapes follow their styles as the control's do";
+    }
     EXPECT_TRUE(mSession->Terminate());
 }

@@ -15,6 +15,14 @@ a pipe and runs a script, one command a line, printing one answer a line.
   timeopen <path> <n>                         fastest of n loads and closes
   timelaidout <path>                          one load laid out to its last page, and its close;
                                               "seconds <s> pages <n>"
+  newdeck <path> <family> <family>           Impress makes a deck of one slide (title and outline
+                                              placeholders in the first family, set by their
+                                              presentation styles) with a text on its master in the
+                                              second, and saves it there ("_" for a blank)
+  setstyles <doc> <property> <value>          sets the integer property of the drawing's defaults and
+                                              of every style that has it; "styles <n>"
+  shapes <doc> <property>                     that property of every text shape, masters first;
+                                              "shapes <value> ..."
   timepairs <path> <pipe> <path> <n>          n loads and closes here and in the soffice on the
                                               other pipe, alternated, the first of a pair
                                               taking turns; "pairs <here>,<there> ..."
@@ -118,6 +126,66 @@ def time_laid_out(desktop, document):
     return took, pages
 
 
+def new_deck(desktop, path, title_family, master_family):
+    doc = desktop.loadComponentFromURL("private:factory/simpress", "_blank", 0, (prop("Hidden", True),))
+    page = doc.DrawPages.getByIndex(0)
+    page.Layout = 1  # a title and an outline, as a new slide's second layout
+    master = page.MasterPage
+    styles = doc.StyleFamilies.getByName(master.Name)
+    for style in ("title", "outline1"):
+        styles.getByName(style).CharFontName = title_family
+    for i in range(page.Count):
+        shape = page.getByIndex(i)
+        if shape.ShapeType == "com.sun.star.presentation.TitleTextShape":
+            shape.String = "Deck title 1"
+        elif shape.ShapeType == "com.sun.star.presentation.OutlinerShape":
+            shape.String = "Outline text 2"
+    text = doc.createInstance("com.sun.star.drawing.TextShape")
+    master.add(text)
+    position = uno.createUnoStruct("com.sun.star.awt.Point")
+    position.X, position.Y = 1000, 500
+    text.Position = position
+    text.TextAutoGrowWidth = True
+    text.TextAutoGrowHeight = True
+    text.String = "Master text 0"
+    text.CharFontName = master_family
+    doc.storeAsURL(url(path), (prop("FilterName", "impress8"),))
+    doc.close(True)
+
+
+def set_styles(doc, name, value):
+    """Sets the property on the drawing's defaults and every style having it."""
+    count = 0
+    targets = [doc.createInstance("com.sun.star.drawing.Defaults")]
+    for family in doc.StyleFamilies.ElementNames:
+        styles = doc.StyleFamilies.getByName(family)
+        targets += [styles.getByName(style) for style in styles.ElementNames]
+    for target in targets:
+        info = target.getPropertySetInfo() if hasattr(target, "getPropertySetInfo") else None
+        if info is not None and info.hasPropertyByName(name):
+            target.setPropertyValue(name, value)
+            count += 1
+    return count
+
+
+def shape_values(doc, name):
+    """The property of every text shape, masters then pages, groups within."""
+    values = []
+
+    def walk(shapes):
+        for i in range(shapes.Count):
+            shape = shapes.getByIndex(i)
+            if shape.supportsService("com.sun.star.drawing.GroupShape"):
+                walk(shape)
+            elif shape.supportsService("com.sun.star.drawing.Text"):
+                values.append(str(shape.getPropertyValue(name)))
+
+    for pages in (doc.MasterPages, doc.DrawPages):
+        for i in range(pages.Count):
+            walk(pages.getByIndex(i))
+    return values
+
+
 def main():
     pipe, script = sys.argv[1], sys.argv[2]
     context = connect(pipe)
@@ -156,6 +224,13 @@ def main():
                         took[side] = time_open(*sides[side])
                     pairs.append("%.4f,%.4f" % tuple(took))
                 answer = "pairs " + " ".join(pairs)
+            elif command == "newdeck":
+                new_deck(desktop, args[0], args[1].replace("_", " "), args[2].replace("_", " "))
+                answer = "made"
+            elif command == "setstyles":
+                answer = "styles %d" % set_styles(docs[int(args[0])], args[1], int(args[2]))
+            elif command == "shapes":
+                answer = "shapes " + " ".join(shape_values(docs[int(args[0])], args[1]))
             elif command == "state":
                 answer = command_state(context, docs[int(args[0])], args[1])
             elif command == "dispatch":

@@ -4,10 +4,13 @@ or docx in Word's format) or a Draw drawing (odg) with one paragraph per
 font, optionally linked graphics (in docx, external image relationships)
 and (ODF) a user-defined property; or a flat OpenDocument text,
 spreadsheet, presentation or drawing (fodt, fods, fodp, fodg) that puts each
-font in a part of its own, for soffice to convert.
+font in a part of its own, for soffice to convert. An ODT's --cell-link
+puts its graphic in a table's cell, --header-link in the page's header
+(styles.xml).
 
   lo74_fixtures.py <path> odt|odg|docx [<lang>:]<family>[/Bold][/Italic][/<weight>] ...
-                   [--link <file>]... [--property <name> <file>]
+                   [--link <file>]... [--cell-link <file>]... [--header-link <file>]...
+                   [--property <name> <file>]
   lo74_fixtures.py <path> fodt|fods|fodp|fodg <part>=<font> ...
 
 A font with a language (ja, ar, he, hi) is that script's font of a
@@ -315,8 +318,8 @@ def main(argv):
     fonts, links, prop = [], [], None
     i = 2
     while i < len(argv):
-        if argv[i] == "--link":
-            links.append(argv[i + 1])
+        if argv[i] in ("--link", "--cell-link", "--header-link"):
+            links.append((argv[i][2:-5] or "body", argv[i + 1]))
             i += 2
         elif argv[i] == "--property":
             prop = (argv[i + 1], open(argv[i + 2], encoding="utf-8").read())
@@ -325,7 +328,7 @@ def main(argv):
             fonts.append(argv[i].replace("_", " "))
             i += 1
     if kind == "docx":
-        write_docx(path, fonts, links)
+        write_docx(path, fonts, [link for _, link in links])
         return
     parsed = [parse(f) for f in fonts]
     families = sorted({p[1] for p in parsed} | ({WESTERN} if any(p[0] for p in parsed) else set()))
@@ -353,19 +356,35 @@ def main(argv):
         else:
             body += ('<draw:frame svg:x="1cm" svg:y="%dcm" svg:width="15cm" svg:height="1.5cm"><draw:text-box>'
                      '<text:p>%s</text:p></draw:text-box></draw:frame>' % (1 + 2 * n, span))
-    for n, link in enumerate(links):
+    header = ""
+    for n, (place, link) in enumerate(links):
         image = ('<draw:frame draw:name="linked%s" svg:width="4cm" svg:height="4cm"%s><draw:image xlink:href=%s '
                  'xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/></draw:frame>'
                  % (n + 1 if n else "", ' text:anchor-type="paragraph"' if kind == "odt" else ' svg:x="1cm" svg:y="20cm"',
                     quoteattr("file://" + link)))
-        body += "<text:p>%s</text:p>" % image if kind == "odt" else image
+        if kind != "odt":
+            body += image
+        elif place == "header":
+            header += "<text:p>%s</text:p>" % image
+        elif place == "cell":
+            body += ('<table:table table:name="Table%d"><table:table-column/><table:table-row><table:table-cell>'
+                     '<text:p>%s</text:p></table:table-cell></table:table-row></table:table>' % (n + 1, image))
+        else:
+            body += "<text:p>%s</text:p>" % image
     if kind == "odt":
         content_body = "<office:text>%s</office:text>" % body
     else:
         content_body = '<office:drawing><draw:page draw:name="page1">%s</draw:page></office:drawing>' % body
     content = ('<?xml version="1.0" encoding="UTF-8"?><office:document-content %s><office:font-face-decls>%s'
                '</office:font-face-decls><office:automatic-styles>%s</office:automatic-styles><office:body>%s'
-               '</office:body></office:document-content>' % (NS, decls, styles, content_body))
+               '</office:body></office:document-content>' % (FLAT_NS, decls, styles, content_body))
+    page_styles = ""
+    if header:
+        page_styles = ('<?xml version="1.0" encoding="UTF-8"?><office:document-styles %s><office:automatic-styles>'
+                       '<style:page-layout style:name="pm1"/></office:automatic-styles><office:master-styles>'
+                       '<style:master-page style:name="Standard" style:page-layout-name="pm1"><style:header>%s'
+                       '</style:header></style:master-page></office:master-styles></office:document-styles>'
+                       % (FLAT_NS, header))
     user = ""
     if prop:
         user = '<meta:user-defined meta:name=%s>%s</meta:user-defined>' % (quoteattr(prop[0]), escape(prop[1]))
@@ -375,12 +394,16 @@ def main(argv):
                 'xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.3">'
                 '<manifest:file-entry manifest:full-path="/" manifest:media-type="%s"/>'
                 '<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>'
-                '<manifest:file-entry manifest:full-path="meta.xml" manifest:media-type="text/xml"/>'
-                '</manifest:manifest>' % MIMES[kind])
+                '<manifest:file-entry manifest:full-path="meta.xml" manifest:media-type="text/xml"/>%s'
+                '</manifest:manifest>'
+                % (MIMES[kind], '<manifest:file-entry manifest:full-path="styles.xml" manifest:media-type="text/xml"/>'
+                   if page_styles else ""))
     with zipfile.ZipFile(path, "w") as z:
         z.writestr(zipfile.ZipInfo("mimetype"), MIMES[kind], compress_type=zipfile.ZIP_STORED)
         z.writestr("content.xml", content, compress_type=zipfile.ZIP_DEFLATED)
         z.writestr("meta.xml", meta, compress_type=zipfile.ZIP_DEFLATED)
+        if page_styles:
+            z.writestr("styles.xml", page_styles, compress_type=zipfile.ZIP_DEFLATED)
         z.writestr("META-INF/manifest.xml", manifest, compress_type=zipfile.ZIP_DEFLATED)
 
 
