@@ -51,10 +51,11 @@ private:
 // left in st. With O_NONBLOCK, since opening a FIFO or a device by its name
 // can wait for good (a FIFO waits for a writer); a regular file's reads
 // ignore it. 0, or an errno: the open's, or ENOTSUP for anything but a
-// regular file, from which nothing is read.
-inline int OpenRegularFile(const std::string& path, int nFlags, GScopedFd& fd, struct stat& st)
+// regular file, from which nothing is read. nMode is the mode of a file
+// O_CREAT makes.
+inline int OpenRegularFile(const std::string& path, int nFlags, GScopedFd& fd, struct stat& st, mode_t nMode = 0600)
 {
-    fd.Reset(::open(path.c_str(), nFlags | O_NONBLOCK | O_CLOEXEC));
+    fd.Reset(::open(path.c_str(), nFlags | O_NONBLOCK | O_CLOEXEC, nMode));
     if (fd.Get() < 0)
         return errno;
     if (::fstat(fd.Get(), &st) != 0) {

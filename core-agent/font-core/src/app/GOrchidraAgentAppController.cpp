@@ -82,7 +82,9 @@ void GOrchidraAgentAppController::ReportStartFailure(TUInt32 err)
     std::string program;
     if (GProcessInfo::OSGetCurrentProcessName(program) != CoreErrorCodes::kSuccess || program.empty())
         program = "Typewarden";
-    const GStartRefusal::SReason reason = GStartRefusal::Explain(program, err, true);
+    GAgentServices* services = GAgentServices::GetInstalled();
+    const GStartRefusal::SReason reason = GStartRefusal::Explain(
+        program, err, true, services != nullptr ? services->GetOwnFiles() : std::vector<GStartRefusal::SOwnFile>());
     mStartRefused = reason.userMustAct;
     std::cerr << reason.sentence << std::endl;
     // A start the instance check stopped has not opened its log yet.
@@ -175,6 +177,9 @@ TUInt32 GOrchidraAgentAppController::Initialize()
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             GOrchidraConfig::SetProductMode(productMode, kSkipAgentAvailableCheck));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GAgentAppController::Initialize());
+    GAgentServices* installed = GAgentServices::GetInstalled();
+    if (installed != nullptr)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, installed->CheckOwnFiles());
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::WriteAgentLaunchConfigFile());
 
     const GOrchidraSdk::EDatabaseUpgrade upgrade = productMode == GOrchidraConfig::eStandalone

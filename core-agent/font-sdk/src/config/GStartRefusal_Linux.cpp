@@ -15,6 +15,7 @@
 
 #include "GErrorCodeRegistry.h"
 #include "GFileSystem.h"
+#include "GNameServer.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraConfigInternal.h"
 #include "GOrchidraPreferences.h"
@@ -150,14 +151,16 @@ std::string PlaceProblem(const SPlace& place, std::string& what)
         what = "move it away";
         return head + " is not a plain file";
     }
-    if (st.st_uid != ::geteuid())
+    // A file the start only reads may be anyone's and read-only.
+    const bool readOnly = !place.folder && !place.writes;
+    if (st.st_uid != ::geteuid() && !readOnly)
     {
         // Removed, a write-ahead log would take changes with it.
         what = place.keepsData ? "make it yours (chown), keeping it: it may hold your latest changes"
                                : "remove it or make it yours (chown)";
         return head + " belongs to " + OwnerName(st.st_uid) + ", not to you";
     }
-    const int how = place.folder ? (R_OK | W_OK | X_OK) : (R_OK | W_OK);
+    const int how = place.folder ? (R_OK | W_OK | X_OK) : (readOnly ? R_OK : (R_OK | W_OK));
     if (!HasAccess(place.path, how))
     {
         if (errno == EROFS)
@@ -238,7 +241,12 @@ std::vector<SPlace> RuntimePlaces(const std::string& program, bool agentLock)
     {
         places.push_back({"the runtime folder", runtime, true, true});
         if (agentLock)
+        {
             places.push_back({"the instance lock", runtime + "/" + program + "_agent", false, true});
+            places.push_back({"the pid file", runtime + "/" + program + ".pid", false, true});
+        }
+        places.push_back(
+            {"the name server file", runtime + "/" + GNameServer::GetPreferredNameServerFileName(), false, true});
     }
     return places;
 }
@@ -249,10 +257,20 @@ std::vector<SPlace> HomePlaces()
     const std::string company = GOrchidraConfigInternal::OSGetCompanyFolderName();
     const std::string config = GFileSystem::OSGetUsersConfigHomePath();
     if (!config.empty())
+    {
         places.push_back({"the settings folder", config + "/" + company, true, false});
+        // Read, not written, at a start.
+        places.push_back({"the settings file", config + "/" + company + "/" + GOrchidraConfig::GetConfigFileName(),
+                          false, false, false, false});
+        places.push_back({"the preferences database",
+                          config + "/" + company + "/" + GOrchidraConfig::GetPreferencesFileName(), false, false});
+    }
     const std::string dataHome = GFileSystem::OSGetUsersDataHomePath();
     if (!dataHome.empty())
     {
+        places.push_back({"the launch-info file",
+                          dataHome + "/" + company + "/" + GOrchidraConfig::GetAgentLaunchConfigFileName(), false,
+                          false});
         const std::string data = dataHome + "/" + company + "/" + GOrchidraConfig::GetProductName(false);
         places.push_back({"the data folder", data, true, false});
         const std::string vault = VaultPath(data);
@@ -288,13 +306,21 @@ std::string FirstProblem(const std::vector<SPlace>& places, std::string& what)
 }
 }  // namespace
 
-GStartRefusal::SReason GStartRefusal::Explain(const std::string& program, TUInt32 err, bool agentLock)
+GStartRefusal::SReason GStartRefusal::Explain(const std::string& program, TUInt32 err, bool agentLock,
+                                              const std::vector<SOwnFile>& ownFiles)
 {
     SReason reason;
     std::string what;
     std::string problem = FirstProblem(RuntimePlaces(program, agentLock), what);
     if (problem.empty())
         problem = FirstProblem(HomePlaces(), what);
+    if (problem.empty())
+    {
+        std::vector<SPlace> places;
+        for (const SOwnFile& file : ownFiles)
+            places.push_back({file.role.c_str(), file.path, false, false});
+        problem = FirstProblem(places, what);
+    }
     if (!problem.empty())
     {
         reason.sentence = program + " cannot start: " + problem + "; " + what + ", then start it again.";
