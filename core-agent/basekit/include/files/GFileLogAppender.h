@@ -5,6 +5,7 @@
 // Log runs under the logger's appender lock, so one appender sees one line
 // at a time whichever thread logs; the other calls belong to the owner's
 // thread, before it installs the appender.
+#include <functional>
 #include <string>
 
 #include "GFileSystemSpec.h"
@@ -17,7 +18,8 @@
 // The file is opened on the first line; an existing file is continued and
 // counted against the limit. Only a regular file is taken: anything else at
 // the name (a FIFO, a device, a folder) is refused without waiting. Failures
-// lose the line and are retried with the next one.
+// lose the line and are retried with the next one; the first write that
+// fails (a full disk) is handed to the failure handler, once.
 class GFileLogAppender : public GLogAppender
 {
 public:
@@ -35,6 +37,10 @@ public:
     // The OS error (errno) of the last open that failed, 0 once one opened;
     // ENOTSUP when something other than a file stands at the name.
     int GetOpenErrno() const { return mOpenErrno; }
+    // Called (under the logger's appender lock, so it must not log) with the
+    // log file and the errno of the first line that could not be written.
+    typedef std::function<void(const GFileSystemSpec& logFile, int writeErrno)> TWriteFailureHandler;
+    void SetWriteFailureHandler(const TWriteFailureHandler& handler) { mWriteFailureHandler = handler; }
 
     // The file's name with k inserted before its last '.' (or at the end).
     static GFileSystemSpec GetNumberedFileSpec(const GFileSystemSpec& fileSpec, TUInt32 k);
@@ -50,5 +56,6 @@ private:
     int mFd = -1;
     TUInt64 mBytesWritten;
     int mOpenErrno = 0;
-
+    bool mWriteFailureTold = false;
+    TWriteFailureHandler mWriteFailureHandler;
 };

@@ -30,7 +30,16 @@ void GFileLogAppender::Log(const std::string& logMessage)
     // write; the line itself is lost and the next one tries again.
     auto write = [this, &logMessage]() -> TUInt32 {
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, PrepareForBytes(logMessage.size()));
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, OSWriteBytes(logMessage) != 0, CoreErrorCodes::kError);
+        const int writeErrno = OSWriteBytes(logMessage);
+        if (writeErrno != 0)
+        {
+            // A full disk loses every line from now on, silently but for
+            // this one word.
+            if (!mWriteFailureTold && mWriteFailureHandler)
+                mWriteFailureHandler(mLogFileSpec, writeErrno);
+            mWriteFailureTold = true;
+            return CoreErrorCodes::kError;
+        }
         mBytesWritten += logMessage.size();
         return CoreErrorCodes::kSuccess;
     };

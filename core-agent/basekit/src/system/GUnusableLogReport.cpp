@@ -15,6 +15,8 @@ void GUnusableLogReport::Watch(GFileLogAppender& appender, const GFileSystemSpec
     // read-only mount); the appender stays and tries again at every line.
     if (appender.PrepareForBytes(0) != CoreErrorCodes::kSuccess)
         Tell(logFile, appender.GetOpenErrno());
+    // A full disk still opens an existing log: its first write tells.
+    appender.SetWriteFailureHandler([](const GFileSystemSpec& file, int writeErrno) { Tell(file, writeErrno); });
 }
 
 void GUnusableLogReport::Tell(const GFileSystemSpec& logFile, int fileErrno)
