@@ -202,6 +202,15 @@ TUInt32 GOrchidraAgentAppController::Initialize()
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetProductMode(productMode));
     // The configuration has been read: its log file name, size and levels apply.
     SetupLogging();
+    // A write-ahead log to replay lets a start on a full disk come up; the
+    // user hears once why every change then fails.
+    const std::string fullDisk = GStartRefusal::ExplainFullDisk();
+    if (!fullDisk.empty())
+    {
+        const std::string sentence = "changes cannot be kept: " + fullDisk + ".";
+        GProcessInfo::TellUserOnStderr(sentence);
+        GLogger::GetSharedInstance().LogError(kLogId, "%s", sentence.c_str());
+    }
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateSystemFontsWorkgroup());
     // A test-command run only reads and changes the library; it leaves the
     // standing work to the agent that serves the user.

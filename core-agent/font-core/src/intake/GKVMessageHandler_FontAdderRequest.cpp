@@ -10,7 +10,10 @@
 #include "GCheck.h"
 #include "GErrorCodeRegistry.h"
 #include "GErrorInfo.h"
+#include "GFileSystem.h"
 #include "GFileSystemSpec.h"
+#include "GOrchidraConfig.h"
+#include "GStartRefusal.h"
 #include "GFontAdderTexts.h"
 #include "GFontManagerConstants.h"
 #include "GFontMetaDataManager.h"
@@ -181,6 +184,23 @@ TUInt32 GKVMessageHandler_FontAdder::SendReplyForCode(const GKVMessage& msg, TUI
         reply = std::make_unique<GKVReplyMessage>(msg, GAgentConstants::kStrFault_invalidData, "Error handling request.");
     CHK_ERR(kErr, kLogId, SendReply(*reply));
     return 0;
+}
+
+std::string GKVMessageHandler_FontAdder::NoteWriteFailure(TUInt32 code)
+{
+    if (m_WriteFailureCode != 0)
+        return m_WriteFailureText;
+    std::string vault;
+    (void)GOrchidraConfig::GetVaultDirectory(vault);
+    std::string text = GStartRefusal::ExplainWriteFailure("the vault folder", vault, true);
+    if (text.empty())
+        text = GStartRefusal::ExplainWriteFailure(
+            "the font database", vault + "/" + GOrchidraConfig::GetDatabaseFileName(), false);
+    if (text.empty())
+        text = "the vault folder " + vault + " cannot be written (" + GetNameForErrorCode(code) + ")";
+    m_WriteFailureCode = code;
+    m_WriteFailureText = text;
+    return text;
 }
 
 std::vector<unsigned int> GKVMessageHandler_FontAdder::HeldFontIDs() const

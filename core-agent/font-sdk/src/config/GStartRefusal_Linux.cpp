@@ -333,6 +333,28 @@ GStartRefusal::SReason GStartRefusal::Explain(const std::string& program, TUInt3
     return reason;
 }
 
+std::string GStartRefusal::ExplainWriteFailure(const std::string& role, const std::string& path, bool folder)
+{
+    const SPlace place{role.c_str(), path, folder, false};
+    std::string what;
+    std::string problem = PlaceProblem(place, what);
+    if (problem.empty())
+        problem = DiskProblem(place, what);
+    return problem.empty() ? problem : problem + "; " + what;
+}
+
+std::string GStartRefusal::ExplainFullDisk()
+{
+    for (const SPlace& place : HomePlaces())
+    {
+        std::string what;
+        const std::string problem = DiskProblem(place, what);
+        if (!problem.empty())
+            return problem + "; " + what;
+    }
+    return std::string();
+}
+
 GStartRefusal::SReason GStartRefusal::ExplainForProduct(GOrchidraConfig::EProductMode mode, TUInt32 err)
 {
     return Explain(GOrchidraConfigInternal::GetProductNameForMode(mode), err, false);
