@@ -151,7 +151,8 @@ std::string PlaceProblem(const SPlace& place, std::string& what)
         what = "move it away";
         return head + " is not a plain file";
     }
-    // A file the start only reads may be anyone's and read-only.
+    // A file named for what stands at its name (not the disk it is on) may
+    // be anyone's and read-only: the opening that failed says more.
     const bool readOnly = !place.folder && !place.writes;
     if (st.st_uid != ::geteuid() && !readOnly)
     {
@@ -243,10 +244,10 @@ std::vector<SPlace> RuntimePlaces(const std::string& program, bool agentLock)
         if (agentLock)
         {
             places.push_back({"the instance lock", runtime + "/" + program + "_agent", false, true});
-            places.push_back({"the pid file", runtime + "/" + program + ".pid", false, true});
+            places.push_back({"the pid file", runtime + "/" + program + ".pid", false, true, false, false});
         }
-        places.push_back(
-            {"the name server file", runtime + "/" + GNameServer::GetPreferredNameServerFileName(), false, true});
+        places.push_back({"the name server file", runtime + "/" + GNameServer::GetPreferredNameServerFileName(),
+                          false, true, false, false});
     }
     return places;
 }
@@ -259,18 +260,17 @@ std::vector<SPlace> HomePlaces()
     if (!config.empty())
     {
         places.push_back({"the settings folder", config + "/" + company, true, false});
-        // Read, not written, at a start.
+        // The files in the folders: what stands at their names. A full disk
+        // is the folder's to name.
         places.push_back({"the settings file", config + "/" + company + "/" + GOrchidraConfig::GetConfigFileName(),
                           false, false, false, false});
         places.push_back({"the preferences database",
-                          config + "/" + company + "/" + GOrchidraConfig::GetPreferencesFileName(), false, false});
+                          config + "/" + company + "/" + GOrchidraConfig::GetPreferencesFileName(), false, false,
+                          false, false});
     }
     const std::string dataHome = GFileSystem::OSGetUsersDataHomePath();
     if (!dataHome.empty())
     {
-        places.push_back({"the launch-info file",
-                          dataHome + "/" + company + "/" + GOrchidraConfig::GetAgentLaunchConfigFileName(), false,
-                          false});
         const std::string data = dataHome + "/" + company + "/" + GOrchidraConfig::GetProductName(false);
         places.push_back({"the data folder", data, true, false});
         const std::string vault = VaultPath(data);
@@ -281,6 +281,9 @@ std::vector<SPlace> HomePlaces()
         places.push_back({"the font database", database, false, false});
         places.push_back({"the font database's write-ahead log", database + "-wal", false, true, false, true, true});
         places.push_back({"the font database's shared-memory index", database + "-shm", false, true});
+        places.push_back({"the launch-info file",
+                          dataHome + "/" + company + "/" + GOrchidraConfig::GetAgentLaunchConfigFileName(), false,
+                          false, false, false});
     }
     const std::string logs = GFileSystem::OSGetUsersLogDirectoryPath();
     // Without a log the agent still serves: a full disk there stops no start.
@@ -318,7 +321,7 @@ GStartRefusal::SReason GStartRefusal::Explain(const std::string& program, TUInt3
     {
         std::vector<SPlace> places;
         for (const SOwnFile& file : ownFiles)
-            places.push_back({file.role.c_str(), file.path, false, false});
+            places.push_back({file.role.c_str(), file.path, false, false, false, false});
         problem = FirstProblem(places, what);
     }
     if (!problem.empty())
