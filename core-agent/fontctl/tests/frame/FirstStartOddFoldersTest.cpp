@@ -15,6 +15,7 @@
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -261,7 +262,8 @@ SRun RunAsItsOwnerWithin(std::vector<std::string> words)
 // The agent of a start that should come up: serves fontctl (and
 // whileServing's checks), then ends cleanly at SIGTERM. Its stderr is kept
 // for the failure message.
-void ExpectComesUpAndServes(const SCase& c, const std::function<void()>& whileServing = {})
+void ExpectComesUpAndServes(const SCase& c, const std::function<void()>& whileServing = {},
+                            std::string* agentErr = nullptr)
 {
     const std::string errPath = FmTestMakeTempFolder("agent") + "/err";
     posix_spawn_file_actions_t actions;
@@ -297,6 +299,8 @@ void ExpectComesUpAndServes(const SCase& c, const std::function<void()>& whileSe
         ::waitpid(agent, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": " << status;
     }
+    if (agentErr != nullptr)
+        *agentErr = Slurp(errPath);
 }
 
 // One line on stderr, naming the path, and nothing on stdout.
@@ -585,6 +589,149 @@ TEST(FirstStartOddFoldersTest, DatabaseFilesAndDisksComeUpOrSayWhichPathStopsThe
             continue;
         }
         WalkCase(c);
+    }
+}
+
+
+std::string LogsFolder()
+{
+    return NewHome::Env("XDG_STATE_HOME") + "/corvanta/logs/Tressory Lumera Logs";
+}
+
+size_t LinesWith(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(part) != std::string::npos)
+            ++count;
+    return count;
+}
+
+// A FIFO or a folder at one of the agent's or fontctl's own files in an
+// established home: no start waits on it. A start that needs the file ends
+// at once with the sentence naming the path; at a log the program serves
+// without it, says so once naming the path, and ends at SIGTERM.
+TEST(FirstStartOddFoldersTest, AFifoOrAFolderAtAnOwnFileNeverHoldsAStartAndIsNamed)
+{
+    enum class EThen
+    {
+        kRefused,        // the agent's start ends with the sentence
+        kAgentTellsOnce, // the agent serves and says it once on stderr
+        kFontctlTellsOnce,
+    };
+    struct SOwnFile
+    {
+        const char* name;
+        std::function<std::string()> path;
+        EThen then;
+        // What a folder at the name does, where it differs.
+        EThen folderThen;
+    };
+    const SOwnFile files[] = {
+        {"the agent's log", [] { return LogsFolder() + "/Typewarden.log"; }, EThen::kAgentTellsOnce,
+         EThen::kAgentTellsOnce},
+        {"fontctl's log", [] { return LogsFolder() + "/fontctl_SDK.log"; }, EThen::kFontctlTellsOnce,
+         EThen::kFontctlTellsOnce},
+        {"the settings file", [] { return SettingsFolder() + "/com.corvanta.TressoryLumera.conf"; }, EThen::kRefused,
+         EThen::kRefused},
+        {"the preferences database", [] { return SettingsFolder() + "/com.corvanta.TressoryLumera.db"; },
+         EThen::kRefused, EThen::kRefused},
+        {"the launch-info file",
+         [] { return NewHome::Env("XDG_DATA_HOME") + "/corvanta/com.corvanta.Typewarden-LaunchInfo.conf"; },
+         EThen::kRefused, EThen::kRefused},
+        {"the pid file", [] { return RuntimeFolder() + "/Typewarden.pid"; }, EThen::kRefused, EThen::kRefused},
+        {"the name server file", [] { return RuntimeFolder() + "/NameServer.db"; }, EThen::kRefused,
+         EThen::kRefused},
+        // fontconfig reads a folder in conf.d as one more folder of files.
+        {"the fontconfig file",
+         [] { return NewHome::Env("XDG_CONFIG_HOME") + "/fontconfig/conf.d/50-corvanta-Tressory Lumera-active.conf"; },
+         EThen::kRefused, EThen::kAgentTellsOnce},
+    };
+    for (const SOwnFile& file : files)
+        for (const bool fifo : {true, false})
+        {
+            const std::string name = std::string(fifo ? "a FIFO at " : "a folder at ") + file.name;
+            SCOPED_TRACE(name);
+            NewHome home;
+            const SCase c{name.c_str(), file.path, true, EOdd::kFile, true, true};
+            ExpectComesUpAndServes(c);
+            const std::string path = file.path();
+            fs::remove_all(path);
+            fs::create_directories(fs::path(path).parent_path());
+            ASSERT_EQ(0, fifo ? ::mkfifo(path.c_str(), 0600) : ::mkdir(path.c_str(), 0700)) << path;
+            const EThen then = fifo ? file.then : file.folderThen;
+            if (then == EThen::kRefused)
+            {
+                const SRun agent = RunAsItsOwnerWithin({FM_TYPEWARDEN_PATH, "-standalone"});
+                EXPECT_EQ(kStartRefusedStatus, agent.status) << agent.err;
+                ExpectOneSentenceNaming(agent, path, name);
+                EXPECT_NE(std::string::npos, agent.err.find(path + " is not a plain file; move it away"))
+                    << agent.err;
+                continue;
+            }
+            std::string agentErr;
+            SRun fontctl;
+            ExpectComesUpAndServes(
+                c, [&] { fontctl = RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-getWorkgroups"}); }, &agentErr);
+            EXPECT_EQ(0, fontctl.status) << fontctl.err;
+            const std::string& told = then == EThen::kAgentTellsOnce ? agentErr : fontctl.err;
+            EXPECT_EQ(1u, LinesWith(told, path)) << told;
+            if (file.path().find("/conf.d/") == std::string::npos)
+            {
+                EXPECT_EQ(1u, LinesWith(told, "it goes on without a log.")) << told;
+            }
+        }
+}
+
+// The disk of the logs full when the agent starts (its log then a new file)
+// or filling while it runs: it serves on and says once on stderr that it
+// cannot write its log, naming the file and the full disk.
+TEST(FirstStartOddFoldersTest, AFullLogDiskIsToldOnceAndStopsNothing)
+{
+    if (!PrivateMounts())
+        GTEST_SKIP() << "mounts need root in a mount namespace of the test's own";
+    for (const bool fullAtTheStart : {true, false})
+    {
+        SCOPED_TRACE(fullAtTheStart ? "full at the start" : "filling while it runs");
+        NewHome home;
+        const SCase c{"a full log disk", LogsFolder, false, EOdd::kFullDisk, true, true};
+        ExpectComesUpAndServes(c);
+        const std::string logs = NewHome::Env("XDG_STATE_HOME") + "/corvanta/logs";
+        if (fullAtTheStart)
+        {
+            fs::remove_all(LogsFolder());
+            MountFullDisk(logs);
+        }
+        else
+        {
+            // A disk with room for the start's lines, none for many more.
+            fs::remove_all(LogsFolder());
+            fs::create_directories(logs);
+            ASSERT_EQ(0, ::mount("tmpfs", logs.c_str(), "tmpfs", 0, "size=256k,mode=0700")) << logs;
+        }
+        if (::testing::Test::HasFatalFailure())
+            return;
+        std::string agentErr;
+        ExpectComesUpAndServes(
+            c,
+            [&]
+            {
+                if (fullAtTheStart)
+                    return;
+                std::ofstream(logs + "/filler") << std::string(200 * 1024, 'x');
+                // Each request's lines at the debug level, until the disk has
+                // refused one.
+                EXPECT_EQ(0, RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-setLoggingLevel", "level=debug"}).status);
+                for (int i = 0; i < 40; ++i)
+                    EXPECT_EQ(0, RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-getWorkgroups"}).status);
+            },
+            &agentErr);
+        EXPECT_EQ(1u, LinesWith(agentErr, "Typewarden: cannot write its log in " + LogsFolder() + " (")) << agentErr;
+        EXPECT_EQ(1u, LinesWith(agentErr, LogsFolder() + "/Typewarden.log: No space left on device); it goes on "
+                                                          "without a log."))
+            << agentErr;
+        EXPECT_EQ(0, ::umount2(logs.c_str(), MNT_DETACH));
     }
 }
 
