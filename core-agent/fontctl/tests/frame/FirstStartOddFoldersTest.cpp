@@ -157,8 +157,9 @@ bool PrivateMounts()
 }
 
 // A small tmpfs over the folder, holding a copy of what the folder held,
-// then filled up to the last byte by one file, "filler".
-void MountFullDisk(const std::string& folder)
+// then filled up to the last byte by one file, "filler", which then gives
+// back leaveFree bytes.
+void MountFullDisk(const std::string& folder, off_t leaveFree = 0)
 {
     const std::string kept = FmTestMakeTempFolder("kept");
     if (fs::exists(folder))
@@ -177,6 +178,9 @@ void MountFullDisk(const std::string& folder)
         if (::write(fd, block.data(), size) < 0)
             size /= 2;
     }
+    struct stat st;
+    ASSERT_EQ(0, ::fstat(fd, &st));
+    ASSERT_EQ(0, ::ftruncate(fd, st.st_size > leaveFree ? st.st_size - leaveFree : 0));
     ::close(fd);
 }
 
@@ -259,6 +263,40 @@ SRun RunAsItsOwnerWithin(std::vector<std::string> words)
     return RunFontctlProgram(FcWithoutFileOverride(words), nullptr);
 }
 
+// The agent started with its stderr into errPath, until it answers a
+// handshake (handshake then succeeded) or ends (true, status set); 0 when
+// it could not be started.
+struct SStartedAgent
+{
+    pid_t pid = 0;
+    bool exited = false;
+    int status = 0;
+    SRun handshake;
+};
+SStartedAgent StartAgentUntilItServesOrEnds(const std::string& errPath)
+{
+    SStartedAgent started;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    started.pid = SpawnFontctlProgram(FcWithoutFileOverride({FM_TYPEWARDEN_PATH, "-standalone"}), &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    const auto deadline = std::chrono::steady_clock::now() + kServeDeadline;
+    while (started.pid > 0 && std::chrono::steady_clock::now() < deadline)
+    {
+        if (::waitpid(started.pid, &started.status, WNOHANG) == started.pid)
+        {
+            started.exited = true;
+            break;
+        }
+        started.handshake = RunFontctlAsItsOwner({"-handshake"});
+        if (started.handshake.status == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return started;
+}
+
 // The agent of a start that should come up: serves fontctl (and
 // whileServing's checks), then ends cleanly at SIGTERM. Its stderr is kept
 // for the failure message.
@@ -266,29 +304,12 @@ void ExpectComesUpAndServes(const SCase& c, const std::function<void()>& whileSe
                             std::string* agentErr = nullptr)
 {
     const std::string errPath = FmTestMakeTempFolder("agent") + "/err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const pid_t agent = SpawnFontctlProgram(FcWithoutFileOverride({FM_TYPEWARDEN_PATH, "-standalone"}), &actions);
-    posix_spawn_file_actions_destroy(&actions);
+    const SStartedAgent started = StartAgentUntilItServesOrEnds(errPath);
+    const pid_t agent = started.pid;
     ASSERT_GT(agent, 0) << c.name;
-
-    SRun handshake;
-    int status = 0;
-    bool exited = false;
-    const auto deadline = std::chrono::steady_clock::now() + kServeDeadline;
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        if (::waitpid(agent, &status, WNOHANG) == agent)
-        {
-            exited = true;
-            break;
-        }
-        handshake = RunFontctlAsItsOwner({"-handshake"});
-        if (handshake.status == 0)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const SRun& handshake = started.handshake;
+    int status = started.status;
+    const bool exited = started.exited;
     EXPECT_FALSE(exited) << c.name << ": the agent ended with status " << WEXITSTATUS(status) << ": " << Slurp(errPath);
     EXPECT_EQ(0, handshake.status) << c.name << ": " << handshake.out << handshake.err;
     if (!exited && handshake.status == 0 && whileServing)
@@ -732,6 +753,96 @@ TEST(FirstStartOddFoldersTest, AFullLogDiskIsToldOnceAndStopsNothing)
                                                           "without a log."))
             << agentErr;
         EXPECT_EQ(0, ::umount2(logs.c_str(), MNT_DETACH));
+    }
+}
+
+
+// The id of the library fontctl made, or "".
+std::string MakeLibrary(const std::string& name)
+{
+    const SRun made = RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-createWorkgroup", "name=" + name});
+    const std::string head = "WorkgroupId = ";
+    return made.status == 0 && made.out.rfind(head, 0) == 0 ? made.out.substr(head.size(), made.out.size() - head.size() - 1)
+                                                            : std::string();
+}
+
+// A vault whose disk is full (after a clean stop, or after a crash that
+// left a write-ahead log to replay), or fills during the add: the start is
+// refused with the full-disk sentence or comes up and says so once, and an
+// add of real fonts then fails naming the vault's disk, never calling a
+// font "not a font file".
+TEST(FirstStartOddFoldersTest, AFullVaultIsNamedAtTheStartOrByTheAdd)
+{
+    if (!PrivateMounts())
+        GTEST_SKIP() << "mounts need root in a mount namespace of the test's own";
+    struct SVaultCase
+    {
+        const char* name;
+        bool crashed;     // a write-ahead log is left to replay
+        off_t leaveFree;  // what the disk still takes
+    };
+    const SVaultCase cases[] = {
+        {"a full vault", false, 0},
+        {"a full vault after a crash", true, 0},
+        {"a vault that fills during the add", false, 1536 * 1024},
+    };
+    const std::string dejaVu = "/usr/share/fonts/truetype/dejavu/";
+    const std::vector<std::string> fonts = {dejaVu + "DejaVuSerif.ttf", dejaVu + "DejaVuSansMono.ttf",
+                                            dejaVu + "DejaVuSans-Bold.ttf", dejaVu + "DejaVuSerif-Bold.ttf",
+                                            dejaVu + "DejaVuSans-Oblique.ttf"};
+    for (const SVaultCase& v : cases)
+    {
+        SCOPED_TRACE(v.name);
+        NewHome home;
+        const SCase c{v.name, VaultFolder, false, EOdd::kFullDisk, true, true};
+        std::string library;
+        ExpectComesUpAndServes(c, [&] { library = MakeLibrary("Filling"); });
+        ASSERT_FALSE(library.empty());
+        if (v.crashed)
+        {
+            KillAnAgentAfterAWrite(c);
+            ASSERT_TRUE(fs::exists(VaultFolder() + "/TressoryLumera.db-wal"));
+        }
+        MountFullDisk(VaultFolder(), v.leaveFree);
+        if (::testing::Test::HasFatalFailure())
+            return;
+
+        const std::string errPath = FmTestMakeTempFolder("agent") + "/err";
+        const SStartedAgent started = StartAgentUntilItServesOrEnds(errPath);
+        const pid_t agent = started.pid;
+        ASSERT_GT(agent, 0);
+        int status = started.status;
+        const bool exited = started.exited;
+        const SRun& handshake = started.handshake;
+        const std::string full = VaultFolder() + " is on a full disk (";
+        if (exited)
+        {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kStartRefusedStatus) << status;
+            EXPECT_EQ(1u, LinesWith(Slurp(errPath), "Typewarden cannot start: the vault folder " + full))
+                << Slurp(errPath);
+        }
+        else
+        {
+            ASSERT_EQ(0, handshake.status) << handshake.err;
+            const SRun add = RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-addFonts",
+                                                  "paths=" + fonts[0] + "," + fonts[1] + "," + fonts[2] + "," +
+                                                      fonts[3] + "," + fonts[4],
+                                                  "targetWorkgroupID=" + library});
+            EXPECT_EQ(1, add.status) << add.out << add.err;
+            EXPECT_EQ(std::string::npos, add.out.find("kNotAFontFile")) << add.out;
+            EXPECT_EQ(1u, LinesWith(add.err, VaultFolder())) << add.err;
+            EXPECT_TRUE(add.err.find(full) != std::string::npos ||
+                        add.err.find("without enough free space") != std::string::npos)
+                << add.err;
+            ::kill(agent, SIGTERM);
+            ASSERT_EQ(agent, ::waitpid(agent, &status, 0));
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            // A disk full already at the start is said there, once.
+            const std::string told = Slurp(errPath);
+            EXPECT_EQ(v.leaveFree == 0 ? 1u : 0u, LinesWith(told, "changes cannot be kept: the vault folder " + full))
+                << told;
+        }
+        EXPECT_EQ(0, ::umount2(VaultFolder().c_str(), MNT_DETACH));
     }
 }
 
