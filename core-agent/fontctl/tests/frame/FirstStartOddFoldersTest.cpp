@@ -846,4 +846,40 @@ TEST(FirstStartOddFoldersTest, AFullVaultIsNamedAtTheStartOrByTheAdd)
     }
 }
 
+
+// An archive into a folder on a full disk, and a restore whose new vault's
+// disk fills: each fails with one line on stderr that names the folder and
+// its full disk.
+TEST(FirstStartOddFoldersTest, AnArchiveOrARestoreOntoAFullDiskNamesTheFolder)
+{
+    if (!PrivateMounts())
+        GTEST_SKIP() << "mounts need root in a mount namespace of the test's own";
+    for (const bool archive : {true, false})
+    {
+        SCOPED_TRACE(archive ? "an archive" : "a restore");
+        NewHome home;
+        const SCase c{"a full disk", DataFolder, false, EOdd::kFullDisk, true, true};
+        const std::string kept = FmTestMakeTempFolder("archive") + "/kept.zip";
+        // Archived and restored with the agent stopped: the runs start none.
+        ExpectComesUpAndServes(c);
+        EXPECT_EQ(0, RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-archiveVault", "path=" + kept}).status);
+        // The archive's own folder full, or the new vault's disk with room
+        // for the start but not for what the archive holds.
+        const std::string full = archive ? FmTestMakeTempFolder("disk") + "/full" : DataFolder();
+        MountFullDisk(full, archive ? 0 : 1536 * 1024);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const SRun run =
+            archive ? RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-archiveVault", "path=" + full + "/archive.zip"})
+                    : RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-unarchiveVault", "path=" + kept});
+        EXPECT_EQ(1, run.status) << run.out << run.err;
+        EXPECT_EQ(1u, LinesWith(run.err, "Error: GVaultArchiver::kRunningOutOfDiskSpace (")) << run.err;
+        EXPECT_EQ(1u, LinesWith(run.err, full)) << run.err;
+        EXPECT_TRUE(run.err.find(" is on a full disk (") != std::string::npos ||
+                    run.err.find(" is on a disk without enough free space for it") != std::string::npos)
+            << run.err;
+        EXPECT_EQ(0, ::umount2(full.c_str(), MNT_DETACH));
+    }
+}
+
 }  // namespace
