@@ -23,10 +23,6 @@ TUInt32 GFileLogAppender::OSInitLogFile()
     GScopedFd fd;
     struct stat st;
     mOpenErrno = OpenRegularFile(mLogFileSpec.GetFullPath(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY, fd, st);
-    // A FIFO nobody reads (or a device without its unit) refuses the open
-    // itself: no file either.
-    if (mOpenErrno == ENXIO)
-        mOpenErrno = ENOTSUP;
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, mOpenErrno != 0, CoreErrorCodes::kError);
     const int flags = ::fcntl(fd.Get(), F_GETFL);
     if (flags == -1 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)

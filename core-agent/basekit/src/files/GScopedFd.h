@@ -56,8 +56,10 @@ private:
 inline int OpenRegularFile(const std::string& path, int nFlags, GScopedFd& fd, struct stat& st, mode_t nMode = 0600)
 {
     fd.Reset(::open(path.c_str(), nFlags | O_NONBLOCK | O_CLOEXEC, nMode));
+    // A FIFO nobody reads refuses a non-blocking open for writing (as does
+    // a device without its unit): no regular file either.
     if (fd.Get() < 0)
-        return errno;
+        return errno == ENXIO ? ENOTSUP : errno;
     if (::fstat(fd.Get(), &st) != 0) {
         const int err = errno;
         fd.Reset();

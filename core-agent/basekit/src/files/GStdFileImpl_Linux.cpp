@@ -31,7 +31,7 @@ FILE* OpenRegular(const std::string& path, const std::string& strMode)
     if (strMode[0] != 'r')
         flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | (strMode[0] == 'w' ? O_TRUNC : O_APPEND);
     GScopedFd fd;
-    struct stat st;
+    struct stat st = {};
     int err = OpenRegularFile(path, flags | O_NOCTTY, fd, st);
     // A folder opens for reading on Linux: said as what it is.
     if (err == ENOTSUP && S_ISDIR(st.st_mode))
