@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include <sys/stat.h>
@@ -48,6 +49,17 @@ public:
 private:
     std::map<std::string, std::string> mPrevious;
 };
+
+// How many lines of text hold part.
+inline size_t FontctlLinesWith(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(part) != std::string::npos)
+            ++count;
+    return count;
+}
 
 // The statements, for fontctl -sql, that make faces of one family in library
 // 1, straight in the database the way the library keeps them, with the

@@ -36,17 +36,7 @@ TUInt32 GFileLogAppender::OSInitLogFile()
 
 int GFileLogAppender::OSWriteBytes(const std::string& bytes)
 {
-    size_t done = 0;
-    while (done < bytes.size())
-    {
-        const ssize_t n = ::write(mFd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : ENOSPC;
-        done += static_cast<size_t>(n);
-    }
-    return 0;
+    return WriteAll(mFd, bytes.data(), bytes.size());
 }
 
 void GFileLogAppender::OSCloseLogFile()

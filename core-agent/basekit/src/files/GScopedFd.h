@@ -71,3 +71,24 @@ inline int OpenRegularFile(const std::string& path, int nFlags, GScopedFd& fd, s
     }
     return 0;
 }
+
+// Writes all n bytes at the descriptor's position, again after a short
+// write or a signal. 0, or the errno of the write that failed (EIO for one
+// that wrote nothing).
+inline int WriteAll(int fd, const void* bytes, size_t n)
+{
+    const char* p = static_cast<const char*>(bytes);
+    while (n > 0)
+    {
+        const ssize_t put = ::write(fd, p, n);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0)
+            return errno;
+        if (put == 0)
+            return EIO;
+        p += put;
+        n -= static_cast<size_t>(put);
+    }
+    return 0;
+}

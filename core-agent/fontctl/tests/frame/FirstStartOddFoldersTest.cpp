@@ -619,16 +619,6 @@ std::string LogsFolder()
     return NewHome::Env("XDG_STATE_HOME") + "/corvanta/logs/Tressory Lumera Logs";
 }
 
-size_t LinesWith(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (line.find(part) != std::string::npos)
-            ++count;
-    return count;
-}
-
 // A FIFO or a folder at one of the agent's or fontctl's own files in an
 // established home: no start waits on it. A start that needs the file ends
 // at once with the sentence naming the path; at a log the program serves
@@ -697,10 +687,10 @@ TEST(FirstStartOddFoldersTest, AFifoOrAFolderAtAnOwnFileNeverHoldsAStartAndIsNam
                 c, [&] { fontctl = RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-getWorkgroups"}); }, &agentErr);
             EXPECT_EQ(0, fontctl.status) << fontctl.err;
             const std::string& told = then == EThen::kAgentTellsOnce ? agentErr : fontctl.err;
-            EXPECT_EQ(1u, LinesWith(told, path)) << told;
+            EXPECT_EQ(1u, FontctlLinesWith(told, path)) << told;
             if (file.path().find("/conf.d/") == std::string::npos)
             {
-                EXPECT_EQ(1u, LinesWith(told, "it goes on without a log.")) << told;
+                EXPECT_EQ(1u, FontctlLinesWith(told, "it goes on without a log.")) << told;
             }
         }
 }
@@ -748,8 +738,8 @@ TEST(FirstStartOddFoldersTest, AFullLogDiskIsToldOnceAndStopsNothing)
                     EXPECT_EQ(0, RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-getWorkgroups"}).status);
             },
             &agentErr);
-        EXPECT_EQ(1u, LinesWith(agentErr, "Typewarden: cannot write its log in " + LogsFolder() + " (")) << agentErr;
-        EXPECT_EQ(1u, LinesWith(agentErr, LogsFolder() + "/Typewarden.log: No space left on device); it goes on "
+        EXPECT_EQ(1u, FontctlLinesWith(agentErr, "Typewarden: cannot write its log in " + LogsFolder() + " (")) << agentErr;
+        EXPECT_EQ(1u, FontctlLinesWith(agentErr, LogsFolder() + "/Typewarden.log: No space left on device); it goes on "
                                                           "without a log."))
             << agentErr;
         EXPECT_EQ(0, ::umount2(logs.c_str(), MNT_DETACH));
@@ -818,7 +808,7 @@ TEST(FirstStartOddFoldersTest, AFullVaultIsNamedAtTheStartOrByTheAdd)
         if (exited)
         {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kStartRefusedStatus) << status;
-            EXPECT_EQ(1u, LinesWith(Slurp(errPath), "Typewarden cannot start: the vault folder " + full))
+            EXPECT_EQ(1u, FontctlLinesWith(Slurp(errPath), "Typewarden cannot start: the vault folder " + full))
                 << Slurp(errPath);
         }
         else
@@ -830,7 +820,7 @@ TEST(FirstStartOddFoldersTest, AFullVaultIsNamedAtTheStartOrByTheAdd)
                                                   "targetWorkgroupID=" + library});
             EXPECT_EQ(1, add.status) << add.out << add.err;
             EXPECT_EQ(std::string::npos, add.out.find("kNotAFontFile")) << add.out;
-            EXPECT_EQ(1u, LinesWith(add.err, VaultFolder())) << add.err;
+            EXPECT_EQ(1u, FontctlLinesWith(add.err, VaultFolder())) << add.err;
             EXPECT_TRUE(add.err.find(full) != std::string::npos ||
                         add.err.find("without enough free space") != std::string::npos)
                 << add.err;
@@ -839,7 +829,7 @@ TEST(FirstStartOddFoldersTest, AFullVaultIsNamedAtTheStartOrByTheAdd)
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
             // A disk full already at the start is said there, once.
             const std::string told = Slurp(errPath);
-            EXPECT_EQ(v.leaveFree == 0 ? 1u : 0u, LinesWith(told, "changes cannot be kept: the vault folder " + full))
+            EXPECT_EQ(v.leaveFree == 0 ? 1u : 0u, FontctlLinesWith(told, "changes cannot be kept: the vault folder " + full))
                 << told;
         }
         EXPECT_EQ(0, ::umount2(VaultFolder().c_str(), MNT_DETACH));
@@ -873,8 +863,8 @@ TEST(FirstStartOddFoldersTest, AnArchiveOrARestoreOntoAFullDiskNamesTheFolder)
             archive ? RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-archiveVault", "path=" + full + "/archive.zip"})
                     : RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-unarchiveVault", "path=" + kept});
         EXPECT_EQ(1, run.status) << run.out << run.err;
-        EXPECT_EQ(1u, LinesWith(run.err, "Error: GVaultArchiver::kRunningOutOfDiskSpace (")) << run.err;
-        EXPECT_EQ(1u, LinesWith(run.err, full)) << run.err;
+        EXPECT_EQ(1u, FontctlLinesWith(run.err, "Error: GVaultArchiver::kRunningOutOfDiskSpace (")) << run.err;
+        EXPECT_EQ(1u, FontctlLinesWith(run.err, full)) << run.err;
         EXPECT_TRUE(run.err.find(" is on a full disk (") != std::string::npos ||
                     run.err.find(" is on a disk without enough free space for it") != std::string::npos)
             << run.err;
