@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include <sys/stat.h>
@@ -84,6 +85,17 @@ inline std::string FontctlRefusal(const std::string& reason)
     return reason +
            "Usage: fontctl [-standalone | -clientserver | -thinclient] -<command> name=value ... [-<command> ...]\n"
            "Run 'fontctl -help' for the commands and the arguments each takes.\n";
+}
+
+// How many lines of text hold part.
+inline size_t FontctlLinesWith(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(part) != std::string::npos)
+            ++count;
+    return count;
 }
 
 // The statements, for fontctl -sql, that make faces of one family in library

@@ -21,7 +21,8 @@ enum EFmFaultOp : unsigned
     kFmFaultSync = 2,
     kFmFaultRename = 4,
     kFmFaultAll = 7,
-    // Not in kFmFaultAll: the failing writers above never open.
+    // Not in kFmFaultAll: the failing writers above never open. Opens by
+    // name: fopen and open (the way GFile opens a file).
     kFmFaultOpen = 8
 };
 

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
 #include <mutex>
 
 namespace
@@ -227,6 +228,23 @@ FILE* fopen64(const char* path, const char* mode)
 {
     static const auto next = Next<FILE* (*)(const char*, const char*)>("fopen64");
     return FailOpen(path) ? nullptr : next(path, mode);
+}
+
+// A file opened by name for a stream (GFile opens its descriptor first, so
+// that nothing but a regular file is taken); the mode matters only when the
+// open may create.
+int open(const char* path, int flags, ...)
+{
+    static const auto next = Next<int (*)(const char*, int, ...)>("open");
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE)
+    {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = static_cast<mode_t>(va_arg(arguments, int));
+        va_end(arguments);
+    }
+    return FailOpen(path) ? -1 : next(path, flags, mode);
 }
 
 int fsync(int fd)

@@ -85,8 +85,10 @@ public:
     virtual ~GFile();
 
     // Opens the file; an open file of this object is closed first, so a failed
-    // Open leaves the object closed. kFileNotFound for a missing file opened
-    // with eRead (or eReadWrite without eTruncate), kOpenFailed otherwise.
+    // Open leaves the object closed. Only a regular file is opened, and
+    // without waiting: GFileSystem::kInvalidPath for a FIFO or a device at
+    // the name. kFileNotFound for a missing file opened with eRead (or
+    // eReadWrite without eTruncate), kOpenFailed otherwise (a folder too).
     virtual TUInt32 Open(const GFileSystemSpec& fileSpec, int nMode);
     virtual TUInt32 Close();
     virtual bool IsOpen();

@@ -5,8 +5,7 @@
 // Log runs under the logger's appender lock, so one appender sees one line
 // at a time whichever thread logs; the other calls belong to the owner's
 // thread, before it installs the appender.
-#include <fstream>
-#include <memory>
+#include <functional>
 #include <string>
 
 #include "GFileSystemSpec.h"
@@ -17,8 +16,10 @@
 // file past maxBytes, the file becomes backup 1 (debug.log -> debug1.log),
 // older backups move up one number and the oldest beyond numBackups goes.
 // The file is opened on the first line; an existing file is continued and
-// counted against the limit. Failures lose the line and are retried with the
-// next one.
+// counted against the limit. Only a regular file is taken: anything else at
+// the name (a FIFO, a device, a folder) is refused without waiting. Failures
+// lose the line and are retried with the next one; the first write that
+// fails (a full disk) is handed to the failure handler, once.
 class GFileLogAppender : public GLogAppender
 {
 public:
@@ -30,11 +31,16 @@ public:
     // Opens the file if needed and rolls over when byteCount more bytes
     // would pass the limit. Returns 0 or the open failure's code.
     TUInt32 PrepareForBytes(TUInt64 byteCount);
-    // Opens the file for appending. Returns 0, CoreErrorCodes::kNullPointer
-    // or CoreErrorCodes::kError (then no file is kept).
+    // Opens the file for appending. Returns 0 or CoreErrorCodes::kError
+    // (then no file is kept).
     TUInt32 OSInitLogFile();
-    // The OS error (errno) of the last open that failed, 0 once one opened.
+    // The OS error (errno) of the last open that failed, 0 once one opened;
+    // ENOTSUP when something other than a file stands at the name.
     int GetOpenErrno() const { return mOpenErrno; }
+    // Called (under the logger's appender lock, so it must not log) with the
+    // log file and the errno of the first line that could not be written.
+    typedef std::function<void(const GFileSystemSpec& logFile, int writeErrno)> TWriteFailureHandler;
+    void SetWriteFailureHandler(const TWriteFailureHandler& handler) { mWriteFailureHandler = handler; }
 
     // The file's name with k inserted before its last '.' (or at the end).
     static GFileSystemSpec GetNumberedFileSpec(const GFileSystemSpec& fileSpec, TUInt32 k);
@@ -43,7 +49,13 @@ private:
     GFileSystemSpec mLogFileSpec;
     TUInt64 mMaxBytes;
     TUInt32 mNumBackups;
-    std::unique_ptr<std::ofstream> mLogFile;
+    // Writes all bytes to the open file; 0 or the errno of the write.
+    int OSWriteBytes(const std::string& bytes);
+    void OSCloseLogFile();
+
+    int mFd = -1;
     TUInt64 mBytesWritten;
     int mOpenErrno = 0;
+    bool mWriteFailureTold = false;
+    TWriteFailureHandler mWriteFailureHandler;
 };

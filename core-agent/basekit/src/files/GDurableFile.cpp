@@ -84,23 +84,6 @@ bool IsHexSuffix(const std::string& strName, size_t nAt)
     return true;
 }
 
-int WriteAll(int fd, const TByte* p, size_t n)
-{
-    while (n > 0)
-    {
-        const ssize_t put = ::write(fd, p, n);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0)
-            return errno;
-        if (put == 0)
-            return EIO;
-        p += put;
-        n -= static_cast<size_t>(put);
-    }
-    return 0;
-}
-
 int SyncFile(int fd, bool bDataOnly = false)
 {
     while ((bDataOnly ? ::fdatasync(fd) : ::fsync(fd)) != 0)

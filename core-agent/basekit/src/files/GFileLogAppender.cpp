@@ -17,10 +17,7 @@ GFileLogAppender::GFileLogAppender(const GFileSystemSpec& logFileSpec, TUInt64 m
 
 GFileLogAppender::~GFileLogAppender()
 {
-    if (mLogFile)
-    {
-        mLogFile->close();
-    }
+    OSCloseLogFile();
 }
 
 void GFileLogAppender::Log(const std::string& logMessage)
@@ -33,8 +30,16 @@ void GFileLogAppender::Log(const std::string& logMessage)
     // write; the line itself is lost and the next one tries again.
     auto write = [this, &logMessage]() -> TUInt32 {
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, PrepareForBytes(logMessage.size()));
-        mLogFile->write(logMessage.data(), static_cast<std::streamsize>(logMessage.size()));
-        mLogFile->flush();
+        const int writeErrno = OSWriteBytes(logMessage);
+        if (writeErrno != 0)
+        {
+            // A full disk loses every line from now on, silently but for
+            // this one word.
+            if (!mWriteFailureTold && mWriteFailureHandler)
+                mWriteFailureHandler(mLogFileSpec, writeErrno);
+            mWriteFailureTold = true;
+            return CoreErrorCodes::kError;
+        }
         mBytesWritten += logMessage.size();
         return CoreErrorCodes::kSuccess;
     };
@@ -62,7 +67,7 @@ GFileSystemSpec GFileLogAppender::GetNumberedFileSpec(const GFileSystemSpec& fil
 
 TUInt32 GFileLogAppender::PrepareForBytes(TUInt64 byteCount)
 {
-    if (!mLogFile)
+    if (mFd < 0)
     {
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSInitLogFile());
     }
@@ -71,8 +76,7 @@ TUInt32 GFileLogAppender::PrepareForBytes(TUInt64 byteCount)
         return CoreErrorCodes::kSuccess;
     }
 
-    mLogFile->close();
-    mLogFile.reset();
+    OSCloseLogFile();
     bool logMoved = true;
     if (mNumBackups > 0)
     {

@@ -51,12 +51,15 @@ private:
 // left in st. With O_NONBLOCK, since opening a FIFO or a device by its name
 // can wait for good (a FIFO waits for a writer); a regular file's reads
 // ignore it. 0, or an errno: the open's, or ENOTSUP for anything but a
-// regular file, from which nothing is read.
-inline int OpenRegularFile(const std::string& path, int nFlags, GScopedFd& fd, struct stat& st)
+// regular file, from which nothing is read. nMode is the mode of a file
+// O_CREAT makes.
+inline int OpenRegularFile(const std::string& path, int nFlags, GScopedFd& fd, struct stat& st, mode_t nMode = 0600)
 {
-    fd.Reset(::open(path.c_str(), nFlags | O_NONBLOCK | O_CLOEXEC));
+    fd.Reset(::open(path.c_str(), nFlags | O_NONBLOCK | O_CLOEXEC, nMode));
+    // A FIFO nobody reads refuses a non-blocking open for writing (as does
+    // a device without its unit): no regular file either.
     if (fd.Get() < 0)
-        return errno;
+        return errno == ENXIO ? ENOTSUP : errno;
     if (::fstat(fd.Get(), &st) != 0) {
         const int err = errno;
         fd.Reset();
@@ -65,6 +68,27 @@ inline int OpenRegularFile(const std::string& path, int nFlags, GScopedFd& fd, s
     if (!S_ISREG(st.st_mode)) {
         fd.Reset();
         return ENOTSUP;
+    }
+    return 0;
+}
+
+// Writes all n bytes at the descriptor's position, again after a short
+// write or a signal. 0, or the errno of the write that failed (EIO for one
+// that wrote nothing).
+inline int WriteAll(int fd, const void* bytes, size_t n)
+{
+    const char* p = static_cast<const char*>(bytes);
+    while (n > 0)
+    {
+        const ssize_t put = ::write(fd, p, n);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0)
+            return errno;
+        if (put == 0)
+            return EIO;
+        p += put;
+        n -= static_cast<size_t>(put);
     }
     return 0;
 }

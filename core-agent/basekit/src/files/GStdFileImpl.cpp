@@ -50,6 +50,8 @@ TUInt32 GStdFileImpl::Open(const GFileSystemSpec& fileSpec, int nMode)
     mpFile = OSOpen(fileSpec, strMode);
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId,
              ((mpFile == NULL) && ((nMode & GFile::eRead) != 0) && (errno == ENOENT)), GFileSystem::kFileNotFound);
+    // A FIFO or a device at the name: no file to open.
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, ((mpFile == NULL) && (errno == ENOTSUP)), GFileSystem::kInvalidPath);
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, (mpFile == NULL), GFile::kOpenFailed);
     mFSSpec = fileSpec;
     return 0;

@@ -12,29 +12,45 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GLogger.h"
+#include "GScopedFd.h"
 
 namespace {
 
 const char* const kLogId = "FileSystem";
 
-// A mode that may create the file ("w", "a", with or without "+"), opened by
-// hand rather than by fopen, which creates it 0666 less the umask: a file
-// this system creates is its user's alone (0600), also under a umask of 000.
-FILE* OpenCreating(const std::string& path, const std::string& strMode)
+// Opens the path with the access and creation flags of the stream mode and
+// keeps it only for a regular file: a FIFO at a file's name would otherwise
+// hold the open for good (no signal handler runs in a blocked open), and a
+// folder or a device is no file either. A new file is its user's alone
+// (0600), also under a umask of 000, where fopen would make it 0666 less
+// the umask.
+FILE* OpenRegular(const std::string& path, const std::string& strMode)
 {
     const bool update = strMode.find('+') != std::string::npos;
-    const int flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | (strMode[0] == 'w' ? O_TRUNC : O_APPEND);
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return nullptr;
-    FILE* file = fdopen(fd, strMode.c_str());
-    if (file == nullptr)
+    int flags = update ? O_RDWR : O_RDONLY;
+    if (strMode[0] != 'r')
+        flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | (strMode[0] == 'w' ? O_TRUNC : O_APPEND);
+    GScopedFd fd;
+    struct stat st = {};
+    int err = OpenRegularFile(path, flags | O_NOCTTY, fd, st);
+    // A folder opens for reading on Linux: said as what it is.
+    if (err == ENOTSUP && S_ISDIR(st.st_mode))
+        err = EISDIR;
+    // Reads and writes of the file then wait as a file's do.
+    const int fl = err == 0 ? ::fcntl(fd.Get(), F_GETFL) : -1;
+    if (err == 0 && (fl == -1 || ::fcntl(fd.Get(), F_SETFL, fl & ~O_NONBLOCK) != 0))
+        err = errno;
+    FILE* file = err == 0 ? fdopen(fd.Get(), strMode.c_str()) : nullptr;
+    if (file != nullptr)
     {
-        const int openErrno = errno;
-        ::close(fd);
-        errno = openErrno;
+        (void)fd.Release();
+        return file;
     }
-    return file;
+    if (err == 0)
+        err = errno;
+    fd.Reset();
+    errno = err;
+    return nullptr;
 }
 
 } // namespace
@@ -50,17 +66,7 @@ FILE* GStdFileImpl::OSOpen(const GFileSystemSpec& fileSpec, const std::string& s
     const std::string path = fileSpec.GetFullPath();
     if (path.empty() || strMode.empty() || strMode[0] == 'b')
         return nullptr;
-    FILE* file = strMode[0] == 'r' ? fopen(path.c_str(), strMode.c_str()) : OpenCreating(path, strMode);
-    // A folder opens for reading on Linux, but it is not a file: reading it
-    // would fail later in ways callers do not expect.
-    struct stat st;
-    if (file != nullptr && (fstat(fileno(file), &st) != 0 || S_ISDIR(st.st_mode)))
-    {
-        fclose(file);
-        errno = EISDIR;
-        return nullptr;
-    }
-    return file;
+    return OpenRegular(path, strMode);
 }
 
 TUInt32 GStdFileImpl::OSSetFileSize(const TUInt64 nSizeInBytes)

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -73,8 +74,15 @@ TUInt32 GSqliteDatabase::OpenInternal(const std::string& databasePath, EOpenMode
              CoreErrorCodes::kInvalidParam);
     CloseHandle();
 
-    const bool bIsNew = databasePath == kInMemoryDatabaseName ||
-                        !GFileSystem::OSDoesFileExist(GFileSystemSpec(databasePath));
+    // SQLite opens whatever stands at the name and waits on a FIFO or
+    // reads a device; a database is a regular file (a link to one serves).
+    struct stat st;
+    const bool bIsNew = databasePath == kInMemoryDatabaseName || ::stat(databasePath.c_str(), &st) != 0;
+    if (!bIsNew && !S_ISREG(st.st_mode))
+    {
+        GLogger::GetSharedInstance().LogError(kLogId, "Database path is not a plain file: %s", databasePath.c_str());
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kDatabaseOpenFailed);
+    }
 
     // Databases hold the user's library, sessions and settings: a new file is
     // made owner-only before SQLite opens it (its -wal and -shm files take

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -148,4 +149,19 @@ TEST(GFileLogAppenderTest, LoggerWritesThroughFileAppender)
     }
     const std::string text = ReadFile(log);
     EXPECT_NE(text.find("]\t[Logger]\t[Warning]\tto file\n"), std::string::npos) << text;
+}
+
+// A FIFO at the log's name: the open returns at once, refused, and the
+// lines are lost instead of the logging thread waiting for a reader.
+TEST(GFileLogAppenderTest, AFifoAtTheLogsNameIsRefusedWithoutWaiting)
+{
+    const std::string log = FmTestMakeTempFolder("fifo") + "/debug.log";
+    ASSERT_EQ(0, ::mkfifo(log.c_str(), 0600));
+    GFileLogAppender appender(GFileSystemSpec(log), 100, 1);
+    EXPECT_NE(0u, appender.PrepareForBytes(0));
+    EXPECT_EQ(ENOTSUP, appender.GetOpenErrno());
+    appender.Log(Line60(1));
+    struct stat s;
+    ASSERT_EQ(0, ::lstat(log.c_str(), &s));
+    EXPECT_TRUE(S_ISFIFO(s.st_mode));
 }

@@ -96,6 +96,21 @@ TEST_F(GFileTest, RefusesToOpenAFolder)
     EXPECT_NE(0u, GFile::Read(GFileSystemSpec(mFolder), bytes));
 }
 
+// A FIFO at the name would hold an open for a writer (or a reader) for
+// good: it is refused at once, for reading and for writing.
+TEST_F(GFileTest, RefusesAFifoWithoutWaiting)
+{
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    const int modes[] = {GFile::eRead, GFile::eWrite | GFile::eTruncate, GFile::eWrite | GFile::eAppend};
+    for (const int mode : modes)
+    {
+        GFile file;
+        EXPECT_EQ(GFileSystem::kInvalidPath, file.Open(GFileSystemSpec(fifo), mode)) << mode;
+        EXPECT_FALSE(file.IsOpen());
+    }
+}
+
 TEST_F(GFileTest, ReadsRestCountedAndPastTheEnd)
 {
     WriteBytes(Path("a"), "0123456789");

@@ -11,6 +11,7 @@
 #include "GOrchidraAgentAppController.h"
 #include "GOrchidraAssetManager.h"
 #include "GOrchidraConfig.h"
+#include "GOSFontRegistry.h"
 #include "GTressorySessionTaskHandler.h"
 #include "GWebFontReplicationManager.h"
 
@@ -52,6 +53,21 @@ public:
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GActivationStartupShutdown::RegisterTasks());
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, RegisterReplicationTasks(mode));
         return CoreErrorCodes::kSuccess;
+    }
+
+    TUInt32 CheckOwnFiles() override
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOSFontRegistry::CheckDefaultConfFileKind());
+        return CoreErrorCodes::kSuccess;
+    }
+
+    std::vector<GStartRefusal::SOwnFile> GetOwnFiles() const override
+    {
+        GFileSystemSpec activeFolder;
+        GFileSystemSpec confFile;
+        if (GOSFontRegistry::GetDefaultFolders(activeFolder, confFile) != 0)
+            return {};
+        return {{"the fontconfig file", confFile.GetFullPath()}};
     }
 
     TUInt32 ScheduleAssetRecycling() override

@@ -121,6 +121,12 @@ public:
     // The default folders: <agent data folder>/active and the fragment in
     // $XDG_CONFIG_HOME/fontconfig/conf.d.
     static TUInt32 GetDefaultFolders(GFileSystemSpec& activeFolder, GFileSystemSpec& confFile);
+    // Something other than a file or a folder at the default fragment's name
+    // (a FIFO, a device; through a link too) would hold fontconfig's own
+    // reading of conf.d for good, in the agent and in every application:
+    // GFileSystem::kInvalidPath then, else 0. Asked before anything loads a
+    // fontconfig configuration.
+    static TUInt32 CheckDefaultConfFileKind();
 
     // Schedules the agent's tasks that start the registry as soon as the
     // task manager runs (emptying the temporary scope) and stop it while the

@@ -1854,6 +1854,19 @@ TUInt32 GOSFontRegistry::GetDefaultFolders(GFileSystemSpec& activeFolder, GFileS
     return 0;
 }
 
+TUInt32 GOSFontRegistry::CheckDefaultConfFileKind()
+{
+    GFileSystemSpec activeFolder;
+    GFileSystemSpec confFile;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDefaultFolders(activeFolder, confFile));
+    struct stat st;
+    if (::stat(confFile.GetFullPath().c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
+        return CoreErrorCodes::kSuccess;
+    GLogger::GetSharedInstance().LogError(kLogId, "The fontconfig file is not a plain file: %s",
+                                          confFile.GetFullPath().c_str());
+    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::kInvalidPath);
+}
+
 void GOSFontRegistry::RegisterFiles(std::vector<SFileRegistration>& files, EScope scope)
 {
     for (SFileRegistration& entry : files)

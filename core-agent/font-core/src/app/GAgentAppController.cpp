@@ -11,6 +11,7 @@
 #include "GAgentIPCManager.h"
 #include "GAgentNotificationManager.h"
 #include "GCheck.h"
+#include "GIPCReceiver.h"
 #include "GIPCSettings.h"
 #include "GCLICommandInterpreter.h"
 #include "GDurableFile.h"
@@ -23,6 +24,7 @@
 #include "GStringUtils.h"
 #include "GSystem.h"
 #include "GTaskManager.h"
+#include "GUnusableLogReport.h"
 
 namespace
 {
@@ -169,31 +171,12 @@ void GAgentAppController::SetupLogging()
     GFileSystemSpec logFile;
     if (GetDebugLogFilePath(logFile) != CoreErrorCodes::kSuccess)
     {
-        ReportUnusableLogFolder(logFile, 0);
+        GUnusableLogReport::Tell(logFile, 0);
         return;
     }
     GFileLogAppender* appender = new GFileLogAppender(logFile, GetMaxDebugLogFileSize(), kLogBackups);
-    // A folder that is there may still take no file (its mode, its owner, a
-    // read-only mount): the log is opened now, so that the user hears of it
-    // at the start. The appender stays and tries again at every line.
-    if (appender->PrepareForBytes(0) != CoreErrorCodes::kSuccess)
-        ReportUnusableLogFolder(logFile, appender->GetOpenErrno());
+    GUnusableLogReport::Watch(*appender, logFile);
     GLogger::GetSharedInstance().SetAppender(kFileAppenderName, appender);
-}
-
-void GAgentAppController::ReportUnusableLogFolder(const GFileSystemSpec& logFile, int openErrno)
-{
-    // Once per process: logging is set up again once the configuration is read.
-    static std::atomic<bool> sReported{false};
-    if (sReported.exchange(true))
-        return;
-    GFileSystemSpec folder(logFile);
-    folder.RemoveLastPathComponent();
-    std::string problem = GFileSystem::OSDescribeFolderProblem(folder);
-    if (problem.empty())
-        problem = openErrno != 0 ? logFile.GetFullPath() + ": " + std::strerror(openErrno) : "it cannot be made";
-    GProcessInfo::TellUserOnStderr("cannot write its log in " + folder.GetFullPath() + " (" + problem +
-                                   "); it goes on without a log.");
 }
 
 // ---- Life cycle ----------------------------------------------------------------
@@ -221,6 +204,8 @@ TUInt32 GAgentAppController::RunApplication(const std::string& commandText)
     }
     (void)Run();
     Finalize();
+    const TUInt32 receiverErr = mReceiverCreateErr.load();
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, receiverErr);
     return CoreErrorCodes::kSuccess;
 }
 
@@ -354,6 +339,8 @@ unsigned int GAgentAppController::IPCReceiverThreadFunc(GThread* thread)
     const TUInt32 err =
         GAgentIPCManager::GetSharedInstance().WaitForMessages(controller->GetAgentIPCReceiverBaseName());
     CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, err);
+    if (err == GIPCReceiver::kCreateFailed)
+        controller->mReceiverCreateErr.store(err);
     logger.LogDebug(kLogId, "Exiting IPCReceiverThreadFunc");
     OSStopApplicationEventLoop();
     return err;

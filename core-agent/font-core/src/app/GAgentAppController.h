@@ -101,10 +101,6 @@ protected:
     virtual void OSRegisterForShutdownNotification();
     virtual TUInt32 Initialize();
     virtual void SetupLogging();
-    // One sentence on stderr, once per process, naming the folder of logFile
-    // and what keeps the log out of it (openErrno: why the file did not
-    // open, 0 when that was not tried).
-    static void ReportUnusableLogFolder(const GFileSystemSpec& logFile, int openErrno);
     virtual TUInt32 Shutdown(const GKVMessage* request);
     virtual void Finalize();
     virtual void OSFinalize();
@@ -136,4 +132,7 @@ private:
     std::unique_ptr<GThread> mOSThread;
     std::atomic<ShutdownReason> mShutdownReason;
     bool mRunningTestCommands;
+    // Why the receiver could not be opened, or 0: without it nobody can ask
+    // the agent anything, so the start has failed.
+    std::atomic<TUInt32> mReceiverCreateErr{0};
 };

@@ -6,7 +6,9 @@
 // controller.
 
 #include <memory>
+#include <vector>
 
+#include "GStartRefusal.h"
 #include "GTypes.h"
 
 class GAgentServices
@@ -14,6 +16,12 @@ class GAgentServices
 public:
     virtual ~GAgentServices() = default;
 
+    // Before anything else of the start: 0, or the code that refuses it
+    // because one of the services' own files cannot be had (something other
+    // than a file at its name).
+    virtual TUInt32 CheckOwnFiles() { return 0; }
+    // Those files, for the sentence of a refused start.
+    virtual std::vector<GStartRefusal::SOwnFile> GetOwnFiles() const { return {}; }
     // The standing tasks, registered before the task manager starts.
     virtual TUInt32 InstallTasks() = 0;
     // Once the database is open: the repeating recycling of unused font files.

@@ -107,7 +107,9 @@ void GOrchidraAgentAppController::ReportStartFailure(TUInt32 err)
     if (err == CoreErrorCodes::kSuccess || err == kInstanceAlreadyRunning || err == kUnitTestsFailedErr)
         return;
     const std::string program = GetProgramName();
-    const GStartRefusal::SReason reason = GStartRefusal::Explain(program, err, true);
+    GAgentServices* services = GAgentServices::GetInstalled();
+    const GStartRefusal::SReason reason = GStartRefusal::Explain(
+        program, err, true, services != nullptr ? services->GetOwnFiles() : std::vector<GStartRefusal::SOwnFile>());
     mStartRefused = reason.userMustAct;
     std::cerr << reason.sentence << std::endl;
     // A start the instance check stopped has not opened its log yet.
@@ -228,6 +230,9 @@ TUInt32 GOrchidraAgentAppController::Initialize()
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             GOrchidraConfig::SetProductMode(productMode, kSkipAgentAvailableCheck));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GAgentAppController::Initialize());
+    GAgentServices* installed = GAgentServices::GetInstalled();
+    if (installed != nullptr)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, installed->CheckOwnFiles());
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::WriteAgentLaunchConfigFile());
 
     const GOrchidraSdk::EDatabaseUpgrade upgrade = productMode == GOrchidraConfig::eStandalone
@@ -250,6 +255,15 @@ TUInt32 GOrchidraAgentAppController::Initialize()
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetProductMode(productMode));
     // The configuration has been read: its log file name, size and levels apply.
     SetupLogging();
+    // A write-ahead log to replay lets a start on a full disk come up; the
+    // user hears once why every change then fails.
+    const std::string fullDisk = GStartRefusal::ExplainFullDisk();
+    if (!fullDisk.empty())
+    {
+        const std::string sentence = "changes cannot be kept: " + fullDisk + ".";
+        GProcessInfo::TellUserOnStderr(sentence);
+        GLogger::GetSharedInstance().LogError(kLogId, "%s", sentence.c_str());
+    }
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateSystemFontsWorkgroup());
     // A test-command run only reads and changes the library; it leaves the
     // standing work to the agent that serves the user.

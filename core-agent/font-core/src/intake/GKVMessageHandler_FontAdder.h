@@ -106,6 +106,16 @@ public:
     // description.
     TUInt32 NotifyError(TUInt32 code, const std::string& originalFont, const std::string& separatedFont,
                         TUInt32 fontID, const std::string& postscriptName, const std::string& reason = std::string());
+    // Why the add was stopped, in words: an archive or a restore, the
+    // agent's shutdown, or its client.
+    static std::string StoppedText();
+    // Whether code is a write the disk or the folder refused (full, read-only,
+    // not the user's).
+    static bool IsWriteFailure(TUInt32 code);
+    // The words for a write into the vault or its database that failed with
+    // code, naming the place and why; the first such failure of the run is
+    // kept for the reply.
+    std::string NoteWriteFailure(TUInt32 code);
 
     // ---- Finding font files ----
     // A file found whose path the messages cannot carry is not added: it
@@ -212,6 +222,9 @@ private:
     TVaultPtr m_FileVault;
     TVaultPtr m_ServerFileVault;
     bool m_FoundCorruptFonts;
+    // The run's first failed write, and its words: the reply's fault.
+    TUInt32 m_WriteFailureCode = 0;
+    std::string m_WriteFailureText;
     // The batch's copies noted by NoteUnnamedCopies: the face, and whether
     // the copy is its printer file.
     std::vector<std::pair<SFontMetaData*, bool>> m_UnnamedCopies;

@@ -6,11 +6,16 @@
 #include <type_traits>
 
 #include "CoreErrorCodes.h"
+#include "GAgentAppController.h"
 #include "GAgentConstants.h"
 #include "GCheck.h"
 #include "GErrorCodeRegistry.h"
 #include "GErrorInfo.h"
+#include "GFileSystem.h"
 #include "GFileSystemSpec.h"
+#include "GOrchidraConfig.h"
+#include "GSqliteDatabase.h"
+#include "GStartRefusal.h"
 #include "GFontAdderTexts.h"
 #include "GFontManagerConstants.h"
 #include "GFontMetaDataManager.h"
@@ -146,8 +151,13 @@ TUInt32 GKVMessageHandler_FontAdder::HandleMessage(const GKVMessage& msg)
                         request.addCorruptOnly, request.setIDs, added);
         CHK_ERR_LOG(kErr, kLogId, code);
     }
+    // A file the vault could not take fails the add, in the first such
+    // failure's words.
+    if (code == 0 && m_WriteFailureCode != 0)
+        code = m_WriteFailureCode;
     if (code != 0 && code != kNothingToProcess && code != CoreErrorCodes::kStopped)
-        CHK_ERR_LOG(kErr, kLogId, NotifyError(code, "", "", 0, ""));
+        CHK_ERR_LOG(kErr, kLogId,
+                    NotifyError(code, "", "", 0, "", IsWriteFailure(code) ? NoteWriteFailure(code) : std::string()));
     CHK_ERR_LOG(kErr, kLogId,
                 NotifyProgress(m_ProgressTotal, m_ProgressTotal, T::kProgressTitle_Finished, T::kProgressMsg_Finished,
                                "", "", 0));
@@ -177,6 +187,8 @@ TUInt32 GKVMessageHandler_FontAdder::SendReplyForCode(const GKVMessage& msg, TUI
         for (const std::pair<TUInt32, std::string>& added : addedFonts)
             ids.push_back(added.first);
         GKVReplyMessage reply(msg, code);
+        if (code == CoreErrorCodes::kStopped)
+            reply.SetMessageFault(StoppedText());
         reply.SetMessageDataValue(GFontManagerConstants::GetOptionsKeyString_fontIDs(), GValue(ids));
         reply.SetMessageDataValue(T::kHeldFontIDs, GValue(HeldFontIDs()));
         (void)SendReply(reply);
@@ -194,16 +206,52 @@ TUInt32 GKVMessageHandler_FontAdder::SendReplyForCode(const GKVMessage& msg, TUI
         reply = std::make_unique<GKVReplyMessage>(msg, "fault.offline", "Offline");
     else if (code == kNothingToProcess)
         reply = std::make_unique<GKVReplyMessage>(msg, GAgentConstants::kStrFault_invalidData, "Nothing to process.");
-    else if (code == kServerReplyTimeout)
+    else if (code == kServerReplyTimeout || IsWriteFailure(code))
     {
         // A fault a client can tell from success, with the text as its fault.
         reply = std::make_unique<GKVReplyMessage>(msg, code);
-        reply->SetMessageFault("Server reply timed out");
+        reply->SetMessageFault(code == kServerReplyTimeout ? std::string("Server reply timed out")
+                                                           : NoteWriteFailure(code));
     }
     else
         reply = std::make_unique<GKVReplyMessage>(msg, GAgentConstants::kStrFault_invalidData, "Error handling request.");
     CHK_ERR(kErr, kLogId, SendReply(*reply));
     return 0;
+}
+
+std::string GKVMessageHandler_FontAdder::StoppedText()
+{
+    const GAgentAppController::ShutdownReason reason = GAgentAppController::GetSharedInstance().GetShutdownReason();
+    const std::string kept = "; the fonts added before it stay, add the others again";
+    if (reason == GAgentAppController::kShutdownReason_ChangingVault)
+        return "the add was stopped because the vault is being archived or restored" + kept + " once that has ended";
+    if (reason != GAgentAppController::kShutdownReason_NotShuttingDown)
+        return "the add was stopped because Typewarden is shutting down" + kept + " once it runs again";
+    return "the add was stopped at the request of its client" + kept;
+}
+
+bool GKVMessageHandler_FontAdder::IsWriteFailure(TUInt32 code)
+{
+    return code == GFileSystem::kDiskFull || code == GFileSystem::kDirectoryFull ||
+           code == GFileSystem::kFileIsLocked || code == GSqliteDatabase::kDatabaseFull ||
+           code == GSqliteDatabase::kDatabaseReadonly;
+}
+
+std::string GKVMessageHandler_FontAdder::NoteWriteFailure(TUInt32 code)
+{
+    if (m_WriteFailureCode != 0)
+        return m_WriteFailureText;
+    std::string vault;
+    (void)GOrchidraConfig::GetVaultDirectory(vault);
+    std::string text = GStartRefusal::ExplainWriteFailure("the vault folder", vault, true);
+    if (text.empty())
+        text = GStartRefusal::ExplainWriteFailure(
+            "the font database", vault + "/" + GOrchidraConfig::GetDatabaseFileName(), false);
+    if (text.empty())
+        text = "the vault folder " + vault + " cannot be written (" + GetNameForErrorCode(code) + ")";
+    m_WriteFailureCode = code;
+    m_WriteFailureText = text;
+    return text;
 }
 
 std::vector<unsigned int> GKVMessageHandler_FontAdder::HeldFontIDs() const

@@ -13,11 +13,13 @@
 #include "GKeptThreads.h"
 #include "GKVMessageHandler_FontAdder.h"
 #include "GMutex.h"
+#include "GOrchidraConfig.h"
 #include "GOtherFamilyNames.h"
 #include "GScopedLock.h"
 #include "GScopedOrchidraSqliteTransaction.h"
 #include "GShapeforgeKeys.h"
 #include "GShapeforgeResults.h"
+#include "GStartRefusal.h"
 #include "GVaultLeftovers.h"
 #include "GTaskThread.h"
 #include "GWebFontSql.h"
@@ -302,10 +304,29 @@ TUInt32 GKVMessageHandler_FontAdder::TransactionalAdd(GOrchidraSql::TDatabasePtr
             CHK_ERR_LOG(kErr, kLogId, NotifyError(GShapeforgeResults::kCorrupt, original, "", 0, ""));
         return 0;
     }
+    // A font whose copy into the vault failed is no less a font: the client
+    // learns why it was not added, in words naming the place.
+    if (faces.empty() && result.GetWriteFailure() != 0)
+    {
+        const TUInt32 code = result.GetWriteFailure();
+        CHK_ERR_LOG(kErr, kLogId, NotifyError(code, original, "", 0, "", NoteWriteFailure(code)));
+        return 0;
+    }
     // A file the analysis found no face in is not a font: the client learns
-    // that it was not added, and why.
+    // that it was not added, and why. On a vault that cannot be written the
+    // analysis itself (its copy of the file) may have failed: that is said.
     if (faces.empty() && !result.UnsupportedFontsDetectedAndRemoved())
+    {
+        std::string vault;
+        if (GOrchidraConfig::GetVaultDirectory(vault) == 0 &&
+            !GStartRefusal::ExplainWriteFailure("the vault folder", vault, true).empty())
+        {
+            const TUInt32 code = GFileSystem::kDiskFull;
+            CHK_ERR_LOG(kErr, kLogId, NotifyError(code, original, "", 0, "", NoteWriteFailure(code)));
+            return 0;
+        }
         CHK_ERR_LOG(kErr, kLogId, NotifyError(GShapeforgeResults::kNotAFontFile, original, "", 0, ""));
+    }
 
     for (SFontMetaData& face : faces)
     {

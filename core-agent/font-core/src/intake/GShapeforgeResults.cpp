@@ -385,7 +385,12 @@ TUInt32 GShapeforgeResults::AddSubFont(const std::string& sourcePath, const GKVT
                            postScriptName, fontType, platform, status, styles);
     fontData.vOtherFamilyNames = GOtherFamilyNames::Kept(family, otherFamilies);
     if (!AddingInPlace())
-        CHK_ERR(kErr, kLogId, TransferFontToVault(fontData, vault));
+    {
+        const TUInt32 transferErr = TransferFontToVault(fontData, vault);
+        if (transferErr != 0 && mWriteFailure == 0)
+            mWriteFailure = transferErr;
+        CHK_ERR(kErr, kLogId, transferErr);
+    }
     mFontMetaData.push_back(fontData);
     return 0;
 }

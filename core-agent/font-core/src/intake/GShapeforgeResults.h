@@ -60,6 +60,10 @@ public:
     // True when the analysis read no face from the file: its one record
     // only stands for the file, and is never written.
     bool ReadNoFace() const { return mbReadNoFace; }
+    // The code of the first face this object failed to write into the vault
+    // (a full disk, a folder it may not write), 0 when none failed: the file
+    // is then no less a font.
+    TUInt32 GetWriteFailure() const { return mWriteFailure; }
     // True when the analysed file needs nothing more of the library once
     // the batch is committed: the analysis found no face in it, or each
     // of its faces was written (its rows name this file or another) or
@@ -98,6 +102,7 @@ private:
     bool mbUnsupportedFontsRemoved;
     bool mbReadNoFace = false;
     bool mbOwnFailure = false;
+    TUInt32 mWriteFailure = 0;
     std::string mOriginalFile;
     std::string mTempFolder;
     bool mbWorkFolderLeft = false;

@@ -146,6 +146,8 @@ public:
     // /etc/corvanta/<name> when that one does, else the per-user path.
     static TUInt32 GetConfigFileSpec(GFileSystemSpec& fileSpec);
     static TUInt32 OSGetConfigFileBaseFolder(GFileSystemSpec& folder);
+    // Reads the settings file; 0 also when there is none. GFileSystem::
+    // kInvalidPath for a folder, a FIFO or a device at its name.
     static TUInt32 ReadConfigFile();
     // CoreErrorCodes::kNotFound (logged at Debug) for a key that is absent;
     // the numeric forms give CoreErrorCodes::kInvalidParam (logged) for a

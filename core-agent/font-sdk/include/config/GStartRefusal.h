@@ -6,6 +6,7 @@
 // has failed, so a start that works pays nothing for it.
 
 #include <string>
+#include <vector>
 
 #include "GOrchidraConfig.h"
 #include "GTypes.h"
@@ -22,10 +23,27 @@ public:
         bool userMustAct = false;
     };
 
+    // A file of the program's own that this layer does not know of (the
+    // agent's fontconfig file): "the fontconfig file" and its path.
+    struct SOwnFile
+    {
+        std::string role;
+        std::string path;
+    };
+
     // The reason for a start of the program that failed with err. With
-    // agentLock, the agent's instance lock in the runtime folder is looked
-    // at too.
-    static SReason Explain(const std::string& program, TUInt32 err, bool agentLock);
+    // agentLock, the agent's instance lock and pid file in the runtime
+    // folder are looked at too; ownFiles after the home's own places.
+    static SReason Explain(const std::string& program, TUInt32 err, bool agentLock,
+                           const std::vector<SOwnFile>& ownFiles = {});
+    // Why a write into a place of the user's failed, as a start's sentence
+    // says it: "the vault folder /x is on a full disk (0 KB free); free some
+    // space on it", or "" when nothing is found wrong there (the write's own
+    // error is then all there is to say). role names the place.
+    static std::string ExplainWriteFailure(const std::string& role, const std::string& path, bool folder);
+    // The first disk of the home's places a start writes to that is full,
+    // said the same way, or "": for a start that comes up all the same.
+    static std::string ExplainFullDisk();
     // The same for a start of the product's own program in mode (its user
     // interface), named by the product's name in that mode: a start refused
     // at the runtime folder has not set the mode yet.

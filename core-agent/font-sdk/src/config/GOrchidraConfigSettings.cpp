@@ -119,6 +119,14 @@ TUInt32 GOrchidraConfig::ReadConfigFile()
         GLogger::GetSharedInstance().LogWarning(kLogId, "Failed to get path to config file");
         return CoreErrorCodes::kSuccess;
     }
+    // A folder at the file's name is no missing file: the user's settings
+    // would be left out unnoticed.
+    if (GFileSystem::OSDoesDirectoryExist(fileSpec))
+    {
+        GLogger::GetSharedInstance().LogError(kLogId, "A folder stands at the config file's path '%s'",
+                                              fileSpec.GetFullPath().c_str());
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::kInvalidPath);
+    }
     if (!GFileSystem::OSDoesFileExist(fileSpec))
     {
         GLogger::GetSharedInstance().LogDebug(kLogId, "No config file at path '%s'", fileSpec.GetFullPath().c_str());

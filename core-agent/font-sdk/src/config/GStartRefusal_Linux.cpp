@@ -16,6 +16,7 @@
 #include "GErrorCodeRegistry.h"
 #include "GFileSystem.h"
 #include "GIPCSender.h"
+#include "GNameServer.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraConfigInternal.h"
 #include "GOrchidraPreferences.h"
@@ -151,14 +152,17 @@ std::string PlaceProblem(const SPlace& place, std::string& what)
         what = "move it away";
         return head + " is not a plain file";
     }
-    if (st.st_uid != ::geteuid())
+    // A file named for what stands at its name (not the disk it is on) may
+    // be anyone's and read-only: the opening that failed says more.
+    const bool readOnly = !place.folder && !place.writes;
+    if (st.st_uid != ::geteuid() && !readOnly)
     {
         // Removed, a write-ahead log would take changes with it.
         what = place.keepsData ? "make it yours (chown), keeping it: it may hold your latest changes"
                                : "remove it or make it yours (chown)";
         return head + " belongs to " + OwnerName(st.st_uid) + ", not to you";
     }
-    const int how = place.folder ? (R_OK | W_OK | X_OK) : (R_OK | W_OK);
+    const int how = place.folder ? (R_OK | W_OK | X_OK) : (readOnly ? R_OK : (R_OK | W_OK));
     if (!HasAccess(place.path, how))
     {
         if (errno == EROFS)
@@ -239,7 +243,12 @@ std::vector<SPlace> RuntimePlaces(const std::string& program, bool agentLock)
     {
         places.push_back({"the runtime folder", runtime, true, true});
         if (agentLock)
+        {
             places.push_back({"the instance lock", runtime + "/" + program + "_agent", false, true});
+            places.push_back({"the pid file", runtime + "/" + program + ".pid", false, true, false, false});
+        }
+        places.push_back({"the name server file", runtime + "/" + GNameServer::GetPreferredNameServerFileName(),
+                          false, true, false, false});
     }
     return places;
 }
@@ -250,7 +259,16 @@ std::vector<SPlace> HomePlaces()
     const std::string company = GOrchidraConfigInternal::OSGetCompanyFolderName();
     const std::string config = GFileSystem::OSGetUsersConfigHomePath();
     if (!config.empty())
+    {
         places.push_back({"the settings folder", config + "/" + company, true, false});
+        // The files in the folders: what stands at their names. A full disk
+        // is the folder's to name.
+        places.push_back({"the settings file", config + "/" + company + "/" + GOrchidraConfig::GetConfigFileName(),
+                          false, false, false, false});
+        places.push_back({"the preferences database",
+                          config + "/" + company + "/" + GOrchidraConfig::GetPreferencesFileName(), false, false,
+                          false, false});
+    }
     const std::string dataHome = GFileSystem::OSGetUsersDataHomePath();
     if (!dataHome.empty())
     {
@@ -264,6 +282,9 @@ std::vector<SPlace> HomePlaces()
         places.push_back({"the font database", database, false, false});
         places.push_back({"the font database's write-ahead log", database + "-wal", false, true, false, true, true});
         places.push_back({"the font database's shared-memory index", database + "-shm", false, true});
+        places.push_back({"the launch-info file",
+                          dataHome + "/" + company + "/" + GOrchidraConfig::GetAgentLaunchConfigFileName(), false,
+                          false, false, false});
     }
     const std::string logs = GFileSystem::OSGetUsersLogDirectoryPath();
     // Without a log the agent still serves: a full disk there stops no start.
@@ -297,7 +318,8 @@ std::string GStartRefusal::DescribeEndedConnection(TUInt32 err)
            "connections at once and had that many; try again in a moment";
 }
 
-GStartRefusal::SReason GStartRefusal::Explain(const std::string& program, TUInt32 err, bool agentLock)
+GStartRefusal::SReason GStartRefusal::Explain(const std::string& program, TUInt32 err, bool agentLock,
+                                              const std::vector<SOwnFile>& ownFiles)
 {
     SReason reason;
     // A running agent that turned the connection away: no folder of the
@@ -312,6 +334,13 @@ GStartRefusal::SReason GStartRefusal::Explain(const std::string& program, TUInt3
     std::string problem = FirstProblem(RuntimePlaces(program, agentLock), what);
     if (problem.empty())
         problem = FirstProblem(HomePlaces(), what);
+    if (problem.empty())
+    {
+        std::vector<SPlace> places;
+        for (const SOwnFile& file : ownFiles)
+            places.push_back({file.role.c_str(), file.path, false, false, false, false});
+        problem = FirstProblem(places, what);
+    }
     if (!problem.empty())
     {
         reason.sentence = program + " cannot start: " + problem + "; " + what + ", then start it again.";
@@ -322,6 +351,28 @@ GStartRefusal::SReason GStartRefusal::Explain(const std::string& program, TUInt3
     reason.sentence = program + " cannot start: " + GetNameForErrorCode(err) + " (" + std::to_string(err) +
                       "); its log in " + (logs.empty() ? std::string("the log folder") : logs) + " says more.";
     return reason;
+}
+
+std::string GStartRefusal::ExplainWriteFailure(const std::string& role, const std::string& path, bool folder)
+{
+    const SPlace place{role.c_str(), path, folder, false};
+    std::string what;
+    std::string problem = PlaceProblem(place, what);
+    if (problem.empty())
+        problem = DiskProblem(place, what);
+    return problem.empty() ? problem : problem + "; " + what;
+}
+
+std::string GStartRefusal::ExplainFullDisk()
+{
+    for (const SPlace& place : HomePlaces())
+    {
+        std::string what;
+        const std::string problem = DiskProblem(place, what);
+        if (!problem.empty())
+            return problem + "; " + what;
+    }
+    return std::string();
 }
 
 GStartRefusal::SReason GStartRefusal::ExplainForProduct(GOrchidraConfig::EProductMode mode, TUInt32 err)

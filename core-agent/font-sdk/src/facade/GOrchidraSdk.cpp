@@ -24,6 +24,7 @@
 #include "GFileIdentity.h"
 #include "GFileLogAppender.h"
 #include "GFileSystem.h"
+#include "GUnusableLogReport.h"
 #include "GIPCClient.h"
 #include "GMutex.h"
 #include "GNameServer.h"
@@ -376,8 +377,12 @@ TUInt32 RunInitialize(GOrchidraConfig::EProductMode desiredProductMode, GOrchidr
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, SetNameServerFile());
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             GOrchidraConfig::SetProductMode(desiredProductMode, skipAgentAvailableCheck));
-    // Without a readable configuration the built-in defaults apply.
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::ReadConfigFile());
+    // Without a readable configuration the built-in defaults apply; but
+    // something other than a file at its name (a FIFO, a folder) is the
+    // user's to move away, not settings to go without unnoticed.
+    const TUInt32 configErr = GOrchidraConfig::ReadConfigFile();
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, configErr);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, configErr == GFileSystem::kInvalidPath, configErr);
     GOrchidraConfig::ApplyConfiguredLoggingLevels();
 
     GOrchidraConfig::EProductMode mode = desiredProductMode;
@@ -473,9 +478,14 @@ TUInt32 GOrchidraSdk::InitializeDebugLog(GOrchidraConfig::EProductMode productMo
     logFile.AppendPathComponent(subpath);
     GFileSystemSpec logFolder(logFile);
     logFolder.RemoveLastPathComponent();
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::EnsureDirectory(logFolder));
+    const TUInt32 folderErr = GFileSystem::EnsureDirectory(logFolder);
+    if (folderErr != 0)
+        GUnusableLogReport::Tell(logFile, 0);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, folderErr);
     GLogger& logger = GLogger::GetSharedInstance();
-    logger.SetAppender(kSdkAppFileLogAppenderID, new GFileLogAppender(logFile, maxFileSize, kLogFileBackups));
+    GFileLogAppender* appender = new GFileLogAppender(logFile, maxFileSize, kLogFileBackups);
+    GUnusableLogReport::Watch(*appender, logFile);
+    logger.SetAppender(kSdkAppFileLogAppenderID, appender);
 
     std::string processName;
     (void)GProcessInfo::OSGetCurrentProcessName(processName);

@@ -15,6 +15,7 @@
 #include "GErrorCodeRegistry.h"
 #include "GErrorInfo.h"
 #include "GKVTree.h"
+#include "GStartRefusal.h"
 #include "GLogger.h"
 #include "GOrchidraConfig.h"
 #include "GProgressInfo.h"
@@ -217,6 +218,33 @@ void GVaultArchiver::ReportFinished(TUInt32 result)
     data.SetValueForKey(GValue(static_cast<unsigned int>(result)), "TModuleErrorCode");
     info.SetErrorData(data);
     mTaskProxy->HandleTaskFinished(info);
+}
+
+void GVaultArchiver::DescribeWriteFailure(TUInt32 result,
+                                          const std::vector<std::pair<std::string, GFileSystemSpec>>& places)
+{
+    if (!mFailureDescription.empty() || (result != kRunningOutOfDiskSpace && result != kPermissionsIssue))
+        return;
+    for (const std::pair<std::string, GFileSystemSpec>& place : places)
+    {
+        if (place.second.GetFullPath().empty())
+            continue;
+        mFailureDescription = GStartRefusal::ExplainWriteFailure(place.first, place.second.GetFullPath(), true);
+        if (!mFailureDescription.empty())
+            return;
+    }
+    // Nothing looks wrong now (the space a large file wanted is free again
+    // once its part is gone): the first place is named with the failure.
+    for (const std::pair<std::string, GFileSystemSpec>& place : places)
+    {
+        if (place.second.GetFullPath().empty())
+            continue;
+        const char* const why = result == kRunningOutOfDiskSpace
+                                    ? " is on a disk without enough free space for it; free some space on it"
+                                    : " cannot be written by you";
+        mFailureDescription = place.first + " " + place.second.GetFullPath() + why;
+        return;
+    }
 }
 
 TUInt32 GVaultArchiver::MapSpaceAndPermissionError(TUInt32 code)

@@ -52,6 +52,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -191,6 +192,10 @@ protected:
     // Reports a progress step to the task proxy, if any.
     void ReportProgress(unsigned int value, const std::string& message, bool withRange);
     void ReportFinished(TUInt32 result);
+    // For a run that failed for space or permission with no words yet: the
+    // first of places (a role and a folder the run writes into) found full
+    // or not writable, named, into the failure's description.
+    void DescribeWriteFailure(TUInt32 result, const std::vector<std::pair<std::string, GFileSystemSpec>>& places);
     // Every asset path of the restored database lies inside the new vault
     // or the restore folder, but for files of system faces only, which keep
     // their plain absolute paths; kInvalidDatabase otherwise.

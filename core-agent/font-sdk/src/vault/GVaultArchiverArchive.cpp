@@ -149,6 +149,9 @@ TUInt32 GVaultArchiver::ArchiveVaultInternal()
         }
     }
 
+    GFileSystemSpec archiveFolder(mZipFileSpec);
+    archiveFolder.RemoveLastPathComponent();
+    DescribeWriteFailure(result, {{"the archive's folder", archiveFolder}, {"the archive's work folder", mTempDir}});
     ReportProgress(mLastProgressValue == 0 ? 2 : mLastProgressValue + 1, kMsgRemovingTempDir, false);
     // A temporary folder left behind is no reason to call a written archive
     // (or an earlier failure) something else.

@@ -170,6 +170,11 @@ TUInt32 GVaultArchiver::UnarchiveVaultInternal()
     } while (false);
 
     result = MapSpaceAndPermissionError(result);
+    GFileSystemSpec vaultsFolder;
+    if (GetUnArchiveLocation(vaultsFolder) == CoreErrorCodes::kSuccess)
+        vaultsFolder.RemoveLastPathComponent();
+    DescribeWriteFailure(result,
+                         {{"the restored vault's folder", mNewVaultParentFolder}, {"the vault's folder", vaultsFolder}});
     ReportProgress(mLastProgressValue == 0 ? 2 : mLastProgressValue + 1, kMsgRemovingArchive, true);
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), CleanupUnArchive());
     // A restore that placed no font there leaves no folder of its own behind.

@@ -185,6 +185,10 @@ public:
         // any file was refused (the others stay added).
         if (printer->GetTaskResultCode() != 0 || printer->RefusedAnyFile())
             SetOutcomeFailed();
+        // Why the task failed, where the user looks: a full disk, a folder
+        // that may not be written.
+        if (printer->GetTaskResultCode() != 0 && !printer->GetTaskFault().empty())
+            WriteQuilloFailureLine(printer->GetTaskResultCode(), printer->GetTaskFault());
         return 0;
     }
 };

@@ -43,7 +43,12 @@ public:
         else if (err != 0)
             ReportQuilloFailure(interpreter, err);
         else if (printer->GetTaskResultCode() != 0)
+        {
+            // The printed record has it too; stderr is where the user looks.
+            if (!printer->GetTaskFault().empty())
+                WriteQuilloFailureLine(printer->GetTaskResultCode(), printer->GetTaskFault());
             interpreter.ReportCommandFailure();
+        }
         else
             WriteOutcome(out);
     }

@@ -598,7 +598,9 @@ TEST(FontctlRealAgentTest, UnknownIdsWordsAndUnusableArchivesAreRefusedByName)
          {"Error code = fault.error.GVaultArchiver::kPermissionsIssue\nError description = permission denied: the "
           "archive may not be written into '" +
           readOnlyFolder + "'\n"},
-         ""},
+         "Error: GVaultArchiver::kPermissionsIssue (" +
+             std::to_string(FM_REGISTERED_ERROR_CODE(GVaultArchiver, kPermissionsIssue)) +
+             "): permission denied: the archive may not be written into '" + readOnlyFolder + "'\n"},
     };
     std::vector<SCase> all = cases;
     if (othersFile)

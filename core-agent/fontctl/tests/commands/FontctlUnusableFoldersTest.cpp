@@ -161,16 +161,6 @@ std::string AgentLogText()
     return text;
 }
 
-size_t LinesWith(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (line.find(part) != std::string::npos)
-            ++count;
-    return count;
-}
-
 // The ids of the reply's "fontIDs", comma-separated.
 std::string AddedIDs(const std::string& out)
 {
@@ -296,8 +286,8 @@ TEST(FontctlUnusableFoldersTest, AnActivationFontconfigCannotSeeFailsWithWordsAn
             // may name it too, on its own line, whenever the agent loads a
             // configuration that includes it.
             const std::string told = "Applications cannot see activated fonts: the fontconfig file " + confD;
-            EXPECT_TRUE(EventuallyTrue([&] { return LinesWith(ReadText(agentErr), told) > 0; }, 20000));
-            EXPECT_EQ(1u, LinesWith(ReadText(agentErr), told)) << ReadText(agentErr);
+            EXPECT_TRUE(EventuallyTrue([&] { return FontctlLinesWith(ReadText(agentErr), told) > 0; }, 20000));
+            EXPECT_EQ(1u, FontctlLinesWith(ReadText(agentErr), told)) << ReadText(agentErr);
             EXPECT_TRUE(EventuallyTrue(
                 [] { return AgentLogText().find("Applications cannot see activated fonts: ") != std::string::npos; },
                 20000))
@@ -343,8 +333,8 @@ TEST(FontctlUnusableFoldersTest, AnAddWorksWhenTheLogFolderCannotBeUsed)
             EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
             EXPECT_EQ(0, agent.WaitForExit());
             // Told once, with the folder.
-            EXPECT_EQ(1u, LinesWith(ReadText(agentErr), logs)) << ReadText(agentErr);
-            EXPECT_EQ(1u, LinesWith(ReadText(agentErr), "without a log")) << ReadText(agentErr);
+            EXPECT_EQ(1u, FontctlLinesWith(ReadText(agentErr), logs)) << ReadText(agentErr);
+            EXPECT_EQ(1u, FontctlLinesWith(ReadText(agentErr), "without a log")) << ReadText(agentErr);
         });
 }
 
@@ -514,9 +504,9 @@ TEST(FontctlUnusableFoldersTest, ALogFolderThatTakesNoFileIsToldOnceInWords)
         }
         MakeUsableAgain(logs);
         const std::string told = ReadText(agentErr);
-        EXPECT_EQ(1u, LinesWith(told, "without a log")) << told;
-        EXPECT_EQ(1u, LinesWith(told, "cannot write its log in " + logs + " (")) << told;
-        EXPECT_EQ(1u, LinesWith(told, c.reason)) << told;
+        EXPECT_EQ(1u, FontctlLinesWith(told, "without a log")) << told;
+        EXPECT_EQ(1u, FontctlLinesWith(told, "cannot write its log in " + logs + " (")) << told;
+        EXPECT_EQ(1u, FontctlLinesWith(told, c.reason)) << told;
     }
 }
 
@@ -579,7 +569,7 @@ TEST(FontctlUnusableFoldersTest, AutoActivationGoingOffIsToldOnceInWords)
             ::_exit(126);
         }
         ASSERT_GT(agent, 0);
-        EXPECT_TRUE(EventuallyTrue([&] { return LinesWith(ReadText(agentErr), "Auto-activation is off") > 0; }, 30000))
+        EXPECT_TRUE(EventuallyTrue([&] { return FontctlLinesWith(ReadText(agentErr), "Auto-activation is off") > 0; }, 30000))
             << ReadText(agentErr);
         // It serves all the same.
         EXPECT_TRUE(EventuallyTrue([] { return RunFontctlAsItsOwner({"-getAgentProductMode"}).status == 0; }, 30000));
@@ -588,11 +578,11 @@ TEST(FontctlUnusableFoldersTest, AutoActivationGoingOffIsToldOnceInWords)
         ASSERT_EQ(agent, ::waitpid(agent, &status, 0));
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         const std::string told = ReadText(agentErr);
-        EXPECT_EQ(1u, LinesWith(told, "Auto-activation is off: ")) << told;
-        EXPECT_EQ(1u, LinesWith(told, c.told)) << told;
+        EXPECT_EQ(1u, FontctlLinesWith(told, "Auto-activation is off: ")) << told;
+        EXPECT_EQ(1u, FontctlLinesWith(told, c.told)) << told;
         if (!c.longRuntime)
         {
-            EXPECT_EQ(1u, LinesWith(told, socket)) << told;
+            EXPECT_EQ(1u, FontctlLinesWith(told, socket)) << told;
         }
         ::setenv("XDG_RUNTIME_DIR", previousRuntime.c_str(), 1);
     }

@@ -15,6 +15,7 @@
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,8 +157,9 @@ bool PrivateMounts()
 }
 
 // A small tmpfs over the folder, holding a copy of what the folder held,
-// then filled up to the last byte by one file, "filler".
-void MountFullDisk(const std::string& folder)
+// then filled up to the last byte by one file, "filler", which then gives
+// back leaveFree bytes.
+void MountFullDisk(const std::string& folder, off_t leaveFree = 0)
 {
     const std::string kept = FmTestMakeTempFolder("kept");
     if (fs::exists(folder))
@@ -176,6 +178,9 @@ void MountFullDisk(const std::string& folder)
         if (::write(fd, block.data(), size) < 0)
             size /= 2;
     }
+    struct stat st;
+    ASSERT_EQ(0, ::fstat(fd, &st));
+    ASSERT_EQ(0, ::ftruncate(fd, st.st_size > leaveFree ? st.st_size - leaveFree : 0));
     ::close(fd);
 }
 
@@ -258,35 +263,53 @@ SRun RunAsItsOwnerWithin(std::vector<std::string> words)
     return RunFontctlProgram(FcWithoutFileOverride(words), nullptr);
 }
 
-// The agent of a start that should come up: serves fontctl (and
-// whileServing's checks), then ends cleanly at SIGTERM. Its stderr is kept
-// for the failure message.
-void ExpectComesUpAndServes(const SCase& c, const std::function<void()>& whileServing = {})
+// The agent started with its stderr into errPath, until it answers a
+// handshake (handshake then succeeded) or ends (true, status set); 0 when
+// it could not be started.
+struct SStartedAgent
 {
-    const std::string errPath = FmTestMakeTempFolder("agent") + "/err";
+    pid_t pid = 0;
+    bool exited = false;
+    int status = 0;
+    SRun handshake;
+};
+SStartedAgent StartAgentUntilItServesOrEnds(const std::string& errPath)
+{
+    SStartedAgent started;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const pid_t agent = SpawnFontctlProgram(FcWithoutFileOverride({FM_TYPEWARDEN_PATH, "-standalone"}), &actions);
+    started.pid = SpawnFontctlProgram(FcWithoutFileOverride({FM_TYPEWARDEN_PATH, "-standalone"}), &actions);
     posix_spawn_file_actions_destroy(&actions);
-    ASSERT_GT(agent, 0) << c.name;
-
-    SRun handshake;
-    int status = 0;
-    bool exited = false;
     const auto deadline = std::chrono::steady_clock::now() + kServeDeadline;
-    while (std::chrono::steady_clock::now() < deadline)
+    while (started.pid > 0 && std::chrono::steady_clock::now() < deadline)
     {
-        if (::waitpid(agent, &status, WNOHANG) == agent)
+        if (::waitpid(started.pid, &started.status, WNOHANG) == started.pid)
         {
-            exited = true;
+            started.exited = true;
             break;
         }
-        handshake = RunFontctlAsItsOwner({"-handshake"});
-        if (handshake.status == 0)
+        started.handshake = RunFontctlAsItsOwner({"-handshake"});
+        if (started.handshake.status == 0)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    return started;
+}
+
+// The agent of a start that should come up: serves fontctl (and
+// whileServing's checks), then ends cleanly at SIGTERM. Its stderr is kept
+// for the failure message.
+void ExpectComesUpAndServes(const SCase& c, const std::function<void()>& whileServing = {},
+                            std::string* agentErr = nullptr)
+{
+    const std::string errPath = FmTestMakeTempFolder("agent") + "/err";
+    const SStartedAgent started = StartAgentUntilItServesOrEnds(errPath);
+    const pid_t agent = started.pid;
+    ASSERT_GT(agent, 0) << c.name;
+    const SRun& handshake = started.handshake;
+    int status = started.status;
+    const bool exited = started.exited;
     EXPECT_FALSE(exited) << c.name << ": the agent ended with status " << WEXITSTATUS(status) << ": " << Slurp(errPath);
     EXPECT_EQ(0, handshake.status) << c.name << ": " << handshake.out << handshake.err;
     if (!exited && handshake.status == 0 && whileServing)
@@ -297,6 +320,8 @@ void ExpectComesUpAndServes(const SCase& c, const std::function<void()>& whileSe
         ::waitpid(agent, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": " << status;
     }
+    if (agentErr != nullptr)
+        *agentErr = Slurp(errPath);
 }
 
 // One line on stderr, naming the path, and nothing on stdout.
@@ -585,6 +610,265 @@ TEST(FirstStartOddFoldersTest, DatabaseFilesAndDisksComeUpOrSayWhichPathStopsThe
             continue;
         }
         WalkCase(c);
+    }
+}
+
+
+std::string LogsFolder()
+{
+    return NewHome::Env("XDG_STATE_HOME") + "/corvanta/logs/Tressory Lumera Logs";
+}
+
+// A FIFO or a folder at one of the agent's or fontctl's own files in an
+// established home: no start waits on it. A start that needs the file ends
+// at once with the sentence naming the path; at a log the program serves
+// without it, says so once naming the path, and ends at SIGTERM.
+TEST(FirstStartOddFoldersTest, AFifoOrAFolderAtAnOwnFileNeverHoldsAStartAndIsNamed)
+{
+    enum class EThen
+    {
+        kRefused,        // the agent's start ends with the sentence
+        kAgentTellsOnce, // the agent serves and says it once on stderr
+        kFontctlTellsOnce,
+    };
+    struct SOwnFile
+    {
+        const char* name;
+        std::function<std::string()> path;
+        EThen then;
+        // What a folder at the name does, where it differs.
+        EThen folderThen;
+    };
+    const SOwnFile files[] = {
+        {"the agent's log", [] { return LogsFolder() + "/Typewarden.log"; }, EThen::kAgentTellsOnce,
+         EThen::kAgentTellsOnce},
+        {"fontctl's log", [] { return LogsFolder() + "/fontctl_SDK.log"; }, EThen::kFontctlTellsOnce,
+         EThen::kFontctlTellsOnce},
+        {"the settings file", [] { return SettingsFolder() + "/com.corvanta.TressoryLumera.conf"; }, EThen::kRefused,
+         EThen::kRefused},
+        {"the preferences database", [] { return SettingsFolder() + "/com.corvanta.TressoryLumera.db"; },
+         EThen::kRefused, EThen::kRefused},
+        {"the launch-info file",
+         [] { return NewHome::Env("XDG_DATA_HOME") + "/corvanta/com.corvanta.Typewarden-LaunchInfo.conf"; },
+         EThen::kRefused, EThen::kRefused},
+        {"the pid file", [] { return RuntimeFolder() + "/Typewarden.pid"; }, EThen::kRefused, EThen::kRefused},
+        {"the name server file", [] { return RuntimeFolder() + "/NameServer.db"; }, EThen::kRefused,
+         EThen::kRefused},
+        // fontconfig reads a folder in conf.d as one more folder of files.
+        {"the fontconfig file",
+         [] { return NewHome::Env("XDG_CONFIG_HOME") + "/fontconfig/conf.d/50-corvanta-Tressory Lumera-active.conf"; },
+         EThen::kRefused, EThen::kAgentTellsOnce},
+    };
+    for (const SOwnFile& file : files)
+        for (const bool fifo : {true, false})
+        {
+            const std::string name = std::string(fifo ? "a FIFO at " : "a folder at ") + file.name;
+            SCOPED_TRACE(name);
+            NewHome home;
+            const SCase c{name.c_str(), file.path, true, EOdd::kFile, true, true};
+            ExpectComesUpAndServes(c);
+            const std::string path = file.path();
+            fs::remove_all(path);
+            fs::create_directories(fs::path(path).parent_path());
+            ASSERT_EQ(0, fifo ? ::mkfifo(path.c_str(), 0600) : ::mkdir(path.c_str(), 0700)) << path;
+            const EThen then = fifo ? file.then : file.folderThen;
+            if (then == EThen::kRefused)
+            {
+                const SRun agent = RunAsItsOwnerWithin({FM_TYPEWARDEN_PATH, "-standalone"});
+                EXPECT_EQ(kStartRefusedStatus, agent.status) << agent.err;
+                ExpectOneSentenceNaming(agent, path, name);
+                EXPECT_NE(std::string::npos, agent.err.find(path + " is not a plain file; move it away"))
+                    << agent.err;
+                continue;
+            }
+            std::string agentErr;
+            SRun fontctl;
+            ExpectComesUpAndServes(
+                c, [&] { fontctl = RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-getWorkgroups"}); }, &agentErr);
+            EXPECT_EQ(0, fontctl.status) << fontctl.err;
+            const std::string& told = then == EThen::kAgentTellsOnce ? agentErr : fontctl.err;
+            EXPECT_EQ(1u, FontctlLinesWith(told, path)) << told;
+            if (file.path().find("/conf.d/") == std::string::npos)
+            {
+                EXPECT_EQ(1u, FontctlLinesWith(told, "it goes on without a log.")) << told;
+            }
+        }
+}
+
+// The disk of the logs full when the agent starts (its log then a new file)
+// or filling while it runs: it serves on and says once on stderr that it
+// cannot write its log, naming the file and the full disk.
+TEST(FirstStartOddFoldersTest, AFullLogDiskIsToldOnceAndStopsNothing)
+{
+    if (!PrivateMounts())
+        GTEST_SKIP() << "mounts need root in a mount namespace of the test's own";
+    for (const bool fullAtTheStart : {true, false})
+    {
+        SCOPED_TRACE(fullAtTheStart ? "full at the start" : "filling while it runs");
+        NewHome home;
+        const SCase c{"a full log disk", LogsFolder, false, EOdd::kFullDisk, true, true};
+        ExpectComesUpAndServes(c);
+        const std::string logs = NewHome::Env("XDG_STATE_HOME") + "/corvanta/logs";
+        if (fullAtTheStart)
+        {
+            fs::remove_all(LogsFolder());
+            MountFullDisk(logs);
+        }
+        else
+        {
+            // A disk with room for the start's lines, none for many more.
+            fs::remove_all(LogsFolder());
+            fs::create_directories(logs);
+            ASSERT_EQ(0, ::mount("tmpfs", logs.c_str(), "tmpfs", 0, "size=256k,mode=0700")) << logs;
+        }
+        if (::testing::Test::HasFatalFailure())
+            return;
+        std::string agentErr;
+        ExpectComesUpAndServes(
+            c,
+            [&]
+            {
+                if (fullAtTheStart)
+                    return;
+                std::ofstream(logs + "/filler") << std::string(200 * 1024, 'x');
+                // Each request's lines at the debug level, until the disk has
+                // refused one.
+                EXPECT_EQ(0, RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-setLoggingLevel", "level=debug"}).status);
+                for (int i = 0; i < 40; ++i)
+                    EXPECT_EQ(0, RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-getWorkgroups"}).status);
+            },
+            &agentErr);
+        EXPECT_EQ(1u, FontctlLinesWith(agentErr, "Typewarden: cannot write its log in " + LogsFolder() + " (")) << agentErr;
+        EXPECT_EQ(1u, FontctlLinesWith(agentErr, LogsFolder() + "/Typewarden.log: No space left on device); it goes on "
+                                                          "without a log."))
+            << agentErr;
+        EXPECT_EQ(0, ::umount2(logs.c_str(), MNT_DETACH));
+    }
+}
+
+
+// The id of the library fontctl made, or "".
+std::string MakeLibrary(const std::string& name)
+{
+    const SRun made = RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-createWorkgroup", "name=" + name});
+    const std::string head = "WorkgroupId = ";
+    return made.status == 0 && made.out.rfind(head, 0) == 0 ? made.out.substr(head.size(), made.out.size() - head.size() - 1)
+                                                            : std::string();
+}
+
+// A vault whose disk is full (after a clean stop, or after a crash that
+// left a write-ahead log to replay), or fills during the add: the start is
+// refused with the full-disk sentence or comes up and says so once, and an
+// add of real fonts then fails naming the vault's disk, never calling a
+// font "not a font file".
+TEST(FirstStartOddFoldersTest, AFullVaultIsNamedAtTheStartOrByTheAdd)
+{
+    if (!PrivateMounts())
+        GTEST_SKIP() << "mounts need root in a mount namespace of the test's own";
+    struct SVaultCase
+    {
+        const char* name;
+        bool crashed;     // a write-ahead log is left to replay
+        off_t leaveFree;  // what the disk still takes
+    };
+    const SVaultCase cases[] = {
+        {"a full vault", false, 0},
+        {"a full vault after a crash", true, 0},
+        {"a vault that fills during the add", false, 1536 * 1024},
+    };
+    const std::string dejaVu = "/usr/share/fonts/truetype/dejavu/";
+    const std::vector<std::string> fonts = {dejaVu + "DejaVuSerif.ttf", dejaVu + "DejaVuSansMono.ttf",
+                                            dejaVu + "DejaVuSans-Bold.ttf", dejaVu + "DejaVuSerif-Bold.ttf",
+                                            dejaVu + "DejaVuSans-Oblique.ttf"};
+    for (const SVaultCase& v : cases)
+    {
+        SCOPED_TRACE(v.name);
+        NewHome home;
+        const SCase c{v.name, VaultFolder, false, EOdd::kFullDisk, true, true};
+        std::string library;
+        ExpectComesUpAndServes(c, [&] { library = MakeLibrary("Filling"); });
+        ASSERT_FALSE(library.empty());
+        if (v.crashed)
+        {
+            KillAnAgentAfterAWrite(c);
+            ASSERT_TRUE(fs::exists(VaultFolder() + "/TressoryLumera.db-wal"));
+        }
+        MountFullDisk(VaultFolder(), v.leaveFree);
+        if (::testing::Test::HasFatalFailure())
+            return;
+
+        const std::string errPath = FmTestMakeTempFolder("agent") + "/err";
+        const SStartedAgent started = StartAgentUntilItServesOrEnds(errPath);
+        const pid_t agent = started.pid;
+        ASSERT_GT(agent, 0);
+        int status = started.status;
+        const bool exited = started.exited;
+        const SRun& handshake = started.handshake;
+        const std::string full = VaultFolder() + " is on a full disk (";
+        if (exited)
+        {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kStartRefusedStatus) << status;
+            EXPECT_EQ(1u, FontctlLinesWith(Slurp(errPath), "Typewarden cannot start: the vault folder " + full))
+                << Slurp(errPath);
+        }
+        else
+        {
+            ASSERT_EQ(0, handshake.status) << handshake.err;
+            const SRun add = RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-addFonts",
+                                                  "paths=" + fonts[0] + "," + fonts[1] + "," + fonts[2] + "," +
+                                                      fonts[3] + "," + fonts[4],
+                                                  "targetWorkgroupID=" + library});
+            EXPECT_EQ(1, add.status) << add.out << add.err;
+            EXPECT_EQ(std::string::npos, add.out.find("kNotAFontFile")) << add.out;
+            EXPECT_EQ(1u, FontctlLinesWith(add.err, VaultFolder())) << add.err;
+            EXPECT_TRUE(add.err.find(full) != std::string::npos ||
+                        add.err.find("without enough free space") != std::string::npos)
+                << add.err;
+            ::kill(agent, SIGTERM);
+            ASSERT_EQ(agent, ::waitpid(agent, &status, 0));
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            // A disk full already at the start is said there, once.
+            const std::string told = Slurp(errPath);
+            EXPECT_EQ(v.leaveFree == 0 ? 1u : 0u, FontctlLinesWith(told, "changes cannot be kept: the vault folder " + full))
+                << told;
+        }
+        EXPECT_EQ(0, ::umount2(VaultFolder().c_str(), MNT_DETACH));
+    }
+}
+
+
+// An archive into a folder on a full disk, and a restore whose new vault's
+// disk fills: each fails with one line on stderr that names the folder and
+// its full disk.
+TEST(FirstStartOddFoldersTest, AnArchiveOrARestoreOntoAFullDiskNamesTheFolder)
+{
+    if (!PrivateMounts())
+        GTEST_SKIP() << "mounts need root in a mount namespace of the test's own";
+    for (const bool archive : {true, false})
+    {
+        SCOPED_TRACE(archive ? "an archive" : "a restore");
+        NewHome home;
+        const SCase c{"a full disk", DataFolder, false, EOdd::kFullDisk, true, true};
+        const std::string kept = FmTestMakeTempFolder("archive") + "/kept.zip";
+        // Archived and restored with the agent stopped: the runs start none.
+        ExpectComesUpAndServes(c);
+        EXPECT_EQ(0, RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-archiveVault", "path=" + kept}).status);
+        // The archive's own folder full, or the new vault's disk with room
+        // for the start but not for what the archive holds.
+        const std::string full = archive ? FmTestMakeTempFolder("disk") + "/full" : DataFolder();
+        MountFullDisk(full, archive ? 0 : 1536 * 1024);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const SRun run =
+            archive ? RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-archiveVault", "path=" + full + "/archive.zip"})
+                    : RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-unarchiveVault", "path=" + kept});
+        EXPECT_EQ(1, run.status) << run.out << run.err;
+        EXPECT_EQ(1u, FontctlLinesWith(run.err, "Error: GVaultArchiver::kRunningOutOfDiskSpace (")) << run.err;
+        EXPECT_EQ(1u, FontctlLinesWith(run.err, full)) << run.err;
+        EXPECT_TRUE(run.err.find(" is on a full disk (") != std::string::npos ||
+                    run.err.find(" is on a disk without enough free space for it") != std::string::npos)
+            << run.err;
+        EXPECT_EQ(0, ::umount2(full.c_str(), MNT_DETACH));
     }
 }
 
