@@ -807,10 +807,10 @@ TEST(FontctlUnusableFoldersTest, ARestartThatCannotRewriteTheFontconfigFileKeeps
             FcAgentProcess next;
             ASSERT_TRUE(StartAndSettle(next, agentErr));
             const std::string told = "the fontconfig file " + fragment + " cannot be written (";
-            EXPECT_EQ(1u, LinesWith(ReadText(agentErr), "Applications cannot see activated fonts: " + told))
+            EXPECT_EQ(1u, FontctlLinesWith(ReadText(agentErr), "Applications cannot see activated fonts: " + told))
                 << ReadText(agentErr);
             EXPECT_EQ(c.fragmentGone ? 1u : 0u,
-                      LinesWith(ReadText(agentErr),
+                      FontctlLinesWith(ReadText(agentErr),
                                 "10 faces stay inactive until the next start, as applications could not see them: " +
                                     told))
                 << ReadText(agentErr);
