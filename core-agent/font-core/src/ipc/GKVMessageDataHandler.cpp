@@ -9,15 +9,14 @@
 #include "GAgentConstants.h"
 #include "GAgentIPCManager.h"
 #include "GCheck.h"
+#include "GErrorCodeRegistry.h"
 #include "GKVAgentReplies.h"
 #include "GKVMessageLogText.h"
 #include "GKVMessageTaskHandler.h"
-#include "GErrorCodeRegistry.h"
 #include "GLibXML.h"
-#include "GXMLMarkupScan.h"
 #include "GScopedLock.h"
 #include "GTaskManager.h"
-#include "GThread.h"
+#include "GXMLMarkupScan.h"
 
 namespace
 {
@@ -132,16 +131,7 @@ GKVMessageDataHandler::GKVMessageDataHandler() : mMaxRequestListItems(kMaxReques
 {
 }
 
-GKVMessageDataHandler::~GKVMessageDataHandler()
-{
-    {
-        std::lock_guard<std::mutex> guard(mOutboxLock);
-        mOutboxClosing = true;
-    }
-    mOutboxChanged.notify_all();
-    if (mOutboxThread.joinable())
-        mOutboxThread.join();
-}
+GKVMessageDataHandler::~GKVMessageDataHandler() = default;
 
 void GKVMessageDataHandler::HandleData(const void* pBytes, unsigned long nBytes)
 {
@@ -249,32 +239,8 @@ std::string GKVMessageDataHandler::UnreadableRequestFault(TUInt32 err, const voi
 
 void GKVMessageDataHandler::QueueReply(const GKVReplyMessage& reply)
 {
-    {
-        std::lock_guard<std::mutex> guard(mOutboxLock);
-        if (mOutboxClosing)
-            return;
-        mOutbox.push_back(reply);
-        if (!mOutboxThread.joinable())
-            mOutboxThread = std::thread([this] { SendQueuedReplies(); });
-    }
-    mOutboxChanged.notify_one();
-}
-
-void GKVMessageDataHandler::SendQueuedReplies()
-{
-    GThread::SetCurrentThreadName("Intake replies");
-    std::unique_lock<std::mutex> guard(mOutboxLock);
-    for (;;)
-    {
-        mOutboxChanged.wait(guard, [this] { return mOutboxClosing || !mOutbox.empty(); });
-        if (mOutboxClosing)
-            return;
-        GKVReplyMessage reply = mOutbox.front();
-        mOutbox.pop_front();
-        guard.unlock();
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, GAgentIPCManager::GetSharedInstance().SendReplyMessage(reply));
-        guard.lock();
-    }
+    GKVReplyMessage queued = reply;
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, GAgentIPCManager::GetSharedInstance().SendReplyMessage(queued));
 }
 
 std::string GKVMessageDataHandler::DescribeUnreadablePayload(const void* pBytes, unsigned long nBytes)

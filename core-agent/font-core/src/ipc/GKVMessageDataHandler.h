@@ -28,12 +28,10 @@
 // document that is parsed for that check (GAgentIPCManager).
 //
 // Answers given by the intake itself (the duplicate-id and shutdown faults,
-// the budget refusal) are never sent from the reader thread or under the
-// intake lock: a send waits up to the ack time-out for its recipient, and
-// the reader must stay free to read the acks of its own connection. They
-// go through a queue that one thread of the intake, started on first use,
-// sends in order; what is still queued when the intake is destroyed is
-// dropped.
+// the budget and unreadable-request refusals) go to the agent's outbox like
+// every reply (GAgentIPCManager::SendReplyMessage), which only queues: the
+// reader never waits on a recipient, and stays free to read the acks of its
+// own connection.
 //
 // GAgentMessageDataHandler adds the agent's shutdown mode: once a shutdown
 // has begun (a usable "shutdown" request, or any other trigger through
@@ -42,11 +40,7 @@
 // "KVMessageDataHandler".
 
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "CoreErrorCodes.h"
 #include "GIPCReceiver.h"
@@ -99,7 +93,7 @@ public:
     void SetMaxRequestListItems(TUInt32 maxItems) { mMaxRequestListItems.store(maxItems); }
     TUInt32 GetMaxRequestListItems() const { return mMaxRequestListItems.load(); }
 
-    // Queues an answer for the intake's sending thread.
+    // Queues an answer in the agent's outbox.
     virtual void QueueReply(const GKVReplyMessage& reply);
 
     // The log text of an unreadable payload: its length and at most
@@ -109,16 +103,9 @@ public:
 private:
     // True (logged) for a message the intake neither schedules nor answers.
     static bool IsRefusedSender(const GKVMessage& msg);
-    void SendQueuedReplies();
 
     GMutex mIntakeLock;
     std::atomic<TUInt32> mMaxRequestListItems;
-
-    std::mutex mOutboxLock;
-    std::condition_variable mOutboxChanged;
-    std::deque<GKVReplyMessage> mOutbox;
-    bool mOutboxClosing = false;
-    std::thread mOutboxThread;
 };
 
 class GAgentMessageDataHandler : public GKVMessageDataHandler
