@@ -1556,32 +1556,14 @@ private:
     std::set<std::string> FoldersListedOnDisk() const
     {
         std::set<std::string> listed;
-        // Not blocked by a FIFO or a device at the name.
-        const int fd = ::open(mConfFile.GetFullPath().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0)
-            return listed;
+        // The open that reads it takes only a regular file, without waiting
+        // on a FIFO or a device at the name.
         struct stat info;
-        std::string text;
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxFragmentBytes)
-        {
-            text.resize(static_cast<size_t>(info.st_size));
-            size_t done = 0;
-            while (done < text.size())
-            {
-                const ssize_t got = ::pread(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
-                if (got < 0 && errno == EINTR)
-                    continue;
-                if (got <= 0)
-                    break;
-                done += static_cast<size_t>(got);
-            }
-            text.resize(done);
-        }
-        ::close(fd);
         GLibXMLDoc doc;
         GLibXMLNode node;
-        if (text.empty() || GLibXML::ParseString(text, doc) != 0 || doc.GetRootElement(node) != 0 ||
-            !node.VerifyName("fontconfig") || node.ToFirstChild() != 0)
+        if (::stat(mConfFile.GetFullPath().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_size > kMaxFragmentBytes || GLibXML::ParseFile(mConfFile, doc) != 0 ||
+            doc.GetRootElement(node) != 0 || !node.VerifyName("fontconfig") || node.ToFirstChild() != 0)
             return listed;
         std::set<std::string> ours;
         for (EScope scope : {kScope_Temporary, kScope_Permanent})
