@@ -13,6 +13,7 @@
 #include "GCheck.h"
 #include "GIPCReceiver.h"
 #include "GIPCSettings.h"
+#include "GKVAgentReplies.h"
 #include "GCLICommandInterpreter.h"
 #include "GDurableFile.h"
 #include "GErrorCodeRegistry.h"
@@ -307,7 +308,12 @@ TUInt32 GAgentAppController::Shutdown(const GKVMessage* request)
     GTaskManager::GetSharedInstance().Stop();
     if (request != nullptr)
     {
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, ipcMgr.SendOKReply(*request));
+        // Delivered before the receiver closes: a requester that sees its
+        // connection to the agent end before its answer takes the agent
+        // for lost.
+        GKVReplyMessage_Success reply(*request);
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
+                    ipcMgr.SendMessageToRecipient(reply, reply.GetMessageRecipient()));
     }
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, ipcMgr.StopWaitingForMessages());
     notificationData.SetValueForKey(GValue(GetShutdownReason() == kShutdownReason_ChangingVault),
