@@ -178,6 +178,9 @@ private:
 
     void addObservers();
     void removeObservers();
+    // The deletion observer, from the first show until the teardown.
+    void observeDeletions();
+    const void* deletionObserverKey() const { return &mObservingDeletions; }
     void showTemplateError();
     void setControlsVisible(bool visible);
     void callPage(const std::string& name, const std::vector<GDictValue>& arguments = {},
@@ -219,6 +222,7 @@ private:
     bool mCanPrint = false;
     bool mShowInfo = false;
     bool mObserving = false;
+    bool mObservingDeletions = false;
     bool mControlsVisible = false;
     bool mDeallocated = false;
 };
