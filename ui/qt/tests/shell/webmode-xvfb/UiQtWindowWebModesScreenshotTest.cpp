@@ -103,6 +103,20 @@ std::shared_ptr<FontProxy> ListedFace(const TMainWindowItemList& listed, const s
             return font;
     return nullptr;
 }
+
+// A local page whose heading says which it is.
+void WriteLocalPage(const fs::path& file, const char* heading)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file);
+    out << "<!DOCTYPE html><html><body><h1 id=\"head\">" << heading << "</h1></body></html>";
+}
+
+// The heading of the local page the web preview shows ("" for none).
+QString LocalPageHeading(QWebEngineView& page)
+{
+    return WebPreviewQt::RunScript(page, "(document.getElementById('head')||{}).textContent").toString();
+}
 }  // namespace
 
 class UiQtWindowWebModesTest : public UiQtProgramWindowTest
@@ -1063,6 +1077,16 @@ protected:
         ASSERT_TRUE(UiQtTurn([&] { return mPreviews.view->listView()->list().numberOfRows() == TSInt64(files.size()); },
                              20000));
     }
+    // The letterhead opened with DejaVu Sans and Serif in the library;
+    // skipped where they are not installed.
+    void OpenLetterheadWithDejaVu()
+    {
+        const std::vector<std::string> files = {kFaces[0], kFaces[1]};
+        for (const std::string& face : files)
+            if (!fs::exists(face))
+                GTEST_SKIP() << face << " is not installed";
+        OpenLetterhead(files, {"DejaVuSans", "DejaVuSerif"});
+    }
     QWebEngineView& Sheet() { return *mTemplates->webView(); }
     QVariant InPage(const QString& script) { return UiQtRunScript(Sheet(), script); }
     QString CompanyFamily() { return InPage(kCompany + ".style.fontFamily").toString(); }
@@ -1227,12 +1251,8 @@ TEST_F(UiQtWindowLetterheadTest, ATemplateKeepsItsFacesWhateverIsChosenInOtherMo
 // as before.
 TEST_F(UiQtWindowLetterheadTest, TheInfoButtonShowsEachElementsFaceAndSize)
 {
-    const std::vector<std::string> files = {kFaces[0], kFaces[1]};
-    for (const std::string& face : files)
-        if (!fs::exists(face))
-            GTEST_SKIP() << face << " is not installed";
-    OpenLetterhead(files, {"DejaVuSans", "DejaVuSerif"});
-    if (HasFatalFailure())
+    OpenLetterheadWithDejaVu();
+    if (IsSkipped() || HasFatalFailure())
         return;
     PickInList(mFaces["DejaVuSerif"]);
     ASSERT_TRUE(UiQtTurn([&] { return CompanyDrawnIn("DejaVuSerif"); }, 30000)) << CompanyFamily().toStdString();
@@ -1283,18 +1303,12 @@ TEST_F(UiQtWindowWebModesTest, AnAddressTypedAsAPathOpensTheLocalFile)
     WebPreviewQt::PageServer server(closedPort);
     StartInWebPageAt(server.Url("/page.html"));
     ASSERT_FALSE(HasFatalFailure());
-    auto writePage = [](const fs::path& file, const char* heading)
-    {
-        fs::create_directories(file.parent_path());
-        std::ofstream out(file);
-        out << "<!DOCTYPE html><html><body><h1 id=\"head\">" << heading << "</h1></body></html>";
-    };
     const fs::path absolute = fs::path(FmTestMakeTempFolder("typed-path")) / "Pages" / "local page #1.html";
-    writePage(absolute, "Absolute");
+    WriteLocalPage(absolute, "Absolute");
     const char* home = std::getenv("HOME");
     ASSERT_NE(home, nullptr);
     const fs::path inHome = fs::path(home) / "Site" / "index.html";
-    writePage(inHome, "Home");
+    WriteLocalPage(inHome, "Home");
     MakeWindow();
     if (HasFatalFailure())
         return;
@@ -1319,9 +1333,7 @@ TEST_F(UiQtWindowWebModesTest, AnAddressTypedAsAPathOpensTheLocalFile)
         EXPECT_TRUE(UiQtTurn(
             [&]
             {
-                return page.url() == wanted &&
-                       WebPreviewQt::RunScript(page, "(document.getElementById('head')||{}).textContent").toString() ==
-                           heading;
+                return page.url() == wanted && LocalPageHeading(page) == heading;
             },
             30000))
             << "the page shown is " << page.url().toString().toStdString();
@@ -1430,12 +1442,8 @@ TEST_F(UiQtWindowWebModesTest, EachElementsSelectionLineSaysWhatBecameOfItsOwnFa
 // poster restyles its headline.
 TEST_F(UiQtWindowLetterheadTest, OpeningATemplateAppliesNoPickMadeInAnother)
 {
-    const std::vector<std::string> files = {kFaces[0], kFaces[1]};
-    for (const std::string& face : files)
-        if (!fs::exists(face))
-            GTEST_SKIP() << face << " is not installed";
-    OpenLetterhead(files, {"DejaVuSans", "DejaVuSerif"});
-    if (HasFatalFailure())
+    OpenLetterheadWithDejaVu();
+    if (IsSkipped() || HasFatalFailure())
         return;
     BackToPicker();
     ASSERT_FALSE(HasFatalFailure());
@@ -1493,12 +1501,8 @@ TEST_F(UiQtWindowLetterheadTest, OpeningATemplateAppliesNoPickMadeInAnother)
 // face and size, with no toggle; switched off and on they look the same.
 TEST_F(UiQtWindowLetterheadTest, ATemplateOpenedWithInfoOnDrawsItsLinesAtOnce)
 {
-    const std::vector<std::string> files = {kFaces[0], kFaces[1]};
-    for (const std::string& face : files)
-        if (!fs::exists(face))
-            GTEST_SKIP() << face << " is not installed";
-    OpenLetterhead(files, {"DejaVuSans", "DejaVuSerif"});
-    if (HasFatalFailure())
+    OpenLetterheadWithDejaVu();
+    if (IsSkipped() || HasFatalFailure())
         return;
     QPushButton* info = mTemplates->showInfoButton();
     ASSERT_TRUE(info && info->isVisible());
@@ -1545,18 +1549,14 @@ TEST_F(UiQtWindowLetterheadTest, ATemplateOpenedWithInfoOnDrawsItsLinesAtOnce)
 // Type Line view's print on the same printer works after it.
 TEST_F(UiQtWindowLetterheadTest, ATemplatePrintsItsWordsInItsFacesAndThePrinterStaysUsable)
 {
-    const std::vector<std::string> files = {kFaces[0], kFaces[1]};
-    for (const std::string& face : files)
-        if (!fs::exists(face))
-            GTEST_SKIP() << face << " is not installed";
     for (const char* tool : {"/usr/bin/pdftotext", "/usr/bin/pdffonts"})
         if (::access(tool, X_OK) != 0)
             GTEST_SKIP() << tool << " is not installed";
+    OpenLetterheadWithDejaVu();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     QPrinter& printer = ShellApplication::sharedPrinter();
     printer.setOutputFormat(QPrinter::PdfFormat);
-    OpenLetterhead(files, {"DejaVuSans", "DejaVuSerif"});
-    if (HasFatalFailure())
-        return;
     PickInList(mFaces["DejaVuSerif"]);
     ASSERT_TRUE(UiQtTurn([&] { return CompanyDrawnIn("DejaVuSerif"); }, 30000)) << CompanyFamily().toStdString();
     QTest::mouseClick(mTemplates->showInfoButton(), Qt::LeftButton);
@@ -1607,14 +1607,12 @@ TEST_F(UiQtWindowWebModesTest, AFileChosenInThePanelOpensWhateverItsNameHolds)
     ASSERT_FALSE(HasFatalFailure());
     const fs::path folder = fs::path(FmTestMakeTempFolder("chosen")) / "100% sure";
     const fs::path file = folder / "a#b?c.html";
-    fs::create_directories(folder);
-    std::ofstream(file) << "<!DOCTYPE html><html><body><h1 id=\"head\">Chosen in the panel</h1></body></html>";
+    WriteLocalPage(file, "Chosen in the panel");
     MakeWindow();
     if (HasFatalFailure())
         return;
     WebPreviewView* web = EnterWebPage();
     ASSERT_NE(web, nullptr);
-    QWebEngineView& page = *web->webView();
 
     // The panel runs modally: it is answered from the event loop it turns.
     bool answered = false;
@@ -1645,13 +1643,8 @@ TEST_F(UiQtWindowWebModesTest, AFileChosenInThePanelOpensWhateverItsNameHolds)
     emit box->activated(0);
     EXPECT_TRUE(answered) << "no open panel came";
     const QUrl wanted = QUrl::fromLocalFile(QString::fromStdString(file.string()));
-    EXPECT_TRUE(UiQtTurn(
-        [&]
-        {
-            return WebPreviewQt::RunScript(page, "(document.getElementById('head')||{}).textContent").toString() ==
-                   "Chosen in the panel";
-        },
-        30000))
+    QWebEngineView& page = *web->webView();
+    EXPECT_TRUE(UiQtTurn([&] { return LocalPageHeading(page) == "Chosen in the panel"; }, 30000))
         << "the page shown is " << page.url().toString().toStdString();
     EXPECT_EQ(wanted, page.url());
     for (const QMessageBox* alert : mWindow->findChildren<QMessageBox*>())
