@@ -16,7 +16,10 @@
 // (element id to entry; the current map is the remembered one, the same
 // object), the selected element and the two colours. Every entry with a
 // font holds one pasteboard hold on that font's preview activation, given
-// back when the entry's font is replaced or deleted.
+// back when the entry's font is replaced or deleted. A pick belongs to the
+// element selected when it is made, in the template then shown: opening or
+// reopening a template applies none. Deletions are followed from the first
+// show on, also while another mode shows, so no map keeps a deleted face.
 //
 // A template whose description cannot be had, or has no file name, shows
 // the template alert and changes nothing: the file name is checked before

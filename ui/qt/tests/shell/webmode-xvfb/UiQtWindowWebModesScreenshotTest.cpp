@@ -3,11 +3,14 @@
 // faces in the sandboxed vault and a page server on 127.0.0.1 (every other
 // host name unresolved): text mode, then the web-page preview (the page
 // loads, a face picked in the lists styles the page's selection through its
-// FontFace, the page prints to PDF on the printer given), then the sample
-// templates (a template picked in the picker shows the face on its
-// selected element and prints), then text mode again with the previews
-// back in their place. The program's end ends both controllers with the
-// window controller's. Pictures in build/ui/screenshots/web/.
+// FontFace, the page prints through the print dialog to PDF on the printer
+// given), then the sample templates (a template picked in the picker shows
+// the face on its selected element and prints), then text mode again with
+// the previews back in their place. The program's end ends both
+// controllers with the window controller's. The tests after it each take
+// one behaviour: templates opened after a pick, Info lines, a template's
+// print read back with pdftotext and pdffonts, typed and chosen local
+// files. Pictures in build/ui/screenshots/web/.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
