@@ -564,6 +564,26 @@
         <translation>Print…</translation>
     </message>
     <message>
+        <source>WebPagePrintFailed</source>
+        <translation>The page was not printed.</translation>
+    </message>
+    <message>
+        <source>WebPagePrintFailedFormat</source>
+        <translation>Printing to {0} did not succeed. Check that its folder can be written or that the printer is on, then print again.</translation>
+    </message>
+    <message>
+        <source>WebPagePrintBusy</source>
+        <translation>Another print is still running. Print again when it has ended.</translation>
+    </message>
+    <message>
+        <source>WebPagePrintNoPrinter</source>
+        <translation>No printer is set up here. Choose Print to File in the print dialog, or set up a printer, then print again.</translation>
+    </message>
+    <message>
+        <source>WebPagePrintNoFile</source>
+        <translation>Print to File needs a file name. Choose one in the print dialog, then print again.</translation>
+    </message>
+    <message>
         <source>PasteboardSaveAsSet</source>
         <translation>Save Fonts as Set</translation>
     </message>

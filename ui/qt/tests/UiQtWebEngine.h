@@ -3,12 +3,14 @@
 // Qt WebEngine in a test: the application on an X server of its own with
 // the engine's settings for this machine (no sandbox as root, GPU off, every
 // name but 127.0.0.1 unresolved so only a loopback server is reachable),
-// turning the event loop until a condition holds, and scripts run in a page.
+// turning the event loop until a condition holds, scripts run in a page and
+// the print dialog a page's print opens, accepted as its OK button does.
 
 #include <functional>
 #include <string>
 
 #include <QApplication>
+#include <QPrintDialog>
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -55,4 +57,23 @@ inline QVariant UiQtRunScript(QWebEngineView& view, const QString& script, quint
                                });
     UiQtTurn([&] { return answered; });
     return result;
+}
+
+// The print dialog a print opened (window-modal, so the event loop turns),
+// accepted with the printer as it is set; false when none came in time.
+inline bool UiQtAcceptPrintDialog(int timeoutMs = 20000)
+{
+    QPrintDialog* dialog = nullptr;
+    const bool shown = UiQtTurn(
+        [&]
+        {
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* print = qobject_cast<QPrintDialog*>(widget); print && print->isVisible())
+                    dialog = print;
+            return dialog != nullptr;
+        },
+        timeoutMs);
+    if (shown)
+        dialog->accept();
+    return shown;
 }

@@ -8,5 +8,8 @@
   window.__pasteboardChannelStarted = true;
   new QWebChannel(qt.webChannelTransport, function (channel) {
     window.PasteboardController = channel.objects.PasteboardController;
+    // What the page asked of the view before it was there (the Info lines).
+    if (typeof window.pasteboardControllerReady === "function")
+      window.pasteboardControllerReady();
   });
 })();

@@ -24,7 +24,8 @@ public:
     virtual void changeFontSizeIndicator(TSInt32 size) = 0;
     // The font of that database id, or null.
     virtual std::shared_ptr<FontProxy> fontProxyFromFontID(TUInt32 fontID) = 0;
-    // Files only, one chosen: its path, or nullopt when cancelled.
+    // Files only, one chosen: its file URL, every character its name holds
+    // escaped (a "#" or "?" is part of the name), or nullopt when cancelled.
     virtual std::optional<std::string> runOpenPanel() = 0;
     // The main window's handle: the window of sheets.
     virtual void* window() = 0;

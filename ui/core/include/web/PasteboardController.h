@@ -16,7 +16,10 @@
 // (element id to entry; the current map is the remembered one, the same
 // object), the selected element and the two colours. Every entry with a
 // font holds one pasteboard hold on that font's preview activation, given
-// back when the entry's font is replaced or deleted.
+// back when the entry's font is replaced or deleted. A pick belongs to the
+// element selected when it is made, in the template then shown: opening or
+// reopening a template applies none. Deletions are followed from the first
+// show on, also while another mode shows, so no map keeps a deleted face.
 //
 // A template whose description cannot be had, or has no file name, shows
 // the template alert and changes nothing: the file name is checked before
@@ -178,6 +181,9 @@ private:
 
     void addObservers();
     void removeObservers();
+    // The deletion observer, from the first show until the teardown.
+    void observeDeletions();
+    const void* deletionObserverKey() const { return &mObservingDeletions; }
     void showTemplateError();
     void setControlsVisible(bool visible);
     void callPage(const std::string& name, const std::vector<GDictValue>& arguments = {},
@@ -219,6 +225,7 @@ private:
     bool mCanPrint = false;
     bool mShowInfo = false;
     bool mObserving = false;
+    bool mObservingDeletions = false;
     bool mControlsVisible = false;
     bool mDeallocated = false;
 };

@@ -356,7 +356,9 @@ void PreviewConfigController::setCurrentPreviewMode(TSInt32 mode)
     mHost.setPreviewModeOfAgent(mode);
     Post(kPreviewModeChangedNotification, ModeAndText(), mHost.notificationSender());
     const bool web = modeIsWebPreview(mode);
-    mView.setWebButtonsHidden(!web);
+    // Deselect All and Select Body act on a web page's selection: the
+    // templates select one element of their own.
+    mView.setWebButtonsHidden(mode != kPreviewMode_WebPage);
     if (!web)
         restoreColors();
     updateRestoreDefaultsButtonVisibility();

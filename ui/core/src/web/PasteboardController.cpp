@@ -60,6 +60,9 @@ void PasteboardController::prepareToBeDeallocated()
         return;
     mDeallocated = true;
     removeObservers();
+    if (mObservingDeletions)
+        GNotificationCenter::Default().RemoveObserver(deletionObserverKey());
+    mObservingDeletions = false;
     if (mView)
         mView->setScriptObjectInstalled(false);
     if (const auto main = GMainThread::GetShared())
@@ -116,8 +119,24 @@ void PasteboardController::addObservers()
                        forward(&PasteboardController::fontsSelectedNotificationHandler));
     center.AddObserver(this, kPreviewTextSizeChangedNotification, nullptr,
                        forward(&PasteboardController::previewSizeChangedNotificationHandler));
-    center.AddObserver(this, PreviewActivationManager::kNotification_FontsDeleted, nullptr,
-                       forward(&PasteboardController::fontsDeleted));
+}
+
+void PasteboardController::observeDeletions()
+{
+    if (mObservingDeletions || mDeallocated)
+        return;
+    mObservingDeletions = true;
+    // Under a key of its own: the other observers pause and stop with the
+    // mode, this one lasts, so that a face deleted while another mode shows
+    // leaves every map at once.
+    const std::weak_ptr<PasteboardController> weak = weak_from_this();
+    GNotificationCenter::Default().AddObserver(deletionObserverKey(), PreviewActivationManager::kNotification_FontsDeleted,
+                                               nullptr,
+                                               [weak](const GNotification& notification)
+                                               {
+                                                   if (const auto self = weak.lock())
+                                                       self->fontsDeleted(notification);
+                                               });
 }
 
 void PasteboardController::removeObservers()
@@ -152,6 +171,7 @@ void PasteboardController::showWithMode(TSInt32 mode)
     if (mHost)
         mHost->cancelOperation();
     addObservers();
+    observeDeletions();
     mActiveFontProxiesMade = true;
     mView->setScriptObjectInstalled(true);
     if (mTemplateIdentifier)
@@ -201,6 +221,7 @@ void PasteboardController::loadPicker()
         mFontInfoByIdentifierByTemplate[*mTemplateIdentifier] = mFontInfoByIdentifier;
     mFontInfoByIdentifier.reset();
     mTemplateIdentifier.reset();
+    mCurrentAppliedFontInfo = SAppliedFontInfo();
     mView->loadURL("file://" + GStringUtils::EscapeURL(*picker, false));
     mView->setFontNoteText(std::string());
     mView->setSelectATemplateFieldVisible(true);
@@ -238,6 +259,10 @@ void PasteboardController::templateClicked(const std::string& identifier)
     }
 
     mTemplateIdentifier = identifier;
+    // A pick belongs to the element selected when it was made, in the
+    // template then shown: none reaches a template opened after it, nor
+    // does an activation of it that ends later.
+    mCurrentAppliedFontInfo = SAppliedFontInfo();
     TFontMapPtr& remembered = mFontInfoByIdentifierByTemplate[identifier];
     if (!remembered)
         remembered = std::make_shared<TFontMap>();
@@ -330,19 +355,11 @@ void PasteboardController::webViewDidFinishLoad()
         const TFontMap entries = *mFontInfoByIdentifier;
         for (const auto& [identifier, entry] : entries)
         {
-            // A font picked before any size was known comes back too.
-            if (entry.fontSize || entry.font)
-                webSubstituteFont(entry.font, entry.font ? entry.font->familyName() : std::string(), entry.fontSize,
-                                  identifier);
+            // A font picked before any size was known comes back too, and
+            // an entry whose face was deleted comes back in the fallback.
+            webSubstituteFont(entry.font, entry.font ? entry.font->familyName() : std::string(), entry.fontSize,
+                              identifier);
         }
-    }
-    // A template that opens on an element without a font of its own shows
-    // the face picked last; a pick still activating lands there when ready.
-    if (mTemplateIdentifier && mSelectedIdentifier && mFontInfoByIdentifier &&
-        mFontInfoByIdentifier->count(*mSelectedIdentifier) == 0 && mCurrentAppliedFontInfo.font)
-    {
-        mCurrentAppliedFontInfo.identifier = *mSelectedIdentifier;
-        webSubstituteCurrentFont();
     }
     std::vector<GDictValue> labels;
     for (const char* key : {"Font:", "Type:", "Foundry:", "Class:", "Family:", "Version:"})

@@ -455,7 +455,10 @@ void PasteboardController::fontsDeleted(const GNotification& notification)
         const TUInt32 fontID = idValue.GetUInt32();
         if (mCurrentAppliedFontInfo.font && mCurrentAppliedFontInfo.font->coreAgentID() == fontID)
             mCurrentAppliedFontInfo = SAppliedFontInfo();
-        if (mFontInfoByIdentifier)
+        // The page shown falls back at once; a page not shown (another mode
+        // is) falls back when it is shown again, as a remembered one does.
+        const bool shown = mObserving && mFontInfoByIdentifier;
+        if (shown)
         {
             const TFontMap entries = *mFontInfoByIdentifier;
             for (const auto& [identifier, entry] : entries)
@@ -466,7 +469,7 @@ void PasteboardController::fontsDeleted(const GNotification& notification)
         }
         for (auto& [templateID, map] : mFontInfoByIdentifierByTemplate)
         {
-            if (!map || map == mFontInfoByIdentifier)
+            if (!map || (shown && map == mFontInfoByIdentifier))
                 continue;
             for (auto& [identifier, entry] : *map)
             {
@@ -474,6 +477,7 @@ void PasteboardController::fontsDeleted(const GNotification& notification)
                 {
                     const std::shared_ptr<FontProxy> font = entry.font;
                     entry.font.reset();
+                    entry.note.clear();
                     releaseHold(font);
                 }
             }

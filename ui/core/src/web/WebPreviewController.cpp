@@ -305,10 +305,12 @@ void WebPreviewController::loadURL(const std::string& text)
         newURLSelected(text);
         return;
     }
-    const std::optional<std::string> path = mHost ? mHost->runOpenPanel() : std::nullopt;
-    if (!path || path->empty())
+    // The panel's URL as it is: a path glued to "file://" would read a "#"
+    // in the file's name as a fragment.
+    const std::optional<std::string> chosen = mHost ? mHost->runOpenPanel() : std::nullopt;
+    if (!chosen || chosen->empty())
         return;
-    const std::string url = StringUtils::stringWithFormat("file://%@", {*path});
+    const std::string url = *chosen;
     if (mView)
         mView->setURLBoxText(url);
     newURLSelected(url);

@@ -339,7 +339,8 @@ TEST_F(PreviewConfigControllerTest, TextAndWebModesSaveAndRestoreTheSplitAndQuer
     EXPECT_EQ(mView.placements.size(), placements);
     EXPECT_TRUE(mPane.sizeHidden);
     EXPECT_FALSE(mPane.colorHidden);
-    EXPECT_FALSE(mView.webButtonsHidden);
+    // The web page's selection buttons do nothing in the templates.
+    EXPECT_TRUE(mView.webButtonsHidden);
 
     // Web → text: the web split is saved, the overrides go, the collapsed
     // panes come back as saved.

@@ -401,28 +401,79 @@ TEST_F(PasteboardControllerTest, APickBeforeAnySizeIsKnownKeepsThePagesSizeAndCo
     EXPECT_TRUE(Held(7));
 }
 
-TEST_F(PasteboardControllerTest, AFacePickedOnThePickerShowsOnTheElementATemplateOpensOn)
+// A pick made on the picker or in one template, then templates opened,
+// reopened and returned to: each is drawn as it was left (none of their
+// elements has a face of its own, as the one each opens on); the pick stays
+// on the element it was made for, in its template, with one hold.
+TEST_F(PasteboardControllerTest, APickAppliesOnlyToTheElementSelectedInTheTemplateShown)
 {
-    const auto face = MakeFont(7, "Garamond-Italic", "Garamond Italic");
+    const auto garamond = MakeFont(7, "Garamond-Italic", "Garamond Italic");
+    const auto faceOf = [this](const char* templateID, const char* element) -> TUInt32
+    {
+        const auto map = mController->rememberedFontMap(templateID);
+        const auto entry = map ? map->find(element) : PasteboardController::TFontMap::iterator();
+        return map && entry != map->end() && entry->second.font ? entry->second.font->coreAgentID() : 0;
+    };
     mController->showWithMode(PasteboardController::kPreviewMode_Templates);
-    Pick(face);
-    ASSERT_TRUE(mController->currentAppliedFontInfo().font);
-    EXPECT_EQ(7u, mController->currentAppliedFontInfo().font->coreAgentID());
+    Pick(garamond);
     EXPECT_TRUE(mView.Named("applyFontToIdentifier").empty());
-    mController->templateClicked("poster");
-    mController->webViewDidFinishLoad();
-    EXPECT_EQ("DejaVuSans|DejaVuSansCorvanta", LastApplied("headline"));
-    ASSERT_TRUE(mController->fontInfoByIdentifier()->count("headline"));
+
+    struct SStep
+    {
+        const char* name;
+        std::function<void()> open;
+        const char* shown;  // the template then shown
+    };
+    const SStep steps[] = {
+        {"the poster after a pick on the picker", [this] { mController->templateClicked("poster"); }, "poster"},
+        {"the letter", [this] { mController->templateClicked("letter"); }, "letter"},
+        {"the poster after a pick in the letter",
+         [&]
+         {
+             // On the element the letter opened on, which has no face of its own.
+             Pick(garamond);
+             ASSERT_EQ(7u, faceOf("letter", "company"));
+             mController->returnToPicker();
+             mController->webViewDidFinishLoad();
+             mController->templateClicked("poster");
+         },
+         "poster"},
+        {"the poster reopened", [this] { mController->templateClicked("poster"); }, "poster"},
+        {"the letter again", [this] { mController->templateClicked("letter"); }, "letter"},
+        {"the mode left and entered again",
+         [this]
+         {
+             mController->showWithMode(1);
+             mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+         },
+         "letter"},
+    };
+    for (const SStep& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        step.open();
+        mView.calls.clear();
+        mController->webViewDidFinishLoad();
+        EXPECT_FALSE(mController->currentAppliedFontInfo().font) << "a pick outlived its template";
+        const bool letter = std::string(step.shown) == "letter" && faceOf("letter", "company") != 0;
+        // The letter's company line comes back in the pick; nothing else is set.
+        EXPECT_EQ(letter ? "DejaVuSans|DejaVuSansCorvanta" : "", LastApplied("company"));
+        EXPECT_EQ(letter ? 1u : 0u, mView.Named("applyFontToIdentifier").size());
+        EXPECT_EQ(0u, faceOf("poster", "headline"));
+        EXPECT_EQ(0u, faceOf("letter", "body"));
+    }
+    EXPECT_EQ(7u, faceOf("letter", "company"));
     EXPECT_TRUE(Held(7));
-    // Left and opened again: the element keeps its own font, the page
-    // is not told twice.
-    mController->returnToPicker();
-    Pick(MakeFont(8, "Other"));
-    mView.calls.clear();
+
+    // The control: a face picked in the template shown restyles its
+    // selected element there.
     mController->templateClicked("poster");
     mController->webViewDidFinishLoad();
-    EXPECT_EQ(1u, mView.Named("applyFontToIdentifier").size());
-    EXPECT_EQ(7u, mController->fontInfoByIdentifier()->at("headline").font->coreAgentID());
+    mView.calls.clear();
+    Pick(MakeFont(8, "Other"));
+    EXPECT_EQ("DejaVuSans|DejaVuSansCorvanta", LastApplied("headline"));
+    EXPECT_EQ(8u, faceOf("poster", "headline"));
+    EXPECT_EQ(7u, faceOf("letter", "company"));
 }
 
 // Faces chosen while another mode shows (a row of the text previews, a tile
@@ -719,20 +770,39 @@ TEST_F(PasteboardControllerTest, DeletedFontsFallBackHereAndInRememberedTemplate
     EXPECT_FALSE(mController->currentAppliedFontInfo().font);
 }
 
-TEST_F(PasteboardControllerTest, AFontDeletedInAnotherModeStaysInTheMaps)
+// A face deleted while another mode shows leaves the maps at once: its
+// template, shown again, draws its element in the fallback at the entry's
+// size and describes it by the page's own font, not the deleted face.
+TEST_F(PasteboardControllerTest, AFontDeletedInAnotherModeFallsBackWhenItsTemplateIsShownAgain)
 {
     mController->showWithMode(PasteboardController::kPreviewMode_Templates);
     mController->templateClicked("letter");
     Click("body");
     Size(20);
     Pick(MakeFont(5, "Five"));
+    ASSERT_TRUE(Held(5));
     mController->showWithMode(0);
+    mView.calls.clear();
     Delete({5});
-    ASSERT_TRUE(mController->fontInfoByIdentifier()->at("body").font);
+    // The page not shown is not told; the hold goes back at once.
+    EXPECT_TRUE(mView.Named("applyFontToIdentifier").empty());
+    ASSERT_TRUE(mController->fontInfoByIdentifier()->count("body"));
+    EXPECT_FALSE(mController->fontInfoByIdentifier()->at("body").font);
+    EXPECT_EQ(20.0, *mController->fontInfoByIdentifier()->at("body").fontSize);
+    EXPECT_FALSE(Held(5));
+
     mController->showWithMode(PasteboardController::kPreviewMode_Templates);
     mView.calls.clear();
     mController->webViewDidFinishLoad();
-    EXPECT_EQ("DejaVuSans|DejaVuSansCorvanta", LastApplied("body"));
+    std::string postScriptName, family;
+    ASSERT_TRUE(PasteboardController::fallbackFont(20, postScriptName, family));
+    EXPECT_EQ(PasteboardController::escapePostScriptName(postScriptName) + "|" +
+                  PasteboardController::pageFamilyName("", family),
+              LastApplied("body"));
+    std::string description;
+    mController->fontDescriptionForIdentifier("body", [&](std::string text) { description = text; });
+    mMainThread->RunPending();
+    EXPECT_EQ("Nimbus Roman (Default), 20pt", description);
 }
 
 TEST_F(PasteboardControllerTest, FontDescriptionsAnswerAfterThePage)

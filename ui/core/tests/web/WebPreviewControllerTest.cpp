@@ -346,12 +346,15 @@ TEST_F(WebPreviewControllerTest, BrowsingForAFileLoadsItAndCancellingChangesNoth
     EXPECT_EQ(history, mController->navigationHistory());
     EXPECT_EQ(recent, mController->getRecentURLs());
 
-    mHost.panelAnswer = "/tmp/my page.html";
+    // The panel's URL loads as it came: its escapes stay, nothing after
+    // the escaped "#" becomes a fragment.
+    const std::string chosen = "file:///tmp/100%25%20sure/a%23b%3Fc.html";
+    mHost.panelAnswer = chosen;
     mController->comboBoxSelectionChanged(0);
     mMainThread->RunPending();
-    EXPECT_EQ("file:///tmp/my page.html", mView.loads.back());
-    EXPECT_EQ("file:///tmp/my page.html", mView.urlBox);
-    EXPECT_EQ("file:///tmp/my page.html", mController->getRecentURLs().front());
+    EXPECT_EQ(chosen, mView.loads.back());
+    EXPECT_EQ(chosen, mView.urlBox);
+    EXPECT_EQ(chosen, mController->getRecentURLs().front());
 }
 
 TEST_F(WebPreviewControllerTest, BackAndForwardMoveTheCursorAndANewPageDropsTheForwardEntries)

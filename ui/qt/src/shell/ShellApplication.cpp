@@ -39,6 +39,7 @@
 #include "OperationQueue.h"
 #include "OrchidraErrors.h"
 #include "PluginInstaller.h"
+#include "ProgramWords.h"
 #include "GTeardownTable.h"
 #include "PreviewSystemFont.h"
 #include "ShellFontDropTarget.h"
@@ -365,17 +366,14 @@ int ShellApplication::run(int argc, char** argv)
 {
     if (GProgramUsage::AsksForHelp(argc, argv))
         return GProgramUsage::WriteHelp(kUsage);
+    // Refused before the application: it opens the display and its GL
+    // contexts write the shader cache, and without a display it aborts.
+    if (const ProgramWords::SWords words = ProgramWords::Read(argc, argv); words.refused)
+        return GProgramUsage::Refuse("TressoryLumera does not take '" + *words.refused + "'.", kUsage);
     // The web views (inspiration, web previews, sample templates) share the
     // application's GL contexts; WebEngine needs this before the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
-    // Qt has taken its own options out of the words: any other word with a
-    // dash is none of the program's, and it is refused before the crash
-    // reports' folder and the preferences are made.
-    const QStringList words = QApplication::arguments();
-    for (int i = 1; i < words.size(); ++i)
-        if (words[i].startsWith('-'))
-            return GProgramUsage::Refuse("TressoryLumera does not take '" + words[i].toStdString() + "'.", kUsage);
     GCrashReportWriter::SSettings crashSettings;
     crashSettings.program = "TressoryLumera";
     (void)GCrashReportWriter::Install(crashSettings);

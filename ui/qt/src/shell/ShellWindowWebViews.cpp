@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -129,7 +130,8 @@ public:
         const QStringList files = FilePanels::deprecatedFilenames(*panel);
         if (files.isEmpty())
             return std::nullopt;
-        return files.first().toStdString();
+        // Every reserved character escaped: a "#" or "?" is part of the name.
+        return QUrl::fromLocalFile(files.first()).toString(QUrl::FullyEncoded).toStdString();
     }
     void* window() override { return mWindow.SheetWindow(); }
     const void* previewConfigSender() override { return mWindow.Window().get(); }

@@ -7,7 +7,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
-#include <QPrinter>
 #include <QPromise>
 #include <QPushButton>
 #include <QToolButton>
@@ -27,6 +26,7 @@
 #include "GLocalizedStrings.h"
 #include "GSfntFaceBytes.h"
 #include "PasteboardController.h"
+#include "WebPagePrint.h"
 #include "WebPageScripts.h"
 
 namespace
@@ -148,7 +148,8 @@ PasteboardWebView::PasteboardWebView(QWidget* parent) : QWidget(parent)
                     controller->webViewDidFinishLoad();
                 emit pageLoaded(ok);
             });
-    connect(mWebView, &QWebEngineView::printFinished, this, [this](bool ok) { emit printed(ok); });
+    mPrint = new WebPagePrint(mWebView);
+    connect(mPrint, &WebPagePrint::finished, this, [this](bool ok) { emit printed(ok); });
     connect(back, &QPushButton::clicked, this,
             [this]
             {
@@ -359,13 +360,12 @@ void PasteboardWebView::setFontNoteText(const std::string& text)
     mFontNote->setVisible(!text.empty());
 }
 
+void PasteboardWebView::setPrinter(QPrinter* printer)
+{
+    mPrint->setPrinter(printer);
+}
+
 void PasteboardWebView::printPage(const std::string& jobTitle)
 {
-    if (!mPrinter)
-        return;
-    // Zero margins and fit to width; as the shared printer's settings they
-    // stay for later prints.
-    mPrinter->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-    mPrinter->setDocName(Text(jobTitle));
-    mWebView->print(mPrinter);
+    mPrint->run(Text(jobTitle));
 }

@@ -12,8 +12,8 @@
 // page first (a font description) come back as futures.
 //
 // Fonts reach the page as FontFace objects made from the activated face's
-// file, under the page family name. Printing goes through the view's print
-// on the application's shared printer. Main thread only.
+// file, under the page family name. Printing (WebPagePrint) opens the print
+// dialog on the application's shared printer. Main thread only.
 
 #include <functional>
 #include <memory>
@@ -36,6 +36,7 @@ class QPushButton;
 class QToolButton;
 class QWebChannel;
 class QWebEngineView;
+class WebPagePrint;
 
 // The object the page calls as window.PasteboardController.
 class PasteboardScriptObject : public QObject
@@ -70,7 +71,7 @@ public:
     void setController(const std::shared_ptr<PasteboardController>& controller);
     void setFontFileLookup(FFontFile lookup) { mFontFile = std::move(lookup); }
     // The application's shared printer, set up by the controller's caller.
-    void setPrinter(QPrinter* printer) { mPrinter = printer; }
+    void setPrinter(QPrinter* printer);
 
     QWebEngineView* webView() const { return mWebView; }
     QMenu* actionsMenu() const { return mActionsMenu; }
@@ -124,7 +125,7 @@ private:
     QMenu* mActionsMenu = nullptr;
     QAction* mPrintAction = nullptr;
     QAction* mSaveAsSetAction = nullptr;
-    QPrinter* mPrinter = nullptr;
+    WebPagePrint* mPrint = nullptr;
     FFontFile mFontFile;
     // Faces of collections written out alone, for the page's FontFace.
     GScopedAutoTempFolder mSplitFaces;

@@ -24,6 +24,7 @@
 
 #include "FontFeed.h"
 #include "MainWindowSmallViews.h"
+#include "WebPagePrint.h"
 #include "WebPageScripts.h"
 #include "WebPreviewController.h"
 #include "WebPreviewScriptBridge.h"
@@ -165,7 +166,8 @@ WebPreviewView::WebPreviewView(QWidget* parent) : QWidget(parent)
                     controller->pageLoadProgress(percent);
             });
     connect(mPage, &QWebEnginePage::scrollPositionChanged, this, &WebPreviewView::pageScrolled);
-    connect(mWebView, &QWebEngineView::printFinished, this, [this](bool ok) { emit printed(ok); });
+    mPrint = new WebPagePrint(mWebView);
+    connect(mPrint, &WebPagePrint::finished, this, [this](bool ok) { emit printed(ok); });
     mDownloadConnection =
         connect(mPage->profile(), &QWebEngineProfile::downloadRequested, this, &WebPreviewView::downloadRequested);
     mFocusConnection = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
@@ -430,11 +432,12 @@ void WebPreviewView::hideLinkTip()
     QToolTip::hideText();
 }
 
+void WebPreviewView::setPrinter(QPrinter* printer)
+{
+    mPrint->setPrinter(printer);
+}
+
 void WebPreviewView::printPage(const std::string& jobTitle)
 {
-    if (!mPrinter)
-        return;
-    mPrinter->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-    mPrinter->setDocName(Text(jobTitle));
-    mWebView->print(mPrinter);
+    mPrint->run(Text(jobTitle));
 }

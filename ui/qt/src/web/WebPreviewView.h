@@ -29,6 +29,7 @@
 class FontFeed;
 class QComboBox;
 class QPrinter;
+class WebPagePrint;
 class QToolButton;
 class QWebChannel;
 class QWebEngineDownloadRequest;
@@ -53,7 +54,7 @@ public:
     // The activated face's file of an activation token, for the font feed.
     void setFaceFileLookup(std::function<std::string(TUInt64)> lookup);
     // The application's shared printer.
-    void setPrinter(QPrinter* printer) { mPrinter = printer; }
+    void setPrinter(QPrinter* printer);
 
     QWebEngineView* webView() const { return mWebView; }
     QComboBox* urlComboBox() const { return mURLBox; }
@@ -122,7 +123,7 @@ private:
     WebPreviewScriptBridge* mBridge = nullptr;
     FontFeed* mFeed = nullptr;
     SelectionBoxView* mOverlayView = nullptr;
-    QPrinter* mPrinter = nullptr;
+    WebPagePrint* mPrint = nullptr;
     // Our own load was asked for and its navigation request has not come.
     bool mOwnLoadPending = false;
     QMetaObject::Connection mFocusConnection;

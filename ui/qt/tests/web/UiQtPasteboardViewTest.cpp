@@ -10,8 +10,10 @@
 #include <cstdio>
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
 #include <QWebEnginePage>
 
@@ -84,19 +86,24 @@ TEST_F(UiQtPasteboardViewTest, APickedTemplateIsStyledDescribedAndPrinted)
         }));
     EXPECT_EQ("DejaVu Serif, 36pt", description.toStdString());
 
-    // Print: header and sections in the page, then the PDF of it.
+    // Print: header and sections in the page, then the dialog, then the PDF
+    // of it on the printer given.
+    const QString pdf = QDir(QString(FM_UI_SCREENSHOTS) + "/web").filePath("letterhead.pdf");
+    QFile::remove(pdf);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    mView->setPrinter(&printer);
+    bool written = false;
+    QObject::connect(mView.get(), &PasteboardWebView::printed, [&](bool ok) { written = ok; });
     mController->print();
     ASSERT_TRUE(UiQtTurn(
         [&] {
             return UiQtRunScript(*mView->webView(), "document.querySelectorAll('#print-page section').length")
                        .toInt() == 5;
         }));
-    const QString pdf = QDir(QString(FM_UI_SCREENSHOTS) + "/web").filePath("letterhead.pdf");
-    bool written = false;
-    QObject::connect(mView->webView()->page(), &QWebEnginePage::pdfPrintingFinished,
-                     [&](const QString&, bool ok) { written = ok; });
-    mView->webView()->page()->printToPdf(pdf);
-    ASSERT_TRUE(UiQtTurn([&] { return written; }));
+    ASSERT_TRUE(UiQtAcceptPrintDialog());
+    ASSERT_TRUE(UiQtTurn([&] { return written; }, 30000));
     const std::string command = "pdftotext '" + pdf.toStdString() + "' -";
     std::string text;
     if (FILE* pipe = ::popen(command.c_str(), "r"))

@@ -181,9 +181,6 @@ TEST_F(UiQtWebPreviewXvfbTest, ThePagePrintsToPDFWithZeroMargins)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString file = folder.filePath("page.pdf");
-    // The engine's pages reach the printer as pictures at its resolution: at
-    // 1200 dpi that is some 6 processor seconds a page, which a loaded machine
-    // stretched past the wait. The margins do not depend on it.
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);
@@ -199,6 +196,7 @@ TEST_F(UiQtWebPreviewXvfbTest, ThePagePrintsToPDFWithZeroMargins)
                      });
     RunScript(*mView->webView(), "document.getElementById('para').click()");
     mController->print();
+    ASSERT_TRUE(UiQtAcceptPrintDialog());
     ASSERT_TRUE(UiQtTurn([&] { return done; }, 30000));
     EXPECT_TRUE(ok);
     EXPECT_EQ(QMarginsF(0, 0, 0, 0), printer.pageLayout().margins(QPageLayout::Point));
@@ -207,8 +205,7 @@ TEST_F(UiQtWebPreviewXvfbTest, ThePagePrintsToPDFWithZeroMargins)
     EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
     // The selection was cleared before printing.
     EXPECT_EQ(0, RunScript(*mView->webView(), "window.__webPreviewEngine.selection().length").toInt());
-    // The engine's pages reach the printer as pictures: at least one page,
-    // with something drawn on it.
+    // At least one page, with something on it.
     QProcess info;
     info.start("pdfinfo", {file});
     if (info.waitForFinished(20000))

@@ -93,9 +93,12 @@
     return line;
   }
   function describe(id) {
-    var line = infoLine(id);
     var view = controller();
-    if (!line || !view) return;
+    // Until the channel to the view is up there is nothing to say: the
+    // lines are made and filled once it is (pasteboardControllerReady).
+    if (!view) return;
+    var line = infoLine(id);
+    if (!line) return;
     var asked = (line.__asked = (line.__asked || 0) + 1);
     view.elementNameForIdentifier(id, function (name) {
       view.fontDescriptionForIdentifier(id, function (description) {
@@ -108,6 +111,9 @@
   function describeAll() {
     if (showInfo) selectable.forEach(describe);
   }
+  // Called by the injected script once window.PasteboardController is set:
+  // a page opened with Info on asked before the view could answer.
+  window.pasteboardControllerReady = function () { describeAll(); };
   window.setShowInfo = function (on) {
     showInfo = !!on;
     document.documentElement.classList.toggle("show-info", showInfo);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -157,3 +158,46 @@ TEST_F(ShellProcessTest, AStartAFolderOrFileStopsNamesItInItsAlertAndQuits)
 }
 
 }  // namespace
+
+namespace
+{
+// Every path below the folder, files and folders alike; "" entries for none.
+std::set<std::string> PathsUnder(const std::string& folder)
+{
+    std::set<std::string> paths;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+         !error && it != end; it.increment(error))
+        paths.insert(it->path().string());
+    return paths;
+}
+}  // namespace
+
+// A word the program does not take, with a display and without one: the
+// refusal on stderr and status 2, and nothing made in the home (no
+// preferences, no crash-report folder, no GL shader cache).
+TEST_F(ShellProcessTest, AWordItDoesNotTakeIsRefusedWithStatusTwoAndNoFileMade)
+{
+    const std::string home = ::getenv("HOME");
+    const std::string display = ::getenv("DISPLAY");
+    for (const bool withDisplay : {true, false})
+    {
+        SCOPED_TRACE(withDisplay ? "with a display" : "without a display");
+        if (!withDisplay)
+            ::unsetenv("DISPLAY");
+        const std::set<std::string> before = PathsUnder(home);
+        ProgramProcess program;
+        const bool started = program.Start({"--bogus"});
+        ::setenv("DISPLAY", display.c_str(), 1);
+        ASSERT_TRUE(started);
+        EXPECT_EQ(2, program.WaitForExit(30000)) << program.Output();
+        EXPECT_NE(program.Output().find("TressoryLumera does not take '--bogus'."), std::string::npos)
+            << program.Output();
+        std::set<std::string> made;
+        for (const std::string& path : PathsUnder(home))
+            if (!before.count(path))
+                made.insert(path);
+        EXPECT_TRUE(made.empty()) << testing::PrintToString(made);
+        EXPECT_EQ(0u, MainWindows(Display()));
+    }
+}

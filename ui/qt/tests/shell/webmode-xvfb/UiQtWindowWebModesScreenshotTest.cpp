@@ -3,11 +3,14 @@
 // faces in the sandboxed vault and a page server on 127.0.0.1 (every other
 // host name unresolved): text mode, then the web-page preview (the page
 // loads, a face picked in the lists styles the page's selection through its
-// FontFace, the page prints to PDF on the printer given), then the sample
-// templates (a template picked in the picker shows the face on its
-// selected element and prints), then text mode again with the previews
-// back in their place. The program's end ends both controllers with the
-// window controller's. Pictures in build/ui/screenshots/web/.
+// FontFace, the page prints through the print dialog to PDF on the printer
+// given), then the sample templates (a template picked in the picker shows
+// the face on its selected element and prints), then text mode again with
+// the previews back in their place. The program's end ends both
+// controllers with the window controller's. The tests after it each take
+// one behaviour: templates opened after a pick, Info lines, a template's
+// print read back with pdftotext and pdffonts, typed and chosen local
+// files. Pictures in build/ui/screenshots/web/.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -16,15 +19,18 @@
 #include <fstream>
 #include <map>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -99,6 +105,20 @@ std::shared_ptr<FontProxy> ListedFace(const TMainWindowItemList& listed, const s
             font && font->postScriptName() == name && font->webPagesCanDraw() != typeOne)
             return font;
     return nullptr;
+}
+
+// A local page whose heading says which it is.
+void WriteLocalPage(const fs::path& file, const char* heading)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file);
+    out << "<!DOCTYPE html><html><body><h1 id=\"head\">" << heading << "</h1></body></html>";
+}
+
+// The heading of the local page the web preview shows ("" for none).
+QString LocalPageHeading(QWebEngineView& page)
+{
+    return WebPreviewQt::RunScript(page, "(document.getElementById('head')||{}).textContent").toString();
 }
 }  // namespace
 
@@ -337,6 +357,7 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     ASSERT_TRUE(mController->previewPrinter());
     EXPECT_TRUE(mController->previewPrinter()->shouldAllowPreviewPaneToBePrinted());
     mController->previewPrinter()->print();
+    ASSERT_TRUE(UiQtAcceptPrintDialog());
     ASSERT_TRUE(UiQtTurn([&] { return printed; }, 60000));
     EXPECT_GE(PdfPages(webPdf), 1);
 
@@ -396,6 +417,7 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     printed = false;
     QObject::connect(templates, &PasteboardWebView::printed, [&](bool ok) { printed = ok; });
     mController->previewPrinter()->print();
+    ASSERT_TRUE(UiQtAcceptPrintDialog());
     ASSERT_TRUE(UiQtTurn([&] { return printed; }, 60000));
     EXPECT_GE(PdfPages(templatePdf), 1);
 
@@ -999,6 +1021,18 @@ QImage ElementPicture(QWebEngineView& view, const QString& element)
 const char* const kBookman = "/usr/share/fonts/opentype/urw-base35/URWBookman-Light.otf";
 const QString kCompany = "document.querySelector('[data-element=\"company\"]')";
 const QString kLetter = "document.querySelector('.letter')";
+const QString kHeadline = "document.querySelector('[data-element=\"headline\"]')";
+const QString kPoster = "document.querySelector('.poster')";
+
+// The text of a PDF file (pdftotext) or its fonts (pdffonts).
+QString PdfTool(const char* tool, const QString& file)
+{
+    QProcess run;
+    run.start(tool, tool == std::string("pdftotext") ? QStringList{file, "-"} : QStringList{file});
+    if (!run.waitForFinished(20000))
+        return QString();
+    return QString::fromUtf8(run.readAllStandardOutput());
+}
 }  // namespace
 
 class UiQtWindowLetterheadTest : public UiQtWindowWebModesTest
@@ -1046,6 +1080,16 @@ protected:
         ASSERT_TRUE(UiQtTurn([&] { return mPreviews.view->listView()->list().numberOfRows() == TSInt64(files.size()); },
                              20000));
     }
+    // The letterhead opened with DejaVu Sans and Serif in the library;
+    // skipped where they are not installed.
+    void OpenLetterheadWithDejaVu()
+    {
+        const std::vector<std::string> files = {kFaces[0], kFaces[1]};
+        for (const std::string& face : files)
+            if (!fs::exists(face))
+                GTEST_SKIP() << face << " is not installed";
+        OpenLetterhead(files, {"DejaVuSans", "DejaVuSerif"});
+    }
     QWebEngineView& Sheet() { return *mTemplates->webView(); }
     QVariant InPage(const QString& script) { return UiQtRunScript(Sheet(), script); }
     QString CompanyFamily() { return InPage(kCompany + ".style.fontFamily").toString(); }
@@ -1069,6 +1113,41 @@ protected:
             [&] { return mLoads > loads && InPage("document.documentElement.classList.contains('ready')").toBool(); },
             30000))
             << "the letterhead was not shown again";
+    }
+
+    // The strip's back button clicked: the picker shown, its cells ready.
+    void BackToPicker()
+    {
+        QPushButton* back = nullptr;
+        for (QPushButton* button : mTemplates->controlsContainer()->findChildren<QPushButton*>())
+            if (button != mTemplates->showInfoButton())
+                back = button;
+        ASSERT_TRUE(back && back->isVisible());
+        QTest::mouseClick(back, Qt::LeftButton);
+        ASSERT_TRUE(UiQtTurn(
+            [&]
+            {
+                return InPage("!!window.PasteboardController && "
+                              "!!document.querySelector('[data-template-id=\"poster\"]')")
+                    .toBool();
+            },
+            30000))
+            << "the picker did not come back";
+    }
+    // The template's cell clicked on the picker: its page set up, the
+    // element it opens on selected.
+    void OpenFromPicker(const char* templateID, const QString& element)
+    {
+        ClickInPage(Sheet(), QString("document.querySelector('[data-template-id=\"%1\"]')").arg(templateID));
+        ASSERT_TRUE(UiQtTurn(
+            [&]
+            {
+                return InPage("document.documentElement.classList.contains('ready')&&!!" + element + "&&" + element +
+                              ".classList.contains('selected')")
+                    .toBool();
+            },
+            30000))
+            << templateID << " did not open on its element";
     }
 
     std::shared_ptr<CoreAgentController> mBridge;
@@ -1175,12 +1254,8 @@ TEST_F(UiQtWindowLetterheadTest, ATemplateKeepsItsFacesWhateverIsChosenInOtherMo
 // as before.
 TEST_F(UiQtWindowLetterheadTest, TheInfoButtonShowsEachElementsFaceAndSize)
 {
-    const std::vector<std::string> files = {kFaces[0], kFaces[1]};
-    for (const std::string& face : files)
-        if (!fs::exists(face))
-            GTEST_SKIP() << face << " is not installed";
-    OpenLetterhead(files, {"DejaVuSans", "DejaVuSerif"});
-    if (HasFatalFailure())
+    OpenLetterheadWithDejaVu();
+    if (IsSkipped() || HasFatalFailure())
         return;
     PickInList(mFaces["DejaVuSerif"]);
     ASSERT_TRUE(UiQtTurn([&] { return CompanyDrawnIn("DejaVuSerif"); }, 30000)) << CompanyFamily().toStdString();
@@ -1231,18 +1306,12 @@ TEST_F(UiQtWindowWebModesTest, AnAddressTypedAsAPathOpensTheLocalFile)
     WebPreviewQt::PageServer server(closedPort);
     StartInWebPageAt(server.Url("/page.html"));
     ASSERT_FALSE(HasFatalFailure());
-    auto writePage = [](const fs::path& file, const char* heading)
-    {
-        fs::create_directories(file.parent_path());
-        std::ofstream out(file);
-        out << "<!DOCTYPE html><html><body><h1 id=\"head\">" << heading << "</h1></body></html>";
-    };
     const fs::path absolute = fs::path(FmTestMakeTempFolder("typed-path")) / "Pages" / "local page #1.html";
-    writePage(absolute, "Absolute");
+    WriteLocalPage(absolute, "Absolute");
     const char* home = std::getenv("HOME");
     ASSERT_NE(home, nullptr);
     const fs::path inHome = fs::path(home) / "Site" / "index.html";
-    writePage(inHome, "Home");
+    WriteLocalPage(inHome, "Home");
     MakeWindow();
     if (HasFatalFailure())
         return;
@@ -1267,9 +1336,7 @@ TEST_F(UiQtWindowWebModesTest, AnAddressTypedAsAPathOpensTheLocalFile)
         EXPECT_TRUE(UiQtTurn(
             [&]
             {
-                return page.url() == wanted &&
-                       WebPreviewQt::RunScript(page, "(document.getElementById('head')||{}).textContent").toString() ==
-                           heading;
+                return page.url() == wanted && LocalPageHeading(page) == heading;
             },
             30000))
             << "the page shown is " << page.url().toString().toStdString();
@@ -1368,4 +1435,222 @@ TEST_F(UiQtWindowWebModesTest, EachElementsSelectionLineSaysWhatBecameOfItsOwnFa
             << testing::PrintToString(line());
     }
     EXPECT_TRUE(Save(*mWindow, "web-page-notes-per-element.png"));
+}
+
+// The poster opened before any pick, as a fresh home shows it; then the
+// letterhead with a tile picked for its company line (the element it opens
+// on, with no face of its own), and the poster and the letterhead opened
+// again from the picker: the poster is drawn as before any pick, pixel for
+// pixel, the letterhead as it was left. The control: a tile picked in the
+// poster restyles its headline.
+TEST_F(UiQtWindowLetterheadTest, OpeningATemplateAppliesNoPickMadeInAnother)
+{
+    OpenLetterheadWithDejaVu();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    BackToPicker();
+    ASSERT_FALSE(HasFatalFailure());
+    OpenFromPicker("poster", kHeadline);
+    ASSERT_FALSE(HasFatalFailure());
+    UiQtTurn([] { return false; }, 600);
+    const QImage posterAsDesigned = ElementPicture(Sheet(), kPoster);
+    ASSERT_FALSE(posterAsDesigned.isNull());
+    const QString headlineFamily = InPage(kHeadline + ".style.fontFamily").toString();
+
+    BackToPicker();
+    ASSERT_FALSE(HasFatalFailure());
+    OpenFromPicker("letterhead", kCompany);
+    ASSERT_FALSE(HasFatalFailure());
+    PickInList(mFaces["DejaVuSerif"]);
+    ASSERT_TRUE(UiQtTurn([&] { return CompanyDrawnIn("DejaVuSerif"); }, 30000)) << CompanyFamily().toStdString();
+    UiQtTurn([] { return false; }, 600);
+    const QImage letterAsLeft = ElementPicture(Sheet(), kLetter);
+    EXPECT_TRUE(Save(*mWindow, "pick-letterhead-as-left.png"));
+
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        BackToPicker();
+        ASSERT_FALSE(HasFatalFailure());
+        OpenFromPicker("poster", kHeadline);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(UiQtTurn([&] { return ElementPicture(Sheet(), kPoster) == posterAsDesigned; }, 10000))
+            << "the poster is not drawn as designed";
+        EXPECT_EQ(headlineFamily, InPage(kHeadline + ".style.fontFamily").toString());
+        EXPECT_TRUE(Save(*mWindow, ("pick-poster-after-letterhead-" + std::to_string(round) + ".png").c_str()));
+        BackToPicker();
+        ASSERT_FALSE(HasFatalFailure());
+        OpenFromPicker("letterhead", kCompany);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(UiQtTurn([&] { return CompanyDrawnIn("DejaVuSerif"); }, 30000)) << CompanyFamily().toStdString();
+        EXPECT_TRUE(UiQtTurn([&] { return ElementPicture(Sheet(), kLetter) == letterAsLeft; }, 10000))
+            << "the letterhead is not drawn as it was left";
+    }
+
+    // The control, in the poster.
+    BackToPicker();
+    ASSERT_FALSE(HasFatalFailure());
+    OpenFromPicker("poster", kHeadline);
+    ASSERT_FALSE(HasFatalFailure());
+    PickInList(mFaces["DejaVuSans"]);
+    EXPECT_TRUE(UiQtTurn([&] { return InPage(kHeadline + ".style.fontFamily").toString().contains("DejaVuSansCorvanta"); },
+                         30000));
+    EXPECT_TRUE(UiQtTurn([&] { return ElementPicture(Sheet(), kPoster) != posterAsDesigned; }, 20000))
+        << "the tile picked in the poster did not restyle its headline";
+}
+
+// Info switched on in the letterhead, then the poster opened from the
+// picker: its three lines are drawn as it appears, each naming its element,
+// face and size, with no toggle; switched off and on they look the same.
+TEST_F(UiQtWindowLetterheadTest, ATemplateOpenedWithInfoOnDrawsItsLinesAtOnce)
+{
+    OpenLetterheadWithDejaVu();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    QPushButton* info = mTemplates->showInfoButton();
+    ASSERT_TRUE(info && info->isVisible());
+    QTest::mouseClick(info, Qt::LeftButton);
+    ASSERT_TRUE(info->isChecked());
+    BackToPicker();
+    ASSERT_FALSE(HasFatalFailure());
+    OpenFromPicker("poster", kHeadline);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const QString shownLines = "Array.from(document.querySelectorAll('.element-info'))"
+                               ".filter(function(l){return l.offsetHeight>0;}).map(function(l){return l.textContent;})";
+    auto shown = [&] { return InPage(shownLines).toStringList(); };
+    // Each line names its element and says a face and a size.
+    auto complete = [&]
+    {
+        const QStringList lines = shown();
+        if (lines.size() != 3)
+            return false;
+        for (const QString& line : lines)
+            if (!line.contains(": ") || !line.endsWith("pt"))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(UiQtTurn(complete, 20000)) << shown().join(" | ").toStdString();
+    const std::shared_ptr<PasteboardController> pasteboard = WebViews()->templateController();
+    EXPECT_TRUE(shown().contains(QString::fromStdString(pasteboard->elementNameForIdentifier("headline").value_or("")) +
+                                 ": " + InPage("getFontForIdentifier('headline')").toString() + " (Default), 54pt"))
+        << shown().join(" | ").toStdString();
+    const QImage atOnce = ElementPicture(Sheet(), "document.body");
+    EXPECT_TRUE(Save(*mWindow, "info-on-poster-opened.png"));
+
+    QTest::mouseClick(info, Qt::LeftButton);
+    ASSERT_TRUE(UiQtTurn([&] { return shown().isEmpty(); }, 10000));
+    QTest::mouseClick(info, Qt::LeftButton);
+    ASSERT_TRUE(UiQtTurn(complete, 20000)) << shown().join(" | ").toStdString();
+    EXPECT_TRUE(UiQtTurn([&] { return ElementPicture(Sheet(), "document.body") == atOnce; }, 10000))
+        << "the lines drawn after an off and on differ from those drawn at once";
+}
+
+// The letterhead's company line in DejaVu Serif, Info on, printed through
+// the window's Print command and its dialog to a PDF file: the file holds
+// the template's words as text, in its faces, without the Info lines; the
+// Type Line view's print on the same printer works after it.
+TEST_F(UiQtWindowLetterheadTest, ATemplatePrintsItsWordsInItsFacesAndThePrinterStaysUsable)
+{
+    for (const char* tool : {"/usr/bin/pdftotext", "/usr/bin/pdffonts"})
+        if (::access(tool, X_OK) != 0)
+            GTEST_SKIP() << tool << " is not installed";
+    OpenLetterheadWithDejaVu();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    QPrinter& printer = ShellApplication::sharedPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    PickInList(mFaces["DejaVuSerif"]);
+    ASSERT_TRUE(UiQtTurn([&] { return CompanyDrawnIn("DejaVuSerif"); }, 30000)) << CompanyFamily().toStdString();
+    QTest::mouseClick(mTemplates->showInfoButton(), Qt::LeftButton);
+    const QString infoLine = QString::fromStdString(
+        WebViews()->templateController()->elementNameForIdentifier("company").value_or("company") + ": ");
+    ASSERT_TRUE(UiQtTurn(
+        [&] { return InPage("document.body.innerText").toString().contains(infoLine); }, 20000));
+
+    const QString templatePdf = Picture("letterhead-printed.pdf");
+    QFile::remove(templatePdf);
+    printer.setOutputFileName(templatePdf);
+    bool printed = false;
+    QObject::connect(mTemplates, &PasteboardWebView::printed, [&](bool ok) { printed = ok; });
+    ASSERT_TRUE(mController->previewPrinter()->shouldAllowPreviewPaneToBePrinted());
+    mController->previewPrinter()->print();
+    ASSERT_TRUE(UiQtAcceptPrintDialog()) << "the template's print opened no dialog";
+    ASSERT_TRUE(UiQtTurn([&] { return printed; }, 60000));
+    const QString text = PdfTool("pdftotext", templatePdf).simplified();
+    for (const char* words : {"Harbour & Finch", "Dear Ms Carter,", "Edmund Finch", "Font: DejaVu Serif"})
+        EXPECT_TRUE(text.contains(words)) << words << " is not in: " << text.toStdString();
+    EXPECT_FALSE(text.contains(infoLine)) << "the Info lines were printed: " << text.toStdString();
+    const QString fonts = PdfTool("pdffonts", templatePdf);
+    EXPECT_TRUE(fonts.contains("DejaVuSerif")) << fonts.toStdString();
+    for (QMessageBox* alert : mWindow->findChildren<QMessageBox*>())
+        EXPECT_FALSE(alert->isVisible()) << alert->informativeText().toStdString();
+
+    // ---- The Type Line view, printed next on the same printer ----
+    SwitchTo(PCC::kPreviewMode_TypeLine);
+    const QString typeLinePdf = Picture("type-line-after-template.pdf");
+    QFile::remove(typeLinePdf);
+    printer.setOutputFileName(typeLinePdf);
+    ASSERT_TRUE(mController->previewPrinter()->shouldAllowPreviewPaneToBePrinted());
+    mController->previewPrinter()->print();
+    ASSERT_TRUE(UiQtAcceptPrintDialog(60000)) << "the Type Line print opened no dialog";
+    EXPECT_TRUE(UiQtTurn([&] { return !mController->previewPrinter()->printingInProgress(); }, 60000));
+    EXPECT_GE(PdfPages(typeLinePdf), 1);
+    EXPECT_FALSE(PdfTool("pdftotext", typeLinePdf).trimmed().isEmpty()) << "the Type Line print is empty";
+}
+
+// A page in a folder with a space and a "%", its name with "#" and "?",
+// chosen through Browse for a File… and the panel as a user chooses it
+// (the folder, the name typed, OK): the page's own text shows.
+TEST_F(UiQtWindowWebModesTest, AFileChosenInThePanelOpensWhateverItsNameHolds)
+{
+    const int closedPort = 1;
+    WebPreviewQt::PageServer server(closedPort);
+    StartInWebPageAt(server.Url("/page.html"));
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path folder = fs::path(FmTestMakeTempFolder("chosen")) / "100% sure";
+    const fs::path file = folder / "a#b?c.html";
+    WriteLocalPage(file, "Chosen in the panel");
+    MakeWindow();
+    if (HasFatalFailure())
+        return;
+    WebPreviewView* web = EnterWebPage();
+    ASSERT_NE(web, nullptr);
+
+    // The panel runs modally: it is answered from the event loop it turns.
+    bool answered = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout,
+                     [&]
+                     {
+                         for (QWidget* top : QApplication::topLevelWidgets())
+                             if (auto* panel = qobject_cast<QFileDialog*>(top); panel && panel->isVisible())
+                             {
+                                 poll.stop();
+                                 panel->setDirectory(QString::fromStdString(folder.string()));
+                                 auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
+                                 if (name != nullptr)
+                                 {
+                                     name->setFocus();
+                                     QTest::keyClicks(name, QString::fromStdString(file.filename().string()));
+                                     QTest::keyClick(name, Qt::Key_Return);
+                                 }
+                                 answered = true;
+                                 return;
+                             }
+                     });
+    poll.start(50);
+    QComboBox* box = web->urlComboBox();
+    ASSERT_EQ(QString::fromStdString(GLocalizedStrings::Get("WebPreview_BrowseForFile")), box->itemText(0));
+    box->setCurrentIndex(0);
+    emit box->activated(0);
+    EXPECT_TRUE(answered) << "no open panel came";
+    const QUrl wanted = QUrl::fromLocalFile(QString::fromStdString(file.string()));
+    QWebEngineView& page = *web->webView();
+    EXPECT_TRUE(UiQtTurn([&] { return LocalPageHeading(page) == "Chosen in the panel"; }, 30000))
+        << "the page shown is " << page.url().toString().toStdString();
+    EXPECT_EQ(wanted, page.url());
+    for (const QMessageBox* alert : mWindow->findChildren<QMessageBox*>())
+        EXPECT_FALSE(alert->isVisible()) << alert->text().toStdString();
+    EXPECT_TRUE(Save(*mWindow, "web-page-chosen-file.png"));
 }

@@ -1,0 +1,101 @@
+#include "WebPagePrint.h"
+
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include "GLocalizedStrings.h"
+#include "IAlertPresenter.h"
+
+WebPagePrint::WebPagePrint(QWebEngineView* view) : QObject(view), mView(view)
+{
+    connect(view, &QWebEngineView::printFinished, this, [this](bool ok) { Finish(ok); });
+    connect(view->page(), &QWebEnginePage::pdfPrintingFinished, this,
+            [this](const QString&, bool ok) { Finish(ok); });
+}
+
+void WebPagePrint::run(const QString& jobTitle)
+{
+    if (!mView)
+        return;
+    if (mPrinter == nullptr)
+    {
+        Refuse(QString::fromStdString(GLocalizedStrings::Get("WebPagePrintNoPrinter")));
+        return;
+    }
+    // Another job on the printer: its settings cannot change until it ends.
+    if (mPrinting || mPrinter->printerState() == QPrinter::Active)
+    {
+        Refuse(QString::fromStdString(GLocalizedStrings::Get("WebPagePrintBusy")));
+        return;
+    }
+    // Zero margins and the page fitted to the paper's width; as the shared
+    // printer's settings they stay for later prints.
+    mPrinter->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    mPrinter->setDocName(jobTitle);
+    auto* dialog = new QPrintDialog(mPrinter, mView->window());
+    dialog->setObjectName("webPagePrintDialog");
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, this,
+            [this](int result)
+            {
+                if (result == QDialog::Accepted)
+                    Start();
+            });
+    dialog->open();
+}
+
+void WebPagePrint::Start()
+{
+    if (!mView || mPrinting)
+        return;
+    if (mPrinter->outputFormat() == QPrinter::PdfFormat)
+    {
+        mTarget = mPrinter->outputFileName();
+        if (mTarget.isEmpty())
+        {
+            Refuse(QString::fromStdString(GLocalizedStrings::Get("WebPagePrintNoFile")));
+            emit finished(false);
+            return;
+        }
+        mPrinting = true;
+        // The engine's own PDF keeps the words as text in their faces; the
+        // view's print would paint pictures of its pages instead.
+        mView->page()->printToPdf(mTarget, mPrinter->pageLayout());
+        return;
+    }
+    mTarget = mPrinter->printerName();
+    if (!mPrinter->isValid() || mTarget.isEmpty())
+    {
+        Refuse(QString::fromStdString(GLocalizedStrings::Get("WebPagePrintNoPrinter")));
+        emit finished(false);
+        return;
+    }
+    mPrinting = true;
+    mView->print(mPrinter);
+}
+
+void WebPagePrint::Finish(bool ok)
+{
+    if (!mPrinting)
+        return;
+    mPrinting = false;
+    if (!ok)
+        Refuse(QString::fromStdString(GLocalizedStrings::Get("WebPagePrintFailedFormat")).replace("{0}", mTarget));
+    emit finished(ok);
+}
+
+void WebPagePrint::Refuse(const QString& reason)
+{
+    const std::shared_ptr<IAlertPresenter> alerts = GAlertPresenter::Get();
+    if (!alerts || !mView)
+        return;
+    SAlert alert;
+    alert.style = SAlert::kStyle_Warning;
+    alert.messageText = GLocalizedStrings::Get("WebPagePrintFailed");
+    alert.informativeText = reason.toStdString();
+    alerts->BeginSheet(alert, mView->window(), [](int) {});
+}
