@@ -10,7 +10,11 @@
 #    of files names for them;
 #  - a run on a folder without fonts fails with one sentence naming it;
 #  - Ctrl-C during the add ends the run with its sentence, its agent
-#    stopped before the script ends.
+#    stopped before the script ends;
+#  - after a SIGKILL of the run during its add, the next run stops the
+#    agent the killed one left, says so, and succeeds;
+#  - of two runs started together, one builds and the other is refused
+#    without building.
 #   FmCleanCloneRunTest.sh <build folder>
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -26,7 +30,7 @@ fail() {
   exit 1
 }
 work=$(mktemp -d "${FM_TEST_TMP_BASE:-/tmp}/fm-clean-run.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${FM_KEEP:-}" ] || rm -rf "$work"' EXIT
 clone=$work/clone
 mkdir -p "$clone/scripts" "$clone/build/bin" "$clone/core-agent/test-support/base"
 cp "$source_dir/scripts/run" "$clone/scripts/"
@@ -34,14 +38,18 @@ cp "$source_dir/core-agent/test-support/base/sandbox-fonts.conf" "$clone/core-ag
 # The programs keep the built tree's run paths, so they load its libraries.
 # Each name is taken as ninja takes it: the files its phony rule stands for
 # and everything they are built from.
+# Each build leaves a line in builds.log; with build.slow present it takes a
+# few seconds, as a build of a changed source does.
 cat >"$clone/scripts/build" <<EOF
 #!/usr/bin/env bash
 set -euo pipefail
+echo "\$\$" >>"$work/builds.log"
+[ ! -e "$work/build.slow" ] || sleep 4
 cd "$build"
 for file in \$( (for t in "\$@"; do ninja -t query "\$t" | sed -n '/^  input:/,/^  outputs:/s/^    //p'; done
                   ninja -t inputs "\$@") | grep '^bin/' | sort -u); do
   mkdir -p "$clone/build/\$(dirname "\$file")"
-  cp -a "\$file" "$clone/build/\$file"
+  cp -a --remove-destination "\$file" "$clone/build/\$file"
 done
 EOF
 chmod +x "$clone/scripts/build"
@@ -64,7 +72,7 @@ font=$(awk '$1 ~ /^[0-9]+$/ { print $1; exit }' "$work/run.out")
 [ -n "$library" ] && [ -n "$font" ] || fail "the run listed no library or font:"$'\n'"$(cat "$work/run.out")"
 "$bin/Typewarden" -standalone >"$work/agent.out" 2>&1 &
 agent=$!
-trap 'kill "$agent" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill "$agent" 2>/dev/null || true; [ -n "${FM_KEEP:-}" ] || rm -rf "$work"' EXIT
 drawn=
 for _ in $(seq 240); do
   if fontctl -kinseeker "fontID=$font" codepoints=Handgloves "workgroupID=$library" >"$work/search.out" 2>&1; then
@@ -129,4 +137,44 @@ if status == 0 or "scripts/run: interrupted while adding the fonts of" not in te
     sys.exit(1)
 EOF
   fail "Ctrl-C did not end the run with its agent stopped"
-echo "done: no error logged, links where the README says, failures and Ctrl-C end in words"
+
+# SIGKILL during the add leaves the run's agent (in a session of its own)
+# running; the next run stops it and goes on.
+python3 - "$clone/scripts/run" "$fonts" "$work/killed.out" <<'EOF' || fail "the killed run did not reach its add"
+import os, signal, subprocess, sys, time
+run, fonts, out = sys.argv[1:]
+with open(out, "w") as sink:
+    p = subprocess.Popen([run, fonts], stdout=sink, stderr=subprocess.STDOUT)
+    deadline = time.monotonic() + 120
+    while "== Adding" not in open(out).read() and p.poll() is None and time.monotonic() < deadline:
+        time.sleep(0.05)
+    p.send_signal(signal.SIGKILL)
+    p.wait()
+sys.exit(0 if "== Adding" in open(out).read() else 1)
+EOF
+timeout 180 "$clone/scripts/run" "$fonts" >"$work/after-kill.out" 2>&1 ||
+  fail "the run after a killed one failed:"$'\n'"$(cat "$work/after-kill.out")"
+grep -q -F "stopping what an earlier run left running in $home" "$work/after-kill.out" ||
+  fail "the run after a killed one did not say it stopped the agent left behind:"$'\n'"$(cat "$work/after-kill.out")"
+left=$(pgrep -f -x "$bin/Typewarden -standalone" || true)
+[ -z "$left" ] || fail "agents left after the run that followed a killed one: $left"
+
+# Two runs at once, the build slow: the second is refused while the first
+# builds, and builds nothing.
+: >"$work/builds.log"
+touch "$work/build.slow"
+"$clone/scripts/run" "$fonts" >"$work/first.out" 2>&1 &
+first=$!
+for _ in $(seq 600); do
+  [ ! -s "$work/builds.log" ] || break
+  sleep 0.05
+done
+if "$clone/scripts/run" "$fonts" >"$work/second.out" 2>&1; then
+  fail "a second run beside a building one succeeded"
+fi
+grep -q -F "another scripts/run of this tree is running" "$work/second.out" ||
+  fail "the second run was not refused in words:"$'\n'"$(cat "$work/second.out")"
+wait "$first" || fail "the first of two runs failed:"$'\n'"$(cat "$work/first.out")"
+rm -f "$work/build.slow"
+[ "$(wc -l <"$work/builds.log")" -eq 1 ] || fail "two runs at once built $(wc -l <"$work/builds.log") times"
+echo "done: no error logged, links where the README says, failures, Ctrl-C, a killed run and two runs at once end in words"
