@@ -119,6 +119,16 @@ std::string WordPositions(const std::string& listing)
     return words;
 }
 
+// A saved OpenDocument part without what soffice adds for a linked graphic
+// it happened to load, a copy of its picture and its type: soffice reads a
+// header's linked file at the opening, and one relinked when it draws it.
+std::string WithoutLoadedImages(const std::string& xml)
+{
+    static const std::regex copy("<draw:image xlink:href=\"Pictures/[^\"]*\"[^>]*/>");
+    static const std::regex type(" draw:mime-type=\"[^\"]*\"");
+    return std::regex_replace(std::regex_replace(xml, copy, ""), type, "");
+}
+
 class SofficeEndToEnd : public ::testing::Test
 {
 protected:
@@ -494,8 +504,9 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
         "</rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>\n%%EndMetadata\n%%EOF\n");
     const std::string linking = Fixture("named.odt", {"odt", "DejaVu_Sans", "--link", mSession->Document("named.eps"),
                                                       "--link", mSession->Document("xmp.eps")});
-    // The relinked documents link the files found, in their cell and header,
-    // each relinked once in its opening (the log tells each relink).
+    // Writer would read a file found beside the document at once if its
+    // frame were relinked: one of 1 GiB, in a cell or the header, is left
+    // linked as it stood, told once in the opening, and saved so.
     mSession->WritePreferences({{"EnableLogging", 1}});
     ASSERT_TRUE(mSession->StartSoffice());
     const struct
@@ -514,14 +525,15 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
         const auto saving = mSession->RunClient("open " + documents[relinked.row] + "\nsaveas 0 " + saved + "\nclose 0\n");
         ASSERT_TRUE(Has(saving, "saved")) << Joined(saving);
         const std::string log = PluginLog();
-        EXPECT_EQ(1u, Occurrences(log.substr(std::min(logFrom, log.size())), ">>> Relinked to"))
-            << kCases[relinked.row].name << ": relinked once\n" << Tail(log, 20000);
+        const std::string opening = log.substr(std::min(logFrom, log.size()));
+        EXPECT_EQ(0u, Occurrences(opening, ">>> Relinked to")) << kCases[relinked.row].name << "\n" << Tail(log, 20000);
+        EXPECT_EQ(1u, Occurrences(opening, ">>> Left the link as it stands"))
+            << kCases[relinked.row].name << ": told once\n" << Tail(log, 20000);
         const std::string xml = Tool("unzip -p '" + saved + "' " + relinked.part);
         const size_t holder = xml.find(relinked.holder);
-        const size_t link = xml.find(std::string(relinked.found) + "\"");
-        EXPECT_TRUE(holder != std::string::npos && link != std::string::npos && holder < link &&
-                    xml.find("gone/") == std::string::npos)
-            << kCases[relinked.row].name << ": the link names the file found, where the missing one stood\n"
+        const size_t link = xml.find("gone/" + std::string(relinked.found) + "\"");
+        EXPECT_TRUE(holder != std::string::npos && link != std::string::npos && holder < link)
+            << kCases[relinked.row].name << ": the link names the missing file, where it stood\n"
             << xml.substr(std::min(xml.size(), xml.find(relinked.body)));
     }
     const auto answers = mSession->RunClient("open " + linking + "\n");
@@ -529,6 +541,86 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
     const auto faces = mSession->ActiveFaces();
     EXPECT_TRUE(FaceActive(faces, "DejaVuSerif-Bold")) << "the face the EPS's comments name";
     EXPECT_TRUE(FaceActive(faces, "DejaVuSerif")) << "the face only the EPS's XMP names";
+    EXPECT_TRUE(mSession->Terminate());
+}
+
+// Graphics linking missing files that lie beside the document, on every
+// anchor and in every place Writer has (page, paragraph, character, as
+// character, frame; body, a box, a table's cell, a footnote, the header;
+// lo74_fixtures.py's write_anchors), two frames linking one file, and a
+// DOCX's: soffice survives the relink, which changes the links and nothing
+// else. Each frame's settings and what a save without edits writes equal
+// those of the same document linking the found files itself, the relinked
+// document stays unmodified without an undo step, every frame is relinked
+// once, and the face the found files name is active.
+TEST_F(SofficeEndToEnd, ARelinkOnEveryAnchorChangesTheLinkAndNothingElseOfTheDocument)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}));
+    const std::string documents = mSession->Document("x").substr(0, mSession->Document("x").size() - 2);
+    const std::string gone = documents + "/gone";
+    const auto eps = [&](const std::string& name, const std::string& face)
+    {
+        return !mSession
+                    ->WriteDocument(name + ".eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 20\n"
+                                                   "%%DocumentFonts: " + face + "\n%%EndComments\n%%EOF\n")
+                    .empty();
+    };
+    for (const char* name :
+         {"page", "paragraph", "char", "aschar", "toframe", "inframe", "cell", "footnote", "header", "shared"})
+        ASSERT_TRUE(eps(name, "DejaVuSerif-Bold")) << name;
+    ASSERT_TRUE(eps("word", "DejaVuSerif"));
+    const struct
+    {
+        const char* name;
+        std::string file;
+        std::vector<std::string> relinked;  // the fixture's arguments
+        std::vector<std::string> direct;
+        std::vector<const char*> parts;  // what the saves must write alike
+        size_t relinks;
+        const char* face;
+    } kCases[] = {{"an ODT of every anchor", "anchors.odt", {"anchors", gone}, {"anchors", documents},
+                   {"content.xml", "styles.xml"}, 11, "DejaVuSerif-Bold"},
+                  {"a DOCX", "word.docx", {"docx", "DejaVu_Sans", "--link", gone + "/word.eps"},
+                   {"docx", "DejaVu_Sans", "--link", documents + "/word.eps"},
+                   {"word/document.xml", "word/styles.xml", "word/_rels/document.xml.rels"}, 1, "DejaVuSerif"}};
+    const auto framesOf = [](const std::vector<std::string>& answers)
+    {
+        std::vector<std::string> frames;
+        std::copy_if(answers.begin(), answers.end(), std::back_inserter(frames),
+                     [](const std::string& a) { return a.rfind("frame ", 0) == 0; });
+        return frames;
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string relinked = Fixture("relinked-" + c.file, c.relinked);
+        const std::string direct = Fixture("direct-" + c.file, c.direct);
+        const std::string relinkedSaved = mSession->Document("relinked-saved-" + c.file);
+        const std::string directSaved = mSession->Document("direct-saved-" + c.file);
+        ASSERT_FALSE(FaceActive(mSession->ActiveFaces(), c.face)) << "not before the opening";
+        const size_t logFrom = PluginLog().size();
+        const auto answers = mSession->RunClient("open " + relinked + "\nmodified 0\nundo 0\nframes 0\nsaveas 0 " +
+                                                 relinkedSaved + "\nclose 0\n");
+        ASSERT_TRUE(Has(answers, "closed")) << "soffice survived the relink\n"
+                                            << Joined(answers) << Tail(mSession->SofficeOutput(), 4000);
+        EXPECT_TRUE(Has(answers, "modified 0")) << Joined(answers);
+        EXPECT_TRUE(Has(answers, "undo 0 -")) << "no undo step\n" << Joined(answers);
+        EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), c.face)) << "the found files' face";
+        const std::string log = PluginLog();
+        EXPECT_EQ(c.relinks, Occurrences(log.substr(std::min(logFrom, log.size())), ">>> Relinked to"))
+            << "every frame relinked, once\n" << Tail(log, 20000);
+        const auto control = mSession->RunClient("open " + direct + "\nframes 0\nsaveas 0 " + directSaved + "\nclose 0\n");
+        ASSERT_TRUE(Has(control, "closed")) << Joined(control);
+        EXPECT_EQ(Joined(framesOf(control)), Joined(framesOf(answers))) << "each frame's settings, as the direct one's";
+        EXPECT_FALSE(framesOf(answers).empty()) << Joined(answers);
+        for (const char* part : c.parts)
+        {
+            const std::string saved = WithoutLoadedImages(Tool("unzip -p '" + relinkedSaved + "' " + part));
+            EXPECT_EQ(WithoutLoadedImages(Tool("unzip -p '" + directSaved + "' " + part)), saved)
+                << part << " as the direct document's save";
+            EXPECT_EQ(std::string::npos, saved.find("gone/")) << part << " links no missing file";
+        }
+    }
     EXPECT_TRUE(mSession->Terminate());
 }
 
