@@ -546,7 +546,7 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
 
 // Graphics linking missing files that lie beside the document, on every
 // anchor and in every place Writer has (page, paragraph, character, as
-// character, frame; body, a box, a table's cell, a footnote, the header;
+// character, frame; body, a box, a table's cell, a footnote, header, footer;
 // lo74_fixtures.py's write_anchors), two frames linking one file, and a
 // DOCX's: soffice survives the relink, which changes the links and nothing
 // else. Each frame's settings and what a save without edits writes equal
@@ -566,7 +566,7 @@ TEST_F(SofficeEndToEnd, ARelinkOnEveryAnchorChangesTheLinkAndNothingElseOfTheDoc
                     .empty();
     };
     for (const char* name :
-         {"page", "paragraph", "char", "aschar", "toframe", "inframe", "cell", "footnote", "header", "shared"})
+         {"page", "paragraph", "char", "aschar", "toframe", "inframe", "cell", "footnote", "header", "footer", "shared"})
         ASSERT_TRUE(eps(name, "DejaVuSerif-Bold")) << name;
     ASSERT_TRUE(eps("word", "DejaVuSerif"));
     const struct
@@ -579,7 +579,7 @@ TEST_F(SofficeEndToEnd, ARelinkOnEveryAnchorChangesTheLinkAndNothingElseOfTheDoc
         size_t relinks;
         const char* face;
     } kCases[] = {{"an ODT of every anchor", "anchors.odt", {"anchors", gone}, {"anchors", documents},
-                   {"content.xml", "styles.xml"}, 11, "DejaVuSerif-Bold"},
+                   {"content.xml", "styles.xml"}, 12, "DejaVuSerif-Bold"},
                   {"a DOCX", "word.docx", {"docx", "DejaVu_Sans", "--link", gone + "/word.eps"},
                    {"docx", "DejaVu_Sans", "--link", documents + "/word.eps"},
                    {"word/document.xml", "word/styles.xml", "word/_rels/document.xml.rels"}, 1, "DejaVuSerif"}};

@@ -421,6 +421,7 @@ def write_package(path, mime, content, styles, meta):
 ANCHORED = (("page", "page", "page"), ("paragraph", "paragraph", "body"), ("char", "char", "body"),
             ("aschar", "as-char", "body"), ("toframe", "frame", "box"), ("inframe", "paragraph", "box"),
             ("cell", "paragraph", "cell"), ("footnote", "as-char", "footnote"), ("header", "paragraph", "header"),
+            ("footer", "as-char", "footer"),
             ("shared1", "paragraph", "body"), ("shared2", "paragraph", "body"))
 
 
@@ -436,7 +437,7 @@ def write_anchors(path, folder):
         return ('<draw:frame draw:name="%s" draw:style-name="%s" text:anchor-type="%s"%s svg:width="3cm" '
                 'svg:height="1cm"><draw:image xlink:href=%s xlink:type="simple" xlink:show="embed" '
                 'xlink:actuate="onLoad"/></draw:frame>' % (name, style, anchor, place, quoteattr(href)))
-    frames = {name: image(name, anchor, "Mfr1" if place == "header" else "fr1")
+    frames = {name: image(name, anchor, "Mfr1" if place in ("header", "footer") else "fr1")
               for name, anchor, place in ANCHORED}
     graphic_style = ('<style:style style:name="%s" style:family="graphic" style:parent-style-name="Bordered">'
                      '<style:graphic-properties style:mirror="horizontal" fo:clip="rect(0.1cm, 0.1cm, 0.1cm, '
@@ -465,11 +466,13 @@ def write_anchors(path, folder):
               '#000000" fo:padding="0.1cm"/></style:style></office:styles><office:automatic-styles>%s'
               '<style:page-layout style:name="pm1"><style:page-layout-properties fo:page-width="21cm" '
               'fo:page-height="29.7cm" fo:margin="2cm"/><style:header-style><style:header-footer-properties '
-              'fo:min-height="0.5cm"/></style:header-style></style:page-layout></office:automatic-styles>'
+              'fo:min-height="0.5cm"/></style:header-style><style:footer-style><style:header-footer-properties '
+              'fo:min-height="0.5cm"/></style:footer-style></style:page-layout></office:automatic-styles>'
               '<office:master-styles><style:master-page style:name="Standard" style:page-layout-name="pm1">'
-              '<style:header><text:p>%s</text:p></style:header></style:master-page></office:master-styles>'
-              '</office:document-styles>' % (FLAT_NS, quoteattr(WESTERN), quoteattr("'%s'" % WESTERN), quoteattr(WESTERN),
-                                             graphic_style % "Mfr1", frames["header"]))
+              '<style:header><text:p>%s</text:p></style:header><style:footer><text:p>%s</text:p></style:footer>'
+              '</style:master-page></office:master-styles></office:document-styles>'
+              % (FLAT_NS, quoteattr(WESTERN), quoteattr("'%s'" % WESTERN), quoteattr(WESTERN), graphic_style % "Mfr1",
+                 frames["header"], frames["footer"]))
     meta = ('<?xml version="1.0" encoding="UTF-8"?><office:document-meta %s><office:meta>'
             '<meta:generator>lo74_fixtures</meta:generator></office:meta></office:document-meta>' % NS)
     write_package(path, MIMES["odt"], content, styles, meta)
