@@ -329,6 +329,8 @@ std::vector<std::string> LODocumentModel::GetLinkedGraphicPaths(const uno::Refer
                                                                SRelinkedFiles& relinked)
 {
     std::vector<std::string> paths;
+    if (!model.is())
+        return paths;
     const std::string document = GetPath(model);
     const std::string folder = document.empty() ? std::string() : document.substr(0, document.rfind('/') + 1);
     try

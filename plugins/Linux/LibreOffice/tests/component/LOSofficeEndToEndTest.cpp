@@ -552,23 +552,17 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
 // else. Each frame's settings and what a save without edits writes equal
 // those of the same document linking the found files itself, the relinked
 // document stays unmodified without an undo step, every frame is relinked
-// once, and the face the found files name is active.
+// once, and the face the found files name is active. Files too large for
+// Writer to read at once leave every link as it stood, and nothing else
+// changes either.
 TEST_F(SofficeEndToEnd, ARelinkOnEveryAnchorChangesTheLinkAndNothingElseOfTheDocument)
 {
-    ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}));
+    ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}, {kDejaVu + "DejaVuSerif.ttf", kDejaVu + "DejaVuSerif-Bold.ttf",
+                                                          kDejaVu + "DejaVuSerif-Italic.ttf"}));
     const std::string documents = mSession->Document("x").substr(0, mSession->Document("x").size() - 2);
     const std::string gone = documents + "/gone";
-    const auto eps = [&](const std::string& name, const std::string& face)
-    {
-        return !mSession
-                    ->WriteDocument(name + ".eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 20\n"
-                                                   "%%DocumentFonts: " + face + "\n%%EndComments\n%%EOF\n")
-                    .empty();
-    };
-    for (const char* name :
-         {"page", "paragraph", "char", "aschar", "toframe", "inframe", "cell", "footnote", "header", "footer", "shared"})
-        ASSERT_TRUE(eps(name, "DejaVuSerif-Bold")) << name;
-    ASSERT_TRUE(eps("word", "DejaVuSerif"));
+    const std::vector<std::string> anchored = {"page",     "paragraph", "char",   "aschar", "toframe", "inframe",
+                                               "cell",     "footnote",  "header", "footer", "shared"};
     const struct
     {
         const char* name;
@@ -576,13 +570,21 @@ TEST_F(SofficeEndToEnd, ARelinkOnEveryAnchorChangesTheLinkAndNothingElseOfTheDoc
         std::vector<std::string> relinked;  // the fixture's arguments
         std::vector<std::string> direct;
         std::vector<const char*> parts;  // what the saves must write alike
-        size_t relinks;
+        std::vector<std::string> linked;  // the files beside the document, of these bytes, naming face
+        const char* bytes;
         const char* face;
+        size_t frames;
+        // Files too large for Writer to read at once: the frames keep their links.
+        bool kept = false;
     } kCases[] = {{"an ODT of every anchor", "anchors.odt", {"anchors", gone}, {"anchors", documents},
-                   {"content.xml", "styles.xml"}, 12, "DejaVuSerif-Bold"},
+                   {"content.xml", "styles.xml"}, anchored, "4K", "DejaVuSerif-Bold", 12},
                   {"a DOCX", "word.docx", {"docx", "DejaVu_Sans", "--link", gone + "/word.eps"},
                    {"docx", "DejaVu_Sans", "--link", documents + "/word.eps"},
-                   {"word/document.xml", "word/styles.xml", "word/_rels/document.xml.rels"}, 1, "DejaVuSerif"}};
+                   {"word/document.xml", "word/styles.xml", "word/_rels/document.xml.rels"}, {"word"}, "4K",
+                   "DejaVuSerif", 1},
+                  {"an ODT of every anchor linking files of 9 MiB", "large.odt", {"anchors", gone},
+                   {"anchors", documents}, {"content.xml", "styles.xml"}, anchored, "9M", "DejaVuSerif-Italic", 12,
+                   true}};
     const auto framesOf = [](const std::vector<std::string>& answers)
     {
         std::vector<std::string> frames;
@@ -593,6 +595,16 @@ TEST_F(SofficeEndToEnd, ARelinkOnEveryAnchorChangesTheLinkAndNothingElseOfTheDoc
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.name);
+        for (const std::string& name : c.linked)
+        {
+            const std::string eps = mSession->WriteDocument(name + ".eps",
+                                                            "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 20\n"
+                                                            "%%DocumentFonts: " + std::string(c.face) +
+                                                                "\n%%EndComments\n%%EOF\n");
+            int status = -1;
+            (void)mSession->RunTool({"/usr/bin/truncate", "-s", c.bytes, eps}, &status);
+            ASSERT_EQ(0, status) << name;
+        }
         const std::string relinked = Fixture("relinked-" + c.file, c.relinked);
         const std::string direct = Fixture("direct-" + c.file, c.direct);
         const std::string relinkedSaved = mSession->Document("relinked-saved-" + c.file);
@@ -607,19 +619,26 @@ TEST_F(SofficeEndToEnd, ARelinkOnEveryAnchorChangesTheLinkAndNothingElseOfTheDoc
         EXPECT_TRUE(Has(answers, "undo 0 -")) << "no undo step\n" << Joined(answers);
         EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), c.face)) << "the found files' face";
         const std::string log = PluginLog();
-        EXPECT_EQ(c.relinks, Occurrences(log.substr(std::min(logFrom, log.size())), ">>> Relinked to"))
+        const std::string opening = log.substr(std::min(logFrom, log.size()));
+        EXPECT_EQ(c.kept ? 0 : c.frames, Occurrences(opening, ">>> Relinked to"))
             << "every frame relinked, once\n" << Tail(log, 20000);
+        EXPECT_EQ(c.kept ? c.frames : 0, Occurrences(opening, ">>> Left the link as it stands"))
+            << "every frame's link kept, told once\n" << Tail(log, 20000);
         const auto control = mSession->RunClient("open " + direct + "\nframes 0\nsaveas 0 " + directSaved + "\nclose 0\n");
         ASSERT_TRUE(Has(control, "closed")) << Joined(control);
         EXPECT_EQ(Joined(framesOf(control)), Joined(framesOf(answers))) << "each frame's settings, as the direct one's";
-        EXPECT_FALSE(framesOf(answers).empty()) << Joined(answers);
+        EXPECT_EQ(c.frames, framesOf(answers).size()) << Joined(answers);
+        size_t missing = 0;  // links naming the missing files
         for (const char* part : c.parts)
         {
-            const std::string saved = WithoutLoadedImages(Tool("unzip -p '" + relinkedSaved + "' " + part));
+            std::string saved = WithoutLoadedImages(Tool("unzip -p '" + relinkedSaved + "' " + part));
+            missing += Occurrences(saved, "gone/");
+            if (c.kept)
+                saved = std::regex_replace(saved, std::regex("gone/"), "");
             EXPECT_EQ(WithoutLoadedImages(Tool("unzip -p '" + directSaved + "' " + part)), saved)
-                << part << " as the direct document's save";
-            EXPECT_EQ(std::string::npos, saved.find("gone/")) << part << " links no missing file";
+                << part << " as the direct document's save, the links aside";
         }
+        EXPECT_EQ(c.kept ? c.frames : 0, missing) << "the saved links naming the missing files";
     }
     EXPECT_TRUE(mSession->Terminate());
 }
