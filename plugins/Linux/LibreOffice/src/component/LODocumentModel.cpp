@@ -213,7 +213,8 @@ constexpr off_t kMaxWriterRelinkBytes = off_t{8} << 20;
 // Writer's graphic frame given a graphic that links the file: Writer swaps
 // only the graphic (and its link) of the frame, keeping every setting of the
 // frame and its style; it drops a mirroring while doing so, put back here.
-void SetWriterGraphic(const uno::Reference<beans::XPropertySet>& frame, const uno::Reference<graphic::XGraphic>& graphic)
+void SetWriterGraphic(const uno::Reference<beans::XPropertySet>& frame,
+                      const uno::Reference<graphic::XGraphic>& graphic)
 {
     static const char* const kMirrors[] = {"HoriMirroredOnEvenPages", "HoriMirroredOnOddPages", "VertMirrored"};
     std::vector<std::pair<rtl::OUString, uno::Any>> mirrors;

@@ -528,7 +528,8 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
         const std::string opening = log.substr(std::min(logFrom, log.size()));
         EXPECT_EQ(0u, Occurrences(opening, ">>> Relinked to")) << kCases[relinked.row].name << "\n" << Tail(log, 20000);
         EXPECT_EQ(1u, Occurrences(opening, ">>> Left the link as it stands"))
-            << kCases[relinked.row].name << ": told once\n" << Tail(log, 20000);
+            << kCases[relinked.row].name << ": told once\n"
+            << Tail(log, 20000);
         const std::string xml = Tool("unzip -p '" + saved + "' " + relinked.part);
         const size_t holder = xml.find(relinked.holder);
         const size_t link = xml.find("gone/" + std::string(relinked.found) + "\"");
@@ -557,33 +558,53 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
 // changes either.
 TEST_F(SofficeEndToEnd, ARelinkOnEveryAnchorChangesTheLinkAndNothingElseOfTheDocument)
 {
-    ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}, {kDejaVu + "DejaVuSerif.ttf", kDejaVu + "DejaVuSerif-Bold.ttf",
-                                                          kDejaVu + "DejaVuSerif-Italic.ttf"}));
+    ASSERT_NO_FATAL_FAILURE(
+        Start({{"EnableLogging", 1}},
+              {kDejaVu + "DejaVuSerif.ttf", kDejaVu + "DejaVuSerif-Bold.ttf", kDejaVu + "DejaVuSerif-Italic.ttf"}));
     const std::string documents = mSession->Document("x").substr(0, mSession->Document("x").size() - 2);
     const std::string gone = documents + "/gone";
-    const std::vector<std::string> anchored = {"page",     "paragraph", "char",   "aschar", "toframe", "inframe",
-                                               "cell",     "footnote",  "header", "footer", "shared"};
+    const std::vector<std::string> anchored = {"page", "paragraph", "char",   "aschar", "toframe", "inframe",
+                                               "cell", "footnote",  "header", "footer", "shared"};
     const struct
     {
         const char* name;
         std::string file;
         std::vector<std::string> relinked;  // the fixture's arguments
         std::vector<std::string> direct;
-        std::vector<const char*> parts;  // what the saves must write alike
+        std::vector<const char*> parts;   // what the saves must write alike
         std::vector<std::string> linked;  // the files beside the document, of these bytes, naming face
         const char* bytes;
         const char* face;
         size_t frames;
         // Files too large for Writer to read at once: the frames keep their links.
         bool kept = false;
-    } kCases[] = {{"an ODT of every anchor", "anchors.odt", {"anchors", gone}, {"anchors", documents},
-                   {"content.xml", "styles.xml"}, anchored, "4K", "DejaVuSerif-Bold", 12},
-                  {"a DOCX", "word.docx", {"docx", "DejaVu_Sans", "--link", gone + "/word.eps"},
+    } kCases[] = {{"an ODT of every anchor",
+                   "anchors.odt",
+                   {"anchors", gone},
+                   {"anchors", documents},
+                   {"content.xml", "styles.xml"},
+                   anchored,
+                   "4K",
+                   "DejaVuSerif-Bold",
+                   12},
+                  {"a DOCX",
+                   "word.docx",
+                   {"docx", "DejaVu_Sans", "--link", gone + "/word.eps"},
                    {"docx", "DejaVu_Sans", "--link", documents + "/word.eps"},
-                   {"word/document.xml", "word/styles.xml", "word/_rels/document.xml.rels"}, {"word"}, "4K",
-                   "DejaVuSerif", 1},
-                  {"an ODT of every anchor linking files of 9 MiB", "large.odt", {"anchors", gone},
-                   {"anchors", documents}, {"content.xml", "styles.xml"}, anchored, "9M", "DejaVuSerif-Italic", 12,
+                   {"word/document.xml", "word/styles.xml", "word/_rels/document.xml.rels"},
+                   {"word"},
+                   "4K",
+                   "DejaVuSerif",
+                   1},
+                  {"an ODT of every anchor linking files of 9 MiB",
+                   "large.odt",
+                   {"anchors", gone},
+                   {"anchors", documents},
+                   {"content.xml", "styles.xml"},
+                   anchored,
+                   "9M",
+                   "DejaVuSerif-Italic",
+                   12,
                    true}};
     const auto framesOf = [](const std::vector<std::string>& answers)
     {
@@ -599,8 +620,8 @@ TEST_F(SofficeEndToEnd, ARelinkOnEveryAnchorChangesTheLinkAndNothingElseOfTheDoc
         {
             const std::string eps = mSession->WriteDocument(name + ".eps",
                                                             "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 20\n"
-                                                            "%%DocumentFonts: " + std::string(c.face) +
-                                                                "\n%%EndComments\n%%EOF\n");
+                                                            "%%DocumentFonts: " +
+                                                                std::string(c.face) + "\n%%EndComments\n%%EOF\n");
             int status = -1;
             (void)mSession->RunTool({"/usr/bin/truncate", "-s", c.bytes, eps}, &status);
             ASSERT_EQ(0, status) << name;
@@ -620,11 +641,13 @@ TEST_F(SofficeEndToEnd, ARelinkOnEveryAnchorChangesTheLinkAndNothingElseOfTheDoc
         EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), c.face)) << "the found files' face";
         const std::string log = PluginLog();
         const std::string opening = log.substr(std::min(logFrom, log.size()));
-        EXPECT_EQ(c.kept ? 0 : c.frames, Occurrences(opening, ">>> Relinked to"))
-            << "every frame relinked, once\n" << Tail(log, 20000);
+        EXPECT_EQ(c.kept ? 0 : c.frames, Occurrences(opening, ">>> Relinked to")) << "every frame relinked, once\n"
+                                                                                  << Tail(log, 20000);
         EXPECT_EQ(c.kept ? c.frames : 0, Occurrences(opening, ">>> Left the link as it stands"))
-            << "every frame's link kept, told once\n" << Tail(log, 20000);
-        const auto control = mSession->RunClient("open " + direct + "\nframes 0\nsaveas 0 " + directSaved + "\nclose 0\n");
+            << "every frame's link kept, told once\n"
+            << Tail(log, 20000);
+        const auto control =
+            mSession->RunClient("open " + direct + "\nframes 0\nsaveas 0 " + directSaved + "\nclose 0\n");
         ASSERT_TRUE(Has(control, "closed")) << Joined(control);
         EXPECT_EQ(Joined(framesOf(control)), Joined(framesOf(answers))) << "each frame's settings, as the direct one's";
         EXPECT_EQ(c.frames, framesOf(answers).size()) << Joined(answers);
