@@ -21,10 +21,6 @@
 #include <com/sun/star/io/XStream.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/beans/XPropertySetInfo.hpp>
-#include <com/sun/star/beans/Property.hpp>
-#include <com/sun/star/text/XTextContent.hpp>
-#include <com/sun/star/text/XText.hpp>
-#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
 #include <osl/file.hxx>
@@ -87,8 +83,8 @@ std::vector<uno::Reference<beans::XPropertySet>> GraphicObjects(const uno::Refer
     uno::Reference<text::XTextGraphicObjectsSupplier> writer(model, uno::UNO_QUERY);
     if (writer.is())
     {
-        uno::Reference<container::XNameAccess> graphics = writer->getGraphicObjects();
-        for (const rtl::OUString& name : graphics->getElementNames())
+        const uno::Reference<container::XNameAccess> graphics = writer->getGraphicObjects();
+        for (const rtl::OUString& name : graphics.is() ? graphics->getElementNames() : uno::Sequence<rtl::OUString>())
             objects.emplace_back(graphics->getByName(name), uno::UNO_QUERY);
     }
     std::vector<uno::Reference<container::XIndexAccess>> pages;
@@ -207,55 +203,53 @@ std::vector<SLinkedGraphic> LinkedGraphics(const uno::Reference<frame::XModel>& 
     return links;
 }
 
-// Writer's frame made again around a graphic that links the file: Writer
-// reads a frame's linked file as soon as an existing frame is given another
-// graphic, but not when a frame is made with one, as its import makes them.
-// The new frame takes the old one's anchor, place, settings (the graphic's
-// aside) and name; the old one goes. The settings are copied once the frame
-// stands in the text: a frame being made refuses some of them all together.
-void RemakeWriterFrame(const uno::Reference<frame::XModel>& model, const uno::Reference<beans::XPropertySet>& frame,
-                       const uno::Reference<graphic::XGraphic>& graphic)
+// Writer reads the linked file there and then when a frame of its text
+// (not one in a header) is given another graphic: a file of at most this
+// size costs the opening milliseconds; a larger one keeps its frame's link as
+// it stands, so that soffice reads it only when it draws it, as it would the
+// found file's.
+constexpr off_t kMaxWriterRelinkBytes = off_t{8} << 20;
+
+// Writer's graphic frame given a graphic that links the file: Writer swaps
+// only the graphic (and its link) of the frame, keeping every setting of the
+// frame and its style; it drops a mirroring while doing so, put back here.
+void SetWriterGraphic(const uno::Reference<beans::XPropertySet>& frame,
+                      const uno::Reference<graphic::XGraphic>& graphic)
 {
-    const uno::Reference<lang::XMultiServiceFactory> factory(model, uno::UNO_QUERY_THROW);
-    const uno::Reference<text::XTextContent> old(frame, uno::UNO_QUERY_THROW);
-    const uno::Reference<beans::XPropertySet> made(factory->createInstance("com.sun.star.text.TextGraphicObject"),
-                                                   uno::UNO_QUERY_THROW);
-    const rtl::OUString anchorType("AnchorType");
-    made->setPropertyValue(anchorType, frame->getPropertyValue(anchorType));
-    made->setPropertyValue("Graphic", uno::Any(graphic));
-    const uno::Reference<text::XTextRange> anchor = old->getAnchor();
-    anchor->getText()->insertTextContent(anchor, uno::Reference<text::XTextContent>(made, uno::UNO_QUERY_THROW), false);
-    for (const beans::Property& property : frame->getPropertySetInfo()->getProperties())
+    static const char* const kMirrors[] = {"HoriMirroredOnEvenPages", "HoriMirroredOnOddPages", "VertMirrored"};
+    std::vector<std::pair<rtl::OUString, uno::Any>> mirrors;
+    const uno::Reference<beans::XPropertySetInfo> info = frame->getPropertySetInfo();
+    for (const char* mirror : kMirrors)
     {
-        if ((property.Attributes & beans::PropertyAttribute::READONLY) != 0 || property.Name == anchorType ||
-            property.Name.startsWith("Graphic") || property.Name.startsWith("ReplacementGraphic"))
-            continue;
-        try
-        {
-            made->setPropertyValue(property.Name, frame->getPropertyValue(property.Name));
-        }
-        catch (const uno::Exception&)
-        {
-            // A setting the new frame takes otherwise (or not at all) keeps its default.
-        }
+        const rtl::OUString name = rtl::OUString::createFromAscii(mirror);
+        if (info.is() && info->hasPropertyByName(name))
+            mirrors.emplace_back(name, frame->getPropertyValue(name));
     }
-    const uno::Reference<container::XNamed> name(frame, uno::UNO_QUERY);
-    const rtl::OUString oldName = name.is() ? name->getName() : rtl::OUString();
-    old->dispose();
-    const uno::Reference<container::XNamed> madeName(made, uno::UNO_QUERY);
-    if (madeName.is() && !oldName.isEmpty())
-        madeName->setName(oldName);
+    frame->setPropertyValue("Graphic", uno::Any(graphic));
+    for (const auto& [name, value] : mirrors)
+        if (frame->getPropertyValue(name) != value)
+            frame->setPropertyValue(name, value);
 }
 
 // Has the graphic object link the file, read when soffice draws it (a
-// drawing's shape links its graphic's origin); the document's modified
-// state is kept and no undo step made: the user changed nothing.
+// drawing's shape links its graphic's origin), or, in Writer, at once if it
+// is small, and not at all if it is not; the document's modified state is
+// kept and no undo step made: the user changed nothing.
 void Relink(const uno::Reference<frame::XModel>& model, const uno::Reference<beans::XPropertySet>& object,
             const std::string& file)
 {
     rtl::OUString url;
     if (!object.is() || osl::FileBase::getFileURLFromSystemPath(FromUtf8(file), url) != osl::FileBase::E_None)
         return;
+    const uno::Reference<lang::XServiceInfo> service(object, uno::UNO_QUERY);
+    const bool writer = service.is() && service->supportsService("com.sun.star.text.TextGraphicObject");
+    struct stat st;
+    if (writer && (stat(file.c_str(), &st) != 0 || st.st_size > kMaxWriterRelinkBytes))
+    {
+        OutputIndentedAndFormattedString(0, ">>> Left the link as it stands: Writer would read \"%s\" at once",
+                                         file.c_str());
+        return;
+    }
     const uno::Reference<graphic::XGraphic> graphic = LOGraphicLink::Make(url);
     if (!graphic.is())
         return;
@@ -263,9 +257,8 @@ void Relink(const uno::Reference<frame::XModel>& model, const uno::Reference<bea
     try
     {
         const SLOUndoLock undoLock(model);
-        const uno::Reference<lang::XServiceInfo> service(object, uno::UNO_QUERY);
-        if (service.is() && service->supportsService("com.sun.star.text.TextGraphicObject"))
-            RemakeWriterFrame(model, object, graphic);
+        if (writer)
+            SetWriterGraphic(object, graphic);
         else
             object->setPropertyValue("Graphic", uno::Any(graphic));
         OutputIndentedAndFormattedString(0, ">>> Relinked to \"%s\"", file.c_str());
@@ -273,6 +266,10 @@ void Relink(const uno::Reference<frame::XModel>& model, const uno::Reference<bea
     catch (const uno::Exception& e)
     {
         OutputIndentedAndFormattedString(0, "*** Failed to relink \"%s\": %s", file.c_str(), ToUtf8(e.Message).c_str());
+    }
+    catch (const std::exception& e)
+    {
+        OutputIndentedAndFormattedString(0, "*** Failed to relink \"%s\": %s", file.c_str(), e.what());
     }
     LODocumentModel::SetModified(model, modified);
 }
@@ -333,6 +330,8 @@ std::vector<std::string> LODocumentModel::GetLinkedGraphicPaths(const uno::Refer
                                                                SRelinkedFiles& relinked)
 {
     std::vector<std::string> paths;
+    if (!model.is())
+        return paths;
     const std::string document = GetPath(model);
     const std::string folder = document.empty() ? std::string() : document.substr(0, document.rfind('/') + 1);
     try
@@ -344,7 +343,10 @@ std::vector<std::string> LODocumentModel::GetLinkedGraphicPaths(const uno::Refer
             std::string path = PathOfURL(link.url);
             if (path.empty())
                 continue;
-            if (const auto found = relinked.find(path); found != relinked.end())
+            // Links are told apart by their frames: two frames may link one file.
+            const uno::Reference<container::XNamed> named(link.object, uno::UNO_QUERY);
+            const std::string key = ToUtf8(named.is() ? named->getName() : link.name) + '\n' + path;
+            if (const auto found = relinked.find(key); found != relinked.end())
             {
                 paths.push_back(found->second);
                 continue;
@@ -363,12 +365,12 @@ std::vector<std::string> LODocumentModel::GetLinkedGraphicPaths(const uno::Refer
                     objects = GraphicObjectsByName(model);
                     objectsRead = true;
                 }
-                const auto named = link.object.is() ? objects.end() : objects.find(link.name);
-                const uno::Reference<beans::XPropertySet> object = link.object.is()         ? link.object
-                                                                   : named != objects.end() ? named->second
-                                                                                            : nullptr;
+                const auto byName = link.object.is() ? objects.end() : objects.find(link.name);
+                const uno::Reference<beans::XPropertySet> object = link.object.is()          ? link.object
+                                                                   : byName != objects.end() ? byName->second
+                                                                                             : nullptr;
                 Relink(model, object, beside);
-                relinked.emplace(path, beside);
+                relinked.emplace(key, beside);
                 path = beside;
             }
             paths.push_back(path);
@@ -377,6 +379,10 @@ std::vector<std::string> LODocumentModel::GetLinkedGraphicPaths(const uno::Refer
     catch (const uno::Exception& e)
     {
         OutputIndentedAndFormattedString(0, "*** ERROR:  reading the linked graphics: %s", ToUtf8(e.Message).c_str());
+    }
+    catch (const std::exception& e)
+    {
+        OutputIndentedAndFormattedString(0, "*** ERROR:  reading the linked graphics: %s", e.what());
     }
     return paths;
 }

@@ -30,10 +30,11 @@ using SUsedFont = LOUsedFont;
 // met (LODocumentFontCollector.h says which and in what order).
 std::vector<SUsedFont> GetUsedFonts(const css::uno::Reference<css::frame::XModel>& model);
 
-// The links of a document relinked to files found beside it: the path each
-// link gave, and the file found. The caller keeps it for the document, so
-// that every walk of the document's links relinks a link once: a walk reads
-// the links from the document's package, which still names the file missing.
+// The links of a document relinked to files found beside it: each link (its
+// frame's name and the path it gave, a line apart), and the file found. The
+// caller keeps it for the document, so that every walk of the document's
+// links relinks a link once: a walk reads the links from the document's
+// package, which still names the file missing.
 using SRelinkedFiles = std::map<std::string, std::string>;
 
 // The files of the linked graphics, in document order, found without soffice

@@ -2,7 +2,9 @@
 
 // The document's undo manager locked for a change the adapter makes that
 // the user did not ask for (no undo step records it), unlocked however the
-// change ends.
+// change ends. An undo manager locked already (soffice's import locks it
+// while it loads the document) is left as it is: unlocking it would let the
+// rest of the import record its steps.
 //
 // Threads: the caller's, under the adapter lock and soffice's SolarMutex.
 
@@ -16,6 +18,8 @@ struct SLOUndoLock
     {
         const css::uno::Reference<css::document::XUndoManagerSupplier> supplier(model, css::uno::UNO_QUERY);
         undo = supplier.is() ? supplier->getUndoManager() : nullptr;
+        if (undo.is() && undo->isLocked())
+            undo = nullptr;
         if (undo.is())
             undo->lock();
     }

@@ -119,6 +119,16 @@ std::string WordPositions(const std::string& listing)
     return words;
 }
 
+// A saved OpenDocument part without what soffice adds for a linked graphic
+// it happened to load, a copy of its picture and its type: soffice reads a
+// header's linked file at the opening, and one relinked when it draws it.
+std::string WithoutLoadedImages(const std::string& xml)
+{
+    static const std::regex copy("<draw:image xlink:href=\"Pictures/[^\"]*\"[^>]*/>");
+    static const std::regex type(" draw:mime-type=\"[^\"]*\"");
+    return std::regex_replace(std::regex_replace(xml, copy, ""), type, "");
+}
+
 class SofficeEndToEnd : public ::testing::Test
 {
 protected:
@@ -494,8 +504,9 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
         "</rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>\n%%EndMetadata\n%%EOF\n");
     const std::string linking = Fixture("named.odt", {"odt", "DejaVu_Sans", "--link", mSession->Document("named.eps"),
                                                       "--link", mSession->Document("xmp.eps")});
-    // The relinked documents link the files found, in their cell and header,
-    // each relinked once in its opening (the log tells each relink).
+    // Writer would read a file found beside the document at once if its
+    // frame were relinked: one of 1 GiB, in a cell or the header, is left
+    // linked as it stood, told once in the opening, and saved so.
     mSession->WritePreferences({{"EnableLogging", 1}});
     ASSERT_TRUE(mSession->StartSoffice());
     const struct
@@ -514,14 +525,16 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
         const auto saving = mSession->RunClient("open " + documents[relinked.row] + "\nsaveas 0 " + saved + "\nclose 0\n");
         ASSERT_TRUE(Has(saving, "saved")) << Joined(saving);
         const std::string log = PluginLog();
-        EXPECT_EQ(1u, Occurrences(log.substr(std::min(logFrom, log.size())), ">>> Relinked to"))
-            << kCases[relinked.row].name << ": relinked once\n" << Tail(log, 20000);
+        const std::string opening = log.substr(std::min(logFrom, log.size()));
+        EXPECT_EQ(0u, Occurrences(opening, ">>> Relinked to")) << kCases[relinked.row].name << "\n" << Tail(log, 20000);
+        EXPECT_EQ(1u, Occurrences(opening, ">>> Left the link as it stands"))
+            << kCases[relinked.row].name << ": told once\n"
+            << Tail(log, 20000);
         const std::string xml = Tool("unzip -p '" + saved + "' " + relinked.part);
         const size_t holder = xml.find(relinked.holder);
-        const size_t link = xml.find(std::string(relinked.found) + "\"");
-        EXPECT_TRUE(holder != std::string::npos && link != std::string::npos && holder < link &&
-                    xml.find("gone/") == std::string::npos)
-            << kCases[relinked.row].name << ": the link names the file found, where the missing one stood\n"
+        const size_t link = xml.find("gone/" + std::string(relinked.found) + "\"");
+        EXPECT_TRUE(holder != std::string::npos && link != std::string::npos && holder < link)
+            << kCases[relinked.row].name << ": the link names the missing file, where it stood\n"
             << xml.substr(std::min(xml.size(), xml.find(relinked.body)));
     }
     const auto answers = mSession->RunClient("open " + linking + "\n");
@@ -529,6 +542,127 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
     const auto faces = mSession->ActiveFaces();
     EXPECT_TRUE(FaceActive(faces, "DejaVuSerif-Bold")) << "the face the EPS's comments name";
     EXPECT_TRUE(FaceActive(faces, "DejaVuSerif")) << "the face only the EPS's XMP names";
+    EXPECT_TRUE(mSession->Terminate());
+}
+
+// Graphics linking missing files that lie beside the document, on every
+// anchor and in every place Writer has (page, paragraph, character, as
+// character, frame; body, a box, a table's cell, a footnote, header, footer;
+// lo74_fixtures.py's write_anchors), two frames linking one file, and a
+// DOCX's: soffice survives the relink, which changes the links and nothing
+// else. Each frame's settings and what a save without edits writes equal
+// those of the same document linking the found files itself, the relinked
+// document stays unmodified without an undo step, every frame is relinked
+// once, and the face the found files name is active. Files too large for
+// Writer to read at once leave every link as it stood, and nothing else
+// changes either.
+TEST_F(SofficeEndToEnd, ARelinkOnEveryAnchorChangesTheLinkAndNothingElseOfTheDocument)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        Start({{"EnableLogging", 1}},
+              {kDejaVu + "DejaVuSerif.ttf", kDejaVu + "DejaVuSerif-Bold.ttf", kDejaVu + "DejaVuSerif-Italic.ttf"}));
+    const std::string documents = mSession->Document("x").substr(0, mSession->Document("x").size() - 2);
+    const std::string gone = documents + "/gone";
+    const std::vector<std::string> anchored = {"page", "paragraph", "char",   "aschar", "toframe", "inframe",
+                                               "cell", "footnote",  "header", "footer", "shared"};
+    const struct
+    {
+        const char* name;
+        std::string file;
+        std::vector<std::string> relinked;  // the fixture's arguments
+        std::vector<std::string> direct;
+        std::vector<const char*> parts;   // what the saves must write alike
+        std::vector<std::string> linked;  // the files beside the document, of these bytes, naming face
+        const char* bytes;
+        const char* face;
+        size_t frames;
+        // Files too large for Writer to read at once: the frames keep their links.
+        bool kept = false;
+    } kCases[] = {{"an ODT of every anchor",
+                   "anchors.odt",
+                   {"anchors", gone},
+                   {"anchors", documents},
+                   {"content.xml", "styles.xml"},
+                   anchored,
+                   "4K",
+                   "DejaVuSerif-Bold",
+                   12},
+                  {"a DOCX",
+                   "word.docx",
+                   {"docx", "DejaVu_Sans", "--link", gone + "/word.eps"},
+                   {"docx", "DejaVu_Sans", "--link", documents + "/word.eps"},
+                   {"word/document.xml", "word/styles.xml", "word/_rels/document.xml.rels"},
+                   {"word"},
+                   "4K",
+                   "DejaVuSerif",
+                   1},
+                  {"an ODT of every anchor linking files of 9 MiB",
+                   "large.odt",
+                   {"anchors", gone},
+                   {"anchors", documents},
+                   {"content.xml", "styles.xml"},
+                   anchored,
+                   "9M",
+                   "DejaVuSerif-Italic",
+                   12,
+                   true}};
+    const auto framesOf = [](const std::vector<std::string>& answers)
+    {
+        std::vector<std::string> frames;
+        std::copy_if(answers.begin(), answers.end(), std::back_inserter(frames),
+                     [](const std::string& a) { return a.rfind("frame ", 0) == 0; });
+        return frames;
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        for (const std::string& name : c.linked)
+        {
+            const std::string eps = mSession->WriteDocument(name + ".eps",
+                                                            "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 20\n"
+                                                            "%%DocumentFonts: " +
+                                                                std::string(c.face) + "\n%%EndComments\n%%EOF\n");
+            int status = -1;
+            (void)mSession->RunTool({"/usr/bin/truncate", "-s", c.bytes, eps}, &status);
+            ASSERT_EQ(0, status) << name;
+        }
+        const std::string relinked = Fixture("relinked-" + c.file, c.relinked);
+        const std::string direct = Fixture("direct-" + c.file, c.direct);
+        const std::string relinkedSaved = mSession->Document("relinked-saved-" + c.file);
+        const std::string directSaved = mSession->Document("direct-saved-" + c.file);
+        ASSERT_FALSE(FaceActive(mSession->ActiveFaces(), c.face)) << "not before the opening";
+        const size_t logFrom = PluginLog().size();
+        const auto answers = mSession->RunClient("open " + relinked + "\nmodified 0\nundo 0\nframes 0\nsaveas 0 " +
+                                                 relinkedSaved + "\nclose 0\n");
+        ASSERT_TRUE(Has(answers, "closed")) << "soffice survived the relink\n"
+                                            << Joined(answers) << Tail(mSession->SofficeOutput(), 4000);
+        EXPECT_TRUE(Has(answers, "modified 0")) << Joined(answers);
+        EXPECT_TRUE(Has(answers, "undo 0 -")) << "no undo step\n" << Joined(answers);
+        EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), c.face)) << "the found files' face";
+        const std::string log = PluginLog();
+        const std::string opening = log.substr(std::min(logFrom, log.size()));
+        EXPECT_EQ(c.kept ? 0 : c.frames, Occurrences(opening, ">>> Relinked to")) << "every frame relinked, once\n"
+                                                                                  << Tail(log, 20000);
+        EXPECT_EQ(c.kept ? c.frames : 0, Occurrences(opening, ">>> Left the link as it stands"))
+            << "every frame's link kept, told once\n"
+            << Tail(log, 20000);
+        const auto control =
+            mSession->RunClient("open " + direct + "\nframes 0\nsaveas 0 " + directSaved + "\nclose 0\n");
+        ASSERT_TRUE(Has(control, "closed")) << Joined(control);
+        EXPECT_EQ(Joined(framesOf(control)), Joined(framesOf(answers))) << "each frame's settings, as the direct one's";
+        EXPECT_EQ(c.frames, framesOf(answers).size()) << Joined(answers);
+        size_t missing = 0;  // links naming the missing files
+        for (const char* part : c.parts)
+        {
+            std::string saved = WithoutLoadedImages(Tool("unzip -p '" + relinkedSaved + "' " + part));
+            missing += Occurrences(saved, "gone/");
+            if (c.kept)
+                saved = std::regex_replace(saved, std::regex("gone/"), "");
+            EXPECT_EQ(WithoutLoadedImages(Tool("unzip -p '" + directSaved + "' " + part)), saved)
+                << part << " as the direct document's save, the links aside";
+        }
+        EXPECT_EQ(c.kept ? c.frames : 0, missing) << "the saved links naming the missing files";
+    }
     EXPECT_TRUE(mSession->Terminate());
 }
 

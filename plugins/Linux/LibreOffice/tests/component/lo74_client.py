@@ -23,6 +23,9 @@ a pipe and runs a script, one command a line, printing one answer a line.
                                               of every style that has it; "styles <n>"
   shapes <doc> <property>                     that property of every text shape, masters first;
                                               "shapes <value> ..."
+  frames <doc>                                a Writer document's graphic frames by name, a line each:
+                                              "frame <name> <setting>=<value> ..." (the link aside)
+  undo <doc>                                  "undo <0|1> <title of the last step or ->"
   timepairs <path> <pipe> <path> <n>          n loads and closes here and in the soffice on the
                                               other pipe, alternated, the first of a pair
                                               taking turns; "pairs <here>,<there> ..."
@@ -186,6 +189,23 @@ def shape_values(doc, name):
     return values
 
 
+def frame_settings(doc):
+    """One line a graphic frame, its settings but not its graphic (asking for
+    the graphic would load the linked file)."""
+    lines = []
+    graphics = doc.GraphicObjects
+    for name in sorted(graphics.ElementNames):
+        frame = graphics.getByName(name)
+        borders = ",".join(str(getattr(frame, side + "Border").LineWidth) for side in ("Left", "Right", "Top", "Bottom"))
+        crop = frame.GraphicCrop
+        lines.append("frame %s anchor=%s style=%s size=%dx%d borders=%s crop=%d,%d,%d,%d mirror=%d,%d,%d wrap=%s "
+                     "z=%d" % (name, frame.AnchorType.value, frame.FrameStyleName, frame.Size.Width, frame.Size.Height,
+                               borders, crop.Left, crop.Right, crop.Top, crop.Bottom,
+                               frame.HoriMirroredOnEvenPages, frame.HoriMirroredOnOddPages, frame.VertMirrored,
+                               frame.TextWrap.value, frame.ZOrder))
+    return lines
+
+
 def main():
     pipe, script = sys.argv[1], sys.argv[2]
     context = connect(pipe)
@@ -229,6 +249,12 @@ def main():
                 answer = "made"
             elif command == "setstyles":
                 answer = "styles %d" % set_styles(docs[int(args[0])], args[1], int(args[2]))
+            elif command == "frames":
+                answer = "\n".join(frame_settings(docs[int(args[0])])) or "frames none"
+            elif command == "undo":
+                undo = docs[int(args[0])].UndoManager
+                possible = undo.isUndoPossible()
+                answer = "undo %d %s" % (int(possible), undo.getCurrentUndoActionTitle() if possible else "-")
             elif command == "shapes":
                 answer = "shapes " + " ".join(shape_values(docs[int(args[0])], args[1]))
             elif command == "state":

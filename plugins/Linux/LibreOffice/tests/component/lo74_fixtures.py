@@ -12,6 +12,7 @@ puts its graphic in a table's cell, --header-link in the page's header
                    [--link <file>]... [--cell-link <file>]... [--header-link <file>]...
                    [--property <name> <file>]
   lo74_fixtures.py <path> fodt|fods|fodp|fodg <part>=<font> ...
+  lo74_fixtures.py <path> anchors <folder>     (write_anchors)
 
 A font with a language (ja, ar, he, hi) is that script's font of a
 paragraph of its text (Asian for ja, complex for the others), the Western
@@ -312,6 +313,9 @@ def write_flat(path, kind, parts):
 
 def main(argv):
     path, kind = argv[0], argv[1]
+    if kind == "anchors":
+        write_anchors(path, argv[2])
+        return
     if kind in FLAT_MIMES:
         write_flat(path, kind, [tuple(a.replace("_", " ").split("=", 1)) for a in argv[2:]])
         return
@@ -390,22 +394,88 @@ def main(argv):
         user = '<meta:user-defined meta:name=%s>%s</meta:user-defined>' % (quoteattr(prop[0]), escape(prop[1]))
     meta = ('<?xml version="1.0" encoding="UTF-8"?><office:document-meta %s><office:meta>'
             '<meta:generator>lo74_fixtures</meta:generator>%s</office:meta></office:document-meta>' % (NS, user))
+    write_package(path, MIMES[kind], content, page_styles, meta)
+
+
+def write_package(path, mime, content, styles, meta):
+    """An OpenDocument package of these parts (styles.xml only when given)."""
     manifest = ('<?xml version="1.0" encoding="UTF-8"?><manifest:manifest '
                 'xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.3">'
                 '<manifest:file-entry manifest:full-path="/" manifest:media-type="%s"/>'
                 '<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>'
                 '<manifest:file-entry manifest:full-path="meta.xml" manifest:media-type="text/xml"/>%s'
                 '</manifest:manifest>'
-                % (MIMES[kind], '<manifest:file-entry manifest:full-path="styles.xml" manifest:media-type="text/xml"/>'
-                   if page_styles else ""))
+                % (mime, '<manifest:file-entry manifest:full-path="styles.xml" manifest:media-type="text/xml"/>'
+                   if styles else ""))
     with zipfile.ZipFile(path, "w") as z:
-        z.writestr(zipfile.ZipInfo("mimetype"), MIMES[kind], compress_type=zipfile.ZIP_STORED)
+        z.writestr(zipfile.ZipInfo("mimetype"), mime, compress_type=zipfile.ZIP_STORED)
         z.writestr("content.xml", content, compress_type=zipfile.ZIP_DEFLATED)
         z.writestr("meta.xml", meta, compress_type=zipfile.ZIP_DEFLATED)
-        if page_styles:
-            z.writestr("styles.xml", page_styles, compress_type=zipfile.ZIP_DEFLATED)
+        if styles:
+            z.writestr("styles.xml", styles, compress_type=zipfile.ZIP_DEFLATED)
         z.writestr("META-INF/manifest.xml", manifest, compress_type=zipfile.ZIP_DEFLATED)
 
+
+# The frames of an anchors text: each frame's name, the file it links (in
+# the folder given) and where it stands.
+ANCHORED = (("page", "page", "page"), ("paragraph", "paragraph", "body"), ("char", "char", "body"),
+            ("aschar", "as-char", "body"), ("toframe", "frame", "box"), ("inframe", "paragraph", "box"),
+            ("cell", "paragraph", "cell"), ("footnote", "as-char", "footnote"), ("header", "paragraph", "header"),
+            ("footer", "as-char", "footer"),
+            ("shared1", "paragraph", "body"), ("shared2", "paragraph", "body"))
+
+
+def write_anchors(path, folder):
+    """A text whose graphics of 3 x 1 cm, in a graphic style with four
+    borders, mirrored and cropped, link <folder>/<name>.eps from every
+    anchor and place Writer has (ANCHORED); shared1 and shared2 link one
+    file, shared.eps."""
+    def image(name, anchor, style):
+        place = ' text:anchor-page-number="1" svg:x="12cm" svg:y="20cm"' if anchor == "page" else \
+            ' svg:x="0.5cm" svg:y="0.5cm"' if anchor in ("frame", "char") else ""
+        href = "file://%s/%s.eps" % (folder, "shared" if name.startswith("shared") else name)
+        return ('<draw:frame draw:name="%s" draw:style-name="%s" text:anchor-type="%s"%s svg:width="3cm" '
+                'svg:height="1cm"><draw:image xlink:href=%s xlink:type="simple" xlink:show="embed" '
+                'xlink:actuate="onLoad"/></draw:frame>' % (name, style, anchor, place, quoteattr(href)))
+    frames = {name: image(name, anchor, "Mfr1" if place in ("header", "footer") else "fr1")
+              for name, anchor, place in ANCHORED}
+    graphic_style = ('<style:style style:name="%s" style:family="graphic" style:parent-style-name="Bordered">'
+                     '<style:graphic-properties style:mirror="horizontal" fo:clip="rect(0.1cm, 0.1cm, 0.1cm, '
+                     '0.1cm)"/></style:style>')
+    body = frames["page"]
+    for name, _, place in ANCHORED:
+        if place == "body":
+            body += "<text:p>Anchored %s %s</text:p>" % (name, frames[name])
+    body += ('<text:p><draw:frame draw:name="box" draw:style-name="fr2" text:anchor-type="paragraph" '
+             'svg:width="8cm" svg:height="4cm"><draw:text-box fo:min-height="4cm">%s<text:p>In the box %s</text:p></draw:text-box>'
+             '</draw:frame></text:p>' % (frames["toframe"], frames["inframe"]))
+    body += ('<table:table table:name="Table1"><table:table-column/><table:table-row><table:table-cell>'
+             '<text:p>%s</text:p></table:table-cell></table:table-row></table:table>' % frames["cell"])
+    body += ('<text:p>A note<text:note text:id="ftn1" text:note-class="footnote"><text:note-citation>1'
+             '</text:note-citation><text:note-body><text:p>%s</text:p></text:note-body></text:note></text:p>'
+             % frames["footnote"])
+    content = ('<?xml version="1.0" encoding="UTF-8"?><office:document-content %s><office:automatic-styles>%s'
+               '<style:style style:name="fr2" style:family="graphic" style:parent-style-name="Frame">'
+               '<style:graphic-properties fo:border="0.06cm solid #000000"/></style:style></office:automatic-styles>'
+               '<office:body><office:text>'
+               '%s</office:text></office:body></office:document-content>' % (FLAT_NS, graphic_style % "fr1", body))
+    styles = ('<?xml version="1.0" encoding="UTF-8"?><office:document-styles %s><office:font-face-decls>'
+              '<style:font-face style:name=%s svg:font-family=%s/></office:font-face-decls><office:styles>'
+              '<style:default-style style:family="paragraph"><style:text-properties style:font-name=%s/>'
+              '</style:default-style><style:style style:name="Bordered" style:family="graphic"><style:graphic-properties fo:border="0.06cm solid '
+              '#000000" fo:padding="0.1cm"/></style:style></office:styles><office:automatic-styles>%s'
+              '<style:page-layout style:name="pm1"><style:page-layout-properties fo:page-width="21cm" '
+              'fo:page-height="29.7cm" fo:margin="2cm"/><style:header-style><style:header-footer-properties '
+              'fo:min-height="0.5cm"/></style:header-style><style:footer-style><style:header-footer-properties '
+              'fo:min-height="0.5cm"/></style:footer-style></style:page-layout></office:automatic-styles>'
+              '<office:master-styles><style:master-page style:name="Standard" style:page-layout-name="pm1">'
+              '<style:header><text:p>%s</text:p></style:header><style:footer><text:p>%s</text:p></style:footer>'
+              '</style:master-page></office:master-styles></office:document-styles>'
+              % (FLAT_NS, quoteattr(WESTERN), quoteattr("'%s'" % WESTERN), quoteattr(WESTERN), graphic_style % "Mfr1",
+                 frames["header"], frames["footer"]))
+    meta = ('<?xml version="1.0" encoding="UTF-8"?><office:document-meta %s><office:meta>'
+            '<meta:generator>lo74_fixtures</meta:generator></office:meta></office:document-meta>' % NS)
+    write_package(path, MIMES["odt"], content, styles, meta)
 
 if __name__ == "__main__":
     main(sys.argv[1:])
