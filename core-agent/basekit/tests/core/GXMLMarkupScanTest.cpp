@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "GLibXML.h"
@@ -89,4 +91,52 @@ TEST(GXMLMarkupScanTest, KeepsTheRootsChildrenItsTestTakesAlsoAfterTheRefusedMar
     EXPECT_EQ(GXMLMarkupScan::kTooManyAttributes, GXMLMarkupScan::Scan(text, kLimits, keep, 1, kept));
     ASSERT_EQ(1u, kept.size());
     EXPECT_EQ(before, text.substr(kept[0].begin, kept[0].end - kept[0].begin));
+}
+
+TEST(GXMLMarkupScanTest, NamesOutsideTheListsAndInstructionsAreRefusedWhereTheLimitsSaySo)
+{
+    static constexpr std::string_view kElements[] = {"r", "kv"};
+    static constexpr std::string_view kAttributes[] = {"key", "type"};
+    const GXMLMarkupScan::SLimits named{2, 4, kElements, kAttributes, false};
+    struct SCase
+    {
+        const char* what;
+        std::string text;
+        GXMLMarkupScan::EVerdict verdict;
+    };
+    const std::vector<SCase> cases = {
+        {"known names", "<r key='1'><kv key=\"a\" type = 'b'/><kv\tkey='x'>t</kv></r>", GXMLMarkupScan::kFits},
+        {"an XML declaration", "<?xml version='1.0'?><r/>", GXMLMarkupScan::kFits},
+        {"names in text and comments", "<r key='e1 a=2'>e1 e2<!-- <e3 a='1'/> --></r>", GXMLMarkupScan::kFits},
+        {"an unknown element", "<r><kv/><e1/></r>", GXMLMarkupScan::kUnknownElement},
+        {"a known name's prefix", "<r><k/></r>", GXMLMarkupScan::kUnknownElement},
+        {"a known name extended", "<r><kvx/></r>", GXMLMarkupScan::kUnknownElement},
+        {"a prefixed name", "<r><p:kv/></r>", GXMLMarkupScan::kUnknownElement},
+        {"an unknown root", "<e1/>", GXMLMarkupScan::kUnknownElement},
+        {"an unknown attribute", "<r><kv key='1' size='2'/></r>", GXMLMarkupScan::kUnknownAttribute},
+        {"an attribute after a value without space", "<r key='1'other='2'/>", GXMLMarkupScan::kUnknownAttribute},
+        {"a namespace declaration", "<r xmlns='u'/>", GXMLMarkupScan::kUnknownAttribute},
+        {"an instruction", "<r><?e1 x?></r>", GXMLMarkupScan::kInstruction},
+        {"an instruction named like the declaration", "<r><?xml-stylesheet x?></r>", GXMLMarkupScan::kInstruction},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(c.verdict, GXMLMarkupScan::Scan(c.text, named)) << c.what;
+
+    // Without lists every name and instruction passes, as before.
+    EXPECT_EQ(GXMLMarkupScan::kFits, GXMLMarkupScan::Scan("<r><e1 a='1'/><?e2 x?></r>", kLimits));
+}
+
+TEST(GXMLMarkupScanTest, ManyDistinctNamesAreRefusedInTimeLinearInTheText)
+{
+    // 700,000 distinct element names (7.7 MB): libxml2's dictionary of
+    // names takes seconds over them; the scan refuses them at once.
+    static constexpr std::string_view kElements[] = {"kvtree"};
+    const GXMLMarkupScan::SLimits named{8, 256, kElements, {}, false};
+    std::string text = "<kvtree>";
+    for (int i = 0; i < 700000; ++i)
+        text += "<e" + std::to_string(i) + "/>";
+    text += "</kvtree>";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(GXMLMarkupScan::kUnknownElement, GXMLMarkupScan::Scan(text, named));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
 }

@@ -197,7 +197,12 @@ TEST_F(TypewardenHostileClientTest, RequestsThatNameTheirIdButCannotBeReadAreAns
     };
     const std::string dataString = "<value type=\"string\" size=\"1\"><str>placeholder</str></value>";
     std::vector<SCase> cases = {
-        {"dup-key", "", "it is not a message the agent reads (CoreErrorCodes::kError)"},
+        {"dup-key", "", "it holds one key twice in a tree"},
+        {"data-string", "", "its \"msg.data\" is not a tree"},
+        {"data-number", "", "its \"msg.data\" is not a tree"},
+        {"unknown-element", "", "it holds an element of a name the reader does not know"},
+        {"unknown-attribute", "", "it holds an attribute of a name the reader does not know"},
+        {"instruction", "", "it holds a processing instruction"},
         {"cdata", "", "it is not a message the agent reads (GValue::kValueConversionError)"},
         {"bad-type", "", "it is not a message the agent reads (GLibXMLSerializable::kInvalidAttributeContent)"},
         {"number-text", "", "it is not a message the agent reads (GValue::kValueConversionError)"},
@@ -211,6 +216,18 @@ TEST_F(TypewardenHostileClientTest, RequestsThatNameTheirIdButCannotBeReadAreAns
         const std::string id(c.id);
         if (id == "dup-key")
             c.text = Replaced(plain, "<kv key=\"x\">", "<kv key=\"x\">" + dataString + "</kv><kv key=\"x\">");
+        else if (id == "data-string")
+            c.text = Replaced(plain, "<value type=\"kvtree\" size=\"1\"><kvtree><kv key=\"x\">" + dataString + "</kv></kvtree></value>",
+                              "<value type=\"string\" size=\"1\"><str>x</str></value>");
+        else if (id == "data-number")
+            c.text = Replaced(plain, "<value type=\"kvtree\" size=\"1\"><kvtree><kv key=\"x\">" + dataString + "</kv></kvtree></value>",
+                              "<value type=\"TUInt32\" size=\"1\"><integer>5</integer></value>");
+        else if (id == "unknown-element")
+            c.text = Replaced(plain, "<str>placeholder</str>", "<str>placeholder</str><e1/>");
+        else if (id == "unknown-attribute")
+            c.text = Replaced(plain, "<str>placeholder", "<str a=\"1\">placeholder");
+        else if (id == "instruction")
+            c.text = Replaced(plain, "<str>placeholder</str>", "<?e1 x?><str>placeholder</str>");
         else if (id == "cdata")
             c.text = Replaced(plain, "<str>placeholder</str>", "<str><![CDATA[placeholder]]></str>");
         else if (id == "bad-type")
@@ -233,5 +250,32 @@ TEST_F(TypewardenHostileClientTest, RequestsThatNameTheirIdButCannotBeReadAreAns
         EXPECT_EQ(std::string("The request could not be read: ") + c.reason + ".", reply.GetMessageFault()) << c.id;
     }
     ExpectHandshakesAnswerAtOnce(client);
+    EXPECT_FALSE(mAgent.HasExited());
+}
+
+TEST_F(TypewardenHostileClientTest, ARequestOfManyDistinctElementNamesIsRefusedAtOnceAndHoldsNoOtherClient)
+{
+    FcTestClient client;
+    // 700,000 distinct empty elements (7.7 MB): libxml2's dictionary of
+    // names took 7.5 s over them while every other client's request waited.
+    std::string elements;
+    for (int i = 0; i < 700000; ++i)
+        elements += "<e" + std::to_string(i) + "/>";
+    const std::string text = Replaced(HandshakeText(client, "names-1"), "<str>placeholder</str>",
+                                      "<str>placeholder</str>" + elements);
+    const int fd = ConnectToAgent();
+    ASSERT_GE(fd, 0);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WriteAll(fd, Frame(text)));
+    EXPECT_EQ(GIPCReceiver::kOSAckByte, ReadOneByte(fd, 5000));
+
+    ExpectHandshakesAnswerAtOnce(client);
+    GKVMessage reply;
+    ASSERT_TRUE(client.WaitForReply("names-1", reply, 5000));
+    EXPECT_LT(MsSince(start), 2000);
+    EXPECT_EQ("fault.invalid.message", reply.GetMessageAction());
+    EXPECT_EQ("The request could not be read: it holds an element of a name the reader does not know.",
+              reply.GetMessageFault());
+    ::close(fd);
     EXPECT_FALSE(mAgent.HasExited());
 }
