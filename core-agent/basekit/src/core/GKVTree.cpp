@@ -407,7 +407,8 @@ TUInt32 GKVTree::SetFromXMLNode(GLibXMLNode node)
 
 TUInt32 GKVTree::ProcessKVXMLNode(GLibXMLNode node)
 {
-    return ReadKVElement(node, [this](std::string&& key, const GValue& value) { return Insert(std::move(key), value); });
+    return ReadKVElement(node,
+                         [this](std::string&& key, const GValue& value) { return Insert(std::move(key), value); });
 }
 
 TUInt32 GKVTree::SetFromXMLBuffer(const char* buffer, unsigned long length)

@@ -12,6 +12,20 @@ namespace
 {
 const GXMLMarkupScan::SLimits kLimits{2, 4};
 
+// Names a scan with lists allows; any other is refused.
+constexpr std::string_view kElements[] = {"r", "kv"};
+constexpr std::string_view kAttributes[] = {"key", "type"};
+const GXMLMarkupScan::SLimits kNamed{2, 4, kElements, kAttributes, false};
+
+struct SCase
+{
+    const char* what;
+    std::string text;
+    GXMLMarkupScan::EVerdict verdict;
+    // Scanned with kNamed, else with kLimits.
+    bool named = false;
+};
+
 std::string Attributes(size_t count)
 {
     std::string text;
@@ -23,12 +37,6 @@ std::string Attributes(size_t count)
 
 TEST(GXMLMarkupScanTest, CountsWhatLibxml2WouldBuildAndRefusesWhatExceedsTheLimits)
 {
-    struct SCase
-    {
-        const char* what;
-        std::string text;
-        GXMLMarkupScan::EVerdict verdict;
-    };
     const std::vector<SCase> cases = {
         {"two attributes, both quotes", "<r a=\"1\" b='2'/>", GXMLMarkupScan::kFits},
         {"'=', '>' and the other quote in values", "<r a=\"x=y>z'\" b='=\">'><c/></r>", GXMLMarkupScan::kFits},
@@ -52,10 +60,28 @@ TEST(GXMLMarkupScanTest, CountsWhatLibxml2WouldBuildAndRefusesWhatExceedsTheLimi
         {"a comment that never ends", "<r><!-- x", GXMLMarkupScan::kNotWellFormed},
         {"an element never closed", "<r><a>", GXMLMarkupScan::kNotWellFormed},
         {"a close without an open", "<r/></a>", GXMLMarkupScan::kNotWellFormed},
+        // Without lists every name and instruction passes.
+        {"any names and instructions", "<r><e1 a='1'/><?e2 x?></r>", GXMLMarkupScan::kFits},
+        // With them, only their names and no instruction but the declaration.
+        {"known names", "<r key='1'><kv key=\"a\" type = 'b'/><kv\tkey='x'>t</kv></r>", GXMLMarkupScan::kFits, true},
+        {"an XML declaration", "<?xml version='1.0'?><r/>", GXMLMarkupScan::kFits, true},
+        {"names in text and comments", "<r key='e1 a=2'>e1 e2<!-- <e3 a='1'/> --></r>", GXMLMarkupScan::kFits, true},
+        {"an unknown element", "<r><kv/><e1/></r>", GXMLMarkupScan::kUnknownElement, true},
+        {"a known name's prefix", "<r><k/></r>", GXMLMarkupScan::kUnknownElement, true},
+        {"a known name extended", "<r><kvx/></r>", GXMLMarkupScan::kUnknownElement, true},
+        {"a prefixed name", "<r><p:kv/></r>", GXMLMarkupScan::kUnknownElement, true},
+        {"an unknown root", "<e1/>", GXMLMarkupScan::kUnknownElement, true},
+        {"an unknown attribute", "<r><kv key='1' size='2'/></r>", GXMLMarkupScan::kUnknownAttribute, true},
+        {"an attribute after a value without space", "<r key='1'other='2'/>", GXMLMarkupScan::kUnknownAttribute, true},
+        {"a namespace declaration", "<r xmlns='u'/>", GXMLMarkupScan::kUnknownAttribute, true},
+        {"too many unknown attributes", "<r><kv a='1' b='2' c='3'/></r>", GXMLMarkupScan::kTooManyAttributes, true},
+        {"an instruction", "<r><?e1 x?></r>", GXMLMarkupScan::kInstruction, true},
+        {"an instruction named like the declaration", "<r><?xml-stylesheet x?></r>", GXMLMarkupScan::kInstruction,
+         true},
     };
     for (const SCase& c : cases)
     {
-        EXPECT_EQ(c.verdict, GXMLMarkupScan::Scan(c.text, kLimits)) << c.what;
+        EXPECT_EQ(c.verdict, GXMLMarkupScan::Scan(c.text, c.named ? kNamed : kLimits)) << c.what;
         // What the scan lets through, libxml2 reads; what it calls broken,
         // libxml2 refuses too.
         GLibXMLDoc doc;
@@ -91,39 +117,6 @@ TEST(GXMLMarkupScanTest, KeepsTheRootsChildrenItsTestTakesAlsoAfterTheRefusedMar
     EXPECT_EQ(GXMLMarkupScan::kTooManyAttributes, GXMLMarkupScan::Scan(text, kLimits, keep, 1, kept));
     ASSERT_EQ(1u, kept.size());
     EXPECT_EQ(before, text.substr(kept[0].begin, kept[0].end - kept[0].begin));
-}
-
-TEST(GXMLMarkupScanTest, NamesOutsideTheListsAndInstructionsAreRefusedWhereTheLimitsSaySo)
-{
-    static constexpr std::string_view kElements[] = {"r", "kv"};
-    static constexpr std::string_view kAttributes[] = {"key", "type"};
-    const GXMLMarkupScan::SLimits named{2, 4, kElements, kAttributes, false};
-    struct SCase
-    {
-        const char* what;
-        std::string text;
-        GXMLMarkupScan::EVerdict verdict;
-    };
-    const std::vector<SCase> cases = {
-        {"known names", "<r key='1'><kv key=\"a\" type = 'b'/><kv\tkey='x'>t</kv></r>", GXMLMarkupScan::kFits},
-        {"an XML declaration", "<?xml version='1.0'?><r/>", GXMLMarkupScan::kFits},
-        {"names in text and comments", "<r key='e1 a=2'>e1 e2<!-- <e3 a='1'/> --></r>", GXMLMarkupScan::kFits},
-        {"an unknown element", "<r><kv/><e1/></r>", GXMLMarkupScan::kUnknownElement},
-        {"a known name's prefix", "<r><k/></r>", GXMLMarkupScan::kUnknownElement},
-        {"a known name extended", "<r><kvx/></r>", GXMLMarkupScan::kUnknownElement},
-        {"a prefixed name", "<r><p:kv/></r>", GXMLMarkupScan::kUnknownElement},
-        {"an unknown root", "<e1/>", GXMLMarkupScan::kUnknownElement},
-        {"an unknown attribute", "<r><kv key='1' size='2'/></r>", GXMLMarkupScan::kUnknownAttribute},
-        {"an attribute after a value without space", "<r key='1'other='2'/>", GXMLMarkupScan::kUnknownAttribute},
-        {"a namespace declaration", "<r xmlns='u'/>", GXMLMarkupScan::kUnknownAttribute},
-        {"an instruction", "<r><?e1 x?></r>", GXMLMarkupScan::kInstruction},
-        {"an instruction named like the declaration", "<r><?xml-stylesheet x?></r>", GXMLMarkupScan::kInstruction},
-    };
-    for (const SCase& c : cases)
-        EXPECT_EQ(c.verdict, GXMLMarkupScan::Scan(c.text, named)) << c.what;
-
-    // Without lists every name and instruction passes, as before.
-    EXPECT_EQ(GXMLMarkupScan::kFits, GXMLMarkupScan::Scan("<r><e1 a='1'/><?e2 x?></r>", kLimits));
 }
 
 TEST(GXMLMarkupScanTest, ManyDistinctNamesAreRefusedInTimeLinearInTheText)

@@ -196,6 +196,9 @@ TEST_F(TypewardenHostileClientTest, RequestsThatNameTheirIdButCannotBeReadAreAns
         const char* reason;
     };
     const std::string dataString = "<value type=\"string\" size=\"1\"><str>placeholder</str></value>";
+    // The whole of "msg.data".
+    const std::string dataTree =
+        "<value type=\"kvtree\" size=\"1\"><kvtree><kv key=\"x\">" + dataString + "</kv></kvtree></value>";
     std::vector<SCase> cases = {
         {"dup-key", "", "it holds one key twice in a tree"},
         {"data-string", "", "its \"msg.data\" is not a tree"},
@@ -217,11 +220,9 @@ TEST_F(TypewardenHostileClientTest, RequestsThatNameTheirIdButCannotBeReadAreAns
         if (id == "dup-key")
             c.text = Replaced(plain, "<kv key=\"x\">", "<kv key=\"x\">" + dataString + "</kv><kv key=\"x\">");
         else if (id == "data-string")
-            c.text = Replaced(plain, "<value type=\"kvtree\" size=\"1\"><kvtree><kv key=\"x\">" + dataString + "</kv></kvtree></value>",
-                              "<value type=\"string\" size=\"1\"><str>x</str></value>");
+            c.text = Replaced(plain, dataTree, "<value type=\"string\" size=\"1\"><str>x</str></value>");
         else if (id == "data-number")
-            c.text = Replaced(plain, "<value type=\"kvtree\" size=\"1\"><kvtree><kv key=\"x\">" + dataString + "</kv></kvtree></value>",
-                              "<value type=\"TUInt32\" size=\"1\"><integer>5</integer></value>");
+            c.text = Replaced(plain, dataTree, "<value type=\"TUInt32\" size=\"1\"><integer>5</integer></value>");
         else if (id == "unknown-element")
             c.text = Replaced(plain, "<str>placeholder</str>", "<str>placeholder</str><e1/>");
         else if (id == "unknown-attribute")
