@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,11 +13,14 @@
 #include "FcAgentProcess.h"
 #include "FcTestClient.h"
 #include "FmRawFrame.h"
+#include "FmTestSandbox.h"
 #include "FmTestWait.h"
 #include "GAgentIPCManager.h"
 #include "GKVControlMessages.h"
 #include "GKVMessageDataHandler.h"
 #include "GNameServer.h"
+#include "GOrchidraConfig.h"
+#include "GSqliteDatabase.h"
 
 namespace
 {
@@ -278,5 +284,54 @@ TEST_F(TypewardenHostileClientTest, ARequestOfManyDistinctElementNamesIsRefusedA
     EXPECT_EQ("The request could not be read: it holds an element of a name the reader does not know.",
               reply.GetMessageFault());
     ::close(fd);
+    EXPECT_FALSE(mAgent.HasExited());
+}
+
+TEST_F(TypewardenHostileClientTest, PathsAClientNamesAreNeverTheAgentsDatabaseFilesUnderAnyName)
+{
+    // The live database and second names of its -shm and -wal, named to the
+    // requests that read a client's file in the agent itself: closing a
+    // descriptor on them would drop SQLite's locks, and the next client
+    // that opens the database would truncate the -shm under the agent.
+    // The agent runs standalone; its vault is the home vault of that mode.
+    ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
+    GFileSystemSpec vaultFolder;
+    ASSERT_EQ(0u, GOrchidraConfig::OSGetHomeVaultDirectory(vaultFolder));
+    const std::string database = vaultFolder.GetFullPath() + "/" + GOrchidraConfig::GetStandaloneDatabaseName();
+    const std::string links = FmTestMakeTempFolder("second-names");
+    ASSERT_EQ(0, ::link((database + "-shm").c_str(), (links + "/shm.ttf").c_str()));
+    ASSERT_EQ(0, ::link((database + "-wal").c_str(), (links + "/wal.otf").c_str()));
+
+    FcTestClient client;
+    int round = 0;
+    for (const std::string& path : {links + "/shm.ttf", links + "/wal.otf", database, database + "-shm"})
+    {
+        SCOPED_TRACE(path);
+        GKVMessage msg;
+        msg.SetMessageAction("getFontNameFromPath");
+        msg.SetMessageID("own-" + std::to_string(round++));
+        msg.SetMessageSender(client.GetName());
+        msg.SetMessageDataValue("path", GValue(path));
+        GKVMessage reply;
+        ASSERT_TRUE(client.Request(msg, reply, 5000));
+        EXPECT_EQ("fault.error.CoreErrorCodes::kInvalidParam", reply.GetMessageAction());
+    }
+    // Another connection to the database, as the next client's would be,
+    // then the agent writes: all its files are in place and it runs on.
+    GSqliteDatabase other;
+    ASSERT_EQ(0u, other.Open(GFileSystemSpec(database), false, GSqliteDatabase::kOpenMode_Normal));
+    other.Close();
+    GKVMessage keyword;
+    keyword.SetMessageAction("addKeyword");
+    keyword.SetMessageID("own-write");
+    keyword.SetMessageSender(client.GetName());
+    keyword.SetMessageDataValue("value", GValue("after the second names"));
+    GKVMessage reply;
+    ASSERT_TRUE(client.Request(keyword, reply, 5000));
+    EXPECT_EQ("success.ok", reply.GetMessageAction());
+    struct stat st;
+    EXPECT_EQ(0, ::stat((database + "-wal").c_str(), &st));
+    EXPECT_EQ(0, ::stat((database + "-shm").c_str(), &st));
+    ExpectHandshakesAnswerAtOnce(client);
     EXPECT_FALSE(mAgent.HasExited());
 }
