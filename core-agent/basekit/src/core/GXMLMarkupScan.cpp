@@ -242,9 +242,9 @@ std::string GXMLMarkupScan::Describe(EVerdict verdict, const SLimits& limits)
     case kDeclaration:
         return "it declares a document type";
     case kUnknownElement:
-        return "it holds an element of a name the reader does not know";
+        return "it holds an element whose name the reader does not know";
     case kUnknownAttribute:
-        return "it holds an attribute of a name the reader does not know";
+        return "it holds an attribute whose name the reader does not know";
     case kInstruction:
         return "it holds a processing instruction";
     case kNotWellFormed:

@@ -209,8 +209,8 @@ TEST_F(TypewardenHostileClientTest, RequestsThatNameTheirIdButCannotBeReadAreAns
         {"dup-key", "", "it holds one key twice in a tree"},
         {"data-string", "", "its \"msg.data\" is not a tree"},
         {"data-number", "", "its \"msg.data\" is not a tree"},
-        {"unknown-element", "", "it holds an element of a name the reader does not know"},
-        {"unknown-attribute", "", "it holds an attribute of a name the reader does not know"},
+        {"unknown-element", "", "it holds an element whose name the reader does not know"},
+        {"unknown-attribute", "", "it holds an attribute whose name the reader does not know"},
         {"instruction", "", "it holds a processing instruction"},
         {"cdata", "", "it is not a message the agent reads (GValue::kValueConversionError)"},
         {"bad-type", "", "it is not a message the agent reads (GLibXMLSerializable::kInvalidAttributeContent)"},
@@ -281,7 +281,7 @@ TEST_F(TypewardenHostileClientTest, ARequestOfManyDistinctElementNamesIsRefusedA
     ASSERT_TRUE(client.WaitForReply("names-1", reply, 5000));
     EXPECT_LT(MsSince(start), 2000);
     EXPECT_EQ("fault.invalid.message", reply.GetMessageAction());
-    EXPECT_EQ("The request could not be read: it holds an element of a name the reader does not know.",
+    EXPECT_EQ("The request could not be read: it holds an element whose name the reader does not know.",
               reply.GetMessageFault());
     ::close(fd);
     EXPECT_FALSE(mAgent.HasExited());
