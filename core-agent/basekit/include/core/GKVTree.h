@@ -139,10 +139,12 @@ public:
     // characters; false for index 0 or not below the text's length.
     bool IsEscapedCharacter(const std::string& text, const unsigned long& index, const char& escape) const;
 
-    // Adds the entries of a kvtree element to the tree. On failure every
-    // entry is removed (those held before included) and the code returned.
+    // Adds the entries of a kvtree element to the tree, in time loglinear in
+    // their count whatever their order. On failure every entry is removed
+    // (those held before included) and the code returned; a key read twice,
+    // or one the tree held, gives CoreErrorCodes::kItemAlreadyExists.
     TUInt32 SetFromXMLNode(GLibXMLNode node) override;
-    // Reads one kv element into a new entry.
+    // Reads one kv element into a new entry (kItemAlreadyExists when held).
     TUInt32 ProcessKVXMLNode(GLibXMLNode node);
     // A child other than an element: blank text and comments pass.
     static TUInt32 CheckNonElementChild(const GLibXMLNode& node);

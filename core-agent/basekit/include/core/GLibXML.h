@@ -14,9 +14,9 @@
 // (never to stderr). A failed parse never empties or damages the document a
 // wrapper already holds.
 //
-// Threads: all parses (and CleanupParser) are serialised by one process-wide
-// lock. Walking a parsed tree takes no lock; a document and the cursors into
-// it are used by one thread at a time.
+// Threads: parses run side by side and take no lock; libxml2's diagnostics
+// are routed per thread. Walking a parsed tree takes no lock; a document and
+// the cursors into it are used by one thread at a time.
 
 #include <map>
 #include <string>
@@ -47,14 +47,15 @@ public:
 
     // Parses all bytes of the string. On success outDoc holds the new
     // document (a document held before is freed, cursors into it become
-    // invalid). On failure returns kParseFailed (or the lock's code) and
-    // outDoc keeps what it held.
+    // invalid). On failure returns kParseFailed and outDoc keeps what it
+    // held.
     static TUInt32 ParseString(const std::string& text, GLibXMLDoc& outDoc);
 
     // As ParseString, for length bytes at buffer; no terminating NUL needed.
     static TUInt32 ParseXMLBuffer(const char* buffer, unsigned int length, GLibXMLDoc& outDoc);
 
-    // Releases libxml2's global parser state; for the end of the process.
+    // Releases libxml2's global parser state; for the end of the process,
+    // once no other thread parses.
     static void CleanupParser();
 
 private:

@@ -4,12 +4,14 @@
 // markup before libxml2 builds any of it.
 //
 // libxml2 (2.9) checks the attributes of a start tag pairwise for
-// duplicates, so one element with 200,000 attributes costs minutes while the
-// parser lock is held. A reader of a wire format knows how many attributes
-// and how deep a nesting its documents have; the scan refuses a text that
-// exceeds them in time linear in its length, and refuses a document type
-// declaration, which no wire document has and whose internal subset could
-// hide such markup in entity values or attribute defaults.
+// duplicates, so one element with 200,000 attributes costs minutes, and it
+// keeps every distinct name in a dictionary whose look-ups slow down as it
+// grows, so 700,000 distinct element names cost seconds. A reader of a wire
+// format knows how many attributes, how deep a nesting and which names its
+// documents have; the scan refuses a text that exceeds them in time linear
+// in its length, and refuses a document type declaration, which no wire
+// document has and whose internal subset could hide such markup in entity
+// values or attribute defaults.
 //
 // The scan does not parse: for a well-formed text its counts are exact (in
 // a start tag every attribute has one '=' outside its quoted value), and
@@ -25,6 +27,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +42,9 @@ public:
         kTooDeep,
         kDeclaration,
         kNotWellFormed,
+        kUnknownElement,
+        kUnknownAttribute,
+        kInstruction,
     };
 
     struct SLimits
@@ -46,6 +52,13 @@ public:
         size_t maxAttributesPerElement;
         // Element nesting, the root counting as 1.
         size_t maxDepth;
+        // The names a document may use, exactly as written (a prefix is part
+        // of the name); empty allows any.
+        std::span<const std::string_view> elementNames = {};
+        std::span<const std::string_view> attributeNames = {};
+        // Processing instructions other than the XML declaration; their
+        // targets are names kept as element names are.
+        bool allowInstructions = true;
     };
 
     // Half-open byte range [begin, end) of one element, tags included.

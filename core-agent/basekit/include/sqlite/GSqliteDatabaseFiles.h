@@ -10,7 +10,9 @@
 //
 // A file is known by its device and inode (a link or a second name of it is
 // the same file), and its companions ("-wal", "-shm", "-journal") by the
-// database file beside which SQLite keeps them, whenever they were made.
+// database file beside which SQLite keeps them, whenever they were made, or
+// by the device and inode the companion has when asked (a second name of a
+// companion ends in no suffix).
 // A file stays known for the life of the process, also after its
 // connections closed: another thread may open it again at any time.
 //

@@ -291,9 +291,91 @@ TUInt32 GKVTree::CheckNonElementChild(const GLibXMLNode& node)
     return CoreErrorCodes::kSuccess;
 }
 
+namespace
+{
+// Reads one kv element; add makes its entry (null when the key is held) and
+// the value is read into it in place.
+template <typename TAdd>
+TUInt32 ReadKVElement(GLibXMLNode node, const TAdd& add)
+{
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, node.GetNodeType() != GLibXMLNode::kNodeType_ELEMENT,
+             GLibXMLSerializable::kWrongNodeType);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !node.VerifyName(GKVTree::kXMLElementName_kv),
+             GLibXMLSerializable::kWrongElementName);
+    std::string strKey;
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, node.GetAttributeValue(GKVTree::kXMLElementAttr_key, strKey),
+             GLibXMLSerializable::kMissingRequiredAttribute);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, strKey.empty(), GLibXMLSerializable::kMissingRequiredAttribute);
+
+    bool bSetValue = false;
+    if (node.ToFirstChild() == CoreErrorCodes::kSuccess)
+    {
+        do
+        {
+            switch (node.GetNodeType())
+            {
+            case GLibXMLNode::kNodeType_ELEMENT:
+            {
+                CHK_COND(GLogger::kLoggingLevel_Error, kLogId, bSetValue, GLibXMLSerializable::kInvalidChildElement);
+                // The placeholder is replaced by the value read below; an empty
+                // list costs no allocation, unlike a default (string) value.
+                const GValue placeholder{std::vector<unsigned int>()};
+                GKVTree::Entry* const entry = add(std::move(strKey), placeholder);
+                // One key twice in a tree.
+                CHK_COND(GLogger::kLoggingLevel_Error, kLogId, entry == nullptr, CoreErrorCodes::kItemAlreadyExists);
+                CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !node.VerifyName(GValue::kStrElementName_value),
+                         GLibXMLSerializable::kWrongElementName);
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, entry->second.SetFromXMLNode(node));
+                bSetValue = true;
+                break;
+            }
+            default:
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GKVTree::CheckNonElementChild(node));
+                break;
+            }
+        } while (node.ToNextSibling() == CoreErrorCodes::kSuccess);
+    }
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !bSetValue, GLibXMLSerializable::kMissingRequiredChildElement);
+    return CoreErrorCodes::kSuccess;
+}
+} // namespace
+
 TUInt32 GKVTree::SetFromXMLNode(GLibXMLNode node)
 {
-    auto readElement = [this](GLibXMLNode node) -> TUInt32 {
+    // The entries are appended as read and put in order once at the end:
+    // inserting each at its place would move the slots after it, time
+    // quadratic in their count when the keys come in descending order.
+    const auto append = [this](std::string&& key, const GValue& value) -> Entry* {
+        const TUInt64 prefix = KeyPrefix(key);
+        const size_t size = key.size();
+        m_slots.push_back(SSlot{prefix, size, nullptr});
+        try
+        {
+            m_slots.back().entry = NewEntry(std::move(key), value);
+        }
+        catch (...)
+        {
+            m_slots.pop_back();
+            throw;
+        }
+        return m_slots.back().entry;
+    };
+    // False when two slots hold one key.
+    const auto sortSlots = [this]() {
+        const auto less = [](const SSlot& a, const SSlot& b) {
+            if (a.prefix != b.prefix)
+                return a.prefix < b.prefix;
+            return a.entry->first < b.entry->first;
+        };
+        // Written trees list their keys in order: then nothing moves.
+        if (!std::is_sorted(m_slots.begin(), m_slots.end(), less))
+            std::sort(m_slots.begin(), m_slots.end(), less);
+        const auto same = [](const SSlot& a, const SSlot& b) {
+            return a.prefix == b.prefix && a.size == b.size && a.entry->first == b.entry->first;
+        };
+        return std::adjacent_find(m_slots.begin(), m_slots.end(), same) == m_slots.end();
+    };
+    auto readElement = [&](GLibXMLNode node) -> TUInt32 {
         CHK_COND(GLogger::kLoggingLevel_Error, kLogId, (node.GetNodeType() != GLibXMLNode::kNodeType_ELEMENT),
                  kWrongNodeType);
         CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !node.VerifyName(kXMLElementName_kvtree), kWrongElementName);
@@ -306,13 +388,14 @@ TUInt32 GKVTree::SetFromXMLNode(GLibXMLNode node)
             case GLibXMLNode::kNodeType_ELEMENT:
                 CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !node.VerifyName(kXMLElementName_kv),
                          kWrongElementName);
-                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ProcessKVXMLNode(node));
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadKVElement(node, append));
                 break;
             default:
                 CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CheckNonElementChild(node));
                 break;
             }
         } while (node.ToNextSibling() == CoreErrorCodes::kSuccess);
+        CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, sortSlots(), CoreErrorCodes::kItemAlreadyExists);
         return CoreErrorCodes::kSuccess;
     };
 
@@ -324,43 +407,8 @@ TUInt32 GKVTree::SetFromXMLNode(GLibXMLNode node)
 
 TUInt32 GKVTree::ProcessKVXMLNode(GLibXMLNode node)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, node.GetNodeType() != GLibXMLNode::kNodeType_ELEMENT,
-             kWrongNodeType);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !node.VerifyName(kXMLElementName_kv), kWrongElementName);
-    std::string strKey;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, node.GetAttributeValue(kXMLElementAttr_key, strKey),
-             kMissingRequiredAttribute);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, strKey.empty(), kMissingRequiredAttribute);
-
-    bool bSetValue = false;
-    if (node.ToFirstChild() == CoreErrorCodes::kSuccess)
-    {
-        do
-        {
-            switch (node.GetNodeType())
-            {
-            case GLibXMLNode::kNodeType_ELEMENT:
-            {
-                CHK_COND(GLogger::kLoggingLevel_Error, kLogId, bSetValue, kInvalidChildElement);
-                // The placeholder is replaced by the value read below; an empty
-                // list costs no allocation, unlike a default (string) value.
-                const GValue placeholder{std::vector<unsigned int>()};
-                Entry* const entry = Insert(std::move(strKey), placeholder);
-                CHK_COND(GLogger::kLoggingLevel_Error, kLogId, entry == nullptr, CoreErrorCodes::kError);
-                CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !node.VerifyName(GValue::kStrElementName_value),
-                         kWrongElementName);
-                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, entry->second.SetFromXMLNode(node));
-                bSetValue = true;
-                break;
-            }
-            default:
-                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CheckNonElementChild(node));
-                break;
-            }
-        } while (node.ToNextSibling() == CoreErrorCodes::kSuccess);
-    }
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !bSetValue, kMissingRequiredChildElement);
-    return CoreErrorCodes::kSuccess;
+    return ReadKVElement(node,
+                         [this](std::string&& key, const GValue& value) { return Insert(std::move(key), value); });
 }
 
 TUInt32 GKVTree::SetFromXMLBuffer(const char* buffer, unsigned long length)

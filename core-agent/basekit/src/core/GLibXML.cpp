@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -12,8 +13,6 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GLogger.h"
-#include "GMutex.h"
-#include "GScopedLock.h"
 
 // Definitions for the class constants, which tests and callers may bind
 // to references.
@@ -45,12 +44,13 @@ namespace
 {
 const char* const kLogId = "LibXML";
 
-// Every call into libxml2's parser is serialised by this lock. Made on first
-// use so that parsing from another unit's static initialisation is safe.
-GMutex& ParserLock()
+// libxml2 is built thread-safe: once its globals are set up, parses on
+// different threads share nothing, so none waits for another's (a large or
+// slow document holds only its own reader).
+void InitParserOnce()
 {
-    static GMutex sLock;
-    return sLock;
+    static std::once_flag sInitialised;
+    std::call_once(sInitialised, [] { xmlInitParser(); });
 }
 
 std::string TrimmedMessage(const char* message)
@@ -136,12 +136,9 @@ TUInt32 GLibXML::ParseXMLBuffer(const char* buffer, unsigned int length, GLibXML
 {
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, length <= kMaxInputBytes, kParseFailed);
 
-    GScopedLock lock(ParserLock(), true, new GBlockingLockStrategy());
-    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
-
+    InitParserOnce();
     xmlDocPtr pDoc = nullptr;
     {
-        xmlInitParser();
         ScopedErrorRouting routing;
         if (buffer != nullptr && length > 0)
             pDoc = xmlReadMemory(buffer, static_cast<int>(length), nullptr, nullptr, kParseOptions);
@@ -154,8 +151,6 @@ TUInt32 GLibXML::ParseXMLBuffer(const char* buffer, unsigned int length, GLibXML
 
 void GLibXML::CleanupParser()
 {
-    GScopedLock lock(ParserLock(), true, new GBlockingLockStrategy());
-    CHK_TRUE_LOG(GLogger::kLoggingLevel_Error, kLogId, lock.IsLocked(), CoreErrorCodes::kError);
     xmlCleanupParser();
 }
 

@@ -16,6 +16,30 @@ bool StartsWith(std::string_view text, size_t at, std::string_view prefix)
     return text.compare(at, prefix.size(), prefix) == 0;
 }
 
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Names end where space, '=', a quote, '/', '>' or '<' begins.
+bool IsNameByte(char c)
+{
+    return !IsSpace(c) && c != '=' && c != '"' && c != '\'' && c != '/' && c != '>' && c != '<';
+}
+
+// An empty list allows any name. The lists are a handful of names long.
+bool IsAllowed(std::span<const std::string_view> names, std::string_view name)
+{
+    if (names.empty())
+        return true;
+    for (std::string_view allowed : names)
+    {
+        if (allowed == name)
+            return true;
+    }
+    return false;
+}
+
 // One pass; the state a caller does not need is still kept, it costs nothing.
 class Scanner
 {
@@ -62,7 +86,11 @@ private:
         if (StartsWith(mText, open, "<![CDATA["))
             return After(open + 9, "]]>");
         if (StartsWith(mText, open, "<?"))
+        {
+            if (!mLimits.allowInstructions && !IsXMLDeclaration(open))
+                Note(GXMLMarkupScan::kInstruction);
             return After(open + 2, "?>");
+        }
         if (StartsWith(mText, open, "<!"))
         {
             Note(GXMLMarkupScan::kDeclaration);
@@ -94,6 +122,11 @@ private:
         return StartTag(open);
     }
 
+    bool IsXMLDeclaration(size_t open) const
+    {
+        return StartsWith(mText, open, "<?xml") && open + 5 < mText.size() && !IsNameByte(mText[open + 5]);
+    }
+
     size_t After(size_t from, std::string_view terminator) const
     {
         const size_t found = mText.find(terminator, from);
@@ -102,9 +135,17 @@ private:
 
     size_t StartTag(size_t open)
     {
-        size_t attributes = 0;
-        char quote = 0;
         size_t at = open + 1;
+        while (at < mText.size() && IsNameByte(mText[at]))
+            ++at;
+        if (!IsAllowed(mLimits.elementNames, mText.substr(open + 1, at - open - 1)))
+            Note(GXMLMarkupScan::kUnknownElement);
+        size_t attributes = 0;
+        bool unknownAttribute = false;
+        char quote = 0;
+        // The last name outside quotes: the one an '=' gives its value to.
+        size_t nameBegin = at;
+        size_t nameEnd = at;
         for (; at < mText.size(); ++at)
         {
             const char c = mText[at];
@@ -123,14 +164,27 @@ private:
             else if (c == '"' || c == '\'')
                 quote = c;
             else if (c == '=')
+            {
                 ++attributes;
+                if (!IsAllowed(mLimits.attributeNames, mText.substr(nameBegin, nameEnd - nameBegin)))
+                    unknownAttribute = true;
+            }
             else if (c == '>')
                 break;
+            else if (IsNameByte(c))
+            {
+                if (nameEnd != at)
+                    nameBegin = at;
+                nameEnd = at + 1;
+            }
         }
         if (at >= mText.size())
             return std::string_view::npos;
+        // Too many attributes says more than the name of one of them.
         if (attributes > mLimits.maxAttributesPerElement)
             Note(GXMLMarkupScan::kTooManyAttributes);
+        else if (unknownAttribute)
+            Note(GXMLMarkupScan::kUnknownAttribute);
 
         const bool empty = mText[at - 1] == '/';
         const size_t end = at + 1;
@@ -187,6 +241,12 @@ std::string GXMLMarkupScan::Describe(EVerdict verdict, const SLimits& limits)
         return "its elements nest more than " + std::to_string(limits.maxDepth) + " deep";
     case kDeclaration:
         return "it declares a document type";
+    case kUnknownElement:
+        return "it holds an element whose name the reader does not know";
+    case kUnknownAttribute:
+        return "it holds an attribute whose name the reader does not know";
+    case kInstruction:
+        return "it holds a processing instruction";
     case kNotWellFormed:
         break;
     }

@@ -27,6 +27,14 @@ std::set<TFileID>& Opened()
     return opened;
 }
 
+// The paths of the opened database files, as given and with links resolved:
+// SQLite keeps the companions beside one of them.
+std::set<std::string>& OpenedPaths()
+{
+    static std::set<std::string> paths;
+    return paths;
+}
+
 bool FileID(const std::string& path, TFileID& id)
 {
     struct stat st;
@@ -46,6 +54,28 @@ bool EndsWith(const std::string& text, const std::string& end)
 {
     return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
+
+// Whether the file is one of the companions the opened databases have now:
+// a second name (a hard link) of a companion carries no name to go by, and
+// a companion may be made, or made again, at any time after the open.
+bool IsCurrentCompanion(const TFileID& id)
+{
+    std::set<std::string> databases;
+    {
+        std::lock_guard<std::mutex> guard(Lock());
+        databases = OpenedPaths();
+    }
+    for (const std::string& database : databases)
+    {
+        for (const char* suffix : kCompanionSuffixes)
+        {
+            TFileID companion;
+            if (FileID(database + suffix, companion) && companion == id)
+                return true;
+        }
+    }
+    return false;
+}
 }  // namespace
 
 void GSqliteDatabaseFiles::NoteOpened(const std::string& path)
@@ -53,8 +83,13 @@ void GSqliteDatabaseFiles::NoteOpened(const std::string& path)
     TFileID id;
     if (!FileID(path, id))
         return;
+    char resolved[PATH_MAX];
+    const bool isResolved = ::realpath(path.c_str(), resolved) != nullptr;
     std::lock_guard<std::mutex> guard(Lock());
     Opened().insert(id);
+    OpenedPaths().insert(path);
+    if (isResolved)
+        OpenedPaths().insert(resolved);
 }
 
 bool GSqliteDatabaseFiles::IsDatabaseOrCompanion(const std::string& path)
@@ -83,5 +118,5 @@ bool GSqliteDatabaseFiles::IsDatabaseOrCompanion(const std::string& path)
             IsOpened(database))
             return true;
     }
-    return false;
+    return IsCurrentCompanion(id);
 }

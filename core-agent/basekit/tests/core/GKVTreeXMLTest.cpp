@@ -1,7 +1,9 @@
 // The key/value tree XML form: exact bytes written, and what the reader
 // accepts and refuses.
 
+#include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -20,7 +22,7 @@
 namespace
 {
 // A copy, so that comparisons do not need the constant's definition.
-const TUInt32 kGenericError = CoreErrorCodes::kError;
+const TUInt32 kRepeatedKey = CoreErrorCodes::kItemAlreadyExists;
 
 std::string Write(const GKVTree& tree, bool indent = false)
 {
@@ -361,7 +363,7 @@ TEST(GKVTreeXMLTest, ReaderRefusesMalformedInputWithItsCode)
          GLibXMLSerializable::kInvalidChildElement},
         {"text inside kv", "<kvtree><kv key=\"a\">x" + v1 + "</kv></kvtree>", GLibXMLSerializable::kInvalidTextContent},
         {"same key twice", "<kvtree><kv key=\"a\">" + v1 + "</kv><kv key=\"a\">" + v1 + "</kv></kvtree>",
-         kGenericError},
+         kRepeatedKey},
         {"kv holding other element", "<kvtree><kv key=\"a\"><val/></kv></kvtree>",
          GLibXMLSerializable::kWrongElementName},
         {"type in other case", OneEntry(ValueXml("tbyte", {"1"})), GLibXMLSerializable::kInvalidAttributeContent},
@@ -420,7 +422,7 @@ TEST(GKVTreeXMLTest, FailedReadEmptiesTheTreeButParseFailureLeavesIt)
     GKVTree other;
     other.SetValueForKey(GValue(1), "a");
     other.SetValueForKey(GValue(2), "b");
-    EXPECT_EQ(kGenericError, Read("<kvtree><kv key=\"a\">" + ValueXml("TUInt32", {"1"}) + "</kv></kvtree>", other));
+    EXPECT_EQ(kRepeatedKey, Read("<kvtree><kv key=\"a\">" + ValueXml("TUInt32", {"1"}) + "</kv></kvtree>", other));
     EXPECT_EQ(other.begin(), other.end());
 
     GKVTree adds;
@@ -578,7 +580,7 @@ TEST(GKVTreeXMLTest, DeepFailureLeavesOneCheckLinePerLevelInnermostFirst)
         {"[Value]", "Expression='nXMLErr'"},
         {"[Value]", "Expression='val.SetFromXMLNode(node, eType)'"},
         {"[KVTree]", "Expression='entry->second.SetFromXMLNode(node)'"},
-        {"[KVTree]", "Expression='ProcessKVXMLNode(node)'"},
+        {"[KVTree]", "Expression='ReadKVElement(node, append)'"},
         {"[KVTree]", "Expression='SetFromXMLNode(rootNode)'"},
     };
     ASSERT_EQ(expected.size(), lines.size());
@@ -624,6 +626,54 @@ TEST(GKVTreeXMLTest, KeysInAnyOrderAreReadAndRepeatsFound)
     std::vector<std::string> keys;
     tree.GetKeys(keys);
     EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), keys);
-    EXPECT_EQ(kGenericError, Read("<kvtree>" + kv("a") + kv("b") + kv("a") + "</kvtree>", tree));
+    EXPECT_EQ(kRepeatedKey, Read("<kvtree>" + kv("a") + kv("b") + kv("a") + "</kvtree>", tree));
     EXPECT_EQ(tree.begin(), tree.end());
+    // Keys longer than the slots' prefix, repeated far apart and nested.
+    EXPECT_EQ(kRepeatedKey, Read("<kvtree>" + kv("prefix-long-1") + kv("prefix-long-2") + kv("a") +
+                                     kv("prefix-long-1") + "</kvtree>",
+                                 tree));
+    EXPECT_EQ(kRepeatedKey, Read(OneEntry("<value type=\"kvtree\" size=\"1\"><kvtree>" + kv("x") + kv("y") + kv("x") +
+                                          "</kvtree></value>"),
+                                 tree));
+    EXPECT_EQ(tree.begin(), tree.end());
+}
+
+TEST(GKVTreeXMLTest, ManyKeysAreReadInTimeThatDoesNotGrowWithTheirOrder)
+{
+    // 200,000 keys: inserted one by one at their place, the descending
+    // order moved every slot read before each new one (seconds, against a
+    // tenth of that ascending).
+    const int count = 200000;
+    const std::string v = ValueXml("TUInt32", {"1"});
+    const auto key = [](int i) {
+        std::string text = std::to_string(i);
+        return "key-" + std::string(8 - text.size(), '0') + text;
+    };
+    std::string ascending = "<kvtree>";
+    std::string descending = "<kvtree>";
+    for (int i = 0; i < count; ++i)
+    {
+        ascending += "<kv key=\"" + key(i) + "\">" + v + "</kv>";
+        descending += "<kv key=\"" + key(count - 1 - i) + "\">" + v + "</kv>";
+    }
+    ascending += "</kvtree>";
+    descending += "</kvtree>";
+    const auto timedRead = [](const std::string& xml, GKVTree& tree) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(0u, Read(xml, tree));
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    GKVTree up;
+    GKVTree down;
+    const double upSeconds = timedRead(ascending, up);
+    const double downSeconds = timedRead(descending, down);
+    EXPECT_LT(downSeconds, 3 * upSeconds + 0.2) << "ascending " << upSeconds << " s";
+    ASSERT_EQ(static_cast<size_t>(count), down.size());
+    EXPECT_TRUE(up == down);
+    std::vector<std::string> keys;
+    down.GetKeys(keys);
+    EXPECT_EQ(key(0), keys.front());
+    EXPECT_EQ(key(count - 1), keys.back());
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+    EXPECT_NE(nullptr, down.GetValuePtrForKey(key(count / 2)));
 }

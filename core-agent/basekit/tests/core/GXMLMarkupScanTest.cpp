@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "GLibXML.h"
@@ -9,6 +11,20 @@
 namespace
 {
 const GXMLMarkupScan::SLimits kLimits{2, 4};
+
+// Names a scan with lists allows; any other is refused.
+constexpr std::string_view kElements[] = {"r", "kv"};
+constexpr std::string_view kAttributes[] = {"key", "type"};
+const GXMLMarkupScan::SLimits kNamed{2, 4, kElements, kAttributes, false};
+
+struct SCase
+{
+    const char* what;
+    std::string text;
+    GXMLMarkupScan::EVerdict verdict;
+    // Scanned with kNamed, else with kLimits.
+    bool named = false;
+};
 
 std::string Attributes(size_t count)
 {
@@ -21,12 +37,6 @@ std::string Attributes(size_t count)
 
 TEST(GXMLMarkupScanTest, CountsWhatLibxml2WouldBuildAndRefusesWhatExceedsTheLimits)
 {
-    struct SCase
-    {
-        const char* what;
-        std::string text;
-        GXMLMarkupScan::EVerdict verdict;
-    };
     const std::vector<SCase> cases = {
         {"two attributes, both quotes", "<r a=\"1\" b='2'/>", GXMLMarkupScan::kFits},
         {"'=', '>' and the other quote in values", "<r a=\"x=y>z'\" b='=\">'><c/></r>", GXMLMarkupScan::kFits},
@@ -50,10 +60,28 @@ TEST(GXMLMarkupScanTest, CountsWhatLibxml2WouldBuildAndRefusesWhatExceedsTheLimi
         {"a comment that never ends", "<r><!-- x", GXMLMarkupScan::kNotWellFormed},
         {"an element never closed", "<r><a>", GXMLMarkupScan::kNotWellFormed},
         {"a close without an open", "<r/></a>", GXMLMarkupScan::kNotWellFormed},
+        // Without lists every name and instruction passes.
+        {"any names and instructions", "<r><e1 a='1'/><?e2 x?></r>", GXMLMarkupScan::kFits},
+        // With them, only their names and no instruction but the declaration.
+        {"known names", "<r key='1'><kv key=\"a\" type = 'b'/><kv\tkey='x'>t</kv></r>", GXMLMarkupScan::kFits, true},
+        {"an XML declaration", "<?xml version='1.0'?><r/>", GXMLMarkupScan::kFits, true},
+        {"names in text and comments", "<r key='e1 a=2'>e1 e2<!-- <e3 a='1'/> --></r>", GXMLMarkupScan::kFits, true},
+        {"an unknown element", "<r><kv/><e1/></r>", GXMLMarkupScan::kUnknownElement, true},
+        {"a known name's prefix", "<r><k/></r>", GXMLMarkupScan::kUnknownElement, true},
+        {"a known name extended", "<r><kvx/></r>", GXMLMarkupScan::kUnknownElement, true},
+        {"a prefixed name", "<r><p:kv/></r>", GXMLMarkupScan::kUnknownElement, true},
+        {"an unknown root", "<e1/>", GXMLMarkupScan::kUnknownElement, true},
+        {"an unknown attribute", "<r><kv key='1' size='2'/></r>", GXMLMarkupScan::kUnknownAttribute, true},
+        {"an attribute after a value without space", "<r key='1'other='2'/>", GXMLMarkupScan::kUnknownAttribute, true},
+        {"a namespace declaration", "<r xmlns='u'/>", GXMLMarkupScan::kUnknownAttribute, true},
+        {"too many unknown attributes", "<r><kv a='1' b='2' c='3'/></r>", GXMLMarkupScan::kTooManyAttributes, true},
+        {"an instruction", "<r><?e1 x?></r>", GXMLMarkupScan::kInstruction, true},
+        {"an instruction named like the declaration", "<r><?xml-stylesheet x?></r>", GXMLMarkupScan::kInstruction,
+         true},
     };
     for (const SCase& c : cases)
     {
-        EXPECT_EQ(c.verdict, GXMLMarkupScan::Scan(c.text, kLimits)) << c.what;
+        EXPECT_EQ(c.verdict, GXMLMarkupScan::Scan(c.text, c.named ? kNamed : kLimits)) << c.what;
         // What the scan lets through, libxml2 reads; what it calls broken,
         // libxml2 refuses too.
         GLibXMLDoc doc;
@@ -89,4 +117,19 @@ TEST(GXMLMarkupScanTest, KeepsTheRootsChildrenItsTestTakesAlsoAfterTheRefusedMar
     EXPECT_EQ(GXMLMarkupScan::kTooManyAttributes, GXMLMarkupScan::Scan(text, kLimits, keep, 1, kept));
     ASSERT_EQ(1u, kept.size());
     EXPECT_EQ(before, text.substr(kept[0].begin, kept[0].end - kept[0].begin));
+}
+
+TEST(GXMLMarkupScanTest, ManyDistinctNamesAreRefusedInTimeLinearInTheText)
+{
+    // 700,000 distinct element names (7.7 MB): libxml2's dictionary of
+    // names takes seconds over them; the scan refuses them at once.
+    static constexpr std::string_view kElements[] = {"kvtree"};
+    const GXMLMarkupScan::SLimits named{8, 256, kElements, {}, false};
+    std::string text = "<kvtree>";
+    for (int i = 0; i < 700000; ++i)
+        text += "<e" + std::to_string(i) + "/>";
+    text += "</kvtree>";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(GXMLMarkupScan::kUnknownElement, GXMLMarkupScan::Scan(text, named));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
 }

@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -260,4 +262,33 @@ TEST(GLibXMLTest, ParsesFromManyThreadsAtOnce)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(std::vector<int>(failures.size(), 0), failures);
+}
+
+TEST(GLibXMLTest, ASlowParseHoldsNoOtherThreadsParse)
+{
+    // Many distinct element names make libxml2 take seconds over a
+    // document; a small one parsed beside it must not wait for that.
+    std::string slow = "<r>";
+    for (int i = 0; i < 400000; ++i)
+        slow += "<e" + std::to_string(i) + "/>";
+    slow += "</r>";
+    std::atomic<bool> slowDone{false};
+    std::atomic<bool> slowStarted{false};
+    std::thread slowThread([&] {
+        GLibXMLDoc doc;
+        slowStarted = true;
+        EXPECT_EQ(0u, GLibXML::ParseString(slow, doc));
+        slowDone = true;
+    });
+    while (!slowStarted)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto start = std::chrono::steady_clock::now();
+    GLibXMLDoc doc;
+    EXPECT_EQ(0u, GLibXML::ParseString("<r><a/></r>", doc));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    const bool besideTheSlowOne = !slowDone;
+    slowThread.join();
+    ASSERT_TRUE(besideTheSlowOne) << "the slow parse ended before the small one began";
+    EXPECT_LT(waited, std::chrono::milliseconds(500));
 }

@@ -30,6 +30,12 @@ TEST(GSqliteDatabaseFilesTest, AnOpenedDatabaseAndItsCompanionsAreKnownByAnyName
     ASSERT_EQ(0, ::symlink((path + "-wal").c_str(), (folder + "/wal-link").c_str()));
     ASSERT_EQ(0, ::link(path.c_str(), (folder + "/second-name").c_str()));
     ASSERT_EQ(0, ::symlink(folder.c_str(), (folder + "-folder-link").c_str()));
+    // Second names of the companions, in a folder of fonts: no suffix tells.
+    const std::string fonts = FmTestMakeTempFolder("dbfiles-fonts");
+    ASSERT_EQ(0, ::link((path + "-shm").c_str(), (fonts + "/shm.ttf").c_str()));
+    ASSERT_EQ(0, ::link((path + "-wal").c_str(), (fonts + "/wal.otf").c_str()));
+    ASSERT_EQ(0, ::link((path + "-journal").c_str(), (fonts + "/journal.pfb").c_str()));
+    std::ofstream(fonts + "/plain.ttf") << "x";
 
     const struct
     {
@@ -44,6 +50,10 @@ TEST(GSqliteDatabaseFilesTest, AnOpenedDatabaseAndItsCompanionsAreKnownByAnyName
         {folder + "/wal-link", true},
         {folder + "/second-name", true},
         {folder + "-folder-link/Library.db-shm", true},
+        {fonts + "/shm.ttf", true},
+        {fonts + "/wal.otf", true},
+        {fonts + "/journal.pfb", true},
+        {fonts + "/plain.ttf", false},
         {folder + "/Library.db-walrus", false},
         {folder + "/Other.db", false},
         {folder + "/Other.db-wal", false},
@@ -53,4 +63,23 @@ TEST(GSqliteDatabaseFilesTest, AnOpenedDatabaseAndItsCompanionsAreKnownByAnyName
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.known, GSqliteDatabaseFiles::IsDatabaseOrCompanion(c.path)) << c.path;
+}
+
+TEST(GSqliteDatabaseFilesTest, ACompanionMadeAgainAfterTheOpenIsKnownByItsNewFileAndItsOldOneIsNot)
+{
+    const std::string folder = FmTestMakeTempFolder("dbfiles-again");
+    const std::string path = folder + "/Library.db";
+    GSqliteDatabase db;
+    ASSERT_EQ(0u, db.Open(GFileSystemSpec(path), false, GSqliteDatabase::kOpenMode_Normal));
+    // A rollback journal, linked under another name, then made anew, as the
+    // next transaction would: the new file is the companion, the old one a
+    // plain file.
+    std::ofstream(path + "-journal") << "old";
+    ASSERT_EQ(0, ::link((path + "-journal").c_str(), (folder + "/old.ttf").c_str()));
+    EXPECT_TRUE(GSqliteDatabaseFiles::IsDatabaseOrCompanion(folder + "/old.ttf"));
+    ASSERT_EQ(0, ::unlink((path + "-journal").c_str()));
+    std::ofstream(path + "-journal") << "new";
+    ASSERT_EQ(0, ::link((path + "-journal").c_str(), (folder + "/new.ttf").c_str()));
+    EXPECT_TRUE(GSqliteDatabaseFiles::IsDatabaseOrCompanion(folder + "/new.ttf"));
+    EXPECT_FALSE(GSqliteDatabaseFiles::IsDatabaseOrCompanion(folder + "/old.ttf"));
 }

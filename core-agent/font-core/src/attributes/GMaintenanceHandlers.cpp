@@ -13,6 +13,7 @@
 #include "GOrchidraAssetManager.h"
 #include "GOrchidraDataFacadeConstants.h"
 #include "GOrchidraFontManager.h"
+#include "GSqliteDatabaseFiles.h"
 #include "GTaskManager.h"
 
 namespace
@@ -20,7 +21,9 @@ namespace
 const char* const kLogId = "KVMessageHandler";
 constexpr GLogger::LoggingLevel kError = GLogger::kLoggingLevel_Error;
 
-// A client's path: absolute, canonical and of the kind asked for.
+// A client's path: absolute, canonical and of the kind asked for, and none
+// of the agent's database files under any name: reading one would drop
+// SQLite's locks on it.
 TUInt32 ClientPath(const std::string& text, std::filesystem::file_type kind, GFileSystemSpec& path)
 {
     CHK_ERR(kError, kLogId, path.SetFullPath(text));
@@ -29,6 +32,7 @@ TUInt32 ClientPath(const std::string& text, std::filesystem::file_type kind, GFi
     CHK_COND(kError, kLogId, error || canonical.string() != text, CoreErrorCodes::kInvalidParam);
     CHK_COND(kError, kLogId, std::filesystem::symlink_status(canonical, error).type() != kind,
              CoreErrorCodes::kInvalidParam);
+    CHK_COND(kError, kLogId, GSqliteDatabaseFiles::IsDatabaseOrCompanion(text), CoreErrorCodes::kInvalidParam);
     return CoreErrorCodes::kSuccess;
 }
 }  // namespace

@@ -43,4 +43,6 @@ constexpr const char* kPathIsTheLibrarys =
 constexpr const char* kPathEmpty = "An add names each file or folder by its full path: one of the paths is empty.";
 constexpr const char* kPathRelativeBefore = "An add names each file or folder by its full path: '";
 constexpr const char* kPathRelativeAfter = "' does not start at '/'.";
+constexpr const char* kPathRootBefore = "An add does not walk the whole file system: '";
+constexpr const char* kPathRootAfter = "' names the root folder; name the folders that hold the fonts.";
 }  // namespace GFontAdderTexts

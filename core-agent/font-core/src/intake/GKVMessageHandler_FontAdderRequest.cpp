@@ -93,7 +93,8 @@ struct SAddRequest
 
 // Why the paths cannot be taken: a path that is empty or relative would be
 // found from the agent's own working folder (a user unit's is the home,
-// which holds the vault), not from the client's. "" when they can.
+// which holds the vault), not from the client's. The root folder, however
+// written, is never walked whole. "" when they can.
 std::string RefusedPaths(const std::vector<std::string>& paths)
 {
     for (const std::string& path : paths)
@@ -102,6 +103,8 @@ std::string RefusedPaths(const std::vector<std::string>& paths)
             return T::kPathEmpty;
         if (path[0] != '/')
             return T::kPathRelativeBefore + GStringUtils::EscapeURL(path, false) + T::kPathRelativeAfter;
+        if (GFileSystemSpec::GetNormalizedComponents(path).empty())
+            return T::kPathRootBefore + GStringUtils::EscapeURL(path, false) + T::kPathRootAfter;
     }
     return std::string();
 }

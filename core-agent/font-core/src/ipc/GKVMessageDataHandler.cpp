@@ -219,6 +219,8 @@ TUInt32 GKVMessageDataHandler::DeserializeMessage(const void* pBytes, unsigned l
         ReadHeaderItems(root, msg);
         return readErr;
     }
+    if (msg.GetValuePtrForKey(GKVMessage::kStrKey_msg_data) != nullptr && msg.GetMessageData() == nullptr)
+        return kDataNotATree;
     return CoreErrorCodes::kSuccess;
 }
 
@@ -232,6 +234,10 @@ std::string GKVMessageDataHandler::UnreadableRequestFault(TUInt32 err, const voi
         reason = GXMLMarkupScan::Describe(verdict == GXMLMarkupScan::kFits ? GXMLMarkupScan::kNotWellFormed : verdict,
                                           kMarkupLimits);
     }
+    else if (err == CoreErrorCodes::kItemAlreadyExists)
+        reason = "it holds one key twice in a tree";
+    else if (err == kDataNotATree)
+        reason = std::string("its \"") + GKVMessage::kStrKey_msg_data + "\" is not a tree";
     else
         reason = "it is not a message the agent reads (" + GetNameForErrorCode(err) + ")";
     return "The request could not be read: " + reason + ".";

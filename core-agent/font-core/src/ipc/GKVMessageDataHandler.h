@@ -12,7 +12,9 @@
 // of it. A payload that cannot be read but names its "msg.id" and sender
 // (read from those items alone when the whole does not parse) gets
 // "fault.invalid.message" with the reason; one without them gets nothing
-// (there is no one to answer, or nothing to answer to). A message whose id
+// (there is no one to answer, or nothing to answer to). A request whose
+// "msg.data" is not a tree is unreadable too, in one place for every
+// action, rather than failing in its handler without words. A message whose id
 // is that of a task still scheduled or running gets "fault.invalidData",
 // since progress and "stopTask" find a task by its id.
 // Unreadable payloads are logged by length and a short prefix with secrets
@@ -41,6 +43,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string_view>
 
 #include "CoreErrorCodes.h"
 #include "GIPCReceiver.h"
@@ -55,6 +58,9 @@ class GKVMessageDataHandler : public GIPCDataHandler
 public:
     // An empty payload.
     static constexpr TUInt32 kInvalidMessage = 0x01004015;
+    // A request whose "msg.data" is there but no tree: no handler could read
+    // any of its data.
+    static constexpr TUInt32 kDataNotATree = FM_REGISTERED_ERROR_CODE(GValue, kValueTypeError);
     // A request with a list longer than the list budget.
     static constexpr TUInt32 kRequestOverBudget = CoreErrorCodes::kIndexOutOfRange;
     // How much of an unreadable payload the log shows.
@@ -66,10 +72,15 @@ public:
     // some 75 times its text, so a longer list is refused before it is built.
     static constexpr TUInt32 kMaxRequestListItems = 250000;
     // What the XML form of a message can hold: an element has at most two
-    // attributes (a kv its key, a value its type and size), and nothing nests
-    // deeper than libxml2 itself reads. A scan refuses more before the parse.
+    // attributes (a kv its key, a value its type and size), nothing nests
+    // deeper than libxml2 itself reads, and only the form's own names and no
+    // processing instruction appear. A scan refuses more before the parse.
     // Markup beyond them fails as the parser's failure does (kParseFailed).
-    static constexpr GXMLMarkupScan::SLimits kMarkupLimits{8, 256};
+    // The names are the key/value tree's and its values' (GKVTree, GValue).
+    static constexpr std::string_view kMessageElementNames[] = {"kvtree", "kv", "value", "str", "integer"};
+    static constexpr std::string_view kMessageAttributeNames[] = {"key", "type", "size"};
+    static constexpr GXMLMarkupScan::SLimits kMarkupLimits{8, 256, kMessageElementNames, kMessageAttributeNames,
+                                                           false};
     // The agent's configuration key that replaces kMaxRequestListItems.
     static constexpr const char* kConfigKey_MaxRequestListItems = "agent.max-request-list-items";
 
@@ -81,8 +92,8 @@ public:
     virtual void HandleMessage(std::unique_ptr<GKVMessage> msg);
     // Logs the payload; always 0.
     virtual TUInt32 HandleInvalidMessage(const void* pBytes, unsigned long nBytes);
-    // 0, kInvalidMessage for no bytes, the XML reader's code, or
-    // kRequestOverBudget; after any failure but kInvalidMessage msg holds
+    // 0, kInvalidMessage for no bytes, the XML reader's code,
+    // kRequestOverBudget or kDataNotATree; after any failure but kInvalidMessage msg holds
     // the header items that could be read, if any.
     virtual TUInt32 DeserializeMessage(const void* pBytes, unsigned long nBytes, GKVMessage& msg);
     // The fault text of a request that names itself but cannot be read,

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <thread>
 
+#include <boost/make_shared.hpp>
+
 #include "CoreErrorCodes.h"
 #include "GStringUtils.h"
 
@@ -229,4 +231,37 @@ TEST(GKVMessageDataHandlerPayloadTest, DescriptionShowsLengthAndAPrintablePrefix
     const std::string entry = "<?xml?><kvtree><kv key=\"Password\">";
     EXPECT_EQ(std::to_string(entry.size()) + " bytes, starting '<?xml?><kvtree>'",
               GKVMessageDataHandler::DescribeUnreadablePayload(entry.data(), entry.size()));
+}
+
+TEST(GKVMessageDataHandlerPayloadTest, EveryValueTypeAMessageCanHoldFitsTheIntakesMarkupLimits)
+{
+    // The intake refuses every element and attribute name outside its
+    // lists; what the writer makes of any message must pass.
+    GKVTree nested;
+    nested.SetValueForKey(GValue(std::string("text")), "s");
+    GKVMessage msg;
+    msg.SetMessageAction("handshake");
+    msg.SetMessageID("every-type");
+    msg.SetMessageSender("client");
+    msg.SetMessageDataValue("bool", GValue(true));
+    msg.SetMessageDataValue("byte", GValue('b'));
+    msg.SetMessageDataValue("ubyte", GValue(static_cast<unsigned char>(7)));
+    msg.SetMessageDataValue("short", GValue(static_cast<short>(-3)));
+    msg.SetMessageDataValue("int", GValue(-5));
+    msg.SetMessageDataValue("uint", GValue(std::vector<unsigned int>{1, 2}));
+    msg.SetMessageDataValue("ulonglong", GValue(static_cast<unsigned long long>(1) << 40));
+    msg.SetMessageDataValue("double", GValue(0.5));
+    msg.SetMessageDataValue("strings", GValue(std::vector<std::string>{"a", "<b & c>"}));
+    msg.SetMessageDataValue("tree", GValue(nested));
+    msg.SetMessageDataValue("trees", GValue(std::vector<GValue::TreePtr>{boost::make_shared<GKVTree>(nested)}));
+    msg.SetMessageDataValue("empty", GValue(std::vector<unsigned int>()));
+    for (bool indent : {false, true})
+    {
+        std::string text;
+        ASSERT_EQ(0u, msg.WriteToXMLText(text, indent));
+        EXPECT_EQ(GXMLMarkupScan::kFits, GXMLMarkupScan::Scan(text, GKVMessageDataHandler::kMarkupLimits)) << text;
+        GKVMessage read;
+        EXPECT_EQ(0u, GKVMessageDataHandler().DeserializeMessage(text.data(), text.size(), read)) << text;
+        EXPECT_TRUE(read == msg);
+    }
 }

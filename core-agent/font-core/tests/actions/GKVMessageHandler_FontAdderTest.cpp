@@ -554,7 +554,7 @@ TEST_F(FontAdderTest, RequestsThatCannotRunAreAnsweredWithTheirFault)
     EXPECT_EQ(0, mIntake.Count("FontFace"));
 }
 
-TEST_F(FontAdderTest, EmptyAndRelativePathsAreRefusedInWordsNotFoundFromTheAgentsFolder)
+TEST_F(FontAdderTest, EmptyRelativeAndRootPathsAreRefusedInWordsNotFoundFromTheAgentsFolder)
 {
     // The agent's working folder holds a font that a relative path would find.
     const std::string folder = mIntake.mFiles + "/cwd";
@@ -571,6 +571,13 @@ TEST_F(FontAdderTest, EmptyAndRelativePathsAreRefusedInWordsNotFoundFromTheAgent
         {{"myfonts"}, "An add names each file or folder by its full path: 'myfonts' does not start at '/'."},
         {{folder + "/myfonts", "./myfonts"},
          "An add names each file or folder by its full path: './myfonts' does not start at '/'."},
+        // The root, however written, is never walked whole.
+        {{"/"}, "An add does not walk the whole file system: '/' names the root folder; name the folders that hold "
+                "the fonts."},
+        {{folder + "/myfonts", "//"}, "An add does not walk the whole file system: '//' names the root folder; name "
+                                      "the folders that hold the fonts."},
+        {{"/usr/./.."}, "An add does not walk the whole file system: '/usr/./..' names the root folder; name the "
+                        "folders that hold the fonts."},
     };
     for (const auto& c : cases)
     {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,11 +13,14 @@
 #include "FcAgentProcess.h"
 #include "FcTestClient.h"
 #include "FmRawFrame.h"
+#include "FmTestSandbox.h"
 #include "FmTestWait.h"
 #include "GAgentIPCManager.h"
 #include "GKVControlMessages.h"
 #include "GKVMessageDataHandler.h"
 #include "GNameServer.h"
+#include "GOrchidraConfig.h"
+#include "GSqliteDatabase.h"
 
 namespace
 {
@@ -196,8 +202,16 @@ TEST_F(TypewardenHostileClientTest, RequestsThatNameTheirIdButCannotBeReadAreAns
         const char* reason;
     };
     const std::string dataString = "<value type=\"string\" size=\"1\"><str>placeholder</str></value>";
+    // The whole of "msg.data".
+    const std::string dataTree =
+        "<value type=\"kvtree\" size=\"1\"><kvtree><kv key=\"x\">" + dataString + "</kv></kvtree></value>";
     std::vector<SCase> cases = {
-        {"dup-key", "", "it is not a message the agent reads (CoreErrorCodes::kError)"},
+        {"dup-key", "", "it holds one key twice in a tree"},
+        {"data-string", "", "its \"msg.data\" is not a tree"},
+        {"data-number", "", "its \"msg.data\" is not a tree"},
+        {"unknown-element", "", "it holds an element whose name the reader does not know"},
+        {"unknown-attribute", "", "it holds an attribute whose name the reader does not know"},
+        {"instruction", "", "it holds a processing instruction"},
         {"cdata", "", "it is not a message the agent reads (GValue::kValueConversionError)"},
         {"bad-type", "", "it is not a message the agent reads (GLibXMLSerializable::kInvalidAttributeContent)"},
         {"number-text", "", "it is not a message the agent reads (GValue::kValueConversionError)"},
@@ -211,6 +225,16 @@ TEST_F(TypewardenHostileClientTest, RequestsThatNameTheirIdButCannotBeReadAreAns
         const std::string id(c.id);
         if (id == "dup-key")
             c.text = Replaced(plain, "<kv key=\"x\">", "<kv key=\"x\">" + dataString + "</kv><kv key=\"x\">");
+        else if (id == "data-string")
+            c.text = Replaced(plain, dataTree, "<value type=\"string\" size=\"1\"><str>x</str></value>");
+        else if (id == "data-number")
+            c.text = Replaced(plain, dataTree, "<value type=\"TUInt32\" size=\"1\"><integer>5</integer></value>");
+        else if (id == "unknown-element")
+            c.text = Replaced(plain, "<str>placeholder</str>", "<str>placeholder</str><e1/>");
+        else if (id == "unknown-attribute")
+            c.text = Replaced(plain, "<str>placeholder", "<str a=\"1\">placeholder");
+        else if (id == "instruction")
+            c.text = Replaced(plain, "<str>placeholder</str>", "<?e1 x?><str>placeholder</str>");
         else if (id == "cdata")
             c.text = Replaced(plain, "<str>placeholder</str>", "<str><![CDATA[placeholder]]></str>");
         else if (id == "bad-type")
@@ -232,6 +256,82 @@ TEST_F(TypewardenHostileClientTest, RequestsThatNameTheirIdButCannotBeReadAreAns
         EXPECT_EQ("fault.invalid.message", reply.GetMessageAction()) << c.id;
         EXPECT_EQ(std::string("The request could not be read: ") + c.reason + ".", reply.GetMessageFault()) << c.id;
     }
+    ExpectHandshakesAnswerAtOnce(client);
+    EXPECT_FALSE(mAgent.HasExited());
+}
+
+TEST_F(TypewardenHostileClientTest, ARequestOfManyDistinctElementNamesIsRefusedAtOnceAndHoldsNoOtherClient)
+{
+    FcTestClient client;
+    // 700,000 distinct empty elements (7.7 MB): libxml2's dictionary of
+    // names took 7.5 s over them while every other client's request waited.
+    std::string elements;
+    for (int i = 0; i < 700000; ++i)
+        elements += "<e" + std::to_string(i) + "/>";
+    const std::string text = Replaced(HandshakeText(client, "names-1"), "<str>placeholder</str>",
+                                      "<str>placeholder</str>" + elements);
+    const int fd = ConnectToAgent();
+    ASSERT_GE(fd, 0);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WriteAll(fd, Frame(text)));
+    EXPECT_EQ(GIPCReceiver::kOSAckByte, ReadOneByte(fd, 5000));
+
+    ExpectHandshakesAnswerAtOnce(client);
+    GKVMessage reply;
+    ASSERT_TRUE(client.WaitForReply("names-1", reply, 5000));
+    EXPECT_LT(MsSince(start), 2000);
+    EXPECT_EQ("fault.invalid.message", reply.GetMessageAction());
+    EXPECT_EQ("The request could not be read: it holds an element whose name the reader does not know.",
+              reply.GetMessageFault());
+    ::close(fd);
+    EXPECT_FALSE(mAgent.HasExited());
+}
+
+TEST_F(TypewardenHostileClientTest, PathsAClientNamesAreNeverTheAgentsDatabaseFilesUnderAnyName)
+{
+    // The live database and second names of its -shm and -wal, named to the
+    // requests that read a client's file in the agent itself: closing a
+    // descriptor on them would drop SQLite's locks, and the next client
+    // that opens the database would truncate the -shm under the agent.
+    // The agent runs standalone; its vault is the home vault of that mode.
+    ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
+    GFileSystemSpec vaultFolder;
+    ASSERT_EQ(0u, GOrchidraConfig::OSGetHomeVaultDirectory(vaultFolder));
+    const std::string database = vaultFolder.GetFullPath() + "/" + GOrchidraConfig::GetStandaloneDatabaseName();
+    const std::string links = FmTestMakeTempFolder("second-names");
+    ASSERT_EQ(0, ::link((database + "-shm").c_str(), (links + "/shm.ttf").c_str()));
+    ASSERT_EQ(0, ::link((database + "-wal").c_str(), (links + "/wal.otf").c_str()));
+
+    FcTestClient client;
+    int round = 0;
+    for (const std::string& path : {links + "/shm.ttf", links + "/wal.otf", database, database + "-shm"})
+    {
+        SCOPED_TRACE(path);
+        GKVMessage msg;
+        msg.SetMessageAction("getFontNameFromPath");
+        msg.SetMessageID("own-" + std::to_string(round++));
+        msg.SetMessageSender(client.GetName());
+        msg.SetMessageDataValue("path", GValue(path));
+        GKVMessage reply;
+        ASSERT_TRUE(client.Request(msg, reply, 5000));
+        EXPECT_EQ("fault.error.CoreErrorCodes::kInvalidParam", reply.GetMessageAction());
+    }
+    // Another connection to the database, as the next client's would be,
+    // then the agent writes: all its files are in place and it runs on.
+    GSqliteDatabase other;
+    ASSERT_EQ(0u, other.Open(GFileSystemSpec(database), false, GSqliteDatabase::kOpenMode_Normal));
+    other.Close();
+    GKVMessage keyword;
+    keyword.SetMessageAction("addKeyword");
+    keyword.SetMessageID("own-write");
+    keyword.SetMessageSender(client.GetName());
+    keyword.SetMessageDataValue("value", GValue("after the second names"));
+    GKVMessage reply;
+    ASSERT_TRUE(client.Request(keyword, reply, 5000));
+    EXPECT_EQ("success.ok", reply.GetMessageAction());
+    struct stat st;
+    EXPECT_EQ(0, ::stat((database + "-wal").c_str(), &st));
+    EXPECT_EQ(0, ::stat((database + "-shm").c_str(), &st));
     ExpectHandshakesAnswerAtOnce(client);
     EXPECT_FALSE(mAgent.HasExited());
 }

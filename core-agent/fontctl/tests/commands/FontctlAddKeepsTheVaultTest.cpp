@@ -122,17 +122,31 @@ TEST(FontctlAddKeepsTheVaultTest, AnAddOfAFolderHoldingTheVaultLeavesItsDatabase
     ASSERT_NE(std::string::npos, run.out.find("<kv key=\"fontIDs\">")) << run.out;
     const size_t logErrorsBefore = CountOf(FcAgentProcess::LogText(), "disk I/O error");
 
+    // Second names of the live -shm and -wal among fonts, as a user's copy
+    // with hard links would leave them: no name tells what they are.
+    const std::string links = home.Home() + "/links";
+    ASSERT_EQ(0, ::mkdir(links.c_str(), 0700));
+    ASSERT_EQ(0, ::link((database + "-shm").c_str(), (links + "/shm.ttf").c_str()));
+    ASSERT_EQ(0, ::link((database + "-wal").c_str(), (links + "/wal.otf").c_str()));
+    ASSERT_EQ(0u, GFileSystem::OSCopyFileTo(GFileSystemSpec("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
+                                            GFileSystemSpec(links + "/DejaVuSans.ttf")));
+
     const struct
     {
         const char* what;
         std::string path;
+        // Named itself: refused in words.
+        bool named;
     } cases[] = {
-        {"the data home", data},
-        {"the home", home.Home()},
-        {"~/.local", home.Home() + "/.local"},
-        {"a link to the data home", link},
-        {"the vault itself", vault},
-        {"the database itself", database},
+        {"the data home", data, false},
+        {"the home", home.Home(), false},
+        {"~/.local", home.Home() + "/.local", false},
+        {"a link to the data home", link, false},
+        {"the vault itself", vault, true},
+        {"the database itself", database, true},
+        {"a folder holding second names of -shm and -wal", links, false},
+        {"a second name of -shm", links + "/shm.ttf", true},
+        {"a second name of -wal", links + "/wal.otf", true},
     };
     int round = 0;
     for (const auto& c : cases)
@@ -142,8 +156,7 @@ TEST(FontctlAddKeepsTheVaultTest, AnAddOfAFolderHoldingTheVaultLeavesItsDatabase
         // The add is answered; whether a home holds fonts is not its point.
         EXPECT_NE(255, run.status) << run.out << run.err;
         // Named itself, the library's own folder or database is refused in words.
-        const bool named = c.path == vault || c.path == database;
-        EXPECT_EQ(named, run.out.find("are not added as fonts") != std::string::npos) << run.out;
+        EXPECT_EQ(c.named, run.out.find("are not added as fonts") != std::string::npos) << run.out;
         // No add names the database but the one that was asked to, nor any
         // other database of the agent's (the preferences, the other family
         // names, the name server) or a companion file.
@@ -151,6 +164,9 @@ TEST(FontctlAddKeepsTheVaultTest, AnAddOfAFolderHoldingTheVaultLeavesItsDatabase
         for (const char* own : {"com.corvanta.TressoryLumera.db", "TressoryLumera.familynames", "NameServer.db",
                                 ".db-wal", ".db-shm", "/active/"})
             EXPECT_EQ(std::string::npos, run.out.find(own)) << own << " in\n" << run.out;
+        for (const std::string& secondName : {links + "/shm.ttf", links + "/wal.otf"})
+            EXPECT_EQ(c.path == secondName, run.out.find(secondName) != std::string::npos) << run.out;
+        ASSERT_FALSE(agent.HasExited()) << "the agent died";
         EXPECT_TRUE(Exists(database + "-wal"));
         EXPECT_TRUE(Exists(database + "-shm"));
 

@@ -243,6 +243,10 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
     const auto unknown = [](const std::string& what, const std::string& ids, const std::string& where = "") {
         return "Error: CoreErrorCodes::kNotFound (117440512): no " + what + " with id " + ids + where + "\n";
     };
+    // The add's fault keeps the text its clients know; its error item says why.
+    const std::string rootRefused = "<str>An add does not walk the whole file system: &apos;/&apos; names the root "
+                                    "folder; name the folders that hold the fonts.</str>";
+    const std::string handlingFailed = "Error: CoreErrorCodes::kError (16777216): Error handling request.\n";
     const auto deleted = [](const std::string& fontIDs, const std::string& libraryID) {
         return std::vector<std::string>{"-deleteFontsFromWorkgroup", "fontIds=" + fontIDs, "workgroupId=" + libraryID};
     };
@@ -270,6 +274,10 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
          {"<str>GShapeforgeResults::kNotAFontFile</str>",
           "<kv key=\"originalFont\"><value type=\"string\" size=\"1\"><str>" + text + "</str>", okReply},
          ""},
+        // The root, however written, is refused in words, and nothing walked
+        // (fontctl sends "//" as "/").
+        {"the root folder", {"-addFonts", "paths=/", library}, 1, "", {rootRefused}, handlingFailed},
+        {"the root folder written twice", {"-addFonts", "paths=//", library}, 1, "", {rootRefused}, handlingFailed},
         {"a missing folder", {"-addFonts", "paths=" + folder + "/gone", library}, 1, "", {},
          "Error: GFileSystem::kFileNotFound (16781317): no file or folder at '" + folder + "/gone'\n"},
         {"a font named directly whose name is not UTF-8", {"-addFonts", "paths=" + latin1, library}, 1, "", {},
