@@ -897,11 +897,11 @@ TEST(FirstStartOddFoldersTest, EveryChangeOntoAFullVaultSaysWhichDisk)
         GTEST_SKIP() << "mounts need root in a mount namespace of the test's own";
     NewHome home;
     const SCase c{"a vault that fills", VaultFolder, false, EOdd::kFullDisk, true, true};
-    // Two faces left in place, one of them active, in a library of their own.
+    // Three faces left in place, one of them active, in a library of their own.
     const std::string fonts = FmTestMakeTempFolder("fonts");
     // DejaVu's outlines under names no system font has, so that no system
     // face stands in the way of their activation.
-    for (const std::u32string family : {U"Filling Sans", U"Filling Serif"})
+    for (const std::u32string family : {U"Filling Sans", U"Filling Serif", U"Filling Mono"})
     {
         std::u32string postScript = family;
         postScript.erase(std::remove(postScript.begin(), postScript.end(), U' '), postScript.end());
@@ -920,7 +920,7 @@ TEST(FirstStartOddFoldersTest, EveryChangeOntoAFullVaultSaysWhichDisk)
         std::istringstream ids(FacesOf(library));
         for (std::string id; std::getline(ids, id, ',');)
             faces.push_back(id);
-        ASSERT_EQ(2u, faces.size()) << FacesOf(library);
+        ASSERT_EQ(3u, faces.size()) << FacesOf(library);
         ASSERT_EQ(0, RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-activateFonts", "ids=" + faces[0], "mode=permanent"})
                          .status);
     });
@@ -958,7 +958,8 @@ TEST(FirstStartOddFoldersTest, EveryChangeOntoAFullVaultSaysWhichDisk)
         {{}, {"-activateFonts", "ids=" + faces[1], "mode=temporary"}},
         {{}, {"-createWorkgroup", "name=More"}},
         {{}, {"-createTopLevelSet", "workgroupId=" + library, "name=Kept", "type=private"}},
-        {{}, {"-deleteFontsFromWorkgroup", "workgroupId=" + library, "fontIds=" + faces[1]}},
+        // A face never active: its deletion has nothing to deactivate first.
+        {{}, {"-deleteFontsFromWorkgroup", "workgroupId=" + library, "fontIds=" + faces[2]}},
     };
     const std::string full = "the vault folder " + VaultFolder() + " is on a full disk (";
     for (const auto& change : changes)
@@ -978,7 +979,8 @@ TEST(FirstStartOddFoldersTest, EveryChangeOntoAFullVaultSaysWhichDisk)
             EXPECT_EQ(1, refused.status) << words[0] << ": " << refused.out << refused.err;
             // One line: the code that failed (the database's, or the
             // folder's for a file moved), then the sentence.
-            EXPECT_EQ(1u, FontctlLinesWith(refused.err, full)) << words[0] << ": " << refused.out << refused.err;
+            EXPECT_EQ(1u, FontctlLinesWith(refused.err, full)) << words[0] << ": " << refused.out << refused.err
+                << Slurp(NewHome::Env("XDG_STATE_HOME") + "/corvanta/logs/Tressory Lumera Logs/Typewarden.log");
             EXPECT_TRUE(std::regex_search(refused.err,
                                           std::regex("^Error: (GSqliteDatabase::kDatabaseFull|GFileSystem::"
                                                      "kDirectoryFull|GFileSystem::kDiskFull) \\([0-9]+\\): " +
@@ -988,13 +990,26 @@ TEST(FirstStartOddFoldersTest, EveryChangeOntoAFullVaultSaysWhichDisk)
     }
     // With room again, the same changes work, and nothing was lost before.
     withAgent([&] {
-        EXPECT_EQ(faces[0] + "," + faces[1], FacesOf(library));
+        EXPECT_EQ(faces[0] + "," + faces[1] + "," + faces[2], FacesOf(library));
         const SRun made = RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-createWorkgroup", "name=More"});
         EXPECT_EQ(0, made.status) << made.out << made.err;
         EXPECT_EQ("", made.err);
         const SRun activated =
             RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-activateFonts", "ids=" + faces[1], "mode=temporary"});
         EXPECT_EQ(0, activated.status) << activated.out << activated.err;
+
+        // An export onto a full disk names its folder the same way.
+        const std::string exportTo = FmTestMakeTempFolder("export") + "/full";
+        MountFullDisk(exportTo);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const SRun exported = RunAsItsOwnerWithin(
+            {FM_FONTCTL_PATH, "-exportFonts", "path=" + exportTo, "workgroupId=" + library, "fontIds=" + faces[0]});
+        EXPECT_EQ(1, exported.status) << exported.out << exported.err;
+        EXPECT_EQ(1u, FontctlLinesWith(exported.err, "the export folder " + exportTo + " is on a full disk ("))
+            << exported.out << exported.err;
+        EXPECT_EQ(0u, exported.err.find("Error: GFileSystem::kDiskFull (")) << exported.err;
+        EXPECT_EQ(0, ::umount2(exportTo.c_str(), MNT_DETACH));
     });
     EXPECT_EQ(0, ::umount2(VaultFolder().c_str(), MNT_DETACH));
 }
