@@ -98,6 +98,7 @@ TUInt32 RunExport(const GKVMessage& msg, GOrchidraExportFonts& engine, std::stri
 void GKVMessageHandler_ExportFonts::RefuseRequest(const GKVMessage& msg, TUInt32 code, const std::string& sentence)
 {
     GKVReplyMessage_InvalidData reply(msg, sentence.empty() ? GetNameForErrorCode(code) : sentence);
+    reply.SetMessageDataValue(GAgentConstants::kStrMsgData_TModuleErrorCode, GValue(static_cast<unsigned int>(code)));
     const TUInt32 sendErr = GAgentIPCManager::GetSharedInstance().SendReplyMessage(reply);
     CHK_ERR_LOG(GAgentIPCManager::IsClientGone(sendErr) ? kDebug : kError, kLog, sendErr);
 }
