@@ -50,6 +50,10 @@ public:
     // invalid). On failure returns kParseFailed and outDoc keeps what it
     // held.
     static TUInt32 ParseString(const std::string& text, GLibXMLDoc& outDoc);
+    // The same; on failure problem says why in words: libxml2's first error
+    // with its line ("line 1: Couldn't find end of Start Tag oops"), or why
+    // the text was refused before it was parsed.
+    static TUInt32 ParseString(const std::string& text, GLibXMLDoc& outDoc, std::string& problem);
 
     // As ParseString, for length bytes at buffer; no terminating NUL needed.
     static TUInt32 ParseXMLBuffer(const char* buffer, unsigned int length, GLibXMLDoc& outDoc);
@@ -60,6 +64,8 @@ public:
 
 private:
     GLibXML() = delete;
+    // The parse itself; problem as the ParseString that says it.
+    static TUInt32 ParseBuffer(const char* buffer, unsigned int length, GLibXMLDoc& outDoc, std::string& problem);
 };
 
 // Owns one libxml2 document (or none).

@@ -40,6 +40,10 @@ public:
     GFileSystemSpec& operator=(const std::string& strPath);
 
     static GFileSystemSpec GetEmptyFileSpec();
+    // The text a value built from strPath starts from, before a relative one
+    // is resolved: the quotes stripped and a leading tilde expanded. An
+    // empty or relative result names no place of its own.
+    static std::string GetUnquotedPathText(const std::string& strPath);
 
     std::string GetFullPath() const;
     operator std::string() const;

@@ -301,6 +301,10 @@ public:
     void DeleteStaleMasterJournalFiles();
 
     static TUInt32 SqliteErrorToGSqliteDatabaseError(int nSqliteErr);
+    // SQLite's own words for the last call that failed on this thread, of any
+    // connection ("near \"SELEC\": syntax error"); empty before any failed.
+    // The code a caller got says which failure; these words say what it was.
+    static std::string GetLastErrorText();
 
     TUInt32 BeginOuterTransaction(ESqliteTransactionType transactionType);
     TUInt32 EndOuterTransaction(bool bCommit);

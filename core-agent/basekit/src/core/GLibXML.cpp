@@ -61,14 +61,18 @@ std::string TrimmedMessage(const char* message)
     return text;
 }
 
-void OnStructuredError(void* /*context*/, xmlErrorPtr error)
+// context: null, or the text that keeps the parse's first error.
+void OnStructuredError(void* context, xmlErrorPtr error)
 {
     if (error == nullptr)
         return;
     const GLogger::LoggingLevel level =
         error->level == XML_ERR_WARNING ? GLogger::kLoggingLevel_Warning : GLogger::kLoggingLevel_Error;
-    GLogger::GetSharedInstance().Log(kLogId, level, "libxml2 line %d: %s", error->line,
-                                     TrimmedMessage(error->message).c_str());
+    const std::string message = TrimmedMessage(error->message);
+    GLogger::GetSharedInstance().Log(kLogId, level, "libxml2 line %d: %s", error->line, message.c_str());
+    auto* first = static_cast<std::string*>(context);
+    if (first != nullptr && first->empty() && error->level != XML_ERR_WARNING)
+        *first = "line " + std::to_string(error->line) + ": " + message;
 }
 
 void OnGenericError(void* /*context*/, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -88,11 +92,11 @@ void OnGenericError(void* /*context*/, const char* format, ...)
 class ScopedErrorRouting
 {
 public:
-    ScopedErrorRouting()
+    explicit ScopedErrorRouting(std::string* firstError = nullptr)
         : mOldStructured(xmlStructuredError), mOldStructuredContext(xmlStructuredErrorContext),
           mOldGeneric(xmlGenericError), mOldGenericContext(xmlGenericErrorContext)
     {
-        xmlSetStructuredErrorFunc(nullptr, &OnStructuredError);
+        xmlSetStructuredErrorFunc(firstError, &OnStructuredError);
         xmlSetGenericErrorFunc(nullptr, &OnGenericError);
     }
     ~ScopedErrorRouting()
@@ -128,21 +132,44 @@ std::string ToString(const xmlChar* text)
 
 TUInt32 GLibXML::ParseString(const std::string& text, GLibXMLDoc& outDoc)
 {
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, text.size() <= kMaxInputBytes, kParseFailed);
-    return ParseXMLBuffer(text.data(), static_cast<unsigned int>(text.size()), outDoc);
+    std::string problem;
+    return ParseString(text, outDoc, problem);
+}
+
+TUInt32 GLibXML::ParseString(const std::string& text, GLibXMLDoc& outDoc, std::string& problem)
+{
+    problem.clear();
+    if (text.size() > kMaxInputBytes)
+    {
+        problem = "the text is larger than " + std::to_string(kMaxInputBytes) + " bytes";
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kParseFailed);
+    }
+    return ParseBuffer(text.data(), static_cast<unsigned int>(text.size()), outDoc, problem);
 }
 
 TUInt32 GLibXML::ParseXMLBuffer(const char* buffer, unsigned int length, GLibXMLDoc& outDoc)
 {
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, length <= kMaxInputBytes, kParseFailed);
+    std::string problem;
+    return ParseBuffer(buffer, length, outDoc, problem);
+}
+
+TUInt32 GLibXML::ParseBuffer(const char* buffer, unsigned int length, GLibXMLDoc& outDoc, std::string& problem)
+{
+    if (length > kMaxInputBytes)
+    {
+        problem = "the text is larger than " + std::to_string(kMaxInputBytes) + " bytes";
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kParseFailed);
+    }
 
     InitParserOnce();
     xmlDocPtr pDoc = nullptr;
     {
-        ScopedErrorRouting routing;
+        ScopedErrorRouting routing(&problem);
         if (buffer != nullptr && length > 0)
             pDoc = xmlReadMemory(buffer, static_cast<int>(length), nullptr, nullptr, kParseOptions);
     }
+    if (pDoc == nullptr && problem.empty())
+        problem = length == 0 ? "there is no text to read" : "libxml2 made no document of it";
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, pDoc, kParseFailed);
 
     outDoc.SetDocPtr(pDoc, true);

@@ -65,10 +65,7 @@ GFileSystemSpec::GFileSystemSpec(const char* szPath) : GFileSystemSpec(std::stri
 
 GFileSystemSpec::GFileSystemSpec(const std::string& strPath)
 {
-    // A path pasted with quotes around it is accepted.
-    std::string text = GStringUtils::StripTrailingString(strPath, "\"");
-    text = GStringUtils::StripPrecedingString(text, "\"");
-    (void)GPathText::ExpandPath(text);
+    std::string text = GetUnquotedPathText(strPath);
     if (GPathText::IsPartialPath(text)) {
         GFileSystemSpec cwd;
         (void)cwd.SetFullPath(GPathText::GetCWD());
@@ -93,6 +90,15 @@ GFileSystemSpec& GFileSystemSpec::operator=(const std::string& strPath)
 GFileSystemSpec GFileSystemSpec::GetEmptyFileSpec()
 {
     return GFileSystemSpec();
+}
+
+std::string GFileSystemSpec::GetUnquotedPathText(const std::string& strPath)
+{
+    // A path pasted with quotes around it is accepted.
+    std::string text = GStringUtils::StripTrailingString(strPath, "\"");
+    text = GStringUtils::StripPrecedingString(text, "\"");
+    (void)GPathText::ExpandPath(text);
+    return text;
 }
 
 std::string GFileSystemSpec::GetFullPath() const

@@ -64,7 +64,12 @@ TUInt32 GStdFileImpl::Close()
     // The stream is gone after fclose whatever it returns; never touch it again.
     mpFile = nullptr;
     mFSSpec = GFileSystemSpec();
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, 0 != fclose(pFile), CoreErrorCodes::kError);
+    if (fclose(pFile) != 0)
+    {
+        // What was still buffered met a full disk: said as a write says it.
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, errno == ENOSPC, GFileSystem::kDirectoryFull);
+        CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogId, CoreErrorCodes::kError);
+    }
     return 0;
 }
 
@@ -145,6 +150,10 @@ TUInt32 GStdFileImpl::Write(const char* arrBytes, TUInt64 nArraySize)
 TUInt32 GStdFileImpl::Flush()
 {
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !IsOpen(), GFile::kFileNotOpen);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, fflush(mpFile) != 0, CoreErrorCodes::kError);
+    if (fflush(mpFile) != 0)
+    {
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, errno == ENOSPC, GFileSystem::kDirectoryFull);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
+    }
     return 0;
 }

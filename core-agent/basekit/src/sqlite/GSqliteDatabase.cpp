@@ -39,6 +39,8 @@ TUInt32 NextBusySleepMs()
     std::uniform_int_distribution<TUInt32> dist(1, 20);
     return dist(generator);
 }
+// Per thread: each caller reads the words of its own failure.
+thread_local std::string tLastErrorText;
 }  // namespace
 
 bool GSqliteDatabaseInternal::BeginsWithOneOf(const char* zSql, const char* zEnd,
@@ -341,10 +343,16 @@ TUInt32 GSqliteDatabase::CheckSqliteResult(int nSqliteErr, const char* szExpress
         nSqliteErr == SQLITE_CONSTRAINT ? GLogger::kLoggingLevel_Debug : GLogger::kLoggingLevel_Error,
         "Database Error! Code: %d  Msg: %s Exp: %s Line: %d File: %s", sqlite3_errcode(m_pSqliteDb),
         sqlite3_errmsg(m_pSqliteDb), szExpression, nLine, __FILE__);
+    tLastErrorText = sqlite3_errmsg(m_pSqliteDb);
     const int _nErr = nSqliteErr;
     CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId,
             GSqliteDatabase::SqliteErrorToGSqliteDatabaseError(_nErr));
     return CoreErrorCodes::kSuccess;
+}
+
+std::string GSqliteDatabase::GetLastErrorText()
+{
+    return tLastErrorText;
 }
 
 TSInt64 GSqliteDatabase::GetLastInsertRowID() const

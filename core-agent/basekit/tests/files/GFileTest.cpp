@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <sys/stat.h>
 
 #include "CoreErrorCodes.h"
+#include "FmFaultInjection.h"
 #include "FmTestSandbox.h"
 #include "GFile.h"
 #include "GFileSystem.h"
@@ -190,6 +192,33 @@ TEST_F(GFileTest, WriteArgumentChecks)
     ASSERT_EQ(0u, file.Open(GFileSystemSpec(Path("w")), GFile::eWrite | GFile::eTruncate));
     EXPECT_EQ(0u, file.Write(nullptr, 0));
     EXPECT_EQ(CoreErrorCodes::kInvalidParam, file.Write(nullptr, 1));
+}
+
+// Bytes still buffered that meet a full disk at the flush or the close are
+// told as a full disk, as a write that met it is; another failure stays a
+// failure.
+TEST_F(GFileTest, AFullDiskAtTheFlushOrTheCloseIsSaidAsAFullDisk)
+{
+    const struct
+    {
+        const char* what;
+        bool close;
+        int error;
+        TUInt32 code;
+    } cases[] = {
+        {"a flush on a full disk", false, ENOSPC, GFileSystem::kDirectoryFull},
+        {"a close on a full disk", true, ENOSPC, GFileSystem::kDirectoryFull},
+        {"a close on a failing disk", true, EIO, CoreErrorCodes::kError},
+    };
+    for (const auto& c : cases)
+    {
+        GFile file;
+        ASSERT_EQ(0u, file.Open(GFileSystemSpec(Path("buffered")), GFile::eWrite | GFile::eTruncate)) << c.what;
+        ASSERT_EQ(0u, file.Write(std::string("still in the buffer"))) << c.what;
+        FmScopedFault fault(kFmFaultWrite, 1, c.error, mFolder);
+        EXPECT_EQ(c.code, c.close ? file.Close() : file.Flush()) << c.what;
+        EXPECT_TRUE(FmFaultFired()) << c.what;
+    }
 }
 
 TEST_F(GFileTest, SizeTruncateAndExtendKeepPosition)

@@ -54,6 +54,32 @@ TEST(GLibXMLTest, EmptyAndMalformedTextAreParseFailures)
     EXPECT_EQ("second", NameOf(Root(doc)));
 }
 
+// A failed parse says why in words: libxml2's first error with its line,
+// or that there was nothing to read; a parse that works says nothing.
+TEST(GLibXMLTest, AFailedParseSaysItsFirstErrorWithItsLine)
+{
+    const struct
+    {
+        std::string text;
+        std::string problemStart;
+    } cases[] = {
+        {"<query><oops", "line 1: "},
+        {"<a>\n<b>\n</a>", "line 3: "},
+        {"not xml", "line 1: Start tag expected"},
+        {"", "there is no text to read"},
+        {"<fine/>", ""},
+    };
+    for (const auto& c : cases)
+    {
+        GLibXMLDoc doc;
+        std::string problem = "left from before";
+        const TUInt32 err = GLibXML::ParseString(c.text, doc, problem);
+        EXPECT_EQ(c.problemStart.empty() ? 0u : GLibXML::kParseFailed, err) << c.text;
+        EXPECT_EQ(0u, problem.find(c.problemStart)) << c.text << ": " << problem;
+        EXPECT_EQ(c.problemStart.empty(), problem.empty()) << c.text << ": " << problem;
+    }
+}
+
 TEST(GLibXMLTest, ParserDiagnosticsDoNotReachStderr)
 {
     FmStderrCapture capture;

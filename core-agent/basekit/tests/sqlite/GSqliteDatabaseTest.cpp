@@ -203,8 +203,12 @@ TEST(GSqliteDatabaseTest, ReportsConstraintViolationsAndBadStatements)
     ASSERT_EQ(0u, db.ExecNonQuery("CREATE TABLE t (v TEXT NOT NULL UNIQUE)"));
     ASSERT_EQ(0u, db.ExecNonQuery("INSERT INTO t VALUES ('a')"));
     EXPECT_EQ(GSqliteDatabase::kConstraintViolation, db.ExecNonQuery("INSERT INTO t VALUES ('a')"));
+    // SQLite's own words come with each failure's code.
+    EXPECT_EQ("UNIQUE constraint failed: t.v", GSqliteDatabase::GetLastErrorText());
     EXPECT_EQ(GSqliteDatabase::kConstraintViolation, db.ExecNonQuery("INSERT INTO t VALUES (NULL)"));
+    EXPECT_EQ("NOT NULL constraint failed: t.v", GSqliteDatabase::GetLastErrorText());
     EXPECT_EQ(CoreErrorCodes::kDatabaseError, db.ExecNonQuery("SELEKT nothing"));
+    EXPECT_EQ("near \"SELEKT\": syntax error", GSqliteDatabase::GetLastErrorText());
     // A parameter count that does not fit the statement is refused.
     EXPECT_EQ(CoreErrorCodes::kInvalidParam,
               db.ExecNonQuery("INSERT INTO t VALUES (?1)", GSqliteBindValues()));

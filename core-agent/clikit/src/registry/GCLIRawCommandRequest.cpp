@@ -13,6 +13,19 @@ std::string FormatFault(const char* what, const std::string& token, const std::s
     return std::string(what) + " (in '" + token + "') while parsing command '-" + name +
            "'. All arguments must be in the format 'Argument=Value'";
 }
+// The refusal of a command token no command answers to. The word after the
+// dash is quoted; a token with no word there ("-", "--x") is quoted whole,
+// as typed, and the double-dash form of a known command points to it.
+std::string UnknownCommandText(const std::string& token)
+{
+    const std::string name = token.substr(1);
+    if (!name.empty() && name[0] != '-')
+        return "'" + name + "' is not a valid command";
+    const std::string word = name.empty() ? name : name.substr(1);
+    if (!word.empty() && word[0] != '-' && GCLICommandRegistry::Get().Find(word) != nullptr)
+        return "'" + token + "' is not a command word; did you mean -" + word + "?";
+    return "'" + token + "' is not a valid command";
+}
 } // namespace
 
 GCLIRawCommandRequest::GCLIRawCommandRequest(std::string commandName, GCLIArgumentMap args)
@@ -51,7 +64,7 @@ GCLIRawCommandRequest* GCLIRawCommandRequest::ParseCommand(std::vector<std::stri
     const std::string name = first.substr(1);
     if (GCLICommandRegistry::Get().Find(name) == nullptr)
     {
-        SetParseError("'" + name + "' is not a valid command");
+        SetParseError(UnknownCommandText(first));
         return nullptr;
     }
     GCLIArgumentMap args;

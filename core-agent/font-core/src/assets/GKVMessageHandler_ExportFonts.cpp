@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CoreErrorCodes.h"
+#include "GAgentConstants.h"
 #include "GAgentIPCManager.h"
 #include "GAssetHandlers.h"
 #include "GAssetStoreInternal.h"
@@ -17,6 +18,8 @@
 #include "GOrchidraExportFonts.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteResultset.h"
+#include "GStartRefusal.h"
+#include "GVaultWriteFailure.h"
 
 using namespace GAssetStoreInternal;
 
@@ -51,7 +54,20 @@ TUInt32 GetWorkgroupFontIDs(GOrchidraExportFonts& engine, TUInt32 workgroupID, s
     return 0;
 }
 
-TUInt32 RunExport(const GKVMessage& msg, GOrchidraExportFonts& engine)
+// The words for an export that failed with code into destination: a write
+// the disk or the folder refused names the folder and why; any other code
+// is said by its name, as clients have always read it.
+std::string DescribeExportFailure(TUInt32 code, const std::string& destination)
+{
+    if (destination.empty() || !GVaultWriteFailure::IsWriteFailure(code))
+        return GetNameForErrorCode(code);
+    const std::string explained = GStartRefusal::ExplainWriteFailure("the export folder", destination, true);
+    return explained.empty() ? "the export folder " + destination + " cannot be written (" +
+                                   GetNameForErrorCode(code) + ")"
+                             : explained;
+}
+
+TUInt32 RunExport(const GKVMessage& msg, GOrchidraExportFonts& engine, std::string& destination)
 {
     CHK_COND(kError, kLog, msg.GetMessageAction() != C::GetMessageActionString_exportFonts(),
              CoreErrorCodes::kInvalidParam);
@@ -63,7 +79,6 @@ TUInt32 RunExport(const GKVMessage& msg, GOrchidraExportFonts& engine)
     CHK_ERR(kError, kLog, ReadIDList(*data, C::GetOptionsKeyString_setIDs(), setIDs, bSets));
     CHK_ERR(kError, kLog, ReadIDList(*data, C::GetOptionsKeyString_smartSetIDs(), smartSetIDs, bSmartSets));
     unsigned int workgroupID = 0;
-    std::string destination;
     bool bIgnoreUnavailable = false;
     CHK_ERR(kError, kLog, msg.GetMessageDataValue(C::GetOptionsKeyString_workgroupID(), workgroupID));
     CHK_ERR(kError, kLog, msg.GetMessageDataValue(C::GetOptionsKeyString_fsDestinationFolder(), destination));
@@ -83,6 +98,7 @@ TUInt32 RunExport(const GKVMessage& msg, GOrchidraExportFonts& engine)
 void GKVMessageHandler_ExportFonts::RefuseRequest(const GKVMessage& msg, TUInt32 code, const std::string& sentence)
 {
     GKVReplyMessage_InvalidData reply(msg, sentence.empty() ? GetNameForErrorCode(code) : sentence);
+    reply.SetMessageDataValue(GAgentConstants::kStrMsgData_TModuleErrorCode, GValue(static_cast<unsigned int>(code)));
     const TUInt32 sendErr = GAgentIPCManager::GetSharedInstance().SendReplyMessage(reply);
     CHK_ERR_LOG(GAgentIPCManager::IsClientGone(sendErr) ? kDebug : kError, kLog, sendErr);
 }
@@ -91,7 +107,8 @@ TUInt32 GKVMessageHandler_ExportFonts::HandleMessage(const GKVMessage& msg)
 {
     // The engine, and every file it holds, lives for this message.
     auto engine = std::make_shared<GOrchidraExportFonts>();
-    const TUInt32 result = RunExport(msg, *engine);
+    std::string destination;
+    const TUInt32 result = RunExport(msg, *engine, destination);
     GAgentIPCManager& ipc = GAgentIPCManager::GetSharedInstance();
     TUInt32 sendErr = 0;
     if (result == 0)
@@ -105,7 +122,10 @@ TUInt32 GKVMessageHandler_ExportFonts::HandleMessage(const GKVMessage& msg)
     }
     else
     {
-        GKVReplyMessage_InvalidData reply(msg, GetNameForErrorCode(result));
+        GKVReplyMessage_InvalidData reply(msg, DescribeExportFailure(result, destination));
+        // The code too, beside the words.
+        reply.SetMessageDataValue(GAgentConstants::kStrMsgData_TModuleErrorCode,
+                                  GValue(static_cast<unsigned int>(result)));
         sendErr = ipc.SendReplyMessage(reply);
     }
     CHK_ERR_LOG(GAgentIPCManager::IsClientGone(sendErr) ? kDebug : kError, kLog, sendErr);

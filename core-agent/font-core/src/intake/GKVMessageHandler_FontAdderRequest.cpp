@@ -28,6 +28,7 @@
 #include "GVaultLeftovers.h"
 #include "GTaskManager.h"
 #include "GTaskThread.h"
+#include "GVaultWriteFailure.h"
 
 namespace
 {
@@ -235,26 +236,16 @@ std::string GKVMessageHandler_FontAdder::StoppedText()
 
 bool GKVMessageHandler_FontAdder::IsWriteFailure(TUInt32 code)
 {
-    return code == GFileSystem::kDiskFull || code == GFileSystem::kDirectoryFull ||
-           code == GFileSystem::kFileIsLocked || code == GSqliteDatabase::kDatabaseFull ||
-           code == GSqliteDatabase::kDatabaseReadonly;
+    return GVaultWriteFailure::IsWriteFailure(code);
 }
 
 std::string GKVMessageHandler_FontAdder::NoteWriteFailure(TUInt32 code)
 {
     if (m_WriteFailureCode != 0)
         return m_WriteFailureText;
-    std::string vault;
-    (void)GOrchidraConfig::GetVaultDirectory(vault);
-    std::string text = GStartRefusal::ExplainWriteFailure("the vault folder", vault, true);
-    if (text.empty())
-        text = GStartRefusal::ExplainWriteFailure(
-            "the font database", vault + "/" + GOrchidraConfig::GetDatabaseFileName(), false);
-    if (text.empty())
-        text = "the vault folder " + vault + " cannot be written (" + GetNameForErrorCode(code) + ")";
     m_WriteFailureCode = code;
-    m_WriteFailureText = text;
-    return text;
+    m_WriteFailureText = GVaultWriteFailure::Describe(code);
+    return m_WriteFailureText;
 }
 
 std::vector<unsigned int> GKVMessageHandler_FontAdder::HeldFontIDs() const

@@ -11,6 +11,7 @@
 #include "GOrchidraConfig.h"
 #include "GSingleton.h"
 #include "GThread.h"
+#include "GVaultWriteFailure.h"
 
 namespace
 {
@@ -171,6 +172,8 @@ CHK_EXIT:
 
 TUInt32 GAgentIPCManager::SendReplyMessage(GKVReplyMessage& reply)
 {
+    // A refused write says where and why, whichever handler answers.
+    GVaultWriteFailure::DescribeInReply(reply);
     const TUInt32 err = QueueMessageToRecipient(reply, reply.GetMessageRecipient(), true);
     if (err != GLibXMLSerializable::kInvalidTextContent)
         return err;

@@ -123,6 +123,10 @@ TEST(TypewardenCommandLineTest, WordsThatRunNoServiceEndTheProgramWithoutTouchin
         {{"-standalone", "-help"}, 2, "Typewarden does not take '-help' (ERROR: 'help' is not a valid command).\n"},
         {{"-standalone", "-nologinatlaunch"}, 2,
          "Typewarden does not take '-nologinatlaunch' (ERROR: 'nologinatlaunch' is not a valid command).\n"},
+        {{"-standalone", "--about"}, 2,
+         "Typewarden does not take '--about' (ERROR: '--about' is not a command word; did you mean -about?).\n"},
+        {{"-standalone", "--frobnicate"}, 2,
+         "Typewarden does not take '--frobnicate' (ERROR: '--frobnicate' is not a valid command).\n"},
         {{"-standalone", "-about", "bogus"}, 2,
          "Typewarden does not take '-about bogus' (ERROR: Incorrect format (in 'bogus') while parsing command "
          "'-about'. All arguments must be in the format 'Argument=Value').\n"},

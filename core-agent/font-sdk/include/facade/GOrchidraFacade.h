@@ -62,6 +62,9 @@ public:
     // after one that succeeded or said nothing. For callers that only see the
     // code of a call built on it.
     static std::string GetLastAgentFault();
+    // The same, only when that reply's code is code: the words belong to the
+    // failure being reported, not to an earlier one the caller got past.
+    static std::string GetLastAgentFault(TUInt32 code);
     // Forgets it, so a failure found before any request is sent is not told
     // in the words of an earlier one.
     static void ClearLastAgentFault();

@@ -31,6 +31,7 @@ const char* const kLogId = "OrchidraFacade";
 const char* const kReplyCodeKey = "TModuleErrorCode";
 // Per thread: each caller reads what its own request was told.
 thread_local std::string tLastAgentFault;
+thread_local TUInt32 tLastAgentFaultCode = 0;
 const TUInt32 kUniqueAttributeConflict = FM_REGISTERED_ERROR_CODE(GZephorErrorCodes, kUniqueAttributeConflict);
 const std::time_t kAgentQuitWaitSeconds = 60;
 const unsigned int kAgentQuitPollMs = 1000;
@@ -166,6 +167,7 @@ TUInt32 GOrchidraFacade::UnregisterAllNotificationsWithAgent()
 TUInt32 GOrchidraFacade::SendAgentMessage(GKVMessage& kvMsg, GKVMessage& kvReply)
 {
     tLastAgentFault.clear();
+    tLastAgentFaultCode = 0;
     boost::shared_ptr<GAgentIF> agentIF;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetAgentIF(agentIF, kPingTimeoutMS));
     CHK_NULL(GLogger::kLoggingLevel_Debug, kLogId, agentIF.get(), CoreErrorCodes::kNullPointer);
@@ -174,6 +176,7 @@ TUInt32 GOrchidraFacade::SendAgentMessage(GKVMessage& kvMsg, GKVMessage& kvReply
     unsigned int replyCode = CoreErrorCodes::kError;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, kvReply.GetMessageDataValue(kReplyCodeKey, replyCode));
     tLastAgentFault = replyCode != 0 ? kvReply.GetMessageFault() : std::string();
+    tLastAgentFaultCode = replyCode;
     // A taken unique attribute, and a session without an account, are
     // answers for the caller to weigh, not faults of the request.
     if (replyCode == kUniqueAttributeConflict || replyCode == GOrchidraServerFacade::kNotLoggedIn)
@@ -189,9 +192,15 @@ std::string GOrchidraFacade::GetLastAgentFault()
     return tLastAgentFault;
 }
 
+std::string GOrchidraFacade::GetLastAgentFault(TUInt32 code)
+{
+    return code != 0 && code == tLastAgentFaultCode ? tLastAgentFault : std::string();
+}
+
 void GOrchidraFacade::ClearLastAgentFault()
 {
     tLastAgentFault.clear();
+    tLastAgentFaultCode = 0;
 }
 
 TUInt32 GOrchidraFacade::SendAgentTaskMessage(GKVMessage& kvMsg, const GTaskProxy::TProxyPtr& taskProxy)

@@ -14,6 +14,7 @@
 #include "GErrorCodeTable.h"
 #include "GErrorCodeRegistry.h"
 #include "GErrorInfo.h"
+#include "GFileSystem.h"
 #include "GKVTree.h"
 #include "GStartRefusal.h"
 #include "GLogger.h"
@@ -91,6 +92,12 @@ TUInt32 GVaultArchiver::UpgradeArchivedDatabase(TUInt32 version)
     vault.AppendPathComponent(GOrchidraConfig::GetStandaloneVaultName());
     const TUInt32 err = handler(GetDatabaseSpec(mNewVaultParentFolder, true), vault, version);
     CHK_COND(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err == kIncompatibleDatabase, kIncompatibleDatabase);
+    // A disk too full for the upgrade is no fault of the archive's: the
+    // failure names the folder, as a full disk during the unzip does.
+    CHK_COND(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+             err == GSqliteDatabase::kDatabaseFull || err == GFileSystem::kDiskFull ||
+                 err == GFileSystem::kDirectoryFull,
+             kRunningOutOfDiskSpace);
     CHK_COND(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err != CoreErrorCodes::kSuccess, kInvalidDatabase);
     return CoreErrorCodes::kSuccess;
 }

@@ -497,6 +497,10 @@ TEST_F(GVaultArchiverTest, RestoreUpgradesOlderDatabasesThroughTheInstalledUpgra
         {"1009-no-upgrade.zip", 1009, false, 0, GVaultArchiver::kIncompatibleDatabase},
         {"1009-refused.zip", 1009, true, GVaultArchiver::kIncompatibleDatabase, GVaultArchiver::kIncompatibleDatabase},
         {"1008-fails.zip", 1008, true, CoreErrorCodes::kFatalError, GVaultArchiver::kInvalidDatabase},
+        // A disk with room for the unzip but not for the upgrade: no fault
+        // of the archive's, and said with the folder.
+        {"1008-database-full.zip", 1008, true, GSqliteDatabase::kDatabaseFull, GVaultArchiver::kRunningOutOfDiskSpace},
+        {"1008-disk-full.zip", 1008, true, GFileSystem::kDiskFull, GVaultArchiver::kRunningOutOfDiskSpace},
         {"1008-upgraded.zip", 1008, true, 0, 0},
     };
     const std::string liveBefore = LiveDatabaseBytes();
@@ -523,7 +527,14 @@ TEST_F(GVaultArchiverTest, RestoreUpgradesOlderDatabasesThroughTheInstalledUpgra
                 });
         GTestArchiver restorer(zip);
         restorer.SetSynchronous(true);
+        const auto proxy = boost::make_shared<GRecordingProxy>();
+        restorer.SetTaskProxy(proxy);
         EXPECT_EQ(c.expected, restorer.UnArchiveVault());
+        if (c.expected == GVaultArchiver::kRunningOutOfDiskSpace)
+        {
+            EXPECT_EQ(0u, proxy->mDescription.find("the restored vault's folder /")) << proxy->mDescription;
+            EXPECT_NE(std::string::npos, proxy->mDescription.find("free some space")) << proxy->mDescription;
+        }
         if (c.bInstalled)
         {
             EXPECT_EQ(c.version, call.version);

@@ -5,6 +5,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GCLIRawCommandRequest.h"
 #include "GErrorCodeRegistry.h"
 #include "GFileSystem.h"
 #include "GFileSystemSpec.h"
@@ -44,10 +45,42 @@ const SLocationWord kLocationWords[] = {
 const char* const kPathsNote = "paths: files and folders separated by commas; a path that holds a comma cannot be "
                                "named, and double quotes at either end of a path are dropped";
 
-// The usage line says how paths= is split.
+// Why paths= names no place of its own, or "". An empty or relative path
+// would be found from the working folder, and add what the user never
+// named (an unset variable of a script: the whole home).
+std::string RefusedPaths(const GCLIArgumentMap& args)
+{
+    const std::string start = std::string("The parameter '") + kStrArg_paths + "' ";
+    const std::vector<std::string> paths = args.GetArgAsStringVector(kStrArg_paths);
+    if (paths.empty())
+        return start + "names no file or folder: its list is empty.";
+    for (const std::string& path : paths)
+    {
+        const std::string text = GFileSystemSpec::GetUnquotedPathText(path);
+        if (text.empty())
+            return start + "holds an empty path ('" + path +
+                   "' once its quotes go): name each file or folder by its full path.";
+        if (text[0] != '/')
+            return start + "holds the relative path '" + path +
+                   "': name each file or folder by its full path, starting at '/'.";
+    }
+    return std::string();
+}
+
+// The usage line says how paths= is split; a path that names no place of
+// its own refuses the line.
 class GAddFontsValidator : public GCLICommandValidator
 {
 public:
+    bool Validate(const GCLIArgumentMap& args) const override
+    {
+        if (!GCLICommandValidator::Validate(args))
+            return false;
+        const std::string refused = RefusedPaths(args);
+        if (!refused.empty())
+            GCLIRawCommandRequest::SetParseError(refused);
+        return refused.empty();
+    }
     std::string GetUsageString() const override
     {
         return GCLICommandValidator::GetUsageString() + "(" + kPathsNote + ")";

@@ -7,6 +7,7 @@
 #include "GCheck.h"
 #include "GCLIArgumentMap.h"
 #include "GCLIRawCommandRequest.h"
+#include "GErrorCodeRegistry.h"
 #include "GFontManagerFacade.h"
 #include "GQuilloCommands.h"
 #include "GQuilloExportFontsTaskProxy.h"
@@ -108,9 +109,15 @@ public:
                 spFacade->ExportFonts(vFontIds, vSmartSetIds, vSetIds, destinationFolder, nWorkgroupId, taskProxyPtr,
                                       ignoreUnavailableFonts));
         CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", printer->WaitUntilFinished());
-        // The printer has shown the failed task; only the status tells it.
+        // The printer has shown the failed task; its words (a full disk and
+        // the folder) go where the user looks.
         if (printer->GetTaskResultCode() != 0)
+        {
             SetOutcomeFailed();
+            const TUInt32 code = printer->GetTaskResultCode();
+            if (!printer->GetTaskFault().empty() && printer->GetTaskFault() != GetNameForErrorCode(code))
+                WriteQuilloFailureLine(code, printer->GetTaskFault());
+        }
         return 0;
     }
 };

@@ -74,10 +74,23 @@ public:
             CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, err);
         }
         GLibXMLDoc doc;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GLibXML::ParseString(xml, doc));
+        const TUInt32 parseErr = GLibXML::ParseString(xml, doc, problem);
+        if (parseErr != 0)
+        {
+            WriteQuilloFailureLine(parseErr, QuerySource() + " is not well-formed XML: " + problem);
+            CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, parseErr);
+        }
         GLibXMLNode root;
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, doc.GetRootElement(root));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_query.SetFromXMLNode(root));
+        const TUInt32 queryErr = m_query.SetFromXMLNode(root);
+        if (queryErr != 0)
+        {
+            std::string name;
+            (void)root.GetName(name);
+            WriteQuilloFailureLine(queryErr, QuerySource() + " is XML, but not a query this command reads (its root "
+                                                             "element is <" + name + ">)");
+            CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, queryErr);
+        }
         return 0;
     }
 
@@ -96,6 +109,14 @@ public:
     }
 
 private:
+    // Where the query came from, for the sentence of a query refused.
+    std::string QuerySource() const
+    {
+        if (m_args.DoesArgExist(GCLICommand::kStrArgName_file))
+            return "the query in '" + m_args.GetArgAsString(GCLICommand::kStrArgName_file) + "'";
+        return std::string("the query given as ") + GCLICommand::kStrArgName_xml + "=";
+    }
+
     TRun m_run;
     TQuery m_query;
 };

@@ -66,18 +66,18 @@ public:
         SQL_CHK(OpenDatabase(spDb), "OpenDatabase(spDb)");
 
         GScopedSqliteTransaction transaction;
-        SQL_CHK(transaction.Begin(spDb), "transaction.Begin(spDb)");
+        SQL_CHK(Said(transaction.Begin(spDb), *spDb), "transaction.Begin(spDb)");
         if (isQuery)
         {
             GSqliteResultset rs;
-            SQL_CHK(spDb->ExecQuery(strSql.c_str(), &rs), "spDb->ExecQuery(strSql.c_str(), &rs)");
-            SQL_CHK(transaction.Commit(), "transaction.Commit()");
+            SQL_CHK(Said(spDb->ExecQuery(strSql.c_str(), &rs), *spDb), "spDb->ExecQuery(strSql.c_str(), &rs)");
+            SQL_CHK(Said(transaction.Commit(), *spDb), "transaction.Commit()");
             rs.WriteToXMLStream(out, "", true, 0);
             out << std::endl;
             return 0;
         }
-        SQL_CHK(spDb->ExecNonQuery(strSql.c_str()), "spDb->ExecNonQuery(strSql.c_str())");
-        SQL_CHK(transaction.Commit(), "transaction.Commit()");
+        SQL_CHK(Said(spDb->ExecNonQuery(strSql.c_str()), *spDb), "spDb->ExecNonQuery(strSql.c_str())");
+        SQL_CHK(Said(transaction.Commit(), *spDb), "transaction.Commit()");
         out << "Sql transaction succeeded" << std::endl;
         return 0;
     }
@@ -88,6 +88,18 @@ public:
     }
 
 private:
+    // A failed step, said on stderr with the database and SQLite's own
+    // words; the code, unchanged.
+    TUInt32 Said(TUInt32 err, const GSqliteDatabase& db)
+    {
+        if (err == 0)
+            return 0;
+        const std::string words = GSqliteDatabase::GetLastErrorText();
+        WriteQuilloFailureLine(err, "the SQL failed on the database " + db.GetDatabasePath() +
+                                        (words.empty() ? std::string() : ": " + words));
+        return err;
+    }
+
     TUInt32 ReadStatement(std::ostream& out, std::string& strSql)
     {
         if (m_args.DoesArgExist(kstrFileArg))

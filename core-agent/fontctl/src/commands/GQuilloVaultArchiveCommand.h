@@ -5,7 +5,9 @@
 // before the task starts shows nowhere else, so it is reported on stderr.
 // The archiver stops a running agent first; the agent ends the command as
 // it began it: running when it ran, stopped when it did not.
+#include <map>
 #include <ostream>
+#include <string>
 
 #include <boost/make_shared.hpp>
 
@@ -16,6 +18,24 @@
 #include "GOrchidraDataFacade.h"
 #include "GOrchidraFacade.h"
 #include "GQuilloCommands.h"
+
+// The archiver's progress keys in words: a key is no sentence for a user.
+inline std::map<std::string, std::string> QuilloVaultArchiverSteps()
+{
+    return {
+        {"GVaultArchiver_ShuttingDownCore", "Stopping Typewarden"},
+        {"GVaultArchiver_CreatingTempDir", "Making a working folder"},
+        {"GVaultArchiver_CopyingVault", "Copying the vault"},
+        {"GVaultArchiver_CollectingInPlace", "Collecting the fonts left in place"},
+        {"GVaultArchiver_Compressing", "Compressing the archive"},
+        {"GVaultArchiver_RemovingTempDir", "Removing the working folder"},
+        {"GVaultArchiver_CreatingNewVault", "Making the new vault"},
+        {"GVaultArchiver_DecompressingArchive", "Unpacking the archive"},
+        {"GVaultArchiver_UpdatingInPlaceFonts", "Restoring the fonts left in place"},
+        {"GVaultArchiver_ChangingVaultPath", "Switching to the restored vault"},
+        {"GVaultArchiver_RemovingArchive", "Cleaning up"},
+    };
+}
 
 class GQuilloVaultArchiveCommand : public GCLICommand
 {
@@ -33,7 +53,8 @@ public:
         const GFileSystemSpec fileSpec(m_args.GetArgAsString(kPathArg));
         const std::string verb = m_verb;
         const boost::shared_ptr<GGenericQuilloTaskProxy> printer = boost::make_shared<GGenericQuilloTaskProxy>(
-            "Started " + verb + " vault", "Finished " + verb + " vault", "Error " + verb + " vault", out);
+            "Started " + verb + " vault", "Finished " + verb + " vault", "Error " + verb + " vault", out,
+            QuilloVaultArchiverSteps());
         const TUInt32 err = Run(fileSpec, printer);
         if (err != 0 && !m_failureDetail.empty())
         {

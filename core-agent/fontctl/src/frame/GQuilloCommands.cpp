@@ -41,6 +41,11 @@ std::string GetQuilloAgentFault(TUInt32 code)
 {
     if (code == CoreErrorCodes::kNotFound)
         return GOrchidraFacade::GetLastAgentFault();
+    // The agent's own words for the failure it answered (a full disk and
+    // its folder), where it gave any.
+    const std::string agentFault = GOrchidraFacade::GetLastAgentFault(code);
+    if (!agentFault.empty())
+        return agentFault;
     // The codes whose failure report would otherwise be the code alone.
     static const struct
     {
@@ -151,7 +156,15 @@ void WriteQuilloOutcomeLine(GCLICommandInterpreter& interpreter, std::ostream& o
         out << "Success" << std::endl;
         return;
     }
-    WriteQuilloErrorLine(out, code);
+    // The words, where there are any, go where the user looks.
+    const std::string fault = GetQuilloAgentFault(code);
+    if (fault.empty())
+        WriteQuilloErrorLine(out, code);
+    else
+    {
+        out << "Error: " << GetNameForErrorCode(code) << " (" << code << ")" << std::endl;
+        WriteQuilloFailureLine(code, fault);
+    }
     interpreter.ReportCommandFailure();
 }
 

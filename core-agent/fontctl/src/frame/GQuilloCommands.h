@@ -39,8 +39,10 @@ public:
 void ReportQuilloFailure(GCLICommandInterpreter& interpreter, TUInt32 code);
 // What went wrong, in words, where the code alone would not say it: for
 // kNotFound the agent's sentence of the last request this thread sent ("no
-// set with id 9"), for a value no message can carry or a font server that
-// cannot be reached its sentence; empty otherwise.
+// set with id 9"), for another code the agent's sentence of the reply that
+// failed with it (a full disk and its folder), for a value no message can
+// carry or a font server that cannot be reached its sentence; empty
+// otherwise.
 std::string GetQuilloAgentFault(TUInt32 code);
 // The same line with what went wrong, naming the path or argument:
 // "Error: <name> (<code>): <detail>" on stderr (no status change).
@@ -70,7 +72,9 @@ TUInt32 GetQuilloTressoryServerFacade(GScopedOrchidraFacade& scope, boost::share
 void WriteQuilloResultset(std::ostream& out, const GSqliteResultset& resultset);
 
 // The closing line of the commands that report their outcome as one line:
-// "Success", or "Error: <name> (<code>)" (and the command fails).
+// "Success", or "Error: <name> (<code>)" (and the command fails), with the
+// failure line and its words (GetQuilloAgentFault) on stderr where there
+// are any.
 void WriteQuilloOutcomeLine(GCLICommandInterpreter& interpreter, std::ostream& out, TUInt32 code);
 
 // Whether every id names a row of its kind, the lists checked in order.

@@ -7,8 +7,10 @@
 #include "GProgressInfo.h"
 
 GGenericQuilloTaskProxy::GGenericQuilloTaskProxy(const std::string& startedText, const std::string& finishedText,
-                                                 const std::string& errorText, std::ostream& out)
-    : mStartedText(startedText), mFinishedText(finishedText), mErrorText(errorText), mOut(out)
+                                                 const std::string& errorText, std::ostream& out,
+                                                 std::map<std::string, std::string> messageWords)
+    : mStartedText(startedText), mFinishedText(finishedText), mErrorText(errorText), mOut(out),
+      mMessageWords(std::move(messageWords))
 {
 }
 
@@ -28,7 +30,13 @@ void GGenericQuilloTaskProxy::HandleProgressNotification(const GProgressInfo& pr
     (void)progressInfo.GetMessage(message);
     (void)progressInfo.GetValue(value);
     (void)progressInfo.GetMaximum(maximum);
-    mOut << title << " - " << message << " - " << value << " of " << maximum << std::endl;
+    const auto words = mMessageWords.find(message);
+    if (words != mMessageWords.end())
+        message = words->second;
+    mOut << title << " - " << message << " - " << value;
+    if (maximum != 0)
+        mOut << " of " << maximum;
+    mOut << std::endl;
 }
 
 void GGenericQuilloTaskProxy::HandleError(const GErrorInfo& errorInfo)

@@ -20,9 +20,9 @@ TUInt32 RunQuilloDataTask(std::ostream& out, const std::string& title, const TQu
     CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", send(*spFacade, printerPtr));
     CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", printer->WaitUntilFinished());
     taskResult = printer->GetTaskResultCode();
-    // An id that named nothing: the agent's sentence, where fontctl's own
-    // checks put theirs.
-    if (taskResult == CoreErrorCodes::kNotFound && !printer->GetTaskFault().empty())
+    // What the agent said of the failure (an id that named nothing, a full
+    // disk), where fontctl's own checks put theirs.
+    if (taskResult != 0 && !printer->GetTaskFault().empty())
         WriteQuilloFailureLine(taskResult, printer->GetTaskFault());
     return 0;
 }

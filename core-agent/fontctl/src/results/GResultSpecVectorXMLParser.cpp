@@ -34,14 +34,80 @@ GSqliteQuery::ESortOption SortOptionFromText(const std::string& text)
     return GSqliteQuery::eNoSorting;
 }
 
-// One number attribute of the paging element.
-TUInt32 ReadNumber(const GLibXMLNode& node, const char* name, TUInt32& value)
+// One number attribute of the paging element; problem says why it is not one.
+TUInt32 ReadNumber(const GLibXMLNode& node, const char* name, TUInt32& value, std::string& problem)
 {
     std::string text;
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, node.GetAttributeValue(name, text) == 0, kBad);
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, GStringUtils::IsNumber(text), kBad);
+    if (node.GetAttributeValue(name, text) != 0 || !GStringUtils::IsNumber(text))
+    {
+        problem = std::string("its <") + GResultSpecVectorXMLParser::kXMLElementName_pagingOptions + "> has no number as '" +
+                  name + "'";
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kBad);
+    }
     // A negative number is kept modulo 2^32, as the format always had it.
     value = static_cast<TUInt32>(GStringUtils::NumberFromString(text));
+    return 0;
+}
+
+struct SParsedSpec
+{
+    GResultSpecVectorXMLParser::TColumnSpecs specs;
+    bool pagingSeen = false;
+    TUInt32 offset = 0;
+    TUInt32 size = 0;
+};
+
+// The spec the text holds; kBad with problem in words when it holds none.
+TUInt32 ParseSpecText(const std::string& text, SParsedSpec& parsed, std::string& problem)
+{
+    typedef GResultSpecVectorXMLParser P;
+    GLibXMLDoc doc;
+    if (GLibXML::ParseString(text, doc, problem) != 0)
+    {
+        problem = "it is not well-formed XML: " + problem;
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kBad);
+    }
+    GLibXMLNode root;
+    if (doc.GetRootElement(root) != 0 || root.GetNodeType() != GLibXMLNode::kNodeType_ELEMENT ||
+        !root.VerifyName(P::kXMLElementName_resultSpecVector))
+    {
+        problem = std::string("its root element is not <") + P::kXMLElementName_resultSpecVector + ">";
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kBad);
+    }
+    GLibXMLNode child = root;
+    for (TUInt32 moved = child.ToFirstChild(); moved != GLibXMLNode::kNullObject; moved = child.ToNextSibling())
+    {
+        if (child.GetNodeType() != GLibXMLNode::kNodeType_ELEMENT)
+            continue;
+        if (child.VerifyName(P::kXMLElementName_columnSpec))
+        {
+            std::string id;
+            std::string sort;
+            if (child.GetAttributeValue(P::kXMLAttributeName_attribute, id) != 0 ||
+                child.GetAttributeValue(P::kXMLAttributeName_sortOption, sort) != 0)
+            {
+                problem = std::string("a <") + P::kXMLElementName_columnSpec + "> has an attribute '" +
+                          P::kXMLAttributeName_attribute + "' or '" + P::kXMLAttributeName_sortOption +
+                          "' that cannot be read";
+                CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kBad);
+            }
+            parsed.specs.emplace_back(id, "", SortOptionFromText(sort), false, false);
+            continue;
+        }
+        if (!child.VerifyName(P::kXMLElementName_pagingOptions) || parsed.pagingSeen)
+        {
+            std::string name;
+            (void)child.GetName(name);
+            problem = parsed.pagingSeen && child.VerifyName(P::kXMLElementName_pagingOptions)
+                          ? std::string("it has more than one <") + P::kXMLElementName_pagingOptions + ">"
+                          : "its element <" + name + "> is neither <" + P::kXMLElementName_columnSpec + "> nor <" +
+                                P::kXMLElementName_pagingOptions + ">";
+            CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kBad);
+        }
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadNumber(child, P::kXMLAttributeName_offset, parsed.offset, problem));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadNumber(child, P::kXMLAttributeName_size, parsed.size, problem));
+        parsed.pagingSeen = true;
+    }
     return 0;
 }
 } // namespace
@@ -57,45 +123,17 @@ TUInt32 GResultSpecVectorXMLParser::ParseFromFile(const std::string& path, TColu
         WriteQuilloFailureLine(readErr, problem);
         CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, readErr);
     }
-    GLibXMLDoc doc;
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId,
-             GLibXML::ParseXMLBuffer(text.data(), static_cast<unsigned int>(text.size()), doc) == 0, kBad);
-    GLibXMLNode root;
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, doc.GetRootElement(root) == 0, kBad);
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, root.GetNodeType() == GLibXMLNode::kNodeType_ELEMENT, kBad);
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, root.VerifyName(kXMLElementName_resultSpecVector), kBad);
-
-    TColumnSpecs specs;
-    bool pagingSeen = false;
-    TUInt32 offset = 0;
-    TUInt32 size = 0;
-    GLibXMLNode child = root;
-    for (TUInt32 moved = child.ToFirstChild(); moved != GLibXMLNode::kNullObject; moved = child.ToNextSibling())
+    SParsedSpec parsed;
+    if (ParseSpecText(text, parsed, problem) != 0)
     {
-        if (child.GetNodeType() != GLibXMLNode::kNodeType_ELEMENT)
-            continue;
-        if (child.VerifyName(kXMLElementName_columnSpec))
-        {
-            std::string id;
-            std::string sort;
-            CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId,
-                    child.GetAttributeValue(kXMLAttributeName_attribute, id) == 0, kBad);
-            CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId,
-                    child.GetAttributeValue(kXMLAttributeName_sortOption, sort) == 0, kBad);
-            specs.emplace_back(id, "", SortOptionFromText(sort), false, false);
-            continue;
-        }
-        CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, child.VerifyName(kXMLElementName_pagingOptions), kBad);
-        CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, !pagingSeen, kBad);
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadNumber(child, kXMLAttributeName_offset, offset));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadNumber(child, kXMLAttributeName_size, size));
-        pagingSeen = true;
+        WriteQuilloFailureLine(kBad, "the result spec file '" + path + "' cannot be used: " + problem);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kBad);
     }
-    columnSpecs = std::move(specs);
-    if (pagingSeen)
+    columnSpecs = std::move(parsed.specs);
+    if (parsed.pagingSeen)
     {
-        pagingOffset = offset;
-        pagingSize = size;
+        pagingOffset = parsed.offset;
+        pagingSize = parsed.size;
     }
     return 0;
 }

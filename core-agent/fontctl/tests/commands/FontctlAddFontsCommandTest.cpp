@@ -65,8 +65,27 @@ TEST_F(FontctlAddFontsTest, RefusalsBeforeSendingAndAFailedTask)
         std::string outStart;
         std::string err;
     } const cases[] = {
-        {{"-addFonts", "paths=,,", "targetWorkgroupID=1"}, 1,
-         "An error occurred executing command: addFonts\n\nError code: 'CoreErrorCodes::kError'", ""},
+        // A path that names no place of its own would be found from the
+        // working folder: the line is refused before anything is sent.
+        {{"-addFonts", "paths=,,", "targetWorkgroupID=1"}, 2,
+         "ERROR : The parameter 'paths' names no file or folder: its list is empty.\n", ""},
+        {{"-addFonts", "paths=\"\"", "targetWorkgroupID=1"}, 2,
+         "ERROR : The parameter 'paths' holds an empty path ('\"\"' once its quotes go): name each file or folder "
+         "by its full path.\n",
+         ""},
+        {{"-addFonts", "paths=\"\"\"\"", "targetWorkgroupID=1"}, 2,
+         "ERROR : The parameter 'paths' holds an empty path ('\"\"\"\"' once its quotes go)", ""},
+        {{"-addFonts", font + ",\"\"," + kFonts, "targetWorkgroupID=1"}, 2,
+         "ERROR : The parameter 'paths' holds an empty path ('\"\"' once its quotes go)", ""},
+        {{"-addFonts", font + ",fonts/A.ttf", "targetWorkgroupID=1"}, 2,
+         "ERROR : The parameter 'paths' holds the relative path 'fonts/A.ttf': name each file or folder by its full "
+         "path, starting at '/'.\n",
+         ""},
+        // A comma in a folder's name splits it: the piece after it is no full path.
+        {{"-addFonts", "paths=/tmp/Fonts, Old/A.ttf", "targetWorkgroupID=1"}, 2,
+         "ERROR : The parameter 'paths' holds the relative path ' Old/A.ttf'", ""},
+        {{"-addFonts", "paths=\"./A.ttf\"", "targetWorkgroupID=1"}, 2,
+         "ERROR : The parameter 'paths' holds the relative path '\"./A.ttf\"'", ""},
         {{"-addFonts", font, "targetWorkgroupID=9"}, 1, "", notFound + "no library with id 9\n"},
         // A set of another library, and a set that does not exist.
         {{"-addFonts", font, "targetWorkgroupID=1", "targetSetIDs=2"}, 1, "",
@@ -97,7 +116,7 @@ TEST_F(FontctlAddFontsTest, RefusalsBeforeSendingAndAFailedTask)
         {font + ",/nowhere", "/nowhere"},
         // A path that is not UTF-8 names no file of the library.
         {"paths=/tmp/\xff\xfe.ttf", "/tmp/\xff\xfe.ttf"},
-        {"paths=/tmp/Fonts, Old/A.ttf", "/tmp/Fonts"},
+        {"paths=/tmp/Fonts,/tmp/Old/A.ttf", "/tmp/Fonts"},
     };
     for (const auto& c : missingPaths)
     {

@@ -392,7 +392,8 @@ void ArchiveAndRestoreALibrary(bool running)
                                               "description = no folder at '" + folder +
                                               "/missing' to write the archive into\n"))
         << run.out;
-    EXPECT_EQ(std::string::npos, run.out.find("GVaultArchiver_ShuttingDownCore")) << run.out;
+    EXPECT_EQ(std::string::npos, run.out.find("Stopping Typewarden")) << run.out;
+    EXPECT_EQ(std::string::npos, run.out.find("GVaultArchiver_")) << run.out;
     EXPECT_EQ(running, AgentRuns());
     EXPECT_EQ(std::vector<std::string>(), ArchiverCopiesInTmp());
 
@@ -400,6 +401,9 @@ void ArchiveAndRestoreALibrary(bool running)
     run = RunFontctl({"-archiveVault", "path=" + archive});
     EXPECT_EQ(0, run.status) << run.out << run.err;
     EXPECT_NE(std::string::npos, run.out.find("Finished archiving vault\nError code = success.ok\n")) << run.out;
+    // Its steps in words, never the archiver's keys.
+    EXPECT_NE(std::string::npos, run.out.find(" - Compressing the archive - 5 of 6\n")) << run.out;
+    EXPECT_EQ(std::string::npos, run.out.find("GVaultArchiver_")) << run.out;
     EXPECT_EQ(running, AgentRuns());
     EXPECT_EQ(std::vector<std::string>(), ArchiverCopiesInTmp());
 
@@ -509,7 +513,8 @@ TEST(FontctlVaultArchiveTest, ARestoreWhileAnotherRunsIsRefusedInWordsAndLosesNo
                   refused.out.find("Error description = another restore of the vault is under way; run this one "
                                    "again once it has ended\n"))
             << refused.out;
-        EXPECT_EQ(std::string::npos, refused.out.find("GVaultArchiver_CreatingNewVault")) << refused.out;
+        EXPECT_EQ(std::string::npos, refused.out.find("Making the new vault")) << refused.out;
+        EXPECT_EQ(std::string::npos, refused.out.find("GVaultArchiver_")) << refused.out;
         EXPECT_EQ(std::string::npos, refused.out.find("Finished unarchiving vault")) << refused.out;
     };
     {

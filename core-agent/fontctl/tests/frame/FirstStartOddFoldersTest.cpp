@@ -27,10 +27,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <thread>
 
+#include "FontctlSmallDisk.h"
 #include "FontctlTestSupport.h"
+#include "SfTestFonts.h"
 
 namespace
 {
@@ -870,6 +873,145 @@ TEST(FirstStartOddFoldersTest, AnArchiveOrARestoreOntoAFullDiskNamesTheFolder)
             << run.err;
         EXPECT_EQ(0, ::umount2(full.c_str(), MNT_DETACH));
     }
+}
+
+// The ids of the faces of the library, comma-separated, as the font
+// database has them.
+std::string FacesOf(const std::string& library)
+{
+    const SRun rows = RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-sql", "query=yes",
+                                           "sql=SELECT group_concat(FontFace_id) AS ids FROM FontFaceWorkgroup "
+                                           "WHERE FontWorkgroup_id = " + library});
+    const std::string head = "<column name=\"ids\">";
+    const size_t at = rows.out.find(head);
+    return at == std::string::npos ? std::string()
+                                   : rows.out.substr(at + head.size(), rows.out.find('<', at + head.size()) - at - head.size());
+}
+
+// The vault's disk fills while the agent runs: every change asked of it
+// fails, with a sentence on stderr naming the vault's folder and its full
+// disk (not the code alone), and the same change works once there is room.
+TEST(FirstStartOddFoldersTest, EveryChangeOntoAFullVaultSaysWhichDisk)
+{
+    if (!PrivateMounts())
+        GTEST_SKIP() << "mounts need root in a mount namespace of the test's own";
+    NewHome home;
+    const SCase c{"a vault that fills", VaultFolder, false, EOdd::kFullDisk, true, true};
+    // Three faces left in place, one of them active, in a library of their own.
+    const std::string fonts = FmTestMakeTempFolder("fonts");
+    // DejaVu's outlines under names no system font has, so that no system
+    // face stands in the way of their activation.
+    for (const std::u32string family : {U"Filling Sans", U"Filling Serif", U"Filling Mono"})
+    {
+        std::u32string postScript = family;
+        postScript.erase(std::remove(postScript.begin(), postScript.end(), U' '), postScript.end());
+        SfWriteFile(fonts + "/" + std::string(family.begin(), family.end()) + ".ttf",
+                    SfWithNameTexts(SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf"),
+                                    {{1, family}, {16, family}, {4, family + U" Book"}, {6, postScript + U"-Book"}}));
+    }
+    std::string library;
+    std::vector<std::string> faces;
+    ExpectComesUpAndServes(c, [&] {
+        library = MakeLibrary("Filling");
+        ASSERT_FALSE(library.empty());
+        const SRun add = RunAsItsOwnerWithin(
+            {FM_FONTCTL_PATH, "-addFonts", "paths=" + fonts, "targetWorkgroupID=" + library, "location=leftinplace"});
+        ASSERT_EQ(0, add.status) << add.out << add.err;
+        std::istringstream ids(FacesOf(library));
+        for (std::string id; std::getline(ids, id, ',');)
+            faces.push_back(id);
+        ASSERT_EQ(3u, faces.size()) << FacesOf(library);
+        ASSERT_EQ(0, RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-activateFonts", "ids=" + faces[0], "mode=permanent"})
+                         .status);
+    });
+    if (::testing::Test::HasFatalFailure())
+        return;
+    // Room for the start; the rest is taken once the agent serves.
+    MountFullDisk(VaultFolder(), 1024 * 1024);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    // Each change to an agent of its own: a write that failed leaves its
+    // frames in the database's log, where a smaller one after it would fit.
+    const std::string filler = VaultFolder() + "/filler";
+    const auto withAgent = [&](const std::function<void()>& body) {
+        (void)::unlink(filler.c_str());
+        const std::string errPath = FmTestMakeTempFolder("agent") + "/err";
+        const SStartedAgent started = StartAgentUntilItServesOrEnds(errPath);
+        ASSERT_GT(started.pid, 0);
+        ASSERT_FALSE(started.exited) << Slurp(errPath);
+        EXPECT_EQ(0, started.handshake.status) << started.handshake.err;
+        body();
+        int status = 0;
+        ::kill(started.pid, SIGTERM);
+        ASSERT_EQ(started.pid, ::waitpid(started.pid, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    };
+
+    // Each change, after what it needs done while there is still room (a
+    // face to deactivate is activated by the agent that is asked).
+    const struct
+    {
+        std::vector<std::string> before;
+        std::vector<std::string> words;
+    } changes[] = {
+        {{"-activateFonts", "ids=" + faces[0], "mode=temporary"}, {"-deactivateFonts", "ids=" + faces[0]}},
+        {{}, {"-activateFonts", "ids=" + faces[1], "mode=temporary"}},
+        {{}, {"-createWorkgroup", "name=More"}},
+        {{}, {"-createTopLevelSet", "workgroupId=" + library, "name=Kept", "type=private"}},
+        // A face never active: its deletion has nothing to deactivate first.
+        {{}, {"-deleteFontsFromWorkgroup", "workgroupId=" + library, "fontIds=" + faces[2]}},
+    };
+    const std::string full = "the vault folder " + VaultFolder() + " is on a full disk (";
+    for (const auto& change : changes)
+    {
+        const std::vector<std::string>& words = change.words;
+        withAgent([&] {
+            const auto run = [](std::vector<std::string> line) {
+                line.insert(line.begin(), FM_FONTCTL_PATH);
+                return RunAsItsOwnerWithin(line);
+            };
+            if (!change.before.empty())
+            {
+                ASSERT_EQ(0, run(change.before).status);
+            }
+            ASSERT_EQ(filler, FillDisk(VaultFolder()));
+            const SRun refused = run(words);
+            EXPECT_EQ(1, refused.status) << words[0] << ": " << refused.out << refused.err;
+            // One line: the code that failed (the database's, or the
+            // folder's for a file moved), then the sentence.
+            EXPECT_EQ(1u, FontctlLinesWith(refused.err, full)) << words[0] << ": " << refused.out << refused.err
+                << Slurp(NewHome::Env("XDG_STATE_HOME") + "/corvanta/logs/Tressory Lumera Logs/Typewarden.log");
+            EXPECT_TRUE(std::regex_search(refused.err,
+                                          std::regex("^Error: (GSqliteDatabase::kDatabaseFull|GFileSystem::"
+                                                     "kDirectoryFull|GFileSystem::kDiskFull) \\([0-9]+\\): " +
+                                                     std::regex_replace(full, std::regex("[.()]"), "\\$&"))))
+                << words[0] << ": " << refused.err;
+        });
+    }
+    // With room again, the same changes work, and nothing was lost before.
+    withAgent([&] {
+        EXPECT_EQ(faces[0] + "," + faces[1] + "," + faces[2], FacesOf(library));
+        const SRun made = RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-createWorkgroup", "name=More"});
+        EXPECT_EQ(0, made.status) << made.out << made.err;
+        EXPECT_EQ("", made.err);
+        const SRun activated =
+            RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-activateFonts", "ids=" + faces[1], "mode=temporary"});
+        EXPECT_EQ(0, activated.status) << activated.out << activated.err;
+
+        // An export onto a full disk names its folder the same way.
+        const std::string exportTo = FmTestMakeTempFolder("export") + "/full";
+        MountFullDisk(exportTo);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const SRun exported = RunAsItsOwnerWithin(
+            {FM_FONTCTL_PATH, "-exportFonts", "path=" + exportTo, "workgroupId=" + library, "fontIds=" + faces[0]});
+        EXPECT_EQ(1, exported.status) << exported.out << exported.err;
+        EXPECT_EQ(1u, FontctlLinesWith(exported.err, "the export folder " + exportTo + " is on a full disk ("))
+            << exported.out << exported.err;
+        EXPECT_EQ(0u, exported.err.find("Error: GFileSystem::kDiskFull (")) << exported.err;
+        EXPECT_EQ(0, ::umount2(exportTo.c_str(), MNT_DETACH));
+    });
+    EXPECT_EQ(0, ::umount2(VaultFolder().c_str(), MNT_DETACH));
 }
 
 }  // namespace

@@ -58,7 +58,13 @@ TEST(FontctlProgramTest, LinesAndStatuses)
         {{"-veridane", "-version"}, "First argument must be either -standalone or -clientserver or -thinclient\n", 255},
         {{"-Standalone"}, "", 2, FontctlRefusal("ERROR: 'Standalone' is not a valid command\n")},
         {{"help"}, "", 2, FontctlRefusal("ERROR: expected command; found 'help'\n")},
-        {{"--version"}, "", 2, FontctlRefusal("ERROR: '-version' is not a valid command\n")},
+        // A refused word is quoted as typed; a double-dash command points to its command.
+        {{"--version"}, "", 2, FontctlRefusal("ERROR: '--version' is not a command word; did you mean -version?\n")},
+        {{"--frobnicate"}, "", 2, FontctlRefusal("ERROR: '--frobnicate' is not a valid command\n")},
+        {{"--"}, "", 2, FontctlRefusal("ERROR: '--' is not a valid command\n")},
+        {{"-"}, "", 2, FontctlRefusal("ERROR: '-' is not a valid command\n")},
+        {{"-about", "--getWorkgroups", "x=1"}, "", 2,
+         FontctlRefusal("ERROR: '--getWorkgroups' is not a command word; did you mean -getWorkgroups?\n")},
         {{"-clientserver", "-VERSION"}, "app: fontctl\nversion: 4.2.1.500\n", 0},
         // A thin client without a configured server does not start, but
         // -version needs no start.
@@ -380,7 +386,9 @@ TEST(FontctlProgramTest, OutputThatCannotBeWrittenWholeFailsTheRunWithOneLine)
 }
 
 // Failures that the code alone would tell are said in words on stderr: a
-// value no request can carry, no password, no font server.
+// value no request can carry, no password, no font server, a query that is
+// no XML (with libxml2's line), a result spec that is none, SQL that SQLite
+// refused (with its own words).
 TEST(FontctlProgramTest, FailuresThatWereABareCodeSayWhatWentWrong)
 {
     FontctlTestHome home;
@@ -388,29 +396,56 @@ TEST(FontctlProgramTest, FailuresThatWereABareCodeSayWhatWentWrong)
     ASSERT_TRUE(agent.StartService());
     const std::string none;
     const std::string password = "not-a-real-one\n";
+    const auto codeOf = [](const char* name) { return std::string(name) + " (" + std::to_string(GetErrorCodeForName(name)) + "): "; };
+    const std::string folder = FmTestMakeTempFolder("words");
+    const auto fileOf = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+        return folder + "/" + name;
+    };
+    std::string randomBytes;
+    for (unsigned i = 0; i < 512; ++i)
+        randomBytes += static_cast<char>(1 + ((i * 2654435761u) >> 13) % 255);
+    const std::string noise = fileOf("noise.xml", randomBytes);
+    const std::string brokenSpec = fileOf("broken-spec.xml", "<result-spec-vector>\n<column-spec id=\"a\"\n");
+    const std::string otherSpec = fileOf("other-spec.xml", "<columns/>");
     const struct
     {
         const char* what;
         std::vector<std::string> words;
         const std::string* input;
-        std::string said;
+        std::vector<std::string> said;
     } cases[] = {
         {"a name that is not UTF-8", {"-createWorkgroup", "name=\xff\xfe Fonts"}, nullptr,
-         "GLibXMLSerializable::kInvalidTextContent (" + std::to_string(GetErrorCodeForName(
-                                                            "GLibXMLSerializable::kInvalidTextContent")) +
-             "): a value on the command line is not valid UTF-8 text"},
+         {codeOf("GLibXMLSerializable::kInvalidTextContent") + "a value on the command line is not valid UTF-8 text"}},
         {"a login without a password", {"-login", "email=someone@example.com"}, &none,
-         "CoreErrorCodes::kInvalidParam (67108864): no password was read"},
+         {"CoreErrorCodes::kInvalidParam (67108864): no password was read"}},
         {"a login without a font server", {"-login", "email=someone@example.com"}, &password,
-         "GTressoryServerFacade::kConnectionFailed (" +
-             std::to_string(GetErrorCodeForName("GTressoryServerFacade::kConnectionFailed")) +
-             "): no font server could be reached"},
+         {codeOf("GTressoryServerFacade::kConnectionFailed") + "no font server could be reached"}},
+        {"a query cut short", {"-queryForFontData", "xml=<query><oops"}, nullptr,
+         {codeOf("GLibXML::kParseFailed") + "the query given as xml= is not well-formed XML: line 1: "}},
+        {"a query file of random bytes", {"-queryForFontData", "file=" + noise}, nullptr,
+         {codeOf("GLibXML::kParseFailed") + "the query in '" + noise + "' is not well-formed XML: line "}},
+        {"a result spec cut short", {"-getWorkgroupDataByIDs", "workgroupIds=1", "result-spec-file=" + brokenSpec},
+         nullptr,
+         {codeOf("GResultSpecVectorXMLParser::kInvalidResultSpecContents") + "the result spec file '" + brokenSpec +
+          "' cannot be used: it is not well-formed XML: line "}},
+        {"XML that is no result spec", {"-getWorkgroupDataByIDs", "workgroupIds=1", "result-spec-file=" + otherSpec},
+         nullptr,
+         {codeOf("GResultSpecVectorXMLParser::kInvalidResultSpecContents") + "the result spec file '" + otherSpec +
+          "' cannot be used: its root element is not <result-spec-vector>"}},
+        {"SQL that SQLite refuses", {"-sql", "query=yes", "sql=SELEC nonsense"}, nullptr,
+         {"CoreErrorCodes::kDatabaseError (", "): the SQL failed on the database /",
+          ".db: near \"SELEC\": syntax error"}},
     };
     for (const auto& c : cases)
     {
         const SRun run = RunFontctl(c.words, c.input);
         EXPECT_EQ(1, run.status) << c.what;
-        EXPECT_NE(std::string::npos, run.err.find("Error: " + c.said)) << c.what << ": " << run.err;
+        EXPECT_EQ(0u, run.err.find("Error: " + c.said.front())) << c.what << ": " << run.err;
+        for (const std::string& part : c.said)
+            EXPECT_NE(std::string::npos, run.err.find(part)) << c.what << ": " << run.err;
+        // One line says it; the code is never all there is.
+        EXPECT_EQ(1u, FontctlLinesWith(run.err, "Error: ")) << c.what << ": " << run.err;
     }
     EXPECT_EQ(0, RunFontctl({"-shutdown"}).status);
     EXPECT_EQ(0, agent.WaitForExit());

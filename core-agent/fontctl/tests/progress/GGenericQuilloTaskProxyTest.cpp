@@ -13,7 +13,8 @@ namespace
 TEST(GGenericQuilloTaskProxyTest, PrintsEventsFromAnotherThreadAndSignalsTheEnd)
 {
     std::ostringstream out;
-    GGenericQuilloTaskProxy printer("Archive started", "Archive finished", "Archive error", out);
+    GGenericQuilloTaskProxy printer("Archive started", "Archive finished", "Archive error", out,
+                                    {{"Task_Packing", "Packing the files"}});
     std::thread reporter([&] {
         printer.HandleTaskStarted();
         GProgressInfo progress;
@@ -22,6 +23,14 @@ TEST(GGenericQuilloTaskProxyTest, PrintsEventsFromAnotherThreadAndSignalsTheEnd)
         progress.SetMaximum(5);
         printer.HandleProgressNotification(progress);
         printer.HandleProgressNotification(GProgressInfo());
+        // A key of the task's own prints as its words; a step of no known
+        // count without one.
+        GProgressInfo keyed;
+        keyed.SetMessage("Task_Packing");
+        keyed.SetValue(3);
+        printer.HandleProgressNotification(keyed);
+        keyed.SetMessage("Task_Unknown");
+        printer.HandleProgressNotification(keyed);
         GErrorInfo error;
         error.SetErrorCode("fault.error.GFile::kOpenFailed");
         printer.HandleError(error);
@@ -34,7 +43,9 @@ TEST(GGenericQuilloTaskProxyTest, PrintsEventsFromAnotherThreadAndSignalsTheEnd)
     EXPECT_TRUE(printer.mErrorOccurred);
     EXPECT_EQ("Archive started\n"
               "Copying & packing -  - 2 of 5\n"
-              " -  - 0 of 0\n"
+              " -  - 0\n"
+              " - Packing the files - 3\n"
+              " - Task_Unknown - 3\n"
               "Archive error\n"
               "Error code = fault.error.GFile::kOpenFailed\nError description = \nError data = \n\n"
               "Archive finished\n"
