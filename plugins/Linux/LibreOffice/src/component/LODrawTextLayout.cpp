@@ -11,8 +11,14 @@
 #include <com/sun/star/drawing/XMasterPagesSupplier.hpp>
 #include <com/sun/star/drawing/XShapes.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/presentation/XHandoutMasterSupplier.hpp>
+#include <com/sun/star/presentation/XPresentationPage.hpp>
+#include <com/sun/star/table/XCellRange.hpp>
+#include <com/sun/star/table/XColumnRowRange.hpp>
+#include <com/sun/star/table/XTableRows.hpp>
 
 #include "LODocumentModel.h"
+#include "LOUndoLock.h"
 #include "PluginTraceLog.h"
 
 using namespace css;
@@ -37,10 +43,22 @@ public:
                                  .toAsciiLowerCase());
     }
 
+    // The pages and, a presentation's, their notes pages.
     void Pages(const uno::Reference<container::XIndexAccess>& pages)
     {
         for (sal_Int32 i = 0; pages.is() && i < pages->getCount() && mLeft > 0; ++i)
-            Shapes(uno::Reference<container::XIndexAccess>(pages->getByIndex(i), uno::UNO_QUERY), 0);
+        {
+            const uno::Reference<uno::XInterface> page(pages->getByIndex(i), uno::UNO_QUERY);
+            Shapes(uno::Reference<container::XIndexAccess>(page, uno::UNO_QUERY), 0);
+            const uno::Reference<presentation::XPresentationPage> notes(page, uno::UNO_QUERY);
+            if (notes.is())
+                Shapes(uno::Reference<container::XIndexAccess>(notes->getNotesPage(), uno::UNO_QUERY), 0);
+        }
+    }
+
+    void Page(const uno::Reference<uno::XInterface>& page)
+    {
+        Shapes(uno::Reference<container::XIndexAccess>(page, uno::UNO_QUERY), 0);
     }
 
     int Count() const { return mCount; }
@@ -60,11 +78,17 @@ private:
             }
             const uno::Reference<lang::XServiceInfo> service(shape, uno::UNO_QUERY);
             const uno::Reference<beans::XPropertySet> properties(shape, uno::UNO_QUERY);
-            if (!service.is() || !service->supportsService("com.sun.star.drawing.Text") || !properties.is())
+            if (!service.is() || !properties.is())
                 continue;
             try
             {
-                if (NamesAGivenFamily(shape) && LayOutAgain(properties))
+                if (service->supportsService("com.sun.star.drawing.TableShape"))
+                {
+                    if (Table(properties))
+                        ++mCount;
+                }
+                else if (service->supportsService("com.sun.star.drawing.Text") && NamesAGivenFamily(shape) &&
+                         LayOutAgain(properties))
                     ++mCount;
             }
             catch (const uno::Exception& e)
@@ -124,13 +148,35 @@ private:
         return false;
     }
 
+    // A table's cells are texts of their own, which the shape's attributes do
+    // not reach: each cell naming a given family has its text formatted
+    // again, which lays the rows out again to the heights their text needs.
+    bool Table(const uno::Reference<beans::XPropertySet>& shape)
+    {
+        const uno::Reference<table::XCellRange> cells(shape->getPropertyValue("Model"), uno::UNO_QUERY);
+        const uno::Reference<table::XColumnRowRange> range(cells, uno::UNO_QUERY);
+        if (!cells.is() || !range.is())
+            return false;
+        const sal_Int32 rows = range->getRows()->getCount();
+        const sal_Int32 columns = range->getColumns()->getCount();
+        bool laidOut = false;
+        for (sal_Int32 row = 0; row < rows && mLeft > 0; ++row)
+            for (sal_Int32 column = 0; column < columns && mLeft > 0; ++column, --mLeft)
+            {
+                const uno::Reference<uno::XInterface> cell(cells->getCellByPosition(column, row), uno::UNO_QUERY);
+                if (NamesAGivenFamily(cell) && LayOutAgain(uno::Reference<beans::XPropertySet>(cell, uno::UNO_QUERY)))
+                    laidOut = true;
+            }
+        return laidOut;
+    }
+
     // Sets the attribute to its value, which formats the text, and puts its
     // state back: a value the shape did not hold itself is cleared again.
     static bool LayOutAgain(const uno::Reference<beans::XPropertySet>& properties)
     {
         const rtl::OUString name = rtl::OUString::createFromAscii(kTextAttribute);
         const uno::Reference<beans::XPropertyState> state(properties, uno::UNO_QUERY);
-        if (!state.is())
+        if (!properties.is() || !state.is())
             return false;
         const bool ownValue = state->getPropertyState(name) == beans::PropertyState_DIRECT_VALUE;
         properties->setPropertyValue(name, properties->getPropertyValue(name));
@@ -155,8 +201,13 @@ int LODrawTextLayout::LayOutAgain(const uno::Reference<frame::XModel>& model, co
     const bool modified = LODocumentModel::IsModified(model);
     try
     {
+        // Changes no undo step records: the document is as it was opened.
+        const SLOUndoLock undoLock(model);
         relayout.Pages(uno::Reference<container::XIndexAccess>(masters->getMasterPages(), uno::UNO_QUERY));
         relayout.Pages(uno::Reference<container::XIndexAccess>(pages->getDrawPages(), uno::UNO_QUERY));
+        const uno::Reference<presentation::XHandoutMasterSupplier> handout(model, uno::UNO_QUERY);
+        if (handout.is())
+            relayout.Page(handout->getHandoutMasterPage());
     }
     catch (const uno::Exception& e)
     {
