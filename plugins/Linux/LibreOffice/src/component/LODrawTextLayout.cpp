@@ -15,7 +15,6 @@
 #include <com/sun/star/presentation/XPresentationPage.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
-#include <com/sun/star/table/XTableRows.hpp>
 
 #include "LODocumentModel.h"
 #include "LOUndoLock.h"

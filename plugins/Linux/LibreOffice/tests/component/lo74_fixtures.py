@@ -22,9 +22,11 @@ Parts: fodt header, footer, footnote, endnote, footnotenumber and
 endnotenumber (a note whose text is in the font, for its own number),
 numbering (the label's character style), bullet (the bullet's font);
 fods cell (a cell style for the first, the others direct formatting), rich
-(a span in a cell), header, chart (its title); fodp slide, master, table,
-notes; fodg slide, master (in boxes that grow with their text, the font the
-shape's own). The body text, the list items and the cells' other text are in
+(a span in a cell), header, chart (its title); fodp slide, master, table
+(two rows of wrapped text), notes (a box that grows with it); fodg slide,
+master (in boxes that grow with their text, the font the shape's own); both
+roundrect, ellipseshape and wedgeshape (custom shapes that grow in height
+with their wrapped text) and roundwide (one that grows in width). The body text, the list items and the cells' other text are in
 DejaVu Sans.
 """
 import sys
@@ -53,6 +55,12 @@ WESTERN = "DejaVu Sans"
 # attributes, Word's tag) and a text in it.
 SCRIPTS = {"ja": ("asian", "ja", "JP", "日本語の組版見本です"), "ar": ("complex", "ar", "EG", "نص عربي للتجربة"),
            "he": ("complex", "he", "IL", "טקסט עברי לדוגמה"), "hi": ("complex", "hi", "IN", "हिन्दी का नमूना पाठ")}
+
+
+# The flat drawing's and presentation's custom shapes: their geometry and
+# the way they grow with their text.
+SHAPES = {"roundrect": ("round-rectangle", "height"), "roundwide": ("round-rectangle", "width"),
+          "ellipseshape": ("ellipse", "height"), "wedgeshape": ("round-rectangular-callout", "height")}
 
 
 # The flat kinds' Western scripts besides Latin, and Chinese.
@@ -282,19 +290,44 @@ def write_flat(path, kind, parts):
                 frame = ('<draw:frame draw:style-name="G%d" svg:x="1cm" svg:y="%dcm" svg:width="1cm" '
                          'svg:height="1.5cm"><draw:text-box><text:p>%s %d</text:p></draw:text-box></draw:frame>'
                          % (n, y, escape(text), n))
-            y += 2
+            # Room for a table's or a shape's lines below it.
+            y += 5 if part == "table" or part in SHAPES else 2
             if part == "slide":
                 slide += frame
             elif part == "master":
                 master += frame
             elif part == "table":
-                slide += ('<draw:frame svg:x="1cm" svg:y="%dcm" svg:width="24cm" svg:height="1.5cm"><table:table>'
-                          '<table:table-column/><table:table-row><table:table-cell><text:p>%s</text:p>'
-                          '</table:table-cell></table:table-row></table:table></draw:frame>' % (y - 2, spans[n]))
+                # Two rows of two narrow columns whose text wraps: the rows
+                # grow with it from their low heights.
+                automatic += ('<style:style style:name="TC%d" style:family="table-column"><style:table-column-'
+                              'properties style:column-width="6cm"/></style:style><style:style style:name="TR%d" '
+                              'style:family="table-row"><style:table-row-properties style:row-height="0.5cm"/>'
+                              '</style:style>' % (n, n))
+                row = ('<table:table-row table:style-name="TR%d"><table:table-cell><text:p>%s</text:p>'
+                       '</table:table-cell><table:table-cell><text:p>%s</text:p></table:table-cell></table:table-row>'
+                       % (n, spans[n], spans[n]))
+                slide += ('<draw:frame svg:x="1cm" svg:y="%dcm" svg:width="12cm" svg:height="1cm"><table:table>'
+                          '<table:table-column table:style-name="TC%d" table:number-columns-repeated="2"/>%s%s'
+                          '</table:table></draw:frame>' % (y - 5, n, row, row))
             elif part == "notes":
-                notes += ('<draw:frame presentation:class="notes" svg:x="2cm" svg:y="14cm" svg:width="17cm" '
-                          'svg:height="10cm"><draw:text-box><text:p>%s</text:p></draw:text-box></draw:frame>'
-                          % spans[n])
+                # A notes box that grows with its text of some lines.
+                automatic += ('<style:style style:name="N%d" style:family="presentation"><style:graphic-properties '
+                              'draw:auto-grow-height="true" fo:min-height="1cm"/></style:style>' % n)
+                notes += ('<draw:frame presentation:class="notes" presentation:style-name="N%d" svg:x="2cm" '
+                          'svg:y="14cm" svg:width="17cm" svg:height="1cm"><draw:text-box><text:p>%s</text:p>'
+                          '</draw:text-box></draw:frame>' % (n, " ".join([spans[n]] * 4)))
+            elif part in SHAPES:
+                # A custom shape whose text of some lines wraps in it and
+                # whose height grows with it, or grows in width unwrapped.
+                geometry, grows = SHAPES[part]
+                automatic += ('<style:style style:name="S%d" style:family="graphic"><style:graphic-properties '
+                              '%s draw:fill="none"/></style:style>'
+                              % (n, 'draw:auto-grow-height="true" fo:wrap-option="wrap"' if grows == "height" else
+                                 'draw:auto-grow-width="true" draw:auto-grow-height="true" fo:wrap-option="no-wrap"'))
+                slide += ('<draw:custom-shape draw:style-name="S%d" svg:x="1cm" svg:y="%dcm" svg:width="8cm" '
+                          'svg:height="1cm"><text:p>%s</text:p><draw:enhanced-geometry svg:viewBox="0 0 21600 21600" '
+                          'draw:type="%s"/></draw:custom-shape>'
+                          % (n, y - 5, " ".join([spans[n]] * (3 if grows == "height" else 1)), geometry))
         masters = ('<style:master-page style:name="Master1" style:page-layout-name="PM1" draw:style-name="dp1">%s'
                    '</style:master-page>' % master)
         kind_body = "presentation" if kind == "fodp" else "drawing"
