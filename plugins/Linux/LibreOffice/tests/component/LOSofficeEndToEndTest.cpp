@@ -1359,18 +1359,20 @@ std::string Geometry(LOSofficeSession& session, const std::string& path)
 }
 
 // Drawings and presentations with text on their master pages, pages and
-// notes pages, in library faces whose advances are not those of soffice's
-// substitute: a drawing whose boxes grow with their text as Draw's text tool
-// makes them, presentations, as soffice writes them from flat files (one
-// with a notes box that grows with its text of some lines), and decks
-// Impress made itself (title and outline placeholders in a face their
-// presentation styles set; a growing notes box). With the extension every
-// word of the PDF (the notes pages' too) stands where the control puts it
-// (soffice without the extension, the faces activated by fontctl before it
-// started), the opening leaves as many undo steps as the control's and
-// nothing modified, a save without an edit writes the graphic properties
-// and the shapes' sizes the control's save writes, and once every style's
-// left distance changes each shape has the distance the control's has.
+// notes pages and in tables' cells, in library faces whose advances are not
+// those of soffice's substitute: a drawing whose boxes grow with their text
+// as Draw's text tool makes them, presentations, as soffice writes them from
+// flat files (one with a table of wrapped text in two low rows and a notes
+// box that grows with its text), and decks Impress made itself (title and
+// outline placeholders in a face their presentation styles set; a table
+// whose rows took their text's heights and a growing notes box). With the
+// extension every word of the PDF (the notes pages' too) stands where the
+// control puts it (soffice without the extension, the faces activated by
+// fontctl before it started), the opening leaves as many undo steps as the
+// control's and nothing modified, a save without an edit writes the graphic
+// properties, the shapes' sizes and the rows' heights the control's save
+// writes, and once every style's left distance changes each shape has the
+// distance the control's has.
 TEST_F(SofficeEndToEnd, DrawAndImpressTextIsLaidOutWhereTheControlLaysItOutAndSavedAsTheControlSavesIt)
 {
     const std::string gyre = "/usr/share/texmf/fonts/opentype/public/tex-gyre/";
@@ -1386,8 +1388,10 @@ TEST_F(SofficeEndToEnd, DrawAndImpressTextIsLaidOutWhereTheControlLaysItOutAndSa
         {"master.odg", {"fodg", "master=EB_Garamond", "slide=TeX_Gyre_Pagella/Bold"}, "draw8"},
         {"slides.odp", {"fodp", "master=EB_Garamond", "slide=TeX_Gyre_Pagella/Bold"}, "impress8"},
         {"deck.odp", {}, "impress8"},
-        {"notes.odp", {"fodp", "master=EB_Garamond", "slide=TeX_Gyre_Pagella", "notes=EB_Garamond"}, "impress8"},
-        {"madenotes.odp", {}, "impress8", " notes"},
+        {"made.odp", {}, "impress8", " table,notes"},
+        {"tablenotes.odp",
+         {"fodp", "master=EB_Garamond", "slide=TeX_Gyre_Pagella", "table=TeX_Gyre_Pagella/Bold", "notes=EB_Garamond"},
+         "impress8"},
     };
     // A left distance no style of soffice's or of the fixtures has (2 cm).
     const std::string kDistance = "2000";
@@ -1435,6 +1439,13 @@ TEST_F(SofficeEndToEnd, DrawAndImpressTextIsLaidOutWhereTheControlLaysItOutAndSa
             }
             const auto answers = control.RunClient(made);
             ASSERT_FALSE(Has(answers, "error")) << d.name << "\n" << Joined(answers);
+            if (Has(answers, "soffice ended"))
+            {
+                // The lock of the deck it ended with would hold the deck's next opening.
+                control.KillSoffice();
+                (void)std::remove(control.Document(".~lock." + std::string(d.name) + "#").c_str());
+                ASSERT_TRUE(control.StartSoffice());
+            }
         }
         for (const auto& d : kDocuments)
         {

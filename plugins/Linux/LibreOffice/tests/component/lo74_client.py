@@ -23,7 +23,8 @@ a pipe and runs a script, one command a line, printing one answer a line.
                                               second, and saves it there ("_" for a blank); extras in
                                               the second family, on a slide of the first layout: table (two rows of two cells of
                                               wrapped text), notes (a growing notes box), roundrect
-                                              (a round rectangle growing with its wrapped text)
+                                              (a round rectangle growing with its wrapped text);
+                                              "made", or "made, soffice ended at the close"
   setstyles <doc> <property> <value>          sets the integer property of the drawing's defaults and
                                               of every style that has it; "styles <n>"
   shapes <doc> <property>                     that property of every text shape, masters first;
@@ -193,8 +194,7 @@ def new_deck(desktop, path, title_family, master_family, extras=()):
     page = doc.DrawPages.getByIndex(0)
     master = page.MasterPage
     # soffice 7.4 aborts at the close of a deck holding a table on a slide
-    # of a title and an outline (and at later closes): a deck of extras
-    # keeps its first slide's layout.
+    # of a title and an outline: a deck of extras keeps its first layout.
     if not extras:
         page.Layout = 1  # a title and an outline, as a new slide's second layout
     styles = doc.StyleFamilies.getByName(master.Name)
@@ -217,7 +217,13 @@ def new_deck(desktop, path, title_family, master_family, extras=()):
     text.CharFontName = master_family
     add_extras(doc, page, master_family, extras)
     doc.storeAsURL(url(path), (prop("FilterName", "impress8"),))
-    doc.close(True)
+    try:
+        doc.close(True)
+    except Exception:
+        # soffice 7.4 may abort at the close of a deck it gave a table, once
+        # an event the table posted ran; the deck is stored by then.
+        return "made, soffice ended at the close"
+    return "made"
 
 
 def set_styles(doc, name, value):
@@ -292,9 +298,8 @@ def main():
                     pairs.append("%.4f,%.4f" % tuple(took))
                 answer = "pairs " + " ".join(pairs)
             elif command == "newdeck":
-                new_deck(desktop, args[0], args[1].replace("_", " "), args[2].replace("_", " "),
-                         args[3].split(",") if len(args) > 3 else ())
-                answer = "made"
+                answer = new_deck(desktop, args[0], args[1].replace("_", " "), args[2].replace("_", " "),
+                                  args[3].split(",") if len(args) > 3 else ())
             elif command == "setstyles":
                 answer = "styles %d" % set_styles(docs[int(args[0])], args[1], int(args[2]))
             elif command == "shapes":
