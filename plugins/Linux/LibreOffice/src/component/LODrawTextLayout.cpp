@@ -9,6 +9,7 @@
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/drawing/TextFitToSizeType.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
 #include <com/sun/star/drawing/XMasterPagesSupplier.hpp>
 #include <com/sun/star/drawing/XShape.hpp>
@@ -139,8 +140,8 @@ private:
                 }
                 else if (mRemember != nullptr)
                     continue;
-                else if (service->supportsService("com.sun.star.drawing.Text") && NamesAWantedFamily(shape) &&
-                         LayOutAgain(properties))
+                else if (service->supportsService("com.sun.star.drawing.Text") && SizedByItsText(properties) &&
+                         NamesAWantedFamily(shape) && LayOutAgain(properties))
                     ++mCount;
             }
             catch (const uno::Exception& e)
@@ -148,6 +149,35 @@ private:
                 OutputIndentedAndFormattedString(0, "*** ERROR:  laying a shape's text out again: %s",
                                                  e.Message.toUtf8().getStr());
             }
+        }
+    }
+
+    // Whether the shape's size or its text's scale follows its text: a box
+    // of a fixed size draws its text in the faces soffice has when it draws,
+    // only what the import sized after the text keeps the substitute's mark.
+    // A shape whose growth cannot be read is taken to grow.
+    static bool SizedByItsText(const uno::Reference<beans::XPropertySet>& shape)
+    {
+        static const rtl::OUString kSizing[] = {"TextAutoGrowHeight", "TextAutoGrowWidth", "TextFitToSize"};
+        const uno::Reference<beans::XMultiPropertySet> multiple(shape, uno::UNO_QUERY);
+        if (!multiple.is())
+            return true;
+        try
+        {
+            const uno::Sequence<uno::Any> values =
+                multiple->getPropertyValues(uno::Sequence<rtl::OUString>(kSizing, std::size(kSizing)));
+            bool grows = false;
+            drawing::TextFitToSizeType fit = drawing::TextFitToSizeType_NONE;
+            if (values.getLength() != 3 || !(values[2] >>= fit))
+                return true;
+            for (sal_Int32 i = 0; i < 2; ++i)
+                if (!(values[i] >>= grows) || grows)
+                    return true;
+            return fit != drawing::TextFitToSizeType_NONE;
+        }
+        catch (const uno::Exception&)
+        {
+            return true;
         }
     }
 
