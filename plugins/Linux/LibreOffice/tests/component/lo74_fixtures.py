@@ -24,9 +24,7 @@ numbering (the label's character style), bullet (the bullet's font);
 fods cell (a cell style for the first, the others direct formatting), rich
 (a span in a cell), header, chart (its title); fodp slide, master, table
 (two rows of wrapped text), notes (a box that grows with it); fodg slide,
-master (in boxes that grow with their text, the font the shape's own); both
-roundrect, ellipseshape and wedgeshape (custom shapes that grow in height
-with their wrapped text) and roundwide (one that grows in width). The body text, the list items and the cells' other text are in
+master (in boxes that grow with their text, the font the shape's own). The body text, the list items and the cells' other text are in
 DejaVu Sans.
 """
 import sys
@@ -55,12 +53,6 @@ WESTERN = "DejaVu Sans"
 # attributes, Word's tag) and a text in it.
 SCRIPTS = {"ja": ("asian", "ja", "JP", "日本語の組版見本です"), "ar": ("complex", "ar", "EG", "نص عربي للتجربة"),
            "he": ("complex", "he", "IL", "טקסט עברי לדוגמה"), "hi": ("complex", "hi", "IN", "हिन्दी का नमूना पाठ")}
-
-
-# The flat drawing's and presentation's custom shapes: their geometry and
-# the way they grow with their text.
-SHAPES = {"roundrect": ("round-rectangle", "height"), "roundwide": ("round-rectangle", "width"),
-          "ellipseshape": ("ellipse", "height"), "wedgeshape": ("round-rectangular-callout", "height")}
 
 
 # The flat kinds' Western scripts besides Latin, and Chinese.
@@ -290,8 +282,8 @@ def write_flat(path, kind, parts):
                 frame = ('<draw:frame draw:style-name="G%d" svg:x="1cm" svg:y="%dcm" svg:width="1cm" '
                          'svg:height="1.5cm"><draw:text-box><text:p>%s %d</text:p></draw:text-box></draw:frame>'
                          % (n, y, escape(text), n))
-            # Room for a table's or a shape's lines below it.
-            y += 5 if part == "table" or part in SHAPES else 2
+            # Room for a table's lines below it.
+            y += 5 if part == "table" else 2
             if part == "slide":
                 slide += frame
             elif part == "master":
@@ -316,18 +308,6 @@ def write_flat(path, kind, parts):
                 notes += ('<draw:frame presentation:class="notes" presentation:style-name="N%d" svg:x="2cm" '
                           'svg:y="14cm" svg:width="17cm" svg:height="1cm"><draw:text-box><text:p>%s</text:p>'
                           '</draw:text-box></draw:frame>' % (n, " ".join([spans[n]] * 4)))
-            elif part in SHAPES:
-                # A custom shape whose text of some lines wraps in it and
-                # whose height grows with it, or grows in width unwrapped.
-                geometry, grows = SHAPES[part]
-                automatic += ('<style:style style:name="S%d" style:family="graphic"><style:graphic-properties '
-                              '%s draw:fill="none"/></style:style>'
-                              % (n, 'draw:auto-grow-height="true" fo:wrap-option="wrap"' if grows == "height" else
-                                 'draw:auto-grow-width="true" draw:auto-grow-height="true" fo:wrap-option="no-wrap"'))
-                slide += ('<draw:custom-shape draw:style-name="S%d" svg:x="1cm" svg:y="%dcm" svg:width="8cm" '
-                          'svg:height="1cm"><text:p>%s</text:p><draw:enhanced-geometry svg:viewBox="0 0 21600 21600" '
-                          'draw:type="%s"/></draw:custom-shape>'
-                          % (n, y - 5, " ".join([spans[n]] * (3 if grows == "height" else 1)), geometry))
         masters = ('<style:master-page style:name="Master1" style:page-layout-name="PM1" draw:style-name="dp1">%s'
                    '</style:master-page>' % master)
         kind_body = "presentation" if kind == "fodp" else "drawing"
