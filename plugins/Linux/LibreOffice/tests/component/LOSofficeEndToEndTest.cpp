@@ -1365,7 +1365,8 @@ std::string Geometry(LOSofficeSession& session, const std::string& path)
 // flat files (one with a table of wrapped text in two low rows and a notes
 // box that grows with its text), and decks Impress made itself (title and
 // outline placeholders in a face their presentation styles set; a table
-// whose rows took their text's heights and a growing notes box). With the
+// whose rows took their text's heights, a growing notes box and a round
+// rectangle growing with its text). With the
 // extension every word of the PDF (the notes pages' too) stands where the
 // control puts it (soffice without the extension, the faces activated by
 // fontctl before it started), the opening leaves as many undo steps as the
@@ -1388,7 +1389,7 @@ TEST_F(SofficeEndToEnd, DrawAndImpressTextIsLaidOutWhereTheControlLaysItOutAndSa
         {"master.odg", {"fodg", "master=EB_Garamond", "slide=TeX_Gyre_Pagella/Bold"}, "draw8"},
         {"slides.odp", {"fodp", "master=EB_Garamond", "slide=TeX_Gyre_Pagella/Bold"}, "impress8"},
         {"deck.odp", {}, "impress8"},
-        {"made.odp", {}, "impress8", " table,notes"},
+        {"made.odp", {}, "impress8", " table,notes,roundrect"},
         {"tablenotes.odp",
          {"fodp", "master=EB_Garamond", "slide=TeX_Gyre_Pagella", "table=TeX_Gyre_Pagella/Bold", "notes=EB_Garamond"},
          "impress8"},

@@ -22,7 +22,8 @@ a pipe and runs a script, one command a line, printing one answer a line.
                                               presentation styles) with a text on its master in the
                                               second, and saves it there ("_" for a blank); extras in
                                               the second family, on a slide of the first layout: table (two rows of two cells of
-                                              wrapped text), notes (a growing notes box);
+                                              wrapped text), notes (a growing notes box), roundrect
+                                              (a round rectangle growing with its wrapped text);
                                               "made", or "made, soffice ended at the close"
   setstyles <doc> <property> <value>          sets the integer property of the drawing's defaults and
                                               of every style that has it; "styles <n>"
@@ -176,6 +177,17 @@ def add_extras(doc, page, family, extras):
                 shape.CharFontName = family
                 shape.TextAutoGrowHeight = True
                 shape.Size = size(shape.Size.Width, 1000)
+
+    if "roundrect" in extras:
+        shape = doc.createInstance("com.sun.star.drawing.CustomShape")
+        page.add(shape)
+        shape.Position = point(16000, 9000)
+        shape.Size = size(8000, 1000)
+        shape.CustomShapeGeometry = (prop("Type", "round-rectangle"),)
+        shape.String = EXTRA_TEXT
+        shape.CharFontName = family
+        shape.TextAutoGrowHeight = True
+        shape.TextWordWrap = True
 
 
 def new_deck(desktop, path, title_family, master_family, extras=()):
