@@ -4,7 +4,8 @@
 // tenth and a header and footer, and a deck of 300 slides of 10 text boxes
 // each and 3 on its master (3,003 text shapes, the master's and each slide's
 // first in the library's face, the others in soffice's own, so that the
-// extension lays out again only those 303), in soffice headless without and with the
+// extension lays out again only those 303), and the same deck with every box
+// in the library's face (all 3,003 laid out again), in soffice headless without and with the
 // extension (the agent running, DejaVu Serif in its library). Both soffices
 // run at once and one client alternates single loads and closes between
 // them: for each document the median of the pairs' ratios and the fastest
@@ -128,7 +129,8 @@ std::string DeckBox(int n, bool libraryFace)
     return out.str();
 }
 
-std::string Deck()
+// allInTheLibrarysFace: every box, not only each slide's first.
+std::string Deck(bool allInTheLibrarysFace)
 {
     std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document " << kNamespaces
@@ -153,7 +155,7 @@ std::string Deck()
     {
         out << "<draw:page draw:name=\"page" << s + 1 << "\" draw:master-page-name=\"Master1\">";
         for (int b = 0; b < kBoxesASlide; ++b)
-            out << DeckBox(s * kBoxesASlide + b, b == 0);
+            out << DeckBox(s * kBoxesASlide + b, b == 0 || allInTheLibrarysFace);
         out << "</draw:page>";
     }
     out << "</office:presentation></office:body></office:document>";
@@ -170,7 +172,8 @@ std::unique_ptr<LOSofficeSession> StartSession(bool withExtension)
     if (withExtension && !session->InstallExtension())
         return nullptr;
     if (session->WriteDocument("workbook.fods", Workbook()).empty() ||
-        session->WriteDocument("text.fodt", Text()).empty() || session->WriteDocument("deck.fodp", Deck()).empty())
+        session->WriteDocument("text.fodt", Text()).empty() || session->WriteDocument("deck.fodp", Deck(false)).empty() ||
+        session->WriteDocument("library-deck.fodp", Deck(true)).empty())
         return nullptr;
     if (!session->StartSoffice())
         return nullptr;
@@ -216,7 +219,9 @@ int main()
     }
     const bool measured = Measure(*with, *without, "workbook.fods", "a workbook of 60,000 cells in 24 formats") &&
                           Measure(*with, *without, "text.fodt", "a text of 3,000 numbered paragraphs, 300 footnotes") &&
-                          Measure(*with, *without, "deck.fodp", "a deck of 300 slides, 3,003 text shapes");
+                          Measure(*with, *without, "deck.fodp", "a deck of 300 slides, 3,003 text shapes") &&
+                          Measure(*with, *without, "library-deck.fodp",
+                                  "a deck of 300 slides, 3,003 text shapes all in the library's face");
     for (LOSofficeSession* session : {with.get(), without.get()})
         session->Terminate();
     return measured ? 0 : 1;

@@ -23,6 +23,8 @@
 
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace LODrawTextLayout
 {
@@ -33,9 +35,24 @@ constexpr int kMaxDepth = 16;
 // when any of the first names a given family.
 constexpr int kMaxPortions = 10000;
 
+// A table's rows keep the heights the import gave them: a row whose text the
+// substitute face made taller than the document's height for it is stored
+// at that taller height, and a row never shrinks below its stored height.
+// Which rows of the document's tables hold no more than their text's
+// height, read before the opening gives soffice faces; the other rows hold
+// a height of the document's own.
+struct STableRows
+{
+    std::vector<std::pair<css::uno::Reference<css::uno::XInterface>, std::vector<bool>>> tables;
+};
+STableRows RememberTableRows(const css::uno::Reference<css::frame::XModel>& model);
+
 // Has soffice lay out again the text of every shape of the document's master
-// pages and pages (a presentation's or a drawing's; other documents are left
-// alone) whose text names one of the families (as soffice names them,
-// compared without regard to case). The count of shapes laid out again.
-int LayOutAgain(const css::uno::Reference<css::frame::XModel>& model, const std::set<std::string>& families);
+// pages, pages and notes pages (a presentation's or a drawing's; other
+// documents are left alone) whose text names one of the families (as soffice
+// names them, compared without regard to case), and of the cells of its
+// tables, whose rows that held their text's height take the height of their
+// text again. The count of shapes laid out again.
+int LayOutAgain(const css::uno::Reference<css::frame::XModel>& model, const std::set<std::string>& families,
+                const STableRows& rows = {});
 }  // namespace LODrawTextLayout

@@ -224,11 +224,13 @@ void TressoryResponder::DuringOpenDocument(const uno::Reference<frame::XModel>& 
     if (binding->GetSupportEmbeddedObjects())
         element->LoadEmbeddedFontMatchingInfo(binding->GetEnabledGlyphSeal());
     const size_t given = LOHostFontView::Get().GetGivenCount();
+    // Read in the faces the import laid the text out in.
+    const LODrawTextLayout::STableRows rows = LODrawTextLayout::RememberTableRows(model);
     element->ActivateFontList();
     TRLibreOfficePluginGlobals::UpdateFontSystem();
     // The shapes' text was laid out at the import, in the faces soffice had then.
     if (LOHostFontView::Get().GetGivenCount() > given)
-        (void)LODrawTextLayout::LayOutAgain(model, LOHostFontView::Get().GetFamiliesGivenSince(given));
+        (void)LODrawTextLayout::LayOutAgain(model, LOHostFontView::Get().GetFamiliesGivenSince(given), rows);
     // The faces are soffice's now: what an Excel import could not give their scripts.
     (void)LOImportedScriptFonts::Reapply(model);
     TRLibreOfficePluginGlobals::ExecuteTimer = true;

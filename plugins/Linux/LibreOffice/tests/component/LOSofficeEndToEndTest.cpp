@@ -107,15 +107,15 @@ bool SerifFacesInactive(LOSofficeSession& session)
 }
 
 // The words of pdftotext's -bbox listing, one a line: the word, then its
-// left and right edges in tenths of a point.
+// left and right edges and its top in tenths of a point.
 std::string WordPositions(const std::string& listing)
 {
     static const std::regex word(
-        "<word xMin=\"(-?[0-9.]+)\" yMin=\"-?[0-9.]+\" xMax=\"(-?[0-9.]+)\" yMax=\"-?[0-9.]+\">([^<]*)</word>");
+        "<word xMin=\"(-?[0-9.]+)\" yMin=\"(-?[0-9.]+)\" xMax=\"(-?[0-9.]+)\" yMax=\"-?[0-9.]+\">([^<]*)</word>");
+    const auto tenths = [](const std::ssub_match& points) { return std::to_string(std::lround(std::stod(points) * 10)); };
     std::string words;
     for (auto at = std::sregex_iterator(listing.begin(), listing.end(), word); at != std::sregex_iterator(); ++at)
-        words += (*at)[3].str() + " " + std::to_string(std::lround(std::stod((*at)[1]) * 10)) + "-" +
-                 std::to_string(std::lround(std::stod((*at)[2]) * 10)) + "\n";
+        words += (*at)[4].str() + " " + tenths((*at)[1]) + "-" + tenths((*at)[3]) + " " + tenths((*at)[2]) + "\n";
     return words;
 }
 
@@ -1466,16 +1466,48 @@ std::string GraphicProperties(LOSofficeSession& session, const std::string& path
     return Joined(found);
 }
 
-// Drawings and presentations with text on their master pages and pages, in
-// library faces whose advances are not those of soffice's substitute: a
-// drawing whose boxes grow with their text as Draw's text tool makes them,
-// a presentation, both as soffice writes them from flat files, and a deck
-// Impress made itself (its title and outline placeholders in a face its
-// presentation styles set). With the extension every word of the PDF stands
-// where the control puts it (soffice without the extension, the faces
-// activated by fontctl before it started), a save without an edit writes the
-// graphic properties the control's save writes, and once every style's
-// left distance changes each shape has the distance the control's has.
+// Where a saved document's shapes stand and how large they are (svg:x, y,
+// width and height), and its tables' row heights and column widths, in
+// content.xml and styles.xml, in the order written.
+std::string Geometry(LOSofficeSession& session, const std::string& path)
+{
+    static const std::regex element("<([a-z]+:[a-z-]+)([^>]*)>");
+    static const std::regex attribute(
+        " (svg:x|svg:y|svg:width|svg:height|style:row-height|style:column-width)=\"([^\"]*)\"");
+    std::string found;
+    for (const char* part : {"content.xml", "styles.xml"})
+    {
+        const std::string xml = session.RunTool({"/usr/bin/unzip", "-p", path, part});
+        for (auto at = std::sregex_iterator(xml.begin(), xml.end(), element); at != std::sregex_iterator(); ++at)
+        {
+            const std::string attributes = (*at)[2].str();
+            std::string line;
+            for (auto a = std::sregex_iterator(attributes.begin(), attributes.end(), attribute);
+                 a != std::sregex_iterator(); ++a)
+                line += " " + a->str().substr(1);
+            if (!line.empty())
+                found += std::string(part) + ": " + (*at)[1].str() + line + "\n";
+        }
+    }
+    return found;
+}
+
+// Drawings and presentations with text on their master pages, pages and
+// notes pages and in tables' cells, in library faces whose advances are not
+// those of soffice's substitute: a drawing whose boxes grow with their text
+// as Draw's text tool makes them, presentations, as soffice writes them from
+// flat files (one with a table of wrapped text in two low rows and a notes
+// box that grows with its text), and decks Impress made itself (title and
+// outline placeholders in a face their presentation styles set; a table
+// whose rows took their text's heights, a growing notes box and a round
+// rectangle growing with its text). With the
+// extension every word of the PDF (the notes pages' too) stands where the
+// control puts it (soffice without the extension, the faces activated by
+// fontctl before it started), the opening leaves as many undo steps as the
+// control's and nothing modified, a save without an edit writes the graphic
+// properties, the shapes' sizes and the rows' heights the control's save
+// writes, and once every style's left distance changes each shape has the
+// distance the control's has.
 TEST_F(SofficeEndToEnd, DrawAndImpressTextIsLaidOutWhereTheControlLaysItOutAndSavedAsTheControlSavesIt)
 {
     const std::string gyre = "/usr/share/texmf/fonts/opentype/public/tex-gyre/";
@@ -1486,10 +1518,15 @@ TEST_F(SofficeEndToEnd, DrawAndImpressTextIsLaidOutWhereTheControlLaysItOutAndSa
         const char* name;  // the document soffice writes
         std::vector<std::string> fixture;  // a flat fixture's arguments; empty: Impress makes a deck
         const char* filter;
+        const char* extras = "";  // what Impress adds to its deck
     } kDocuments[] = {
         {"master.odg", {"fodg", "master=EB_Garamond", "slide=TeX_Gyre_Pagella/Bold"}, "draw8"},
         {"slides.odp", {"fodp", "master=EB_Garamond", "slide=TeX_Gyre_Pagella/Bold"}, "impress8"},
         {"deck.odp", {}, "impress8"},
+        {"made.odp", {}, "impress8", " table,notes,roundrect"},
+        {"tablenotes.odp",
+         {"fodp", "master=EB_Garamond", "slide=TeX_Gyre_Pagella", "table=TeX_Gyre_Pagella/Bold", "notes=EB_Garamond"},
+         "impress8"},
     };
     // A left distance no style of soffice's or of the fixtures has (2 cm).
     const std::string kDistance = "2000";
@@ -1497,14 +1534,16 @@ TEST_F(SofficeEndToEnd, DrawAndImpressTextIsLaidOutWhereTheControlLaysItOutAndSa
     {
         std::string words;       // WordPositions of the PDF
         std::string properties;  // GraphicProperties of the save without an edit
+        std::string geometry;    // Geometry of that save
         std::string distances;   // the shapes' left distances after the styles' change
+        std::string opened;      // the opened document's undo steps and modified state
     };
     // The client's script for a document: the PDF, the save without an edit
     // as another file, the styles' change and the shapes' distances.
     const auto script = [&](const std::string& path, int doc)
     {
         const std::string n = std::to_string(doc);
-        return "open " + path + "\npdf " + n + " " + path + ".pdf\nsaveas " + n + " " + path + ".saved\nsetstyles " +
+        return "open " + path + "\nundo " + n + "\nmodified " + n + "\npdf " + n + " " + path + ".pdf notes\nsaveas " + n + " " + path + ".saved\nsetstyles " +
                n + " TextLeftDistance " + kDistance + "\nshapes " + n + " TextLeftDistance\nclose " + n + "\n";
     };
     const auto drawn = [&](LOSofficeSession& session, const std::string& path, const std::vector<std::string>& answers)
@@ -1512,9 +1551,12 @@ TEST_F(SofficeEndToEnd, DrawAndImpressTextIsLaidOutWhereTheControlLaysItOutAndSa
         SDrawn each;
         each.words = WordPositions(session.RunTool({"/usr/bin/pdftotext", "-bbox", path + ".pdf", "-"}));
         each.properties = GraphicProperties(session, path + ".saved");
+        each.geometry = Geometry(session, path + ".saved");
         for (const std::string& answer : answers)
             if (answer.rfind("shapes ", 0) == 0)
                 each.distances = answer;
+            else if (answer.rfind("undo ", 0) == 0 || answer.rfind("modified ", 0) == 0)
+                each.opened += answer + "\n";
         return each;
     };
     std::vector<SDrawn> controls;
@@ -1523,7 +1565,7 @@ TEST_F(SofficeEndToEnd, DrawAndImpressTextIsLaidOutWhereTheControlLaysItOutAndSa
         ASSERT_NO_FATAL_FAILURE(StartControl(control, faces, "EBGaramond12-Regular"));
         for (const auto& d : kDocuments)
         {
-            std::string made = "newdeck " + control.Document(d.name) + " TeX_Gyre_Pagella EB_Garamond\n";
+            std::string made = "newdeck " + control.Document(d.name) + " TeX_Gyre_Pagella EB_Garamond" + d.extras + "\n";
             if (!d.fixture.empty())
             {
                 const std::string flat = control.WriteFixture(std::string(d.name) + ".flat", d.fixture);
@@ -1532,6 +1574,13 @@ TEST_F(SofficeEndToEnd, DrawAndImpressTextIsLaidOutWhereTheControlLaysItOutAndSa
             }
             const auto answers = control.RunClient(made);
             ASSERT_FALSE(Has(answers, "error")) << d.name << "\n" << Joined(answers);
+            if (Has(answers, "soffice ended"))
+            {
+                // The lock of the deck it ended with would hold the deck's next opening.
+                control.KillSoffice();
+                (void)std::remove(control.Document(".~lock." + std::string(d.name) + "#").c_str());
+                ASSERT_TRUE(control.StartSoffice());
+            }
         }
         for (const auto& d : kDocuments)
         {
@@ -1570,7 +1619,9 @@ TEST_F(SofficeEndToEnd, DrawAndImpressTextIsLaidOutWhereTheControlLaysItOutAndSa
         const SDrawn ours = drawn(*mSession, path, answers);
         EXPECT_EQ(controls[i].words, ours.words) << "the words stand where the control's do";
         EXPECT_EQ(controls[i].properties, ours.properties) << "the save writes what the control's writes";
+        EXPECT_EQ(controls[i].geometry, ours.geometry) << "the save sizes the shapes and rows as the control's";
         EXPECT_EQ(controls[i].distances, ours.distances) << "the shapes follow their styles as the control's do";
+        EXPECT_EQ(controls[i].opened, ours.opened) << "the opening left no undo step and nothing modified";
     }
     EXPECT_TRUE(mSession->Terminate());
 }

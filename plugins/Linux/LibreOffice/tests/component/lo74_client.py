@@ -5,9 +5,10 @@ a pipe and runs a script, one command a line, printing one answer a line.
   link <doc> <image path>                     links a graphic into a document
   open <path>                                 loads hidden; answers "doc <n>"
   find <path>                                 a document open already; "doc <n>"
-  save <doc> | saveas <doc> <path> | pdf <doc> <path>
+  save <doc> | saveas <doc> <path> | pdf <doc> <path> [notes]   (notes: a presentation's notes pages too)
   convert <doc> <path> <filter>               stores a copy in that filter's format ("_" for a blank)
   modified <doc> | setmodified <doc> 0|1 | property <doc> <name>
+  undo <doc>                                  the steps its undo manager holds: "undo <n>"
   close <doc> | sleep <seconds> | terminate
   state <doc> <command word>                  the command's state: "state <word> enabled=<0|1>"
   dispatch <doc> <command word>               runs the command on the document's frame
@@ -15,10 +16,15 @@ a pipe and runs a script, one command a line, printing one answer a line.
   timeopen <path> <n>                         fastest of n loads and closes
   timelaidout <path>                          one load laid out to its last page, and its close;
                                               "seconds <s> pages <n>"
-  newdeck <path> <family> <family>           Impress makes a deck of one slide (title and outline
+  newdeck <path> <family> <family> [<extra>,...]
+                                              Impress makes a deck of one slide (title and outline
                                               placeholders in the first family, set by their
                                               presentation styles) with a text on its master in the
-                                              second, and saves it there ("_" for a blank)
+                                              second, and saves it there ("_" for a blank); extras in
+                                              the second family, on a slide of the first layout: table (two rows of two cells of
+                                              wrapped text), notes (a growing notes box), roundrect
+                                              (a round rectangle growing with its wrapped text);
+                                              "made", or "made, soffice ended at the close"
   setstyles <doc> <property> <value>          sets the integer property of the drawing's defaults and
                                               of every style that has it; "styles <n>"
   shapes <doc> <property>                     that property of every text shape, masters first;
@@ -129,11 +135,72 @@ def time_laid_out(desktop, document):
     return took, pages
 
 
-def new_deck(desktop, path, title_family, master_family):
+# The extras' text, some lines long in their boxes.
+EXTRA_TEXT = "Sphinx of black quartz, judge my vow, and fetch the five boxing wizards"
+
+
+def size(width, height):
+    value = uno.createUnoStruct("com.sun.star.awt.Size")
+    value.Width, value.Height = width, height
+    return value
+
+
+def point(x, y):
+    value = uno.createUnoStruct("com.sun.star.awt.Point")
+    value.X, value.Y = x, y
+    return value
+
+
+def add_extras(doc, page, family, extras):
+    """Adds the extras to the slide, as Impress's own commands make them."""
+    if "table" in extras:
+        table = doc.createInstance("com.sun.star.drawing.TableShape")
+        page.add(table)
+        table.Position = point(1000, 9000)
+        model = table.Model
+        model.Columns.insertByIndex(model.Columns.Count, 2 - model.Columns.Count)
+        model.Rows.insertByIndex(model.Rows.Count, 2 - model.Rows.Count)
+        for column in range(2):
+            model.Columns.getByIndex(column).Width = 6000
+        for row in range(2):
+            for column in range(2):
+                cell = model.getCellByPosition(column, row)
+                cell.String = "%s %d" % (EXTRA_TEXT, 2 * row + column)
+                cell.CharFontName = family
+        # The rows take the heights of their text, as they do while one types
+        # into them, once the table is fitted to its text.
+        table.Size = size(12000, 1001)
+        table.Size = size(12000, 1000)
+    if "notes" in extras:
+        notes = page.NotesPage
+        for i in range(notes.Count):
+            shape = notes.getByIndex(i)
+            if shape.ShapeType == "com.sun.star.presentation.NotesShape":
+                shape.String = " ".join([EXTRA_TEXT] * 3)
+                shape.CharFontName = family
+                shape.TextAutoGrowHeight = True
+                shape.Size = size(shape.Size.Width, 1000)
+
+    if "roundrect" in extras:
+        shape = doc.createInstance("com.sun.star.drawing.CustomShape")
+        page.add(shape)
+        shape.Position = point(16000, 9000)
+        shape.Size = size(8000, 1000)
+        shape.CustomShapeGeometry = (prop("Type", "round-rectangle"),)
+        shape.String = EXTRA_TEXT
+        shape.CharFontName = family
+        shape.TextAutoGrowHeight = True
+        shape.TextWordWrap = True
+
+
+def new_deck(desktop, path, title_family, master_family, extras=()):
     doc = desktop.loadComponentFromURL("private:factory/simpress", "_blank", 0, (prop("Hidden", True),))
     page = doc.DrawPages.getByIndex(0)
-    page.Layout = 1  # a title and an outline, as a new slide's second layout
     master = page.MasterPage
+    # soffice 7.4 aborts at the close of a deck holding a table on a slide
+    # of a title and an outline: a deck of extras keeps its first layout.
+    if not extras:
+        page.Layout = 1  # a title and an outline, as a new slide's second layout
     styles = doc.StyleFamilies.getByName(master.Name)
     for style in ("title", "outline1"):
         styles.getByName(style).CharFontName = title_family
@@ -152,8 +219,15 @@ def new_deck(desktop, path, title_family, master_family):
     text.TextAutoGrowHeight = True
     text.String = "Master text 0"
     text.CharFontName = master_family
+    add_extras(doc, page, master_family, extras)
     doc.storeAsURL(url(path), (prop("FilterName", "impress8"),))
-    doc.close(True)
+    try:
+        doc.close(True)
+    except Exception:
+        # soffice 7.4 may abort at the close of a deck it gave a table, once
+        # an event the table posted ran; the deck is stored by then.
+        return "made, soffice ended at the close"
+    return "made"
 
 
 def set_styles(doc, name, value):
@@ -245,8 +319,8 @@ def main():
                     pairs.append("%.4f,%.4f" % tuple(took))
                 answer = "pairs " + " ".join(pairs)
             elif command == "newdeck":
-                new_deck(desktop, args[0], args[1].replace("_", " "), args[2].replace("_", " "))
-                answer = "made"
+                answer = new_deck(desktop, args[0], args[1].replace("_", " "), args[2].replace("_", " "),
+                                  args[3].split(",") if len(args) > 3 else ())
             elif command == "setstyles":
                 answer = "styles %d" % set_styles(docs[int(args[0])], args[1], int(args[2]))
             elif command == "frames":
@@ -293,13 +367,19 @@ def main():
             elif command == "pdf":
                 doc = docs[int(args[0])]
                 filt = next((f for service, f in PDF_FILTERS if doc.supportsService(service)), "draw_pdf_Export")
-                doc.storeToURL(url(args[1]), (prop("FilterName", filt),))
+                options = (prop("FilterName", filt),)
+                if args[2:] == ["notes"]:
+                    options += (prop("FilterData", uno.Any("[]com.sun.star.beans.PropertyValue",
+                                                           (prop("ExportNotesPages", True),))),)
+                doc.storeToURL(url(args[1]), options)
                 answer = "exported"
             elif command == "convert":
                 docs[int(args[0])].storeToURL(url(args[1]), (prop("FilterName", args[2].replace("_", " ")),))
                 answer = "converted"
             elif command == "modified":
                 answer = "modified %d" % int(docs[int(args[0])].isModified())
+            elif command == "undo":
+                answer = "undo %d" % len(docs[int(args[0])].UndoManager.getAllUndoActionTitles())
             elif command == "setmodified":
                 docs[int(args[0])].setModified(args[1] == "1")
                 answer = "set"

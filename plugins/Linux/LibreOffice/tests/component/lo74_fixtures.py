@@ -23,9 +23,9 @@ Parts: fodt header, footer, footnote, endnote, footnotenumber and
 endnotenumber (a note whose text is in the font, for its own number),
 numbering (the label's character style), bullet (the bullet's font);
 fods cell (a cell style for the first, the others direct formatting), rich
-(a span in a cell), header, chart (its title); fodp slide, master, table,
-notes; fodg slide, master (in boxes that grow with their text, the font the
-shape's own). The body text, the list items and the cells' other text are in
+(a span in a cell), header, chart (its title); fodp slide, master, table
+(two rows of wrapped text), notes (a box that grows with it); fodg slide,
+master (in boxes that grow with their text, the font the shape's own). The body text, the list items and the cells' other text are in
 DejaVu Sans.
 """
 import sys
@@ -283,19 +283,32 @@ def write_flat(path, kind, parts):
                 frame = ('<draw:frame draw:style-name="G%d" svg:x="1cm" svg:y="%dcm" svg:width="1cm" '
                          'svg:height="1.5cm"><draw:text-box><text:p>%s %d</text:p></draw:text-box></draw:frame>'
                          % (n, y, escape(text), n))
-            y += 2
+            # Room for a table's lines below it.
+            y += 5 if part == "table" else 2
             if part == "slide":
                 slide += frame
             elif part == "master":
                 master += frame
             elif part == "table":
-                slide += ('<draw:frame svg:x="1cm" svg:y="%dcm" svg:width="24cm" svg:height="1.5cm"><table:table>'
-                          '<table:table-column/><table:table-row><table:table-cell><text:p>%s</text:p>'
-                          '</table:table-cell></table:table-row></table:table></draw:frame>' % (y - 2, spans[n]))
+                # Two rows of two narrow columns whose text wraps: the rows
+                # grow with it from their low heights.
+                automatic += ('<style:style style:name="TC%d" style:family="table-column"><style:table-column-'
+                              'properties style:column-width="6cm"/></style:style><style:style style:name="TR%d" '
+                              'style:family="table-row"><style:table-row-properties style:row-height="0.5cm"/>'
+                              '</style:style>' % (n, n))
+                row = ('<table:table-row table:style-name="TR%d"><table:table-cell><text:p>%s</text:p>'
+                       '</table:table-cell><table:table-cell><text:p>%s</text:p></table:table-cell></table:table-row>'
+                       % (n, spans[n], spans[n]))
+                slide += ('<draw:frame svg:x="1cm" svg:y="%dcm" svg:width="12cm" svg:height="1cm"><table:table>'
+                          '<table:table-column table:style-name="TC%d" table:number-columns-repeated="2"/>%s%s'
+                          '</table:table></draw:frame>' % (y - 5, n, row, row))
             elif part == "notes":
-                notes += ('<draw:frame presentation:class="notes" svg:x="2cm" svg:y="14cm" svg:width="17cm" '
-                          'svg:height="10cm"><draw:text-box><text:p>%s</text:p></draw:text-box></draw:frame>'
-                          % spans[n])
+                # A notes box that grows with its text of some lines.
+                automatic += ('<style:style style:name="N%d" style:family="presentation"><style:graphic-properties '
+                              'draw:auto-grow-height="true" fo:min-height="1cm"/></style:style>' % n)
+                notes += ('<draw:frame presentation:class="notes" presentation:style-name="N%d" svg:x="2cm" '
+                          'svg:y="14cm" svg:width="17cm" svg:height="1cm"><draw:text-box><text:p>%s</text:p>'
+                          '</draw:text-box></draw:frame>' % (n, " ".join([spans[n]] * 4)))
         masters = ('<style:master-page style:name="Master1" style:page-layout-name="PM1" draw:style-name="dp1">%s'
                    '</style:master-page>' % master)
         kind_body = "presentation" if kind == "fodp" else "drawing"
