@@ -356,13 +356,13 @@ TEST(GimpFileFontsTest, SvgStyleSheetsAndTheFontShorthandAreReadAsCssReadsThem)
                "font-family=\"D\">f</text></svg>",
          "German|||\nB||italic|\nE|||\nU|||\nD|||\n"},
         {"selectors read no further: attributes of a namespace or of a number, other pseudo-classes and "
-         "pseudo-elements, :not() of combinators or of :not(), An+B spelled otherwise, siblings, names of a digit, "
-         "namespaces",
+         "pseudo-elements, :not() of combinators or of :not(), An+B spelled otherwise, names of a digit, "
+         "namespaces, an escaped line's end",
          svg + "<style>text[f|x]{font-family:A} text[x=1]{font-family:A} text[x=\"1\" q]{font-family:A} "
                "text:hover, text::first-line, text:first-child(), text:not(g text), text:not(:not(.x)), "
-               "text:nth-child(2 n), text:nth-child(n of .x), text:lang(){font-family:B} g + text, g ~ text{font-family:C} "
-               "1x, .2y{font-family:D} svg|text{font-family:E} > text{font-family:F} text >{font-family:G} "
-               "#a#b{font-family:H} text{font-weight:bold}</style><g/><text id=\"a\" class=\"2y\" x=\"1\">a</text>"
+               "text:nth-child(2 n), text:nth-child(n of .x), text:lang(){font-family:B} .a\\\nb{font-family:C} "
+               "1x, .2y, .-3z{font-family:D} svg|text{font-family:E} > text{font-family:F} text >{font-family:G} "
+               "#a#b{font-family:H} text{font-weight:bold}</style><g/><text id=\"a\" class=\"2y ab -3z\" x=\"1\">a</text>"
                "<text font-family=\"Own\">b</text></svg>",
          "Own|bold||\n"},
         {"important declarations",
