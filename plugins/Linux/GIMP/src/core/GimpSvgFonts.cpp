@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <libxml/entities.h>
+#include <libxml/uri.h>
 #include <libxml/xmlreader.h>
 #include <sys/stat.h>
 #include <strings.h>
@@ -346,22 +347,13 @@ public:
         if (mRoot.empty() || mImported.size() >= kMaxImports || !ImportedName(prelude, name))
             return false;
         // A URL's path: no scheme, no absolute path, escapes undone.
-        if (name.empty() || name.front() == '/' || name.find_first_of("?#") != std::string::npos ||
+        if (name.empty() || name.front() == '/' || name.find_first_of("?#") != std::string::npos || name.find("%00") != std::string::npos ||
             name.find(':') < name.find('/'))
             return false;
-        std::string path;
-        for (std::size_t at = 0; at < name.size(); ++at)
-        {
-            if (name[at] == '%' && at + 2 < name.size() && std::isxdigit(static_cast<unsigned char>(name[at + 1])) &&
-                std::isxdigit(static_cast<unsigned char>(name[at + 2])))
-            {
-                path += static_cast<char>(std::stoi(name.substr(at + 1, 2), nullptr, 16));
-                at += 2;
-            }
-            else
-                path += name[at];
-        }
-        if (path.find('\0') != std::string::npos)
+        char* unescaped = xmlURIUnescapeString(name.c_str(), static_cast<int>(name.size()), nullptr);
+        const std::string path = unescaped != nullptr ? unescaped : "";
+        xmlFree(unescaped);
+        if (path.empty())
             return false;
         char* real = ::realpath(((folder.empty() ? mRoot : folder) + "/" + path).c_str(), nullptr);
         const std::string resolved = real != nullptr ? real : "";

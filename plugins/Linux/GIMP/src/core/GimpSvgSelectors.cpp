@@ -1,5 +1,7 @@
 #include "GimpSvgSelectors.h"
 
+#include <libxml/parserInternals.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -206,26 +208,9 @@ private:
 
     static void AppendUtf8(std::uint32_t code, std::string& out)
     {
-        if (code < 0x80)
-            out += static_cast<char>(code);
-        else if (code < 0x800)
-        {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-        else if (code < 0x10000)
-        {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-        else
-        {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
+        xmlChar bytes[4];
+        const int length = xmlCopyCharMultiByte(bytes, static_cast<int>(code));
+        out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(std::max(length, 0)));
     }
 
     // A CSS string at the reader, its escapes undone (a backslash before a
