@@ -700,6 +700,18 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
     for (int i = 0; i < 100000; ++i)
         names += "<e" + std::to_string(i) + "/>";
     names += "<text/><text/></g></svg>";
+    // Uses: 100,000 of 1,000 texts, each use of its own weight, and a chain
+    // of uses of uses that has the file read the most times.
+    std::string uses = "<svg xmlns=\"http://www.w3.org/2000/svg\" font-family=\"F\"><defs>";
+    for (int i = 0; i < 1000; ++i)
+        uses += "<text id=\"t" + std::to_string(i) + "\">a</text>";
+    uses += "</defs>";
+    for (int i = 0; i < 100000; ++i)
+        uses += "<use href=\"#t" + std::to_string(i % 1000) + "\" font-weight=\"" + std::to_string(i) + "\"/>";
+    for (int i = 0; i < 1000; ++i)
+        uses += "<use id=\"u" + std::to_string(i) + "\" href=\"#" + (i == 0 ? std::string("t0") : "u" + std::to_string(i - 1)) +
+                "\" font-style=\"s" + std::to_string(i) + "\"/>";
+    uses += repeat("<g><rect/><text/></g>", 200000) + "</svg>";
     const struct
     {
         const char* name;
@@ -724,6 +736,7 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
         {"4,096 rules of :not() of 100 classes over 10,000 texts", negations, svgFonts, "2 fonts"},
         {"a :last-child rule over 500,000 texts", lastChildren, svgFonts, "2 fonts"},
         {"100,000 element names of one parent and an :nth-of-type rule", names, svgFonts, "1 fonts"},
+        {"100,000 uses of 1,000 texts and a chain of 1,000 uses of uses", uses, svgFonts, "1025 fonts"},
         // Matching stops at its caps on checks and on the matches held.
         {"4,096 selectors of 16 compounds over groups nested 250 deep", GimpSvgOfDeepSelectors(false), svgFonts,
          "3 fonts"},
