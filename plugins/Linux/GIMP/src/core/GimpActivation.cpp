@@ -212,7 +212,7 @@ CFMutableArrayRef CreateFileFontRecords(const std::string& path)
             return fonts;
         }
         std::string packet;
-        const std::vector<GimpSvgFonts::SSvgFont> textFonts = GimpSvgFonts::ReadTextFontsWithinBounds(fd, &packet);
+        const std::vector<GimpSvgFonts::SSvgFont> textFonts = GimpSvgFonts::ReadTextFontsWithinBounds(fd, &packet, GimpSvgFonts::FolderOf(path));
         ::close(fd);
         (void)ReadAllXMPFontDataFromPacket(packet, &slug, adobe);
         AppendSvgTextFonts(textFonts, adobe);

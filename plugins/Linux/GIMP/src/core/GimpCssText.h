@@ -48,13 +48,6 @@ inline bool IsNameByte(unsigned char c)
     return std::isalnum(c) || c == '-' || c == '_' || c >= 0x80;
 }
 
-// Whether a word is a CSS identifier: no digit first, nor after a first hyphen.
-inline bool IsIdentifier(const std::string& word)
-{
-    const std::size_t first = word.size() > 1 && word[0] == '-' ? 1 : 0;
-    return !word.empty() && word != "-" && !std::isdigit(static_cast<unsigned char>(word[first]));
-}
-
 inline std::string LowerCase(std::string text)
 {
     for (char& c : text)

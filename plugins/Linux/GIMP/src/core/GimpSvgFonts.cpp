@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <libxml/entities.h>
+#include <libxml/uri.h>
 #include <libxml/xmlreader.h>
+#include <sys/stat.h>
 #include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -215,7 +218,8 @@ using Important = std::array<bool, kPropertyCount>;
 // them are declared "!important": the last declaration of a property
 // counts, unless an earlier one is important and it is not, the font
 // shorthand declaring all four; one CSS drops (no value, no font) counts
-// for nothing. CSS property names and keywords are ASCII case-insensitive.
+// for nothing, nor, as GIMP's renderer drops them, an important family or
+// shorthand. CSS property names and keywords are ASCII case-insensitive.
 Values StyleValues(const std::string& style, Important* important = nullptr)
 {
     Values values;
@@ -235,6 +239,8 @@ Values StyleValues(const std::string& style, Important* important = nullptr)
             continue;
         const std::string name = Trim(declaration.substr(0, colon));
         const bool isImportant = IsImportant(declaration.substr(colon + 1));
+        if (isImportant && (strcasecmp(name.c_str(), "font") == 0 || strcasecmp(name.c_str(), "font-family") == 0))
+            continue;
         if (strcasecmp(name.c_str(), "font") == 0)
         {
             const std::string value = DeclaredValue(declaration.substr(colon + 1));
@@ -311,17 +317,103 @@ struct SDeclared
 };
 using Declared = std::array<SDeclared, kPropertyCount>;
 
+// The sheets @import rules name, as GIMP's renderer takes them: a file in
+// the SVG's folder or one below it, named relative to the sheet that
+// imports it, read as long as the sheets have room; an import for some
+// media only, of a path outside the folder, of another scheme or of
+// anything but a regular file names nothing.
+class SSheetImports
+{
+public:
+    // The sheets of a document, one a drawing makes of a few; a sheet met
+    // again (an import of itself) is not read twice.
+    static constexpr std::size_t kMaxImports = 64;
+
+    // folder: the SVG's; empty, no sheet is imported.
+    explicit SSheetImports(const std::string& folder)
+    {
+        char* real = folder.empty() ? nullptr : ::realpath(folder.c_str(), nullptr);
+        if (real != nullptr)
+            mRoot = real;
+        std::free(real);
+    }
+
+    // The text of the sheet an @import rule's prelude names, relative to
+    // the folder of the sheet that holds it (empty: the SVG's), within
+    // budget bytes; false for none. *folder becomes the imported sheet's.
+    bool Read(const std::string& prelude, std::string& folder, std::size_t budget, std::string& text)
+    {
+        std::string name;
+        if (mRoot.empty() || mImported.size() >= kMaxImports || !ImportedName(prelude, name))
+            return false;
+        // A URL's path: no scheme, no absolute path, escapes undone.
+        if (name.empty() || name.front() == '/' || name.find_first_of("?#") != std::string::npos || name.find("%00") != std::string::npos ||
+            name.find(':') < name.find('/'))
+            return false;
+        char* unescaped = xmlURIUnescapeString(name.c_str(), static_cast<int>(name.size()), nullptr);
+        const std::string path = unescaped != nullptr ? unescaped : "";
+        xmlFree(unescaped);
+        if (path.empty())
+            return false;
+        char* real = ::realpath(((folder.empty() ? mRoot : folder) + "/" + path).c_str(), nullptr);
+        const std::string resolved = real != nullptr ? real : "";
+        std::free(real);
+        if (resolved.compare(0, mRoot.size() + 1, mRoot + "/") != 0 || !mImported.insert(resolved).second)
+            return false;
+        // A FIFO or a device is not waited on or read.
+        const int fd = ::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat status{};
+        const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+        text.clear();
+        char buffer[1 << 14];
+        for (ssize_t got = 0; regular && text.size() < budget &&
+                              (got = ::read(fd, buffer, std::min(sizeof buffer, budget - text.size()))) > 0;)
+            text.append(buffer, static_cast<std::size_t>(got));
+        ::close(fd);
+        folder = resolved.substr(0, resolved.rfind('/'));
+        return regular;
+    }
+
+private:
+    // The name "@import url(a.css)" or "@import 'a.css'" gives; false for
+    // an import with media or supports conditions after it.
+    static bool ImportedName(const std::string& prelude, std::string& name)
+    {
+        constexpr std::size_t kKeyword = std::strlen("@import");
+        std::string rest = Trim(prelude.substr(kKeyword));
+        if (rest.size() > 4 && strncasecmp(rest.c_str(), "url(", 4) == 0 && rest.back() == ')')
+            rest = Trim(rest.substr(4, rest.size() - 5));
+        if (rest.size() >= 2 && (rest.front() == '"' || rest.front() == '\'') && rest.back() == rest.front())
+            rest = rest.substr(1, rest.size() - 2);
+        else if (rest.find_first_of(" \t\r\n\f\"'()") != std::string::npos)
+            return false;
+        if (rest.find_first_of("\\\"'\n") != std::string::npos)
+            return false;
+        name = rest;
+        return true;
+    }
+
+    std::string mRoot;
+    std::set<std::string> mImported;
+};
+
 // The rules of an SVG's <style> sheets, as vector editors write them
 // (".st0{font-family:'P052-Bold'}", "g.layer > text, #title.big{...}",
-// "text[data-k]{...}");
-// rules of other selectors, and at-rules with the rules inside them, are
-// passed over. Each selector is kept as its compounds, each compound listed
-// under its key for SSheetMatcher.
+// "text[data-k]{...}"), and of the sheets they import, where they import
+// them; rules of other selectors, and at-rules with the rules inside them,
+// are passed over. Each selector is kept as its compounds, each compound
+// listed under its key for SSheetMatcher.
 class SStyleSheet
 {
 public:
-    // Reads the rules of a sheet's text, as long as the sheet has room.
-    void AddRules(const std::string& text)
+    // folder: the SVG's, whose sheets @import may name; empty: none.
+    explicit SStyleSheet(const std::string& folder = std::string()) : mImports(folder) {}
+
+    // Reads the rules of a sheet's text, as long as the sheet has room;
+    // folder: that of the sheet the text is (empty: the SVG's).
+    void AddRules(const std::string& text, const std::string& folder = std::string())
     {
         for (std::size_t at = 0; at < text.size() && mSelectors.size() < kMaxSheetRules;)
         {
@@ -331,19 +423,28 @@ public:
             // The selectors hold no semicolon: one declaration's worth, its
             // comments made blanks.
             std::string prelude = Trim(Declarations(text.substr(at, open - at)).front());
+            // The comment markers a sheet may hide in are no part of a selector.
+            for (const char* marker : {"<!--", "-->"})
+                while (prelude.compare(0, std::strlen(marker), marker) == 0)
+                    prelude = Trim(prelude.substr(std::strlen(marker)));
             if (text[open] != '{')
             {
                 // An at-rule without a block (@import, @charset), or a stray brace.
+                std::string imported;
+                std::string importedFolder = folder;
+                if (text[open] == ';' && strncasecmp(prelude.c_str(), "@import", std::strlen("@import")) == 0 &&
+                    mImportedBytes < kMaxSheetBytes &&
+                    mImports.Read(prelude, importedFolder, kMaxSheetBytes - mImportedBytes, imported))
+                {
+                    mImportedBytes += imported.size();
+                    AddRules(imported, importedFolder);
+                }
                 at = open + 1;
                 continue;
             }
             const std::size_t close = CssBlockEnd(text, open);
             if (close == std::string::npos)
                 return;
-            // The comment markers a sheet may hide in are no part of a selector.
-            for (const char* marker : {"<!--", "-->"})
-                while (prelude.compare(0, std::strlen(marker), marker) == 0)
-                    prelude = Trim(prelude.substr(std::strlen(marker)));
             if (!prelude.empty() && prelude.front() != '@')
                 AddRule(prelude, text.substr(open + 1, close - open - 1));
             at = close + 1;
@@ -365,9 +466,12 @@ public:
     std::size_t CompoundCount() const { return mCompounds.size(); }
     // Whether a compound tests attributes: elements' attributes are read then.
     bool HasAttributeTests() const { return mHasAttributeTests; }
-    // Whether a compound asks whether an element is its parent's last: the
-    // reader knows only once it has read past the parent.
-    bool AsksForLastChild() const { return mAsksForLastChild; }
+    // Whether a compound asks what follows an element (its place from its
+    // parent's end, or whether it is empty): the reader knows only once it
+    // has read past it.
+    bool AsksWhatFollows() const { return mAsksWhatFollows; }
+    // Whether a compound is joined to the one before it as a sibling.
+    bool JoinsSiblings() const { return mJoinsSiblings; }
     const SCompound& Compound(std::size_t at) const { return mCompounds[at]; }
     const SSelector& SelectorOf(std::size_t compound) const { return mSelectors[mSelectorOf[compound]]; }
     // The compounds listed under a key, or null.
@@ -428,14 +532,21 @@ private:
     // What the compound asks of the elements it is matched against.
     void Note(const SCompound& compound)
     {
+        using EKind = SPseudoClass::EKind;
         mHasAttributeTests = mHasAttributeTests || !compound.attributes.empty();
+        mJoinsSiblings = mJoinsSiblings || compound.JoinsASibling();
         for (const SPseudoClass& pseudo : compound.pseudoClasses)
-            mAsksForLastChild = mAsksForLastChild || pseudo.kind == SPseudoClass::EKind::kLastChild;
+            for (const EKind asks : {EKind::kNthLastChild, EKind::kNthLastOfType, EKind::kOnlyChild,
+                                     EKind::kOnlyOfType, EKind::kEmpty})
+                mAsksWhatFollows = mAsksWhatFollows || pseudo.kind == asks;
     }
 
+    SSheetImports mImports;
+    std::size_t mImportedBytes = 0;
     std::vector<SSelector> mSelectors;
     bool mHasAttributeTests = false;
-    bool mAsksForLastChild = false;
+    bool mAsksWhatFollows = false;
+    bool mJoinsSiblings = false;
     std::vector<SCompound> mCompounds;
     std::vector<uint32_t> mSelectorOf;
     std::unordered_map<std::string, std::vector<uint32_t>> mByKey;
@@ -443,20 +554,34 @@ private:
 
 // Where an element stands, for the pseudo-classes: its place among its
 // parent's elements and among those of its name (from 1; 0: not counted),
-// whether it is the parent's last (-1: not known) and the language in force
-// there (null: none).
+// the same from the parent's end and whether it is empty (0, -1: not
+// known), whether it is the root, and the language in force there (null:
+// none).
 struct SPlace
 {
     std::uint64_t child = 0;
     std::uint64_t ofType = 0;
-    int last = -1;
+    std::uint64_t childFromEnd = 0;
+    std::uint64_t ofTypeFromEnd = 0;
+    int empty = -1;
+    bool root = false;
     std::shared_ptr<const std::string> language;
 };
 
+// What a whole read found of an element: the elements it holds, whether it
+// holds text, and, for the first element of its name its parent holds, how
+// many of that name the parent holds.
+struct SFound
+{
+    std::uint32_t children = 0;
+    std::uint32_t ofName = 0;
+    bool text = false;
+};
+
 // The places of the elements of one read, counted as the reader meets them
-// (every element, so that two reads of a file count alike), and whether each
-// is its parent's last, which only a read to the end knows: a later read is
-// given what an earlier one found.
+// (every element, so that two reads of a file count alike), and what
+// follows each, which only a read to the end knows: a later read is given
+// what the first one found.
 class SSiblingPlaces
 {
 public:
@@ -464,10 +589,13 @@ public:
     // many, a few more than SVG has; elements of the names after them have
     // no place of their type.
     static constexpr std::size_t kMaxCountedNames = 256;
+    // What follows is kept for this many elements (12 bytes each), far
+    // more than a drawing holds; those after them have no place from the end.
+    static constexpr std::size_t kMaxFoundElements = std::size_t{1} << 21;
 
-    // lastOf: for each element of an earlier whole read, whether it was its
-    // parent's last; none: not known.
-    explicit SSiblingPlaces(std::vector<bool> lastOf) : mLastOf(std::move(lastOf)) {}
+    // earlier: what an earlier whole read found of each element, or null
+    // (then this read finds it).
+    explicit SSiblingPlaces(const std::vector<SFound>* earlier) : mEarlier(earlier) {}
 
     // The next element's place but for its language, at depth.
     SPlace Enter(const xmlNode* node, int depth)
@@ -476,43 +604,79 @@ public:
         if (depth < 0)
             return place;
         mParents.resize(static_cast<std::size_t>(depth) + 1);
+        mOpen.resize(static_cast<std::size_t>(depth));
+        const std::size_t index = mIndex++;
+        mOpen.push_back(index);
         SChildren& children = mParents.back();
-        const std::size_t index = mLast.size();
-        if (children.count > 0)
-            mLast[children.lastIndex] = false;
-        children.lastIndex = index;
-        mLast.push_back(true);
+        const std::size_t parent = depth > 0 ? mOpen[static_cast<std::size_t>(depth) - 1] : kNone;
         place.child = ++children.count;
+        place.root = depth == 0;
+        SOfName* ofName = nullptr;
         // Names are the reader's dictionary's, one pointer for each name.
         if (node->doc != nullptr && node->doc->dict != nullptr && xmlDictOwns(node->doc->dict, node->name) == 1)
         {
             const auto counted = children.ofType.find(node->name);
             if (counted != children.ofType.end())
-                place.ofType = ++counted->second;
+                ofName = &counted->second;
             else if (children.ofType.size() < kMaxCountedNames)
-                place.ofType = children.ofType[node->name] = 1;
+                ofName = &(children.ofType[node->name] = SOfName{0, index});
+            if (ofName != nullptr)
+                place.ofType = ++ofName->count;
         }
-        if (index < mLastOf.size())
-            place.last = mLastOf[index] ? 1 : 0;
+        if (mEarlier == nullptr)
+        {
+            if (index < kMaxFoundElements)
+                mFound.emplace_back();
+            if (parent < mFound.size())
+                ++mFound[parent].children;
+            if (ofName != nullptr && ofName->first < mFound.size())
+                ++mFound[ofName->first].ofName;
+            return place;
+        }
+        const std::vector<SFound>& found = *mEarlier;
+        if (index < found.size())
+            place.empty = found[index].children == 0 && !found[index].text ? 1 : 0;
+        if (depth == 0)
+            place.childFromEnd = 1;
+        else if (parent < found.size() && found[parent].children >= place.child)
+            place.childFromEnd = found[parent].children - place.child + 1;
+        if (ofName != nullptr && ofName->first < found.size() && found[ofName->first].ofName >= place.ofType)
+            place.ofTypeFromEnd = found[ofName->first].ofName - place.ofType + 1;
         return place;
     }
 
-    // For each element this read met, whether it is its parent's last: true
-    // only once the read went to the document's end.
-    std::vector<bool> TakeLast() { return std::move(mLast); }
+    // Text (or an entity reference) at depth: its element is not empty.
+    void Text(int depth)
+    {
+        if (mEarlier == nullptr && depth > 0 && static_cast<std::size_t>(depth) <= mOpen.size() &&
+            mOpen[static_cast<std::size_t>(depth) - 1] < mFound.size())
+            mFound[mOpen[static_cast<std::size_t>(depth) - 1]].text = true;
+    }
+
+    // What this read found of each element, meaningful once the read went
+    // to the document's end.
+    std::vector<SFound> TakeFound() { return std::move(mFound); }
 
 private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    struct SOfName
+    {
+        std::uint64_t count = 0;
+        std::size_t first = 0;  // the index of the first of the name
+    };
     // The elements met so far of one open element.
     struct SChildren
     {
         std::uint64_t count = 0;
-        std::size_t lastIndex = 0;
-        std::unordered_map<const xmlChar*, std::uint64_t> ofType;
+        std::unordered_map<const xmlChar*, SOfName> ofType;
     };
 
-    const std::vector<bool> mLastOf;
-    std::vector<bool> mLast;
-    // By depth: the open elements' children, the root's at 0.
+    const std::vector<SFound>* mEarlier;
+    std::vector<SFound> mFound;
+    std::size_t mIndex = 0;
+    // By depth: the open elements' indices, and their children (the root's at 0).
+    std::vector<std::size_t> mOpen;
     std::vector<SChildren> mParents;
 };
 
@@ -541,11 +705,13 @@ std::shared_ptr<const std::string> LanguageOf(const xmlNode* node, std::shared_p
 // ancestors: for each compound the matcher keeps the depth of the deepest
 // open element that matched it with everything to its left matched too
 // (as a descendant or child, as the combinators ask), restored as elements
-// close. An element is checked only against the compounds listed under its
-// keys (a compound of attribute tests alone is listed under its type, or
-// under "*"), and a compound after the first matches when the one before it
-// holds for an open ancestor (any depth) or for the parent (the depth
-// above): one look-up. Work is then linear in the document, times at most
+// close, and the place of the last of the current element's earlier
+// siblings that did, restored as their parent closes. An element is checked
+// only against the compounds listed under its keys (a compound of attribute
+// tests alone is listed under its type, or under "*"), and a compound after
+// the first matches when the one before it holds for an open ancestor (any
+// depth), for the parent (the depth above), for an earlier sibling or the
+// one just before: one look-up. Work is then linear in the document, times at most
 // the compounds sharing a key, and kMaxMatchChecks caps it, attribute tests
 // counted by the bytes they compare.
 class SSheetMatcher
@@ -570,6 +736,7 @@ public:
         ReadKeys(node);
         std::array<uint64_t, kPropertyCount> chosenRank{};
         std::vector<uint32_t> matched;
+        std::vector<uint32_t> siblingMatched;
         for (const std::string& key : mKeys)
         {
             const std::vector<uint32_t>* compounds = mSheet.Keyed(key);
@@ -582,17 +749,16 @@ public:
                 const SStyleSheet::SSelector& selector = mSheet.SelectorOf(at);
                 if (!Matches(compound, node, place) || mChecks > kMaxMatchChecks)
                     continue;
-                if (at != selector.first)
-                {
-                    const int before = mDeepest[at - 1];
-                    if (compound.childOfPrevious ? before != depth - 1 : before < 0)
-                        continue;
-                }
+                if (at != selector.first && !JoinedToThePrevious(compound, at, depth, place))
+                    continue;
                 if (at + 1 < selector.first + selector.count)
                 {
                     // Before a descendant combinator, an ancestor's match
                     // is as good as the element's.
-                    if (mSheet.Compound(at + 1).childOfPrevious || mDeepest[at] < 0)
+                    const SCompound& next = mSheet.Compound(at + 1);
+                    if (next.JoinsASibling())
+                        siblingMatched.push_back(at);
+                    else if (next.combinator == SCompound::ECombinator::kChild || mDeepest[at] < 0)
                         matched.push_back(at);
                     continue;
                 }
@@ -621,6 +787,18 @@ public:
                 mDeepest[at] = depth;
             }
         }
+        // What it matched as a sibling holds for its parent's later elements.
+        if (!siblingMatched.empty() && depth >= 0)
+        {
+            mSiblings.resize(mSheet.CompoundCount());
+            mSiblingScopes.resize(static_cast<std::size_t>(depth) + 1);
+            mHeld += siblingMatched.size();
+            for (const uint32_t at : siblingMatched)
+            {
+                mSiblingScopes[static_cast<std::size_t>(depth)].push_back({at, mSiblings[at]});
+                mSiblings[at] = SSibling{depth, place.child};
+            }
+        }
         return chosen;
     }
 
@@ -633,8 +811,21 @@ private:
         uint32_t compound;
         int deepest;
     };
+    // The last sibling that matched a compound: its depth (-1: none) and
+    // place among its parent's elements.
+    struct SSibling
+    {
+        int depth = -1;
+        std::uint64_t child = 0;
+    };
+    struct SSiblingUndo
+    {
+        uint32_t compound;
+        SSibling sibling;
+    };
 
-    // Closes the elements at depth and below: what they matched no longer holds.
+    // Closes the elements at depth and below: what they matched no longer
+    // holds, nor what the children of those below matched as siblings.
     void Unwind(int depth)
     {
         while (mOpen.size() > static_cast<std::size_t>(std::max(depth, 0)))
@@ -644,6 +835,33 @@ private:
             mHeld -= mOpen.back().size();
             mOpen.pop_back();
         }
+        while (mSiblingScopes.size() > static_cast<std::size_t>(std::max(depth, 0)) + 1)
+        {
+            for (auto undo = mSiblingScopes.back().rbegin(); undo != mSiblingScopes.back().rend(); ++undo)
+                mSiblings[undo->compound] = undo->sibling;
+            mHeld -= mSiblingScopes.back().size();
+            mSiblingScopes.pop_back();
+        }
+    }
+
+    // Whether the compound before the one at at, matched with everything to
+    // its left, holds for what the combinator joins the element at depth to.
+    bool JoinedToThePrevious(const SCompound& compound, uint32_t at, int depth, const SPlace& place) const
+    {
+        using ECombinator = SCompound::ECombinator;
+        switch (compound.combinator)
+        {
+            case ECombinator::kDescendant:
+                return mDeepest[at - 1] >= 0;
+            case ECombinator::kChild:
+                return mDeepest[at - 1] == depth - 1;
+            case ECombinator::kNextSibling:
+                return at - 1 < mSiblings.size() && mSiblings[at - 1].depth == depth &&
+                       mSiblings[at - 1].child + 1 == place.child;
+            case ECombinator::kLaterSibling:
+                return at - 1 < mSiblings.size() && mSiblings[at - 1].depth == depth;
+        }
+        return false;
     }
 
     // An attribute of the element, for the sheet's attribute tests: its
@@ -744,8 +962,18 @@ private:
                 return IsNth(pseudo.a, pseudo.b, place.child);
             case EKind::kNthOfType:
                 return IsNth(pseudo.a, pseudo.b, place.ofType);
-            case EKind::kLastChild:
-                return place.last == 1;
+            case EKind::kNthLastChild:
+                return IsNth(pseudo.a, pseudo.b, place.childFromEnd);
+            case EKind::kNthLastOfType:
+                return IsNth(pseudo.a, pseudo.b, place.ofTypeFromEnd);
+            case EKind::kOnlyChild:
+                return place.child == 1 && place.childFromEnd == 1;
+            case EKind::kOnlyOfType:
+                return place.ofType == 1 && place.ofTypeFromEnd == 1;
+            case EKind::kEmpty:
+                return place.empty == 1;
+            case EKind::kRoot:
+                return place.root;
             case EKind::kLang:
                 // A language range matches the language and its subtags ("de" matches "de-CH").
                 return place.language != nullptr &&
@@ -825,6 +1053,10 @@ private:
     std::vector<int> mDeepest;
     // Per open depth, what its element changed in mDeepest.
     std::vector<std::vector<SUndo>> mOpen;
+    // Per compound, the last sibling of the open elements' children that
+    // matched it; per depth, what the siblings there changed in it.
+    std::vector<SSibling> mSiblings;
+    std::vector<std::vector<SSiblingUndo>> mSiblingScopes;
     std::size_t mChecks = 0;
     std::size_t mHeld = 0;  // entries of mOpen
     std::vector<std::string> mKeys;
@@ -869,13 +1101,111 @@ Values OwnValues(const xmlNode* node, const std::array<const SDeclared*, kProper
     return style;
 }
 
-// "inherit" and nothing keep the value around the element.
-void Apply(const xmlNode* node, const std::array<const SDeclared*, kPropertyCount>& ruled, Inherited& values)
+// The values in force at an element: first as the document nests it, then
+// as each <use> that draws it, or an element around it, gives them.
+using Variants = std::vector<Inherited>;
+
+bool SameValues(const Inherited& a, const Inherited& b)
+{
+    for (std::size_t i = 0; i < kPropertyCount; ++i)
+        if (a[i] != b[i] && (!a[i] || !b[i] || *a[i] != *b[i]))
+            return false;
+    return true;
+}
+
+// The element's own values over each variant of those around it; "inherit"
+// and nothing keep the value around the element.
+void Apply(const xmlNode* node, const std::array<const SDeclared*, kPropertyCount>& ruled, Variants& variants)
 {
     Values own = OwnValues(node, ruled);
     for (std::size_t i = 0; i < kPropertyCount; ++i)
         if (!own[i].empty() && strcasecmp(own[i].c_str(), "inherit") != 0)
-            values[i] = std::make_shared<const std::string>(std::move(own[i]));
+        {
+            const auto value = std::make_shared<const std::string>(std::move(own[i]));
+            for (Inherited& values : variants)
+                values[i] = value;
+        }
+}
+
+// What the <use> elements of a read give the elements they draw (named by
+// "#id" in href or xlink:href): the values in force at each use, each
+// variant of them. GIMP's renderer draws the element with those around it
+// instead of its own parent's, wherever in the file the two stand.
+class SUseContexts
+{
+public:
+    // A drawing reuses a few symbols, each a few times: the uses past these
+    // give nothing more.
+    static constexpr std::size_t kMaxContexts = 1024;
+    static constexpr std::size_t kMaxVariants = 32;
+
+    bool Empty() const { return mById.empty(); }
+
+    void Add(const std::string& id, const Variants& variants)
+    {
+        for (const Inherited& values : variants)
+        {
+            if (mCount >= kMaxContexts)
+                return;
+            Variants& kept = mById[id];
+            const std::size_t before = kept.size();
+            Merge(kept, {values});
+            mCount += kept.size() - before;
+        }
+    }
+
+    // The contexts the uses give the element of that id, or null.
+    const Variants* Of(const std::string& id) const
+    {
+        const auto found = mById.find(id);
+        return found == mById.end() ? nullptr : &found->second;
+    }
+
+    bool operator==(const SUseContexts& other) const
+    {
+        if (mCount != other.mCount || mById.size() != other.mById.size())
+            return false;
+        for (const auto& [id, variants] : mById)
+        {
+            const Variants* theirs = other.Of(id);
+            if (theirs == nullptr || theirs->size() != variants.size())
+                return false;
+            for (const Inherited& values : variants)
+                if (std::none_of(theirs->begin(), theirs->end(),
+                                 [&](const Inherited& their) { return SameValues(values, their); }))
+                    return false;
+        }
+        return true;
+    }
+
+    // Adds the variants variants lacks, up to kMaxVariants.
+    static void Merge(Variants& variants, const Variants& more)
+    {
+        for (const Inherited& values : more)
+            if (variants.size() < kMaxVariants &&
+                std::none_of(variants.begin(), variants.end(),
+                             [&](const Inherited& kept) { return SameValues(kept, values); }))
+                variants.push_back(values);
+    }
+
+private:
+    std::unordered_map<std::string, Variants> mById;
+    std::size_t mCount = 0;
+};
+
+// The value of the element's attribute of that name and namespace (none:
+// null), or empty.
+std::string AttributeValue(const xmlNode* node, const char* name, const xmlChar* ns = nullptr)
+{
+    std::string value;
+    for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next)
+        if (std::strcmp(reinterpret_cast<const char*>(attribute->name), name) == 0 &&
+            (ns == nullptr ? attribute->ns == nullptr
+                           : attribute->ns != nullptr && attribute->ns->href != nullptr &&
+                                 xmlStrEqual(attribute->ns->href, ns)) &&
+            GimpXmlAttribute::Text(attribute, kMaxValueBytes, value))
+            return Trim(value);
+    return std::string();
 }
 
 // An element of the SVG namespace, or of none (a file that never declares
@@ -895,6 +1225,23 @@ bool IsSvgElement(const xmlNode* node)
     const xmlEntity* entity = xmlGetDocEntity(node->doc, reinterpret_cast<const xmlChar*>(name.c_str()));
     return entity != nullptr && entity->etype == XML_INTERNAL_GENERAL_ENTITY && entity->content != nullptr &&
            std::strcmp(reinterpret_cast<const char*>(entity->content), kSvgNamespace) == 0;
+}
+
+// The ids of the elements in this file a <use> element draws, as href and
+// xlink:href name them ("#id").
+std::vector<std::string> UsedIds(const xmlNode* node)
+{
+    std::vector<std::string> ids;
+    if (std::strcmp(reinterpret_cast<const char*>(node->name), "use") != 0 || !IsSvgElement(node))
+        return ids;
+    static const xmlChar* const kXlink = reinterpret_cast<const xmlChar*>("http://www.w3.org/1999/xlink");
+    for (const xmlChar* ns : {static_cast<const xmlChar*>(nullptr), kXlink})
+    {
+        const std::string href = AttributeValue(node, "href", ns);
+        if (href.size() > 1 && href.front() == '#')
+            ids.push_back(href.substr(1));
+    }
+    return ids;
 }
 
 bool IsTextElement(const xmlNode* node)
@@ -998,11 +1345,22 @@ struct SReaderDeleter
     void operator()(xmlTextReader* reader) const { xmlFreeTextReader(reader); }
 };
 
+// The values around an element: its parent's (none: the root's), and the
+// contexts the uses that draw it give.
+Variants AroundValues(const xmlNode* node, const Variants* parent, const SUseContexts& uses)
+{
+    Variants values = parent != nullptr ? *parent : Variants{Inherited()};
+    if (!uses.Empty())
+        if (const Variants* drawn = uses.Of(AttributeValue(node, "id")))
+            SUseContexts::Merge(values, *drawn);
+    return values;
+}
+
 // The elements open around the reader's node, outermost first, entered
 // again once a sheet added rules: what the rules give them, and what they
 // match for the rules' later compounds, holds for the text after the sheet.
-void EnterAncestorsAgain(xmlTextReader* reader, SSheetMatcher& matcher, std::vector<Inherited>& open,
-                         const std::vector<SPlace>& places)
+void EnterAncestorsAgain(xmlTextReader* reader, SSheetMatcher& matcher, std::vector<Variants>& open,
+                         const std::vector<SPlace>& places, const SUseContexts& uses)
 {
     const int depth = xmlTextReaderDepth(reader);
     const xmlNode* at = xmlTextReaderCurrentNode(reader);
@@ -1019,7 +1377,7 @@ void EnterAncestorsAgain(xmlTextReader* reader, SSheetMatcher& matcher, std::vec
     }
     for (std::size_t d = 0; d < ancestors.size(); ++d)
     {
-        Inherited values = d > 0 ? open[d - 1] : Inherited();
+        Variants values = AroundValues(ancestors[d], d > 0 ? &open[d - 1] : nullptr, uses);
         Apply(ancestors[d], matcher.Enter(ancestors[d], static_cast<int>(d), true, places[d]), values);
         open[d] = std::move(values);
     }
@@ -1036,12 +1394,15 @@ bool IsMetadataPacket(const xmlNode* node)
 // Reads the document as a stream, keeping only the values in force on the
 // path to the current element, and, when gathering, adding the rules of
 // its style sheets to sheet; *lateSheet tells whether rules were added
-// after text that they may style, *whole whether the read went to the end.
-// The first XMP packet of the metadata is copied to packet when given (and
-// passed over in the same way when not, so that every read meets the same
-// elements). False when it does not parse.
+// after elements that they may style, *whole whether the read went to the
+// end. The elements drawn by uses get the contexts uses holds (an earlier
+// read's), and usesFound those of this read's uses. The first XMP packet of
+// the metadata is copied to packet when given (and passed over in the same
+// way when not, so that every read meets the same elements). False when it
+// does not parse.
 bool ReadFonts(int fd, SStyleSheet& sheet, bool gathering, SFontList& fonts, bool* lateSheet,
-               SSiblingPlaces& siblings, std::string* packet, bool* whole)
+               SSiblingPlaces& siblings, std::string* packet, bool* whole, const SUseContexts& uses,
+               SUseContexts& usesFound)
 {
     std::unique_ptr<xmlTextReader, SReaderDeleter> reader(
         xmlReaderForFd(fd, nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
@@ -1049,7 +1410,7 @@ bool ReadFonts(int fd, SStyleSheet& sheet, bool gathering, SFontList& fonts, boo
         return false;
     // open[d], places[d]: the values in force inside the open element at
     // depth d, and where it stands.
-    std::vector<Inherited> open;
+    std::vector<Variants> open;
     std::vector<SPlace> places;
     SSheetText sheetText;
     SSheetMatcher matcher(sheet);
@@ -1064,12 +1425,17 @@ bool ReadFonts(int fd, SStyleSheet& sheet, bool gathering, SFontList& fonts, boo
         SPlace place;
         if (type == XML_READER_TYPE_ELEMENT && node != nullptr)
             place = siblings.Enter(node, depth);
+        else if (type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA ||
+                 type == XML_READER_TYPE_WHITESPACE || type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE ||
+                 type == XML_READER_TYPE_ENTITY_REFERENCE)
+            siblings.Text(depth);
         const std::size_t rules = sheet.RuleCount();
         const bool taken = sheetText.Takes(reader.get(), sheet);
         if (sheet.RuleCount() != rules)
         {
-            *lateSheet = *lateSheet || textMet;
-            EnterAncestorsAgain(reader.get(), matcher, open, places);
+            // Siblings already closed are not entered again.
+            *lateSheet = *lateSheet || textMet || sheet.JoinsSiblings();
+            EnterAncestorsAgain(reader.get(), matcher, open, places, uses);
         }
         if (taken || type != XML_READER_TYPE_ELEMENT)
             continue;
@@ -1093,13 +1459,16 @@ bool ReadFonts(int fd, SStyleSheet& sheet, bool gathering, SFontList& fonts, boo
             continue;
         }
         const bool hasChildren = !xmlTextReaderIsEmptyElement(reader.get());
-        Inherited values = depth > 0 ? open.back() : Inherited();
+        Variants values = AroundValues(node, depth > 0 ? &open.back() : nullptr, uses);
         Apply(node, matcher.Enter(node, depth, hasChildren, place), values);
+        for (const std::string& id : UsedIds(node))
+            usesFound.Add(id, values);
         if (IsTextElement(node))
         {
             textMet = true;
-            if (values[0])
-                fonts.Add(values);
+            for (const Inherited& variant : values)
+                if (variant[0] && !fonts.IsFull())
+                    fonts.Add(variant);
         }
         if (hasChildren)
         {
@@ -1127,35 +1496,51 @@ std::vector<SSvgFont> ReadTextFonts(const std::string& path)
     const int fd = GimpXmlBounds::OpenWithinBounds(path);
     if (fd < 0)
         return {};
-    std::vector<SSvgFont> fonts = ReadTextFontsWithinBounds(fd);
+    std::vector<SSvgFont> fonts = ReadTextFontsWithinBounds(fd, nullptr, FolderOf(path));
     ::close(fd);
     return fonts;
 }
 
-std::vector<SSvgFont> ReadTextFontsWithinBounds(int fd, std::string* xmpPacket)
+std::string FolderOf(const std::string& path)
 {
-    SStyleSheet sheet;
-    SFontList fonts;
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::vector<SSvgFont> ReadTextFontsWithinBounds(int fd, std::string* xmpPacket, const std::string& folder)
+{
+    // A sheet styles the text before it too, whether an element is its
+    // parent's last is known once the parent has ended, and a use may draw
+    // an element met before it: the file is read again with the whole
+    // sheet, what the first read found and the uses the read before met,
+    // until those give nothing new (uses of uses), a few reads at most.
+    constexpr int kMaxReads = 4;
+    SStyleSheet sheet(folder);
+    auto fonts = std::make_unique<SFontList>();
     bool lateSheet = false;
     std::string packet;
-    SSiblingPlaces firstPlaces{std::vector<bool>()};
+    SSiblingPlaces firstPlaces(nullptr);
+    SUseContexts uses;
+    SUseContexts usesFound;
     bool whole = false;
-    bool read = ReadFonts(fd, sheet, true, fonts, &lateSheet, firstPlaces, xmpPacket != nullptr ? &packet : nullptr,
-                          &whole);
-    // A sheet styles the text before it too, and whether an element is its
-    // parent's last is known once the parent has ended: the file is read
-    // again with the whole sheet and what the first read found.
-    const bool again = lateSheet || sheet.AsksForLastChild();
-    SFontList second;
-    if (read && again)
+    bool read = ReadFonts(fd, sheet, true, *fonts, &lateSheet, firstPlaces, xmpPacket != nullptr ? &packet : nullptr,
+                          &whole, uses, usesFound);
+    const std::vector<SFound> found = whole ? firstPlaces.TakeFound() : std::vector<SFound>();
+    bool again = lateSheet || sheet.AsksWhatFollows() || !usesFound.Empty();
+    for (int reads = 1; read && again && reads < kMaxReads; ++reads)
     {
-        SSiblingPlaces places(whole ? firstPlaces.TakeLast() : std::vector<bool>());
-        read = ::lseek(fd, 0, SEEK_SET) == 0 && ReadFonts(fd, sheet, false, second, &lateSheet, places, nullptr, &whole);
+        uses = std::move(usesFound);
+        usesFound = SUseContexts();
+        SSiblingPlaces places(&found);
+        fonts = std::make_unique<SFontList>();
+        read = ::lseek(fd, 0, SEEK_SET) == 0 &&
+               ReadFonts(fd, sheet, false, *fonts, &lateSheet, places, nullptr, &whole, uses, usesFound);
+        again = !(usesFound == uses);
     }
     if (!read)
         return std::vector<SSvgFont>();
     if (xmpPacket != nullptr)
         *xmpPacket = std::move(packet);
-    return again ? second.Take() : fonts.Take();
+    return fonts->Take();
 }
 }  // namespace GimpSvgFonts

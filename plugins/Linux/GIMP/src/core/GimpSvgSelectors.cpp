@@ -1,5 +1,7 @@
 #include "GimpSvgSelectors.h"
 
+#include <libxml/parserInternals.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -12,7 +14,6 @@ namespace GimpSvgSelectors
 namespace
 {
 using GimpCssText::CssSkip;
-using GimpCssText::IsIdentifier;
 using GimpCssText::IsNameByte;
 using GimpCssText::kCssBlanks;
 using GimpCssText::LowerCase;
@@ -102,11 +103,11 @@ bool ReadNth(const std::string& argument, std::int64_t& a, std::int64_t& b)
 
 // Reads a selector's text from its start, as SVG renderers read it:
 // compounds of types, classes, ids, attribute tests, the universal selector
-// and the pseudo-classes of SPseudoClass, joined by descendant and child
-// combinators ("g.layer > text tspan", "text[data-k='a']",
-// "g.kids > text:nth-child(2)"). Anything else (other pseudo-classes and
-// pseudo-elements, sibling combinators, namespaces, escapes, a ":not()"
-// inside another) is no selector read here, and is passed over.
+// and the pseudo-classes of SPseudoClass, joined by descendant, child and
+// sibling combinators ("g.layer > text tspan", "text[data-k='a']",
+// "g.kids > text:nth-child(2)", "rect + text"). Anything else (other
+// pseudo-classes and pseudo-elements, namespaces, a ":not()" inside
+// another) is no selector read here, and is passed over.
 class SSelectorReader
 {
 public:
@@ -116,11 +117,12 @@ public:
     bool ReadComplex(std::vector<SCompound>& compounds)
     {
         compounds.clear();
-        bool child = false;
+        using ECombinator = SCompound::ECombinator;
+        ECombinator combinator = ECombinator::kDescendant;
         for (;;)
         {
             SCompound compound;
-            compound.childOfPrevious = child;
+            compound.combinator = combinator;
             if (!ReadCompound(compound, false) || compounds.size() == kMaxCompounds)
                 return false;
             compounds.push_back(std::move(compound));
@@ -128,8 +130,13 @@ public:
             SkipBlanks();
             if (mAt == mText.size())
                 return true;
-            child = mText[mAt] == '>';
-            if (child)
+            static const std::pair<char, ECombinator> kCombinators[] = {
+                {'>', ECombinator::kChild}, {'+', ECombinator::kNextSibling}, {'~', ECombinator::kLaterSibling}};
+            combinator = ECombinator::kDescendant;
+            for (const auto& [sign, kind] : kCombinators)
+                if (mText[mAt] == sign)
+                    combinator = kind;
+            if (combinator != ECombinator::kDescendant)
             {
                 ++mAt;
                 SkipBlanks();
@@ -153,15 +160,83 @@ private:
             ++mAt;
     }
 
+    // A name, its escapes undone ("\\31 23" is "123"); none where a digit
+    // starts it, or one after a first hyphen.
     std::string Name()
     {
-        const std::size_t start = mAt;
-        while (mAt < mText.size() && IsNameByte(static_cast<unsigned char>(mText[mAt])))
+        std::string name;
+        auto digitAt = [&](std::size_t at)
+        { return at < mText.size() && std::isdigit(static_cast<unsigned char>(mText[at])); };
+        if (digitAt(mAt) || (At('-') && digitAt(mAt + 1)))
+            return name;
+        while (mAt < mText.size())
+        {
+            if (IsNameByte(static_cast<unsigned char>(mText[mAt])))
+                name += mText[mAt++];
+            else if (!ReadEscape(name))
+                break;
+        }
+        return name;
+    }
+
+    // An escape at the reader, appended to out: a backslash and up to six
+    // hexadecimal digits (one blank after them ends it) or any other
+    // character but a line's end. False, the reader where it was, for none.
+    bool ReadEscape(std::string& out)
+    {
+        if (!At('\\') || mAt + 1 >= mText.size() || std::strchr("\n\r\f", mText[mAt + 1]) != nullptr)
+            return false;
+        ++mAt;
+        if (!std::isxdigit(static_cast<unsigned char>(mText[mAt])))
+        {
+            out += mText[mAt++];
+            return true;
+        }
+        std::uint32_t code = 0;
+        for (int digits = 0; digits < 6 && mAt < mText.size() && std::isxdigit(static_cast<unsigned char>(mText[mAt]));
+             ++digits, ++mAt)
+            code = code * 16 + static_cast<std::uint32_t>(std::isdigit(static_cast<unsigned char>(mText[mAt]))
+                                                              ? mText[mAt] - '0'
+                                                              : std::tolower(static_cast<unsigned char>(mText[mAt])) - 'a' + 10);
+        if (mText.compare(mAt, 2, "\r\n") == 0)
+            mAt += 2;
+        else if (mAt < mText.size() && std::strchr(kCssBlanks, mText[mAt]) != nullptr)
             ++mAt;
-        // A name starts with no digit: no name at all is read there.
-        if (mAt > start && std::isdigit(static_cast<unsigned char>(mText[start])))
-            mAt = start;
-        return mText.substr(start, mAt - start);
+        AppendUtf8(code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ? 0xFFFD : code, out);
+        return true;
+    }
+
+    static void AppendUtf8(std::uint32_t code, std::string& out)
+    {
+        xmlChar bytes[4];
+        const int length = xmlCopyCharMultiByte(bytes, static_cast<int>(code));
+        out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(std::max(length, 0)));
+    }
+
+    // A CSS string at the reader, its escapes undone (a backslash before a
+    // line's end continues it); false for one a line's end or the text cuts off.
+    bool ReadString(std::string& out)
+    {
+        const char quote = mText[mAt++];
+        out.clear();
+        while (mAt < mText.size() && mText[mAt] != quote)
+        {
+            if (std::strchr("\n\r\f", mText[mAt]) != nullptr)
+                return false;
+            if (At('\\') && mAt + 1 < mText.size() && std::strchr("\n\r\f", mText[mAt + 1]) != nullptr)
+            {
+                mAt += mText.compare(mAt + 1, 2, "\r\n") == 0 ? 3 : 2;
+                continue;
+            }
+            if (!At('\\'))
+                out += mText[mAt++];
+            else if (!ReadEscape(out))
+                return false;
+        }
+        if (mAt >= mText.size())
+            return false;
+        ++mAt;
+        return true;
     }
 
     bool ReadCompound(SCompound& compound, bool negated)
@@ -205,7 +280,7 @@ private:
         using EOperator = SAttributeTest::EOperator;
         SkipBlanks();
         test.name = Name();
-        if (!IsIdentifier(test.name))
+        if (test.name.empty() || test.name == "-")
             return false;
         SkipBlanks();
         if (At(']'))
@@ -229,19 +304,13 @@ private:
         SkipBlanks();
         if (At('"') || At('\''))
         {
-            // A string; one with an escape or cut at a line's end is passed over.
-            const std::size_t end = mText.find(mText[mAt], mAt + 1);
-            if (end == std::string::npos)
+            if (!ReadString(test.value))
                 return false;
-            test.value = mText.substr(mAt + 1, end - mAt - 1);
-            if (test.value.find_first_of("\\\n\r\f") != std::string::npos)
-                return false;
-            mAt = end + 1;
         }
         else
         {
             test.value = Name();
-            if (!IsIdentifier(test.value))
+            if (test.value.empty() || test.value == "-")
                 return false;
         }
         SkipBlanks();
@@ -270,30 +339,47 @@ private:
         const std::string name = LowerCase(Name());
         if (!At('('))
         {
-            pseudo.kind = name == "last-child" ? EKind::kLastChild : EKind::kNthChild;
+            // The first, last and only ones are the nth and nth-last of 1.
+            static const std::pair<const char*, EKind> kPlain[] = {
+                {"first-child", EKind::kNthChild},        {"last-child", EKind::kNthLastChild},
+                {"first-of-type", EKind::kNthOfType},     {"last-of-type", EKind::kNthLastOfType},
+                {"only-child", EKind::kOnlyChild},        {"only-of-type", EKind::kOnlyOfType},
+                {"empty", EKind::kEmpty},                 {"root", EKind::kRoot}};
             pseudo.b = 1;
-            return name == "first-child" || name == "last-child";
+            for (const auto& [plain, kind] : kPlain)
+                if (name == plain)
+                {
+                    pseudo.kind = kind;
+                    return true;
+                }
+            return false;
         }
         const std::size_t close = CssParenthesisEnd(mText, mAt);
         if (close == std::string::npos)
             return false;
         const std::string argument = mText.substr(mAt + 1, close - mAt - 1);
         mAt = close + 1;
-        if (name == "nth-child" || name == "nth-of-type")
-        {
-            pseudo.kind = name == "nth-child" ? EKind::kNthChild : EKind::kNthOfType;
-            return ReadNth(argument, pseudo.a, pseudo.b);
-        }
+        static const std::pair<const char*, EKind> kNth[] = {{"nth-child", EKind::kNthChild},
+                                                              {"nth-of-type", EKind::kNthOfType},
+                                                              {"nth-last-child", EKind::kNthLastChild},
+                                                              {"nth-last-of-type", EKind::kNthLastOfType}};
+        for (const auto& [nth, kind] : kNth)
+            if (name == nth)
+            {
+                pseudo.kind = kind;
+                return ReadNth(argument, pseudo.a, pseudo.b);
+            }
         if (name == "lang")
         {
             pseudo.kind = EKind::kLang;
-            for (std::string language : CssListItems(argument))
+            for (const std::string& listed : CssListItems(argument))
             {
-                if (language.size() >= 2 && (language.front() == '"' || language.front() == '\'') &&
-                    language.back() == language.front())
-                    language = language.substr(1, language.size() - 2);
-                if (language.empty() || !std::all_of(language.begin(), language.end(), [](char c)
-                                                     { return IsNameByte(static_cast<unsigned char>(c)); }))
+                SSelectorReader item(listed);
+                std::string language;
+                const bool quoted = item.At('"') || item.At('\'');
+                if (quoted ? !item.ReadString(language) : (language = item.Name()).empty())
+                    return false;
+                if (item.mAt != item.mText.size() || language.empty())
                     return false;
                 pseudo.languages.push_back(LowerCase(std::move(language)));
             }

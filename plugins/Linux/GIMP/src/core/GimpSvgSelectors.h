@@ -2,11 +2,11 @@
 
 // The selectors of an SVG's <style> sheets as GIMP's renderer reads them,
 // each as its compounds: a type or any, classes, an id, attribute tests and
-// the pseudo-classes :not() of compounds, :nth-child(), :first-child,
-// :last-child, :nth-of-type() and :lang(), joined by descendant and child
-// combinators. A selector of anything else, or past kMaxSelectorBytes or
-// kMaxCompounds, is passed over; its specificity as CSS weighs it. Any
-// thread; no state.
+// the pseudo-classes of SPseudoClass, names and strings with CSS's escapes
+// (".\31 23" is the class "123"), joined by descendant, child, next- and
+// later-sibling combinators. A selector of anything else, or past
+// kMaxSelectorBytes or kMaxCompounds, is passed over; its specificity as CSS
+// weighs it. Any thread; no state.
 
 #include <cstddef>
 #include <cstdint>
@@ -47,16 +47,24 @@ struct SAttributeTest
 struct SCompound;
 
 // A pseudo-class, of those SVG renderers apply: ":nth-child(An+B)" (and
-// ":first-child", which is ":nth-child(1)"), ":nth-of-type(An+B)",
-// ":last-child", ":lang(de, fr)" (the element's language, from xml:lang on
-// it or around it, or a subtag of it) and ":not()" of compounds.
+// ":first-child", which is ":nth-child(1)"), ":nth-of-type(An+B)" (and
+// ":first-of-type"), ":nth-last-child(An+B)" (and ":last-child"),
+// ":nth-last-of-type(An+B)" (and ":last-of-type"), ":only-child",
+// ":only-of-type", ":empty" (no element and no text in it; comments aside),
+// ":root", ":lang(de, fr)" (the element's language, from xml:lang on it or
+// around it, or a subtag of it) and ":not()" of compounds.
 struct SPseudoClass
 {
     enum class EKind
     {
         kNthChild,
         kNthOfType,
-        kLastChild,
+        kNthLastChild,
+        kNthLastOfType,
+        kOnlyChild,
+        kOnlyOfType,
+        kEmpty,
+        kRoot,
         kLang,
         kNot,
     };
@@ -78,7 +86,21 @@ struct SCompound
     std::vector<std::string> classes;
     std::vector<SAttributeTest> attributes;
     std::vector<SPseudoClass> pseudoClasses;
-    bool childOfPrevious = false;  // ">" before it, else a blank (or none: the first)
+    // How it is joined to the compound before it: a blank (or none: the
+    // first), ">", "+" or "~".
+    enum class ECombinator
+    {
+        kDescendant,
+        kChild,
+        kNextSibling,
+        kLaterSibling,
+    };
+    ECombinator combinator = ECombinator::kDescendant;
+
+    bool JoinsASibling() const
+    {
+        return combinator == ECombinator::kNextSibling || combinator == ECombinator::kLaterSibling;
+    }
 
     // The one part that picks the compounds an element is matched against.
     std::string Key() const

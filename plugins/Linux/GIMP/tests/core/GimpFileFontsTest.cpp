@@ -6,7 +6,10 @@
 // bounded time and memory.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -356,15 +359,60 @@ TEST(GimpFileFontsTest, SvgStyleSheetsAndTheFontShorthandAreReadAsCssReadsThem)
                "font-family=\"D\">f</text></svg>",
          "German|||\nB||italic|\nE|||\nU|||\nD|||\n"},
         {"selectors read no further: attributes of a namespace or of a number, other pseudo-classes and "
-         "pseudo-elements, :not() of combinators or of :not(), An+B spelled otherwise, siblings, names of a digit, "
-         "namespaces",
+         "pseudo-elements, :not() of combinators or of :not(), An+B spelled otherwise, names of a digit, "
+         "namespaces, an escaped line's end",
          svg + "<style>text[f|x]{font-family:A} text[x=1]{font-family:A} text[x=\"1\" q]{font-family:A} "
                "text:hover, text::first-line, text:first-child(), text:not(g text), text:not(:not(.x)), "
-               "text:nth-child(2 n), text:nth-child(n of .x), text:lang(){font-family:B} g + text, g ~ text{font-family:C} "
-               "1x, .2y{font-family:D} svg|text{font-family:E} > text{font-family:F} text >{font-family:G} "
-               "#a#b{font-family:H} text{font-weight:bold}</style><g/><text id=\"a\" class=\"2y\" x=\"1\">a</text>"
+               "text:nth-child(2 n), text:nth-child(n of .x), text:lang(){font-family:B} .a\\\nb{font-family:C} "
+               "1x, .2y, .-3z{font-family:D} svg|text{font-family:E} > text{font-family:F} text >{font-family:G} "
+               "#a#b{font-family:H} text{font-weight:bold}</style><g/><text id=\"a\" class=\"2y ab -3z\" x=\"1\">a</text>"
                "<text font-family=\"Own\">b</text></svg>",
          "Own|bold||\n"},
+        {":nth-last-child() and :last-child, :only-child (also in a list), of a parent's elements",
+         svg + "<style>text:nth-last-child(2){font-weight:bold} p, text:only-child{font-style:italic} "
+               "text:nth-last-child(odd){font-stretch:condensed}</style><g font-family=\"F\"><text>1</text>"
+               "<text>2</text><rect/></g><g font-family=\"G\"><text>3</text></g></svg>",
+         "F|||condensed\nF|bold||\nG||italic|condensed\n"},
+        {":first-of-type, :nth-last-of-type(), :last-of-type and :only-of-type, of a parent's elements of its name",
+         svg + "<style>text:first-of-type{font-weight:bold} text:nth-last-of-type(2){font-style:italic} "
+               "tspan:only-of-type{font-stretch:condensed} text:last-of-type{font-family:Last}</style>"
+               "<g font-family=\"F\"><rect/><text>a</text><rect/><text>b<tspan>c</tspan><tspan>d</tspan></text>"
+               "<text>e<tspan>f</tspan></text></g></svg>",
+         "F|bold||\nF||italic|\nLast|||\nLast|||condensed\n"},
+        {":empty (comments aside, blanks not), :not(:empty) and :root",
+         svg + "<style>text:empty{font-family:Empty} text:not(:empty){font-weight:bold} :root > text{font-style:italic} "
+               "text:root{font-family:Root} g:empty + text{font-stretch:condensed}</style><text/>"
+               "<text font-family=\"F\">a</text><g><!-- c --></g><text font-family=\"G\"> </text>"
+               "<g> </g><text font-family=\"H\"><tspan/></text></svg>",
+         "Empty||italic|\nF|bold|italic|\nG|bold|italic|condensed\nH|bold|italic|\n"},
+        {"next- and later-sibling combinators, among a parent's elements only",
+         svg + "<style>rect + text{font-weight:bold} rect ~ text{font-style:italic} g.a + g text{font-stretch:condensed} "
+               "text + text{font-family:Next}</style><g font-family=\"F\"><text>a</text><rect/><text>b</text><g/>"
+               "<text>c</text></g><g class=\"a\"/><g font-family=\"G\"><text>d</text></g>"
+               "<g font-family=\"H\"><rect/><g><rect/></g><text>e</text><text>f</text></g></svg>",
+         "F|||\nF|bold|italic|\nF||italic|\nG|||condensed\nH||italic|\nNext||italic|\n"},
+        {"escaped names, attribute values and languages",
+         svg + "<style>.\\31 23{font-family:Digits} #\\31 x{font-weight:bold} t\\65xt.a\\.b{font-style:italic} "
+               "text[data-a='\\31 x']{font-stretch:condensed} text[data-b=\\31 y]{font-family:Value} "
+               "text:lang(\\64 e){font-family:German} .\\0000310{font-family:Six}</style><text class=\"123\">a</text>"
+               "<text id=\"1x\" class=\"a.b\" font-family=\"F\">b</text><text data-a=\"1x\" font-family=\"G\">c</text>"
+               "<text data-b=\"1y\">d</text><text xml:lang=\"de\">e</text><text class=\"10\">f</text></svg>",
+         "Digits|||\nF|bold|italic|\nG|||condensed\nValue|||\nGerman|||\nSix|||\n"},
+        {"an important family or font shorthand, which GIMP's renderer drops",
+         svg + "<style>text{font-family:Sheet} .i{font-family:Important !important} "
+               ".f{font: bold 12px Shorthand !important}</style><text class=\"i\">a</text>"
+               "<text class=\"f\" font-family=\"Attr\" font-weight=\"300\">b</text>"
+               "<text style=\"font-family:Inline !important;font-style:italic\">c</text>"
+               "<text style=\"font-family: Kept; font: 12px Dropped !important; font-weight: bold !important\">d</text>"
+               "</svg>",
+         "Sheet|||\nSheet|300||\nSheet||italic|\nKept|bold||\n"},
+        {"the values a use gives what it draws, before or after it, through a use of a use",
+         svg + "<defs><text id=\"t\">a</text><g id=\"g\" font-weight=\"bold\"><text>b</text></g>"
+               "<use id=\"u\" href=\"#t\" font-style=\"italic\"/></defs><use xlink:href=\"#t\" font-family=\"ByUse\" "
+               "xmlns:xlink=\"http://www.w3.org/1999/xlink\"/><g font-family=\"Around\"><use href=\"#g\"/></g>"
+               "<use href=\"#u\" font-family=\"Twice\"/><use href=\"#late\" font-family=\"Late\"/>"
+               "<use href=\"other.svg#late\" font-family=\"Other\"/><text id=\"late\" font-weight=\"300\">c</text></svg>",
+         "Twice||italic|\nByUse|||\nAround|bold||\nLate|300||\n"},
         {"important declarations",
          svg + "<style>.i{font-weight:900 !important;font-family:Sheet} .i{font-weight:100} #n{font-family:Id}"
                "</style><text class=\"i\" style=\"font-weight:normal;font-family:Inline\">a</text>"
@@ -401,6 +449,65 @@ TEST(GimpFileFontsTest, SvgStyleSheetsAndTheFontShorthandAreReadAsCssReadsThem)
     {
         Write(path, c.document);
         EXPECT_EQ(Described(GimpSvgFonts::ReadTextFonts(path)), c.expected) << c.name;
+    }
+}
+
+// The sheets a <style> sheet imports, as GIMP's renderer reads them: from
+// the SVG's folder or below it, relative to the sheet that imports them,
+// where the import stands; what lies outside, is no regular file, or is
+// imported for some media only gives nothing, and a FIFO is not waited on.
+TEST(GimpFileFontsTest, SvgSheetsAreImportedFromTheFilesFolderOnly)
+{
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" font-family=\"Own\"><style>";
+    const std::string texts = "</style><text class=\"a\">a</text><text class=\"b\">b</text><text class=\"c\">c</text>"
+                              "<text class=\"d\">d</text></svg>";
+    const std::string outside = FmTestMakeTempFolder("svg-outside") + "/outside.css";
+    Write(outside, ".a, .b, .c, .d{font-family:Outside}");
+    const struct
+    {
+        const char* name;
+        std::string sheet;
+        std::vector<std::pair<std::string, std::string>> files;  // beside the SVG; "->" links, "|" a FIFO
+        std::string expected;
+    } kCases[] = {
+        {"beside the file, by url() and by a string",
+         "@import url(a.css); @import \"b.css\";", {{"a.css", ".a{font-family:A}"}, {"b.css", ".b{font-family:B}"}},
+         "A|||\nB|||\nOwn|||\n"},
+        {"below it, and what that sheet imports relative to itself",
+         "@import url( 'sub/c.css' );", {{"sub/c.css", "@import 'd.css'; .c{font-family:C}"},
+                                        {"sub/d.css", ".d{font-family:D}"}},
+         "Own|||\nC|||\nD|||\n"},
+        {"where the import stands, before the importing sheet's rules",
+         ".a{font-family:Before} @import url(a.css); .b{font-family:After}",
+         {{"a.css", ".a, .b{font-family:Imported}"}}, "Imported|||\nAfter|||\nOwn|||\n"},
+        {"a sheet that imports itself, read once", "@import url(a.css);",
+         {{"a.css", "@import url(a.css); .a{font-family:A}"}}, "A|||\nOwn|||\n"},
+        {"outside the folder, by a parent, an absolute path, a scheme or a link",
+         "@import url(../outside.css); @import url(" + outside + "); @import url(file://" + outside +
+             "); @import url(link.css);",
+         {{"../outside.css", ".a{font-family:Parent}"}, {"link.css", "->" + outside}}, "Own|||\n"},
+        {"a FIFO, a folder and a missing file", "@import url(fifo.css); @import url(sub); @import url(none.css);",
+         {{"fifo.css", "|"}, {"sub/x.css", ".a{font-family:Folder}"}}, "Own|||\n"},
+        {"for some media only", "@import url(a.css) screen; @import url(b.css) supports(display: grid);",
+         {{"a.css", ".a{font-family:A}"}, {"b.css", ".b{font-family:B}"}}, "Own|||\n"},
+    };
+    for (const auto& c : kCases)
+    {
+        const std::string folder = FmTestMakeTempFolder("svg-imports") + "/drawing";
+        std::filesystem::create_directories(folder);
+        for (const auto& [name, content] : c.files)
+        {
+            const std::string path = folder + "/" + name;
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            if (content.rfind("->", 0) == 0)
+                std::filesystem::create_symlink(content.substr(2), path);
+            else if (content == "|")
+                ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            else
+                Write(path, content);
+        }
+        Write(folder + "/drawing.svg", svg + c.sheet + texts);
+        EXPECT_EQ(Described(GimpSvgFonts::ReadTextFonts(folder + "/drawing.svg")), c.expected) << c.name;
     }
 }
 
@@ -593,6 +700,18 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
     for (int i = 0; i < 100000; ++i)
         names += "<e" + std::to_string(i) + "/>";
     names += "<text/><text/></g></svg>";
+    // Uses: 100,000 of 1,000 texts, each use of its own weight, and a chain
+    // of uses of uses that has the file read the most times.
+    std::string uses = "<svg xmlns=\"http://www.w3.org/2000/svg\" font-family=\"F\"><defs>";
+    for (int i = 0; i < 1000; ++i)
+        uses += "<text id=\"t" + std::to_string(i) + "\">a</text>";
+    uses += "</defs>";
+    for (int i = 0; i < 100000; ++i)
+        uses += "<use href=\"#t" + std::to_string(i % 1000) + "\" font-weight=\"" + std::to_string(i) + "\"/>";
+    for (int i = 0; i < 1000; ++i)
+        uses += "<use id=\"u" + std::to_string(i) + "\" href=\"#" + (i == 0 ? std::string("t0") : "u" + std::to_string(i - 1)) +
+                "\" font-style=\"s" + std::to_string(i) + "\"/>";
+    uses += repeat("<g><rect/><text/></g>", 200000) + "</svg>";
     const struct
     {
         const char* name;
@@ -617,6 +736,7 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
         {"4,096 rules of :not() of 100 classes over 10,000 texts", negations, svgFonts, "2 fonts"},
         {"a :last-child rule over 500,000 texts", lastChildren, svgFonts, "2 fonts"},
         {"100,000 element names of one parent and an :nth-of-type rule", names, svgFonts, "1 fonts"},
+        {"100,000 uses of 1,000 texts and a chain of 1,000 uses of uses", uses, svgFonts, "1025 fonts"},
         // Matching stops at its caps on checks and on the matches held.
         {"4,096 selectors of 16 compounds over groups nested 250 deep", GimpSvgOfDeepSelectors(false), svgFonts,
          "3 fonts"},

@@ -1172,6 +1172,50 @@ TEST_F(GimpEndToEndTest, SvgTextStyledByPseudoClassesIsDrawnWithTheFacesTheRules
     ExpectTheRulesFacesActiveAndDrawnAsTheControl(svg, asked, others);
 }
 
+// Text styled as GIMP's renderer styles it beyond the commoner selectors:
+// the pseudo-classes counted from a parent's end (:nth-last-child(),
+// :only-child in a list, :nth-last-of-type()), :first-of-type,
+// :not(:empty), :root, the next-sibling combinator, an escaped class, a
+// sheet imported from beside the file and the family a <use> gives the
+// text it draws; a font shorthand and a family declared important, which
+// the renderer drops, activate nothing. The faces those give are active
+// when GIMP's loader returns, and GIMP draws the file as it draws it with
+// the whole library activated by fontctl.
+TEST_F(GimpEndToEndTest, SvgTextStyledByCountsFromTheEndSiblingsImportsAndUsesIsDrawnWithTheFacesTheRulesGive)
+{
+    const std::vector<std::string> asked = {"NotoSans-Regular",   "NotoSans-Bold",     "NotoSans-Italic",
+                                            "NotoSerif-Regular",  "NotoSerif-Bold",    "NotoSerif-Italic",
+                                            "NotoSans-Black",     "NotoSans-Condensed", "NotoSerif-ExtraBold",
+                                            "NotoSerif-Condensed", "NotoSans-Light"};
+    const std::vector<std::string> others = {"NotoSans-BoldItalic", "NotoSerif-BoldItalic"};
+    AddInactiveNotoFaces(asked, others);
+    if (HasFatalFailure())
+        return;
+    Write(mFolder + "/more.css", ".h { font-family: 'Noto Serif'; font-stretch: condensed }\n");
+    const std::string svg = mFolder + "/further-selectors.svg";
+    const std::string dot = "<rect width=\"1\" height=\"1\" fill=\"white\"/>";
+    Write(svg,
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+          "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"240\" height=\"500\" viewBox=\"0 0 240 500\" "
+          "font-family=\"Noto Sans\" font-size=\"32\"><style type=\"text/css\"><![CDATA[\n@import url(more.css);\n"
+          "g.a > text:nth-last-child(2) { font-weight: bold }\ng.b > text:only-child, p { font-style: italic }\n"
+          "text.c:not(:empty) { font-family: 'Noto Serif' }\n:root > text.d { font-family: 'Noto Serif'; "
+          "font-weight: bold }\ng.e > text:first-of-type { font-family: 'Noto Serif'; font-style: italic }\n"
+          "g.f > text:nth-last-of-type(2) { font-weight: 900 }\nrect.g + text { font-stretch: condensed }\n"
+          ".\\31 23 { font-weight: 300 }\ntext.i { font: italic bold 32px 'Noto Sans' !important; font-family: "
+          "'Noto Serif' !important }\n]]></style><rect width=\"240\" height=\"500\" fill=\"white\"/>"
+          "<g class=\"a\"><text x=\"8\" y=\"36\">Glyph</text>" + dot + "</g>"
+          "<g class=\"b\"><text x=\"8\" y=\"80\">Glyph</text></g><text class=\"c\" x=\"8\" y=\"124\">Glyph</text>"
+          "<text class=\"d\" x=\"8\" y=\"168\">Glyph</text><g class=\"e\">" + dot +
+              "<text x=\"8\" y=\"212\">Glyph</text><text x=\"8\" y=\"212\"/></g><g class=\"f\"><text x=\"8\" "
+              "y=\"256\">Glyph</text>" + dot + "<text x=\"8\" y=\"256\"/></g><rect class=\"g\" width=\"1\" "
+              "height=\"1\" fill=\"white\"/><text x=\"8\" y=\"300\">Glyph</text><defs><text id=\"u\" x=\"8\" "
+              "y=\"344\">Glyph</text></defs><use xlink:href=\"#u\" font-family=\"Noto Serif\" font-weight=\"800\"/>"
+              "<text class=\"h\" x=\"8\" y=\"388\">Glyph</text><text class=\"123\" x=\"8\" y=\"432\">Glyph</text>"
+              "<text class=\"i\" x=\"8\" y=\"476\">Glyph</text></svg>\n");
+    ExpectTheRulesFacesActiveAndDrawnAsTheControl(svg, asked, others);
+}
+
 // GIMP writes a family whose last word reads as a style word with Pango's
 // comma ("Nimbus Roman,"): a check activates the faces such text layers
 // mean, and not their family's others.

@@ -21,6 +21,7 @@
 #include "LOHostFontView.h"
 #include "LOMenus.h"
 #include "LOPanel.h"
+#include "LOTerminateWatch.h"
 #include "PluginTraceLog.h"
 #include "TressoryGlobals.h"
 #include "TressoryIdleTask.h"
@@ -150,6 +151,8 @@ void LOAdapter::Start(const uno::Reference<uno::XComponentContext>& context)
         tInsideCore = false;
     }
     LODocumentListener::Install(context);
+    mQuitting = false;
+    LOTerminateWatch::Install(context);
     mStopping = false;
     mTickThread = std::thread(&LOAdapter::TickLoop, this);
     OutputIndentedAndFormattedString(-1, "Exiting LOAdapter::Start()");
@@ -164,6 +167,7 @@ void LOAdapter::Stop()
     if (mTickThread.joinable())
         mTickThread.join();
     LODocumentListener::Remove();
+    LOTerminateWatch::Remove();
     {
         LOCoreEntry entry;
         (void)CommonFunctionality::Shutdown();
@@ -213,12 +217,18 @@ void LOAdapter::TickLoop()
     }
 }
 
+void LOAdapter::NoteQuit(bool quitting)
+{
+    mQuitting = quitting;
+    OutputIndentedAndFormattedString(0, quitting ? "soffice's quit began: the ticks wait" : "soffice's quit was called off");
+}
+
 void LOAdapter::RunTick(int kind)
 {
     if (kind < 0 || kind > 1)
         return;
     mTickPending[kind] = false;
-    if (!mStarted.load() || mStopping.load())
+    if (!mStarted.load() || mStopping.load() || mQuitting.load())
         return;
     {
         LOCoreEntry entry(LOCoreEntry::kTryOnly);

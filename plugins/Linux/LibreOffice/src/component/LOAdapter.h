@@ -8,6 +8,8 @@
 // bundle, writes the default preferences, starts the core, binds soffice's
 // font view, adds the document event listener and starts the tick thread.
 // OnCloseApp (seen at terminate) stops them again and shuts the core down.
+// From the quit's start (LOTerminateWatch) to then the ticks do nothing: the
+// documents' closes are the quit's only calls to the agent.
 //
 // Threads. Document events come on the thread of the document call: a UNO
 // client's bridge thread for load, save, copy and close, the main thread for
@@ -74,6 +76,8 @@ public:
 
     // Runs one tick on the calling (main) thread: kind 0 every 10 ms, 1 every second.
     void RunTick(int kind);
+    // soffice's quit began (true), or was called off.
+    void NoteQuit(bool quitting);
 
 private:
     LOAdapter() = default;
@@ -82,6 +86,7 @@ private:
     std::mutex mCoreLock;
     std::atomic<bool> mStarted{false};
     std::atomic<bool> mStopping{false};
+    std::atomic<bool> mQuitting{false};
     std::atomic<bool> mTickPending[2] = {false, false};
     std::mutex mContextLock;
     css::uno::Reference<css::uno::XComponentContext> mContext;

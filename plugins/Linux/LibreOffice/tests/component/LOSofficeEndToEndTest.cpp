@@ -1152,7 +1152,11 @@ TEST_F(SofficeEndToEnd, AKilledSofficesFacesGoAsItsQuitWouldLetThemGo)
 
 // soffice quits with the agent stopped or killed at a step of the quit or
 // after the opening's reply: the opening says what the agent did, the quit
-// ends and waits for the agent at most once, one call's bound (its log tells
+// ends, relaunches no agent from its first document close on (no idle pass
+// runs between the closes, whatever moment the loaded machine gives it; one
+// that ran before may have relaunched the killed agent, which the test then
+// resumes with) and waits for the agent at most once, one call's bound (its
+// log tells
 // each call given up on and each check of the agent that ran out of time,
 // the time the quit waits; the time the quit takes beside it is the
 // machine's), and once the agent runs again none of soffice's faces is
@@ -1201,7 +1205,17 @@ TEST_F(SofficeEndToEnd, AQuitWithTheAgentStoppedOrKilledEndsInTimeAndLeavesNoFac
             << "the quit waited " << waitedMs << " ms for the agent\n" << Tail(quit, 20000);
         if (FmAgentKilledAtQuit(each.agent))
         {
-            ASSERT_TRUE(mSession->StartAgent());
+            // From the quit's first document close on, no call relaunches
+            // the agent; one the plug-in relaunched before (a call of its
+            // idle pass met the killed agent) is taken, not started again
+            // beside it.
+            const std::string closing = quit.substr(std::min(quit.find("signal kBeforeCloseDocSignal"), quit.size()));
+            EXPECT_EQ(Occurrences(closing, "relaunching agent"), 0u) << "the quit relaunched the agent\n"
+                                                                    << Tail(quit, 20000);
+            if (!mSession->AdoptRelaunchedAgent())
+            {
+                ASSERT_TRUE(mSession->StartAgent());
+            }
         }
         else
         {
