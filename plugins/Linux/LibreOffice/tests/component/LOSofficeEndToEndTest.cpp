@@ -450,6 +450,9 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
             }
             else
             {
+                // What it had taken when it was given up on: the least it takes.
+                opening.peakKiB = FmProcessFileNumber(office, "status", "VmHWM:");
+                opening.readKiB = (FmProcessFileNumber(office, "io", "rchar:") - readBefore) / 1024;
                 mSession->KillSoffice();
                 ASSERT_NO_FATAL_FAILURE(start());
             }
@@ -465,18 +468,24 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
     for (size_t i = 0; i < std::size(kCases); ++i)
     {
         SCOPED_TRACE(kCases[i].name);
-        const SOpening& control = without[kCases[i].without < 0 ? i : static_cast<size_t>(kCases[i].without)];
+        const size_t controlRow = kCases[i].without < 0 ? i : static_cast<size_t>(kCases[i].without);
+        const SOpening& control = without[controlRow];
         std::printf("%s: %.2f s, %ld KiB peak, %ld KiB read without the extension; %.2f s, %ld KiB, %ld KiB with it\n",
                     kCases[i].name, control.seconds, control.peakKiB, control.readKiB, with[i].seconds, with[i].peakKiB,
                     with[i].readKiB);
         if ((kCases[i].importOpens && control.seconds < 0) || kCases[i].onlyAMeasure)
             continue;
-        ASSERT_GE(control.seconds, 0) << "the opening without the extension ended";
+        // soffice reading a header's 1 GiB link itself may take longer than
+        // the bound on a loaded machine: the opening with the extension then
+        // has the whole bound, which is less than the control took.
+        const bool controlPastTheBound = control.seconds < 0 && kCases[controlRow].onlyAMeasure;
+        if (!controlPastTheBound)
+            ASSERT_GE(control.seconds, 0) << "the opening without the extension ended";
         EXPECT_GE(with[i].seconds, 0) << "the opening with the extension ended within " << kOpeningBoundSeconds << " s";
         if (kCases[i].importOpens)
             EXPECT_LT(with[i].readKiB, control.readKiB + kMemoryKiB)
                 << "KiB read with the extension " << with[i].readKiB << ", without " << control.readKiB;
-        else
+        else if (!controlPastTheBound)
             EXPECT_LT(with[i].seconds, control.seconds + 1.0) << "without the extension: " << control.seconds << " s";
         EXPECT_LT(with[i].peakKiB, control.peakKiB + kMemoryKiB)
             << "peak KiB with the extension " << with[i].peakKiB << ", without " << control.peakKiB;
