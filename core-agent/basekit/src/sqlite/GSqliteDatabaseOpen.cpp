@@ -84,6 +84,19 @@ TUInt32 GSqliteDatabase::OpenInternal(const std::string& databasePath, EOpenMode
         CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kDatabaseOpenFailed);
     }
 
+    // SQLite opens its journal, write-ahead log and index itself, beside the
+    // file a link leads to, and would wait on a FIFO there as well.
+    if (databasePath != kInMemoryDatabaseName)
+    {
+        const std::string companion = GSqliteDatabaseInternal::FindOddCompanionFile(databasePath);
+        if (!companion.empty())
+        {
+            GLogger::GetSharedInstance().LogError(kLogId, "Database companion file is not a plain file: %s",
+                                                  companion.c_str());
+            CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kDatabaseOpenFailed);
+        }
+    }
+
     // Databases hold the user's library, sessions and settings: a new file is
     // made owner-only before SQLite opens it (its -wal and -shm files take
     // the database file's mode). Another connection may have made it first.

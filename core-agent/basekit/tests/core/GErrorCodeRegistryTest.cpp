@@ -126,7 +126,7 @@ std::vector<SPair> ExpectedPairs()
 TEST(GErrorCodeRegistryTest, EveryPairAnswersInBothDirections)
 {
     const std::vector<SPair> pairs = ExpectedPairs();
-    ASSERT_EQ(pairs.size(), 319u);
+    ASSERT_EQ(pairs.size(), 320u);
     std::set<TUInt32> codes;
     std::set<std::string> names;
     for (const SPair& pair : pairs)
@@ -136,8 +136,8 @@ TEST(GErrorCodeRegistryTest, EveryPairAnswersInBothDirections)
         codes.insert(pair.code);
         names.insert(pair.name);
     }
-    EXPECT_EQ(codes.size(), 319u);
-    EXPECT_EQ(names.size(), 319u);
+    EXPECT_EQ(codes.size(), 320u);
+    EXPECT_EQ(names.size(), 320u);
 }
 
 TEST(GErrorCodeRegistryTest, KnownCodesAndTheIrregularEntry)

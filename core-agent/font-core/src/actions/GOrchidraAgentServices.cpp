@@ -12,6 +12,7 @@
 #include "GOrchidraAssetManager.h"
 #include "GOrchidraConfig.h"
 #include "GOSFontRegistry.h"
+#include "GStartRefusal.h"
 #include "GTressorySessionTaskHandler.h"
 #include "GWebFontReplicationManager.h"
 
@@ -57,7 +58,9 @@ public:
 
     TUInt32 CheckOwnFiles() override
     {
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GStartRefusal::CheckGuardedFolders(GetOwnFiles()));
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOSFontRegistry::CheckDefaultConfFileKind());
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOSFontRegistry::CheckEnvironmentConfFile());
         return CoreErrorCodes::kSuccess;
     }
 
@@ -67,7 +70,15 @@ public:
         GFileSystemSpec confFile;
         if (GOSFontRegistry::GetDefaultFolders(activeFolder, confFile) != 0)
             return {};
-        return {{"the fontconfig file", confFile.GetFullPath()}};
+        std::vector<GStartRefusal::SOwnFile> files = {
+            {"the active fonts folder", activeFolder.GetFullPath(), true},
+            {"the fontconfig file", confFile.GetFullPath()},
+        };
+        const std::string environment = GOSFontRegistry::GetEnvironmentConfFile();
+        if (!environment.empty())
+            files.push_back({"the fontconfig file FONTCONFIG_FILE names", environment, false,
+                             GOSFontRegistry::kMaxEnvironmentConfFileBytes});
+        return files;
     }
 
     TUInt32 ScheduleAssetRecycling() override
