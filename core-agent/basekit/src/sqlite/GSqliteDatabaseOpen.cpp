@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
@@ -39,6 +40,20 @@ bool GSqliteDatabase::TurnOffMemoryStatistics()
     // the activation table's triggers, which build and free small temporary
     // b-trees for every row, takes about 15% less.
     return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+}
+
+bool GSqliteDatabase::IsForeignFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    char header[16] = {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    const ssize_t got = regular ? ::pread(fd, header, sizeof(header), 0) : 0;
+    ::close(fd);
+    static const char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    return regular && (got != static_cast<ssize_t>(sizeof(header)) || std::memcmp(header, kHeader, sizeof(header)) != 0);
 }
 
 bool GSqliteDatabase::IsInMemoryDatabase() const

@@ -58,9 +58,14 @@ public:
 
     TUInt32 CheckOwnFiles() override
     {
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GStartRefusal::CheckGuardedFolders(GetOwnFiles()));
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOSFontRegistry::CheckDefaultConfFileKind());
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOSFontRegistry::CheckEnvironmentConfFile());
+        return CoreErrorCodes::kSuccess;
+    }
+
+    TUInt32 CheckOwnFolders() override
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GStartRefusal::CheckGuardedFolders(GetOwnFiles()));
         return CoreErrorCodes::kSuccess;
     }
 

@@ -24,6 +24,7 @@
 #include "GNameServer.h"
 #include "GOrchidraConfig.h"
 #include "GProcessInfo.h"
+#include "GSqliteDatabase.h"
 
 namespace
 {
@@ -290,6 +291,14 @@ TUInt32 GAgentAppController::OSDetectInstanceAlreadyRunning()
         ::close(fd);
         return pidErr;
     }
+    // The name-server file is this agent's alone while it holds the lock,
+    // and removed when it ends: one that is no database (a crash's remains,
+    // or something put there) is made anew.
+    GFileSystemSpec nameServer;
+    if (GNameServer::GetSharedInstance().OSGetKeyValueDatabaseFileSpec(nameServer) == CoreErrorCodes::kSuccess &&
+        GSqliteDatabase::IsForeignFile(nameServer.GetFullPath()) && ::unlink(nameServer.GetFullPath().c_str()) == 0)
+        GLogger::GetSharedInstance().LogWarning(kLogId, "Removed %s, which was no name-server database",
+                                                nameServer.GetFullPath().c_str());
     return CoreErrorCodes::kSuccess;
 }
 

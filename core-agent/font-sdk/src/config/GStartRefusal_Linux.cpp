@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CoreErrorCodes.h"
+#include "GCheck.h"
 #include "GConfigurationFile.h"
 #include "GErrorCodeRegistry.h"
 #include "GFileSystem.h"
@@ -23,6 +24,7 @@
 #include "GOrchidraConfig.h"
 #include "GOrchidraConfigInternal.h"
 #include "GOrchidraPreferences.h"
+#include "GSqliteDatabase.h"
 
 namespace
 {
@@ -80,23 +82,14 @@ SPlace CompanionFile(const char* role, const std::string& path, bool keepsData =
 }
 
 // What a database file at path holds that SQLite cannot open: "" when it is
-// empty or begins as an SQLite database does. Read without waiting.
+// empty or begins as an SQLite database does.
 std::string DatabaseContentProblem(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::string();
     struct stat st;
-    char header[16] = {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    const ssize_t got = regular && st.st_size > 0 ? ::pread(fd, header, sizeof(header), 0) : 0;
-    ::close(fd);
-    static const char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-    if (!regular || st.st_size == 0 || (got == sizeof(header) && std::memcmp(header, kHeader, sizeof(header)) == 0))
+    if (!GSqliteDatabase::IsForeignFile(path) || ::stat(path.c_str(), &st) != 0)
         return std::string();
     return "is not an SQLite database (" + std::to_string(st.st_size) + " bytes that do not begin as one does)";
 }
-
 std::string OwnerName(uid_t uid)
 {
     std::vector<char> buffer(16384);
@@ -331,7 +324,10 @@ std::vector<SPlace> RuntimePlaces(const std::string& program, bool agentLock)
     return places;
 }
 
-std::vector<SPlace> HomePlaces()
+// withVault false leaves out the vault and what lies in it: the vault's
+// path is read from the preferences, which a check of the folders above it
+// must not open first.
+std::vector<SPlace> HomePlaces(bool withVault = true)
 {
     std::vector<SPlace> places;
     const std::string company = GOrchidraConfigInternal::OSGetCompanyFolderName();
@@ -355,6 +351,8 @@ std::vector<SPlace> HomePlaces()
         places.push_back(GuardedFolder("the data root folder", dataHome + "/" + company));
         const std::string data = dataHome + "/" + company + "/" + GOrchidraConfig::GetProductName(false);
         places.push_back(GuardedFolder("the data folder", data));
+        if (!withVault)
+            return places;
         const std::string vault = VaultPath(data);
         SPlace vaultPlace = GuardedFolder("the vault folder", vault);
         vaultPlace.vault = true;
@@ -384,6 +382,24 @@ SPlace OwnPlace(const GStartRefusal::SOwnFile& file)
     return ReadFile(file.role.c_str(), file.path, false, file.maxBytes);
 }
 
+// 0 when each guarded folder of places that exists is the user's and not
+// writable by others; else the first that is not is logged.
+TUInt32 CheckGuarded(const std::vector<SPlace>& places)
+{
+    for (const SPlace& place : places)
+    {
+        struct stat st;
+        if (!place.guarded || ::stat(place.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            (st.st_uid == ::geteuid() && (st.st_mode & S_IWOTH) == 0))
+            continue;
+        GLogger::GetSharedInstance().LogError(kLogId, "%s %s is not closed to other users (owner %s, mode %s)",
+                                              place.role, place.path.c_str(), OwnerName(st.st_uid).c_str(),
+                                              ModeText(st.st_mode).c_str());
+        return GFileSystem::kInvalidPath;
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
 // What is wrong at the first place that has a problem, or "".
 std::string FirstProblem(const std::vector<SPlace>& places, std::string& what)
 {
@@ -404,22 +420,18 @@ std::string FirstProblem(const std::vector<SPlace>& places, std::string& what)
 TUInt32 GStartRefusal::CheckGuardedFolders(const std::vector<SOwnFile>& ownFiles)
 {
     std::vector<SPlace> places = RuntimePlaces(std::string(), false);
-    const std::vector<SPlace> home = HomePlaces();
-    places.insert(places.end(), home.begin(), home.end());
+    const std::vector<SPlace> above = HomePlaces(false);
+    places.insert(places.end(), above.begin(), above.end());
     for (const SOwnFile& file : ownFiles)
         places.push_back(OwnPlace(file));
-    for (const SPlace& place : places)
-    {
-        struct stat st;
-        if (!place.guarded || ::stat(place.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-            continue;
-        if (st.st_uid == ::geteuid() && (st.st_mode & S_IWOTH) == 0)
-            continue;
-        GLogger::GetSharedInstance().LogError(kLogId, "%s %s is not closed to other users (owner %s, mode %s)",
-                                              place.role, place.path.c_str(), OwnerName(st.st_uid).c_str(),
-                                              ModeText(st.st_mode).c_str());
-        return GFileSystem::kInvalidPath;
-    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CheckGuarded(places));
+    // The vault once the folder that holds the preferences naming it is
+    // known to be the user's.
+    std::vector<SPlace> vault;
+    for (const SPlace& place : HomePlaces(true))
+        if (place.vault)
+            vault.push_back(place);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CheckGuarded(vault));
     return CoreErrorCodes::kSuccess;
 }
 
