@@ -14,8 +14,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
-#include <vector>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -25,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <unordered_map>
 
