@@ -39,8 +39,9 @@ const int kEventLoopSliceMs = 250;
 std::atomic<int> gStopRequestFd{-1};
 // A stop signal ends the process this long after it came, also when the
 // start or the clean stop waits on something that never answers (a FIFO
-// fontconfig or SQLite reads, a blocked disk).
-const auto kForcedStopDelay = std::chrono::seconds(10);
+// fontconfig or SQLite reads, a blocked disk): well past what a clean stop
+// takes, whose waits for clients and deliveries add up to some 6 s.
+const auto kForcedStopDelay = std::chrono::seconds(15);
 // Written once by the IPC receiver thread when it ends.
 std::atomic<int> gEventLoopWakeFd{-1};
 // The flock of the single-instance lock file, held until the process ends.

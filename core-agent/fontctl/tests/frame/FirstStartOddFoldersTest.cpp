@@ -896,7 +896,7 @@ TEST(FirstStartOddFoldersTest, AnArchiveOrARestoreOntoAFullDiskNamesTheFolder)
 // a start that reads such a file whole takes gigabytes.
 const long kMaxStartResidentKB = 200 * 1024;
 // A stop signal ends the agent within this, a clean stop or not.
-const auto kStopDeadline = std::chrono::seconds(20);
+const auto kStopDeadline = std::chrono::seconds(30);
 
 // Signals the agent and waits for its end, at most kStopDeadline; false
 // (the agent then killed) when it did not end. Its status and peak memory.
@@ -1142,7 +1142,7 @@ TEST(FirstStartOddFoldersTest, AFontconfigFileThatWouldHoldFontconfigNeverHoldsT
     EXPECT_TRUE(clean || (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)) << status;
     if (!clean)
     {
-        EXPECT_EQ(1u, FontctlLinesWith(told, "Typewarden did not end within 10 s of SIGTERM")) << told;
+        EXPECT_EQ(1u, FontctlLinesWith(told, "Typewarden did not end within 15 s of SIGTERM")) << told;
     }
 }
 
