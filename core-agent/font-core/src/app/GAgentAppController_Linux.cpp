@@ -152,8 +152,12 @@ std::string GAgentAppController::GetForcedStopSentence(int signal)
 {
     std::string program = "Typewarden";
     (void)GProcessInfo::OSGetCurrentProcessName(program);
-    const char* name = signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : signal == SIGHUP ? "SIGHUP" : "a stop signal";
-    return program + " did not end within " + std::to_string(kForcedStopDelay.count()) + " s of " + name + ", as something it waits for does not answer; it ends now without its clean stop.";
+    const char* name = signal == SIGTERM  ? "SIGTERM"
+                       : signal == SIGINT ? "SIGINT"
+                       : signal == SIGHUP ? "SIGHUP"
+                                          : "a stop signal";
+    return program + " did not end within " + std::to_string(kForcedStopDelay.count()) + " s of " + name +
+           ", as something it waits for does not answer; it ends now without its clean stop.";
 }
 
 void GAgentAppController::OSRegisterForShutdownNotification()
@@ -190,16 +194,16 @@ TUInt32 GAgentAppController::OSRun()
     bool stopEventLoop = false;
     while (!stopEventLoop)
     {
-        const int signalFd = gStopRequestFd.load();
-        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {signalFd, POLLIN, 0}};
-        const int ready = ::poll(fds, signalFd >= 0 ? 2 : 1, signalFd >= 0 ? -1 : kEventLoopSliceMs);
+        const int stopFd = gStopRequestFd.load();
+        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+        const int ready = ::poll(fds, stopFd >= 0 ? 2 : 1, stopFd >= 0 ? -1 : kEventLoopSliceMs);
         if (ready < 0)
         {
             CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, errno != EINTR, CoreErrorCodes::kError);
             continue;
         }
         uint64_t signals = 0;
-        if (signalFd >= 0 && (fds[1].revents & POLLIN) != 0 && ReadRecord(signalFd, signals))
+        if (stopFd >= 0 && (fds[1].revents & POLLIN) != 0 && ReadRecord(stopFd, signals))
         {
             // On the main thread, not in a signal handler: the shutdown
             // takes locks and waits for threads.

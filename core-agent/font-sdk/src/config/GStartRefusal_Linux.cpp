@@ -90,6 +90,7 @@ std::string DatabaseContentProblem(const std::string& path)
         return std::string();
     return "is not an SQLite database (" + std::to_string(st.st_size) + " bytes that do not begin as one does)";
 }
+
 std::string OwnerName(uid_t uid)
 {
     std::vector<char> buffer(16384);
