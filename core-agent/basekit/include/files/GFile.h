@@ -73,6 +73,8 @@ public:
 
     static const TUInt32 kFileNotOpen = FM_REGISTERED_ERROR_CODE(GFile, kFileNotOpen);
     static const TUInt32 kOpenFailed = FM_REGISTERED_ERROR_CODE(GFile, kOpenFailed);
+    // A file larger than its reader takes: refused before a byte is read.
+    static const TUInt32 kFileTooLarge = FM_REGISTERED_ERROR_CODE(GFile, kFileTooLarge);
 
     // A closed file over the data (GStdFileImpl).
     GFile();
@@ -128,6 +130,9 @@ public:
     // Whole-file helpers over a local data-fork file, closed before return.
     static TUInt32 Read(const GFileSystemSpec& fileSpec, std::vector<TByte>& vOutBytes);
     static TUInt32 Read(const GFileSystemSpec& fileSpec, std::string& strFileText);
+    // The same for a file of at most maxBytes bytes; kFileTooLarge, the
+    // text unchanged and nothing read, for a larger one.
+    static TUInt32 Read(const GFileSystemSpec& fileSpec, TUInt64 maxBytes, std::string& strFileText);
     // bHasMagic tells whether the file's first four bytes are c1 c2 c3 c4.
     static TUInt32 FileHasMagicNumber(const GFileSystemSpec& fileSpec, char c1, char c2, char c3,
                                       char c4, bool& bHasMagic);

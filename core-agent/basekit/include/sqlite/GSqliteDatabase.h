@@ -292,6 +292,10 @@ public:
     // process's, and SQLite takes it only before its first use. False when
     // it was refused.
     static bool TurnOffMemoryStatistics();
+    // Whether a regular file with content stands at path that does not
+    // begin as an SQLite database does (SQLite would refuse it as no
+    // database). Read without waiting; false for anything else.
+    static bool IsForeignFile(const std::string& path);
 
     TUInt32 GetSchemaVersion(TUInt32& schemaVersion);
     TUInt32 SetSchemaVersion(TUInt32 schemaVersion);

@@ -37,9 +37,13 @@ public:
     // old file then still in place.
     static TUInt32 WriteFile(const GFileSystemSpec& confFileSpec, const TConfigurationMap& mConfig);
 
+    // Such files hold a few lines: a larger one is someone else's file.
+    static const TUInt64 kMaxFileBytes = 1024 * 1024;
+
     // Reads the whole file (up to its first NUL byte) and parses it into
-    // mConfig. GFileSystem::kFileNotFound for a missing file, or the file
-    // layer's code; mConfig is untouched on failure.
+    // mConfig. GFileSystem::kFileNotFound for a missing file,
+    // GFile::kFileTooLarge (nothing read) for one of more than kMaxFileBytes,
+    // or the file layer's code; mConfig is untouched on failure.
     static TUInt32 ParseFile(const GFileSystemSpec& confFileSpec, TConfigurationMap& mConfig);
 
     // Clears mConfig and fills it from the text; always 0.

@@ -15,6 +15,7 @@ const char* const kLogId = "FileSystem";
 
 const TUInt32 GFile::kFileNotOpen;
 const TUInt32 GFile::kOpenFailed;
+const TUInt32 GFile::kFileTooLarge;
 
 GFileSystemSpec GFileImpl::GetFileSpec()
 {
@@ -176,6 +177,29 @@ TUInt32 GFile::Read(const GFileSystemSpec& fileSpec, std::string& strFileText)
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Open(fileSpec, eRead));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Read(strFileText));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Close());
+    return 0;
+}
+
+TUInt32 GFile::Read(const GFileSystemSpec& fileSpec, TUInt64 maxBytes, std::string& strFileText)
+{
+    GFile file;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Open(fileSpec, eRead));
+    TUInt64 fileSize = 0;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.GetFileSize(fileSize));
+    if (fileSize > maxBytes)
+    {
+        GLogger::GetSharedInstance().LogError(kLogId, "%s holds %llu bytes, more than the %llu its reader takes",
+                                              fileSpec.GetFullPath().c_str(), static_cast<unsigned long long>(fileSize),
+                                              static_cast<unsigned long long>(maxBytes));
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kFileTooLarge);
+    }
+    // The file may grow between the size and the read.
+    std::vector<TByte> bytes;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Read(maxBytes + 1, bytes));
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, bytes.size() > maxBytes, kFileTooLarge);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Close());
+    bytes.push_back(0);
+    strFileText.assign(reinterpret_cast<const char*>(bytes.data()));
     return 0;
 }
 

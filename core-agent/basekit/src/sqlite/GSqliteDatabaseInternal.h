@@ -25,6 +25,11 @@ inline constexpr const char* kLogId = "Database";
 // writable again; their content stays as it is.
 void OSTakeOverCompanionFiles(const std::string& databasePath);
 
+// The first of the journal, write-ahead log and index names beside the
+// database (beside the file a link leads to) where something other than a
+// regular file stands, or "".
+std::string FindOddCompanionFile(const std::string& databasePath);
+
 inline bool IsBusy(int rc)
 {
     return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;

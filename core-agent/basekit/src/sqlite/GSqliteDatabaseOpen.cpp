@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
@@ -39,6 +40,20 @@ bool GSqliteDatabase::TurnOffMemoryStatistics()
     // the activation table's triggers, which build and free small temporary
     // b-trees for every row, takes about 15% less.
     return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+}
+
+bool GSqliteDatabase::IsForeignFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    char header[16] = {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    const ssize_t got = regular ? ::pread(fd, header, sizeof(header), 0) : 0;
+    ::close(fd);
+    static const char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    return regular && (got != static_cast<ssize_t>(sizeof(header)) || std::memcmp(header, kHeader, sizeof(header)) != 0);
 }
 
 bool GSqliteDatabase::IsInMemoryDatabase() const
@@ -82,6 +97,19 @@ TUInt32 GSqliteDatabase::OpenInternal(const std::string& databasePath, EOpenMode
     {
         GLogger::GetSharedInstance().LogError(kLogId, "Database path is not a plain file: %s", databasePath.c_str());
         CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kDatabaseOpenFailed);
+    }
+
+    // SQLite opens its journal, write-ahead log and index itself, beside the
+    // file a link leads to, and would wait on a FIFO there as well.
+    if (databasePath != kInMemoryDatabaseName)
+    {
+        const std::string companion = GSqliteDatabaseInternal::FindOddCompanionFile(databasePath);
+        if (!companion.empty())
+        {
+            GLogger::GetSharedInstance().LogError(kLogId, "Database companion file is not a plain file: %s",
+                                                  companion.c_str());
+            CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kDatabaseOpenFailed);
+        }
     }
 
     // Databases hold the user's library, sessions and settings: a new file is

@@ -18,6 +18,20 @@ TUInt32 GSqliteDatabase::OSApplyPragmas()
     return CoreErrorCodes::kSuccess;
 }
 
+std::string GSqliteDatabaseInternal::FindOddCompanionFile(const std::string& databasePath)
+{
+    char resolved[PATH_MAX];
+    const std::string database = ::realpath(databasePath.c_str(), resolved) != nullptr ? resolved : databasePath;
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+    {
+        const std::string companion = database + suffix;
+        struct stat st;
+        if (::lstat(companion.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            return companion;
+    }
+    return std::string();
+}
+
 void GSqliteDatabaseInternal::OSTakeOverCompanionFiles(const std::string& databasePath)
 {
     // SQLite keeps the companions beside the file a link leads to.

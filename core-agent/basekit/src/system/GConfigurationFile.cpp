@@ -85,14 +85,12 @@ TUInt32 GConfigurationFile::ParseString(const std::string& strConfig, TConfigura
     return CoreErrorCodes::kSuccess;
 }
 
+const TUInt64 GConfigurationFile::kMaxFileBytes;
+
 TUInt32 GConfigurationFile::ParseFile(const GFileSystemSpec& confFileSpec, TConfigurationMap& mConfig)
 {
-    GFile confFile;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            confFile.Open(confFileSpec, GFile::eRead|GFile::eBinary));
     std::string configString;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, confFile.Read(configString));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, confFile.Close());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFile::Read(confFileSpec, kMaxFileBytes, configString));
     return ParseString(configString, mConfig);
 }
 

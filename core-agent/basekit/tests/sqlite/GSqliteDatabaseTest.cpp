@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -109,6 +110,72 @@ TEST(GSqliteDatabaseTest, OpensFilesCreatesFoldersAndKeepsData)
     // An empty path leaves the open connection alone.
     EXPECT_EQ(CoreErrorCodes::kInvalidParam, again.Open(GFileSystemSpec(), true));
     EXPECT_FALSE(again.IsClosed());
+}
+
+// SQLite opens a database's journal, write-ahead log and index itself, and
+// would wait for good on a FIFO there: something other than a regular file
+// at any of them (beside the file a link leads to, too) is refused before
+// SQLite opens anything, new database or existing; a regular one is SQLite's.
+TEST(GSqliteDatabaseTest, AnythingButARegularFileBesideADatabaseIsRefusedWithoutWaiting)
+{
+    enum class EOdd
+    {
+        kFifo,
+        kFolder,
+        kLink,
+        kRegular,
+    };
+    const std::pair<const char*, EOdd> odds[] = {
+        {"a FIFO", EOdd::kFifo}, {"a folder", EOdd::kFolder}, {"a link", EOdd::kLink}, {"a regular file", EOdd::kRegular}};
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        for (const auto& [what, odd] : odds)
+            for (const bool existing : {true, false})
+                for (const bool throughLink : {false, true})
+                {
+                    if (throughLink && !existing)
+                        continue;
+                    SCOPED_TRACE(std::string(what) + " at " + suffix + (existing ? ", existing" : ", new") +
+                                 (throughLink ? ", opened through a link" : ""));
+                    const std::string folder = std::filesystem::canonical(FmTestMakeTempFolder("db")).string();
+                    const std::string database = folder + "/a.db";
+                    if (existing)
+                    {
+                        GSqliteDatabase db;
+                        ASSERT_EQ(0u, db.Open(GFileSystemSpec(database), false));
+                        ASSERT_EQ(0u, db.ExecNonQuery("CREATE TABLE t (x INTEGER);"));
+                    }
+                    const std::string companion = database + suffix;
+                    std::filesystem::remove(companion);
+                    if (odd == EOdd::kFifo)
+                        ASSERT_EQ(0, ::mkfifo(companion.c_str(), 0600));
+                    else if (odd == EOdd::kFolder)
+                        ASSERT_EQ(0, ::mkdir(companion.c_str(), 0700));
+                    else if (odd == EOdd::kLink)
+                        ASSERT_EQ(0, ::symlink((folder + "/elsewhere").c_str(), companion.c_str()));
+                    else
+                    {
+                        std::ofstream(companion).flush();
+                    }
+                    std::string opened = database;
+                    if (throughLink)
+                    {
+                        opened = folder + "/link.db";
+                        ASSERT_EQ(0, ::symlink(database.c_str(), opened.c_str()));
+                    }
+                    GSharedLogCapture log;
+                    GSqliteDatabase db;
+                    const auto before = std::chrono::steady_clock::now();
+                    const TUInt32 err = db.Open(GFileSystemSpec(opened), false);
+                    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+                    if (odd == EOdd::kRegular)
+                    {
+                        EXPECT_EQ(0u, err);
+                        continue;
+                    }
+                    EXPECT_EQ(GSqliteDatabase::kDatabaseOpenFailed, err);
+                    EXPECT_TRUE(db.IsClosed());
+                    EXPECT_EQ(1u, log.CountContaining("not a plain file: " + companion)) << log.All();
+                }
 }
 
 TEST(GSqliteDatabaseTest, NewDatabaseFilesAreOwnerOnlyWhateverTheUmask)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -205,6 +206,36 @@ TEST(GConfigurationFile, MissingFileIsNotFoundAndKeepsTheMap)
     const std::string path = FmTestMakeTempFolder("cf") + "/absent.conf";
     EXPECT_EQ(GConfigurationFile::ParseFile(GFileSystemSpec(path), map), GFileSystem::kFileNotFound);
     EXPECT_EQ(map, (TMap{{"keep", "me"}}));
+}
+
+// A key=value file of megabytes is no configuration: refused before it is
+// read (a sparse 2 GiB file would take seconds and gigabytes), the map kept;
+// one at the cap is read.
+TEST(GConfigurationFile, AFileLargerThanTheCapIsRefusedUnreadAndKeepsTheMap)
+{
+    const std::string folder = FmTestMakeTempFolder("cf");
+    const struct
+    {
+        const char* name;
+        unsigned long long size;
+        TUInt32 code;
+    } cases[] = {
+        {"at the cap", GConfigurationFile::kMaxFileBytes, CoreErrorCodes::kSuccess},
+        {"a byte more", GConfigurationFile::kMaxFileBytes + 1, GFile::kFileTooLarge},
+        {"2 GiB", 2ull << 30, GFile::kFileTooLarge},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/" + c.name + ".conf";
+        {
+            std::ofstream(path) << "key = value\n";
+        }
+        ASSERT_EQ(0, ::truncate(path.c_str(), static_cast<off_t>(c.size)));
+        TMap map = {{"keep", "me"}};
+        EXPECT_EQ(c.code, GConfigurationFile::ParseFile(GFileSystemSpec(path), map));
+        EXPECT_EQ(c.code == 0 ? (TMap{{"key", "value"}}) : (TMap{{"keep", "me"}}), map);
+    }
 }
 
 TEST(GConfigurationFile, UnwritablePathFails)

@@ -12,6 +12,7 @@
 #include "GOrchidraAssetManager.h"
 #include "GOrchidraConfig.h"
 #include "GOSFontRegistry.h"
+#include "GStartRefusal.h"
 #include "GTressorySessionTaskHandler.h"
 #include "GWebFontReplicationManager.h"
 
@@ -58,6 +59,13 @@ public:
     TUInt32 CheckOwnFiles() override
     {
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOSFontRegistry::CheckDefaultConfFileKind());
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOSFontRegistry::CheckEnvironmentConfFile());
+        return CoreErrorCodes::kSuccess;
+    }
+
+    TUInt32 CheckOwnFolders() override
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GStartRefusal::CheckGuardedFolders(GetOwnFiles()));
         return CoreErrorCodes::kSuccess;
     }
 
@@ -67,7 +75,15 @@ public:
         GFileSystemSpec confFile;
         if (GOSFontRegistry::GetDefaultFolders(activeFolder, confFile) != 0)
             return {};
-        return {{"the fontconfig file", confFile.GetFullPath()}};
+        std::vector<GStartRefusal::SOwnFile> files = {
+            {"the active fonts folder", activeFolder.GetFullPath(), true},
+            {"the fontconfig file", confFile.GetFullPath()},
+        };
+        const std::string environment = GOSFontRegistry::GetEnvironmentConfFile();
+        if (!environment.empty())
+            files.push_back({"the fontconfig file FONTCONFIG_FILE names", environment, false,
+                             GOSFontRegistry::kMaxEnvironmentConfFileBytes});
+        return files;
     }
 
     TUInt32 ScheduleAssetRecycling() override

@@ -178,6 +178,9 @@ public:
     // a failure keeps its sentence for GetFailureText. Asked before an
     // activation changes anything.
     virtual TUInt32 OSCheckActivationVisible();
+    // Whether the OS's font registry started; kOSActivationError with the
+    // sentence its start gave for GetFailureText when it did not.
+    TUInt32 OSCheckRegistryStarted();
     // The sentence of the last failure that has one, for the client; empty
     // for none.
     const std::string& GetFailureText() const { return m_FailureText; }

@@ -170,6 +170,7 @@ TUInt32 GFontActivationManager::CheckActivationRequest(EActivationMode eModeIn, 
     CHK_TRUE(GLogger::kLoggingLevel_None, kLogId, canActivate, CoreErrorCodes::kError);
     // An activation the OS's clients would not see is refused before any
     // record or link changes.
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSCheckRegistryStarted());
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSCheckActivationVisible());
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              bProtectPermanentConflicts &&

@@ -180,6 +180,15 @@ TUInt32 GFontActivationManager::OSCheckActivationVisible()
     return 0;
 }
 
+TUInt32 GFontActivationManager::OSCheckRegistryStarted()
+{
+    const std::string problem = GOSFontRegistry::GetSharedInstance()->GetStartProblem();
+    if (problem.empty())
+        return 0;
+    m_FailureText = problem;
+    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kOSActivationError);
+}
+
 TUInt32 GFontActivationManager::OSSendOSActivationNotification()
 {
     if (!m_bOSActivationChanged)

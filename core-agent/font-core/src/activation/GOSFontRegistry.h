@@ -127,6 +127,16 @@ public:
     // GFileSystem::kInvalidPath then, else 0. Asked before anything loads a
     // fontconfig configuration.
     static TUInt32 CheckDefaultConfFileKind();
+    // The file FONTCONFIG_FILE names, resolved as fontconfig resolves it
+    // (a relative name in FONTCONFIG_PATH's folders, then /etc/fonts), or ""
+    // when it names none that exists.
+    static std::string GetEnvironmentConfFile();
+    // fontconfig reads that file whole, and waits for good on a FIFO or
+    // reads a device without end: GFileSystem::kInvalidPath for one that is
+    // not a regular file of at most kMaxEnvironmentConfFileBytes, else 0.
+    // Asked before anything loads a fontconfig configuration.
+    static TUInt32 CheckEnvironmentConfFile();
+    static constexpr TUInt64 kMaxEnvironmentConfFileBytes = 4 * 1024 * 1024;
 
     // Schedules the agent's tasks that start the registry as soon as the
     // task manager runs (emptying the temporary scope) and stop it while the
@@ -225,4 +235,13 @@ public:
         problem.clear();
         return 0;
     }
+
+    // The sentence the start of the process's registry gave when it failed
+    // (its active folder unusable), which every later activation repeats;
+    // empty when it started. Set before the registry is shared.
+    const std::string& GetStartProblem() const { return mStartProblem; }
+    void SetStartProblem(const std::string& sentence) { mStartProblem = sentence; }
+
+private:
+    std::string mStartProblem;
 };

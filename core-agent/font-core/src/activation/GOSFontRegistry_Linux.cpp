@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <unordered_map>
 
@@ -1759,6 +1760,9 @@ void ReportStartFailure(GOSFontRegistry& registry, const GFileSystemSpec& active
         const std::string problem = GFileSystem::OSDescribeFolderProblem(activeFolder);
         sentence = "Activating fonts may fail: the font registry could not start (" +
                    (problem.empty() ? GetNameForErrorCode(startErr) : problem) + ").";
+        // Its folders were not made: an activation would fail without words.
+        // What the fontconfig file lacks, its own check says each time.
+        registry.SetStartProblem(sentence);
     }
     GProcessInfo::TellUserOnStderr(sentence);
     GLogger::GetSharedInstance().LogError(kLogId, "%s", sentence.c_str());
@@ -1846,6 +1850,52 @@ TUInt32 GOSFontRegistry::CheckDefaultConfFileKind()
         return CoreErrorCodes::kSuccess;
     GLogger::GetSharedInstance().LogError(kLogId, "The fontconfig file is not a plain file: %s",
                                           confFile.GetFullPath().c_str());
+    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::kInvalidPath);
+}
+
+std::string GOSFontRegistry::GetEnvironmentConfFile()
+{
+    const char* named = std::getenv("FONTCONFIG_FILE");
+    if (named == nullptr || *named == '\0')
+        return std::string();
+    const std::string name(named);
+    std::vector<std::string> candidates;
+    if (name[0] == '/')
+        candidates.push_back(name);
+    else if (name[0] == '~')
+    {
+        const char* home = std::getenv("HOME");
+        if (home != nullptr)
+            candidates.push_back(std::string(home) + name.substr(1));
+    }
+    else
+    {
+        const char* path = std::getenv("FONTCONFIG_PATH");
+        std::istringstream folders(path != nullptr ? path : "");
+        for (std::string folder; std::getline(folders, folder, ':');)
+            if (!folder.empty())
+                candidates.push_back(folder + "/" + name);
+        candidates.push_back("/etc/fonts/" + name);
+    }
+    for (const std::string& candidate : candidates)
+    {
+        struct stat st;
+        if (::lstat(candidate.c_str(), &st) == 0)
+            return candidate;
+    }
+    return std::string();
+}
+
+TUInt32 GOSFontRegistry::CheckEnvironmentConfFile()
+{
+    const std::string file = GetEnvironmentConfFile();
+    struct stat st;
+    if (file.empty() || (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                         static_cast<TUInt64>(st.st_size) <= kMaxEnvironmentConfFileBytes))
+        return CoreErrorCodes::kSuccess;
+    GLogger::GetSharedInstance().LogError(kLogId, "The fontconfig file FONTCONFIG_FILE names is no plain file of "
+                                          "at most %llu bytes: %s",
+                                          static_cast<unsigned long long>(kMaxEnvironmentConfFileBytes), file.c_str());
     CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::kInvalidPath);
 }
 

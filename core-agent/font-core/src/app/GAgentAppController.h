@@ -72,9 +72,14 @@ public:
     // The text of a reason for the log ("UNKNOWN" for any other value).
     static const char* GetShutdownReasonText(TUInt32 reason);
     // Blocks SIGTERM, SIGINT and SIGHUP in the calling thread and every
-    // thread it starts later: the program calls it first, before any thread
-    // exists, so that only the event loop sees them.
+    // thread it starts later, and starts their watcher: the program calls it
+    // first, before any thread exists, so that only the watcher sees them.
+    // The watcher hands the first to the event loop, whose shutdown runs on
+    // the main thread, and ends the process kForcedStopDelay later when it
+    // is still there (a start or a stop that waits on what never answers).
     static TUInt32 OSBlockShutdownSignals();
+    // What the agent says on stderr when it ends that way.
+    static std::string GetForcedStopSentence(int signal);
 
     virtual ~GAgentAppController();
 
@@ -99,6 +104,8 @@ protected:
     GAgentAppController();
 
     virtual void OSRegisterForShutdownNotification();
+    // Starts the signal watcher, once per process.
+    static void OSWatchShutdownSignals();
     virtual TUInt32 Initialize();
     virtual void SetupLogging();
     virtual TUInt32 Shutdown(const GKVMessage* request);

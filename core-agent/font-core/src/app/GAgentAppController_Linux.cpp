@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <iostream>
@@ -12,7 +15,7 @@
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
-#include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "CoreErrorCodes.h"
@@ -21,6 +24,7 @@
 #include "GNameServer.h"
 #include "GOrchidraConfig.h"
 #include "GProcessInfo.h"
+#include "GSqliteDatabase.h"
 
 namespace
 {
@@ -31,8 +35,13 @@ const char* const kAgentVersion = "4.2.1.500";
 // then it waits on its descriptors alone, so that an agent at rest sleeps.
 const int kEventLoopSliceMs = 250;
 
-// The signals that stop the agent, read from a signalfd by the event loop.
-std::atomic<int> gSignalFd{-1};
+// Written by the signal watcher for each stop signal, read by the event loop.
+std::atomic<int> gStopRequestFd{-1};
+// A stop signal ends the process this long after it came, also when the
+// start or the clean stop waits on something that never answers (a FIFO
+// fontconfig or SQLite reads, a blocked disk): well past what a clean stop
+// takes, whose waits for clients and deliveries add up to some 6 s.
+const auto kForcedStopDelay = std::chrono::seconds(15);
 // Written once by the IPC receiver thread when it ends.
 std::atomic<int> gEventLoopWakeFd{-1};
 // The flock of the single-instance lock file, held until the process ends.
@@ -53,6 +62,53 @@ sigset_t ShutdownSignals()
     return signals;
 }
 
+void RequestStop()
+{
+    const int fd = gStopRequestFd.load();
+    const uint64_t one = 1;
+    ssize_t written;
+    do
+    {
+        written = fd >= 0 ? ::write(fd, &one, sizeof(one)) : 0;
+    } while (written < 0 && errno == EINTR);
+}
+
+// Ends the process as the signal's default action does. Nothing here takes
+// a lock: the thread holding one may be the one that does not answer.
+[[noreturn]] void ForceStop(int signal)
+{
+    const std::string line = GAgentAppController::GetForcedStopSentence(signal) + "\n";
+    (void)!::write(STDERR_FILENO, line.data(), line.size());
+    ::signal(signal, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    ::raise(signal);
+    ::_exit(128 + signal);
+}
+
+// The one reader of the stop signals, on a thread of its own that waits for
+// nothing else: the first signal asks the event loop to stop, and the
+// process ends kForcedStopDelay later if it is still there.
+void WatchShutdownSignals(sigset_t signals)
+{
+    int first = -1;
+    while ((first = ::sigwaitinfo(&signals, nullptr)) < 0)
+    {
+    }
+    RequestStop();
+    const auto deadline = std::chrono::steady_clock::now() + kForcedStopDelay;
+    for (auto now = std::chrono::steady_clock::now(); now < deadline; now = std::chrono::steady_clock::now())
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now);
+        timespec wait{static_cast<time_t>(left.count() / 1000000000), static_cast<long>(left.count() % 1000000000)};
+        if (::sigtimedwait(&signals, nullptr, &wait) > 0)
+            RequestStop();
+    }
+    ForceStop(first);
+}
+
 // Reads what a non-blocking descriptor holds; false when it held nothing.
 template <class T>
 bool ReadRecord(int fd, T& record)
@@ -71,17 +127,44 @@ TUInt32 GAgentAppController::OSBlockShutdownSignals()
     const sigset_t signals = ShutdownSignals();
     const int err = ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, err != 0, CoreErrorCodes::kError);
+    // From now on, through the start and the stop: the main thread may be
+    // held in either.
+    OSWatchShutdownSignals();
     return CoreErrorCodes::kSuccess;
+}
+
+void GAgentAppController::OSWatchShutdownSignals()
+{
+    static std::once_flag sStarted;
+    std::call_once(sStarted,
+                   []
+                   {
+                       const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+                       CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, fd < 0, CoreErrorCodes::kError);
+                       if (fd < 0)
+                           return;
+                       gStopRequestFd.store(fd);
+                       std::thread(WatchShutdownSignals, ShutdownSignals()).detach();
+                   });
+}
+
+std::string GAgentAppController::GetForcedStopSentence(int signal)
+{
+    std::string program = "Typewarden";
+    (void)GProcessInfo::OSGetCurrentProcessName(program);
+    const char* name = signal == SIGTERM  ? "SIGTERM"
+                       : signal == SIGINT ? "SIGINT"
+                       : signal == SIGHUP ? "SIGHUP"
+                                          : "a stop signal";
+    return program + " did not end within " + std::to_string(kForcedStopDelay.count()) + " s of " + name +
+           ", as something it waits for does not answer; it ends now without its clean stop.";
 }
 
 void GAgentAppController::OSRegisterForShutdownNotification()
 {
-    if (gSignalFd.load() >= 0)
-        return;
-    const sigset_t signals = ShutdownSignals();
-    const int fd = ::signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
-    CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, fd < 0, CoreErrorCodes::kError);
-    gSignalFd.store(fd);
+    // Where the signals were not blocked before the threads began, the
+    // watcher starts late; the threads made since still see them.
+    OSWatchShutdownSignals();
 }
 
 void GAgentAppController::OSStopApplicationEventLoop()
@@ -111,20 +194,20 @@ TUInt32 GAgentAppController::OSRun()
     bool stopEventLoop = false;
     while (!stopEventLoop)
     {
-        const int signalFd = gSignalFd.load();
-        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {signalFd, POLLIN, 0}};
-        const int ready = ::poll(fds, signalFd >= 0 ? 2 : 1, signalFd >= 0 ? -1 : kEventLoopSliceMs);
+        const int stopFd = gStopRequestFd.load();
+        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+        const int ready = ::poll(fds, stopFd >= 0 ? 2 : 1, stopFd >= 0 ? -1 : kEventLoopSliceMs);
         if (ready < 0)
         {
             CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, errno != EINTR, CoreErrorCodes::kError);
             continue;
         }
-        signalfd_siginfo signalInfo;
-        if (signalFd >= 0 && (fds[1].revents & POLLIN) != 0 && ReadRecord(signalFd, signalInfo))
+        uint64_t signals = 0;
+        if (stopFd >= 0 && (fds[1].revents & POLLIN) != 0 && ReadRecord(stopFd, signals))
         {
             // On the main thread, not in a signal handler: the shutdown
             // takes locks and waits for threads.
-            logger.LogDebug(kLogId, "signal handler called, signum = %d", static_cast<int>(signalInfo.ssi_signo));
+            logger.LogDebug(kLogId, "stop signal received");
             CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, ShutDownApplication(kShutdownReason_Other, nullptr));
         }
         uint64_t count = 0;
@@ -174,8 +257,16 @@ TUInt32 GAgentAppController::OSDetectInstanceAlreadyRunning()
 
     // The kernel drops the lock when the process ends, however it ends: a
     // stale lock cannot outlive its agent.
-    const int fd = ::open(lockPath.GetFullPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Only a regular file, opened without waiting on what else may stand there.
+    const int fd =
+        ::open(lockPath.GetFullPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, fd < 0, CoreErrorCodes::kError);
+    struct stat lockInfo;
+    if (::fstat(fd, &lockInfo) != 0 || !S_ISREG(lockInfo.st_mode))
+    {
+        ::close(fd);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::kInvalidPath);
+    }
     // A holder without a pid file is an agent that has removed it on its way
     // out, or one that has not written it yet: the lock is waited for a
     // while, so that an agent started right after a stop (a restore, a
@@ -205,6 +296,14 @@ TUInt32 GAgentAppController::OSDetectInstanceAlreadyRunning()
         ::close(fd);
         return pidErr;
     }
+    // The name-server file is this agent's alone while it holds the lock,
+    // and removed when it ends: one that is no database (a crash's remains,
+    // or something put there) is made anew.
+    GFileSystemSpec nameServer;
+    if (GNameServer::GetSharedInstance().OSGetKeyValueDatabaseFileSpec(nameServer) == CoreErrorCodes::kSuccess &&
+        GSqliteDatabase::IsForeignFile(nameServer.GetFullPath()) && ::unlink(nameServer.GetFullPath().c_str()) == 0)
+        GLogger::GetSharedInstance().LogWarning(kLogId, "Removed %s, which was no name-server database",
+                                                nameServer.GetFullPath().c_str());
     return CoreErrorCodes::kSuccess;
 }
 

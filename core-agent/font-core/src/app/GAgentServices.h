@@ -20,6 +20,10 @@ public:
     // because one of the services' own files cannot be had (something other
     // than a file at its name).
     virtual TUInt32 CheckOwnFiles() { return 0; }
+    // Before the start writes anything (its instance lock too): 0, or the
+    // code that refuses it because a folder of the user's data is another
+    // user's or open to other users' writes.
+    virtual TUInt32 CheckOwnFolders() { return 0; }
     // Those files, for the sentence of a refused start.
     virtual std::vector<GStartRefusal::SOwnFile> GetOwnFiles() const { return {}; }
     // The standing tasks, registered before the task manager starts.

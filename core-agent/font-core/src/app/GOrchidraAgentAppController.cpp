@@ -204,7 +204,11 @@ TUInt32 GOrchidraAgentAppController::RunApplication(const std::string& commandTe
     if (!mCommandLineRead && !ReadCommandLine(commandText, answer))
         return answer;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, InstallTasks());
-    const TUInt32 err = GAgentAppController::RunApplication(mTestCommands);
+    // Nothing is written into a folder another user could change under it.
+    GAgentServices* services = GAgentServices::GetInstalled();
+    TUInt32 err = services != nullptr ? services->CheckOwnFolders() : CoreErrorCodes::kSuccess;
+    if (err == CoreErrorCodes::kSuccess)
+        err = GAgentAppController::RunApplication(mTestCommands);
     ReportStartFailure(err);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
     return CoreErrorCodes::kSuccess;

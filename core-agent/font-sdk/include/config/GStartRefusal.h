@@ -29,7 +29,20 @@ public:
     {
         std::string role;
         std::string path;
+        // A folder of the user's data (the active links): only the user may
+        // own it and write in it.
+        bool folder = false;
+        // A file read whole, refused past this many bytes (0: no cap).
+        TUInt64 maxBytes = 0;
     };
+
+    // 0 when every folder that keeps the user's data, settings, active links
+    // or vault (the home's, and the folders of ownFiles) is the user's own
+    // and closed to other users' writes; else the first that is not is
+    // logged and GFileSystem::kInvalidPath returned, which Explain then
+    // names. A start asks it before it writes there: another user could
+    // plant, move or remove what such a folder holds.
+    static TUInt32 CheckGuardedFolders(const std::vector<SOwnFile>& ownFiles = {});
 
     // The reason for a start of the program that failed with err. With
     // agentLock, the agent's instance lock and pid file in the runtime

@@ -13,16 +13,22 @@
 #include <sstream>
 #include <vector>
 
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GConfigurationFile.h"
 #include "GErrorCodeRegistry.h"
 #include "GFileSystem.h"
 #include "GIPCSender.h"
+#include "GLogger.h"
 #include "GNameServer.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraConfigInternal.h"
 #include "GOrchidraPreferences.h"
+#include "GSqliteDatabase.h"
 
 namespace
 {
+const char* const kLogId = "Config";
 // A folder's parents are walked up to the root at most this far: a path
 // from the environment is not trusted to be short.
 const int kMaxParentsWalked = 64;
@@ -41,7 +47,49 @@ struct SPlace
     bool vault = false;  // a folder that must hold a font database or nothing
     bool writes = true;  // the start writes there, so a full disk stops it
     bool keepsData = false;  // holds changes of the user's that may be nowhere else
+    // A folder of the user's data, settings, active links or vault: only
+    // the user may own it and write in it, whatever else its mode allows.
+    bool guarded = false;
+    // A file read whole, refused past this many bytes (0: no cap).
+    TUInt64 maxBytes = 0;
+    bool database = false;  // an SQLite database file
 };
+
+// Builders for the places below, which differ from a plain one in a flag or two.
+SPlace GuardedFolder(const char* role, const std::string& path, bool ownNoLinks = false, bool writes = true)
+{
+    SPlace place{role, path, true, ownNoLinks};
+    place.writes = writes;
+    place.guarded = true;
+    return place;
+}
+SPlace ReadFile(const char* role, const std::string& path, bool ownNoLinks, TUInt64 maxBytes)
+{
+    SPlace place{role, path, false, ownNoLinks, false, false};
+    place.maxBytes = maxBytes;
+    return place;
+}
+SPlace DatabaseFile(const char* role, const std::string& path, bool ownNoLinks, bool writes = true)
+{
+    SPlace place{role, path, false, ownNoLinks, false, writes};
+    place.database = true;
+    return place;
+}
+// A file SQLite keeps beside a database: its own, never a link.
+SPlace CompanionFile(const char* role, const std::string& path, bool keepsData = false)
+{
+    return SPlace{role, path, false, true, false, false, keepsData};
+}
+
+// What a database file at path holds that SQLite cannot open: "" when it is
+// empty or begins as an SQLite database does.
+std::string DatabaseContentProblem(const std::string& path)
+{
+    struct stat st;
+    if (!GSqliteDatabase::IsForeignFile(path) || ::stat(path.c_str(), &st) != 0)
+        return std::string();
+    return "is not an SQLite database (" + std::to_string(st.st_size) + " bytes that do not begin as one does)";
+}
 
 std::string OwnerName(uid_t uid)
 {
@@ -152,6 +200,21 @@ std::string PlaceProblem(const SPlace& place, std::string& what)
         what = "move it away";
         return head + " is not a plain file";
     }
+    if (place.maxBytes != 0 && static_cast<TUInt64>(st.st_size) > place.maxBytes)
+    {
+        what = "move it away";
+        return head + " holds " + std::to_string(st.st_size) + " bytes, more than such a file can (at most " +
+               std::to_string(place.maxBytes) + ")";
+    }
+    if (place.database)
+    {
+        const std::string content = DatabaseContentProblem(place.path);
+        if (!content.empty())
+        {
+            what = "move it away";
+            return head + " " + content;
+        }
+    }
     // A file named for what stands at its name (not the disk it is on) may
     // be anyone's and read-only: the opening that failed says more.
     const bool readOnly = !place.folder && !place.writes;
@@ -161,6 +224,12 @@ std::string PlaceProblem(const SPlace& place, std::string& what)
         what = place.keepsData ? "make it yours (chown), keeping it: it may hold your latest changes"
                                : "remove it or make it yours (chown)";
         return head + " belongs to " + OwnerName(st.st_uid) + ", not to you";
+    }
+    // Others who may write in it may plant, move or remove what it holds.
+    if (place.guarded && (st.st_mode & S_IWOTH) != 0)
+    {
+        what = "make it writable by you alone (chmod go-w)";
+        return head + " can be written by other users (mode " + ModeText(st.st_mode) + ")";
     }
     const int how = place.folder ? (R_OK | W_OK | X_OK) : (readOnly ? R_OK : (R_OK | W_OK));
     if (!HasAccess(place.path, how))
@@ -241,56 +310,95 @@ std::vector<SPlace> RuntimePlaces(const std::string& program, bool agentLock)
     const std::string runtime = GFileSystem::OSGetUsersRuntimeDirectoryPath();
     if (!runtime.empty())
     {
-        places.push_back({"the runtime folder", runtime, true, true});
+        places.push_back(GuardedFolder("the runtime folder", runtime, true));
         if (agentLock)
         {
             places.push_back({"the instance lock", runtime + "/" + program + "_agent", false, true});
-            places.push_back({"the pid file", runtime + "/" + program + ".pid", false, true, false, false});
+            places.push_back(ReadFile("the pid file", runtime + "/" + program + ".pid", true,
+                                      GConfigurationFile::kMaxFileBytes));
         }
-        places.push_back({"the name server file", runtime + "/" + GNameServer::GetPreferredNameServerFileName(),
-                          false, true, false, false});
+        places.push_back({"the vault lock", runtime + "/vault.lock", false, true, false, false});
+        const std::string nameServer = runtime + "/" + GNameServer::GetPreferredNameServerFileName();
+        places.push_back(DatabaseFile("the name server file", nameServer, true, false));
+        places.push_back(CompanionFile("the name server file's journal", nameServer + "-journal"));
     }
     return places;
 }
 
-std::vector<SPlace> HomePlaces()
+// withVault false leaves out the vault and what lies in it: the vault's
+// path is read from the preferences, which a check of the folders above it
+// must not open first.
+std::vector<SPlace> HomePlaces(bool withVault = true)
 {
     std::vector<SPlace> places;
     const std::string company = GOrchidraConfigInternal::OSGetCompanyFolderName();
     const std::string config = GFileSystem::OSGetUsersConfigHomePath();
     if (!config.empty())
     {
-        places.push_back({"the settings folder", config + "/" + company, true, false});
+        places.push_back(GuardedFolder("the settings folder", config + "/" + company));
         // The files in the folders: what stands at their names. A full disk
         // is the folder's to name.
-        places.push_back({"the settings file", config + "/" + company + "/" + GOrchidraConfig::GetConfigFileName(),
-                          false, false, false, false});
-        places.push_back({"the preferences database",
-                          config + "/" + company + "/" + GOrchidraConfig::GetPreferencesFileName(), false, false,
-                          false, false});
+        places.push_back(ReadFile("the settings file", config + "/" + company + "/" + GOrchidraConfig::GetConfigFileName(),
+                                  false, GConfigurationFile::kMaxFileBytes));
+        const std::string preferences = config + "/" + company + "/" + GOrchidraConfig::GetPreferencesFileName();
+        places.push_back(DatabaseFile("the preferences database", preferences, false, false));
+        places.push_back(CompanionFile("the preferences database's journal", preferences + "-journal", true));
+        places.push_back(CompanionFile("the preferences database's write-ahead log", preferences + "-wal", true));
+        places.push_back(CompanionFile("the preferences database's shared-memory index", preferences + "-shm"));
     }
     const std::string dataHome = GFileSystem::OSGetUsersDataHomePath();
     if (!dataHome.empty())
     {
+        places.push_back(GuardedFolder("the data root folder", dataHome + "/" + company));
         const std::string data = dataHome + "/" + company + "/" + GOrchidraConfig::GetProductName(false);
-        places.push_back({"the data folder", data, true, false});
+        places.push_back(GuardedFolder("the data folder", data));
+        if (!withVault)
+            return places;
         const std::string vault = VaultPath(data);
-        places.push_back({"the vault folder", vault, true, false, true});
-        // A link to a database of the user's own serves; the log and index
-        // beside it are SQLite's own files, where no link belongs.
+        SPlace vaultPlace = GuardedFolder("the vault folder", vault);
+        vaultPlace.vault = true;
+        places.push_back(vaultPlace);
+        // A link to a database of the user's own serves; the journal, log
+        // and index beside it are SQLite's own files, where no link belongs.
         const std::string database = vault + "/" + GOrchidraConfig::GetDatabaseFileName();
-        places.push_back({"the font database", database, false, false});
+        places.push_back(DatabaseFile("the font database", database, false));
+        places.push_back(CompanionFile("the font database's journal", database + "-journal", true));
         places.push_back({"the font database's write-ahead log", database + "-wal", false, true, false, true, true});
         places.push_back({"the font database's shared-memory index", database + "-shm", false, true});
-        places.push_back({"the launch-info file",
-                          dataHome + "/" + company + "/" + GOrchidraConfig::GetAgentLaunchConfigFileName(), false,
-                          false, false, false});
+        places.push_back(ReadFile("the launch-info file",
+                                  dataHome + "/" + company + "/" + GOrchidraConfig::GetAgentLaunchConfigFileName(),
+                                  false, GConfigurationFile::kMaxFileBytes));
     }
     const std::string logs = GFileSystem::OSGetUsersLogDirectoryPath();
     // Without a log the agent still serves: a full disk there stops no start.
     if (!logs.empty())
         places.push_back({"the log folder", logs, true, false, false, false});
     return places;
+}
+
+SPlace OwnPlace(const GStartRefusal::SOwnFile& file)
+{
+    if (file.folder)
+        return GuardedFolder(file.role.c_str(), file.path, false, false);
+    return ReadFile(file.role.c_str(), file.path, false, file.maxBytes);
+}
+
+// 0 when each guarded folder of places that exists is the user's and not
+// writable by others; else the first that is not is logged.
+TUInt32 CheckGuarded(const std::vector<SPlace>& places)
+{
+    for (const SPlace& place : places)
+    {
+        struct stat st;
+        if (!place.guarded || ::stat(place.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            (st.st_uid == ::geteuid() && (st.st_mode & S_IWOTH) == 0))
+            continue;
+        GLogger::GetSharedInstance().LogError(kLogId, "%s %s is not closed to other users (owner %s, mode %s)",
+                                              place.role, place.path.c_str(), OwnerName(st.st_uid).c_str(),
+                                              ModeText(st.st_mode).c_str());
+        return GFileSystem::kInvalidPath;
+    }
+    return CoreErrorCodes::kSuccess;
 }
 
 // What is wrong at the first place that has a problem, or "".
@@ -309,6 +417,24 @@ std::string FirstProblem(const std::vector<SPlace>& places, std::string& what)
     return std::string();
 }
 }  // namespace
+
+TUInt32 GStartRefusal::CheckGuardedFolders(const std::vector<SOwnFile>& ownFiles)
+{
+    std::vector<SPlace> places = RuntimePlaces(std::string(), false);
+    const std::vector<SPlace> above = HomePlaces(false);
+    places.insert(places.end(), above.begin(), above.end());
+    for (const SOwnFile& file : ownFiles)
+        places.push_back(OwnPlace(file));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CheckGuarded(places));
+    // The vault once the folder that holds the preferences naming it is
+    // known to be the user's.
+    std::vector<SPlace> vault;
+    for (const SPlace& place : HomePlaces(true))
+        if (place.vault)
+            vault.push_back(place);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CheckGuarded(vault));
+    return CoreErrorCodes::kSuccess;
+}
 
 std::string GStartRefusal::DescribeEndedConnection(TUInt32 err)
 {
@@ -338,7 +464,7 @@ GStartRefusal::SReason GStartRefusal::Explain(const std::string& program, TUInt3
     {
         std::vector<SPlace> places;
         for (const SOwnFile& file : ownFiles)
-            places.push_back({file.role.c_str(), file.path, false, false, false, false});
+            places.push_back(OwnPlace(file));
         problem = FirstProblem(places, what);
     }
     if (!problem.empty())

@@ -167,7 +167,18 @@ public:
         GFileSystemSpec file;
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetRuntimeDataFolderSpec(file));
         file.AppendPathComponent(kVaultLockFileName);
-        mFd = ::open(file.GetFullPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        // Opened without waiting, and only as a regular file: a FIFO or a
+        // device at the name would hold the start.
+        mFd = ::open(file.GetFullPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        struct stat st;
+        if (mFd >= 0 && (::fstat(mFd, &st) != 0 || !S_ISREG(st.st_mode)))
+        {
+            ::close(mFd);
+            mFd = -1;
+            GLogger::GetSharedInstance().LogError(kLogId, "The vault lock is not a plain file: %s",
+                                                  file.GetFullPath().c_str());
+            CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::kInvalidPath);
+        }
         CHK_COND(GLogger::kLoggingLevel_Error, kLogId, mFd < 0, CoreErrorCodes::kError);
         int rc = 0;
         while ((rc = ::flock(mFd, LOCK_EX)) != 0 && errno == EINTR)
@@ -378,11 +389,13 @@ TUInt32 RunInitialize(GOrchidraConfig::EProductMode desiredProductMode, GOrchidr
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             GOrchidraConfig::SetProductMode(desiredProductMode, skipAgentAvailableCheck));
     // Without a readable configuration the built-in defaults apply; but
-    // something other than a file at its name (a FIFO, a folder) is the
-    // user's to move away, not settings to go without unnoticed.
+    // something other than a file at its name (a FIFO, a folder) or a file
+    // far larger than settings are is the user's to move away, not settings
+    // to go without unnoticed.
     const TUInt32 configErr = GOrchidraConfig::ReadConfigFile();
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, configErr);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, configErr == GFileSystem::kInvalidPath, configErr);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
+             configErr == GFileSystem::kInvalidPath || configErr == GFile::kFileTooLarge, configErr);
     GOrchidraConfig::ApplyConfiguredLoggingLevels();
 
     GOrchidraConfig::EProductMode mode = desiredProductMode;

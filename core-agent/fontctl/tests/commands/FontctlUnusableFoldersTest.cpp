@@ -313,6 +313,63 @@ TEST(FontctlUnusableFoldersTest, AnActivationFontconfigCannotSeeFailsWithWordsAn
         });
 }
 
+// The active folder a file, a FIFO or a dangling link in an established
+// home: the start says once why activating fonts may fail, naming the
+// folder, and a later activation fails with that sentence on stderr and
+// leaves no record.
+TEST(FontctlUnusableFoldersTest, AnActivationWhileTheActiveFolderIsUnusableSaysWhatTheStartSaid)
+{
+    enum class EOdd
+    {
+        kFile,
+        kFifo,
+        kDanglingLink,
+    };
+    const std::pair<const char*, EOdd> cases[] = {
+        {"a file", EOdd::kFile}, {"a FIFO", EOdd::kFifo}, {"a dangling link", EOdd::kDanglingLink}};
+    for (const auto& [what, odd] : cases)
+    {
+        SCOPED_TRACE(what);
+        FontctlTestHome home;
+        EstablishHome();
+        const std::string active = Env("XDG_DATA_HOME") + "/corvanta/Tressory Lumera/active";
+        ASSERT_TRUE(std::filesystem::is_directory(active)) << active;
+        std::filesystem::remove_all(active);
+        if (odd == EOdd::kFile)
+            std::ofstream(active) << "not a folder\n";
+        else if (odd == EOdd::kFifo)
+            ASSERT_EQ(0, ::mkfifo(active.c_str(), 0600));
+        else
+            ASSERT_EQ(0, ::symlink((FmTestMakeTempFolder("gone") + "/nothing").c_str(), active.c_str()));
+
+        const std::string agentErr = FmTestMakeTempFolder("agent") + "/stderr";
+        FcAgentProcess agent;
+        agent.SendStderrTo(agentErr);
+        ASSERT_TRUE(agent.StartServiceAsItsOwner());
+        const std::string opening = "Activating fonts may fail: the font registry could not start (" + active;
+        ASSERT_TRUE(EventuallyTrue([&] { return FontctlLinesWith(ReadText(agentErr), opening) > 0; }, 20000))
+            << ReadText(agentErr);
+        const std::string told = ReadText(agentErr);
+        EXPECT_EQ(1u, FontctlLinesWith(told, opening)) << told;
+        const size_t from = told.find(opening);
+        const std::string sentence = told.substr(from, told.find('\n', from) - from);
+
+        const std::string ids = AddToNewLibrary(FontOfItsOwn(FmTestMakeTempFolder("fonts")));
+        ASSERT_TRUE(std::regex_match(ids, std::regex("[0-9]+"))) << ids;
+        const SRun run = RunFontctlAsItsOwner({"-activateFonts", "ids=" + ids, "mode=permanent"});
+        EXPECT_EQ(1, run.status) << run.out;
+        EXPECT_EQ(1u, FontctlLinesWith(run.err, sentence)) << run.err;
+        const SRun rows = RunFontctl(
+            {"-sql", "query=true", "sql=SELECT count(*) AS n FROM FontActivation WHERE face_id = " + ids});
+        EXPECT_NE(std::string::npos, rows.out.find("<column name=\"n\">0</column>")) << rows.out;
+
+        EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
+        EXPECT_EQ(0, agent.WaitForExit());
+        // The start said it once, and the agent said nothing more of it.
+        EXPECT_EQ(1u, FontctlLinesWith(ReadText(agentErr), opening)) << ReadText(agentErr);
+    }
+}
+
 // The log folder a file, mode 000 or another user's: the agent starts, says
 // once where it cannot log, and an add into the vault works.
 TEST(FontctlUnusableFoldersTest, AnAddWorksWhenTheLogFolderCannotBeUsed)

@@ -14,6 +14,7 @@
 #include <sched.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -275,6 +276,8 @@ struct SStartedAgent
     bool exited = false;
     int status = 0;
     SRun handshake;
+    // The peak of its resident memory, once it has ended.
+    long maxResidentKB = 0;
 };
 SStartedAgent StartAgentUntilItServesOrEnds(const std::string& errPath)
 {
@@ -287,9 +290,11 @@ SStartedAgent StartAgentUntilItServesOrEnds(const std::string& errPath)
     const auto deadline = std::chrono::steady_clock::now() + kServeDeadline;
     while (started.pid > 0 && std::chrono::steady_clock::now() < deadline)
     {
-        if (::waitpid(started.pid, &started.status, WNOHANG) == started.pid)
+        struct rusage usage;
+        if (::wait4(started.pid, &started.status, WNOHANG, &usage) == started.pid)
         {
             started.exited = true;
+            started.maxResidentKB = usage.ru_maxrss;
             break;
         }
         started.handshake = RunFontctlAsItsOwner({"-handshake"});
@@ -657,6 +662,20 @@ TEST(FirstStartOddFoldersTest, AFifoOrAFolderAtAnOwnFileNeverHoldsAStartAndIsNam
         {"the pid file", [] { return RuntimeFolder() + "/Typewarden.pid"; }, EThen::kRefused, EThen::kRefused},
         {"the name server file", [] { return RuntimeFolder() + "/NameServer.db"; }, EThen::kRefused,
          EThen::kRefused},
+        // SQLite opens a database's journal and log itself, and the start
+        // takes the vault lock before it opens anything.
+        {"the preferences database's journal",
+         [] { return SettingsFolder() + "/com.corvanta.TressoryLumera.db-journal"; }, EThen::kRefused,
+         EThen::kRefused},
+        {"the preferences database's write-ahead log",
+         [] { return SettingsFolder() + "/com.corvanta.TressoryLumera.db-wal"; }, EThen::kRefused, EThen::kRefused},
+        {"the font database's journal", [] { return VaultFolder() + "/TressoryLumera.db-journal"; }, EThen::kRefused,
+         EThen::kRefused},
+        {"the font database's write-ahead log", [] { return VaultFolder() + "/TressoryLumera.db-wal"; },
+         EThen::kRefused, EThen::kRefused},
+        {"the vault lock", [] { return RuntimeFolder() + "/vault.lock"; }, EThen::kRefused, EThen::kRefused},
+        {"the name server file's journal", [] { return RuntimeFolder() + "/NameServer.db-journal"; },
+         EThen::kRefused, EThen::kRefused},
         // fontconfig reads a folder in conf.d as one more folder of files.
         {"the fontconfig file",
          [] { return NewHome::Env("XDG_CONFIG_HOME") + "/fontconfig/conf.d/50-corvanta-Tressory Lumera-active.conf"; },
@@ -1012,6 +1031,260 @@ TEST(FirstStartOddFoldersTest, EveryChangeOntoAFullVaultSaysWhichDisk)
         EXPECT_EQ(0, ::umount2(exportTo.c_str(), MNT_DETACH));
     });
     EXPECT_EQ(0, ::umount2(VaultFolder().c_str(), MNT_DETACH));
+}
+
+// The peak memory a start may take, whatever stands at an own file's name:
+// a start that reads such a file whole takes gigabytes.
+const long kMaxStartResidentKB = 200 * 1024;
+// A stop signal ends the agent within this, a clean stop or not.
+const auto kStopDeadline = std::chrono::seconds(30);
+
+// Signals the agent and waits for its end, at most kStopDeadline; false
+// (the agent then killed) when it did not end. Its status and peak memory.
+bool StopWithin(pid_t agent, int signal, int& status, long& maxResidentKB)
+{
+    ::kill(agent, signal);
+    const auto deadline = std::chrono::steady_clock::now() + kStopDeadline;
+    struct rusage usage;
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (::wait4(agent, &status, WNOHANG, &usage) == agent)
+        {
+            maxResidentKB = usage.ru_maxrss;
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(agent, SIGKILL);
+    ::wait4(agent, &status, 0, &usage);
+    return false;
+}
+
+// A 2 GiB sparse file at each of the agent's and fontctl's own files in an
+// established home: the start either ends at once with the sentence naming
+// the path (a settings file no settings file is that large, a database that
+// is none), or comes up, serves, and ends at SIGTERM; neither takes more
+// than kMaxStartResidentKB, and fontctl's own start is as bounded.
+TEST(FirstStartOddFoldersTest, AHugeFileAtAnOwnFileIsRefusedInWordsOrServedWithinBoundedMemory)
+{
+    struct SHugeFile
+    {
+        const char* name;
+        std::function<std::string()> path;
+        // What the sentence says of it, when the start is refused; else the
+        // start comes up.
+        const char* refusal;
+    };
+    const char* const kTooLarge = " holds 2147483648 bytes, more than such a file can (at most 1048576); move it away";
+    const char* const kNoDatabase = " is not an SQLite database (2147483648 bytes that do not begin as one does); "
+                                    "move it away";
+    const SHugeFile files[] = {
+        {"the settings file", [] { return SettingsFolder() + "/com.corvanta.TressoryLumera.conf"; }, kTooLarge},
+        {"the preferences database", [] { return SettingsFolder() + "/com.corvanta.TressoryLumera.db"; }, kNoDatabase},
+        {"the font database", [] { return VaultFolder() + "/TressoryLumera.db"; }, kNoDatabase},
+        // SQLite takes a journal or log that does not begin as one for none.
+        {"the preferences database's journal",
+         [] { return SettingsFolder() + "/com.corvanta.TressoryLumera.db-journal"; }, nullptr},
+        {"the preferences database's write-ahead log",
+         [] { return SettingsFolder() + "/com.corvanta.TressoryLumera.db-wal"; }, nullptr},
+        {"the font database's journal", [] { return VaultFolder() + "/TressoryLumera.db-journal"; }, nullptr},
+        {"the font database's write-ahead log", [] { return VaultFolder() + "/TressoryLumera.db-wal"; }, nullptr},
+        // The agent's own runtime files, written anew by the start.
+        {"the vault lock", [] { return RuntimeFolder() + "/vault.lock"; }, nullptr},
+        {"the pid file", [] { return RuntimeFolder() + "/Typewarden.pid"; }, nullptr},
+        {"the name server file", [] { return RuntimeFolder() + "/NameServer.db"; }, nullptr},
+        {"the name server file's journal", [] { return RuntimeFolder() + "/NameServer.db-journal"; }, nullptr},
+        {"the launch-info file",
+         [] { return NewHome::Env("XDG_DATA_HOME") + "/corvanta/com.corvanta.Typewarden-LaunchInfo.conf"; }, nullptr},
+        {"the agent's log", [] { return LogsFolder() + "/Typewarden.log"; }, nullptr},
+        {"the fontconfig file",
+         [] { return NewHome::Env("XDG_CONFIG_HOME") + "/fontconfig/conf.d/50-corvanta-Tressory Lumera-active.conf"; },
+         nullptr},
+    };
+    for (const SHugeFile& file : files)
+    {
+        SCOPED_TRACE(file.name);
+        NewHome home;
+        const SCase c{file.name, file.path, true, EOdd::kFile, true, true};
+        ExpectComesUpAndServes(c);
+        const std::string path = file.path();
+        fs::remove_all(path);
+        fs::create_directories(fs::path(path).parent_path());
+        {
+            std::ofstream(path).flush();
+        }
+        fs::resize_file(path, 2ull << 30);
+
+        const std::string errPath = FmTestMakeTempFolder("agent") + "/err";
+        const SStartedAgent started = StartAgentUntilItServesOrEnds(errPath);
+        ASSERT_GT(started.pid, 0);
+        if (file.refusal != nullptr)
+        {
+            ASSERT_TRUE(started.exited) << "the agent came up";
+            EXPECT_TRUE(WIFEXITED(started.status) && WEXITSTATUS(started.status) == kStartRefusedStatus)
+                << started.status << ": " << Slurp(errPath);
+            SRun agent;
+            agent.err = Slurp(errPath);
+            agent.out = "";
+            ExpectOneSentenceNaming(agent, path, file.name);
+            EXPECT_NE(std::string::npos, agent.err.find(path + file.refusal)) << agent.err;
+            EXPECT_LT(started.maxResidentKB, kMaxStartResidentKB);
+            // fontctl meets the same file in its own start.
+            const auto before = std::chrono::steady_clock::now();
+            const SRun fontctl = RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-handshake"});
+            EXPECT_LT(std::chrono::steady_clock::now() - before, kStopDeadline);
+            EXPECT_NE(0, fontctl.status);
+            EXPECT_NE(std::string::npos, fontctl.err.find(path)) << fontctl.err;
+            struct rusage children;
+            ::getrusage(RUSAGE_CHILDREN, &children);
+            EXPECT_LT(children.ru_maxrss, kMaxStartResidentKB) << "a child of this test took that much";
+        }
+        else
+        {
+            ASSERT_FALSE(started.exited) << "status " << started.status << ": " << Slurp(errPath);
+            EXPECT_EQ(0, started.handshake.status) << started.handshake.err;
+            int status = 0;
+            long maxResidentKB = 0;
+            EXPECT_TRUE(StopWithin(started.pid, SIGTERM, status, maxResidentKB)) << "SIGTERM did not end it";
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << Slurp(errPath);
+            EXPECT_LT(maxResidentKB, kMaxStartResidentKB);
+        }
+    }
+}
+
+// A folder the agent keeps the user's settings, data, vault, active links or
+// runtime files in that another user owns (closed or open to all), or that
+// the user's own yet writable by all: the start ends at once with the
+// sentence naming the folder, writes nothing there, and comes up once the
+// folder is the user's alone again.
+TEST(FirstStartOddFoldersTest, AFolderOfTheUsersDataAnotherUserOwnsOrMayWriteStopsTheStart)
+{
+    // A second user without an account, as a stranger on the machine is.
+    const uid_t kStranger = 4242;
+    struct SFolder
+    {
+        const char* name;
+        std::function<std::string()> path;
+        // Only the user's own made writable by all: another user's folder
+        // there stops the start already because the start writes in it.
+        bool ownOnly;
+    };
+    const SFolder folders[] = {
+        {"the data root", [] { return NewHome::Env("XDG_DATA_HOME") + "/corvanta"; }, false},
+        {"the data folder", DataFolder, false},
+        {"the settings folder", SettingsFolder, false},
+        {"the vault", VaultFolder, true},
+        {"the active folder", [] { return DataFolder() + "/active"; }, true},
+        {"the runtime folder", RuntimeFolder, true},
+    };
+    struct SHow
+    {
+        const char* name;
+        bool stranger;
+        mode_t mode;
+        const char* says;
+    };
+    const SHow hows[] = {
+        {"another user's, 0755", true, 0755, " belongs to uid 4242, not to you"},
+        {"another user's, 0777", true, 0777, " belongs to uid 4242, not to you"},
+        {"the user's, 0777", false, 0777, " can be written by other users (mode 0777)"},
+    };
+    for (const SFolder& folder : folders)
+        for (const SHow& how : hows)
+        {
+            if (folder.ownOnly && how.stranger)
+                continue;
+            const std::string name = std::string(folder.name) + " " + how.name;
+            SCOPED_TRACE(name);
+            NewHome home;
+            const SCase c{name.c_str(), folder.path, false, EOdd::kFile, true, true};
+            ExpectComesUpAndServes(c);
+            const std::string path = folder.path();
+            ASSERT_TRUE(fs::is_directory(path)) << path;
+            if (how.stranger)
+            {
+                ASSERT_EQ(0, ::chown(path.c_str(), kStranger, kStranger));
+            }
+            ASSERT_EQ(0, ::chmod(path.c_str(), how.mode));
+            const std::vector<std::string> namesBefore = FmTestFolderNames(path);
+
+            const SRun agent = RunAsItsOwnerWithin({FM_TYPEWARDEN_PATH, "-standalone"});
+            EXPECT_EQ(kStartRefusedStatus, agent.status) << agent.err;
+            ExpectOneSentenceNaming(agent, path, name);
+            EXPECT_NE(std::string::npos, agent.err.find(path + how.says)) << agent.err;
+            EXPECT_EQ(namesBefore, FmTestFolderNames(path));
+
+            ASSERT_EQ(0, ::chown(path.c_str(), ::geteuid(), ::getegid()));
+            ASSERT_EQ(0, ::chmod(path.c_str(), 0700));
+            ExpectComesUpAndServes(c);
+        }
+}
+
+// FONTCONFIG_FILE naming a FIFO or a link to /dev/zero, which fontconfig
+// would wait on or read without end: the start ends at once with the
+// sentence naming it. One that includes a FIFO, which the check cannot see:
+// the agent may hang in fontconfig, and SIGTERM still ends it within
+// seconds, saying why.
+TEST(FirstStartOddFoldersTest, AFontconfigFileThatWouldHoldFontconfigNeverHoldsTheAgent)
+{
+    struct SEnvironment
+    {
+        std::string previous;
+        bool had = false;
+        SEnvironment()
+        {
+            const char* value = std::getenv("FONTCONFIG_FILE");
+            had = value != nullptr;
+            previous = had ? value : "";
+        }
+        ~SEnvironment()
+        {
+            if (had)
+                ::setenv("FONTCONFIG_FILE", previous.c_str(), 1);
+            else
+                ::unsetenv("FONTCONFIG_FILE");
+        }
+    } environment;
+    for (const bool fifo : {true, false})
+    {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a link to /dev/zero");
+        NewHome home;
+        const std::string file = FmTestMakeTempFolder("fontconfig") + "/fonts.conf";
+        ASSERT_EQ(0, fifo ? ::mkfifo(file.c_str(), 0600) : ::symlink("/dev/zero", file.c_str()));
+        ::setenv("FONTCONFIG_FILE", file.c_str(), 1);
+        const SRun agent = RunAsItsOwnerWithin({FM_TYPEWARDEN_PATH, "-standalone"});
+        EXPECT_EQ(kStartRefusedStatus, agent.status) << agent.err;
+        ExpectOneSentenceNaming(agent, file, "FONTCONFIG_FILE");
+        EXPECT_NE(std::string::npos, agent.err.find(file + " is not a plain file; move it away")) << agent.err;
+    }
+
+    NewHome home;
+    const std::string folder = FmTestMakeTempFolder("fontconfig");
+    const std::string fifo = folder + "/never-written.conf";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    const std::string file = folder + "/fonts.conf";
+    std::ofstream(file) << "<?xml version=\"1.0\"?>\n<fontconfig>\n<include>/etc/fonts/fonts.conf</include>\n<include>"
+                        << fifo << "</include>\n</fontconfig>\n";
+    ::setenv("FONTCONFIG_FILE", file.c_str(), 1);
+    const std::string errPath = FmTestMakeTempFolder("agent") + "/err";
+    const SStartedAgent started = StartAgentUntilItServesOrEnds(errPath);
+    ASSERT_GT(started.pid, 0);
+    ASSERT_FALSE(started.exited) << Slurp(errPath);
+    // Whether it answers or hangs in fontconfig already, it must end.
+    (void)RunAsItsOwnerWithin({"/usr/bin/timeout", "5", FM_FONTCTL_PATH, "-getWorkgroups"});
+    const auto before = std::chrono::steady_clock::now();
+    int status = 0;
+    long maxResidentKB = 0;
+    EXPECT_TRUE(StopWithin(started.pid, SIGTERM, status, maxResidentKB)) << "SIGTERM did not end it";
+    EXPECT_LT(std::chrono::steady_clock::now() - before, kStopDeadline);
+    const std::string told = Slurp(errPath);
+    // A clean stop, or the end the signal asks for, said in words.
+    const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    EXPECT_TRUE(clean || (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)) << status;
+    if (!clean)
+    {
+        EXPECT_EQ(1u, FontctlLinesWith(told, "Typewarden did not end within 15 s of SIGTERM")) << told;
+    }
 }
 
 }  // namespace
