@@ -480,13 +480,19 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
         // has the whole bound, which is less than the control took.
         const bool controlPastTheBound = control.seconds < 0 && kCases[controlRow].onlyAMeasure;
         if (!controlPastTheBound)
+        {
             ASSERT_GE(control.seconds, 0) << "the opening without the extension ended";
+        }
         EXPECT_GE(with[i].seconds, 0) << "the opening with the extension ended within " << kOpeningBoundSeconds << " s";
         if (kCases[i].importOpens)
+        {
             EXPECT_LT(with[i].readKiB, control.readKiB + kMemoryKiB)
                 << "KiB read with the extension " << with[i].readKiB << ", without " << control.readKiB;
+        }
         else if (!controlPastTheBound)
+        {
             EXPECT_LT(with[i].seconds, control.seconds + 1.0) << "without the extension: " << control.seconds << " s";
+        }
         EXPECT_LT(with[i].peakKiB, control.peakKiB + kMemoryKiB)
             << "peak KiB with the extension " << with[i].peakKiB << ", without " << control.peakKiB;
         if (kCases[i].face != nullptr)
