@@ -35,6 +35,7 @@
 // connections, and must outlive the wait loop. Log lines go to "IPC".
 
 #include <atomic>
+#include <chrono>
 #include <string>
 
 #include "GCondition.h"
@@ -131,6 +132,13 @@ public:
     void* GetOSData() const;
     GIPCDataHandler* GetDataHandlerPtr() const;
 
+    // The connection whose message the calling thread hands on (a reader
+    // in HandleData or TakeBeforeAcknowledging): a number of its own for
+    // each connection this process accepted, never reused; 0 on any other
+    // thread. Lets an owner keep what it owes one connection's peer apart
+    // from the others'.
+    static TUInt64 GetCurrentConnectionID();
+
     // Removes the name-server rows that this process registered (other
     // processes' rows stay). The agent calls it once at shutdown, after its
     // receiver has been destroyed.
@@ -141,6 +149,11 @@ private:
     GIPCReceiver& operator=(const GIPCReceiver&) = delete;
 
     TUInt32 RunWaitLoop(int listenFd, int wakeFd);
+    // accept failed for want of descriptors: the connection is taken off
+    // the queue and closed when the reserve allows, the refusal logged (at
+    // most every few seconds), and the loop goes on.
+    void RefuseForWantOfDescriptors(int listenFd, int wakeFd, int error, int& reserveFd,
+                                    std::chrono::steady_clock::time_point& lastLog);
 
     std::string m_strName;
     GIPCDataHandler* m_pHandler;
