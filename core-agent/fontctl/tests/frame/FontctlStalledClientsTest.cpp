@@ -572,6 +572,80 @@ TEST_F(FontctlStalledClientsTest, SubscribersThatNeverAcknowledgeHoldUpNoActivat
 
 namespace
 {
+// A client sending handshakes as fast as the agent acknowledges them, each
+// naming another sender registered nowhere, on connections of its own.
+class FcFlood
+{
+public:
+    explicit FcFlood(int connections)
+    {
+        for (int i = 0; i < connections; ++i)
+            mThreads.emplace_back([this] { Run(); });
+    }
+    ~FcFlood() { Stop(); }
+    void Stop()
+    {
+        mStop.store(true);
+        for (std::thread& thread : mThreads)
+            thread.join();
+        mThreads.clear();
+    }
+    long Sent() const { return mSent.load(); }
+
+private:
+    void Run()
+    {
+        const int fd = ConnectToAgent();
+        GKVMessage_Handshake handshake;
+        while (fd >= 0 && !mStop.load() &&
+               FcRawReceiver::SendOn(fd, handshake, "registered.nowhere." + GUuid().GetString()))
+            ++mSent;
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    std::atomic<bool> mStop{false};
+    std::atomic<long> mSent{0};
+    std::vector<std::thread> mThreads;
+};
+}  // namespace
+
+// While a flood goes on, the agent stops when told, by fontctl or by
+// SIGTERM, and a handshake beside the flood is answered.
+TEST_F(FontctlStalledClientsTest, AFloodOfRequestsHoldsUpNeitherAHandshakeNorTheAgentsStop)
+{
+    const char* const cases[] = {"-shutdown", "SIGTERM"};
+    for (const char* stop : cases)
+    {
+        if (mAgent.HasExited())
+        {
+            ASSERT_TRUE(mAgent.StartService()) << "the agent did not start again";
+        }
+        FcFlood flood(4);
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const auto start = std::chrono::steady_clock::now();
+        const SRun handshake = RunFontctl({"-handshake"});
+        EXPECT_EQ(0, handshake.status) << stop << ": " << handshake.out << handshake.err;
+        EXPECT_LT(MsSince(start), kAnsweredWithinMs) << stop << ", handshake after " << flood.Sent() << " requests";
+        std::cout << stop << " after " << flood.Sent() << " requests, agent at "
+                  << FmProcessFileNumber(mAgent.GetPid(), "status", "VmRSS:") << " kB" << std::endl;
+        const auto stopStart = std::chrono::steady_clock::now();
+        if (std::string(stop) == "SIGTERM")
+        {
+            mAgent.Signal(SIGTERM);
+        }
+        else
+        {
+            EXPECT_EQ(0, RunFontctl({"-shutdown"}).status) << stop;
+        }
+        EXPECT_EQ(0, mAgent.WaitForExit(15000)) << stop << " after " << flood.Sent() << " requests";
+        EXPECT_LT(MsSince(stopStart), 15000) << stop;
+        flood.Stop();
+    }
+}
+
+namespace
+{
 // The agent under the descriptor limit a user unit that states none gets,
 // against fontctl commands run in loops as scripts run them.
 class FontctlDescriptorLimitTest : public ::testing::Test
