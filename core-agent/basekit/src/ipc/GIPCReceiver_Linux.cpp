@@ -717,6 +717,18 @@ void GIPCReceiver::RefuseForWantOfDescriptors(int listenFd, int wakeFd, int erro
                                               std::chrono::steady_clock::time_point& lastLog)
 {
     GLogger& logger = GLogger::GetSharedInstance();
+    // Said before the connection ends, so that whoever sees it end finds why.
+    const auto now = std::chrono::steady_clock::now();
+    if (lastLog == std::chrono::steady_clock::time_point{} || now - lastLog >= kOutOfDescriptorsLogInterval) {
+        lastLog = now;
+        rlimit limit{};
+        const bool bKnown = ::getrlimit(RLIMIT_NOFILE, &limit) == 0;
+        logger.LogError(kLogId,
+                        "Refusing a connection on receiver %s: the process has run out of file descriptors (%s, "
+                        "limit %lld); it goes on serving the connections it has",
+                        m_strName.c_str(), std::strerror(error),
+                        bKnown ? static_cast<long long>(limit.rlim_cur) : -1LL);
+    }
     // The reserve makes room to take the connection and close it at once:
     // its peer sees it end unread instead of waiting in the queue.
     bool bClosed = false;
@@ -729,17 +741,6 @@ void GIPCReceiver::RefuseForWantOfDescriptors(int listenFd, int wakeFd, int erro
             bClosed = true;
         }
         reserveFd = OpenReserveDescriptor();
-    }
-    const auto now = std::chrono::steady_clock::now();
-    if (lastLog == std::chrono::steady_clock::time_point{} || now - lastLog >= kOutOfDescriptorsLogInterval) {
-        lastLog = now;
-        rlimit limit{};
-        const bool bKnown = ::getrlimit(RLIMIT_NOFILE, &limit) == 0;
-        logger.LogError(kLogId,
-                        "Refusing a connection on receiver %s: the process has run out of file descriptors (%s, "
-                        "limit %lld); it goes on serving the connections it has",
-                        m_strName.c_str(), std::strerror(error),
-                        bKnown ? static_cast<long long>(limit.rlim_cur) : -1LL);
     }
     if (!bClosed) {
         // Nothing freed yet: wait a moment (or for a stop) before trying again.

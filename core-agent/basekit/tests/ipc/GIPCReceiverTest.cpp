@@ -405,6 +405,10 @@ private:
 TEST_F(GReceiverWireTest, RunningOutOfDescriptorsRefusesAConnectionInWordsAndTheLoopGoesOn)
 {
     GSharedLogCapture capture(GLogger::kLoggingLevel_Error);
+    // The first connection taken whole first: its accept uses descriptors
+    // of its own for a moment.
+    ASSERT_TRUE(WriteAll(mFd, Frame("first")));
+    ASSERT_EQ(ReadOneByte(mFd, 5000), GIPCReceiver::kOSAckByte);
     const int refused = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_NE(refused, -1);
     sockaddr_in addr{};
