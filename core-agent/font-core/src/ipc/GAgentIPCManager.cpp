@@ -103,7 +103,8 @@ TUInt32 GAgentIPCManager::SendMessageToRecipient(GKVMessage& msg, const std::str
     auto delivered = std::make_shared<std::promise<TUInt32>>();
     std::future<TUInt32> outcome = delivered->get_future();
     CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId,
-            QueueMessageToRecipient(msg, recipient, true, [delivered](TUInt32 err) { delivered->set_value(err); }));
+            QueueMessageToRecipient(
+                msg, recipient, true, [delivered](TUInt32 err) { delivered->set_value(err); }, true));
     return outcome.get();
 }
 
@@ -114,12 +115,12 @@ TUInt32 GAgentIPCManager::PostMessageToRecipient(GKVMessage& msg, const std::str
 }
 
 TUInt32 GAgentIPCManager::QueueMessageToRecipient(GKVMessage& msg, const std::string& recipient, bool bWaitForAck,
-                                                  GAgentOutbox::TDone done)
+                                                  GAgentOutbox::TDone done, bool bFirst)
 {
     std::vector<char> msgBytes;
     CHK_ERR(GLogger::kLoggingLevel_None, kLogId, PrepareMessage(msg, recipient, msgBytes));
     CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId,
-            mOutbox->Queue(LaneOf(recipient), recipient, std::move(msgBytes), bWaitForAck, std::move(done)));
+            mOutbox->Queue(LaneOf(recipient), recipient, std::move(msgBytes), bWaitForAck, std::move(done), bFirst));
     return CoreErrorCodes::kSuccess;
 }
 

@@ -97,7 +97,9 @@ public:
 
     // Sets "msg.sender" and sends the message to the recipient, waiting
     // until it was delivered or failed; kInvalidParam for an empty recipient
-    // or the agent's own receiver. Not from an outbox completion.
+    // or the agent's own receiver. Not from an outbox completion. Its lane
+    // goes before the others (the agent's stop waits for it), behind the
+    // messages queued to the same lane before it.
     TUInt32 SendMessageToRecipient(GKVMessage& msg, const std::string& recipient);
     // The same, queued: 0 once the message waits in the recipient's queue
     // (the checks' and serialisation's codes, or GAgentOutbox::kQueueFull,
@@ -107,7 +109,7 @@ public:
     // notifications, which nobody answers and which come in bursts. The
     // recipient gets its messages in the order they were queued.
     TUInt32 QueueMessageToRecipient(GKVMessage& msg, const std::string& recipient, bool bWaitForAck,
-                                    GAgentOutbox::TDone done = GAgentOutbox::TDone());
+                                    GAgentOutbox::TDone done = GAgentOutbox::TDone(), bool bFirst = false);
     // QueueMessageToRecipient, posted.
     TUInt32 PostMessageToRecipient(GKVMessage& msg, const std::string& recipient,
                                    GAgentOutbox::TDone done = GAgentOutbox::TDone());

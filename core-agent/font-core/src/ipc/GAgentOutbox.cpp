@@ -1,5 +1,6 @@
 #include "GAgentOutbox.h"
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -69,7 +70,7 @@ TUInt32 GAgentOutbox::CheckBounds(const std::string& lane, const SLane* entry, s
 }
 
 TUInt32 GAgentOutbox::Queue(const std::string& lane, const std::string& recipient, std::vector<char> bytes,
-                            bool bWaitForAck, TDone done)
+                            bool bWaitForAck, TDone done, bool bFirst)
 {
     std::lock_guard<std::mutex> guard(mLock);
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, mStopping, CoreErrorCodes::kStopped);
@@ -81,19 +82,35 @@ TUInt32 GAgentOutbox::Queue(const std::string& lane, const std::string& recipien
     mTotalBytes += bytes.size();
     ++mTotalMessages;
     entry.messages.push_back(SMessage{recipient, std::move(bytes), bWaitForAck, std::move(done)});
-    if (entry.bBeingDelivered || entry.messages.size() > 1)
+    entry.bFirst = entry.bFirst || bFirst;
+    if (entry.bBeingDelivered)
         return CoreErrorCodes::kSuccess;
-    mWaiting.push_back(lane);
-    StartThreadIfNeeded();
+    if (bFirst)
+    {
+        // Ahead of the others, whether or not it waited already.
+        auto waiting = std::find(mWaiting.begin(), mWaiting.end(), lane);
+        if (waiting != mWaiting.end())
+            mWaiting.erase(waiting);
+        mWaiting.push_front(lane);
+    }
+    else if (entry.messages.size() == 1)
+    {
+        mWaiting.push_back(lane);
+    }
+    else
+    {
+        return CoreErrorCodes::kSuccess;
+    }
+    StartThreadIfNeeded(bFirst);
     mWork.notify_one();
     return CoreErrorCodes::kSuccess;
 }
 
-void GAgentOutbox::StartThreadIfNeeded()
+void GAgentOutbox::StartThreadIfNeeded(bool bPastBound)
 {
     // A thread for each lane waiting, up to the bound: one that is idle now
     // may be about to take a lane that will hang.
-    if (mWaiting.size() <= mIdleThreads || mThreadCount >= kMaxDeliveryThreads)
+    if (mWaiting.size() <= mIdleThreads || (mThreadCount >= kMaxDeliveryThreads && !bPastBound))
         return;
     try
     {
@@ -186,9 +203,12 @@ void GAgentOutbox::DeliverTurn(std::unique_lock<std::mutex>& guard, const std::s
             mLanes.erase(it);
         else if (!mStopping)
         {
-            // The others' turn first.
-            mWaiting.push_back(lane);
-            StartThreadIfNeeded();
+            // The others' turn first, unless this lane goes before them.
+            if (it->second.bFirst)
+                mWaiting.push_front(lane);
+            else
+                mWaiting.push_back(lane);
+            StartThreadIfNeeded(it->second.bFirst);
             mWork.notify_one();
         }
     }

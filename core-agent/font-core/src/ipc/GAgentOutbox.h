@@ -81,8 +81,11 @@ public:
     ~GAgentOutbox();
 
     // 0 once queued in the lane, kQueueFull, or kStopped after Stop began.
+    // With bFirst the lane takes its turn before every lane waiting, on a
+    // thread of its own when none is idle, past kMaxDeliveryThreads: for
+    // the few messages the agent's own stop waits for.
     TUInt32 Queue(const std::string& lane, const std::string& recipient, std::vector<char> bytes, bool bWaitForAck,
-                  TDone done);
+                  TDone done, bool bFirst = false);
     // The same in the recipient's own lane.
     TUInt32 Queue(const std::string& recipient, std::vector<char> bytes, bool bWaitForAck, TDone done)
     {
@@ -111,12 +114,14 @@ private:
         std::deque<SMessage> messages;
         size_t bytes = 0;
         bool bBeingDelivered = false;
+        // Takes its turns before the others until it is empty (bFirst).
+        bool bFirst = false;
     };
     typedef std::vector<std::pair<TDone, TUInt32>> TCompletions;
 
     // The refusal of a message of size bytes to the lane, or 0.
     TUInt32 CheckBounds(const std::string& lane, const SLane* entry, size_t bytes) const;
-    void StartThreadIfNeeded();
+    void StartThreadIfNeeded(bool bPastBound = false);
     void RunDeliveryThread();
     // Delivers up to kMessagesPerTurn of the lane's messages; called with
     // the lock held, released while each is written.

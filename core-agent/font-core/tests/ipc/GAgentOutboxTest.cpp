@@ -231,3 +231,20 @@ TEST(GAgentOutboxTest, TheWholeOutboxIsBoundedButEveryLanesFirstMessagePasses)
     delivery.Release();
     outbox.Stop();
 }
+
+TEST(GAgentOutboxTest, AMessageQueuedFirstGoesBeforeEveryWaitingLaneThoughEveryThreadHangs)
+{
+    FcScriptedDelivery delivery;
+    GAgentOutbox outbox([&](const std::string& recipient, const std::vector<char>& bytes, bool)
+                        { return delivery.Deliver(recipient, bytes); });
+    SReleaseAtEnd releaseAtEnd{delivery};
+    const int threads = static_cast<int>(GAgentOutbox::kMaxDeliveryThreads);
+    for (int i = 0; i < threads + 20; ++i)
+        ASSERT_EQ(0u, outbox.Queue("lane " + std::to_string(i), "stuck", Bytes("s"), true, nullptr));
+    ASSERT_TRUE(EventuallyTrue([&] { return delivery.StuckDeliveries() == threads; }, 10000));
+    // The stop's own answer, behind an earlier reply of its lane.
+    ASSERT_EQ(0u, outbox.Queue("requester", "a", Bytes("earlier"), true, nullptr));
+    ASSERT_EQ(0u, outbox.Queue("requester", "a", Bytes("last"), true, nullptr, true));
+    // A waiting lane taken before it would hang its thread as well.
+    EXPECT_EQ((std::vector<std::string>{"earlier", "last"}), delivery.WaitFor("a", 2));
+}
