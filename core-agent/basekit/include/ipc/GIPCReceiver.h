@@ -115,7 +115,8 @@ public:
     TUInt32 OSDestroy();
 
     // Answers the ping to the receiver named in its payload, waiting at most
-    // kPingAnswerWaitMs for each step of the answer.
+    // kPingAnswerWaitMs for each step of the answer; one connect attempt, so
+    // a name registered nowhere fails at once.
     TUInt32 HandlePing(const void* pData, unsigned long nLength);
     // A pinger's receiver takes its answer as it reads; one silent this long
     // has stopped reading.

@@ -73,8 +73,8 @@ public:
     // acknowledgement (see above; OSPostData).
     TUInt32 PostData(const std::vector<char>& vData);
 
-    // Up to SIPCSettings::connectAttempts attempts, connectRetryIntervalMs
-    // apart. kReceiverNotAvailable when none connected;
+    // Up to SIPCSettings::connectAttempts attempts (or the sender's own,
+    // SetConnectAttempts), connectRetryIntervalMs apart. kReceiverNotAvailable when none connected;
     // GIPCClient::kMissingHost stops at once. Call only while unconnected,
     // from the thread that drives the sender.
     TUInt32 OSConnect();

@@ -231,12 +231,20 @@ TEST_F(GReceiverWireTest, StopEndsIdleReadersPromptly)
 
 TEST_F(GReceiverWireTest, PingToAVanishedClientLeavesTheConnectionUsable)
 {
+    // The answer is not waited for: a pinger registers before it pings,
+    // whatever the retries of the settings (about 3 s of them here).
+    mFast.Change([](SIPCSettings& s) {
+        s.connectAttempts = 10;
+        s.connectRetryIntervalMs = 300;
+    });
     const std::string tag(GIPCReceiver::kPingIdentifier);
     ASSERT_TRUE(WriteAll(mFd, Frame(tag + ":" + UniqueIPCName("gone"))));
     EXPECT_EQ(ReadOneByte(mFd, 5000), GIPCReceiver::kOSAckByte); // acknowledged before it is answered
     // Shorter than the tag: ordinary data, after the failed answer.
+    const TClock::time_point start = TClock::now();
     ASSERT_TRUE(WriteAll(mFd, Frame(tag.substr(0, 10))));
     EXPECT_EQ(ReadOneByte(mFd, 5000), GIPCReceiver::kOSAckByte);
+    EXPECT_LT(MsSince(start), 1000);
     ASSERT_TRUE(mHandler.WaitForCount(1));
     const std::vector<std::string> messages = mHandler.Messages();
     ASSERT_EQ(messages.size(), 1u); // the ping itself never reached the handler
