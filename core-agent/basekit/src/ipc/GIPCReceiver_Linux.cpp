@@ -62,7 +62,7 @@ thread_local TUInt64 tCurrentConnectionID = 0;
 
 bool IsOutOfDescriptors(int error)
 {
-    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+    return error == EMFILE || error == ENFILE;
 }
 
 // A descriptor held back for the moment the process has none left: given

@@ -676,6 +676,7 @@ TEST_F(FontctlDescriptorLimitTest, LoopsOfHandshakesNeverEndTheAgentAndItsDescri
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const int idle = FmOpenDescriptorCount(mAgent.GetPid());
     ASSERT_GT(idle, 0);
+    const long idleKB = FmProcessFileNumber(mAgent.GetPid(), "status", "VmRSS:");
 
     std::atomic<int> commands{0};
     std::atomic<int> failures{0};
@@ -718,5 +719,6 @@ TEST_F(FontctlDescriptorLimitTest, LoopsOfHandshakesNeverEndTheAgentAndItsDescri
     const int after = FmOpenDescriptorCount(mAgent.GetPid());
     EXPECT_LE(after, idle + 8) << "idle " << idle << ", peak " << peak.load();
     std::cout << commands.load() << " commands, descriptors idle " << idle << ", peak " << peak.load()
-              << ", 10 s after " << after << std::endl;
+              << ", 10 s after " << after << "; memory idle " << idleKB << " kB, 10 s after "
+              << FmProcessFileNumber(mAgent.GetPid(), "status", "VmRSS:") << " kB" << std::endl;
 }
