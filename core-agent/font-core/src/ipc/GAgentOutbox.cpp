@@ -74,10 +74,16 @@ TUInt32 GAgentOutbox::Queue(const std::string& lane, const std::string& recipien
 {
     std::lock_guard<std::mutex> guard(mLock);
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, mStopping, CoreErrorCodes::kStopped);
-    auto found = mLanes.find(lane);
+    auto sticky = mRecipientLanes.find(recipient);
+    const std::string laneName = sticky != mRecipientLanes.end() ? sticky->second.first : lane;
+    auto found = mLanes.find(laneName);
     CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId,
-            CheckBounds(lane, found == mLanes.end() ? nullptr : &found->second, bytes.size()));
-    SLane& entry = found == mLanes.end() ? mLanes[lane] : found->second;
+            CheckBounds(laneName, found == mLanes.end() ? nullptr : &found->second, bytes.size()));
+    SLane& entry = found == mLanes.end() ? mLanes[laneName] : found->second;
+    if (sticky != mRecipientLanes.end())
+        ++sticky->second.second;
+    else
+        mRecipientLanes.emplace(recipient, std::make_pair(laneName, size_t(1)));
     entry.bytes += bytes.size();
     mTotalBytes += bytes.size();
     ++mTotalMessages;
@@ -88,14 +94,14 @@ TUInt32 GAgentOutbox::Queue(const std::string& lane, const std::string& recipien
     if (bFirst)
     {
         // Ahead of the others, whether or not it waited already.
-        auto waiting = std::find(mWaiting.begin(), mWaiting.end(), lane);
+        auto waiting = std::find(mWaiting.begin(), mWaiting.end(), laneName);
         if (waiting != mWaiting.end())
             mWaiting.erase(waiting);
-        mWaiting.push_front(lane);
+        mWaiting.push_front(laneName);
     }
     else if (entry.messages.size() == 1)
     {
-        mWaiting.push_back(lane);
+        mWaiting.push_back(laneName);
     }
     else
     {
@@ -185,6 +191,7 @@ void GAgentOutbox::DeliverTurn(std::unique_lock<std::mutex>& guard, const std::s
         if (message.done)
             completions.emplace_back(std::move(message.done), err);
         guard.lock();
+        ReleaseRecipient(message.recipient);
         if (err != CoreErrorCodes::kSuccess)
             FailQueued(mLanes[lane], &message.recipient, err, completions);
         if (!completions.empty())
@@ -228,6 +235,7 @@ void GAgentOutbox::FailQueued(SLane& entry, const std::string* recipient, TUInt3
         }
         if (it->done)
             failed.emplace_back(std::move(it->done), err);
+        ReleaseRecipient(it->recipient);
         entry.bytes -= it->bytes.size();
         mTotalBytes -= it->bytes.size();
         --mTotalMessages;
@@ -237,6 +245,13 @@ void GAgentOutbox::FailQueued(SLane& entry, const std::string* recipient, TUInt3
     if (nDropped != 0)
         GLogger::GetSharedInstance().LogDebug(kLogId, "Dropping %zu messages queued behind a failed delivery",
                                               nDropped);
+}
+
+void GAgentOutbox::ReleaseRecipient(const std::string& recipient)
+{
+    auto it = mRecipientLanes.find(recipient);
+    if (it != mRecipientLanes.end() && --it->second.second == 0)
+        mRecipientLanes.erase(it);
 }
 
 void GAgentOutbox::Complete(TCompletions& completions)

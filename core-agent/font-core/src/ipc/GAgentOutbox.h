@@ -9,7 +9,9 @@
 // A lane is what one peer is owed: the agent's manager puts every message
 // to the recipients named on one client connection into that connection's
 // lane, so that however many names one connection uses, its messages wait
-// behind each other only. Each lane is kept in the order the messages were
+// behind each other only. A recipient with messages queued or being
+// written keeps their lane for the next ones, so that it gets them in the
+// order they were queued whatever lane they were meant for. Each lane is kept in the order the messages were
 // queued and written by at most one delivery thread at a time; a thread
 // writes a few messages of one lane, then takes the next lane in turn.
 // Threads are started as lanes wait and none is idle, up to
@@ -130,6 +132,8 @@ private:
     // recipient is null), to be failed with err.
     void FailQueued(SLane& entry, const std::string* recipient, TUInt32 err, TCompletions& failed);
     static void Complete(TCompletions& completions);
+    // One message of the recipient left the outbox (written or failed).
+    void ReleaseRecipient(const std::string& recipient);
 
     const TDeliver mDeliver;
     std::mutex mLock;
@@ -139,6 +143,9 @@ private:
     std::map<std::string, SLane> mLanes;
     // Lanes with messages and no thread on them, in turn order.
     std::deque<std::string> mWaiting;
+    // Recipient -> the lane of its messages and how many are queued or
+    // being written.
+    std::map<std::string, std::pair<std::string, size_t>> mRecipientLanes;
     size_t mTotalMessages = 0;
     size_t mTotalBytes = 0;
     // The threads are detached: each ends on its own when idle, and Stop

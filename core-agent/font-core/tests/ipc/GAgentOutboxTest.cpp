@@ -17,15 +17,16 @@
 
 namespace
 {
-// Deliveries as the outbox makes them; "stuck" hangs until released and
-// then fails as a client that took nothing.
+// Deliveries as the outbox makes them; those to a recipient whose name
+// begins with "stuck" hang until released and then fail as a client that
+// took nothing.
 class FcScriptedDelivery
 {
 public:
     TUInt32 Deliver(const std::string& recipient, const std::vector<char>& bytes)
     {
         std::unique_lock<std::mutex> guard(mLock);
-        if (recipient == "stuck")
+        if (recipient.rfind("stuck", 0) == 0)
         {
             ++mStuckDeliveries;
             mChanged.notify_all();
@@ -191,7 +192,8 @@ TEST(GAgentOutboxTest, LanesThatHangTakeAThreadEachAndHoldUpNoOtherLane)
     // More hanging lanes than a fixed few threads would serve.
     constexpr int kHanging = 40;
     for (int i = 0; i < kHanging; ++i)
-        ASSERT_EQ(0u, outbox.Queue("lane " + std::to_string(i), "stuck", Bytes("s"), true, nullptr));
+        ASSERT_EQ(0u, outbox.Queue("lane " + std::to_string(i), "stuck " + std::to_string(i), Bytes("s"), true,
+                                   nullptr));
     ASSERT_TRUE(EventuallyTrue([&] { return delivery.StuckDeliveries() == kHanging; }, 10000))
         << delivery.StuckDeliveries() << " of " << kHanging << " hanging lanes were taken";
     ASSERT_EQ(0u, outbox.Queue("lane free", "a", Bytes("fine"), true, nullptr));
@@ -211,20 +213,22 @@ TEST(GAgentOutboxTest, TheWholeOutboxIsBoundedButEveryLanesFirstMessagePasses)
     // the whole holds its bound.
     const size_t lanes = GAgentOutbox::kMaxTotalQueuedMessages / GAgentOutbox::kMaxQueuedMessages;
     for (size_t lane = 0; lane < lanes; ++lane)
-        ASSERT_EQ(0u, outbox.Queue("full " + std::to_string(lane), "stuck", Bytes("first"), true, nullptr));
+        ASSERT_EQ(0u, outbox.Queue("full " + std::to_string(lane), "stuck " + std::to_string(lane), Bytes("first"),
+                                   true, nullptr));
     while (delivery.StuckDeliveries() < static_cast<int>(lanes))
         std::this_thread::yield();
     for (size_t lane = 0; lane < lanes; ++lane)
         for (size_t i = 0; i < GAgentOutbox::kMaxQueuedMessages; ++i)
-            ASSERT_EQ(0u, outbox.Queue("full " + std::to_string(lane), "stuck", Bytes("x"), false, nullptr));
+            ASSERT_EQ(0u, outbox.Queue("full " + std::to_string(lane), "stuck " + std::to_string(lane), Bytes("x"),
+                                       false, nullptr));
 
     // One more lane, its delivery hanging too: the first message that waits
     // in it passes the whole's bound, the next is one too many.
-    ASSERT_EQ(0u, outbox.Queue("another", "stuck", Bytes("b0"), false, nullptr));
+    ASSERT_EQ(0u, outbox.Queue("another", "stuck another", Bytes("b0"), false, nullptr));
     while (delivery.StuckDeliveries() < static_cast<int>(lanes) + 1)
         std::this_thread::yield();
-    EXPECT_EQ(0u, outbox.Queue("another", "stuck", Bytes("b1"), false, nullptr));
-    EXPECT_EQ(GAgentOutbox::kQueueFull, outbox.Queue("another", "stuck", Bytes("b2"), false, nullptr));
+    EXPECT_EQ(0u, outbox.Queue("another", "stuck another", Bytes("b1"), false, nullptr));
+    EXPECT_EQ(GAgentOutbox::kQueueFull, outbox.Queue("another", "stuck another", Bytes("b2"), false, nullptr));
     ASSERT_EQ(0u, outbox.Queue("a reply", "a", Bytes("fine"), true, nullptr));
     EXPECT_EQ(std::vector<std::string>{"fine"}, delivery.WaitFor("a", 1));
 
@@ -240,11 +244,39 @@ TEST(GAgentOutboxTest, AMessageQueuedFirstGoesBeforeEveryWaitingLaneThoughEveryT
     SReleaseAtEnd releaseAtEnd{delivery};
     const int threads = static_cast<int>(GAgentOutbox::kMaxDeliveryThreads);
     for (int i = 0; i < threads + 20; ++i)
-        ASSERT_EQ(0u, outbox.Queue("lane " + std::to_string(i), "stuck", Bytes("s"), true, nullptr));
+        ASSERT_EQ(0u, outbox.Queue("lane " + std::to_string(i), "stuck " + std::to_string(i), Bytes("s"), true,
+                                   nullptr));
     ASSERT_TRUE(EventuallyTrue([&] { return delivery.StuckDeliveries() == threads; }, 10000));
     // The stop's own answer, behind an earlier reply of its lane.
     ASSERT_EQ(0u, outbox.Queue("requester", "a", Bytes("earlier"), true, nullptr));
     ASSERT_EQ(0u, outbox.Queue("requester", "a", Bytes("last"), true, nullptr, true));
     // A waiting lane taken before it would hang its thread as well.
     EXPECT_EQ((std::vector<std::string>{"earlier", "last"}), delivery.WaitFor("a", 2));
+}
+
+TEST(GAgentOutboxTest, ARecipientsNextMessageMeantForAnotherLaneKeepsTheLaneOfThoseStillQueued)
+{
+    FcScriptedDelivery delivery;
+    std::mutex doneLock;
+    std::vector<TUInt32> outcomes;
+    GAgentOutbox outbox([&](const std::string& recipient, const std::vector<char>& bytes, bool)
+                        { return delivery.Deliver(recipient, bytes); });
+    SReleaseAtEnd releaseAtEnd{delivery};
+    const auto noting = [&](TUInt32 err)
+    {
+        std::lock_guard<std::mutex> guard(doneLock);
+        outcomes.push_back(err);
+    };
+    // The client came back on another connection while its first message
+    // is still being written: the next waits behind it, not beside it.
+    ASSERT_EQ(0u, outbox.Queue("connection 1", "stuck", Bytes("first"), true, noting));
+    ASSERT_TRUE(EventuallyTrue([&] { return delivery.StuckDeliveries() == 1; }));
+    ASSERT_EQ(0u, outbox.Queue("connection 2", "stuck", Bytes("second"), true, noting));
+    EXPECT_FALSE(EventuallyTrue([&] { return delivery.StuckDeliveries() > 1; }, 300))
+        << "the second message was written beside the first";
+    delivery.Release();
+    ASSERT_EQ(0u, outbox.WaitUntilDelivered(60000));
+    EXPECT_EQ(1, delivery.StuckDeliveries());
+    std::lock_guard<std::mutex> guard(doneLock);
+    EXPECT_EQ((std::vector<TUInt32>{GIPCSender::kReceiverDisconnected, GIPCSender::kReceiverDisconnected}), outcomes);
 }
