@@ -26,7 +26,8 @@
 // SIPCSettings::firstMessageMs of its accept, no further message for
 // idleConnectionMs, or whose frame is not whole frameArrivalMs after its
 // first byte, is closed, so that stalled peers cannot keep the readers from
-// others.
+// others. A connection the process has no descriptor left for is closed
+// unread, the refusal logged in words, and the loop goes on.
 //
 // Calling order: construct; Create; OSWaitForData on a thread of its own
 // (returns when stopped); OSStopWaitingForData from any thread; Destroy
