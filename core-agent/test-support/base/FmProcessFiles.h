@@ -50,6 +50,20 @@ inline long FmProcessFileNumber(pid_t pid, const std::string& name, const std::s
     return 0;
 }
 
+// The descriptors the process holds open now; -1 when its /proc folder
+// cannot be read.
+inline int FmOpenDescriptorCount(pid_t pid)
+{
+    DIR* folder = ::opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
+    if (folder == nullptr)
+        return -1;
+    int count = 0;
+    while (const dirent* entry = ::readdir(folder))
+        count += entry->d_name[0] != '.' ? 1 : 0;
+    ::closedir(folder);
+    return count;
+}
+
 // Starts the process's peak resident memory (VmHWM) afresh from what it
 // holds now (Linux clear_refs); false when it cannot be written.
 inline bool FmResetProcessPeak(pid_t pid)

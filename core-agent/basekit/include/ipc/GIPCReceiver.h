@@ -26,7 +26,8 @@
 // SIPCSettings::firstMessageMs of its accept, no further message for
 // idleConnectionMs, or whose frame is not whole frameArrivalMs after its
 // first byte, is closed, so that stalled peers cannot keep the readers from
-// others.
+// others. A connection the process has no descriptor left for is closed
+// unread, the refusal logged in words, and the loop goes on.
 //
 // Calling order: construct; Create; OSWaitForData on a thread of its own
 // (returns when stopped); OSStopWaitingForData from any thread; Destroy
@@ -35,6 +36,7 @@
 // connections, and must outlive the wait loop. Log lines go to "IPC".
 
 #include <atomic>
+#include <chrono>
 #include <string>
 
 #include "GCondition.h"
@@ -114,7 +116,8 @@ public:
     TUInt32 OSDestroy();
 
     // Answers the ping to the receiver named in its payload, waiting at most
-    // kPingAnswerWaitMs for each step of the answer.
+    // kPingAnswerWaitMs for each step of the answer; one connect attempt, so
+    // a name registered nowhere fails at once.
     TUInt32 HandlePing(const void* pData, unsigned long nLength);
     // A pinger's receiver takes its answer as it reads; one silent this long
     // has stopped reading.
@@ -131,6 +134,13 @@ public:
     void* GetOSData() const;
     GIPCDataHandler* GetDataHandlerPtr() const;
 
+    // The connection whose message the calling thread hands on (a reader
+    // in HandleData or TakeBeforeAcknowledging): a number of its own for
+    // each connection this process accepted, never reused; 0 on any other
+    // thread. Lets an owner keep what it owes one connection's peer apart
+    // from the others'.
+    static TUInt64 GetCurrentConnectionID();
+
     // Removes the name-server rows that this process registered (other
     // processes' rows stay). The agent calls it once at shutdown, after its
     // receiver has been destroyed.
@@ -141,6 +151,11 @@ private:
     GIPCReceiver& operator=(const GIPCReceiver&) = delete;
 
     TUInt32 RunWaitLoop(int listenFd, int wakeFd);
+    // accept failed for want of descriptors: the connection is taken off
+    // the queue and closed when the reserve allows, the refusal logged (at
+    // most every few seconds), and the loop goes on.
+    void RefuseForWantOfDescriptors(int listenFd, int wakeFd, int error, int& reserveFd,
+                                    std::chrono::steady_clock::time_point& lastLog);
 
     std::string m_strName;
     GIPCDataHandler* m_pHandler;

@@ -73,8 +73,8 @@ public:
     // acknowledgement (see above; OSPostData).
     TUInt32 PostData(const std::vector<char>& vData);
 
-    // Up to SIPCSettings::connectAttempts attempts, connectRetryIntervalMs
-    // apart. kReceiverNotAvailable when none connected;
+    // Up to SIPCSettings::connectAttempts attempts (or the sender's own,
+    // SetConnectAttempts), connectRetryIntervalMs apart. kReceiverNotAvailable when none connected;
     // GIPCClient::kMissingHost stops at once. Call only while unconnected,
     // from the thread that drives the sender.
     TUInt32 OSConnect();
@@ -133,6 +133,16 @@ public:
     void SetWaitLimitMs(TUInt32 milliseconds) { mOwnWaitLimitMs.store(milliseconds); }
     // The lower of the two limits.
     TUInt32 AckWaitMs() const;
+    // Connect attempts of this sender's own in place of
+    // SIPCSettings::connectAttempts; 0 (the default) leaves the setting.
+    // For a sender to a receiver registered before anyone sends to it (the
+    // agent's to its clients, who register before they ask): a name
+    // registered nowhere then fails at once, without the retry pauses.
+    void SetConnectAttempts(TUInt32 attempts) { mOwnConnectAttempts.store(attempts); }
+    // Whether the receiver has ended the connection or it broke, seen
+    // without reading or waiting; false when unconnected. Only while no
+    // send runs on the sender (a cache that holds it idle asks).
+    bool OSHasPeerEnded() const;
 
 private:
     GIPCSender(const GIPCSender&) = delete;
@@ -174,5 +184,6 @@ private:
     std::chrono::steady_clock::time_point mLastAckedWriteAt;
     bool mDropWhenReceiverHasGone = false;
     std::atomic<TUInt32> mOwnWaitLimitMs{0};
+    std::atomic<TUInt32> mOwnConnectAttempts{0};
     GMutex mSendLock;
 };

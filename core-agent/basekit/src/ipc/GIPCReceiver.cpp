@@ -94,6 +94,9 @@ TUInt32 GIPCReceiver::HandlePing(const void* pData, unsigned long nLength)
     // deliveries.
     GIPCSender sender(strReplyName);
     sender.SetWaitLimitMs(kPingAnswerWaitMs);
+    // A pinger registers its receiver before it pings: a name registered
+    // nowhere is no one's, and is not waited for.
+    sender.SetConnectAttempts(1);
     CHK_ERR(GLogger::kLoggingLevel_Info, kLogId, sender.OSConnect());
     CHK_ERR(GLogger::kLoggingLevel_Info, kLogId, sender.SendData(std::string(kPingReturn) + ":" + strReplyName));
     return 0;

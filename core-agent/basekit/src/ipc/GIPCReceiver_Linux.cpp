@@ -9,6 +9,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
@@ -47,6 +49,29 @@ const int kReaderPollMs = 2000;
 // stream: a read takes what has arrived, several small frames or the start of
 // a large one, whose rest is then read straight into its payload.
 const size_t kReadBufferBytes = 64 * 1024;
+// How long the wait loop pauses after a connection it had to refuse for
+// want of descriptors, so that a queue of them does not spin it; and how
+// often such a refusal is logged.
+const int kOutOfDescriptorsPauseMs = 20;
+const auto kOutOfDescriptorsLogInterval = std::chrono::seconds(5);
+
+// Numbers the accepted connections of the process; the reader's thread
+// carries its connection's.
+std::atomic<TUInt64> sLastConnectionID{0};
+thread_local TUInt64 tCurrentConnectionID = 0;
+
+bool IsOutOfDescriptors(int error)
+{
+    return error == EMFILE || error == ENFILE;
+}
+
+// A descriptor held back for the moment the process has none left: given
+// up, it lets the wait loop take the connection off the queue and close
+// it, instead of leaving it there to wake the loop for ever.
+int OpenReserveDescriptor()
+{
+    return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
 
 // How long one connection may stay without a message or inside a frame
 // (SIPCSettings), as the wait loop read them when it accepted it.
@@ -389,6 +414,7 @@ void IPCDataHandler::handleDataFromSocket(GIPCReceiver* pReceiver)
     }
     const std::string strName = pReceiver->GetName();
     GThread::SetCurrentThreadName("IPCDataHandler for rcvr: " + strName);
+    tCurrentConnectionID = sLastConnectionID.fetch_add(1) + 1;
     GIPCFrameDecoder decoder(pReceiver->GetMaxFrameBytes());
     std::unique_ptr<SInput> spInput(new SInput);
 
@@ -546,6 +572,11 @@ TUInt32 GIPCReceiver::OSStopWaitingForData()
     return result;
 }
 
+TUInt64 GIPCReceiver::GetCurrentConnectionID()
+{
+    return tCurrentConnectionID;
+}
+
 void GIPCReceiver::OSCleanupResources()
 {
     GLogger::GetSharedInstance().LogDebug(kLogId, "-=-=-=-=-=-=-=-=- Clearing the port namserver database");
@@ -571,6 +602,8 @@ TUInt32 GIPCReceiver::RunWaitLoop(int listenFd, int wakeFd)
     auto spCount = std::make_shared<SReaderCount>();
     std::vector<std::shared_ptr<IPCDataHandler> > vReaders;
     TUInt32 result = 0;
+    int reserveFd = OpenReserveDescriptor();
+    std::chrono::steady_clock::time_point lastRefusalLog{};
 
     while (mKeepWaiting.load()) {
         pollfd pfds[2] = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
@@ -601,6 +634,12 @@ TUInt32 GIPCReceiver::RunWaitLoop(int listenFd, int wakeFd)
                 if (errno == EINTR || errno == EBUSY || errno == EAGAIN || errno == EWOULDBLOCK ||
                     errno == ECONNABORTED) {
                     logger.LogDebug(kLogId, "OSWaitForData():accept Encountered retry event: %d", errno);
+                    continue;
+                }
+                if (IsOutOfDescriptors(errno)) {
+                    // The service goes on: the connections that end give
+                    // their descriptors back.
+                    RefuseForWantOfDescriptors(listenFd, wakeFd, errno, reserveFd, lastRefusalLog);
                     continue;
                 }
                 CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
@@ -669,5 +708,43 @@ TUInt32 GIPCReceiver::RunWaitLoop(int listenFd, int wakeFd)
         spReader->stopListening();
     for (auto& spReader : vReaders)
         spReader->waitUntilFinished();
+    if (reserveFd != -1)
+        ::close(reserveFd);
     return result;
+}
+
+void GIPCReceiver::RefuseForWantOfDescriptors(int listenFd, int wakeFd, int error, int& reserveFd,
+                                              std::chrono::steady_clock::time_point& lastLog)
+{
+    GLogger& logger = GLogger::GetSharedInstance();
+    // Said before the connection ends, so that whoever sees it end finds why.
+    const auto now = std::chrono::steady_clock::now();
+    if (lastLog == std::chrono::steady_clock::time_point{} || now - lastLog >= kOutOfDescriptorsLogInterval) {
+        lastLog = now;
+        rlimit limit{};
+        const bool bKnown = ::getrlimit(RLIMIT_NOFILE, &limit) == 0;
+        logger.LogError(kLogId,
+                        "Refusing a connection on receiver %s: the process has run out of file descriptors (%s, "
+                        "limit %lld); it goes on serving the connections it has",
+                        m_strName.c_str(), std::strerror(error),
+                        bKnown ? static_cast<long long>(limit.rlim_cur) : -1LL);
+    }
+    // The reserve makes room to take the connection and close it at once:
+    // its peer sees it end unread instead of waiting in the queue.
+    bool bClosed = false;
+    if (reserveFd != -1) {
+        ::close(reserveFd);
+        reserveFd = -1;
+        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd != -1) {
+            ::close(fd);
+            bClosed = true;
+        }
+        reserveFd = OpenReserveDescriptor();
+    }
+    if (!bClosed) {
+        // Nothing freed yet: wait a moment (or for a stop) before trying again.
+        pollfd pfd = {wakeFd, POLLIN, 0};
+        (void)::poll(&pfd, wakeFd == -1 ? 0 : 1, kOutOfDescriptorsPauseMs);
+    }
 }

@@ -63,7 +63,23 @@ int WaitFor(int fd, short events, GDeadlineClock::time_point deadline)
 
 TUInt32 GIPCSender::OSConnect()
 {
-    return Connect(GIPCSettings::Get().connectAttempts);
+    const TUInt32 ownAttempts = mOwnConnectAttempts.load();
+    return Connect(ownAttempts != 0 ? ownAttempts : GIPCSettings::Get().connectAttempts);
+}
+
+bool GIPCSender::OSHasPeerEnded() const
+{
+    const int fd = mSocket.load();
+    if (fd < 0)
+        return false;
+    // Acknowledgements still unread make the socket readable too: only the
+    // peer's end of its stream (or a broken connection) counts.
+    pollfd pfd = {fd, POLLRDHUP, 0};
+    int ready;
+    do {
+        ready = ::poll(&pfd, 1, 0);
+    } while (ready == -1 && errno == EINTR);
+    return ready == 1 && (pfd.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 TUInt32 GIPCSender::Connect(TUInt32 nAttempts)

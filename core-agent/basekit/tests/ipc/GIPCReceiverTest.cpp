@@ -7,6 +7,11 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <vector>
 
 #include "CoreErrorCodes.h"
@@ -226,12 +231,20 @@ TEST_F(GReceiverWireTest, StopEndsIdleReadersPromptly)
 
 TEST_F(GReceiverWireTest, PingToAVanishedClientLeavesTheConnectionUsable)
 {
+    // The answer is not waited for: a pinger registers before it pings,
+    // whatever the retries of the settings (about 3 s of them here).
+    mFast.Change([](SIPCSettings& s) {
+        s.connectAttempts = 10;
+        s.connectRetryIntervalMs = 300;
+    });
     const std::string tag(GIPCReceiver::kPingIdentifier);
     ASSERT_TRUE(WriteAll(mFd, Frame(tag + ":" + UniqueIPCName("gone"))));
     EXPECT_EQ(ReadOneByte(mFd, 5000), GIPCReceiver::kOSAckByte); // acknowledged before it is answered
     // Shorter than the tag: ordinary data, after the failed answer.
+    const TClock::time_point start = TClock::now();
     ASSERT_TRUE(WriteAll(mFd, Frame(tag.substr(0, 10))));
     EXPECT_EQ(ReadOneByte(mFd, 5000), GIPCReceiver::kOSAckByte);
+    EXPECT_LT(MsSince(start), 1000);
     ASSERT_TRUE(mHandler.WaitForCount(1));
     const std::vector<std::string> messages = mHandler.Messages();
     ASSERT_EQ(messages.size(), 1u); // the ping itself never reached the handler
@@ -352,3 +365,81 @@ TEST_F(GReceiverWireTest, ConnectionFromAnotherUserIsClosedUnread)
 }
 
 } // namespace
+
+namespace {
+// Lowers the process's soft descriptor limit to just above what is open
+// and takes every descriptor left, until the end of the scope.
+class GScopedDescriptorsTaken
+{
+public:
+    GScopedDescriptorsTaken()
+    {
+        (void)::getrlimit(RLIMIT_NOFILE, &mSaved);
+        rlimit low = mSaved;
+        low.rlim_cur = static_cast<rlim_t>(HighestOpenDescriptor() + 16);
+        mLowered = low.rlim_cur < mSaved.rlim_cur && ::setrlimit(RLIMIT_NOFILE, &low) == 0;
+        for (int fd; mLowered && (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) != -1;)
+            mTaken.push_back(fd);
+        mExhausted = mLowered && errno == EMFILE;
+    }
+    ~GScopedDescriptorsTaken()
+    {
+        for (int fd : mTaken)
+            ::close(fd);
+        if (mLowered)
+            (void)::setrlimit(RLIMIT_NOFILE, &mSaved);
+    }
+    bool Exhausted() const { return mExhausted; }
+
+private:
+    static int HighestOpenDescriptor()
+    {
+        int highest = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+            highest = std::max(highest, std::atoi(entry.path().filename().c_str()));
+        return highest;
+    }
+
+    rlimit mSaved{};
+    bool mLowered = false;
+    bool mExhausted = false;
+    std::vector<int> mTaken;
+};
+} // namespace
+
+// With no descriptor left the receiver cannot take a connection: it closes
+// it, says why, and goes on serving the connections it has and, once
+// descriptors come back, new ones.
+TEST_F(GReceiverWireTest, RunningOutOfDescriptorsRefusesAConnectionInWordsAndTheLoopGoesOn)
+{
+    GSharedLogCapture capture(GLogger::kLoggingLevel_Error);
+    // The first connection taken whole first: its accept uses descriptors
+    // of its own for a moment.
+    ASSERT_TRUE(WriteAll(mFd, Frame("first")));
+    ASSERT_EQ(ReadOneByte(mFd, 5000), GIPCReceiver::kOSAckByte);
+    const int refused = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_NE(refused, -1);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(mReceiver->Port());
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int answer = -3;
+    {
+        GScopedDescriptorsTaken taken;
+        ASSERT_TRUE(taken.Exhausted());
+        ASSERT_EQ(::connect(refused, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+        answer = ReadOneByte(refused, 5000);
+    }
+    ::close(refused);
+    EXPECT_EQ(answer, -1) << "the connection was left waiting";
+    EXPECT_EQ(capture.CountContaining("the process has run out of file descriptors"), 1u) << capture.All();
+
+    ASSERT_TRUE(WriteAll(mFd, Frame("still served")));
+    EXPECT_EQ(ReadOneByte(mFd, 5000), GIPCReceiver::kOSAckByte);
+    const int later = ConnectRawLoopback(mReceiver->Port());
+    ASSERT_NE(later, -1);
+    ASSERT_TRUE(WriteAll(later, Frame("new")));
+    EXPECT_EQ(ReadOneByte(later, 5000), GIPCReceiver::kOSAckByte);
+    ::close(later);
+    EXPECT_EQ(mReceiver->LoopResult(), 0u);
+}

@@ -104,7 +104,8 @@ TUInt32 GAgentIPCManager::SendMessageToRecipient(GKVMessage& msg, const std::str
     auto delivered = std::make_shared<std::promise<TUInt32>>();
     std::future<TUInt32> outcome = delivered->get_future();
     CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId,
-            QueueMessageToRecipient(msg, recipient, true, [delivered](TUInt32 err) { delivered->set_value(err); }));
+            QueueMessageToRecipient(
+                msg, recipient, true, [delivered](TUInt32 err) { delivered->set_value(err); }, true));
     return outcome.get();
 }
 
@@ -115,12 +116,52 @@ TUInt32 GAgentIPCManager::PostMessageToRecipient(GKVMessage& msg, const std::str
 }
 
 TUInt32 GAgentIPCManager::QueueMessageToRecipient(GKVMessage& msg, const std::string& recipient, bool bWaitForAck,
-                                                  GAgentOutbox::TDone done)
+                                                  GAgentOutbox::TDone done, bool bFirst)
 {
     std::vector<char> msgBytes;
     CHK_ERR(GLogger::kLoggingLevel_None, kLogId, PrepareMessage(msg, recipient, msgBytes));
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, mOutbox->Queue(recipient, std::move(msgBytes), bWaitForAck, std::move(done)));
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId,
+            mOutbox->Queue(LaneOf(recipient), recipient, std::move(msgBytes), bWaitForAck, std::move(done), bFirst));
     return CoreErrorCodes::kSuccess;
+}
+
+std::string GAgentIPCManager::ConnectionLane(TUInt64 connectionID)
+{
+    return "connection #" + std::to_string(connectionID);
+}
+
+void GAgentIPCManager::NoteRequestSender(const std::string& sender)
+{
+    const TUInt64 connectionID = GIPCReceiver::GetCurrentConnectionID();
+    if (connectionID == 0 || sender.empty())
+        return;
+    std::lock_guard<std::mutex> guard(mLaneLock);
+    auto found = mSenderLanes.find(sender);
+    if (found != mSenderLanes.end())
+    {
+        found->second = ConnectionLane(connectionID);
+        return;
+    }
+    // A connection may name any number of senders: the oldest are
+    // forgotten, and their messages then have lanes of their own.
+    while (mSenderOrder.size() >= kMaxLaneSenders)
+    {
+        mSenderLanes.erase(mSenderOrder.front());
+        mSenderOrder.pop_front();
+    }
+    mSenderLanes.emplace(sender, ConnectionLane(connectionID));
+    mSenderOrder.push_back(sender);
+}
+
+std::string GAgentIPCManager::LaneOf(const std::string& recipient)
+{
+    // The intake's own answers go from the reader of the request's connection.
+    const TUInt64 connectionID = GIPCReceiver::GetCurrentConnectionID();
+    if (connectionID != 0)
+        return ConnectionLane(connectionID);
+    std::lock_guard<std::mutex> guard(mLaneLock);
+    auto found = mSenderLanes.find(recipient);
+    return found != mSenderLanes.end() ? found->second : "recipient " + recipient;
 }
 
 TUInt32 GAgentIPCManager::WaitUntilMessagesDelivered(TUInt32 milliseconds)

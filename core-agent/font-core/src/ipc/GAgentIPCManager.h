@@ -18,10 +18,13 @@
 // send connects again. A client that has gone (kReceiverNotAvailable,
 // kSendDataFailed, kReceiverDisconnected) is logged at Debug only.
 //
-// Every message goes out through the outbox (GAgentOutbox): queued for its
-// recipient in order and written by a delivery thread, so that a client
-// that does not take its messages holds neither the task thread that
-// answers it nor anyone else's messages. Replies and notifications are
+// Every message goes out through the outbox (GAgentOutbox): queued in order
+// and written by a delivery thread, so that a client that does not take its
+// messages holds neither the task thread that answers it nor anyone else's
+// messages. A recipient's messages go in the lane of the client connection
+// that last brought a request naming it (NoteRequestSender), so that the
+// names one connection uses wait behind each other only; a recipient no
+// request named lately has a lane of its own. Replies and notifications are
 // queued and the caller goes on (what it is told is whether the message was
 // queued); SendMessageToRecipient alone waits for the delivery's outcome.
 // Each delivery gives up within the cache's wait limit for one client.
@@ -34,8 +37,11 @@
 // process. Log lines go to "AgentKernelIPC".
 
 #include <atomic>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <boost/noncopyable.hpp>
@@ -91,7 +97,9 @@ public:
 
     // Sets "msg.sender" and sends the message to the recipient, waiting
     // until it was delivered or failed; kInvalidParam for an empty recipient
-    // or the agent's own receiver. Not from an outbox completion.
+    // or the agent's own receiver. Not from an outbox completion. Its lane
+    // goes before the others (the agent's stop waits for it), behind the
+    // messages queued to the same lane before it.
     TUInt32 SendMessageToRecipient(GKVMessage& msg, const std::string& recipient);
     // The same, queued: 0 once the message waits in the recipient's queue
     // (the checks' and serialisation's codes, or GAgentOutbox::kQueueFull,
@@ -101,7 +109,7 @@ public:
     // notifications, which nobody answers and which come in bursts. The
     // recipient gets its messages in the order they were queued.
     TUInt32 QueueMessageToRecipient(GKVMessage& msg, const std::string& recipient, bool bWaitForAck,
-                                    GAgentOutbox::TDone done = GAgentOutbox::TDone());
+                                    GAgentOutbox::TDone done = GAgentOutbox::TDone(), bool bFirst = false);
     // QueueMessageToRecipient, posted.
     TUInt32 PostMessageToRecipient(GKVMessage& msg, const std::string& recipient,
                                    GAgentOutbox::TDone done = GAgentOutbox::TDone());
@@ -128,12 +136,22 @@ public:
     // Whether a failed send means the client has gone.
     static bool IsClientGone(TUInt32 sendError);
 
+    // On the reader of a client connection, for a request it brought: the
+    // messages to the request's sender go in that connection's lane from
+    // now on. Nothing on another thread. The last kMaxLaneSenders senders
+    // are kept.
+    void NoteRequestSender(const std::string& sender);
+    static constexpr size_t kMaxLaneSenders = 4096;
+
 private:
     void OSCreateSenderManagerImpl();
     // The checks, "msg.sender" and the wire text.
     TUInt32 PrepareMessage(GKVMessage& msg, const std::string& recipient, std::vector<char>& bytes);
     // One message to its recipient, on a delivery thread.
     TUInt32 DeliverBytes(const std::string& recipient, const std::vector<char>& bytes, bool bWaitForAck);
+    // The outbox lane of a message to the recipient.
+    std::string LaneOf(const std::string& recipient);
+    static std::string ConnectionLane(TUInt64 connectionID);
 
     GAgentMessageDataHandler m_handler;
     GIPCReceiver m_receiver;
@@ -142,6 +160,11 @@ private:
     // Set before the receiver is told to stop, so that a stop that comes
     // before the receiver is open is not lost.
     std::atomic<bool> mStopRequested;
+    // Sender name -> the lane of the connection that last named it, and
+    // the names in the order they were noted, oldest first.
+    std::mutex mLaneLock;
+    std::unordered_map<std::string, std::string> mSenderLanes;
+    std::deque<std::string> mSenderOrder;
     // Last: its threads end before the cache they write through goes.
     std::unique_ptr<GAgentOutbox> mOutbox;
 };

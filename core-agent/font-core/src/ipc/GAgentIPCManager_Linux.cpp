@@ -3,5 +3,7 @@
 
 void GAgentIPCManager::OSCreateSenderManagerImpl()
 {
-    mSenderManagerImpl = std::make_shared<GLinuxSenderIPCManagerImpl>();
+    auto cache = std::make_shared<GLinuxSenderIPCManagerImpl>();
+    cache->StartSweeping();
+    mSenderManagerImpl = cache;
 }

@@ -1,5 +1,6 @@
 #include "GAgentOutbox.h"
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -25,64 +26,123 @@ GAgentOutbox::~GAgentOutbox()
 void GAgentOutbox::Stop()
 {
     TCompletions failed;
+    std::unique_lock<std::mutex> guard(mLock);
+    if (!mStopping)
     {
-        std::lock_guard<std::mutex> guard(mLock);
-        if (mStopping)
-            return;
         mStopping = true;
-        for (auto& entry : mRecipients)
-            FailQueued(entry.second, CoreErrorCodes::kStopped, failed);
+        for (auto& entry : mLanes)
+            FailQueued(entry.second, nullptr, CoreErrorCodes::kStopped, failed);
         mWaiting.clear();
+        mWork.notify_all();
     }
-    mWork.notify_all();
-    for (std::thread& thread : mThreads)
-        thread.join();
+    // Each thread ends after its current message.
+    mThreadsEnded.wait(guard, [this] { return mThreadCount == 0; });
+    guard.unlock();
     Complete(failed);
 }
 
-TUInt32 GAgentOutbox::Queue(const std::string& recipient, std::vector<char> bytes, bool bWaitForAck, TDone done)
+TUInt32 GAgentOutbox::CheckBounds(const std::string& lane, const SLane* entry, size_t bytes) const
+{
+    GLogger& logger = GLogger::GetSharedInstance();
+    if (entry == nullptr)
+    {
+        if (mLanes.size() < kMaxLanes)
+            return CoreErrorCodes::kSuccess;
+        logger.LogWarning(kLogId, "%zu lanes of messages wait: one more for %s refused", mLanes.size(), lane.c_str());
+        return kQueueFull;
+    }
+    // A message larger than the bound still goes alone.
+    if (entry->messages.empty())
+        return CoreErrorCodes::kSuccess;
+    if (entry->messages.size() >= kMaxQueuedMessages || entry->bytes + bytes > kMaxQueuedBytes)
+    {
+        logger.LogWarning(kLogId, "%zu messages (%zu bytes) of %s not taken yet: one more dropped",
+                          entry->messages.size(), entry->bytes, lane.c_str());
+        return kQueueFull;
+    }
+    if (mTotalMessages >= kMaxTotalQueuedMessages || mTotalBytes + bytes > kMaxTotalQueuedBytes)
+    {
+        logger.LogWarning(kLogId, "%zu messages (%zu bytes) wait in all: one more of %s (%zu waiting) dropped",
+                          mTotalMessages, mTotalBytes, lane.c_str(), entry->messages.size());
+        return kQueueFull;
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentOutbox::Queue(const std::string& lane, const std::string& recipient, std::vector<char> bytes,
+                            bool bWaitForAck, TDone done, bool bFirst)
 {
     std::lock_guard<std::mutex> guard(mLock);
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, mStopping, CoreErrorCodes::kStopped);
-    SRecipient& entry = mRecipients[recipient];
-    // A message larger than the bound still goes alone.
-    if (!entry.messages.empty() &&
-        (entry.messages.size() >= kMaxQueuedMessages || entry.bytes + bytes.size() > kMaxQueuedBytes))
-    {
-        GLogger::GetSharedInstance().LogWarning(kLogId, "%zu messages (%zu bytes) to %s not taken yet: one more dropped",
-                                                entry.messages.size(), entry.bytes, recipient.c_str());
-        CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, kQueueFull);
-    }
+    auto sticky = mRecipientLanes.find(recipient);
+    const std::string laneName = sticky != mRecipientLanes.end() ? sticky->second.first : lane;
+    auto found = mLanes.find(laneName);
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId,
+            CheckBounds(laneName, found == mLanes.end() ? nullptr : &found->second, bytes.size()));
+    SLane& entry = found == mLanes.end() ? mLanes[laneName] : found->second;
+    if (sticky != mRecipientLanes.end())
+        ++sticky->second.second;
+    else
+        mRecipientLanes.emplace(recipient, std::make_pair(laneName, size_t(1)));
     entry.bytes += bytes.size();
-    entry.messages.push_back(SMessage{std::move(bytes), bWaitForAck, std::move(done)});
-    if (entry.bBeingDelivered || entry.messages.size() > 1)
+    mTotalBytes += bytes.size();
+    ++mTotalMessages;
+    entry.messages.push_back(SMessage{recipient, std::move(bytes), bWaitForAck, std::move(done)});
+    entry.bFirst = entry.bFirst || bFirst;
+    if (entry.bBeingDelivered)
         return CoreErrorCodes::kSuccess;
-    mWaiting.push_back(recipient);
-    // A thread for each recipient waiting, up to the bound: one that is
-    // idle now may be about to take a recipient that will hang.
-    if (mWaiting.size() > mIdleThreads && mThreads.size() < kMaxDeliveryThreads)
+    if (bFirst)
     {
-        try
-        {
-            mThreads.emplace_back([this] { RunDeliveryThread(); });
-            ++mIdleThreads;
-        }
-        catch (const std::system_error&)
-        {
-            // The threads there are serve it in turn.
-            CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, mThreads.empty(), CoreErrorCodes::kError);
-        }
+        // Ahead of the others, whether or not it waited already.
+        auto waiting = std::find(mWaiting.begin(), mWaiting.end(), laneName);
+        if (waiting != mWaiting.end())
+            mWaiting.erase(waiting);
+        mWaiting.push_front(laneName);
     }
+    else if (entry.messages.size() == 1)
+    {
+        mWaiting.push_back(laneName);
+    }
+    else
+    {
+        return CoreErrorCodes::kSuccess;
+    }
+    StartThreadIfNeeded(bFirst);
     mWork.notify_one();
     return CoreErrorCodes::kSuccess;
+}
+
+void GAgentOutbox::StartThreadIfNeeded(bool bPastBound)
+{
+    // A thread for each lane waiting, up to the bound: one that is idle now
+    // may be about to take a lane that will hang.
+    if (mWaiting.size() <= mIdleThreads || (mThreadCount >= kMaxDeliveryThreads && !bPastBound))
+        return;
+    try
+    {
+        std::thread([this] { RunDeliveryThread(); }).detach();
+        ++mThreadCount;
+        ++mIdleThreads;
+    }
+    catch (const std::system_error&)
+    {
+        // The threads there are serve it in turn.
+        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, mThreadCount == 0, CoreErrorCodes::kError);
+    }
 }
 
 TUInt32 GAgentOutbox::WaitUntilDelivered(TUInt32 milliseconds)
 {
     std::unique_lock<std::mutex> guard(mLock);
     const bool bDone = mDelivered.wait_for(guard, std::chrono::milliseconds(milliseconds),
-                                           [this] { return mRecipients.empty() && mActiveDeliveries == 0; });
+                                           [this] { return mLanes.empty() && mActiveDeliveries == 0; });
     return bDone ? CoreErrorCodes::kSuccess : GTimedWaitable::kWaitTimedOutErr;
+}
+
+TUInt32 GAgentOutbox::GetThreadCount()
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    return mThreadCount;
 }
 
 void GAgentOutbox::RunDeliveryThread()
@@ -91,40 +151,49 @@ void GAgentOutbox::RunDeliveryThread()
     std::unique_lock<std::mutex> guard(mLock);
     for (;;)
     {
-        mWork.wait(guard, [this] { return mStopping || !mWaiting.empty(); });
-        if (mStopping)
-            return;
-        const std::string recipient = mWaiting.front();
+        const bool bWork = mWork.wait_for(guard, std::chrono::milliseconds(kIdleThreadMs),
+                                          [this] { return mStopping || !mWaiting.empty(); });
+        if (mStopping || !bWork)
+            break;
+        const std::string lane = mWaiting.front();
         mWaiting.pop_front();
         --mIdleThreads;
-        DeliverTurn(guard, recipient);
+        DeliverTurn(guard, lane);
         ++mIdleThreads;
     }
+    --mIdleThreads;
+    --mThreadCount;
+    // The last touch of the outbox: Stop may destroy it as soon as the lock
+    // is given back.
+    mThreadsEnded.notify_all();
 }
 
-void GAgentOutbox::DeliverTurn(std::unique_lock<std::mutex>& guard, const std::string& recipient)
+void GAgentOutbox::DeliverTurn(std::unique_lock<std::mutex>& guard, const std::string& lane)
 {
-    auto it = mRecipients.find(recipient);
-    if (it == mRecipients.end())
+    auto it = mLanes.find(lane);
+    if (it == mLanes.end())
         return;
     it->second.bBeingDelivered = true;
     ++mActiveDeliveries;
     for (size_t n = 0; n < kMessagesPerTurn && !mStopping; ++n)
     {
-        SRecipient& entry = mRecipients[recipient];
+        SLane& entry = mLanes[lane];
         if (entry.messages.empty())
             break;
         SMessage message = std::move(entry.messages.front());
         entry.messages.pop_front();
         entry.bytes -= message.bytes.size();
+        mTotalBytes -= message.bytes.size();
+        --mTotalMessages;
         guard.unlock();
-        const TUInt32 err = mDeliver(recipient, message.bytes, message.bWaitForAck);
+        const TUInt32 err = mDeliver(message.recipient, message.bytes, message.bWaitForAck);
         TCompletions completions;
         if (message.done)
             completions.emplace_back(std::move(message.done), err);
         guard.lock();
+        ReleaseRecipient(message.recipient);
         if (err != CoreErrorCodes::kSuccess)
-            FailQueued(mRecipients[recipient], err, completions);
+            FailQueued(mLanes[lane], &message.recipient, err, completions);
         if (!completions.empty())
         {
             guard.unlock();
@@ -133,35 +202,56 @@ void GAgentOutbox::DeliverTurn(std::unique_lock<std::mutex>& guard, const std::s
         }
     }
     --mActiveDeliveries;
-    it = mRecipients.find(recipient);
-    if (it != mRecipients.end())
+    it = mLanes.find(lane);
+    if (it != mLanes.end())
     {
         it->second.bBeingDelivered = false;
         if (it->second.messages.empty())
-            mRecipients.erase(it);
+            mLanes.erase(it);
         else if (!mStopping)
         {
-            // The others' turn first.
-            mWaiting.push_back(recipient);
+            // The others' turn first, unless this lane goes before them.
+            if (it->second.bFirst)
+                mWaiting.push_front(lane);
+            else
+                mWaiting.push_back(lane);
+            StartThreadIfNeeded(it->second.bFirst);
             mWork.notify_one();
         }
     }
-    if (mRecipients.empty() && mActiveDeliveries == 0)
+    if (mLanes.empty() && mActiveDeliveries == 0)
         mDelivered.notify_all();
 }
 
-void GAgentOutbox::FailQueued(SRecipient& entry, TUInt32 err, TCompletions& failed)
+void GAgentOutbox::FailQueued(SLane& entry, const std::string* recipient, TUInt32 err, TCompletions& failed)
 {
-    if (!entry.messages.empty())
-        GLogger::GetSharedInstance().LogDebug(kLogId, "Dropping %zu messages queued behind a failed delivery",
-                                              entry.messages.size());
-    for (SMessage& message : entry.messages)
+    size_t nDropped = 0;
+    for (auto it = entry.messages.begin(); it != entry.messages.end();)
     {
-        if (message.done)
-            failed.emplace_back(std::move(message.done), err);
+        if (recipient != nullptr && it->recipient != *recipient)
+        {
+            ++it;
+            continue;
+        }
+        if (it->done)
+            failed.emplace_back(std::move(it->done), err);
+        ReleaseRecipient(it->recipient);
+        entry.bytes -= it->bytes.size();
+        mTotalBytes -= it->bytes.size();
+        --mTotalMessages;
+        ++nDropped;
+        it = entry.messages.erase(it);
     }
-    entry.messages.clear();
-    entry.bytes = 0;
+    if (nDropped != 0)
+        GLogger::GetSharedInstance().LogDebug(kLogId, "Dropping %zu messages queued behind a failed delivery",
+                                              nDropped);
+}
+
+void GAgentOutbox::ReleaseRecipient(const std::string& recipient)
+{
+    auto it = mRecipientLanes.find(recipient);
+    if (it != mRecipientLanes.end() && --it->second.second == 0)
+        mRecipientLanes.erase(it);
 }
 
 void GAgentOutbox::Complete(TCompletions& completions)

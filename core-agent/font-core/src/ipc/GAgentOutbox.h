@@ -1,20 +1,32 @@
 #pragma once
 
 // GAgentOutbox: the agent's outgoing messages (replies, notifications),
-// queued per recipient and written by a few delivery threads of its own, so
-// that a client that does not take its messages (never reads, never
-// accepts the agent's connection, or has gone) holds no task thread, no lock
-// of the thread that queued them and no other client's messages.
+// queued in lanes and written by delivery threads of its own, so that a
+// client that does not take its messages (never reads, never accepts the
+// agent's connection, or has gone) holds no task thread, no lock of the
+// thread that queued them and no other client's messages.
 //
-// Each recipient has one queue, kept in the order the messages were queued
-// and written by at most one delivery thread at a time; a thread writes a
-// few messages of one recipient, then takes the next recipient in turn, so
-// a recipient that waits out its delivery bound holds one thread, never the
+// A lane is what one peer is owed: the agent's manager puts every message
+// to the recipients named on one client connection into that connection's
+// lane, so that however many names one connection uses, its messages wait
+// behind each other only. A recipient with messages queued or being
+// written keeps their lane for the next ones, so that it gets them in the
+// order they were queued whatever lane they were meant for. Each lane is kept in the order the messages were
+// queued and written by at most one delivery thread at a time; a thread
+// writes a few messages of one lane, then takes the next lane in turn.
+// Threads are started as lanes wait and none is idle, up to
+// kMaxDeliveryThreads, and end after kIdleThreadMs without work: a lane
+// whose recipient waits out its delivery bound holds one thread, never the
 // others' turns. A delivery that fails (the recipient gone, or silent past
 // the sender's bound) fails every message still queued to that recipient
-// with the same code: they would wait as long each, and nobody takes them.
-// A queue that holds kMaxQueuedMessages or kMaxQueuedBytes refuses more
-// (kQueueFull) until it empties.
+// in its lane with the same code: they would wait as long each, and nobody
+// takes them.
+//
+// Memory is bounded per lane (kMaxQueuedMessages, kMaxQueuedBytes) and as
+// a whole (kMaxTotalQueuedMessages, kMaxTotalQueuedBytes, kMaxLanes): past
+// a bound a message is refused (kQueueFull), but a lane's first message
+// passes the whole's bounds, so that one client's flood never refuses
+// another client's reply.
 //
 // Each message may carry a completion, called once with the delivery's code
 // on a delivery thread (never with the outbox's lock held, never for a
@@ -42,17 +54,23 @@ public:
     // A queue past its bound: the message is not queued, as one that could
     // not be written.
     static constexpr TUInt32 kQueueFull = GIPCSender::kSendDataFailed;
-    // Threads that deliver at once: each recipient takes at most one, so
-    // this many recipients that have stopped reading slow the others by one
-    // delivery bound at most, and only while the others are as many.
-    static constexpr TUInt32 kMaxDeliveryThreads = 16;
+    // Threads that deliver at once: each lane takes at most one, so this
+    // many lanes whose recipients have stopped reading slow the others by
+    // one delivery bound at most. Twice the connections the agent's
+    // receiver reads at once.
+    static constexpr TUInt32 kMaxDeliveryThreads = 128;
+    // A delivery thread without work for this long ends.
+    static constexpr TUInt32 kIdleThreadMs = 10000;
     // A task's progress items come in bursts of thousands; a recipient that
-    // takes nothing fails its first delivery long before its queue holds
+    // takes nothing fails its first delivery long before its lane holds
     // this much.
     static constexpr size_t kMaxQueuedMessages = 20000;
     static constexpr size_t kMaxQueuedBytes = 64u * 1024 * 1024;
-    // Messages of one recipient a thread writes before the next recipient's
-    // turn.
+    // The whole outbox: a few lanes at their bounds.
+    static constexpr size_t kMaxTotalQueuedMessages = 100000;
+    static constexpr size_t kMaxTotalQueuedBytes = 256u * 1024 * 1024;
+    static constexpr size_t kMaxLanes = 4096;
+    // Messages of one lane a thread writes before the next lane's turn.
     static constexpr size_t kMessagesPerTurn = 32;
 
     typedef std::function<void(TUInt32)> TDone;
@@ -64,47 +82,75 @@ public:
     explicit GAgentOutbox(TDeliver deliver);
     ~GAgentOutbox();
 
-    // 0 once queued, kQueueFull, or kStopped after the destructor began.
-    TUInt32 Queue(const std::string& recipient, std::vector<char> bytes, bool bWaitForAck, TDone done);
+    // 0 once queued in the lane, kQueueFull, or kStopped after Stop began.
+    // With bFirst the lane takes its turn before every lane waiting, on a
+    // thread of its own when none is idle, past kMaxDeliveryThreads: for
+    // the few messages the agent's own stop waits for.
+    TUInt32 Queue(const std::string& lane, const std::string& recipient, std::vector<char> bytes, bool bWaitForAck,
+                  TDone done, bool bFirst = false);
+    // The same in the recipient's own lane.
+    TUInt32 Queue(const std::string& recipient, std::vector<char> bytes, bool bWaitForAck, TDone done)
+    {
+        return Queue(recipient, recipient, std::move(bytes), bWaitForAck, std::move(done));
+    }
     // Ends the delivery threads after their current message and fails what
     // is still queued with CoreErrorCodes::kStopped; later messages are
     // refused. Once; from a thread that is no delivery thread.
     void Stop();
-    // Waits until every queue is empty and no delivery runs, at most
+    // Waits until every lane is empty and no delivery runs, at most
     // milliseconds; 0, or GTimedWaitable::kWaitTimedOutErr.
     TUInt32 WaitUntilDelivered(TUInt32 milliseconds);
+    // Delivery threads running now (idle ones included).
+    TUInt32 GetThreadCount();
 
 private:
     struct SMessage
     {
+        std::string recipient;
         std::vector<char> bytes;
         bool bWaitForAck;
         TDone done;
     };
-    struct SRecipient
+    struct SLane
     {
         std::deque<SMessage> messages;
         size_t bytes = 0;
         bool bBeingDelivered = false;
+        // Takes its turns before the others until it is empty (bFirst).
+        bool bFirst = false;
     };
     typedef std::vector<std::pair<TDone, TUInt32>> TCompletions;
 
+    // The refusal of a message of size bytes to the lane, or 0.
+    TUInt32 CheckBounds(const std::string& lane, const SLane* entry, size_t bytes) const;
+    void StartThreadIfNeeded(bool bPastBound = false);
     void RunDeliveryThread();
-    // Delivers up to kMessagesPerTurn of the recipient's messages; called
-    // with the lock held, released while each is written.
-    void DeliverTurn(std::unique_lock<std::mutex>& guard, const std::string& recipient);
-    // Takes every message of the recipient out, to be failed with err.
-    void FailQueued(SRecipient& entry, TUInt32 err, TCompletions& failed);
+    // Delivers up to kMessagesPerTurn of the lane's messages; called with
+    // the lock held, released while each is written.
+    void DeliverTurn(std::unique_lock<std::mutex>& guard, const std::string& lane);
+    // Takes the lane's messages to the recipient out (every message when
+    // recipient is null), to be failed with err.
+    void FailQueued(SLane& entry, const std::string* recipient, TUInt32 err, TCompletions& failed);
     static void Complete(TCompletions& completions);
+    // One message of the recipient left the outbox (written or failed).
+    void ReleaseRecipient(const std::string& recipient);
 
     const TDeliver mDeliver;
     std::mutex mLock;
     std::condition_variable mWork;
     std::condition_variable mDelivered;
-    std::map<std::string, SRecipient> mRecipients;
-    // Recipients with messages and no thread on them, in turn order.
+    std::condition_variable mThreadsEnded;
+    std::map<std::string, SLane> mLanes;
+    // Lanes with messages and no thread on them, in turn order.
     std::deque<std::string> mWaiting;
-    std::vector<std::thread> mThreads;
+    // Recipient -> the lane of its messages and how many are queued or
+    // being written.
+    std::map<std::string, std::pair<std::string, size_t>> mRecipientLanes;
+    size_t mTotalMessages = 0;
+    size_t mTotalBytes = 0;
+    // The threads are detached: each ends on its own when idle, and Stop
+    // waits until the count is 0.
+    TUInt32 mThreadCount = 0;
     TUInt32 mIdleThreads = 0;
     TUInt32 mActiveDeliveries = 0;
     bool mStopping = false;

@@ -308,6 +308,9 @@ void GAgentMessageDataHandler::HandleMessage(std::unique_ptr<GKVMessage> msg)
     CHK_NULL_LOG(GLogger::kLoggingLevel_Error, kLogId, msg, CoreErrorCodes::kInvalidParam);
     if (!msg)
         return;
+    // What the agent sends its sender waits behind this connection's other
+    // messages, and no one else's.
+    GAgentIPCManager::GetSharedInstance().NoteRequestSender(msg->GetMessageSender());
     if (mShutdownMode.load())
     {
         SendShutdownReply(*msg);

@@ -4,6 +4,11 @@
 #include "GCheck.h"
 #include "GScopedLock.h"
 #include "GSystem.h"
+#include "GThread.h"
+
+#include <chrono>
+#include <system_error>
+#include <vector>
 
 namespace
 {
@@ -16,9 +21,79 @@ GLinuxSenderIPCManagerImpl::GLinuxSenderIPCManagerImpl(const TClock& clock) : mC
 
 GLinuxSenderIPCManagerImpl::~GLinuxSenderIPCManagerImpl()
 {
+    {
+        std::lock_guard<std::mutex> guard(mSweepLock);
+        mStopSweeping = true;
+    }
+    mSweepWake.notify_all();
+    if (mSweeper.joinable())
+        mSweeper.join();
     GScopedLock lock(mLock, true, nullptr);
     CHK_TRUE_LOG(GLogger::kLoggingLevel_Error, kLogId, lock.IsLocked(), GScopedLock::kFailedToAcquireLock);
     mSenders.clear();
+}
+
+void GLinuxSenderIPCManagerImpl::StartSweeping()
+{
+    std::lock_guard<std::mutex> guard(mSweepLock);
+    if (mSweeper.joinable() || mStopSweeping)
+        return;
+    try
+    {
+        mSweeper = std::thread(
+            [this]
+            {
+                GThread::SetCurrentThreadName("Agent sender sweep");
+                std::unique_lock<std::mutex> sweepGuard(mSweepLock);
+                while (!mStopSweeping)
+                {
+                    mSweepWake.wait_for(sweepGuard, std::chrono::milliseconds(kSweepIntervalMs));
+                    if (mStopSweeping)
+                        break;
+                    sweepGuard.unlock();
+                    (void)SweepIdleSenders();
+                    sweepGuard.lock();
+                }
+            });
+    }
+    catch (const std::system_error&)
+    {
+        // Idle connections then go with the next lookups' purges.
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
+    }
+}
+
+size_t GLinuxSenderIPCManagerImpl::SweepIdleSenders()
+{
+    const TUInt64 now = Now();
+    // Closed outside the lock: a close that finds acknowledgements unread
+    // reads them first.
+    std::vector<std::shared_ptr<GIPCSender>> dropped;
+    {
+        GScopedLock lock(mLock, true, nullptr);
+        CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
+        if (!lock.IsLocked())
+            return 0;
+        for (auto it = mSenders.begin(); it != mSenders.end();)
+        {
+            const std::shared_ptr<GIPCSender>& sender = it->second.first;
+            // A sender some delivery holds is that delivery's to judge.
+            const bool bIdle = sender.use_count() == 1;
+            const bool bTooOld = it->second.second + kIdleSeconds < now;
+            if (bIdle && (bTooOld || sender->OSHasPeerEnded()))
+            {
+                GLogger::GetSharedInstance().LogDebug(kLogId, "Closing IPC sender connection for recipient = %s (%s)",
+                                                      it->first.c_str(), bTooOld ? "idle" : "the client ended it");
+                dropped.push_back(sender);
+                it = mSenders.erase(it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+    }
+    return dropped.size();
 }
 
 TUInt64 GLinuxSenderIPCManagerImpl::Now() const
@@ -52,6 +127,7 @@ TUInt32 GLinuxSenderIPCManagerImpl::GetRecipientIPCSender(const std::string& rec
             // A client may end once it has its reply.
             created->SetDropWhenReceiverHasGone(true);
             created->SetWaitLimitMs(kClientWaitLimitMs);
+            created->SetConnectAttempts(1);
             mSenders[recipient] = std::make_pair(created, now);
         }
         if (now > mLastPurge + kPurgeIntervalSeconds)

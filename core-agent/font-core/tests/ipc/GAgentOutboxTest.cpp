@@ -11,20 +11,22 @@
 #include <thread>
 #include <vector>
 
+#include "FmTestWait.h"
 #include "GAgentOutbox.h"
 #include "GIPCSender.h"
 
 namespace
 {
-// Deliveries as the outbox makes them; "stuck" hangs until released and
-// then fails as a client that took nothing.
+// Deliveries as the outbox makes them; those to a recipient whose name
+// begins with "stuck" hang until released and then fail as a client that
+// took nothing.
 class FcScriptedDelivery
 {
 public:
     TUInt32 Deliver(const std::string& recipient, const std::vector<char>& bytes)
     {
         std::unique_lock<std::mutex> guard(mLock);
-        if (recipient == "stuck")
+        if (recipient.rfind("stuck", 0) == 0)
         {
             ++mStuckDeliveries;
             mChanged.notify_all();
@@ -61,6 +63,14 @@ private:
     std::map<std::string, std::vector<std::string>> mDelivered;
     int mStuckDeliveries = 0;
     bool mReleased = false;
+};
+
+// Lets every hanging delivery end when the test leaves early, before the
+// outbox (declared earlier) waits for its threads.
+struct SReleaseAtEnd
+{
+    FcScriptedDelivery& delivery;
+    ~SReleaseAtEnd() { delivery.Release(); }
 };
 
 std::vector<char> Bytes(const std::string& text)
@@ -131,4 +141,142 @@ TEST(GAgentOutboxTest, AFullQueueRefusesMoreAndAStoppedOutboxFailsWhatWaits)
     delivery.Release();
     outbox.Stop();
     EXPECT_EQ(CoreErrorCodes::kStopped, outbox.Queue("a", Bytes("late"), false, nullptr));
+}
+
+TEST(GAgentOutboxTest, ALaneWaitsBehindItsOwnRecipientsOnlyAndAFailureFailsOnlyItsRecipient)
+{
+    FcScriptedDelivery delivery;
+    std::mutex doneLock;
+    std::map<std::string, std::vector<TUInt32>> outcomes;
+    GAgentOutbox outbox([&](const std::string& recipient, const std::vector<char>& bytes, bool)
+                        { return delivery.Deliver(recipient, bytes); });
+    SReleaseAtEnd releaseAtEnd{delivery};
+    const auto noting = [&](const std::string& what)
+    {
+        return [&, what](TUInt32 err)
+        {
+            std::lock_guard<std::mutex> guard(doneLock);
+            outcomes[what].push_back(err);
+        };
+    };
+    // One connection's lane: two recipients, one of which hangs.
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_EQ(0u, outbox.Queue("connection 1", "stuck", Bytes("s" + std::to_string(i)), true, noting("stuck")));
+        ASSERT_EQ(0u, outbox.Queue("connection 1", "x", Bytes("x" + std::to_string(i)), true, noting("x")));
+    }
+    while (delivery.StuckDeliveries() == 0)
+        std::this_thread::yield();
+    // Another connection's lane is not held.
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(0u, outbox.Queue("connection 2", "y", Bytes(std::to_string(i)), false, nullptr));
+    EXPECT_EQ(10u, delivery.WaitFor("y", 10).size());
+    EXPECT_TRUE(delivery.WaitFor("x", 0).empty()) << "x went past the message queued before it in its lane";
+
+    delivery.Release();
+    ASSERT_EQ(0u, outbox.WaitUntilDelivered(60000));
+    EXPECT_EQ((std::vector<std::string>{"x0", "x1"}), delivery.WaitFor("x", 2));
+    EXPECT_EQ(1, delivery.StuckDeliveries());
+    std::lock_guard<std::mutex> guard(doneLock);
+    EXPECT_EQ((std::vector<TUInt32>{GIPCSender::kReceiverDisconnected, GIPCSender::kReceiverDisconnected}),
+              outcomes["stuck"]);
+    EXPECT_EQ((std::vector<TUInt32>{0u, 0u}), outcomes["x"]);
+}
+
+TEST(GAgentOutboxTest, LanesThatHangTakeAThreadEachAndHoldUpNoOtherLane)
+{
+    FcScriptedDelivery delivery;
+    GAgentOutbox outbox([&](const std::string& recipient, const std::vector<char>& bytes, bool)
+                        { return delivery.Deliver(recipient, bytes); });
+    SReleaseAtEnd releaseAtEnd{delivery};
+    // More hanging lanes than a fixed few threads would serve.
+    constexpr int kHanging = 40;
+    for (int i = 0; i < kHanging; ++i)
+        ASSERT_EQ(0u, outbox.Queue("lane " + std::to_string(i), "stuck " + std::to_string(i), Bytes("s"), true,
+                                   nullptr));
+    ASSERT_TRUE(EventuallyTrue([&] { return delivery.StuckDeliveries() == kHanging; }, 10000))
+        << delivery.StuckDeliveries() << " of " << kHanging << " hanging lanes were taken";
+    ASSERT_EQ(0u, outbox.Queue("lane free", "a", Bytes("fine"), true, nullptr));
+    EXPECT_EQ(std::vector<std::string>{"fine"}, delivery.WaitFor("a", 1));
+    EXPECT_LE(outbox.GetThreadCount(), GAgentOutbox::kMaxDeliveryThreads);
+    delivery.Release();
+    ASSERT_EQ(0u, outbox.WaitUntilDelivered(60000));
+}
+
+TEST(GAgentOutboxTest, TheWholeOutboxIsBoundedButEveryLanesFirstMessagePasses)
+{
+    FcScriptedDelivery delivery;
+    GAgentOutbox outbox([&](const std::string& recipient, const std::vector<char>& bytes, bool)
+                        { return delivery.Deliver(recipient, bytes); });
+    SReleaseAtEnd releaseAtEnd{delivery};
+    // Lanes whose first delivery hangs, each filled to its own bound, until
+    // the whole holds its bound.
+    const size_t lanes = GAgentOutbox::kMaxTotalQueuedMessages / GAgentOutbox::kMaxQueuedMessages;
+    for (size_t lane = 0; lane < lanes; ++lane)
+        ASSERT_EQ(0u, outbox.Queue("full " + std::to_string(lane), "stuck " + std::to_string(lane), Bytes("first"),
+                                   true, nullptr));
+    while (delivery.StuckDeliveries() < static_cast<int>(lanes))
+        std::this_thread::yield();
+    for (size_t lane = 0; lane < lanes; ++lane)
+        for (size_t i = 0; i < GAgentOutbox::kMaxQueuedMessages; ++i)
+            ASSERT_EQ(0u, outbox.Queue("full " + std::to_string(lane), "stuck " + std::to_string(lane), Bytes("x"),
+                                       false, nullptr));
+
+    // One more lane, its delivery hanging too: the first message that waits
+    // in it passes the whole's bound, the next is one too many.
+    ASSERT_EQ(0u, outbox.Queue("another", "stuck another", Bytes("b0"), false, nullptr));
+    while (delivery.StuckDeliveries() < static_cast<int>(lanes) + 1)
+        std::this_thread::yield();
+    EXPECT_EQ(0u, outbox.Queue("another", "stuck another", Bytes("b1"), false, nullptr));
+    EXPECT_EQ(GAgentOutbox::kQueueFull, outbox.Queue("another", "stuck another", Bytes("b2"), false, nullptr));
+    ASSERT_EQ(0u, outbox.Queue("a reply", "a", Bytes("fine"), true, nullptr));
+    EXPECT_EQ(std::vector<std::string>{"fine"}, delivery.WaitFor("a", 1));
+
+    delivery.Release();
+    outbox.Stop();
+}
+
+TEST(GAgentOutboxTest, AMessageQueuedFirstGoesBeforeEveryWaitingLaneThoughEveryThreadHangs)
+{
+    FcScriptedDelivery delivery;
+    GAgentOutbox outbox([&](const std::string& recipient, const std::vector<char>& bytes, bool)
+                        { return delivery.Deliver(recipient, bytes); });
+    SReleaseAtEnd releaseAtEnd{delivery};
+    const int threads = static_cast<int>(GAgentOutbox::kMaxDeliveryThreads);
+    for (int i = 0; i < threads + 20; ++i)
+        ASSERT_EQ(0u, outbox.Queue("lane " + std::to_string(i), "stuck " + std::to_string(i), Bytes("s"), true,
+                                   nullptr));
+    ASSERT_TRUE(EventuallyTrue([&] { return delivery.StuckDeliveries() == threads; }, 10000));
+    // The stop's own answer, behind an earlier reply of its lane.
+    ASSERT_EQ(0u, outbox.Queue("requester", "a", Bytes("earlier"), true, nullptr));
+    ASSERT_EQ(0u, outbox.Queue("requester", "a", Bytes("last"), true, nullptr, true));
+    // A waiting lane taken before it would hang its thread as well.
+    EXPECT_EQ((std::vector<std::string>{"earlier", "last"}), delivery.WaitFor("a", 2));
+}
+
+TEST(GAgentOutboxTest, ARecipientsNextMessageMeantForAnotherLaneKeepsTheLaneOfThoseStillQueued)
+{
+    FcScriptedDelivery delivery;
+    std::mutex doneLock;
+    std::vector<TUInt32> outcomes;
+    GAgentOutbox outbox([&](const std::string& recipient, const std::vector<char>& bytes, bool)
+                        { return delivery.Deliver(recipient, bytes); });
+    SReleaseAtEnd releaseAtEnd{delivery};
+    const auto noting = [&](TUInt32 err)
+    {
+        std::lock_guard<std::mutex> guard(doneLock);
+        outcomes.push_back(err);
+    };
+    // The client came back on another connection while its first message
+    // is still being written: the next waits behind it, not beside it.
+    ASSERT_EQ(0u, outbox.Queue("connection 1", "stuck", Bytes("first"), true, noting));
+    ASSERT_TRUE(EventuallyTrue([&] { return delivery.StuckDeliveries() == 1; }));
+    ASSERT_EQ(0u, outbox.Queue("connection 2", "stuck", Bytes("second"), true, noting));
+    EXPECT_FALSE(EventuallyTrue([&] { return delivery.StuckDeliveries() > 1; }, 300))
+        << "the second message was written beside the first";
+    delivery.Release();
+    ASSERT_EQ(0u, outbox.WaitUntilDelivered(60000));
+    EXPECT_EQ(1, delivery.StuckDeliveries());
+    std::lock_guard<std::mutex> guard(doneLock);
+    EXPECT_EQ((std::vector<TUInt32>{GIPCSender::kReceiverDisconnected, GIPCSender::kReceiverDisconnected}), outcomes);
 }

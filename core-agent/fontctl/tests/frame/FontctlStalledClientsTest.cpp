@@ -9,6 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <iostream>
+#include <memory>
+#include <mutex>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -21,6 +24,7 @@
 #include <sys/wait.h>
 
 #include "FcAgentProcess.h"
+#include "FmProcessFiles.h"
 #include "FmRawFrame.h"
 #include "FontctlTestSupport.h"
 #include "GFontManagerConstants.h"
@@ -78,6 +82,14 @@ public:
     const std::string& GetName() const { return mName; }
     int ListenDescriptor() const { return mListen; }
 
+    // Sends the request on the connection given, as from a sender of the
+    // name; true when the agent acknowledged it.
+    static bool SendOn(int fd, GKVMessage& request, const std::string& sender)
+    {
+        request.SetMessageID(GUuid().GetString());
+        request.SetMessageSender(sender);
+        return WriteAll(fd, Frame(WireText(request))) && ReadOneByte(fd, 5000) == GIPCReceiver::kOSAckByte;
+    }
     // Sends the request on a connection of its own, as from this client;
     // true when the agent acknowledged it.
     bool Send(GKVMessage& request) const
@@ -251,7 +263,8 @@ protected:
 
     // A handshake and an activation (and its deactivation) through fontctl,
     // each ending in time with status 0.
-    static void ExpectServedAtOnce(const std::string& faceID, const std::string& what)
+    static void ExpectServedAtOnce(const std::string& faceID, const std::string& what,
+                                   long long withinMs = kServedWithinMs)
     {
         struct SCase
         {
@@ -269,7 +282,7 @@ protected:
             const SRun run = RunFontctl(c.words);
             const long long ms = MsSince(start);
             EXPECT_EQ(0, run.status) << what << ", " << c.name << ": " << run.out << run.err;
-            EXPECT_LT(ms, kServedWithinMs) << what << ", " << c.name;
+            EXPECT_LT(ms, withinMs) << what << ", " << c.name;
         }
     }
 
@@ -433,4 +446,279 @@ TEST_F(FontctlStalledClientsTest, AConnectionTurnedAwayIsSaidInWords)
                                               "the request: it serves a limited number of connections at once"))
         << run.err;
     EXPECT_EQ(std::string::npos, run.err.find("kReceiverDisconnected")) << run.err;
+}
+
+namespace
+{
+// The slowest an answer may come past the misbehaving clients: a command
+// that runs alone takes a fraction of it.
+constexpr long long kAnsweredWithinMs = 1000;
+
+// Listeners registered under names of their own whose listen queue is full
+// and never taken: a connect to any of them waits its whole bound.
+class FcDeafNames
+{
+public:
+    explicit FcDeafNames(size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            mDeaf.push_back(std::make_unique<FcRawReceiver>(0));
+            TUInt16 port = 0;
+            if (GNameServer::GetSharedInstance().GetPortByKey(mDeaf.back()->GetName(), port) == 0)
+                mQueued.push_back(ConnectRawLoopback(port));
+        }
+    }
+    ~FcDeafNames()
+    {
+        for (int fd : mQueued)
+            ::close(fd);
+    }
+    bool AllRegistered() const
+    {
+        for (const auto& deaf : mDeaf)
+            if (!deaf->IsRegistered())
+                return false;
+        return mQueued.size() == mDeaf.size();
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& deaf : mDeaf)
+            names.push_back(deaf->GetName());
+        return names;
+    }
+
+private:
+    std::vector<std::unique_ptr<FcRawReceiver>> mDeaf;
+    std::vector<int> mQueued;
+};
+}  // namespace
+
+// One connection's requests, each naming another sender (registered
+// nowhere, or a listener that never takes a connection): what the agent
+// owes them waits behind that connection alone, and fontctl is answered as
+// at rest.
+TEST_F(FontctlStalledClientsTest, ManySendersNamedOnOneConnectionHoldUpNoOtherClient)
+{
+    struct SCase
+    {
+        const char* what;
+        size_t count;
+        bool registered;
+    };
+    const SCase cases[] = {
+        {"200 senders registered nowhere", 200, false},
+        {"150 senders that never take a connection", 150, true},
+    };
+    for (const SCase& c : cases)
+    {
+        std::vector<std::string> names;
+        std::unique_ptr<FcDeafNames> deaf;
+        if (c.registered)
+        {
+            deaf = std::make_unique<FcDeafNames>(c.count);
+            ASSERT_TRUE(deaf->AllRegistered()) << c.what;
+            names = deaf->Names();
+        }
+        else
+        {
+            for (size_t i = 0; i < c.count; ++i)
+                names.push_back("registered.nowhere." + GUuid().GetString());
+        }
+        const int fd = ConnectToAgent();
+        ASSERT_GE(fd, 0);
+        for (const std::string& name : names)
+        {
+            GKVMessage_Handshake handshake;
+            ASSERT_TRUE(FcRawReceiver::SendOn(fd, handshake, name)) << c.what;
+        }
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            const SRun run = RunFontctl({"-handshake"});
+            EXPECT_EQ(0, run.status) << c.what << ": " << run.out << run.err;
+            EXPECT_LT(MsSince(start), kAnsweredWithinMs) << c.what << ", handshake " << i;
+        }
+        ::close(fd);
+    }
+    EXPECT_FALSE(mAgent.HasExited());
+}
+
+// Subscribers that read their notifications and never acknowledge one,
+// each from a connection of its own: an activation and a handshake beside
+// them are answered as at rest.
+TEST_F(FontctlStalledClientsTest, SubscribersThatNeverAcknowledgeHoldUpNoActivation)
+{
+    std::string said;
+    const std::string faceID = MakeLibraryWithOneFace(said);
+    ASSERT_FALSE(faceID.empty()) << said;
+    std::vector<std::unique_ptr<FcMuteSubscriber>> subscribers;
+    for (int i = 0; i < 32; ++i)
+    {
+        subscribers.push_back(std::make_unique<FcMuteSubscriber>());
+        ASSERT_TRUE(subscribers.back()->IsRegistered());
+        GKVMessage_RegisterForNotifications subscription(std::vector<std::string>{
+            GFontManagerConstants::GetNotificationName_FontActivationChange(),
+            GOrchidraFacadeConstants::GetDataChangeNotificationName()});
+        ASSERT_TRUE(subscribers.back()->Send(subscription)) << "subscriber " << i;
+    }
+    ExpectServedAtOnce(faceID, "with 32 subscribers that never acknowledge", kAnsweredWithinMs);
+    // The agent did write to them: the activation's notices were posted.
+    for (const auto& subscriber : subscribers)
+        EXPECT_TRUE(EventuallyTrue([&] { return subscriber->BytesRead() > 0; }, 10000));
+    EXPECT_FALSE(mAgent.HasExited());
+}
+
+namespace
+{
+// A client sending handshakes as fast as the agent acknowledges them, each
+// naming another sender registered nowhere, on connections of its own.
+class FcFlood
+{
+public:
+    explicit FcFlood(int connections)
+    {
+        for (int i = 0; i < connections; ++i)
+            mThreads.emplace_back([this] { Run(); });
+    }
+    ~FcFlood() { Stop(); }
+    void Stop()
+    {
+        mStop.store(true);
+        for (std::thread& thread : mThreads)
+            thread.join();
+        mThreads.clear();
+    }
+    long Sent() const { return mSent.load(); }
+
+private:
+    void Run()
+    {
+        const int fd = ConnectToAgent();
+        GKVMessage_Handshake handshake;
+        while (fd >= 0 && !mStop.load() &&
+               FcRawReceiver::SendOn(fd, handshake, "registered.nowhere." + GUuid().GetString()))
+            ++mSent;
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    std::atomic<bool> mStop{false};
+    std::atomic<long> mSent{0};
+    std::vector<std::thread> mThreads;
+};
+}  // namespace
+
+// While a flood goes on, the agent stops when told, by fontctl or by
+// SIGTERM, and a handshake beside the flood is answered.
+TEST_F(FontctlStalledClientsTest, AFloodOfRequestsHoldsUpNeitherAHandshakeNorTheAgentsStop)
+{
+    const char* const cases[] = {"-shutdown", "SIGTERM"};
+    for (const char* stop : cases)
+    {
+        if (mAgent.HasExited())
+        {
+            ASSERT_TRUE(mAgent.StartService()) << "the agent did not start again";
+        }
+        FcFlood flood(4);
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const auto start = std::chrono::steady_clock::now();
+        const SRun handshake = RunFontctl({"-handshake"});
+        EXPECT_EQ(0, handshake.status) << stop << ": " << handshake.out << handshake.err;
+        EXPECT_LT(MsSince(start), kAnsweredWithinMs) << stop << ", handshake after " << flood.Sent() << " requests";
+        std::cout << stop << " after " << flood.Sent() << " requests, agent at "
+                  << FmProcessFileNumber(mAgent.GetPid(), "status", "VmRSS:") << " kB" << std::endl;
+        const auto stopStart = std::chrono::steady_clock::now();
+        if (std::string(stop) == "SIGTERM")
+        {
+            mAgent.Signal(SIGTERM);
+        }
+        else
+        {
+            EXPECT_EQ(0, RunFontctl({"-shutdown"}).status) << stop;
+        }
+        EXPECT_EQ(0, mAgent.WaitForExit(15000)) << stop << " after " << flood.Sent() << " requests";
+        EXPECT_LT(MsSince(stopStart), 15000) << stop;
+        flood.Stop();
+    }
+}
+
+namespace
+{
+// The agent under the descriptor limit a user unit that states none gets,
+// against fontctl commands run in loops as scripts run them.
+class FontctlDescriptorLimitTest : public ::testing::Test
+{
+protected:
+    static constexpr unsigned kSoftLimit = 1024;
+    static constexpr int kLoops = 8;
+    static constexpr int kRunSeconds = 20;
+
+    void TearDown() override
+    {
+        (void)RunFontctl({"-shutdown"});
+        (void)mAgent.WaitForExit(20000);
+    }
+
+    FcAgentProcess mAgent;
+};
+}  // namespace
+
+TEST_F(FontctlDescriptorLimitTest, LoopsOfHandshakesNeverEndTheAgentAndItsDescriptorsComeBack)
+{
+    const std::string log = FmTestMakeTempFolder("limit") + "/agent.err";
+    mAgent.SendStderrTo(log);
+    ASSERT_TRUE(mAgent.StartServiceAsItsOwnerWithDescriptorLimit(kSoftLimit)) << "the agent did not start";
+    ASSERT_EQ(static_cast<long>(kSoftLimit), FmProcessFileNumber(mAgent.GetPid(), "limits", "Max open files"))
+        << FmReadProcessFile(mAgent.GetPid(), "limits");
+    ASSERT_EQ(0, RunFontctlAsItsOwner({"-handshake"}).status);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const int idle = FmOpenDescriptorCount(mAgent.GetPid());
+    ASSERT_GT(idle, 0);
+    const long idleKB = FmProcessFileNumber(mAgent.GetPid(), "status", "VmRSS:");
+
+    std::atomic<int> commands{0};
+    std::atomic<int> failures{0};
+    std::atomic<int> peak{idle};
+    std::mutex firstLock;
+    std::string firstFailure;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kRunSeconds);
+    std::vector<std::thread> loops;
+    for (int i = 0; i < kLoops; ++i)
+        loops.emplace_back(
+            [&]
+            {
+                while (std::chrono::steady_clock::now() < end)
+                {
+                    const SRun run = RunFontctlAsItsOwner({"-handshake"});
+                    ++commands;
+                    if (run.status == 0)
+                        continue;
+                    ++failures;
+                    std::lock_guard<std::mutex> guard(firstLock);
+                    if (firstFailure.empty())
+                        firstFailure = run.err + run.out;
+                }
+            });
+    bool ranThroughout = true;
+    while (std::chrono::steady_clock::now() < end)
+    {
+        ranThroughout = ranThroughout && !mAgent.HasExited();
+        peak = std::max(peak.load(), FmOpenDescriptorCount(mAgent.GetPid()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    for (std::thread& loop : loops)
+        loop.join();
+    EXPECT_TRUE(ranThroughout && !mAgent.HasExited()) << Slurp(log).substr(0, 4000);
+    EXPECT_GT(commands.load(), kLoops * 10);
+    EXPECT_EQ(0, failures.load()) << "of " << commands.load() << ", first: " << firstFailure;
+    // Every connection of the loops' clients is closed once they have gone,
+    // the idle ones within the cache's limit.
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const int after = FmOpenDescriptorCount(mAgent.GetPid());
+    EXPECT_LE(after, idle + 8) << "idle " << idle << ", peak " << peak.load();
+    std::cout << commands.load() << " commands, descriptors idle " << idle << ", peak " << peak.load()
+              << ", 10 s after " << after << "; memory idle " << idleKB << " kB, 10 s after "
+              << FmProcessFileNumber(mAgent.GetPid(), "status", "VmRSS:") << " kB" << std::endl;
 }
