@@ -294,9 +294,7 @@ public:
     static bool TurnOffMemoryStatistics();
     // Whether a regular file with content stands at path that does not
     // begin as an SQLite database does (SQLite would refuse it as no
-    // database). Read without waiting; false for anything else, and for a
-    // database this process has open, whose locks a second descriptor's
-    // close would drop.
+    // database). Read without waiting; false for anything else.
     static bool IsForeignFile(const std::string& path);
 
     TUInt32 GetSchemaVersion(TUInt32& schemaVersion);

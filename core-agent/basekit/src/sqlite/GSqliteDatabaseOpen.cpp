@@ -44,10 +44,6 @@ bool GSqliteDatabase::TurnOffMemoryStatistics()
 
 bool GSqliteDatabase::IsForeignFile(const std::string& path)
 {
-    // One this process has open is SQLite's: a second descriptor closed on
-    // it would drop the locks SQLite holds there.
-    if (GSqliteDatabaseFiles::IsDatabaseOrCompanion(path))
-        return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;

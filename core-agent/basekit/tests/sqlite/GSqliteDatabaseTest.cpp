@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,36 +110,6 @@ TEST(GSqliteDatabaseTest, OpensFilesCreatesFoldersAndKeepsData)
     // An empty path leaves the open connection alone.
     EXPECT_EQ(CoreErrorCodes::kInvalidParam, again.Open(GFileSystemSpec(), true));
     EXPECT_FALSE(again.IsClosed());
-}
-
-// Asking whether a file is a database must not open and close a second
-// descriptor on one this process has open: the close would drop the locks
-// SQLite holds on it, and another process could then write under it.
-TEST(GSqliteDatabaseTest, AskingWhetherAnOpenDatabaseIsForeignKeepsItsLocks)
-{
-    const std::string folder = FmTestMakeTempFolder("db");
-    const GFileSystemSpec spec = DbPath(folder, "held.db");
-    GSqliteDatabase db;
-    ASSERT_EQ(0u, db.Open(spec, false));
-    ASSERT_EQ(0u, db.ExecNonQuery("PRAGMA journal_mode=DELETE; CREATE TABLE t (x INTEGER); BEGIN IMMEDIATE;"));
-    EXPECT_FALSE(GSqliteDatabase::IsForeignFile(spec.GetFullPath()));
-    // SQLite's reserved lock, as another process sees it.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        const int fd = ::open(spec.GetFullPath().c_str(), O_RDWR | O_CLOEXEC);
-        struct flock lock = {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = 0x40000001;
-        lock.l_len = 1;
-        ::_exit(fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK ? 0 : 1);
-    }
-    int status = -1;
-    ASSERT_EQ(child, ::waitpid(child, &status, 0));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reserved lock is gone";
-    EXPECT_EQ(0u, db.ExecNonQuery("COMMIT;"));
 }
 
 // SQLite opens a database's journal, write-ahead log and index itself, and
