@@ -63,6 +63,15 @@ bool Is(xmlTextReader* reader, const char* localName, const char* ns)
     return name != nullptr && uri != nullptr && std::strcmp(reinterpret_cast<const char*>(name), localName) == 0 &&
            std::strcmp(reinterpret_cast<const char*>(uri), ns) == 0;
 }
+// The elements of which a frame's first tells what it is: a text box, an
+// image, an object or a plug-in (titles, descriptions and contours tell nothing).
+bool IsFrameContent(xmlTextReader* reader)
+{
+    for (const char* name : {"text-box", "image", "object", "object-ole", "applet", "plugin", "floating-frame"})
+        if (Is(reader, name, kDrawNamespace))
+            return true;
+    return false;
+}
 }  // namespace
 
 bool LOPackageLinks::IsInsidePackage(const std::string& href)
@@ -89,28 +98,65 @@ void LOPackageLinks::Read(const Source& source, bool package)
                        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA));
     if (!reader)
         return;
-    // The frames open around the reader's position: their depth and name.
-    std::vector<std::pair<int, std::string>> frames;
+    // The frames and groups open around the reader's position: their depths,
+    // and a frame's index in mFrames (-1 past the cap) and whether its first
+    // content element was met.
+    struct SOpenFrame
+    {
+        int depth;
+        int index;
+        bool decided;
+    };
+    std::vector<SOpenFrame> frames;
+    std::vector<int> groups;
     int result = 0;
     while (mLinks.size() < kMaxLinks && (result = xmlTextReaderRead(reader.get())) == 1)
     {
         if (xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT)
             continue;
         const int depth = xmlTextReaderDepth(reader.get());
-        while (!frames.empty() && frames.back().first >= depth)
+        while (!frames.empty() && frames.back().depth >= depth)
             frames.pop_back();
-        if (Is(reader.get(), "frame", kDrawNamespace))
+        while (!groups.empty() && groups.back() >= depth)
+            groups.pop_back();
+        const bool empty = xmlTextReaderIsEmptyElement(reader.get());
+        if (Is(reader.get(), "g", kDrawNamespace))
         {
-            if (!xmlTextReaderIsEmptyElement(reader.get()))
-                frames.emplace_back(depth, Attribute(reader.get(), "name", kDrawNamespace));
+            if (!empty)
+                groups.push_back(depth);
             continue;
         }
-        if (!Is(reader.get(), "image", kDrawNamespace))
+        if (Is(reader.get(), "frame", kDrawNamespace))
+        {
+            int index = -1;
+            if (mFrames.size() < kMaxFrames)
+            {
+                index = static_cast<int>(mFrames.size());
+                mFrames.push_back({Attribute(reader.get(), "name", kDrawNamespace), false, !groups.empty()});
+            }
+            else
+                mFramesCut = true;
+            if (!empty)
+                frames.push_back({depth, index, false});
+            continue;
+        }
+        // What a frame holds is told by its first content element.
+        SOpenFrame* holder = !frames.empty() && frames.back().depth == depth - 1 ? &frames.back() : nullptr;
+        const bool image = Is(reader.get(), "image", kDrawNamespace);
+        if (holder != nullptr && !holder->decided && IsFrameContent(reader.get()))
+        {
+            holder->decided = true;
+            if (holder->index >= 0)
+                mFrames[static_cast<size_t>(holder->index)].graphic = image;
+        }
+        if (!image)
             continue;
         std::string href = Attribute(reader.get(), "href", kXlinkNamespace);
         if (href.empty() || href[0] == '#' || (package && IsInsidePackage(href)))
             continue;
-        mLinks.push_back({frames.empty() ? std::string() : frames.back().second, std::move(href)});
+        const int frame = holder != nullptr ? holder->index : -1;
+        mLinks.push_back(
+            {frame >= 0 ? mFrames[static_cast<size_t>(frame)].name : std::string(), std::move(href), frame});
     }
     if (result < 0)
         OutputIndentedAndFormattedString(0, "The document's XML ends in a fault; %d links read before it",

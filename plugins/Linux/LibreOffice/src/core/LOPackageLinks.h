@@ -6,7 +6,10 @@
 // its graphic makes soffice load the linked file there and then, which on a
 // named pipe never returns and on a large file reads it whole. The XML gives
 // each linked image's reference (draw:image's xlink:href) and the name of
-// the frame holding it, which is the graphic object's name in soffice.
+// the frame holding it; and every frame, in the order the XML gives them,
+// with its name and whether soffice makes a graphic of it, so that a caller
+// can tell Writer's graphic objects apart by their places in that order
+// (LOWriterFrameMatch.h): names repeat, and Writer renames a repeated one.
 //
 // A document is outside input: libxml2 reads it without the network, DTDs
 // or entity substitution, at most kMaxXmlBytes of each stream and kMaxLinks
@@ -23,10 +26,22 @@
 
 struct LOPackageLink
 {
-    std::string frameName;  // the draw:frame's draw:name, or empty
+    std::string frameName;  // the draw:name of the draw:frame holding it, or empty
     // As written: absolute, or relative to the package as a folder
     // ("../logo.eps") or to a flat document's file ("logo.eps").
     std::string href;
+    // The frame holding it (an index into Frames()), or -1 for an image in no frame.
+    int frame = -1;
+};
+
+struct LOPackageFrame
+{
+    std::string name;  // its draw:name, or empty
+    // Its first content is an image: soffice makes a graphic object of it
+    // (a text box, an object or an image standing in for an object makes none).
+    bool graphic = false;
+    // Inside a group (draw:g): a drawing's shape, not one of Writer's frames.
+    bool inGroup = false;
 };
 
 class LOPackageLinks
@@ -35,6 +50,8 @@ public:
     // A catalogue places a few hundred graphics; each link costs the reader
     // at least an open of its file.
     static constexpr std::size_t kMaxLinks = 1024;
+    // Frames of every kind: a long report's text boxes, objects and pictures.
+    static constexpr std::size_t kMaxFrames = 100000;
     // soffice itself has read the document's XML at the opening: the cap
     // only bounds what a broken stream could feed.
     static constexpr std::int64_t kMaxXmlBytes = std::int64_t{512} << 20;
@@ -52,6 +69,11 @@ public:
     void ReadFlatFile(const std::string& path);
 
     const std::vector<LOPackageLink>& Links() const { return mLinks; }
+    // Every frame of the streams read, in their order (at most kMaxFrames).
+    const std::vector<LOPackageFrame>& Frames() const { return mFrames; }
+    // Whether frames past kMaxFrames were left out: then the places of the
+    // frames read no longer tell the document's objects apart.
+    bool FramesCut() const { return mFramesCut; }
 
     // Whether a reference names a part of the package itself ("Pictures/x",
     // "./x"), which is embedded, not linked: a relative reference that does
@@ -60,4 +82,6 @@ public:
 
 private:
     std::vector<LOPackageLink> mLinks;
+    std::vector<LOPackageFrame> mFrames;
+    bool mFramesCut = false;
 };

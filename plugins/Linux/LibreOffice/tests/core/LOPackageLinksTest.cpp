@@ -103,6 +103,41 @@ TEST(LOPackageLinks, GivesTheReferencesThatLeaveThePackageWithTheirFramesNames)
         EXPECT_EQ(c.expected, Read(c.xml, c.package)) << c.name;
 }
 
+TEST(LOPackageLinks, GivesEveryFrameInOrderWithWhatItHoldsAndEachLinksFrame)
+{
+    const std::string styles = Content(Frame("Pic", "../header.eps"));
+    const std::string content = Content(
+        // A text box holding a frame of its name, an object standing in an
+        // image, a frame whose title comes before its image, a group's
+        // picture, an empty frame, then an embedded picture.
+        "<draw:frame draw:name=\"Pic\"><draw:text-box>" + Frame("Pic", "../inner.eps") +
+        "</draw:text-box></draw:frame><draw:frame draw:name=\"Chart\"><draw:object xlink:href=\"./Object 1\"/>"
+        "<draw:image xlink:href=\"../replacement.png\"/></draw:frame><draw:frame><svg:title "
+        "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\">T</svg:title><draw:image "
+        "xlink:href=\"../titled.eps\"/></draw:frame><draw:g>" +
+        Frame("Pic", "../grouped.eps") + "</draw:g><draw:frame draw:name=\"empty\"/>" +
+        Frame("Photo", "Pictures/1.png"));
+    LOPackageLinks links;
+    links.Read(Pieces(styles), true);
+    links.Read(Pieces(content), true);
+    std::vector<std::string> frames;
+    for (const LOPackageFrame& frame : links.Frames())
+        frames.push_back(frame.name + (frame.graphic ? " graphic" : "") + (frame.inGroup ? " grouped" : ""));
+    EXPECT_EQ((std::vector<std::string>{"Pic graphic", "Pic", "Pic graphic", "Chart", " graphic", "Pic graphic grouped",
+                                        "empty", "Photo graphic"}),
+              frames);
+    std::vector<std::pair<std::string, int>> held;
+    for (const LOPackageLink& link : links.Links())
+        held.emplace_back(link.href, link.frame);
+    EXPECT_EQ((std::vector<std::pair<std::string, int>>{{"../header.eps", 0},
+                                                        {"../inner.eps", 2},
+                                                        {"../replacement.png", 3},
+                                                        {"../titled.eps", 4},
+                                                        {"../grouped.eps", 5}}),
+              held);
+    EXPECT_FALSE(links.FramesCut());
+}
+
 TEST(LOPackageLinks, ReadsAtMostItsCapOfLinksAndOfBytes)
 {
     std::string body;
