@@ -191,7 +191,9 @@ private:
 
     // Every page style's header and footer that is on: the right (or only)
     // text, the left where it is not shared, the first page's where it is
-    // not shared.
+    // not shared. Only the styles the document has: Writer lists every
+    // style it could make, and makes one for good (saved with the document)
+    // when a property of it is read; one not made has no header or footer.
     void CollectWriterPageStyles()
     {
         const uno::Reference<container::XNameAccess> styles = StyleFamily("PageStyles");
@@ -201,6 +203,8 @@ private:
         for (sal_Int32 i = 0; i < names.getLength() && i < kMaxPageStyles; ++i)
         {
             const uno::Reference<beans::XPropertySet> style(styles->getByName(names[i]), uno::UNO_QUERY);
+            if (!IsInDocument(style))
+                continue;
             for (const std::string part : {"Header", "Footer"})
             {
                 if (!Value(style, (part + "IsOn").c_str(), false))
@@ -212,6 +216,13 @@ private:
                     AddTextProperty(style, part + "TextFirst");
             }
         }
+    }
+
+    // Whether Writer has made the style, so that reading it makes nothing
+    // (a style without the property is taken as made).
+    static bool IsInDocument(const uno::Reference<beans::XPropertySet>& style)
+    {
+        return style.is() && Value(style, "IsPhysical", true);
     }
 
     void AddTextProperty(const uno::Reference<beans::XPropertySet>& owner, const std::string& name)
@@ -295,7 +306,8 @@ private:
                 break;
             const uno::Reference<beans::XPropertySet> style(mCharStyleFamily->getByName(at), uno::UNO_QUERY);
             const uno::Reference<beans::XPropertyState> state(style, uno::UNO_QUERY);
-            if (!style.is() || !state.is())
+            // A style Writer has not made sets no font.
+            if (!style.is() || !state.is() || !IsInDocument(style))
                 break;
             // A property the style lacks is one it leaves to the text.
             auto isSet = [&](const char* property)
