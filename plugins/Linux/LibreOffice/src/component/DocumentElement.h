@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CoreFoundationLite.h"
+#include "LODocumentModel.h"
 #include "LOGlyphSealRecord.h"
 #include "MissingFamilyBatch.h"
 #include "SDocumentRef.h"
@@ -96,6 +97,6 @@ private:
     // save that finds them active later (the agent's late answer) does not.
     bool mPassAllowsNoExport = false;
     std::vector<std::string> mUsedFamilies;
-    // The document's links relinked to files found beside it (LODocumentModel::SRelinkedFiles).
-    std::map<std::string, std::string> mRelinkedFiles;
+    // The document's graphics relinked to files found beside it.
+    LODocumentModel::SRelinkedFiles mRelinkedFiles;
 };

@@ -5,11 +5,12 @@
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
-#include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/document/XDocumentProperties.hpp>
 #include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
 #include <com/sun/star/document/XStorageBasedDocument.hpp>
+#include <com/sun/star/drawing/XDrawPageSupplier.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
+#include <com/sun/star/drawing/XMasterPagesSupplier.hpp>
 #include <com/sun/star/embed/ElementModes.hpp>
 #include <com/sun/star/embed/XStorage.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
@@ -20,6 +21,9 @@
 #include <com/sun/star/io/XInputStream.hpp>
 #include <com/sun/star/io/XStream.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/presentation/XHandoutMasterSupplier.hpp>
+#include <com/sun/star/presentation/XPresentationPage.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/beans/XPropertySetInfo.hpp>
 #include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
@@ -28,6 +32,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -35,7 +40,9 @@
 #include "LODocumentFontCollector.h"
 #include "LOGraphicLink.h"
 #include "LOPackageLinks.h"
+#include "LOPictureSize.h"
 #include "LOUndoLock.h"
+#include "LOWriterFrameMatch.h"
 #include "PluginTraceLog.h"
 
 using namespace css;
@@ -75,68 +82,112 @@ uno::Reference<beans::XPropertyContainer> UserProperties(const uno::Reference<fr
     return properties.is() ? properties->getUserDefinedProperties() : nullptr;
 }
 
-// The graphic objects of the document: Writer's graphic objects and the
-// graphic shapes of every draw page.
-std::vector<uno::Reference<beans::XPropertySet>> GraphicObjects(const uno::Reference<frame::XModel>& model)
-{
-    std::vector<uno::Reference<beans::XPropertySet>> objects;
-    uno::Reference<text::XTextGraphicObjectsSupplier> writer(model, uno::UNO_QUERY);
-    if (writer.is())
-    {
-        const uno::Reference<container::XNameAccess> graphics = writer->getGraphicObjects();
-        for (const rtl::OUString& name : graphics.is() ? graphics->getElementNames() : uno::Sequence<rtl::OUString>())
-            objects.emplace_back(graphics->getByName(name), uno::UNO_QUERY);
-    }
-    std::vector<uno::Reference<container::XIndexAccess>> pages;
-    uno::Reference<drawing::XDrawPagesSupplier> draw(model, uno::UNO_QUERY);
-    if (draw.is())
-    {
-        uno::Reference<container::XIndexAccess> all(draw->getDrawPages(), uno::UNO_QUERY);
-        for (sal_Int32 i = 0; all.is() && i < all->getCount(); ++i)
-            pages.emplace_back(all->getByIndex(i), uno::UNO_QUERY);
-    }
-    for (const auto& page : pages)
-        for (sal_Int32 i = 0; page.is() && i < page->getCount(); ++i)
-        {
-            uno::Reference<lang::XServiceInfo> shape(page->getByIndex(i), uno::UNO_QUERY);
-            if (shape.is() && shape->supportsService("com.sun.star.drawing.GraphicObjectShape"))
-                objects.emplace_back(shape, uno::UNO_QUERY);
-        }
-    return objects;
-}
-
-// The document's graphic objects by their names (a Writer frame's, a shape's).
-std::map<rtl::OUString, uno::Reference<beans::XPropertySet>> GraphicObjectsByName(
-    const uno::Reference<frame::XModel>& model)
-{
-    std::map<rtl::OUString, uno::Reference<beans::XPropertySet>> named;
-    for (const auto& object : GraphicObjects(model))
-    {
-        const uno::Reference<container::XNamed> name(object, uno::UNO_QUERY);
-        if (object.is() && name.is() && !name->getName().isEmpty())
-            named.emplace(name->getName(), object);
-    }
-    return named;
-}
-
-// A linked graphic: its file's URL, and the object showing it, or the name
-// to find that object by.
+// A linked graphic: its file's URL, and the object showing it, where the
+// graphic is told apart from the document's others (null where not).
 struct SLinkedGraphic
 {
     rtl::OUString url;
-    rtl::OUString name;
     uno::Reference<beans::XPropertySet> object;
 };
 
-// The links an OpenDocument's own XML gives, made absolute; false when the
-// document is neither an OpenDocument package nor a flat one.
-bool ReadOwnLinks(const uno::Reference<frame::XModel>& model, std::vector<SLinkedGraphic>& links)
+// Groups nest, never without end; a drawing's graphics are a catalogue's few hundred.
+constexpr int kMaxGroupDepth = 16;
+constexpr size_t kMaxShapes = 1000000;
+
+// The graphics of a drawing's shapes, groups within, each as its own shape
+// links it: a shape's graphic is the one its import made, whose origin is
+// the file it links, read from that graphic without soffice reading the
+// file (drawings read their linked files at the import).
+void AddShapeGraphics(const uno::Reference<container::XIndexAccess>& shapes, int depth, size_t& left,
+                      std::vector<SLinkedGraphic>& links)
 {
-    LOPackageLinks read;
-    bool package = false;
+    for (sal_Int32 i = 0; shapes.is() && i < shapes->getCount() && left > 0 && links.size() < LOPackageLinks::kMaxLinks;
+         ++i, --left)
+    {
+        const uno::Reference<lang::XServiceInfo> shape(shapes->getByIndex(i), uno::UNO_QUERY);
+        if (!shape.is())
+            continue;
+        if (shape->supportsService("com.sun.star.drawing.GroupShape"))
+        {
+            if (depth < kMaxGroupDepth)
+                AddShapeGraphics(uno::Reference<container::XIndexAccess>(shape, uno::UNO_QUERY), depth + 1, left,
+                                 links);
+            continue;
+        }
+        if (!shape->supportsService("com.sun.star.drawing.GraphicObjectShape"))
+            continue;
+        const uno::Reference<beans::XPropertySet> object(shape, uno::UNO_QUERY);
+        const uno::Reference<beans::XPropertySet> graphic(
+            object.is() ? object->getPropertyValue("Graphic") : uno::Any(), uno::UNO_QUERY);
+        rtl::OUString origin;
+        if (graphic.is())
+            graphic->getPropertyValue("OriginURL") >>= origin;
+        if (!origin.isEmpty())
+            links.push_back({origin, object});
+    }
+}
+
+// A drawing's pages of every kind: its pages (slides, sheets) with their
+// notes pages, its masters with theirs, and the handout's.
+std::vector<uno::Reference<container::XIndexAccess>> DrawingPages(const uno::Reference<frame::XModel>& model)
+{
+    std::vector<uno::Reference<container::XIndexAccess>> pages;
+    const auto addWithNotes = [&pages](const uno::Any& page)
+    {
+        pages.emplace_back(page, uno::UNO_QUERY);
+        const uno::Reference<presentation::XPresentationPage> presentation(page, uno::UNO_QUERY);
+        if (presentation.is())
+            pages.emplace_back(presentation->getNotesPage(), uno::UNO_QUERY);
+    };
+    const uno::Reference<drawing::XDrawPagesSupplier> draw(model, uno::UNO_QUERY);
+    const uno::Reference<container::XIndexAccess> all(draw.is() ? draw->getDrawPages() : nullptr, uno::UNO_QUERY);
+    for (sal_Int32 i = 0; all.is() && i < all->getCount(); ++i)
+        addWithNotes(all->getByIndex(i));
+    const uno::Reference<drawing::XMasterPagesSupplier> master(model, uno::UNO_QUERY);
+    const uno::Reference<container::XIndexAccess> masters(master.is() ? master->getMasterPages() : nullptr,
+                                                          uno::UNO_QUERY);
+    for (sal_Int32 i = 0; masters.is() && i < masters->getCount(); ++i)
+        addWithNotes(masters->getByIndex(i));
+    const uno::Reference<presentation::XHandoutMasterSupplier> handout(model, uno::UNO_QUERY);
+    if (handout.is())
+        pages.emplace_back(handout->getHandoutMasterPage(), uno::UNO_QUERY);
+    return pages;
+}
+
+void AddDrawingGraphics(const uno::Reference<frame::XModel>& model, std::vector<SLinkedGraphic>& links)
+{
+    size_t left = kMaxShapes;
+    for (const auto& page : DrawingPages(model))
+        AddShapeGraphics(page, 0, left, links);
+}
+
+// Writer's graphic objects, in the order Writer made them: its list gives
+// the last made first.
+std::vector<uno::Reference<beans::XPropertySet>> WriterGraphicObjects(const uno::Reference<frame::XModel>& model,
+                                                                      std::vector<std::string>& names)
+{
+    std::vector<uno::Reference<beans::XPropertySet>> objects;
+    const uno::Reference<text::XTextGraphicObjectsSupplier> writer(model, uno::UNO_QUERY);
+    const uno::Reference<container::XNameAccess> graphics = writer.is() ? writer->getGraphicObjects() : nullptr;
+    const uno::Sequence<rtl::OUString> all =
+        graphics.is() ? graphics->getElementNames() : uno::Sequence<rtl::OUString>();
+    for (sal_Int32 i = all.getLength() - 1; i >= 0; --i)
+    {
+        objects.emplace_back(graphics->getByName(all[i]), uno::UNO_QUERY);
+        names.push_back(ToUtf8(all[i]));
+    }
+    return objects;
+}
+
+// The links an OpenDocument's own XML gives, in the order Writer reads its
+// streams (styles.xml, then content.xml), and its frames; false when the
+// document is neither an OpenDocument package nor a flat one.
+bool ReadOwnLinks(const uno::Reference<frame::XModel>& model, LOPackageLinks& read, bool& package)
+{
+    package = false;
     const uno::Reference<document::XStorageBasedDocument> based(model, uno::UNO_QUERY);
     const uno::Reference<embed::XStorage> storage = based.is() ? based->getDocumentStorage() : nullptr;
-    for (const char* part : {"content.xml", "styles.xml"})
+    for (const char* part : {"styles.xml", "content.xml"})
     {
         const rtl::OUString name = rtl::OUString::createFromAscii(part);
         if (!storage.is() || !storage->hasByName(name) || !storage->isStreamElement(name))
@@ -162,44 +213,75 @@ bool ReadOwnLinks(const uno::Reference<frame::XModel>& model, std::vector<SLinke
     const bool flat = !package && filter.rfind("OpenDocument", 0) == 0 && filter.find("Flat XML") != std::string::npos;
     if (flat)
         read.ReadFlatFile(LODocumentModel::GetPath(model));
-    if (!package && !flat)
-        return false;
-    // A package's references are relative to the package as a folder.
-    const rtl::OUString base = model->getURL() + (package ? rtl::OUString("/") : rtl::OUString());
-    for (const LOPackageLink& link : read.Links())
-    {
-        try
-        {
-            links.push_back({rtl::Uri::convertRelToAbs(base, FromUtf8(link.href)), FromUtf8(link.frameName), nullptr});
-        }
-        catch (const rtl::MalformedUriException&)
-        {
-            // A reference that does not resolve names no file.
-        }
-    }
-    return true;
+    return package || flat;
 }
 
-// The document's linked graphics, without soffice loading one: an
-// OpenDocument's from its own XML. The other formats' import filters load
-// every linked graphic at the opening (a DOCX's import opens it), so there
-// the graphic's origin costs no further load.
+// Writer's linked graphics: an OpenDocument's from its own XML, each frame
+// told by its place (LOWriterFrameMatch.h), since asking a frame for its
+// graphic makes Writer read the linked file there and then; the other
+// formats' import filters load every linked graphic at the opening (a
+// DOCX's import opens it), so there the graphic's origin costs no further
+// load. Then the shapes of its drawing (pictures in groups).
+void AddWriterGraphics(const uno::Reference<frame::XModel>& model, std::vector<SLinkedGraphic>& links)
+{
+    std::vector<std::string> names;
+    const std::vector<uno::Reference<beans::XPropertySet>> objects = WriterGraphicObjects(model, names);
+    LOPackageLinks read;
+    bool package = false;
+    if (ReadOwnLinks(model, read, package))
+    {
+        const std::vector<LOPackageFrame>& frames = read.Frames();
+        // Past the cap on frames, places tell nothing.
+        const std::vector<int> matched =
+            LOWriterFrameMatch::Match(frames, read.FramesCut() ? std::vector<std::string>() : names);
+        // A package's references are relative to the package as a folder.
+        const rtl::OUString base = model->getURL() + (package ? rtl::OUString("/") : rtl::OUString());
+        for (const LOPackageLink& link : read.Links())
+        {
+            const auto frame = static_cast<size_t>(link.frame);
+            // A group's picture is a shape of the drawing, read below.
+            if (link.frame >= 0 && frames[frame].inGroup)
+                continue;
+            const int object = link.frame >= 0 ? matched[frame] : -1;
+            try
+            {
+                links.push_back({rtl::Uri::convertRelToAbs(base, FromUtf8(link.href)),
+                                 object >= 0 ? objects[static_cast<size_t>(object)] : nullptr});
+            }
+            catch (const rtl::MalformedUriException&)
+            {
+                // A reference that does not resolve names no file.
+            }
+        }
+    }
+    else
+    {
+        for (const auto& object : objects)
+        {
+            const uno::Reference<beans::XPropertySet> graphic(
+                object.is() ? object->getPropertyValue("Graphic") : uno::Any(), uno::UNO_QUERY);
+            rtl::OUString origin;
+            if (graphic.is())
+                graphic->getPropertyValue("OriginURL") >>= origin;
+            if (!origin.isEmpty())
+                links.push_back({origin, object});
+        }
+    }
+    const uno::Reference<drawing::XDrawPageSupplier> drawing(model, uno::UNO_QUERY);
+    size_t left = kMaxShapes;
+    if (drawing.is())
+        AddShapeGraphics(uno::Reference<container::XIndexAccess>(drawing->getDrawPage(), uno::UNO_QUERY), 0, left,
+                         links);
+}
+
+// The document's linked graphics, each with its object where it is told apart.
 std::vector<SLinkedGraphic> LinkedGraphics(const uno::Reference<frame::XModel>& model)
 {
     std::vector<SLinkedGraphic> links;
-    if (ReadOwnLinks(model, links))
-        return links;
-    for (const auto& object : GraphicObjects(model))
-    {
-        if (!object.is())
-            continue;
-        uno::Reference<beans::XPropertySet> graphic(object->getPropertyValue("Graphic"), uno::UNO_QUERY);
-        rtl::OUString origin;
-        if (graphic.is())
-            graphic->getPropertyValue("OriginURL") >>= origin;
-        if (!origin.isEmpty())
-            links.push_back({origin, rtl::OUString(), object});
-    }
+    if (uno::Reference<text::XTextDocument>(model, uno::UNO_QUERY).is())
+        AddWriterGraphics(model, links);
+    else
+        AddDrawingGraphics(model, links);
     return links;
 }
 
@@ -209,6 +291,27 @@ std::vector<SLinkedGraphic> LinkedGraphics(const uno::Reference<frame::XModel>& 
 // it stands, so that soffice reads it only when it draws it, as it would the
 // found file's.
 constexpr off_t kMaxWriterRelinkBytes = off_t{8} << 20;
+// Likewise the picture it decodes there and then, at 4 bytes a pixel
+// whatever its file's size: an 8 MiB photograph (a JPEG's 2 to 3 bits a
+// pixel) holds up to about 30 million pixels, so every ordinary picture the
+// byte bound lets through is still read at once, into at most 128 MiB; one
+// of more pixels (a plain PNG of 20000 x 20000 is 380 KB and 1.6 GB decoded)
+// keeps its link as it stands, as does a picture whose header is broken.
+constexpr std::uint64_t kMaxWriterRelinkPixels = std::uint64_t{32} << 20;
+
+// Why Writer is not to read the file at once, or null.
+const char* WhyNotReadAtOnce(const std::string& file)
+{
+    struct stat st;
+    if (stat(file.c_str(), &st) != 0 || st.st_size > kMaxWriterRelinkBytes)
+        return "Writer would read";
+    const LOPictureSize size = LOPictureSize::Read(file);
+    if (size.kind == LOPictureSize::EKind::kUnreadable ||
+        (size.kind == LOPictureSize::EKind::kPixels &&
+         std::uint64_t{size.width} * size.height > kMaxWriterRelinkPixels))
+        return "Writer would decode";
+    return nullptr;
+}
 
 // Writer's graphic frame given a graphic that links the file: Writer swaps
 // only the graphic (and its link) of the frame, keeping every setting of the
@@ -243,11 +346,9 @@ void Relink(const uno::Reference<frame::XModel>& model, const uno::Reference<bea
         return;
     const uno::Reference<lang::XServiceInfo> service(object, uno::UNO_QUERY);
     const bool writer = service.is() && service->supportsService("com.sun.star.text.TextGraphicObject");
-    struct stat st;
-    if (writer && (stat(file.c_str(), &st) != 0 || st.st_size > kMaxWriterRelinkBytes))
+    if (const char* why = writer ? WhyNotReadAtOnce(file) : nullptr)
     {
-        OutputIndentedAndFormattedString(0, ">>> Left the link as it stands: Writer would read \"%s\" at once",
-                                         file.c_str());
+        OutputIndentedAndFormattedString(0, ">>> Left the link as it stands: %s \"%s\" at once", why, file.c_str());
         return;
     }
     const uno::Reference<graphic::XGraphic> graphic = LOGraphicLink::Make(url);
@@ -336,17 +437,14 @@ std::vector<std::string> LODocumentModel::GetLinkedGraphicPaths(const uno::Refer
     const std::string folder = document.empty() ? std::string() : document.substr(0, document.rfind('/') + 1);
     try
     {
-        std::map<rtl::OUString, uno::Reference<beans::XPropertySet>> objects;
-        bool objectsRead = false;
         for (const SLinkedGraphic& link : LinkedGraphics(model))
         {
             std::string path = PathOfURL(link.url);
             if (path.empty())
                 continue;
-            // Links are told apart by their frames: two frames may link one file.
-            const uno::Reference<container::XNamed> named(link.object, uno::UNO_QUERY);
-            const std::string key = ToUtf8(named.is() ? named->getName() : link.name) + '\n' + path;
-            if (const auto found = relinked.find(key); found != relinked.end())
+            // Links are told apart by their graphics' objects: names repeat, and two objects may link one file.
+            const uno::Reference<uno::XInterface> object(link.object, uno::UNO_QUERY);
+            if (const auto found = object.is() ? relinked.find(object) : relinked.end(); found != relinked.end())
             {
                 paths.push_back(found->second);
                 continue;
@@ -360,17 +458,16 @@ std::vector<std::string> LODocumentModel::GetLinkedGraphicPaths(const uno::Refer
                                                  path.c_str(), beside.c_str());
                 if (!FileExists(beside))
                     continue;
-                if (!link.object.is() && !link.name.isEmpty() && !objectsRead)
+                if (object.is())
                 {
-                    objects = GraphicObjectsByName(model);
-                    objectsRead = true;
+                    Relink(model, link.object, beside);
+                    relinked.emplace(object, beside);
                 }
-                const auto byName = link.object.is() ? objects.end() : objects.find(link.name);
-                const uno::Reference<beans::XPropertySet> object = link.object.is()          ? link.object
-                                                                   : byName != objects.end() ? byName->second
-                                                                                             : nullptr;
-                Relink(model, object, beside);
-                relinked.emplace(key, beside);
+                else
+                {
+                    OutputIndentedAndFormattedString(
+                        0, ">>> Left the link as it stands: its graphic is not told apart from the document's others");
+                }
                 path = beside;
             }
             paths.push_back(path);

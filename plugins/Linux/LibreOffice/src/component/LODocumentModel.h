@@ -30,21 +30,25 @@ using SUsedFont = LOUsedFont;
 // met (LODocumentFontCollector.h says which and in what order).
 std::vector<SUsedFont> GetUsedFonts(const css::uno::Reference<css::frame::XModel>& model);
 
-// The links of a document relinked to files found beside it: each link (its
-// frame's name and the path it gave, a line apart), and the file found. The
-// caller keeps it for the document, so that every walk of the document's
-// links relinks a link once: a walk reads the links from the document's
-// package, which still names the file missing.
-using SRelinkedFiles = std::map<std::string, std::string>;
+// The graphics of a document relinked to files found beside it: each
+// graphic's object (its Writer frame, its drawing's shape), and the file
+// found. The caller keeps it for the document, so that every walk of the
+// document's links relinks a graphic once: a walk reads Writer's links from
+// the document's package, which still names the file missing.
+using SRelinkedFiles = std::map<css::uno::Reference<css::uno::XInterface>, std::string>;
 
 // The files of the linked graphics, in document order, found without soffice
-// loading one: an OpenDocument's from the references its own XML gives
-// (content.xml and styles.xml of its package, or its flat file). A file that
-// is missing (or no regular file) is looked for by its name in the
-// document's folder and, when found there, the graphic is relinked to it
-// once (noted in relinked), as a link soffice reads when it draws the graphic
-// (LOGraphicLink.h), not at once. Only the paths are given: the caller opens
-// them, as the files of a document's author.
+// loading one: Writer's from the references its OpenDocument's own XML
+// gives (styles.xml and content.xml of its package, or its flat file), a
+// drawing's (Draw, Impress, Calc) from each shape's graphic on every page,
+// master, notes page and sheet, groups within. A file that is missing (or no
+// regular file) is looked for by its name in the document's folder and,
+// when found there, the graphic is relinked to it once (noted in relinked),
+// as a link soffice reads when it draws the graphic (LOGraphicLink.h), not
+// at once. Each graphic is known by its object, never by its name: a
+// graphic that cannot be told apart from the document's others keeps its
+// link, and one whose link is present is never touched. Only the paths are
+// given: the caller opens them, as the files of a document's author.
 std::vector<std::string> GetLinkedGraphicPaths(const css::uno::Reference<css::frame::XModel>& model,
                                                SRelinkedFiles& relinked);
 

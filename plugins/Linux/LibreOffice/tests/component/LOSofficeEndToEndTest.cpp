@@ -345,9 +345,11 @@ TEST_F(SofficeEndToEnd, ADocumentLinkingALargeFile20TimesOpensWithinASecondOfSof
 // link (in a table's cell, in the page's header) whose file the extension
 // finds beside the document, a sparse EPS of 1 GiB: the opening costs what
 // the same document linking that file costs soffice without the extension,
-// and the face the file's comments name is active after it. EPS files
-// whose faces only their comments or only their XMP font list name still
-// get those faces active.
+// and the face the file's comments name is active after it; so does a
+// missing link whose PNG of 20000 x 20000 pixels (380 KB) lies beside the
+// document, its frame's link left as it stands, and the face of the
+// document's text is active after it. EPS files whose faces only their
+// comments or only their XMP font list name still get those faces active.
 TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHundredMegabytes)
 {
     constexpr int kOpeningBoundSeconds = 20;
@@ -374,6 +376,8 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
     const std::string large = largeEPS("large.eps", "");
     const std::string inCell = largeEPS("cell.eps", "DejaVuSerif-Italic");
     const std::string inHeader = largeEPS("header.eps", "DejaVuSerif-BoldItalic");
+    const std::string hugePNG = mSession->WriteFixture("huge.png", {"png", "20000", "20000"});
+    ASSERT_FALSE(hugePNG.empty()) << "the PNG of 20000 x 20000 pixels";
     const struct
     {
         const char* name;
@@ -396,25 +400,31 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
         // file at the opening, for seconds that vary with the machine's load
         // by more than the extension's share.
         bool onlyAMeasure = false;
-    } kCases[] = {{"a named pipe", fifo},
-                  {"/dev/zero", "/dev/zero"},
-                  {"a sparse EPS of 1 GiB", large},
-                  {"a missing file", mSession->Document("elsewhere/missing.eps")},
-                  {"the document itself", ""},
-                  {"a DOCX linking a sparse EPS of 1 GiB", large, "docx", true},
-                  {"a missing link in a table's cell, a sparse EPS of 1 GiB found beside the document",
-                   mSession->Document("gone/cell.eps"), "odt", false, "--cell-link", 8, "DejaVuSerif-Italic"},
-                  {"a missing link in the header, a sparse EPS of 1 GiB found beside the document",
-                   mSession->Document("gone/header.eps"), "odt", false, "--header-link", 9, "DejaVuSerif-BoldItalic"},
-                  {"a sparse EPS of 1 GiB linked in a table's cell", inCell, "odt", false, "--cell-link"},
-                  {"a sparse EPS of 1 GiB linked in the header", inHeader, "odt", false, "--header-link", -1, nullptr,
-                   true}};
+        const char* font = "DejaVu_Sans";  // the text's
+    } kCases[] = {
+        {"a named pipe", fifo},
+        {"/dev/zero", "/dev/zero"},
+        {"a sparse EPS of 1 GiB", large},
+        {"a missing file", mSession->Document("elsewhere/missing.eps")},
+        {"the document itself", ""},
+        {"a DOCX linking a sparse EPS of 1 GiB", large, "docx", true},
+        {"a missing link in a table's cell, a sparse EPS of 1 GiB found beside the document",
+         mSession->Document("gone/cell.eps"), "odt", false, "--cell-link", 8, "DejaVuSerif-Italic"},
+        {"a missing link in the header, a sparse EPS of 1 GiB found beside the document",
+         mSession->Document("gone/header.eps"), "odt", false, "--header-link", 9, "DejaVuSerif-BoldItalic"},
+        {"a sparse EPS of 1 GiB linked in a table's cell", inCell, "odt", false, "--cell-link"},
+        {"a sparse EPS of 1 GiB linked in the header", inHeader, "odt", false, "--header-link", -1, nullptr, true},
+        // A small file of many pixels, which Writer would decode at
+        // once were its frame relinked; the text in a face of the library.
+        {"a missing link, a PNG of 20000 x 20000 pixels (380 KB) found beside the document",
+         mSession->Document("gone/huge.png"), "odt", false, "--link", 11, "DejaVuSerif", false, "DejaVu_Serif"},
+        {"a PNG of 20000 x 20000 pixels linked", hugePNG, "odt", false, "--link", -1, nullptr, false, "DejaVu_Serif"}};
     std::vector<std::string> documents;
     for (const auto& c : kCases)
     {
         const std::string name = "link" + std::to_string(documents.size()) + "." + c.kind;
         documents.push_back(
-            Fixture(name, {c.kind, "DejaVu_Sans", c.place, c.link.empty() ? mSession->Document(name) : c.link}));
+            Fixture(name, {c.kind, c.font, c.place, c.link.empty() ? mSession->Document(name) : c.link}));
     }
     const std::string plain = Fixture("plain.odt", {"odt", "DejaVu_Sans"});
 
@@ -520,8 +530,9 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
     const std::string linking = Fixture("named.odt", {"odt", "DejaVu_Sans", "--link", mSession->Document("named.eps"),
                                                       "--link", mSession->Document("xmp.eps")});
     // Writer would read a file found beside the document at once if its
-    // frame were relinked: one of 1 GiB, in a cell or the header, is left
-    // linked as it stood, told once in the opening, and saved so.
+    // frame were relinked: one of 1 GiB, in a cell or the header, and a
+    // small PNG of 400 million pixels are left linked as they stood, told
+    // once in the opening, and saved so.
     mSession->WritePreferences({{"EnableLogging", 1}});
     ASSERT_TRUE(mSession->StartSoffice());
     const struct
@@ -532,7 +543,8 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
         const char* holder;
         const char* body;  // where the message's excerpt begins
     } kRelinked[] = {{6, "content.xml", "cell.eps", "<table:table-cell", "<office:body"},
-                     {7, "styles.xml", "header.eps", "<style:header", "<office:master-styles"}};
+                     {7, "styles.xml", "header.eps", "<style:header", "<office:master-styles"},
+                     {10, "content.xml", "huge.png", "<office:text", "<office:body"}};
     for (const auto& relinked : kRelinked)
     {
         const std::string saved = mSession->Document("relinked" + std::to_string(relinked.row) + ".odt");
@@ -570,13 +582,17 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
 // document stays unmodified without an undo step, every frame is relinked
 // once, and the face the found files name is active. Files too large for
 // Writer to read at once leave every link as it stood, and nothing else
-// changes either.
+// changes either. The direct document is opened and saved by the control,
+// soffice without the extension in a profile of its own.
 TEST_F(SofficeEndToEnd, ARelinkOnEveryAnchorChangesTheLinkAndNothingElseOfTheDocument)
 {
-    ASSERT_NO_FATAL_FAILURE(
-        Start({{"EnableLogging", 1}},
-              {kDejaVu + "DejaVuSerif.ttf", kDejaVu + "DejaVuSerif-Bold.ttf", kDejaVu + "DejaVuSerif-Italic.ttf"}));
+    const std::vector<std::string> faces = {kDejaVu + "DejaVuSerif.ttf", kDejaVu + "DejaVuSerif-Bold.ttf",
+                                            kDejaVu + "DejaVuSerif-Italic.ttf"};
+    LOSofficeSession control;
+    ASSERT_NO_FATAL_FAILURE(StartControl(control, faces, "DejaVuSerif-Bold"));
+    ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}, faces));
     const std::string documents = mSession->Document("x").substr(0, mSession->Document("x").size() - 2);
+    const std::string controlDocuments = control.Document("x").substr(0, control.Document("x").size() - 2);
     const std::string gone = documents + "/gone";
     const std::vector<std::string> anchored = {"page", "paragraph", "char",   "aschar", "toframe", "inframe",
                                                "cell", "footnote",  "header", "footer", "shared"};
@@ -596,7 +612,7 @@ TEST_F(SofficeEndToEnd, ARelinkOnEveryAnchorChangesTheLinkAndNothingElseOfTheDoc
     } kCases[] = {{"an ODT of every anchor",
                    "anchors.odt",
                    {"anchors", gone},
-                   {"anchors", documents},
+                   {"anchors", controlDocuments},
                    {"content.xml", "styles.xml"},
                    anchored,
                    "4K",
@@ -605,7 +621,7 @@ TEST_F(SofficeEndToEnd, ARelinkOnEveryAnchorChangesTheLinkAndNothingElseOfTheDoc
                   {"a DOCX",
                    "word.docx",
                    {"docx", "DejaVu_Sans", "--link", gone + "/word.eps"},
-                   {"docx", "DejaVu_Sans", "--link", documents + "/word.eps"},
+                   {"docx", "DejaVu_Sans", "--link", controlDocuments + "/word.eps"},
                    {"word/document.xml", "word/styles.xml", "word/_rels/document.xml.rels"},
                    {"word"},
                    "4K",
@@ -614,7 +630,7 @@ TEST_F(SofficeEndToEnd, ARelinkOnEveryAnchorChangesTheLinkAndNothingElseOfTheDoc
                   {"an ODT of every anchor linking files of 9 MiB",
                    "large.odt",
                    {"anchors", gone},
-                   {"anchors", documents},
+                   {"anchors", controlDocuments},
                    {"content.xml", "styles.xml"},
                    anchored,
                    "9M",
@@ -632,19 +648,21 @@ TEST_F(SofficeEndToEnd, ARelinkOnEveryAnchorChangesTheLinkAndNothingElseOfTheDoc
     {
         SCOPED_TRACE(c.name);
         for (const std::string& name : c.linked)
-        {
-            const std::string eps = mSession->WriteDocument(name + ".eps",
-                                                            "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 20\n"
-                                                            "%%DocumentFonts: " +
-                                                                std::string(c.face) + "\n%%EndComments\n%%EOF\n");
-            int status = -1;
-            (void)mSession->RunTool({"/usr/bin/truncate", "-s", c.bytes, eps}, &status);
-            ASSERT_EQ(0, status) << name;
-        }
+            for (LOSofficeSession* session : {mSession.get(), &control})
+            {
+                const std::string eps = session->WriteDocument(name + ".eps",
+                                                               "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 20\n"
+                                                               "%%DocumentFonts: " +
+                                                                   std::string(c.face) + "\n%%EndComments\n%%EOF\n");
+                int status = -1;
+                (void)session->RunTool({"/usr/bin/truncate", "-s", c.bytes, eps}, &status);
+                ASSERT_EQ(0, status) << name;
+            }
         const std::string relinked = Fixture("relinked-" + c.file, c.relinked);
-        const std::string direct = Fixture("direct-" + c.file, c.direct);
+        const std::string direct = control.WriteFixture("direct-" + c.file, c.direct);
+        ASSERT_FALSE(direct.empty()) << "the direct document";
         const std::string relinkedSaved = mSession->Document("relinked-saved-" + c.file);
-        const std::string directSaved = mSession->Document("direct-saved-" + c.file);
+        const std::string directSaved = control.Document("direct-saved-" + c.file);
         ASSERT_FALSE(FaceActive(mSession->ActiveFaces(), c.face)) << "not before the opening";
         const size_t logFrom = PluginLog().size();
         const auto answers = mSession->RunClient("open " + relinked + "\nmodified 0\nundo 0\nframes 0\nsaveas 0 " +
@@ -661,10 +679,11 @@ TEST_F(SofficeEndToEnd, ARelinkOnEveryAnchorChangesTheLinkAndNothingElseOfTheDoc
         EXPECT_EQ(c.kept ? c.frames : 0, Occurrences(opening, ">>> Left the link as it stands"))
             << "every frame's link kept, told once\n"
             << Tail(log, 20000);
-        const auto control =
-            mSession->RunClient("open " + direct + "\nframes 0\nsaveas 0 " + directSaved + "\nclose 0\n");
-        ASSERT_TRUE(Has(control, "closed")) << Joined(control);
-        EXPECT_EQ(Joined(framesOf(control)), Joined(framesOf(answers))) << "each frame's settings, as the direct one's";
+        const auto controls =
+            control.RunClient("open " + direct + "\nframes 0\nsaveas 0 " + directSaved + "\nclose 0\n");
+        ASSERT_TRUE(Has(controls, "closed")) << Joined(controls);
+        EXPECT_EQ(Joined(framesOf(controls)), Joined(framesOf(answers)))
+            << "each frame's settings, as the direct one's";
         EXPECT_EQ(c.frames, framesOf(answers).size()) << Joined(answers);
         size_t missing = 0;  // links naming the missing files
         for (const char* part : c.parts)
@@ -679,6 +698,130 @@ TEST_F(SofficeEndToEnd, ARelinkOnEveryAnchorChangesTheLinkAndNothingElseOfTheDoc
         EXPECT_EQ(c.kept ? c.frames : 0, missing) << "the saved links naming the missing files";
     }
     EXPECT_TRUE(mSession->Terminate());
+    EXPECT_TRUE(control.Terminate());
+}
+
+// The links a save writes, in order: draw:image's references (the copies
+// of loaded pictures aside).
+std::vector<std::string> SavedLinks(const std::string& xml)
+{
+    static const std::regex image("<draw:image xlink:href=\"([^\"]*)\"");
+    std::vector<std::string> links;
+    for (auto at = std::sregex_iterator(xml.begin(), xml.end(), image); at != std::sregex_iterator(); ++at)
+        links.push_back((*at)[1].str());
+    return links;
+}
+
+// Documents whose graphics repeat their names, as ordinary documents do (a
+// duplicated slide keeps its shapes' names; Writer renames a repeated
+// frame's at the import), on slides, pages, masters, groups, sheets and in
+// a text's header and body; and a plain text. Each graphic whose file is
+// missing is relinked to its own file found beside the document, every one
+// of them, once; a present link is never touched; after a save without
+// edits, styles.xml and content.xml equal those the control (soffice
+// without the extension, in a profile of its own) saves of the same
+// document linking the found files itself, and the document stays
+// unmodified without an undo step.
+TEST_F(SofficeEndToEnd, EachGraphicIsRelinkedToItsOwnFileWhateverNamesTheDocumentRepeats)
+{
+    const std::vector<std::string> faces = {kDejaVu + "DejaVuSerif.ttf", kDejaVu + "DejaVuSerif-Bold.ttf"};
+    LOSofficeSession control;
+    ASSERT_NO_FATAL_FAILURE(StartControl(control, faces, "DejaVuSerif-Bold"));
+    ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}, faces));
+    struct SGraphic
+    {
+        const char* place;  // lo74_fixtures.py's write_graphics
+        const char* name;   // "_" for a blank
+        const char* file;
+        // Linked under a missing folder and found beside the document, or
+        // linked where it lies (in a folder of its own).
+        bool missing;
+    };
+    const struct
+    {
+        const char* name;
+        const char* kind;
+        std::vector<SGraphic> graphics;
+    } kCases[] = {
+        {"two slides' \"Picture 1\" linking two missing files",
+         "odp",
+         {{"page1", "Picture_1", "a.eps", true}, {"page2", "Picture_1", "b.eps", true}}},
+        {"two pages' \"Picture 1\" linking two missing files",
+         "odg",
+         {{"page1", "Picture_1", "a.eps", true}, {"page2", "Picture_1", "b.eps", true}}},
+        {"a master's \"Logo\" missing and a slide's \"Logo\" present",
+         "odp",
+         {{"master", "Logo", "m.eps", true}, {"page1", "Logo", "keep.eps", false}}},
+        {"a group's \"Pic\" missing and the page's \"Pic\" present",
+         "odg",
+         {{"group1", "Pic", "g.eps", true}, {"page1", "Pic", "top.eps", false}}},
+        {"each sheet's \"Image 1\" linking a missing file of its own",
+         "ods",
+         {{"sheet1", "Image_1", "s1.eps", true}, {"sheet2", "Image_1", "s2.eps", true}}},
+        {"a text's \"Pic\" missing in the header, \"Pic\" present and \"Pic\" missing in the body",
+         "odt",
+         {{"header", "Pic", "h.eps", true}, {"body", "Pic", "first.eps", false}, {"body", "Pic", "second.eps", true}}},
+        {"two slides' \"Picture 1\" linking one missing file",
+         "odp",
+         {{"page1", "Picture_1", "d.eps", true}, {"page2", "Picture_1", "d.eps", true}}},
+        {"a plain text", "odt", {}},
+    };
+    int n = 0;
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string file = "names" + std::to_string(n++) + "." + c.kind;
+        std::vector<std::string> relinkedArguments = {"graphics", c.kind};
+        std::vector<std::string> directArguments = relinkedArguments;
+        size_t missing = 0;
+        for (const SGraphic& g : c.graphics)
+        {
+            for (LOSofficeSession* session : {mSession.get(), &control})
+            {
+                const std::string name = g.missing ? std::string(g.file) : "keep/" + std::string(g.file);
+                ASSERT_EQ(0, std::system(("mkdir -p '" + session->Document("keep") + "'").c_str()));
+                ASSERT_FALSE(session
+                                 ->WriteDocument(name,
+                                                 "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 20\n"
+                                                 "%%DocumentFonts: DejaVuSerif-Bold\n%%EndComments\n%%EOF\n")
+                                 .empty())
+                    << name;
+                const std::string link =
+                    g.missing ? session->Document("gone/" + std::string(g.file)) : session->Document(name);
+                (session == &control ? directArguments : relinkedArguments)
+                    .push_back(std::string(g.place) + "=" + g.name + "=" +
+                               (session == &control && g.missing ? session->Document(g.file) : link));
+            }
+            missing += g.missing ? 1 : 0;
+        }
+        const std::string relinked = Fixture(file, relinkedArguments);
+        const std::string direct = control.WriteFixture(file, directArguments);
+        ASSERT_FALSE(direct.empty()) << "the direct document";
+        const std::string relinkedSaved = mSession->Document("saved-" + file);
+        const std::string directSaved = control.Document("saved-" + file);
+        const size_t logFrom = PluginLog().size();
+        const auto answers =
+            mSession->RunClient("open " + relinked + "\nmodified 0\nundo 0\nsaveas 0 " + relinkedSaved + "\nclose 0\n");
+        ASSERT_TRUE(Has(answers, "closed")) << Joined(answers) << Tail(mSession->SofficeOutput(), 4000);
+        EXPECT_TRUE(Has(answers, "modified 0")) << Joined(answers);
+        EXPECT_TRUE(Has(answers, "undo 0 -")) << "no undo step\n" << Joined(answers);
+        const std::string log = PluginLog();
+        EXPECT_EQ(missing, Occurrences(log.substr(std::min(logFrom, log.size())), ">>> Relinked to"))
+            << "every missing graphic relinked, once\n"
+            << Tail(log, 20000);
+        const auto controls = control.RunClient("open " + direct + "\nsaveas 0 " + directSaved + "\nclose 0\n");
+        ASSERT_TRUE(Has(controls, "closed")) << Joined(controls);
+        for (const char* part : {"styles.xml", "content.xml"})
+        {
+            const std::string saved = WithoutLoadedImages(Tool("unzip -p '" + relinkedSaved + "' " + part));
+            const std::string expected = WithoutLoadedImages(Tool("unzip -p '" + directSaved + "' " + part));
+            EXPECT_EQ(Joined(SavedLinks(expected)), Joined(SavedLinks(saved))) << part << ": each graphic's link";
+            EXPECT_EQ(expected, saved) << part << " as the control's save";
+        }
+    }
+    EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Bold")) << "the found files' face";
+    EXPECT_TRUE(mSession->Terminate());
+    EXPECT_TRUE(control.Terminate());
 }
 
 TEST_F(SofficeEndToEnd, CheckingTheDocumentsFontsActivatesAFaceTheLibraryGainedSinceTheOpening)

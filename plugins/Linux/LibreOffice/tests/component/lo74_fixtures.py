@@ -13,6 +13,8 @@ puts its graphic in a table's cell, --header-link in the page's header
                    [--property <name> <file>]
   lo74_fixtures.py <path> fodt|fods|fodp|fodg <part>=<font> ...
   lo74_fixtures.py <path> anchors <folder>     (write_anchors)
+  lo74_fixtures.py <path> graphics odt|odg|odp|ods <place>=<name>=<file> ...   (write_graphics)
+  lo74_fixtures.py <path> png <width> <height>  (write_png)
 
 A font with a language (ja, ar, he, hi) is that script's font of a
 paragraph of its text (Asian for ja, complex for the others), the Western
@@ -28,8 +30,10 @@ fods cell (a cell style for the first, the others direct formatting), rich
 master (in boxes that grow with their text, the font the shape's own). The body text, the list items and the cells' other text are in
 DejaVu Sans.
 """
+import struct
 import sys
 import zipfile
+import zlib
 from xml.sax.saxutils import escape, quoteattr
 
 MIMES = {"odt": "application/vnd.oasis.opendocument.text", "odg": "application/vnd.oasis.opendocument.graphics"}
@@ -329,6 +333,12 @@ def main(argv):
     if kind == "anchors":
         write_anchors(path, argv[2])
         return
+    if kind == "graphics":
+        write_graphics(path, argv[2], [tuple(a.split("=", 2)) for a in argv[3:]])
+        return
+    if kind == "png":
+        write_png(path, int(argv[2]), int(argv[3]))
+        return
     if kind in FLAT_MIMES:
         write_flat(path, kind, [tuple(a.replace("_", " ").split("=", 1)) for a in argv[2:]])
         return
@@ -489,6 +499,74 @@ def write_anchors(path, folder):
     meta = ('<?xml version="1.0" encoding="UTF-8"?><office:document-meta %s><office:meta>'
             '<meta:generator>lo74_fixtures</meta:generator></office:meta></office:document-meta>' % NS)
     write_package(path, MIMES["odt"], content, styles, meta)
+
+GRAPHICS_MIMES = {"odt": MIMES["odt"], "odg": MIMES["odg"], "odp": "application/vnd.oasis.opendocument.presentation",
+                  "ods": "application/vnd.oasis.opendocument.spreadsheet"}
+
+
+def write_graphics(path, kind, graphics):
+    """A document of the kind whose graphics, each (place, name, file), link
+    those files ("_" in a name for a blank): in a drawing or presentation on
+    page<n>, in a group on group<n> or on the master; in a spreadsheet on
+    sheet<n>; in a text in the body or the header. Names may repeat."""
+    def frame(name, link, y):
+        anchor = ' text:anchor-type="paragraph"' if kind == "odt" else ' svg:x="1cm" svg:y="%dcm"' % y
+        return ('<draw:frame draw:name=%s svg:width="3cm" svg:height="1cm"%s><draw:image xlink:href=%s '
+                'xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/></draw:frame>'
+                % (quoteattr(name.replace("_", " ")), anchor, quoteattr("file://" + link)))
+    places = {}
+    for n, (place, name, link) in enumerate(graphics):
+        places.setdefault(place, []).append(frame(name, link, 1 + 2 * n))
+    def at(place):
+        return "".join(places.get(place, []))
+    numbered = lambda prefix: sorted({int(p[len(prefix):]) for p in places if p.startswith(prefix)} | {1})
+    automatic, masters = '<style:page-layout style:name="pm1"/>', ""
+    if kind == "odt":
+        body = "<office:text><text:p>A text</text:p>%s</office:text>" % "".join(
+            "<text:p>%s</text:p>" % f for f in places.get("body", []))
+        masters = ('<style:master-page style:name="Standard" style:page-layout-name="pm1">%s</style:master-page>'
+                   % ("<style:header><text:p>%s</text:p></style:header>" % at("header") if "header" in places else ""))
+    elif kind == "ods":
+        body = "<office:spreadsheet>%s</office:spreadsheet>" % "".join(
+            '<table:table table:name="Sheet%d"><table:shapes>%s</table:shapes><table:table-column/><table:table-row>'
+            '<table:table-cell/></table:table-row></table:table>' % (n, at("sheet%d" % n)) for n in numbered("sheet"))
+        masters = '<style:master-page style:name="Default" style:page-layout-name="pm1"/>'
+    else:
+        automatic += '<style:style style:name="dp1" style:family="drawing-page"/>'
+        pages = sorted(set(numbered("page")) | set(numbered("group")))
+        office = "presentation" if kind == "odp" else "drawing"
+        body = "<office:%s>%s</office:%s>" % (office, "".join(
+            '<draw:page draw:name="page%d" draw:master-page-name="M">%s%s</draw:page>'
+            % (n, "<draw:g>%s</draw:g>" % at("group%d" % n) if "group%d" % n in places else "", at("page%d" % n))
+            for n in pages), office)
+        masters = ('<style:master-page style:name="M" style:page-layout-name="pm1" draw:style-name="dp1">%s'
+                   '</style:master-page>' % at("master"))
+    content = ('<?xml version="1.0" encoding="UTF-8"?><office:document-content %s><office:body>%s</office:body>'
+               '</office:document-content>' % (FLAT_NS, body))
+    # The text's font the document's own, not the first face soffice has.
+    styles = ('<?xml version="1.0" encoding="UTF-8"?><office:document-styles %s><office:font-face-decls>'
+              '<style:font-face style:name=%s svg:font-family=%s/></office:font-face-decls><office:styles>'
+              '<style:default-style style:family="%s">%s</style:default-style></office:styles>'
+              '<office:automatic-styles>%s</office:automatic-styles><office:master-styles>%s</office:master-styles>'
+              '</office:document-styles>' % (FLAT_NS, quoteattr(WESTERN), quoteattr("'%s'" % WESTERN),
+                                             "paragraph" if kind in ("odt", "ods") else "graphic", DEFAULT_TEXT,
+                                             automatic, masters))
+    meta = ('<?xml version="1.0" encoding="UTF-8"?><office:document-meta %s><office:meta>'
+            '<meta:generator>lo74_fixtures</meta:generator></office:meta></office:document-meta>' % NS)
+    write_package(path, GRAPHICS_MIMES[kind], content, styles, meta)
+
+
+def write_png(path, width, height):
+    """A PNG of one white colour: a few hundred KB for hundreds of millions of pixels."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    pixels = zlib.compressobj(9)
+    row = b"\0" * (width + 1)
+    data = b"".join(pixels.compress(row) for _ in range(height)) + pixels.flush()
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 3, 0, 0, 0)) +
+                  chunk(b"PLTE", b"\xff\xff\xff") + chunk(b"IDAT", data) + chunk(b"IEND", b""))
+
 
 if __name__ == "__main__":
     main(sys.argv[1:])
