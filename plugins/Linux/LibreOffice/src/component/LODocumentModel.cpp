@@ -94,6 +94,19 @@ struct SLinkedGraphic
 constexpr int kMaxGroupDepth = 16;
 constexpr size_t kMaxShapes = 1000000;
 
+// The object's link, from the origin of the graphic its import made: only
+// where that graphic is made without reading the file again.
+void AddLinkOfItsGraphic(const uno::Reference<beans::XPropertySet>& object, std::vector<SLinkedGraphic>& links)
+{
+    const uno::Reference<beans::XPropertySet> graphic(object.is() ? object->getPropertyValue("Graphic") : uno::Any(),
+                                                      uno::UNO_QUERY);
+    rtl::OUString origin;
+    if (graphic.is())
+        graphic->getPropertyValue("OriginURL") >>= origin;
+    if (!origin.isEmpty())
+        links.push_back({origin, object});
+}
+
 // The graphics of a drawing's shapes, groups within, each as its own shape
 // links it: a shape's graphic is the one its import made, whose origin is
 // the file it links, read from that graphic without soffice reading the
@@ -116,14 +129,7 @@ void AddShapeGraphics(const uno::Reference<container::XIndexAccess>& shapes, int
         }
         if (!shape->supportsService("com.sun.star.drawing.GraphicObjectShape"))
             continue;
-        const uno::Reference<beans::XPropertySet> object(shape, uno::UNO_QUERY);
-        const uno::Reference<beans::XPropertySet> graphic(
-            object.is() ? object->getPropertyValue("Graphic") : uno::Any(), uno::UNO_QUERY);
-        rtl::OUString origin;
-        if (graphic.is())
-            graphic->getPropertyValue("OriginURL") >>= origin;
-        if (!origin.isEmpty())
-            links.push_back({origin, object});
+        AddLinkOfItsGraphic(uno::Reference<beans::XPropertySet>(shape, uno::UNO_QUERY), links);
     }
 }
 
@@ -257,15 +263,7 @@ void AddWriterGraphics(const uno::Reference<frame::XModel>& model, std::vector<S
     else
     {
         for (const auto& object : objects)
-        {
-            const uno::Reference<beans::XPropertySet> graphic(
-                object.is() ? object->getPropertyValue("Graphic") : uno::Any(), uno::UNO_QUERY);
-            rtl::OUString origin;
-            if (graphic.is())
-                graphic->getPropertyValue("OriginURL") >>= origin;
-            if (!origin.isEmpty())
-                links.push_back({origin, object});
-        }
+            AddLinkOfItsGraphic(object, links);
     }
     const uno::Reference<drawing::XDrawPageSupplier> drawing(model, uno::UNO_QUERY);
     size_t left = kMaxShapes;
