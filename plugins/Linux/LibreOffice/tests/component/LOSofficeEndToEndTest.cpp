@@ -715,7 +715,7 @@ std::vector<std::string> SavedLinks(const std::string& xml)
 // Documents whose graphics repeat their names, as ordinary documents do (a
 // duplicated slide keeps its shapes' names; Writer renames a repeated
 // frame's at the import), on slides, pages, masters, groups, sheets and in
-// a text's header and body; and a plain text. Each graphic whose file is
+// a text's header, body and groups; and a plain text. Each graphic whose file is
 // missing is relinked to its own file found beside the document, every one
 // of them, once; a present link is never touched; after a save without
 // edits, styles.xml and content.xml equal those the control (soffice
@@ -761,6 +761,9 @@ TEST_F(SofficeEndToEnd, EachGraphicIsRelinkedToItsOwnFileWhateverNamesTheDocumen
         {"a text's \"Pic\" missing in the header, \"Pic\" present and \"Pic\" missing in the body",
          "odt",
          {{"header", "Pic", "h.eps", true}, {"body", "Pic", "first.eps", false}, {"body", "Pic", "second.eps", true}}},
+        {"a text's group's \"Pic\" missing and a frame \"Pic\" present",
+         "odt",
+         {{"group", "Pic", "tg.eps", true}, {"body", "Pic", "tf.eps", false}}},
         {"two slides' \"Picture 1\" linking one missing file",
          "odp",
          {{"page1", "Picture_1", "d.eps", true}, {"page2", "Picture_1", "d.eps", true}}},

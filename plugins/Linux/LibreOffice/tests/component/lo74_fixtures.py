@@ -508,22 +508,26 @@ def write_graphics(path, kind, graphics):
     """A document of the kind whose graphics, each (place, name, file), link
     those files ("_" in a name for a blank): in a drawing or presentation on
     page<n>, in a group on group<n> or on the master; in a spreadsheet on
-    sheet<n>; in a text in the body or the header. Names may repeat."""
-    def frame(name, link, y):
-        anchor = ' text:anchor-type="paragraph"' if kind == "odt" else ' svg:x="1cm" svg:y="%dcm"' % y
+    sheet<n>; in a text in the body, a group in the body or the header.
+    Names may repeat."""
+    def frame(place, name, link, y):
+        anchor = (' text:anchor-type="paragraph"' if kind == "odt" and place != "group" else
+                  ' svg:x="1cm" svg:y="%dcm"' % y)
         return ('<draw:frame draw:name=%s svg:width="3cm" svg:height="1cm"%s><draw:image xlink:href=%s '
                 'xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/></draw:frame>'
                 % (quoteattr(name.replace("_", " ")), anchor, quoteattr("file://" + link)))
     places = {}
     for n, (place, name, link) in enumerate(graphics):
-        places.setdefault(place, []).append(frame(name, link, 1 + 2 * n))
+        places.setdefault(place, []).append(frame(place, name, link, 1 + 2 * n))
     def at(place):
         return "".join(places.get(place, []))
     numbered = lambda prefix: sorted({int(p[len(prefix):]) for p in places if p.startswith(prefix)} | {1})
     automatic, masters = '<style:page-layout style:name="pm1"/>', ""
     if kind == "odt":
-        body = "<office:text><text:p>A text</text:p>%s</office:text>" % "".join(
-            "<text:p>%s</text:p>" % f for f in places.get("body", []))
+        group = ('<text:p><draw:g text:anchor-type="paragraph">%s</draw:g></text:p>' % at("group")
+                 if "group" in places else "")
+        body = "<office:text><text:p>A text</text:p>%s%s</office:text>" % (group, "".join(
+            "<text:p>%s</text:p>" % f for f in places.get("body", [])))
         masters = ('<style:master-page style:name="Standard" style:page-layout-name="pm1">%s</style:master-page>'
                    % ("<style:header><text:p>%s</text:p></style:header>" % at("header") if "header" in places else ""))
     elif kind == "ods":
