@@ -2,9 +2,9 @@
 
 // The graphics an OpenDocument links outside itself, read from the
 // document's own XML (a package's content.xml and styles.xml, or a flat
-// document's file), not from soffice's graphic objects: asking an object for
-// its graphic makes soffice load the linked file there and then, which on a
-// named pipe never returns and on a large file reads it whole. The XML gives
+// document's file), not from Writer's graphic objects: asking one of them
+// for its graphic makes Writer load the linked file there and then, which on
+// a named pipe never returns and on a large file reads it whole. The XML gives
 // each linked image's reference (draw:image's xlink:href) and the name of
 // the frame holding it; and every frame, in the order the XML gives them,
 // with its name and whether soffice makes a graphic of it, so that a caller
@@ -12,8 +12,8 @@
 // (LOWriterFrameMatch.h): names repeat, and Writer renames a repeated one.
 //
 // A document is outside input: libxml2 reads it without the network, DTDs
-// or entity substitution, at most kMaxXmlBytes of each stream and kMaxLinks
-// links in all, in one pass linear in the bytes read. A stream that is not
+// or entity substitution, at most kMaxXmlBytes of each stream, kMaxLinks
+// links and kMaxFrames frames in all, in one pass linear in the bytes read. A stream that is not
 // well-formed gives the links read before the fault.
 //
 // Threads: any, one at a time per object.
