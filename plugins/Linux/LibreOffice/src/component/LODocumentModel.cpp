@@ -90,7 +90,8 @@ struct SLinkedGraphic
     uno::Reference<beans::XPropertySet> object;
 };
 
-// Groups nest, never without end; a drawing's graphics are a catalogue's few hundred.
+// Groups nest, never without end; the shapes walked in all are a deck's of
+// thousands of slides of tens of shapes each, or a workbook's.
 constexpr int kMaxGroupDepth = 16;
 constexpr size_t kMaxShapes = 1000000;
 
