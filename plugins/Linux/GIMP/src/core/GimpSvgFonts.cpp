@@ -319,15 +319,17 @@ using Declared = std::array<SDeclared, kPropertyCount>;
 
 // The sheets @import rules name, as GIMP's renderer takes them: a file in
 // the SVG's folder or one below it, named relative to the sheet that
-// imports it, read as long as the sheets have room; an import for some
-// media only, of a path outside the folder, of another scheme or of
-// anything but a regular file names nothing.
+// imports it, read as long as the sheets have room, however many; an
+// import for some media only, of a path outside the folder, of another
+// scheme or of anything but a regular file names nothing. A sheet met again
+// (an import of itself) is not read twice.
 class SSheetImports
 {
 public:
-    // The sheets of a document, one a drawing makes of a few; a sheet met
-    // again (an import of itself) is not read twice.
-    static constexpr std::size_t kMaxImports = 64;
+    // What looking an import up costs (its path resolved, the file opened),
+    // counted as this many bytes of the sheets' room: however short the
+    // files, the sheets' bytes bound the imports (4,096 at most).
+    static constexpr std::size_t kBytesPerImport = 256;
 
     // folder: the SVG's; empty, no sheet is imported.
     explicit SSheetImports(const std::string& folder)
@@ -344,7 +346,7 @@ public:
     bool Read(const std::string& prelude, std::string& folder, std::size_t budget, std::string& text)
     {
         std::string name;
-        if (mRoot.empty() || mImported.size() >= kMaxImports || !ImportedName(prelude, name))
+        if (mRoot.empty() || !ImportedName(prelude, name))
             return false;
         // A URL's path: no scheme, no absolute path, escapes undone.
         if (name.empty() || name.front() == '/' || name.find_first_of("?#") != std::string::npos || name.find("%00") != std::string::npos ||
@@ -411,43 +413,61 @@ public:
     // folder: the SVG's, whose sheets @import may name; empty: none.
     explicit SStyleSheet(const std::string& folder = std::string()) : mImports(folder) {}
 
-    // Reads the rules of a sheet's text, as long as the sheet has room;
-    // folder: that of the sheet the text is (empty: the SVG's).
-    void AddRules(const std::string& text, const std::string& folder = std::string())
+    // Reads the rules of a sheet's text, and of the sheets it imports where
+    // it imports them, as long as the sheets have room. The sheets open
+    // around the one read are kept on a stack of their own, not the call's:
+    // imports chained thousands deep take no more than their bytes.
+    void AddRules(const std::string& text)
     {
-        for (std::size_t at = 0; at < text.size() && mSelectors.size() < kMaxSheetRules;)
+        struct SOpenSheet
         {
-            const std::size_t open = CssFind(text, at, "{;}");
+            std::string text;
+            std::string folder;  // empty: the SVG's
+            std::size_t at = 0;
+        };
+        std::vector<SOpenSheet> sheets{{text, std::string(), 0}};
+        while (!sheets.empty() && mSelectors.size() < kMaxSheetRules)
+        {
+            SOpenSheet& sheet = sheets.back();
+            const std::size_t open =
+                sheet.at < sheet.text.size() ? CssFind(sheet.text, sheet.at, "{;}") : std::string::npos;
             if (open == std::string::npos)
-                return;
+            {
+                sheets.pop_back();
+                continue;
+            }
             // The selectors hold no semicolon: one declaration's worth, its
             // comments made blanks.
-            std::string prelude = Trim(Declarations(text.substr(at, open - at)).front());
+            std::string prelude = Trim(Declarations(sheet.text.substr(sheet.at, open - sheet.at)).front());
             // The comment markers a sheet may hide in are no part of a selector.
             for (const char* marker : {"<!--", "-->"})
                 while (prelude.compare(0, std::strlen(marker), marker) == 0)
                     prelude = Trim(prelude.substr(std::strlen(marker)));
-            if (text[open] != '{')
+            if (sheet.text[open] != '{')
             {
                 // An at-rule without a block (@import, @charset), or a stray brace.
-                std::string imported;
-                std::string importedFolder = folder;
-                if (text[open] == ';' && strncasecmp(prelude.c_str(), "@import", std::strlen("@import")) == 0 &&
-                    mImportedBytes < kMaxSheetBytes &&
-                    mImports.Read(prelude, importedFolder, kMaxSheetBytes - mImportedBytes, imported))
+                sheet.at = open + 1;
+                if (sheet.text[open] != ';' || strncasecmp(prelude.c_str(), "@import", std::strlen("@import")) != 0 ||
+                    mImportedBytes + SSheetImports::kBytesPerImport >= kMaxSheetBytes)
+                    continue;
+                mImportedBytes += SSheetImports::kBytesPerImport;
+                SOpenSheet imported{std::string(), sheet.folder, 0};
+                if (mImports.Read(prelude, imported.folder, kMaxSheetBytes - mImportedBytes, imported.text))
                 {
-                    mImportedBytes += imported.size();
-                    AddRules(imported, importedFolder);
+                    mImportedBytes += imported.text.size();
+                    sheets.push_back(std::move(imported));
                 }
-                at = open + 1;
                 continue;
             }
-            const std::size_t close = CssBlockEnd(text, open);
+            const std::size_t close = CssBlockEnd(sheet.text, open);
             if (close == std::string::npos)
-                return;
+            {
+                sheets.pop_back();
+                continue;
+            }
             if (!prelude.empty() && prelude.front() != '@')
-                AddRule(prelude, text.substr(open + 1, close - open - 1));
-            at = close + 1;
+                AddRule(prelude, sheet.text.substr(open + 1, close - open - 1));
+            sheet.at = close + 1;
         }
     }
 

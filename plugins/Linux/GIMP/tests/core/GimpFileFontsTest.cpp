@@ -452,6 +452,24 @@ TEST(GimpFileFontsTest, SvgStyleSheetsAndTheFontShorthandAreReadAsCssReadsThem)
     }
 }
 
+// A sheet's imports of a hundred sheets, the last giving .a a family, and of
+// the first of a hundred that each import the next, the last giving .b one;
+// the files they name.
+std::pair<std::string, std::vector<std::pair<std::string, std::string>>> ManySheets()
+{
+    std::string sheet;
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 1; i <= 100; ++i)
+    {
+        const std::string n = std::to_string(i);
+        sheet += "@import url(s" + n + ".css);";
+        files.emplace_back("s" + n + ".css", i == 100 ? ".a{font-family:Hundredth}" : ".s" + n + "{font-size:1px}");
+        files.emplace_back("c" + n + ".css",
+                           i == 100 ? ".b{font-family:Chained}" : "@import url(c" + std::to_string(i + 1) + ".css);");
+    }
+    return {sheet + "@import url(c1.css);", files};
+}
+
 // The sheets a <style> sheet imports, as GIMP's renderer reads them: from
 // the SVG's folder or below it, relative to the sheet that imports them,
 // where the import stands; what lies outside, is no regular file, or is
@@ -490,6 +508,8 @@ TEST(GimpFileFontsTest, SvgSheetsAreImportedFromTheFilesFolderOnly)
          {{"fifo.css", "|"}, {"sub/x.css", ".a{font-family:Folder}"}}, "Own|||\n"},
         {"for some media only", "@import url(a.css) screen; @import url(b.css) supports(display: grid);",
          {{"a.css", ".a{font-family:A}"}, {"b.css", ".b{font-family:B}"}}, "Own|||\n"},
+        {"a hundred sheets, and a chain of a hundred, each read", ManySheets().first, ManySheets().second,
+         "Hundredth|||\nChained|||\nOwn|||\n"},
     };
     for (const auto& c : kCases)
     {
