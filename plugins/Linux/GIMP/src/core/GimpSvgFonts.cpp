@@ -44,6 +44,7 @@ using GimpSvgSelectors::SpecificityOf;
 using GimpSvgSelectors::SSpecificity;
 
 const char* const kSvgNamespace = "http://www.w3.org/2000/svg";
+const xmlChar* const kXlinkNamespace = reinterpret_cast<const xmlChar*>("http://www.w3.org/1999/xlink");
 const char* const kTextElements[] = {"text", "tspan", "textPath", "flowRoot", "flowPara", "flowSpan", "flowDiv"};
 
 // The properties read, each with the field of SSvgFont that keeps it.
@@ -319,15 +320,17 @@ using Declared = std::array<SDeclared, kPropertyCount>;
 
 // The sheets @import rules name, as GIMP's renderer takes them: a file in
 // the SVG's folder or one below it, named relative to the sheet that
-// imports it, read as long as the sheets have room; an import for some
-// media only, of a path outside the folder, of another scheme or of
-// anything but a regular file names nothing.
+// imports it, read as long as the sheets have room, however many; an
+// import for some media only, of a path outside the folder, of another
+// scheme or of anything but a regular file names nothing. A sheet met again
+// (an import of itself) is not read twice.
 class SSheetImports
 {
 public:
-    // The sheets of a document, one a drawing makes of a few; a sheet met
-    // again (an import of itself) is not read twice.
-    static constexpr std::size_t kMaxImports = 64;
+    // What looking an import up costs (its path resolved, the file opened),
+    // counted as this many bytes of the sheets' room: however short the
+    // files, the sheets' bytes bound the imports (4,096 at most).
+    static constexpr std::size_t kBytesPerImport = 256;
 
     // folder: the SVG's; empty, no sheet is imported.
     explicit SSheetImports(const std::string& folder)
@@ -344,7 +347,7 @@ public:
     bool Read(const std::string& prelude, std::string& folder, std::size_t budget, std::string& text)
     {
         std::string name;
-        if (mRoot.empty() || mImported.size() >= kMaxImports || !ImportedName(prelude, name))
+        if (mRoot.empty() || !ImportedName(prelude, name))
             return false;
         // A URL's path: no scheme, no absolute path, escapes undone.
         if (name.empty() || name.front() == '/' || name.find_first_of("?#") != std::string::npos || name.find("%00") != std::string::npos ||
@@ -411,43 +414,61 @@ public:
     // folder: the SVG's, whose sheets @import may name; empty: none.
     explicit SStyleSheet(const std::string& folder = std::string()) : mImports(folder) {}
 
-    // Reads the rules of a sheet's text, as long as the sheet has room;
-    // folder: that of the sheet the text is (empty: the SVG's).
-    void AddRules(const std::string& text, const std::string& folder = std::string())
+    // Reads the rules of a sheet's text, and of the sheets it imports where
+    // it imports them, as long as the sheets have room. The sheets open
+    // around the one read are kept on a stack of their own, not the call's:
+    // imports chained thousands deep take no more than their bytes.
+    void AddRules(const std::string& text)
     {
-        for (std::size_t at = 0; at < text.size() && mSelectors.size() < kMaxSheetRules;)
+        struct SOpenSheet
         {
-            const std::size_t open = CssFind(text, at, "{;}");
+            std::string text;
+            std::string folder;  // empty: the SVG's
+            std::size_t at = 0;
+        };
+        std::vector<SOpenSheet> sheets{{text, std::string(), 0}};
+        while (!sheets.empty() && mSelectors.size() < kMaxSheetRules)
+        {
+            SOpenSheet& sheet = sheets.back();
+            const std::size_t open =
+                sheet.at < sheet.text.size() ? CssFind(sheet.text, sheet.at, "{;}") : std::string::npos;
             if (open == std::string::npos)
-                return;
+            {
+                sheets.pop_back();
+                continue;
+            }
             // The selectors hold no semicolon: one declaration's worth, its
             // comments made blanks.
-            std::string prelude = Trim(Declarations(text.substr(at, open - at)).front());
+            std::string prelude = Trim(Declarations(sheet.text.substr(sheet.at, open - sheet.at)).front());
             // The comment markers a sheet may hide in are no part of a selector.
             for (const char* marker : {"<!--", "-->"})
                 while (prelude.compare(0, std::strlen(marker), marker) == 0)
                     prelude = Trim(prelude.substr(std::strlen(marker)));
-            if (text[open] != '{')
+            if (sheet.text[open] != '{')
             {
                 // An at-rule without a block (@import, @charset), or a stray brace.
-                std::string imported;
-                std::string importedFolder = folder;
-                if (text[open] == ';' && strncasecmp(prelude.c_str(), "@import", std::strlen("@import")) == 0 &&
-                    mImportedBytes < kMaxSheetBytes &&
-                    mImports.Read(prelude, importedFolder, kMaxSheetBytes - mImportedBytes, imported))
+                sheet.at = open + 1;
+                if (sheet.text[open] != ';' || strncasecmp(prelude.c_str(), "@import", std::strlen("@import")) != 0 ||
+                    mImportedBytes + SSheetImports::kBytesPerImport >= kMaxSheetBytes)
+                    continue;
+                mImportedBytes += SSheetImports::kBytesPerImport;
+                SOpenSheet imported{std::string(), sheet.folder, 0};
+                if (mImports.Read(prelude, imported.folder, kMaxSheetBytes - mImportedBytes, imported.text))
                 {
-                    mImportedBytes += imported.size();
-                    AddRules(imported, importedFolder);
+                    mImportedBytes += imported.text.size();
+                    sheets.push_back(std::move(imported));
                 }
-                at = open + 1;
                 continue;
             }
-            const std::size_t close = CssBlockEnd(text, open);
+            const std::size_t close = CssBlockEnd(sheet.text, open);
             if (close == std::string::npos)
-                return;
+            {
+                sheets.pop_back();
+                continue;
+            }
             if (!prelude.empty() && prelude.front() != '@')
-                AddRule(prelude, text.substr(open + 1, close - open - 1));
-            at = close + 1;
+                AddRule(prelude, sheet.text.substr(open + 1, close - open - 1));
+            sheet.at = close + 1;
         }
     }
 
@@ -518,9 +539,6 @@ private:
             for (SCompound& compound : compounds)
             {
                 Note(compound);
-                for (const SPseudoClass& pseudo : compound.pseudoClasses)
-                    for (const SCompound& negated : pseudo.negated)
-                        Note(negated);
                 mByKey[compound.Key()].push_back(static_cast<uint32_t>(mCompounds.size()));
                 mSelectorOf.push_back(static_cast<uint32_t>(mSelectors.size()));
                 mCompounds.push_back(std::move(compound));
@@ -529,16 +547,21 @@ private:
         }
     }
 
-    // What the compound asks of the elements it is matched against.
+    // What the compound, and those of its :not()s (kMaxNegationDepth deep
+    // at most), ask of the elements it is matched against.
     void Note(const SCompound& compound)
     {
         using EKind = SPseudoClass::EKind;
         mHasAttributeTests = mHasAttributeTests || !compound.attributes.empty();
         mJoinsSiblings = mJoinsSiblings || compound.JoinsASibling();
         for (const SPseudoClass& pseudo : compound.pseudoClasses)
+        {
             for (const EKind asks : {EKind::kNthLastChild, EKind::kNthLastOfType, EKind::kOnlyChild,
                                      EKind::kOnlyOfType, EKind::kEmpty})
                 mAsksWhatFollows = mAsksWhatFollows || pseudo.kind == asks;
+            for (const SCompound& negated : pseudo.negated)
+                Note(negated);
+        }
     }
 
     SSheetImports mImports;
@@ -700,6 +723,61 @@ std::shared_ptr<const std::string> LanguageOf(const xmlNode* node, std::shared_p
     return around;
 }
 
+// An <a> element with a link (href, or xlink:href), as :link matches it.
+bool IsLink(const xmlNode* node)
+{
+    if (std::strcmp(reinterpret_cast<const char*>(node->name), "a") != 0)
+        return false;
+    for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next)
+        if (std::strcmp(reinterpret_cast<const char*>(attribute->name), "href") == 0 &&
+            (attribute->ns == nullptr ||
+             (attribute->ns->href != nullptr && xmlStrEqual(attribute->ns->href, kXlinkNamespace))))
+            return true;
+    return false;
+}
+
+// Whether an element matches a compound or a selector: a test this reader
+// cannot decide may hold, and a match that rests on one may be none.
+enum class EMatch
+{
+    kNo,
+    kMaybe,
+    kYes,
+};
+
+// A drawing reuses a few symbols, each a few times, and a sheet has few
+// rules that may match an element: an element's variants past these many
+// give nothing more.
+constexpr std::size_t kMaxVariants = 32;
+
+// A cascade the sheet gives an element: for each property the declaration
+// that wins it (null: none) and its rank.
+struct SCascade
+{
+    std::array<const SDeclared*, kPropertyCount> chosen{};
+    std::array<uint64_t, kPropertyCount> rank{};
+
+    // Takes a rule's declarations where they win: important first, then the rank.
+    void Take(const Declared& declared, uint64_t selectorRank)
+    {
+        // Above every rank a selector has.
+        constexpr uint64_t kImportant = uint64_t{1} << 62;
+        for (std::size_t p = 0; p < kPropertyCount; ++p)
+        {
+            const uint64_t ranked = selectorRank + (declared[p].important ? kImportant : 0);
+            if (declared[p].value && (chosen[p] == nullptr || ranked > rank[p]))
+            {
+                chosen[p] = &declared[p];
+                rank[p] = ranked;
+            }
+        }
+    }
+};
+// What the sheet gives an element: the cascade of the rules that surely
+// match it first, then those with each rule that may match it over them,
+// in turn (kMaxVariants at most, each different).
+using Cascades = std::vector<SCascade>;
+
 // The sheet's rules matched against the elements of one read of the
 // document, met in document order. Matching needs no walk up the
 // ancestors: for each compound the matcher keeps the depth of the deepest
@@ -713,7 +791,8 @@ std::shared_ptr<const std::string> LanguageOf(const xmlNode* node, std::shared_p
 // depth), for the parent (the depth above), for an earlier sibling or the
 // one just before: one look-up. Work is then linear in the document, times at most
 // the compounds sharing a key, and kMaxMatchChecks caps it, attribute tests
-// counted by the bytes they compare.
+// counted by the bytes they compare. Each compound's state is kept twice:
+// for the elements that surely match it, and for those that may.
 class SSheetMatcher
 {
 public:
@@ -721,35 +800,36 @@ public:
 
     bool Exhausted() const { return mChecks > kMaxMatchChecks || mHeld > kMaxHeldMatches; }
 
-    // The declarations the sheet gives the element at depth: for each
-    // property the matching rule's that is important, then of highest
-    // specificity, then the last. Call for the elements in document order;
-    // hasChildren: whether the element may hold others; place: where it stands.
-    std::array<const SDeclared*, kPropertyCount> Enter(const xmlNode* node, int depth, bool hasChildren,
-                                                        const SPlace& place)
+    // The rules the sheet gives the element at depth. Call for the
+    // elements in document order; hasChildren: whether the element may hold
+    // others; place: where it stands.
+    Cascades Enter(const xmlNode* node, int depth, bool hasChildren, const SPlace& place)
     {
-        std::array<const SDeclared*, kPropertyCount> chosen{};
+        Cascades ruled(1);
         Unwind(depth);
         if (mSheet.CompoundCount() == 0 || Exhausted())
-            return chosen;
-        mDeepest.resize(mSheet.CompoundCount(), -1);
+            return ruled;
+        mDeepest.resize(mSheet.CompoundCount(), SDeepest{});
         ReadKeys(node);
-        std::array<uint64_t, kPropertyCount> chosenRank{};
-        std::vector<uint32_t> matched;
-        std::vector<uint32_t> siblingMatched;
+        std::vector<std::pair<uint32_t, EMatch>> matched;
+        std::vector<std::pair<uint32_t, EMatch>> siblingMatched;
+        std::vector<const SStyleSheet::SSelector*> undecided;
         for (const std::string& key : mKeys)
         {
             const std::vector<uint32_t>* compounds = mSheet.Keyed(key);
             for (std::size_t i = 0; compounds != nullptr && i < compounds->size(); ++i)
             {
                 if (++mChecks > kMaxMatchChecks)
-                    return chosen;
+                    return ruled;
                 const uint32_t at = (*compounds)[i];
                 const SCompound& compound = mSheet.Compound(at);
                 const SStyleSheet::SSelector& selector = mSheet.SelectorOf(at);
-                if (!Matches(compound, node, place) || mChecks > kMaxMatchChecks)
+                EMatch match = Matches(compound, node, place);
+                if (match == EMatch::kNo || mChecks > kMaxMatchChecks)
                     continue;
-                if (at != selector.first && !JoinedToThePrevious(compound, at, depth, place))
+                if (at != selector.first)
+                    match = std::min(match, JoinedToThePrevious(compound, at, depth, place));
+                if (match == EMatch::kNo)
                     continue;
                 if (at + 1 < selector.first + selector.count)
                 {
@@ -757,22 +837,16 @@ public:
                     // is as good as the element's.
                     const SCompound& next = mSheet.Compound(at + 1);
                     if (next.JoinsASibling())
-                        siblingMatched.push_back(at);
-                    else if (next.combinator == SCompound::ECombinator::kChild || mDeepest[at] < 0)
-                        matched.push_back(at);
+                        siblingMatched.emplace_back(at, match);
+                    else if (next.combinator == SCompound::ECombinator::kChild || mDeepest[at].maybe < 0 ||
+                             (match == EMatch::kYes && mDeepest[at].surely < 0))
+                        matched.emplace_back(at, match);
                     continue;
                 }
-                for (std::size_t p = 0; p < kPropertyCount; ++p)
-                {
-                    const SDeclared& declared = (*selector.declared)[p];
-                    // Important first, then the rank.
-                    const uint64_t rank = selector.rank + (declared.important ? kImportant : 0);
-                    if (declared.value && (chosen[p] == nullptr || rank > chosenRank[p]))
-                    {
-                        chosen[p] = &declared;
-                        chosenRank[p] = rank;
-                    }
-                }
+                if (match == EMatch::kYes)
+                    ruled.front().Take(*selector.declared, selector.rank);
+                else
+                    undecided.push_back(&selector);
             }
         }
         // What the element matched holds for its descendants only, from the
@@ -781,10 +855,12 @@ public:
         {
             mOpen.resize(static_cast<std::size_t>(depth) + 1);
             mHeld += matched.size();
-            for (const uint32_t at : matched)
+            for (const auto& [at, match] : matched)
             {
                 mOpen[static_cast<std::size_t>(depth)].push_back({at, mDeepest[at]});
-                mDeepest[at] = depth;
+                mDeepest[at].maybe = depth;
+                if (match == EMatch::kYes)
+                    mDeepest[at].surely = depth;
             }
         }
         // What it matched as a sibling holds for its parent's later elements.
@@ -793,23 +869,49 @@ public:
             mSiblings.resize(mSheet.CompoundCount());
             mSiblingScopes.resize(static_cast<std::size_t>(depth) + 1);
             mHeld += siblingMatched.size();
-            for (const uint32_t at : siblingMatched)
+            for (const auto& [at, match] : siblingMatched)
             {
                 mSiblingScopes[static_cast<std::size_t>(depth)].push_back({at, mSiblings[at]});
-                mSiblings[at] = SSibling{depth, place.child};
+                mSiblings[at].maybe = SSibling{depth, place.child};
+                if (match == EMatch::kYes)
+                    mSiblings[at].surely = SSibling{depth, place.child};
             }
         }
-        return chosen;
+        AddUndecided(undecided, ruled);
+        return ruled;
     }
 
 private:
-    // Above every rank a selector has.
-    static constexpr uint64_t kImportant = uint64_t{1} << 62;
+    // The cascades with each rule that may match over those before it, in
+    // the rules' order; each cascade tried costs a check, and one more for
+    // each of kCascadesPerCheck it is compared with.
+    void AddUndecided(const std::vector<const SStyleSheet::SSelector*>& undecided, Cascades& cascades)
+    {
+        constexpr std::size_t kCascadesPerCheck = 8;
+        for (const SStyleSheet::SSelector* selector : undecided)
+            for (std::size_t i = 0, count = cascades.size(); i < count && cascades.size() < kMaxVariants; ++i)
+            {
+                if ((mChecks += 1 + cascades.size() / kCascadesPerCheck) > kMaxMatchChecks)
+                    return;
+                SCascade with = cascades[i];
+                with.Take(*selector->declared, selector->rank);
+                if (std::none_of(cascades.begin(), cascades.end(),
+                                 [&](const SCascade& kept) { return kept.chosen == with.chosen; }))
+                    cascades.push_back(with);
+            }
+    }
 
+    // The depth of the deepest open element that matched a compound with
+    // everything to its left, surely and surely or maybe (-1: none).
+    struct SDeepest
+    {
+        int surely = -1;
+        int maybe = -1;
+    };
     struct SUndo
     {
         uint32_t compound;
-        int deepest;
+        SDeepest deepest;
     };
     // The last sibling that matched a compound: its depth (-1: none) and
     // place among its parent's elements.
@@ -818,10 +920,15 @@ private:
         int depth = -1;
         std::uint64_t child = 0;
     };
+    struct SSiblings
+    {
+        SSibling surely;
+        SSibling maybe;
+    };
     struct SSiblingUndo
     {
         uint32_t compound;
-        SSibling sibling;
+        SSiblings sibling;
     };
 
     // Closes the elements at depth and below: what they matched no longer
@@ -846,22 +953,29 @@ private:
 
     // Whether the compound before the one at at, matched with everything to
     // its left, holds for what the combinator joins the element at depth to.
-    bool JoinedToThePrevious(const SCompound& compound, uint32_t at, int depth, const SPlace& place) const
+    EMatch JoinedToThePrevious(const SCompound& compound, uint32_t at, int depth, const SPlace& place) const
     {
         using ECombinator = SCompound::ECombinator;
-        switch (compound.combinator)
+        auto joined = [&](int deepest, const SSibling* sibling)
         {
-            case ECombinator::kDescendant:
-                return mDeepest[at - 1] >= 0;
-            case ECombinator::kChild:
-                return mDeepest[at - 1] == depth - 1;
-            case ECombinator::kNextSibling:
-                return at - 1 < mSiblings.size() && mSiblings[at - 1].depth == depth &&
-                       mSiblings[at - 1].child + 1 == place.child;
-            case ECombinator::kLaterSibling:
-                return at - 1 < mSiblings.size() && mSiblings[at - 1].depth == depth;
-        }
-        return false;
+            switch (compound.combinator)
+            {
+                case ECombinator::kDescendant:
+                    return deepest >= 0;
+                case ECombinator::kChild:
+                    return deepest == depth - 1;
+                case ECombinator::kNextSibling:
+                    return sibling != nullptr && sibling->depth == depth && sibling->child + 1 == place.child;
+                case ECombinator::kLaterSibling:
+                    return sibling != nullptr && sibling->depth == depth;
+            }
+            return false;
+        };
+        const SSiblings* siblings = at - 1 < mSiblings.size() ? &mSiblings[at - 1] : nullptr;
+        if (joined(mDeepest[at - 1].surely, siblings != nullptr ? &siblings->surely : nullptr))
+            return EMatch::kYes;
+        return joined(mDeepest[at - 1].maybe, siblings != nullptr ? &siblings->maybe : nullptr) ? EMatch::kMaybe
+                                                                                                : EMatch::kNo;
     }
 
     // An attribute of the element, for the sheet's attribute tests: its
@@ -925,22 +1039,23 @@ private:
 
     // Whether the element matches the compound; its attribute tests are
     // counted in the checks by the bytes they compare.
-    bool Matches(const SCompound& compound, const xmlNode* node, const SPlace& place)
+    EMatch Matches(const SCompound& compound, const xmlNode* node, const SPlace& place)
     {
         if (!compound.type.empty() && compound.type != reinterpret_cast<const char*>(node->name))
-            return false;
+            return EMatch::kNo;
         if (!compound.id.empty() && compound.id != mId)
-            return false;
+            return EMatch::kNo;
         for (const std::string& name : compound.classes)
             if (!std::binary_search(mClasses.begin(), mClasses.end(), name))
-                return false;
+                return EMatch::kNo;
         for (const SAttributeTest& test : compound.attributes)
             if (!Passes(test))
-                return false;
+                return EMatch::kNo;
+        EMatch match = EMatch::kYes;
         for (const SPseudoClass& pseudo : compound.pseudoClasses)
-            if (!Holds(pseudo, node, place))
-                return false;
-        return true;
+            if ((match = std::min(match, Holds(pseudo, node, place))) == EMatch::kNo)
+                break;
+        return match;
     }
 
     // Whether index is An+B for some n from 0.
@@ -953,7 +1068,35 @@ private:
     }
 
     // A pseudo-class's test; each compound of a ":not()" costs a check.
-    bool Holds(const SPseudoClass& pseudo, const xmlNode* node, const SPlace& place)
+    EMatch Holds(const SPseudoClass& pseudo, const xmlNode* node, const SPlace& place)
+    {
+        using EKind = SPseudoClass::EKind;
+        if (pseudo.kind == EKind::kUndecided)
+            return EMatch::kMaybe;
+        if (pseudo.kind == EKind::kNot)
+        {
+            // Of an argument of compounds before its last, only the last is
+            // tested here: the element that matches it may match the whole.
+            EMatch holds = EMatch::kYes;
+            for (std::size_t i = 0; i < pseudo.negated.size(); ++i)
+            {
+                if (++mChecks > kMaxMatchChecks)
+                    return EMatch::kNo;
+                EMatch negated = Matches(pseudo.negated[i], node, place);
+                if (negated == EMatch::kYes && pseudo.negatedInContext[i])
+                    negated = EMatch::kMaybe;
+                if (negated == EMatch::kYes)
+                    return EMatch::kNo;
+                if (negated == EMatch::kMaybe)
+                    holds = EMatch::kMaybe;
+            }
+            return holds;
+        }
+        return Decided(pseudo, node, place) ? EMatch::kYes : EMatch::kNo;
+    }
+
+    // The test of a pseudo-class this reader decides.
+    static bool Decided(const SPseudoClass& pseudo, const xmlNode* node, const SPlace& place)
     {
         using EKind = SPseudoClass::EKind;
         switch (pseudo.kind)
@@ -984,11 +1127,11 @@ private:
                                        return language.compare(0, range.size(), range) == 0 &&
                                               (language.size() == range.size() || language[range.size()] == '-');
                                    });
+            case EKind::kLink:
+                return IsLink(node);
             case EKind::kNot:
-                for (const SCompound& negated : pseudo.negated)
-                    if (++mChecks > kMaxMatchChecks || Matches(negated, node, place))
-                        return false;
-                return true;
+            case EKind::kUndecided:
+                break;
         }
         return false;
     }
@@ -1049,13 +1192,13 @@ private:
     }
 
     const SStyleSheet& mSheet;
-    // Per compound, the depth of the deepest open element it holds for; -1: none.
-    std::vector<int> mDeepest;
+    // Per compound, the depth of the deepest open element it holds for.
+    std::vector<SDeepest> mDeepest;
     // Per open depth, what its element changed in mDeepest.
     std::vector<std::vector<SUndo>> mOpen;
     // Per compound, the last sibling of the open elements' children that
     // matched it; per depth, what the siblings there changed in it.
-    std::vector<SSibling> mSiblings;
+    std::vector<SSiblings> mSiblings;
     std::vector<std::vector<SSiblingUndo>> mSiblingScopes;
     std::size_t mChecks = 0;
     std::size_t mHeld = 0;  // entries of mOpen
@@ -1065,44 +1208,9 @@ private:
     std::vector<SAttribute> mAttributes;  // by name
 };
 
-// The element's own values, in CSS's cascade: an important declaration of
-// the style attribute, then of the sheet, then the style attribute's
-// others, the sheet's others, and the presentation attribute (one of no
-// namespace, as SVG's are).
-Values OwnValues(const xmlNode* node, const std::array<const SDeclared*, kPropertyCount>& ruled)
-{
-    Values attributes;
-    Values style;
-    Important important{};
-    std::string text;
-    for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next)
-    {
-        if (attribute->ns != nullptr)
-            continue;
-        const char* name = reinterpret_cast<const char*>(attribute->name);
-        if (std::strcmp(name, "style") == 0)
-        {
-            if (GimpXmlAttribute::Text(attribute, kMaxStyleBytes, text))
-                style = StyleValues(text, &important);
-            continue;
-        }
-        for (std::size_t i = 0; i < kPropertyCount; ++i)
-            if (std::strcmp(name, kProperties[i].name) == 0 && GimpXmlAttribute::Text(attribute, kMaxValueBytes, text))
-                attributes[i] = Trim(text);
-    }
-    for (std::size_t i = 0; i < kPropertyCount; ++i)
-    {
-        const bool sheetFirst = ruled[i] != nullptr && (ruled[i]->important ? !important[i] : style[i].empty());
-        if (sheetFirst)
-            style[i] = *ruled[i]->value;
-        else if (style[i].empty())
-            style[i] = std::move(attributes[i]);
-    }
-    return style;
-}
-
 // The values in force at an element: first as the document nests it, then
-// as each <use> that draws it, or an element around it, gives them.
+// as each <use> that draws it, or an element around it, gives them, and
+// as each rule that may match it or an element around it gives them.
 using Variants = std::vector<Inherited>;
 
 bool SameValues(const Inherited& a, const Inherited& b)
@@ -1113,18 +1221,100 @@ bool SameValues(const Inherited& a, const Inherited& b)
     return true;
 }
 
-// The element's own values over each variant of those around it; "inherit"
-// and nothing keep the value around the element.
-void Apply(const xmlNode* node, const std::array<const SDeclared*, kPropertyCount>& ruled, Variants& variants)
+// Adds the variants variants lacks, up to kMaxVariants.
+void MergeVariants(Variants& variants, const Variants& more)
 {
-    Values own = OwnValues(node, ruled);
-    for (std::size_t i = 0; i < kPropertyCount; ++i)
-        if (!own[i].empty() && strcasecmp(own[i].c_str(), "inherit") != 0)
+    for (const Inherited& values : more)
+        if (variants.size() < kMaxVariants &&
+            std::none_of(variants.begin(), variants.end(),
+                         [&](const Inherited& kept) { return SameValues(kept, values); }))
+            variants.push_back(values);
+}
+
+// The element's own declarations: its style attribute's, which of those
+// are important, and its presentation attributes' (of no namespace, as
+// SVG's are).
+class SOwnDeclarations
+{
+public:
+    explicit SOwnDeclarations(const xmlNode* node)
+    {
+        std::string text;
+        for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next)
         {
-            const auto value = std::make_shared<const std::string>(std::move(own[i]));
-            for (Inherited& values : variants)
-                values[i] = value;
+            if (attribute->ns != nullptr)
+                continue;
+            const char* name = reinterpret_cast<const char*>(attribute->name);
+            if (std::strcmp(name, "style") == 0)
+            {
+                if (GimpXmlAttribute::Text(attribute, kMaxStyleBytes, text))
+                    mStyle = StyleValues(text, &mImportant);
+                continue;
+            }
+            for (std::size_t i = 0; i < kPropertyCount; ++i)
+                if (std::strcmp(name, kProperties[i].name) == 0 &&
+                    GimpXmlAttribute::Text(attribute, kMaxValueBytes, text))
+                    mAttributes[i] = Trim(text);
         }
+    }
+
+    // The element's own values with the sheet's, in CSS's cascade: an
+    // important declaration of the style attribute, then of the sheet,
+    // then the style attribute's others, the sheet's others, and the
+    // presentation attribute.
+    Values With(const std::array<const SDeclared*, kPropertyCount>& ruled) const
+    {
+        Values values = mStyle;
+        for (std::size_t i = 0; i < kPropertyCount; ++i)
+        {
+            const bool sheetFirst = ruled[i] != nullptr && (ruled[i]->important ? !mImportant[i] : values[i].empty());
+            if (sheetFirst)
+                values[i] = *ruled[i]->value;
+            else if (values[i].empty())
+                values[i] = mAttributes[i];
+        }
+        return values;
+    }
+
+private:
+    Values mAttributes;
+    Values mStyle;
+    Important mImportant{};
+};
+
+// The element's own values over each variant of those around it, in each
+// cascade the sheet may give it; "inherit" and nothing keep the value
+// around the element.
+void Apply(const xmlNode* node, const Cascades& cascades, Variants& variants)
+{
+    const SOwnDeclarations own(node);
+    auto over = [&](Values values, Variants& drawn)
+    {
+        for (std::size_t i = 0; i < kPropertyCount; ++i)
+            if (!values[i].empty() && strcasecmp(values[i].c_str(), "inherit") != 0)
+            {
+                const auto value = std::make_shared<const std::string>(std::move(values[i]));
+                for (Inherited& inherited : drawn)
+                    inherited[i] = value;
+            }
+    };
+    if (cascades.size() == 1)
+    {
+        over(own.With(cascades.front().chosen), variants);
+        return;
+    }
+    // The variants of all cascades are kMaxVariants at most: past as many
+    // cascades as give that many, the rest give nothing more.
+    Variants all = variants;
+    over(own.With(cascades.front().chosen), all);
+    const std::size_t most = std::max<std::size_t>(1, kMaxVariants / std::max<std::size_t>(1, variants.size()));
+    for (std::size_t i = 1; i < cascades.size() && i < most && all.size() < kMaxVariants; ++i)
+    {
+        Variants drawn = variants;
+        over(own.With(cascades[i].chosen), drawn);
+        MergeVariants(all, drawn);
+    }
+    variants = std::move(all);
 }
 
 // What the <use> elements of a read give the elements they draw (named by
@@ -1135,9 +1325,8 @@ class SUseContexts
 {
 public:
     // A drawing reuses a few symbols, each a few times: the uses past these
-    // give nothing more.
+    // (and past kMaxVariants of one element) give nothing more.
     static constexpr std::size_t kMaxContexts = 1024;
-    static constexpr std::size_t kMaxVariants = 32;
 
     bool Empty() const { return mById.empty(); }
 
@@ -1149,7 +1338,7 @@ public:
                 return;
             Variants& kept = mById[id];
             const std::size_t before = kept.size();
-            Merge(kept, {values});
+            MergeVariants(kept, {values});
             mCount += kept.size() - before;
         }
     }
@@ -1159,6 +1348,30 @@ public:
     {
         const auto found = mById.find(id);
         return found == mById.end() ? nullptr : &found->second;
+    }
+
+    // The same uses, each element they draw given every context any of them
+    // gives (kMaxVariants at most): for uses of uses chained deeper than
+    // the reads follow, whose contexts reach the elements at the chain's
+    // end only through those before them. A face too many is harmless.
+    SUseContexts Pooled() const
+    {
+        // In the order of the ids, so that a file gives its fonts in one order.
+        std::vector<const std::string*> ids;
+        for (const auto& entry : mById)
+            ids.push_back(&entry.first);
+        std::sort(ids.begin(), ids.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+        Variants pool;
+        for (const std::string* id : ids)
+            MergeVariants(pool, mById.at(*id));
+        SUseContexts pooled;
+        for (const auto& [id, variants] : mById)
+        {
+            Variants& kept = pooled.mById[id] = variants;
+            MergeVariants(kept, pool);
+            pooled.mCount += kept.size();
+        }
+        return pooled;
     }
 
     bool operator==(const SUseContexts& other) const
@@ -1176,16 +1389,6 @@ public:
                     return false;
         }
         return true;
-    }
-
-    // Adds the variants variants lacks, up to kMaxVariants.
-    static void Merge(Variants& variants, const Variants& more)
-    {
-        for (const Inherited& values : more)
-            if (variants.size() < kMaxVariants &&
-                std::none_of(variants.begin(), variants.end(),
-                             [&](const Inherited& kept) { return SameValues(kept, values); }))
-                variants.push_back(values);
     }
 
 private:
@@ -1234,8 +1437,7 @@ std::vector<std::string> UsedIds(const xmlNode* node)
     std::vector<std::string> ids;
     if (std::strcmp(reinterpret_cast<const char*>(node->name), "use") != 0 || !IsSvgElement(node))
         return ids;
-    static const xmlChar* const kXlink = reinterpret_cast<const xmlChar*>("http://www.w3.org/1999/xlink");
-    for (const xmlChar* ns : {static_cast<const xmlChar*>(nullptr), kXlink})
+    for (const xmlChar* ns : {static_cast<const xmlChar*>(nullptr), kXlinkNamespace})
     {
         const std::string href = AttributeValue(node, "href", ns);
         if (href.size() > 1 && href.front() == '#')
@@ -1352,7 +1554,7 @@ Variants AroundValues(const xmlNode* node, const Variants* parent, const SUseCon
     Variants values = parent != nullptr ? *parent : Variants{Inherited()};
     if (!uses.Empty())
         if (const Variants* drawn = uses.Of(AttributeValue(node, "id")))
-            SUseContexts::Merge(values, *drawn);
+            MergeVariants(values, *drawn);
     return values;
 }
 
@@ -1529,7 +1731,8 @@ std::vector<SSvgFont> ReadTextFontsWithinBounds(int fd, std::string* xmpPacket, 
     bool again = lateSheet || sheet.AsksWhatFollows() || !usesFound.Empty();
     for (int reads = 1; read && again && reads < kMaxReads; ++reads)
     {
-        uses = std::move(usesFound);
+        // The last read draws what the uses draw in every context they give.
+        uses = reads + 1 == kMaxReads ? usesFound.Pooled() : std::move(usesFound);
         usesFound = SUseContexts();
         SSiblingPlaces places(&found);
         fonts = std::make_unique<SFontList>();

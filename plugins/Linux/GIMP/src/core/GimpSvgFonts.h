@@ -9,8 +9,11 @@
 // "!important" as CSS's cascade weighs them, an important family or font
 // shorthand dropped as GIMP's renderer drops it), inherited from the
 // elements around it as CSS inherits them, or from the <use> elements that
-// draw it. What most programs write names no PostScript name; the caller
-// resolves these against the library.
+// draw it. Where the reader cannot decide whether a rule applies (a
+// selector that may match, as GimpSvgSelectors.h reads it), the text is
+// given the fonts with the rule and without it: a face too many is
+// harmless, a missing one is not. What most programs write names no
+// PostScript name; the caller resolves these against the library.
 //
 // The file is untrusted: libxml2 reads it as a stream, without the network
 // and without following entity references (an attribute that holds one is
@@ -18,7 +21,9 @@
 // current element, each shared by the elements that inherit it, and the
 // sheets' rules (a file whose sheet comes after text it styles, whose
 // sheet asks what follows an element, which only a read past it knows, or
-// whose uses draw elements, is read again, a few times at most). Values
+// whose uses draw elements, is read again, a few times at most; the last
+// read gives the elements that uses draw every context any use gives, for
+// uses of uses chained deeper than the reads follow). Values
 // longer than a family list ever is are taken as absent, sheets past a
 // megabyte and rules past the most a document may name fonts with are not
 // read, selectors past a kilobyte or 16 compounds are passed over, text

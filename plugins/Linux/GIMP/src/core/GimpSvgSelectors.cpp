@@ -101,17 +101,39 @@ bool ReadNth(const std::string& argument, std::int64_t& a, std::int64_t& b)
     return true;
 }
 
+using EKind = SPseudoClass::EKind;
+// The pseudo-classes of no argument; the first, last and only ones are the
+// nth and nth-last of 1.
+constexpr std::pair<const char*, EKind> kPlain[] = {{"first-child", EKind::kNthChild},
+                                                    {"last-child", EKind::kNthLastChild},
+                                                    {"first-of-type", EKind::kNthOfType},
+                                                    {"last-of-type", EKind::kNthLastOfType},
+                                                    {"only-child", EKind::kOnlyChild},
+                                                    {"only-of-type", EKind::kOnlyOfType},
+                                                    {"empty", EKind::kEmpty},
+                                                    {"root", EKind::kRoot}};
+// Those of an An+B.
+constexpr std::pair<const char*, EKind> kNth[] = {{"nth-child", EKind::kNthChild},
+                                                  {"nth-of-type", EKind::kNthOfType},
+                                                  {"nth-last-child", EKind::kNthLastChild},
+                                                  {"nth-last-of-type", EKind::kNthLastOfType}};
+
 // Reads a selector's text from its start, as SVG renderers read it:
 // compounds of types, classes, ids, attribute tests, the universal selector
 // and the pseudo-classes of SPseudoClass, joined by descendant, child and
 // sibling combinators ("g.layer > text tspan", "text[data-k='a']",
-// "g.kids > text:nth-child(2)", "rect + text"). Anything else (other
-// pseudo-classes and pseudo-elements, namespaces, a ":not()" inside
-// another) is no selector read here, and is passed over.
+// "g.kids > text:nth-child(2)", "rect + text", "text:not(g text)"). Other
+// pseudo-classes, namespace prefixes but "*|" and a ":not()" nested past
+// kMaxNegationDepth are read as tests that may hold; pseudo-elements and
+// what does not parse are no selector read here, and are passed over.
 class SSelectorReader
 {
 public:
-    explicit SSelectorReader(const std::string& text) : mText(text) {}
+    // negationDepth: the :not()s the text stands in.
+    explicit SSelectorReader(const std::string& text, int negationDepth = 0)
+        : mText(text), mNegationDepth(negationDepth)
+    {
+    }
 
     // The compounds of the whole text, left to right.
     bool ReadComplex(std::vector<SCompound>& compounds)
@@ -123,7 +145,7 @@ public:
         {
             SCompound compound;
             compound.combinator = combinator;
-            if (!ReadCompound(compound, false) || compounds.size() == kMaxCompounds)
+            if (!ReadCompound(compound) || compounds.size() == kMaxCompounds)
                 return false;
             compounds.push_back(std::move(compound));
             const std::size_t beforeBlanks = mAt;
@@ -147,9 +169,6 @@ public:
                 return false;
         }
     }
-
-    // One compound that is the whole text: an argument of ":not()".
-    bool ReadNegatedCompound(SCompound& compound) { return ReadCompound(compound, true) && mAt == mText.size(); }
 
 private:
     bool At(char c) const { return mAt < mText.size() && mText[mAt] == c; }
@@ -239,25 +258,45 @@ private:
         return true;
     }
 
-    bool ReadCompound(SCompound& compound, bool negated)
+    bool ReadCompound(SCompound& compound)
     {
         const std::size_t start = mAt;
         if (At('*'))
             ++mAt;
         else
             compound.type = Name();
+        if (At('|') && mAt + 1 < mText.size() && mText[mAt + 1] != '|')
+        {
+            // A namespace prefix: "*|" is any namespace, as a type without
+            // one is; which one another prefix means is not known here.
+            const bool any = mAt == start + 1 && mText[start] == '*';
+            ++mAt;
+            compound.type.clear();
+            if (At('*'))
+                ++mAt;
+            else if ((compound.type = Name()).empty())
+                return false;
+            if (!any)
+                compound.pseudoClasses.emplace_back().kind = SPseudoClass::EKind::kUndecided;
+        }
         while (At('.') || At('#') || At('[') || At(':'))
         {
             const char kind = mText[mAt++];
             if (kind == '[')
             {
-                if (!ReadAttributeTest(compound.attributes.emplace_back()))
+                bool decided = true;
+                if (!ReadAttributeTest(compound.attributes.emplace_back(), decided))
                     return false;
+                if (!decided)
+                {
+                    compound.attributes.pop_back();
+                    compound.pseudoClasses.emplace_back().kind = SPseudoClass::EKind::kUndecided;
+                }
                 continue;
             }
             if (kind == ':')
             {
-                if (!ReadPseudoClass(compound.pseudoClasses.emplace_back(), negated))
+                if (!ReadPseudoClass(compound.pseudoClasses.emplace_back()))
                     return false;
                 continue;
             }
@@ -274,12 +313,25 @@ private:
         return mAt != start;
     }
 
-    // "[" read: the test up to its "]".
-    bool ReadAttributeTest(SAttributeTest& test)
+    // "[" read: the test up to its "]". decided: false for an attribute of a
+    // namespace ("[*|a]", "[x|a]"), whose test is not made here; "[|a]" is
+    // of none, as "[a]" is.
+    bool ReadAttributeTest(SAttributeTest& test, bool& decided)
     {
         using EOperator = SAttributeTest::EOperator;
         SkipBlanks();
+        const bool anyPrefix = At('*');
+        if (anyPrefix)
+            ++mAt;
         test.name = Name();
+        if (At('|') && mAt + 1 < mText.size() && mText[mAt + 1] != '=')
+        {
+            decided = !anyPrefix && test.name.empty();
+            ++mAt;
+            test.name = Name();
+        }
+        else if (anyPrefix)
+            return false;
         if (test.name.empty() || test.name == "-")
             return false;
         SkipBlanks();
@@ -332,19 +384,31 @@ private:
     }
 
     // ":" read: the pseudo-class and its argument. Its name is ASCII
-    // case-insensitive.
-    bool ReadPseudoClass(SPseudoClass& pseudo, bool negated)
+    // case-insensitive. One of another name, with or without an argument,
+    // may hold; a pseudo-element or a name of the wrong form is none.
+    bool ReadPseudoClass(SPseudoClass& pseudo)
     {
-        using EKind = SPseudoClass::EKind;
         const std::string name = LowerCase(Name());
+        auto named = [&](const auto& table)
+        { return std::any_of(std::begin(table), std::end(table), [&](const auto& row) { return name == row.first; }); };
+        if (name.empty())
+            return false;
+        if (!named(kPlain) && !named(kNth) && name != "link" && name != "lang" && name != "not")
+        {
+            pseudo.kind = EKind::kUndecided;
+            if (!At('('))
+                return true;
+            const std::size_t close = CssParenthesisEnd(mText, mAt);
+            mAt = close == std::string::npos ? mAt : close + 1;
+            return close != std::string::npos;
+        }
         if (!At('('))
         {
-            // The first, last and only ones are the nth and nth-last of 1.
-            static const std::pair<const char*, EKind> kPlain[] = {
-                {"first-child", EKind::kNthChild},        {"last-child", EKind::kNthLastChild},
-                {"first-of-type", EKind::kNthOfType},     {"last-of-type", EKind::kNthLastOfType},
-                {"only-child", EKind::kOnlyChild},        {"only-of-type", EKind::kOnlyOfType},
-                {"empty", EKind::kEmpty},                 {"root", EKind::kRoot}};
+            if (name == "link")
+            {
+                pseudo.kind = EKind::kLink;
+                return true;
+            }
             pseudo.b = 1;
             for (const auto& [plain, kind] : kPlain)
                 if (name == plain)
@@ -359,10 +423,6 @@ private:
             return false;
         const std::string argument = mText.substr(mAt + 1, close - mAt - 1);
         mAt = close + 1;
-        static const std::pair<const char*, EKind> kNth[] = {{"nth-child", EKind::kNthChild},
-                                                              {"nth-of-type", EKind::kNthOfType},
-                                                              {"nth-last-child", EKind::kNthLastChild},
-                                                              {"nth-last-of-type", EKind::kNthLastOfType}};
         for (const auto& [nth, kind] : kNth)
             if (name == nth)
             {
@@ -385,16 +445,31 @@ private:
             }
             return true;
         }
-        if (name != "not" || negated)
+        if (name != "not")
             return false;
+        if (mNegationDepth == kMaxNegationDepth)
+        {
+            pseudo.kind = EKind::kUndecided;
+            return true;
+        }
         pseudo.kind = EKind::kNot;
+        std::vector<SCompound> compounds;
         for (const std::string& item : CssListItems(argument))
-            if (!SSelectorReader(item).ReadNegatedCompound(pseudo.negated.emplace_back()))
+        {
+            if (!SSelectorReader(item, mNegationDepth + 1).ReadComplex(compounds))
                 return false;
+            SSpecificity specificity;
+            for (const SCompound& compound : compounds)
+                specificity.Add(SpecificityOf(compound));
+            pseudo.negatedSpecificity = std::max(pseudo.negatedSpecificity, specificity);
+            pseudo.negated.push_back(std::move(compounds.back()));
+            pseudo.negatedInContext.push_back(compounds.size() > 1);
+        }
         return true;
     }
 
     const std::string& mText;
+    const int mNegationDepth;
     std::size_t mAt = 0;
 };
 }  // namespace
@@ -444,10 +519,7 @@ SSpecificity SpecificityOf(const SCompound& compound)
             ++specificity.classes;
             continue;
         }
-        SSpecificity most;
-        for (const SCompound& negated : pseudo.negated)
-            most = std::max(most, SpecificityOf(negated));
-        specificity.Add(most);
+        specificity.Add(pseudo.negatedSpecificity);
     }
     return specificity;
 }

@@ -358,16 +358,41 @@ TEST(GimpFileFontsTest, SvgStyleSheetsAndTheFontShorthandAreReadAsCssReadsThem)
                "<g xml:lang=\"de\"><text xml:lang=\"\" font-family=\"U\">e</text></g><text xml:lang=\"deu\" "
                "font-family=\"D\">f</text></svg>",
          "German|||\nB||italic|\nE|||\nU|||\nD|||\n"},
-        {"selectors read no further: attributes of a namespace or of a number, other pseudo-classes and "
-         "pseudo-elements, :not() of combinators or of :not(), An+B spelled otherwise, names of a digit, "
-         "namespaces, an escaped line's end",
-         svg + "<style>text[f|x]{font-family:A} text[x=1]{font-family:A} text[x=\"1\" q]{font-family:A} "
-               "text:hover, text::first-line, text:first-child(), text:not(g text), text:not(:not(.x)), "
-               "text:nth-child(2 n), text:nth-child(n of .x), text:lang(){font-family:B} .a\\\nb{font-family:C} "
-               "1x, .2y, .-3z{font-family:D} svg|text{font-family:E} > text{font-family:F} text >{font-family:G} "
-               "#a#b{font-family:H} text{font-weight:bold}</style><g/><text id=\"a\" class=\"2y ab -3z\" x=\"1\">a</text>"
-               "<text font-family=\"Own\">b</text></svg>",
+        {"selectors read no further: attributes of a number, pseudo-elements, known pseudo-classes of the wrong "
+         "form, An+B spelled otherwise, names of a digit, an escaped line's end, a combinator at an end",
+         svg + "<style>text[x=1]{font-family:A} text[x=\"1\" q]{font-family:A} text[*x]{font-family:A} "
+               "text::first-line, text:first-child(), text:not, text:link(x), text:nth-child(2 n), "
+               "text:nth-child(n of .x), text:lang(){font-family:B} text:hover({font-family:B} "
+               ".a\\\nb{font-family:C} 1x, .2y, .-3z{font-family:D} > text{font-family:F} text >{font-family:G} "
+               "#a#b{font-family:H} text|{font-family:I} text{font-weight:bold}</style><g/><text id=\"a\" "
+               "class=\"2y ab -3z\" x=\"1\">a</text><text font-family=\"Own\">b</text></svg>",
          "Own|bold||\n"},
+        // What GIMP's renderer applies but this reader cannot decide may
+        // hold: the text is given the rule's values and its own both.
+        {"another pseudo-class, with or without an argument, may hold",
+         svg + "<style>text:hover{font-family:Hover} text:visited(x){font-weight:bold}</style>"
+               "<text font-family=\"Own\">a</text></svg>",
+         "Own|||\nHover|||\nOwn|bold||\nHover|bold||\n"},
+        {":not() of a selector of combinators holds where its last compound does not match, and else may",
+         svg + "<style>text:not(g text){font-family:Free} text:not(g > tspan){font-weight:bold}</style>"
+               "<text>a<tspan>b</tspan></text><g><text font-family=\"G\">c</text></g></svg>",
+         "Free|bold||\nG|bold||\n"},
+        {"any namespace is as none; another namespace's prefix, of a type or an attribute, may hold",
+         svg + "<style>*|text{font-weight:bold} *|*{font-style:italic} svg|text{font-family:Prefixed} "
+               "text[*|x]{font-family:Attribute} text[|y]{font-stretch:condensed}</style>"
+               "<text font-family=\"F\" x=\"1\" y=\"2\">a</text></svg>",
+         "F|bold|italic|condensed\nPrefixed|bold|italic|condensed\nAttribute|bold|italic|condensed\n"},
+        {":link, of an <a> with a link",
+         svg + "<style>a:link > text{font-family:Linked} :link{font-weight:bold}</style>"
+               "<a xmlns:xlink=\"http://www.w3.org/1999/xlink\" xlink:href=\"#q\"><text>a</text></a>"
+               "<a href=\"\"><text>b</text></a><a><text font-family=\"None\">c</text></a>"
+               "<g href=\"#q\"><text font-family=\"G\">d</text></g></svg>",
+         "Linked|bold||\nNone|||\nG|||\n"},
+        {":not() of :not(), and nested past the depth read, which may hold",
+         svg + "<style>text:not(:not(.a)){font-family:Twice} text:not(:not(:not(.a))){font-weight:bold} "
+               "text:not(:not(:not(:not(:not(:not(:not(:not(:not(.z))))))))){font-style:italic}</style>"
+               "<text class=\"a\">a</text><text class=\"b\" font-family=\"B\">b</text></svg>",
+         "Twice|||\nTwice||italic|\nB|bold||\nB|bold|italic|\n"},
         {":nth-last-child() and :last-child, :only-child (also in a list), of a parent's elements",
          svg + "<style>text:nth-last-child(2){font-weight:bold} p, text:only-child{font-style:italic} "
                "text:nth-last-child(odd){font-stretch:condensed}</style><g font-family=\"F\"><text>1</text>"
@@ -413,6 +438,17 @@ TEST(GimpFileFontsTest, SvgStyleSheetsAndTheFontShorthandAreReadAsCssReadsThem)
                "<use href=\"#u\" font-family=\"Twice\"/><use href=\"#late\" font-family=\"Late\"/>"
                "<use href=\"other.svg#late\" font-family=\"Other\"/><text id=\"late\" font-weight=\"300\">c</text></svg>",
          "Twice||italic|\nByUse|||\nAround|bold||\nLate|300||\n"},
+        {"a use of a use of a use, chained deeper than the file is read again",
+         svg + "<defs><text id=\"t\" font-weight=\"bold\">a</text><use id=\"u1\" href=\"#t\"/>"
+               "<use id=\"u2\" href=\"#u1\"/><use id=\"u3\" href=\"#u2\"/><use id=\"u4\" href=\"#u3\"/>"
+               "<use id=\"u5\" href=\"#u4\"/></defs><use href=\"#u5\" font-family=\"Deep\"/></svg>",
+         "Deep|bold||\n"},
+        {"groups of uses so chained",
+         svg + "<defs><text id=\"t\" font-weight=\"300\">a</text><g id=\"g1\"><use href=\"#t\"/></g>"
+               "<g id=\"g2\"><use href=\"#g1\"/></g><g id=\"g3\"><use href=\"#g2\"/></g>"
+               "<g id=\"g4\"><use href=\"#g3\"/></g><g id=\"g5\"><use href=\"#g4\"/></g></defs>"
+               "<use href=\"#g5\" font-family=\"Far\"/></svg>",
+         "Far|300||\n"},
         {"important declarations",
          svg + "<style>.i{font-weight:900 !important;font-family:Sheet} .i{font-weight:100} #n{font-family:Id}"
                "</style><text class=\"i\" style=\"font-weight:normal;font-family:Inline\">a</text>"
@@ -450,6 +486,24 @@ TEST(GimpFileFontsTest, SvgStyleSheetsAndTheFontShorthandAreReadAsCssReadsThem)
         Write(path, c.document);
         EXPECT_EQ(Described(GimpSvgFonts::ReadTextFonts(path)), c.expected) << c.name;
     }
+}
+
+// A sheet's imports of a hundred sheets, the last giving .a a family, and of
+// the first of a hundred that each import the next, the last giving .b one;
+// the files they name.
+std::pair<std::string, std::vector<std::pair<std::string, std::string>>> ManySheets()
+{
+    std::string sheet;
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 1; i <= 100; ++i)
+    {
+        const std::string n = std::to_string(i);
+        sheet += "@import url(s" + n + ".css);";
+        files.emplace_back("s" + n + ".css", i == 100 ? ".a{font-family:Hundredth}" : ".s" + n + "{font-size:1px}");
+        files.emplace_back("c" + n + ".css",
+                           i == 100 ? ".b{font-family:Chained}" : "@import url(c" + std::to_string(i + 1) + ".css);");
+    }
+    return {sheet + "@import url(c1.css);", files};
 }
 
 // The sheets a <style> sheet imports, as GIMP's renderer reads them: from
@@ -490,6 +544,8 @@ TEST(GimpFileFontsTest, SvgSheetsAreImportedFromTheFilesFolderOnly)
          {{"fifo.css", "|"}, {"sub/x.css", ".a{font-family:Folder}"}}, "Own|||\n"},
         {"for some media only", "@import url(a.css) screen; @import url(b.css) supports(display: grid);",
          {{"a.css", ".a{font-family:A}"}, {"b.css", ".b{font-family:B}"}}, "Own|||\n"},
+        {"a hundred sheets, and a chain of a hundred, each read", ManySheets().first, ManySheets().second,
+         "Hundredth|||\nChained|||\nOwn|||\n"},
     };
     for (const auto& c : kCases)
     {
@@ -712,6 +768,24 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
         uses += "<use id=\"u" + std::to_string(i) + "\" href=\"#" + (i == 0 ? std::string("t0") : "u" + std::to_string(i - 1)) +
                 "\" font-style=\"s" + std::to_string(i) + "\"/>";
     uses += repeat("<g><rect/><text/></g>", 200000) + "</svg>";
+    // Imports: 100,000 of one sheet beside the file and of missing ones,
+    // and a chain of 5,000 sheets each importing the next.
+    Write(folder + "/a.css", ".a{font-family:Imported}");
+    for (int i = 1; i <= 5000; ++i)
+        Write(folder + "/c" + std::to_string(i) + ".css",
+              "@import url(c" + std::to_string(i + 1) + ".css); .a{font-family:Imported}");
+    const std::string imports = "<svg xmlns=\"http://www.w3.org/2000/svg\"><style>@import url(c1.css);" +
+                                repeat("@import url(a.css);@import url(none.css);", 50000) +
+                                "</style><text class=\"a\">a</text></svg>";
+    // Rules that may match: 64 of them, each of its own weight, over
+    // 100,000 texts of a group that 32 uses draw, each in its own family.
+    std::string undecided = "<svg xmlns=\"http://www.w3.org/2000/svg\"><style>";
+    for (int i = 0; i < 64; ++i)
+        undecided += "text:hover" + std::to_string(i) + "{font-weight:" + std::to_string(i + 1) + "}";
+    undecided += "</style>";
+    for (int i = 0; i < 32; ++i)
+        undecided += "<use href=\"#g\" font-family=\"F" + std::to_string(i) + "\"/>";
+    undecided += "<defs><g id=\"g\">" + repeat("<text>a</text>", 100000) + "</g></defs></svg>";
     const struct
     {
         const char* name;
@@ -737,6 +811,9 @@ TEST(GimpFileFontsTest, HostileInputsAreReadWithinASecondAndAFewTensOfMegabytes)
         {"a :last-child rule over 500,000 texts", lastChildren, svgFonts, "2 fonts"},
         {"100,000 element names of one parent and an :nth-of-type rule", names, svgFonts, "1 fonts"},
         {"100,000 uses of 1,000 texts and a chain of 1,000 uses of uses", uses, svgFonts, "1025 fonts"},
+        {"100,000 imports of one sheet and of missing ones, and a chain of 5,000", imports, svgFonts, "1 fonts"},
+        // The variants of each text stop at their cap, and matching at its cap on checks.
+        {"64 rules that may match over 100,000 texts drawn by 32 uses", undecided, svgFonts, "31 fonts"},
         // Matching stops at its caps on checks and on the matches held.
         {"4,096 selectors of 16 compounds over groups nested 250 deep", GimpSvgOfDeepSelectors(false), svgFonts,
          "3 fonts"},

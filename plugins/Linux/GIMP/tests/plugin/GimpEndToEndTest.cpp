@@ -1216,6 +1216,51 @@ TEST_F(GimpEndToEndTest, SvgTextStyledByCountsFromTheEndSiblingsImportsAndUsesIs
     ExpectTheRulesFacesActiveAndDrawnAsTheControl(svg, asked, others);
 }
 
+// Text styled by forms GIMP's renderer applies that the reader does not
+// decide, or past what it reads: :not() of a selector with a combinator,
+// "*|" (any namespace), :link, :not() of :not(), a use of a use chained five
+// deep, and the seventieth of seventy imported sheets. Every face GIMP draws
+// is active when its loader returns (the reader errs toward a face too
+// many), and GIMP draws the file as it draws it with the whole library
+// activated by fontctl.
+TEST_F(GimpEndToEndTest, SvgTextStyledByFormsTheReaderCannotDecideHasEveryFaceGimpDrawsActive)
+{
+    const std::vector<std::string> asked = {"NotoSerif-Regular", "NotoSans-Regular", "NotoSans-Bold",
+                                            "NotoSans-Italic",   "NotoSerif-Bold",   "NotoSerif-Italic",
+                                            "NotoSans-Black"};
+    const std::vector<std::string> others = {"NotoSans-BoldItalic", "NotoSerif-BoldItalic"};
+    AddInactiveNotoFaces(asked, others);
+    if (HasFatalFailure())
+        return;
+    std::string imports;
+    for (int i = 1; i <= 70; ++i)
+    {
+        const std::string name = "sheet" + std::to_string(i) + ".css";
+        imports += "@import url(" + name + ");\n";
+        Write(mFolder + "/" + name,
+              i == 70 ? ".s { font-weight: 900 }\n" : ".s" + std::to_string(i) + " { fill: black }\n");
+    }
+    std::string chain = "<text id=\"u0\" x=\"8\" y=\"300\">Glyph</text>";
+    for (int i = 1; i <= 5; ++i)
+        chain += "<use id=\"u" + std::to_string(i) + "\" xlink:href=\"#u" + std::to_string(i - 1) + "\"/>";
+    const std::string svg = mFolder + "/undecided-selectors.svg";
+    Write(svg,
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+          "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"240\" height=\"370\" viewBox=\"0 0 240 370\" "
+          "font-family=\"Noto Sans\" font-size=\"32\"><style type=\"text/css\"><![CDATA[\n" + imports +
+              "text.p:not(g text) { font-family: 'Noto Serif' }\n*|text.q { font-weight: bold }\n"
+              "a:link > text { font-style: italic }\n"
+              "text:not(:not(.r)) { font-family: 'Noto Serif'; font-weight: bold }\n"
+              "]]></style><rect width=\"240\" height=\"370\" fill=\"white\"/>"
+              "<text class=\"p\" x=\"8\" y=\"36\">Glyph</text><g><text class=\"p\" x=\"8\" y=\"80\">Glyph</text></g>"
+              "<text class=\"q\" x=\"8\" y=\"124\">Glyph</text><a xlink:href=\"#x\">"
+              "<text x=\"8\" y=\"168\">Glyph</text></a><text class=\"r\" x=\"8\" y=\"212\">Glyph</text>"
+              "<text class=\"s\" x=\"8\" y=\"256\">Glyph</text>"
+              "<defs>" + chain + "</defs><use xlink:href=\"#u5\" font-family=\"Noto Serif\" font-style=\"italic\"/>"
+              "</svg>\n");
+    ExpectTheRulesFacesActiveAndDrawnAsTheControl(svg, asked, others);
+}
+
 // GIMP writes a family whose last word reads as a style word with Pango's
 // comma ("Nimbus Roman,"): a check activates the faces such text layers
 // mean, and not their family's others.
