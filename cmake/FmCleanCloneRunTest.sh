@@ -17,20 +17,10 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-fonts=/usr/share/fonts/truetype/dejavu
-if [ ! -d "$fonts" ]; then
-  echo "no $fonts (Debian package fonts-dejavu-core)"
-  exit 77
-fi
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source "$source_dir/cmake/FmRunTestSupport.sh"
 work=$(mktemp -d "${FM_TEST_TMP_BASE:-/tmp}/fm-clean-run.XXXXXX")
 trap '[ -n "${FM_KEEP:-}" ] || rm -rf "$work"' EXIT
 clone=$work/clone
-source "$source_dir/cmake/FmRunTestSupport.sh"
 fm_run_clone "$clone"
 
 "$clone/scripts/run" "$fonts" >"$work/run.out" 2>&1 || fail "scripts/run failed:"$'\n'"$(cat "$work/run.out")"

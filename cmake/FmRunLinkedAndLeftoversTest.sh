@@ -19,16 +19,7 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-fonts=/usr/share/fonts/truetype/dejavu
-if [ ! -d "$fonts" ]; then
-  echo "no $fonts (Debian package fonts-dejavu-core)"
-  exit 77
-fi
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source "$source_dir/cmake/FmRunTestSupport.sh"
 work=$(cd "$(mktemp -d "${FM_TEST_TMP_BASE:-/tmp}/fm-run-linked.XXXXXX")" && pwd -P)
 clone=$work/real/clone
 bin=$clone/build/bin
@@ -50,7 +41,6 @@ cleanup() {
   [ -n "${FM_KEEP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
-source "$source_dir/cmake/FmRunTestSupport.sh"
 fm_run_clone "$clone"
 ln -s real/clone "$work/checkout"
 ln -s real "$work/parent"

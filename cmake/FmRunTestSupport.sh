@@ -1,16 +1,28 @@
 # shellcheck shell=bash
-# Sourced by the tests of scripts/run.
-#
-# fm_run_clone <folder> makes a copy of
-# the checkout's scripts/run whose scripts/build gives each target it names,
-# as a fresh clone's build would, that target's program and the files in bin/
-# that ninja builds for it, from the built tree, and nothing else.
+# Sourced by the tests of scripts/run, with build (the built tree) and
+# source_dir set: the fonts they add (skipped without them), fail, and the
+# helpers below.
+fonts=/usr/share/fonts/truetype/dejavu
+if [ ! -d "$fonts" ]; then
+  echo "no $fonts (Debian package fonts-dejavu-core)"
+  exit 77
+fi
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# fm_run_clone <folder> makes a copy of the checkout's scripts/run whose
+# scripts/build gives each target it names, as a fresh clone's build would,
+# that target's program and the files in bin/ that ninja builds for it, from
+# the built tree, and nothing else.
 # The programs keep the built tree's run paths, so they load its libraries.
 # Each name is taken as ninja takes it: the files its phony rule stands for
 # and everything they are built from.
 # Each build leaves a line in $work/builds.log; with $work/build.slow present
 # it takes a few seconds, as a build of a changed source does.
-# Needs build (the built tree), source_dir and work set.
+# Needs work set.
 fm_run_clone() {
   local clone=$1
   mkdir -p "$clone/scripts" "$clone/build/bin" "$clone/core-agent/test-support/base"
