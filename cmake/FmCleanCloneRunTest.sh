@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
-# scripts/run as on a fresh clone, without building anew: a copy of the
-# checkout's scripts/run whose scripts/build gives each target it names, as
-# a fresh clone's build would, that target's program and the files in bin/
-# that ninja builds for it, from the built tree, and nothing else. Then:
+# scripts/run as on a fresh clone, without building anew (cmake/FmRunTestSupport.sh
+# says how the clone is made). Then:
 #  - the run succeeds;
 #  - no log of its home holds an "[Error]" line (a helper the agent starts
 #    and the run did not build leaves them there);
@@ -14,45 +12,16 @@
 #  - after a SIGKILL of the run during its add, the next run stops the
 #    agent the killed one left, says so, and succeeds;
 #  - of two runs started together, one builds and the other is refused
-#    without building.
+#    without building, naming the first run (not its build) by its pid.
 #   FmCleanCloneRunTest.sh <build folder>
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-fonts=/usr/share/fonts/truetype/dejavu
-if [ ! -d "$fonts" ]; then
-  echo "no $fonts (Debian package fonts-dejavu-core)"
-  exit 77
-fi
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source "$source_dir/cmake/FmRunTestSupport.sh"
 work=$(mktemp -d "${FM_TEST_TMP_BASE:-/tmp}/fm-clean-run.XXXXXX")
 trap '[ -n "${FM_KEEP:-}" ] || rm -rf "$work"' EXIT
 clone=$work/clone
-mkdir -p "$clone/scripts" "$clone/build/bin" "$clone/core-agent/test-support/base"
-cp "$source_dir/scripts/run" "$clone/scripts/"
-cp "$source_dir/core-agent/test-support/base/sandbox-fonts.conf" "$clone/core-agent/test-support/base/"
-# The programs keep the built tree's run paths, so they load its libraries.
-# Each name is taken as ninja takes it: the files its phony rule stands for
-# and everything they are built from.
-# Each build leaves a line in builds.log; with build.slow present it takes a
-# few seconds, as a build of a changed source does.
-cat >"$clone/scripts/build" <<EOF
-#!/usr/bin/env bash
-set -euo pipefail
-echo "\$\$" >>"$work/builds.log"
-[ ! -e "$work/build.slow" ] || sleep 4
-cd "$build"
-for file in \$( (for t in "\$@"; do ninja -t query "\$t" | sed -n '/^  input:/,/^  outputs:/s/^    //p'; done
-                  ninja -t inputs "\$@") | grep '^bin/' | sort -u); do
-  mkdir -p "$clone/build/\$(dirname "\$file")"
-  cp -a --remove-destination "\$file" "$clone/build/\$file"
-done
-EOF
-chmod +x "$clone/scripts/build"
+fm_run_clone "$clone"
 
 "$clone/scripts/run" "$fonts" >"$work/run.out" 2>&1 || fail "scripts/run failed:"$'\n'"$(cat "$work/run.out")"
 
@@ -117,47 +86,22 @@ fi
 
 # Ctrl-C as a terminal sends it (to the run's whole process group, SIGINT
 # at its default) once the add has started.
-python3 - "$clone/scripts/run" "$fonts" "$work/interrupted.out" "$clone/build/bin/Typewarden" <<'EOF' ||
-import os, signal, subprocess, sys, time
-run, fonts, out, agent = sys.argv[1:]
-def foreground():
-    signal.signal(signal.SIGINT, signal.SIG_DFL)
-    os.setpgid(0, 0)
-with open(out, "w") as sink:
-    p = subprocess.Popen([run, fonts], stdout=sink, stderr=subprocess.STDOUT, preexec_fn=foreground)
-    deadline = time.monotonic() + 120
-    while "== Adding" not in open(out).read() and p.poll() is None and time.monotonic() < deadline:
-        time.sleep(0.05)
-    os.killpg(p.pid, signal.SIGINT)
-    status = p.wait()
-left = subprocess.run(["pgrep", "-f", "-x", agent + " -standalone"], capture_output=True, text=True).stdout.split()
-text = open(out).read()
-if status == 0 or "scripts/run: interrupted while adding the fonts of" not in text or left:
-    print("status", status, "agents left", left, "output:\n" + text)
-    sys.exit(1)
-EOF
-  fail "Ctrl-C did not end the run with its agent stopped"
+agent_left() { pgrep -f -x "$bin/Typewarden -standalone" || true; }
+status=$(fm_run_signalled INT "== Adding" "$work/interrupted.out" "$clone/scripts/run" "$fonts") ||
+  fail "the interrupted run did not reach its add:"$'\n'"$(cat "$work/interrupted.out")"
+[ "$status" -ne 0 ] && grep -q -F "scripts/run: interrupted while adding the fonts of" "$work/interrupted.out" &&
+  [ -z "$(agent_left)" ] ||
+  fail "Ctrl-C did not end the run with its agent stopped: status $status, agents left $(agent_left), output:"$'\n'"$(cat "$work/interrupted.out")"
 
 # SIGKILL during the add leaves the run's agent (in a session of its own)
 # running; the next run stops it and goes on.
-python3 - "$clone/scripts/run" "$fonts" "$work/killed.out" <<'EOF' || fail "the killed run did not reach its add"
-import os, signal, subprocess, sys, time
-run, fonts, out = sys.argv[1:]
-with open(out, "w") as sink:
-    p = subprocess.Popen([run, fonts], stdout=sink, stderr=subprocess.STDOUT)
-    deadline = time.monotonic() + 120
-    while "== Adding" not in open(out).read() and p.poll() is None and time.monotonic() < deadline:
-        time.sleep(0.05)
-    p.send_signal(signal.SIGKILL)
-    p.wait()
-sys.exit(0 if "== Adding" in open(out).read() else 1)
-EOF
+fm_run_signalled KILL "== Adding" "$work/killed.out" "$clone/scripts/run" "$fonts" >/dev/null ||
+  fail "the killed run did not reach its add"
 timeout 180 "$clone/scripts/run" "$fonts" >"$work/after-kill.out" 2>&1 ||
   fail "the run after a killed one failed:"$'\n'"$(cat "$work/after-kill.out")"
 grep -q -F "stopping what an earlier run left running in $home" "$work/after-kill.out" ||
   fail "the run after a killed one did not say it stopped the agent left behind:"$'\n'"$(cat "$work/after-kill.out")"
-left=$(pgrep -f -x "$bin/Typewarden -standalone" || true)
-[ -z "$left" ] || fail "agents left after the run that followed a killed one: $left"
+[ -z "$(agent_left)" ] || fail "agents left after the run that followed a killed one: $(agent_left)"
 
 # Two runs at once, the build slow: the second is refused while the first
 # builds, and builds nothing.
@@ -172,7 +116,7 @@ done
 if "$clone/scripts/run" "$fonts" >"$work/second.out" 2>&1; then
   fail "a second run beside a building one succeeded"
 fi
-grep -q -F "another scripts/run of this tree is running" "$work/second.out" ||
+grep -q -F "another scripts/run of this tree is running (pid $first holds" "$work/second.out" ||
   fail "the second run was not refused in words:"$'\n'"$(cat "$work/second.out")"
 wait "$first" || fail "the first of two runs failed:"$'\n'"$(cat "$work/first.out")"
 rm -f "$work/build.slow"

@@ -10,7 +10,11 @@ if(NOT EXISTS "${UNIT_FILE}")
   message(FATAL_ERROR "No installed agent: ${UNIT_FILE} does not exist. "
                       "Install the agent first (cmake --install <build folder>).")
 endif()
-file(STRINGS "${UNIT_FILE}" _exec REGEX "^ExecStart=")
+# Read whole, not as file(STRINGS) lines: those come as a list, which escapes
+# a ';' of the path (a folder name the unit quotes) and names another program.
+file(READ "${UNIT_FILE}" _unit)
+string(REGEX MATCH "(^|\n)ExecStart=[^\n]*" _exec "${_unit}")
+string(REGEX REPLACE "^\n" "" _exec "${_exec}")
 # The program word: quoted when its path holds a blank, ';' or '%' (doubled).
 if(_exec MATCHES "^ExecStart=\"")
   string(REGEX REPLACE "^ExecStart=\"([^\"]*)\".*$" "\\1" _agent "${_exec}")

@@ -198,30 +198,44 @@ TEST(RealHostsTest, TheGimpAdapterIsInPluginrcWithItsModes)
     EXPECT_NE(std::string::npos, Read(gimpDir + "/pluginrc").find("CorvantaAutoActivationGIMP210"));
 }
 
+// The installed unit as cmake --install writes it, then the agent's
+// install-user-unit step, under prefixes whose names the unit must quote:
+// the step takes the installed agent and writes the unit the GUI wants.
 TEST(RealHostsTest, TheUnitEqualsTheOneInstallUserUnitWrites)
 {
     if (RanAsNobody())
         return;
     const std::string root = FmTestMakeTempFolder("unit");
-    const std::string agent = root + "/prefix/libexec/corvanta/Typewarden";
-    Write(agent, "#!/bin/sh\n", true);
-    // The installed unit as cmake --install makes it, then the agent's step.
-    Write(root + "/configure.cmake",
-          "configure_file(\"" FM_TYPEWARDEN_UNIT_TEMPLATE "\" \"" + root + "/typewarden.service\" @ONLY)\n");
-    ASSERT_EQ(0, system(("cmake -DFM_TYPEWARDEN_INSTALLED_PATH=" + agent +
-                         " -DFM_TYPEWARDEN_EXIT_ALREADY_RUNNING=3 -DFM_TYPEWARDEN_EXIT_START_REFUSED=5 -P " + root +
-                         "/configure.cmake")
-                            .c_str()));
-    ASSERT_EQ(
-        0, system(("cmake -DUNIT_FILE=" + root + "/typewarden.service -P " FM_INSTALL_USER_UNIT_SCRIPT " > /dev/null")
-                      .c_str()));
-    if (!std::filesystem::exists(std::string(FM_UI_INSTALLER_RESOURCES) + "/typewarden.service.in"))
-        GTEST_SKIP() << "the program's resources are not built";
-    auto installer = InstallerOverTheProgramsResources(root, agent);
-    ASSERT_TRUE(installer);
-    EXPECT_EQ(Read(PluginInstaller::unitFilePath()), installer->wantedUnitText().value_or(""));
-    EXPECT_TRUE(installer->externalComponentsToUpdate().empty());
+    const bool resources = std::filesystem::exists(std::string(FM_UI_INSTALLER_RESOURCES) + "/typewarden.service.in");
+    for (const char* prefix : {"prefix", "pre;fix", "My Fonts;100%h"})
+    {
+        SCOPED_TRACE(prefix);
+        const std::string folder = root + "/" + prefix;
+        const std::string agent = folder + "/libexec/corvanta/Typewarden";
+        Write(agent, "#!/bin/sh\n", true);
+        const std::string unit = folder + "/lib/systemd/user/typewarden.service";
+        std::string output;
+        ASSERT_TRUE(AuthUtils::executeTool(
+            "cmake", nullptr,
+            {"-DAGENT_PATH=" + agent, "-DEXIT_ALREADY_RUNNING=3", "-DEXIT_START_REFUSED=5",
+             "-DTEMPLATE=" FM_TYPEWARDEN_UNIT_TEMPLATE, "-DOUTPUT=" + unit, "-P", FM_CONFIGURE_USER_UNIT_SCRIPT},
+            nullptr, &output))
+            << output;
+        std::filesystem::remove(PluginInstaller::unitFilePath());
+        ASSERT_TRUE(AuthUtils::executeTool("cmake", nullptr, {"-DUNIT_FILE=" + unit, "-P", FM_INSTALL_USER_UNIT_SCRIPT},
+                                           nullptr, &output))
+            << output;
+        EXPECT_EQ(Read(unit), Read(PluginInstaller::unitFilePath()));
+        if (!resources)
+            continue;
+        auto installer = InstallerOverTheProgramsResources(root, agent);
+        ASSERT_TRUE(installer);
+        EXPECT_EQ(Read(PluginInstaller::unitFilePath()), installer->wantedUnitText().value_or(""));
+        EXPECT_TRUE(installer->externalComponentsToUpdate().empty());
+    }
     PluginInstaller::forgetComponentsToUpdate();
+    if (!resources)
+        GTEST_SKIP() << "the program's resources are not built";
 }
 
 // The agent installed under a folder whose name systemd would split or

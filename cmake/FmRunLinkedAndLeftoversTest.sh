@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# scripts/run reached by a path that is not its real one, after what an
+# earlier run left behind, and the words it ends with when stopped or
+# refused, in a clone as cmake/FmRunTestSupport.sh makes it:
+#  - a run succeeds through a link to the checkout, through a linked parent
+#    folder, and by a relative path from inside the linked checkout;
+#  - after a SIGKILL during the add of a run through a link, the next run
+#    stops the agent left behind, says so, and succeeds;
+#  - an agent that alone holds the run's lock (as one an older copy of the
+#    script started does) is stopped, and the run takes the lock;
+#  - Ctrl-C during the build and as the agent starts ends in a sentence,
+#    nothing left running;
+#  - a font folder whose path holds a comma is refused in one sentence;
+#  - after a SIGKILL during the build, the next run is refused naming what
+#    holds the lock (the killed run's build), not another run;
+#  - as root: a run as another user after a root run is told whose files
+#    stop it and what to do, in one sentence.
+#   FmRunLinkedAndLeftoversTest.sh <build folder>
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+source "$source_dir/cmake/FmRunTestSupport.sh"
+work=$(cd "$(mktemp -d "${FM_TEST_TMP_BASE:-/tmp}/fm-run-linked.XXXXXX")" && pwd -P)
+clone=$work/real/clone
+bin=$clone/build/bin
+home=$clone/build/run-home
+lock=$clone/build/run.lock
+# The clone's programs still running, known by what they run, whatever path
+# started them.
+clone_programs() {
+  local pid exe
+  for pid in $(pgrep -x Typewarden; pgrep -x Shapeforge; pgrep -x Limnograph); do
+    exe=$(readlink "/proc/$pid/exe" 2>/dev/null) || continue
+    case "$exe" in "$work"/*) echo "$pid" ;; esac
+  done | paste -sd' ' -
+}
+cleanup() {
+  local left
+  left=$(clone_programs)
+  [ -z "$left" ] || kill -KILL $left 2>/dev/null || true
+  [ -n "${FM_KEEP:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+fm_run_clone "$clone"
+ln -s real/clone "$work/checkout"
+ln -s real "$work/parent"
+said() { echo "status $1, output:"$'\n'"$(cat "$2")"; }
+
+# The ways a checkout is reached through a link: run | folder it is run from.
+ways=(
+  "$work/checkout/scripts/run|$work"
+  "$work/parent/clone/scripts/run|$work"
+  "scripts/run|$work/checkout"
+)
+for way in "${ways[@]}"; do
+  run=${way%|*} from=${way#*|}
+  status=0
+  (cd "$from" && timeout 180 "$run" "$fonts") >"$work/linked.out" 2>&1 || status=$?
+  [ "$status" -eq 0 ] || fail "scripts/run as $run from $from: $(said "$status" "$work/linked.out")"
+  [ -z "$(clone_programs)" ] || fail "left running after scripts/run as $run from $from: $(clone_programs)"
+done
+
+# A SIGKILL during the add of a run through a link leaves its agent; the
+# next run through the link stops it.
+fm_run_signalled KILL "== Adding" "$work/killed.out" "$work/checkout/scripts/run" "$fonts" >/dev/null ||
+  fail "the killed run did not reach its add: $(cat "$work/killed.out")"
+[ -n "$(clone_programs)" ] || fail "the killed run left no agent: the case shows nothing"
+status=0
+timeout 180 "$work/checkout/scripts/run" "$fonts" >"$work/after-kill.out" 2>&1 || status=$?
+[ "$status" -eq 0 ] && grep -q -F "stopping what an earlier run left running" "$work/after-kill.out" ||
+  fail "the run after a killed one through a link: $(said "$status" "$work/after-kill.out")"
+[ -z "$(clone_programs)" ] || fail "left running after the run that followed a killed one: $(clone_programs)"
+
+# An agent in the run's home, up, that alone holds the locked lock.
+in_run_home() {
+  export HOME="$home/home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+    XDG_STATE_HOME="$home/state" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/run" TMPDIR="$home/tmp"
+  unset FONTCONFIG_PATH
+  export FONTCONFIG_FILE="$source_dir/core-agent/test-support/base/sandbox-fonts.conf"
+}
+(
+  in_run_home
+  exec 9>"$lock"
+  flock 9
+  exec "$bin/Typewarden" -standalone >"$work/old-agent.out" 2>&1
+) &
+old=$!
+for _ in $(seq 100); do
+  (in_run_home && "$bin/fontctl" -standalone -handshake >/dev/null 2>&1) && break
+  sleep 0.1
+done
+[ "$(readlink "/proc/$old/exe" 2>/dev/null)" = "$bin/Typewarden" ] && ! flock -n "$lock" true ||
+  fail "no agent that holds the lock: $(cat "$work/old-agent.out")"
+status=0
+timeout 180 "$clone/scripts/run" "$fonts" >"$work/take-over.out" 2>&1 || status=$?
+[ "$status" -eq 0 ] && grep -q -F "stopping what an earlier run left running in $home (pids $old" "$work/take-over.out" ||
+  fail "the run beside an agent that alone holds the lock: $(said "$status" "$work/take-over.out")"
+wait "$old" 2>/dev/null || true
+[ -z "$(clone_programs)" ] || fail "left running after the take-over: $(clone_programs)"
+
+# Ctrl-C during the build (slow) and as the agent starts: status, the
+# sentence as the last line (a pattern: the agent may be up before Ctrl-C
+# comes), nothing left running.
+touch "$work/build.slow"
+: >"$work/builds.log"
+moments=(
+  "file:$work/builds.log|scripts/run: interrupted while building the programs\."
+  "== Starting Typewarden|scripts/run: interrupted while [^;]*; stopping its agent\."
+)
+for moment in "${moments[@]}"; do
+  when=${moment%%|*} sentence=${moment#*|}
+  status=$(fm_run_signalled INT "$when" "$work/interrupted.out" "$clone/scripts/run" "$fonts") ||
+    fail "the run never came to $when: $(cat "$work/interrupted.out")"
+  [ "$status" -ne 0 ] && tail -n 1 "$work/interrupted.out" | grep -q -x "$sentence" ||
+    fail "Ctrl-C at $when did not end in its sentence: $(said "$status" "$work/interrupted.out")"
+  [ -z "$(clone_programs)" ] || fail "left running after Ctrl-C at $when: $(clone_programs)"
+  rm -f "$work/build.slow"
+done
+
+# A folder fontctl cannot name: one sentence, no traceback, before the build.
+mkdir "$work/my,fonts"
+cp "$fonts/DejaVuSans.ttf" "$work/my,fonts/"
+: >"$work/builds.log"
+status=0
+"$clone/scripts/run" "$work/my,fonts" >"$work/comma.out" 2>"$work/comma.err" || status=$?
+[ "$status" -ne 0 ] && [ "$(wc -l <"$work/comma.err")" -eq 1 ] && grep -q -F "$work/my,fonts" "$work/comma.err" &&
+  grep -q -F "comma" "$work/comma.err" && [ ! -s "$work/builds.log" ] ||
+  fail "a folder with a comma: $(said "$status" "$work/comma.err")"
+
+# A SIGKILL during the build leaves the build running, holding the lock: the
+# next run names it by its outermost process, and no run.
+touch "$work/build.slow"
+: >"$work/builds.log"
+fm_run_signalled KILL "file:$work/builds.log" "$work/killed-build.out" "$clone/scripts/run" "$fonts" >/dev/null ||
+  fail "the killed run did not reach its build: $(cat "$work/killed-build.out")"
+rm -f "$work/build.slow"
+left_build=$(head -n 1 "$work/builds.log")
+status=0
+"$clone/scripts/run" "$fonts" >"$work/refused.out" 2>"$work/refused.err" || status=$?
+[ "$status" -ne 0 ] && [ "$(wc -l <"$work/refused.err")" -eq 1 ] && grep -q -F "(pid $left_build)" "$work/refused.err" &&
+  ! grep -q -F "another scripts/run" "$work/refused.err" ||
+  fail "the run beside a killed run's build (pid $left_build): $(said "$status" "$work/refused.err")"
+flock -w 60 "$lock" true || fail "the killed run's build never ended"
+
+# A run as another user after a root run: the lock and the home are root's.
+if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1 && command -v setpriv >/dev/null; then
+  chmod 755 "$work" "$work/real"
+  chown -R nobody "$clone"
+  chown -R root "$lock" "$home"
+  status=0
+  setpriv --reuid=nobody --regid="$(id -g nobody)" --init-groups env HOME=/nonexistent \
+    "$work/checkout/scripts/run" "$fonts" >"$work/user.out" 2>"$work/user.err" || status=$?
+  [ "$status" -ne 0 ] && [ "$(wc -l <"$work/user.err")" -eq 1 ] &&
+    grep -q -F "belongs to root, not to you (nobody)" "$work/user.err" && grep -q -F "chown" "$work/user.err" ||
+    fail "a run as nobody after a root run: $(said "$status" "$work/user.err")"
+else
+  echo "not root: the run as another user is not tried"
+fi
+echo "done: linked checkouts, leftovers and refusals end as they should"

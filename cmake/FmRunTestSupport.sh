@@ -1,0 +1,78 @@
+# shellcheck shell=bash
+# Sourced by the tests of scripts/run, with build (the built tree) and
+# source_dir set: the fonts they add (skipped without them), fail, and the
+# helpers below.
+fonts=/usr/share/fonts/truetype/dejavu
+if [ ! -d "$fonts" ]; then
+  echo "no $fonts (Debian package fonts-dejavu-core)"
+  exit 77
+fi
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# fm_run_clone <folder> makes a copy of the checkout's scripts/run whose
+# scripts/build gives each target it names, as a fresh clone's build would,
+# that target's program and the files in bin/ that ninja builds for it, from
+# the built tree, and nothing else.
+# The programs keep the built tree's run paths, so they load its libraries.
+# Each name is taken as ninja takes it: the files its phony rule stands for
+# and everything they are built from.
+# Each build leaves a line in $work/builds.log; with $work/build.slow present
+# it takes a few seconds, as a build of a changed source does.
+# Needs work set.
+fm_run_clone() {
+  local clone=$1
+  mkdir -p "$clone/scripts" "$clone/build/bin" "$clone/core-agent/test-support/base"
+  cp "$source_dir/scripts/run" "$clone/scripts/"
+  cp "$source_dir/core-agent/test-support/base/sandbox-fonts.conf" "$clone/core-agent/test-support/base/"
+  cat >"$clone/scripts/build" <<BUILD
+#!/usr/bin/env bash
+set -euo pipefail
+echo "\$\$" >>"$work/builds.log"
+[ ! -e "$work/build.slow" ] || sleep 4
+cd "$build"
+for file in \$( (for t in "\$@"; do ninja -t query "\$t" | sed -n '/^  input:/,/^  outputs:/s/^    //p'; done
+                  ninja -t inputs "\$@") | grep '^bin/' | sort -u); do
+  mkdir -p "$clone/build/\$(dirname "\$file")"
+  cp -a --remove-destination "\$file" "$clone/build/\$file"
+done
+BUILD
+  chmod +x "$clone/scripts/build"
+}
+
+# fm_run_signalled <signal> <when> <output> <run> [arguments]: starts the run
+# in a process group of its own, its output into <output>, and once <when>
+# holds (a line of its output holds the text, or with "file:<path>", that
+# file is not empty) sends it <signal>: INT to the whole group, as a
+# terminal's Ctrl-C does, any other (KILL, TERM) to the script alone. Prints
+# the run's status; fails when <when> never held.
+fm_run_signalled() {
+  python3 - "$@" <<'PY'
+import os, signal, subprocess, sys, time
+name, when, output, *run = sys.argv[1:]
+def held():
+    if when.startswith("file:"):
+        return os.path.exists(when[5:]) and os.path.getsize(when[5:]) > 0
+    with open(output, errors="replace") as text:
+        return when in text.read()
+def own_group():
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+    os.setpgid(0, 0)
+with open(output, "w") as sink:
+    p = subprocess.Popen(run, stdout=sink, stderr=subprocess.STDOUT, preexec_fn=own_group)
+    deadline = time.monotonic() + 120
+    while not held() and p.poll() is None and time.monotonic() < deadline:
+        time.sleep(0.05)
+    reached = held()
+    if name == "INT":
+        os.killpg(p.pid, signal.SIGINT)
+    else:
+        p.send_signal(getattr(signal, "SIG" + name))
+    status = p.wait()
+print(status)
+sys.exit(0 if reached else 1)
+PY
+}
