@@ -1,10 +1,5 @@
 #include "LOStoredShapes.h"
 
-#include <fcntl.h>
-#include <libxml/xmlreader.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -13,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "LOXmlStream.h"
 #include "PluginTraceLog.h"
 
 namespace
@@ -39,75 +35,19 @@ const char* const kSlideShapes[] = {"sp", "grpSp", "graphicFrame", "cxnSp", "pic
 // EMU a 1/100 mm.
 constexpr std::int64_t kEmu = 360;
 
-struct SStream
-{
-    const LOStoredShapes::Source* source;
-    std::int64_t left;
-};
-
-int ReadSome(void* context, char* buffer, int size)
-{
-    auto* stream = static_cast<SStream*>(context);
-    if (stream->left <= 0)
-        return 0;
-    const int n = (*stream->source)(buffer, static_cast<int>(std::min<std::int64_t>(size, stream->left)));
-    if (n < 0)
-        return -1;
-    stream->left -= n;
-    return n;
-}
-
-int CloseNothing(void*)
-{
-    return 0;
-}
-
-struct SReaderDeleter
-{
-    void operator()(xmlTextReader* reader) const { xmlFreeTextReader(reader); }
-};
-
-using SReader = std::unique_ptr<xmlTextReader, SReaderDeleter>;
-
-SReader OpenReader(SStream& stream)
-{
-    return SReader(xmlReaderForIO(ReadSome, CloseNothing, &stream, nullptr, nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA));
-}
-
-// The attribute's value, or none; ns null for an attribute of no namespace.
-std::optional<std::string> OptionalAttribute(xmlTextReader* reader, const char* name, const char* ns)
-{
-    xmlChar* value = xmlTextReaderGetAttributeNs(reader, reinterpret_cast<const xmlChar*>(name),
-                                                 reinterpret_cast<const xmlChar*>(ns));
-    if (value == nullptr)
-        return std::nullopt;
-    std::string text = reinterpret_cast<const char*>(value);
-    xmlFree(value);
-    return text;
-}
-
 bool HasAttribute(xmlTextReader* reader, const char* name, const char* ns)
 {
-    return OptionalAttribute(reader, name, ns).has_value();
+    return LOXmlAttribute(reader, name, ns).has_value();
 }
 
 std::string Attribute(xmlTextReader* reader, const char* name, const char* ns)
 {
-    return OptionalAttribute(reader, name, ns).value_or(std::string());
-}
-
-bool InNamespace(xmlTextReader* reader, const char* ns)
-{
-    const xmlChar* uri = xmlTextReaderConstNamespaceUri(reader);
-    return uri != nullptr && std::strcmp(reinterpret_cast<const char*>(uri), ns) == 0;
+    return LOXmlAttribute(reader, name, ns).value_or(std::string());
 }
 
 bool Is(xmlTextReader* reader, const char* localName, const char* ns)
 {
-    const xmlChar* name = xmlTextReaderConstLocalName(reader);
-    return name != nullptr && std::strcmp(reinterpret_cast<const char*>(name), localName) == 0 &&
-           InNamespace(reader, ns);
+    return LOXmlIs(reader, localName, ns);
 }
 
 template <size_t N>
@@ -252,8 +192,8 @@ std::int64_t LOStoredLength(const std::string& text)
 
 void LOStoredShapes::ReadOpenDocument(const Source& source)
 {
-    SStream stream{&source, kMaxXmlBytes};
-    const SReader reader = OpenReader(stream);
+    LOXmlStream stream(source, kMaxXmlBytes);
+    const LOXmlReader reader = stream.OpenReader();
     if (!reader)
         return;
     std::size_t shapesLeft = kMaxShapes - std::min(mShapes, kMaxShapes);
@@ -333,28 +273,14 @@ void LOStoredShapes::ReadOpenDocument(const Source& source)
 
 void LOStoredShapes::ReadFlatFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        ReadOpenDocument(
-            [fd](char* buffer, int size)
-            {
-                ssize_t n;
-                do
-                    n = ::read(fd, buffer, static_cast<std::size_t>(size));
-                while (n < 0 && errno == EINTR);
-                return static_cast<int>(n);
-            });
-    ::close(fd);
+    LOXmlReadRegularFile(path, [this](const LOXmlSource& source) { ReadOpenDocument(source); });
 }
 
 std::vector<std::string> LOStoredShapes::ReadSlideOrder(const Source& source)
 {
     std::vector<std::string> ids;
-    SStream stream{&source, kMaxXmlBytes};
-    const SReader reader = OpenReader(stream);
+    LOXmlStream stream(source, kMaxXmlBytes);
+    const LOXmlReader reader = stream.OpenReader();
     int result = 0;
     while (reader && ids.size() < kMaxPages && (result = xmlTextReaderRead(reader.get())) == 1)
         if (xmlTextReaderNodeType(reader.get()) == XML_READER_TYPE_ELEMENT && Is(reader.get(), "sldId", kSlide))
@@ -366,8 +292,8 @@ std::vector<std::string> LOStoredShapes::ReadSlideOrder(const Source& source)
 std::map<std::string, std::string> LOStoredShapes::ReadRelationships(const Source& source)
 {
     std::map<std::string, std::string> targets;
-    SStream stream{&source, kMaxXmlBytes};
-    const SReader reader = OpenReader(stream);
+    LOXmlStream stream(source, kMaxXmlBytes);
+    const LOXmlReader reader = stream.OpenReader();
     int result = 0;
     while (reader && targets.size() < kMaxPages * 4 && (result = xmlTextReaderRead(reader.get())) == 1)
         if (xmlTextReaderNodeType(reader.get()) == XML_READER_TYPE_ELEMENT &&
@@ -383,8 +309,8 @@ void LOStoredShapes::ReadSlide(const Source& source)
         return;
     mPages.emplace_back();
     mNotes.emplace_back();
-    SStream stream{&source, kMaxXmlBytes};
-    const SReader reader = OpenReader(stream);
+    LOXmlStream stream(source, kMaxXmlBytes);
+    const LOXmlReader reader = stream.OpenReader();
     if (!reader)
         return;
     std::size_t shapesLeft = kMaxShapes - std::min(mShapes, kMaxShapes);
