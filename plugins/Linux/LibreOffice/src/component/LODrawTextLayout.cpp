@@ -20,9 +20,11 @@
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/presentation/XHandoutMasterSupplier.hpp>
 #include <com/sun/star/presentation/XPresentationPage.hpp>
+#include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
 #include <com/sun/star/table/XTableRows.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
 
 #include "LODocumentModel.h"
 #include "LOHostFontView.h"
@@ -335,6 +337,12 @@ private:
     {
         if (Names(uno::Reference<beans::XPropertySet>(shape, uno::UNO_QUERY)))
             return true;
+        // Until its text is asked for, a table's cell read during the opening
+        // enumerates the paragraphs of the text soffice read last (another
+        // shape's): a family on a cell's span or paragraph style went unseen.
+        if (const uno::Reference<table::XCell> cell(shape, uno::UNO_QUERY); cell.is())
+            if (const uno::Reference<text::XTextRange> text(shape, uno::UNO_QUERY); text.is())
+                (void)text->getString();
         const uno::Reference<container::XEnumerationAccess> paragraphs(shape, uno::UNO_QUERY);
         const uno::Reference<container::XEnumeration> each =
             paragraphs.is() ? paragraphs->createEnumeration() : nullptr;
@@ -530,6 +538,9 @@ LODrawTextLayout::STableRows LODrawTextLayout::RememberTableRows(const uno::Refe
 {
     static const STableRows kNone;
     STableRows rows;
+    // The file's own sizes serve its tables: there is nothing to guess.
+    if (LOStoredDocumentShapes::IsRead(model))
+        return rows;
     Relayout remember(model, {}, kNone, &rows);
     (void)Walk(model, remember);
     rows.stored = remember.TakeStored();

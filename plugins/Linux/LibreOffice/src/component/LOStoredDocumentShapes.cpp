@@ -4,6 +4,7 @@
 #include <com/sun/star/io/XInputStream.hpp>
 #include <com/sun/star/packages/zip/ZipFileAccess.hpp>
 
+#include <algorithm>
 #include <cstring>
 
 #include "LOAdapter.h"
@@ -64,6 +65,20 @@ void ReadSlides(const uno::Reference<container::XNameAccess>& zip, LOStoredShape
     }
 }
 }  // namespace
+
+bool LOStoredDocumentShapes::IsRead(const uno::Reference<frame::XModel>& model)
+{
+    static const char* const kFilters[] = {"impress8",
+                                           "draw8",
+                                           "OpenDocument Presentation Flat XML",
+                                           "OpenDocument Drawing Flat XML",
+                                           "Impress MS PowerPoint 2007 XML",
+                                           "Impress Office Open XML"};
+    if (!model.is() || model->getURL().isEmpty())
+        return false;
+    const std::string filter = LODocumentModel::GetFilterName(model);
+    return std::find(std::begin(kFilters), std::end(kFilters), filter) != std::end(kFilters);
+}
 
 LOStoredShapes LOStoredDocumentShapes::Read(const uno::Reference<frame::XModel>& model)
 {

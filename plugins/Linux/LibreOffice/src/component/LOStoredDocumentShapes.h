@@ -18,4 +18,7 @@ namespace LOStoredDocumentShapes
 // What the document's file stores; nothing for a file of another kind, one
 // that cannot be read, or a document of no file.
 LOStoredShapes Read(const css::uno::Reference<css::frame::XModel>& model);
+// Whether Read reads the document's kind of file (by the filter it was
+// loaded with; the file itself is not read).
+bool IsRead(const css::uno::Reference<css::frame::XModel>& model);
 }  // namespace LOStoredDocumentShapes
