@@ -337,8 +337,6 @@ void LOStoredShapes::ReadSlide(const Source& source)
             continue;
         else if (Is(r, "tbl", kDrawingML) && pages.Shape()->kind == EKind::kAny)
             pages.Shape()->kind = EKind::kTable;
-        else if (Is(r, "tr", kDrawingML))
-            pages.AddRow(std::max<std::int64_t>(Emu(Attribute(r, "h", nullptr)), 0), 1);
         // A shape's own place and size come first; an extension's a:ext has
         // none. A group and its members stand in the group's own scale:
         // their places and sizes are left.

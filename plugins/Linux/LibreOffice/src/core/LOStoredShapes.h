@@ -14,7 +14,10 @@
 // sorts by) is marked unordered. An OpenDocument gives its pages
 // (content.xml or the flat file, office:body's draw:page in order) and each
 // page's notes page; a PowerPoint file one slide a part, read in the order
-// its presentation lists them. Sizes are in 1/100 mm, soffice's unit.
+// its presentation lists them, without its tables' rows: soffice's import
+// of such a table measures its rows its own way, which no later layout of
+// soffice's gives again (its rows' heights from the file are no floor to
+// lay them out from). Sizes are in 1/100 mm, soffice's unit.
 //
 // A document is outside input: libxml2 reads it without the network, DTDs
 // or entity substitution, at most kMaxXmlBytes a stream; at most kMaxShapes
@@ -47,7 +50,7 @@ struct SStoredShape
     std::int64_t y = -1;
     std::int64_t width = -1;
     std::int64_t height = -1;
-    // A table's rows: each row's stored height, 0 where none is stored.
+    // An OpenDocument table's rows: each row's stored height, 0 where none is stored.
     std::vector<std::int64_t> rowHeights;
     std::vector<SStoredShape> members;  // a group's
 };

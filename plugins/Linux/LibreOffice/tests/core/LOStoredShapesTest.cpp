@@ -2,7 +2,8 @@
 // the import's order: tables' rows from their row styles, custom shapes'
 // places and sizes, groups with their members, notes pages apart; a page
 // whose shapes name their drawing order marked; PowerPoint's slides in the
-// presentation's order; a broken or endless stream bounded.
+// presentation's order, their tables without rows; a broken or endless
+// stream bounded.
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,7 @@ TEST(LOStoredShapesTest, AStylesStreamsRowStylesServeTheContentAndItsOwnShapesAr
     EXPECT_EQ("page\n  table -1,-1 -1x-1 3000\n", Describe(stored.Pages()));
 }
 
-TEST(LOStoredShapesTest, APowerPointFilesSlidesComeInThePresentationsOrderWithTheirTablesRows)
+TEST(LOStoredShapesTest, APowerPointFilesSlidesComeInThePresentationsOrderWithTheirShapesSizes)
 {
     const std::string pml =
         " xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\""
@@ -178,7 +179,7 @@ TEST(LOStoredShapesTest, APowerPointFilesSlidesComeInThePresentationsOrderWithTh
                "</p:cSld></p:sld>"));
     stored.ReadSlide(Pieces("<p:sld" + pml + "><<<"));
     EXPECT_EQ(
-        "page\n  table 1000,2000 12000x1000 500 501\n  group -1,-1 -1x-1\n    table -1,-1 -1x-1 10\n"
+        "page\n  table 1000,2000 12000x1000\n  group -1,-1 -1x-1\n    table -1,-1 -1x-1\n"
         "    any -1,-1 -1x-1\n  any 0,1 2x3\n  any -1,-1 -1x-1\npage absent\n",
         Describe(stored.Pages()));
     EXPECT_EQ("page absent\npage absent\n", Describe(stored.NotesPages()));
