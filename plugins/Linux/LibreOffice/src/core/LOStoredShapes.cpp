@@ -190,83 +190,92 @@ std::int64_t LOStoredLength(const std::string& text)
     return -1;
 }
 
+namespace
+{
+// Calls element on each element of the stream until it returns false.
+void EachElement(const LOStoredShapes::Source& source, const std::function<bool(xmlTextReader*)>& element)
+{
+    LOXmlStream stream(source, LOStoredShapes::kMaxXmlBytes);
+    const LOXmlReader reader = stream.OpenReader();
+    int result = 0;
+    while (reader && (result = xmlTextReaderRead(reader.get())) == 1)
+        if (xmlTextReaderNodeType(reader.get()) == XML_READER_TYPE_ELEMENT && !element(reader.get()))
+            return;
+    SayFault(result);
+}
+}  // namespace
+
 void LOStoredShapes::ReadOpenDocument(const Source& source)
 {
-    LOXmlStream stream(source, kMaxXmlBytes);
-    const LOXmlReader reader = stream.OpenReader();
-    if (!reader)
-        return;
     std::size_t shapesLeft = kMaxShapes - std::min(mShapes, kMaxShapes);
     std::size_t rowsLeft = kMaxRows - std::min(mRows, kMaxRows);
     SPageBuilder pages(shapesLeft, rowsLeft);
     // The row style being read: its depth and name.
     int styleDepth = -1;
     std::string styleName;
-    int result = 0;
-    while ((result = xmlTextReaderRead(reader.get())) == 1)
-    {
-        if (xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT)
-            continue;
-        xmlTextReader* const r = reader.get();
-        const int depth = xmlTextReaderDepth(r);
-        pages.At(depth);
-        if (styleDepth >= depth)
-            styleDepth = -1;
-        if (Is(r, "style", kStyle) && Attribute(r, "family", kStyle) == "table-row")
+    EachElement(
+        source,
+        [&](xmlTextReader* r)
         {
-            styleDepth = depth;
-            styleName = Attribute(r, "name", kStyle);
-        }
-        else if (styleDepth >= 0 && Is(r, "table-row-properties", kStyle))
-        {
-            std::int64_t height = LOStoredLength(Attribute(r, "row-height", kStyle));
-            if (height < 0)
-                height = LOStoredLength(Attribute(r, "min-row-height", kStyle));
-            if (height >= 0 && mRowStyles.size() < kMaxRows)
-                mRowStyles[styleName] = height;
-        }
-        else if (Is(r, "page", kDraw) && mPages.size() < kMaxPages)
-        {
-            mPages.emplace_back();
-            mNotes.emplace_back();
-            pages.StartPage(mPages.back(), depth);
-        }
-        else if (Is(r, "notes", kPresentation) && pages.IsMemberDepth(depth) && pages.Page() == &mPages.back())
-            pages.StartPage(mNotes.back(), depth);
-        else if (Is(r, "a", kDraw))
-            pages.Link(depth);
-        else if (pages.IsMemberDepth(depth) && (IsOneOf(r, kOdfShapes, kDraw) || Is(r, "scene", kDr3d)))
-        {
-            using EKind = SStoredShape::EKind;
-            const EKind kind = Is(r, "g", kDraw)              ? EKind::kGroup
-                               : Is(r, "custom-shape", kDraw) ? EKind::kCustom
-                                                              : EKind::kOther;
-            if (HasAttribute(r, "z-index", kDraw))
-                pages.Page()->ordered = false;
-            // Past the cap on shapes nothing more is kept: the reading ends.
-            SStoredShape* shape = pages.Add(kind, depth);
-            if (shape == nullptr)
-                break;
-            shape->width = LOStoredLength(Attribute(r, "width", kSvg));
-            shape->height = LOStoredLength(Attribute(r, "height", kSvg));
-            if (!HasAttribute(r, "transform", kDraw))
+            const int depth = xmlTextReaderDepth(r);
+            pages.At(depth);
+            if (styleDepth >= depth)
+                styleDepth = -1;
+            if (Is(r, "style", kStyle) && Attribute(r, "family", kStyle) == "table-row")
             {
-                shape->x = LOStoredLength(Attribute(r, "x", kSvg));
-                shape->y = LOStoredLength(Attribute(r, "y", kSvg));
+                styleDepth = depth;
+                styleName = Attribute(r, "name", kStyle);
             }
-        }
-        else if (pages.Shape() != nullptr && Is(r, "table", kTable) && depth == pages.ShapeDepth() + 1 &&
-                 pages.Shape()->kind == SStoredShape::EKind::kOther)
-            pages.Shape()->kind = SStoredShape::EKind::kTable;
-        else if (pages.Shape() != nullptr && Is(r, "table-row", kTable))
-        {
-            const auto style = mRowStyles.find(Attribute(r, "style-name", kTable));
-            const std::string repeated = Attribute(r, "number-rows-repeated", kTable);
-            const long count = repeated.empty() ? 1 : std::strtol(repeated.c_str(), nullptr, 10);
-            pages.AddRow(style != mRowStyles.end() ? style->second : 0, std::clamp<long>(count, 1, kMaxRows));
-        }
-    }
-    SayFault(result);
+            else if (styleDepth >= 0 && Is(r, "table-row-properties", kStyle))
+            {
+                std::int64_t height = LOStoredLength(Attribute(r, "row-height", kStyle));
+                if (height < 0)
+                    height = LOStoredLength(Attribute(r, "min-row-height", kStyle));
+                if (height >= 0 && mRowStyles.size() < kMaxRows)
+                    mRowStyles[styleName] = height;
+            }
+            else if (Is(r, "page", kDraw) && mPages.size() < kMaxPages)
+            {
+                mPages.emplace_back();
+                mNotes.emplace_back();
+                pages.StartPage(mPages.back(), depth);
+            }
+            else if (Is(r, "notes", kPresentation) && pages.IsMemberDepth(depth) && pages.Page() == &mPages.back())
+                pages.StartPage(mNotes.back(), depth);
+            else if (Is(r, "a", kDraw))
+                pages.Link(depth);
+            else if (pages.IsMemberDepth(depth) && (IsOneOf(r, kOdfShapes, kDraw) || Is(r, "scene", kDr3d)))
+            {
+                using EKind = SStoredShape::EKind;
+                const EKind kind = Is(r, "g", kDraw)              ? EKind::kGroup
+                                   : Is(r, "custom-shape", kDraw) ? EKind::kCustom
+                                                                  : EKind::kOther;
+                if (HasAttribute(r, "z-index", kDraw))
+                    pages.Page()->ordered = false;
+                // Past the cap on shapes nothing more is kept: the reading ends.
+                SStoredShape* shape = pages.Add(kind, depth);
+                if (shape == nullptr)
+                    return false;
+                shape->width = LOStoredLength(Attribute(r, "width", kSvg));
+                shape->height = LOStoredLength(Attribute(r, "height", kSvg));
+                if (!HasAttribute(r, "transform", kDraw))
+                {
+                    shape->x = LOStoredLength(Attribute(r, "x", kSvg));
+                    shape->y = LOStoredLength(Attribute(r, "y", kSvg));
+                }
+            }
+            else if (pages.Shape() != nullptr && Is(r, "table", kTable) && depth == pages.ShapeDepth() + 1 &&
+                     pages.Shape()->kind == SStoredShape::EKind::kOther)
+                pages.Shape()->kind = SStoredShape::EKind::kTable;
+            else if (pages.Shape() != nullptr && Is(r, "table-row", kTable))
+            {
+                const auto style = mRowStyles.find(Attribute(r, "style-name", kTable));
+                const std::string repeated = Attribute(r, "number-rows-repeated", kTable);
+                const long count = repeated.empty() ? 1 : std::strtol(repeated.c_str(), nullptr, 10);
+                pages.AddRow(style != mRowStyles.end() ? style->second : 0, std::clamp<long>(count, 1, kMaxRows));
+            }
+            return true;
+        });
     mShapes = kMaxShapes - shapesLeft;
     mRows = kMaxRows - rowsLeft;
 }
@@ -279,27 +288,26 @@ void LOStoredShapes::ReadFlatFile(const std::string& path)
 std::vector<std::string> LOStoredShapes::ReadSlideOrder(const Source& source)
 {
     std::vector<std::string> ids;
-    LOXmlStream stream(source, kMaxXmlBytes);
-    const LOXmlReader reader = stream.OpenReader();
-    int result = 0;
-    while (reader && ids.size() < kMaxPages && (result = xmlTextReaderRead(reader.get())) == 1)
-        if (xmlTextReaderNodeType(reader.get()) == XML_READER_TYPE_ELEMENT && Is(reader.get(), "sldId", kSlide))
-            ids.push_back(Attribute(reader.get(), "id", kOfficeRelationships));
-    SayFault(result);
+    EachElement(source,
+                [&](xmlTextReader* r)
+                {
+                    if (Is(r, "sldId", kSlide))
+                        ids.push_back(Attribute(r, "id", kOfficeRelationships));
+                    return ids.size() < kMaxPages;
+                });
     return ids;
 }
 
 std::map<std::string, std::string> LOStoredShapes::ReadRelationships(const Source& source)
 {
     std::map<std::string, std::string> targets;
-    LOXmlStream stream(source, kMaxXmlBytes);
-    const LOXmlReader reader = stream.OpenReader();
-    int result = 0;
-    while (reader && targets.size() < kMaxPages * 4 && (result = xmlTextReaderRead(reader.get())) == 1)
-        if (xmlTextReaderNodeType(reader.get()) == XML_READER_TYPE_ELEMENT &&
-            Is(reader.get(), "Relationship", kPackageRelationships))
-            targets[Attribute(reader.get(), "Id", nullptr)] = Attribute(reader.get(), "Target", nullptr);
-    SayFault(result);
+    EachElement(source,
+                [&](xmlTextReader* r)
+                {
+                    if (Is(r, "Relationship", kPackageRelationships))
+                        targets[Attribute(r, "Id", nullptr)] = Attribute(r, "Target", nullptr);
+                    return targets.size() < kMaxPages * 4;
+                });
     return targets;
 }
 
@@ -309,51 +317,44 @@ void LOStoredShapes::ReadSlide(const Source& source)
         return;
     mPages.emplace_back();
     mNotes.emplace_back();
-    LOXmlStream stream(source, kMaxXmlBytes);
-    const LOXmlReader reader = stream.OpenReader();
-    if (!reader)
-        return;
     std::size_t shapesLeft = kMaxShapes - std::min(mShapes, kMaxShapes);
     std::size_t rowsLeft = kMaxRows - std::min(mRows, kMaxRows);
     SPageBuilder pages(shapesLeft, rowsLeft);
-    int result = 0;
-    while ((result = xmlTextReaderRead(reader.get())) == 1)
-    {
-        if (xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT)
-            continue;
-        xmlTextReader* const r = reader.get();
-        const int depth = xmlTextReaderDepth(r);
-        pages.At(depth);
-        using EKind = SStoredShape::EKind;
-        if (Is(r, "spTree", kSlide) && pages.Page() == nullptr)
-            pages.StartPage(mPages.back(), depth);
-        else if (pages.IsMemberDepth(depth) &&
-                 (IsOneOf(r, kSlideShapes, kSlide) || Is(r, "AlternateContent", kCompatibility)))
-        {
-            if (pages.Add(Is(r, "grpSp", kSlide) ? EKind::kGroup : EKind::kAny, depth) == nullptr)
-                break;
-        }
-        else if (pages.Shape() == nullptr)
-            continue;
-        else if (Is(r, "tbl", kDrawingML) && pages.Shape()->kind == EKind::kAny)
-            pages.Shape()->kind = EKind::kTable;
-        // A shape's own place and size come first; an extension's a:ext has
-        // none. A group and its members stand in the group's own scale:
-        // their places and sizes are left.
-        else if (pages.InGroup())
-            continue;
-        else if (Is(r, "off", kDrawingML) && pages.Shape()->x < 0)
-        {
-            pages.Shape()->x = Emu(Attribute(r, "x", nullptr));
-            pages.Shape()->y = Emu(Attribute(r, "y", nullptr));
-        }
-        else if (Is(r, "ext", kDrawingML) && pages.Shape()->width < 0 && HasAttribute(r, "cx", nullptr))
-        {
-            pages.Shape()->width = Emu(Attribute(r, "cx", nullptr));
-            pages.Shape()->height = Emu(Attribute(r, "cy", nullptr));
-        }
-    }
-    SayFault(result);
+    EachElement(source,
+                [&](xmlTextReader* r)
+                {
+                    const int depth = xmlTextReaderDepth(r);
+                    pages.At(depth);
+                    using EKind = SStoredShape::EKind;
+                    if (Is(r, "spTree", kSlide) && pages.Page() == nullptr)
+                        pages.StartPage(mPages.back(), depth);
+                    else if (pages.IsMemberDepth(depth) &&
+                             (IsOneOf(r, kSlideShapes, kSlide) || Is(r, "AlternateContent", kCompatibility)))
+                    {
+                        if (pages.Add(Is(r, "grpSp", kSlide) ? EKind::kGroup : EKind::kAny, depth) == nullptr)
+                            return false;
+                    }
+                    else if (pages.Shape() == nullptr)
+                        return true;
+                    else if (Is(r, "tbl", kDrawingML) && pages.Shape()->kind == EKind::kAny)
+                        pages.Shape()->kind = EKind::kTable;
+                    // A shape's own place and size come first; an extension's a:ext has
+                    // none. A group and its members stand in the group's own scale:
+                    // their places and sizes are left.
+                    else if (pages.InGroup())
+                        return true;
+                    else if (Is(r, "off", kDrawingML) && pages.Shape()->x < 0)
+                    {
+                        pages.Shape()->x = Emu(Attribute(r, "x", nullptr));
+                        pages.Shape()->y = Emu(Attribute(r, "y", nullptr));
+                    }
+                    else if (Is(r, "ext", kDrawingML) && pages.Shape()->width < 0 && HasAttribute(r, "cx", nullptr))
+                    {
+                        pages.Shape()->width = Emu(Attribute(r, "cx", nullptr));
+                        pages.Shape()->height = Emu(Attribute(r, "cy", nullptr));
+                    }
+                    return true;
+                });
     mShapes = kMaxShapes - shapesLeft;
     mRows = kMaxRows - rowsLeft;
 }
