@@ -385,18 +385,14 @@ private:
         {
             // The rows at the file's heights and the box at its size lay each
             // row out as the import does: to its height, or its text's where
-            // that is larger. A row's height set to the one it holds (as
-            // PowerPoint's import keeps them) is no change, and the table
-            // keeps the text's heights it measured before: each row is set
-            // to none first.
+            // that is larger.
             const uno::Reference<table::XTableRows> each = range->getRows();
             std::int64_t total = 0;
             for (sal_Int32 row = 0; row < rows; ++row)
             {
                 const std::int64_t height = own->rowHeights[static_cast<size_t>(row)];
-                const uno::Reference<beans::XPropertySet> properties(each->getByIndex(row), uno::UNO_QUERY_THROW);
-                properties->setPropertyValue(kHeight, uno::Any(sal_Int32(0)));
-                properties->setPropertyValue(kHeight, uno::Any(static_cast<sal_Int32>(height)));
+                uno::Reference<beans::XPropertySet>(each->getByIndex(row), uno::UNO_QUERY_THROW)
+                    ->setPropertyValue(kHeight, uno::Any(static_cast<sal_Int32>(height)));
                 total += height;
             }
             box->setSize(
