@@ -5,7 +5,9 @@
 // each and 3 on its master (3,003 text shapes, the master's and each slide's
 // first in the library's face, the others in soffice's own, so that the
 // extension lays out again only those 303), and the same deck with every box
-// in the library's face (all 3,003 laid out again), in soffice headless without and with the
+// in the library's face (all 3,003 laid out again), and a deck of 300 slides
+// each holding a table and a round rectangle in the library's face (laid out
+// again from the sizes the file stores) beside 8 boxes in soffice's, in soffice headless without and with the
 // extension (the agent running, DejaVu Serif in its library). Both soffices
 // run at once and one client alternates single loads and closes between
 // them: for each document the median of the pairs' ratios and the fastest
@@ -129,8 +131,38 @@ std::string DeckBox(int n, bool libraryFace)
     return out.str();
 }
 
-// allInTheLibrarysFace: every box, not only each slide's first.
-std::string Deck(bool allInTheLibrarysFace)
+// A slide's table of two rows of two cells and a round rectangle growing with
+// its text, both in the library's face, in place of its first two boxes.
+std::string DeckTableAndRoundRectangle(int slide)
+{
+    std::ostringstream out;
+    out << "<draw:frame svg:x=\"1cm\" svg:y=\"1cm\" svg:width=\"12cm\" svg:height=\"1cm\"><table:table>"
+        << "<table:table-column table:style-name=\"co\" table:number-columns-repeated=\"2\"/>";
+    for (int row = 0; row < 2; ++row)
+    {
+        out << "<table:table-row table:style-name=\"ro\">";
+        for (int column = 0; column < 2; ++column)
+            out << "<table:table-cell><text:p><text:span text:style-name=\"TL\">Cell " << row * 2 + column
+                << " of slide " << slide << ", long enough to wrap in its column</text:span></text:p>"
+                << "</table:table-cell>";
+        out << "</table:table-row>";
+    }
+    out << "</table:table></draw:frame><draw:custom-shape draw:style-name=\"growing\" svg:x=\"16cm\" "
+        << "svg:y=\"3cm\" svg:width=\"8cm\" svg:height=\"1cm\"><text:p><text:span text:style-name=\"TL\">"
+        << "The round rectangle of slide " << slide << ", long enough to wrap in it</text:span></text:p>"
+        << "<draw:enhanced-geometry svg:viewBox=\"0 0 21600 21600\" draw:type=\"round-rectangle\" "
+        << "draw:enhanced-path=\"M 0 0 L 21600 0 21600 21600 0 21600 Z N\"/></draw:custom-shape>";
+    return out.str();
+}
+
+enum class EDeck
+{
+    kFirstBoxes,       // each slide's first box in the library's face
+    kAllBoxes,         // every box
+    kTablesAndShapes,  // each slide's table and round rectangle (DeckTableAndRoundRectangle)
+};
+
+std::string Deck(EDeck kind)
 {
     std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document " << kNamespaces
@@ -146,7 +178,12 @@ std::string Deck(bool allInTheLibrarysFace)
         << "draw:fill=\"none\"/></style:style><style:style style:name=\"TL\" style:family=\"text\">"
         << "<style:text-properties fo:font-family=\"'" << Family(0) << "'\"/></style:style><style:style "
         << "style:name=\"TS\" style:family=\"text\"><style:text-properties fo:font-family=\"'" << Family(1)
-        << "'\"/></style:style></office:automatic-styles><office:master-styles><style:master-page "
+        << "'\"/></style:style><style:style style:name=\"growing\" style:family=\"graphic\">"
+        << "<style:graphic-properties draw:auto-grow-height=\"true\"/></style:style><style:style style:name=\"ro\" "
+        << "style:family=\"table-row\"><style:table-row-properties style:row-height=\"0.5cm\"/></style:style>"
+        << "<style:style style:name=\"co\" style:family=\"table-column\"><style:table-column-properties "
+        << "style:column-width=\"6cm\"/></style:style></"
+           "office:automatic-styles><office:master-styles><style:master-page "
         << "style:name=\"Master1\" style:page-layout-name=\"PM1\" draw:style-name=\"dp1\">";
     for (int b = 0; b < kMasterBoxes; ++b)
         out << DeckBox(b, true);
@@ -154,8 +191,10 @@ std::string Deck(bool allInTheLibrarysFace)
     for (int s = 0; s < kSlides; ++s)
     {
         out << "<draw:page draw:name=\"page" << s + 1 << "\" draw:master-page-name=\"Master1\">";
-        for (int b = 0; b < kBoxesASlide; ++b)
-            out << DeckBox(s * kBoxesASlide + b, b == 0 || allInTheLibrarysFace);
+        if (kind == EDeck::kTablesAndShapes)
+            out << DeckTableAndRoundRectangle(s);
+        for (int b = kind == EDeck::kTablesAndShapes ? 2 : 0; b < kBoxesASlide; ++b)
+            out << DeckBox(s * kBoxesASlide + b, b == 0 || kind == EDeck::kAllBoxes);
         out << "</draw:page>";
     }
     out << "</office:presentation></office:body></office:document>";
@@ -172,8 +211,10 @@ std::unique_ptr<LOSofficeSession> StartSession(bool withExtension)
     if (withExtension && !session->InstallExtension())
         return nullptr;
     if (session->WriteDocument("workbook.fods", Workbook()).empty() ||
-        session->WriteDocument("text.fodt", Text()).empty() || session->WriteDocument("deck.fodp", Deck(false)).empty() ||
-        session->WriteDocument("library-deck.fodp", Deck(true)).empty())
+        session->WriteDocument("text.fodt", Text()).empty() ||
+        session->WriteDocument("deck.fodp", Deck(EDeck::kFirstBoxes)).empty() ||
+        session->WriteDocument("library-deck.fodp", Deck(EDeck::kAllBoxes)).empty() ||
+        session->WriteDocument("tables-deck.fodp", Deck(EDeck::kTablesAndShapes)).empty())
         return nullptr;
     if (!session->StartSoffice())
         return nullptr;
@@ -217,11 +258,16 @@ int main()
         std::printf("a session did not start\n");
         return 1;
     }
-    const bool measured = Measure(*with, *without, "workbook.fods", "a workbook of 60,000 cells in 24 formats") &&
-                          Measure(*with, *without, "text.fodt", "a text of 3,000 numbered paragraphs, 300 footnotes") &&
-                          Measure(*with, *without, "deck.fodp", "a deck of 300 slides, 3,003 text shapes") &&
-                          Measure(*with, *without, "library-deck.fodp",
-                                  "a deck of 300 slides, 3,003 text shapes all in the library's face");
+    // FM_BENCH_DECKS=1 measures the decks alone.
+    const bool decksAlone = std::getenv("FM_BENCH_DECKS") != nullptr;
+    const bool measured =
+        (decksAlone || Measure(*with, *without, "workbook.fods", "a workbook of 60,000 cells in 24 formats")) &&
+        (decksAlone || Measure(*with, *without, "text.fodt", "a text of 3,000 numbered paragraphs, 300 footnotes")) &&
+        Measure(*with, *without, "deck.fodp", "a deck of 300 slides, 3,003 text shapes") &&
+        Measure(*with, *without, "library-deck.fodp",
+                "a deck of 300 slides, 3,003 text shapes all in the library's face") &&
+        Measure(*with, *without, "tables-deck.fodp",
+                "a deck of 300 slides, each with a table and a round rectangle in the library's face");
     for (LOSofficeSession* session : {with.get(), without.get()})
         session->Terminate();
     return measured ? 0 : 1;

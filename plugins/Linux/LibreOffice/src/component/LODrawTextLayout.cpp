@@ -1,6 +1,8 @@
 #include "LODrawTextLayout.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include <com/sun/star/beans/PropertyState.hpp>
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
@@ -18,12 +20,15 @@
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/presentation/XHandoutMasterSupplier.hpp>
 #include <com/sun/star/presentation/XPresentationPage.hpp>
+#include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
 #include <com/sun/star/table/XTableRows.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
 
 #include "LODocumentModel.h"
 #include "LOHostFontView.h"
+#include "LOStoredDocumentShapes.h"
 #include "LOUndoLock.h"
 #include "PluginTraceLog.h"
 
@@ -80,32 +85,38 @@ class Relayout
 {
 public:
     // Lays the text out again, or (given where to) remembers the tables' rows.
-    Relayout(const std::set<std::string>& families, const LODrawTextLayout::STableRows& remembered,
-             LODrawTextLayout::STableRows* remember)
-        : mRemembered(remembered), mRemember(remember)
+    Relayout(const uno::Reference<frame::XModel>& model, const std::set<std::string>& families,
+             const LODrawTextLayout::STableRows& remembered, LODrawTextLayout::STableRows* remember)
+        : mModel(model), mRemembered(remembered), mRemember(remember), mStored(remembered.stored)
     {
         for (const std::string& family : families)
-            mFamilies.insert(rtl::OUString(family.data(), static_cast<sal_Int32>(family.size()),
-                                           RTL_TEXTENCODING_UTF8)
+            mFamilies.insert(rtl::OUString(family.data(), static_cast<sal_Int32>(family.size()), RTL_TEXTENCODING_UTF8)
                                  .toAsciiLowerCase());
     }
 
-    // The pages and, a presentation's, their notes pages.
-    void Pages(const uno::Reference<container::XIndexAccess>& pages)
+    // The pages and, a presentation's, their notes pages; the file stores
+    // its own pages' shapes (drawn), not the masters'.
+    void Pages(const uno::Reference<container::XIndexAccess>& pages, bool drawn)
     {
         for (sal_Int32 i = 0; pages.is() && i < pages->getCount() && mLeft > 0; ++i)
         {
             const uno::Reference<uno::XInterface> page(pages->getByIndex(i), uno::UNO_QUERY);
-            Shapes(uno::Reference<container::XIndexAccess>(page, uno::UNO_QUERY), 0);
+            Page(page, drawn ? i : -1, false);
             const uno::Reference<presentation::XPresentationPage> notes(page, uno::UNO_QUERY);
             if (notes.is())
-                Shapes(uno::Reference<container::XIndexAccess>(notes->getNotesPage(), uno::UNO_QUERY), 0);
+                Page(notes->getNotesPage(), drawn ? i : -1, true);
         }
     }
 
-    void Page(const uno::Reference<uno::XInterface>& page)
+    // A page, the file's page of that index (-1: none) or its notes page.
+    void Page(const uno::Reference<uno::XInterface>& page, sal_Int32 index = -1, bool notes = false)
     {
-        Shapes(uno::Reference<container::XIndexAccess>(page, uno::UNO_QUERY), 0);
+        mPage = uno::Reference<container::XIndexAccess>(page, uno::UNO_QUERY);
+        mPageIndex = index;
+        mNotesPage = notes;
+        mPageShapes.reset();
+        mPath.clear();
+        Shapes(mPage, 0);
     }
 
     int Count() const { return mCount; }
@@ -115,41 +126,142 @@ private:
     {
         if (!shapes.is() || depth > LODrawTextLayout::kMaxDepth)
             return;
+        mPath.push_back(0);
         for (sal_Int32 i = 0; i < shapes->getCount() && mLeft > 0; ++i, --mLeft)
         {
+            mPath.back() = i;
             const uno::Reference<uno::XInterface> shape(shapes->getByIndex(i), uno::UNO_QUERY);
             if (uno::Reference<drawing::XShapes>(shape, uno::UNO_QUERY).is())
             {
                 Shapes(uno::Reference<container::XIndexAccess>(shape, uno::UNO_QUERY), depth + 1);
                 continue;
             }
-            const uno::Reference<lang::XServiceInfo> service(shape, uno::UNO_QUERY);
-            const uno::Reference<beans::XPropertySet> properties(shape, uno::UNO_QUERY);
-            if (!service.is() || !properties.is())
-                continue;
-            try
+            Shape(shape);
+        }
+        mPath.pop_back();
+    }
+
+    void Shape(const uno::Reference<uno::XInterface>& shape)
+    {
+        const uno::Reference<lang::XServiceInfo> service(shape, uno::UNO_QUERY);
+        const uno::Reference<beans::XPropertySet> properties(shape, uno::UNO_QUERY);
+        if (!service.is() || !properties.is())
+            return;
+        try
+        {
+            // A table names no service of its kind, only its type.
+            const rtl::OUString type = ShapeType(shape);
+            if (type == kTableShape)
             {
-                // A table names no service of its kind, only its type.
-                const uno::Reference<drawing::XShapeDescriptor> kind(shape, uno::UNO_QUERY);
-                if (kind.is() && kind->getShapeType() == "com.sun.star.drawing.TableShape")
-                {
-                    if (mRemember != nullptr)
-                        Remember(properties);
-                    else if (Table(properties))
-                        ++mCount;
-                }
-                else if (mRemember != nullptr)
-                    continue;
-                else if (service->supportsService("com.sun.star.drawing.Text") && SizedByItsText(properties) &&
-                         NamesAWantedFamily(shape) && LayOutAgain(properties))
+                if (mRemember != nullptr)
+                    Remember(properties);
+                else if (Table(properties))
                     ++mCount;
             }
-            catch (const uno::Exception& e)
+            else if (mRemember != nullptr)
+                return;
+            else if (service->supportsService("com.sun.star.drawing.Text") && SizedByItsText(properties) &&
+                     NamesAWantedFamily(shape))
             {
-                OutputIndentedAndFormattedString(0, "*** ERROR:  laying a shape's text out again: %s",
-                                                 e.Message.toUtf8().getStr());
+                if (type == kCustomShape)
+                    PutBackStoredSize(shape);
+                if (LayOutAgain(properties))
+                    ++mCount;
             }
         }
+        catch (const uno::Exception& e)
+        {
+            OutputIndentedAndFormattedString(0, "*** ERROR:  laying a shape's text out again: %s",
+                                             e.Message.toUtf8().getStr());
+        }
+    }
+
+    static rtl::OUString ShapeType(const uno::Reference<uno::XInterface>& shape)
+    {
+        const uno::Reference<drawing::XShapeDescriptor> kind(shape, uno::UNO_QUERY);
+        return kind.is() ? kind->getShapeType() : rtl::OUString();
+    }
+
+    // Whether the page's shapes are the file's, one for one and of their kinds.
+    static bool Match(const uno::Reference<container::XIndexAccess>& shapes, const std::vector<SStoredShape>& stored,
+                      int depth)
+    {
+        using EKind = SStoredShape::EKind;
+        if (!shapes.is() || depth > LODrawTextLayout::kMaxDepth ||
+            shapes->getCount() != static_cast<sal_Int32>(stored.size()))
+            return false;
+        for (sal_Int32 i = 0; i < shapes->getCount(); ++i)
+        {
+            const uno::Reference<uno::XInterface> shape(shapes->getByIndex(i), uno::UNO_QUERY);
+            const rtl::OUString type = ShapeType(shape);
+            const SStoredShape& own = stored[static_cast<size_t>(i)];
+            const bool matches =
+                own.kind == EKind::kTable    ? type == kTableShape
+                : own.kind == EKind::kCustom ? type == kCustomShape
+                : own.kind == EKind::kGroup
+                    ? type == kGroupShape &&
+                          Match(uno::Reference<container::XIndexAccess>(shape, uno::UNO_QUERY), own.members, depth + 1)
+                : own.kind == EKind::kAny ? type != kTableShape
+                                          : type != kTableShape && type != kCustomShape && type != kGroupShape;
+            if (!matches)
+                return false;
+        }
+        return true;
+    }
+
+    // The file's sizes, read at the first need.
+    const LOStoredShapes& Stored()
+    {
+        if (!mStored)
+            mStored = std::make_shared<const LOStoredShapes>(LOStoredDocumentShapes::Read(mModel));
+        return *mStored;
+    }
+
+    // The file's record of the shape being visited, or null where the file's
+    // page is not the page soffice holds.
+    const SStoredShape* StoredShape()
+    {
+        if (mPageIndex < 0 || mPath.empty())
+            return nullptr;
+        if (!mPageShapes)
+        {
+            const std::vector<SStoredPage>& pages = mNotesPage ? Stored().NotesPages() : Stored().Pages();
+            const SStoredPage* page =
+                static_cast<size_t>(mPageIndex) < pages.size() ? &pages[static_cast<size_t>(mPageIndex)] : nullptr;
+            mPageShapes = page != nullptr && page->present && page->ordered && Match(mPage, page->shapes, 0)
+                              ? &page->shapes
+                              : nullptr;
+        }
+        const std::vector<SStoredShape>* shapes = *mPageShapes;
+        const SStoredShape* at = nullptr;
+        for (const sal_Int32 index : mPath)
+        {
+            if (shapes == nullptr || static_cast<size_t>(index) >= shapes->size())
+                return nullptr;
+            at = &(*shapes)[static_cast<size_t>(index)];
+            shapes = &at->members;
+        }
+        return at;
+    }
+
+    // A custom shape fits itself to its text from the size it has, which the
+    // substitute gave it: it starts again from the file's place and size.
+    void PutBackStoredSize(const uno::Reference<uno::XInterface>& shape)
+    {
+        const SStoredShape* own = StoredShape();
+        const uno::Reference<drawing::XShape> box(shape, uno::UNO_QUERY);
+        if (own == nullptr || !box.is() || own->width <= 0 || own->height <= 0 ||
+            (own->kind != SStoredShape::EKind::kCustom && own->kind != SStoredShape::EKind::kAny))
+            return;
+        if (own->x >= 0 && own->y >= 0)
+            box->setPosition(awt::Point(static_cast<sal_Int32>(own->x), static_cast<sal_Int32>(own->y)));
+        // Only a shape that grows in width took its width from its text; the
+        // others keep the import's, which rounds the file's its own way.
+        bool growsInWidth = false;
+        (void)(uno::Reference<beans::XPropertySet>(shape, uno::UNO_QUERY_THROW)
+                   ->getPropertyValue("TextAutoGrowWidth") >>= growsInWidth);
+        box->setSize(awt::Size(growsInWidth ? static_cast<sal_Int32>(own->width) : box->getSize().Width,
+                               static_cast<sal_Int32>(own->height)));
     }
 
     // Whether the shape's size or its text's scale follows its text: a box
@@ -188,8 +300,8 @@ private:
         if (mRemember == nullptr)
             return mFamilies.count(family.toAsciiLowerCase()) != 0;
         const rtl::OString utf8 = family.toUtf8();
-        return !family.isEmpty() &&
-               !LOHostFontView::Get().IsFamilyAvailable(std::string(utf8.getStr(), static_cast<size_t>(utf8.getLength())));
+        return !family.isEmpty() && !LOHostFontView::Get().IsFamilyAvailable(
+                                        std::string(utf8.getStr(), static_cast<size_t>(utf8.getLength())));
     }
 
     // Whether the attributes name a wanted family ("A;B" lists of alternatives
@@ -225,6 +337,12 @@ private:
     {
         if (Names(uno::Reference<beans::XPropertySet>(shape, uno::UNO_QUERY)))
             return true;
+        // Until its text is asked for, a table's cell read during the opening
+        // enumerates the paragraphs of the text soffice read last (another
+        // shape's): a family on a cell's span or paragraph style went unseen.
+        if (const uno::Reference<table::XCell> cell(shape, uno::UNO_QUERY); cell.is())
+            if (const uno::Reference<text::XTextRange> text(shape, uno::UNO_QUERY); text.is())
+                (void)text->getString();
         const uno::Reference<container::XEnumerationAccess> paragraphs(shape, uno::UNO_QUERY);
         const uno::Reference<container::XEnumeration> each =
             paragraphs.is() ? paragraphs->createEnumeration() : nullptr;
@@ -260,11 +378,44 @@ private:
                 if (NamesAWantedFamily(cell) && LayOutAgain(uno::Reference<beans::XPropertySet>(cell, uno::UNO_QUERY)))
                     laidOut = true;
             }
+        if (!laidOut)
+            return false;
+        const uno::Reference<drawing::XShape> box(shape, uno::UNO_QUERY_THROW);
+        if (const SStoredShape* own = StoredTable(rows))
+        {
+            // The rows at the file's heights and the box at its size lay each
+            // row out as the import does: to its height, or its text's where
+            // that is larger.
+            const uno::Reference<table::XTableRows> each = range->getRows();
+            std::int64_t total = 0;
+            for (sal_Int32 row = 0; row < rows; ++row)
+            {
+                const std::int64_t height = own->rowHeights[static_cast<size_t>(row)];
+                uno::Reference<beans::XPropertySet>(each->getByIndex(row), uno::UNO_QUERY_THROW)
+                    ->setPropertyValue(kHeight, uno::Any(static_cast<sal_Int32>(height)));
+                total += height;
+            }
+            box->setSize(
+                awt::Size(box->getSize().Width, static_cast<sal_Int32>(own->height > 0 ? own->height : total)));
+            OutputIndentedAndFormattedString(0, "a table of %d rows laid out from the file's heights",
+                                             static_cast<int>(rows));
+            return true;
+        }
         const uno::Reference<uno::XInterface> identity(shape, uno::UNO_QUERY);
         for (const auto& [table, fromText] : mRemembered.tables)
-            if (laidOut && table == identity)
-                FitRowsToText(uno::Reference<drawing::XShape>(shape, uno::UNO_QUERY_THROW), range->getRows(), fromText);
-        return laidOut;
+            if (table == identity)
+                FitRowsToText(box, range->getRows(), fromText);
+        return true;
+    }
+
+    // The file's record of the table being visited, when it holds its rows.
+    const SStoredShape* StoredTable(sal_Int32 rows)
+    {
+        const SStoredShape* own = StoredShape();
+        return own != nullptr && own->kind == SStoredShape::EKind::kTable &&
+                       own->rowHeights.size() == static_cast<size_t>(rows)
+                   ? own
+                   : nullptr;
     }
 
     // The rows at 0 and the box at its least lay each row out to its text's
@@ -283,7 +434,7 @@ private:
         for (sal_Int32 row = 0; row < range->getRows()->getCount() && !substituted && mLeft > 0; ++row)
             for (sal_Int32 column = 0; column < columns && !substituted && mLeft > 0; ++column, --mLeft)
                 substituted = NamesAWantedFamily(cells->getCellByPosition(column, row));
-        if (!substituted)
+        if (!substituted || StoredTable(range->getRows()->getCount()) != nullptr)
             return;
         const uno::Reference<table::XTableRows> rows = range->getRows();
         const std::vector<sal_Int32> stored = Heights(rows);
@@ -321,8 +472,26 @@ private:
         return true;
     }
 
+public:
+    std::shared_ptr<const LOStoredShapes> TakeStored() { return std::move(mStored); }
+
+private:
+    static inline const rtl::OUString kTableShape = "com.sun.star.drawing.TableShape";
+    static inline const rtl::OUString kCustomShape = "com.sun.star.drawing.CustomShape";
+    static inline const rtl::OUString kGroupShape = "com.sun.star.drawing.GroupShape";
+
+    const uno::Reference<frame::XModel> mModel;
     const LODrawTextLayout::STableRows& mRemembered;
     LODrawTextLayout::STableRows* mRemember;
+    std::shared_ptr<const LOStoredShapes> mStored;
+    // The page being visited, the file's page of that index (-1 for none) or
+    // its notes page, and the file's record of its shapes once looked up.
+    uno::Reference<container::XIndexAccess> mPage;
+    sal_Int32 mPageIndex = -1;
+    bool mNotesPage = false;
+    std::optional<const std::vector<SStoredShape>*> mPageShapes;
+    // The shape's index in its page and in each group around it.
+    std::vector<sal_Int32> mPath;
     std::set<rtl::OUString> mFamilies;
     int mLeft = LODrawTextLayout::kMaxShapes;
     int mCount = 0;
@@ -345,8 +514,8 @@ bool Walk(const uno::Reference<frame::XModel>& model, Relayout& relayout)
     {
         // Changes no undo step records: the document is as it was opened.
         const SLOUndoLock undoLock(model);
-        relayout.Pages(uno::Reference<container::XIndexAccess>(masters->getMasterPages(), uno::UNO_QUERY));
-        relayout.Pages(uno::Reference<container::XIndexAccess>(pages->getDrawPages(), uno::UNO_QUERY));
+        relayout.Pages(uno::Reference<container::XIndexAccess>(masters->getMasterPages(), uno::UNO_QUERY), false);
+        relayout.Pages(uno::Reference<container::XIndexAccess>(pages->getDrawPages(), uno::UNO_QUERY), true);
         const uno::Reference<presentation::XHandoutMasterSupplier> handout(model, uno::UNO_QUERY);
         if (handout.is())
             relayout.Page(handout->getHandoutMasterPage());
@@ -365,8 +534,12 @@ LODrawTextLayout::STableRows LODrawTextLayout::RememberTableRows(const uno::Refe
 {
     static const STableRows kNone;
     STableRows rows;
-    Relayout remember({}, kNone, &rows);
+    // The file's own sizes serve its tables: there is nothing to guess.
+    if (LOStoredDocumentShapes::IsRead(model))
+        return rows;
+    Relayout remember(model, {}, kNone, &rows);
     (void)Walk(model, remember);
+    rows.stored = remember.TakeStored();
     return rows;
 }
 
@@ -375,7 +548,7 @@ int LODrawTextLayout::LayOutAgain(const uno::Reference<frame::XModel>& model, co
 {
     if (families.empty())
         return 0;
-    Relayout relayout(families, rows, nullptr);
+    Relayout relayout(model, families, rows, nullptr);
     if (!Walk(model, relayout))
         return 0;
     OutputIndentedAndFormattedString(0, "%d shapes' text laid out again", relayout.Count());

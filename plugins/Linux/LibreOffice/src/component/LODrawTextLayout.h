@@ -21,6 +21,9 @@
 
 #include <com/sun/star/frame/XModel.hpp>
 
+#include "LOStoredShapes.h"
+
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -38,12 +41,18 @@ constexpr int kMaxPortions = 10000;
 // A table's rows keep the heights the import gave them: a row whose text the
 // substitute face made taller than the document's height for it is stored
 // at that taller height, and a row never shrinks below its stored height.
-// Which rows of the document's tables hold no more than their text's
-// height, read before the opening gives soffice faces; the other rows hold
-// a height of the document's own.
+// The file's own sizes (LOStoredShapes.h) give each row its height again, and
+// a custom shape that grows with its text its size, before soffice fits them
+// to their text in the face it has now, as its import fits them. Where the
+// file gives none (a format not read, a page whose shapes do not match the
+// file's), the rows of a table whose text names a family soffice lacks are
+// read before the opening gives soffice faces: which rows hold no more than
+// their text's height; the other rows hold a height of the document's own.
 struct STableRows
 {
     std::vector<std::pair<css::uno::Reference<css::uno::XInterface>, std::vector<bool>>> tables;
+    // The file's sizes, once read (only for a document whose text needs them).
+    std::shared_ptr<const LOStoredShapes> stored;
 };
 STableRows RememberTableRows(const css::uno::Reference<css::frame::XModel>& model);
 
@@ -51,7 +60,8 @@ STableRows RememberTableRows(const css::uno::Reference<css::frame::XModel>& mode
 // pages, pages and notes pages (a presentation's or a drawing's; other
 // documents are left alone) whose text names one of the families (as soffice
 // names them, compared without regard to case), and of the cells of its
-// tables, whose rows that held their text's height take the height of their
+// tables, whose rows take their stored heights again, or, where the file
+// gives none, those that held their text's height take the height of their
 // text again. The count of shapes laid out again.
 int LayOutAgain(const css::uno::Reference<css::frame::XModel>& model, const std::set<std::string>& families,
                 const STableRows& rows = {});

@@ -1,16 +1,10 @@
 #include "LOPackageLinks.h"
 
-#include <fcntl.h>
-#include <libxml/xmlreader.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstring>
-#include <memory>
 
+#include "LOXmlStream.h"
 #include "PluginTraceLog.h"
 
 namespace
@@ -18,57 +12,17 @@ namespace
 const char kDrawNamespace[] = "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0";
 const char kXlinkNamespace[] = "http://www.w3.org/1999/xlink";
 
-struct SStream
-{
-    const LOPackageLinks::Source* source;
-    std::int64_t left;
-};
-
-int ReadSome(void* context, char* buffer, int size)
-{
-    auto* stream = static_cast<SStream*>(context);
-    if (stream->left <= 0)
-        return 0;
-    const int n = (*stream->source)(buffer, static_cast<int>(std::min<std::int64_t>(size, stream->left)));
-    if (n < 0)
-        return -1;
-    stream->left -= n;
-    return n;
-}
-
-int CloseNothing(void*)
-{
-    return 0;
-}
-
-struct SReaderDeleter
-{
-    void operator()(xmlTextReader* reader) const { xmlFreeTextReader(reader); }
-};
-
 // The attribute's value, or empty.
 std::string Attribute(xmlTextReader* reader, const char* name, const char* ns)
 {
-    xmlChar* value = xmlTextReaderGetAttributeNs(reader, reinterpret_cast<const xmlChar*>(name),
-                                                 reinterpret_cast<const xmlChar*>(ns));
-    std::string text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
-    xmlFree(value);
-    return text;
-}
-
-bool Is(xmlTextReader* reader, const char* localName, const char* ns)
-{
-    const xmlChar* name = xmlTextReaderConstLocalName(reader);
-    const xmlChar* uri = xmlTextReaderConstNamespaceUri(reader);
-    return name != nullptr && uri != nullptr && std::strcmp(reinterpret_cast<const char*>(name), localName) == 0 &&
-           std::strcmp(reinterpret_cast<const char*>(uri), ns) == 0;
+    return LOXmlAttribute(reader, name, ns).value_or(std::string());
 }
 // The elements of which a frame's first tells what it is: a text box, an
 // image, an object or a plug-in (titles, descriptions and contours tell nothing).
 bool IsFrameContent(xmlTextReader* reader)
 {
     for (const char* name : {"text-box", "image", "object", "object-ole", "applet", "plugin", "floating-frame"})
-        if (Is(reader, name, kDrawNamespace))
+        if (LOXmlIs(reader, name, kDrawNamespace))
             return true;
     return false;
 }
@@ -92,10 +46,8 @@ void LOPackageLinks::Read(const Source& source, bool package)
 {
     if (mLinks.size() >= kMaxLinks)
         return;
-    SStream stream{&source, kMaxXmlBytes};
-    std::unique_ptr<xmlTextReader, SReaderDeleter> reader(
-        xmlReaderForIO(ReadSome, CloseNothing, &stream, nullptr, nullptr,
-                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA));
+    LOXmlStream stream(source, kMaxXmlBytes);
+    const LOXmlReader reader = stream.OpenReader();
     if (!reader)
         return;
     // The frames and groups open around the reader's position: their depths,
@@ -120,13 +72,13 @@ void LOPackageLinks::Read(const Source& source, bool package)
         while (!groups.empty() && groups.back() >= depth)
             groups.pop_back();
         const bool empty = xmlTextReaderIsEmptyElement(reader.get());
-        if (Is(reader.get(), "g", kDrawNamespace))
+        if (LOXmlIs(reader.get(), "g", kDrawNamespace))
         {
             if (!empty)
                 groups.push_back(depth);
             continue;
         }
-        if (Is(reader.get(), "frame", kDrawNamespace))
+        if (LOXmlIs(reader.get(), "frame", kDrawNamespace))
         {
             int index = -1;
             if (mFrames.size() < kMaxFrames)
@@ -142,7 +94,7 @@ void LOPackageLinks::Read(const Source& source, bool package)
         }
         // What a frame holds is told by its first content element.
         SOpenFrame* holder = !frames.empty() && frames.back().depth == depth - 1 ? &frames.back() : nullptr;
-        const bool image = Is(reader.get(), "image", kDrawNamespace);
+        const bool image = LOXmlIs(reader.get(), "image", kDrawNamespace);
         if (holder != nullptr && !holder->decided && IsFrameContent(reader.get()))
         {
             holder->decided = true;
@@ -168,21 +120,5 @@ void LOPackageLinks::Read(const Source& source, bool package)
 
 void LOPackageLinks::ReadFlatFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-    {
-        const Source source = [fd](char* buffer, int size)
-        {
-            ssize_t n;
-            do
-                n = ::read(fd, buffer, static_cast<std::size_t>(size));
-            while (n < 0 && errno == EINTR);
-            return static_cast<int>(n);
-        };
-        Read(source, false);
-    }
-    ::close(fd);
+    LOXmlReadRegularFile(path, [this](const LOXmlSource& source) { Read(source, false); });
 }

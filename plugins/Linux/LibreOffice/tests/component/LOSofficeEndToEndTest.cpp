@@ -216,6 +216,12 @@ protected:
     {
         ASSERT_TRUE(control.StartAgentWithLibrary(faces)) << "the control's agent and library";
         control.WritePreferences();
+        ASSERT_NO_FATAL_FAILURE(ActivateAndStartControl(control, activeFace));
+    }
+
+    // The control's library made active by fontctl, and its soffice started.
+    void ActivateAndStartControl(LOSofficeSession& control, const std::string& activeFace)
+    {
         int status = -1;
         (void)control.RunTool(
             {FM_FONTCTL_PATH, "-standalone", "-activateWorkgroups", "ids=" + std::to_string(control.LibraryID())},
@@ -1643,14 +1649,15 @@ std::string GraphicProperties(LOSofficeSession& session, const std::string& path
 
 // Where a saved document's shapes stand and how large they are (svg:x, y,
 // width and height), and its tables' row heights and column widths, in
-// content.xml and styles.xml, in the order written.
+// content.xml and styles.xml, in the order written; a PowerPoint file's
+// first slide likewise (a:off, a:ext, a:tr's and a:gridCol's).
 std::string Geometry(LOSofficeSession& session, const std::string& path)
 {
     static const std::regex element("<([a-z]+:[a-z-]+)([^>]*)>");
     static const std::regex attribute(
-        " (svg:x|svg:y|svg:width|svg:height|style:row-height|style:column-width)=\"([^\"]*)\"");
+        " (svg:x|svg:y|svg:width|svg:height|style:row-height|style:column-width|x|y|cx|cy|h|w)=\"([^\"]*)\"");
     std::string found;
-    for (const char* part : {"content.xml", "styles.xml"})
+    for (const char* part : {"content.xml", "styles.xml", "ppt/slides/slide1.xml"})
     {
         const std::string xml = session.RunTool({"/usr/bin/unzip", "-p", path, part});
         for (auto at = std::sregex_iterator(xml.begin(), xml.end(), element); at != std::sregex_iterator(); ++at)
@@ -1675,7 +1682,13 @@ std::string Geometry(LOSofficeSession& session, const std::string& path)
 // box that grows with its text), and decks Impress made itself (title and
 // outline placeholders in a face their presentation styles set; a table
 // whose rows took their text's heights, a growing notes box and a round
-// rectangle growing with its text). With the
+// rectangle growing with its text), a deck Impress made while the faces were
+// missing (its rows stored at the substitute's heights, higher than the
+// faces need), and decks written by hand and opened as written (an
+// OpenDocument package and a flat one: tables of low
+// rows the text grows, the face on a span and on a paragraph style, a cell
+// over two rows, a table in a group whose rows are higher than their text,
+// and a round rectangle growing with its wrapped text). With the
 // extension every word of the PDF (the notes pages' too) stands where the
 // control puts it (soffice without the extension, the faces activated by
 // fontctl before it started), the opening leaves as many undo steps as the
@@ -1691,9 +1704,10 @@ TEST_F(SofficeEndToEnd, DrawAndImpressTextIsLaidOutWhereTheControlLaysItOutAndSa
     const struct
     {
         const char* name;  // the document soffice writes
-        std::vector<std::string> fixture;  // a flat fixture's arguments; empty: Impress makes a deck
-        const char* filter;
-        const char* extras = "";  // what Impress adds to its deck
+        std::vector<std::string> fixture;  // a fixture's arguments; empty: Impress makes a deck
+        const char* filter;                // the fixture converted by the control; null: opened as written
+        const char* extras = "";           // what Impress adds to its deck
+        bool facesMissing = false;         // Impress makes it before the faces are active
     } kDocuments[] = {
         {"master.odg", {"fodg", "master=EB_Garamond", "slide=TeX_Gyre_Pagella/Bold"}, "draw8"},
         {"slides.odp", {"fodp", "master=EB_Garamond", "slide=TeX_Gyre_Pagella/Bold"}, "impress8"},
@@ -1702,6 +1716,9 @@ TEST_F(SofficeEndToEnd, DrawAndImpressTextIsLaidOutWhereTheControlLaysItOutAndSa
         {"tablenotes.odp",
          {"fodp", "master=EB_Garamond", "slide=TeX_Gyre_Pagella", "table=TeX_Gyre_Pagella/Bold", "notes=EB_Garamond"},
          "impress8"},
+        {"missing.odp", {}, "impress8", " table,notes,roundrect", true},
+        {"hand.odp", {"tables", "TeX_Gyre_Pagella", "EB_Garamond"}, nullptr},
+        {"hand.fodp", {"tables", "TeX_Gyre_Pagella", "EB_Garamond"}, nullptr},
     };
     // A left distance no style of soffice's or of the fixtures has (2 cm).
     const std::string kDistance = "2000";
@@ -1737,10 +1754,32 @@ TEST_F(SofficeEndToEnd, DrawAndImpressTextIsLaidOutWhereTheControlLaysItOutAndSa
     std::vector<SDrawn> controls;
     {
         LOSofficeSession control;
-        ASSERT_NO_FATAL_FAILURE(StartControl(control, faces, "EBGaramond12-Regular"));
+        ASSERT_TRUE(control.StartAgentWithLibrary(faces)) << "the control's agent and library";
+        control.WritePreferences();
+        // The decks made while the faces were missing, by soffice before the faces are active.
+        ASSERT_TRUE(control.StartSoffice());
+        for (const auto& d : kDocuments)
+            if (d.facesMissing)
+            {
+                const auto answers = control.RunClient("newdeck " + control.Document(d.name) +
+                                                       " TeX_Gyre_Pagella EB_Garamond" + d.extras + "\n");
+                ASSERT_FALSE(Has(answers, "error")) << d.name << "\n" << Joined(answers);
+                control.KillSoffice();
+                (void)std::remove(control.Document(".~lock." + std::string(d.name) + "#").c_str());
+                ASSERT_TRUE(control.StartSoffice());
+            }
+        ASSERT_TRUE(control.Terminate());
+        ASSERT_NO_FATAL_FAILURE(ActivateAndStartControl(control, "EBGaramond12-Regular"));
         for (const auto& d : kDocuments)
         {
+            if (d.facesMissing)
+                continue;
             std::string made = "newdeck " + control.Document(d.name) + " TeX_Gyre_Pagella EB_Garamond" + d.extras + "\n";
+            if (!d.fixture.empty() && d.filter == nullptr)
+            {
+                ASSERT_FALSE(control.WriteFixture(d.name, d.fixture).empty()) << d.name;
+                continue;
+            }
             if (!d.fixture.empty())
             {
                 const std::string flat = control.WriteFixture(std::string(d.name) + ".flat", d.fixture);
@@ -1765,6 +1804,9 @@ TEST_F(SofficeEndToEnd, DrawAndImpressTextIsLaidOutWhereTheControlLaysItOutAndSa
             const auto answers = control.RunClient(script(path, 0));
             ASSERT_FALSE(Has(answers, "error")) << Joined(answers);
             controls.push_back(drawn(control, path, answers));
+            // The decks written by hand have no master's text, and their shapes' own distances.
+            if (d.filter == nullptr)
+                continue;
             // The fixtures' texts end in their part's number: 0 the master's.
             ASSERT_NE(std::string::npos, ("\n" + controls.back().words).find("\n0 "))
                 << "the control draws the master's text\n" << controls.back().words;

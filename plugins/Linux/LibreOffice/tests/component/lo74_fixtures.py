@@ -15,6 +15,7 @@ puts its graphic in a table's cell, --header-link in the page's header
   lo74_fixtures.py <path> anchors <folder>     (write_anchors)
   lo74_fixtures.py <path> graphics odt|odg|odp|ods <place>=<name>=<file> ...   (write_graphics)
   lo74_fixtures.py <path> png <width> <height>  (write_png)
+  lo74_fixtures.py <path> tables <family> <family>   (write_tables: .odp, .fodp or .pptx by the path)
 
 A font with a language (ja, ar, he, hi) is that script's font of a
 paragraph of its text (Asian for ja, complex for the others), the Western
@@ -328,6 +329,259 @@ def write_flat(path, kind, parts):
         out.write(document)
 
 
+# The text of the tables' cells and the round rectangle, some lines long in them.
+LONG_TEXT = "Sphinx of black quartz, judge my vow, and fetch the five boxing wizards"
+
+
+def tables_deck(span, paragraph):
+    """The shapes of write_tables' slide, as data both formats write: each
+    table (where it stands, its rows' stored heights in cm, its cells: text,
+    whether the family is on a span or the paragraph's style, the rows a cell
+    spans, and whether a group holds it), then the round rectangle."""
+    text = LONG_TEXT
+    return {
+        "tables": [
+            # Low rows the text grows, the face on a span and on a paragraph style.
+            {"x": 1, "y": 1, "rows": [0.5, 0.5], "group": False,
+             "cells": [[(text + " 1", "span", 1), (text + " 2", "paragraph", 1)],
+                       [(text + " 3", "span", 1), (text + " 4", "paragraph", 1)]]},
+            # A cell over two rows, and a row below it.
+            {"x": 14, "y": 1, "rows": [0.5, 0.5, 0.5], "group": False,
+             "cells": [[(text + " 5 " + text, "span", 2), ("a", "span", 1)],
+                       [None, ("b", "paragraph", 1)],
+                       [(text + " 6", "span", 1), ("c", "paragraph", 1)]]},
+            # Rows higher than their text, in a group with a rectangle.
+            {"x": 1, "y": 9, "rows": [3, 3], "group": True,
+             "cells": [[("Short 7", "span", 1), ("Short 8", "paragraph", 1)],
+                       [("Short 9", "span", 1), ("Short 10", "paragraph", 1)]]},
+        ],
+        "roundrect": {"x": 16, "y": 10, "width": 8, "height": 1, "text": text + " 11"},
+        "families": {"span": span, "paragraph": paragraph},
+    }
+
+
+def write_tables(path, span, paragraph):
+    """A deck written by hand, not by Impress: one slide of three tables of
+    two 6 cm columns (tables_deck) and a round rectangle growing with
+    its wrapped text; an OpenDocument package (.odp), a flat one (.fodp) or
+    PowerPoint's (.pptx)."""
+    deck = tables_deck(span, paragraph)
+    if path.endswith(".pptx"):
+        write_tables_pptx(path, deck)
+        return
+    families = deck["families"]
+    automatic = ('<style:style style:name="TC" style:family="table-column"><style:table-column-properties '
+                 'style:column-width="6cm"/></style:style>'
+                 '<style:style style:name="TS" style:family="text"><style:text-properties style:font-name=%s/>'
+                 '</style:style><style:style style:name="PS" style:family="paragraph"><style:text-properties '
+                 'style:font-name=%s/></style:style><style:style style:name="gr1" style:family="graphic">'
+                 '<style:graphic-properties draw:auto-grow-height="true" draw:textarea-vertical-align="middle"/>'
+                 '</style:style>' % (quoteattr(families["span"]), quoteattr(families["paragraph"])))
+    heights = sorted({h for table in deck["tables"] for h in table["rows"]})
+    for h in heights:
+        automatic += ('<style:style style:name="ro%s" style:family="table-row"><style:table-row-properties '
+                      'style:row-height="%scm"/></style:style>' % (str(h).replace(".", "_"), h))
+    def paragraph_of(cell):
+        text, where, _ = cell
+        if where == "span":
+            return '<text:p><text:span text:style-name="TS">%s</text:span></text:p>' % escape(text)
+        return '<text:p text:style-name="PS">%s</text:p>' % escape(text)
+    slide = ""
+    for table in deck["tables"]:
+        rows = ""
+        for h, cells in zip(table["rows"], table["cells"]):
+            rows += '<table:table-row table:style-name="ro%s">' % str(h).replace(".", "_")
+            for cell in cells:
+                if cell is None:
+                    rows += "<table:covered-table-cell/>"
+                    continue
+                spanned = ' table:number-rows-spanned="%d"' % cell[2] if cell[2] > 1 else ""
+                rows += "<table:table-cell%s>%s</table:table-cell>" % (spanned, paragraph_of(cell))
+            rows += "</table:table-row>"
+        frame = ('<draw:frame svg:x="%dcm" svg:y="%dcm" svg:width="12cm" svg:height="%scm"><table:table>'
+                 '<table:table-column table:style-name="TC" table:number-columns-repeated="2"/>%s</table:table>'
+                 '</draw:frame>' % (table["x"], table["y"], sum(table["rows"]), rows))
+        if table["group"]:
+            frame = ('<draw:g>%s<draw:rect svg:x="%dcm" svg:y="%dcm" svg:width="1cm" svg:height="1cm"/></draw:g>'
+                     % (frame, table["x"] + 12, table["y"]))
+        slide += frame
+    shape = deck["roundrect"]
+    slide += ('<draw:custom-shape draw:style-name="gr1" svg:x="%dcm" svg:y="%dcm" svg:width="%dcm" '
+              'svg:height="%dcm"><text:p><text:span text:style-name="TS">%s</text:span></text:p>'
+              '<draw:enhanced-geometry svg:viewBox="0 0 21600 21600" draw:type="round-rectangle" '
+              'draw:modifiers="3600" draw:enhanced-path="M ?f7 0 X 0 ?f8 L 0 ?f9 Y ?f7 21600 L ?f10 21600 X 21600 '
+              '?f9 L 21600 ?f8 Y ?f10 0 Z N"><draw:equation draw:name="f0" draw:formula="45"/>'
+              '<draw:equation draw:name="f1" draw:formula="$0 *sin(?f0 *(pi/180))"/>'
+              '<draw:equation draw:name="f2" draw:formula="?f1 *3163/7636"/>'
+              '<draw:equation draw:name="f3" draw:formula="left+?f2 "/>'
+              '<draw:equation draw:name="f4" draw:formula="top+?f2 "/>'
+              '<draw:equation draw:name="f5" draw:formula="right-?f2 "/>'
+              '<draw:equation draw:name="f6" draw:formula="bottom-?f2 "/>'
+              '<draw:equation draw:name="f7" draw:formula="left+$0 "/>'
+              '<draw:equation draw:name="f8" draw:formula="top+$0 "/>'
+              '<draw:equation draw:name="f9" draw:formula="bottom-$0 "/>'
+              '<draw:equation draw:name="f10" draw:formula="right-$0 "/>'
+              '<draw:handle draw:handle-position="$0 top" draw:handle-switched="true" '
+              'draw:handle-range-x-minimum="0" draw:handle-range-x-maximum="10800"/></draw:enhanced-geometry>'
+              '</draw:custom-shape>' % (shape["x"], shape["y"], shape["width"], shape["height"], escape(shape["text"])))
+    decls = "".join('<style:font-face style:name=%s svg:font-family=%s/>' % (quoteattr(f), quoteattr("'%s'" % f))
+                    for f in sorted(set(families.values()) | {WESTERN}))
+    page_styles = ('<style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="28cm" '
+                   'fo:page-height="15.75cm" style:print-orientation="landscape"/></style:page-layout>'
+                   '<style:style style:name="dp1" style:family="drawing-page"/>')
+    default = '<style:default-style style:family="graphic">%s</style:default-style>' % DEFAULT_TEXT
+    masters = ('<style:master-page style:name="Master1" style:page-layout-name="PM1" draw:style-name="dp1"/>')
+    body = ('<office:presentation><draw:page draw:name="page1" draw:master-page-name="Master1">%s</draw:page>'
+            '</office:presentation>' % slide)
+    if path.endswith(".fodp"):
+        with open(path, "w", encoding="utf-8") as out:
+            out.write('<?xml version="1.0" encoding="UTF-8"?><office:document %s office:mimetype='
+                      '"application/vnd.oasis.opendocument.presentation"><office:font-face-decls>%s'
+                      '</office:font-face-decls><office:styles>%s</office:styles><office:automatic-styles>%s%s'
+                      '</office:automatic-styles><office:master-styles>%s</office:master-styles><office:body>%s'
+                      '</office:body></office:document>' % (FLAT_NS, decls, default, page_styles, automatic, masters,
+                                                            body))
+        return
+    content = ('<?xml version="1.0" encoding="UTF-8"?><office:document-content %s><office:font-face-decls>%s'
+               '</office:font-face-decls><office:automatic-styles>%s</office:automatic-styles><office:body>%s'
+               '</office:body></office:document-content>' % (FLAT_NS, decls, automatic, body))
+    styles = ('<?xml version="1.0" encoding="UTF-8"?><office:document-styles %s><office:font-face-decls>%s'
+              '</office:font-face-decls><office:styles>%s</office:styles><office:automatic-styles>%s'
+              '</office:automatic-styles><office:master-styles>%s</office:master-styles></office:document-styles>'
+              % (FLAT_NS, decls, default, page_styles, masters))
+    meta = ('<?xml version="1.0" encoding="UTF-8"?><office:document-meta %s><office:meta>'
+            '<meta:generator>lo74_fixtures</meta:generator></office:meta></office:document-meta>' % NS)
+    write_package(path, "application/vnd.oasis.opendocument.presentation", content, styles, meta)
+
+
+PML = "http://schemas.openxmlformats.org/presentationml/2006/main"
+OFFICE_RELS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+PACKAGE_RELS = "http://schemas.openxmlformats.org/package/2006/relationships"
+EMU_CM = 360000
+
+
+def write_tables_pptx(path, deck):
+    """tables_deck's slide as PowerPoint writes it: a:tr's h the rows'
+    heights, the family on a run or the cell's list style's first level."""
+    families = deck["families"]
+
+    def emu(cm):
+        return int(round(cm * EMU_CM))
+
+    def run(text, where):
+        face = '<a:latin typeface=%s/>' % quoteattr(families["span"])
+        if where == "span":
+            return '<a:p><a:r><a:rPr lang="en-GB" sz="1800">%s</a:rPr><a:t>%s</a:t></a:r></a:p>' % (face, escape(text))
+        return '<a:p><a:r><a:rPr lang="en-GB" sz="1800"/><a:t>%s</a:t></a:r></a:p>' % escape(text)
+
+    def cell(c, covered=False):
+        if covered:
+            return '<a:tc vMerge="1"><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:endParaRPr lang="en-GB"/></a:p></a:txBody><a:tcPr/></a:tc>'
+        text, where, spanned = c
+        style = ('<a:lstStyle><a:lvl1pPr><a:defRPr><a:latin typeface=%s/></a:defRPr></a:lvl1pPr></a:lstStyle>'
+                 % quoteattr(families["paragraph"]) if where == "paragraph" else "<a:lstStyle/>")
+        return ('<a:tc%s><a:txBody><a:bodyPr/>%s%s</a:txBody><a:tcPr/></a:tc>'
+                % (' rowSpan="%d"' % spanned if spanned > 1 else "", style, run(text, where)))
+
+    shapes, n = "", 2
+    for table in deck["tables"]:
+        rows = "".join('<a:tr h="%d">%s</a:tr>' % (emu(h), "".join(cell(c, c is None) for c in cells))
+                       for h, cells in zip(table["rows"], table["cells"]))
+        frame = ('<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id="%d" name="Table %d"/><p:cNvGraphicFramePr>'
+                 '<a:graphicFrameLocks noGrp="1"/></p:cNvGraphicFramePr><p:nvPr/></p:nvGraphicFramePr><p:xfrm>'
+                 '<a:off x="%d" y="%d"/><a:ext cx="%d" cy="%d"/></p:xfrm><a:graphic><a:graphicData '
+                 'uri="http://schemas.openxmlformats.org/drawingml/2006/table"><a:tbl><a:tblPr firstRow="1" '
+                 'bandRow="1"/><a:tblGrid><a:gridCol w="%d"/><a:gridCol w="%d"/></a:tblGrid>%s</a:tbl></a:graphicData>'
+                 '</a:graphic></p:graphicFrame>'
+                 % (n, n, emu(table["x"]), emu(table["y"]), emu(12), emu(sum(table["rows"])), emu(6), emu(6), rows))
+        n += 1
+        if table["group"]:
+            x, y = emu(table["x"]), emu(table["y"])
+            cx, cy = emu(13), emu(sum(table["rows"]))
+            frame = ('<p:grpSp><p:nvGrpSpPr><p:cNvPr id="%d" name="Group %d"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>'
+                     '<p:grpSpPr><a:xfrm><a:off x="%d" y="%d"/><a:ext cx="%d" cy="%d"/><a:chOff x="%d" y="%d"/>'
+                     '<a:chExt cx="%d" cy="%d"/></a:xfrm></p:grpSpPr>%s<p:sp><p:nvSpPr><p:cNvPr id="%d" name="Box %d"/>'
+                     '<p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x="%d" y="%d"/><a:ext cx="%d" cy="%d"/>'
+                     '</a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></p:spPr></p:sp></p:grpSp>'
+                     % (n, n, x, y, cx, cy, x, y, cx, cy, frame, n + 1, n + 1, x + emu(12), y, emu(1), emu(1)))
+            n += 2
+        shapes += frame
+    shape = deck["roundrect"]
+    shapes += ('<p:sp><p:nvSpPr><p:cNvPr id="%d" name="Rounded %d"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>'
+               '<a:off x="%d" y="%d"/><a:ext cx="%d" cy="%d"/></a:xfrm><a:prstGeom prst="roundRect"><a:avLst/>'
+               '</a:prstGeom></p:spPr><p:txBody><a:bodyPr wrap="square" anchor="ctr"><a:spAutoFit/></a:bodyPr>'
+               '<a:lstStyle/>%s</p:txBody></p:sp>'
+               % (n, n, emu(shape["x"]), emu(shape["y"]), emu(shape["width"]), emu(shape["height"]),
+                  run(shape["text"], "span")))
+    ns = 'xmlns:a="%s" xmlns:r="%s" xmlns:p="%s"' % (DRAWINGML, OFFICE_RELS, PML)
+    tree = ('<p:nvGrpSpPr><p:cNvPr id="1" name=""/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr><a:xfrm>'
+            '<a:off x="0" y="0"/><a:ext cx="0" cy="0"/><a:chOff x="0" y="0"/><a:chExt cx="0" cy="0"/></a:xfrm>'
+            '</p:grpSpPr>')
+    slide = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><p:sld %s><p:cSld><p:spTree>%s%s</p:spTree>'
+             '</p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>' % (ns, tree, shapes))
+    layout = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><p:sldLayout %s type="blank" preserve="1">'
+              '<p:cSld name="Blank"><p:spTree>%s</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>'
+              '</p:sldLayout>' % (ns, tree))
+    master = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><p:sldMaster %s><p:cSld><p:bg><p:bgRef '
+              'idx="1001"><a:schemeClr val="bg1"/></p:bgRef></p:bg><p:spTree>%s</p:spTree></p:cSld><p:clrMap '
+              'bg1="lt1" tx1="dk1" bg2="lt2" tx2="dk2" accent1="accent1" accent2="accent2" accent3="accent3" '
+              'accent4="accent4" accent5="accent5" accent6="accent6" hlink="hlink" folHlink="folHlink"/>'
+              '<p:sldLayoutIdLst><p:sldLayoutId id="2147483649" r:id="rId1"/></p:sldLayoutIdLst><p:txStyles>'
+              '<p:titleStyle/><p:bodyStyle/><p:otherStyle/></p:txStyles></p:sldMaster>' % (ns, tree))
+    colours = "".join('<a:%s><a:srgbClr val="%s"/></a:%s>' % (name, value, name) for name, value in (
+        ("dk1", "000000"), ("lt1", "FFFFFF"), ("dk2", "1F497D"), ("lt2", "EEECE1"), ("accent1", "4F81BD"),
+        ("accent2", "C0504D"), ("accent3", "9BBB59"), ("accent4", "8064A2"), ("accent5", "4BACC6"),
+        ("accent6", "F79646"), ("hlink", "0000FF"), ("folHlink", "800080")))
+    fonts = '<a:latin typeface=%s/><a:ea typeface=""/><a:cs typeface=""/>' % quoteattr(WESTERN)
+    fill = '<a:solidFill><a:schemeClr val="phClr"/></a:solidFill>'
+    line = '<a:ln w="9525"><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:ln>'
+    theme = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><a:theme xmlns:a="%s" name="Plain"><a:themeElements>'
+             '<a:clrScheme name="Plain">%s</a:clrScheme><a:fontScheme name="Plain"><a:majorFont>%s</a:majorFont>'
+             '<a:minorFont>%s</a:minorFont></a:fontScheme><a:fmtScheme name="Plain"><a:fillStyleLst>%s%s%s'
+             '</a:fillStyleLst><a:lnStyleLst>%s%s%s</a:lnStyleLst><a:effectStyleLst><a:effectStyle><a:effectLst/>'
+             '</a:effectStyle><a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle><a:effectLst/>'
+             '</a:effectStyle></a:effectStyleLst><a:bgFillStyleLst>%s%s%s</a:bgFillStyleLst></a:fmtScheme>'
+             '</a:themeElements></a:theme>' % (DRAWINGML, colours, fonts, fonts, fill, fill, fill, line, line, line,
+                                               fill, fill, fill))
+    presentation = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><p:presentation %s><p:sldMasterIdLst>'
+                    '<p:sldMasterId id="2147483648" r:id="rId1"/></p:sldMasterIdLst><p:sldIdLst><p:sldId id="256" '
+                    'r:id="rId2"/></p:sldIdLst><p:sldSz cx="%d" cy="%d"/><p:notesSz cx="6858000" cy="9144000"/>'
+                    '</p:presentation>' % (ns, emu(28), emu(15.75)))
+
+    def rels(*targets):
+        return ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="%s">%s</Relationships>'
+                % (PACKAGE_RELS, "".join('<Relationship Id="rId%d" Type="%s/%s" Target="%s"/>' % (i + 1, OFFICE_RELS,
+                                                                                                  kind, target)
+                                         for i, (kind, target) in enumerate(targets))))
+    main_type = "application/vnd.openxmlformats-officedocument.presentationml"
+    types = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Types '
+             'xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" '
+             'ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" '
+             'ContentType="application/xml"/>'
+             '<Override PartName="/ppt/presentation.xml" ContentType="%s.presentation.main+xml"/>'
+             '<Override PartName="/ppt/slideMasters/slideMaster1.xml" ContentType="%s.slideMaster+xml"/>'
+             '<Override PartName="/ppt/slideLayouts/slideLayout1.xml" ContentType="%s.slideLayout+xml"/>'
+             '<Override PartName="/ppt/slides/slide1.xml" ContentType="%s.slide+xml"/>'
+             '<Override PartName="/ppt/theme/theme1.xml" ContentType="application/vnd.openxmlformats-'
+             'officedocument.theme+xml"/></Types>' % ((main_type,) * 4))
+    with zipfile.ZipFile(path, "w", compression=zipfile.ZIP_DEFLATED) as z:
+        z.writestr("[Content_Types].xml", types)
+        z.writestr("_rels/.rels", rels(("officeDocument", "ppt/presentation.xml")))
+        z.writestr("ppt/presentation.xml", presentation)
+        z.writestr("ppt/_rels/presentation.xml.rels", rels(("slideMaster", "slideMasters/slideMaster1.xml"),
+                                                            ("slide", "slides/slide1.xml"),
+                                                            ("theme", "theme/theme1.xml")))
+        z.writestr("ppt/slides/slide1.xml", slide)
+        z.writestr("ppt/slides/_rels/slide1.xml.rels", rels(("slideLayout", "../slideLayouts/slideLayout1.xml")))
+        z.writestr("ppt/slideLayouts/slideLayout1.xml", layout)
+        z.writestr("ppt/slideLayouts/_rels/slideLayout1.xml.rels",
+                   rels(("slideMaster", "../slideMasters/slideMaster1.xml")))
+        z.writestr("ppt/slideMasters/slideMaster1.xml", master)
+        z.writestr("ppt/slideMasters/_rels/slideMaster1.xml.rels", rels(("slideLayout", "../slideLayouts/slideLayout1.xml"),
+                                                                          ("theme", "../theme/theme1.xml")))
+        z.writestr("ppt/theme/theme1.xml", theme)
+
+
 def main(argv):
     path, kind = argv[0], argv[1]
     if kind == "anchors":
@@ -338,6 +592,9 @@ def main(argv):
         return
     if kind == "png":
         write_png(path, int(argv[2]), int(argv[3]))
+        return
+    if kind == "tables":
+        write_tables(path, argv[2].replace("_", " "), argv[3].replace("_", " "))
         return
     if kind in FLAT_MIMES:
         write_flat(path, kind, [tuple(a.replace("_", " ").split("=", 1)) for a in argv[2:]])

@@ -1,0 +1,116 @@
+#include "LOStoredDocumentShapes.h"
+
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/io/XInputStream.hpp>
+#include <com/sun/star/packages/zip/ZipFileAccess.hpp>
+
+#include <algorithm>
+#include <cstring>
+
+#include "LOAdapter.h"
+#include "LODocumentModel.h"
+#include "PluginTraceLog.h"
+
+using namespace css;
+
+namespace
+{
+// The named part of the zip, read through the reader's source; false when
+// the zip has no such part.
+bool ReadPart(const uno::Reference<container::XNameAccess>& zip, const std::string& name,
+              const std::function<void(const LOStoredShapes::Source&)>& read)
+{
+    const rtl::OUString part =
+        rtl::OStringToOUString(rtl::OString(name.c_str(), static_cast<sal_Int32>(name.size())), RTL_TEXTENCODING_UTF8);
+    if (!zip->hasByName(part))
+        return false;
+    const uno::Reference<io::XInputStream> input(zip->getByName(part), uno::UNO_QUERY);
+    if (!input.is())
+        return false;
+    read(
+        [&input](char* buffer, int size)
+        {
+            uno::Sequence<sal_Int8> bytes;
+            const sal_Int32 n = input->readBytes(bytes, size);
+            if (n > 0)
+                std::memcpy(buffer, bytes.getConstArray(), static_cast<size_t>(n));
+            return static_cast<int>(n);
+        });
+    input->closeInput();
+    return true;
+}
+
+// A PowerPoint file's slides in the presentation's order; a part is named
+// relative to the folder of the part that names it.
+void ReadSlides(const uno::Reference<container::XNameAccess>& zip, LOStoredShapes& stored)
+{
+    std::vector<std::string> order;
+    std::map<std::string, std::string> targets;
+    if (!ReadPart(zip, "ppt/presentation.xml",
+                  [&](const LOStoredShapes::Source& source) { order = LOStoredShapes::ReadSlideOrder(source); }) ||
+        !ReadPart(zip, "ppt/_rels/presentation.xml.rels",
+                  [&](const LOStoredShapes::Source& source) { targets = LOStoredShapes::ReadRelationships(source); }))
+        return;
+    for (const std::string& id : order)
+    {
+        const auto target = targets.find(id);
+        const std::string name = target == targets.end()             ? std::string()
+                                 : target->second.rfind('/', 0) == 0 ? target->second.substr(1)
+                                                                     : "ppt/" + target->second;
+        // A slide that cannot be read leaves its place empty, so that the
+        // slides after it keep theirs.
+        if (name.empty() ||
+            !ReadPart(zip, name, [&](const LOStoredShapes::Source& source) { stored.ReadSlide(source); }))
+            stored.ReadSlide([](char*, int) { return 0; });
+    }
+}
+}  // namespace
+
+bool LOStoredDocumentShapes::IsRead(const uno::Reference<frame::XModel>& model)
+{
+    static const char* const kFilters[] = {"impress8",
+                                           "draw8",
+                                           "OpenDocument Presentation Flat XML",
+                                           "OpenDocument Drawing Flat XML",
+                                           "Impress MS PowerPoint 2007 XML",
+                                           "Impress Office Open XML"};
+    if (!model.is() || model->getURL().isEmpty())
+        return false;
+    const std::string filter = LODocumentModel::GetFilterName(model);
+    return std::find(std::begin(kFilters), std::end(kFilters), filter) != std::end(kFilters);
+}
+
+LOStoredShapes LOStoredDocumentShapes::Read(const uno::Reference<frame::XModel>& model)
+{
+    LOStoredShapes stored;
+    if (!model.is() || model->getURL().isEmpty())
+        return stored;
+    const std::string filter = LODocumentModel::GetFilterName(model);
+    if (filter.find("Flat XML") != std::string::npos)
+    {
+        stored.ReadFlatFile(LODocumentModel::GetPath(model));
+        return stored;
+    }
+    try
+    {
+        const uno::Reference<uno::XComponentContext> context = LOAdapter::Get().GetContext();
+        if (!context.is())
+            return stored;
+        const uno::Reference<container::XNameAccess> zip(
+            packages::zip::ZipFileAccess::createWithURL(context, model->getURL()), uno::UNO_QUERY_THROW);
+        if (zip->hasByName("content.xml"))
+        {
+            (void)ReadPart(zip, "styles.xml",
+                           [&](const LOStoredShapes::Source& source) { stored.ReadOpenDocument(source); });
+            (void)ReadPart(zip, "content.xml",
+                           [&](const LOStoredShapes::Source& source) { stored.ReadOpenDocument(source); });
+        }
+        else
+            ReadSlides(zip, stored);
+    }
+    catch (const uno::Exception& e)
+    {
+        OutputIndentedAndFormattedString(0, "The document's own sizes are not read: %s", e.Message.toUtf8().getStr());
+    }
+    return stored;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// The shapes' sizes a presentation's or drawing's file stores
+// (LOStoredShapes.h), read from the file the document was opened from: an
+// OpenDocument package's styles.xml and content.xml, a flat document's
+// file, or a PowerPoint file's slides. soffice keeps none of them once the
+// import laid the text out; the file is read as it lies on disk, never
+// written.
+//
+// Threads: the caller's, under the adapter lock, as LODocumentModel.
+
+#include <com/sun/star/frame/XModel.hpp>
+
+#include "LOStoredShapes.h"
+
+namespace LOStoredDocumentShapes
+{
+// What the document's file stores; nothing for a file of another kind, one
+// that cannot be read, or a document of no file.
+LOStoredShapes Read(const css::uno::Reference<css::frame::XModel>& model);
+// Whether Read reads the document's kind of file (by the filter it was
+// loaded with; the file itself is not read).
+bool IsRead(const css::uno::Reference<css::frame::XModel>& model);
+}  // namespace LOStoredDocumentShapes
