@@ -139,6 +139,8 @@ void GKVMessageDataHandler::HandleData(const void* pBytes, unsigned long nBytes)
     // other connections' requests are scheduled.
     auto msg = std::make_unique<GKVMessage>();
     const TUInt32 err = DeserializeMessage(pBytes, nBytes, *msg);
+    if (RefuseOverLongHeader(*msg, nBytes))
+        return;
     if (err == kRequestOverBudget)
     {
         if (!IsRefusedSender(*msg) && !msg->GetMessageID().empty())
@@ -164,6 +166,47 @@ void GKVMessageDataHandler::HandleData(const void* pBytes, unsigned long nBytes)
     if (!lock.IsLocked())
         return;
     HandleMessage(std::move(msg));
+}
+
+bool GKVMessageDataHandler::TakePing(const std::string& replyName)
+{
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, GAgentIPCManager::GetSharedInstance().QueuePingAnswer(replyName));
+    return true;
+}
+
+const char* GKVMessageDataHandler::OverLongHeaderItem(const GKVMessage& msg)
+{
+    for (const char* key : {GKVMessage::kStrKey_msg_id, GKVMessage::kStrKey_msg_sender, GKVMessage::kStrKey_msg_action,
+                            GKVMessage::kStrKey_msg_recipient, GKVMessage::kStrKey_msg_timestamp,
+                            GKVMessage::kStrKey_msg_status, GKVMessage::kStrKey_msg_fault})
+    {
+        if (msg.GetHeaderText(key).size() > kMaxHeaderItemBytes)
+            return key;
+    }
+    return nullptr;
+}
+
+bool GKVMessageDataHandler::RefuseOverLongHeader(const GKVMessage& msg, unsigned long nBytes)
+{
+    const char* key = OverLongHeaderItem(msg);
+    if (key == nullptr)
+        return false;
+    const std::string sentence = std::string("The request could not be read: its \"") + key + "\" is longer than " +
+                                 std::to_string(kMaxHeaderItemBytes) + " bytes.";
+    GLogger::GetSharedInstance().LogWarning(kLogId, "Refusing a request of %lu bytes: %s", nBytes, sentence.c_str());
+    // Only a name and an id that fit can be answered: any other is no
+    // client's.
+    const std::string id = msg.GetMessageID();
+    const std::string sender = msg.GetMessageSender();
+    if (!id.empty() && !sender.empty() && id.size() <= kMaxHeaderItemBytes && sender.size() <= kMaxHeaderItemBytes &&
+        !IsRefusedSender(msg))
+    {
+        GKVMessage header;
+        header.SetMessageID(id);
+        header.SetMessageSender(sender);
+        QueueReply(GKVReplyMessage_FaultInvalidMessage(header, sentence));
+    }
+    return true;
 }
 
 bool GKVMessageDataHandler::IsRefusedSender(const GKVMessage& msg)
@@ -308,9 +351,6 @@ void GAgentMessageDataHandler::HandleMessage(std::unique_ptr<GKVMessage> msg)
     CHK_NULL_LOG(GLogger::kLoggingLevel_Error, kLogId, msg, CoreErrorCodes::kInvalidParam);
     if (!msg)
         return;
-    // What the agent sends its sender waits behind this connection's other
-    // messages, and no one else's.
-    GAgentIPCManager::GetSharedInstance().NoteRequestSender(msg->GetMessageSender());
     if (mShutdownMode.load())
     {
         SendShutdownReply(*msg);
