@@ -145,6 +145,8 @@ public:
     // Queues the answer to a ping whose answer goes to the receiver named;
     // 0, or the queue's or the name's refusal.
     TUInt32 QueuePingAnswer(const std::string& replyName);
+    // 0 when the recipient's name is registered, GIPCSender::kReceiverNotAvailable otherwise.
+    static TUInt32 CheckRegistered(const std::string& recipient);
     // How long a delivery waits for a client to take its connection, its
     // bytes or its acknowledgement. A client's receiver acknowledges as it
     // reads, before it handles anything; one silent for this long has
@@ -157,8 +159,6 @@ private:
     // Starts one message to its recipient, from a delivery thread.
     void DeliverBytes(const std::string& recipient, GAgentOutbox::TBytes bytes, bool bWaitForAck,
                       GAgentOutbox::TFinished finished);
-    // 0 when the recipient's name is registered, GIPCSender::kReceiverNotAvailable otherwise.
-    static TUInt32 CheckRegistered(const std::string& recipient);
     // The outbox lane of a message to the recipient.
     static std::string LaneOf(const std::string& recipient);
 

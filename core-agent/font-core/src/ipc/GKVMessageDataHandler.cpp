@@ -351,6 +351,15 @@ void GAgentMessageDataHandler::HandleMessage(std::unique_ptr<GKVMessage> msg)
     CHK_NULL_LOG(GLogger::kLoggingLevel_Error, kLogId, msg, CoreErrorCodes::kInvalidParam);
     if (!msg)
         return;
+    // Clients register their receiver before they ask: a request whose
+    // sender is registered nowhere can be answered to no one, and takes no
+    // task's turn from those who can.
+    if (GAgentIPCManager::CheckRegistered(msg->GetMessageSender()) != CoreErrorCodes::kSuccess)
+    {
+        GLogger::GetSharedInstance().LogDebug(kLogId, "Dropping request '%s': its sender is registered nowhere",
+                                              msg->GetMessageID().c_str());
+        return;
+    }
     if (mShutdownMode.load())
     {
         SendShutdownReply(*msg);

@@ -37,7 +37,9 @@
 // reader never waits on a recipient, and stays free to read the acks of its
 // own connection.
 //
-// GAgentMessageDataHandler adds the agent's shutdown mode: once a shutdown
+// GAgentMessageDataHandler drops a request whose sender is registered in
+// no name server row (no one could take its answer), and adds the agent's
+// shutdown mode: once a shutdown
 // has begun (a usable "shutdown" request, or any other trigger through
 // EnterShutdownMode) every later message gets "fault.shutdown" at once and
 // nothing more is scheduled. The mode is never left. Log lines go to
