@@ -105,18 +105,19 @@ void ReadHeaderOfUnparsedText(std::string_view text, GKVMessage& msg)
     std::vector<GXMLMarkupScan::SRange> ranges;
     (void)GXMLMarkupScan::Scan(text, GKVMessageDataHandler::kMarkupLimits, isHeaderItem, kMaxHeaderItemsLookedAt,
                                ranges);
-    if (ranges.empty())
-        return;
-    std::string header = "<" + GKVTree::kXMLElementName_kvtree + ">";
+    // Each item alone: one that holds the refused markup (an unknown element
+    // inside "msg.action") keeps the others from being read no longer.
     for (const GXMLMarkupScan::SRange& range : ranges)
-        header.append(text.substr(range.begin, range.end - range.begin));
-    header += "</" + GKVTree::kXMLElementName_kvtree + ">";
-    GLibXMLDoc doc;
-    GLibXMLNode root;
-    if (ParseWithinLimits(header, doc) != CoreErrorCodes::kSuccess ||
-        doc.GetRootElement(root) != CoreErrorCodes::kSuccess)
-        return;
-    ReadHeaderItems(root, msg);
+    {
+        const std::string header = "<" + GKVTree::kXMLElementName_kvtree + ">" +
+                                   std::string(text.substr(range.begin, range.end - range.begin)) + "</" +
+                                   GKVTree::kXMLElementName_kvtree + ">";
+        GLibXMLDoc doc;
+        GLibXMLNode root;
+        if (ParseWithinLimits(header, doc) == CoreErrorCodes::kSuccess &&
+            doc.GetRootElement(root) == CoreErrorCodes::kSuccess)
+            ReadHeaderItems(root, msg);
+    }
 }
 }  // namespace
 
