@@ -114,11 +114,15 @@ private:
             const std::string_view name = mText.substr(open + 2, nameEnd - open - 2);
             if (!IsAllowed(mLimits.elementNames, name))
                 Note(GXMLMarkupScan::kUnknownElement);
-            if (mDepth == 0 || mOpenNames.back() != name)
+            if (mDepth == 0)
             {
                 Note(GXMLMarkupScan::kNotWellFormed);
                 return end;
             }
+            // Taken as the end of the element open all the same, so that the
+            // children found after it are those of the root.
+            if (mOpenNames.back() != name)
+                Note(GXMLMarkupScan::kNotWellFormed);
             mOpenNames.pop_back();
             if (mDepth == 2 && mOpenKept)
             {
