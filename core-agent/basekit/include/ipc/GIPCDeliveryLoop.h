@@ -67,6 +67,9 @@ public:
     void Stop();
     // Connections open now.
     size_t GetConnectionCount() const { return mConnectionCount.load(); }
+    // Whether a connection to the receiver is open now (any thread): its
+    // name was registered when it was made.
+    bool HasConnection(const std::string& receiver) const;
 
 private:
     GIPCDeliveryLoop(const GIPCDeliveryLoop&) = delete;
@@ -120,6 +123,9 @@ private:
     bool mStopping = false;
     std::thread mThread;
     std::atomic<size_t> mConnectionCount{0};
+    // The names of the connections open, for HasConnection.
+    mutable std::mutex mNamesLock;
+    std::unordered_map<std::string, int> mConnectedNames;
     // The loop thread's own.
     std::map<std::string, SConnection> mConnections;
     std::unordered_map<int, std::string> mByDescriptor;

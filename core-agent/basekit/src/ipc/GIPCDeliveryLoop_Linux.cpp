@@ -74,6 +74,12 @@ void GIPCDeliveryLoop::Deliver(const std::string& receiver, TBytes bytes, bool b
         finished(bytes && !bytes->empty() ? CoreErrorCodes::kStopped : CoreErrorCodes::kInvalidParam);
 }
 
+bool GIPCDeliveryLoop::HasConnection(const std::string& receiver) const
+{
+    std::lock_guard<std::mutex> guard(mNamesLock);
+    return mConnectedNames.count(receiver) != 0;
+}
+
 void GIPCDeliveryLoop::Stop()
 {
     {
@@ -201,6 +207,10 @@ void GIPCDeliveryLoop::Open(const std::string& receiver, SConnection& connection
     connection.lastProgress = TClock::now();
     mByDescriptor[fd] = receiver;
     mConnectionCount.store(mByDescriptor.size());
+    {
+        std::lock_guard<std::mutex> guard(mNamesLock);
+        mConnectedNames[receiver] = fd;
+    }
     GLogger::GetSharedInstance().LogDebug(kLogId, "DELIVER: New connection fd %d for receiver %s", fd,
                                           receiver.c_str());
     if (bInProgress) {
@@ -435,7 +445,12 @@ void GIPCDeliveryLoop::CloseDescriptor(SConnection& connection)
         unsigned char sink[GIPCSender::kMaxOwedAcks];
         (void)::recv(connection.fd, sink, sizeof(sink), MSG_DONTWAIT);
     }
-    mByDescriptor.erase(connection.fd);
+    auto name = mByDescriptor.find(connection.fd);
+    if (name != mByDescriptor.end()) {
+        std::lock_guard<std::mutex> guard(mNamesLock);
+        mConnectedNames.erase(name->second);
+        mByDescriptor.erase(name);
+    }
     ::close(connection.fd);
     connection.fd = -1;
     connection.events = 0;

@@ -132,11 +132,15 @@ TUInt32 GAgentIPCManager::QueueMessageToRecipient(GKVMessage& msg, const std::st
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GAgentIPCManager::CheckRegistered(const std::string& recipient)
+TUInt32 GAgentIPCManager::CheckRegistered(const std::string& recipient) const
 {
     // Clients register their receiver before they ask: a name registered
     // nowhere is no one's, and takes no place in the outbox, whatever number
-    // of such names a client sends.
+    // of such names a client sends. A connection open was made to a name
+    // registered then; the name server is asked only for the others, so
+    // that a burst of notifications to one client costs no look-up each.
+    if (mDeliveryLoop->HasConnection(recipient))
+        return CoreErrorCodes::kSuccess;
     GIPCSender sender(recipient);
     CHK_TRUE(GLogger::kLoggingLevel_Debug, kLogId, sender.OSIsConnectionAvailable(), GIPCSender::kReceiverNotAvailable);
     return CoreErrorCodes::kSuccess;

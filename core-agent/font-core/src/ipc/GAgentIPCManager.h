@@ -145,8 +145,9 @@ public:
     // Queues the answer to a ping whose answer goes to the receiver named;
     // 0, or the queue's or the name's refusal.
     TUInt32 QueuePingAnswer(const std::string& replyName);
-    // 0 when the recipient's name is registered, GIPCSender::kReceiverNotAvailable otherwise.
-    static TUInt32 CheckRegistered(const std::string& recipient);
+    // 0 when the recipient's name is registered (or its connection is
+    // open), GIPCSender::kReceiverNotAvailable otherwise.
+    TUInt32 CheckRegistered(const std::string& recipient) const;
     // How long a delivery waits for a client to take its connection, its
     // bytes or its acknowledgement. A client's receiver acknowledges as it
     // reads, before it handles anything; one silent for this long has

@@ -6,21 +6,20 @@
 // agent's connection, or has gone) holds no task thread, no lock of the
 // thread that queued them and no other client's messages.
 //
-// A lane is what one peer is owed: the agent's manager puts every message
-// to the recipients named on one client connection into that connection's
-// lane, so that however many names one connection uses, its messages wait
-// behind each other only. A recipient with messages queued or being
-// written keeps their lane for the next ones, so that it gets them in the
-// order they were queued whatever lane they were meant for. Each lane is kept in the order the messages were
-// queued and written by at most one delivery thread at a time; a thread
-// writes a few messages of one lane, then takes the next lane in turn.
-// Threads are started as lanes wait and none is idle, up to
-// kMaxDeliveryThreads, and end after kIdleThreadMs without work: a lane
-// whose recipient waits out its delivery bound holds one thread, never the
-// others' turns. A delivery that fails (the recipient gone, or silent past
-// the sender's bound) fails every message still queued to that recipient
-// in its lane with the same code: they would wait as long each, and nobody
-// takes them.
+// A lane is what one peer is owed: the agent's manager gives each
+// recipient a lane of its own (the caller names the lane). A recipient with
+// messages queued or being written keeps their lane for the next ones, so
+// that it gets them in the order they were queued whatever lane they were
+// meant for. Each lane is kept in the order the messages were queued and
+// written by at most one delivery at a time; a thread writes a few messages
+// of one lane, then takes the next lane in turn. Threads are started as
+// lanes wait and none is idle, up to kMaxDeliveryThreads, and end after
+// kIdleThreadMs without work. With a synchronous delivery a lane whose
+// recipient waits out its delivery bound holds one thread; with an
+// asynchronous one (the agent's) it holds none. A delivery that fails (the
+// recipient gone, or silent past its bound) fails every message still
+// queued to that recipient in its lane with the same code: they would wait
+// as long each, and nobody takes them.
 //
 // Memory is bounded per lane (kMaxQueuedMessages, kMaxQueuedBytes) and as
 // a whole (kMaxTotalQueuedMessages, kMaxTotalQueuedBytes, kMaxLanes): past

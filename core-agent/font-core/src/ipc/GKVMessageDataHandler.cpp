@@ -355,7 +355,7 @@ void GAgentMessageDataHandler::HandleMessage(std::unique_ptr<GKVMessage> msg)
     // Clients register their receiver before they ask: a request whose
     // sender is registered nowhere can be answered to no one, and takes no
     // task's turn from those who can.
-    if (GAgentIPCManager::CheckRegistered(msg->GetMessageSender()) != CoreErrorCodes::kSuccess)
+    if (GAgentIPCManager::GetSharedInstance().CheckRegistered(msg->GetMessageSender()) != CoreErrorCodes::kSuccess)
     {
         GLogger::GetSharedInstance().LogDebug(kLogId, "Dropping request '%s': its sender is registered nowhere",
                                               msg->GetMessageID().c_str());
