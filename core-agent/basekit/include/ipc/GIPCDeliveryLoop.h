@@ -130,4 +130,6 @@ private:
     std::map<std::string, SConnection> mConnections;
     std::unordered_map<int, std::string> mByDescriptor;
     TClock::time_point mLastTimeCheck;
+    // Whether a connect or a message waited at the last look.
+    bool mAnyPending = false;
 };

@@ -26,6 +26,8 @@ namespace {
 const char* const kLogId = "IPC";
 // The loop looks at its deadlines at least this often.
 const int kTickMs = 50;
+// And the idle connections' age this often.
+const int kIdleTickMs = 1000;
 const int kMaxEvents = 256;
 
 } // namespace
@@ -100,7 +102,10 @@ void GIPCDeliveryLoop::Run()
     while (!bStopping) {
         int ready;
         do {
-            ready = ::epoll_wait(mEpoll, events.data(), kMaxEvents, kTickMs);
+            // Deadlines are looked at often only while a message waits; an
+            // agent with no connection sleeps until a message comes.
+            const int timeoutMs = mConnections.empty() ? -1 : (mAnyPending ? kTickMs : kIdleTickMs);
+            ready = ::epoll_wait(mEpoll, events.data(), kMaxEvents, timeoutMs);
         } while (ready == -1 && errno == EINTR);
         TDone done;
         std::deque<std::pair<std::string, SSend>> incoming;
@@ -157,6 +162,7 @@ void GIPCDeliveryLoop::Attach(const std::string& receiver, SSend send, TDone& do
     }
     SConnection& connection = found->second;
     const TClock::time_point now = TClock::now();
+    mAnyPending = true;
     connection.lastUse = now;
     if (connection.sends.empty())
         connection.lastProgress = now;
@@ -397,11 +403,13 @@ void GIPCDeliveryLoop::CheckTimes(TDone& done)
     if (now - mLastTimeCheck < std::chrono::milliseconds(kTickMs))
         return;
     mLastTimeCheck = now;
+    mAnyPending = false;
     std::vector<std::string> late;
     std::vector<std::string> idle;
     for (const auto& entry : mConnections) {
         const SConnection& connection = entry.second;
         if (connection.bConnecting || !connection.sends.empty()) {
+            mAnyPending = true;
             if (now - connection.lastProgress >= std::chrono::milliseconds(mWaitLimitMs))
                 late.push_back(entry.first);
         } else if (now - connection.lastUse >= std::chrono::milliseconds(kIdleCloseMs)) {

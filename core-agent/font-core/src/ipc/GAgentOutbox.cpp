@@ -229,6 +229,17 @@ void GAgentOutbox::DeliverTurn(std::unique_lock<std::mutex>& guard, const std::s
         mDeliver(recipient, bytes, bWaitForAck, [this, lane](TUInt32 err) { OnDelivered(lane, err); });
         guard.lock();
     }
+    // The turn's last delivery is the lane's until it ends.
+    SLane& entry = mLanes[lane];
+    if (entry.bHasInFlight)
+    {
+        if (!entry.bResultReady)
+        {
+            entry.bAwaiting = true;
+            return;
+        }
+        FinishInFlight(guard, lane);
+    }
     EndTurn(lane);
 }
 
