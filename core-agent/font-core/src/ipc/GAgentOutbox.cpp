@@ -204,13 +204,8 @@ void GAgentOutbox::DeliverTurn(std::unique_lock<std::mutex>& guard, const std::s
         SLane& entry = mLanes[lane];
         if (entry.bHasInFlight)
         {
-            if (!entry.bResultReady)
-            {
-                // The lane waits for its delivery without this thread.
-                entry.bAwaiting = true;
+            if (!SettleInFlight(guard, lane))
                 return;
-            }
-            FinishInFlight(guard, lane);
             continue;
         }
         if (mStopping || entry.messages.empty())
@@ -230,17 +225,24 @@ void GAgentOutbox::DeliverTurn(std::unique_lock<std::mutex>& guard, const std::s
         guard.lock();
     }
     // The turn's last delivery is the lane's until it ends.
-    SLane& entry = mLanes[lane];
-    if (entry.bHasInFlight)
-    {
-        if (!entry.bResultReady)
-        {
-            entry.bAwaiting = true;
-            return;
-        }
-        FinishInFlight(guard, lane);
-    }
+    if (!SettleInFlight(guard, lane))
+        return;
     EndTurn(lane);
+}
+
+bool GAgentOutbox::SettleInFlight(std::unique_lock<std::mutex>& guard, const std::string& lane)
+{
+    SLane& entry = mLanes[lane];
+    if (!entry.bHasInFlight)
+        return true;
+    if (!entry.bResultReady)
+    {
+        // The lane waits for its delivery without this thread.
+        entry.bAwaiting = true;
+        return false;
+    }
+    FinishInFlight(guard, lane);
+    return true;
 }
 
 void GAgentOutbox::OnDelivered(const std::string& lane, TUInt32 err)

@@ -163,6 +163,9 @@ private:
     // Completes the lane's message in flight; called with the lock held,
     // released while completions run.
     void FinishInFlight(std::unique_lock<std::mutex>& guard, const std::string& lane);
+    // Completes the lane's message in flight if its code came; false (the
+    // lane then waits for it without a thread) when it has not.
+    bool SettleInFlight(std::unique_lock<std::mutex>& guard, const std::string& lane);
     // The lane's turn is over: put back in turn, or gone when empty.
     void EndTurn(const std::string& lane);
     // One message of the recipient left the outbox (written or failed).
