@@ -13,10 +13,17 @@
 // document has and whose internal subset could hide such markup in entity
 // values or attribute defaults.
 //
+// The scan reads the bytes as UTF-8 (or ASCII), the one encoding its
+// readers' documents have: a text the parser would read in another one (a
+// byte order mark or first bytes of UTF-16, UCS-4 or EBCDIC, or an XML
+// declaration naming another encoding) is refused (kEncoding), since the
+// scan's view of its markup would not be the parser's.
+//
 // The scan does not parse: for a well-formed text its counts are exact (in
 // a start tag every attribute has one '=' outside its quoted value), and
 // what it calls not well-formed libxml2 would refuse too ('<' inside a
-// tag, markup that never ends). Comments, CDATA sections and processing
+// tag, markup that never ends, an end tag that does not close the element
+// open, whose name is checked as a start tag's is). Comments, CDATA sections and processing
 // instructions are passed over whole.
 //
 // The scan also finds, for a reader that must answer a document it cannot
@@ -45,6 +52,7 @@ public:
         kUnknownElement,
         kUnknownAttribute,
         kInstruction,
+        kEncoding,
     };
 
     struct SLimits

@@ -8,8 +8,9 @@
 // frames described in GIPCSender.h off the connection and acknowledges each
 // complete message with kOSAckByte: a handler that only queues it may take
 // it just before (TakeBeforeAcknowledging), every other payload is handed to
-// the data handler just after; a liveness ping is answered by the receiver
-// itself (HandlePing), after its acknowledgement.
+// the data handler just after; a liveness ping, after its acknowledgement,
+// is offered to the handler (TakePing) and otherwise answered by the
+// receiver itself (HandlePing).
 //
 // What a reader guarantees on bad input: a connection whose peer socket does
 // not belong to this user is closed unread; a frame whose announced length
@@ -62,6 +63,16 @@ public:
         (void)nLength;
         return false;
     }
+    // Offered each ping, after its acknowledgement, with the name of the
+    // receiver that wants the answer (at most kMaxReceiverNameBytes); true
+    // when the handler sends the answer itself, off the reader's thread (a
+    // pinger that does not read then holds no reader). Otherwise the
+    // receiver answers on the reader (GIPCReceiver::HandlePing).
+    virtual bool TakePing(const std::string& replyName)
+    {
+        (void)replyName;
+        return false;
+    }
 };
 
 class GIPCReceiver
@@ -83,6 +94,13 @@ public:
     // an answer meant for the other (older services send kPingReturn alone).
     static const char* const kPingIdentifier;
     static const char* const kPingReturn;
+    // The longest receiver name: names are a base, a session or process
+    // number and a UUID. A longer one is no receiver's, and a peer that
+    // sends one is refused where it is read.
+    static constexpr size_t kMaxReceiverNameBytes = 256;
+    // The name of the receiver a ping asks the answer for, or false (logged)
+    // when the payload holds none or one past kMaxReceiverNameBytes.
+    static bool ReadPingReplyName(const void* pData, unsigned long nLength, std::string& replyName);
 
     GIPCReceiver();
     // Stores both; opens nothing.
@@ -91,7 +109,7 @@ public:
     virtual ~GIPCReceiver();
 
     // For a receiver built without name and handler: kInvalidParam for an
-    // empty name or a null handler, kAlreadyInitialized when either is held.
+    // empty name, one past kMaxReceiverNameBytes or a null handler, kAlreadyInitialized when either is held.
     TUInt32 Create(const std::string& name, GIPCDataHandler* pHandler);
     // Opens and registers the socket; kNotInitialized without name or
     // handler, kCreateFailed when the socket cannot be opened or registered.

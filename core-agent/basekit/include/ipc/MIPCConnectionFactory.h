@@ -54,6 +54,15 @@ public:
     // a connect completes at once unless the listener's queue is full, and
     // this leaves room for the kernel's first two retries (1 s, then 2 s).
     static constexpr TUInt32 kConnectWaitMs = 5000;
+    // The same in two steps, for a caller that waits for many connects at
+    // once without a thread each: 0 and a non-blocking socket whose connect
+    // has begun (bInProgress: wait for it to be writable, then read
+    // SO_ERROR) or is done; the name server's code or kError otherwise.
+    TUInt32 startClientConnectionForName(const std::string& name, int* fd, bool& bInProgress);
+    // Once the connect is done: 0 when the listening side is this user's
+    // (the socket then set up as clientConnectionForName's), kError
+    // otherwise; the socket stays the caller's either way.
+    TUInt32 finishClientConnection(const std::string& name, int fd);
     // Closes this process's listening socket for the name and deletes the
     // name's row if it still holds that socket's port. A name this process
     // did not publish is left alone.

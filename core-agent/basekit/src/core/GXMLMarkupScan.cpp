@@ -1,6 +1,8 @@
 #include "GXMLMarkupScan.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -53,6 +55,11 @@ public:
     GXMLMarkupScan::EVerdict Run()
     {
         size_t at = 0;
+        // A UTF-8 byte order mark says the encoding the scan reads.
+        if (StartsWith(mText, 0, "\xEF\xBB\xBF"))
+            at = 3;
+        if (!ReadsAsUTF8(at))
+            Note(GXMLMarkupScan::kEncoding);
         while (at < mText.size())
         {
             const size_t open = mText.find('<', at);
@@ -101,11 +108,22 @@ private:
             const size_t end = After(open + 2, ">");
             if (end == std::string_view::npos)
                 return end;
+            size_t nameEnd = open + 2;
+            while (nameEnd < end - 1 && IsNameByte(mText[nameEnd]))
+                ++nameEnd;
+            const std::string_view name = mText.substr(open + 2, nameEnd - open - 2);
+            if (!IsAllowed(mLimits.elementNames, name))
+                Note(GXMLMarkupScan::kUnknownElement);
             if (mDepth == 0)
             {
                 Note(GXMLMarkupScan::kNotWellFormed);
                 return end;
             }
+            // Taken as the end of the element open all the same, so that the
+            // children found after it are those of the root.
+            if (mOpenNames.back() != name)
+                Note(GXMLMarkupScan::kNotWellFormed);
+            mOpenNames.pop_back();
             if (mDepth == 2 && mOpenKept)
             {
                 mKept->push_back({mKeptBegin, end});
@@ -120,6 +138,39 @@ private:
             return open + 1;
         }
         return StartTag(open);
+    }
+
+    // Whether the parser reads the text from at in UTF-8: its first markup
+    // byte is an ASCII '<' not followed by a 0 byte (UTF-16 and UCS-4 begin
+    // with one; EBCDIC's '<' is another byte), and an XML declaration there
+    // names no other encoding.
+    bool ReadsAsUTF8(size_t at) const
+    {
+        while (at < mText.size() && IsSpace(mText[at]))
+            ++at;
+        if (at >= mText.size())
+            return true;
+        if (mText[at] != '<' || (at + 1 < mText.size() && mText[at + 1] == '\0'))
+            return false;
+        if (!IsXMLDeclaration(at))
+            return true;
+        const size_t end = mText.find("?>", at);
+        const std::string_view declaration = mText.substr(at, end == std::string_view::npos ? end : end - at);
+        const size_t key = declaration.find("encoding");
+        if (key == std::string_view::npos)
+            return true;
+        size_t value = key + 8;
+        while (value < declaration.size() && (IsSpace(declaration[value]) || declaration[value] == '='))
+            ++value;
+        if (value >= declaration.size() || (declaration[value] != '"' && declaration[value] != '\''))
+            return false;
+        const size_t close = declaration.find(declaration[value], value + 1);
+        if (close == std::string_view::npos)
+            return false;
+        std::string name(declaration.substr(value + 1, close - value - 1));
+        for (char& c : name)
+            c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        return name == "UTF-8" || name == "UTF8";
     }
 
     bool IsXMLDeclaration(size_t open) const
@@ -138,7 +189,8 @@ private:
         size_t at = open + 1;
         while (at < mText.size() && IsNameByte(mText[at]))
             ++at;
-        if (!IsAllowed(mLimits.elementNames, mText.substr(open + 1, at - open - 1)))
+        const size_t nameLength = at - open - 1;
+        if (!IsAllowed(mLimits.elementNames, mText.substr(open + 1, nameLength)))
             Note(GXMLMarkupScan::kUnknownElement);
         size_t attributes = 0;
         bool unknownAttribute = false;
@@ -201,7 +253,10 @@ private:
         if (mDepth + 1 > mLimits.maxDepth)
             Note(GXMLMarkupScan::kTooDeep);
         if (!empty)
+        {
             ++mDepth;
+            mOpenNames.push_back(mText.substr(open + 1, nameLength));
+        }
         return end;
     }
 
@@ -212,6 +267,8 @@ private:
     std::vector<GXMLMarkupScan::SRange>* mKept;
     GXMLMarkupScan::EVerdict mVerdict = GXMLMarkupScan::kFits;
     size_t mDepth = 0;
+    // The names of the elements open, innermost last; as many as mDepth.
+    std::vector<std::string_view> mOpenNames;
     bool mOpenKept = false;
     size_t mKeptBegin = 0;
 };
@@ -247,6 +304,8 @@ std::string GXMLMarkupScan::Describe(EVerdict verdict, const SLimits& limits)
         return "it holds an attribute whose name the reader does not know";
     case kInstruction:
         return "it holds a processing instruction";
+    case kEncoding:
+        return "it is not in UTF-8, the one encoding the reader takes";
     case kNotWellFormed:
         break;
     }

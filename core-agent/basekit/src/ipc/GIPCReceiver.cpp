@@ -40,7 +40,8 @@ TUInt32 GIPCReceiver::Create(const std::string& name, GIPCDataHandler* pHandler)
     {
         GScopedLock lock(mStateLock, true, nullptr);
         CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, name.empty(), CoreErrorCodes::kInvalidParam);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, name.empty() || name.size() > kMaxReceiverNameBytes,
+                 CoreErrorCodes::kInvalidParam);
         CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, pHandler, CoreErrorCodes::kInvalidParam);
         CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_pHandler != nullptr,
                  CoreErrorCodes::kAlreadyInitialized);
@@ -78,20 +79,30 @@ TUInt32 GIPCReceiver::Destroy()
     return 0;
 }
 
-TUInt32 GIPCReceiver::HandlePing(const void* pData, unsigned long nLength)
+bool GIPCReceiver::ReadPingReplyName(const void* pData, unsigned long nLength, std::string& replyName)
 {
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, pData, CoreErrorCodes::kInvalidParam);
     const size_t nTagLength = std::strlen(kPingIdentifier);
     // The tag, one separator, and at least one character of the name.
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, nLength <= nTagLength + 1,
+    if (pData == nullptr || nLength <= nTagLength + 1 || nLength - nTagLength - 1 > kMaxReceiverNameBytes) {
+        GLogger::GetSharedInstance().LogInfo(kLogId, "Refusing a ping of %lu bytes: it names no receiver of at most "
+                                                     "%zu bytes",
+                                             nLength, kMaxReceiverNameBytes);
+        return false;
+    }
+    replyName.assign(static_cast<const char*>(pData) + nTagLength + 1, nLength - nTagLength - 1);
+    return true;
+}
+
+TUInt32 GIPCReceiver::HandlePing(const void* pData, unsigned long nLength)
+{
+    std::string strReplyName;
+    CHK_TRUE(GLogger::kLoggingLevel_Info, kLogId, ReadPingReplyName(pData, nLength, strReplyName),
              CoreErrorCodes::kInvalidParam);
-    const char* pBytes = static_cast<const char*>(pData);
-    const std::string strReplyName(pBytes + nTagLength + 1, nLength - nTagLength - 1);
 
     // A pinger that has gone before its answer is no fault of the receiver's.
-    // The answer is written on the reader's thread: a pinger that does not
-    // take it holds that reader no longer than a client holds the agent's
-    // deliveries.
+    // Without a handler that takes it, the answer is written on the reader's
+    // thread: a pinger that does not take it holds that reader no longer
+    // than kPingAnswerWaitMs.
     GIPCSender sender(strReplyName);
     sender.SetWaitLimitMs(kPingAnswerWaitMs);
     // A pinger registers its receiver before it pings: a name registered

@@ -392,6 +392,12 @@ void IPCDataHandler::Dispatch(GIPCReceiver* pReceiver, const char* pPayload, siz
     if (IsPingRequest(pPayload, nLength)) {
         if (bDebug)
             logger.LogDebug(kLogId, "RECV: Handling ping from fd %d, msg #%d", m_acceptedSocket, nMsg);
+        GIPCDataHandler* pHandler = pReceiver->GetDataHandlerPtr();
+        std::string replyName;
+        if (!GIPCReceiver::ReadPingReplyName(pPayload, nLength, replyName))
+            return;
+        if (pHandler != nullptr && pHandler->TakePing(replyName))
+            return;
         CHK_ERR_LOG(GLogger::kLoggingLevel_Info, kLogId, pReceiver->HandlePing(pPayload, nLength));
         return;
     }

@@ -285,114 +285,106 @@ int MIPCConnectionFactory::serverConnectionForName(const std::string& name)
 
 TUInt32 MIPCConnectionFactory::clientConnectionForName(const std::string& name, int* fd, TUInt32 connectWaitMs)
 {
-    GLogger& logger = GLogger::GetSharedInstance();
-    logger.LogDebug(kLogId, "Trying to get client connection for %s in thread %p", name.c_str(),
-                    reinterpret_cast<void*>(::pthread_self()));
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, fd, CoreErrorCodes::kNullPointer);
-
+    bool bInProgress = false;
+    *fd = -1;
+    int nSocketID = -1;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, startClientConnectionForName(name, &nSocketID, bInProgress));
     TUInt32 result = 0;
-    TUInt16 port = 0;
-    sockaddr_in addr;
-    uid_t ownerUid = 0;
-    TUInt32 peerErr = 0;
-    const int nSocketID = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (nSocketID == -1) {
-        logger.LogError(kLogId, "socket() failure, errno = %d", errno);
-        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, nSocketID == -1, CoreErrorCodes::kError);
-        result = CoreErrorCodes::kError;
-        goto done;
-    }
-
-    logger.LogDebug(kLogId, "Getting client port from name server for %s", name.c_str());
-    {
-        const TUInt32 err = GNameServer::GetSharedInstance().GetPortByKey(name, port);
-        if (err != 0) {
-            logger.LogDebug(kLogId, "Could not get client port from name server for %s: %d",
-                            name.c_str(), err);
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, err);
-            result = err;
-            goto done;
-        }
-    }
-    logger.LogDebug(kLogId, "Got port %hu for service %s", port, name.c_str());
-
-    addr = LoopbackAddress(port);
-    {
-        int bytes[4];
-        AddressBytes(addr.sin_addr, bytes);
-        logger.LogDebug(kLogId, "Attempting to open socket to address %d.%d.%d.%d port %d", bytes[0],
-                        bytes[1], bytes[2], bytes[3], port);
-    }
-    {
+    if (bInProgress) {
         // A listener whose queue of connections not yet accepted is full
         // drops the handshake, and a blocking connect would then retry for
         // minutes: the connect is bounded (a receiver that never accepts
         // holds the caller no longer than it would wait for an answer).
-        const int blocking = ::fcntl(nSocketID, F_GETFL);
-        (void)::fcntl(nSocketID, F_SETFL, blocking | O_NONBLOCK);
-        int rc = ::connect(nSocketID, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-        if (rc == -1 && (errno == EINPROGRESS || errno == EINTR)) {
-            pollfd pfd = {nSocketID, POLLOUT, 0};
-            int ready;
-            do {
-                ready = ::poll(&pfd, 1, static_cast<int>(connectWaitMs == 0 ? 1 : connectWaitMs));
-            } while (ready == -1 && errno == EINTR);
-            int soError = 0;
-            socklen_t soLen = sizeof(soError);
-            if (ready == 1 && ::getsockopt(nSocketID, SOL_SOCKET, SO_ERROR, &soError, &soLen) == 0) {
-                rc = soError == 0 ? 0 : -1;
-                errno = soError;
-            } else {
-                rc = -1;
-                errno = ready == 0 ? ETIMEDOUT : errno;
-            }
-        }
-        if (rc == -1) {
-            logger.LogDebug(kLogId, "Could not connect to socket %s: %s", name.c_str(),
-                            std::strerror(errno));
+        pollfd pfd = {nSocketID, POLLOUT, 0};
+        int ready;
+        do {
+            ready = ::poll(&pfd, 1, static_cast<int>(connectWaitMs == 0 ? 1 : connectWaitMs));
+        } while (ready == -1 && errno == EINTR);
+        int soError = 0;
+        socklen_t soLen = sizeof(soError);
+        if (ready != 1 || ::getsockopt(nSocketID, SOL_SOCKET, SO_ERROR, &soError, &soLen) != 0 || soError != 0) {
+            GLogger::GetSharedInstance().LogDebug(kLogId, "Could not connect to socket %s: %s", name.c_str(),
+                                                  std::strerror(ready == 0 ? ETIMEDOUT : soError));
             CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, CoreErrorCodes::kError);
             result = CoreErrorCodes::kError;
-            goto done;
         }
     }
+    if (result == 0)
+        result = finishClientConnection(name, nSocketID);
+    if (result != 0) {
+        ::close(nSocketID);
+        return result;
+    }
+    *fd = nSocketID;
+    return 0;
+}
 
+TUInt32 MIPCConnectionFactory::startClientConnectionForName(const std::string& name, int* fd, bool& bInProgress)
+{
+    GLogger& logger = GLogger::GetSharedInstance();
+    logger.LogDebug(kLogId, "Trying to get client connection for %s in thread %p", name.c_str(),
+                    reinterpret_cast<void*>(::pthread_self()));
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, fd, CoreErrorCodes::kNullPointer);
+    *fd = -1;
+    bInProgress = false;
+    TUInt16 port = 0;
+    {
+        const TUInt32 err = GNameServer::GetSharedInstance().GetPortByKey(name, port);
+        if (err != 0) {
+            logger.LogDebug(kLogId, "Could not get client port from name server for %s: %d", name.c_str(), err);
+            CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, err);
+        }
+    }
+    logger.LogDebug(kLogId, "Got port %hu for service %s", port, name.c_str());
+    const int nSocketID = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (nSocketID == -1) {
+        logger.LogError(kLogId, "socket() failure, errno = %d", errno);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
+    }
+    const sockaddr_in addr = LoopbackAddress(port);
+    int rc;
+    do {
+        rc = ::connect(nSocketID, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr));
+    } while (rc == -1 && errno == EINTR);
+    if (rc == -1 && errno != EINPROGRESS) {
+        logger.LogDebug(kLogId, "Could not connect to socket %s: %s", name.c_str(), std::strerror(errno));
+        ::close(nSocketID);
+        CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, CoreErrorCodes::kError);
+    }
+    bInProgress = rc == -1;
+    *fd = nSocketID;
+    return 0;
+}
+
+TUInt32 MIPCConnectionFactory::finishClientConnection(const std::string& name, int fd)
+{
+    GLogger& logger = GLogger::GetSharedInstance();
     // Nothing is sent to a port that another user's process holds: it could
     // be squatting on a port left behind by one of our services.
-    peerErr = OSGetPeerSocketUid(nSocketID, ownerUid);
+    uid_t ownerUid = 0;
+    const TUInt32 peerErr = OSGetPeerSocketUid(fd, ownerUid);
     if (peerErr == GIPCSender::kReceiverDisconnected) {
-        logger.LogDebug(kLogId, "Service %s on port %d ended the connection as it was made", name.c_str(), port);
-        result = CoreErrorCodes::kError;
-        goto done;
+        logger.LogDebug(kLogId, "Service %s ended the connection as it was made", name.c_str());
+        return CoreErrorCodes::kError;
     }
     if (peerErr != 0 || ownerUid != ::geteuid()) {
-        logger.LogError(kLogId, "Refusing service %s: port %d does not belong to uid %u", name.c_str(),
-                        port, static_cast<unsigned>(::geteuid()));
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
-        result = CoreErrorCodes::kError;
-        goto done;
+        logger.LogError(kLogId, "Refusing service %s: its port does not belong to uid %u", name.c_str(),
+                        static_cast<unsigned>(::geteuid()));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
     }
-
-    {
-        timeval timeout;
-        timeout.tv_sec = static_cast<time_t>(m_timeoutSeconds.load());
-        timeout.tv_usec = m_timeoutMicroseconds.load();
-        (void)::setsockopt(nSocketID, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
-        // Frames and acknowledgements are small turns of a conversation.
-        const int one = 1;
-        (void)::setsockopt(nSocketID, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-        // The sender waits with poll and its own deadlines.
-        const int flags = ::fcntl(nSocketID, F_GETFL);
-        (void)::fcntl(nSocketID, F_SETFL, flags | O_NONBLOCK);
-    }
-    logger.LogDebug(kLogId, "Successfully created client socket %d for %s", nSocketID, name.c_str());
-
-done:
-    if (result != 0 && nSocketID != -1) {
-        logger.LogDebug(kLogId, "Unable to create the socket, cleaning up the file descriptor");
-        ::close(nSocketID);
-    }
-    *fd = result == 0 ? nSocketID : -1;
-    return result;
+    timeval timeout;
+    timeout.tv_sec = static_cast<time_t>(m_timeoutSeconds.load());
+    timeout.tv_usec = m_timeoutMicroseconds.load();
+    (void)::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    // Frames and acknowledgements are small turns of a conversation.
+    const int one = 1;
+    (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    // The sender waits with poll and its own deadlines.
+    const int flags = ::fcntl(fd, F_GETFL);
+    (void)::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    logger.LogDebug(kLogId, "Successfully created client socket %d for %s", fd, name.c_str());
+    return 0;
 }
 
 void MIPCConnectionFactory::publishedServiceDied(const std::string& name)

@@ -78,6 +78,19 @@ TEST(GXMLMarkupScanTest, CountsWhatLibxml2WouldBuildAndRefusesWhatExceedsTheLimi
         {"an instruction", "<r><?e1 x?></r>", GXMLMarkupScan::kInstruction, true},
         {"an instruction named like the declaration", "<r><?xml-stylesheet x?></r>", GXMLMarkupScan::kInstruction,
          true},
+        // End tags: their names are checked, and each closes the element open.
+        {"an end tag of an unknown name", "<r><kv></e1></r>", GXMLMarkupScan::kUnknownElement, true},
+        {"an end tag of another element", "<r><kv></r></kv>", GXMLMarkupScan::kNotWellFormed, true},
+        {"an end tag with space", "<r><kv>t</kv\n ></r>", GXMLMarkupScan::kFits, true},
+        // The scan reads UTF-8 only: a text the parser reads otherwise is refused.
+        {"a UTF-8 byte order mark", "\xEF\xBB\xBF<r/>", GXMLMarkupScan::kFits},
+        {"UTF-8 declared in lower case", "<?xml version='1.0' encoding='utf-8'?><r/>", GXMLMarkupScan::kFits},
+        {"space before the root", "\n <r/>", GXMLMarkupScan::kFits},
+        {"another encoding declared", "<?xml version='1.0' encoding='ISO-8859-1'?><r/>", GXMLMarkupScan::kEncoding},
+        {"EBCDIC declared", "<?xml version=\"1.0\" encoding=\"IBM037\"?><r/>", GXMLMarkupScan::kEncoding},
+        {"EBCDIC bytes", std::string("\x4C\x6F\xA7\x94\x93\x40", 6), GXMLMarkupScan::kEncoding},
+        {"UTF-16 with its mark", std::string("\xFF\xFE<\0r\0/\0>\0", 10), GXMLMarkupScan::kEncoding},
+        {"UTF-16 without a mark", std::string("<\0r\0/\0>\0", 8), GXMLMarkupScan::kEncoding},
     };
     for (const SCase& c : cases)
     {
@@ -132,4 +145,18 @@ TEST(GXMLMarkupScanTest, ManyDistinctNamesAreRefusedInTimeLinearInTheText)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(GXMLMarkupScan::kUnknownElement, GXMLMarkupScan::Scan(text, named));
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+
+    // The same names in end tags only, and the same names again in a text
+    // the parser would read as EBCDIC: each refused as fast.
+    std::string ends = "<kvtree>";
+    for (int i = 0; i < 700000; ++i)
+        ends += "</e" + std::to_string(i) + ">";
+    ends += "</kvtree>";
+    const std::string ebcdic = "<?xml version='1.0' encoding='IBM037'?>" + text;
+    for (const std::string* refused : std::vector<const std::string*>{&ends, &ebcdic})
+    {
+        const auto from = std::chrono::steady_clock::now();
+        EXPECT_NE(GXMLMarkupScan::kFits, GXMLMarkupScan::Scan(*refused, named));
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count(), 1.0);
+    }
 }

@@ -25,13 +25,19 @@ GAgentIPCManager& GAgentIPCManager::GetSharedInstance()
 
 GAgentIPCManager::GAgentIPCManager() : mStopRequested(false)
 {
-    OSCreateSenderManagerImpl();
+    mDeliveryLoop = std::make_unique<GIPCDeliveryLoop>(kClientWaitLimitMs);
     mOutbox = std::make_unique<GAgentOutbox>(
-        [this](const std::string& recipient, const std::vector<char>& bytes, bool bWaitForAck)
-        { return DeliverBytes(recipient, bytes, bWaitForAck); });
+        GAgentOutbox::SAsyncDelivery(),
+        [this](const std::string& recipient, GAgentOutbox::TBytes bytes, bool bWaitForAck,
+               GAgentOutbox::TFinished finished)
+        { DeliverBytes(recipient, std::move(bytes), bWaitForAck, std::move(finished)); });
 }
 
-GAgentIPCManager::~GAgentIPCManager() = default;
+GAgentIPCManager::~GAgentIPCManager()
+{
+    mOutbox->Stop();
+    mDeliveryLoop->Stop();
+}
 
 std::string GAgentIPCManager::MakeReceiverName(const std::string& baseName)
 {
@@ -65,6 +71,7 @@ TUInt32 GAgentIPCManager::WaitForMessages(const std::string& baseName)
     // The shutdown has waited for its last messages: no delivery may still
     // run while the process takes down what it writes through.
     mOutbox->Stop();
+    mDeliveryLoop->Stop();
     GIPCReceiver::OSCleanupResources();
     return CoreErrorCodes::kSuccess;
 }
@@ -125,43 +132,37 @@ TUInt32 GAgentIPCManager::QueueMessageToRecipient(GKVMessage& msg, const std::st
     return CoreErrorCodes::kSuccess;
 }
 
-std::string GAgentIPCManager::ConnectionLane(TUInt64 connectionID)
+TUInt32 GAgentIPCManager::CheckRegistered(const std::string& recipient) const
 {
-    return "connection #" + std::to_string(connectionID);
-}
-
-void GAgentIPCManager::NoteRequestSender(const std::string& sender)
-{
-    const TUInt64 connectionID = GIPCReceiver::GetCurrentConnectionID();
-    if (connectionID == 0 || sender.empty())
-        return;
-    std::lock_guard<std::mutex> guard(mLaneLock);
-    auto found = mSenderLanes.find(sender);
-    if (found != mSenderLanes.end())
-    {
-        found->second = ConnectionLane(connectionID);
-        return;
-    }
-    // A connection may name any number of senders: the oldest are
-    // forgotten, and their messages then have lanes of their own.
-    while (mSenderOrder.size() >= kMaxLaneSenders)
-    {
-        mSenderLanes.erase(mSenderOrder.front());
-        mSenderOrder.pop_front();
-    }
-    mSenderLanes.emplace(sender, ConnectionLane(connectionID));
-    mSenderOrder.push_back(sender);
+    // Clients register their receiver before they ask: a name registered
+    // nowhere is no one's, and takes no place in the outbox, whatever number
+    // of such names a client sends. A connection open was made to a name
+    // registered then; the name server is asked only for the others, so
+    // that a burst of notifications to one client costs no look-up each.
+    if (mDeliveryLoop->HasConnection(recipient))
+        return CoreErrorCodes::kSuccess;
+    GIPCSender sender(recipient);
+    CHK_TRUE(GLogger::kLoggingLevel_Debug, kLogId, sender.OSIsConnectionAvailable(), GIPCSender::kReceiverNotAvailable);
+    return CoreErrorCodes::kSuccess;
 }
 
 std::string GAgentIPCManager::LaneOf(const std::string& recipient)
 {
-    // The intake's own answers go from the reader of the request's connection.
-    const TUInt64 connectionID = GIPCReceiver::GetCurrentConnectionID();
-    if (connectionID != 0)
-        return ConnectionLane(connectionID);
-    std::lock_guard<std::mutex> guard(mLaneLock);
-    auto found = mSenderLanes.find(recipient);
-    return found != mSenderLanes.end() ? found->second : "recipient " + recipient;
+    return "recipient " + recipient;
+}
+
+TUInt32 GAgentIPCManager::QueuePingAnswer(const std::string& replyName)
+{
+    CHK_COND(GLogger::kLoggingLevel_Info, kLogId,
+             replyName.empty() || replyName.size() > GIPCReceiver::kMaxReceiverNameBytes ||
+                 replyName == m_receiver.GetName(),
+             CoreErrorCodes::kInvalidParam);
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, CheckRegistered(replyName));
+    const std::string answer = std::string(GIPCReceiver::kPingReturn) + ":" + replyName;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId,
+            mOutbox->Queue(LaneOf(replyName), replyName, std::vector<char>(answer.begin(), answer.end()), true,
+                           GAgentOutbox::TDone()));
+    return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GAgentIPCManager::WaitUntilMessagesDelivered(TUInt32 milliseconds)
@@ -173,10 +174,14 @@ TUInt32 GAgentIPCManager::PrepareMessage(GKVMessage& msg, const std::string& rec
 {
     GLogger& logger = GLogger::GetSharedInstance();
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, recipient.empty(), CoreErrorCodes::kInvalidParam);
+    // No client's receiver has a longer name: a request that names one is
+    // refused where it is read, and nothing is kept for it here.
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, recipient.size() > GIPCReceiver::kMaxReceiverNameBytes,
+             CoreErrorCodes::kInvalidParam);
     // The agent's own receiver would hand the message back to its intake,
     // where an answer to it would be sent here again.
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, recipient == m_receiver.GetName(), CoreErrorCodes::kInvalidParam);
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, mSenderManagerImpl, CoreErrorCodes::kNullPointer);
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, CheckRegistered(recipient));
     msg.SetMessageSender(m_receiver.GetName());
     // A message that cannot be written whole is not sent; the recipient's
     // connection stays.
@@ -189,26 +194,26 @@ TUInt32 GAgentIPCManager::PrepareMessage(GKVMessage& msg, const std::string& rec
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GAgentIPCManager::DeliverBytes(const std::string& recipient, const std::vector<char>& bytes, bool bWaitForAck)
+void GAgentIPCManager::DeliverBytes(const std::string& recipient, GAgentOutbox::TBytes bytes, bool bWaitForAck,
+                                    GAgentOutbox::TFinished finished)
 {
-    TUInt32 CHK_ERR_VAR = CoreErrorCodes::kSuccess;
-    std::shared_ptr<GIPCSender> sender;
-    CHK_ERR_EXIT(GLogger::kLoggingLevel_Debug, kLogId, mSenderManagerImpl->GetRecipientIPCSender(recipient, sender));
-    CHK_ERR_VAR = bWaitForAck ? sender->SendData(bytes) : sender->PostData(bytes);
-    if (CHK_ERR_VAR != CoreErrorCodes::kSuccess)
-    {
-        // A client that has ended (fontctl after its command) is no fault;
-        // one that stopped taking its messages is told once, here.
-        const GLogger::LoggingLevel level =
-            IsClientGone(CHK_ERR_VAR) ? GLogger::kLoggingLevel_Debug : GLogger::kLoggingLevel_Warning;
-        GLogger::GetSharedInstance().Log(kLogId, level, "A message to %s was not delivered", recipient.c_str());
-        CHK_ERR_EXIT(level, kLogId, CHK_ERR_VAR);
-    }
-    return CoreErrorCodes::kSuccess;
-
-CHK_EXIT:
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, mSenderManagerImpl->ReleaseRecipientIPCSender(recipient));
-    return CHK_ERR_VAR;
+    mDeliveryLoop->Deliver(recipient, std::move(bytes), bWaitForAck,
+                           [recipient, finished = std::move(finished)](TUInt32 err)
+                           {
+                               if (err != CoreErrorCodes::kSuccess)
+                               {
+                                   // A client that has ended (fontctl after its command) is
+                                   // no fault; one that stopped taking its messages is told
+                                   // once, here.
+                                   const GLogger::LoggingLevel level = IsClientGone(err)
+                                                                           ? GLogger::kLoggingLevel_Debug
+                                                                           : GLogger::kLoggingLevel_Warning;
+                                   GLogger::GetSharedInstance().Log(kLogId, level, "A message to %s was not delivered",
+                                                                    recipient.c_str());
+                                   CHK_ERR_LOG(level, kLogId, err);
+                               }
+                               finished(err);
+                           });
 }
 
 TUInt32 GAgentIPCManager::SendReplyMessage(GKVReplyMessage& reply)

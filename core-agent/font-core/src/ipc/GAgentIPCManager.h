@@ -19,15 +19,20 @@
 // kSendDataFailed, kReceiverDisconnected) is logged at Debug only.
 //
 // Every message goes out through the outbox (GAgentOutbox): queued in order
-// and written by a delivery thread, so that a client that does not take its
-// messages holds neither the task thread that answers it nor anyone else's
-// messages. A recipient's messages go in the lane of the client connection
-// that last brought a request naming it (NoteRequestSender), so that the
-// names one connection uses wait behind each other only; a recipient no
-// request named lately has a lane of its own. Replies and notifications are
-// queued and the caller goes on (what it is told is whether the message was
-// queued); SendMessageToRecipient alone waits for the delivery's outcome.
-// Each delivery gives up within the cache's wait limit for one client.
+// in the lane of its recipient and written by the delivery loop
+// (GIPCDeliveryLoop), which waits for every recipient's connection at once
+// without a thread each, so that a client that does not take its messages
+// holds neither the task thread that answers it nor anyone else's
+// messages, however many such clients there are. A lane is the recipient's
+// alone: a client that names another client's receiver as its sender adds
+// to that client's messages but cannot put them behind its own. Replies and
+// notifications are queued and the caller goes on (what it is told is
+// whether the message was queued); SendMessageToRecipient alone waits for
+// the delivery's outcome. Each recipient's delivery gives up within
+// kClientWaitLimitMs without progress, its own and no one else's. The
+// answer to a ping goes the same way (QueuePingAnswer), so that a pinger
+// that does not read holds no reader of the agent's receiver. A recipient
+// name is at most GIPCReceiver::kMaxReceiverNameBytes long.
 //
 // Threads: WaitForMessages runs once, on the IPC receiver thread; payloads
 // are handled on the receiver's connection threads; any thread may send,
@@ -48,6 +53,7 @@
 
 #include "GAgentOutbox.h"
 #include "GCondition.h"
+#include "GIPCDeliveryLoop.h"
 #include "GIPCReceiver.h"
 #include "GIPCSender.h"
 #include "GKVMessage.h"
@@ -136,35 +142,36 @@ public:
     // Whether a failed send means the client has gone.
     static bool IsClientGone(TUInt32 sendError);
 
-    // On the reader of a client connection, for a request it brought: the
-    // messages to the request's sender go in that connection's lane from
-    // now on. Nothing on another thread. The last kMaxLaneSenders senders
-    // are kept.
-    void NoteRequestSender(const std::string& sender);
-    static constexpr size_t kMaxLaneSenders = 4096;
+    // Queues the answer to a ping whose answer goes to the receiver named;
+    // 0, or the queue's or the name's refusal.
+    TUInt32 QueuePingAnswer(const std::string& replyName);
+    // 0 when the recipient's name is registered (or its connection is
+    // open), GIPCSender::kReceiverNotAvailable otherwise.
+    TUInt32 CheckRegistered(const std::string& recipient) const;
+    // How long a delivery waits for a client to take its connection, its
+    // bytes or its acknowledgement. A client's receiver acknowledges as it
+    // reads, before it handles anything; one silent for this long has
+    // stopped reading, and the messages queued behind it would wait as long.
+    static constexpr TUInt32 kClientWaitLimitMs = 5000;
 
 private:
-    void OSCreateSenderManagerImpl();
     // The checks, "msg.sender" and the wire text.
     TUInt32 PrepareMessage(GKVMessage& msg, const std::string& recipient, std::vector<char>& bytes);
-    // One message to its recipient, on a delivery thread.
-    TUInt32 DeliverBytes(const std::string& recipient, const std::vector<char>& bytes, bool bWaitForAck);
+    // Starts one message to its recipient, from a delivery thread.
+    void DeliverBytes(const std::string& recipient, GAgentOutbox::TBytes bytes, bool bWaitForAck,
+                      GAgentOutbox::TFinished finished);
     // The outbox lane of a message to the recipient.
-    std::string LaneOf(const std::string& recipient);
-    static std::string ConnectionLane(TUInt64 connectionID);
+    static std::string LaneOf(const std::string& recipient);
 
     GAgentMessageDataHandler m_handler;
     GIPCReceiver m_receiver;
     GCondition m_condStopWaiting;
-    std::shared_ptr<GAgentIPCSenderManagerImpl> mSenderManagerImpl;
     // Set before the receiver is told to stop, so that a stop that comes
     // before the receiver is open is not lost.
     std::atomic<bool> mStopRequested;
-    // Sender name -> the lane of the connection that last named it, and
-    // the names in the order they were noted, oldest first.
-    std::mutex mLaneLock;
-    std::unordered_map<std::string, std::string> mSenderLanes;
-    std::deque<std::string> mSenderOrder;
-    // Last: its threads end before the cache they write through goes.
+    // Its threads end before the loop they write through goes.
     std::unique_ptr<GAgentOutbox> mOutbox;
+    // Last: stopped first, it completes what it still delivers while the
+    // outbox is there to take the codes.
+    std::unique_ptr<GIPCDeliveryLoop> mDeliveryLoop;
 };

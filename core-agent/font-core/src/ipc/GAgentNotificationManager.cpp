@@ -116,9 +116,12 @@ TUInt32 GAgentNotificationManager::PostNotificationToClient(const GKVMessage& no
     const TUInt32 err = ipc.QueueMessageToRecipient(copy, client, bWaitForAck, delivered);
     if (err != CoreErrorCodes::kSuccess)
     {
-        // Not queued: the client keeps its registrations (a full queue
-        // fails its delivery soon enough).
+        // Not queued: a client whose name is registered nowhere has gone,
+        // and loses its registrations; one whose queue is full keeps them
+        // (its delivery fails soon enough).
         CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, err);
+        if (err == GIPCSender::kReceiverNotAvailable)
+            RemoveDeadClientNotifications({client});
         if (whenDelivered)
             whenDelivered(err);
     }

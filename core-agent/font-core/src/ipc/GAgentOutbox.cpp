@@ -14,7 +14,14 @@ namespace
 const char* const kLogId = "AgentKernelIPC";
 }
 
-GAgentOutbox::GAgentOutbox(TDeliver deliver) : mDeliver(std::move(deliver))
+GAgentOutbox::GAgentOutbox(TDeliver deliver)
+    : mDeliver([deliver = std::move(deliver)](const std::string& recipient, TBytes bytes, bool bWaitForAck,
+                                              TFinished finished)
+               { finished(deliver(recipient, *bytes, bWaitForAck)); })
+{
+}
+
+GAgentOutbox::GAgentOutbox(SAsyncDelivery, TDeliverAsync deliver) : mDeliver(std::move(deliver))
 {
 }
 
@@ -37,6 +44,19 @@ void GAgentOutbox::Stop()
     }
     // Each thread ends after its current message.
     mThreadsEnded.wait(guard, [this] { return mThreadCount == 0; });
+    // A delivery that ended while its lane waited for a thread is
+    // completed here; one still under way is when it ends.
+    std::vector<std::string> ended;
+    for (const auto& entry : mLanes)
+    {
+        if (entry.second.bHasInFlight && entry.second.bResultReady)
+            ended.push_back(entry.first);
+    }
+    for (const std::string& lane : ended)
+    {
+        FinishInFlight(guard, lane);
+        EndTurn(lane);
+    }
     guard.unlock();
     Complete(failed);
 }
@@ -87,7 +107,8 @@ TUInt32 GAgentOutbox::Queue(const std::string& lane, const std::string& recipien
     entry.bytes += bytes.size();
     mTotalBytes += bytes.size();
     ++mTotalMessages;
-    entry.messages.push_back(SMessage{recipient, std::move(bytes), bWaitForAck, std::move(done)});
+    entry.messages.push_back(
+        SMessage{recipient, std::make_shared<const std::vector<char>>(std::move(bytes)), bWaitForAck, std::move(done)});
     entry.bFirst = entry.bFirst || bFirst;
     if (entry.bBeingDelivered)
         return CoreErrorCodes::kSuccess;
@@ -173,39 +194,112 @@ void GAgentOutbox::DeliverTurn(std::unique_lock<std::mutex>& guard, const std::s
     auto it = mLanes.find(lane);
     if (it == mLanes.end())
         return;
-    it->second.bBeingDelivered = true;
-    ++mActiveDeliveries;
-    for (size_t n = 0; n < kMessagesPerTurn && !mStopping; ++n)
+    if (!it->second.bBeingDelivered)
+    {
+        it->second.bBeingDelivered = true;
+        ++mActiveDeliveries;
+    }
+    for (size_t n = 0; n < kMessagesPerTurn; ++n)
     {
         SLane& entry = mLanes[lane];
-        if (entry.messages.empty())
-            break;
-        SMessage message = std::move(entry.messages.front());
-        entry.messages.pop_front();
-        entry.bytes -= message.bytes.size();
-        mTotalBytes -= message.bytes.size();
-        --mTotalMessages;
-        guard.unlock();
-        const TUInt32 err = mDeliver(message.recipient, message.bytes, message.bWaitForAck);
-        TCompletions completions;
-        if (message.done)
-            completions.emplace_back(std::move(message.done), err);
-        guard.lock();
-        ReleaseRecipient(message.recipient);
-        if (err != CoreErrorCodes::kSuccess)
-            FailQueued(mLanes[lane], &message.recipient, err, completions);
-        if (!completions.empty())
+        if (entry.bHasInFlight)
         {
-            guard.unlock();
-            Complete(completions);
-            guard.lock();
+            if (!SettleInFlight(guard, lane))
+                return;
+            continue;
         }
+        if (mStopping || entry.messages.empty())
+            break;
+        entry.inFlight = std::move(entry.messages.front());
+        entry.messages.pop_front();
+        entry.bHasInFlight = true;
+        entry.bResultReady = false;
+        entry.bytes -= entry.inFlight.bytes->size();
+        mTotalBytes -= entry.inFlight.bytes->size();
+        --mTotalMessages;
+        const std::string recipient = entry.inFlight.recipient;
+        const TBytes bytes = entry.inFlight.bytes;
+        const bool bWaitForAck = entry.inFlight.bWaitForAck;
+        guard.unlock();
+        mDeliver(recipient, bytes, bWaitForAck, [this, lane](TUInt32 err) { OnDelivered(lane, err); });
+        guard.lock();
     }
-    --mActiveDeliveries;
-    it = mLanes.find(lane);
-    if (it != mLanes.end())
+    // The turn's last delivery is the lane's until it ends.
+    if (!SettleInFlight(guard, lane))
+        return;
+    EndTurn(lane);
+}
+
+bool GAgentOutbox::SettleInFlight(std::unique_lock<std::mutex>& guard, const std::string& lane)
+{
+    SLane& entry = mLanes[lane];
+    if (!entry.bHasInFlight)
+        return true;
+    if (!entry.bResultReady)
+    {
+        // The lane waits for its delivery without this thread.
+        entry.bAwaiting = true;
+        return false;
+    }
+    FinishInFlight(guard, lane);
+    return true;
+}
+
+void GAgentOutbox::OnDelivered(const std::string& lane, TUInt32 err)
+{
+    std::unique_lock<std::mutex> guard(mLock);
+    auto it = mLanes.find(lane);
+    if (it == mLanes.end() || !it->second.bHasInFlight)
+        return;
+    SLane& entry = it->second;
+    entry.result = err;
+    entry.bResultReady = true;
+    // Inside the call that started it, the delivering thread goes on.
+    if (!entry.bAwaiting)
+        return;
+    entry.bAwaiting = false;
+    if (mStopping)
+    {
+        // No thread takes turns any more: the message is completed here.
+        FinishInFlight(guard, lane);
+        EndTurn(lane);
+        return;
+    }
+    // Its next message goes before the lanes that waited meanwhile: the lane
+    // had its turn when the delivery began.
+    mWaiting.push_front(lane);
+    StartThreadIfNeeded();
+    mWork.notify_one();
+}
+
+void GAgentOutbox::FinishInFlight(std::unique_lock<std::mutex>& guard, const std::string& lane)
+{
+    SLane& entry = mLanes[lane];
+    SMessage message = std::move(entry.inFlight);
+    const TUInt32 err = entry.result;
+    entry.bHasInFlight = false;
+    entry.bResultReady = false;
+    TCompletions completions;
+    if (message.done)
+        completions.emplace_back(std::move(message.done), err);
+    ReleaseRecipient(message.recipient);
+    if (err != CoreErrorCodes::kSuccess)
+        FailQueued(mLanes[lane], &message.recipient, err, completions);
+    if (!completions.empty())
+    {
+        guard.unlock();
+        Complete(completions);
+        guard.lock();
+    }
+}
+
+void GAgentOutbox::EndTurn(const std::string& lane)
+{
+    auto it = mLanes.find(lane);
+    if (it != mLanes.end() && it->second.bBeingDelivered)
     {
         it->second.bBeingDelivered = false;
+        --mActiveDeliveries;
         if (it->second.messages.empty())
             mLanes.erase(it);
         else if (!mStopping)
@@ -236,8 +330,8 @@ void GAgentOutbox::FailQueued(SLane& entry, const std::string* recipient, TUInt3
         if (it->done)
             failed.emplace_back(std::move(it->done), err);
         ReleaseRecipient(it->recipient);
-        entry.bytes -= it->bytes.size();
-        mTotalBytes -= it->bytes.size();
+        entry.bytes -= it->bytes->size();
+        mTotalBytes -= it->bytes->size();
         --mTotalMessages;
         ++nDropped;
         it = entry.messages.erase(it);

@@ -6,27 +6,32 @@
 // agent's connection, or has gone) holds no task thread, no lock of the
 // thread that queued them and no other client's messages.
 //
-// A lane is what one peer is owed: the agent's manager puts every message
-// to the recipients named on one client connection into that connection's
-// lane, so that however many names one connection uses, its messages wait
-// behind each other only. A recipient with messages queued or being
-// written keeps their lane for the next ones, so that it gets them in the
-// order they were queued whatever lane they were meant for. Each lane is kept in the order the messages were
-// queued and written by at most one delivery thread at a time; a thread
-// writes a few messages of one lane, then takes the next lane in turn.
-// Threads are started as lanes wait and none is idle, up to
-// kMaxDeliveryThreads, and end after kIdleThreadMs without work: a lane
-// whose recipient waits out its delivery bound holds one thread, never the
-// others' turns. A delivery that fails (the recipient gone, or silent past
-// the sender's bound) fails every message still queued to that recipient
-// in its lane with the same code: they would wait as long each, and nobody
-// takes them.
+// A lane is what one peer is owed: the agent's manager gives each
+// recipient a lane of its own (the caller names the lane). A recipient with
+// messages queued or being written keeps their lane for the next ones, so
+// that it gets them in the order they were queued whatever lane they were
+// meant for. Each lane is kept in the order the messages were queued and
+// written by at most one delivery at a time; a thread writes a few messages
+// of one lane, then takes the next lane in turn. Threads are started as
+// lanes wait and none is idle, up to kMaxDeliveryThreads, and end after
+// kIdleThreadMs without work. With a synchronous delivery a lane whose
+// recipient waits out its delivery bound holds one thread; with an
+// asynchronous one (the agent's) it holds none. A delivery that fails (the
+// recipient gone, or silent past its bound) fails every message still
+// queued to that recipient in its lane with the same code: they would wait
+// as long each, and nobody takes them.
 //
 // Memory is bounded per lane (kMaxQueuedMessages, kMaxQueuedBytes) and as
 // a whole (kMaxTotalQueuedMessages, kMaxTotalQueuedBytes, kMaxLanes): past
 // a bound a message is refused (kQueueFull), but a lane's first message
 // passes the whole's bounds, so that one client's flood never refuses
 // another client's reply.
+//
+// A delivery may also be asynchronous (SAsyncDelivery): it starts the
+// write and says its code later from any thread, and the lane waits for it
+// without a thread, so that however many recipients stop reading, the
+// delivery threads stay free for the others. A synchronous delivery holds
+// its thread until it returns.
 //
 // Each message may carry a completion, called once with the delivery's code
 // on a delivery thread (never with the outbox's lock held, never for a
@@ -37,6 +42,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -79,7 +85,19 @@ public:
     typedef std::function<TUInt32(const std::string& recipient, const std::vector<char>& bytes, bool bWaitForAck)>
         TDeliver;
 
+    typedef std::function<void(TUInt32)> TFinished;
+    typedef std::shared_ptr<const std::vector<char>> TBytes;
+    // Starts writing one message to the recipient; finished is called once
+    // with its code, on any thread (inside the call too), with no lock of
+    // the outbox held by the caller.
+    typedef std::function<void(const std::string& recipient, TBytes bytes, bool bWaitForAck, TFinished finished)>
+        TDeliverAsync;
+    struct SAsyncDelivery
+    {
+    };
+
     explicit GAgentOutbox(TDeliver deliver);
+    GAgentOutbox(SAsyncDelivery, TDeliverAsync deliver);
     ~GAgentOutbox();
 
     // 0 once queued in the lane, kQueueFull, or kStopped after Stop began.
@@ -107,7 +125,7 @@ private:
     struct SMessage
     {
         std::string recipient;
-        std::vector<char> bytes;
+        TBytes bytes;
         bool bWaitForAck;
         TDone done;
     };
@@ -118,6 +136,14 @@ private:
         bool bBeingDelivered = false;
         // Takes its turns before the others until it is empty (bFirst).
         bool bFirst = false;
+        // The message whose delivery was started and has not ended, its
+        // code once it came, and whether no thread waits for it (the lane
+        // is then put back in turn when it comes).
+        SMessage inFlight;
+        bool bHasInFlight = false;
+        bool bResultReady = false;
+        TUInt32 result = 0;
+        bool bAwaiting = false;
     };
     typedef std::vector<std::pair<TDone, TUInt32>> TCompletions;
 
@@ -132,10 +158,20 @@ private:
     // recipient is null), to be failed with err.
     void FailQueued(SLane& entry, const std::string* recipient, TUInt32 err, TCompletions& failed);
     static void Complete(TCompletions& completions);
+    // The code of the lane's delivery started last has come.
+    void OnDelivered(const std::string& lane, TUInt32 err);
+    // Completes the lane's message in flight; called with the lock held,
+    // released while completions run.
+    void FinishInFlight(std::unique_lock<std::mutex>& guard, const std::string& lane);
+    // Completes the lane's message in flight if its code came; false (the
+    // lane then waits for it without a thread) when it has not.
+    bool SettleInFlight(std::unique_lock<std::mutex>& guard, const std::string& lane);
+    // The lane's turn is over: put back in turn, or gone when empty.
+    void EndTurn(const std::string& lane);
     // One message of the recipient left the outbox (written or failed).
     void ReleaseRecipient(const std::string& recipient);
 
-    const TDeliver mDeliver;
+    const TDeliverAsync mDeliver;
     std::mutex mLock;
     std::condition_variable mWork;
     std::condition_variable mDelivered;

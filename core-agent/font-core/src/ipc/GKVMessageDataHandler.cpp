@@ -105,18 +105,19 @@ void ReadHeaderOfUnparsedText(std::string_view text, GKVMessage& msg)
     std::vector<GXMLMarkupScan::SRange> ranges;
     (void)GXMLMarkupScan::Scan(text, GKVMessageDataHandler::kMarkupLimits, isHeaderItem, kMaxHeaderItemsLookedAt,
                                ranges);
-    if (ranges.empty())
-        return;
-    std::string header = "<" + GKVTree::kXMLElementName_kvtree + ">";
+    // Each item alone: one that holds the refused markup (an unknown element
+    // inside "msg.action") keeps the others from being read no longer.
     for (const GXMLMarkupScan::SRange& range : ranges)
-        header.append(text.substr(range.begin, range.end - range.begin));
-    header += "</" + GKVTree::kXMLElementName_kvtree + ">";
-    GLibXMLDoc doc;
-    GLibXMLNode root;
-    if (ParseWithinLimits(header, doc) != CoreErrorCodes::kSuccess ||
-        doc.GetRootElement(root) != CoreErrorCodes::kSuccess)
-        return;
-    ReadHeaderItems(root, msg);
+    {
+        const std::string header = "<" + GKVTree::kXMLElementName_kvtree + ">" +
+                                   std::string(text.substr(range.begin, range.end - range.begin)) + "</" +
+                                   GKVTree::kXMLElementName_kvtree + ">";
+        GLibXMLDoc doc;
+        GLibXMLNode root;
+        if (ParseWithinLimits(header, doc) == CoreErrorCodes::kSuccess &&
+            doc.GetRootElement(root) == CoreErrorCodes::kSuccess)
+            ReadHeaderItems(root, msg);
+    }
 }
 }  // namespace
 
@@ -139,6 +140,8 @@ void GKVMessageDataHandler::HandleData(const void* pBytes, unsigned long nBytes)
     // other connections' requests are scheduled.
     auto msg = std::make_unique<GKVMessage>();
     const TUInt32 err = DeserializeMessage(pBytes, nBytes, *msg);
+    if (RefuseOverLongHeader(*msg, nBytes))
+        return;
     if (err == kRequestOverBudget)
     {
         if (!IsRefusedSender(*msg) && !msg->GetMessageID().empty())
@@ -164,6 +167,47 @@ void GKVMessageDataHandler::HandleData(const void* pBytes, unsigned long nBytes)
     if (!lock.IsLocked())
         return;
     HandleMessage(std::move(msg));
+}
+
+bool GKVMessageDataHandler::TakePing(const std::string& replyName)
+{
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, GAgentIPCManager::GetSharedInstance().QueuePingAnswer(replyName));
+    return true;
+}
+
+const char* GKVMessageDataHandler::OverLongHeaderItem(const GKVMessage& msg)
+{
+    for (const char* key : {GKVMessage::kStrKey_msg_id, GKVMessage::kStrKey_msg_sender, GKVMessage::kStrKey_msg_action,
+                            GKVMessage::kStrKey_msg_recipient, GKVMessage::kStrKey_msg_timestamp,
+                            GKVMessage::kStrKey_msg_status, GKVMessage::kStrKey_msg_fault})
+    {
+        if (msg.GetHeaderText(key).size() > kMaxHeaderItemBytes)
+            return key;
+    }
+    return nullptr;
+}
+
+bool GKVMessageDataHandler::RefuseOverLongHeader(const GKVMessage& msg, unsigned long nBytes)
+{
+    const char* key = OverLongHeaderItem(msg);
+    if (key == nullptr)
+        return false;
+    const std::string sentence = std::string("The request could not be read: its \"") + key + "\" is longer than " +
+                                 std::to_string(kMaxHeaderItemBytes) + " bytes.";
+    GLogger::GetSharedInstance().LogWarning(kLogId, "Refusing a request of %lu bytes: %s", nBytes, sentence.c_str());
+    // Only a name and an id that fit can be answered: any other is no
+    // client's.
+    const std::string id = msg.GetMessageID();
+    const std::string sender = msg.GetMessageSender();
+    if (!id.empty() && !sender.empty() && id.size() <= kMaxHeaderItemBytes && sender.size() <= kMaxHeaderItemBytes &&
+        !IsRefusedSender(msg))
+    {
+        GKVMessage header;
+        header.SetMessageID(id);
+        header.SetMessageSender(sender);
+        QueueReply(GKVReplyMessage_FaultInvalidMessage(header, sentence));
+    }
+    return true;
 }
 
 bool GKVMessageDataHandler::IsRefusedSender(const GKVMessage& msg)
@@ -308,9 +352,15 @@ void GAgentMessageDataHandler::HandleMessage(std::unique_ptr<GKVMessage> msg)
     CHK_NULL_LOG(GLogger::kLoggingLevel_Error, kLogId, msg, CoreErrorCodes::kInvalidParam);
     if (!msg)
         return;
-    // What the agent sends its sender waits behind this connection's other
-    // messages, and no one else's.
-    GAgentIPCManager::GetSharedInstance().NoteRequestSender(msg->GetMessageSender());
+    // Clients register their receiver before they ask: a request whose
+    // sender is registered nowhere can be answered to no one, and takes no
+    // task's turn from those who can.
+    if (GAgentIPCManager::GetSharedInstance().CheckRegistered(msg->GetMessageSender()) != CoreErrorCodes::kSuccess)
+    {
+        GLogger::GetSharedInstance().LogDebug(kLogId, "Dropping request '%s': its sender is registered nowhere",
+                                              msg->GetMessageID().c_str());
+        return;
+    }
     if (mShutdownMode.load())
     {
         SendShutdownReply(*msg);

@@ -20,7 +20,9 @@
 // Unreadable payloads are logged by length and a short prefix with secrets
 // cut off, never whole.
 //
-// What a sender cannot make the intake do: a message whose "msg.sender"
+// What a sender cannot make the intake do: a header item past
+// kMaxHeaderItemBytes is refused before anything else looks at it; a
+// message whose "msg.sender"
 // names the agent's own receiver is dropped (one log line each), since
 // every answer to it would come back here; a reply or fault ("success.*",
 // "fault.*") is never answered, nor scheduled. A request with a list
@@ -35,7 +37,9 @@
 // reader never waits on a recipient, and stays free to read the acks of its
 // own connection.
 //
-// GAgentMessageDataHandler adds the agent's shutdown mode: once a shutdown
+// GAgentMessageDataHandler drops a request whose sender is registered in
+// no name server row (no one could take its answer), and adds the agent's
+// shutdown mode: once a shutdown
 // has begun (a usable "shutdown" request, or any other trigger through
 // EnterShutdownMode) every later message gets "fault.shutdown" at once and
 // nothing more is scheduled. The mode is never left. Log lines go to
@@ -81,6 +85,12 @@ public:
     static constexpr std::string_view kMessageAttributeNames[] = {"key", "type", "size"};
     static constexpr GXMLMarkupScan::SLimits kMarkupLimits{8, 256, kMessageElementNames, kMessageAttributeNames,
                                                            false};
+    // The longest header item (id, action, sender, recipient and the rest
+    // but the data) a request may hold: names are receiver names, ids are
+    // UUIDs. A request with a longer one is refused once its header is read,
+    // and nothing of it is kept; the refusal is answered when its id and
+    // sender fit, and logged (without the item) otherwise.
+    static constexpr size_t kMaxHeaderItemBytes = GIPCReceiver::kMaxReceiverNameBytes;
     // The agent's configuration key that replaces kMaxRequestListItems.
     static constexpr const char* kConfigKey_MaxRequestListItems = "agent.max-request-list-items";
 
@@ -88,6 +98,8 @@ public:
     ~GKVMessageDataHandler() override;
 
     void HandleData(const void* pBytes, unsigned long nBytes) override;
+    // The agent answers a ping from its outbox (GAgentIPCManager::QueuePingAnswer).
+    bool TakePing(const std::string& replyName) override;
     // Takes ownership and schedules the message.
     virtual void HandleMessage(std::unique_ptr<GKVMessage> msg);
     // Logs the payload; always 0.
@@ -114,6 +126,10 @@ public:
 private:
     // True (logged) for a message the intake neither schedules nor answers.
     static bool IsRefusedSender(const GKVMessage& msg);
+    // The key of the first header item longer than kMaxHeaderItemBytes, or null.
+    static const char* OverLongHeaderItem(const GKVMessage& msg);
+    // Refuses a message with an over-long header item; false when it has none.
+    bool RefuseOverLongHeader(const GKVMessage& msg, unsigned long nBytes);
 
     GMutex mIntakeLock;
     std::atomic<TUInt32> mMaxRequestListItems;

@@ -280,3 +280,141 @@ TEST(GAgentOutboxTest, ARecipientsNextMessageMeantForAnotherLaneKeepsTheLaneOfTh
     std::lock_guard<std::mutex> guard(doneLock);
     EXPECT_EQ((std::vector<TUInt32>{GIPCSender::kReceiverDisconnected, GIPCSender::kReceiverDisconnected}), outcomes);
 }
+
+// A delivery that says its code later from a thread of its own, as the
+// agent's delivery loop does: every message's completion comes, in order,
+// for lanes of exactly one turn, of several turns and of one message, while
+// a thousand recipients never answer.
+TEST(GAgentOutboxTest, AnAsynchronousDeliveryCompletesEveryMessageWhateverTheLengthOfItsLane)
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    // Deliveries started and not ended, with their completions.
+    std::vector<std::pair<std::string, GAgentOutbox::TFinished>> started;
+    bool stop = false;
+    std::thread finisher(
+        [&]
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            while (!stop)
+            {
+                std::vector<std::pair<std::string, GAgentOutbox::TFinished>> ending;
+                for (auto it = started.begin(); it != started.end();)
+                {
+                    // A recipient whose name says so never answers.
+                    if (it->first.rfind("silent", 0) == 0)
+                        ++it;
+                    else
+                    {
+                        ending.push_back(std::move(*it));
+                        it = started.erase(it);
+                    }
+                }
+                guard.unlock();
+                for (auto& delivery : ending)
+                    delivery.second(0);
+                guard.lock();
+                changed.wait_for(guard, std::chrono::milliseconds(5));
+            }
+        });
+    std::map<std::string, std::vector<std::string>> outcomes;
+    {
+        GAgentOutbox outbox(GAgentOutbox::SAsyncDelivery(),
+                            [&](const std::string& recipient, GAgentOutbox::TBytes, bool, GAgentOutbox::TFinished done)
+                            {
+                                std::lock_guard<std::mutex> guard(lock);
+                                started.emplace_back(recipient, std::move(done));
+                                changed.notify_all();
+                            });
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ(0u, outbox.Queue("silent " + std::to_string(i), Bytes("x"), true, nullptr));
+        const size_t turn = GAgentOutbox::kMessagesPerTurn;
+        const std::map<std::string, size_t> lengths = {{"one turn", turn}, {"three turns and one", 3 * turn + 1},
+                                                       {"one message", 1}};
+        for (const auto& lane : lengths)
+            for (size_t i = 0; i < lane.second; ++i)
+                ASSERT_EQ(0u, outbox.Queue(lane.first, Bytes(std::to_string(i)), i % 2 == 0,
+                                           [&, name = lane.first, i](TUInt32 err)
+                                           {
+                                               std::lock_guard<std::mutex> guard(lock);
+                                               outcomes[name].push_back(std::to_string(i) + ":" + std::to_string(err));
+                                           }));
+        for (const auto& lane : lengths)
+        {
+            ASSERT_TRUE(EventuallyTrue(
+                [&]
+                {
+                    std::lock_guard<std::mutex> guard(lock);
+                    return outcomes[lane.first].size() == lane.second;
+                },
+                10000))
+                << lane.first;
+            std::lock_guard<std::mutex> guard(lock);
+            for (size_t i = 0; i < lane.second; ++i)
+                EXPECT_EQ(std::to_string(i) + ":0", outcomes[lane.first][i]) << lane.first;
+        }
+        outbox.Stop();
+        // What the silent recipients still owe ends with the codes given later.
+        std::vector<std::pair<std::string, GAgentOutbox::TFinished>> owed;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            owed.swap(started);
+        }
+        EXPECT_EQ(1000u, owed.size());
+        for (auto& delivery : owed)
+            delivery.second(CoreErrorCodes::kStopped);
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        stop = true;
+        changed.notify_all();
+    }
+    finisher.join();
+}
+
+// A lane that ends exactly where a turn ends, whatever the length: its last
+// message's completion comes like the others'. The first delivery ends
+// later, from another thread, once the whole lane is queued; the next ones
+// end inside the call that starts them, as a delivery loop that is quick
+// may end them.
+TEST(GAgentOutboxTest, ALaneEndingWithItsTurnCompletesItsLastMessage)
+{
+    const size_t turn = GAgentOutbox::kMessagesPerTurn;
+    for (const size_t length : {turn / 2, turn / 2 + 1, turn / 2 + 2, turn, turn + 1})
+    {
+        SCOPED_TRACE(std::to_string(length) + " messages");
+        std::mutex lock;
+        size_t completed = 0;
+        GAgentOutbox::TFinished first;
+        GAgentOutbox outbox(GAgentOutbox::SAsyncDelivery(),
+                            [&](const std::string&, GAgentOutbox::TBytes, bool, GAgentOutbox::TFinished done)
+                            {
+                                {
+                                    std::lock_guard<std::mutex> guard(lock);
+                                    if (!first)
+                                    {
+                                        first = std::move(done);
+                                        return;
+                                    }
+                                }
+                                done(0);
+                            });
+        for (size_t i = 0; i < length; ++i)
+            ASSERT_EQ(0u, outbox.Queue("lane", Bytes(std::to_string(i)), true,
+                                       [&](TUInt32)
+                                       {
+                                           std::lock_guard<std::mutex> guard(lock);
+                                           ++completed;
+                                       }));
+        ASSERT_TRUE(EventuallyTrue(
+            [&]
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                return static_cast<bool>(first);
+            }));
+        std::thread([&] { first(0); }).join();
+        EXPECT_EQ(0u, outbox.WaitUntilDelivered(5000));
+        std::lock_guard<std::mutex> guard(lock);
+        EXPECT_EQ(length, completed);
+    }
+}

@@ -218,6 +218,10 @@ TEST_F(TypewardenHostileClientTest, RequestsThatNameTheirIdButCannotBeReadAreAns
         {"deep", "", "its elements nest more than 256 deep"},
         {"doctype", "", "it declares a document type"},
         {"cut-after-header", "", "it is not well-formed XML"},
+        {"unknown-in-action", "", "it holds an element whose name the reader does not know"},
+        {"unknown-end-tag", "", "it holds an element whose name the reader does not know"},
+        {"other-end-tag", "", "it is not well-formed XML"},
+        {"latin-1", "", "it is not in UTF-8, the one encoding the reader takes"},
     };
     for (SCase& c : cases)
     {
@@ -245,6 +249,14 @@ TEST_F(TypewardenHostileClientTest, RequestsThatNameTheirIdButCannotBeReadAreAns
             c.text = Replaced(plain, dataString, NestedValue(90));
         else if (id == "doctype")
             c.text = "<!DOCTYPE kvtree>" + plain;
+        else if (id == "unknown-in-action")
+            c.text = Replaced(plain, "<str>handshake</str>", "<str>handshake</str><e1/>");
+        else if (id == "unknown-end-tag")
+            c.text = Replaced(plain, "<str>placeholder</str>", "<str>placeholder</e1>");
+        else if (id == "other-end-tag")
+            c.text = Replaced(plain, "<str>placeholder</str>", "<str>placeholder</kv>");
+        else if (id == "latin-1")
+            c.text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + plain;
         else
             c.text = plain.substr(0, plain.size() - 4);
         EXPECT_EQ(GIPCReceiver::kOSAckByte, SendRawFrame(Frame(c.text))) << c.id;

@@ -90,6 +90,7 @@ public:
     // "bool" values only.
     TUInt32 GetMessageDataValue(const std::string& key, bool& value) const;
 
-private:
+    // The text of a header item (a "msg.*" key), empty when it is missing
+    // or no text.
     std::string GetHeaderText(const char* key) const;
 };

@@ -722,3 +722,370 @@ TEST_F(FontctlDescriptorLimitTest, LoopsOfHandshakesNeverEndTheAgentAndItsDescri
               << ", 10 s after " << after << "; memory idle " << idleKB << " kB, 10 s after "
               << FmProcessFileNumber(mAgent.GetPid(), "status", "VmRSS:") << " kB" << std::endl;
 }
+
+namespace
+{
+// A client's receiver as the SDK's is: it takes the agent's connections,
+// reads every frame and acknowledges it at once, and keeps the payloads
+// with the moment each came.
+class FcReadingClient : public FcRawReceiver
+{
+public:
+    FcReadingClient() : FcRawReceiver(64)
+    {
+        mThread = std::thread([this] { Run(); });
+    }
+    ~FcReadingClient() override
+    {
+        mStop.store(true);
+        mThread.join();
+        for (const auto& connection : mConnections)
+            ::close(connection.first);
+    }
+    // The moment the first payload holding the text came, waiting at most
+    // withinMs for it; false when none came.
+    bool WaitFor(const std::string& text, long long withinMs, std::chrono::steady_clock::time_point& at)
+    {
+        return EventuallyTrue(
+            [&]
+            {
+                std::lock_guard<std::mutex> guard(mLock);
+                for (const auto& payload : mPayloads)
+                {
+                    if (payload.second.find(text) != std::string::npos)
+                    {
+                        at = payload.first;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            withinMs);
+    }
+    void Forget()
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mPayloads.clear();
+    }
+
+private:
+    void Run()
+    {
+        while (!mStop.load())
+        {
+            std::vector<pollfd> pfds{{mListen, POLLIN, 0}};
+            for (const auto& connection : mConnections)
+                pfds.push_back({connection.first, POLLIN, 0});
+            if (::poll(pfds.data(), pfds.size(), 50) <= 0)
+                continue;
+            if ((pfds[0].revents & POLLIN) != 0)
+            {
+                const int fd = ::accept4(mListen, nullptr, nullptr, SOCK_CLOEXEC);
+                if (fd >= 0)
+                    mConnections[fd];
+            }
+            for (size_t i = 1; i < pfds.size(); ++i)
+            {
+                if ((pfds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+                    Read(pfds[i].fd);
+            }
+        }
+    }
+    void Read(int fd)
+    {
+        char chunk[65536];
+        const ssize_t n = ::recv(fd, chunk, sizeof(chunk), MSG_DONTWAIT);
+        if (n <= 0)
+        {
+            if (n == 0 || (errno != EAGAIN && errno != EINTR))
+            {
+                ::close(fd);
+                mConnections.erase(fd);
+            }
+            return;
+        }
+        std::string& pending = mConnections[fd];
+        pending.append(chunk, static_cast<size_t>(n));
+        while (pending.size() >= 4)
+        {
+            const unsigned char* field = reinterpret_cast<const unsigned char*>(pending.data());
+            const size_t length = (size_t(field[0]) << 24) | (size_t(field[1]) << 16) | (size_t(field[2]) << 8) | field[3];
+            if (pending.size() < 4 + length)
+                break;
+            {
+                std::lock_guard<std::mutex> guard(mLock);
+                mPayloads.emplace_back(std::chrono::steady_clock::now(), pending.substr(4, length));
+            }
+            pending.erase(0, 4 + length);
+            const unsigned char ack = GIPCReceiver::kOSAckByte;
+            (void)::send(fd, &ack, 1, MSG_NOSIGNAL);
+        }
+    }
+
+    std::thread mThread;
+    std::atomic<bool> mStop{false};
+    // The loop's own: each connection and the bytes of its frame begun.
+    std::map<int, std::string> mConnections;
+    std::mutex mLock;
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> mPayloads;
+};
+
+// Receivers registered under names of their own that take every connection
+// the agent makes and never read a byte of it: the agent's writes go into
+// the socket buffers and their acknowledgements never come.
+class FcNeverReadingReceivers
+{
+public:
+    explicit FcNeverReadingReceivers(size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            mReceivers.push_back(std::make_unique<FcRawReceiver>(64));
+        mThread = std::thread([this] { Run(); });
+    }
+    ~FcNeverReadingReceivers()
+    {
+        mStop.store(true);
+        mThread.join();
+        for (int fd : mAccepted)
+            ::close(fd);
+    }
+    bool AllRegistered() const
+    {
+        for (const auto& receiver : mReceivers)
+            if (!receiver->IsRegistered())
+                return false;
+        return true;
+    }
+    const FcRawReceiver& operator[](size_t i) const { return *mReceivers[i]; }
+    size_t Size() const { return mReceivers.size(); }
+
+private:
+    void Run()
+    {
+        std::vector<pollfd> pfds;
+        for (const auto& receiver : mReceivers)
+            pfds.push_back({receiver->ListenDescriptor(), POLLIN, 0});
+        while (!mStop.load())
+        {
+            if (::poll(pfds.data(), pfds.size(), 50) <= 0)
+                continue;
+            for (const pollfd& pfd : pfds)
+            {
+                if ((pfd.revents & POLLIN) == 0)
+                    continue;
+                const int fd = ::accept4(pfd.fd, nullptr, nullptr, SOCK_CLOEXEC);
+                if (fd >= 0)
+                    mAccepted.push_back(fd);
+            }
+        }
+    }
+
+    std::vector<std::unique_ptr<FcRawReceiver>> mReceivers;
+    std::vector<int> mAccepted;
+    std::thread mThread;
+    std::atomic<bool> mStop{false};
+};
+
+std::string AgentLog()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    return Slurp(std::string(state == nullptr ? "" : state) + "/corvanta/logs/Tressory Lumera Logs/Typewarden.log");
+}
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// fontctl commands run one after another for the time given, beside
+// whatever the test does meanwhile: how many, how many failed (the first
+// one's words), and the slowest.
+struct SFontctlLoop
+{
+    int commands = 0;
+    int failures = 0;
+    long long slowestMs = 0;
+    std::string firstFailure;
+
+    void Run(const std::vector<std::string>& words, std::chrono::steady_clock::time_point end)
+    {
+        while (std::chrono::steady_clock::now() < end)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            const SRun run = RunFontctl(words);
+            slowestMs = std::max(slowestMs, MsSince(start));
+            ++commands;
+            if (run.status == 0)
+                continue;
+            ++failures;
+            if (firstFailure.empty())
+                firstFailure = run.err + run.out;
+        }
+    }
+};
+}  // namespace
+
+// Requests whose header items are far longer than any receiver's name or
+// id: each is refused in words, nothing of them is kept, and the agent
+// stays within a fixed bound of its idle size.
+TEST_F(FontctlStalledClientsTest, HugeHeaderItemsAreRefusedInWordsAndKeepNothing)
+{
+    ASSERT_EQ(0, RunFontctl({"-handshake"}).status);
+    const long idleKB = FmProcessFileNumber(mAgent.GetPid(), "status", "VmRSS:");
+    const std::string huge(4u * 1024 * 1024, 's');
+
+    // A sender's name of 4 MB, another for each request: no one can be
+    // answered under such a name, so the refusal is in the agent's log.
+    const int fd = ConnectToAgent();
+    ASSERT_GE(fd, 0);
+    const int kRequests = 120;
+    for (int i = 0; i < kRequests; ++i)
+    {
+        GKVMessage_Handshake handshake;
+        ASSERT_TRUE(FcRawReceiver::SendOn(fd, handshake, huge + std::to_string(i))) << "request " << i;
+    }
+    ::close(fd);
+    EXPECT_TRUE(EventuallyTrue(
+        [&] { return CountOf(AgentLog(), "\"msg.sender\" is longer than 256 bytes") >= size_t(kRequests); }, 20000))
+        << CountOf(AgentLog(), "\"msg.sender\" is longer than 256 bytes") << " refusals logged";
+    const long afterKB = FmProcessFileNumber(mAgent.GetPid(), "status", "VmRSS:");
+    std::cout << "agent idle " << idleKB << " kB, after " << kRequests << " 4 MB senders " << afterKB << " kB"
+              << std::endl;
+    // One request's parse at a time is what such a client costs.
+    EXPECT_LT(afterKB, idleKB + 200 * 1024);
+    EXPECT_FALSE(mAgent.HasExited());
+
+    // A header item past the bound under a sender that can be answered:
+    // the answer says why.
+    struct SCase
+    {
+        const char* key;
+        size_t length;
+    };
+    const SCase cases[] = {{GKVMessage::kStrKey_msg_action, huge.size()}, {GKVMessage::kStrKey_msg_recipient, 257}};
+    FcReadingClient client;
+    ASSERT_TRUE(client.IsRegistered());
+    for (const SCase& c : cases)
+    {
+        GKVMessage_Handshake request;
+        request.SetValueForKey(GValue(std::string(c.length, 'a')), c.key);
+        ASSERT_TRUE(client.Send(request)) << c.key;
+        std::chrono::steady_clock::time_point at;
+        // The quotes go as entities in the reply's text.
+        EXPECT_TRUE(client.WaitFor(std::string(c.key) + "&quot; is longer than 256 bytes", 5000, at)) << c.key;
+    }
+    const SRun run = RunFontctl({"-handshake"});
+    EXPECT_EQ(0, run.status) << run.out << run.err;
+}
+
+// Three hundred receivers that take the agent's connections and never read
+// them, each owed a reply: fontctl's handshake is answered as at rest, and
+// its -shutdown (its ping, its registration, the stop's answer) ends the
+// agent in time.
+TEST_F(FontctlStalledClientsTest, NeverReadingReceiversHoldUpNeitherAHandshakeNorTheStop)
+{
+    FcNeverReadingReceivers receivers(300);
+    ASSERT_TRUE(receivers.AllRegistered());
+    for (size_t i = 0; i < receivers.Size(); ++i)
+    {
+        GKVMessage_Handshake handshake;
+        ASSERT_TRUE(receivers[i].Send(handshake)) << "receiver " << i;
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const SRun run = RunFontctl({"-handshake"});
+        EXPECT_EQ(0, run.status) << run.out << run.err;
+        EXPECT_LT(MsSince(start), kAnsweredWithinMs) << "handshake " << i;
+    }
+    // More of them while the stop is asked for.
+    for (size_t i = 0; i < receivers.Size(); ++i)
+    {
+        GKVMessage_Handshake handshake;
+        ASSERT_TRUE(receivers[i].Send(handshake)) << "receiver " << i;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const SRun stop = RunFontctl({"-shutdown"});
+    EXPECT_EQ(0, stop.status) << stop.out << stop.err;
+    EXPECT_EQ(0, mAgent.WaitForExit(15000));
+    EXPECT_LT(MsSince(start), 15000);
+}
+
+// Pings, sixty a second each on a connection of its own, whose answers go
+// to a receiver that never reads: a loop of fontctl commands beside them is
+// answered every time.
+TEST_F(FontctlStalledClientsTest, PingsToANeverReadingReceiverTurnNoCommandAway)
+{
+    FcNeverReadingReceivers pinger(1);
+    ASSERT_TRUE(pinger.AllRegistered());
+    const std::string ping = std::string(GIPCReceiver::kPingIdentifier) + ":" + pinger[0].GetName();
+    std::atomic<bool> stop{false};
+    std::atomic<int> pings{0};
+    std::thread pinging(
+        [&]
+        {
+            auto next = std::chrono::steady_clock::now();
+            while (!stop.load())
+            {
+                const int fd = ConnectToAgent();
+                if (fd >= 0 && WriteAll(fd, Frame(ping)) && ReadOneByte(fd, 5000) == GIPCReceiver::kOSAckByte)
+                    ++pings;
+                if (fd >= 0)
+                    ::close(fd);
+                next += std::chrono::microseconds(1000000 / 60);
+                std::this_thread::sleep_until(next);
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    SFontctlLoop loop;
+    loop.Run({"-handshake"}, std::chrono::steady_clock::now() + std::chrono::seconds(10));
+    stop.store(true);
+    pinging.join();
+    std::cout << pings.load() << " pings; " << loop.commands << " commands, the slowest " << loop.slowestMs << " ms"
+              << std::endl;
+    EXPECT_GT(pings.load(), 300);
+    EXPECT_GT(loop.commands, 5);
+    EXPECT_EQ(0, loop.failures) << "of " << loop.commands << ", first: " << loop.firstFailure;
+    EXPECT_LT(loop.slowestMs, kAnsweredWithinMs);
+}
+
+// Another connection names a subscriber's receiver as its sender, between
+// requests naming receivers that never read: the subscriber's notification
+// of an activation still comes at once.
+TEST_F(FontctlStalledClientsTest, ASubscriberNamedByAnotherConnectionGetsItsNotificationAtOnce)
+{
+    std::string said;
+    const std::string faceID = MakeLibraryWithOneFace(said);
+    ASSERT_FALSE(faceID.empty()) << said;
+    FcReadingClient subscriber;
+    ASSERT_TRUE(subscriber.IsRegistered());
+    GKVMessage_RegisterForNotifications subscription(
+        std::vector<std::string>{GFontManagerConstants::GetNotificationName_FontActivationChange()});
+    ASSERT_TRUE(subscriber.Send(subscription));
+
+    FcNeverReadingReceivers hanging(20);
+    ASSERT_TRUE(hanging.AllRegistered());
+    const int fd = ConnectToAgent();
+    ASSERT_GE(fd, 0);
+    for (size_t i = 0; i < hanging.Size(); ++i)
+    {
+        GKVMessage_Handshake handshake;
+        ASSERT_TRUE(FcRawReceiver::SendOn(fd, handshake, hanging[i].GetName()));
+        GKVMessage_Handshake asTheSubscriber;
+        ASSERT_TRUE(FcRawReceiver::SendOn(fd, asTheSubscriber, subscriber.GetName()));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    subscriber.Forget();
+    const SRun run = RunFontctl({"-activateFonts", "ids=" + faceID, "system-override=yes"});
+    const auto activated = std::chrono::steady_clock::now();
+    EXPECT_EQ(0, run.status) << run.out << run.err;
+    std::chrono::steady_clock::time_point at;
+    ASSERT_TRUE(subscriber.WaitFor(GFontManagerConstants::GetNotificationName_FontActivationChange(), 30000, at))
+        << "no notification within 30 s";
+    const long long lateMs = std::chrono::duration_cast<std::chrono::milliseconds>(at - activated).count();
+    EXPECT_LT(lateMs, kAnsweredWithinMs) << "the notification came " << lateMs << " ms after the activation";
+    ::close(fd);
+}
