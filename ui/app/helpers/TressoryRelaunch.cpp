@@ -50,8 +50,10 @@ const char* const kUsage = "Usage: TressoryRelaunch PROGRAM PID\n"
 
 int main(int argc, char** argv)
 {
-    if (GProgramUsage::AsksForHelp(argc, argv))
-        return GProgramUsage::WriteHelp(kUsage);
+    if (int status = 0; GProgramUsage::AnswerHelpWords("TressoryRelaunch", argc, argv, kUsage, status))
+        return status;
+    if (argc > 3)
+        return GProgramUsage::Refuse(GProgramUsage::NotTaken("TressoryRelaunch", argv[3]), kUsage);
     if (argc != 3)
         return GProgramUsage::Refuse("TressoryRelaunch takes a program and a process id.", kUsage);
     char* end = nullptr;

@@ -56,7 +56,12 @@ TEST(FontctlProgramTest, LinesAndStatuses)
         {{}, "", 2, kNoCommands},
         {{"-standalone"}, "", 2, kNoCommands},
         {{"-veridane", "-version"}, "First argument must be either -standalone or -clientserver or -thinclient\n", 255},
-        {{"-Standalone"}, "", 2, FontctlRefusal("ERROR: 'Standalone' is not a valid command\n")},
+        {{"-Standalone"}, "", 2, FontctlRefusal("ERROR: '-Standalone' is not a valid command\n")},
+        {{"-frobnicate"}, "", 2, FontctlRefusal("ERROR: '-frobnicate' is not a valid command\n")},
+        {{"-standalone", "-clientserver"}, "", 2, FontctlRefusal("ERROR: '-clientserver' is not a valid command\n")},
+        // A help word asks for the usage alone: the word after it is refused.
+        {{"--help", "frobnicate"}, "", 2, FontctlRefusal("ERROR: 'frobnicate' is not taken after '--help'\n")},
+        {{"-h", "-about"}, "", 2, FontctlRefusal("ERROR: '-about' is not taken after '-h'\n")},
         {{"help"}, "", 2, FontctlRefusal("ERROR: expected command; found 'help'\n")},
         // A refused word is quoted as typed; a double-dash command points to its command.
         {{"--version"}, "", 2, FontctlRefusal("ERROR: '--version' is not a command word; did you mean -version?\n")},
