@@ -95,6 +95,13 @@ TEST(FontctlProgramTest, LinesAndStatuses)
         {{"-sql", "query=1", "sql=select 1"}, "", 2,
          FontctlRefusal("ERROR : The parameter 'query' must be Yes or No.\nUsage : -sql query=true-or-false [db=string] "
                      "[file=string] [sql=string] \n")},
+        // A required one of two arguments is checked with the line: the
+        // library before it is not made.
+        {{"-createWorkgroup", "name=Never", "-kinseeker", "fontId=1", "codepoints=ab"}, "", 2,
+         FontctlRefusal("ERROR : The parameter 'workgroupid' or 'workgrouptype' is required for this command.\n"
+                     "Usage : -kinseeker codepoints=string fontid=positive-integer (workgroupid=positive-integer | "
+                     "workgrouptype=allserverfonts|global|personal|localpersonal|system) "
+                     "[minrelevance=positive-integer] \n")},
         // A level outside the words is a validation error that names them.
         {{"-setLoggingLevel", "level=verbose"}, "", 2,
          FontctlRefusal("ERROR : The parameter 'level' must be one of none, error, warning, warn, info, debug.\n"
