@@ -52,6 +52,9 @@ int main(int argc, char** argv)
 {
     if (int status = 0; GProgramUsage::AnswerHelpWords("TressoryRelaunch", argc, argv, kUsage, status))
         return status;
+    // It has no options: a word with a dash where the program stands is one.
+    if (argc > 1 && argv[1][0] == '-')
+        return GProgramUsage::Refuse(GProgramUsage::NotTaken("TressoryRelaunch", argv[1]), kUsage);
     if (argc > 3)
         return GProgramUsage::Refuse(GProgramUsage::NotTaken("TressoryRelaunch", argv[3]), kUsage);
     if (argc != 3)
