@@ -8,6 +8,7 @@
 #include "GErrorCodeRegistry.h"
 #include "GQuilloCommands.h"
 #include "GQuilloEnvironment.h"
+#include "GQuilloFailureWords.h"
 #include "GScopedManagedMemory.h"
 #include "GSystem.h"
 
@@ -58,6 +59,7 @@ void GQuilloRepeatableCommand::WriteFailureReport(std::ostream& out, const std::
     out << "An error occurred executing command: " << identifier << std::endl
         << std::endl
         << "Error code: '" << GetNameForErrorCode(code) << "' (" << code << ")" << std::endl;
+    GQuilloFailureWords::NoteCode(code);
     WriteQuilloAgentHint(code);
 }
 

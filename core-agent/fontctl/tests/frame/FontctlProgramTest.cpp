@@ -60,8 +60,9 @@ TEST(FontctlProgramTest, LinesAndStatuses)
         {{"-frobnicate"}, "", 2, FontctlRefusal("ERROR: '-frobnicate' is not a valid command\n")},
         {{"-standalone", "-clientserver"}, "", 2, FontctlRefusal("ERROR: '-clientserver' is not a valid command\n")},
         // A help word asks for the usage alone: the word after it is refused.
-        {{"--help", "frobnicate"}, "", 2, FontctlRefusal("ERROR: 'frobnicate' is not taken after '--help'\n")},
-        {{"-h", "-about"}, "", 2, FontctlRefusal("ERROR: '-about' is not taken after '-h'\n")},
+        {{"--help", "frobnicate"}, "", 2,
+         FontctlRefusal("ERROR: 'frobnicate' is not taken: a help word asks for the usage alone\n")},
+        {{"-h", "-about"}, "", 2, FontctlRefusal("ERROR: '-about' is not taken: a help word asks for the usage alone\n")},
         {{"help"}, "", 2, FontctlRefusal("ERROR: expected command; found 'help'\n")},
         // A refused word is quoted as typed; a double-dash command points to its command.
         {{"--version"}, "", 2, FontctlRefusal("ERROR: '--version' is not a command word; did you mean -version?\n")},
