@@ -67,13 +67,22 @@ size_t StderrCount()
     return gWatch != nullptr ? gWatch->Count() : 0;
 }
 
-// The code's words, else the description, else the code's name; then the
-// name, so that the line can be looked up.
-std::string Words(TUInt32 code, const std::string& name, const std::string& description)
+// An item's description is a label ("Failed to activate font"), a task's
+// a sentence of the agent's ("the vault folder ... is on a full disk").
+enum class EFirst
 {
-    std::string words = GetWordsForErrorCode(code);
-    if (words.empty())
-        words = description;
+    kCodeWords,
+    kDescription
+};
+
+// The code's words or the description, in that order or the other, else
+// the code's name; then the name, so that the line can be looked up.
+std::string Words(TUInt32 code, const std::string& name, const std::string& description, EFirst first)
+{
+    const std::string codeWords = GetWordsForErrorCode(code);
+    std::string words = first == EFirst::kCodeWords ? codeWords : description;
+    if (words.empty() || words == name)
+        words = first == EFirst::kCodeWords ? description : codeWords;
     if (words.empty() || words == name)
         return name;
     return words + " (" + name + ")";
@@ -114,7 +123,7 @@ TUInt32 CodeOf(const std::string& action, unsigned int moduleCode, std::string& 
 
 // What one record says failed: "<subject>: <words>", or empty when it
 // tells of no failure.
-std::string DescribeRecord(const GErrorInfo& record, bool withSubject)
+std::string DescribeRecord(const GErrorInfo& record, bool item)
 {
     std::string action;
     std::string description;
@@ -127,7 +136,7 @@ std::string DescribeRecord(const GErrorInfo& record, bool withSubject)
     if (code == 0 && name.empty())
         return std::string();
     std::string subject;
-    if (withSubject)
+    if (item)
     {
         const std::string path = StringValue(data, "OriginalFont");
         // A face is "id" in an activation's records, "fontID" in an add's.
@@ -139,7 +148,7 @@ std::string DescribeRecord(const GErrorInfo& record, bool withSubject)
         else if (fontID != 0)
             subject = "font " + std::to_string(fontID) + ": ";
     }
-    return subject + Words(code, name, description);
+    return subject + Words(code, name, description, item ? EFirst::kCodeWords : EFirst::kDescription);
 }
 } // namespace
 
@@ -189,7 +198,7 @@ void GQuilloFailureWords::NoteReply(const GKVMessage& reply)
     const TUInt32 code = CodeOf(reply.GetMessageAction(), moduleCode, name);
     if (code == 0 && (name.empty() || name == GAgentConstants::kStrFault_successOK))
         return;
-    const std::string outcome = Words(code, name, reply.GetMessageFault());
+    const std::string outcome = Words(code, name, reply.GetMessageFault(), EFirst::kCodeWords);
     SNotes& notes = Notes();
     std::lock_guard<std::mutex> lock(notes.mutex);
     notes.outcome = outcome;
@@ -199,7 +208,7 @@ void GQuilloFailureWords::NoteCode(TUInt32 code)
 {
     if (code == 0)
         return;
-    const std::string words = Words(code, GetNameForErrorCode(code), std::string());
+    const std::string words = Words(code, GetNameForErrorCode(code), std::string(), EFirst::kCodeWords);
     SNotes& notes = Notes();
     std::lock_guard<std::mutex> lock(notes.mutex);
     notes.code = words;

@@ -45,6 +45,15 @@ TUInt32 GQuilloRepeatableCommand::RequireFound(TUInt32 err, bool& known)
     return err;
 }
 
+void GQuilloRepeatableCommand::SetTaskOutcome(TUInt32 code, const std::string& fault)
+{
+    if (code == 0)
+        return;
+    SetOutcomeFailed();
+    if (!fault.empty() && fault != GetNameForErrorCode(code))
+        WriteQuilloFailureLine(code, fault);
+}
+
 void GQuilloRepeatableCommand::Cleanup(std::ostream&) {}
 
 void GQuilloRepeatableCommand::WriteFailureReport(std::ostream& out, const std::string& identifier, TUInt32 code)
