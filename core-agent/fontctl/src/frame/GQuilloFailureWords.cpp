@@ -170,24 +170,30 @@ void GQuilloFailureWords::BeginCommand()
     notes.stderrAtStart = StderrCount();
 }
 
-void GQuilloFailureWords::NoteItem(const GErrorInfo& record)
+namespace
 {
-    const std::string item = DescribeRecord(record, true);
-    if (item.empty())
+// Keeps a non-empty note: added to the items, or in place of the last.
+void Keep(std::string note, std::string SNotes::*field)
+{
+    if (note.empty())
         return;
     SNotes& notes = Notes();
     std::lock_guard<std::mutex> lock(notes.mutex);
-    notes.items.push_back(item);
+    if (field == nullptr)
+        notes.items.push_back(std::move(note));
+    else
+        notes.*field = std::move(note);
+}
+} // namespace
+
+void GQuilloFailureWords::NoteItem(const GErrorInfo& record)
+{
+    Keep(DescribeRecord(record, true), nullptr);
 }
 
 void GQuilloFailureWords::NoteOutcome(const GErrorInfo& finished)
 {
-    const std::string outcome = DescribeRecord(finished, false);
-    if (outcome.empty())
-        return;
-    SNotes& notes = Notes();
-    std::lock_guard<std::mutex> lock(notes.mutex);
-    notes.outcome = outcome;
+    Keep(DescribeRecord(finished, false), &SNotes::outcome);
 }
 
 void GQuilloFailureWords::NoteReply(const GKVMessage& reply)
@@ -198,20 +204,13 @@ void GQuilloFailureWords::NoteReply(const GKVMessage& reply)
     const TUInt32 code = CodeOf(reply.GetMessageAction(), moduleCode, name);
     if (code == 0 && (name.empty() || name == GAgentConstants::kStrFault_successOK))
         return;
-    const std::string outcome = Words(code, name, reply.GetMessageFault(), EFirst::kCodeWords);
-    SNotes& notes = Notes();
-    std::lock_guard<std::mutex> lock(notes.mutex);
-    notes.outcome = outcome;
+    Keep(Words(code, name, reply.GetMessageFault(), EFirst::kCodeWords), &SNotes::outcome);
 }
 
 void GQuilloFailureWords::NoteCode(TUInt32 code)
 {
-    if (code == 0)
-        return;
-    const std::string words = Words(code, GetNameForErrorCode(code), std::string(), EFirst::kCodeWords);
-    SNotes& notes = Notes();
-    std::lock_guard<std::mutex> lock(notes.mutex);
-    notes.code = words;
+    if (code != 0)
+        Keep(Words(code, GetNameForErrorCode(code), std::string(), EFirst::kCodeWords), &SNotes::code);
 }
 
 std::string GQuilloFailureWords::Describe(const std::string& command, const std::string& where)
