@@ -83,6 +83,16 @@ expect() {
   printf '%-70s %3s %s\n' "${what:0:70}" "$status" "$stream"
 }
 
+# A refused word is named as typed, dashes and all, and after a help word
+# the word named is the one that follows it, not the help word.
+expect_named() {
+  local name=$1 word=$2
+  shift 2
+  expect "$name" 2 err "$@"
+  grep -qF "'$word'" <<<"$err" || fail "$name ${*:2}: '$word' not named: ${err:0:200}"
+  ! grep -qE "'(--help|-h)'" <<<"$err" || fail "$name ${*:2}: the help word named: ${err:0:200}"
+}
+
 for row in "${programs[@]}"; do
   IFS='|' read -r program before none_status none_stream <<<"$row"
   if [ ! -x "$program" ]; then
@@ -97,6 +107,9 @@ for row in "${programs[@]}"; do
   expect "$name" 0 out "$program" "${words[@]}" -h
   expect "$name" 2 err "$program" "${words[@]}" --no-such-word
   expect "$name" 2 err "$program" "${words[@]}" -help-me
+  expect_named "$name" -frobnicate "$program" "${words[@]}" -frobnicate
+  expect_named "$name" frobnicate "$program" "${words[@]}" --help frobnicate
+  expect_named "$name" -about "$program" "${words[@]}" -h -about
   [ "$none_status" != "-" ] && expect "$name" "$none_status" "$none_stream" "$program" "${words[@]}"
 done
 # The agent's test-command words: a word that is no command, wherever it

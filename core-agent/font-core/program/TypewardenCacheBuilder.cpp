@@ -20,8 +20,8 @@ const char* const kUsage = "Usage: TypewardenCacheBuilder FOLDER...\n"
 
 int main(int argc, char** argv)
 {
-    if (GProgramUsage::AsksForHelp(argc, argv))
-        return GProgramUsage::WriteHelp(kUsage);
+    if (int status = 0; GProgramUsage::AnswerHelpWords("TypewardenCacheBuilder", argc, argv, kUsage, status))
+        return status;
     if (argc < 2)
         return GProgramUsage::Refuse("TypewardenCacheBuilder needs the folders whose caches it rebuilds.", kUsage);
     // The agent names folders by their absolute paths: anything else is a

@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "GAgentIF.h"
+#include "GErrorCodeRegistry.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraFacade.h"
 #include "GOrchidraSdk.h"
 #include "GProgramUsage.h"
 #include "GQuilloCommandRegistration.h"
 #include "GQuilloCommands.h"
+#include "GQuilloFailureWords.h"
 #include "GQuilloOutputBuffer.h"
 #include "GScopedManagedMemory.h"
 #include "GStartRefusal.h"
@@ -69,7 +71,11 @@ bool FinishOutput(GQuilloOutputBuffer& output)
 bool CheckLine(const std::vector<std::string>& tokens)
 {
     GQuilloCommandInterpreter& interpreter = GSingleton<GQuilloCommandInterpreter>::GetSharedInstance();
-    if (interpreter.CheckCommands(tokens, std::cerr))
+    // A help word asks for the usage alone: the word after it is the one
+    // not taken.
+    if (tokens.size() > 1 && GProgramUsage::IsHelpWord(tokens.front()))
+        std::cerr << "ERROR: '" << tokens[1] << "' is not taken: a help word asks for the usage alone" << std::endl;
+    else if (interpreter.CheckCommands(tokens, std::cerr))
         return true;
     std::cerr << "Usage: " << kQuilloUsageLine << std::endl
               << "Run 'fontctl -help' for the commands and the arguments each takes." << std::endl;
@@ -104,6 +110,7 @@ int main(int argc, char** argv)
         std::cerr << "fontctl: its standard output is closed; nothing was run." << std::endl;
         return kExitCommandFailed;
     }
+    GQuilloFailureWords::WatchStderr();
     GQuilloOutputBuffer output(STDOUT_FILENO);
     std::streambuf* const stdoutBuffer = std::cout.rdbuf(&output);
     const int status = Run(argc, argv);
@@ -122,6 +129,8 @@ int Run(int argc, char** argv)
     if (first == "-veridane")
     {
         std::cout << "First argument must be either -standalone or -clientserver or -thinclient" << std::endl;
+        std::cerr << "fontctl: '" << first << "' is not a product mode; the first word is -standalone, "
+                  << "-clientserver or -thinclient." << std::endl;
         return kExitStartFailed;
     }
     for (const SModeWord& entry : kModeWords)
@@ -155,6 +164,8 @@ int Run(int argc, char** argv)
         if (err == GOrchidraConfig::kAgentRunningInWrongMode)
         {
             std::cout << "Error Agent is not running in mode: " << first << std::endl;
+            std::cerr << "fontctl: the running Typewarden is not in the product mode '" << first
+                      << "'; name the agent's mode as the first word." << std::endl;
             return kExitStartFailed;
         }
         if (err != 0)
@@ -164,7 +175,13 @@ int Run(int argc, char** argv)
             const GStartRefusal::SReason reason = GStartRefusal::Explain("fontctl", err, false);
             if (!reason.userMustAct)
                 std::cout << "Error initializing agent error: " << err << std::endl;
-            std::cerr << reason.sentence << std::endl;
+            // A code whose name alone says little (an agent that does not
+            // answer) is said in words.
+            const std::string words = GetWordsForErrorCode(err);
+            if (!reason.userMustAct && !words.empty())
+                std::cerr << "fontctl cannot start: " << words << " (" << GetNameForErrorCode(err) << ")." << std::endl;
+            else
+                std::cerr << reason.sentence << std::endl;
             return kExitStartFailed;
         }
         (void)GOrchidraSdk::InitializeDebugLog(mode, "", GOrchidraSdk::kMaxLogFileSize, kQuilloVersion);

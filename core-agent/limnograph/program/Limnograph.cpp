@@ -17,12 +17,14 @@ const char* const kUsage =
 
 int main(int argc, char** argv)
 {
-    if (GProgramUsage::AsksForHelp(argc, argv))
-        return GProgramUsage::WriteHelp(kUsage);
+    if (int status = 0; GProgramUsage::AnswerHelpWords("Limnograph", argc, argv, kUsage, status))
+        return status;
     GScopedManagedMemory managedMemory;
     SLimnographOptions options;
-    if (GLimnographServer::ParseArguments(argc, argv, options) != 0)
-        return GProgramUsage::Refuse(argc > 1 ? "Limnograph does not take these words." : "Limnograph needs its words.",
+    std::string notTaken;
+    if (GLimnographServer::ParseArguments(argc, argv, options, notTaken) != 0)
+        return GProgramUsage::Refuse(notTaken.empty() ? std::string("Limnograph needs its five words.")
+                                                      : GProgramUsage::NotTaken("Limnograph", notTaken),
                                      kUsage);
     // First of the run, so a crash anywhere after it leaves a report; a
     // command line refused above makes no report folder.

@@ -15,12 +15,14 @@ const char* const kUsage =
 
 int main(int argc, char** argv)
 {
-    if (GProgramUsage::AsksForHelp(argc, argv))
-        return GProgramUsage::WriteHelp(kUsage);
+    if (int status = 0; GProgramUsage::AnswerHelpWords("Shapeforge", argc, argv, kUsage, status))
+        return status;
     GScopedManagedMemory managedMemory;
     SShapeforgeOptions options;
-    if (GShapeforgeServer::ParseArguments(argc, argv, options) != 0)
-        return GProgramUsage::Refuse(argc > 1 ? "Shapeforge does not take these words." : "Shapeforge needs its words.",
+    std::string notTaken;
+    if (GShapeforgeServer::ParseArguments(argc, argv, options, notTaken) != 0)
+        return GProgramUsage::Refuse(notTaken.empty() ? std::string("Shapeforge needs -listenOnPort NAME and -sendOnPort NAME, each option with its value.")
+                                                      : GProgramUsage::NotTaken("Shapeforge", notTaken),
                                      kUsage);
     // First of the run, so a crash anywhere after it leaves a report; a
     // command line refused above makes no report folder.

@@ -19,8 +19,8 @@ const char* const kUsage = "Usage: Brisolan PROBE-FILE-NAME\n"
 
 int main(int argc, char** argv)
 {
-    if (GProgramUsage::AsksForHelp(argc, argv))
-        return GProgramUsage::WriteHelp(kUsage);
+    if (int status = 0; GProgramUsage::AnswerHelpWords("Brisolan", argc, argv, kUsage, status))
+        return status;
     if (argc != 2)
         return GProgramUsage::Refuse("Brisolan takes one probe file name.", kUsage);
     // A probe name is a file name such as "x.indd": a word that starts

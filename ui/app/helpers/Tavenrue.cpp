@@ -16,8 +16,8 @@ const char* const kUsage = "Usage: Tavenrue\n"
 
 int main(int argc, char** argv)
 {
-    if (GProgramUsage::AsksForHelp(argc, argv))
-        return GProgramUsage::WriteHelp(kUsage);
+    if (int status = 0; GProgramUsage::AnswerHelpWords("Tavenrue", argc, argv, kUsage, status))
+        return status;
     if (argc > 1)
         return GProgramUsage::Refuse(std::string("Tavenrue does not take '") + argv[1] + "'.", kUsage);
     (void)GCrashReportWriter::Install();

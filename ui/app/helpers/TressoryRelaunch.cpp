@@ -50,8 +50,13 @@ const char* const kUsage = "Usage: TressoryRelaunch PROGRAM PID\n"
 
 int main(int argc, char** argv)
 {
-    if (GProgramUsage::AsksForHelp(argc, argv))
-        return GProgramUsage::WriteHelp(kUsage);
+    if (int status = 0; GProgramUsage::AnswerHelpWords("TressoryRelaunch", argc, argv, kUsage, status))
+        return status;
+    // It has no options: a word with a dash where the program stands is one.
+    if (argc > 1 && argv[1][0] == '-')
+        return GProgramUsage::Refuse(GProgramUsage::NotTaken("TressoryRelaunch", argv[1]), kUsage);
+    if (argc > 3)
+        return GProgramUsage::Refuse(GProgramUsage::NotTaken("TressoryRelaunch", argv[3]), kUsage);
     if (argc != 3)
         return GProgramUsage::Refuse("TressoryRelaunch takes a program and a process id.", kUsage);
     char* end = nullptr;

@@ -15,6 +15,10 @@
 // The name registered for the code, or "Unknown error code".
 std::string GetNameForErrorCode(TUInt32 code);
 
+// What the code means in words (GErrorCodeWords.def), or empty for a code
+// whose name says it.
+std::string GetWordsForErrorCode(TUInt32 code);
+
 // The code registered under exactly this name (case-sensitive), or
 // CoreErrorCodes::kUnknownError (0x15000000) for any other text.
 TUInt32 GetErrorCodeForName(const std::string& name);

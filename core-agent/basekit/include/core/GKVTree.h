@@ -142,9 +142,10 @@ public:
     // Adds the entries of a kvtree element to the tree, in time loglinear in
     // their count whatever their order. On failure every entry is removed
     // (those held before included) and the code returned; a key read twice,
-    // or one the tree held, gives CoreErrorCodes::kItemAlreadyExists.
+    // or one the tree held, gives CoreErrorCodes::kError, the only failure
+    // of the reader with that code.
     TUInt32 SetFromXMLNode(GLibXMLNode node) override;
-    // Reads one kv element into a new entry (kItemAlreadyExists when held).
+    // Reads one kv element into a new entry (CoreErrorCodes::kError when held).
     TUInt32 ProcessKVXMLNode(GLibXMLNode node);
     // A child other than an element: blank text and comments pass.
     static TUInt32 CheckNonElementChild(const GLibXMLNode& node);

@@ -33,11 +33,26 @@ inline bool AsksForHelp(int argc, char** argv)
     return argc == 2 && IsHelpWord(argv[1]);
 }
 
+// A help word asks for the usage only alone: on a line that starts with one
+// and goes on, the word after it is the one not taken; null on any other
+// line.
+inline const char* WordAfterHelp(int argc, char** argv)
+{
+    return argc > 2 && IsHelpWord(argv[1]) ? argv[2] : nullptr;
+}
+
+
 // The usage (whole lines) on stdout: 0, or 1 when it was not written.
 inline int WriteHelp(const std::string& usage)
 {
     const bool written = std::fputs(usage.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
     return written ? 0 : 1;
+}
+
+// The refusal of a word, quoted as typed: "<program> does not take '<word>'."
+inline std::string NotTaken(const std::string& program, const std::string& word)
+{
+    return program + " does not take '" + word + "'.";
 }
 
 // refusal (one line, none when empty) and the usage on stderr:
@@ -48,5 +63,24 @@ inline int Refuse(const std::string& refusal, const std::string& usage)
         std::fprintf(stderr, "%s\n", refusal.c_str());
     std::fputs(usage.c_str(), stderr);
     return kExitStatus_Usage;
+}
+
+// The help words first, as every program answers them: the usage for a lone
+// help word, and for a help word followed by more, the refusal naming the
+// word after it. true when the line was answered so, with the program's
+// status in status.
+inline bool AnswerHelpWords(const std::string& program, int argc, char** argv, const std::string& usage, int& status)
+{
+    if (AsksForHelp(argc, argv))
+    {
+        status = WriteHelp(usage);
+        return true;
+    }
+    if (const char* word = WordAfterHelp(argc, argv))
+    {
+        status = Refuse(NotTaken(program, word), usage);
+        return true;
+    }
+    return false;
 }
 } // namespace GProgramUsage

@@ -75,3 +75,20 @@ TUInt32 GetErrorCodeForName(const std::string& name)
     TNameToCodeMap::const_iterator found = map->find(name);
     return found == map->end() ? CoreErrorCodes::kUnknownError : found->second;
 }
+
+std::string GetWordsForErrorCode(TUInt32 code)
+{
+    static const struct
+    {
+        TUInt32 code;
+        const char* words;
+    } kWords[] = {
+#define FM_ERROR_WORDS(ClassName, kConstant, words) {FM_REGISTERED_ERROR_CODE(ClassName, kConstant), words},
+#include "GErrorCodeWords.def"
+#undef FM_ERROR_WORDS
+    };
+    for (const auto& entry : kWords)
+        if (entry.code == code)
+            return entry.words;
+    return std::string();
+}

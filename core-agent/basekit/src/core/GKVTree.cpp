@@ -321,8 +321,9 @@ TUInt32 ReadKVElement(GLibXMLNode node, const TAdd& add)
                 // list costs no allocation, unlike a default (string) value.
                 const GValue placeholder{std::vector<unsigned int>()};
                 GKVTree::Entry* const entry = add(std::move(strKey), placeholder);
-                // One key twice in a tree.
-                CHK_COND(GLogger::kLoggingLevel_Error, kLogId, entry == nullptr, CoreErrorCodes::kItemAlreadyExists);
+                // One key twice in a tree: the document is wrong, not the
+                // caller's tree, so the code is the reader's plain failure.
+                CHK_COND(GLogger::kLoggingLevel_Error, kLogId, entry == nullptr, CoreErrorCodes::kError);
                 CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !node.VerifyName(GValue::kStrElementName_value),
                          GLibXMLSerializable::kWrongElementName);
                 CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, entry->second.SetFromXMLNode(node));
@@ -395,7 +396,7 @@ TUInt32 GKVTree::SetFromXMLNode(GLibXMLNode node)
                 break;
             }
         } while (node.ToNextSibling() == CoreErrorCodes::kSuccess);
-        CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, sortSlots(), CoreErrorCodes::kItemAlreadyExists);
+        CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, sortSlots(), CoreErrorCodes::kError);
         return CoreErrorCodes::kSuccess;
     };
 

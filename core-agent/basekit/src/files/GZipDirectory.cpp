@@ -42,6 +42,17 @@ TUInt32 OpenFailureCode(const GFileSystemSpec& zipFile)
                                                                               : CoreErrorCodes::kNullPointer;
 }
 
+// The zip reader opens the archive by its name and would wait at a FIFO for
+// a writer that never comes: only a regular file (or nothing, for the
+// reader to refuse) is opened. kInvalidPath for anything else.
+TUInt32 CheckRegularArchive(const GFileSystemSpec& zipFile)
+{
+    struct stat st;
+    if (::stat(zipFile.GetFullPath().c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return GFileSystem::kInvalidPath;
+    return 0;
+}
+
 } // namespace
 
 TUInt32 GZipDirectory::RefuseEntry(const char* reason, const std::string& name)
@@ -348,6 +359,7 @@ TUInt32 GZipDirectory::Extract(const GFileSystemSpec& zippedFile, const GFileSys
     CHK_COND(kLevel, kLogId, !GFileSystem::OSDoesFileExist(zippedFile), GFileSystem::kFileNotFound);
     CHK_COND(kLevel, kLogId, !GFileSystem::OSDoesDirectoryExist(destFolder), GFileSystem::kDirectoryNotFound);
     CHK_NULL(kLevel, kLogId, thread, CoreErrorCodes::kNullPointer);
+    CHK_ERR(kLevel, kLogId, CheckRegularArchive(zippedFile));
 
     void* uf = unzOpen64(zippedFile.GetFullPath().c_str());
     if (uf == nullptr && GZipDirectoryInternal::IsEmptyZipArchive(zippedFile))
@@ -428,6 +440,7 @@ TUInt32 GZipDirectory::HasFolder(const GFileSystemSpec& zipFile, const std::stri
 {
     const std::string target = GStringUtils::StringReplace(folderName, "\\", "/");
     bHasFolder = false;
+    CHK_ERR(kLevel, kLogId, CheckRegularArchive(zipFile));
 
     void* uf = unzOpen64(zipFile.GetFullPath().c_str());
     if (uf == nullptr && GZipDirectoryInternal::IsEmptyZipArchive(zipFile))

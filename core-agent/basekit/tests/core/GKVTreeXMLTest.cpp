@@ -22,7 +22,7 @@
 namespace
 {
 // A copy, so that comparisons do not need the constant's definition.
-const TUInt32 kRepeatedKey = CoreErrorCodes::kItemAlreadyExists;
+const TUInt32 kRepeatedKey = CoreErrorCodes::kError;
 
 std::string Write(const GKVTree& tree, bool indent = false)
 {

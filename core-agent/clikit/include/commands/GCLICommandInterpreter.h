@@ -48,6 +48,11 @@ public:
     virtual std::ostream& PrintHelpMessage(std::ostream& out);
     virtual std::string GetAppName();
 
+    // Around each command of a run: a program's interpreter adds what every
+    // command's start or end owes the user (fontctl: a failure's words).
+    virtual void CommandStarting(const GCLIRawCommandRequest& /*request*/) {}
+    virtual void CommandEnded(const GCLIRawCommandRequest& /*request*/, bool /*succeeded*/) {}
+
     std::ostream& GetCurrentOutputStream() { return *m_out; }
 
 private:

@@ -43,6 +43,11 @@ public:
     // lists ("location=vault|system").
     void AddWordClause(const std::string& name, std::vector<std::string> words, ECLIArgRequirementPolicy policy,
                        ECLIWordMatching matching);
+    // Of these optional clauses, added before, one at least must be given:
+    // a line with none is refused ("The parameter 'a' or 'b' is required
+    // for this command."), and the usage line shows them as
+    // "(a=type | b=type)" after the required ones.
+    void RequireOneOf(std::vector<std::string> names);
     virtual bool Validate(const GCLIArgumentMap& args) const;
     virtual std::string GetUsageString() const;
 
@@ -65,4 +70,5 @@ private:
         ECLIWordMatching matching;
     };
     std::map<std::string, SWords> m_words; // of the kWord clauses
+    std::vector<std::vector<std::string>> m_oneOf; // lower-cased names, as given
 };

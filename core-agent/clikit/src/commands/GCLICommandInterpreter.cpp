@@ -113,10 +113,15 @@ void GCLICommandInterpreter::RunAllCommands()
     {
         for (GCLIRawCommandRequest& request : m_requests)
         {
+            // Whether this command failed, apart from those before it.
+            const bool earlierFailed = m_anyCommandFailed;
+            m_anyCommandFailed = false;
             SetDidLastCommandSucceed(true);
+            CommandStarting(request);
             request.RunCommand(*this, GetCurrentOutputStream());
-            if (!DidLastCommandSucceed())
-                m_anyCommandFailed = true;
+            const bool failed = m_anyCommandFailed || !DidLastCommandSucceed();
+            CommandEnded(request, !failed);
+            m_anyCommandFailed = earlierFailed || failed;
         }
         m_outcome = m_anyCommandFailed ? kLineCommandFailed : kLineSucceeded;
     }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "GCLIArgumentMap.h"
 #include "GCLIRawCommandRequest.h"
@@ -80,6 +81,19 @@ void GCLICommandValidator::AddWordClause(const std::string& name, std::vector<st
     const std::string lower = GStringUtils::OSToLowerCase(name);
     if (m_clauses.emplace(lower, MakeParameterClause(kWord, policy)).second)
         m_words.emplace(lower, SWords{std::move(words), matching});
+}
+
+void GCLICommandValidator::RequireOneOf(std::vector<std::string> names)
+{
+    StopUnless(names.size() >= 2, __func__, "names.size() >= 2");
+    for (std::string& name : names)
+    {
+        name = GStringUtils::OSToLowerCase(name);
+        const auto clause = m_clauses.find(name);
+        StopUnless(clause != m_clauses.end() && GetRequirementFromParamClause(clause->second) == kOptional, __func__,
+                   "an optional clause of the name");
+    }
+    m_oneOf.push_back(std::move(names));
 }
 
 TUInt32 GCLICommandValidator::MakeParameterClause(ECLIArgType type, ECLIArgRequirementPolicy policy)
@@ -192,6 +206,18 @@ bool GCLICommandValidator::Validate(const GCLIArgumentMap& args) const
             return false;
         }
     }
+    for (const std::vector<std::string>& names : m_oneOf)
+    {
+        bool given = false;
+        for (const std::string& name : names)
+            given = given || args.DoesArgExist(name);
+        if (!given)
+        {
+            GCLIRawCommandRequest::SetParseError("The parameter '" + GStringUtils::EnstringTokens(names, "' or '") +
+                                                 "' is required for this command.");
+            return false;
+        }
+    }
     return true;
 }
 
@@ -209,8 +235,19 @@ std::string GCLICommandValidator::GetUsageString() const
     for (const auto& [name, clause] : m_clauses)
         if (GetRequirementFromParamClause(clause) == kRequired)
             usage += ClauseText(name, clause) + " ";
+    std::set<std::string> grouped;
+    for (const std::vector<std::string>& names : m_oneOf)
+    {
+        std::vector<std::string> texts;
+        for (const std::string& name : names)
+        {
+            texts.push_back(ClauseText(name, m_clauses.at(name)));
+            grouped.insert(name);
+        }
+        usage += "(" + GStringUtils::EnstringTokens(texts, " | ") + ") ";
+    }
     for (const auto& [name, clause] : m_clauses)
-        if (GetRequirementFromParamClause(clause) == kOptional)
+        if (GetRequirementFromParamClause(clause) == kOptional && grouped.count(name) == 0)
             usage += "[" + ClauseText(name, clause) + "] ";
     return usage;
 }

@@ -13,15 +13,11 @@ std::string FormatFault(const char* what, const std::string& token, const std::s
     return std::string(what) + " (in '" + token + "') while parsing command '-" + name +
            "'. All arguments must be in the format 'Argument=Value'";
 }
-// The refusal of a command token no command answers to. The word after the
-// dash is quoted; a token with no word there ("-", "--x") is quoted whole,
-// as typed, and the double-dash form of a known command points to it.
+// The refusal of a command token no command answers to, quoted as typed,
+// dash and all; the double-dash form of a known command points to it.
 std::string UnknownCommandText(const std::string& token)
 {
-    const std::string name = token.substr(1);
-    if (!name.empty() && name[0] != '-')
-        return "'" + name + "' is not a valid command";
-    const std::string word = name.empty() ? name : name.substr(1);
+    const std::string word = token.size() > 2 && token[1] == '-' ? token.substr(2) : std::string();
     if (!word.empty() && word[0] != '-' && GCLICommandRegistry::Get().Find(word) != nullptr)
         return "'" + token + "' is not a command word; did you mean -" + word + "?";
     return "'" + token + "' is not a valid command";

@@ -24,15 +24,17 @@ TEST_F(GCLIRawCommandRequestTest, ParseErrors)
     } const cases[] = {
         {{"renameSet"}, "expected command; found 'renameSet'"},
         {{""}, "expected command; found ''"},
-        // A token without a word after its dash is quoted as typed; the
-        // double-dash form of a command points to the command.
+        // A token no command answers to is quoted as typed, dashes and all;
+        // the double-dash form of a command points to the command.
         {{"-"}, "'-' is not a valid command"},
         {{"--"}, "'--' is not a valid command"},
         {{"--plain"}, "'--plain' is not a command word; did you mean -plain?"},
         {{"--PLAIN", "k=v"}, "'--PLAIN' is not a command word; did you mean -PLAIN?"},
         {{"---plain"}, "'---plain' is not a valid command"},
         {{"--frobnicate"}, "'--frobnicate' is not a valid command"},
-        {{"-1"}, "'1' is not a valid command"},
+        {{"-1"}, "'-1' is not a valid command"},
+        {{"-frobnicate", "k=v"}, "'-frobnicate' is not a valid command"},
+        {{"-standalone"}, "'-standalone' is not a valid command"},
         {{"-renameSet", "=x"}, "Missing Argument (in '=x" + tail},
         {{"-renameSet", "x="}, "Missing Value (in 'x=" + tail},
         {{"-renameSet", "x"}, "Incorrect format (in 'x" + tail},

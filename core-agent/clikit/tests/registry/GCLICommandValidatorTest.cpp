@@ -133,6 +133,46 @@ TEST(GCLICommandValidatorTest, WordClausesNameTheirWords)
     GCLIRawCommandRequest::SetParseError("");
 }
 
+// Of two optional arguments one at least is required: the line is refused
+// without either, the usage shows them as one choice.
+TEST(GCLICommandValidatorTest, OneOfTwoArgumentsIsRequired)
+{
+    V validator;
+    validator.AddClause("fontID", V::kIdNumber, V::kRequired);
+    validator.AddClause("workgroupID", V::kPositiveNumber, V::kOptional);
+    validator.AddWordClause("workgroupType", {"global", "system"}, V::kOptional, V::kWordsInAnyCase);
+    validator.AddClause("minRelevance", V::kPositiveNumber, V::kOptional);
+    validator.RequireOneOf({"workgroupID", "workgroupType"});
+    EXPECT_EQ("fontid=positive-integer (workgroupid=positive-integer | workgrouptype=global|system) "
+              "[minrelevance=positive-integer] ",
+              validator.GetUsageString());
+    const std::string neither = "The parameter 'workgroupid' or 'workgrouptype' is required for this command.";
+    struct
+    {
+        std::vector<std::pair<const char*, const char*>> args;
+        std::string message;
+    } const cases[] = {
+        {{{"fontid", "1"}}, neither},
+        {{{"fontid", "1"}, {"minrelevance", "5"}}, neither},
+        {{{"fontid", "1"}, {"workgroupid", "0"}}, ""},
+        {{{"fontid", "1"}, {"workgrouptype", "System"}}, ""},
+        {{{"fontid", "1"}, {"workgroupid", "2"}, {"workgrouptype", "global"}}, ""},
+        // A fault of a value given is told before the missing choice.
+        {{{"fontid", "0"}}, "The parameter 'fontid' must be a positive integer."},
+        {{{"fontid", "1"}, {"workgrouptype", "bogus"}}, "The parameter 'workgrouptype' must be one of global, system."},
+    };
+    for (const auto& c : cases)
+    {
+        GCLIArgumentMap args;
+        for (const auto& [name, value] : c.args)
+            args.SetArg(name, value);
+        GCLIRawCommandRequest::SetParseError("");
+        EXPECT_EQ(c.message.empty(), validator.Validate(args)) << c.message;
+        EXPECT_EQ(c.message, GCLIRawCommandRequest::GetParseError());
+    }
+    GCLIRawCommandRequest::SetParseError("");
+}
+
 TEST(GCLICommandValidatorTest, Clauses)
 {
     const TUInt32 clause = V::MakeParameterClause(V::kYesOrNo, V::kOptional);

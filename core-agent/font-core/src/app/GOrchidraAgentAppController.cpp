@@ -151,6 +151,17 @@ bool GOrchidraAgentAppController::ReadCommandLine(const std::string& commandText
         answer = GProgramUsage::WriteHelp(GetUsage()) == 0 ? CoreErrorCodes::kSuccess : CoreErrorCodes::kError;
         return false;
     }
+    // A help word followed by more: the word after it is the one not taken.
+    for (size_t i = 0; i + 1 < words.size() && i < 2; ++i)
+    {
+        if (GProgramUsage::IsHelpWord(words[i]))
+        {
+            WriteUsage(GProgramUsage::NotTaken(GetProgramName(), words[i + 1]));
+            mUsageWritten = true;
+            answer = CoreErrorCodes::kInvalidParam;
+            return false;
+        }
+    }
     if (!words.empty())
     {
         // The first word is consumed whether or not it is a mode word.

@@ -278,7 +278,7 @@ std::string GKVMessageDataHandler::UnreadableRequestFault(TUInt32 err, const voi
         reason = GXMLMarkupScan::Describe(verdict == GXMLMarkupScan::kFits ? GXMLMarkupScan::kNotWellFormed : verdict,
                                           kMarkupLimits);
     }
-    else if (err == CoreErrorCodes::kItemAlreadyExists)
+    else if (err == CoreErrorCodes::kError) // the tree reader's one plain failure
         reason = "it holds one key twice in a tree";
     else if (err == kDataNotATree)
         reason = std::string("its \"") + GKVMessage::kStrKey_msg_data + "\" is not a tree";

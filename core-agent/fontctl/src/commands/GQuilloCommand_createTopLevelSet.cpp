@@ -80,8 +80,8 @@ public:
         CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
                 spFacade->CreateTopLevelSet(workgroupID, name, type, serverPermActive, fontIDs, printerPtr));
         CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", printer->WaitUntilFinished());
-        if (printer->GetTaskResultCode() != 0)
-            SetOutcomeFailed();
+        // A full vault is said with its folder, where the user looks.
+        SetTaskOutcome(printer->GetTaskResultCode(), printer->GetTaskFault());
         return 0;
     }
 };

@@ -111,13 +111,7 @@ public:
         CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", printer->WaitUntilFinished());
         // The printer has shown the failed task; its words (a full disk and
         // the folder) go where the user looks.
-        if (printer->GetTaskResultCode() != 0)
-        {
-            SetOutcomeFailed();
-            const TUInt32 code = printer->GetTaskResultCode();
-            if (!printer->GetTaskFault().empty() && printer->GetTaskFault() != GetNameForErrorCode(code))
-                WriteQuilloFailureLine(code, printer->GetTaskFault());
-        }
+        SetTaskOutcome(printer->GetTaskResultCode(), printer->GetTaskFault());
         return 0;
     }
 };

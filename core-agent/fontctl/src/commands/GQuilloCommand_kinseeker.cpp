@@ -93,6 +93,8 @@ public:
         validator->AddClause(kCodepointsArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
         validator->AddClause(kMinRelevancyPercentArg, GCLICommandValidator::kPositiveNumber,
                              GCLICommandValidator::kOptional);
+        // The search needs the libraries it looks in, checked with the line.
+        validator->RequireOneOf({kSearchWorkgroupIDArg, kSearchWorkgroupTypeArg});
         return validator;
     }
 
@@ -111,19 +113,12 @@ private:
         {
             query.SetSearchWorkgroupID(m_args.GetArgAsUInt32(kSearchWorkgroupIDArg));
         }
-        else if (m_args.DoesArgExist(kSearchWorkgroupTypeArg))
+        else
         {
             EWorkgroupType type = kWorkgroupType_Unknown;
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
                     StringToWorkgroupType(m_args.GetArgAsString(kSearchWorkgroupTypeArg), type));
             query.SetSearchWorkgroupType(type);
-        }
-        else
-        {
-            out << "One of the following arguments is required: " << kSearchWorkgroupIDArg << ", "
-                << kSearchWorkgroupTypeArg << "." << std::endl;
-            reported = true;
-            CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kInvalidParam);
         }
         // An unknown font, or one the agent has not drawn yet, would compare
         // as blank glyphs and "match" every font of the library.

@@ -3,7 +3,6 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GCLIArgumentMap.h"
-#include "GCLIRawCommandRequest.h"
 #include "GCLIUtils.h"
 #include "GFamilyGroupQuery.h"
 #include "GFontQuery.h"
@@ -18,24 +17,6 @@
 namespace
 {
 const char* const kLogId = "Quillo";
-
-// The query comes from file= or xml=: a line with neither is refused before
-// any of its commands runs.
-class GQueryDocumentValidator : public GCLICommandValidator
-{
-public:
-    bool Validate(const GCLIArgumentMap& args) const override
-    {
-        if (!GCLICommandValidator::Validate(args))
-            return false;
-        if (args.DoesArgExist(GCLICommand::kStrArgName_file) || args.DoesArgExist(GCLICommand::kStrArgName_xml))
-            return true;
-        GCLIRawCommandRequest::SetParseError(std::string("The parameter '") + GCLICommand::kStrArgName_file +
-                                             "' or '" + GCLICommand::kStrArgName_xml +
-                                             "' is required for this command.");
-        return false;
-    }
-};
 
 // Prints what a font-query document selects; the document is read once,
 // before the repetitions.
@@ -53,11 +34,14 @@ public:
 
     GCLICommandValidator* CreateValidator() override
     {
-        GCLICommandValidator* validator = new GQueryDocumentValidator;
+        GCLICommandValidator* validator = new GCLICommandValidator;
         validator->AddClause(GCLICommand::kStrArgName_file, GCLICommandValidator::kString,
                              GCLICommandValidator::kOptional);
         validator->AddClause(GCLICommand::kStrArgName_xml, GCLICommandValidator::kString,
                              GCLICommandValidator::kOptional);
+        // The query comes from file= or xml=: a line with neither is refused
+        // before any of its commands runs.
+        validator->RequireOneOf({GCLICommand::kStrArgName_file, GCLICommand::kStrArgName_xml});
         SetCustomLogProfileHandling(true);
         return validator;
     }

@@ -56,6 +56,9 @@ protected:
         const TUInt32 read = facade.ArchiveHasInPlaceFonts(fileSpec, hasInPlaceFonts);
         SetFailureDetail(read == GFileSystem::kFileIsLocked
                              ? "permission denied: the archive '" + path + "' may not be read"
+                         : read == GFileSystem::kInvalidPath
+                             ? "'" + path + "' is not a vault archive: it is no regular file (a pipe, a socket or a "
+                               "device)"
                              : "'" + path + "' is not a vault archive: no zip archive could be read from it");
         CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", read);
         SetFailureDetail("the archive '" + path + "' holds fonts kept in place: name the folder for them with " +

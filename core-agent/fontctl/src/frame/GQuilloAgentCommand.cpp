@@ -7,6 +7,7 @@
 #include "GKVMessage.h"
 #include "GQuilloCommands.h"
 #include "GQuilloEnvironment.h"
+#include "GQuilloFailureWords.h"
 #include "GQuilloRepeatableCommand.h"
 #include "GSystem.h"
 
@@ -72,6 +73,7 @@ void GQuilloAgentCommand::Execute(GCLICommandInterpreter& interpreter, std::ostr
                 break;
             }
             environment.LogProfileMessage(m_identifier + " invocation", t0);
+            GQuilloFailureWords::NoteReply(reply);
             if (reply.begin() != reply.end())
                 reply.WriteToXMLStream(outStream, "", true, 0);
         }

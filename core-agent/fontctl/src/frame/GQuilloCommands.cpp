@@ -12,6 +12,7 @@
 #include "GOrchidraDataFacade.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraFacade.h"
+#include "GQuilloFailureWords.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteDatabaseConnMgr.h"
 #include "GSqliteResultset.h"
@@ -26,6 +27,21 @@ std::ostream& GQuilloCommandInterpreter::PrintHelpMessage(std::ostream& out)
 std::string GQuilloCommandInterpreter::GetAppName()
 {
     return "quillo";
+}
+
+void GQuilloCommandInterpreter::CommandStarting(const GCLIRawCommandRequest&)
+{
+    GQuilloFailureWords::BeginCommand();
+}
+
+void GQuilloCommandInterpreter::CommandEnded(const GCLIRawCommandRequest& request, bool succeeded)
+{
+    // Where it failed: the file or folder it was given, as typed.
+    std::string where;
+    for (const char* name : {"path", "paths", "file"})
+        if (where.empty() && request.GetArgs().DoesArgExist(name))
+            where = request.GetArgs().GetArgAsString(name);
+    GQuilloFailureWords::EndCommand(request.GetCommandName(), where, !succeeded);
 }
 
 void ReportQuilloFailure(GCLICommandInterpreter& interpreter, TUInt32 code)
@@ -102,6 +118,7 @@ void WriteQuilloAgentHint(TUInt32 code)
 void WriteQuilloErrorLine(std::ostream& out, TUInt32 code)
 {
     out << "Error: " << GetNameForErrorCode(code) << " (" << code << ")" << std::endl;
+    GQuilloFailureWords::NoteCode(code);
     WriteQuilloAgentHint(code);
 }
 

@@ -31,6 +31,9 @@ class GQuilloCommandInterpreter : public GCLICommandInterpreter
 public:
     std::ostream& PrintHelpMessage(std::ostream& out) override;
     std::string GetAppName() override;
+    // A command that failed says so on stderr (GQuilloFailureWords).
+    void CommandStarting(const GCLIRawCommandRequest& request) override;
+    void CommandEnded(const GCLIRawCommandRequest& request, bool succeeded) override;
 };
 
 // A failure that the command's own output does not show: the line

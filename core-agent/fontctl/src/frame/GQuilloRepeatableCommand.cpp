@@ -8,6 +8,7 @@
 #include "GErrorCodeRegistry.h"
 #include "GQuilloCommands.h"
 #include "GQuilloEnvironment.h"
+#include "GQuilloFailureWords.h"
 #include "GScopedManagedMemory.h"
 #include "GSystem.h"
 
@@ -44,6 +45,15 @@ TUInt32 GQuilloRepeatableCommand::RequireFound(TUInt32 err, bool& known)
     return err;
 }
 
+void GQuilloRepeatableCommand::SetTaskOutcome(TUInt32 code, const std::string& fault)
+{
+    if (code == 0)
+        return;
+    SetOutcomeFailed();
+    if (!fault.empty() && fault != GetNameForErrorCode(code))
+        WriteQuilloFailureLine(code, fault);
+}
+
 void GQuilloRepeatableCommand::Cleanup(std::ostream&) {}
 
 void GQuilloRepeatableCommand::WriteFailureReport(std::ostream& out, const std::string& identifier, TUInt32 code)
@@ -58,6 +68,7 @@ void GQuilloRepeatableCommand::WriteFailureReport(std::ostream& out, const std::
     out << "An error occurred executing command: " << identifier << std::endl
         << std::endl
         << "Error code: '" << GetNameForErrorCode(code) << "' (" << code << ")" << std::endl;
+    GQuilloFailureWords::NoteCode(code);
     WriteQuilloAgentHint(code);
 }
 

@@ -26,6 +26,10 @@ public:
     // The work ended and printed its outcome, but that outcome is a failure
     // (a task the agent failed): the command fails without the error block.
     void SetOutcomeFailed() { m_outcomeFailed = true; }
+    // The same for a task that failed with code (0: it did not): its words
+    // (a full disk and the folder), where the agent gave more than the
+    // code's name, go to stderr as the failure line.
+    void SetTaskOutcome(TUInt32 code, const std::string& fault);
     // CheckQuilloIDsExist: known tells whether every id names a row; when
     // one does not, its line is on stderr and the command's outcome failed,
     // so the caller returns 0 without doing anything. A failed read gives

@@ -42,6 +42,7 @@ void GGenericQuilloTaskProxy::HandleProgressNotification(const GProgressInfo& pr
 void GGenericQuilloTaskProxy::HandleError(const GErrorInfo& errorInfo)
 {
     mErrorOccurred = true;
+    RecordFailedItem(errorInfo);
     mOut << mErrorText << std::endl;
     OutputErrorInfo(errorInfo);
 }

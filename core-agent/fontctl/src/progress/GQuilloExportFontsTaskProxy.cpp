@@ -38,6 +38,7 @@ void GQuilloExportFontsTaskProxy::HandleProgressNotification(const GProgressInfo
 
 void GQuilloExportFontsTaskProxy::HandleError(const GErrorInfo& errorInfo)
 {
+    RecordFailedItem(errorInfo);
     OpenErrorEntry(GetUniqueID(), errorInfo, "<value type=\"kvtree\">");
     GKVTree data;
     if (errorInfo.GetErrorData(data) == 0)

@@ -34,7 +34,10 @@ void GQuilloFontActivationTaskProxy::HandleError(const GErrorInfo& errorInfo)
     if (WriteEntry(errorInfo, 4,
                    "ERROR: GQuilloFontActivationTaskProxy::HandleError: errorInfo did not contain font ID.") &&
         !(hasCode && code == kActivatedOverConflict))
+    {
         ++mFaceErrors;
+        RecordFailedItem(errorInfo);
+    }
     if (hasCode && code == CoreErrorCodes::kNotFound)
         ++mUnknownFaces;
 }

@@ -78,6 +78,7 @@ void GQuilloFontAdderTaskProxy::HandleProgressNotification(const GProgressInfo& 
 void GQuilloFontAdderTaskProxy::HandleError(const GErrorInfo& errorInfo)
 {
     ++mErrorEntries;
+    RecordFailedItem(errorInfo);
     const std::string code = OpenErrorEntry(GetUniqueID(), errorInfo, "<value type=\"kvtree\" size=\"1\">");
     // Why the file was refused, where the agent says (permission denied, a
     // path no message can carry).

@@ -99,6 +99,7 @@ void GQuilloMetadataToFontAdderTaskProxy::HandleTaskFinished(const GErrorInfo& e
 
 void GQuilloMetadataToFontAdderTaskProxy::HandleError(const GErrorInfo& errorInfo)
 {
+    RecordFailedItem(errorInfo);
     std::string code;
     std::string description;
     GKVTree data;

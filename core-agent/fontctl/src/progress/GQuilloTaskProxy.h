@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 
+#include "GQuilloFailureWords.h"
 #include "GTaskProxy.h"
 
 class GQuilloTaskProxy : public GTaskProxy
@@ -32,9 +33,15 @@ protected:
         const TUInt32 code = GetResultCode(finished);
         mFault.clear();
         if (code != 0)
+        {
             (void)finished.GetErrorDescription(mFault);
+            GQuilloFailureWords::NoteOutcome(finished);
+        }
         mResultCode.store(code, std::memory_order_release);
     }
+    // Called by every error handler for an item that failed (not for a
+    // note such as a face activated over a conflict).
+    static void RecordFailedItem(const GErrorInfo& error) { GQuilloFailureWords::NoteItem(error); }
 
 private:
     // Written before the release of the code and read after its acquire.

@@ -21,7 +21,9 @@ public:
     void Execute(GCLICommandInterpreter& interpreter, std::ostream& out) override
     {
         out << "Usage: " << kQuilloUsageLine << std::endl
-            << "Arguments: name=type required, [name=type] optional; words are case-insensitive." << std::endl
+            << "Arguments: name=type required, (a=type | b=type) one of them required, [name=type] optional; words are "
+               "case-insensitive."
+            << std::endl
             << std::endl;
         std::vector<std::string> missing;
         for (const SQuilloCommandRow& row : GetQuilloCommandRows(missing))

@@ -258,8 +258,8 @@ TEST_F(FontctlKinseekerTest, PrintsMatchesFromTheMostRelevantDown)
         std::string out;
         std::string err;
     } cases[] = {
-        {{"fontID=1", "codepoints=ab"}, 1, "One of the following arguments is required: workgroupID, workgroupType.\n",
-         ""},
+        // The libraries to search are required with the line.
+        {{"fontID=1", "codepoints=ab"}, 2, "", ""},
         // A type outside the words is refused, with or without a library.
         {{"fontID=1", "codepoints=ab", "workgroupType=team"}, 2, "", ""},
         {{"fontID=1", "codepoints=ab", "workgroupID=1"}, 0, top, ""},

@@ -5,6 +5,7 @@
 // They run once the agent serves every action they need.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@
 #include <random>
 #include <regex>
 #include <sstream>
+
+#include <sys/stat.h>
 
 #include "FcAgentProcess.h"
 #include "FmTestWait.h"
@@ -252,6 +255,16 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
     };
     const std::string exportUsage = "Usage : -exportFonts path=string workgroupid=positive-integer [fontids=string] "
                                     "[ignoreunavailablefonts=true-or-false] [setids=string] [smartsetids=string] \n";
+    // The closing line of a command that failed for its items.
+    const auto failedFor = [](const std::string& command, const std::string& where, const std::string& what) {
+        return "fontctl: -" + command + " failed for '" + where + "': " + what + ".\n";
+    };
+    const std::string notAFont = "not a font file the font manager reads (GShapeforgeResults::kNotAFontFile)";
+    const std::string denied = "permission denied (GFileSystem::kFileIsLocked)";
+    const auto failedFace = [](const std::string& command, const std::string& face, const std::string& what) {
+        return "fontctl: -" + command + " failed: font " + face + ": " + what + ".\n";
+    };
+    const std::string noFace = "no font with id 999999 (CoreErrorCodes::kNotFound)";
     struct SCase
     {
         const char* what;
@@ -263,17 +276,19 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
         bool asItsOwner = false; // fontctl too without root's override of file modes
     };
     const SCase cases[] = {
-        {"a text file", {"-addFonts", "paths=" + text, library}, 1, "", {NotAFontEntry(1, text), okReply}, ""},
-        {"random bytes", {"-addFonts", "paths=" + noise, library}, 1, "", {NotAFontEntry(1, noise), okReply}, ""},
+        {"a text file", {"-addFonts", "paths=" + text, library}, 1, "", {NotAFontEntry(1, text), okReply},
+         failedFor("addFonts", text, notAFont)},
+        {"random bytes", {"-addFonts", "paths=" + noise, library}, 1, "", {NotAFontEntry(1, noise), okReply},
+         failedFor("addFonts", noise, notAFont)},
         {"/etc/passwd", {"-addFonts", "paths=/etc/passwd", library}, 1, "",
-         {NotAFontEntry(1, "/etc/passwd"), okReply}, ""},
+         {NotAFontEntry(1, "/etc/passwd"), okReply}, failedFor("addFonts", "/etc/passwd", notAFont)},
         // A font beside it was added (here: found in the library already);
         // the text file has its entry and fails the command.
         {"a font and a text file", {"-addFonts", "paths=" + SfDejaVuFolder() + "DejaVuSansMono.ttf," + text, library},
          1, "",
          {"<str>GShapeforgeResults::kNotAFontFile</str>",
           "<kv key=\"originalFont\"><value type=\"string\" size=\"1\"><str>" + text + "</str>", okReply},
-         ""},
+         failedFor("addFonts", SfDejaVuFolder() + "DejaVuSansMono.ttf," + text, "'" + text + "': " + notAFont)},
         // The root, however written, is refused in words, and nothing walked
         // (fontctl sends "//" as "/").
         {"the root folder", {"-addFonts", "paths=/", library}, 1, "", {rootRefused}, handlingFailed},
@@ -290,24 +305,34 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
          "Error: CoreErrorCodes::kNullPointer (83886080): '" + notArchive +
              "' is not a vault archive: no zip archive could be read from it\n"},
         {"an unreadable file", {"-addFonts", "paths=" + locked, library}, 1, "",
-         {lockedEntry, "<str>" + locked + "</str>", okReply}, ""},
+         {lockedEntry, "<str>" + locked + "</str>", okReply}, failedFor("addFonts", locked, denied)},
         {"an unreadable folder", {"-addFonts", "paths=" + lockedFolder, library}, 1, "",
-         {lockedEntry, "<str>" + lockedFolder + "</str>", okReply}, ""},
+         {lockedEntry, "<str>" + lockedFolder + "</str>", okReply}, failedFor("addFonts", lockedFolder, denied)},
         {"a font and an unreadable file", {"-addFonts", "paths=" + SfDejaVuFolder() + "DejaVuSansMono.ttf," + locked,
-         library}, 1, "", {lockedEntry, "<str>" + locked + "</str>", okReply}, ""},
+         library}, 1, "", {lockedEntry, "<str>" + locked + "</str>", okReply},
+         failedFor("addFonts", SfDejaVuFolder() + "DejaVuSansMono.ttf," + locked, "'" + locked + "': " + denied)},
         // Every face refused: the task ends well, the command does not.
         {"a face the system's own copy wins over", {"-activateFonts", "ids=" + mono}, 1, "",
-         {frame, "<kv key=\"" + mono + "\">", "kCantActivateDueToSystemFontConflict", doneReply}, ""},
-        {"an unknown id", {"-activateFonts", "ids=999999"}, 1, frame + unknownActivated + refusedReply, {}, ""},
+         {frame, "<kv key=\"" + mono + "\">", "kCantActivateDueToSystemFontConflict", doneReply},
+         failedFace("activateFonts", mono,
+                    "not activated: a font of the same name is installed on the system and wins over it; "
+                    "system-override=yes activates this one over it "
+                    "(GFontActivationManager::kCantActivateDueToSystemFontConflict)")},
+        {"an unknown id", {"-activateFonts", "ids=999999"}, 1, frame + unknownActivated + refusedReply, {},
+         failedFace("activateFonts", "999999", noFace)},
         {"an unknown id deactivated", {"-deactivateFonts", "ids=999999"}, 1,
-         frame + unknownFace + refusedReply, {}, ""},
+         frame + unknownFace + refusedReply, {}, failedFace("deactivateFonts", "999999", noFace)},
         // The known face is activated, and the unknown id fails the command.
         {"a known and an unknown id", {"-activateFonts", "ids=" + mono + ",999999", "system-override=yes"}, 1, "",
-         {frame, unknownActivated, "<kv key=\"" + mono + "\">", overSystemCopy, doneReply}, ""},
+         {frame, unknownActivated, "<kv key=\"" + mono + "\">", overSystemCopy, doneReply},
+         failedFace("activateFonts", "999999", noFace)},
         // One face of two left alone, its twin active: the command failed for
         // one of its faces.
         {"twins", {"-activateFonts", "ids=" + mono + "," + monoTwin, "system-override=yes"}, 1, "",
-         {frame, "<kv key=\"" + mono + "\">", leftAlone, doneReply}, ""},
+         {frame, "<kv key=\"" + mono + "\">", leftAlone, doneReply},
+         failedFace("activateFonts", monoTwin,
+                    "not activated: another font of the same name is active or chosen over it "
+                    "(GFontActivationManager::kCantActivateDueToNonSystemFontConflict)")},
         {"a similar-font search for an unknown font",
          {"-kinseeker", "fontID=999999", "codepoints=Handgloves", "workgroupID=" + libraryID}, 1, "", {},
          unknown("font", "999999")},
@@ -592,11 +617,17 @@ TEST(FontctlRealAgentTest, UnknownIdsWordsAndUnusableArchivesAreRefusedByName)
         {"an unknown library activated", {"-activateWorkgroups", "ids=999"}, 1, {}, unknown("library", "999")},
         {"an unknown set activated", {"-activateStaticSets", "ids=999"}, 1, {}, unknown("set", "999")},
         {"a known and an unknown font activated", {"-activateFonts", "ids=" + inSet + ",999999"}, 1,
-         {"<kv key=\"999999\">", "<str>no font with id 999999</str>"}, ""},
+         {"<kv key=\"999999\">", "<str>no font with id 999999</str>"},
+         "fontctl: -activateFonts failed: font 999999: no font with id 999999 (CoreErrorCodes::kNotFound); font " +
+             inSet + ": not activated: a font of the same name is installed on the system and wins over it; "
+                     "system-override=yes activates this one over it "
+                     "(GFontActivationManager::kCantActivateDueToSystemFontConflict).\n"},
         // A failure is never followed by "Success".
         {"server-permanent sets in the standalone product",
          {"-setIsServerPermActiveSet", "setIds=" + set, "serverPermActive=yes"}, 1,
-         {"Error: CoreErrorCodes::kNotSupported"}, ""},
+         {"Error: CoreErrorCodes::kNotSupported"},
+         "fontctl: -setIsServerPermActiveSet failed: the product mode in use does not offer it "
+         "(CoreErrorCodes::kNotSupported).\n"},
         // Archives.
         {"an archive nobody may read", {"-unarchiveVault", "path=" + unreadable}, 1, {},
          locked + "the archive '" + unreadable + "' may not be read\n"},
@@ -657,6 +688,160 @@ TEST(FontctlRealAgentTest, UnknownIdsWordsAndUnusableArchivesAreRefusedByName)
     run = RunFontctl({"-shutdown"});
     EXPECT_EQ(0, run.status) << run.out;
     EXPECT_EQ(0, agent.WaitForExit());
+}
+
+// The font files of the vault folder, each with its size: not the
+// databases, which a read may touch, nor the similarity index.
+std::string VaultFolder()
+{
+    return std::string(std::getenv("XDG_DATA_HOME")) + "/corvanta/Tressory Lumera/Tressory Lumera.lumeravault";
+}
+
+std::string VaultFiles()
+{
+    const std::string vault = VaultFolder();
+    std::string files;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(vault, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+    {
+        const std::string name = it->path().filename().string();
+        // The similarity index fills in the background.
+        if (!it->is_regular_file() || it->path().parent_path() == vault ||
+            it->path().string().find("/Kinseeker/") != std::string::npos || name.find(".sqlite") != std::string::npos || name.find("-wal") != std::string::npos ||
+            name.find("-shm") != std::string::npos || name.find("-journal") != std::string::npos)
+            continue;
+        files += it->path().string() + " " + std::to_string(it->file_size()) + "\n";
+    }
+    return files;
+}
+
+// The ids of the library's faces, in order.
+std::string LibraryFaces(const std::string& libraryID)
+{
+    const SRun run = RunFontctl({"-queryForFontData", "xml=<font-query><workgroup-ids><id>" + libraryID +
+                                                          "</id></workgroup-ids><column-specs><column-spec "
+                                                          "id=\"FontFace__id\" sort-option=\"Ascending\"/>"
+                                                          "</column-specs></font-query>"});
+    std::string ids;
+    const std::regex id("<column[^>]*>([0-9]+)</column>");
+    for (std::sregex_iterator it(run.out.begin(), run.out.end(), id), end; it != end; ++it)
+        ids += (ids.empty() ? "" : ",") + (*it)[1].str();
+    return run.status == 0 ? ids : "failed: " + run.err;
+}
+
+// Every failure of a command says on stderr what failed and where, whatever
+// the reply printed on stdout, and changes nothing: the faces of the library
+// and the vault's files stay, and the agent still serves.
+TEST(FontctlRealAgentTest, EveryFailureSaysWhatFailedOnStderrAndChangesNothing)
+{
+    const std::string missing = MissingActions({"getProductMode", "createWorkgroup", "addFontsMessage",
+                                                "activateFonts", "deactivateFonts"});
+    if (!missing.empty())
+        GTEST_SKIP() << "the agent does not serve " << missing << " yet";
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+
+    const std::string folder = FmTestMakeTempFolder("failures");
+    const std::string text = folder + "/notes.txt";
+    std::ofstream(text) << "Not a font.\n";
+    // A FIFO with a font's name, and one with an archive's.
+    const std::string fifoFolder = folder + "/fifo";
+    ASSERT_EQ(0, ::mkdir(fifoFolder.c_str(), 0700));
+    ASSERT_EQ(0, ::mkfifo((fifoFolder + "/font.ttf").c_str(), 0600));
+    const std::string fifo = folder + "/archive.zip";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    const std::string existing = folder + "/existing";
+    ASSERT_EQ(0, ::mkdir(existing.c_str(), 0700));
+    std::ofstream(existing + "/kept.txt") << "kept\n";
+
+    SRun run;
+    const std::string libraryID = FontctlCreateLibrary("Failing Fonts", run);
+    ASSERT_FALSE(libraryID.empty()) << run.out;
+    const std::string library = "targetWorkgroupID=" + libraryID;
+    run = RunFontctl({"-addFonts", "paths=" + SfDejaVuFolder() + "DejaVuSansMono.ttf", library});
+    ASSERT_EQ(0, run.status) << run.out << run.err;
+    const std::string mono = AddedIDs(run.out);
+    ASSERT_TRUE(std::regex_match(mono, std::regex("[0-9]+"))) << run.out;
+    const std::string vault = VaultFolder();
+    ASSERT_TRUE(std::filesystem::is_directory(vault)) << vault;
+    const std::string inLibrary = "workgroupId=" + libraryID;
+
+    struct SCase
+    {
+        const char* what;
+        std::vector<std::string> words;
+        std::string said; // the whole of stderr
+    };
+    const auto failed = [](const std::string& command, const std::string& where) {
+        return "fontctl: -" + command + " failed for '" + where + "': ";
+    };
+    const std::string notWritable = "the destination is not a folder this user may write, or it lies in the vault's "
+                                    "own folders (GOrchidraExportFonts::kCannotWriteToDestinationFolder).\n";
+    const SCase cases[] = {
+        {"an add of a text file", {"-addFonts", "paths=" + text, library},
+         {failed("addFonts", text) + "not a font file the font manager reads (GShapeforgeResults::kNotAFontFile).\n"}},
+        {"an add of a FIFO", {"-addFonts", "paths=" + fifoFolder + "/font.ttf", library},
+         {failed("addFonts", fifoFolder + "/font.ttf") +
+          "not a font file the font manager reads (GShapeforgeResults::kNotAFontFile).\n"}},
+        {"an unknown id activated", {"-activateFonts", "ids=999999"},
+         {"fontctl: -activateFonts failed: font 999999: no font with id 999999 (CoreErrorCodes::kNotFound).\n"}},
+        {"an unknown id deactivated", {"-deactivateFonts", "ids=999999"},
+         {"fontctl: -deactivateFonts failed: font 999999: no font with id 999999 (CoreErrorCodes::kNotFound).\n"}},
+        {"an export to a relative path", {"-exportFonts", "path=exported", inLibrary, "fontIds=" + mono},
+         {failed("exportFonts", "exported") +
+          "a value given is not one the request takes (CoreErrorCodes::kInvalidParam).\n"}},
+        {"an export into a FIFO", {"-exportFonts", "path=" + fifo, inLibrary, "fontIds=" + mono},
+         {failed("exportFonts", fifo) + notWritable}},
+        {"an export into the vault", {"-exportFonts", "path=" + vault, inLibrary, "fontIds=" + mono},
+         {failed("exportFonts", vault) + notWritable}},
+        // An archive stops the agent and starts it again.
+        {"an archive onto an existing folder", {"-archiveVault", "path=" + existing},
+         {failed("archiveVault", existing) +
+          "a file or folder of that name exists already (GFileSystem::kFileOrDirectoryAlreadyExists).\n"}},
+        {"an archive into a FIFO", {"-archiveVault", "path=" + fifo},
+         {failed("archiveVault", fifo) + "a path it names is not one it takes (GFileSystem::kInvalidPath).\n"}},
+        // Read without waiting for a writer of the FIFO.
+        {"a restore from a FIFO", {"-unarchiveVault", "path=" + fifo},
+         {"Error: GFileSystem::kInvalidPath (" + std::to_string(GFileSystem::kInvalidPath) + "): '" + fifo +
+          "' is not a vault archive: it is no regular file (a pipe, a socket or a device)\n"}},
+    };
+    // An agent that does not answer (stopped) is named as such, not by the
+    // code of the wait.
+    agent.Signal(SIGSTOP);
+    // A stop takes effect once the process is scheduled: its state says when.
+    const auto stopped = [&] {
+        std::ifstream stat("/proc/" + std::to_string(agent.GetPid()) + "/stat");
+        const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const size_t end = text.rfind(')');
+        return end != std::string::npos && text.size() > end + 2 && text[end + 2] == 'T';
+    };
+    ASSERT_TRUE(EventuallyTrue(stopped, 10000)) << "the agent did not stop";
+    run = RunFontctl({"-activateFonts", "ids=" + mono, "system-override=yes"});
+    agent.Signal(SIGCONT);
+    EXPECT_EQ(255, run.status) << run.out << run.err;
+    EXPECT_EQ("fontctl cannot start: Typewarden runs but did not answer in time: it is stopped (a stopped one goes "
+              "on after 'kill -CONT' of its process) or too busy to answer (GTimedWaitable::kWaitTimedOutErr).\n",
+              run.err);
+
+    const std::string faces = LibraryFaces(libraryID);
+    ASSERT_EQ(mono, faces);
+    const std::string files = VaultFiles();
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        run = RunFontctl(c.words);
+        EXPECT_EQ(1, run.status) << run.out << run.err;
+        EXPECT_EQ(c.said, run.err) << run.out;
+        EXPECT_EQ(0, RunFontctl({"-handshake"}).status);
+        EXPECT_EQ(files, VaultFiles());
+    }
+    EXPECT_EQ("kept\n", Slurp(existing + "/kept.txt"));
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(existing), {}));
+    EXPECT_EQ(faces, LibraryFaces(libraryID));
+
+    run = RunFontctl({"-shutdown"});
+    EXPECT_EQ(0, run.status) << run.out;
 }
 
 // The font files the desktop entry offers to open: a sample of each type it

@@ -977,6 +977,7 @@ TEST(FirstStartOddFoldersTest, EveryChangeOntoAFullVaultSaysWhichDisk)
         {{}, {"-activateFonts", "ids=" + faces[1], "mode=temporary"}},
         {{}, {"-createWorkgroup", "name=More"}},
         {{}, {"-createTopLevelSet", "workgroupId=" + library, "name=Kept", "type=private"}},
+        {{}, {"-createTopLevelSet", "workgroupId=" + library, "name=Held", "type=private", "fontIds=" + faces[1]}},
         // A face never active: its deletion has nothing to deactivate first.
         {{}, {"-deleteFontsFromWorkgroup", "workgroupId=" + library, "fontIds=" + faces[2]}},
     };

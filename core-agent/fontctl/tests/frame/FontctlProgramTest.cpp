@@ -56,7 +56,13 @@ TEST(FontctlProgramTest, LinesAndStatuses)
         {{}, "", 2, kNoCommands},
         {{"-standalone"}, "", 2, kNoCommands},
         {{"-veridane", "-version"}, "First argument must be either -standalone or -clientserver or -thinclient\n", 255},
-        {{"-Standalone"}, "", 2, FontctlRefusal("ERROR: 'Standalone' is not a valid command\n")},
+        {{"-Standalone"}, "", 2, FontctlRefusal("ERROR: '-Standalone' is not a valid command\n")},
+        {{"-frobnicate"}, "", 2, FontctlRefusal("ERROR: '-frobnicate' is not a valid command\n")},
+        {{"-standalone", "-clientserver"}, "", 2, FontctlRefusal("ERROR: '-clientserver' is not a valid command\n")},
+        // A help word asks for the usage alone: the word after it is refused.
+        {{"--help", "frobnicate"}, "", 2,
+         FontctlRefusal("ERROR: 'frobnicate' is not taken: a help word asks for the usage alone\n")},
+        {{"-h", "-about"}, "", 2, FontctlRefusal("ERROR: '-about' is not taken: a help word asks for the usage alone\n")},
         {{"help"}, "", 2, FontctlRefusal("ERROR: expected command; found 'help'\n")},
         // A refused word is quoted as typed; a double-dash command points to its command.
         {{"--version"}, "", 2, FontctlRefusal("ERROR: '--version' is not a command word; did you mean -version?\n")},
@@ -90,6 +96,13 @@ TEST(FontctlProgramTest, LinesAndStatuses)
         {{"-sql", "query=1", "sql=select 1"}, "", 2,
          FontctlRefusal("ERROR : The parameter 'query' must be Yes or No.\nUsage : -sql query=true-or-false [db=string] "
                      "[file=string] [sql=string] \n")},
+        // A required one of two arguments is checked with the line: the
+        // library before it is not made.
+        {{"-createWorkgroup", "name=Never", "-kinseeker", "fontId=1", "codepoints=ab"}, "", 2,
+         FontctlRefusal("ERROR : The parameter 'workgroupid' or 'workgrouptype' is required for this command.\n"
+                     "Usage : -kinseeker codepoints=string fontid=positive-integer (workgroupid=positive-integer | "
+                     "workgrouptype=allserverfonts|global|personal|localpersonal|system) "
+                     "[minrelevance=positive-integer] \n")},
         // A level outside the words is a validation error that names them.
         {{"-setLoggingLevel", "level=verbose"}, "", 2,
          FontctlRefusal("ERROR : The parameter 'level' must be one of none, error, warning, warn, info, debug.\n"

@@ -287,23 +287,45 @@ void WatchAgent(TUInt32 agentProcessID)
 }
 }  // namespace
 
-TUInt32 GLimnographServer::ParseArguments(int argc, const char* const* argv, SLimnographOptions& options)
+TUInt32 GLimnographServer::ParseArguments(int argc, const char* const* argv, SLimnographOptions& options,
+                                          std::string& notTaken)
 {
     options = SLimnographOptions();
-    CHK_COND(kErr, kLogId, argc != 6, CoreErrorCodes::kInvalidParam);
+    notTaken.clear();
+    // The first word refused: the verb, an argument in the wrong place or
+    // with a value that is not one, or a word after the five.
+    const auto refuse = [&](int index) {
+        notTaken = argv[index];
+        return CoreErrorCodes::kInvalidParam;
+    };
+    if (argc < 2)
+        return CoreErrorCodes::kInvalidParam;
     const std::string verb(argv[1]);
     options.glyphs = verb == "-" + K::GetGenerateGlyphsCLICommand();
-    CHK_COND(kErr, kLogId, !options.glyphs && verb != "-" + K::GetGeneratePNGsCLICommand(),
-             CoreErrorCodes::kInvalidParam);
+    if (!options.glyphs && verb != "-" + K::GetGeneratePNGsCLICommand())
+        return refuse(1);
     std::string pidText, modeText;
-    CHK_TRUE(kErr, kLogId,
-             ReadArgument(argv[2], K::GetAgentIPCArg(), options.agentName) &&
-                 ReadArgument(argv[3], K::GetReceiverIPCArg(), options.ownName) &&
-                 ReadArgument(argv[4], K::GetAgentProcessIDArg(), pidText) &&
-                 ReadArgument(argv[5], K::GetProductModeArg(), modeText) &&
-                 ReadNumber(pidText, options.agentProcessID) && ReadNumber(modeText, options.productMode) &&
-                 options.agentProcessID != 0,
-             CoreErrorCodes::kInvalidParam);
+    const struct
+    {
+        std::string name;
+        std::string* value;
+    } arguments[] = {{K::GetAgentIPCArg(), &options.agentName},
+                     {K::GetReceiverIPCArg(), &options.ownName},
+                     {K::GetAgentProcessIDArg(), &pidText},
+                     {K::GetProductModeArg(), &modeText}};
+    for (int i = 0; i < 4; ++i)
+    {
+        if (2 + i >= argc)
+            return CoreErrorCodes::kInvalidParam;
+        if (!ReadArgument(argv[2 + i], arguments[i].name, *arguments[i].value))
+            return refuse(2 + i);
+    }
+    if (!ReadNumber(pidText, options.agentProcessID) || options.agentProcessID == 0)
+        return refuse(4);
+    if (!ReadNumber(modeText, options.productMode))
+        return refuse(5);
+    if (argc > 6)
+        return refuse(6);
     return CoreErrorCodes::kSuccess;
 }
 

@@ -38,8 +38,11 @@ public:
 
     static constexpr unsigned long long kAddressSpaceLimit = 2ULL * 1024 * 1024 * 1024;
 
-    // kInvalidParam unless the arguments are exactly the five above.
-    static TUInt32 ParseArguments(int argc, const char* const* argv, SLimnographOptions& options);
+    // kInvalidParam unless the arguments are exactly the five above;
+    // notTaken is then the first word refused, as typed, or empty when
+    // words are missing.
+    static TUInt32 ParseArguments(int argc, const char* const* argv, SLimnographOptions& options,
+                                  std::string& notTaken);
     // The exit code: 0 after a quit or the agent's end.
     static int Run(const SLimnographOptions& options);
 };

@@ -63,25 +63,28 @@ bool Serve(GIPCClient& client, const char* pData, size_t nLength)
 }
 }  // namespace
 
-TUInt32 GShapeforgeServer::ParseArguments(int argc, const char* const* argv, SShapeforgeOptions& out)
+TUInt32 GShapeforgeServer::ParseArguments(int argc, const char* const* argv, SShapeforgeOptions& out,
+                                          std::string& notTaken)
 {
     out = SShapeforgeOptions();
+    notTaken.clear();
     for (int i = 1; i < argc; i += 2)
     {
         const std::string option = argv[i];
-        if (i + 1 >= argc)
-            return CoreErrorCodes::kInvalidParam;
-        const std::string value = argv[i + 1];
+        std::string* target = nullptr;
         if (option == K::GetListenOnPort())
-            out.listenName = value;
+            target = &out.listenName;
         else if (option == K::GetSendOnPort())
-            out.sendName = value;
+            target = &out.sendName;
         else if (option == K::GetLogFileParameter())
-            out.logFile = StripQuotes(value);
+            target = &out.logFile;
         else if (option == K::GetNameserverPath())
-            out.nameServerPath = value;
-        else
+            target = &out.nameServerPath;
+        if (target == nullptr)
+            notTaken = option;
+        if (target == nullptr || i + 1 >= argc)
             return CoreErrorCodes::kInvalidParam;
+        *target = option == K::GetLogFileParameter() ? StripQuotes(argv[i + 1]) : std::string(argv[i + 1]);
     }
     return out.listenName.empty() || out.sendName.empty() ? CoreErrorCodes::kInvalidParam : 0;
 }

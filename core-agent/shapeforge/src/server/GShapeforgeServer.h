@@ -43,8 +43,10 @@ public:
     static constexpr TUInt32 kParentCheckMs = 500;
 
     // kInvalidParam for an unknown option, a missing value, or missing
-    // listen/send names.
-    static TUInt32 ParseArguments(int argc, const char* const* argv, SShapeforgeOptions& out);
+    // listen/send names; notTaken is then the unknown option, as typed, or
+    // empty when words are missing.
+    static TUInt32 ParseArguments(int argc, const char* const* argv, SShapeforgeOptions& out,
+                                  std::string& notTaken);
     // The answer to one request; bQuit for the quit message (no answer then).
     static void HandleRequest(const GKVTree& request, GKVTree& reply, bool& bQuit);
     // The wire text of an answer. An answer holding text XML cannot carry

@@ -364,8 +364,8 @@ void ShellApplication::end(std::shared_ptr<AppDelegate>& delegate)
 
 int ShellApplication::run(int argc, char** argv)
 {
-    if (GProgramUsage::AsksForHelp(argc, argv))
-        return GProgramUsage::WriteHelp(kUsage);
+    if (int status = 0; GProgramUsage::AnswerHelpWords("TressoryLumera", argc, argv, kUsage, status))
+        return status;
     // Refused before the application: it opens the display and its GL
     // contexts write the shader cache, and without a display it aborts.
     if (const ProgramWords::SWords words = ProgramWords::Read(argc, argv); words.refused)

@@ -254,8 +254,8 @@ const char* const kUsage = "Usage: CorvantaAutoActivationGIMP210 -gimp ...\n"
 
 int main(int argc, char* argv[])
 {
-    if (GProgramUsage::AsksForHelp(argc, argv))
-        return GProgramUsage::WriteHelp(kUsage);
+    if (int status = 0; GProgramUsage::AnswerHelpWords("CorvantaAutoActivationGIMP210", argc, argv, kUsage, status))
+        return status;
     // GIMP starts its plug-ins with "-gimp" and the channels it speaks on.
     if (argc < 2)
         return GProgramUsage::Refuse("CorvantaAutoActivationGIMP210 is a GIMP plug-in; GIMP starts it.", kUsage);

@@ -122,8 +122,8 @@ int main(int argc, char** argv)
 {
     // A library that has gone must not kill us half-way through a write.
     signal(SIGPIPE, SIG_IGN);
-    if (GProgramUsage::AsksForHelp(argc, argv))
-        return GProgramUsage::WriteHelp(kUsage);
+    if (int status = 0; GProgramUsage::AnswerHelpWords("CorvantaPluginsUI", argc, argv, kUsage, status))
+        return status;
     // The plug-ins start it without words.
     if (argc > 1)
         return GProgramUsage::Refuse(std::string("CorvantaPluginsUI does not take '") + argv[1] + "'.", kUsage);
