@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utime.h>
 
 #include <fstream>
+#include <iostream>
 #include <iterator>
 
 #include "CoreErrorCodes.h"
@@ -581,4 +583,53 @@ TEST_F(GZipDirectoryTest, ForeignModesAndExtraAppleDoubleEntriesAreNotApplied)
                     entry.nID == GAppleDoubleStore::kEntryResourceFork)
             << entry.nID;
     EXPECT_FALSE(Exists(mDest + "/__MACOSX"));
+}
+
+// An entry past 2 GiB (a size past 31 bits) is written and read whole: a
+// sparse source, so the test costs the disk only what the extracted file
+// takes. Skipped, saying why, where the disk lacks the room.
+TEST_F(GZipDirectoryTest, AnEntryPastTwoGiBIsWrittenAndExtractedWhole)
+{
+    const TUInt64 kGiB = 1024ULL * 1024 * 1024;
+    for (const TUInt64 size : {2 * kGiB + 4096})
+    {
+        SCOPED_TRACE(size);
+        struct statvfs fs;
+        ASSERT_EQ(0, ::statvfs(mDest.c_str(), &fs));
+        if (static_cast<TUInt64>(fs.f_bavail) * fs.f_frsize < size + kGiB)
+        {
+            std::cout << "[ SKIPPED  ] " << size << " bytes: the disk under " << mDest << " lacks the room\n";
+            continue;
+        }
+        const std::string source = mRoot + "/source-" + std::to_string(size);
+        ASSERT_EQ(0, ::mkdir(source.c_str(), 0700));
+        const std::string big = source + "/big.bin";
+        {
+            std::ofstream out(big, std::ios::binary);
+            out << "head";
+        }
+        ASSERT_EQ(0, ::truncate(big.c_str(), static_cast<off_t>(size - 4)));
+        {
+            std::ofstream out(big, std::ios::binary | std::ios::app);
+            out << "tail";
+        }
+        const std::string archive = mRoot + "/big-" + std::to_string(size) + ".zip";
+        GZipDirectory zip;
+        ASSERT_EQ(0u, zip.Compress(GFileSystemSpec(source), GFileSystemSpec(archive)));
+        ASSERT_EQ(0u, zip.Extract(GFileSystemSpec(archive), GFileSystemSpec(mDest)));
+        struct stat st;
+        ASSERT_EQ(0, ::stat((mDest + "/big.bin").c_str(), &st));
+        EXPECT_EQ(size, static_cast<TUInt64>(st.st_size));
+        std::ifstream in(mDest + "/big.bin", std::ios::binary);
+        char head[4] = {};
+        char tail[4] = {};
+        in.read(head, 4);
+        in.seekg(static_cast<std::streamoff>(size - 4));
+        in.read(tail, 4);
+        EXPECT_EQ("head", std::string(head, 4));
+        EXPECT_EQ("tail", std::string(tail, 4));
+        ::unlink((mDest + "/big.bin").c_str());
+        ::unlink(archive.c_str());
+        ::unlink(big.c_str());
+    }
 }

@@ -35,6 +35,7 @@
 
 #include "FcAgentProcess.h"
 #include "FcFontctlRun.h"
+#include "FmScopedEnv.h"
 #include "FmTestSandbox.h"
 #include "FmTestWait.h"
 #include "FontctlSmallDisk.h"
@@ -588,24 +589,13 @@ TEST(FontctlUnusableFoldersTest, LinkedSettingsDataAndStateFoldersKeepEveryActiv
 // links nothing.
 TEST(FontctlUnusableFoldersTest, AnActivationFontconfigDoesNotReadFailsInWordsAndChangesNothing)
 {
-    struct SEnvironment
-    {
-        std::string previous = Env("FONTCONFIG_FILE");
-        bool had = std::getenv("FONTCONFIG_FILE") != nullptr;
-        ~SEnvironment()
-        {
-            if (had)
-                ::setenv("FONTCONFIG_FILE", previous.c_str(), 1);
-            else
-                ::unsetenv("FONTCONFIG_FILE");
-        }
-    } environment;
+    FmScopedEnv environment("FONTCONFIG_FILE");
     FontctlTestHome home;
     const std::string setup = FmTestMakeTempFolder("fontconfig") + "/fonts.conf";
     std::ofstream(setup) << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>/usr/share/fonts/truetype/dejavu</dir>\n"
                             "<cachedir>"
                          << Env("XDG_CACHE_HOME") << "/fontconfig</cachedir>\n</fontconfig>\n";
-    ::setenv("FONTCONFIG_FILE", setup.c_str(), 1);
+    environment.Set(setup);
     FcAgentProcess agent;
     ASSERT_TRUE(agent.StartServiceAsItsOwner());
     const std::string font = FontOfItsOwn(FmTestMakeTempFolder("fonts"), U"Unseen Unread");

@@ -34,6 +34,7 @@
 #include <sstream>
 #include <thread>
 
+#include "FmScopedEnv.h"
 #include "FontctlSmallDisk.h"
 #include "FontctlTestSupport.h"
 #include "SfTestFonts.h"
@@ -1252,31 +1253,14 @@ TEST(FirstStartOddFoldersTest, AFolderOfTheUsersDataAnotherUserOwnsOrMayWriteSto
 // seconds, saying why.
 TEST(FirstStartOddFoldersTest, AFontconfigFileThatWouldHoldFontconfigNeverHoldsTheAgent)
 {
-    struct SEnvironment
-    {
-        std::string previous;
-        bool had = false;
-        SEnvironment()
-        {
-            const char* value = std::getenv("FONTCONFIG_FILE");
-            had = value != nullptr;
-            previous = had ? value : "";
-        }
-        ~SEnvironment()
-        {
-            if (had)
-                ::setenv("FONTCONFIG_FILE", previous.c_str(), 1);
-            else
-                ::unsetenv("FONTCONFIG_FILE");
-        }
-    } environment;
+    FmScopedEnv environment("FONTCONFIG_FILE");
     for (const bool fifo : {true, false})
     {
         SCOPED_TRACE(fifo ? "a FIFO" : "a link to /dev/zero");
         NewHome home;
         const std::string file = FmTestMakeTempFolder("fontconfig") + "/fonts.conf";
         ASSERT_EQ(0, fifo ? ::mkfifo(file.c_str(), 0600) : ::symlink("/dev/zero", file.c_str()));
-        ::setenv("FONTCONFIG_FILE", file.c_str(), 1);
+        environment.Set(file);
         const SRun agent = RunAsItsOwnerWithin({FM_TYPEWARDEN_PATH, "-standalone"});
         EXPECT_EQ(kStartRefusedStatus, agent.status) << agent.err;
         ExpectOneSentenceNaming(agent, file, "FONTCONFIG_FILE");
@@ -1290,7 +1274,7 @@ TEST(FirstStartOddFoldersTest, AFontconfigFileThatWouldHoldFontconfigNeverHoldsT
     const std::string file = folder + "/fonts.conf";
     std::ofstream(file) << "<?xml version=\"1.0\"?>\n<fontconfig>\n<include>/etc/fonts/fonts.conf</include>\n<include>"
                         << fifo << "</include>\n</fontconfig>\n";
-    ::setenv("FONTCONFIG_FILE", file.c_str(), 1);
+    environment.Set(file);
     const std::string errPath = FmTestMakeTempFolder("agent") + "/err";
     const SStartedAgent started = StartAgentUntilItServesOrEnds(errPath);
     ASSERT_GT(started.pid, 0);
@@ -1479,19 +1463,7 @@ TEST(FirstStartOddFoldersTest, AnotherUsersFileAtAnOwnNameStopsTheStartNamingIt)
 // activation is seen, so the start stops with the sentence naming it.
 TEST(FirstStartOddFoldersTest, AFontconfigFileThatIsMissingOrUnreadableStopsTheStart)
 {
-    struct SEnvironment
-    {
-        const char* value = std::getenv("FONTCONFIG_FILE");
-        std::string previous = value != nullptr ? value : "";
-        bool had = value != nullptr;
-        ~SEnvironment()
-        {
-            if (had)
-                ::setenv("FONTCONFIG_FILE", previous.c_str(), 1);
-            else
-                ::unsetenv("FONTCONFIG_FILE");
-        }
-    } environment;
+    FmScopedEnv environment("FONTCONFIG_FILE");
     for (const bool missing : {true, false})
     {
         SCOPED_TRACE(missing ? "missing" : "unreadable");
@@ -1503,7 +1475,7 @@ TEST(FirstStartOddFoldersTest, AFontconfigFileThatIsMissingOrUnreadableStopsTheS
                                    "</fontconfig>\n";
             ASSERT_EQ(0, ::chmod(file.c_str(), 0));
         }
-        ::setenv("FONTCONFIG_FILE", file.c_str(), 1);
+        environment.Set(file);
         const SRun agent = RunAsItsOwnerWithin({FM_TYPEWARDEN_PATH, "-standalone"});
         EXPECT_EQ(kStartRefusedStatus, agent.status) << agent.err;
         ExpectOneSentenceNaming(agent, file, "FONTCONFIG_FILE");
