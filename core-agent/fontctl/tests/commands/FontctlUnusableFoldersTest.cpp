@@ -327,14 +327,22 @@ TEST(FontctlUnusableFoldersTest, AnActivationWhileTheActiveFolderIsUnusableSaysW
         kFifo,
         kDanglingLink,
     };
-    const std::pair<const char*, EOdd> cases[] = {
-        {"a file", EOdd::kFile}, {"a FIFO", EOdd::kFifo}, {"a dangling link", EOdd::kDanglingLink}};
-    for (const auto& [what, odd] : cases)
+    struct SCase
+    {
+        const char* what;
+        EOdd odd;
+        const char* below;  // the folder of active/ made odd, "" for active/ itself
+    };
+    const SCase cases[] = {{"a file", EOdd::kFile, ""},
+                           {"a FIFO", EOdd::kFifo, ""},
+                           {"a dangling link", EOdd::kDanglingLink, ""},
+                           {"permanent/ a file", EOdd::kFile, "/permanent"}};
+    for (const auto& [what, odd, below] : cases)
     {
         SCOPED_TRACE(what);
         FontctlTestHome home;
         EstablishHome();
-        const std::string active = Env("XDG_DATA_HOME") + "/corvanta/Tressory Lumera/active";
+        const std::string active = Env("XDG_DATA_HOME") + "/corvanta/Tressory Lumera/active" + below;
         ASSERT_TRUE(std::filesystem::is_directory(active)) << active;
         std::filesystem::remove_all(active);
         if (odd == EOdd::kFile)
