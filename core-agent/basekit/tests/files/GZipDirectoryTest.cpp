@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -632,4 +633,37 @@ TEST_F(GZipDirectoryTest, AnEntryPastTwoGiBIsWrittenAndExtractedWhole)
         ::unlink(archive.c_str());
         ::unlink(big.c_str());
     }
+}
+
+// An entry past 2 GiB as other zip writers make it (Python's zipfile, as
+// Info-ZIP, keeps its sizes in a zip64 extra field from 2 GiB on), which
+// minizip does not read: refused in words naming the entry, nothing left in
+// the destination, never a bare failure.
+TEST_F(GZipDirectoryTest, AnEntryPastTwoGiBInAFormTheReaderCannotReadIsRefusedInWords)
+{
+    if (::access("/usr/bin/python3", X_OK) != 0)
+        GTEST_SKIP() << "python3, whose zipfile makes the archive, is not installed";
+    const TUInt64 size = 2 * 1024ULL * 1024 * 1024 + 4096;
+    struct statvfs fs;
+    ASSERT_EQ(0, ::statvfs(mRoot.c_str(), &fs));
+    if (static_cast<TUInt64>(fs.f_bavail) * fs.f_frsize < 64ULL * 1024 * 1024)
+        GTEST_SKIP() << "the disk under " << mRoot << " lacks the room for the archive";
+    const std::string archive = mRoot + "/zip64.zip";
+    const std::string script = "import zipfile, sys\n"
+                               "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED, compresslevel=1)\n"
+                               "with z.open('big.bin', 'w', force_zip64=True) as out:\n"
+                               "    block = bytes(1 << 20)\n"
+                               "    for i in range(" + std::to_string(size >> 20) + "):\n"
+                               "        out.write(block)\n"
+                               "    out.write(bytes(" + std::to_string(size & ((1 << 20) - 1)) + "))\n"
+                               "z.close()\n";
+    const std::string scriptPath = mRoot + "/make.py";
+    WriteText(scriptPath, script);
+    ASSERT_EQ(0, std::system(("/usr/bin/python3 '" + scriptPath + "' '" + archive + "'").c_str()));
+
+    GZipDirectory zip;
+    EXPECT_EQ(CoreErrorCodes::kError, zip.Extract(GFileSystemSpec(archive), GFileSystemSpec(mDest)));
+    EXPECT_NE(std::string::npos, zip.GetRefusalReason().find("the entry 'big.bin' is refused: ")) << zip.GetRefusalReason();
+    EXPECT_NE(std::string::npos, zip.GetRefusalReason().find("zip64")) << zip.GetRefusalReason();
+    EXPECT_TRUE(ListTree(mDest).empty());
 }
