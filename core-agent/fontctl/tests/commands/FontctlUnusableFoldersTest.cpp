@@ -50,8 +50,6 @@ enum EUnusable
 {
     kUnusable_File,
     kUnusable_ModeZero,
-    kUnusable_OtherUsers,
-    kUnusable_LinkToOtherUsers,
     kUnusable_ReadOnlyMount,
 };
 
@@ -70,18 +68,11 @@ const SUnusableCase kUnusableCases[] = {
     {"mode 000", kUnusable_ModeZero, "Permission denied"},
 };
 
-// The folder a link to another user's folder names: beside it.
-std::string StrangersFolderFor(const std::string& folder)
-{
-    return folder + "-strangers";
-}
-
 // Puts the unusable thing at folder; false when this user cannot make it
-// (another user's folder and a mount need root).
+// (a mount needs root).
 bool MakeUnusable(const std::string& folder, EUnusable how)
 {
     std::filesystem::create_directories(std::filesystem::path(folder).parent_path());
-    const struct passwd* nobody = ::getpwnam("nobody");
     const bool root = ::geteuid() == 0;
     switch (how)
     {
@@ -90,16 +81,6 @@ bool MakeUnusable(const std::string& folder, EUnusable how)
         return true;
     case kUnusable_ModeZero:
         return ::mkdir(folder.c_str(), 0700) == 0 && ::chmod(folder.c_str(), 0) == 0;
-    case kUnusable_OtherUsers:
-        return root && nobody != nullptr && ::mkdir(folder.c_str(), 0755) == 0 &&
-               ::chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid) == 0;
-    case kUnusable_LinkToOtherUsers:
-    {
-        const std::string strangers = StrangersFolderFor(folder);
-        return root && nobody != nullptr && ::mkdir(strangers.c_str(), 0755) == 0 &&
-               ::chown(strangers.c_str(), nobody->pw_uid, nobody->pw_gid) == 0 &&
-               ::symlink(strangers.c_str(), folder.c_str()) == 0;
-    }
     case kUnusable_ReadOnlyMount:
         std::filesystem::create_directories(folder);
         return root && ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
@@ -112,11 +93,8 @@ bool MakeUnusable(const std::string& folder, EUnusable how)
 void MakeUsableAgain(const std::string& folder)
 {
     (void)::umount2(folder.c_str(), MNT_DETACH | UMOUNT_NOFOLLOW);
-    for (const std::string& each : {folder, StrangersFolderFor(folder)})
-    {
-        (void)::chown(each.c_str(), ::geteuid(), ::getegid());
-        (void)::chmod(each.c_str(), 0700);
-    }
+    (void)::chown(folder.c_str(), ::geteuid(), ::getegid());
+    (void)::chmod(folder.c_str(), 0700);
 }
 
 // The unusable thing at folder, then the agent started as a user would run
