@@ -18,11 +18,19 @@ TUInt32 GFileLogAppender::OSInitLogFile()
 {
     OSCloseLogFile();
     // Logs are private to the user: a new file is made 0600. Only a regular
-    // file is taken, opened without waiting: a FIFO at the log's name would
-    // hold the start for good.
+    // file of the user's own is taken, opened without waiting (a FIFO at
+    // the log's name would hold the start for good) and without following
+    // a link (one at the log's name would have the log appended to
+    // whatever file it leads to).
     GScopedFd fd;
     struct stat st;
-    mOpenErrno = OpenRegularFile(mLogFileSpec.GetFullPath(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY, fd, st);
+    mOpenErrno =
+        OpenRegularFile(mLogFileSpec.GetFullPath(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_NOFOLLOW, fd, st);
+    if (mOpenErrno == 0 && st.st_uid != ::geteuid())
+    {
+        fd.Reset();
+        mOpenErrno = EPERM;
+    }
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, mOpenErrno != 0, CoreErrorCodes::kError);
     const int flags = ::fcntl(fd.Get(), F_GETFL);
     if (flags == -1 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)

@@ -311,6 +311,15 @@ TUInt32 GZipDirectory::ReadEntry(void* uf, unz_file_info64& fileInfo, SEntryName
         start = end + 1;
     }
 
+    // minizip leaves the large-file (zip64) marker where it could not read
+    // the size from the entry's extra field: neither the cap nor the copy
+    // could be checked against the size it stands for.
+    const ZPOS64_T kZip64Marker = 0xFFFFFFFFULL;
+    if (fileInfo.uncompressed_size == kZip64Marker || fileInfo.compressed_size == kZip64Marker)
+        return RefuseEntry("its size is written in a large-file (zip64) form this reader cannot read; unpack the "
+                           "archive with unzip and archive it again",
+                           name.text);
+
     const unsigned host = static_cast<unsigned>(fileInfo.version >> 8) & 0xFF;
     const mode_t mode = static_cast<mode_t>((fileInfo.external_fa >> 16) & 0xFFFF);
     if ((host == kZipHostUnix || host == kZipHostOSX) && (mode & S_IFMT) != 0 && !S_ISREG(mode) && !S_ISDIR(mode))

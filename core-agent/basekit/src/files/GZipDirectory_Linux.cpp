@@ -545,7 +545,17 @@ TUInt32 GZipDirectory::OSWriteEntryData(const GFileSystemSpec& destFolder,
         CHK_ERR_EXIT(kLevel, kLogId, file.Write(chunk.data(), static_cast<size_t>(error)));
     }
     // minizip checks the checksum only when the declared size was reached.
-    CHK_COND_EXIT(kLevel, kLogId, nWritten != fileInfo.uncompressed_size, CoreErrorCodes::kError);
+    if (nWritten != fileInfo.uncompressed_size)
+    {
+        std::string name;
+        for (const std::string& component : vComponents)
+            name += (name.empty() ? "" : "/") + component;
+        CHK_ERR_VAR = RefuseEntry(("it inflates to " + std::to_string(nWritten) + " bytes where its header says " +
+                                   std::to_string(fileInfo.uncompressed_size))
+                                      .c_str(),
+                                  name);
+        goto CHK_EXIT;
+    }
     error = unzCloseCurrentFile(uf);
     CHK_COND(kLevel, kLogId, error != UNZ_OK, CoreErrorCodes::kError);
     CHK_ERR(kLevel, kLogId, file.Commit(GDurableFile::kReplace, GDurableFile::kSyncWhenReplacing));

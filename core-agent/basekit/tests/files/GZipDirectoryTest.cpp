@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utime.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 
 #include "CoreErrorCodes.h"
@@ -581,4 +584,86 @@ TEST_F(GZipDirectoryTest, ForeignModesAndExtraAppleDoubleEntriesAreNotApplied)
                     entry.nID == GAppleDoubleStore::kEntryResourceFork)
             << entry.nID;
     EXPECT_FALSE(Exists(mDest + "/__MACOSX"));
+}
+
+// An entry past 2 GiB (a size past 31 bits) is written and read whole: a
+// sparse source, so the test costs the disk only what the extracted file
+// takes. Skipped, saying why, where the disk lacks the room.
+TEST_F(GZipDirectoryTest, AnEntryPastTwoGiBIsWrittenAndExtractedWhole)
+{
+    const TUInt64 kGiB = 1024ULL * 1024 * 1024;
+    for (const TUInt64 size : {2 * kGiB + 4096})
+    {
+        SCOPED_TRACE(size);
+        struct statvfs fs;
+        ASSERT_EQ(0, ::statvfs(mDest.c_str(), &fs));
+        if (static_cast<TUInt64>(fs.f_bavail) * fs.f_frsize < size + kGiB)
+        {
+            std::cout << "[ SKIPPED  ] " << size << " bytes: the disk under " << mDest << " lacks the room\n";
+            continue;
+        }
+        const std::string source = mRoot + "/source-" + std::to_string(size);
+        ASSERT_EQ(0, ::mkdir(source.c_str(), 0700));
+        const std::string big = source + "/big.bin";
+        {
+            std::ofstream out(big, std::ios::binary);
+            out << "head";
+        }
+        ASSERT_EQ(0, ::truncate(big.c_str(), static_cast<off_t>(size - 4)));
+        {
+            std::ofstream out(big, std::ios::binary | std::ios::app);
+            out << "tail";
+        }
+        const std::string archive = mRoot + "/big-" + std::to_string(size) + ".zip";
+        GZipDirectory zip;
+        ASSERT_EQ(0u, zip.Compress(GFileSystemSpec(source), GFileSystemSpec(archive)));
+        ASSERT_EQ(0u, zip.Extract(GFileSystemSpec(archive), GFileSystemSpec(mDest)));
+        struct stat st;
+        ASSERT_EQ(0, ::stat((mDest + "/big.bin").c_str(), &st));
+        EXPECT_EQ(size, static_cast<TUInt64>(st.st_size));
+        std::ifstream in(mDest + "/big.bin", std::ios::binary);
+        char head[4] = {};
+        char tail[4] = {};
+        in.read(head, 4);
+        in.seekg(static_cast<std::streamoff>(size - 4));
+        in.read(tail, 4);
+        EXPECT_EQ("head", std::string(head, 4));
+        EXPECT_EQ("tail", std::string(tail, 4));
+        ::unlink((mDest + "/big.bin").c_str());
+        ::unlink(archive.c_str());
+        ::unlink(big.c_str());
+    }
+}
+
+// An entry past 2 GiB as other zip writers make it (Python's zipfile, as
+// Info-ZIP, keeps its sizes in a zip64 extra field from 2 GiB on), which
+// minizip does not read: refused in words naming the entry, nothing left in
+// the destination, never a bare failure.
+TEST_F(GZipDirectoryTest, AnEntryPastTwoGiBInAFormTheReaderCannotReadIsRefusedInWords)
+{
+    if (::access("/usr/bin/python3", X_OK) != 0)
+        GTEST_SKIP() << "python3, whose zipfile makes the archive, is not installed";
+    const TUInt64 size = 2 * 1024ULL * 1024 * 1024 + 4096;
+    struct statvfs fs;
+    ASSERT_EQ(0, ::statvfs(mRoot.c_str(), &fs));
+    if (static_cast<TUInt64>(fs.f_bavail) * fs.f_frsize < 64ULL * 1024 * 1024)
+        GTEST_SKIP() << "the disk under " << mRoot << " lacks the room for the archive";
+    const std::string archive = mRoot + "/zip64.zip";
+    const std::string script = "import zipfile, sys\n"
+                               "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED, compresslevel=1)\n"
+                               "with z.open('big.bin', 'w', force_zip64=True) as out:\n"
+                               "    block = bytes(1 << 20)\n"
+                               "    for i in range(" + std::to_string(size >> 20) + "):\n"
+                               "        out.write(block)\n"
+                               "    out.write(bytes(" + std::to_string(size & ((1 << 20) - 1)) + "))\n"
+                               "z.close()\n";
+    const std::string scriptPath = mRoot + "/make.py";
+    WriteText(scriptPath, script);
+    ASSERT_EQ(0, std::system(("/usr/bin/python3 '" + scriptPath + "' '" + archive + "'").c_str()));
+
+    GZipDirectory zip;
+    EXPECT_EQ(CoreErrorCodes::kError, zip.Extract(GFileSystemSpec(archive), GFileSystemSpec(mDest)));
+    EXPECT_NE(std::string::npos, zip.GetRefusalReason().find("the entry 'big.bin' is refused: ")) << zip.GetRefusalReason();
+    EXPECT_NE(std::string::npos, zip.GetRefusalReason().find("zip64")) << zip.GetRefusalReason();
+    EXPECT_TRUE(ListTree(mDest).empty());
 }

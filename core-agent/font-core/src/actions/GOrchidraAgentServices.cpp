@@ -75,14 +75,18 @@ public:
         GFileSystemSpec confFile;
         if (GOSFontRegistry::GetDefaultFolders(activeFolder, confFile) != 0)
             return {};
-        std::vector<GStartRefusal::SOwnFile> files = {
-            {"the active fonts folder", activeFolder.GetFullPath(), true},
-            {"the fontconfig file", confFile.GetFullPath()},
-        };
+        // The active folder is among the home's own places.
+        std::vector<GStartRefusal::SOwnFile> files = {{"the fontconfig file", confFile.GetFullPath()}};
         const std::string environment = GOSFontRegistry::GetEnvironmentConfFile();
         if (!environment.empty())
-            files.push_back({"the fontconfig file FONTCONFIG_FILE names", environment, false,
-                             GOSFontRegistry::kMaxEnvironmentConfFileBytes});
+        {
+            // Without it fontconfig reads a set-up of its own, which lists
+            // none of the active folders.
+            GStartRefusal::SOwnFile named{"the fontconfig file FONTCONFIG_FILE names", environment, false,
+                                          GOSFontRegistry::kMaxEnvironmentConfFileBytes};
+            named.mustExist = true;
+            files.push_back(named);
+        }
         return files;
     }
 

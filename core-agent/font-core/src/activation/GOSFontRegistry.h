@@ -65,6 +65,7 @@
 #include "GFontActivationTableDef.h"
 #include "GFontFaceTableDef.h"
 #include "GOrchidraActivationTypes.h"
+#include "GOrchidraConfig.h"
 #include "GTypes.h"
 
 class GOSFontRegistry
@@ -100,7 +101,7 @@ public:
     // fonts) may use the added folders; a permanent one of at most
     // kLinksPerAddedFolder.
     static constexpr size_t kMaxFilesForAddedFolders = 64;
-    static constexpr const char* kActiveFolderName = "active";
+    static constexpr const char* kActiveFolderName = GOrchidraConfig::kActiveFolderName;
     static constexpr const char* kTemporaryScopeName = "temporary";
     static constexpr const char* kPermanentScopeName = "permanent";
     static constexpr const char* kCacheBuilderName = "TypewardenCacheBuilder";
@@ -124,8 +125,9 @@ public:
     // Something other than a file or a folder at the default fragment's name
     // (a FIFO, a device; through a link too) would hold fontconfig's own
     // reading of conf.d for good, in the agent and in every application:
-    // GFileSystem::kInvalidPath then, else 0. Asked before anything loads a
-    // fontconfig configuration.
+    // GFileSystem::kInvalidPath then, else 0. So is an active folder on a
+    // read-only disk, where no activation could ever be made. Asked before
+    // anything loads a fontconfig configuration.
     static TUInt32 CheckDefaultConfFileKind();
     // The file FONTCONFIG_FILE names, resolved as fontconfig resolves it
     // (a relative name in FONTCONFIG_PATH's folders, then /etc/fonts), or ""

@@ -364,10 +364,54 @@ public:
         CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, fragmentLock);
         RelistIfUnwrittenLocked();
         const std::string folderProblem = GFileSystem::OSDescribeFolderProblem(confFolder);
-        if (mbFragmentWritten && folderProblem.empty())
-            return 0;
-        problem = ListingProblemLocked(folderProblem);
-        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, GFontActivationManager::kOSActivationError);
+        if (!mbFragmentWritten || !folderProblem.empty())
+        {
+            problem = ListingProblemLocked(folderProblem);
+            CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, GFontActivationManager::kOSActivationError);
+        }
+        problem = UnreadFragmentProblem(confFolder);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !problem.empty(), GFontActivationManager::kOSActivationError);
+        return 0;
+    }
+
+    // Why fontconfig, loaded as the user's applications load it (this
+    // process's environment is theirs), does not read the fragment: neither
+    // its folder nor the file itself is among the set-up's, known by device
+    // and inode whatever links lead there; "" when it does.
+    std::string UnreadFragmentProblem(const GFileSystemSpec& confFolder) const
+    {
+        struct stat folder;
+        struct stat fragment;
+        if (::stat(confFolder.GetFullPath().c_str(), &folder) != 0 ||
+            ::stat(mConfFile.GetFullPath().c_str(), &fragment) != 0)
+            return std::string();
+        const GFontconfigConfigPool::SLease config(GFontconfigConfigPool::GetShared());
+        if (config.Get() == nullptr)
+            return std::string();
+        const auto lists = [](FcStrList* names, const struct stat& wanted)
+        {
+            bool found = false;
+            if (names == nullptr)
+                return found;
+            while (FcChar8* name = FcStrListNext(names))
+            {
+                struct stat st;
+                if (!found && ::stat(reinterpret_cast<const char*>(name), &st) == 0 && st.st_dev == wanted.st_dev &&
+                    st.st_ino == wanted.st_ino)
+                    found = true;
+            }
+            FcStrListDone(names);
+            return found;
+        };
+        if (lists(FcConfigGetConfigDirs(config.Get()), folder) || lists(FcConfigGetConfigFiles(config.Get()), fragment))
+            return std::string();
+        const char* named = std::getenv("FONTCONFIG_FILE");
+        return "Applications cannot see activated fonts: fontconfig, as your applications load it, does not read " +
+               confFolder.GetFullPath() + ", where the fontconfig file " + mConfFile.GetFullPath() + " lists them" +
+               (named != nullptr && *named != '\0'
+                    ? std::string(" (its set-up is the one FONTCONFIG_FILE names, ") + named + ")"
+                    : std::string()) +
+               "; include that folder in your fontconfig set-up.";
     }
 
     TUInt32 Stop() override
@@ -1757,7 +1801,15 @@ void ReportStartFailure(GOSFontRegistry& registry, const GFileSystemSpec& active
     (void)registry.CheckListed(sentence);
     if (sentence.empty())
     {
-        const std::string problem = GFileSystem::OSDescribeFolderProblem(activeFolder);
+        // The folder or the first of its scopes that is in the way.
+        std::string problem = GFileSystem::OSDescribeFolderProblem(activeFolder);
+        for (const char* scope : {GOSFontRegistry::kPermanentScopeName, GOSFontRegistry::kTemporaryScopeName})
+        {
+            GFileSystemSpec scopeFolder(activeFolder);
+            scopeFolder.AppendPathComponent(scope);
+            if (problem.empty())
+                problem = GFileSystem::OSDescribeFolderProblem(scopeFolder);
+        }
         sentence = "Activating fonts may fail: the font registry could not start (" +
                    (problem.empty() ? GetNameForErrorCode(startErr) : problem) + ").";
         // Its folders were not made: an activation would fail without words.
@@ -1825,15 +1877,14 @@ TUInt32 GOSFontRegistry::GetDefaultFolders(GFileSystemSpec& activeFolder, GFileS
     GFileSystemSpec dataFolder;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetAgentDataDirectory(dataFolder));
     dataFolder.AppendPathComponent(kActiveFolderName);
-    // The user's preferences folder is $XDG_CONFIG_HOME/corvanta.
+    // Where fontconfig reads the user's fragments: $XDG_CONFIG_HOME as the
+    // user names it, not where a link at the settings folder inside it
+    // leads.
+    const std::string configPath = GFileSystem::OSGetUsersConfigHomePath();
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, configPath.empty(), GFileSystem::kDirectoryNotFound);
     GFileSystemSpec configHome;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            GFileSystem_Mac::FSFindFolderToFileSystemSpec(GFileSystem_Mac::kUserDomain,
-                                                          GFileSystem_Mac::kPreferencesFolderType,
-                                                          GFileSystem_Mac::kCreateFolder, configHome));
-    configHome.RemoveLastPathComponent();
-    configHome.AppendPathComponent("fontconfig");
-    configHome.AppendPathComponent("conf.d");
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, configHome.SetFullPath(configPath));
+    configHome.AppendPathComponent(GOrchidraConfig::kFontconfigFragmentsFolder);
     configHome.AppendPathComponent("50-corvanta-" + GOrchidraConfig::GetProductName(false) + "-active.conf");
     activeFolder = dataFolder;
     confFile = configHome;
@@ -1846,6 +1897,14 @@ TUInt32 GOSFontRegistry::CheckDefaultConfFileKind()
     GFileSystemSpec confFile;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDefaultFolders(activeFolder, confFile));
     struct stat st;
+    // On a read-only disk no link could ever be made or removed there.
+    if (::stat(activeFolder.GetFullPath().c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        ::faccessat(AT_FDCWD, activeFolder.GetFullPath().c_str(), W_OK, AT_EACCESS) != 0 && errno == EROFS)
+    {
+        GLogger::GetSharedInstance().LogError(kLogId, "The active fonts folder is on a read-only disk: %s",
+                                              activeFolder.GetFullPath().c_str());
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::kInvalidPath);
+    }
     if (::stat(confFile.GetFullPath().c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
         return CoreErrorCodes::kSuccess;
     GLogger::GetSharedInstance().LogError(kLogId, "The fontconfig file is not a plain file: %s",
@@ -1883,18 +1942,23 @@ std::string GOSFontRegistry::GetEnvironmentConfFile()
         if (::lstat(candidate.c_str(), &st) == 0)
             return candidate;
     }
-    return std::string();
+    // None is there: the first place fontconfig looks is the one to name.
+    return candidates.empty() ? std::string() : candidates.front();
 }
 
 TUInt32 GOSFontRegistry::CheckEnvironmentConfFile()
 {
     const std::string file = GetEnvironmentConfFile();
     struct stat st;
+    // Missing or unreadable, it leaves fontconfig to a set-up of its own
+    // that lists none of the active folders: no activation would be seen.
     if (file.empty() || (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                         static_cast<TUInt64>(st.st_size) <= kMaxEnvironmentConfFileBytes))
+                         static_cast<TUInt64>(st.st_size) <= kMaxEnvironmentConfFileBytes &&
+                         ::faccessat(AT_FDCWD, file.c_str(), R_OK, AT_EACCESS) == 0))
         return CoreErrorCodes::kSuccess;
-    GLogger::GetSharedInstance().LogError(kLogId, "The fontconfig file FONTCONFIG_FILE names is no plain file of "
-                                          "at most %llu bytes: %s",
+    GLogger::GetSharedInstance().LogError(kLogId,
+                                          "The fontconfig file FONTCONFIG_FILE names is no readable plain "
+                                          "file of at most %llu bytes: %s",
                                           static_cast<unsigned long long>(kMaxEnvironmentConfFileBytes), file.c_str());
     CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::kInvalidPath);
 }

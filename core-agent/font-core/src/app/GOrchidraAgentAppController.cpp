@@ -112,7 +112,10 @@ void GOrchidraAgentAppController::ReportStartFailure(TUInt32 err)
         program, err, true, services != nullptr ? services->GetOwnFiles() : std::vector<GStartRefusal::SOwnFile>());
     mStartRefused = reason.userMustAct;
     std::cerr << reason.sentence << std::endl;
-    // A start the instance check stopped has not opened its log yet.
+    // A start the instance check stopped has not opened its log yet; one
+    // refused at the log's own folders opens none there.
+    if (!GStartRefusal::IsLogFolderClosedToOthers())
+        return;
     SetupLogging();
     GLogger::GetSharedInstance().LogError(kLogId, "%s", reason.sentence.c_str());
 }

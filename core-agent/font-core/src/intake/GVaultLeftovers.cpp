@@ -236,8 +236,12 @@ public:
         struct stat info;
         bSkip = folder.GetFullPath() == mTemp || ::lstat(folder.GetFullPath().c_str(), &info) != 0 ||
                 !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid();
+        if (!bSkip)
+            mFolders.push_back(folder);
         return true;
     }
+    // The vault's own folders the walk entered.
+    const std::vector<GFileSystemSpec>& GetFolders() const { return mFolders; }
 
 private:
     const std::string mTemp;
@@ -248,6 +252,7 @@ private:
     std::vector<GVaultLeftovers::SVaultFile>& mLeftovers;
     std::vector<GVaultLeftovers::SVaultFile>& mRefused;
     size_t& mSeen;
+    std::vector<GFileSystemSpec> mFolders;
 };
 
 class GVaultLeftoversTask : public GTaskHandler
@@ -306,6 +311,15 @@ TUInt32 GVaultLeftovers::FindLeftovers(GOrchidraFileVault& vault, std::vector<SV
         const TUInt32 walked = GFileSystem::OSEnumFolderContents(root, walker, true);
         if (walked != 0 && walked != GFileSystem::kEnumFolderContentsCanceled)
             CHK_ERR_LOG(kErr, kLogId, walked);
+        // What an add killed during its copy left: its durable writer's
+        // temporary, whose lock nobody holds any more (a copy still being
+        // written keeps its lock, and anything but a regular file stays).
+        std::vector<GFileSystemSpec> folders = walker.GetFolders();
+        GFileSystemSpec work(root);
+        work.AppendPathComponent(GFileVaultBase::kTempFolderName);
+        folders.push_back(work);
+        for (const GFileSystemSpec& folder : folders)
+            CHK_ERR_LOG(kErr, kLogId, GDurableFile::RemoveStaleTemporaries(folder));
         if (seen > kMaxVaultFiles)
         {
             GLogger::GetSharedInstance().LogWarning(kLogId,

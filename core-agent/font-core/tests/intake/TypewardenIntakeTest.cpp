@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -551,6 +554,17 @@ namespace
 // The vault's font files (its work folders and the index's buckets left
 // out), relative to its root.
 // Files that go while the walk runs (the agent is at work) are passed over.
+// The durable writer's temporaries anywhere in the vault.
+std::vector<std::string> WriterTemporariesIn(const std::string& vault)
+{
+    std::vector<std::string> found;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(vault, error), end; !error && it != end; it.increment(error))
+        if (it->path().filename().string().rfind("._cvtmp-", 0) == 0)
+            found.push_back(it->path().string());
+    return found;
+}
+
 std::set<std::string> FontFilesIn(const std::string& vault)
 {
     std::set<std::string> files;
@@ -621,6 +635,10 @@ TEST_F(TypewardenIntakeStartupTest, DISABLED_KilledAddThenRestartAndReAdd)
     ASSERT_TRUE(mAgent.StartService());
     ASSERT_TRUE(EventuallyTrue([&] { return FcAgentProcess::CompletedStartups() > startsBefore; }, 60000));
     ASSERT_TRUE(EventuallyTrue([&] { return FmCompletedAgentTasks("vaultleftoverstask") > sweepsBefore; }, 120000));
+    // The copy the kill cut short went with the restart's sweep, before any
+    // add of the same name could take it.
+    const std::vector<std::string> temporaries = WriterTemporariesIn(vault);
+    EXPECT_TRUE(temporaries.empty()) << temporaries.size() << " left, the first " << temporaries.front();
     mLink = std::make_unique<GAgentIF>();
     ASSERT_EQ(0u, mLink->Initialize(GOrchidraConfig::GetClientIPCIdentifier(),
                                     GOrchidraConfig::GetAgentIPCReceiverBaseName(), 15000));
@@ -902,4 +920,52 @@ TEST_F(TypewardenVaultPlantTest, TheSweepTakesOnlyTheUsersOwnFilesAndClearsWhatI
     EXPECT_EQ(analysedRuns, LogCount(analysed));
     EXPECT_EQ(1, VaultFacesNamed(ownName));
     std::filesystem::permissions(plant + "/locked", std::filesystem::perms::owner_all);
+}
+
+// What a durable writer killed during its copy leaves in the vault: its
+// temporary, whose lock nobody holds. The start's sweep removes it, and
+// nothing else of its form: a temporary whose writer still holds its lock,
+// and a FIFO or a folder of such a name, stay as they are.
+TEST_F(TypewardenVaultPlantTest, TheSweepRemovesAKilledWritersTemporaryAndNothingElseOfItsForm)
+{
+    ASSERT_TRUE(EventuallyTrue([] { return FcAgentProcess::CompletedStartups() > 0; }, 60000));
+    GFileSystemSpec vaultRoot;
+    ASSERT_EQ(0u, GOrchidraConfig::GetVaultDirectory(vaultRoot));
+    const std::string plant = vaultRoot.GetFullPath() + "/" + GOrchidraFileVault::GetStandaloneFolderName() + "/" +
+                              GOrchidraFileVault::GetLocalVaultFolderName() + "/plant";
+    GKVMessage_Shutdown shutdown;
+    GKVMessage stopped;
+    ASSERT_EQ(0u, mLink->SendMessage(shutdown, stopped, 10000));
+    ASSERT_EQ(0, mAgent.WaitForExit());
+    mLink.reset();
+
+    std::filesystem::create_directories(plant);
+    const std::string stale = plant + "/._cvtmp-NotoSansKharoshthi-Regular.ttf-46c7e7f2d86c3ac1";
+    const std::string held = plant + "/._cvtmp-Held.ttf-0123456789abcdef";
+    const std::string fifo = plant + "/._cvtmp-Pipe.ttf-fedcba9876543210";
+    const std::string folder = plant + "/._cvtmp-Folder.ttf-00112233445566ff";
+    std::ofstream(stale) << std::string(4096, 'x');
+    std::ofstream(held) << std::string(4096, 'y');
+    // Held as a writer holds its temporary while it copies.
+    const int heldFd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(heldFd, 0);
+    ASSERT_EQ(0, ::flock(heldFd, LOCK_EX | LOCK_NB));
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    std::filesystem::create_directories(folder);
+
+    const size_t sweepsBefore = FmCompletedAgentTasks("vaultleftoverstask");
+    const size_t startsBefore = FcAgentProcess::CompletedStartups();
+    ASSERT_TRUE(mAgent.StartServiceAsItsOwner());
+    ASSERT_TRUE(EventuallyTrue([&] { return FcAgentProcess::CompletedStartups() > startsBefore; }, 60000));
+    ASSERT_TRUE(EventuallyTrue([&] { return FmCompletedAgentTasks("vaultleftoverstask") > sweepsBefore; }, 120000));
+    mLink = std::make_unique<GAgentIF>();
+    ASSERT_EQ(0u, mLink->Initialize(GOrchidraConfig::GetClientIPCIdentifier(),
+                                    GOrchidraConfig::GetAgentIPCReceiverBaseName(), 15000));
+
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::is_regular_file(held));
+    EXPECT_EQ(4096u, std::filesystem::file_size(held));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    ::close(heldFd);
 }

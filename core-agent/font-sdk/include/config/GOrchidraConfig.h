@@ -120,6 +120,11 @@ public:
     static TUInt32 OSGetHomeVaultDirectory(GFileSystemSpec& vaultDir);
     static TUInt32 OSGetSharedVaultDirectory(GFileSystemSpec& vaultDir);
     static TUInt32 GetAgentDataDirectory(GFileSystemSpec& dataDir);
+    // The folder of the activation links in the agent's data folder.
+    static constexpr const char* kActiveFolderName = "active";
+    // The folder in $XDG_CONFIG_HOME where fontconfig reads the user's
+    // fragments, among them the one listing the active folders.
+    static constexpr const char* kFontconfigFragmentsFolder = "fontconfig/conf.d";
     static TUInt32 GetDesignFontsDirectory(const std::string& vaultRoot, std::string& designFontsDir);
     static TUInt32 GetPasteboardDirectory(GFileSystemSpec& folder);
     static TUInt32 GetInPlaceFontsRestoreDirectory(GFileSystemSpec& folder);

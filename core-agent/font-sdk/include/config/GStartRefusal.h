@@ -34,16 +34,24 @@ public:
         bool folder = false;
         // A file read whole, refused past this many bytes (0: no cap).
         TUInt64 maxBytes = 0;
+        // A file the program cannot do without: missing, it stops the start.
+        bool mustExist = false;
     };
 
-    // 0 when every folder that keeps the user's data, settings, active links
-    // or vault (the home's, and the folders of ownFiles) is the user's own
-    // and closed to other users' writes; else the first that is not is
-    // logged and GFileSystem::kInvalidPath returned, which Explain then
-    // names. A start asks it before it writes there: another user could
-    // plant, move or remove what such a folder holds.
+    // 0 when every folder that keeps the user's data, settings, logs, active
+    // links or vault (the home's, and the folders of ownFiles), and every
+    // folder above them from the home (or the XDG base folder they are in)
+    // down, is the user's own and closed to other users' writes (neither
+    // others' write bit nor that of a group holding another user); else the
+    // first that is not is logged and GFileSystem::kInvalidPath returned,
+    // which Explain then names. A start asks it before it writes there:
+    // another user could plant, move or remove what such a folder holds.
     static TUInt32 CheckGuardedFolders(const std::vector<SOwnFile>& ownFiles = {});
 
+    // Whether the log folder and every folder above it pass the check
+    // above: a refused start writes no log where another user could read
+    // or redirect it.
+    static bool IsLogFolderClosedToOthers();
     // The reason for a start of the program that failed with err. With
     // agentLock, the agent's instance lock and pid file in the runtime
     // folder are looked at too; ownFiles after the home's own places.

@@ -1,6 +1,8 @@
 #include "GStartRefusal.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -9,7 +11,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <cstdlib>
 #include <iomanip>
+#include <map>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -40,7 +46,7 @@ const unsigned long long kFullDiskBytes = 1024 * 1024;
 
 struct SPlace
 {
-    const char* role;  // "the runtime folder"
+    std::string role;  // "the runtime folder"
     std::string path;
     bool folder;         // a folder, else a file
     bool ownNoLinks;     // must be the user's own, and no link
@@ -53,32 +59,42 @@ struct SPlace
     // A file read whole, refused past this many bytes (0: no cap).
     TUInt64 maxBytes = 0;
     bool database = false;  // an SQLite database file
+    // A file the start writes or locks, which must be the user's even
+    // where it only reads it first.
+    bool mustOwn = false;
+    // A file the start cannot do without: missing, it is named.
+    bool mustExist = false;
+    // A folder above or below one of the places, checked as they are.
+    bool chained = false;
 };
 
 // Builders for the places below, which differ from a plain one in a flag or two.
-SPlace GuardedFolder(const char* role, const std::string& path, bool ownNoLinks = false, bool writes = true)
+SPlace GuardedFolder(const std::string& role, const std::string& path, bool ownNoLinks = false, bool writes = true)
 {
     SPlace place{role, path, true, ownNoLinks};
     place.writes = writes;
     place.guarded = true;
     return place;
 }
-SPlace ReadFile(const char* role, const std::string& path, bool ownNoLinks, TUInt64 maxBytes)
+SPlace ReadFile(const std::string& role, const std::string& path, bool ownNoLinks, TUInt64 maxBytes)
 {
     SPlace place{role, path, false, ownNoLinks, false, false};
     place.maxBytes = maxBytes;
     return place;
 }
-SPlace DatabaseFile(const char* role, const std::string& path, bool ownNoLinks, bool writes = true)
+SPlace DatabaseFile(const std::string& role, const std::string& path, bool ownNoLinks, bool writes = true)
 {
     SPlace place{role, path, false, ownNoLinks, false, writes};
     place.database = true;
+    place.mustOwn = true;
     return place;
 }
 // A file SQLite keeps beside a database: its own, never a link.
-SPlace CompanionFile(const char* role, const std::string& path, bool keepsData = false)
+SPlace CompanionFile(const std::string& role, const std::string& path, bool keepsData = false)
 {
-    return SPlace{role, path, false, true, false, false, keepsData};
+    SPlace place{role, path, false, true, false, false, keepsData};
+    place.mustOwn = true;
+    return place;
 }
 
 // What a database file at path holds that SQLite cannot open: "" when it is
@@ -129,6 +145,203 @@ std::string Parent(const std::string& path)
     return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+// Whether the group holds a user besides this process's, as a member or by
+// its primary group; root, who may write anywhere, aside. The user database
+// is read once a group, at most kMaxUsersRead entries of it.
+bool GroupHoldsAnotherUser(gid_t gid)
+{
+    const int kMaxUsersRead = 100000;
+    static std::mutex sLock;
+    static std::map<gid_t, bool> sKnown;
+    std::lock_guard<std::mutex> guard(sLock);
+    const std::map<gid_t, bool>::const_iterator known = sKnown.find(gid);
+    if (known != sKnown.end())
+        return known->second;
+    const uid_t self = ::geteuid();
+    const auto another = [self](uid_t uid) { return uid != self && uid != 0; };
+    bool holds = false;
+    std::vector<char> buffer(1 << 16);
+    struct group gr;
+    struct group* found = nullptr;
+    if (::getgrgid_r(gid, &gr, buffer.data(), buffer.size(), &found) == 0 && found != nullptr && found->gr_mem)
+    {
+        std::vector<char> userBuffer(16384);
+        for (char** member = found->gr_mem; !holds && *member != nullptr; ++member)
+        {
+            struct passwd pw;
+            struct passwd* user = nullptr;
+            // A member name with no account may be anyone's to take.
+            holds = ::getpwnam_r(*member, &pw, userBuffer.data(), userBuffer.size(), &user) != 0 || user == nullptr ||
+                    another(user->pw_uid);
+        }
+    }
+    if (!holds)
+    {
+        ::setpwent();
+        std::vector<char> userBuffer(16384);
+        struct passwd pw;
+        struct passwd* user = nullptr;
+        for (int i = 0; !holds && i < kMaxUsersRead &&
+                        ::getpwent_r(&pw, userBuffer.data(), userBuffer.size(), &user) == 0 && user != nullptr;
+             ++i)
+            holds = user->pw_gid == gid && another(user->pw_uid);
+        ::endpwent();
+    }
+    sKnown[gid] = holds;
+    return holds;
+}
+
+// How other users may write in a folder, as the end of a sentence, or "".
+std::string OpenToOthers(const struct stat& st)
+{
+    if ((st.st_mode & S_IWOTH) != 0)
+        return " can be written by other users (mode " + ModeText(st.st_mode) + ")";
+    if ((st.st_mode & S_IWGRP) != 0 && GroupHoldsAnotherUser(st.st_gid))
+    {
+        std::vector<char> buffer(1 << 16);
+        struct group gr;
+        struct group* found = nullptr;
+        const std::string group =
+            ::getgrgid_r(st.st_gid, &gr, buffer.data(), buffer.size(), &found) == 0 && found && found->gr_name
+                ? std::string(found->gr_name)
+                : "gid " + std::to_string(st.st_gid);
+        return " can be written by the group " + group + ", which holds other users (mode " + ModeText(st.st_mode) +
+               ")";
+    }
+    return std::string();
+}
+
+// Whether path is base or lies in it, by their words.
+bool IsAtOrBelow(const std::string& path, const std::string& base)
+{
+    return !base.empty() && path.compare(0, base.size(), base) == 0 &&
+           (path.size() == base.size() || path[base.size()] == '/' || base == "/");
+}
+
+std::string WithoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// The top of the user's own tree that path lies in: the home, or else the
+// XDG base folder it is in; "" when it lies in neither (a folder of the
+// system's, whose parents root keeps).
+std::string TopOfOwnTree(const std::string& path)
+{
+    std::string top;
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
+    {
+        const char* value = std::getenv(name);
+        if (value == nullptr || value[0] != '/')
+            continue;
+        const std::string base = WithoutTrailingSlashes(value);
+        if (base != "/" && IsAtOrBelow(path, base) && (top.empty() || base.size() < top.size()))
+            top = base;
+    }
+    return top;
+}
+
+// The folders from top down to path's parent, each once.
+void AddFoldersAbove(const std::string& path, const std::string& top, std::vector<std::string>& folders)
+{
+    if (top.empty() || path.size() <= top.size())
+        return;
+    folders.push_back(top);
+    for (size_t slash = path.find('/', top.size() + 1);
+         slash != std::string::npos && folders.size() < static_cast<size_t>(kMaxParentsWalked);
+         slash = path.find('/', slash + 1))
+        folders.push_back(path.substr(0, slash));
+}
+
+// A folder above or below one of the places, checked as they are.
+SPlace ChainedFolder(const std::string& path)
+{
+    SPlace place{"the folder", path, true, false};
+    place.writes = false;
+    place.guarded = true;
+    place.chained = true;
+    return place;
+}
+
+// The folders below folder, down to kMaxTreeDepth levels and at most
+// kMaxTreeFolders of them; links are not followed.
+void AddFoldersBelow(const std::string& folder, int depth, std::vector<SPlace>& places, size_t& count)
+{
+    const int kMaxTreeDepth = 3;
+    const size_t kMaxTreeFolders = 4096;
+    if (depth >= kMaxTreeDepth)
+        return;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    std::vector<std::string> below;
+    while (struct dirent* entry = ::readdir(dir))
+    {
+        const std::string name = entry->d_name;
+        struct stat st;
+        if (name == "." || name == ".." || count >= kMaxTreeFolders)
+            continue;
+        const std::string path = folder + "/" + name;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        {
+            below.push_back(path);
+            ++count;
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& path : below)
+    {
+        places.push_back(ChainedFolder(path));
+        AddFoldersBelow(path, depth + 1, places, count);
+    }
+}
+
+// The places with, before each, every folder of the user's above it (see
+// TopOfOwnTree), highest first, and where one of those or the place is a
+// link, the folders above what it leads to inside the home: whoever may
+// change any of them may put a tree of theirs where the place is.
+std::vector<SPlace> WithFoldersAbove(const std::vector<SPlace>& places)
+{
+    const char* home = std::getenv("HOME");
+    char resolved[PATH_MAX];
+    const std::string realHome =
+        home != nullptr && ::realpath(home, resolved) != nullptr ? std::string(resolved) : std::string();
+    std::set<std::string> seen;
+    for (const SPlace& place : places)
+        seen.insert(place.path);
+    std::vector<SPlace> chained;
+    for (const SPlace& place : places)
+    {
+        const std::string path = WithoutTrailingSlashes(place.path);
+        // A file's folder is checked as a folder place is.
+        const std::string lowest = place.folder ? path : Parent(path);
+        const std::string top = TopOfOwnTree(lowest);
+        std::vector<std::string> above;
+        AddFoldersAbove(lowest, top, above);
+        if (place.folder || !top.empty())
+            above.push_back(lowest);
+        for (const std::string& folder : above)
+        {
+            if (folder != path && seen.insert(folder).second)
+                chained.push_back(ChainedFolder(folder));
+            struct stat st;
+            if (::lstat(folder.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) ||
+                ::realpath(folder.c_str(), resolved) == nullptr)
+                continue;
+            std::vector<std::string> target;
+            AddFoldersAbove(resolved, IsAtOrBelow(resolved, realHome) ? realHome : std::string(), target);
+            target.push_back(resolved);
+            for (const std::string& reached : target)
+                if (seen.insert(reached).second)
+                    chained.push_back(ChainedFolder(reached));
+        }
+        chained.push_back(place);
+    }
+    return chained;
+}
+
 // What is wrong at a place that does not exist: the nearest thing above it
 // that does is a file, or a folder the user cannot make folders in.
 std::string MissingPlaceProblem(const SPlace& place, std::string& what)
@@ -170,6 +383,11 @@ std::string PlaceProblem(const SPlace& place, std::string& what)
     struct stat st;
     if (::lstat(place.path.c_str(), &st) != 0)
     {
+        if ((errno == ENOENT || errno == ENOTDIR) && place.mustExist)
+        {
+            what = "make it, or name a file that exists";
+            return head + " does not exist";
+        }
         if (errno == ENOENT || errno == ENOTDIR)
             return MissingPlaceProblem(place, what);
         what = "give yourself access to the folders above it";
@@ -218,19 +436,28 @@ std::string PlaceProblem(const SPlace& place, std::string& what)
     // A file named for what stands at its name (not the disk it is on) may
     // be anyone's and read-only: the opening that failed says more.
     const bool readOnly = !place.folder && !place.writes;
-    if (st.st_uid != ::geteuid() && !readOnly)
+    if (st.st_uid != ::geteuid() && (!readOnly || place.mustOwn))
     {
         // Removed, a write-ahead log would take changes with it.
         what = place.keepsData ? "make it yours (chown), keeping it: it may hold your latest changes"
+               : place.chained ? "make it yours (chown)"
                                : "remove it or make it yours (chown)";
         return head + " belongs to " + OwnerName(st.st_uid) + ", not to you";
     }
     // Others who may write in it may plant, move or remove what it holds.
-    if (place.guarded && (st.st_mode & S_IWOTH) != 0)
+    if (place.guarded)
     {
-        what = "make it writable by you alone (chmod go-w)";
-        return head + " can be written by other users (mode " + ModeText(st.st_mode) + ")";
+        const std::string open = OpenToOthers(st);
+        if (!open.empty())
+        {
+            what = "make it writable by you alone (chmod go-w)";
+            return head + open;
+        }
     }
+    // A folder above or below the places is the user's to arrange: only who
+    // may change it matters here.
+    if (place.chained)
+        return std::string();
     const int how = place.folder ? (R_OK | W_OK | X_OK) : (readOnly ? R_OK : (R_OK | W_OK));
     if (!HasAccess(place.path, how))
     {
@@ -238,6 +465,11 @@ std::string PlaceProblem(const SPlace& place, std::string& what)
         {
             what = kReadOnlyDiskAction;
             return head + " is on a disk mounted read-only";
+        }
+        if (readOnly)
+        {
+            what = "give yourself access to it (chmod u+r)";
+            return head + " cannot be read by you (mode " + ModeText(st.st_mode) + ")";
         }
         what = place.folder ? "give yourself access to it (chmod u+rwx)" : "give yourself access to it (chmod u+rw)";
         return head + " cannot be read and written by you (mode " + ModeText(st.st_mode) + ")";
@@ -314,10 +546,14 @@ std::vector<SPlace> RuntimePlaces(const std::string& program, bool agentLock)
         if (agentLock)
         {
             places.push_back({"the instance lock", runtime + "/" + program + "_agent", false, true});
-            places.push_back(ReadFile("the pid file", runtime + "/" + program + ".pid", true,
-                                      GConfigurationFile::kMaxFileBytes));
+            SPlace pidFile =
+                ReadFile("the pid file", runtime + "/" + program + ".pid", true, GConfigurationFile::kMaxFileBytes);
+            pidFile.mustOwn = true;
+            places.push_back(pidFile);
         }
-        places.push_back({"the vault lock", runtime + "/vault.lock", false, true, false, false});
+        SPlace vaultLock{"the vault lock", runtime + "/vault.lock", false, true, false, false};
+        vaultLock.mustOwn = true;
+        places.push_back(vaultLock);
         const std::string nameServer = runtime + "/" + GNameServer::GetPreferredNameServerFileName();
         places.push_back(DatabaseFile("the name server file", nameServer, true, false));
         places.push_back(CompanionFile("the name server file's journal", nameServer + "-journal"));
@@ -345,6 +581,9 @@ std::vector<SPlace> HomePlaces(bool withVault = true)
         places.push_back(CompanionFile("the preferences database's journal", preferences + "-journal", true));
         places.push_back(CompanionFile("the preferences database's write-ahead log", preferences + "-wal", true));
         places.push_back(CompanionFile("the preferences database's shared-memory index", preferences + "-shm"));
+        // Whoever may write there may list fonts of theirs as the user's.
+        places.push_back(GuardedFolder("the fontconfig folder",
+                                       config + "/" + GOrchidraConfig::kFontconfigFragmentsFolder, false, false));
     }
     const std::string dataHome = GFileSystem::OSGetUsersDataHomePath();
     if (!dataHome.empty())
@@ -352,8 +591,15 @@ std::vector<SPlace> HomePlaces(bool withVault = true)
         places.push_back(GuardedFolder("the data root folder", dataHome + "/" + company));
         const std::string data = dataHome + "/" + company + "/" + GOrchidraConfig::GetProductName(false);
         places.push_back(GuardedFolder("the data folder", data));
-        if (!withVault)
-            return places;
+        // Its scopes, shards and added folders are where the links are made.
+        const std::string active = data + "/" + GOrchidraConfig::kActiveFolderName;
+        places.push_back(GuardedFolder("the active fonts folder", active, false, false));
+        size_t count = 0;
+        AddFoldersBelow(active, 0, places, count);
+    }
+    if (!dataHome.empty() && withVault)
+    {
+        const std::string data = dataHome + "/" + company + "/" + GOrchidraConfig::GetProductName(false);
         const std::string vault = VaultPath(data);
         SPlace vaultPlace = GuardedFolder("the vault folder", vault);
         vaultPlace.vault = true;
@@ -372,29 +618,54 @@ std::vector<SPlace> HomePlaces(bool withVault = true)
     const std::string logs = GFileSystem::OSGetUsersLogDirectoryPath();
     // Without a log the agent still serves: a full disk there stops no start.
     if (!logs.empty())
-        places.push_back({"the log folder", logs, true, false, false, false});
+    {
+        places.push_back(GuardedFolder("the log folder", logs, false, false));
+        size_t count = 0;
+        AddFoldersBelow(logs, 2, places, count);
+    }
     return places;
 }
 
-SPlace OwnPlace(const GStartRefusal::SOwnFile& file)
+std::vector<SPlace> OwnPlaces(const std::vector<GStartRefusal::SOwnFile>& files)
 {
-    if (file.folder)
-        return GuardedFolder(file.role.c_str(), file.path, false, false);
-    return ReadFile(file.role.c_str(), file.path, false, file.maxBytes);
+    std::vector<SPlace> places;
+    for (const GStartRefusal::SOwnFile& file : files)
+    {
+        if (file.folder)
+        {
+            places.push_back(GuardedFolder(file.role, file.path, false, false));
+            continue;
+        }
+        SPlace place = ReadFile(file.role, file.path, false, file.maxBytes);
+        place.mustExist = file.mustExist;
+        places.push_back(place);
+    }
+    return places;
 }
 
-// 0 when each guarded folder of places that exists is the user's and not
-// writable by others; else the first that is not is logged.
+// 0 when each guarded folder of places, and each folder above them, that
+// exists is the user's and closed to other users' writes; else the first
+// that is not is logged.
 TUInt32 CheckGuarded(const std::vector<SPlace>& places)
 {
-    for (const SPlace& place : places)
+    for (const SPlace& place : WithFoldersAbove(places))
     {
         struct stat st;
+        // A file the start writes or locks, another user's: SQLite would
+        // roll back a journal of theirs, the lock would be theirs to hold.
+        if (!place.folder && place.mustOwn &&
+            (place.ownNoLinks ? ::lstat(place.path.c_str(), &st) : ::stat(place.path.c_str(), &st)) == 0 &&
+            st.st_uid != ::geteuid())
+        {
+            GLogger::GetSharedInstance().LogError(kLogId, "%s %s is another user's (owner %s)", place.role.c_str(),
+                                                  place.path.c_str(), OwnerName(st.st_uid).c_str());
+            return GFileSystem::kInvalidPath;
+        }
         if (!place.guarded || ::stat(place.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-            (st.st_uid == ::geteuid() && (st.st_mode & S_IWOTH) == 0))
+            (st.st_uid == ::geteuid() && OpenToOthers(st).empty()))
             continue;
         GLogger::GetSharedInstance().LogError(kLogId, "%s %s is not closed to other users (owner %s, mode %s)",
-                                              place.role, place.path.c_str(), OwnerName(st.st_uid).c_str(),
+                                              place.role.c_str(), place.path.c_str(), OwnerName(st.st_uid).c_str(),
                                               ModeText(st.st_mode).c_str());
         return GFileSystem::kInvalidPath;
     }
@@ -404,7 +675,7 @@ TUInt32 CheckGuarded(const std::vector<SPlace>& places)
 // What is wrong at the first place that has a problem, or "".
 std::string FirstProblem(const std::vector<SPlace>& places, std::string& what)
 {
-    for (const SPlace& place : places)
+    for (const SPlace& place : WithFoldersAbove(places))
     {
         std::string problem = PlaceProblem(place, what);
         if (problem.empty() && place.vault)
@@ -423,8 +694,8 @@ TUInt32 GStartRefusal::CheckGuardedFolders(const std::vector<SOwnFile>& ownFiles
     std::vector<SPlace> places = RuntimePlaces(std::string(), false);
     const std::vector<SPlace> above = HomePlaces(false);
     places.insert(places.end(), above.begin(), above.end());
-    for (const SOwnFile& file : ownFiles)
-        places.push_back(OwnPlace(file));
+    const std::vector<SPlace> own = OwnPlaces(ownFiles);
+    places.insert(places.end(), own.begin(), own.end());
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CheckGuarded(places));
     // The vault once the folder that holds the preferences naming it is
     // known to be the user's.
@@ -434,6 +705,16 @@ TUInt32 GStartRefusal::CheckGuardedFolders(const std::vector<SOwnFile>& ownFiles
             vault.push_back(place);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CheckGuarded(vault));
     return CoreErrorCodes::kSuccess;
+}
+
+bool GStartRefusal::IsLogFolderClosedToOthers()
+{
+    const std::string folder = GFileSystem::OSGetUsersLogDirectoryPath();
+    std::vector<SPlace> logs;
+    for (const SPlace& place : HomePlaces(false))
+        if (IsAtOrBelow(place.path, folder))
+            logs.push_back(place);
+    return CheckGuarded(logs) == CoreErrorCodes::kSuccess;
 }
 
 std::string GStartRefusal::DescribeEndedConnection(TUInt32 err)
@@ -461,12 +742,7 @@ GStartRefusal::SReason GStartRefusal::Explain(const std::string& program, TUInt3
     if (problem.empty())
         problem = FirstProblem(HomePlaces(), what);
     if (problem.empty())
-    {
-        std::vector<SPlace> places;
-        for (const SOwnFile& file : ownFiles)
-            places.push_back(OwnPlace(file));
-        problem = FirstProblem(places, what);
-    }
+        problem = FirstProblem(OwnPlaces(ownFiles), what);
     if (!problem.empty())
     {
         reason.sentence = program + " cannot start: " + problem + "; " + what + ", then start it again.";
@@ -481,7 +757,7 @@ GStartRefusal::SReason GStartRefusal::Explain(const std::string& program, TUInt3
 
 std::string GStartRefusal::ExplainWriteFailure(const std::string& role, const std::string& path, bool folder)
 {
-    const SPlace place{role.c_str(), path, folder, false};
+    const SPlace place{role, path, folder, false};
     std::string what;
     std::string problem = PlaceProblem(place, what);
     if (problem.empty())

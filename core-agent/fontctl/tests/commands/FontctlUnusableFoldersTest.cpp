@@ -35,6 +35,7 @@
 
 #include "FcAgentProcess.h"
 #include "FcFontctlRun.h"
+#include "FmScopedEnv.h"
 #include "FmTestSandbox.h"
 #include "FmTestWait.h"
 #include "FontctlSmallDisk.h"
@@ -49,8 +50,6 @@ enum EUnusable
 {
     kUnusable_File,
     kUnusable_ModeZero,
-    kUnusable_OtherUsers,
-    kUnusable_LinkToOtherUsers,
     kUnusable_ReadOnlyMount,
 };
 
@@ -62,24 +61,18 @@ struct SUnusableCase
     const char* reason;
 };
 
+// Another user's folder there stops the start itself, named (the
+// first-start tests hold that).
 const SUnusableCase kUnusableCases[] = {
     {"a file", kUnusable_File, "Not a directory"},
     {"mode 000", kUnusable_ModeZero, "Permission denied"},
-    {"another user's folder", kUnusable_OtherUsers, "Permission denied"},
 };
 
-// The folder a link to another user's folder names: beside it.
-std::string StrangersFolderFor(const std::string& folder)
-{
-    return folder + "-strangers";
-}
-
 // Puts the unusable thing at folder; false when this user cannot make it
-// (another user's folder and a mount need root).
+// (a mount needs root).
 bool MakeUnusable(const std::string& folder, EUnusable how)
 {
     std::filesystem::create_directories(std::filesystem::path(folder).parent_path());
-    const struct passwd* nobody = ::getpwnam("nobody");
     const bool root = ::geteuid() == 0;
     switch (how)
     {
@@ -88,16 +81,6 @@ bool MakeUnusable(const std::string& folder, EUnusable how)
         return true;
     case kUnusable_ModeZero:
         return ::mkdir(folder.c_str(), 0700) == 0 && ::chmod(folder.c_str(), 0) == 0;
-    case kUnusable_OtherUsers:
-        return root && nobody != nullptr && ::mkdir(folder.c_str(), 0755) == 0 &&
-               ::chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid) == 0;
-    case kUnusable_LinkToOtherUsers:
-    {
-        const std::string strangers = StrangersFolderFor(folder);
-        return root && nobody != nullptr && ::mkdir(strangers.c_str(), 0755) == 0 &&
-               ::chown(strangers.c_str(), nobody->pw_uid, nobody->pw_gid) == 0 &&
-               ::symlink(strangers.c_str(), folder.c_str()) == 0;
-    }
     case kUnusable_ReadOnlyMount:
         std::filesystem::create_directories(folder);
         return root && ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
@@ -110,11 +93,8 @@ bool MakeUnusable(const std::string& folder, EUnusable how)
 void MakeUsableAgain(const std::string& folder)
 {
     (void)::umount2(folder.c_str(), MNT_DETACH | UMOUNT_NOFOLLOW);
-    for (const std::string& each : {folder, StrangersFolderFor(folder)})
-    {
-        (void)::chown(each.c_str(), ::geteuid(), ::getegid());
-        (void)::chmod(each.c_str(), 0700);
-    }
+    (void)::chown(folder.c_str(), ::geteuid(), ::getegid());
+    (void)::chmod(folder.c_str(), 0700);
 }
 
 // The unusable thing at folder, then the agent started as a user would run
@@ -325,14 +305,22 @@ TEST(FontctlUnusableFoldersTest, AnActivationWhileTheActiveFolderIsUnusableSaysW
         kFifo,
         kDanglingLink,
     };
-    const std::pair<const char*, EOdd> cases[] = {
-        {"a file", EOdd::kFile}, {"a FIFO", EOdd::kFifo}, {"a dangling link", EOdd::kDanglingLink}};
-    for (const auto& [what, odd] : cases)
+    struct SCase
+    {
+        const char* what;
+        EOdd odd;
+        const char* below;  // the folder of active/ made odd, "" for active/ itself
+    };
+    const SCase cases[] = {{"a file", EOdd::kFile, ""},
+                           {"a FIFO", EOdd::kFifo, ""},
+                           {"a dangling link", EOdd::kDanglingLink, ""},
+                           {"permanent/ a file", EOdd::kFile, "/permanent"}};
+    for (const auto& [what, odd, below] : cases)
     {
         SCOPED_TRACE(what);
         FontctlTestHome home;
         EstablishHome();
-        const std::string active = Env("XDG_DATA_HOME") + "/corvanta/Tressory Lumera/active";
+        const std::string active = Env("XDG_DATA_HOME") + "/corvanta/Tressory Lumera/active" + below;
         ASSERT_TRUE(std::filesystem::is_directory(active)) << active;
         std::filesystem::remove_all(active);
         if (odd == EOdd::kFile)
@@ -533,14 +521,93 @@ TEST(FontctlUnusableFoldersTest, EveryConfDProblemIsRefusedWithItsReason)
     }
 }
 
+// The settings, data and state folders of the agent links to folders of
+// the user's elsewhere in the home, as a dotfile manager makes them: the
+// fontconfig file still goes where fontconfig reads it, and a face the
+// activation answers as active is listed by a fontconfig client started
+// after it, as an application would be.
+TEST(FontctlUnusableFoldersTest, LinkedSettingsDataAndStateFoldersKeepEveryActivationListed)
+{
+    struct SLayout
+    {
+        const char* what;
+        std::vector<const char*> linked;  // the XDG folders whose corvanta folder is a link
+    };
+    const SLayout layouts[] = {
+        {"the settings folder a link", {"XDG_CONFIG_HOME"}},
+        {"the data folder a link", {"XDG_DATA_HOME"}},
+        {"the state folder a link", {"XDG_STATE_HOME"}},
+        {"all three links", {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}},
+    };
+    for (const SLayout& layout : layouts)
+    {
+        SCOPED_TRACE(layout.what);
+        FontctlTestHome home;
+        const std::string dotfiles = Env("HOME") + "/dotfiles";
+        for (const char* base : layout.linked)
+        {
+            const std::string target = dotfiles + "/" + base + "/corvanta";
+            std::filesystem::create_directories(target);
+            ASSERT_EQ(0, ::chmod(target.c_str(), 0700));
+            std::filesystem::create_directories(Env(base));
+            std::filesystem::create_directory_symlink(target, Env(base) + "/corvanta");
+        }
+        FcAgentProcess agent;
+        ASSERT_TRUE(agent.StartServiceAsItsOwner());
+        const std::string font = FontOfItsOwn(FmTestMakeTempFolder("fonts"), U"Unseen Linked");
+        const std::string ids = AddToNewLibrary(font, "Linked");
+        ASSERT_TRUE(std::regex_match(ids, std::regex("[0-9]+"))) << ids;
+        const SRun run = RunFontctlAsItsOwner({"-activateFonts", "ids=" + ids, "mode=permanent"});
+        EXPECT_EQ(0, run.status) << run.out << run.err;
+        EXPECT_TRUE(FontconfigLists(font)) << font;
+        EXPECT_FALSE(FragmentIn(Env("XDG_CONFIG_HOME") + "/fontconfig/conf.d").empty());
+        // Nothing beside the links' targets, where fontconfig never looks.
+        EXPECT_FALSE(std::filesystem::exists(dotfiles + "/XDG_CONFIG_HOME/fontconfig"));
+        EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
+        EXPECT_EQ(0, agent.WaitForExit());
+    }
+}
+
+// fontconfig set up (through FONTCONFIG_FILE, as the user's applications
+// have it) so that it reads no fragment of the user's conf.d: the start
+// comes up, and an activation, which no application could see, fails with
+// a sentence naming the folder and FONTCONFIG_FILE's file, and records and
+// links nothing.
+TEST(FontctlUnusableFoldersTest, AnActivationFontconfigDoesNotReadFailsInWordsAndChangesNothing)
+{
+    FmScopedEnv environment("FONTCONFIG_FILE");
+    FontctlTestHome home;
+    const std::string setup = FmTestMakeTempFolder("fontconfig") + "/fonts.conf";
+    std::ofstream(setup) << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+                            "<cachedir>"
+                         << Env("XDG_CACHE_HOME") << "/fontconfig</cachedir>\n</fontconfig>\n";
+    environment.Set(setup);
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartServiceAsItsOwner());
+    const std::string font = FontOfItsOwn(FmTestMakeTempFolder("fonts"), U"Unseen Unread");
+    const std::string ids = AddToNewLibrary(font, "Unread");
+    ASSERT_TRUE(std::regex_match(ids, std::regex("[0-9]+"))) << ids;
+    const SRun run = RunFontctlAsItsOwner({"-activateFonts", "ids=" + ids, "mode=permanent"});
+    EXPECT_EQ(1, run.status) << run.out;
+    const std::string confD = Env("XDG_CONFIG_HOME") + "/fontconfig/conf.d";
+    EXPECT_NE(std::string::npos, run.err.find("does not read " + confD)) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find(setup)) << run.err;
+    const SRun rows =
+        RunFontctl({"-sql", "query=true", "sql=SELECT count(*) AS n FROM FontActivation WHERE face_id = " + ids});
+    EXPECT_NE(std::string::npos, rows.out.find("<column name=\"n\">0</column>")) << rows.out;
+    EXPECT_TRUE(LinksBelow(Env("XDG_DATA_HOME") + "/corvanta").empty());
+    EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
+    EXPECT_EQ(0, agent.WaitForExit());
+}
+
 // The folder the agent's log goes into, there but taking no file, in a
 // first start: the agent runs, and says once on stderr which folder and why.
+// Another user's folder there (or a link to one) stops the start instead,
+// named: the first-start tests hold that.
 TEST(FontctlUnusableFoldersTest, ALogFolderThatTakesNoFileIsToldOnceInWords)
 {
     const SUnusableCase cases[] = {
         {"mode 000", kUnusable_ModeZero, "Permission denied"},
-        {"another user's folder", kUnusable_OtherUsers, "Permission denied"},
-        {"a link to another user's folder", kUnusable_LinkToOtherUsers, "Permission denied"},
         {"a read-only mount", kUnusable_ReadOnlyMount, "Read-only file system"},
     };
     for (const SUnusableCase& c : cases)

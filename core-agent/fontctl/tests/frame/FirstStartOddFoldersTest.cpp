@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/mount.h>
@@ -32,6 +34,7 @@
 #include <sstream>
 #include <thread>
 
+#include "FmScopedEnv.h"
 #include "FontctlSmallDisk.h"
 #include "FontctlTestSupport.h"
 #include "SfTestFonts.h"
@@ -487,10 +490,18 @@ void WalkCase(const SCase& c)
         EXPECT_EQ(kStartRefusedStatus, agent.status) << c.name << ": " << agent.err;
         ExpectOneSentenceNaming(agent, path, std::string(c.name) + ", Typewarden");
         // The log has it too, also when the start ended before its log
-        // was opened (the runtime folder, the instance lock).
-        const std::string log =
-            Slurp(NewHome::Env("XDG_STATE_HOME") + "/corvanta/logs/Tressory Lumera Logs/Typewarden.log");
-        EXPECT_NE(std::string::npos, log.find(agent.err.substr(0, agent.err.size() - 1))) << c.name << log;
+        // was opened (the runtime folder, the instance lock); but not in a
+        // log folder that another user may change.
+        const std::string logs = NewHome::Env("XDG_STATE_HOME") + "/corvanta/logs";
+        const std::string log = Slurp(logs + "/Tressory Lumera Logs/Typewarden.log");
+        if (path.compare(0, logs.size(), logs) != 0)
+        {
+            EXPECT_NE(std::string::npos, log.find(agent.err.substr(0, agent.err.size() - 1))) << c.name << log;
+        }
+        else
+        {
+            EXPECT_EQ("", log) << c.name;
+        }
         ExpectFontctlSays(c, path);
         // Nothing the refused starts made stands in the next one's way.
         EXPECT_EQ(std::vector<std::string>(), UnwritableNewFiles(folder, folderBefore)) << c.name;
@@ -562,15 +573,16 @@ TEST(FirstStartOddFoldersTest, EachStartComesUpOrSaysWhichPathStopsItAndChangesN
         {"the settings folder mode 000", settings, false, EOdd::kMode000, false},
         {"the settings folder nobody's", settings, false, EOdd::kNobodys, false},
         // Without a log or conf.d folder the agent still serves; what its
-        // actions then say is theirs to tell.
+        // actions then say is theirs to tell. Another user's there could
+        // read or redirect the log, or list fonts of theirs as the user's.
         {"the log folder a file", logs, false, EOdd::kFile, true},
         {"the log folder a link", logs, false, EOdd::kLinkElsewhere, true},
         {"the log folder mode 000", logs, false, EOdd::kMode000, true},
-        {"the log folder nobody's", logs, false, EOdd::kNobodys, true},
+        {"the log folder nobody's", logs, false, EOdd::kNobodys, false},
         {"conf.d a file", confd, false, EOdd::kFile, true},
         {"conf.d a link", confd, false, EOdd::kLinkElsewhere, true},
         {"conf.d mode 000", confd, false, EOdd::kMode000, true},
-        {"conf.d nobody's", confd, false, EOdd::kNobodys, true},
+        {"conf.d nobody's", confd, false, EOdd::kNobodys, false},
     };
     for (const SCase& c : cases)
         WalkCase(c);
@@ -598,6 +610,8 @@ TEST(FirstStartOddFoldersTest, DatabaseFilesAndDisksComeUpOrSayWhichPathStopsThe
         {"the database nobody's", database, true, EOdd::kNobodys, false, true},
         {"the database a read-only mount", database, true, EOdd::kReadOnlyMount, false, true},
         {"the vault a read-only mount", vault, false, EOdd::kReadOnlyMount, false, true},
+        {"the active folder a read-only mount", [] { return DataFolder() + "/active"; }, false, EOdd::kReadOnlyMount,
+         false, true},
         // Left by a start that met a read-only database: taken over.
         {"the database's log mode 0444", wal, true, EOdd::kMode0444, true, true},
         {"the database's index mode 0444", shm, true, EOdd::kMode0444, true, true},
@@ -1240,31 +1254,14 @@ TEST(FirstStartOddFoldersTest, AFolderOfTheUsersDataAnotherUserOwnsOrMayWriteSto
 // seconds, saying why.
 TEST(FirstStartOddFoldersTest, AFontconfigFileThatWouldHoldFontconfigNeverHoldsTheAgent)
 {
-    struct SEnvironment
-    {
-        std::string previous;
-        bool had = false;
-        SEnvironment()
-        {
-            const char* value = std::getenv("FONTCONFIG_FILE");
-            had = value != nullptr;
-            previous = had ? value : "";
-        }
-        ~SEnvironment()
-        {
-            if (had)
-                ::setenv("FONTCONFIG_FILE", previous.c_str(), 1);
-            else
-                ::unsetenv("FONTCONFIG_FILE");
-        }
-    } environment;
+    FmScopedEnv environment("FONTCONFIG_FILE");
     for (const bool fifo : {true, false})
     {
         SCOPED_TRACE(fifo ? "a FIFO" : "a link to /dev/zero");
         NewHome home;
         const std::string file = FmTestMakeTempFolder("fontconfig") + "/fonts.conf";
         ASSERT_EQ(0, fifo ? ::mkfifo(file.c_str(), 0600) : ::symlink("/dev/zero", file.c_str()));
-        ::setenv("FONTCONFIG_FILE", file.c_str(), 1);
+        environment.Set(file);
         const SRun agent = RunAsItsOwnerWithin({FM_TYPEWARDEN_PATH, "-standalone"});
         EXPECT_EQ(kStartRefusedStatus, agent.status) << agent.err;
         ExpectOneSentenceNaming(agent, file, "FONTCONFIG_FILE");
@@ -1278,7 +1275,7 @@ TEST(FirstStartOddFoldersTest, AFontconfigFileThatWouldHoldFontconfigNeverHoldsT
     const std::string file = folder + "/fonts.conf";
     std::ofstream(file) << "<?xml version=\"1.0\"?>\n<fontconfig>\n<include>/etc/fonts/fonts.conf</include>\n<include>"
                         << fifo << "</include>\n</fontconfig>\n";
-    ::setenv("FONTCONFIG_FILE", file.c_str(), 1);
+    environment.Set(file);
     const std::string errPath = FmTestMakeTempFolder("agent") + "/err";
     const SStartedAgent started = StartAgentUntilItServesOrEnds(errPath);
     ASSERT_GT(started.pid, 0);
@@ -1297,6 +1294,195 @@ TEST(FirstStartOddFoldersTest, AFontconfigFileThatWouldHoldFontconfigNeverHoldsT
     if (!clean)
     {
         EXPECT_EQ(1u, FontctlLinesWith(told, "Typewarden did not end within 15 s of SIGTERM")) << told;
+    }
+}
+
+// The family names a fontconfig client started now lists.
+std::string ListedFamilies()
+{
+    return RunFontctlProgram({"/usr/bin/fc-list", ":", "family"}, nullptr).out;
+}
+
+// A second user of the machine, as the stranger is: a uid with no
+// account, and the group of an account that is not the user's (nobody's).
+const uid_t kSecondUser = 65533;
+gid_t GroupOfAnotherUser()
+{
+    const struct passwd* nobody = ::getpwnam("nobody");
+    return nobody != nullptr ? nobody->pw_gid : 65534;
+}
+
+// How another user may change a folder: its owner, group and mode, and the
+// end of the sentence that names it.
+struct SOthersAccess
+{
+    const char* name;
+    uid_t owner;  // 0: the user's own
+    gid_t group;  // 0: the user's own
+    mode_t mode;
+    std::string says;
+};
+
+// Every folder from the home (or an XDG base folder outside it) down to the
+// agent's own, and below them, made so that another user may change it: the
+// start stops with status 5 and one sentence naming that folder; what the
+// folder holds is as it was, and a font planted in it is listed by no
+// fontconfig client. Once the folder is as it was the start comes up.
+void ExpectEveryFolderAboveOrBelowStopsTheStart(const SOthersAccess& how)
+{
+    const auto env = [](const char* name) { return [name] { return NewHome::Env(name); }; };
+    const auto under = [](const char* name, const char* rest)
+    { return [name, rest] { return NewHome::Env(name) + rest; }; };
+    struct SFolder
+    {
+        const char* name;
+        std::function<std::string()> path;
+    };
+    const SFolder folders[] = {
+        {"the home", env("HOME")},
+        {".local", under("HOME", "/.local")},
+        {"$XDG_DATA_HOME", env("XDG_DATA_HOME")},
+        {"$XDG_CONFIG_HOME", env("XDG_CONFIG_HOME")},
+        {"$XDG_STATE_HOME", env("XDG_STATE_HOME")},
+        {"$XDG_RUNTIME_DIR", env("XDG_RUNTIME_DIR")},
+        {"fontconfig's folder", under("XDG_CONFIG_HOME", "/fontconfig")},
+        {"conf.d", under("XDG_CONFIG_HOME", "/fontconfig/conf.d")},
+        {"the state folder", under("XDG_STATE_HOME", "/corvanta")},
+        {"the logs folder", under("XDG_STATE_HOME", "/corvanta/logs")},
+        {"the log folder", under("XDG_STATE_HOME", "/corvanta/logs/Tressory Lumera Logs")},
+        {"active/permanent", [] { return DataFolder() + "/active/permanent"; }},
+        {"active/temporary", [] { return DataFolder() + "/active/temporary"; }},
+    };
+    for (const SFolder& folder : folders)
+    {
+        const std::string name = std::string(folder.name) + " " + how.name;
+        SCOPED_TRACE(name);
+        NewHome home;
+        const SCase c{name.c_str(), folder.path, false, EOdd::kFile, true, true};
+        ExpectComesUpAndServes(c);
+        const std::string path = folder.path();
+        MakeFolder(path, 0700);
+        struct stat before;
+        ASSERT_EQ(0, ::stat(path.c_str(), &before)) << path;
+        // What the other user would have the user's applications list.
+        SfWriteFile(
+            path + "/planted.ttf",
+            SfWithNameTexts(
+                SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf"),
+                {{1, U"Planted Sans"}, {16, U"Planted Sans"}, {4, U"Planted Sans Book"}, {6, U"PlantedSans-Book"}}));
+        ASSERT_EQ(0, ::chown(path.c_str(), how.owner != 0 ? how.owner : ::geteuid(),
+                             how.group != 0 ? how.group : ::getegid()));
+        ASSERT_EQ(0, ::chmod(path.c_str(), how.mode));
+        const std::vector<std::string> namesBefore = FmTestFolderNames(path);
+
+        const SRun agent = RunAsItsOwnerWithin({FM_TYPEWARDEN_PATH, "-standalone"});
+        EXPECT_EQ(kStartRefusedStatus, agent.status) << agent.err;
+        ExpectOneSentenceNaming(agent, path, name);
+        EXPECT_NE(std::string::npos, agent.err.find(path + how.says)) << agent.err;
+        EXPECT_EQ(namesBefore, FmTestFolderNames(path));
+        EXPECT_EQ(std::string::npos, ListedFamilies().find("Planted Sans"));
+
+        fs::remove(path + "/planted.ttf");
+        ASSERT_EQ(0, ::chown(path.c_str(), before.st_uid, before.st_gid));
+        ASSERT_EQ(0, ::chmod(path.c_str(), before.st_mode & 07777));
+        ExpectComesUpAndServes(c);
+    }
+}
+
+TEST(FirstStartOddFoldersTest, EveryFolderAboveOrBelowTheAgentsOwnOfAnotherUserStopsTheStart)
+{
+    ExpectEveryFolderAboveOrBelowStopsTheStart(
+        {"another user's, 0755", kSecondUser, 0, 0755, " belongs to uid 65533, not to you"});
+}
+
+TEST(FirstStartOddFoldersTest, EveryFolderAboveOrBelowTheAgentsOwnThatOthersMayWriteStopsTheStart)
+{
+    ExpectEveryFolderAboveOrBelowStopsTheStart(
+        {"the user's, 0777", 0, 0, 0777, " can be written by other users (mode 0777)"});
+}
+
+// The group's write bit, where the group holds another user (nobody's own
+// group): the README's "a folder other users may write in".
+TEST(FirstStartOddFoldersTest, EveryFolderAboveOrBelowTheAgentsOwnThatAnotherUsersGroupMayWriteStopsTheStart)
+{
+    const gid_t group = GroupOfAnotherUser();
+    const struct group* entry = ::getgrgid(group);
+    const std::string groupName = entry != nullptr ? entry->gr_name : "gid " + std::to_string(group);
+    ExpectEveryFolderAboveOrBelowStopsTheStart(
+        {"the user's, 0775 for a group holding another user", 0, group, 0775,
+         " can be written by the group " + groupName + ", which holds other users (mode 0775)"});
+}
+
+// Another user's file at one of the agent's own names, readable or not:
+// the start stops with status 5 and one sentence naming the file, not a
+// bare code; made the user's again, the next start comes up.
+TEST(FirstStartOddFoldersTest, AnotherUsersFileAtAnOwnNameStopsTheStartNamingIt)
+{
+    struct SFile
+    {
+        const char* name;
+        std::function<std::string()> path;
+    };
+    const SFile files[] = {
+        {"the name server file", [] { return RuntimeFolder() + "/NameServer.db"; }},
+        {"the name server file's journal", [] { return RuntimeFolder() + "/NameServer.db-journal"; }},
+        {"the vault lock", [] { return RuntimeFolder() + "/vault.lock"; }},
+        {"the preferences database", [] { return SettingsFolder() + "/com.corvanta.TressoryLumera.db"; }},
+    };
+    for (const SFile& file : files)
+        for (const mode_t mode : {0644, 0666})
+        {
+            const std::string name = std::string(file.name) + " mode " + (mode == 0644 ? "0644" : "0666");
+            SCOPED_TRACE(name);
+            NewHome home;
+            const SCase c{name.c_str(), file.path, true, EOdd::kNobodys, true, true};
+            ExpectComesUpAndServes(c);
+            const std::string path = file.path();
+            const bool existed = fs::exists(path);
+            if (!existed)
+                std::ofstream(path).flush();
+            ASSERT_EQ(0, ::chown(path.c_str(), kSecondUser, kSecondUser)) << path;
+            ASSERT_EQ(0, ::chmod(path.c_str(), mode));
+            const std::string before = Describe(path);
+
+            const SRun agent = RunAsItsOwnerWithin({FM_TYPEWARDEN_PATH, "-standalone"});
+            EXPECT_EQ(kStartRefusedStatus, agent.status) << agent.err;
+            ExpectOneSentenceNaming(agent, path, name);
+            EXPECT_NE(std::string::npos, agent.err.find(path + " belongs to uid 65533, not to you")) << agent.err;
+            EXPECT_EQ(before, Describe(path));
+
+            ASSERT_EQ(0, ::chown(path.c_str(), ::geteuid(), ::getegid()));
+            ASSERT_EQ(0, ::chmod(path.c_str(), 0600));
+            if (!existed)
+                fs::remove(path);
+            ExpectComesUpAndServes(c);
+        }
+}
+
+// FONTCONFIG_FILE naming a file that is missing or that the user cannot
+// read: fontconfig would fall back to a set-up of its own, where no
+// activation is seen, so the start stops with the sentence naming it.
+TEST(FirstStartOddFoldersTest, AFontconfigFileThatIsMissingOrUnreadableStopsTheStart)
+{
+    FmScopedEnv environment("FONTCONFIG_FILE");
+    for (const bool missing : {true, false})
+    {
+        SCOPED_TRACE(missing ? "missing" : "unreadable");
+        NewHome home;
+        const std::string file = FmTestMakeTempFolder("fontconfig") + "/fonts.conf";
+        if (!missing)
+        {
+            std::ofstream(file) << "<?xml version=\"1.0\"?>\n<fontconfig>\n<include>/etc/fonts/fonts.conf</include>\n"
+                                   "</fontconfig>\n";
+            ASSERT_EQ(0, ::chmod(file.c_str(), 0));
+        }
+        environment.Set(file);
+        const SRun agent = RunAsItsOwnerWithin({FM_TYPEWARDEN_PATH, "-standalone"});
+        EXPECT_EQ(kStartRefusedStatus, agent.status) << agent.err;
+        ExpectOneSentenceNaming(agent, file, "FONTCONFIG_FILE");
+        EXPECT_NE(std::string::npos,
+                  agent.err.find(file + (missing ? " does not exist" : " cannot be read by you (mode 0000)")))
+            << agent.err;
     }
 }
 
