@@ -1654,3 +1654,69 @@ TEST_F(UiQtWindowWebModesTest, AFileChosenInThePanelOpensWhateverItsNameHolds)
         EXPECT_FALSE(alert->isVisible()) << alert->text().toStdString();
     EXPECT_TRUE(Save(*mWindow, "web-page-chosen-file.png"));
 }
+
+// The letterhead's 12 pt greeting clicked and given a face; then the poster
+// opened from the picker on its 54 pt headline and a tile picked without a
+// click there: the headline takes the face at its own 54 pt, on the page
+// and in the print's description. Then the mouse's Back and Forward
+// buttons (X buttons 8 and 9) and Alt+Left over the poster: the view stays
+// on the poster as it was left, under the strip that names it.
+TEST_F(UiQtWindowLetterheadTest, APickKeepsTheHeadlinesSizeAndBackAndForwardStayOnTheTemplate)
+{
+    OpenLetterheadWithDejaVu();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const QString greeting = "document.querySelector('[data-element=\"greeting\"]')";
+    ClickInPage(Sheet(), greeting);
+    ASSERT_TRUE(UiQtTurn([&] { return InPage(greeting + ".classList.contains('selected')").toBool(); }, 20000));
+    PickInList(mFaces["DejaVuSerif"]);
+    ASSERT_TRUE(UiQtTurn([&] { return InPage(greeting + ".style.fontFamily").toString().contains("DejaVuSerif"); },
+                         30000));
+    BackToPicker();
+    ASSERT_FALSE(HasFatalFailure());
+    OpenFromPicker("poster", kHeadline);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString strip = mTemplates->templateField()->text();
+    PickInList(mFaces["DejaVuSans"]);
+    ASSERT_TRUE(UiQtTurn(
+        [&] { return InPage(kHeadline + ".style.fontFamily").toString().contains("DejaVuSansCorvanta"); }, 30000));
+    UiQtTurn([] { return false; }, 600);
+    // 54 pt is 72 CSS pixels.
+    EXPECT_EQ("72px", InPage("getComputedStyle(" + kHeadline + ").fontSize").toString().toStdString());
+    std::optional<std::string> description;
+    WebViews()->templateController()->fontDescriptionForIdentifier("headline",
+                                                                    [&](std::string text) { description = text; });
+    ASSERT_TRUE(UiQtTurn([&] { return description.has_value(); }, 10000));
+    EXPECT_TRUE(QString::fromStdString(*description).endsWith(", 54pt")) << *description;
+
+    const QImage asLeft = ElementPicture(Sheet(), kPoster);
+    ASSERT_FALSE(asLeft.isNull());
+    const QPoint over = Sheet().mapToGlobal(Sheet().rect().center());
+    const QString at = QString("mousemove --sync %1 %2").arg(over.x()).arg(over.y());
+    struct SStep
+    {
+        const char* name;
+        QString input;
+    };
+    const SStep steps[] = {
+        {"button 8", at + " click 8"},
+        {"button 8 again", at + " click 8"},
+        {"button 9", at + " click 9"},
+        {"Alt+Left", "key alt+Left"},
+    };
+    mWindow->activateWindow();
+    Sheet().focusProxy()->setFocus(Qt::OtherFocusReason);
+    for (const SStep& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        ASSERT_EQ(0, QProcess::execute("xdotool", step.input.split(' ')));
+        UiQtTurn([] { return false; }, 1500);
+        EXPECT_TRUE(Sheet().url().path().endsWith("poster/index.html")) << Sheet().url().toString().toStdString();
+        EXPECT_TRUE(InPage(kHeadline + ".style.fontFamily").toString().contains("DejaVuSansCorvanta"))
+            << InPage(kHeadline + ".style.fontFamily").toString().toStdString();
+        EXPECT_TRUE(UiQtTurn([&] { return ElementPicture(Sheet(), kPoster) == asLeft; }, 5000))
+            << "the poster is not drawn as it was left";
+        EXPECT_EQ(strip, mTemplates->templateField()->text());
+    }
+    EXPECT_TRUE(Save(*mWindow, "poster-after-back-and-forward.png"));
+}
