@@ -35,6 +35,7 @@
 #include <QtTest>
 
 #include "CoreAgentController.h"
+#include "FontctlSmallDisk.h"
 #include "FontOutlineTableView.h"
 #include "FontPaneController.h"
 #include "FontPreviewCell.h"
@@ -1719,4 +1720,82 @@ TEST_F(UiQtWindowLetterheadTest, APickKeepsTheHeadlinesSizeAndBackAndForwardStay
         EXPECT_EQ(strip, mTemplates->templateField()->text());
     }
     EXPECT_TRUE(Save(*mWindow, "poster-after-back-and-forward.png"));
+}
+
+// The letterhead, then a web page, printed through the window's Print
+// command to a file on a small full disk of the test's own: each time an
+// alert says the disk is full, and nothing lies under the chosen name nor
+// beside it; then each printed into the home: a whole PDF.
+TEST_F(UiQtWindowLetterheadTest, TemplateAndWebPagePrintsOntoAFullDiskSaySoAndTheNextAreWhole)
+{
+    if (::access("/usr/bin/pdfinfo", X_OK) != 0)
+        GTEST_SKIP() << "pdfinfo is not installed";
+    const std::string folder = FmTestMakeTempFolder("full-disk") + "/disk";
+    const ScopedMount disk = ScopedMount::SmallDisk(folder, "256k");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "a tmpfs cannot be mounted here (needs root)";
+    const std::string filler = FillDisk(folder);
+    ASSERT_FALSE(filler.empty());
+    const int closedPort = 1;
+    WebPreviewQt::PageServer server(closedPort);
+    StartInWebPageAt(server.Url("/page.html"));
+    ASSERT_FALSE(HasFatalFailure());
+    OpenLetterheadWithDejaVu();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    QPrinter& printer = ShellApplication::sharedPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    std::optional<bool> printed;
+    QObject::connect(mTemplates, &PasteboardWebView::printed, [&](bool ok) { printed = ok; });
+    // A print of what the area shows to the file; its outcome, or none.
+    const auto print = [&](const QString& file) -> std::optional<bool>
+    {
+        printed.reset();
+        printer.setOutputFileName(file);
+        if (!mController->previewPrinter()->shouldAllowPreviewPaneToBePrinted())
+            return std::nullopt;
+        mController->previewPrinter()->print();
+        if (!UiQtAcceptPrintDialog(60000) || !UiQtTurn([&] { return printed.has_value(); }, 60000))
+            return std::nullopt;
+        return printed;
+    };
+    // The alert's informative text, the alert closed; "" for none.
+    const auto takeAlert = [&]
+    {
+        QString text;
+        (void)UiQtTurn(
+            [&]
+            {
+                for (QMessageBox* alert : mWindow->findChildren<QMessageBox*>("alert"))
+                    if (alert->isVisible())
+                    {
+                        text = alert->informativeText();
+                        alert->accept();
+                        return true;
+                    }
+                return false;
+            },
+            5000);
+        return text;
+    };
+    const auto whole = [&](const char* what)
+    {
+        SCOPED_TRACE(what);
+        const QString onFullDisk = QString::fromStdString(folder) + "/" + what + ".pdf";
+        EXPECT_EQ(std::optional<bool>(false), print(onFullDisk));
+        const QString said = takeAlert();
+        EXPECT_TRUE(said.contains("full") && said.contains(onFullDisk)) << "the alert says: " << said.toStdString();
+        EXPECT_EQ(QStringList{"filler"}, QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden))
+            << "a file was left on the full disk";
+        const QString inHome = QDir::home().filePath(QString(what) + ".pdf");
+        EXPECT_EQ(std::optional<bool>(true), print(inHome));
+        EXPECT_EQ(QString(), takeAlert());
+        EXPECT_GE(PdfPages(inHome), 1) << inHome.toStdString() << " is not a whole PDF";
+    };
+    whole("letterhead");
+
+    WebPreviewView* web = EnterWebPage();
+    ASSERT_NE(web, nullptr);
+    QObject::connect(web, &WebPreviewView::printed, [&](bool ok) { printed = ok; });
+    whole("web-page");
 }
