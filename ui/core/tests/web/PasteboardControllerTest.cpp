@@ -968,8 +968,8 @@ TEST_F(PasteboardControllerTest, APickKeepsTheSelectedElementsOwnSize)
             EXPECT_EQ(*c.headlineSize, sizes.back().arguments[0].GetDouble());
         }
         else
-            EXPECT_TRUE(sizes.back().arguments.empty()) << "the headline was given the size "
-                                                        << sizes.back().arguments[0].GetDouble();
+            EXPECT_TRUE(sizes.back().arguments.empty())
+                << "the headline was given the size " << sizes.back().arguments[0].GetDouble();
         std::optional<std::string> answer;
         mController->fontDescriptionForIdentifier("headline", [&answer](std::string text) { answer = text; });
         ASSERT_TRUE(TurnUntil([&answer] { return answer.has_value(); }));

@@ -1671,8 +1671,8 @@ TEST_F(UiQtWindowLetterheadTest, APickKeepsTheHeadlinesSizeAndBackAndForwardStay
     ClickInPage(Sheet(), greeting);
     ASSERT_TRUE(UiQtTurn([&] { return InPage(greeting + ".classList.contains('selected')").toBool(); }, 20000));
     PickInList(mFaces["DejaVuSerif"]);
-    ASSERT_TRUE(UiQtTurn([&] { return InPage(greeting + ".style.fontFamily").toString().contains("DejaVuSerif"); },
-                         30000));
+    ASSERT_TRUE(
+        UiQtTurn([&] { return InPage(greeting + ".style.fontFamily").toString().contains("DejaVuSerif"); }, 30000));
     BackToPicker();
     ASSERT_FALSE(HasFatalFailure());
     OpenFromPicker("poster", kHeadline);
@@ -1686,7 +1686,7 @@ TEST_F(UiQtWindowLetterheadTest, APickKeepsTheHeadlinesSizeAndBackAndForwardStay
     EXPECT_EQ("72px", InPage("getComputedStyle(" + kHeadline + ").fontSize").toString().toStdString());
     std::optional<std::string> description;
     WebViews()->templateController()->fontDescriptionForIdentifier("headline",
-                                                                    [&](std::string text) { description = text; });
+                                                                   [&](std::string text) { description = text; });
     ASSERT_TRUE(UiQtTurn([&] { return description.has_value(); }, 10000));
     EXPECT_TRUE(QString::fromStdString(*description).endsWith(", 54pt")) << *description;
 
