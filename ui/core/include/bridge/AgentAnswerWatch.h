@@ -35,6 +35,7 @@ public:
     // asks it anything; once, later calls do nothing.
     static constexpr unsigned kBeatMs = 1000;
     void beat(std::function<void()> call);
+    bool isBeating() const;
 
 private:
     struct SState;
