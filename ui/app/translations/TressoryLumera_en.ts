@@ -584,6 +584,26 @@
         <translation>Print to File needs a file name. Choose one in the print dialog, then print again.</translation>
     </message>
     <message>
+        <source>AgentNotAnsweringNotice</source>
+        <translation>The font agent does not answer. The window goes on; what needs the agent waits until it answers again.</translation>
+    </message>
+    <message>
+        <source>PrintFileDiskFullFormat</source>
+        <translation>{0} was not written: its disk is full ({1} free). Make room on it or choose a file on another disk, then print again.</translation>
+    </message>
+    <message>
+        <source>PrintFileNotWrittenFormat</source>
+        <translation>{0} was not written: {1}. Check that its folder can be written, then print again.</translation>
+    </message>
+    <message>
+        <source>PreviewPrintFailed</source>
+        <translation>The previews were not printed.</translation>
+    </message>
+    <message>
+        <source>PreviewPrintNotStartedFormat</source>
+        <translation>The print on {0} could not start. Check that the printer is set up and on, then print again.</translation>
+    </message>
+    <message>
         <source>PasteboardSaveAsSet</source>
         <translation>Save Fonts as Set</translation>
     </message>

@@ -42,13 +42,23 @@ bool CoreAgentActivationBridge::activateFonts(const std::vector<std::shared_ptr<
     if (!bridge)
         return false;
     std::vector<CoreAgentController::TFontOrID> items(fonts.begin(), fonts.end());
-    return bridge->activateFonts(items, mode, overrideSystem, overrideConflict, error);
+    // Sent off the window's thread: the agent may take its time, or be
+    // stopped; the task's progress and end come back as for any activation,
+    // its failures in the operation's own words.
+    (void)error;
+    bridge->handOn([items, mode, overrideSystem, overrideConflict](CoreAgentController& agent)
+                   { (void)agent.activateFonts(items, mode, overrideSystem, overrideConflict, nullptr); });
+    return true;
 }
 
 bool CoreAgentActivationBridge::deactivateFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts, TError* error)
 {
     const auto bridge = mBridge.lock();
-    return bridge && bridge->deactivateFonts(fonts, error);
+    if (!bridge)
+        return false;
+    (void)error;
+    bridge->handOn([fonts](CoreAgentController& agent) { (void)agent.deactivateFonts(fonts, nullptr); });
+    return true;
 }
 
 bool CoreAgentActivationBridge::activateStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TSInt32 mode,

@@ -204,7 +204,15 @@ void PasteboardController::webSubstituteCurrentFont()
 void PasteboardController::applyPickedFace(const std::shared_ptr<FontProxy>& face, const std::string& family)
 {
     const std::string identifier = mSelectedIdentifier.value_or("");
-    webSubstituteFont(face, family, mCurrentSize, identifier);
+    // The element keeps its own size: the one set for it here, else the
+    // page's. The size last shown belongs to whichever element was clicked
+    // last, which need not be this one (a template opens on an element of
+    // its own choosing, unclicked).
+    std::optional<double> size;
+    if (mFontInfoByIdentifier)
+        if (const auto entry = mFontInfoByIdentifier->find(identifier); entry != mFontInfoByIdentifier->end())
+            size = entry->second.fontSize;
+    webSubstituteFont(face, family, size, identifier);
     if (!mFontInfoByIdentifier)
         return;
     if (const auto entry = mFontInfoByIdentifier->find(identifier); entry != mFontInfoByIdentifier->end())
@@ -336,6 +344,15 @@ void PasteboardController::showFaceNoteFor(const std::optional<std::string>& ide
 
 void PasteboardController::setSelectedIdentifier(const std::optional<std::string>& identifier)
 {
+    if (identifier != mSelectedIdentifier)
+    {
+        // The size shown is the newly selected element's, once the page or
+        // the size control says it.
+        mCurrentSize.reset();
+        if (identifier && mFontInfoByIdentifier)
+            if (const auto entry = mFontInfoByIdentifier->find(*identifier); entry != mFontInfoByIdentifier->end())
+                mCurrentSize = entry->second.fontSize;
+    }
     mSelectedIdentifier = identifier;
     if (identifier && mTemplateIdentifier)
         mSelectedIdentifierByTemplate[*mTemplateIdentifier] = *identifier;

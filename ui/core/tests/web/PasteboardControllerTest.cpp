@@ -921,3 +921,60 @@ TEST_F(PasteboardControllerTest, PrintAddsTheHeaderThenOneSectionPerElementInPag
     EXPECT_EQ(9u, sections[2].arguments.size());
     EXPECT_EQ("Nimbus Roman (Default)", *sections[2].arguments[2].GetString());
 }
+
+// A pick takes the face and leaves the selected element its own size,
+// whichever element was clicked before: the letter's 12 pt company line
+// clicked and given a face, then the poster opened on its 54 pt headline
+// and a tile picked without a click there. Each case ends with the print's
+// description of the headline.
+TEST_F(PasteboardControllerTest, APickKeepsTheSelectedElementsOwnSize)
+{
+    mView.page["getTextSizeForIdentifier"] = [](const std::vector<GDictValue>& arguments)
+    { return GDictValue::Double(*arguments.at(0).GetString() == "headline" ? 54 : 12); };
+    struct SCase
+    {
+        const char* name;
+        // A size set with the size control on the headline before.
+        std::optional<double> headlineSize;
+        const char* description;
+    };
+    const SCase cases[] = {
+        {"the page's own size", std::nullopt, "Nine, 54pt"},
+        {"the size set for the headline", 40, "Nine, 40pt"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+        if (c.headlineSize)
+        {
+            mController->templateClicked("poster");
+            Size(*c.headlineSize);
+        }
+        mController->templateClicked("letter");
+        Click("company");
+        Pick(MakeFont(8, "Eight"));
+        ASSERT_FALSE(LastApplied("company").empty());
+        mController->templateClicked("poster");
+        ASSERT_EQ(std::optional<std::string>("headline"), mController->selectedIdentifier());
+        Pick(MakeFont(9, "Nine"));
+        ASSERT_FALSE(LastApplied("headline").empty());
+        // The size the page was told for the headline with the pick.
+        const std::vector<SPageCall> sizes = mView.Named("setTextSizeForIdentifier");
+        ASSERT_FALSE(sizes.empty());
+        if (c.headlineSize)
+        {
+            ASSERT_EQ(2u, sizes.back().arguments.size());
+            EXPECT_EQ(*c.headlineSize, sizes.back().arguments[0].GetDouble());
+        }
+        else
+            EXPECT_TRUE(sizes.back().arguments.empty())
+                << "the headline was given the size " << sizes.back().arguments[0].GetDouble();
+        std::optional<std::string> answer;
+        mController->fontDescriptionForIdentifier("headline", [&answer](std::string text) { answer = text; });
+        ASSERT_TRUE(TurnUntil([&answer] { return answer.has_value(); }));
+        EXPECT_EQ(c.description, *answer);
+        mController->prepareToBeDeallocated();
+        mController = PasteboardController::create(mSource, mActivations, &mHost, &mView);
+    }
+}

@@ -6,11 +6,14 @@
 #include <QLocale>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
 #include "GLocalizedStrings.h"
+#include "IAlertPresenter.h"
+#include "PrintedFile.h"
 
 namespace
 {
@@ -18,6 +21,8 @@ namespace
 constexpr double kBandHeight = 14.0;
 // The page number's centre, as a fraction of the page's width.
 constexpr double kFooterCentre = 0.53;
+// The footer's type size.
+constexpr int kFooterPoints = 8;
 }  // namespace
 
 PreviewPrintView::PreviewPrintView(QWidget* window, std::function<void()> cancel)
@@ -95,22 +100,68 @@ void PreviewPrintView::runPrintOperation(const std::shared_ptr<IPreviewPrintSour
             [this, source, done](int result)
             {
                 const bool accepted = result == QDialog::Accepted;
-                if (accepted && source)
-                    Paint(*source);
+                const bool printed = accepted && source && Paint(*source);
                 if (done)
-                    done(accepted);
+                    done(printed);
             });
     dialog->open();
 }
 
-void PreviewPrintView::Paint(IPreviewPrintSource& source)
+bool PreviewPrintView::Paint(IPreviewPrintSource& source)
+{
+    if (mPrinter->outputFormat() != QPrinter::PdfFormat)
+    {
+        if (PaintOn(*mPrinter, mPrinter->resolution(), source))
+            return true;
+        Alert(QString::fromStdString(GLocalizedStrings::Get("PreviewPrintNotStartedFormat"))
+                  .replace("{0}", mPrinter->printerName()));
+        return false;
+    }
+    // A file: written whole or not at all, by a writer of this job's own.
+    // The printer's own PDF output writes straight under the name, leaves a
+    // cut file on a full disk and, its stream failed once, writes nothing
+    // in every later job.
+    const QString target = mPrinter->outputFileName();
+    if (target.isEmpty())
+    {
+        Alert(QString::fromStdString(GLocalizedStrings::Get("WebPagePrintNoFile")));
+        return false;
+    }
+    PrintedFile file(target);
+    QIODevice* device = file.open();
+    if (device == nullptr)
+    {
+        Alert(file.reason());
+        return false;
+    }
+    bool painted = false;
+    {
+        QPdfWriter writer(device);
+        writer.setPageLayout(mPrinter->pageLayout());
+        writer.setResolution(mPrinter->resolution());
+        writer.setTitle(mPrinter->docName());
+        writer.setCreator(mPrinter->creator());
+        painted = PaintOn(writer, writer.resolution(), source);
+    }
+    if (painted && file.commit())
+        return true;
+    Alert(file.reason().isEmpty()
+              ? QString::fromStdString(GLocalizedStrings::Get("WebPagePrintFailedFormat")).replace("{0}", target)
+              : file.reason());
+    return false;
+}
+
+bool PreviewPrintView::PaintOn(QPagedPaintDevice& device, int resolution, IPreviewPrintSource& source)
 {
     auto* rows = dynamic_cast<IQtPreviewPrintPainter*>(&source);
     QPainter painter;
-    if (!painter.begin(mPrinter))
-        return;
-    // Paint in points, whatever the printer's resolution.
-    const double scale = mPrinter->resolution() / 72.0;
+    if (!painter.begin(&device))
+        return false;
+    // Paint in points, whatever the device's resolution: every length below
+    // is in points, and so is every font size, given as a pixel size of
+    // this system (a point size would be scaled by the device's resolution
+    // a second time).
+    const double scale = resolution / 72.0;
     painter.scale(scale, scale);
     const QRectF paper(0, 0, pageWidth(), pageHeight());
     const QRectF body = paper.adjusted(0, 0, 0, -kBandHeight);
@@ -124,7 +175,7 @@ void PreviewPrintView::Paint(IPreviewPrintSource& source)
     auto bands = [&]
     {
         QFont small = painter.font();
-        small.setPointSizeF(8);
+        small.setPixelSize(kFooterPoints);
         painter.save();
         painter.setFont(small);
         const QRectF footer(0, paper.height() - kBandHeight, paper.width(), kBandHeight);
@@ -134,13 +185,26 @@ void PreviewPrintView::Paint(IPreviewPrintSource& source)
         painter.restore();
     };
     bands();
+    bool turned = true;
     if (rows != nullptr)
         rows->paintRows(painter, body,
                         [&]
                         {
-                            mPrinter->newPage();
+                            turned = turned && device.newPage();
                             ++page;
                             bands();
                         });
-    painter.end();
+    return painter.end() && turned;
+}
+
+void PreviewPrintView::Alert(const QString& reason)
+{
+    const std::shared_ptr<IAlertPresenter> alerts = GAlertPresenter::Get();
+    if (!alerts)
+        return;
+    SAlert alert;
+    alert.style = SAlert::kStyle_Warning;
+    alert.messageText = GLocalizedStrings::Get("PreviewPrintFailed");
+    alert.informativeText = reason.toStdString();
+    alerts->BeginSheet(alert, mWindow.data(), [](int) {});
 }

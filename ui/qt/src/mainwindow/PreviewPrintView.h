@@ -4,8 +4,10 @@
 // "preparing" sheet (a spinner and a Cancel button that ends a job whose
 // fonts never become ready), the QPrinter with the margins in points, and
 // the window-modal print dialog after which the rows are painted, with no
-// header and a footer (the short date and time, the page number) on every
-// page. A print source paints its rows when it also implements
+// header and a footer (the short date and time, the page number, 8 pt) on
+// every page, laid out in points. A file is written whole or not at all
+// (PrintedFile); a job that fails says why in an alert on the window and
+// leaves the printer for the next. A print source paints its rows when it also implements
 // IQtPreviewPrintPainter. Main thread only.
 
 #include <QDialog>
@@ -16,6 +18,7 @@
 
 #include "PreviewPrinter.h"
 
+class QPagedPaintDevice;
 class QPainter;
 
 class IQtPreviewPrintPainter
@@ -50,14 +53,13 @@ public:
     void runPrintOperation(const std::shared_ptr<IPreviewPrintSource>& source, FDone done) override;
     void setMaxRowHeight(double height) override;
     // Paints the source on the printer as it is set, without the dialog.
-    void printWithoutDialog(const std::shared_ptr<IPreviewPrintSource>& source)
-    {
-        if (source)
-            Paint(*source);
-    }
+    bool printWithoutDialog(const std::shared_ptr<IPreviewPrintSource>& source) { return source && Paint(*source); }
 
 private:
-    void Paint(IPreviewPrintSource& source);
+    // False when the job failed, said in an alert on the window.
+    bool Paint(IPreviewPrintSource& source);
+    bool PaintOn(QPagedPaintDevice& device, int resolution, IPreviewPrintSource& source);
+    void Alert(const QString& reason);
     QPrinter& Prepared();
 
     QPointer<QWidget> mWindow;

@@ -234,13 +234,18 @@ void GlyphRunPainter::drawGlyphs(QPainter& painter, PreviewTextLayout& layout, S
 {
     const std::vector<PreviewTextLayout::SGlyph>& glyphs = layout.glyphs();
     const std::vector<PreviewTextLayout::SLine>& lines = layout.lines();
+    // On paper (a PDF, a printer's file) a line too long for its width ends
+    // with its last whole glyph: a glyph cut by the clip at the margin would
+    // still lie past it in the file, and print cut. On screen the cut glyph
+    // says that the line goes on.
+    const bool wholeGlyphs = IsVectorDevice(painter) || painter.device()->devType() == QInternal::Printer;
     for (size_t i = range.location; i < std::min(range.End(), glyphs.size()); ++i)
     {
         const PreviewTextLayout::SGlyph& g = glyphs[i];
         if (g.glyph == PreviewTextLayout::kControlGlyph || !g.font)
             continue;
         const PreviewTextLayout::SLine& line = lines[g.line];
-        if (line.clipped && g.x >= line.rect.width)
+        if (line.clipped && (g.x >= line.rect.width || (wholeGlyphs && g.x + g.advance > line.rect.width)))
             continue;
         // The pen in 26.6, floored to whole pixels as the agent renders.
         const long penX = std::lround((origin.x() + g.x + g.xOffset) * 64) >> 6;

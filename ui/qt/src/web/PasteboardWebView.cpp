@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebChannel>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -37,6 +38,31 @@ QString Text(const std::string& text)
 {
     return QString::fromStdString(text);
 }
+
+// The view shows the page the strip names and no other: the picker and
+// each template are loaded by the controller, which sets them up, so a
+// step through the engine's own history (the mouse's back and forward
+// buttons, Alt+Left, Alt+Right) would show an earlier template in its
+// designed faces under the strip of the one shown, where picks do nothing.
+// History steps are refused, and each load leaves no list to step through.
+class TemplatePage : public QWebEnginePage
+{
+public:
+    explicit TemplatePage(QObject* parent) : QWebEnginePage(parent)
+    {
+        connect(this, &QWebEnginePage::loadFinished, this, [this] { history()->clear(); });
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        if (type == NavigationTypeBackForward)
+            return false;
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    }
+    // A page's new windows would escape that rule: none open.
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+};
 }  // namespace
 
 void PasteboardScriptObject::templateClicked(const QString& identifier)
@@ -128,6 +154,7 @@ PasteboardWebView::PasteboardWebView(QWidget* parent) : QWidget(parent)
     layout->addWidget(mPrompt);
 
     mWebView = new QWebEngineView(this);
+    mWebView->setPage(new TemplatePage(mWebView));
     // The page shows no context menu and takes no drops.
     mWebView->setContextMenuPolicy(Qt::NoContextMenu);
     mWebView->setAcceptDrops(false);

@@ -13,7 +13,9 @@
 //
 // Fonts reach the page as FontFace objects made from the activated face's
 // file, under the page family name. Printing (WebPagePrint) opens the print
-// dialog on the application's shared printer. Main thread only.
+// dialog on the application's shared printer. The view keeps no page
+// history: the engine's back and forward steps (mouse buttons, keys) are
+// refused, so it shows only the page the strip names. Main thread only.
 
 #include <functional>
 #include <memory>

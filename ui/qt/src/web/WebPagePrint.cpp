@@ -8,12 +8,11 @@
 
 #include "GLocalizedStrings.h"
 #include "IAlertPresenter.h"
+#include "PrintedFile.h"
 
 WebPagePrint::WebPagePrint(QWebEngineView* view) : QObject(view), mView(view)
 {
     connect(view, &QWebEngineView::printFinished, this, [this](bool ok) { Finish(ok); });
-    connect(view->page(), &QWebEnginePage::pdfPrintingFinished, this,
-            [this](const QString&, bool ok) { Finish(ok); });
 }
 
 void WebPagePrint::run(const QString& jobTitle)
@@ -63,8 +62,25 @@ void WebPagePrint::Start()
         }
         mPrinting = true;
         // The engine's own PDF keeps the words as text in their faces; the
-        // view's print would paint pictures of its pages instead.
-        mView->page()->printToPdf(mTarget, mPrinter->pageLayout());
+        // view's print would paint pictures of its pages instead. Its bytes
+        // come here and are written whole or not at all: the engine's own
+        // file output leaves a cut file under the name on a full disk.
+        const QPointer<WebPagePrint> self(this);
+        mView->page()->printToPdf(
+            [self](const QByteArray& pdf)
+            {
+                if (!self)
+                    return;
+                if (pdf.isEmpty())
+                {
+                    self->Finish(false);
+                    return;
+                }
+                PrintedFile file(self->mTarget);
+                const bool written = file.write(pdf);
+                self->Finish(written, file.reason());
+            },
+            mPrinter->pageLayout());
         return;
     }
     mTarget = mPrinter->printerName();
@@ -78,13 +94,16 @@ void WebPagePrint::Start()
     mView->print(mPrinter);
 }
 
-void WebPagePrint::Finish(bool ok)
+void WebPagePrint::Finish(bool ok, const QString& reason)
 {
     if (!mPrinting)
         return;
     mPrinting = false;
     if (!ok)
-        Refuse(QString::fromStdString(GLocalizedStrings::Get("WebPagePrintFailedFormat")).replace("{0}", mTarget));
+        Refuse(
+            !reason.isEmpty()
+                ? reason
+                : QString::fromStdString(GLocalizedStrings::Get("WebPagePrintFailedFormat")).replace("{0}", mTarget));
     emit finished(ok);
 }
 

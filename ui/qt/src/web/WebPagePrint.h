@@ -4,10 +4,11 @@
 // dialog, on the application's shared printer. The dialog opens on the
 // view's window; once it is accepted the page prints as shown (print style
 // sheets apply): to a PDF file through the engine's own PDF output, whose
-// text and fonts stay text and fonts, or on a printer through the view's
-// print. One job at a time; a job that fails says so in an alert on the
-// window (with the file or printer it was for) and leaves the printer as
-// it was, for the next print of any view. Main thread only.
+// text and fonts stay text and fonts, written whole or not at all
+// (PrintedFile), or on a printer through the view's print. One job at a
+// time; a job that fails says why in an alert on the window (a full disk
+// named as one, else the file or printer it was for) and leaves the
+// printer as it was, for the next print of any view. Main thread only.
 
 #include <QObject>
 #include <QPointer>
@@ -35,7 +36,8 @@ signals:
 
 private:
     void Start();
-    void Finish(bool ok);
+    // reason: what the alert says of a failed job ("": the general sentence).
+    void Finish(bool ok, const QString& reason = QString());
     void Refuse(const QString& reason);
 
     QPointer<QWebEngineView> mView;

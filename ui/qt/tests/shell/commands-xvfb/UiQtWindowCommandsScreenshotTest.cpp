@@ -47,11 +47,14 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QScreen>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSlider>
 #include <QSplitter>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QWebEngineView>
 #include <QTextEdit>
@@ -112,6 +115,9 @@
 #include "WebPreviewController.h"
 #include "UiQtScreenshotSupport.h"
 #include "FmTestSandbox.h"
+#include "FontctlSmallDisk.h"
+#include "PreviewPrinter.h"
+#include "ShellApplication.h"
 
 namespace
 {
@@ -2672,4 +2678,248 @@ TEST_F(WindowCommandsTest, CollectForOutputWithNothingSelectedSaysNoFontsAreSele
     EXPECT_FALSE(alert->informativeText().contains("administrator")) << alert->informativeText().toStdString();
     EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
     alert->accept();
+}
+
+namespace
+{
+// The output of a poppler tool, "" when it failed.
+QString Poppler(const QString& tool, const QStringList& args)
+{
+    QProcess run;
+    run.start(tool, args);
+    if (!run.waitForFinished(30000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(run.readAllStandardOutput());
+}
+
+// A PDF's page count as pdfinfo reads it; 0 for a file it cannot read.
+int PdfPageCount(const QString& file)
+{
+    return Poppler("pdfinfo", {file}).section("Pages:", 1).section('\n', 0, 0).trimmed().toInt();
+}
+
+// The words of the PDF's first page with their boxes in points (pdftotext -bbox).
+struct SPdfWord
+{
+    QString text;
+    QRectF box;
+};
+std::vector<SPdfWord> PdfWords(const QString& file)
+{
+    std::vector<SPdfWord> words;
+    const QString html = Poppler("pdftotext", {"-bbox", "-f", "1", "-l", "1", file, "-"});
+    static const QRegularExpression word(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+    for (auto match = word.globalMatch(html); match.hasNext();)
+    {
+        const QRegularExpressionMatch m = match.next();
+        words.push_back({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                               QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return words;
+}
+}  // namespace
+
+class WindowPreviewPrintTest : public WindowCommandsTest
+{
+protected:
+    // The previews printed as the window's Print command prints them, on
+    // the program's printer, to the file; false when no dialog came or the
+    // job did not end.
+    bool PrintPreviewsTo(const QString& file)
+    {
+        QPrinter& printer = ShellApplication::sharedPrinter();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        const auto print = mController->previewPrinter();
+        if (!UiQtTurn([&] { return print->shouldAllowPreviewPaneToBePrinted(); }, 20000))
+            return false;
+        print->print();
+        return UiQtAcceptPrintDialog(60000) && UiQtTurn([&] { return !print->printingInProgress(); }, 60000);
+    }
+    // The alert's informative text, the alert closed; "" when none shows.
+    QString TakeAlert()
+    {
+        QString text;
+        (void)UiQtTurn(
+            [&]
+            {
+                QMessageBox* alert = VisibleAlert();
+                if (alert == nullptr)
+                    return false;
+                text = alert->informativeText();
+                alert->accept();
+                return true;
+            },
+            5000);
+        return text;
+    }
+};
+
+// The previews of every text mode printed to PDF on the program's
+// high-resolution printer: the footer's date and page number at their
+// 8 pt and inside the paper, the faces' labels at their 11 pt, and no ink
+// of a sample line past the margins (the page drawn at 72 dpi, a pixel a
+// point).
+TEST_F(WindowPreviewPrintTest, FooterAndSampleLinesLieInsideTheMarginsAtTheirSizes)
+{
+    for (const char* tool : {"/usr/bin/pdftotext", "/usr/bin/pdftoppm", "/usr/bin/pdfinfo"})
+        if (::access(tool, X_OK) != 0)
+            GTEST_SKIP() << tool << " is not installed";
+    ShowLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::pair<int, const char*> modes[] = {{PreviewConfigController::kPreviewMode_ABC123, "abc123"},
+                                                 {PreviewConfigController::kPreviewMode_Waterfall, "waterfall"},
+                                                 {PreviewConfigController::kPreviewMode_Paragraph, "paragraph"},
+                                                 {PreviewConfigController::kPreviewMode_TypeLine, "type-line"}};
+    for (const auto& [mode, name] : modes)
+    {
+        SCOPED_TRACE(name);
+        ChoosePreviewType(mode);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(UiQtTurn([&] { return PreviewMode() == mode; }, 10000));
+        const QString pdf = Picture(QString("preview-print-%1.pdf").arg(name));
+        QFile::remove(pdf);
+        ASSERT_TRUE(PrintPreviewsTo(pdf));
+        EXPECT_EQ(QString(), TakeAlert());
+        ASSERT_GE(PdfPageCount(pdf), 1);
+        const QSizeF paper = ShellApplication::sharedPrinter().pageLayout().fullRect(QPageLayout::Point).size();
+        const std::vector<SPdfWord> words = PdfWords(pdf);
+        ASSERT_FALSE(words.empty());
+        // The footer: the words of the band at the bottom margin's top.
+        const double footerTop = paper.height() - PreviewPrinter::kBottomMargin - 30;
+        int footerWords = 0;
+        for (const SPdfWord& word : words)
+        {
+            if (word.box.top() < footerTop)
+                continue;
+            ++footerWords;
+            EXPECT_LT(word.box.height(), 11.0) << word.text.toStdString() << " is " << word.box.height() << " pt high";
+            EXPECT_LE(word.box.bottom(), paper.height() - PreviewPrinter::kBottomMargin + 1) << word.text.toStdString();
+        }
+        EXPECT_GE(footerWords, 2) << "no date and page number at the foot";
+        // The labels: the faces' names above their samples, at 11 pt (their
+        // boxes as tall as the font's ascent and descent make them).
+        int labels = 0;
+        for (const SPdfWord& word : words)
+            if (word.text.startsWith("EB") && word.box.top() < footerTop)
+            {
+                ++labels;
+                EXPECT_GT(word.box.height(), 11.0) << word.text.toStdString();
+                EXPECT_LT(word.box.height(), 17.0) << word.text.toStdString();
+            }
+        EXPECT_GE(labels, 1);
+        // The ink of the first page: none past the side margins.
+        const QString pages = Picture(QString("preview-print-%1").arg(name));
+        QFile::remove(pages + "-1.png");
+        ASSERT_EQ(0, QProcess::execute("pdftoppm", {"-png", "-r", "72", "-f", "1", "-l", "1", pdf, pages}));
+        const QImage page(pages + "-1.png");
+        ASSERT_FALSE(page.isNull());
+        const int right = int(std::ceil(paper.width() - PreviewPrinter::kRightMargin)) + 2;
+        const int left = int(PreviewPrinter::kLeftMargin) - 2;
+        EXPECT_EQ(0, Ink(page, QRect(right, 0, page.width() - right, page.height()), 200))
+            << "ink past the right margin of " << pages.toStdString() << "-1.png";
+        EXPECT_EQ(0, Ink(page, QRect(0, 0, left, page.height()), 200))
+            << "ink past the left margin of " << pages.toStdString() << "-1.png";
+        // A line too long for the page ends with a whole glyph, short of the
+        // margin: no glyph cut there (the rows' grey frame is lighter).
+        const int margin = int(std::floor(paper.width() - PreviewPrinter::kRightMargin));
+        EXPECT_EQ(0, Ink(page, QRect(margin - 3, 0, 3, page.height()), 90))
+            << "a glyph is cut at the right margin of " << pages.toStdString() << "-1.png";
+    }
+}
+
+// The previews printed to a file on a small full disk of the test's own:
+// an alert says the disk is full, and nothing lies under the chosen name
+// nor beside it; then printed into the home twice, each a whole PDF.
+TEST_F(WindowPreviewPrintTest, APrintOntoAFullDiskSaysSoAndLeavesNoFileAndTheNextPrintsAreWhole)
+{
+    if (::access("/usr/bin/pdfinfo", X_OK) != 0)
+        GTEST_SKIP() << "pdfinfo is not installed";
+    const std::string folder = FmTestMakeTempFolder("full-disk") + "/disk";
+    const ScopedMount disk = ScopedMount::SmallDisk(folder, "256k");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "a tmpfs cannot be mounted here (needs root)";
+    const std::string filler = FillDisk(folder);
+    ASSERT_FALSE(filler.empty());
+    ShowLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+
+    const QString onFullDisk = QString::fromStdString(folder) + "/previews.pdf";
+    ASSERT_TRUE(PrintPreviewsTo(onFullDisk));
+    const QString said = TakeAlert();
+    EXPECT_TRUE(said.contains("full")) << "the alert says: " << said.toStdString();
+    EXPECT_TRUE(said.contains(onFullDisk)) << "the alert says: " << said.toStdString();
+    EXPECT_EQ(QStringList{"filler"}, QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden))
+        << "a file was left on the full disk";
+
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const QString inHome = QDir::home().filePath(QString("previews-%1.pdf").arg(round));
+        ASSERT_TRUE(PrintPreviewsTo(inHome));
+        EXPECT_EQ(QString(), TakeAlert());
+        EXPECT_GE(PdfPageCount(inHome), 1)
+            << inHome.toStdString() << " is not a whole PDF (" << QFileInfo(inHome).size() << " bytes)";
+    }
+}
+
+// The agent the test started stopped (SIGSTOP) for 20 s: the idle window
+// says within seconds that the agent does not answer; an activation of the
+// library's five faces clicked then returns at once, and the View menu
+// opens within 2 s each time it is opened during the stop. After SIGCONT
+// the activation completes (fontconfig lists the five faces), the notice
+// goes and the menu opens as before.
+TEST_F(WindowCommandsTest, AStoppedAgentHoldsNeitherTheMenusNorAPendingActivation)
+{
+    ShowLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    SelectAllFaces();
+    ASSERT_FALSE(HasFatalFailure());
+    QToolButton* temporary = ToolbarButton("tempActivateToolbarItem");
+    ASSERT_TRUE(temporary && temporary->isEnabled());
+    QMenu* view = BarMenu("viewMenu");
+    ASSERT_NE(view, nullptr);
+    const QPoint title =
+        mWindow->menuBar()->mapToGlobal(mWindow->menuBar()->actionGeometry(view->menuAction()).center());
+    QLabel* notice = mWindow->findChild<QLabel*>("agentNotAnsweringNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
+
+    mAgent.Signal(SIGSTOP);
+    QElapsedTimer stopped;
+    stopped.start();
+    // The idle window finds out by itself, and says so.
+    EXPECT_TRUE(UiQtTurn([&] { return notice->isVisible(); }, 4000)) << "the window says nothing of the agent";
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(temporary, Qt::LeftButton);
+    EXPECT_LT(clock.elapsed(), 2000) << "the activation's click held the window";
+    for (int round = 1; stopped.elapsed() < 16000; ++round)
+    {
+        SCOPED_TRACE("opened " + std::to_string(round) + " times");
+        clock.restart();
+        Xdotool({"mousemove", QString::number(title.x()), QString::number(title.y()), "click", "1"});
+        const bool opened = UiQtTurn([&] { return view->isVisible(); }, 25000);
+        const qint64 took = clock.elapsed();
+        EXPECT_TRUE(opened);
+        EXPECT_LT(took, 2000) << "the View menu opened " << took << " ms after the click, " << stopped.elapsed()
+                              << " ms into the stop";
+        view->hide();
+        UiQtTurn([] { return false; }, 2500);
+    }
+    EXPECT_TRUE(notice->isVisible()) << "the notice went during the stop";
+    EXPECT_EQ(0, ActiveGaramondFiles());
+    (void)Grab("agent-stopped.png");
+    UiQtTurn([&] { return stopped.elapsed() >= 20000; }, 25000);
+    mAgent.Signal(SIGCONT);
+    EXPECT_TRUE(UiQtTurn([] { return ActiveGaramondFiles() == 5; }, 40000))
+        << "the activation asked for during the stop did not complete: " << ActiveGaramondFiles();
+    EXPECT_TRUE(UiQtTurn([&] { return !notice->isVisible(); }, 10000)) << "the notice stays";
+    // The menu validated against the agent that answers again.
+    clock.restart();
+    view->popup(title);
+    EXPECT_TRUE(UiQtTurn([&] { return view->isVisible(); }, 5000));
+    EXPECT_LT(clock.elapsed(), 2000);
+    view->hide();
 }

@@ -35,6 +35,7 @@
 #include <QtTest>
 
 #include "CoreAgentController.h"
+#include "FontctlSmallDisk.h"
 #include "FontOutlineTableView.h"
 #include "FontPaneController.h"
 #include "FontPreviewCell.h"
@@ -1653,4 +1654,148 @@ TEST_F(UiQtWindowWebModesTest, AFileChosenInThePanelOpensWhateverItsNameHolds)
     for (const QMessageBox* alert : mWindow->findChildren<QMessageBox*>())
         EXPECT_FALSE(alert->isVisible()) << alert->text().toStdString();
     EXPECT_TRUE(Save(*mWindow, "web-page-chosen-file.png"));
+}
+
+// The letterhead's 12 pt greeting clicked and given a face; then the poster
+// opened from the picker on its 54 pt headline and a tile picked without a
+// click there: the headline takes the face at its own 54 pt, on the page
+// and in the print's description. Then the mouse's Back and Forward
+// buttons (X buttons 8 and 9) and Alt+Left over the poster: the view stays
+// on the poster as it was left, under the strip that names it.
+TEST_F(UiQtWindowLetterheadTest, APickKeepsTheHeadlinesSizeAndBackAndForwardStayOnTheTemplate)
+{
+    OpenLetterheadWithDejaVu();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const QString greeting = "document.querySelector('[data-element=\"greeting\"]')";
+    ClickInPage(Sheet(), greeting);
+    ASSERT_TRUE(UiQtTurn([&] { return InPage(greeting + ".classList.contains('selected')").toBool(); }, 20000));
+    PickInList(mFaces["DejaVuSerif"]);
+    ASSERT_TRUE(
+        UiQtTurn([&] { return InPage(greeting + ".style.fontFamily").toString().contains("DejaVuSerif"); }, 30000));
+    BackToPicker();
+    ASSERT_FALSE(HasFatalFailure());
+    OpenFromPicker("poster", kHeadline);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString strip = mTemplates->templateField()->text();
+    PickInList(mFaces["DejaVuSans"]);
+    ASSERT_TRUE(UiQtTurn(
+        [&] { return InPage(kHeadline + ".style.fontFamily").toString().contains("DejaVuSansCorvanta"); }, 30000));
+    UiQtTurn([] { return false; }, 600);
+    // 54 pt is 72 CSS pixels.
+    EXPECT_EQ("72px", InPage("getComputedStyle(" + kHeadline + ").fontSize").toString().toStdString());
+    std::optional<std::string> description;
+    WebViews()->templateController()->fontDescriptionForIdentifier("headline",
+                                                                   [&](std::string text) { description = text; });
+    ASSERT_TRUE(UiQtTurn([&] { return description.has_value(); }, 10000));
+    EXPECT_TRUE(QString::fromStdString(*description).endsWith(", 54pt")) << *description;
+
+    const QImage asLeft = ElementPicture(Sheet(), kPoster);
+    ASSERT_FALSE(asLeft.isNull());
+    const QPoint over = Sheet().mapToGlobal(Sheet().rect().center());
+    const QString at = QString("mousemove --sync %1 %2").arg(over.x()).arg(over.y());
+    struct SStep
+    {
+        const char* name;
+        QString input;
+    };
+    const SStep steps[] = {
+        {"button 8", at + " click 8"},
+        {"button 8 again", at + " click 8"},
+        {"button 9", at + " click 9"},
+        {"Alt+Left", "key alt+Left"},
+    };
+    mWindow->activateWindow();
+    Sheet().focusProxy()->setFocus(Qt::OtherFocusReason);
+    for (const SStep& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        ASSERT_EQ(0, QProcess::execute("xdotool", step.input.split(' ')));
+        UiQtTurn([] { return false; }, 1500);
+        EXPECT_TRUE(Sheet().url().path().endsWith("poster/index.html")) << Sheet().url().toString().toStdString();
+        EXPECT_TRUE(InPage(kHeadline + ".style.fontFamily").toString().contains("DejaVuSansCorvanta"))
+            << InPage(kHeadline + ".style.fontFamily").toString().toStdString();
+        EXPECT_TRUE(UiQtTurn([&] { return ElementPicture(Sheet(), kPoster) == asLeft; }, 5000))
+            << "the poster is not drawn as it was left";
+        EXPECT_EQ(strip, mTemplates->templateField()->text());
+    }
+    EXPECT_TRUE(Save(*mWindow, "poster-after-back-and-forward.png"));
+}
+
+// The letterhead, then a web page, printed through the window's Print
+// command to a file on a small full disk of the test's own: each time an
+// alert says the disk is full, and nothing lies under the chosen name nor
+// beside it; then each printed into the home: a whole PDF.
+TEST_F(UiQtWindowLetterheadTest, TemplateAndWebPagePrintsOntoAFullDiskSaySoAndTheNextAreWhole)
+{
+    if (::access("/usr/bin/pdfinfo", X_OK) != 0)
+        GTEST_SKIP() << "pdfinfo is not installed";
+    const std::string folder = FmTestMakeTempFolder("full-disk") + "/disk";
+    const ScopedMount disk = ScopedMount::SmallDisk(folder, "256k");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "a tmpfs cannot be mounted here (needs root)";
+    const std::string filler = FillDisk(folder);
+    ASSERT_FALSE(filler.empty());
+    const int closedPort = 1;
+    WebPreviewQt::PageServer server(closedPort);
+    StartInWebPageAt(server.Url("/page.html"));
+    ASSERT_FALSE(HasFatalFailure());
+    OpenLetterheadWithDejaVu();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    QPrinter& printer = ShellApplication::sharedPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    std::optional<bool> printed;
+    QObject::connect(mTemplates, &PasteboardWebView::printed, [&](bool ok) { printed = ok; });
+    // A print of what the area shows to the file; its outcome, or none.
+    const auto print = [&](const QString& file) -> std::optional<bool>
+    {
+        printed.reset();
+        printer.setOutputFileName(file);
+        if (!mController->previewPrinter()->shouldAllowPreviewPaneToBePrinted())
+            return std::nullopt;
+        mController->previewPrinter()->print();
+        if (!UiQtAcceptPrintDialog(60000) || !UiQtTurn([&] { return printed.has_value(); }, 60000))
+            return std::nullopt;
+        return printed;
+    };
+    // The alert's informative text, the alert closed; "" for none.
+    const auto takeAlert = [&]
+    {
+        QString text;
+        (void)UiQtTurn(
+            [&]
+            {
+                for (QMessageBox* alert : mWindow->findChildren<QMessageBox*>("alert"))
+                    if (alert->isVisible())
+                    {
+                        text = alert->informativeText();
+                        alert->accept();
+                        return true;
+                    }
+                return false;
+            },
+            5000);
+        return text;
+    };
+    const auto whole = [&](const char* what)
+    {
+        SCOPED_TRACE(what);
+        const QString onFullDisk = QString::fromStdString(folder) + "/" + what + ".pdf";
+        EXPECT_EQ(std::optional<bool>(false), print(onFullDisk));
+        const QString said = takeAlert();
+        EXPECT_TRUE(said.contains("full") && said.contains(onFullDisk)) << "the alert says: " << said.toStdString();
+        EXPECT_EQ(QStringList{"filler"}, QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden))
+            << "a file was left on the full disk";
+        const QString inHome = QDir::home().filePath(QString(what) + ".pdf");
+        EXPECT_EQ(std::optional<bool>(true), print(inHome));
+        EXPECT_EQ(QString(), takeAlert());
+        EXPECT_GE(PdfPages(inHome), 1) << inHome.toStdString() << " is not a whole PDF";
+    };
+    whole("letterhead");
+
+    WebPreviewView* web = EnterWebPage();
+    ASSERT_NE(web, nullptr);
+    QObject::connect(web, &WebPreviewView::printed, [&](bool ok) { printed = ok; });
+    whole("web-page");
 }
