@@ -886,8 +886,32 @@ TEST(FirstStartOddFoldersTest, AnArchiveOrARestoreOntoAFullDiskNamesTheFolder)
         NewHome home;
         const SCase c{"a full disk", DataFolder, false, EOdd::kFullDisk, true, true};
         const std::string kept = FmTestMakeTempFolder("archive") + "/kept.zip";
+        // The restore's archive holds faces copied into the vault, more bytes
+        // than the room its disk is given below: an archive of an empty vault
+        // holds about as much as that room, and its restore fits or not by
+        // the database's size of the day. DejaVu's outlines under names no
+        // system font has.
+        const std::string fonts = FmTestMakeTempFolder("fonts");
+        for (const std::u32string family : {U"Weighty Sans", U"Weighty Serif", U"Weighty Mono"})
+        {
+            std::u32string postScript = family;
+            postScript.erase(std::remove(postScript.begin(), postScript.end(), U' '), postScript.end());
+            SfWriteFile(fonts + "/" + std::string(family.begin(), family.end()) + ".ttf",
+                        SfWithNameTexts(SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf"),
+                                        {{1, family}, {16, family}, {4, family + U" Book"}, {6, postScript + U"-Book"}}));
+        }
         // Archived and restored with the agent stopped: the runs start none.
-        ExpectComesUpAndServes(c);
+        ExpectComesUpAndServes(c, [&] {
+            if (archive)
+                return;
+            const std::string library = MakeLibrary("Weighty");
+            ASSERT_FALSE(library.empty());
+            const SRun add = RunAsItsOwnerWithin(
+                {FM_FONTCTL_PATH, "-addFonts", "paths=" + fonts, "targetWorkgroupID=" + library, "location=vault"});
+            ASSERT_EQ(0, add.status) << add.out << add.err;
+        });
+        if (::testing::Test::HasFatalFailure())
+            return;
         EXPECT_EQ(0, RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-archiveVault", "path=" + kept}).status);
         // The archive's own folder full, or the new vault's disk with room
         // for the start but not for what the archive holds.
