@@ -145,10 +145,11 @@ std::string FaceErrorEntry(const std::string& id, const std::string& name, TUInt
 }
 
 // The end of the activation printer's output: the reply of the task.
-std::string ActivationReply(const std::string& action, const std::string& name, TUInt32 code)
+std::string ActivationReply(const std::string& action, const std::string& name, TUInt32 code,
+                            const std::string& sentence = "")
 {
     return "\t\t\t</kvtree>\n\t\t</value>\n\t</kv>\n\t<kv key=\"reply\">\n\t\t<value type=\"kvtree\" size=\"1\">\n" +
-           RecordText(action, "", CodeData(name, code), 3) + "\t\t</value>\n\t</kv>\n</kvtree>\n";
+           RecordText(action, sentence, CodeData(name, code), 3) + "\t\t</value>\n\t</kv>\n</kvtree>\n";
 }
 
 // The add-fonts printer's entry for a file it was not given a face of.
@@ -222,7 +223,10 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
     // An id of no face is said in words, activating or deactivating.
     const std::string unknownFace = FaceErrorEntry("999999", notFound, 117440512, "no font with id 999999");
     const std::string unknownActivated = unknownFace;
-    const std::string refusedReply = ActivationReply("fault.error." + notFound, notFound, 117440512);
+    // A refused activation says why in its reply and on stderr.
+    const std::string notFoundSentence = "What the request names was not found.";
+    const std::string refusedReply = ActivationReply("fault.error." + notFound, notFound, 117440512, notFoundSentence);
+    const std::string refusedErr = "Error: " + notFound + " (117440512): " + notFoundSentence + "\n";
     const std::string doneReply = ActivationReply("success.ok", "CoreErrorCodes::kSuccess", 0);
     // The requested face that the better twin left alone: another face of
     // the name, in the library, won.
@@ -246,7 +250,9 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
     // The add's fault keeps the text its clients know; its error item says why.
     const std::string rootRefused = "<str>An add does not walk the whole file system: &apos;/&apos; names the root "
                                     "folder; name the folders that hold the fonts.</str>";
-    const std::string handlingFailed = "Error: CoreErrorCodes::kError (16777216): Error handling request.\n";
+    const std::string handlingFailed =
+        "Error: CoreErrorCodes::kError (16777216): Error handling request: An add does not walk the whole file "
+        "system: '/' names the root folder; name the folders that hold the fonts.\n";
     const auto deleted = [](const std::string& fontIDs, const std::string& libraryID) {
         return std::vector<std::string>{"-deleteFontsFromWorkgroup", "fontIds=" + fontIDs, "workgroupId=" + libraryID};
     };
@@ -298,9 +304,10 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
         // Every face refused: the task ends well, the command does not.
         {"a face the system's own copy wins over", {"-activateFonts", "ids=" + mono}, 1, "",
          {frame, "<kv key=\"" + mono + "\">", "kCantActivateDueToSystemFontConflict", doneReply}, ""},
-        {"an unknown id", {"-activateFonts", "ids=999999"}, 1, frame + unknownActivated + refusedReply, {}, ""},
+        {"an unknown id", {"-activateFonts", "ids=999999"}, 1, frame + unknownActivated + refusedReply, {},
+         refusedErr},
         {"an unknown id deactivated", {"-deactivateFonts", "ids=999999"}, 1,
-         frame + unknownFace + refusedReply, {}, ""},
+         frame + unknownFace + refusedReply, {}, refusedErr},
         // The known face is activated, and the unknown id fails the command.
         {"a known and an unknown id", {"-activateFonts", "ids=" + mono + ",999999", "system-override=yes"}, 1, "",
          {frame, unknownActivated, "<kv key=\"" + mono + "\">", overSystemCopy, doneReply}, ""},
@@ -596,7 +603,8 @@ TEST(FontctlRealAgentTest, UnknownIdsWordsAndUnusableArchivesAreRefusedByName)
         // A failure is never followed by "Success".
         {"server-permanent sets in the standalone product",
          {"-setIsServerPermActiveSet", "setIds=" + set, "serverPermActive=yes"}, 1,
-         {"Error: CoreErrorCodes::kNotSupported"}, ""},
+         {"Error: CoreErrorCodes::kNotSupported"},
+         "Error: CoreErrorCodes::kNotSupported (268435456): The request is not supported.\n"},
         // Archives.
         {"an archive nobody may read", {"-unarchiveVault", "path=" + unreadable}, 1, {},
          locked + "the archive '" + unreadable + "' may not be read\n"},
