@@ -378,7 +378,8 @@ TEST_F(GFileSystemCopyTest, AFailedSyncOfCopiedFilesSaysWhatTheDiskDid)
     {
         int error;
         TUInt32 code;
-    } cases[] = {{EIO, GFileSystem::kIOError}, {ENOSPC, GFileSystem::kDirectoryFull}, {EDQUOT, GFileSystem::kDirectoryFull}};
+    } cases[] = {
+        {EIO, GFileSystem::kIOError}, {ENOSPC, GFileSystem::kDirectoryFull}, {EDQUOT, GFileSystem::kDirectoryFull}};
     for (const auto& c : cases)
     {
         for (unsigned long n = 1; n <= paths.size(); ++n)
