@@ -60,6 +60,8 @@ public:
     static const TUInt32 kMoveFailed = FM_REGISTERED_ERROR_CODE(GFileSystem, kMoveFailed);
     static const TUInt32 kInvalidCharacterForFileSystemRepresentation =
         FM_REGISTERED_ERROR_CODE(GFileSystem, kInvalidCharacterForFileSystemRepresentation);
+    // The disk failed a read or a write of a file (EIO).
+    static const TUInt32 kIOError = FM_REGISTERED_ERROR_CODE(GFileSystem, kIOError);
 
     // Bytes of Finder information (OSGetFinderInfo, OSSetFinderInfo).
     static const size_t kFinderInfoSize = 16;

@@ -23,6 +23,8 @@ inline TUInt32 GetFileSystemCodeForErrno(int err)
         return GFileSystem::kFileIsLocked;
     case EEXIST:
         return GFileSystem::kFileOrDirectoryAlreadyExists;
+    case EIO:
+        return GFileSystem::kIOError;
     default:
         return CoreErrorCodes::kError;
     }

@@ -49,6 +49,7 @@ const TUInt32 GFileSystem::kDiskFull;
 const TUInt32 GFileSystem::kFileIsLocked;
 const TUInt32 GFileSystem::kMoveFailed;
 const TUInt32 GFileSystem::kInvalidCharacterForFileSystemRepresentation;
+const TUInt32 GFileSystem::kIOError;
 const size_t GFileSystem::kFinderInfoSize;
 
 bool GEnumFolderContentsCallback::OnFileFound(const GFileSystemSpec&)

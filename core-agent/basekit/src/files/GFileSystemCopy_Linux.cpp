@@ -34,6 +34,7 @@
 #include "GAppleDoubleStore.h"
 #include "GCheck.h"
 #include "GDurableFile.h"
+#include "GFileErrno.h"
 #include "GFileSystem.h"
 #include "GKeptThreads.h"
 #include "GLogger.h"
@@ -208,6 +209,9 @@ TUInt32 MapFileCopyErrno(int err)
         break;
     case EEXIST:
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::kFileOrDirectoryAlreadyExists);
+        break;
+    case EIO:
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::kIOError);
         break;
     default:
         break;
@@ -547,7 +551,9 @@ TUInt32 GFileSystem::OSSyncPaths(const std::vector<GFileSystemSpec>& paths)
     }
     // Waited for from a few threads at once: the journal then commits the
     // syncs that arrive together in one go instead of one after the other.
-    std::atomic<bool> failed{false};
+    // The first failed sync's errno, so that a full or failing disk is
+    // told as such.
+    std::atomic<int> failedErrno{0};
     GKeptThreads::RunParts(open.size(), kSyncWaiters - 1,
                            [&](size_t i)
                            {
@@ -557,12 +563,15 @@ TUInt32 GFileSystem::OSSyncPaths(const std::vector<GFileSystemSpec>& paths)
                                }
                                if (rc != 0)
                                {
-                                   CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, rc != 0, CoreErrorCodes::kError);
-                                   failed = true;
+                                   const int syncErr = errno;
+                                   CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, rc != 0,
+                                                GetFileSystemCodeForErrno(syncErr));
+                                   int none = 0;
+                                   (void)failedErrno.compare_exchange_strong(none, syncErr != 0 ? syncErr : EIO);
                                }
                            });
-    if (failed && err == 0)
-        err = CoreErrorCodes::kError;
+    if (failedErrno != 0 && err == 0)
+        err = GetFileSystemCodeForErrno(failedErrno);
     return err;
 }
 

@@ -17,6 +17,7 @@
 #include "CoreErrorCodes.h"
 #include "FmFaultInjection.h"
 #include "FmTestSandbox.h"
+#include "GErrorCodeRegistry.h"
 #include "GAppleDoubleStore.h"
 #include "GResFile.h"
 #include <sys/xattr.h>
@@ -345,7 +346,12 @@ TEST_F(GFileSystemCopyTest, EveryFailedWriteFailsTheCopyAndTheSourceStays)
                 FmScopedFault fault(kFmFaultAll, n, error, into);
                 err = GFileSystem::OSCopyFile(GFileSystemSpec(mSrc + "/sub/big.otf"), GFileSystemSpec(into));
             }
-            EXPECT_NE(0u, err);
+            // Said as what the disk did, never as a bare error.
+            if (error == EIO)
+                EXPECT_EQ(GFileSystem::kIOError, err) << GetNameForErrorCode(err);
+            else
+                EXPECT_TRUE(err == GFileSystem::kDiskFull || err == GFileSystem::kDirectoryFull)
+                    << GetNameForErrorCode(err);
             // Only the folder's sync comes after the rename: then it is whole.
             if (std::filesystem::exists(into + "/big.otf"))
             {
@@ -360,3 +366,30 @@ TEST_F(GFileSystemCopyTest, EveryFailedWriteFailsTheCopyAndTheSourceStays)
     EXPECT_EQ("fork of a", ReadFork(mSrc + "/a.otf"));
 }
 
+TEST_F(GFileSystemCopyTest, AFailedSyncOfCopiedFilesSaysWhatTheDiskDid)
+{
+    const std::string into = mRoot + "/synced";
+    ::mkdir(into.c_str(), 0700);
+    WriteText(into + "/a.otf", "font a");
+    WriteText(into + "/b.otf", "font b");
+    const std::vector<GFileSystemSpec> paths = {GFileSystemSpec(into + "/a.otf"), GFileSystemSpec(into + "/b.otf"),
+                                                GFileSystemSpec(into)};
+    const struct
+    {
+        int error;
+        TUInt32 code;
+    } cases[] = {
+        {EIO, GFileSystem::kIOError}, {ENOSPC, GFileSystem::kDirectoryFull}, {EDQUOT, GFileSystem::kDirectoryFull}};
+    for (const auto& c : cases)
+    {
+        for (unsigned long n = 1; n <= paths.size(); ++n)
+        {
+            SCOPED_TRACE("errno " + std::to_string(c.error) + " sync " + std::to_string(n));
+            FmScopedFault fault(kFmFaultSync, n, c.error, into);
+            const TUInt32 err = GFileSystem::OSSyncPaths(paths);
+            EXPECT_EQ(c.code, err) << GetNameForErrorCode(err);
+            EXPECT_TRUE(FmFaultFired());
+        }
+    }
+    EXPECT_EQ(0u, GFileSystem::OSSyncPaths(paths));
+}

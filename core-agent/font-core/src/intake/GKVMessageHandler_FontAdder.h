@@ -110,7 +110,7 @@ public:
     // agent's shutdown, or its client.
     static std::string StoppedText();
     // Whether code is a write the disk or the folder refused (full, read-only,
-    // not the user's).
+    // not the user's) or one the disk failed (an I/O error).
     static bool IsWriteFailure(TUInt32 code);
     // The words for a write into the vault or its database that failed with
     // code, naming the place and why; the first such failure of the run is

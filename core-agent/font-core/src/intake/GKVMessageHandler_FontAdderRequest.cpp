@@ -243,7 +243,7 @@ std::string GKVMessageHandler_FontAdder::StoppedText()
 
 bool GKVMessageHandler_FontAdder::IsWriteFailure(TUInt32 code)
 {
-    return GVaultWriteFailure::IsWriteFailure(code);
+    return GVaultWriteFailure::HasWords(code);
 }
 
 std::string GKVMessageHandler_FontAdder::NoteWriteFailure(TUInt32 code)

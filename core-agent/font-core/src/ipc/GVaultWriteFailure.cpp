@@ -15,10 +15,19 @@ bool GVaultWriteFailure::IsWriteFailure(TUInt32 code)
            code == GSqliteDatabase::kDatabaseReadonly;
 }
 
+bool GVaultWriteFailure::IsDiskFailure(TUInt32 code)
+{
+    return code == GSqliteDatabase::kDatabaseIOError || code == GFileSystem::kIOError;
+}
+
+bool GVaultWriteFailure::HasWords(TUInt32 code)
+{
+    return IsWriteFailure(code) || IsDiskFailure(code);
+}
+
 std::string GVaultWriteFailure::Describe(TUInt32 code)
 {
-    const bool ioError = code == GSqliteDatabase::kDatabaseIOError;
-    if (!IsWriteFailure(code) && !ioError)
+    if (!HasWords(code))
         return std::string();
     std::string vault;
     (void)GOrchidraConfig::GetVaultDirectory(vault);
@@ -29,7 +38,10 @@ std::string GVaultWriteFailure::Describe(TUInt32 code)
     if (!text.empty())
         return text;
     // The disk has room again, or failed without a sign left to see.
-    if (ioError)
+    if (code == GFileSystem::kIOError)
+        return "the vault folder " + vault + " could not be written: its disk reported an I/O error (" +
+               GetNameForErrorCode(code) + ")";
+    if (code == GSqliteDatabase::kDatabaseIOError)
         return "the font database " + database + " could not be read or written: its disk reported an I/O error (" +
                GetNameForErrorCode(code) + ")";
     return "the vault folder " + vault + " cannot be written (" + GetNameForErrorCode(code) + ")";

@@ -16,6 +16,11 @@ public:
     // Whether code is a write the disk or the folder refused: full, read-only,
     // not the user's.
     static bool IsWriteFailure(TUInt32 code);
+    // Whether code is a failure of the disk itself (an I/O error) under the
+    // vault's files or its database.
+    static bool IsDiskFailure(TUInt32 code);
+    // Whether Describe has words for code: a refused write or a disk failure.
+    static bool HasWords(TUInt32 code);
     // The sentence for such a code, or for a database that could not be read
     // or written: "the vault folder /x is on a full disk (0 KB free); free
     // some space on it", or what the code says of the place when nothing

@@ -43,9 +43,10 @@ TUInt32 GFontManagerFacade::ExportFonts(const TIDVector& fontIDs, const TIDVecto
                                         TUInt32 workgroupID, const TTaskProxyPtr& taskProxy,
                                         bool ignoreUnavailableFonts)
 {
-    CHK_TRUE(kErr, kLogId, !destinationFolder.empty(), CoreErrorCodes::kInvalidParam);
-    // A full path only (a leading "~" expands to one); SetFullPath refuses
-    // the rest with kInvalidParam.
+    // A full path only: a relative one would be found from the client's
+    // working folder, and a "~" the shell left alone (quoted) is no home
+    // folder the user named but a folder of that name.
+    CHK_TRUE(kErr, kLogId, !destinationFolder.empty() && destinationFolder[0] == '/', CoreErrorCodes::kInvalidParam);
     GFileSystemSpec destination;
     CHK_ERR(kErr, kLogId, destination.SetFullPath(destinationFolder));
     GKVMessage message = Request(FMC::GetMessageActionString_exportFonts());

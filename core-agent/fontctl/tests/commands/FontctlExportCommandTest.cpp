@@ -75,10 +75,12 @@ TEST_F(FontctlExportTest, FailuresEndWithStatusOne)
 TEST_F(FontctlExportTest, AnEmptyOrRelativeDestinationIsRefusedWithoutAsking)
 {
     AnswerTask("exportFonts", "success.ok", 0);
-    for (const char* path : {"path=", "path=out", "path=C059/export"})
+    // A "~" the shell did not expand (quoted) names no home folder either.
+    for (const char* path : {"path=", "path=out", "path=C059/export", "path=~/x", "path=~", "path=~nobody/x"})
     {
         SRun run = RunFontctl({"-exportFonts", path, "workgroupId=1", "fontIds=3"});
         EXPECT_NE(0, run.status) << path << "\n" << run.out << run.err;
+        EXPECT_NE("", run.err) << path;
     }
     EXPECT_TRUE(mAgent.GetReceivedWithAction("exportFonts").empty());
 }

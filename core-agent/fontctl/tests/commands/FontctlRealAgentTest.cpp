@@ -4,6 +4,7 @@
 // agent cannot act on, each answered with its reason and its exit status.
 // They run once the agent serves every action they need.
 #include <gtest/gtest.h>
+#include <minizip/zip.h>
 
 #include <csignal>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "GFileSystem.h"
 #include "GFileSystemSpec.h"
 #include "GOrchidraConfig.h"
+#include "GSqliteDatabase.h"
 #include "GZipDirectory.h"
 #include "GKVTree.h"
 #include "SfTestFonts.h"
@@ -735,6 +737,52 @@ std::string LibraryFaces(const std::string& libraryID)
     return run.status == 0 ? ids : "failed: " + run.err;
 }
 
+// The path of the font database inside the archive, as its entry is named.
+std::string DatabaseEntryOf(const std::string& unpacked)
+{
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(unpacked))
+        if (entry.path().filename() == GOrchidraConfig::GetStandaloneDatabaseName())
+            return std::filesystem::relative(entry.path(), unpacked).string();
+    return std::string();
+}
+
+// A copy of the archive at from whose font database has had sql run on it.
+void RepackWithDatabaseChange(const std::string& from, const std::string& to, const std::string& sql)
+{
+    const std::string unpacked = FmTestMakeTempFolder("unpacked");
+    GZipDirectory zipper;
+    ASSERT_EQ(0u, zipper.Extract(GFileSystemSpec(from), GFileSystemSpec(unpacked)));
+    const std::string entry = DatabaseEntryOf(unpacked);
+    ASSERT_FALSE(entry.empty()) << from;
+    {
+        GSqliteDatabase db;
+        ASSERT_EQ(0u, db.Open(GFileSystemSpec(unpacked + "/" + entry), false));
+        ASSERT_EQ(0u, db.ExecNonQuery(sql));
+    }
+    ASSERT_EQ(0u, zipper.Compress(GFileSystemSpec(unpacked), GFileSystemSpec(to)));
+}
+
+// A copy of the archive at from with a second entry of its font database's
+// name after the first, that holds no database.
+void CopyWithDoubledDatabaseEntry(const std::string& from, const std::string& to)
+{
+    const std::string unpacked = FmTestMakeTempFolder("unpacked");
+    GZipDirectory zipper;
+    ASSERT_EQ(0u, zipper.Extract(GFileSystemSpec(from), GFileSystemSpec(unpacked)));
+    const std::string entry = DatabaseEntryOf(unpacked);
+    ASSERT_FALSE(entry.empty()) << from;
+    std::filesystem::copy_file(from, to);
+    zipFile zf = zipOpen64(to.c_str(), APPEND_STATUS_ADDINZIP);
+    ASSERT_NE(nullptr, zf);
+    zip_fileinfo info{};
+    const std::string bytes = "not a font database\n";
+    ASSERT_EQ(ZIP_OK, zipOpenNewFileInZip64(zf, entry.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                            Z_DEFAULT_COMPRESSION, 0));
+    ASSERT_EQ(ZIP_OK, zipWriteInFileInZip(zf, bytes.data(), static_cast<unsigned>(bytes.size())));
+    ASSERT_EQ(ZIP_OK, zipCloseFileInZip(zf));
+    ASSERT_EQ(ZIP_OK, zipClose(zf, nullptr));
+}
+
 // Every failure of a command says on stderr what failed and where, whatever
 // the reply printed on stdout, and changes nothing: the faces of the library
 // and the vault's files stay, and the agent still serves.
@@ -800,6 +848,10 @@ TEST(FontctlRealAgentTest, EveryFailureSaysWhatFailedOnStderrAndChangesNothing)
          {failed("exportFonts", fifo) + notWritable}},
         {"an export into the vault", {"-exportFonts", "path=" + vault, inLibrary, "fontIds=" + mono},
          {failed("exportFonts", vault) + notWritable}},
+        // Quoted, so the shell left it: a folder named "~", not the home.
+        {"an export to a path starting with '~'", {"-exportFonts", "path=~/x", inLibrary, "fontIds=" + mono},
+         {failed("exportFonts", "~/x") +
+          "a value given is not one the request takes (CoreErrorCodes::kInvalidParam).\n"}},
         // An archive stops the agent and starts it again.
         {"an archive onto an existing folder", {"-archiveVault", "path=" + existing},
          {failed("archiveVault", existing) +
@@ -829,10 +881,32 @@ TEST(FontctlRealAgentTest, EveryFailureSaysWhatFailedOnStderrAndChangesNothing)
               "on after 'kill -CONT' of its process) or too busy to answer (GTimedWaitable::kWaitTimedOutErr).\n",
               run.err);
 
+    // Archives a restore refuses, made from one the archive wrote: its
+    // database of a newer schema, or a second entry of the database's name.
+    const std::string written = folder + "/written.zip";
+    run = RunFontctl({"-archiveVault", "path=" + written});
+    ASSERT_EQ(0, run.status) << run.out << run.err;
+    const std::string newer = folder + "/newer.zip";
+    RepackWithDatabaseChange(written, newer, "PRAGMA user_version=9999;");
+    const std::string doubled = folder + "/doubled.zip";
+    CopyWithDoubledDatabaseEntry(written, doubled);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const SCase restores[] = {
+        {"a restore of a database of a newer schema", {"-unarchiveVault", "path=" + newer},
+         {failed("unarchiveVault", newer) + "the archive's font database is of a newer schema than this version of "
+                                            "the font manager reads (GVaultArchiver::kIncompatibleDatabase).\n"}},
+        {"a restore of a doubled database entry", {"-unarchiveVault", "path=" + doubled},
+         {failed("unarchiveVault", doubled) + "the archive's font database is not one the font manager reads (it "
+                                              "may hold an entry twice) (GVaultArchiver::kInvalidDatabase).\n"}},
+    };
+
     const std::string faces = LibraryFaces(libraryID);
     ASSERT_EQ(mono, faces);
     const std::string files = VaultFiles();
-    for (const SCase& c : cases)
+    std::vector<SCase> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(restores), std::end(restores));
+    for (const SCase& c : all)
     {
         SCOPED_TRACE(c.what);
         run = RunFontctl(c.words);
@@ -844,6 +918,8 @@ TEST(FontctlRealAgentTest, EveryFailureSaysWhatFailedOnStderrAndChangesNothing)
     EXPECT_EQ("kept\n", Slurp(existing + "/kept.txt"));
     EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(existing), {}));
     EXPECT_EQ(faces, LibraryFaces(libraryID));
+    // Nothing was exported into the home for the '~'.
+    EXPECT_FALSE(std::filesystem::exists(std::string(std::getenv("HOME")) + "/x"));
 
     run = RunFontctl({"-shutdown"});
     EXPECT_EQ(0, run.status) << run.out;

@@ -966,6 +966,12 @@ TEST(FirstStartOddFoldersTest, EveryChangeOntoAFullVaultSaysWhichDisk)
                     SfWithNameTexts(SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf"),
                                     {{1, family}, {16, family}, {4, family + U" Book"}, {6, postScript + U"-Book"}}));
     }
+    // A face not yet in the library, for an add whose copy meets the full disk.
+    const std::string more = FmTestMakeTempFolder("more");
+    SfWriteFile(more + "/Filling Wide.ttf",
+                SfWithNameTexts(SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf"),
+                                {{1, U"Filling Wide"}, {16, U"Filling Wide"}, {4, U"Filling Wide Book"},
+                                 {6, U"FillingWide-Book"}}));
     std::string library;
     std::vector<std::string> faces;
     ExpectComesUpAndServes(c, [&] {
@@ -1018,6 +1024,8 @@ TEST(FirstStartOddFoldersTest, EveryChangeOntoAFullVaultSaysWhichDisk)
         {{}, {"-createTopLevelSet", "workgroupId=" + library, "name=Held", "type=private", "fontIds=" + faces[1]}},
         // A face never active: its deletion has nothing to deactivate first.
         {{}, {"-deleteFontsFromWorkgroup", "workgroupId=" + library, "fontIds=" + faces[2]}},
+        // Its copy into the vault finds no room.
+        {{}, {"-addFonts", "paths=" + more, "targetWorkgroupID=" + library}},
     };
     const std::string full = "the vault folder " + VaultFolder() + " is on a full disk (";
     std::vector<std::string> succeeded;
