@@ -19,12 +19,6 @@ std::string GetNameForErrorCode(TUInt32 code);
 // whose name says it.
 std::string GetWordsForErrorCode(TUInt32 code);
 
-// A sentence a user can read for the code: its words (GetWordsForErrorCode)
-// as a sentence where the table has a row, else its constant's words ("GFile::kFileNotOpen" reads "File not open."),
-// and for a code the registry lacks a sentence naming the number. Never
-// empty.
-std::string GetDescriptionForErrorCode(TUInt32 code);
-
 // The code registered under exactly this name (case-sensitive), or
 // CoreErrorCodes::kUnknownError (0x15000000) for any other text.
 TUInt32 GetErrorCodeForName(const std::string& name);

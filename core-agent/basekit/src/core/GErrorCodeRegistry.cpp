@@ -1,8 +1,6 @@
 #include "GErrorCodeRegistry.h"
 
 #include <atomic>
-#include <cctype>
-#include <cstdio>
 #include <map>
 
 #include "CoreErrorCodes.h"
@@ -18,34 +16,6 @@ const auto& kErrorCodeTable = GErrorCodeTable::kEntries;
 static_assert(sizeof(kErrorCodeTable) / sizeof(kErrorCodeTable[0]) == 321, "the registry holds 321 codes");
 
 const char* const kUnknownErrorCodeName = "Unknown error code";
-
-// "GFile::kFileNotOpen" -> "File not open."; a run of capitals stays one
-// word in capitals ("kBadURLText" -> "Bad URL text.").
-std::string SentenceFromName(const std::string& qualifiedName)
-{
-    const std::string::size_type colons = qualifiedName.rfind("::");
-    std::string constant = colons == std::string::npos ? qualifiedName : qualifiedName.substr(colons + 2);
-    if (constant.size() > 1 && constant[0] == 'k' && std::isupper(static_cast<unsigned char>(constant[1])))
-        constant.erase(0, 1);
-    std::string sentence;
-    const auto up = [&](std::string::size_type i)
-    { return i < constant.size() && std::isupper(static_cast<unsigned char>(constant[i])); };
-    for (std::string::size_type i = 0; i < constant.size(); ++i)
-    {
-        // A capital before a small letter begins a word of small letters;
-        // the others belong to a run of capitals.
-        const bool beforeSmall = i + 1 < constant.size() && !up(i + 1);
-        if (i > 0 && up(i) && (!up(i - 1) || beforeSmall))
-            sentence += ' ';
-        const char c = constant[i];
-        sentence +=
-            (i > 0 && up(i) && beforeSmall) ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c;
-    }
-    if (sentence.empty())
-        return sentence;
-    sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
-    return sentence + ".";
-}
 
 typedef std::map<TUInt32, std::string> TCodeToNameMap;
 typedef std::map<std::string, TUInt32> TNameToCodeMap;
@@ -93,24 +63,6 @@ std::string GetNameForErrorCode(TUInt32 code)
         gMap, mutex, [](TCodeToNameMap& m, const SErrorCodeEntry& e) { m.emplace(e.code, e.name); });
     TCodeToNameMap::const_iterator found = map->find(code);
     return found == map->end() ? std::string(kUnknownErrorCodeName) : found->second;
-}
-
-std::string GetDescriptionForErrorCode(TUInt32 code)
-{
-    // The table's words, made a sentence.
-    std::string words = GetWordsForErrorCode(code);
-    if (!words.empty())
-    {
-        words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
-        return words + ".";
-    }
-    const std::string name = GetNameForErrorCode(code);
-    const std::string sentence = name == kUnknownErrorCodeName ? std::string() : SentenceFromName(name);
-    if (!sentence.empty())
-        return sentence;
-    char number[16];
-    std::snprintf(number, sizeof(number), "0x%08X", static_cast<unsigned int>(code));
-    return std::string("An error occurred that has no description (code ") + number + ").";
 }
 
 TUInt32 GetErrorCodeForName(const std::string& name)

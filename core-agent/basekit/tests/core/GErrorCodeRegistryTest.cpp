@@ -7,7 +7,6 @@
 
 #include "CoreErrorCodes.h"
 #include "GErrorCodeRegistry.h"
-#include "GErrorCodeTable.h"
 #include "GMutex.h"
 #include "GScopedLock.h"
 
@@ -162,41 +161,6 @@ TEST(GErrorCodeRegistryTest, CodesWithoutEntryAreUnknown)
     {
         EXPECT_EQ(GetNameForErrorCode(code), "Unknown error code") << std::hex << code;
     }
-}
-
-TEST(GErrorCodeRegistryTest, EveryCodeHasASentence)
-{
-    // A fault reply carries its code's sentence: none may be empty or the
-    // bare name, whatever the code.
-    for (const GErrorCodeTable::SEntry& entry : GErrorCodeTable::kEntries)
-    {
-        const std::string sentence = GetDescriptionForErrorCode(entry.code);
-        EXPECT_GT(sentence.size(), 2u) << entry.name;
-        EXPECT_EQ('.', sentence.back()) << entry.name;
-        EXPECT_EQ(std::string::npos, sentence.find("::")) << entry.name;
-    }
-    struct SCase
-    {
-        TUInt32 code;
-        const char* sentence;
-    };
-    const SCase cases[] = {
-        // The words written for codes whose names read poorly, as a sentence.
-        {CoreErrorCodes::kNullPointer, "A value the request needs is missing or empty."},
-        {CoreErrorCodes::kError, "The request could not be carried out."},
-        {0x02001004, "A file could not be opened."},
-        {GetErrorCodeForName("GFontActivationManager::kCantActivateDueToNonSystemFontConflict"),
-         "Not activated: another font of the same name is active or chosen over it."},
-        // Read from the name: words split at capitals, runs of capitals kept.
-        {0x0A001008, "Invalid attribute content."},
-        {GetErrorCodeForName("GServerIFUtils::kSSLInitFailed"), "SSL init failed."},
-        {GetErrorCodeForName("GHTTP::kFailedToConnectToHost"), "Failed to connect to host."},
-        // No row: the number.
-        {0x0700400D, "An error occurred that has no description (code 0x0700400D)."},
-        {0xFFFFFFFF, "An error occurred that has no description (code 0xFFFFFFFF)."},
-    };
-    for (const SCase& c : cases)
-        EXPECT_EQ(c.sentence, GetDescriptionForErrorCode(c.code)) << std::hex << c.code;
 }
 
 TEST(GErrorCodeRegistryTest, NamesMatchOnlyExactly)

@@ -177,10 +177,7 @@ private:
     GKVMessageHandler_FontAdder& operator=(const GKVMessageHandler_FontAdder&) = delete;
 
     // The reply the run's code selects.
-    // A fault keeps the text its clients know, "Error handling request", and
-    // goes on with why: the refusal's sentence or the code's.
-    TUInt32 SendReplyForCode(const GKVMessage& msg, TUInt32 code, const TAddedFonts& addedFonts,
-                             const std::string& why);
+    TUInt32 SendReplyForCode(const GKVMessage& msg, TUInt32 code, const TAddedFonts& addedFonts);
     // The faces of this add that the target library held before it; a face
     // the add brought in counts as added however often it was met.
     std::vector<unsigned int> HeldFontIDs() const;
@@ -228,9 +225,6 @@ private:
     // The run's first failed write, and its words: the reply's fault.
     TUInt32 m_WriteFailureCode = 0;
     std::string m_WriteFailureText;
-    // The first error item's words: why a request that failed its checks
-    // was refused, for its reply.
-    std::string m_FirstErrorText;
     // The batch's copies noted by NoteUnnamedCopies: the face, and whether
     // the copy is its printer file.
     std::vector<std::pair<SFontMetaData*, bool>> m_UnnamedCopies;

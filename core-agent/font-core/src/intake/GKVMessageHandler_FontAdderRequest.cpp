@@ -167,12 +167,7 @@ TUInt32 GKVMessageHandler_FontAdder::HandleMessage(const GKVMessage& msg)
                                "", "", 0));
     // A request refused before its checks passed is still answered, so
     // that its client does not wait in vain: invalid data.
-    const TUInt32 replyCode = valid ? code : CoreErrorCodes::kInvalidParam;
-    CHK_ERR_LOG(
-        kErr, kLogId,
-        SendReplyForCode(msg, replyCode, added,
-                         valid || m_FirstErrorText.empty() ? GetDescriptionForErrorCode(code != 0 ? code : replyCode)
-                                                           : m_FirstErrorText));
+    CHK_ERR_LOG(kErr, kLogId, SendReplyForCode(msg, valid ? code : CoreErrorCodes::kInvalidParam, added));
     return code;
 }
 
@@ -184,11 +179,11 @@ void GKVMessageHandler_FontAdder::RefuseRequest(const GKVMessage& msg, TUInt32 c
                 NotifyProgress(m_ProgressTotal, m_ProgressTotal, T::kProgressTitle_Finished, T::kProgressMsg_Finished,
                                "", "", 0));
     // Its fault text is the one clients know; the error item says why.
-    CHK_ERR_LOG(kErr, kLogId, SendReplyForCode(msg, CoreErrorCodes::kInvalidParam, TAddedFonts(), sentence));
+    CHK_ERR_LOG(kErr, kLogId, SendReplyForCode(msg, CoreErrorCodes::kInvalidParam, TAddedFonts()));
 }
 
 TUInt32 GKVMessageHandler_FontAdder::SendReplyForCode(const GKVMessage& msg, TUInt32 code,
-                                                      const TAddedFonts& addedFonts, const std::string& why)
+                                                      const TAddedFonts& addedFonts)
 {
     if (code == 0 || code == CoreErrorCodes::kStopped)
     {
@@ -223,9 +218,7 @@ TUInt32 GKVMessageHandler_FontAdder::SendReplyForCode(const GKVMessage& msg, TUI
                                                            : NoteWriteFailure(code));
     }
     else
-        reply = std::make_unique<GKVReplyMessage>(
-            msg, GAgentConstants::kStrFault_invalidData,
-            "Error handling request: " + (why.empty() ? GetDescriptionForErrorCode(code) : why));
+        reply = std::make_unique<GKVReplyMessage>(msg, GAgentConstants::kStrFault_invalidData, "Error handling request.");
     CHK_ERR(kErr, kLogId, SendReply(*reply));
     return 0;
 }
@@ -549,8 +542,6 @@ TUInt32 GKVMessageHandler_FontAdder::NotifyError(TUInt32 code, const std::string
                                                  const std::string& postscriptName, const std::string& reason)
 {
     const std::string name = GetNameForErrorCode(code);
-    if (m_FirstErrorText.empty())
-        m_FirstErrorText = reason;
     if (m_pTaskThread != nullptr)
     {
         GErrorInfo error;

@@ -61,6 +61,16 @@
 #include "GKVReplyMessage.h"
 #include "GTypes.h"
 
+// The cache of open connections to recipients.
+class GAgentIPCSenderManagerImpl : private boost::noncopyable
+{
+public:
+    virtual ~GAgentIPCSenderManagerImpl() = default;
+    // The recipient's cached sender, connected first when there is none.
+    virtual TUInt32 GetRecipientIPCSender(const std::string& recipient, std::shared_ptr<GIPCSender>& sender) = 0;
+    virtual TUInt32 ReleaseRecipientIPCSender(const std::string& recipient) = 0;
+};
+
 class GAgentIPCManager : private boost::noncopyable
 {
 public:

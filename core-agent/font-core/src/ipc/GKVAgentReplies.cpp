@@ -2,30 +2,10 @@
 
 #include "CoreErrorCodes.h"
 #include "GAgentConstants.h"
-#include "GErrorCodeRegistry.h"
 
 bool IsReplyAction(const std::string& action)
 {
     return action.rfind("success.", 0) == 0 || action.rfind("fault.", 0) == 0;
-}
-
-void DescribeSilentFault(GKVReplyMessage& reply)
-{
-    const std::string action = reply.GetMessageAction();
-    if (!reply.IsMessageFaultEmpty() || !IsReplyAction(action) || action.rfind("success.", 0) == 0)
-        return;
-    unsigned int code = 0;
-    const std::string namedCode = std::string(GAgentConstants::kStrFault_error) + ".";
-    if (reply.GetMessageDataValue(GAgentConstants::kStrMsgData_TModuleErrorCode, code) == 0)
-        reply.SetMessageFault(GetDescriptionForErrorCode(code));
-    else if (action.rfind(namedCode, 0) == 0)
-        reply.SetMessageFault(GetDescriptionForErrorCode(GetErrorCodeForName(action.substr(namedCode.size()))));
-    else if (action == GAgentConstants::kStrFault_invalidData)
-        reply.SetMessageFault("The request's data is not valid.");
-    else if (action == GAgentConstants::kStrFault_notFound)
-        reply.SetMessageFault(GetDescriptionForErrorCode(CoreErrorCodes::kNotFound));
-    else
-        reply.SetMessageFault(GetDescriptionForErrorCode(CoreErrorCodes::kError));
 }
 
 GKVReplyMessage_Success::GKVReplyMessage_Success(const GKVMessage& request)

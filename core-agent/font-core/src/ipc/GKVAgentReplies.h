@@ -14,12 +14,6 @@
 // ends that both answer would trade faults for ever.
 bool IsReplyAction(const std::string& action);
 
-// Gives a fault reply that carries no text the sentence of its error code
-// ("TModuleErrorCode", else the code its "fault.error.<name>" action names),
-// or of its fault, so that no client is answered with a bare code. A reply
-// with a text of its own, or a success, is left as it is.
-void DescribeSilentFault(GKVReplyMessage& reply);
-
 // "success.ok".
 class GKVReplyMessage_Success : public GKVReplyMessage
 {

@@ -508,36 +508,32 @@ TEST_F(FontAdderTest, RequestsThatCannotRunAreAnsweredWithTheirFault)
         const char* what;
         std::function<void(GKVMessage&)> change;
         const char* action;
-        std::string fault;
+        const char* fault;
     };
     const std::string file = mIntake.Copy("DejaVuSans.ttf", mIntake.mFiles);
-    // The fault keeps the words its clients know and goes on with why.
-    const std::string kRefused = "Error handling request: ";
     const std::vector<SCase> cases = {
         {"no library", [](GKVMessage& m) { m.SetMessageDataValue("targetWorkgroupID", GValue(0u)); },
-         "fault.invalidData", kRefused + "A value given is not one the request takes."},
+         "fault.invalidData", "Error handling request."},
         {"unknown library", [](GKVMessage& m) { m.SetMessageDataValue("targetWorkgroupID", GValue(999u)); },
-         "fault.invalidData", kRefused + "no library with id 999"},
+         "fault.invalidData", "Error handling request."},
         {"system location", [](GKVMessage& m) { m.SetMessageDataValue("addLocation", GValue(3)); },
-         "fault.invalidData", kRefused + "A value given is not one the request takes."},
+         "fault.invalidData", "Error handling request."},
         {"unknown location", [](GKVMessage& m) { m.SetMessageDataValue("addLocation", GValue(42)); },
-         "fault.invalidData", kRefused + "A value given is not one the request takes."},
+         "fault.invalidData", "Error handling request."},
         {"no paths key",
          [this](GKVMessage& m) {
              m = Message("addFontsMessage");
              m.SetMessageDataValue("fontIds", GValue(std::vector<unsigned int>{1}));
              m.SetMessageDataValue("targetWorkgroupID", GValue(mIntake.mLibrary));
          },
-         "fault.invalidData", kRefused + "no font with id 1"},
+         "fault.invalidData", "Error handling request."},
         {"corrupt only into the vault",
          [](GKVMessage& m) { m.SetMessageDataValue("addCorruptOnly", GValue(true)); }, "fault.invalidData",
-         kRefused + "A value given is not one the request takes."},
+         "Error handling request."},
         {"nothing to add", [](GKVMessage& m) { m.SetMessageDataValue("paths", GValue(std::vector<std::string>())); },
-         "fault.invalidData", kRefused + "A value given is not one the request takes."},
+         "fault.invalidData", "Error handling request."},
         {"root folder", [](GKVMessage& m) { m.SetMessageDataValue("paths", GValue(std::vector<std::string>{"/"})); },
-         "fault.invalidData",
-         kRefused + "An add does not walk the whole file system: '/' names the root folder; name the folders that "
-                    "hold the fonts."},
+         "fault.invalidData", "Error handling request."},
     };
     for (const SCase& c : cases)
     {

@@ -20,7 +20,6 @@
 #include "GKVMessageDataHandler.h"
 #include "GNameServer.h"
 #include "GOrchidraConfig.h"
-#include "GOrchidraDataFacadeConstants.h"
 #include "GSqliteDatabase.h"
 
 namespace
@@ -346,61 +345,5 @@ TEST_F(TypewardenHostileClientTest, PathsAClientNamesAreNeverTheAgentsDatabaseFi
     EXPECT_EQ(0, ::stat((database + "-wal").c_str(), &st));
     EXPECT_EQ(0, ::stat((database + "-shm").c_str(), &st));
     ExpectHandshakesAnswerAtOnce(client);
-    EXPECT_FALSE(mAgent.HasExited());
-}
-
-TEST_F(TypewardenHostileClientTest, EveryFaultReplySaysWhyInASentence)
-{
-    // Requests a handler answers with nothing but an error code: the reply
-    // still says in words what went wrong, so every client can show it.
-    FcTestClient client;
-    struct SCase
-    {
-        const char* action;
-        std::vector<std::pair<std::string, GValue>> data;
-        const char* faultAction;
-        const char* sentence;  // nullptr: any sentence that is not the code's name
-    };
-    const std::string wid = GOrchidraDataFacadeConstants::GetOptionsKeyString_workgroupID();
-    const std::string name = GOrchidraDataFacadeConstants::GetOptionsKeyString_name();
-    const char* const missing = "A value the request needs is missing or empty.";
-    const SCase cases[] = {
-        {"createWorkgroup", {}, "fault.error.CoreErrorCodes::kNullPointer", missing},
-        {"createWorkgroup", {{name, GValue(5u)}}, "fault.error.CoreErrorCodes::kNullPointer", missing},
-        {"renameWorkgroup", {{wid, GValue(1u)}}, nullptr, nullptr},
-        {"deleteWorkgroup", {}, nullptr, nullptr},
-        {"addKeyword", {}, "fault.error.CoreErrorCodes::kNullPointer", missing},
-        {"getFontNameFromPath",
-         {{"path", GValue("/nonexistent/font.ttf")}},
-         "fault.error.CoreErrorCodes::kInvalidParam",
-         "A value given is not one the request takes."},
-    };
-    int round = 0;
-    for (const SCase& c : cases)
-    {
-        const std::string id = "silent-" + std::to_string(round++);
-        SCOPED_TRACE(id + " " + c.action);
-        GKVMessage msg;
-        msg.SetMessageAction(c.action);
-        msg.SetMessageID(id);
-        msg.SetMessageSender(client.GetName());
-        for (const auto& [key, value] : c.data)
-            msg.SetMessageDataValue(key, value);
-        GKVMessage reply;
-        ASSERT_TRUE(client.Request(msg, reply, 5000));
-        const std::string action = reply.GetMessageAction();
-        ASSERT_EQ(0u, action.rfind("fault.", 0)) << action;
-        if (c.faultAction != nullptr)
-        {
-            EXPECT_EQ(c.faultAction, action);
-        }
-        const std::string fault = reply.GetMessageFault();
-        EXPECT_FALSE(fault.empty()) << action;
-        EXPECT_EQ(std::string::npos, fault.find("::")) << fault;
-        if (c.sentence != nullptr)
-        {
-            EXPECT_EQ(c.sentence, fault);
-        }
-    }
     EXPECT_FALSE(mAgent.HasExited());
 }

@@ -150,11 +150,10 @@ std::string FaceErrorEntry(const std::string& id, const std::string& name, TUInt
 }
 
 // The end of the activation printer's output: the reply of the task.
-std::string ActivationReply(const std::string& action, const std::string& name, TUInt32 code,
-                            const std::string& sentence = "")
+std::string ActivationReply(const std::string& action, const std::string& name, TUInt32 code)
 {
     return "\t\t\t</kvtree>\n\t\t</value>\n\t</kv>\n\t<kv key=\"reply\">\n\t\t<value type=\"kvtree\" size=\"1\">\n" +
-           RecordText(action, sentence, CodeData(name, code), 3) + "\t\t</value>\n\t</kv>\n</kvtree>\n";
+           RecordText(action, "", CodeData(name, code), 3) + "\t\t</value>\n\t</kv>\n</kvtree>\n";
 }
 
 // The add-fonts printer's entry for a file it was not given a face of.
@@ -228,10 +227,7 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
     // An id of no face is said in words, activating or deactivating.
     const std::string unknownFace = FaceErrorEntry("999999", notFound, 117440512, "no font with id 999999");
     const std::string unknownActivated = unknownFace;
-    // A refused activation says why in its reply and on stderr.
-    const std::string notFoundSentence = "What the request names was not found.";
-    const std::string refusedReply = ActivationReply("fault.error." + notFound, notFound, 117440512, notFoundSentence);
-    const std::string refusedErr = "Error: " + notFound + " (117440512): " + notFoundSentence + "\n";
+    const std::string refusedReply = ActivationReply("fault.error." + notFound, notFound, 117440512);
     const std::string doneReply = ActivationReply("success.ok", "CoreErrorCodes::kSuccess", 0);
     // The requested face that the better twin left alone: another face of
     // the name, in the library, won.
@@ -255,9 +251,7 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
     // The add's fault keeps the text its clients know; its error item says why.
     const std::string rootRefused = "<str>An add does not walk the whole file system: &apos;/&apos; names the root "
                                     "folder; name the folders that hold the fonts.</str>";
-    const std::string handlingFailed =
-        "Error: CoreErrorCodes::kError (16777216): Error handling request: An add does not walk the whole file "
-        "system: '/' names the root folder; name the folders that hold the fonts.\n";
+    const std::string handlingFailed = "Error: CoreErrorCodes::kError (16777216): Error handling request.\n";
     const auto deleted = [](const std::string& fontIDs, const std::string& libraryID) {
         return std::vector<std::string>{"-deleteFontsFromWorkgroup", "fontIds=" + fontIDs, "workgroupId=" + libraryID};
     };
@@ -272,7 +266,7 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
     const auto failedFace = [](const std::string& command, const std::string& face, const std::string& what) {
         return "fontctl: -" + command + " failed: font " + face + ": " + what + ".\n";
     };
-    const std::string noFace = "what the request names was not found (CoreErrorCodes::kNotFound)";
+    const std::string noFace = "no font with id 999999 (CoreErrorCodes::kNotFound)";
     struct SCase
     {
         const char* what;
@@ -327,9 +321,9 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
                     "system-override=yes activates this one over it "
                     "(GFontActivationManager::kCantActivateDueToSystemFontConflict)")},
         {"an unknown id", {"-activateFonts", "ids=999999"}, 1, frame + unknownActivated + refusedReply, {},
-         refusedErr},
+         failedFace("activateFonts", "999999", noFace)},
         {"an unknown id deactivated", {"-deactivateFonts", "ids=999999"}, 1,
-         frame + unknownFace + refusedReply, {}, refusedErr},
+         frame + unknownFace + refusedReply, {}, failedFace("deactivateFonts", "999999", noFace)},
         // The known face is activated, and the unknown id fails the command.
         {"a known and an unknown id", {"-activateFonts", "ids=" + mono + ",999999", "system-override=yes"}, 1, "",
          {frame, unknownActivated, "<kv key=\"" + mono + "\">", overSystemCopy, doneReply},
@@ -626,7 +620,7 @@ TEST(FontctlRealAgentTest, UnknownIdsWordsAndUnusableArchivesAreRefusedByName)
         {"an unknown set activated", {"-activateStaticSets", "ids=999"}, 1, {}, unknown("set", "999")},
         {"a known and an unknown font activated", {"-activateFonts", "ids=" + inSet + ",999999"}, 1,
          {"<kv key=\"999999\">", "<str>no font with id 999999</str>"},
-         "fontctl: -activateFonts failed: font 999999: what the request names was not found (CoreErrorCodes::kNotFound); font " +
+         "fontctl: -activateFonts failed: font 999999: no font with id 999999 (CoreErrorCodes::kNotFound); font " +
              inSet + ": not activated: a font of the same name is installed on the system and wins over it; "
                      "system-override=yes activates this one over it "
                      "(GFontActivationManager::kCantActivateDueToSystemFontConflict).\n"},
@@ -634,7 +628,8 @@ TEST(FontctlRealAgentTest, UnknownIdsWordsAndUnusableArchivesAreRefusedByName)
         {"server-permanent sets in the standalone product",
          {"-setIsServerPermActiveSet", "setIds=" + set, "serverPermActive=yes"}, 1,
          {"Error: CoreErrorCodes::kNotSupported"},
-         "Error: CoreErrorCodes::kNotSupported (268435456): The product mode in use does not offer it.\n"},
+         "fontctl: -setIsServerPermActiveSet failed: the product mode in use does not offer it "
+         "(CoreErrorCodes::kNotSupported).\n"},
         // Archives.
         {"an archive nobody may read", {"-unarchiveVault", "path=" + unreadable}, 1, {},
          locked + "the archive '" + unreadable + "' may not be read\n"},
@@ -838,9 +833,9 @@ TEST(FontctlRealAgentTest, EveryFailureSaysWhatFailedOnStderrAndChangesNothing)
          {failed("addFonts", fifoFolder + "/font.ttf") +
           "not a font file the font manager reads (GShapeforgeResults::kNotAFontFile).\n"}},
         {"an unknown id activated", {"-activateFonts", "ids=999999"},
-         {"Error: CoreErrorCodes::kNotFound (117440512): What the request names was not found.\n"}},
+         {"fontctl: -activateFonts failed: font 999999: no font with id 999999 (CoreErrorCodes::kNotFound).\n"}},
         {"an unknown id deactivated", {"-deactivateFonts", "ids=999999"},
-         {"Error: CoreErrorCodes::kNotFound (117440512): What the request names was not found.\n"}},
+         {"fontctl: -deactivateFonts failed: font 999999: no font with id 999999 (CoreErrorCodes::kNotFound).\n"}},
         {"an export to a relative path", {"-exportFonts", "path=exported", inLibrary, "fontIds=" + mono},
          {failed("exportFonts", "exported") +
           "a value given is not one the request takes (CoreErrorCodes::kInvalidParam).\n"}},
