@@ -318,8 +318,11 @@ TUInt32 GAgentAppController::Shutdown(const GKVMessage* request)
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, ipcMgr.StopWaitingForMessages());
     notificationData.SetValueForKey(GValue(GetShutdownReason() == kShutdownReason_ChangingVault),
                                     GAgentConstants::kStrNotificationDataKey_ChangingVault);
+    // Posted, not sent: a receiver that takes the bytes but never answers
+    // (a stopped host) must not hold the stop for its acknowledgement; the
+    // wait below still sees the bytes written.
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                notificationMgr.SendNotification(GAgentConstants::kStrNotification_shutdown, &notificationData));
+                notificationMgr.PostNotification(GAgentConstants::kStrNotification_shutdown, &notificationData));
     // The replies still queued (the shutdown's own among them) go before
     // the connections close with the process.
     CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, ipcMgr.WaitUntilMessagesDelivered(kStoppingDeliveryWaitMs));
