@@ -166,7 +166,7 @@ TEST(GOrchidraFileVaultTest, CopiesSyncedByNameReachTheDiskWithTheirFolders)
     EXPECT_EQ(0u, vault.SyncFilesToDisk({root + "/SA/l/gone.otf"}));
     {
         FmScopedFault fault(kFmFaultSync, 1, EIO, root);
-        EXPECT_EQ(CoreErrorCodes::kError, vault.SyncFilesToDisk({a}));
+        EXPECT_EQ(GFileSystem::kIOError, vault.SyncFilesToDisk({a}));
         EXPECT_TRUE(FmFaultFired());
     }
 }
