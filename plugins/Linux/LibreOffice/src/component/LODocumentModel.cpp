@@ -205,15 +205,7 @@ bool ReadOwnLinks(const uno::Reference<frame::XModel>& model, LOPackageLinks& re
             continue;
         package = true;
         read.Read(
-            [&input](char* buffer, int size)
-            {
-                uno::Sequence<sal_Int8> bytes;
-                const sal_Int32 n = input->readBytes(bytes, size);
-                if (n > 0)
-                    std::memcpy(buffer, bytes.getConstArray(), static_cast<size_t>(n));
-                return static_cast<int>(n);
-            },
-            true);
+            LODocumentModel::ReadFrom(input), true);
         input->closeInput();
     }
     const std::string filter = LODocumentModel::GetFilterName(model);
@@ -374,6 +366,18 @@ void Relink(const uno::Reference<frame::XModel>& model, const uno::Reference<bea
     LODocumentModel::SetModified(model, modified);
 }
 }  // namespace
+
+std::function<int(char*, int)> LODocumentModel::ReadFrom(const uno::Reference<io::XInputStream>& input)
+{
+    return [input](char* buffer, int size)
+    {
+        uno::Sequence<sal_Int8> bytes;
+        const sal_Int32 n = input->readBytes(bytes, size);
+        if (n > 0)
+            std::memcpy(buffer, bytes.getConstArray(), static_cast<size_t>(n));
+        return static_cast<int>(n);
+    };
+}
 
 std::string LODocumentModel::GetPath(const uno::Reference<frame::XModel>& model)
 {

@@ -9,8 +9,10 @@
 // soffice's SolarMutex.
 
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/io/XInputStream.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,6 +22,10 @@
 
 namespace LODocumentModel
 {
+// Reads of up to size bytes from a part of the document's package, as the
+// package readers of the core take them: the count read, 0 at its end.
+std::function<int(char* buffer, int size)> ReadFrom(const css::uno::Reference<css::io::XInputStream>& input);
+
 // The file of the document (its URL as a path), or empty when it has none.
 std::string GetPath(const css::uno::Reference<css::frame::XModel>& model);
 // The document's name: its file's name, or its title while unsaved.

@@ -5,7 +5,6 @@
 #include <com/sun/star/packages/zip/ZipFileAccess.hpp>
 
 #include <algorithm>
-#include <cstring>
 
 #include "LOAdapter.h"
 #include "LODocumentModel.h"
@@ -27,15 +26,7 @@ bool ReadPart(const uno::Reference<container::XNameAccess>& zip, const std::stri
     const uno::Reference<io::XInputStream> input(zip->getByName(part), uno::UNO_QUERY);
     if (!input.is())
         return false;
-    read(
-        [&input](char* buffer, int size)
-        {
-            uno::Sequence<sal_Int8> bytes;
-            const sal_Int32 n = input->readBytes(bytes, size);
-            if (n > 0)
-                std::memcpy(buffer, bytes.getConstArray(), static_cast<size_t>(n));
-            return static_cast<int>(n);
-        });
+    read(LODocumentModel::ReadFrom(input));
     input->closeInput();
     return true;
 }
