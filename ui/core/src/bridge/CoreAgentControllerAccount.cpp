@@ -155,24 +155,23 @@ bool CoreAgentController::isLoggedInTressory()
 
 void CoreAgentController::watchAgentAnswers()
 {
-    const std::weak_ptr<CoreAgentController> weak = weak_from_this();
-    mAnswerWatch.beat(
-        [weak]
-        {
-            if (const auto self = weak.lock())
-                self->ReadAccount();
-        });
+    mAnswerWatch.beat(AccountRead());
 }
 
 void CoreAgentController::ReadAccountOffTheMainThread()
 {
+    mAnswerWatch.read(AccountRead());
+}
+
+// A read of the account for the watch's thread, which may outlive the controller.
+std::function<void()> CoreAgentController::AccountRead()
+{
     const std::weak_ptr<CoreAgentController> weak = weak_from_this();
-    mAnswerWatch.read(
-        [weak]
-        {
-            if (const auto self = weak.lock())
-                self->ReadAccount();
-        });
+    return [weak]
+    {
+        if (const auto self = weak.lock())
+            self->ReadAccount();
+    };
 }
 
 void CoreAgentController::ReadAccount()
