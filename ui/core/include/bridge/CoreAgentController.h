@@ -849,7 +849,6 @@ private:
     // The login state and the account's name read again on the answer
     // watch's thread, for the main thread's next questions.
     void ReadAccountOffTheMainThread();
-    std::function<void()> AccountRead();
     // On the calling thread.
     void ReadAccount();
     std::optional<std::string> ReadLoggedInUserName(TError* error);

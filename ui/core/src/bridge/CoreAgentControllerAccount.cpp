@@ -155,23 +155,24 @@ bool CoreAgentController::isLoggedInTressory()
 
 void CoreAgentController::watchAgentAnswers()
 {
-    mAnswerWatch.beat(AccountRead());
+    const std::weak_ptr<CoreAgentController> weak = weak_from_this();
+    mAnswerWatch.beat(
+        [weak]
+        {
+            if (const auto self = weak.lock())
+                self->ReadAccount();
+        });
 }
 
 void CoreAgentController::ReadAccountOffTheMainThread()
 {
-    mAnswerWatch.read(AccountRead());
-}
-
-// A read of the account for the watch's thread, which may outlive the controller.
-std::function<void()> CoreAgentController::AccountRead()
-{
     const std::weak_ptr<CoreAgentController> weak = weak_from_this();
-    return [weak]
-    {
-        if (const auto self = weak.lock())
-            self->ReadAccount();
-    };
+    mAnswerWatch.read(
+        [weak]
+        {
+            if (const auto self = weak.lock())
+                self->ReadAccount();
+        });
 }
 
 void CoreAgentController::ReadAccount()
