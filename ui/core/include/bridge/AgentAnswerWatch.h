@@ -35,7 +35,6 @@ public:
     // asks it anything; once, later calls do nothing.
     static constexpr unsigned kBeatMs = 1000;
     void beat(std::function<void()> call);
-    bool isBeating() const;
 
 private:
     struct SState;

@@ -701,10 +701,9 @@ public:
     // 2 (logged out) when the state cannot be read.
     TUInt32 getLoginState();
     // The menus and the print checks ask at every turn: on the main thread
-    // of a window that watches the agent (watchAgentAnswers) the answer is
-    // the state read last, at most a second ago, and the state is read
-    // again off the main thread, so that an agent that does not answer
-    // holds no menu. Elsewhere the agent is asked.
+    // the answer is the state read last (read at once the first time), and
+    // the state is read again off the main thread, so that an agent that
+    // does not answer holds no menu.
     bool isLoggedInTressory();
     // Whether the agent answers the window (AgentAnswerWatch); while it does
     // not, the main thread's calls fail at once with GIPCClient::kReplyTimeout.

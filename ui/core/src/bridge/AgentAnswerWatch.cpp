@@ -36,11 +36,6 @@ AgentAnswerWatch::~AgentAnswerWatch()
         mainThread->CancelDelayed(this);
 }
 
-bool AgentAnswerWatch::isBeating() const
-{
-    return mState->beating;
-}
-
 bool AgentAnswerWatch::isSilent() const
 {
     return mState->silent.load();

@@ -142,7 +142,7 @@ bool CoreAgentController::isLoggedInTressory()
 {
     const auto loggedIn = static_cast<TUInt32>(GTressoryServerFacade::kLoginState_loggedIn);
     const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
-    if (!mainThread || !mainThread->IsMainThread() || !mLoginStateRead.load() || !mAnswerWatch.isBeating())
+    if (!mainThread || !mainThread->IsMainThread() || !mLoginStateRead.load())
     {
         const TUInt32 state = getLoginState();
         mLoginState.store(state);
@@ -188,7 +188,7 @@ std::optional<std::string> CoreAgentController::getLoggedInTressoryUserNameWithE
 {
     // The menus ask at every turn, as for the login state.
     const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
-    if (mainThread && mainThread->IsMainThread() && mLoginStateRead.load() && mAnswerWatch.isBeating())
+    if (mainThread && mainThread->IsMainThread() && mLoginStateRead.load())
     {
         ReadAccountOffTheMainThread();
         std::lock_guard<std::mutex> guard(mAccountLock);
