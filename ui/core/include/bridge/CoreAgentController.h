@@ -44,7 +44,6 @@
 #include "GSmartSetQuery.h"
 #include "GSqliteQuery.h"
 #include "GTressoryServerFacade.h"
-#include "AgentAnswerWatch.h"
 #include "AttributeProxies.h"
 #include "ExportFontOperation.h"
 #include "FontProxies.h"
@@ -474,7 +473,6 @@ public:
     bool startupSetsDisabled();
     // The informational alert, unless suppressed, as a sheet on the main
     // window.
-    // From any thread; shown on the main thread.
     void showSomeFontsCantBeActivatedMessage();
 
     // ---- Agent notifications (CoreAgentControllerNotifications.cpp) ----
@@ -700,23 +698,7 @@ public:
     bool replicateMasterFontListAndQuillchestsWithError(TError* error);
     // 2 (logged out) when the state cannot be read.
     TUInt32 getLoginState();
-    // The menus and the print checks ask at every turn: on the main thread
-    // the answer is the state read last (read at once the first time), and
-    // the state is read again off the main thread, so that an agent that
-    // does not answer holds no menu.
     bool isLoggedInTressory();
-    // Whether the agent answers the window (AgentAnswerWatch); while it does
-    // not, the main thread's calls fail at once with GIPCClient::kReplyTimeout.
-    bool isAgentSilent() const { return mAnswerWatch.isSilent(); }
-    // The main window's: the account read again every second off the main
-    // thread, so that an agent that stops answering is known before the
-    // window asks it anything.
-    void watchAgentAnswers();
-    // A command of the window's (an activation) sent from the
-    // "AgentWrites" queue, in order behind the writes handed on before it:
-    // an agent that is stopped or slow to take it holds no window, and the
-    // command is done once the agent takes it.
-    void handOn(std::function<void(CoreAgentController&)> command);
     std::optional<std::string> getLoggedInTressoryUserNameWithError(TError* error);
     void refreshCachedOnlineStatusTressory();
     // The outcome is posted: "Notification_LoggedInTressory", or
@@ -844,13 +826,6 @@ private:
     // On the main thread the call goes to the "AgentWrites" queue, in order
     // behind the writes handed on before it; elsewhere it runs at once.
     void RunOffTheMainThread(std::function<void()> call);
-    static void ShowSomeFontsCantBeActivated();
-    // The login state and the account's name read again on the answer
-    // watch's thread, for the main thread's next questions.
-    void ReadAccountOffTheMainThread();
-    // On the calling thread.
-    void ReadAccount();
-    std::optional<std::string> ReadLoggedInUserName(TError* error);
 
     mutable std::mutex mWrapperLock;
     // Set while a relaunch replaces the wrapper: readers wait for the new one
@@ -876,9 +851,4 @@ private:
     // order; joined by the destructor.
     std::mutex mAgentWritesLock;
     std::unique_ptr<GSerialWorkQueue> mAgentWritesQueue;
-    AgentAnswerWatch mAnswerWatch;
-    std::atomic<TUInt32> mLoginState{0};
-    std::atomic<bool> mLoginStateRead{false};
-    std::mutex mAccountLock;
-    std::optional<std::string> mLoggedInUserName;
 };

@@ -8,7 +8,6 @@
 #include "CoreErrorCodes.h"
 #include "GFileSystemSpec.h"
 #include "GFontManagerFacade.h"
-#include "GIPCClient.h"
 #include "GKinseekerQuery.h"
 #include "GLocalizedStrings.h"
 #include "GLogger.h"
@@ -289,13 +288,6 @@ template <typename T>
 TUInt32 CoreAgentController::Guarded(boost::shared_ptr<T> OrchidraFacadeWrapper::*member,
                                      const std::function<TUInt32(T&)>& call)
 {
-    // The window's thread does not wait for an agent known not to answer:
-    // its call fails at once, and what the window shows comes back once the
-    // agent answers again.
-    if (mAnswerWatch.isSilent())
-        if (const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
-            mainThread && mainThread->IsMainThread())
-            return GIPCClient::kReplyTimeout;
     bool automaticRelaunchLeft = true;
     TUInt64 generation = 0;
     std::shared_ptr<OrchidraFacadeWrapper> wrapper = ReadWrapper(generation);

@@ -6,15 +6,12 @@
 
 #include "CoreAgentController.h"
 
-#include "GMainThread.h"
-
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GErrorCodeTable.h"
 #include "GLocalizedStrings.h"
 #include "GLogger.h"
 #include "GMacOrchidraTaskProxy.h"
-#include "GMainThread.h"
 #include "GNotificationCenter.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraDataFacade.h"
@@ -140,67 +137,10 @@ TUInt32 CoreAgentController::getLoginState()
 
 bool CoreAgentController::isLoggedInTressory()
 {
-    const auto loggedIn = static_cast<TUInt32>(GTressoryServerFacade::kLoginState_loggedIn);
-    const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
-    if (!mainThread || !mainThread->IsMainThread() || !mLoginStateRead.load())
-    {
-        const TUInt32 state = getLoginState();
-        mLoginState.store(state);
-        mLoginStateRead.store(true);
-        return state == loggedIn;
-    }
-    ReadAccountOffTheMainThread();
-    return mLoginState.load() == loggedIn;
-}
-
-void CoreAgentController::watchAgentAnswers()
-{
-    const std::weak_ptr<CoreAgentController> weak = weak_from_this();
-    mAnswerWatch.beat(
-        [weak]
-        {
-            if (const auto self = weak.lock())
-                self->ReadAccount();
-        });
-}
-
-void CoreAgentController::ReadAccountOffTheMainThread()
-{
-    const std::weak_ptr<CoreAgentController> weak = weak_from_this();
-    mAnswerWatch.read(
-        [weak]
-        {
-            if (const auto self = weak.lock())
-                self->ReadAccount();
-        });
-}
-
-void CoreAgentController::ReadAccount()
-{
-    mLoginState.store(getLoginState());
-    mLoginStateRead.store(true);
-    std::optional<std::string> name = ReadLoggedInUserName(nullptr);
-    std::lock_guard<std::mutex> guard(mAccountLock);
-    mLoggedInUserName = std::move(name);
+    return getLoginState() == static_cast<TUInt32>(GTressoryServerFacade::kLoginState_loggedIn);
 }
 
 std::optional<std::string> CoreAgentController::getLoggedInTressoryUserNameWithError(TError* error)
-{
-    // The menus ask at every turn, as for the login state.
-    const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
-    if (mainThread && mainThread->IsMainThread() && mLoginStateRead.load())
-    {
-        ReadAccountOffTheMainThread();
-        std::lock_guard<std::mutex> guard(mAccountLock);
-        return mLoggedInUserName;
-    }
-    std::optional<std::string> name = ReadLoggedInUserName(error);
-    std::lock_guard<std::mutex> guard(mAccountLock);
-    mLoggedInUserName = name;
-    return name;
-}
-
-std::optional<std::string> CoreAgentController::ReadLoggedInUserName(TError* error)
 {
     std::string name;
     const TUInt32 code =
@@ -228,11 +168,6 @@ void CoreAgentController::logInToTressoryWithUser(const std::string& user, const
         [&](GTressoryServerFacade& account) { return account.LoginTressory(user, password, storedUUID, serverUUID); });
     if (code == 0)
     {
-        mLoginState.store(static_cast<TUInt32>(GTressoryServerFacade::kLoginState_loggedIn));
-        {
-            std::lock_guard<std::mutex> guard(mAccountLock);
-            mLoggedInUserName = user;
-        }
         GNotification loggedIn;
         loggedIn.name = kNotification_LoggedInTressory;
         GNotificationCenter::Default().Post(loggedIn);
@@ -252,9 +187,6 @@ void CoreAgentController::logInToTressoryWithUser(const std::string& user, const
 void CoreAgentController::logOutTressory()
 {
     (void)withTressoryServerFacade([](GTressoryServerFacade& account) { return account.Logout(); });
-    mLoginState.store(static_cast<TUInt32>(GTressoryServerFacade::kLoginState_notLoggedIn));
-    std::lock_guard<std::mutex> guard(mAccountLock);
-    mLoggedInUserName.reset();
 }
 
 std::string CoreAgentController::getCachedUserName()

@@ -14,7 +14,6 @@
 #include "GFontQuery.h"
 #include "GLocalizedStrings.h"
 #include "GMacOrchidraTaskProxy.h"
-#include "GMainThread.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraDataFacade.h"
 #include "GSqliteResultset.h"
@@ -60,15 +59,6 @@ EActivationMode ModeOf(TSInt32 mode)
 {
     return static_cast<EActivationMode>(mode);
 }
-// Runs the call on the main thread, waiting for it from any other.
-void OnTheMainThread(const std::function<void()>& call)
-{
-    const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
-    if (mainThread && !mainThread->IsMainThread())
-        (void)mainThread->PerformAndWait(call);
-    else
-        call();
-}
 }  // namespace
 
 // A task command's shape: a new activation operation bound to its proxy,
@@ -100,15 +90,9 @@ bool CoreAgentController::activateFonts(const std::vector<TFontOrID>& fonts, TSI
         return true;
     const auto operation = std::make_shared<FontActivationChangeOperation>();
     const boost::shared_ptr<GMacOrchidraTaskProxy> proxy = createTaskProxyWithOperation(operation);
-    // The window's state is the main thread's to read.
-    TUInt32 workgroupID = 0;
-    OnTheMainThread(
-        [&workgroupID]
-        {
-            const std::shared_ptr<IMainWindowContext> window = GMainWindowContext::Get();
-            const std::shared_ptr<WorkgroupProxy> library = window ? window->currentWorkgroupIfSelected() : nullptr;
-            workgroupID = library ? library->coreAgentID() : 0;
-        });
+    const std::shared_ptr<IMainWindowContext> window = GMainWindowContext::Get();
+    const std::shared_ptr<WorkgroupProxy> library = window ? window->currentWorkgroupIfSelected() : nullptr;
+    const TUInt32 workgroupID = library ? library->coreAgentID() : 0;
     operation->setOfflineString(GLocalizedStrings::Get("CannotActivateOffline"));
     bool someNotAllowed = false;
     const TUInt32 code = withFontManagerFacade(
@@ -393,29 +377,7 @@ std::vector<std::shared_ptr<FontProxy>> CoreAgentController::getFontProxiesFromW
     return fonts;
 }
 
-void CoreAgentController::handOn(std::function<void(CoreAgentController&)> command)
-{
-    const std::weak_ptr<CoreAgentController> weak = weak_from_this();
-    RunOffTheMainThread(
-        [weak, command = std::move(command)]
-        {
-            if (const auto self = weak.lock())
-                command(*self);
-        });
-}
-
 void CoreAgentController::showSomeFontsCantBeActivatedMessage()
-{
-    const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
-    if (mainThread && !mainThread->IsMainThread())
-    {
-        (void)mainThread->Post([] { ShowSomeFontsCantBeActivated(); });
-        return;
-    }
-    ShowSomeFontsCantBeActivated();
-}
-
-void CoreAgentController::ShowSomeFontsCantBeActivated()
 {
     SAlert alert;
     alert.style = SAlert::kStyle_Informational;

@@ -42,23 +42,13 @@ bool CoreAgentActivationBridge::activateFonts(const std::vector<std::shared_ptr<
     if (!bridge)
         return false;
     std::vector<CoreAgentController::TFontOrID> items(fonts.begin(), fonts.end());
-    // Sent off the window's thread: the agent may take its time, or be
-    // stopped; the task's progress and end come back as for any activation,
-    // its failures in the operation's own words.
-    (void)error;
-    bridge->handOn([items, mode, overrideSystem, overrideConflict](CoreAgentController& agent)
-                   { (void)agent.activateFonts(items, mode, overrideSystem, overrideConflict, nullptr); });
-    return true;
+    return bridge->activateFonts(items, mode, overrideSystem, overrideConflict, error);
 }
 
 bool CoreAgentActivationBridge::deactivateFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts, TError* error)
 {
     const auto bridge = mBridge.lock();
-    if (!bridge)
-        return false;
-    (void)error;
-    bridge->handOn([fonts](CoreAgentController& agent) { (void)agent.deactivateFonts(fonts, nullptr); });
-    return true;
+    return bridge && bridge->deactivateFonts(fonts, error);
 }
 
 bool CoreAgentActivationBridge::activateStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TSInt32 mode,

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QParallelAnimationGroup>
-#include <QPointer>
 #include <QPropertyAnimation>
 #include <QSignalBlocker>
 #include <QSplitterHandle>
@@ -15,11 +14,8 @@
 
 #include <optional>
 
-#include "AgentAnswerWatch.h"
 #include "CantActivateFontsWindow.h"
-#include "CoreAgentController.h"
 #include "GLocalizedStrings.h"
-#include "GNotificationCenter.h"
 #include "GUserDefaults.h"
 #include "MainWindowController.h"
 #include "MainWindowLayout.h"
@@ -170,25 +166,6 @@ void MainWindow::BuildStatusBar()
     d->panelButton->setObjectName("statusBarPreviewTextButtonOutlet");
     d->panelButton->setText(QString::fromStdString(GLocalizedStrings::Get("StatusbarPreviewTxtShow")));
     statusBar()->addPermanentWidget(d->panelButton);
-    // Said for as long as the agent does not answer: the window goes on,
-    // and what needs the agent waits for it.
-    auto* notice = new QLabel(QString::fromStdString(GLocalizedStrings::Get("AgentNotAnsweringNotice")), this);
-    notice->setObjectName("agentNotAnsweringNotice");
-    notice->setVisible(false);
-    statusBar()->addWidget(notice, 1);
-    if (mController)
-        if (const auto agent = mController->coreAgentController())
-            agent->watchAgentAnswers();
-    const QPointer<QLabel> shown(notice);
-    GNotificationCenter& center = GNotificationCenter::Default();
-    for (const auto& [name, visible] : {std::pair(AgentAnswerWatch::kNotification_AgentNotAnswering, true),
-                                        std::pair(AgentAnswerWatch::kNotification_AgentAnswersAgain, false)})
-        center.AddObserver(this, name, nullptr,
-                           [shown, visible = visible](const GNotification&)
-                           {
-                               if (shown)
-                                   shown->setVisible(visible);
-                           });
 }
 
 void MainWindow::RestoreFrame()
@@ -352,7 +329,6 @@ void MainWindow::FinishToolbar()
 
 MainWindow::~MainWindow()
 {
-    GNotificationCenter::Default().RemoveObserver(this);
     if (mController)
     {
         if (const auto problems = mController->problemFontsWindowController())

@@ -47,7 +47,6 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QScreen>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QSlider>
 #include <QSplitter>
@@ -2862,62 +2861,4 @@ TEST_F(WindowPreviewPrintTest, APrintOntoAFullDiskSaysSoAndLeavesNoFileAndTheNex
         EXPECT_GE(PdfPageCount(inHome), 1)
             << inHome.toStdString() << " is not a whole PDF (" << QFileInfo(inHome).size() << " bytes)";
     }
-}
-
-// The agent the test started stopped (SIGSTOP) for 20 s: the idle window
-// says within seconds that the agent does not answer; an activation of the
-// library's five faces clicked then returns at once, and the View menu
-// opens within 2 s each time it is opened during the stop. After SIGCONT
-// the activation completes (fontconfig lists the five faces), the notice
-// goes and the menu opens as before.
-TEST_F(WindowCommandsTest, AStoppedAgentHoldsNeitherTheMenusNorAPendingActivation)
-{
-    ShowLibrary();
-    ASSERT_FALSE(HasFatalFailure());
-    SelectAllFaces();
-    ASSERT_FALSE(HasFatalFailure());
-    QToolButton* temporary = ToolbarButton("tempActivateToolbarItem");
-    ASSERT_TRUE(temporary && temporary->isEnabled());
-    QMenu* view = BarMenu("viewMenu");
-    ASSERT_NE(view, nullptr);
-    const QPoint title =
-        mWindow->menuBar()->mapToGlobal(mWindow->menuBar()->actionGeometry(view->menuAction()).center());
-    QLabel* notice = mWindow->findChild<QLabel*>("agentNotAnsweringNotice");
-    ASSERT_NE(notice, nullptr);
-    EXPECT_FALSE(notice->isVisible());
-
-    mAgent.Signal(SIGSTOP);
-    QElapsedTimer stopped;
-    stopped.start();
-    // The idle window finds out by itself, and says so.
-    EXPECT_TRUE(UiQtTurn([&] { return notice->isVisible(); }, 4000)) << "the window says nothing of the agent";
-    QElapsedTimer clock;
-    clock.start();
-    QTest::mouseClick(temporary, Qt::LeftButton);
-    EXPECT_LT(clock.elapsed(), 2000) << "the activation's click held the window";
-    for (int round = 1; stopped.elapsed() < 16000; ++round)
-    {
-        SCOPED_TRACE("opened " + std::to_string(round) + " times");
-        clock.restart();
-        Xdotool({"mousemove", QString::number(title.x()), QString::number(title.y()), "click", "1"});
-        const bool opened = UiQtTurn([&] { return view->isVisible(); }, 25000);
-        const qint64 took = clock.elapsed();
-        EXPECT_TRUE(opened);
-        EXPECT_LT(took, 2000) << "the View menu opened " << took << " ms after the click, " << stopped.elapsed()
-                              << " ms into the stop";
-        view->hide();
-        UiQtTurn([] { return false; }, 2500);
-    }
-    EXPECT_TRUE(notice->isVisible()) << "the notice went during the stop";
-    EXPECT_EQ(0, ActiveGaramondFiles());
-    (void)Grab("agent-stopped.png");
-    UiQtTurn([&] { return stopped.elapsed() >= 20000; }, 25000);
-    mAgent.Signal(SIGCONT);
-    EXPECT_TRUE(UiQtTurn([] { return ActiveGaramondFiles() == 5; }, 40000))
-        << "the activation asked for during the stop did not complete: " << ActiveGaramondFiles();
-    EXPECT_TRUE(UiQtTurn([&] { return !notice->isVisible(); }, 10000)) << "the notice stays";
-    clock.restart();
-    Xdotool({"mousemove", QString::number(title.x()), QString::number(title.y()), "click", "1"});
-    EXPECT_TRUE(UiQtTurn([&] { return view->isVisible(); }, 5000));
-    view->hide();
 }
