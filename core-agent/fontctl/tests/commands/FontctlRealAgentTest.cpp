@@ -708,9 +708,11 @@ std::string VaultFiles()
          !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
     {
         const std::string name = it->path().filename().string();
-        // The similarity index fills in the background.
+        // The similarity index fills in the background: its folder, and the
+        // mask tables it builds, in the vault's work folder as well.
         if (!it->is_regular_file() || it->path().parent_path() == vault ||
-            it->path().string().find("/Kinseeker/") != std::string::npos || name.find(".sqlite") != std::string::npos || name.find("-wal") != std::string::npos ||
+            it->path().string().find("/Kinseeker/") != std::string::npos || name.rfind("KSCP-", 0) == 0 ||
+            name.find(".sqlite") != std::string::npos || name.find("-wal") != std::string::npos ||
             name.find("-shm") != std::string::npos || name.find("-journal") != std::string::npos)
             continue;
         files += it->path().string() + " " + std::to_string(it->file_size()) + "\n";
