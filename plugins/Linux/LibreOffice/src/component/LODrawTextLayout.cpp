@@ -27,6 +27,7 @@
 #include <com/sun/star/text/XTextRange.hpp>
 
 #include "LODocumentModel.h"
+#include "LODrawOutliner.h"
 #include "LOHostFontView.h"
 #include "LOStoredDocumentShapes.h"
 #include "LOUndoLock.h"
@@ -44,6 +45,52 @@ const char kTextAttribute[] = "TextLeftDistance";
 const rtl::OUString kFamilyNames[] = {"CharFontName", "CharFontNameAsian", "CharFontNameComplex"};
 
 const rtl::OUString kHeight("Height");
+const rtl::OUString kFontIndependentLineSpacing("FontIndependentLineSpacing");
+
+// How a text shape's box follows its text. A box of a fixed size draws its
+// text in the faces soffice has when it draws: only what the import sized
+// after the text keeps the substitute's mark. A shape that grows with its
+// text fits itself in the document's outliner (LODrawOutliner.h), which it
+// leaves measuring lines as it does; one whose text is scaled to its box
+// does not. A shape whose growth cannot be read is taken to be sized by its
+// text, and to leave the outliner alone.
+struct STextSizing
+{
+    bool readable = false;
+    bool grows = false;
+    drawing::TextFitToSizeType fit = drawing::TextFitToSizeType_NONE;
+
+    bool SizedByItsText() const { return !readable || grows || fit != drawing::TextFitToSizeType_NONE; }
+    bool FitsInTheOutliner() const
+    {
+        return readable && grows && fit != drawing::TextFitToSizeType_PROPORTIONAL &&
+               fit != drawing::TextFitToSizeType_ALLLINES;
+    }
+};
+
+STextSizing ReadSizing(const uno::Reference<beans::XPropertySet>& shape)
+{
+    static const rtl::OUString kSizing[] = {"TextAutoGrowHeight", "TextAutoGrowWidth", "TextFitToSize"};
+    STextSizing sizing;
+    const uno::Reference<beans::XMultiPropertySet> multiple(shape, uno::UNO_QUERY);
+    if (!multiple.is())
+        return sizing;
+    try
+    {
+        const uno::Sequence<uno::Any> values =
+            multiple->getPropertyValues(uno::Sequence<rtl::OUString>(kSizing, std::size(kSizing)));
+        bool height = false;
+        bool width = false;
+        sizing.readable =
+            values.getLength() == 3 && (values[0] >>= height) && (values[1] >>= width) && (values[2] >>= sizing.fit);
+        sizing.grows = height || width;
+    }
+    catch (const uno::Exception&)
+    {
+        sizing.readable = false;
+    }
+    return sizing;
+}
 
 // Lays a table's rows out anew from their text: the rows at 0 and the box
 // at its least fit each row to its text, or to its own height where that is
@@ -158,11 +205,13 @@ private:
                 else if (Table(properties))
                     ++mCount;
             }
-            else if (mRemember != nullptr)
-                return;
-            else if (service->supportsService("com.sun.star.drawing.Text") && SizedByItsText(properties) &&
-                     NamesAWantedFamily(shape))
+            else if (service->supportsService("com.sun.star.drawing.Text"))
             {
+                const STextSizing sizing = ReadSizing(properties);
+                if (sizing.FitsInTheOutliner())
+                    mFitters.push_back(properties);
+                if (mRemember != nullptr || !sizing.SizedByItsText() || !NamesAWantedFamily(shape))
+                    return;
                 if (type == kCustomShape)
                     PutBackStoredSize(shape);
                 if (LayOutAgain(properties))
@@ -264,35 +313,6 @@ private:
                                static_cast<sal_Int32>(own->height)));
     }
 
-    // Whether the shape's size or its text's scale follows its text: a box
-    // of a fixed size draws its text in the faces soffice has when it draws,
-    // only what the import sized after the text keeps the substitute's mark.
-    // A shape whose growth cannot be read is taken to grow.
-    static bool SizedByItsText(const uno::Reference<beans::XPropertySet>& shape)
-    {
-        static const rtl::OUString kSizing[] = {"TextAutoGrowHeight", "TextAutoGrowWidth", "TextFitToSize"};
-        const uno::Reference<beans::XMultiPropertySet> multiple(shape, uno::UNO_QUERY);
-        if (!multiple.is())
-            return true;
-        try
-        {
-            const uno::Sequence<uno::Any> values =
-                multiple->getPropertyValues(uno::Sequence<rtl::OUString>(kSizing, std::size(kSizing)));
-            bool grows = false;
-            drawing::TextFitToSizeType fit = drawing::TextFitToSizeType_NONE;
-            if (values.getLength() != 3 || !(values[2] >>= fit))
-                return true;
-            for (sal_Int32 i = 0; i < 2; ++i)
-                if (!(values[i] >>= grows) || grows)
-                    return true;
-            return fit != drawing::TextFitToSizeType_NONE;
-        }
-        catch (const uno::Exception&)
-        {
-            return true;
-        }
-    }
-
     // Whether the family is a given one; remembering, whether soffice lacks
     // it (the import laid its text out in a substitute).
     bool Wanted(const rtl::OUString& family) const
@@ -370,6 +390,8 @@ private:
             return false;
         const sal_Int32 rows = range->getRows()->getCount();
         const sal_Int32 columns = range->getColumns()->getCount();
+        // A cell's text formatted again lays the rows out again at once.
+        MeasureAsTheImport();
         bool laidOut = false;
         for (sal_Int32 row = 0; row < rows && mLeft > 0; ++row)
             for (sal_Int32 column = 0; column < columns && mLeft > 0; ++column, --mLeft)
@@ -408,6 +430,37 @@ private:
         return true;
     }
 
+    // The import laid each table out in the outliner as the last shape before
+    // it that fitted itself to its text had left it (the walk keeps the
+    // import's order, but that it takes every master page first, where a
+    // PowerPoint file's import takes each with its first slide): the
+    // outliner is set so before a table is laid out, whatever the shapes laid
+    // out again meanwhile left. A shape without text fits nothing.
+    bool ImportsMeasure()
+    {
+        for (auto at = mFitters.rbegin(); at != mFitters.rend(); ++at)
+        {
+            const uno::Reference<text::XTextRange> text(*at, uno::UNO_QUERY);
+            if (!text.is() || text->getString().isEmpty())
+                continue;
+            (void)((*at)->getPropertyValue(kFontIndependentLineSpacing) >>= mFontIndependent);
+            break;
+        }
+        mFitters.clear();
+        return mFontIndependent;
+    }
+
+    void MeasureAsTheImport() { mMeasured = LODrawOutliner::SetFontIndependentLineSpacing(mModel, ImportsMeasure()); }
+
+public:
+    // Leaves the outliner as the import left it, once a table had it set.
+    void LeaveMeasureAsTheImport()
+    {
+        if (mMeasured)
+            (void)LODrawOutliner::SetFontIndependentLineSpacing(mModel, ImportsMeasure());
+    }
+
+private:
     // The file's record of the table being visited, when it holds its rows.
     const SStoredShape* StoredTable(sal_Int32 rows)
     {
@@ -438,6 +491,7 @@ private:
             return;
         const uno::Reference<table::XTableRows> rows = range->getRows();
         const std::vector<sal_Int32> stored = Heights(rows);
+        MeasureAsTheImport();
         FitRowsToText(box, rows, std::vector<bool>(stored.size(), true));
         const std::vector<sal_Int32> text = Heights(rows);
         std::vector<bool> fromText;
@@ -493,6 +547,12 @@ private:
     // The shape's index in its page and in each group around it.
     std::vector<sal_Int32> mPath;
     std::set<rtl::OUString> mFamilies;
+    // The shapes that fitted themselves in the outliner since the last table,
+    // in order, and how the outliner measured lines after the ones before
+    // (a model's outliner starts measuring by ascent and descent).
+    std::vector<uno::Reference<beans::XPropertySet>> mFitters;
+    bool mFontIndependent = false;
+    bool mMeasured = false;
     int mLeft = LODrawTextLayout::kMaxShapes;
     int mCount = 0;
 };
@@ -519,6 +579,7 @@ bool Walk(const uno::Reference<frame::XModel>& model, Relayout& relayout)
         const uno::Reference<presentation::XHandoutMasterSupplier> handout(model, uno::UNO_QUERY);
         if (handout.is())
             relayout.Page(handout->getHandoutMasterPage());
+        relayout.LeaveMeasureAsTheImport();
     }
     catch (const uno::Exception& e)
     {

@@ -11,7 +11,9 @@
 // shape again), so that a save writes what it would have written and the
 // shape still follows its style's later changes. Only the shapes whose text
 // names a family the opening gave soffice are touched: the others were laid
-// out in their own faces already.
+// out in their own faces already. A table measures its rows' text as the
+// document's outliner was left by the text laid out before it: each is laid
+// out with the outliner set as the import had it there (LODrawOutliner.h).
 //
 // The document is outside input: at most kMaxShapes shapes are visited,
 // groups to kMaxDepth, and at most kMaxPortions text portions a shape are

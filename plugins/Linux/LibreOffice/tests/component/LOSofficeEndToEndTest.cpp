@@ -1685,10 +1685,12 @@ std::string Geometry(LOSofficeSession& session, const std::string& path)
 // rectangle growing with its text), a deck Impress made while the faces were
 // missing (its rows stored at the substitute's heights, higher than the
 // faces need), and decks written by hand and opened as written (an
-// OpenDocument package and a flat one: tables of low
+// OpenDocument package, a flat one and PowerPoint's: tables of low
 // rows the text grows, the face on a span and on a paragraph style, a cell
 // over two rows, a table in a group whose rows are higher than their text,
-// and a round rectangle growing with its wrapped text). With the
+// and a round rectangle growing with its wrapped text; in PowerPoint's
+// again with the rectangle first, whose text soffice's import measures in
+// the face's size, and so the tables' rows after it). With the
 // extension every word of the PDF (the notes pages' too) stands where the
 // control puts it (soffice without the extension, the faces activated by
 // fontctl before it started), the opening leaves as many undo steps as the
@@ -1719,6 +1721,8 @@ TEST_F(SofficeEndToEnd, DrawAndImpressTextIsLaidOutWhereTheControlLaysItOutAndSa
         {"missing.odp", {}, "impress8", " table,notes,roundrect", true},
         {"hand.odp", {"tables", "TeX_Gyre_Pagella", "EB_Garamond"}, nullptr},
         {"hand.fodp", {"tables", "TeX_Gyre_Pagella", "EB_Garamond"}, nullptr},
+        {"hand.pptx", {"tables", "TeX_Gyre_Pagella", "EB_Garamond"}, nullptr},
+        {"first.pptx", {"tables", "TeX_Gyre_Pagella", "EB_Garamond", "--roundrect-first"}, nullptr},
     };
     // A left distance no style of soffice's or of the fixtures has (2 cm).
     const std::string kDistance = "2000";

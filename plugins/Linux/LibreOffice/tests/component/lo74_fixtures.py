@@ -15,7 +15,8 @@ puts its graphic in a table's cell, --header-link in the page's header
   lo74_fixtures.py <path> anchors <folder>     (write_anchors)
   lo74_fixtures.py <path> graphics odt|odg|odp|ods <place>=<name>=<file> ...   (write_graphics)
   lo74_fixtures.py <path> png <width> <height>  (write_png)
-  lo74_fixtures.py <path> tables <family> <family>   (write_tables: .odp, .fodp or .pptx by the path)
+  lo74_fixtures.py <path> tables <family> <family> [--roundrect-first]
+                   (write_tables: .odp, .fodp or .pptx by the path)
 
 A font with a language (ja, ar, he, hi) is that script's font of a
 paragraph of its text (Asian for ja, complex for the others), the Western
@@ -333,11 +334,12 @@ def write_flat(path, kind, parts):
 LONG_TEXT = "Sphinx of black quartz, judge my vow, and fetch the five boxing wizards"
 
 
-def tables_deck(span, paragraph):
+def tables_deck(span, paragraph, roundrect_first=False):
     """The shapes of write_tables' slide, as data both formats write: each
     table (where it stands, its rows' stored heights in cm, its cells: text,
     whether the family is on a span or the paragraph's style, the rows a cell
-    spans, and whether a group holds it), then the round rectangle."""
+    spans, and whether a group holds it), then the round rectangle (or, with
+    roundrect_first, the round rectangle before the tables)."""
     text = LONG_TEXT
     return {
         "tables": [
@@ -357,15 +359,16 @@ def tables_deck(span, paragraph):
         ],
         "roundrect": {"x": 16, "y": 10, "width": 8, "height": 1, "text": text + " 11"},
         "families": {"span": span, "paragraph": paragraph},
+        "roundrect_first": roundrect_first,
     }
 
 
-def write_tables(path, span, paragraph):
+def write_tables(path, span, paragraph, roundrect_first=False):
     """A deck written by hand, not by Impress: one slide of three tables of
     two 6 cm columns (tables_deck) and a round rectangle growing with
     its wrapped text; an OpenDocument package (.odp), a flat one (.fodp) or
     PowerPoint's (.pptx)."""
-    deck = tables_deck(span, paragraph)
+    deck = tables_deck(span, paragraph, roundrect_first)
     if path.endswith(".pptx"):
         write_tables_pptx(path, deck)
         return
@@ -406,24 +409,25 @@ def write_tables(path, span, paragraph):
                      % (frame, table["x"] + 12, table["y"]))
         slide += frame
     shape = deck["roundrect"]
-    slide += ('<draw:custom-shape draw:style-name="gr1" svg:x="%dcm" svg:y="%dcm" svg:width="%dcm" '
-              'svg:height="%dcm"><text:p><text:span text:style-name="TS">%s</text:span></text:p>'
-              '<draw:enhanced-geometry svg:viewBox="0 0 21600 21600" draw:type="round-rectangle" '
-              'draw:modifiers="3600" draw:enhanced-path="M ?f7 0 X 0 ?f8 L 0 ?f9 Y ?f7 21600 L ?f10 21600 X 21600 '
-              '?f9 L 21600 ?f8 Y ?f10 0 Z N"><draw:equation draw:name="f0" draw:formula="45"/>'
-              '<draw:equation draw:name="f1" draw:formula="$0 *sin(?f0 *(pi/180))"/>'
-              '<draw:equation draw:name="f2" draw:formula="?f1 *3163/7636"/>'
-              '<draw:equation draw:name="f3" draw:formula="left+?f2 "/>'
-              '<draw:equation draw:name="f4" draw:formula="top+?f2 "/>'
-              '<draw:equation draw:name="f5" draw:formula="right-?f2 "/>'
-              '<draw:equation draw:name="f6" draw:formula="bottom-?f2 "/>'
-              '<draw:equation draw:name="f7" draw:formula="left+$0 "/>'
-              '<draw:equation draw:name="f8" draw:formula="top+$0 "/>'
-              '<draw:equation draw:name="f9" draw:formula="bottom-$0 "/>'
-              '<draw:equation draw:name="f10" draw:formula="right-$0 "/>'
-              '<draw:handle draw:handle-position="$0 top" draw:handle-switched="true" '
-              'draw:handle-range-x-minimum="0" draw:handle-range-x-maximum="10800"/></draw:enhanced-geometry>'
-              '</draw:custom-shape>' % (shape["x"], shape["y"], shape["width"], shape["height"], escape(shape["text"])))
+    roundrect = ('<draw:custom-shape draw:style-name="gr1" svg:x="%dcm" svg:y="%dcm" svg:width="%dcm" '
+                 'svg:height="%dcm"><text:p><text:span text:style-name="TS">%s</text:span></text:p>'
+                 '<draw:enhanced-geometry svg:viewBox="0 0 21600 21600" draw:type="round-rectangle" '
+                 'draw:modifiers="3600" draw:enhanced-path="M ?f7 0 X 0 ?f8 L 0 ?f9 Y ?f7 21600 L ?f10 21600 X 21600 '
+                 '?f9 L 21600 ?f8 Y ?f10 0 Z N"><draw:equation draw:name="f0" draw:formula="45"/>'
+                 '<draw:equation draw:name="f1" draw:formula="$0 *sin(?f0 *(pi/180))"/>'
+                 '<draw:equation draw:name="f2" draw:formula="?f1 *3163/7636"/>'
+                 '<draw:equation draw:name="f3" draw:formula="left+?f2 "/>'
+                 '<draw:equation draw:name="f4" draw:formula="top+?f2 "/>'
+                 '<draw:equation draw:name="f5" draw:formula="right-?f2 "/>'
+                 '<draw:equation draw:name="f6" draw:formula="bottom-?f2 "/>'
+                 '<draw:equation draw:name="f7" draw:formula="left+$0 "/>'
+                 '<draw:equation draw:name="f8" draw:formula="top+$0 "/>'
+                 '<draw:equation draw:name="f9" draw:formula="bottom-$0 "/>'
+                 '<draw:equation draw:name="f10" draw:formula="right-$0 "/>'
+                 '<draw:handle draw:handle-position="$0 top" draw:handle-switched="true" '
+                 'draw:handle-range-x-minimum="0" draw:handle-range-x-maximum="10800"/></draw:enhanced-geometry>'
+                 '</draw:custom-shape>' % (shape["x"], shape["y"], shape["width"], shape["height"], escape(shape["text"])))
+    slide = roundrect + slide if deck["roundrect_first"] else slide + roundrect
     decls = "".join('<style:font-face style:name=%s svg:font-family=%s/>' % (quoteattr(f), quoteattr("'%s'" % f))
                     for f in sorted(set(families.values()) | {WESTERN}))
     page_styles = ('<style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="28cm" '
@@ -507,12 +511,13 @@ def write_tables_pptx(path, deck):
             n += 2
         shapes += frame
     shape = deck["roundrect"]
-    shapes += ('<p:sp><p:nvSpPr><p:cNvPr id="%d" name="Rounded %d"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>'
-               '<a:off x="%d" y="%d"/><a:ext cx="%d" cy="%d"/></a:xfrm><a:prstGeom prst="roundRect"><a:avLst/>'
-               '</a:prstGeom></p:spPr><p:txBody><a:bodyPr wrap="square" anchor="ctr"><a:spAutoFit/></a:bodyPr>'
-               '<a:lstStyle/>%s</p:txBody></p:sp>'
-               % (n, n, emu(shape["x"]), emu(shape["y"]), emu(shape["width"]), emu(shape["height"]),
-                  run(shape["text"], "span")))
+    roundrect = ('<p:sp><p:nvSpPr><p:cNvPr id="%d" name="Rounded %d"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>'
+                 '<a:off x="%d" y="%d"/><a:ext cx="%d" cy="%d"/></a:xfrm><a:prstGeom prst="roundRect"><a:avLst/>'
+                 '</a:prstGeom></p:spPr><p:txBody><a:bodyPr wrap="square" anchor="ctr"><a:spAutoFit/></a:bodyPr>'
+                 '<a:lstStyle/>%s</p:txBody></p:sp>'
+                 % (n, n, emu(shape["x"]), emu(shape["y"]), emu(shape["width"]), emu(shape["height"]),
+                    run(shape["text"], "span")))
+    shapes = roundrect + shapes if deck["roundrect_first"] else shapes + roundrect
     ns = 'xmlns:a="%s" xmlns:r="%s" xmlns:p="%s"' % (DRAWINGML, OFFICE_RELS, PML)
     tree = ('<p:nvGrpSpPr><p:cNvPr id="1" name=""/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr><a:xfrm>'
             '<a:off x="0" y="0"/><a:ext cx="0" cy="0"/><a:chOff x="0" y="0"/><a:chExt cx="0" cy="0"/></a:xfrm>'
@@ -594,7 +599,7 @@ def main(argv):
         write_png(path, int(argv[2]), int(argv[3]))
         return
     if kind == "tables":
-        write_tables(path, argv[2].replace("_", " "), argv[3].replace("_", " "))
+        write_tables(path, argv[2].replace("_", " "), argv[3].replace("_", " "), argv[4:] == ["--roundrect-first"])
         return
     if kind in FLAT_MIMES:
         write_flat(path, kind, [tuple(a.replace("_", " ").split("=", 1)) for a in argv[2:]])
