@@ -10,14 +10,24 @@
 // entry, an entry "__MACOSX/<folder>/._<name>" holding an AppleDouble file
 // (RFC 1740) with its resource fork and Finder information, read from and
 // restored onto the AppleDouble sidecar store (GAppleDoubleStore). Entries
-// use deflate; zip64 records are written where sizes, offsets or the entry
-// count need them, so archives may pass 4 GiB and 65,535 entries.
+// use deflate; zip64 end records are written where the entry count needs
+// them, so archives may pass 65,535 entries. minizip's reader takes no size
+// or place from a large-file (zip64) field, so an archive it could not read
+// back is never written: a folder holding a file of 4 GiB or more, or whose
+// entries would come to 4 GiB or more together, is refused before anything
+// is written (CheckFitsArchive).
 //
-// Extraction treats the archive as untrusted. Before anything is written
-// every entry is checked: a name that is absolute, holds a ".." component, a
-// NUL byte or is 4096 bytes or longer, an entry marked as a symbolic link,
-// device, pipe or socket, more entries than the entry cap, or more declared
-// bytes than the size cap refuse the whole archive with CoreErrorCodes::kError.
+// Extraction treats the archive as untrusted. The archive is opened once,
+// without waiting at a pipe, and read only when that descriptor is of a
+// regular file. Before anything is written every entry is checked: a name
+// that is absolute, holds a ".." component, a NUL byte or is 4096 bytes or
+// longer, an entry marked as a symbolic link, device, pipe or socket, more
+// entries than the entry cap, or more declared bytes than the size cap
+// refuse the whole archive with CoreErrorCodes::kError. minizip's reader
+// takes no size or place from a large-file (zip64) field (entries of 4 GiB
+// or more, or starting 4 GiB or more in): such an entry is refused in words
+// naming it (GetRefusalReason), its size before anything is written, its
+// place once its data is not found.
 // Files are then created inside the destination only, through folders opened
 // without following links, as temporaries (O_EXCL|O_NOFOLLOW, mode 0600;
 // folders 0700) renamed into place once complete with the declared size and
@@ -69,9 +79,18 @@ public:
     GZipDirectory& operator=(const GZipDirectory&) = delete;
     ~GZipDirectory();
 
+    // Whether Compress can write sourceDirectory as an archive Extract reads
+    // back: no file of 4 GiB or more, and the entries, at deflate's worst
+    // case with their records, ending below 4 GiB. GFile::kFileTooLarge
+    // otherwise, GetRefusalReason naming the file that does not fit. It only
+    // reads sizes, so a caller may ask before it prepares the folder.
+    TUInt32 CheckFitsArchive(const GFileSystemSpec& sourceDirectory);
+
     // Writes the new archive destFile holding sourceDirectory. The source
     // must be a folder and destFile's folder must exist (kDirectoryNotFound);
     // an existing destFile is never replaced (kFileOrDirectoryAlreadyExists).
+    // A source CheckFitsArchive refuses, or one that grows past it while it
+    // is written, fails as it does, leaving no archive.
     TUInt32 Compress(const GFileSystemSpec& sourceDirectory, const GFileSystemSpec& destFile);
     // The same, but an existing destFile (a file) is replaced in one rename
     // once the new archive is complete; until then it stays as it was.
@@ -87,7 +106,8 @@ public:
     // GFileSystem::kFileIsLocked.
     TUInt32 Extract(const GFileSystemSpec& zippedFile, const GFileSystemSpec& destFolder);
     // Why the last Extract refused an entry of the archive, for the user
-    // ("the entry '../x' is refused: '..' component"); empty when it did not.
+    // ("the entry '../x' is refused: '..' component"), or the last Compress
+    // or CheckFitsArchive a file; empty when it did not.
     const std::string& GetRefusalReason() const;
 
     // bHasFolder tells whether the archive holds a folder entry whose name
@@ -130,11 +150,24 @@ private:
     struct SEntryName;
     // The archive being written: its temporary file and minizip's stream.
     struct SArchiveOutput;
+    // The archive being read: its descriptor and minizip's stream over it.
+    struct SArchiveInput;
 
     TUInt32 CompressInto(const GFileSystemSpec& sourceDirectory, const GFileSystemSpec& destFile, bool bReplace);
 
+    // Opens the archive for reading into mpInput and uf. uf stays null for an
+    // archive without entries. A name that is no regular file gives
+    // GFileSystem::kInvalidPath, one this user may not read
+    // GFileSystem::kFileIsLocked, a file that holds no zip
+    // CoreErrorCodes::kNullPointer.
+    TUInt32 OpenArchive(const GFileSystemSpec& zipFile, void*& uf);
     // Logs and keeps the reason; CoreErrorCodes::kError.
     TUInt32 RefuseEntry(const char* reason, const std::string& name);
+    // Logs and keeps why the file at path does not fit an archive (bAlone:
+    // by its own size); GFile::kFileTooLarge.
+    TUInt32 RefuseArchive(const std::string& path, bool bAlone);
+    // CheckFitsArchive over the walk of sourceDirectory already made.
+    TUInt32 CheckItemsFitArchive(const GFileSystemSpec& sourceDirectory, const std::vector<GFileSystemSpec>& fileSpecs);
     // Reads the current entry's record and checked name.
     TUInt32 ReadEntry(void* uf, unz_file_info64& fileInfo, SEntryName& name);
     // Every entry of the archive is acceptable and the caps hold.
@@ -159,6 +192,7 @@ private:
     std::vector<TByte>& StreamBuffer();
 
     std::unique_ptr<SArchiveOutput> mpOutput;
+    std::unique_ptr<SArchiveInput> mpInput;
     TUInt64 mnMaxExtractedBytes;
     TUInt64 mnMaxEntryCount;
     TUInt64 mnExtractedBytes;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -9,6 +10,7 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GDurableFile.h"
+#include "GFile.h"
 #include "GFileSystem.h"
 #include "GStringUtils.h"
 #include "GThread.h"
@@ -28,28 +30,21 @@ const std::string kMacResourceForkFolderName("__MACOSX");
 const unsigned kZipHostUnix = 3;
 const unsigned kZipHostOSX = 19;
 
+// minizip's reader takes no size or place from a large-file (zip64) field,
+// and its writer puts there every one of 0xFFFFFFFF or more: an archive read
+// back holds only entries that start and end below this offset.
+const TUInt64 kMaxReadableArchiveBytes = 0xFFFFFFFFULL;
+const TUInt64 kFourGiB = 4ULL * 1024 * 1024 * 1024;
+// What an entry's local header takes beyond its name: 30 bytes and the
+// zip64 extra field the writer adds to a large entry, with room to spare.
+const TUInt64 kEntryRecordBytes = 64;
+// What an AppleDouble image holds beyond the resource fork: its header, the
+// Finder information and the sidecar's other entries, with room to spare.
+const TUInt64 kAppleDoubleOverheadBytes = 4096;
+
 TUInt32 CheckContinue(GThread* thread)
 {
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !thread->ShouldContinueRunning(), CoreErrorCodes::kStopped);
-    return 0;
-}
-
-// Why minizip opened no archive: a file this user may not read, or one that
-// holds no zip it can read.
-TUInt32 OpenFailureCode(const GFileSystemSpec& zipFile)
-{
-    return GFileSystem::OSCheckCanRead(zipFile) == GFileSystem::kFileIsLocked ? GFileSystem::kFileIsLocked
-                                                                              : CoreErrorCodes::kNullPointer;
-}
-
-// The zip reader opens the archive by its name and would wait at a FIFO for
-// a writer that never comes: only a regular file (or nothing, for the
-// reader to refuse) is opened. kInvalidPath for anything else.
-TUInt32 CheckRegularArchive(const GFileSystemSpec& zipFile)
-{
-    struct stat st;
-    if (::stat(zipFile.GetFullPath().c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return GFileSystem::kInvalidPath;
     return 0;
 }
 
@@ -60,6 +55,15 @@ TUInt32 GZipDirectory::RefuseEntry(const char* reason, const std::string& name)
     GLogger::GetSharedInstance().LogError(kLogId, "Refusing zip entry '%s': %s", name.c_str(), reason);
     mRefusalReason = "the entry '" + name + "' is refused: " + reason;
     return CoreErrorCodes::kError;
+}
+
+TUInt32 GZipDirectory::RefuseArchive(const std::string& path, bool bAlone)
+{
+    mRefusalReason = bAlone ? "the file '" + path + "' is 4 GiB or more: archives cannot hold files of 4 GiB or more"
+                            : "the files to archive come to 4 GiB or more with '" + path +
+                                  "': archives cannot hold files of 4 GiB or more, alone or together";
+    GLogger::GetSharedInstance().LogError(kLogId, "Refusing to archive: %s", mRefusalReason.c_str());
+    return GFile::kFileTooLarge;
 }
 
 const std::string& GZipDirectory::GetRefusalReason() const
@@ -105,6 +109,46 @@ TUInt32 GZipDirectory::CompressReplacing(const GFileSystemSpec& sourceDirectory,
     return CompressInto(sourceDirectory, destFile, true);
 }
 
+TUInt32 GZipDirectory::CheckFitsArchive(const GFileSystemSpec& sourceDirectory)
+{
+    std::vector<GFileSystemSpec> fileSpecs;
+    CHK_ERR(kLevel, kLogId, GFileSystem::GetFolderContents(sourceDirectory, true, fileSpecs));
+    return CheckItemsFitArchive(sourceDirectory, fileSpecs);
+}
+
+TUInt32 GZipDirectory::CheckItemsFitArchive(const GFileSystemSpec& sourceDirectory,
+                                            const std::vector<GFileSystemSpec>& fileSpecs)
+{
+    mRefusalReason.clear();
+    // Where the entries would end at the most: deflate's worst case for each
+    // item's bytes and its records. An item whose size cannot be read is left
+    // to the writing, which fails on it anyway.
+    TUInt64 nEnd = 0;
+    for (const GFileSystemSpec& item : fileSpecs)
+    {
+        if (item.GetLastPathComponent() == kDSStoreFileName)
+            continue;
+        std::string name;
+        CHK_ERR(kLevel, kLogId, sourceDirectory.GetSubPathFromSpec(item, name));
+        TUInt64 nData = 0;
+        TUInt64 nWithFork = 0;
+        if (!GFileSystem::OSDoesDirectoryExist(item) &&
+            (GFileSystem::OSGetFileSizeWithoutResourceFork(item, nData) != 0 ||
+             GFileSystem::OSGetFileSize(item, nWithFork) != 0))
+            nData = nWithFork = 0;
+        if (nData >= kFourGiB)
+            return RefuseArchive(item.GetFullPath(), true);
+        nEnd += kEntryRecordBytes + name.size() + 1 + compressBound(static_cast<uLong>(nData));
+        if (nWithFork > nData)
+            nEnd += kEntryRecordBytes + kMacResourceForkZipPath.size() + name.size() +
+                    kMacResourceFileNamePreAppender.size() +
+                    compressBound(static_cast<uLong>(nWithFork - nData + kAppleDoubleOverheadBytes));
+        if (nEnd >= kMaxReadableArchiveBytes)
+            return RefuseArchive(item.GetFullPath(), false);
+    }
+    return 0;
+}
+
 TUInt32 GZipDirectory::CompressInto(const GFileSystemSpec& sourceDirectory, const GFileSystemSpec& destFile,
                                     bool bReplace)
 {
@@ -119,6 +163,7 @@ TUInt32 GZipDirectory::CompressInto(const GFileSystemSpec& sourceDirectory, cons
 
     std::vector<GFileSystemSpec> fileSpecs;
     CHK_ERR(kLevel, kLogId, GFileSystem::GetFolderContents(sourceDirectory, true, fileSpecs));
+    CHK_ERR(kLevel, kLogId, CheckItemsFitArchive(sourceDirectory, fileSpecs));
 
     void* zf = nullptr;
     CHK_ERR(kLevel, kLogId, OpenZipFile(destFile, zf));
@@ -239,6 +284,7 @@ TUInt32 GZipDirectory::AddFileToZip(const GFileSystemSpec& baseFolder, const GFi
     else if (source.Get() >= 0)
     {
         std::vector<TByte>& chunk = StreamBuffer();
+        TUInt64 nStreamed = 0;
         for (;;)
         {
             ssize_t nRead = 0;
@@ -247,10 +293,16 @@ TUInt32 GZipDirectory::AddFileToZip(const GFileSystemSpec& baseFolder, const GFi
                 break;
             error = zipWriteInFileInZip(zf, chunk.data(), static_cast<unsigned>(nRead));
             CHK_COND(kLevel, kLogId, error != ZIP_OK, CoreErrorCodes::kOutOfMemory);
+            nStreamed += static_cast<TUInt64>(nRead);
         }
+        nSourceSize = std::max(nSourceSize, nStreamed);
     }
     error = zipCloseFileInZip(zf);
     CHK_COND(kLevel, kLogId, error != ZIP_OK, CoreErrorCodes::kOutOfMemory);
+    // The check before writing estimated; here is where the entry really
+    // ends (a file that grew meanwhile included), before the archive is kept.
+    if (nSourceSize >= kMaxReadableArchiveBytes || (mpOutput && mpOutput->stream.position >= kMaxReadableArchiveBytes))
+        return RefuseArchive(fileSpec.GetFullPath(), nSourceSize >= kFourGiB);
     return 0;
 }
 
@@ -268,6 +320,23 @@ TUInt32 GZipDirectory::CloseZipFile(void*& zf)
 }
 
 // ---- Extracting --------------------------------------------------------------
+
+TUInt32 GZipDirectory::OpenArchive(const GFileSystemSpec& zipFile, void*& uf)
+{
+    uf = nullptr;
+    std::unique_ptr<SArchiveInput> input(new SArchiveInput);
+    CHK_ERR(kLevel, kLogId, GZipDirectoryInternal::OpenArchiveForReading(zipFile, input->fd));
+    input->stream.fd = input->fd.Get();
+    zlib_filefunc64_def functions = GZipDirectoryInternal::ArchiveStreamFunctions();
+    uf = unzOpen2_64(&input->stream, &functions);
+    // minizip cannot open an archive without entries; for the caller it is
+    // one with nothing in it.
+    if (uf == nullptr && GZipDirectoryInternal::IsEmptyZipArchive(input->fd.Get()))
+        return 0;
+    CHK_NULL(kLevel, kLogId, uf, CoreErrorCodes::kNullPointer);
+    mpInput = std::move(input);
+    return 0;
+}
 
 struct GZipDirectory::SEntryName
 {
@@ -368,12 +437,11 @@ TUInt32 GZipDirectory::Extract(const GFileSystemSpec& zippedFile, const GFileSys
     CHK_COND(kLevel, kLogId, !GFileSystem::OSDoesFileExist(zippedFile), GFileSystem::kFileNotFound);
     CHK_COND(kLevel, kLogId, !GFileSystem::OSDoesDirectoryExist(destFolder), GFileSystem::kDirectoryNotFound);
     CHK_NULL(kLevel, kLogId, thread, CoreErrorCodes::kNullPointer);
-    CHK_ERR(kLevel, kLogId, CheckRegularArchive(zippedFile));
 
-    void* uf = unzOpen64(zippedFile.GetFullPath().c_str());
-    if (uf == nullptr && GZipDirectoryInternal::IsEmptyZipArchive(zippedFile))
+    void* uf = nullptr;
+    CHK_ERR(kLevel, kLogId, OpenArchive(zippedFile, uf));
+    if (uf == nullptr)
         return OSDeleteStagingFolder(destFolder);
-    CHK_NULL(kLevel, kLogId, uf, OpenFailureCode(zippedFile));
     mnExtractedBytes = 0;
     mRefusalReason.clear();
 
@@ -397,6 +465,7 @@ TUInt32 GZipDirectory::Extract(const GFileSystemSpec& zippedFile, const GFileSys
 
 CHK_EXIT:
     unzClose(uf);
+    mpInput.reset();
     return CHK_ERR_VAR;
 }
 
@@ -449,12 +518,10 @@ TUInt32 GZipDirectory::HasFolder(const GFileSystemSpec& zipFile, const std::stri
 {
     const std::string target = GStringUtils::StringReplace(folderName, "\\", "/");
     bHasFolder = false;
-    CHK_ERR(kLevel, kLogId, CheckRegularArchive(zipFile));
-
-    void* uf = unzOpen64(zipFile.GetFullPath().c_str());
-    if (uf == nullptr && GZipDirectoryInternal::IsEmptyZipArchive(zipFile))
+    void* uf = nullptr;
+    CHK_ERR(kLevel, kLogId, OpenArchive(zipFile, uf));
+    if (uf == nullptr)
         return 0;
-    CHK_NULL(kLevel, kLogId, uf, OpenFailureCode(zipFile));
 
     TUInt32 CHK_ERR_VAR = 0;
     unz_global_info64 gi;
@@ -488,6 +555,7 @@ TUInt32 GZipDirectory::HasFolder(const GFileSystemSpec& zipFile, const std::stri
 
 CHK_EXIT:
     unzClose(uf);
+    mpInput.reset();
     if (CHK_ERR_VAR != 0)
         bHasFolder = false;
     return CHK_ERR_VAR;

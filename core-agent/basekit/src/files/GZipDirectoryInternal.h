@@ -12,6 +12,7 @@
 
 #include "GFileSystemSpec.h"
 #include "GScopedFd.h"
+#include "GZipDirectory.h"
 #include "GTypes.h"
 
 namespace GZipDirectoryInternal {
@@ -29,9 +30,16 @@ TUInt32 ReadChunk(int fd, std::vector<TByte>& chunk, ssize_t& nRead);
 // The names in the folder that are sidecar names ("._..."), from one listing;
 // empty when the folder cannot be listed.
 std::set<std::string> ListSidecarNames(const std::string& folderPath);
-// Whether the file is a zip archive without entries (only the end record).
-// minizip's reader cannot open those: it misses an end record at offset 0.
-bool IsEmptyZipArchive(const GFileSystemSpec& fileSpec);
+// Opens an archive to read: only a regular file (a link is followed to
+// one), checked on the open descriptor, so no name swapped in meanwhile (a
+// FIFO, which would wait for a writer) is read. GFileSystem::kInvalidPath
+// for anything else, kFileIsLocked for a file this user may not read,
+// CoreErrorCodes::kNullPointer (as for a file without a zip) for no file.
+TUInt32 OpenArchiveForReading(const GFileSystemSpec& fileSpec, GScopedFd& fd);
+// Whether the open file is a zip archive without entries (only the end
+// record). minizip's reader cannot open those: it misses an end record at
+// offset 0.
+bool IsEmptyZipArchive(int fd);
 // minizip 1.1 writes zip64 end records only once the central directory lies
 // past 4 GiB; with more than 65,535 entries below that it saturates the
 // classic count at 0xFFFF, and readers see 65,535 entries. This adds the
@@ -59,3 +67,9 @@ TUInt32 VerifyArchive(int fd, TUInt64 nEntries);
 TUInt32 MapErrno(int error);
 
 } // namespace GZipDirectoryInternal
+
+struct GZipDirectory::SArchiveInput
+{
+    GScopedFd fd;
+    GZipDirectoryInternal::SArchiveStream stream;
+};

@@ -77,16 +77,52 @@ TUInt32 OpenForReading(const GFileSystemSpec& fileSpec, GScopedFd& fd, TUInt64& 
     return 0;
 }
 
-bool IsEmptyZipArchive(const GFileSystemSpec& fileSpec)
+TUInt32 OpenArchiveForReading(const GFileSystemSpec& fileSpec, GScopedFd& fd)
 {
-    GScopedFd fd;
-    TUInt64 nSize = 0;
+    // Without O_NONBLOCK the open of a FIFO waits for a writer; with it the
+    // open returns at once and the descriptor's type refuses it. A socket
+    // does not open at all (ENXIO).
+    fd.Reset(::open(fileSpec.GetFullPath().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.Get() < 0)
+    {
+        const int error = errno;
+        // No file holds no zip either.
+        if (error == ENOENT)
+            return CoreErrorCodes::kNullPointer;
+        if (error == ENXIO)
+            return GFileSystem::kInvalidPath;
+        return ReportErrno(error, "open archive");
+    }
+    struct stat st;
+    if (::fstat(fd.Get(), &st) != 0)
+        return ReportErrno(errno, "fstat archive");
+    if (!S_ISREG(st.st_mode))
+    {
+        GLogger::GetSharedInstance().LogError(kLogId, "The archive '%s' is no regular file",
+                                              fileSpec.GetFullPath().c_str());
+        fd.Reset();
+        return GFileSystem::kInvalidPath;
+    }
+    // Reads of a regular file do not block anyway; the flag goes so that the
+    // descriptor is an ordinary one.
+    const int flags = ::fcntl(fd.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return ReportErrno(errno, "fcntl archive");
+    return 0;
+}
+
+bool IsEmptyZipArchive(int fd)
+{
+    struct stat st;
     // End record (22 bytes) plus at most a 64 KiB comment.
     const TUInt64 kEndRecordSize = 22;
-    if (OpenForReading(fileSpec, fd, nSize) != 0 || nSize < kEndRecordSize || nSize > kEndRecordSize + 0xFFFF)
+    if (::fstat(fd, &st) != 0)
+        return false;
+    const TUInt64 nSize = static_cast<TUInt64>(st.st_size);
+    if (nSize < kEndRecordSize || nSize > kEndRecordSize + 0xFFFF)
         return false;
     TByte record[kEndRecordSize];
-    if (::pread(fd.Get(), record, sizeof(record), 0) != static_cast<ssize_t>(sizeof(record)))
+    if (::pread(fd, record, sizeof(record), 0) != static_cast<ssize_t>(sizeof(record)))
         return false;
     static const TByte kSignature[4] = {'P', 'K', 5, 6};
     if (std::memcmp(record, kSignature, sizeof(kSignature)) != 0)
@@ -518,6 +554,9 @@ TUInt32 GZipDirectory::OSWriteEntryData(const GFileSystemSpec& destFolder,
     std::memset(&fileInfo, 0, sizeof(fileInfo));
     int error = unzGetCurrentFileInfo64(uf, &fileInfo, nullptr, 0, nullptr, 0, nullptr, 0);
     CHK_COND(kLevel, kLogId, error != UNZ_OK, CoreErrorCodes::kError);
+    std::string name;
+    for (const std::string& component : vComponents)
+        name += (name.empty() ? "" : "/") + component;
 
     // The entry goes to a temporary beside its place and replaces what is
     // there (a file, or a link, which is never followed) only once it is
@@ -525,8 +564,12 @@ TUInt32 GZipDirectory::OSWriteEntryData(const GFileSystemSpec& destFolder,
     // the user's file as it was.
     GDurableFile file;
     CHK_ERR(kLevel, kLogId, file.CreateAt(parent.Get(), vComponents.back()));
-    error = unzOpenCurrentFilePassword(uf, nullptr);
-    CHK_COND(kLevel, kLogId, error != UNZ_OK, CoreErrorCodes::kError);
+    // minizip takes no place from a large-file (zip64) field either: it
+    // looks for such an entry at the marker's offset and finds no header.
+    if (unzOpenCurrentFilePassword(uf, nullptr) != UNZ_OK)
+        return RefuseEntry("its data is not where its record places it: the place is written in a large-file "
+                           "(zip64) form this reader cannot read, or the archive is damaged",
+                           name);
 
     TUInt32 CHK_ERR_VAR = 0;
     TUInt64 nWritten = 0;
@@ -547,9 +590,6 @@ TUInt32 GZipDirectory::OSWriteEntryData(const GFileSystemSpec& destFolder,
     // minizip checks the checksum only when the declared size was reached.
     if (nWritten != fileInfo.uncompressed_size)
     {
-        std::string name;
-        for (const std::string& component : vComponents)
-            name += (name.empty() ? "" : "/") + component;
         CHK_ERR_VAR = RefuseEntry(("it inflates to " + std::to_string(nWritten) + " bytes where its header says " +
                                    std::to_string(fileInfo.uncompressed_size))
                                       .c_str(),

@@ -2,18 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <utime.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 
 #include "CoreErrorCodes.h"
 #include "FmFaultInjection.h"
+#include "FmSparseFile.h"
 #include "FmTestSandbox.h"
 #include "GAppleDoubleStore.h"
 #include "GFile.h"
@@ -586,53 +592,255 @@ TEST_F(GZipDirectoryTest, ForeignModesAndExtraAppleDoubleEntriesAreNotApplied)
     EXPECT_FALSE(Exists(mDest + "/__MACOSX"));
 }
 
-// An entry past 2 GiB (a size past 31 bits) is written and read whole: a
-// sparse source, so the test costs the disk only what the extracted file
-// takes. Skipped, saying why, where the disk lacks the room.
+// What Python's zipfile, another reader, lists of an archive: "name size
+// offset" lines. Empty without python3.
+std::string ListedByPython(const std::string& archive)
+{
+    if (::access("/usr/bin/python3", X_OK) != 0)
+        return std::string();
+    const std::string out = archive + ".listed";
+    const std::string command = "/usr/bin/python3 -c \"import zipfile, sys\n"
+                                "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                                "    print(i.filename, i.file_size, i.header_offset)\" '" +
+                                archive + "' > '" + out + "'";
+    if (std::system(command.c_str()) != 0)
+        return "python3 could not read " + archive;
+    const std::string listed = ReadText(out);
+    ::unlink(out.c_str());
+    return listed;
+}
+
+// An entry past 2 GiB (a size past 31 bits) is written and read whole, and
+// another reader lists the same size: a sparse source, so the test costs the
+// disk only what the extracted file takes. Skipped, saying why, where the
+// disk lacks the room.
 TEST_F(GZipDirectoryTest, AnEntryPastTwoGiBIsWrittenAndExtractedWhole)
 {
     const TUInt64 kGiB = 1024ULL * 1024 * 1024;
-    for (const TUInt64 size : {2 * kGiB + 4096})
+    const TUInt64 size = 2 * kGiB + 4096;
+    struct statvfs fs;
+    ASSERT_EQ(0, ::statvfs(mDest.c_str(), &fs));
+    if (static_cast<TUInt64>(fs.f_bavail) * fs.f_frsize < size + kGiB)
+        GTEST_SKIP() << "the disk under " << mDest << " lacks the room for " << size << " bytes";
+    const std::string source = mRoot + "/large";
+    ASSERT_EQ(0, ::mkdir(source.c_str(), 0700));
+    const std::string big = source + "/big.bin";
+    ASSERT_TRUE(FmWriteSparseFile(big, size));
+    const std::string archive = mRoot + "/big.zip";
+    GZipDirectory zip;
+    ASSERT_EQ(0u, zip.Compress(GFileSystemSpec(source), GFileSystemSpec(archive)));
+    const std::string listed = ListedByPython(archive);
+    if (!listed.empty())
     {
-        SCOPED_TRACE(size);
-        struct statvfs fs;
-        ASSERT_EQ(0, ::statvfs(mDest.c_str(), &fs));
-        if (static_cast<TUInt64>(fs.f_bavail) * fs.f_frsize < size + kGiB)
-        {
-            std::cout << "[ SKIPPED  ] " << size << " bytes: the disk under " << mDest << " lacks the room\n";
-            continue;
-        }
-        const std::string source = mRoot + "/source-" + std::to_string(size);
-        ASSERT_EQ(0, ::mkdir(source.c_str(), 0700));
-        const std::string big = source + "/big.bin";
-        {
-            std::ofstream out(big, std::ios::binary);
-            out << "head";
-        }
-        ASSERT_EQ(0, ::truncate(big.c_str(), static_cast<off_t>(size - 4)));
-        {
-            std::ofstream out(big, std::ios::binary | std::ios::app);
-            out << "tail";
-        }
-        const std::string archive = mRoot + "/big-" + std::to_string(size) + ".zip";
-        GZipDirectory zip;
-        ASSERT_EQ(0u, zip.Compress(GFileSystemSpec(source), GFileSystemSpec(archive)));
-        ASSERT_EQ(0u, zip.Extract(GFileSystemSpec(archive), GFileSystemSpec(mDest)));
-        struct stat st;
-        ASSERT_EQ(0, ::stat((mDest + "/big.bin").c_str(), &st));
-        EXPECT_EQ(size, static_cast<TUInt64>(st.st_size));
-        std::ifstream in(mDest + "/big.bin", std::ios::binary);
-        char head[4] = {};
-        char tail[4] = {};
-        in.read(head, 4);
-        in.seekg(static_cast<std::streamoff>(size - 4));
-        in.read(tail, 4);
-        EXPECT_EQ("head", std::string(head, 4));
-        EXPECT_EQ("tail", std::string(tail, 4));
-        ::unlink((mDest + "/big.bin").c_str());
-        ::unlink(archive.c_str());
-        ::unlink(big.c_str());
+        EXPECT_EQ("big.bin " + std::to_string(size) + " 0\n", listed);
     }
+
+    EXPECT_EQ(0u, zip.Extract(GFileSystemSpec(archive), GFileSystemSpec(mDest))) << zip.GetRefusalReason();
+    EXPECT_EQ(std::to_string(size) + " head tail", FmDescribeSparseFile(mDest + "/big.bin"));
+    ::unlink((mDest + "/big.bin").c_str());
+    ::unlink(archive.c_str());
+    ::unlink(big.c_str());
+}
+
+// minizip's reader could not read back an entry of 4 GiB or more, nor one
+// starting 4 GiB or more in: a folder holding such a file, or files that
+// come to 4 GiB together, is refused in words naming the file before
+// anything is written. Sparse files, so the rows cost the disk nothing.
+TEST_F(GZipDirectoryTest, AFolderOfFourGiBOrMoreIsRefusedBeforeAnythingIsWritten)
+{
+    const TUInt64 kGiB = 1024ULL * 1024 * 1024;
+    struct SCase
+    {
+        const char* what;
+        std::vector<TUInt64> sizes;  // of the files f0.bin, f1.bin, ...
+        std::string refusal;         // what it says after the file's path
+    };
+    const SCase cases[] = {
+        {"a file of 4 GiB", {4 * kGiB}, "' is 4 GiB or more: archives cannot hold files of 4 GiB or more"},
+        {"a file past 4 GiB", {4 * kGiB + 4096}, "' is 4 GiB or more: archives cannot hold files of 4 GiB or more"},
+        {"two files of 2 GiB",
+         {2 * kGiB, 2 * kGiB},
+         "': archives cannot hold files of 4 GiB or more, alone or together"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string source = FmTestMakeTempFolder("large");
+        std::vector<std::string> files;
+        for (size_t i = 0; i < c.sizes.size(); ++i)
+        {
+            files.push_back(source + "/f" + std::to_string(i) + ".bin");
+            ASSERT_TRUE(FmWriteSparseFile(files.back(), c.sizes[i]));
+        }
+        const std::string out = FmTestMakeTempFolder("out");
+        GZipDirectory zip;
+        EXPECT_EQ(GFile::kFileTooLarge, zip.CheckFitsArchive(GFileSystemSpec(source)));
+        const std::string checked = zip.GetRefusalReason();
+        EXPECT_EQ(GFile::kFileTooLarge, zip.Compress(GFileSystemSpec(source), GFileSystemSpec(out + "/a.zip")));
+        EXPECT_EQ(checked, zip.GetRefusalReason());
+        const bool bNamed = std::any_of(files.begin(), files.end(),
+                                        [&](const std::string& file)
+                                        { return checked.find("'" + file + c.refusal) != std::string::npos; });
+        EXPECT_TRUE(bNamed) << checked;
+        EXPECT_TRUE(ListTree(out).empty());
+    }
+    // Below 4 GiB in all the folder fits.
+    const std::string source = FmTestMakeTempFolder("fits");
+    ASSERT_TRUE(FmWriteSparseFile(source + "/f.bin", 3 * kGiB));
+    GZipDirectory zip;
+    EXPECT_EQ(0u, zip.CheckFitsArchive(GFileSystemSpec(source))) << zip.GetRefusalReason();
+    EXPECT_EQ("", zip.GetRefusalReason());
+}
+
+void PutLE(std::string& out, TUInt64 value, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        out.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+// An archive of one stored entry "a.txt" whose central-directory record
+// has the markers of zip64 values for its sizes (bSizes) and for its place
+// (bPlace), with zip64Block as its extra field.
+std::string Zip64RecordArchive(const std::string& data, bool bSizes, bool bPlace, const std::string& zip64Block)
+{
+    const std::string name = "a.txt";
+    const TUInt32 crc = static_cast<TUInt32>(
+        crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    std::string zip;
+    PutLE(zip, 0x04034b50, 4);
+    PutLE(zip, 45, 2);
+    PutLE(zip, 0, 2);
+    PutLE(zip, 0, 2); // stored
+    PutLE(zip, 0, 4);
+    PutLE(zip, crc, 4);
+    PutLE(zip, data.size(), 4);
+    PutLE(zip, data.size(), 4);
+    PutLE(zip, name.size(), 2);
+    PutLE(zip, 0, 2);
+    zip += name + data;
+    const size_t central = zip.size();
+    PutLE(zip, 0x02014b50, 4);
+    PutLE(zip, 45 | (3 << 8), 2);
+    PutLE(zip, 45, 2);
+    PutLE(zip, 0, 2);
+    PutLE(zip, 0, 2);
+    PutLE(zip, 0, 4);
+    PutLE(zip, crc, 4);
+    PutLE(zip, bSizes ? 0xFFFFFFFF : data.size(), 4);
+    PutLE(zip, bSizes ? 0xFFFFFFFF : data.size(), 4);
+    PutLE(zip, name.size(), 2);
+    PutLE(zip, zip64Block.size(), 2);
+    PutLE(zip, 0, 2);
+    PutLE(zip, 0, 2);
+    PutLE(zip, 0, 2);
+    PutLE(zip, static_cast<TUInt64>(S_IFREG | 0644) << 16, 4);
+    PutLE(zip, bPlace ? 0xFFFFFFFF : 0, 4);
+    zip += name + zip64Block;
+    const size_t end = zip.size();
+    PutLE(zip, 0x06054b50, 4);
+    PutLE(zip, 0, 4);
+    PutLE(zip, 1, 2);
+    PutLE(zip, 1, 2);
+    PutLE(zip, end - central, 4);
+    PutLE(zip, central, 4);
+    PutLE(zip, 0, 2);
+    return zip;
+}
+
+// Sizes or a place in zip64 fields, as other writers give them for entries
+// of 4 GiB or more or starting 4 GiB or more in, are what minizip's reader
+// cannot take: the entry is refused in words naming it, never extracted
+// from a wrong place or with a wrong size, and never a bare failure.
+TEST_F(GZipDirectoryTest, AnEntryWhoseSizesOrPlaceAreInZip64FieldsIsRefusedInWords)
+{
+    const std::string data = "the entry's bytes\n";
+    const auto block = [](std::vector<TUInt64> values) {
+        std::string field;
+        PutLE(field, 1, 2);
+        PutLE(field, 8 * values.size(), 2);
+        for (TUInt64 value : values)
+            PutLE(field, value, 8);
+        return field;
+    };
+    const std::string sizeRefused = "the entry 'a.txt' is refused: its size is written in a large-file (zip64) form";
+    const std::string placeRefused = "the entry 'a.txt' is refused: its data is not where its record places it: the "
+                                     "place is written in a large-file (zip64) form";
+    struct SCase
+    {
+        const char* what;
+        bool bSizes;
+        bool bPlace;
+        std::string extra;
+        std::string refusal; // its start
+    };
+    const SCase cases[] = {
+        {"both sizes and the place", true, true, block({data.size(), data.size(), 0}), sizeRefused},
+        {"both sizes", true, false, block({data.size(), data.size()}), sizeRefused},
+        {"the sizes marked without a zip64 field", true, false, "", sizeRefused},
+        {"the place", false, true, block({0}), placeRefused},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string archive = mRoot + "/zip64-record.zip";
+        WriteText(archive, Zip64RecordArchive(data, c.bSizes, c.bPlace, c.extra));
+        const std::string dest = FmTestMakeTempFolder("dest");
+        GZipDirectory zip;
+        EXPECT_EQ(CoreErrorCodes::kError, zip.Extract(GFileSystemSpec(archive), GFileSystemSpec(dest)));
+        EXPECT_EQ(0u, zip.GetRefusalReason().find(c.refusal)) << zip.GetRefusalReason();
+        EXPECT_TRUE(ListTree(dest).empty());
+    }
+    // The same record with no marker is read: the fixture itself is sound.
+    WriteText(mRoot + "/plain.zip", Zip64RecordArchive(data, false, false, ""));
+    GZipDirectory zip;
+    EXPECT_EQ(0u, zip.Extract(GFileSystemSpec(mRoot + "/plain.zip"), GFileSystemSpec(mDest))) << zip.GetRefusalReason();
+    EXPECT_EQ(data, ReadText(mDest + "/a.txt"));
+}
+
+// The reader opens the archive without waiting at a pipe and reads only
+// what the opened descriptor shows to be a regular file (a link is followed
+// to one): a FIFO, a link to one, a device or a socket is refused at once,
+// with nothing written.
+TEST_F(GZipDirectoryTest, OnlyARegularFileIsReadAsAnArchive)
+{
+    WriteText(mSource + "/kept.txt", "kept");
+    GZipDirectory zip;
+    const std::string archive = mRoot + "/real.zip";
+    ASSERT_EQ(0u, zip.Compress(GFileSystemSpec(mSource), GFileSystemSpec(archive)));
+    const std::string fifo = mRoot + "/fifo.zip";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    ASSERT_EQ(0, ::symlink(fifo.c_str(), (mRoot + "/fifo-link.zip").c_str()));
+    ASSERT_EQ(0, ::symlink(archive.c_str(), (mRoot + "/link.zip").c_str()));
+    const std::string socketPath = mRoot + "/socket.zip";
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(0, ::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof(address)));
+    struct SCase
+    {
+        std::string path;
+        TUInt32 expected;
+    };
+    const SCase cases[] = {
+        {fifo, GFileSystem::kInvalidPath},
+        {mRoot + "/fifo-link.zip", GFileSystem::kInvalidPath},
+        {"/dev/null", GFileSystem::kInvalidPath},
+        {socketPath, GFileSystem::kInvalidPath},
+        {mRoot + "/link.zip", 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        const std::string dest = FmTestMakeTempFolder("dest");
+        EXPECT_EQ(c.expected, zip.Extract(GFileSystemSpec(c.path), GFileSystemSpec(dest)));
+        EXPECT_EQ(c.expected == 0 ? std::vector<std::string>{"kept.txt"} : std::vector<std::string>(), ListTree(dest));
+        bool bHas = true;
+        EXPECT_EQ(c.expected, zip.HasFolder(GFileSystemSpec(c.path), "in-place", bHas));
+        EXPECT_FALSE(bHas);
+    }
+    ::close(sock);
 }
 
 // An entry past 2 GiB as other zip writers make it (Python's zipfile, as

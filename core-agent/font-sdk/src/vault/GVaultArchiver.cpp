@@ -295,9 +295,30 @@ TUInt32 GVaultArchiver::ShutdownCore()
     return CoreErrorCodes::kSuccess;
 }
 
+TUInt32 GVaultArchiver::CheckAgentCanStart()
+{
+    // The first thing the agent checks at its start, asked here so that a
+    // start it would refuse is not waited for.
+    return GStartRefusal::CheckGuardedFolders();
+}
+
+std::string GVaultArchiver::DescribeStartFailure(TUInt32 err)
+{
+    std::string processName;
+    if (GOrchidraConfig::GetProcessNameForProductMode(GOrchidraConfig::eStandalone, processName) !=
+        CoreErrorCodes::kSuccess)
+        processName = "the agent";
+    return GStartRefusal::Explain(processName, err, true).sentence;
+}
+
 TUInt32 GVaultArchiver::StartCore()
 {
     const time_t started = time(nullptr);
+    bool isRunning = false;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+            GOrchidraConfig::GetIsCoreAgentProcessRunning(isRunning));
+    if (!isRunning)
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), CheckAgentCanStart());
     CHK_ERR(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(),
             GOrchidraConfig::LaunchCoreAgentProcess(std::vector<std::string>()));
 

@@ -19,7 +19,14 @@
 // beside its name and put there by one rename once complete and synced
 // (GZipDirectory), so a failed, cancelled or killed run leaves the previous
 // archive, or none, never a partial one. A cancelled copy never touches the
-// live vault's permissions.
+// live vault's permissions. Before the agent is stopped the run checks that
+// the archive's folder takes it, that the vault holds no file of 4 GiB or
+// more and no more than an archive can hold (one that could not be read back
+// is never written), that the work folder can be made in the temporary
+// folder and that the agent would start again (its check of the user's
+// folders): one that fails refuses the run in words naming the folder or
+// file, with nothing stopped. An agent that does not start again after a
+// run is said in the words of its refused start.
 //
 // Vault copies (which may still hold credentials until they are cleaned) are
 // made only inside a private folder of the user's temporary folder
@@ -217,6 +224,22 @@ protected:
     // (else kPermissionsIssue); the failure's description names the folder.
     // An archive run asks before it stops the agent or copies anything.
     TUInt32 CheckArchiveDestination();
+    // Whether the vault fits an archive that can be read back
+    // (GZipDirectory::CheckFitsArchive): GFile::kFileTooLarge otherwise, the
+    // failure's description naming the file. Asked before the agent is
+    // stopped, as the destination is.
+    TUInt32 CheckVaultFitsArchive();
+    // Whether the private folder of the vault copies can be made in the
+    // temporary folder (TMPDIR): GFileSystem::kDirectoryNotFound or
+    // kPermissionsIssue otherwise, the failure's description naming it.
+    // Asked before the agent is stopped, as the destination is.
+    TUInt32 CheckWorkFolder();
+    // Whether the running agent, which the run stops, would start again;
+    // GFileSystem::kInvalidPath otherwise (a folder of the user's refuses
+    // its start), the failure's description saying which and what to do.
+    TUInt32 CheckAgentComesBack();
+    // In words, why a start of the agent failed with err.
+    static std::string DescribeStartFailure(TUInt32 err);
     // The database consists of exactly the schema objects of its version.
     static TUInt32 CheckDatabaseSchemaObjects(boost::shared_ptr<GSqliteDatabase>& database,
                                               TUInt32 schemaVersion);
@@ -247,6 +270,9 @@ private:
     // and create is set (else GFileSystem::kDirectoryNotFound); an existing
     // one must be a folder of the user's (not a link).
     static TUInt32 OSGetPrivateCopiesFolder(GFileSystemSpec& folder, bool create);
+    // 0 when the agent's start would pass its check of the user's folders
+    // (GStartRefusal), else that check's code.
+    static TUInt32 CheckAgentCanStart();
     // Removes the private folder once no copy is left in it.
     static void OSRemovePrivateCopiesFolderIfEmpty();
     // Whether this process may make entries in the folder, with the rights

@@ -10,6 +10,7 @@
 #include "GCheck.h"
 #include "GFontWorkgroupTableDef.h"
 #include "GDurableFile.h"
+#include "GFile.h"
 #include "GLogger.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraFileVault.h"
@@ -115,6 +116,12 @@ TUInt32 GVaultArchiver::ArchiveVaultInternal()
         if (mTaskProxy)
             mTaskProxy->HandleTaskStarted();
         result = CheckArchiveDestination();
+        if (result == CoreErrorCodes::kSuccess)
+            result = CheckVaultFitsArchive();
+        if (result == CoreErrorCodes::kSuccess)
+            result = CheckWorkFolder();
+        if (result == CoreErrorCodes::kSuccess)
+            result = CheckAgentComesBack();
         destinationRefused = result != CoreErrorCodes::kSuccess;
 
         // Each step runs only when the run is still going and nothing failed.
@@ -164,8 +171,13 @@ TUInt32 GVaultArchiver::ArchiveVaultInternal()
         // the caller must hear of it.
         const TUInt32 startError = StartCore();
         CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), startError);
-        if (result == CoreErrorCodes::kSuccess)
+        if (result == CoreErrorCodes::kSuccess && startError != CoreErrorCodes::kSuccess)
+        {
             result = startError;
+            mFailureDescription = "the archive '" + mZipFileSpec.GetFullPath() +
+                                  "' was written, but the agent did not start again: " +
+                                  DescribeStartFailure(startError);
+        }
     }
 
     ReportFinished(result);
@@ -184,6 +196,62 @@ TUInt32 GVaultArchiver::CheckArchiveDestination()
                               ? "no folder at '" + path + "' to write the archive into"
                               : "permission denied: the archive may not be written into '" + path + "'";
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), MapSpaceAndPermissionError(err));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GVaultArchiver::CheckVaultFitsArchive()
+{
+    GFileSystemSpec vaultFolder;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GetVaultSpec(vaultFolder));
+    // A vault that cannot be walked now is left to the copy, which says why
+    // in its own words.
+    GZipDirectory zipper;
+    const TUInt32 err = zipper.CheckFitsArchive(vaultFolder);
+    if (err != GFile::kFileTooLarge)
+        return CoreErrorCodes::kSuccess;
+    mFailureDescription = "nothing was archived: " + zipper.GetRefusalReason();
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GVaultArchiver::CheckWorkFolder()
+{
+    GFileSystemSpec copies;
+    const TUInt32 err = OSGetPrivateCopiesFolder(copies, true);
+    if (err == CoreErrorCodes::kSuccess)
+        return CoreErrorCodes::kSuccess;
+    GFileSystemSpec temp;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSGetTempDirectory(temp));
+    const std::string path = temp.GetFullPath();
+    if (err == GFileSystem::kDirectoryNotFound)
+        mFailureDescription = "no folder at '" + path + "' (the temporary folder, TMPDIR) to make the archive's " +
+                              "work folder in";
+    else if (err == GFileSystem::kFileIsLocked)
+        mFailureDescription = "permission denied: the archive's work folder may not be made in '" + path +
+                              "' (the temporary folder, TMPDIR)";
+    else
+        mFailureDescription = "the archive's work folder cannot be made in '" + path +
+                              "' (the temporary folder, TMPDIR): what stands at its name there is no folder of " +
+                              "yours alone";
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+            err == GFileSystem::kDirectoryNotFound ? err : MapSpaceAndPermissionError(err));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GVaultArchiver::CheckAgentComesBack()
+{
+    if (mSkipCoreRelaunch)
+        return CoreErrorCodes::kSuccess;
+    bool isRunning = false;
+    if (GOrchidraConfig::GetIsCoreAgentProcessRunning(isRunning) != CoreErrorCodes::kSuccess || !isRunning)
+        return CoreErrorCodes::kSuccess;
+    const TUInt32 err = CheckAgentCanStart();
+    if (err == CoreErrorCodes::kSuccess)
+        return CoreErrorCodes::kSuccess;
+    mFailureDescription = "nothing was archived: the agent stops while the vault is archived and would not start "
+                          "again: " +
+                          DescribeStartFailure(err);
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err);
     return CoreErrorCodes::kSuccess;
 }
 
@@ -328,6 +396,11 @@ TUInt32 GVaultArchiver::ZipArchive()
 
     switch (err)
     {
+        case GFile::kFileTooLarge:
+            // Fonts kept outside the vault, collected into the copy, made it
+            // too large for an archive that could be read back.
+            mFailureDescription = "nothing was archived: " + zipper.GetRefusalReason();
+            break;
         case GFileSystem::kDirectoryFull:
         case CoreErrorCodes::kOutOfMemory:
         case CoreErrorCodes::kNullPointer:

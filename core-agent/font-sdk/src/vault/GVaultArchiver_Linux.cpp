@@ -34,6 +34,7 @@ TUInt32 ErrnoToCode(int err)
         case EDQUOT:
             return GFileSystem::kDirectoryFull;
         case ENOENT:
+        case ENOTDIR:
             return GFileSystem::kDirectoryNotFound;
         default:
             return CoreErrorCodes::kError;

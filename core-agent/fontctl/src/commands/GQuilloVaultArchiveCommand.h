@@ -95,9 +95,18 @@ private:
         CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", GOrchidraFacade::GetIsCoreAgentProcessRunning(agentWasRunning));
         CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", Start(*dataFacade, fileSpec, printer, agentWasRunning));
         CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", printer->WaitUntilFinished());
-        // A restore leaves the agent stopped, and so may a failed run.
+        // A restore leaves the agent stopped, and so may a failed run. After
+        // a failed run its own words stand; after one that did its work, the
+        // agent that does not come back is the failure, said in words.
         if (agentWasRunning)
-            CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", dataFacade->StartAgentAfterVaultChange());
+        {
+            const TUInt32 startErr = dataFacade->StartAgentAfterVaultChange();
+            if (startErr != 0 && printer->GetTaskResultCode() == 0)
+            {
+                SetFailureDetail("the agent did not start again: " + DescribeQuilloAgentStartFailure(startErr));
+                CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", startErr);
+            }
+        }
         return 0;
     }
 

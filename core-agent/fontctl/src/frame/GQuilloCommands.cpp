@@ -86,6 +86,17 @@ void WriteQuilloFailureLine(TUInt32 code, const std::string& detail)
     WriteQuilloAgentHint(code);
 }
 
+namespace
+{
+// The agent's program name in the product mode of this run.
+bool GetQuilloAgentName(std::string& agent)
+{
+    GOrchidraConfig::EProductMode mode = GOrchidraConfig::eUnknown;
+    return GOrchidraConfig::GetRawProductMode(mode) == 0 &&
+           GOrchidraConfig::GetProcessNameForProductMode(mode, agent) == 0;
+}
+} // namespace
+
 void WriteQuilloAgentHint(TUInt32 code)
 {
     // Commands run on the main thread, one after another.
@@ -105,14 +116,20 @@ void WriteQuilloAgentHint(TUInt32 code)
     // When a folder, file or disk of the user's stops the agent's start, the
     // hint alone would send the user to a start that fails: the sentence
     // that start would give says what to change first.
-    GOrchidraConfig::EProductMode mode = GOrchidraConfig::eUnknown;
     std::string agent;
-    if (GOrchidraConfig::GetRawProductMode(mode) != 0 ||
-        GOrchidraConfig::GetProcessNameForProductMode(mode, agent) != 0)
+    if (!GetQuilloAgentName(agent))
         return;
     const GStartRefusal::SReason reason = GStartRefusal::Explain(agent, code, true);
     if (reason.userMustAct)
         std::cerr << reason.sentence << std::endl;
+}
+
+std::string DescribeQuilloAgentStartFailure(TUInt32 code)
+{
+    std::string agent;
+    if (!GetQuilloAgentName(agent))
+        agent = "the agent";
+    return GStartRefusal::Explain(agent, code, true).sentence;
 }
 
 void WriteQuilloErrorLine(std::ostream& out, TUInt32 code)

@@ -54,6 +54,9 @@ void WriteQuilloFailureLine(TUInt32 code, const std::string& detail);
 // that says how to start one (the code alone does not), and the sentence
 // naming what of the user's would stop that start, if anything does.
 void WriteQuilloAgentHint(TUInt32 code);
+// Why a start of the agent failed with code, in the sentence the refused
+// start gives (naming the folder or file of the user's that stops it).
+std::string DescribeQuilloAgentStartFailure(TUInt32 code);
 // The line "Error: <name> (<code>)" on out, and the hint above.
 void WriteQuilloErrorLine(std::ostream& out, TUInt32 code);
 

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include "FcAgentProcess.h"
+#include "FmScopedEnv.h"
 #include "FmTestWait.h"
 #include "FontctlTestSupport.h"
 #include "GAgentMessageHandlerTable.h"
@@ -510,7 +511,28 @@ TEST(FontctlRealAgentTest, UnknownIdsWordsAndUnusableArchivesAreRefusedByName)
         int status;
         std::vector<std::string> outParts; // each found in stdout, in this order
         std::string err;
+        std::string tmpdir = std::string(); // TMPDIR for the run, when set
+        std::string othersFolder = std::string(); // given to another user for the run
     };
+    // An archive needs a work folder in the temporary folder: none there, or
+    // one nobody may write into. Both are found before the agent is stopped.
+    const std::string missingTemp = folder + "/no-temp";
+    const std::string readOnlyTemp = folder + "/read-only-temp";
+    std::filesystem::create_directories(readOnlyTemp);
+    ASSERT_EQ(0, ::chmod(readOnlyTemp.c_str(), 0555));
+    const auto archiveRefused = [](const std::string& code, TUInt32 value, const std::string& description) {
+        return std::vector<std::string>{"Error code = fault.error." + code + "\nError description = " + description +
+                                            "\n",
+                                        "Error: " + code + " (" + std::to_string(value) + "): " + description + "\n"};
+    };
+    const std::vector<std::string> noTemp =
+        archiveRefused("GFileSystem::kDirectoryNotFound", GFileSystem::kDirectoryNotFound,
+                       "no folder at '" + missingTemp + "' (the temporary folder, TMPDIR) to make the archive's work "
+                                                        "folder in");
+    const std::vector<std::string> lockedTemp =
+        archiveRefused("GVaultArchiver::kPermissionsIssue", FM_REGISTERED_ERROR_CODE(GVaultArchiver, kPermissionsIssue),
+                       "permission denied: the archive's work folder may not be made in '" + readOnlyTemp +
+                           "' (the temporary folder, TMPDIR)");
     const std::vector<SCase> cases = {
         // Requests that changed nothing and said success.
         {"an unknown font taken out of a set", {"-removeFontsFromSets", "fontIds=999999", "setIds=" + set}, 1, {},
@@ -642,15 +664,42 @@ TEST(FontctlRealAgentTest, UnknownIdsWordsAndUnusableArchivesAreRefusedByName)
          "Error: GVaultArchiver::kPermissionsIssue (" +
              std::to_string(FM_REGISTERED_ERROR_CODE(GVaultArchiver, kPermissionsIssue)) +
              "): permission denied: the archive may not be written into '" + readOnlyFolder + "'\n"},
+        {"an archive without a temporary folder", {"-archiveVault", "path=" + folder + "/Refused.zip"}, 1, {noTemp[0]},
+         noTemp[1], missingTemp},
+        {"an archive with a temporary folder nobody may write", {"-archiveVault", "path=" + folder + "/Refused.zip"}, 1,
+         {lockedTemp[0]}, lockedTemp[1], readOnlyTemp},
     };
     std::vector<SCase> all = cases;
+    // The agent an archive stops would not start again where its active
+    // fonts folder is another user's: refused before it is stopped.
+    const std::string active = std::string(std::getenv("XDG_DATA_HOME")) + "/corvanta/Tressory Lumera/active";
+    const std::string comesBack = "nothing was archived: the agent stops while the vault is archived and would not "
+                                  "start again: Typewarden cannot start: the active fonts folder " +
+                                  active + " belongs to nobody, not to you; remove it or make it yours (chown), then "
+                                           "start it again.";
+    const std::vector<std::string> notBack =
+        archiveRefused("GFileSystem::kInvalidPath", GFileSystem::kInvalidPath, comesBack);
+    if (othersFile)
+        all.push_back({"an archive while the active fonts folder is another user's",
+                       {"-archiveVault", "path=" + folder + "/Refused.zip"}, 1, {notBack[0]}, notBack[1], "", active});
     if (othersFile)
         all.push_back({"another user's private archive", {"-unarchiveVault", "path=" + othersArchive}, 1, {},
                        locked + "the archive '" + othersArchive + "' may not be read\n"});
     for (const SCase& c : all)
     {
         SCOPED_TRACE(c.what);
+        FmScopedEnv tmpdir("TMPDIR");
+        if (!c.tmpdir.empty())
+            tmpdir.Set(c.tmpdir);
+        if (!c.othersFolder.empty())
+        {
+            ASSERT_EQ(0, ::chown(c.othersFolder.c_str(), 65534, 65534));
+        }
         run = RunFontctlAsItsOwner(c.words);
+        if (!c.othersFolder.empty())
+        {
+            ASSERT_EQ(0, ::chown(c.othersFolder.c_str(), ::geteuid(), ::getegid()));
+        }
         EXPECT_EQ(c.status, run.status) << run.out << run.err;
         // A refused line says why on stderr only, ending with the usage.
         const bool refused = c.status == 2;
@@ -679,7 +728,10 @@ TEST(FontctlRealAgentTest, UnknownIdsWordsAndUnusableArchivesAreRefusedByName)
     }
     (void)::chmod(lockedFolder.c_str(), 0700);
     (void)::chmod(readOnlyFolder.c_str(), 0700);
+    (void)::chmod(readOnlyTemp.c_str(), 0700);
     EXPECT_FALSE(std::filesystem::exists(readOnlyFolder + "/Backup.zip"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Refused.zip"));
+    EXPECT_EQ(std::vector<std::string>(), FmTestFolderNames(readOnlyTemp));
     // The usage text names the words too.
     run = RunFontctl({"-help"});
     EXPECT_NE(std::string::npos, run.out.find("[location=vault|leftinplace|temporary|system|google]")) << run.out;

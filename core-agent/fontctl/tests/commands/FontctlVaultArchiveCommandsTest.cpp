@@ -15,11 +15,14 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "FcAgentProcess.h"
+#include "FmSparseFile.h"
 #include "FontctlTestSupport.h"
+#include "GFile.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteResultset.h"
 #include "GZipDirectory.h"
@@ -102,6 +105,65 @@ TEST(FontctlVaultArchiveTest, ArchiveThenRestoreWithTheRealAgent)
     EXPECT_NE(0, ::access(documents.c_str(), F_OK)) << documents;
 
     StopLeftAgent();
+}
+
+// Every file below folder with its size and modification time, one per
+// line, in name order.
+std::string DescribeTree(const std::string& folder)
+{
+    std::vector<std::string> lines;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    {
+        struct stat st;
+        if (::lstat(entry.path().c_str(), &st) != 0)
+            continue;
+        lines.push_back(entry.path().string() + " " + std::to_string(st.st_size) + " " +
+                        std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec));
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+// The archive's reader could not read back a file of 4 GiB or more, so a
+// vault holding one is refused in words naming it before the agent is
+// stopped: nothing is written where the archive would go, the agent goes on
+// serving (the same process) and the vault is as it was. The file is
+// sparse and never copied, so the test costs the disk nothing.
+TEST(FontctlVaultArchiveTest, AVaultHoldingAFileOfFourGiBOrMoreIsRefusedBeforeTheAgentIsStopped)
+{
+    FontctlTestHome home;
+    const std::string folder = FmTestMakeTempFolder("large");
+    FcAgentProcess agentProcess;
+    ASSERT_TRUE(agentProcess.StartService());
+    const pid_t agent = agentProcess.GetPid();
+    ASSERT_EQ(agent, AgentPid());
+    const std::string vault =
+        std::string(std::getenv("XDG_DATA_HOME")) + "/corvanta/Tressory Lumera/Tressory Lumera.lumeravault";
+    const std::string big = vault + "/large.bin";
+    ASSERT_TRUE(FmWriteSparseFile(big, 4 * 1024ULL * 1024 * 1024 + 4096));
+    const std::string vaultBefore = DescribeTree(vault);
+    const std::string folderBefore = DescribeTree(folder);
+
+    const std::string archive = folder + "/vault.zip";
+    const SRun run = RunFontctl({"-archiveVault", "path=" + archive});
+    EXPECT_EQ(1, run.status) << run.out << run.err;
+    const std::string refusal =
+        "nothing was archived: the file '" + big + "' is 4 GiB or more: archives cannot hold files of 4 GiB or more";
+    EXPECT_EQ("Error: GFile::kFileTooLarge (" + std::to_string(GFile::kFileTooLarge) + "): " + refusal + "\n", run.err);
+    EXPECT_NE(std::string::npos, run.out.find("Error description = " + refusal + "\n")) << run.out;
+    EXPECT_NE(0, ::access(archive.c_str(), F_OK));
+    EXPECT_EQ(folderBefore, DescribeTree(folder));
+    EXPECT_EQ(vaultBefore, DescribeTree(vault));
+    EXPECT_EQ(agent, AgentPid());
+    EXPECT_FALSE(agentProcess.HasExited());
+    SRun served;
+    EXPECT_FALSE(FontctlCreateLibrary("After The Refusal", served).empty()) << served.out << served.err;
+    EXPECT_FALSE(agentProcess.HasExited());
+
+    ::unlink(big.c_str());
 }
 
 // Runs fontctl as the left side of a shell pipeline, its output and errors
