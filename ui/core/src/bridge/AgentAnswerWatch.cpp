@@ -57,12 +57,17 @@ bool AgentAnswerWatch::Read(FRead read)
             }
             state->ended.notify_all();
             // Behind the main thread's own verdict on this read, if it gave
-            // up on it.
+            // up on it. Only a read the main thread started, and only there,
+            // makes the watch read again: none that waits now means that the
+            // last one has ended (an earlier read's word comes too late).
             (void)mainThread->Post(
                 [state]
                 {
-                    if (!state->silent)
-                        return;
+                    {
+                        std::lock_guard<std::mutex> guard(state->lock);
+                        if (!state->silent || state->reading)
+                            return;
+                    }
                     state->silent = false;
                     Announce(CoreAgentController::kNotification_AgentAnswersAgain);
                 });
