@@ -5,8 +5,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <latch>
 #include <thread>
 
 #include "AgentAnswerWatch.h"
@@ -16,36 +15,13 @@
 
 namespace
 {
-// A read that waits until the test lets it go.
-class HeldRead
-{
-public:
-    void Wait()
-    {
-        std::unique_lock<std::mutex> guard(mLock);
-        mChanged.wait(guard, [this] { return mReleased; });
-    }
-    void Release()
-    {
-        {
-            std::lock_guard<std::mutex> guard(mLock);
-            mReleased = true;
-        }
-        mChanged.notify_all();
-    }
-
-private:
-    std::mutex mLock;
-    std::condition_variable mChanged;
-    bool mReleased = false;
-};
-
 class AgentAnswerWatchTest : public UiServicesTest
 {
 protected:
     void TearDown() override
     {
-        mHeld.Release();
+        if (!mHeld.try_wait())
+            mHeld.count_down();
         mReads.Teardown();
         UiServicesTest::TearDown();
     }
@@ -55,7 +31,8 @@ protected:
             .count();
     }
 
-    HeldRead mHeld;
+    // The reads that wait for it, as on a stopped agent, until the test lets them go.
+    std::latch mHeld{1};
     GSerialWorkQueue mReads{"AnswerWatchTest"};
     AgentAnswerWatch mWatch{[this](AgentAnswerWatch::FRead read) { (void)mReads.Post(std::move(read)); }};
 };
@@ -75,7 +52,7 @@ TEST_F(AgentAnswerWatchTest, AReadLeftUnansweredIsSaidOnceAndNoOtherIsMadeUntilI
     EXPECT_FALSE(mWatch.Read(
         [&]
         {
-            mHeld.Wait();
+            mHeld.wait();
             ++made;
         }));
     EXPECT_GE(MsSince(start), static_cast<long long>(AgentAnswerWatch::kAnswerWaitMs) - 50);
@@ -89,7 +66,7 @@ TEST_F(AgentAnswerWatchTest, AReadLeftUnansweredIsSaidOnceAndNoOtherIsMadeUntilI
     EXPECT_EQ(1u, silent->size()) << "said again";
     EXPECT_TRUE(again->empty());
 
-    mHeld.Release();
+    mHeld.count_down();
     EXPECT_TRUE(TurnUntil([&] { return !again->empty(); })) << "its end was not said";
     EXPECT_EQ(2, made.load());
     EXPECT_TRUE(mWatch.Read([&] { ++made; }));
@@ -101,7 +78,7 @@ TEST_F(AgentAnswerWatchTest, AReadLeftUnansweredIsSaidOnceAndNoOtherIsMadeUntilI
 
 TEST_F(AgentAnswerWatchTest, OffTheMainThreadAReadRunsAtOnceWhateverWaits)
 {
-    EXPECT_FALSE(mWatch.Read([&] { mHeld.Wait(); }));
+    EXPECT_FALSE(mWatch.Read([&] { mHeld.wait(); }));
     bool ran = false;
     bool answered = false;
     std::thread other([&] { answered = mWatch.Read([&] { ran = true; }); });
