@@ -584,6 +584,10 @@
         <translation>Print to File needs a file name. Choose one in the print dialog, then print again.</translation>
     </message>
     <message>
+        <source>AgentNotAnsweringNotice</source>
+        <translation>The font agent does not answer. The window goes on; what needs the agent is done once it answers again.</translation>
+    </message>
+    <message>
         <source>PrintFileDiskFullFormat</source>
         <translation>{0} was not written: its disk is full ({1} free). Make room on it or choose a file on another disk, then print again.</translation>
     </message>

@@ -53,6 +53,7 @@
 #include "IProxyCache.h"
 #include "OrchidraErrors.h"
 
+class AgentAnswerWatch;
 class FontProxy;
 class GFamilyGroupQuery;
 class GFontManagerFacade;
@@ -448,6 +449,14 @@ public:
                            bool overrideSystem, bool overrideConflict, TError* error);
     // An empty list answers YES and sends nothing.
     bool deactivateFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts, TError* error);
+    // The window's font commands: the library is read at once, the task is
+    // sent from the "AgentWrites" queue, in order behind the writes handed
+    // on before it, so that an agent that is stopped or slow to take it
+    // holds no window; it is done once the agent takes it. A refused task
+    // is logged, as the window's commands leave it.
+    void handOnActivationOfFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts, TSInt32 activationMode,
+                                 bool overrideSystem, bool overrideConflict);
+    void handOnDeactivationOfFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts);
     bool deactivateStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, bool recursive, TError* error);
     bool deactivateSmartSets(const std::vector<std::shared_ptr<SmartSetProxy>>& smartSets, TError* error);
     bool deactivateWorkgroupWithID(TUInt32 workgroupID);
@@ -472,7 +481,7 @@ public:
     // NO when the check fails.
     bool startupSetsDisabled();
     // The informational alert, unless suppressed, as a sheet on the main
-    // window.
+    // window; from any thread, shown on the main thread.
     void showSomeFontsCantBeActivatedMessage();
 
     // ---- Agent notifications (CoreAgentControllerNotifications.cpp) ----
@@ -618,7 +627,9 @@ public:
     GDictionaryPtr getUserGlobalPermissionsWithError(TError* error);
     bool getUserWorkgroupPermissionForKey(const std::string& key, TUInt32 workgroupID, TError* error);
     // The account service's flags of the library, asked once per library
-    // until tressoryReplicationFinished; a failed request is kept too.
+    // until tressoryReplicationFinished; a failed request is kept too. On
+    // the main thread the request goes through the answer watch: one left
+    // unanswered leaves the record as handed in, and is kept once it ends.
     void getPermissionsForWorkgroup(const WorkgroupProxy* workgroup, SWorkgroupPermissions* permissions);
     bool workgroupIsReadOnly(const WorkgroupProxy* workgroup);
     bool workgroupCanCollectForOutput(const WorkgroupProxy* workgroup);
@@ -696,10 +707,18 @@ public:
     TUInt32 currentReplicationModeVDS();
     // Refused with GWebFontReplicationManager::kBusy while one runs.
     bool replicateMasterFontListAndQuillchestsWithError(TError* error);
-    // 2 (logged out) when the state cannot be read.
+    // 2 (logged out) when the state cannot be read. The menus and the print
+    // checks ask for the state and the name at every turn: on the main
+    // thread, once read, each is asked for through the answer watch
+    // (AgentAnswerWatch), and while the agent does not answer the last
+    // answer stands, so that a stopped agent holds no menu.
     TUInt32 getLoginState();
     bool isLoggedInTressory();
     std::optional<std::string> getLoggedInTressoryUserNameWithError(TError* error);
+    // Posted on the main thread when a read of the window's went unanswered
+    // for AgentAnswerWatch::kAnswerWaitMs, and once that read has ended.
+    static const char* const kNotification_AgentNotAnswering;
+    static const char* const kNotification_AgentAnswersAgain;
     void refreshCachedOnlineStatusTressory();
     // The outcome is posted: "Notification_LoggedInTressory", or
     // "Notification_LoginFailedTressory" with the code (and, for a database
@@ -826,6 +845,16 @@ private:
     // On the main thread the call goes to the "AgentWrites" queue, in order
     // behind the writes handed on before it; elsewhere it runs at once.
     void RunOffTheMainThread(std::function<void()> call);
+    // The fonts activated in the library (0 for none).
+    bool ActivateFontsOfWorkgroup(const std::vector<TUInt32>& ids, TUInt32 workgroupID, TSInt32 activationMode,
+                                  bool overrideSystem, bool overrideConflict, TError* error);
+    // The main window's selected library, 0 for none; main thread.
+    static TUInt32 WindowWorkgroupID();
+    // The answer asked for on the calling thread the first time; later, on
+    // the main thread, asked for through the answer watch, and the last one
+    // answered while the agent does not answer.
+    template <typename T>
+    T AnsweredOrLast(std::optional<T>& last, const std::function<T()>& ask);
 
     mutable std::mutex mWrapperLock;
     // Set while a relaunch replaces the wrapper: readers wait for the new one
@@ -851,4 +880,10 @@ private:
     // order; joined by the destructor.
     std::mutex mAgentWritesLock;
     std::unique_ptr<GSerialWorkQueue> mAgentWritesQueue;
+    const std::unique_ptr<AgentAnswerWatch> mAnswerWatch;
+    // The account's last answers (the login state; the name's code and the
+    // name), for the main thread's reads while the agent does not answer.
+    std::mutex mAccountLock;
+    std::optional<TUInt32> mLoginState;
+    std::optional<std::pair<TUInt32, std::string>> mLoggedInUserName;
 };

@@ -5,6 +5,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "AgentAnswerWatch.h"
 #include "CoreErrorCodes.h"
 #include "GFileSystemSpec.h"
 #include "GFontManagerFacade.h"
@@ -66,7 +67,12 @@ int RunModalOnMainThread(const SAlert& alert)
 }
 }  // namespace
 
-CoreAgentController::CoreAgentController(SConstruct) : mKinseekerQuery(std::make_unique<GKinseekerQuery>()) {}
+CoreAgentController::CoreAgentController(SConstruct)
+    : mKinseekerQuery(std::make_unique<GKinseekerQuery>()),
+      mAnswerWatch(std::make_unique<AgentAnswerWatch>([this](std::function<void()> read)
+                                                      { RunOffTheMainThread(std::move(read)); }))
+{
+}
 
 CoreAgentController::~CoreAgentController()
 {

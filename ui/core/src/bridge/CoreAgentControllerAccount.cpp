@@ -6,6 +6,7 @@
 
 #include "CoreAgentController.h"
 
+#include "AgentAnswerWatch.h"
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GErrorCodeTable.h"
@@ -30,6 +31,8 @@ const char* const CoreAgentController::kNotification_LoggedInTressory = "Notific
 const char* const CoreAgentController::kNotification_LoginFailedTressory = "Notification_LoginFailedTressory";
 const char* const CoreAgentController::kNotification_LoginFailedStoredUUID = "Notification_LoginFailedStoredUUID";
 const char* const CoreAgentController::kNotification_LoginFailedServerUUID = "Notification_LoginFailedServerUUID";
+const char* const CoreAgentController::kNotification_AgentNotAnswering = "Notification_AgentNotAnswering";
+const char* const CoreAgentController::kNotification_AgentAnswersAgain = "Notification_AgentAnswersAgain";
 
 namespace
 {
@@ -127,12 +130,42 @@ bool CoreAgentController::replicateMasterFontListAndQuillchestsWithError(TError*
     return code == 0;
 }
 
+template <typename T>
+T CoreAgentController::AnsweredOrLast(std::optional<T>& last, const std::function<T()>& ask)
+{
+    const auto store = [this, &last, ask]
+    {
+        T answer = ask();
+        std::lock_guard<std::mutex> guard(mAccountLock);
+        last = std::move(answer);
+    };
+    bool known = false;
+    {
+        std::lock_guard<std::mutex> guard(mAccountLock);
+        known = last.has_value();
+    }
+    // Until a first answer there is nothing to stand for it: that one is
+    // waited for, as the start-up's own questions are.
+    if (!known)
+        store();
+    else
+        (void)mAnswerWatch->Read(store);
+    std::lock_guard<std::mutex> guard(mAccountLock);
+    return *last;
+}
+
 TUInt32 CoreAgentController::getLoginState()
 {
-    GTressoryServerFacade::ELoginState state = GTressoryServerFacade::kLoginState_notLoggedIn;
-    if (withTressoryServerFacade([&](GTressoryServerFacade& account) { return account.GetLoginState(state); }) != 0)
-        return GTressoryServerFacade::kLoginState_notLoggedIn;
-    return static_cast<TUInt32>(state);
+    return AnsweredOrLast<TUInt32>(mLoginState,
+                                   [this]() -> TUInt32
+                                   {
+                                       GTressoryServerFacade::ELoginState state =
+                                           GTressoryServerFacade::kLoginState_notLoggedIn;
+                                       if (withTressoryServerFacade([&](GTressoryServerFacade& account)
+                                                                    { return account.GetLoginState(state); }) != 0)
+                                           return GTressoryServerFacade::kLoginState_notLoggedIn;
+                                       return static_cast<TUInt32>(state);
+                                   });
 }
 
 bool CoreAgentController::isLoggedInTressory()
@@ -142,9 +175,15 @@ bool CoreAgentController::isLoggedInTressory()
 
 std::optional<std::string> CoreAgentController::getLoggedInTressoryUserNameWithError(TError* error)
 {
-    std::string name;
-    const TUInt32 code =
-        withTressoryServerFacade([&](GTressoryServerFacade& account) { return account.GetLoggedInUserName(name); });
+    const auto [code, name] = AnsweredOrLast<std::pair<TUInt32, std::string>>(
+        mLoggedInUserName,
+        [this]
+        {
+            std::string read;
+            const TUInt32 readCode = withTressoryServerFacade([&](GTressoryServerFacade& account)
+                                                              { return account.GetLoggedInUserName(read); });
+            return std::make_pair(readCode, read);
+        });
     if (code != 0)
     {
         SetError(error, code);

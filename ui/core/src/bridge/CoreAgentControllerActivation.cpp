@@ -14,6 +14,7 @@
 #include "GFontQuery.h"
 #include "GLocalizedStrings.h"
 #include "GMacOrchidraTaskProxy.h"
+#include "GMainThread.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraDataFacade.h"
 #include "GSqliteResultset.h"
@@ -82,17 +83,45 @@ static bool RunActivationTask(CoreAgentController& controller, const std::shared
     return true;
 }
 
+TUInt32 CoreAgentController::WindowWorkgroupID()
+{
+    const std::shared_ptr<IMainWindowContext> window = GMainWindowContext::Get();
+    const std::shared_ptr<WorkgroupProxy> library = window ? window->currentWorkgroupIfSelected() : nullptr;
+    return library ? library->coreAgentID() : 0;
+}
+
 bool CoreAgentController::activateFonts(const std::vector<TFontOrID>& fonts, TSInt32 activationMode,
                                         bool overrideSystem, bool overrideConflict, TError* error)
 {
     const TIds ids = IdsOf(fonts);
     if (ids.empty())
         return true;
+    return ActivateFontsOfWorkgroup(ids, WindowWorkgroupID(), activationMode, overrideSystem, overrideConflict, error);
+}
+
+void CoreAgentController::handOnActivationOfFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts,
+                                                  TSInt32 activationMode, bool overrideSystem, bool overrideConflict)
+{
+    const TIds ids = IdsOf(fonts);
+    if (ids.empty())
+        return;
+    RunOffTheMainThread(
+        [this, ids, workgroupID = WindowWorkgroupID(), activationMode, overrideSystem, overrideConflict] {
+            (void)ActivateFontsOfWorkgroup(ids, workgroupID, activationMode, overrideSystem, overrideConflict, nullptr);
+        });
+}
+
+void CoreAgentController::handOnDeactivationOfFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts)
+{
+    RunOffTheMainThread([this, fonts] { (void)deactivateFonts(fonts, nullptr); });
+}
+
+bool CoreAgentController::ActivateFontsOfWorkgroup(const std::vector<TUInt32>& ids, TUInt32 workgroupID,
+                                                   TSInt32 activationMode, bool overrideSystem, bool overrideConflict,
+                                                   TError* error)
+{
     const auto operation = std::make_shared<FontActivationChangeOperation>();
     const boost::shared_ptr<GMacOrchidraTaskProxy> proxy = createTaskProxyWithOperation(operation);
-    const std::shared_ptr<IMainWindowContext> window = GMainWindowContext::Get();
-    const std::shared_ptr<WorkgroupProxy> library = window ? window->currentWorkgroupIfSelected() : nullptr;
-    const TUInt32 workgroupID = library ? library->coreAgentID() : 0;
     operation->setOfflineString(GLocalizedStrings::Get("CannotActivateOffline"));
     bool someNotAllowed = false;
     const TUInt32 code = withFontManagerFacade(
@@ -379,6 +408,19 @@ std::vector<std::shared_ptr<FontProxy>> CoreAgentController::getFontProxiesFromW
 
 void CoreAgentController::showSomeFontsCantBeActivatedMessage()
 {
+    // A command handed on to the agent writes' queue finds out there.
+    if (const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
+        mainThread && !mainThread->IsMainThread())
+    {
+        const std::weak_ptr<CoreAgentController> weak = weak_from_this();
+        (void)mainThread->Post(
+            [weak]
+            {
+                if (const auto self = weak.lock())
+                    self->showSomeFontsCantBeActivatedMessage();
+            });
+        return;
+    }
     SAlert alert;
     alert.style = SAlert::kStyle_Informational;
     alert.messageText = GLocalizedStrings::Get("SomeFontsCouldNotBeActivatedMessage");

@@ -11,6 +11,8 @@
 #include <boost/make_shared.hpp>
 
 #include "CoreAgentController.h"
+
+#include "AgentAnswerWatch.h"
 #include "CoreErrorCodes.h"
 #include "FontListConstants.h"
 #include "GFileSystemSpec.h"
@@ -228,11 +230,19 @@ void CoreAgentController::getPermissionsForWorkgroup(const WorkgroupProxy* workg
         }
     }
     // The request is not held under the lock; a failed one keeps the record
-    // as it was handed in.
-    (void)withTressoryServerFacade([&](GTressoryServerFacade& server)
-                                   { return server.GetWorkgroupPermissions(workgroupID, *permissions); });
+    // as it was handed in. The menus ask at every turn: one the agent leaves
+    // unanswered answers the record as handed in, and is kept once it ends.
+    const auto ask = [this, workgroupID, key, asked = *permissions]() mutable
+    {
+        (void)withTressoryServerFacade([&](GTressoryServerFacade& server)
+                                       { return server.GetWorkgroupPermissions(workgroupID, asked); });
+        std::lock_guard<std::mutex> guard(sLibraryFlagsLock);
+        sLibraryFlags[key] = asked;
+    };
+    if (!mAnswerWatch->Read(ask))
+        return;
     std::lock_guard<std::mutex> guard(sLibraryFlagsLock);
-    sLibraryFlags[key] = *permissions;
+    *permissions = sLibraryFlags[key];
 }
 
 bool CoreAgentController::workgroupIsReadOnly(const WorkgroupProxy* workgroup)

@@ -38,17 +38,25 @@ bool PresentSetError(const OrchidraErrors::TError& error, void* window)
 bool CoreAgentActivationBridge::activateFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts, TSInt32 mode,
                                               bool overrideSystem, bool overrideConflict, TError* error)
 {
+    // Handed on: a stopped or busy agent holds no window. The task's
+    // progress and end come back as for any activation; a refusal was
+    // never shown for fonts (the caller drops the error).
+    (void)error;
     const auto bridge = mBridge.lock();
     if (!bridge)
         return false;
-    std::vector<CoreAgentController::TFontOrID> items(fonts.begin(), fonts.end());
-    return bridge->activateFonts(items, mode, overrideSystem, overrideConflict, error);
+    bridge->handOnActivationOfFonts(fonts, mode, overrideSystem, overrideConflict);
+    return true;
 }
 
 bool CoreAgentActivationBridge::deactivateFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts, TError* error)
 {
+    (void)error;
     const auto bridge = mBridge.lock();
-    return bridge && bridge->deactivateFonts(fonts, error);
+    if (!bridge)
+        return false;
+    bridge->handOnDeactivationOfFonts(fonts);
+    return true;
 }
 
 bool CoreAgentActivationBridge::activateStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TSInt32 mode,

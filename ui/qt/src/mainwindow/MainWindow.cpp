@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QParallelAnimationGroup>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QSignalBlocker>
 #include <QSplitterHandle>
@@ -15,7 +16,9 @@
 #include <optional>
 
 #include "CantActivateFontsWindow.h"
+#include "CoreAgentController.h"
 #include "GLocalizedStrings.h"
+#include "GNotificationCenter.h"
 #include "GUserDefaults.h"
 #include "MainWindowController.h"
 #include "MainWindowLayout.h"
@@ -166,6 +169,21 @@ void MainWindow::BuildStatusBar()
     d->panelButton->setObjectName("statusBarPreviewTextButtonOutlet");
     d->panelButton->setText(QString::fromStdString(GLocalizedStrings::Get("StatusbarPreviewTxtShow")));
     statusBar()->addPermanentWidget(d->panelButton);
+    // Said for as long as the agent leaves a read of the window's
+    // unanswered: the window goes on meanwhile.
+    auto* notice = new QLabel(QString::fromStdString(GLocalizedStrings::Get("AgentNotAnsweringNotice")), this);
+    notice->setObjectName("agentNotAnsweringNotice");
+    notice->setVisible(false);
+    statusBar()->addWidget(notice, 1);
+    const QPointer<QLabel> shown(notice);
+    for (const auto& [name, visible] : {std::pair(CoreAgentController::kNotification_AgentNotAnswering, true),
+                                        std::pair(CoreAgentController::kNotification_AgentAnswersAgain, false)})
+        GNotificationCenter::Default().AddObserver(this, name, nullptr,
+                                                   [shown, visible = visible](const GNotification&)
+                                                   {
+                                                       if (shown)
+                                                           shown->setVisible(visible);
+                                                   });
 }
 
 void MainWindow::RestoreFrame()
@@ -329,6 +347,7 @@ void MainWindow::FinishToolbar()
 
 MainWindow::~MainWindow()
 {
+    GNotificationCenter::Default().RemoveObserver(this);
     if (mController)
     {
         if (const auto problems = mController->problemFontsWindowController())

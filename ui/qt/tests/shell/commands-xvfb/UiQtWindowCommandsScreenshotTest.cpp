@@ -33,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -47,6 +48,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QScreen>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSlider>
 #include <QSplitter>
@@ -535,6 +537,100 @@ TEST_F(WindowCommandsTest, ActivationButtonsAndFontsMenuChangeWhatFontconfigList
     // And its key equivalent.
     QTest::keyClick(mPanes->fontList(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(UiQtTurn([] { return ActiveGaramondFiles() == 0; }, 30000)) << ActiveGaramondFiles();
+}
+
+// Whether the process holds a write lock on a range of a file (/proc/locks;
+// SQLite locks with fcntl): an agent
+// stopped inside a write of its database holds the window's own writes to
+// it (preview activations) for as long as the stop lasts, a wait of another
+// kind than its requests.
+bool HoldsAWriteLock(pid_t pid)
+{
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line))
+    {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, owner;
+        fields >> number >> kind >> mode >> access >> owner;
+        if (kind == "POSIX" && access == "WRITE" && owner == std::to_string(pid))
+            return true;
+    }
+    return false;
+}
+
+// The agent the test started stopped (SIGSTOP) for 20 s. The idle window's
+// View menu opens within 2 s of the click, and the status bar then says
+// that the agent does not answer; an activation of the library's five faces
+// clicked during the stop holds the window no longer than that, and the
+// menu keeps opening within 2 s until the stop ends. Once the agent goes on
+// the activation completes (fontconfig lists the five faces), the notice
+// goes and the menu opens as before.
+TEST_F(WindowCommandsTest, AStoppedAgentHoldsNeitherTheMenusNorAPendingActivation)
+{
+    ShowLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    SelectAllFaces();
+    ASSERT_FALSE(HasFatalFailure());
+    QToolButton* temporary = ToolbarButton("tempActivateToolbarItem");
+    ASSERT_TRUE(temporary && temporary->isEnabled());
+    QMenu* view = BarMenu("viewMenu");
+    ASSERT_NE(view, nullptr);
+    const QPoint title =
+        mWindow->menuBar()->mapToGlobal(mWindow->menuBar()->actionGeometry(view->menuAction()).center());
+    QLabel* notice = mWindow->findChild<QLabel*>("agentNotAnsweringNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
+    QElapsedTimer clock;
+    // Opens the View menu through X and says how long it took.
+    const auto openView = [&](const std::string& when)
+    {
+        clock.restart();
+        Xdotool({"mousemove", QString::number(title.x()), QString::number(title.y()), "click", "1"});
+        const bool opened = UiQtTurn([&] { return view->isVisible(); }, 25000);
+        const qint64 took = clock.elapsed();
+        EXPECT_TRUE(opened) << when;
+        EXPECT_LT(took, 2000) << "the View menu opened " << took << " ms after the click, " << when;
+        view->hide();
+    };
+
+    // Stopped between its writes, as an idle agent is: its background work
+    // on the added faces over for a while.
+    QElapsedTimer quiet;
+    quiet.start();
+    EXPECT_TRUE(UiQtTurn(
+        [&]
+        {
+            if (HoldsAWriteLock(mAgent.GetPid()))
+                quiet.restart();
+            return quiet.elapsed() >= 1000;
+        },
+        60000))
+        << "the agent keeps writing";
+    mAgent.Signal(SIGSTOP);
+    QElapsedTimer stopped;
+    stopped.start();
+    openView("the idle window, at the stop's start");
+    EXPECT_TRUE(UiQtTurn([&] { return notice->isVisible(); }, 2000)) << "the window says nothing of the agent";
+    clock.restart();
+    QTest::mouseClick(temporary, Qt::LeftButton);
+    EXPECT_LT(clock.elapsed(), 2000) << "the activation's click held the window";
+    for (int round = 1; stopped.elapsed() < 16000; ++round)
+    {
+        openView(std::to_string(stopped.elapsed()) + " ms into the stop, opened " + std::to_string(round) +
+                 " times since the activation");
+        UiQtTurn([] { return false; }, 2500);
+    }
+    EXPECT_TRUE(notice->isVisible()) << "the notice went during the stop";
+    EXPECT_EQ(0, ActiveGaramondFiles());
+    (void)Grab("agent-stopped.png");
+    UiQtTurn([&] { return stopped.elapsed() >= 20000; }, 25000);
+    mAgent.Signal(SIGCONT);
+    EXPECT_TRUE(UiQtTurn([] { return ActiveGaramondFiles() == 5; }, 40000))
+        << "the activation asked for during the stop did not complete: " << ActiveGaramondFiles();
+    EXPECT_TRUE(UiQtTurn([&] { return !notice->isVisible(); }, 10000)) << "the notice stays";
+    openView("once the agent answers again");
+    EXPECT_FALSE(notice->isVisible());
 }
 
 TEST_F(WindowCommandsTest, NewLibrarySetAndSmartSetFromToolbarAndFileMenu)

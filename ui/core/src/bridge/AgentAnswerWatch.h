@@ -1,0 +1,45 @@
+#pragma once
+
+// AgentAnswerWatch: the reads the window makes of the agent at every turn
+// (the login state its menus and print checks ask for), waited for a short
+// while only, so that an agent that is stopped or stuck holds no window.
+//
+// On the main thread a read is handed on (to the agent writes' queue, in
+// order behind the writes handed on before it) and waited for at most
+// kAnswerWaitMs. One that does not end by then goes on by itself; until it
+// ends, the agent counts as not answering: that is posted once on the main
+// thread (kNotification_AgentNotAnswering), later reads are not made at
+// all, and its end is posted too (kNotification_AgentAnswersAgain). Callers
+// answer from their last read meanwhile. Nothing here fails a call or makes
+// one fail sooner: a read that ends in a relaunch of the agent is waited
+// for like any other. Off the main thread a read runs at once.
+//
+// Main thread, but for the reads themselves.
+
+#include <functional>
+#include <memory>
+
+class AgentAnswerWatch
+{
+public:
+    typedef std::function<void()> FRead;
+    typedef std::function<void(FRead)> FHandOn;
+
+    // Long enough for an agent at work to answer a read of its state; short
+    // enough that a user sees no stuck menu.
+    static constexpr unsigned kAnswerWaitMs = 1000;
+
+    // handOn runs a read off the main thread; it must outlive the reads.
+    explicit AgentAnswerWatch(FHandOn handOn);
+    ~AgentAnswerWatch();
+
+    // True when the read ran to its end before the return; false when it
+    // went on past kAnswerWaitMs, or was not made since an earlier one has
+    // not ended.
+    bool Read(FRead read);
+
+private:
+    struct SState;
+    const std::shared_ptr<SState> mState;
+    const FHandOn mHandOn;
+};

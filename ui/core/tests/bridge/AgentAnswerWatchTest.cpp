@@ -1,0 +1,88 @@
+// The answer watch with reads that the test holds, as a stopped agent holds
+// them: the main thread waits a second for one and goes on, says so once,
+// makes no second read meanwhile, and says so again once the read ends.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <latch>
+#include <thread>
+
+#include "AgentAnswerWatch.h"
+#include "CoreAgentController.h"
+#include "GSerialWorkQueue.h"
+#include "UiTestSupport.h"
+
+namespace
+{
+class AgentAnswerWatchTest : public UiServicesTest
+{
+protected:
+    void TearDown() override
+    {
+        if (!mHeld.try_wait())
+            mHeld.count_down();
+        mReads.Teardown();
+        UiServicesTest::TearDown();
+    }
+    static long long MsSince(std::chrono::steady_clock::time_point start)
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    }
+
+    // The reads that wait for it, as on a stopped agent, until the test lets them go.
+    std::latch mHeld{1};
+    GSerialWorkQueue mReads{"AnswerWatchTest"};
+    AgentAnswerWatch mWatch{[this](AgentAnswerWatch::FRead read) { (void)mReads.Post(std::move(read)); }};
+};
+}  // namespace
+
+TEST_F(AgentAnswerWatchTest, AReadLeftUnansweredIsSaidOnceAndNoOtherIsMadeUntilItEnds)
+{
+    const auto silent = Observe(CoreAgentController::kNotification_AgentNotAnswering);
+    const auto again = Observe(CoreAgentController::kNotification_AgentAnswersAgain);
+    std::atomic<int> made{0};
+
+    // Answered in time: the caller has the answer, and nothing is said.
+    EXPECT_TRUE(mWatch.Read([&] { ++made; }));
+    EXPECT_EQ(1, made.load());
+
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(mWatch.Read(
+        [&]
+        {
+            mHeld.wait();
+            ++made;
+        }));
+    EXPECT_GE(MsSince(start), static_cast<long long>(AgentAnswerWatch::kAnswerWaitMs) - 50);
+    EXPECT_EQ(1u, silent->size());
+
+    // While that read waits, the next ones are not made and wait for nothing.
+    start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(mWatch.Read([&] { made += 100; }));
+    EXPECT_LT(MsSince(start), 500);
+    (void)mMainThread->RunPending();
+    EXPECT_EQ(1u, silent->size()) << "said again";
+    EXPECT_TRUE(again->empty());
+
+    mHeld.count_down();
+    EXPECT_TRUE(TurnUntil([&] { return !again->empty(); })) << "its end was not said";
+    EXPECT_EQ(2, made.load());
+    EXPECT_TRUE(mWatch.Read([&] { ++made; }));
+    EXPECT_EQ(3, made.load());
+    (void)mMainThread->RunPending();
+    EXPECT_EQ(1u, silent->size());
+    EXPECT_EQ(1u, again->size());
+}
+
+TEST_F(AgentAnswerWatchTest, OffTheMainThreadAReadRunsAtOnceWhateverWaits)
+{
+    EXPECT_FALSE(mWatch.Read([&] { mHeld.wait(); }));
+    bool ran = false;
+    bool answered = false;
+    std::thread other([&] { answered = mWatch.Read([&] { ran = true; }); });
+    other.join();
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(ran);
+}
