@@ -6,11 +6,13 @@
 // agent's connection, or has gone) holds no task thread, no lock of the
 // thread that queued them and no other client's messages.
 //
-// A lane is what one peer is owed: the agent's manager gives each
-// recipient a lane of its own (the caller names the lane). A recipient with
-// messages queued or being written keeps their lane for the next ones, so
-// that it gets them in the order they were queued whatever lane they were
-// meant for. Each lane is kept in the order the messages were queued and
+// A lane is what one peer is owed: the caller names it (the agent's manager
+// gives each client connection a lane for each receiver it is answered at).
+// Lanes never borrow from one another: a message goes in the lane it is
+// queued to, whatever other lanes hold for the same recipient, so that
+// whoever fills a lane or makes it wait holds up that lane alone. Messages
+// to one recipient from several lanes go in the order the delivery takes
+// them. Each lane is kept in the order the messages were queued and
 // written by at most one delivery at a time; a thread writes a few messages
 // of one lane, then takes the next lane in turn. Threads are started as
 // lanes wait and none is idle, up to kMaxDeliveryThreads, and end after
@@ -168,8 +170,6 @@ private:
     bool SettleInFlight(std::unique_lock<std::mutex>& guard, const std::string& lane);
     // The lane's turn is over: put back in turn, or gone when empty.
     void EndTurn(const std::string& lane);
-    // One message of the recipient left the outbox (written or failed).
-    void ReleaseRecipient(const std::string& recipient);
 
     const TDeliverAsync mDeliver;
     std::mutex mLock;
@@ -179,9 +179,6 @@ private:
     std::map<std::string, SLane> mLanes;
     // Lanes with messages and no thread on them, in turn order.
     std::deque<std::string> mWaiting;
-    // Recipient -> the lane of its messages and how many are queued or
-    // being written.
-    std::map<std::string, std::pair<std::string, size_t>> mRecipientLanes;
     size_t mTotalMessages = 0;
     size_t mTotalBytes = 0;
     // The threads are detached: each ends on its own when idle, and Stop
