@@ -572,12 +572,16 @@ TEST_F(FontctlStalledClientsTest, SubscribersThatNeverAcknowledgeHoldUpNoActivat
 
 namespace
 {
-// A client sending handshakes as fast as the agent acknowledges them, each
-// naming another sender registered nowhere, on connections of its own.
+// A client sending handshakes as fast as the agent acknowledges them, on
+// connections of its own, each naming another sender registered nowhere,
+// or the one sender given; registering that sender first, on each
+// connection, for the notifications named.
 class FcFlood
 {
 public:
-    explicit FcFlood(int connections)
+    explicit FcFlood(int connections, std::string sender = std::string(),
+                     std::vector<std::string> subscriptions = std::vector<std::string>())
+        : mSender(std::move(sender)), mSubscriptions(std::move(subscriptions))
     {
         for (int i = 0; i < connections; ++i)
             mThreads.emplace_back([this] { Run(); });
@@ -596,14 +600,22 @@ private:
     void Run()
     {
         const int fd = ConnectToAgent();
+        if (fd >= 0 && !mSubscriptions.empty())
+        {
+            GKVMessage_RegisterForNotifications subscription(mSubscriptions);
+            (void)FcRawReceiver::SendOn(fd, subscription, mSender);
+        }
         GKVMessage_Handshake handshake;
         while (fd >= 0 && !mStop.load() &&
-               FcRawReceiver::SendOn(fd, handshake, "registered.nowhere." + GUuid().GetString()))
+               FcRawReceiver::SendOn(fd, handshake,
+                                     mSender.empty() ? "registered.nowhere." + GUuid().GetString() : mSender))
             ++mSent;
         if (fd >= 0)
             ::close(fd);
     }
 
+    const std::string mSender;
+    const std::vector<std::string> mSubscriptions;
     std::atomic<bool> mStop{false};
     std::atomic<long> mSent{0};
     std::vector<std::thread> mThreads;
@@ -1052,40 +1064,75 @@ TEST_F(FontctlStalledClientsTest, PingsToANeverReadingReceiverTurnNoCommandAway)
     EXPECT_LT(loop.slowestMs, kAnsweredWithinMs);
 }
 
-// Another connection names a subscriber's receiver as its sender, between
-// requests naming receivers that never read: the subscriber's notification
-// of an activation still comes at once.
-TEST_F(FontctlStalledClientsTest, ASubscriberNamedByAnotherConnectionGetsItsNotificationAtOnce)
+// Other connections name a subscriber's receiver as their sender: one
+// between requests naming receivers that never read, four in a flood of
+// handshakes after registering it for the same notification, before or
+// after the subscriber itself. The subscriber's notification of an
+// activation and the answers to its own handshakes still come within a
+// second.
+TEST_F(FontctlStalledClientsTest, ASubscriberNamedByOtherConnectionsIsServedAtOnce)
 {
     std::string said;
     const std::string faceID = MakeLibraryWithOneFace(said);
     ASSERT_FALSE(faceID.empty()) << said;
-    FcReadingClient subscriber;
-    ASSERT_TRUE(subscriber.IsRegistered());
-    GKVMessage_RegisterForNotifications subscription(
-        std::vector<std::string>{GFontManagerConstants::GetNotificationName_FontActivationChange()});
-    ASSERT_TRUE(subscriber.Send(subscription));
-
+    const std::vector<std::string> names{GFontManagerConstants::GetNotificationName_FontActivationChange()};
     FcNeverReadingReceivers hanging(20);
     ASSERT_TRUE(hanging.AllRegistered());
-    const int fd = ConnectToAgent();
-    ASSERT_GE(fd, 0);
-    for (size_t i = 0; i < hanging.Size(); ++i)
+    for (const bool othersFirst : {false, true})
     {
-        GKVMessage_Handshake handshake;
-        ASSERT_TRUE(FcRawReceiver::SendOn(fd, handshake, hanging[i].GetName()));
-        GKVMessage_Handshake asTheSubscriber;
-        ASSERT_TRUE(FcRawReceiver::SendOn(fd, asTheSubscriber, subscriber.GetName()));
+        const char* const when = othersFirst ? "others registered it first" : "it registered first";
+        FcReadingClient subscriber;
+        ASSERT_TRUE(subscriber.IsRegistered());
+        std::unique_ptr<FcFlood> impostors;
+        if (othersFirst)
+        {
+            impostors = std::make_unique<FcFlood>(4, subscriber.GetName(), names);
+            ASSERT_TRUE(EventuallyTrue([&] { return impostors->Sent() > 100; }, 10000)) << when;
+        }
+        GKVMessage_RegisterForNotifications subscription(names);
+        ASSERT_TRUE(subscriber.Send(subscription)) << when;
+        std::chrono::steady_clock::time_point at;
+        ASSERT_TRUE(subscriber.WaitFor(subscription.GetMessageID(), 5000, at)) << when << ": no answer";
+
+        const int fd = ConnectToAgent();
+        ASSERT_GE(fd, 0);
+        for (size_t i = 0; i < hanging.Size(); ++i)
+        {
+            GKVMessage_Handshake handshake;
+            ASSERT_TRUE(FcRawReceiver::SendOn(fd, handshake, hanging[i].GetName()));
+            GKVMessage_Handshake asTheSubscriber;
+            ASSERT_TRUE(FcRawReceiver::SendOn(fd, asTheSubscriber, subscriber.GetName()));
+        }
+        if (!othersFirst)
+            impostors = std::make_unique<FcFlood>(4, subscriber.GetName(), names);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        subscriber.Forget();
+
+        for (int i = 0; i < 3; ++i)
+        {
+            GKVMessage_Handshake own;
+            const auto sent = std::chrono::steady_clock::now();
+            ASSERT_TRUE(subscriber.Send(own)) << when << ", handshake " << i;
+            ASSERT_TRUE(subscriber.WaitFor(own.GetMessageID(), 30000, at))
+                << when << ", handshake " << i << " not answered in 30 s";
+            const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(at - sent).count();
+            EXPECT_LT(ms, kAnsweredWithinMs) << when << ", handshake " << i << " answered after " << ms << " ms";
+        }
+        // The face is activated in the first case and deactivated in the
+        // second: either change is notified.
+        const std::vector<std::string> change =
+            othersFirst ? std::vector<std::string>{"-deactivateFonts", "ids=" + faceID}
+                        : std::vector<std::string>{"-activateFonts", "ids=" + faceID, "system-override=yes"};
+        const SRun run = RunFontctl(change);
+        const auto changed = std::chrono::steady_clock::now();
+        EXPECT_EQ(0, run.status) << when << ": " << run.out << run.err;
+        ASSERT_TRUE(subscriber.WaitFor(names[0], 30000, at)) << when << ": no notification within 30 s";
+        const long long lateMs = std::chrono::duration_cast<std::chrono::milliseconds>(at - changed).count();
+        EXPECT_LT(lateMs, kAnsweredWithinMs) << when << ": the notification came " << lateMs << " ms after the change";
+        impostors->Stop();
+        std::cout << when << ": " << impostors->Sent() << " handshakes under the subscriber's name" << std::endl;
+        EXPECT_GT(impostors->Sent(), 100) << when;
+        ::close(fd);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    subscriber.Forget();
-    const SRun run = RunFontctl({"-activateFonts", "ids=" + faceID, "system-override=yes"});
-    const auto activated = std::chrono::steady_clock::now();
-    EXPECT_EQ(0, run.status) << run.out << run.err;
-    std::chrono::steady_clock::time_point at;
-    ASSERT_TRUE(subscriber.WaitFor(GFontManagerConstants::GetNotificationName_FontActivationChange(), 30000, at))
-        << "no notification within 30 s";
-    const long long lateMs = std::chrono::duration_cast<std::chrono::milliseconds>(at - activated).count();
-    EXPECT_LT(lateMs, kAnsweredWithinMs) << "the notification came " << lateMs << " ms after the activation";
-    ::close(fd);
+    EXPECT_FALSE(mAgent.HasExited());
 }
