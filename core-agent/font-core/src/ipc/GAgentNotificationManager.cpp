@@ -37,18 +37,19 @@ GAgentNotificationManager::TReceiverMap::iterator GAgentNotificationManager::Fin
     return mNotificationReceivers.end();
 }
 
-TUInt32 GAgentNotificationManager::PostNotification(const std::string& name, const GKVTree* data)
+TUInt32 GAgentNotificationManager::PostNotification(const std::string& name, const GKVTree* data,
+                                                    TUInt64 posterConnectionID)
 {
-    return DeliverNotification(name, data, false);
+    return DeliverNotification(name, data, false, posterConnectionID);
 }
 
 TUInt32 GAgentNotificationManager::SendNotification(const std::string& name, const GKVTree* data)
 {
-    return DeliverNotification(name, data, true);
+    return DeliverNotification(name, data, true, 0);
 }
 
-TUInt32 GAgentNotificationManager::DeliverNotification(const std::string& name, const GKVTree* data,
-                                                       bool bWaitForAck)
+TUInt32 GAgentNotificationManager::DeliverNotification(const std::string& name, const GKVTree* data, bool bWaitForAck,
+                                                       TUInt64 posterConnectionID)
 {
     const std::string lowerName = GStringUtils::OSToLowerCase(name);
     std::vector<std::future<TUInt32>> outcomes;
@@ -63,6 +64,7 @@ TUInt32 GAgentNotificationManager::DeliverNotification(const std::string& name, 
 
         GKVMessage notification;
         notification.SetMessageAction(lowerName);
+        notification.SetConnectionID(posterConnectionID);
         if (data != nullptr)
             notification.SetMessageData(*data);
         // Copied first: a dead client is removed while the walk may go on.
@@ -94,7 +96,8 @@ TUInt32 GAgentNotificationManager::PostNotificationToClient(const GKVMessage& no
     const std::string& client = subscriber.client;
     GKVMessage copy(notification);
     copy.SetMessageID(GUuid().GetString());
-    copy.SetConnectionID(subscriber.connectionID);
+    if (copy.GetConnectionID() == 0)
+        copy.SetConnectionID(subscriber.connectionID);
     GLogger::GetSharedInstance().LogDebug(kLogId, "Posting notification '%s' to client '%s'",
                                           copy.GetMessageAction().c_str(), client.c_str());
     GAgentIPCManager& ipc = GAgentIPCManager::GetSharedInstance();

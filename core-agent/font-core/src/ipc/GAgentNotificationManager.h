@@ -55,7 +55,11 @@ public:
 
     // Sends to every registered client; data may be null. 0, or
     // GScopedLock::kFailedToAcquireLock; unreachable clients are not an error.
-    TUInt32 PostNotification(const std::string& name, const GKVTree* data);
+    // A notification that a client's request posts gives that request's
+    // connection (GKVMessage::GetConnectionID): it waits in that connection's
+    // lanes, so that a client that posts faster than the others read fills
+    // no lane but its own.
+    TUInt32 PostNotification(const std::string& name, const GKVTree* data, TUInt64 posterConnectionID = 0);
     // The same, each client's acknowledgement awaited (and those of what was
     // posted to it before), after the lock is given back: for the last
     // notification before the agent's connections close, which an unread
@@ -81,8 +85,10 @@ protected:
     };
     typedef std::multimap<std::string, SSubscriber> TReceiverMap;
 
-    // Queues the notification to the subscriber; whenDelivered, when given,
-    // is called with the delivery's code (also when it could not be queued).
+    // Queues the notification to the subscriber, in the lane of the
+    // notification's connection, or of the subscription's when it has none;
+    // whenDelivered, when given, is called with the delivery's code (also
+    // when it could not be queued).
     virtual TUInt32 PostNotificationToClient(const GKVMessage& notification, const SSubscriber& subscriber,
                                              bool bWaitForAck, const std::function<void(TUInt32)>& whenDelivered);
     virtual void RemoveDeadClientNotifications(const std::vector<std::string>& deadClients);
@@ -90,7 +96,8 @@ protected:
     TReceiverMap::iterator FindNotificationClientPair(const std::string& name, const std::string& client);
 
 private:
-    TUInt32 DeliverNotification(const std::string& name, const GKVTree* data, bool bWaitForAck);
+    TUInt32 DeliverNotification(const std::string& name, const GKVTree* data, bool bWaitForAck,
+                                TUInt64 posterConnectionID);
 
     GRecursiveMutex mLock;
     TReceiverMap mNotificationReceivers;

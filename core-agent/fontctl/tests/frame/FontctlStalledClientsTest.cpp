@@ -572,16 +572,17 @@ TEST_F(FontctlStalledClientsTest, SubscribersThatNeverAcknowledgeHoldUpNoActivat
 
 namespace
 {
-// A client sending handshakes as fast as the agent acknowledges them, on
-// connections of its own, each naming another sender registered nowhere,
-// or the one sender given; registering that sender first, on each
-// connection, for the notifications named.
+// A client sending requests (handshakes unless told) as fast as the agent
+// acknowledges them, on connections of its own, each naming another sender
+// registered nowhere, or the one sender given; registering that sender
+// first, on each connection, for the notifications named.
 class FcFlood
 {
 public:
     explicit FcFlood(int connections, std::string sender = std::string(),
-                     std::vector<std::string> subscriptions = std::vector<std::string>())
-        : mSender(std::move(sender)), mSubscriptions(std::move(subscriptions))
+                     std::vector<std::string> subscriptions = std::vector<std::string>(),
+                     GKVMessage request = GKVMessage_Handshake())
+        : mSender(std::move(sender)), mSubscriptions(std::move(subscriptions)), mRequest(std::move(request))
     {
         for (int i = 0; i < connections; ++i)
             mThreads.emplace_back([this] { Run(); });
@@ -605,10 +606,10 @@ private:
             GKVMessage_RegisterForNotifications subscription(mSubscriptions);
             (void)FcRawReceiver::SendOn(fd, subscription, mSender);
         }
-        GKVMessage_Handshake handshake;
-        while (fd >= 0 && !mStop.load() &&
-               FcRawReceiver::SendOn(fd, handshake,
-                                     mSender.empty() ? "registered.nowhere." + GUuid().GetString() : mSender))
+        GKVMessage request = mRequest;
+        while (
+            fd >= 0 && !mStop.load() &&
+            FcRawReceiver::SendOn(fd, request, mSender.empty() ? "registered.nowhere." + GUuid().GetString() : mSender))
             ++mSent;
         if (fd >= 0)
             ::close(fd);
@@ -616,6 +617,7 @@ private:
 
     const std::string mSender;
     const std::vector<std::string> mSubscriptions;
+    const GKVMessage mRequest;
     std::atomic<bool> mStop{false};
     std::atomic<long> mSent{0};
     std::vector<std::thread> mThreads;
@@ -1066,33 +1068,51 @@ TEST_F(FontctlStalledClientsTest, PingsToANeverReadingReceiverTurnNoCommandAway)
 
 // Other connections name a subscriber's receiver as their sender: one
 // between requests naming receivers that never read, four in a flood of
-// handshakes after registering it for the same notification, before or
-// after the subscriber itself. The subscriber's notification of an
-// activation and the answers to its own handshakes still come within a
-// second.
+// handshakes after registering it for the same notification (before or
+// after the subscriber itself), or of posts of another notification it
+// takes. The subscriber's notification of an activation and the answers to
+// its own handshakes still come within a second.
 TEST_F(FontctlStalledClientsTest, ASubscriberNamedByOtherConnectionsIsServedAtOnce)
 {
     std::string said;
     const std::string faceID = MakeLibraryWithOneFace(said);
     ASSERT_FALSE(faceID.empty()) << said;
-    const std::vector<std::string> names{GFontManagerConstants::GetNotificationName_FontActivationChange()};
+    const std::string activation = GFontManagerConstants::GetNotificationName_FontActivationChange();
+    const std::string noise = "impostor.noise";
+    struct SCase
+    {
+        const char* what;
+        bool othersFirst;
+        bool posting;
+    };
+    const SCase cases[] = {
+        {"it registered first", false, false},
+        {"others registered it first", true, false},
+        {"others post to it", false, true},
+    };
     FcNeverReadingReceivers hanging(20);
     ASSERT_TRUE(hanging.AllRegistered());
-    for (const bool othersFirst : {false, true})
+    bool active = false;
+    for (const SCase& c : cases)
     {
-        const char* const when = othersFirst ? "others registered it first" : "it registered first";
         FcReadingClient subscriber;
         ASSERT_TRUE(subscriber.IsRegistered());
-        std::unique_ptr<FcFlood> impostors;
-        if (othersFirst)
+        const auto flood = [&]
         {
-            impostors = std::make_unique<FcFlood>(4, subscriber.GetName(), names);
-            ASSERT_TRUE(EventuallyTrue([&] { return impostors->Sent() > 100; }, 10000)) << when;
+            return c.posting ? std::make_unique<FcFlood>(4, subscriber.GetName(), std::vector<std::string>(),
+                                                         GKVMessage_PostNotification(noise, nullptr))
+                             : std::make_unique<FcFlood>(4, subscriber.GetName(), std::vector<std::string>{activation});
+        };
+        std::unique_ptr<FcFlood> impostors;
+        if (c.othersFirst)
+        {
+            impostors = flood();
+            ASSERT_TRUE(EventuallyTrue([&] { return impostors->Sent() > 100; }, 10000)) << c.what;
         }
-        GKVMessage_RegisterForNotifications subscription(names);
-        ASSERT_TRUE(subscriber.Send(subscription)) << when;
+        GKVMessage_RegisterForNotifications subscription(std::vector<std::string>{activation, noise});
+        ASSERT_TRUE(subscriber.Send(subscription)) << c.what;
         std::chrono::steady_clock::time_point at;
-        ASSERT_TRUE(subscriber.WaitFor(subscription.GetMessageID(), 5000, at)) << when << ": no answer";
+        ASSERT_TRUE(subscriber.WaitFor(subscription.GetMessageID(), 5000, at)) << c.what << ": no answer";
 
         const int fd = ConnectToAgent();
         ASSERT_GE(fd, 0);
@@ -1103,35 +1123,40 @@ TEST_F(FontctlStalledClientsTest, ASubscriberNamedByOtherConnectionsIsServedAtOn
             GKVMessage_Handshake asTheSubscriber;
             ASSERT_TRUE(FcRawReceiver::SendOn(fd, asTheSubscriber, subscriber.GetName()));
         }
-        if (!othersFirst)
-            impostors = std::make_unique<FcFlood>(4, subscriber.GetName(), names);
+        if (!impostors)
+            impostors = flood();
         std::this_thread::sleep_for(std::chrono::seconds(2));
         subscriber.Forget();
 
+        long long slowestMs = 0;
         for (int i = 0; i < 3; ++i)
         {
             GKVMessage_Handshake own;
             const auto sent = std::chrono::steady_clock::now();
-            ASSERT_TRUE(subscriber.Send(own)) << when << ", handshake " << i;
+            ASSERT_TRUE(subscriber.Send(own)) << c.what << ", handshake " << i;
             ASSERT_TRUE(subscriber.WaitFor(own.GetMessageID(), 30000, at))
-                << when << ", handshake " << i << " not answered in 30 s";
+                << c.what << ", handshake " << i << " not answered in 30 s";
             const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(at - sent).count();
-            EXPECT_LT(ms, kAnsweredWithinMs) << when << ", handshake " << i << " answered after " << ms << " ms";
+            EXPECT_LT(ms, kAnsweredWithinMs) << c.what << ", handshake " << i << " answered after " << ms << " ms";
+            slowestMs = std::max(slowestMs, ms);
         }
-        // The face is activated in the first case and deactivated in the
-        // second: either change is notified.
+        // Each case changes the face's state: an activation or a
+        // deactivation, both notified.
         const std::vector<std::string> change =
-            othersFirst ? std::vector<std::string>{"-deactivateFonts", "ids=" + faceID}
-                        : std::vector<std::string>{"-activateFonts", "ids=" + faceID, "system-override=yes"};
+            active ? std::vector<std::string>{"-deactivateFonts", "ids=" + faceID}
+                   : std::vector<std::string>{"-activateFonts", "ids=" + faceID, "system-override=yes"};
         const SRun run = RunFontctl(change);
         const auto changed = std::chrono::steady_clock::now();
-        EXPECT_EQ(0, run.status) << when << ": " << run.out << run.err;
-        ASSERT_TRUE(subscriber.WaitFor(names[0], 30000, at)) << when << ": no notification within 30 s";
+        EXPECT_EQ(0, run.status) << c.what << ": " << run.out << run.err;
+        active = !active;
+        ASSERT_TRUE(subscriber.WaitFor(activation, 30000, at)) << c.what << ": no notification within 30 s";
         const long long lateMs = std::chrono::duration_cast<std::chrono::milliseconds>(at - changed).count();
-        EXPECT_LT(lateMs, kAnsweredWithinMs) << when << ": the notification came " << lateMs << " ms after the change";
+        EXPECT_LT(lateMs, kAnsweredWithinMs)
+            << c.what << ": the notification came " << lateMs << " ms after the change";
         impostors->Stop();
-        std::cout << when << ": " << impostors->Sent() << " handshakes under the subscriber's name" << std::endl;
-        EXPECT_GT(impostors->Sent(), 100) << when;
+        std::cout << c.what << ": " << impostors->Sent() << " requests under the subscriber's name; its slowest answer "
+                  << slowestMs << " ms, its notification " << lateMs << " ms after the change" << std::endl;
+        EXPECT_GT(impostors->Sent(), 100) << c.what;
         ::close(fd);
     }
     EXPECT_FALSE(mAgent.HasExited());
