@@ -61,11 +61,19 @@ void GAgentOutbox::Stop()
     Complete(failed);
 }
 
-TUInt32 GAgentOutbox::CheckBounds(const std::string& lane, const SLane* entry, size_t bytes) const
+TUInt32 GAgentOutbox::CheckBounds(const std::string& lane, const SLane* entry, const std::string& recipient,
+                                  size_t bytes) const
 {
     GLogger& logger = GLogger::GetSharedInstance();
     if (entry == nullptr)
     {
+        auto counted = mRecipientLaneCounts.find(recipient);
+        if (counted != mRecipientLaneCounts.end() && counted->second >= kMaxLanesPerRecipient)
+        {
+            logger.LogWarning(kLogId, "%zu lanes of messages to %s wait: one more (%s) refused", counted->second,
+                              recipient.c_str(), lane.c_str());
+            return kQueueFull;
+        }
         if (mLanes.size() < kMaxLanes)
             return CoreErrorCodes::kSuccess;
         logger.LogWarning(kLogId, "%zu lanes of messages wait: one more for %s refused", mLanes.size(), lane.c_str());
@@ -96,8 +104,14 @@ TUInt32 GAgentOutbox::Queue(const std::string& lane, const std::string& recipien
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, mStopping, CoreErrorCodes::kStopped);
     auto found = mLanes.find(lane);
     CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId,
-            CheckBounds(lane, found == mLanes.end() ? nullptr : &found->second, bytes.size()));
-    SLane& entry = found == mLanes.end() ? mLanes[lane] : found->second;
+            CheckBounds(lane, found == mLanes.end() ? nullptr : &found->second, recipient, bytes.size()));
+    if (found == mLanes.end())
+    {
+        found = mLanes.emplace(lane, SLane()).first;
+        found->second.recipient = recipient;
+        ++mRecipientLaneCounts[recipient];
+    }
+    SLane& entry = found->second;
     entry.bytes += bytes.size();
     mTotalBytes += bytes.size();
     ++mTotalMessages;
@@ -294,7 +308,12 @@ void GAgentOutbox::EndTurn(const std::string& lane)
         it->second.bBeingDelivered = false;
         --mActiveDeliveries;
         if (it->second.messages.empty())
+        {
+            auto counted = mRecipientLaneCounts.find(it->second.recipient);
+            if (counted != mRecipientLaneCounts.end() && --counted->second == 0)
+                mRecipientLaneCounts.erase(counted);
             mLanes.erase(it);
+        }
         else if (!mStopping)
         {
             // The others' turn first, unless this lane goes before them.

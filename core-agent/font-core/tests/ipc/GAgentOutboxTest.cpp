@@ -274,6 +274,21 @@ TEST(GAgentOutboxTest, ALaneFilledWithARecipientsMessagesBehindAHangingOneHoldsU
     EXPECT_EQ(1, delivery.StuckDeliveries());
 }
 
+TEST(GAgentOutboxTest, OneRecipientsLanesTakeNoMoreThanTheirShare)
+{
+    FcScriptedDelivery delivery;
+    GAgentOutbox outbox([&](const std::string& recipient, const std::vector<char>& bytes, bool)
+                        { return delivery.Deliver(recipient, bytes); });
+    SReleaseAtEnd releaseAtEnd{delivery};
+    for (size_t i = 0; i < GAgentOutbox::kMaxLanesPerRecipient; ++i)
+        ASSERT_EQ(0u, outbox.Queue("connection " + std::to_string(i), "stuck", Bytes("x"), true, nullptr)) << i;
+    EXPECT_EQ(GAgentOutbox::kQueueFull, outbox.Queue("connection more", "stuck", Bytes("x"), true, nullptr));
+    // A lane already there still takes more; another recipient a lane of its own.
+    EXPECT_EQ(0u, outbox.Queue("connection 0", "stuck", Bytes("y"), true, nullptr));
+    ASSERT_EQ(0u, outbox.Queue("connection more", "a", Bytes("fine"), true, nullptr));
+    EXPECT_EQ(std::vector<std::string>{"fine"}, delivery.WaitFor("a", 1));
+}
+
 // A delivery that says its code later from a thread of its own, as the
 // agent's delivery loop does: every message's completion comes, in order,
 // for lanes of exactly one turn, of several turns and of one message, while

@@ -1161,3 +1161,51 @@ TEST_F(FontctlStalledClientsTest, ASubscriberNamedByOtherConnectionsIsServedAtOn
     }
     EXPECT_FALSE(mAgent.HasExited());
 }
+
+// Eight clients making a connection for each request, every request naming
+// as its sender one receiver that takes connections and never reads: each
+// connection is owed an answer there, and another client's handshakes are
+// still answered within a second.
+TEST_F(FontctlStalledClientsTest, ConnectionsOwedAnswersAtANeverReadingReceiverTakeNoOtherClientsLane)
+{
+    FcNeverReadingReceivers hanging(1);
+    ASSERT_TRUE(hanging.AllRegistered());
+    std::atomic<bool> stop{false};
+    std::atomic<long> sent{0};
+    std::vector<std::thread> churning;
+    for (int i = 0; i < 8; ++i)
+    {
+        churning.emplace_back(
+            [&]
+            {
+                while (!stop.load())
+                {
+                    const int fd = ConnectToAgent();
+                    GKVMessage_Handshake handshake;
+                    if (fd >= 0 && FcRawReceiver::SendOn(fd, handshake, hanging[0].GetName()))
+                        ++sent;
+                    if (fd >= 0)
+                        ::close(fd);
+                }
+            });
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    FcReadingClient client;
+    ASSERT_TRUE(client.IsRegistered());
+    for (int i = 0; i < 3; ++i)
+    {
+        GKVMessage_Handshake own;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(client.Send(own)) << "handshake " << i;
+        std::chrono::steady_clock::time_point at;
+        ASSERT_TRUE(client.WaitFor(own.GetMessageID(), 30000, at)) << "handshake " << i << " not answered in 30 s";
+        const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(at - start).count();
+        EXPECT_LT(ms, kAnsweredWithinMs) << "handshake " << i << " answered after " << ms << " ms";
+    }
+    stop.store(true);
+    for (std::thread& thread : churning)
+        thread.join();
+    std::cout << sent.load() << " connections owed an answer at the receiver that never reads" << std::endl;
+    EXPECT_GT(sent.load(), 1000);
+    EXPECT_FALSE(mAgent.HasExited());
+}
