@@ -43,8 +43,8 @@ TUInt32 GKVMessageHandler_PostNotification::HandleMessage(const GKVMessage& msg)
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, ipcMgr.SendReplyMessage(faultReply));
         return readErr;
     }
-    const TUInt32 postErr =
-        GAgentNotificationManager::GetSharedInstance().PostNotification(notificationName, notificationData.get());
+    const TUInt32 postErr = GAgentNotificationManager::GetSharedInstance().PostNotification(
+        notificationName, notificationData.get(), msg.GetConnectionID());
     if (postErr != CoreErrorCodes::kSuccess)
         return ReplyInternalError(msg, postErr);
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, ipcMgr.SendOKReply(msg));

@@ -41,7 +41,8 @@ TUInt32 GKVMessageHandler_RegisterForNotifications::HandleMessage(const GKVMessa
         return readErr;
     for (const std::string& name : names)
     {
-        const TUInt32 err = GAgentNotificationManager::GetSharedInstance().RegisterClientForNotification(client, name);
+        const TUInt32 err = GAgentNotificationManager::GetSharedInstance().RegisterClientForNotification(
+            client, name, msg.GetConnectionID());
         if (err != CoreErrorCodes::kSuccess)
             return ReplyInternalError(msg, err);
     }

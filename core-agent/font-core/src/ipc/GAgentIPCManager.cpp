@@ -128,7 +128,8 @@ TUInt32 GAgentIPCManager::QueueMessageToRecipient(GKVMessage& msg, const std::st
     std::vector<char> msgBytes;
     CHK_ERR(GLogger::kLoggingLevel_None, kLogId, PrepareMessage(msg, recipient, msgBytes));
     CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId,
-            mOutbox->Queue(LaneOf(recipient), recipient, std::move(msgBytes), bWaitForAck, std::move(done), bFirst));
+            mOutbox->Queue(LaneOf(msg.GetConnectionID(), recipient), recipient, std::move(msgBytes), bWaitForAck,
+                           std::move(done), bFirst));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -146,9 +147,11 @@ TUInt32 GAgentIPCManager::CheckRegistered(const std::string& recipient) const
     return CoreErrorCodes::kSuccess;
 }
 
-std::string GAgentIPCManager::LaneOf(const std::string& recipient)
+std::string GAgentIPCManager::LaneOf(TUInt64 connectionID, const std::string& recipient)
 {
-    return "recipient " + recipient;
+    if (connectionID == 0)
+        return "recipient " + recipient;
+    return "connection " + std::to_string(connectionID) + " to " + recipient;
 }
 
 TUInt32 GAgentIPCManager::QueuePingAnswer(const std::string& replyName)
@@ -160,8 +163,8 @@ TUInt32 GAgentIPCManager::QueuePingAnswer(const std::string& replyName)
     CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, CheckRegistered(replyName));
     const std::string answer = std::string(GIPCReceiver::kPingReturn) + ":" + replyName;
     CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId,
-            mOutbox->Queue(LaneOf(replyName), replyName, std::vector<char>(answer.begin(), answer.end()), true,
-                           GAgentOutbox::TDone()));
+            mOutbox->Queue(LaneOf(GIPCReceiver::GetCurrentConnectionID(), replyName), replyName,
+                           std::vector<char>(answer.begin(), answer.end()), true, GAgentOutbox::TDone()));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -229,6 +232,7 @@ TUInt32 GAgentIPCManager::SendReplyMessage(GKVReplyMessage& reply)
     GKVMessage request;
     request.SetMessageID(reply.GetMessageID());
     request.SetMessageSender(reply.GetMessageRecipient());
+    request.SetConnectionID(reply.GetConnectionID());
     GKVReplyMessage fault(request, err);
     CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId,
                 QueueMessageToRecipient(fault, fault.GetMessageRecipient(), true));

@@ -23,9 +23,15 @@
 // (GIPCDeliveryLoop), which waits for every recipient's connection at once
 // without a thread each, so that a client that does not take its messages
 // holds neither the task thread that answers it nor anyone else's
-// messages, however many such clients there are. A lane is the recipient's
-// alone: a client that names another client's receiver as its sender adds
-// to that client's messages but cannot put them behind its own. Replies and
+// messages, however many such clients there are. A lane is what one client
+// connection is owed at one receiver name: a reply goes in the lane of the
+// connection its request came in on, a notification in that of the
+// connection the subscription came in on, a ping's answer in that of the
+// pinging connection, and a message that answers no connection in the
+// recipient's own. A request's "msg.sender" is only a name: a connection
+// that names another client's receiver as its sender has its answers
+// written to that receiver, from a lane of its own, so that it can neither
+// fill nor hold up the lanes of the client's own connections. Replies and
 // notifications are queued and the caller goes on (what it is told is
 // whether the message was queued); SendMessageToRecipient alone waits for
 // the delivery's outcome. Each recipient's delivery gives up within
@@ -160,8 +166,9 @@ private:
     // Starts one message to its recipient, from a delivery thread.
     void DeliverBytes(const std::string& recipient, GAgentOutbox::TBytes bytes, bool bWaitForAck,
                       GAgentOutbox::TFinished finished);
-    // The outbox lane of a message to the recipient.
-    static std::string LaneOf(const std::string& recipient);
+    // The outbox lane of a message to the recipient answering the
+    // connection (0: none).
+    static std::string LaneOf(TUInt64 connectionID, const std::string& recipient);
 
     GAgentMessageDataHandler m_handler;
     GIPCReceiver m_receiver;

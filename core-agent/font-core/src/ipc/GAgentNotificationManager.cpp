@@ -31,24 +31,25 @@ GAgentNotificationManager::TReceiverMap::iterator GAgentNotificationManager::Fin
     auto range = mNotificationReceivers.equal_range(name);
     for (auto it = range.first; it != range.second; ++it)
     {
-        if (it->second == client)
+        if (it->second.client == client)
             return it;
     }
     return mNotificationReceivers.end();
 }
 
-TUInt32 GAgentNotificationManager::PostNotification(const std::string& name, const GKVTree* data)
+TUInt32 GAgentNotificationManager::PostNotification(const std::string& name, const GKVTree* data,
+                                                    TUInt64 posterConnectionID)
 {
-    return DeliverNotification(name, data, false);
+    return DeliverNotification(name, data, false, posterConnectionID);
 }
 
 TUInt32 GAgentNotificationManager::SendNotification(const std::string& name, const GKVTree* data)
 {
-    return DeliverNotification(name, data, true);
+    return DeliverNotification(name, data, true, 0);
 }
 
-TUInt32 GAgentNotificationManager::DeliverNotification(const std::string& name, const GKVTree* data,
-                                                       bool bWaitForAck)
+TUInt32 GAgentNotificationManager::DeliverNotification(const std::string& name, const GKVTree* data, bool bWaitForAck,
+                                                       TUInt64 posterConnectionID)
 {
     const std::string lowerName = GStringUtils::OSToLowerCase(name);
     std::vector<std::future<TUInt32>> outcomes;
@@ -63,13 +64,14 @@ TUInt32 GAgentNotificationManager::DeliverNotification(const std::string& name, 
 
         GKVMessage notification;
         notification.SetMessageAction(lowerName);
+        notification.SetConnectionID(posterConnectionID);
         if (data != nullptr)
             notification.SetMessageData(*data);
         // Copied first: a dead client is removed while the walk may go on.
-        std::vector<std::string> clients;
+        std::vector<SSubscriber> subscribers;
         for (auto it = range.first; it != range.second; ++it)
-            clients.push_back(it->second);
-        for (const std::string& client : clients)
+            subscribers.push_back(it->second);
+        for (const SSubscriber& subscriber : subscribers)
         {
             std::function<void(TUInt32)> whenDelivered;
             if (bWaitForAck)
@@ -78,7 +80,7 @@ TUInt32 GAgentNotificationManager::DeliverNotification(const std::string& name, 
                 outcomes.push_back(delivered->get_future());
                 whenDelivered = [delivered](TUInt32 err) { delivered->set_value(err); };
             }
-            (void)PostNotificationToClient(notification, client, bWaitForAck, whenDelivered);
+            (void)PostNotificationToClient(notification, subscriber, bWaitForAck, whenDelivered);
         }
     }
     // Each delivery is bounded by the outbox; the lock is free meanwhile.
@@ -87,12 +89,15 @@ TUInt32 GAgentNotificationManager::DeliverNotification(const std::string& name, 
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GAgentNotificationManager::PostNotificationToClient(const GKVMessage& notification, const std::string& client,
-                                                            bool bWaitForAck,
+TUInt32 GAgentNotificationManager::PostNotificationToClient(const GKVMessage& notification,
+                                                            const SSubscriber& subscriber, bool bWaitForAck,
                                                             const std::function<void(TUInt32)>& whenDelivered)
 {
+    const std::string& client = subscriber.client;
     GKVMessage copy(notification);
     copy.SetMessageID(GUuid().GetString());
+    if (copy.GetConnectionID() == 0)
+        copy.SetConnectionID(subscriber.connectionID);
     GLogger::GetSharedInstance().LogDebug(kLogId, "Posting notification '%s' to client '%s'",
                                           copy.GetMessageAction().c_str(), client.c_str());
     GAgentIPCManager& ipc = GAgentIPCManager::GetSharedInstance();
@@ -140,34 +145,40 @@ void GAgentNotificationManager::RemoveDeadClientNotifications(const std::vector<
     {
         bool dead = false;
         for (const std::string& client : deadClients)
-            dead = dead || it->second == client;
+            dead = dead || it->second.client == client;
         if (!dead)
         {
             ++it;
             continue;
         }
         GLogger::GetSharedInstance().LogDebug(kLogId, "Removing notification '%s' for dead client '%s'",
-                                              it->first.c_str(), it->second.c_str());
+                                              it->first.c_str(), it->second.client.c_str());
         it = mNotificationReceivers.erase(it);
     }
     DebugDumpNotificationReceivers();
 }
 
-TUInt32 GAgentNotificationManager::RegisterClientForNotification(const std::string& client, const std::string& name)
+TUInt32 GAgentNotificationManager::RegisterClientForNotification(const std::string& client, const std::string& name,
+                                                                 TUInt64 connectionID)
 {
     const std::string lowerName = GStringUtils::OSToLowerCase(name);
     GScopedLock lock(mLock, true, nullptr);
     CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
     GLogger& logger = GLogger::GetSharedInstance();
-    if (FindNotificationClientPair(lowerName, client) != mNotificationReceivers.end())
+    auto registered = FindNotificationClientPair(lowerName, client);
+    if (registered != mNotificationReceivers.end())
     {
         logger.LogDebug(kLogId, "Notification '%s' for client '%s' is already registered", lowerName.c_str(),
                         client.c_str());
+        // Which of the two connections is the client's own cannot be told:
+        // its notifications leave both their lanes for the client's own.
+        if (registered->second.connectionID != connectionID)
+            registered->second.connectionID = 0;
     }
     else
     {
         logger.LogDebug(kLogId, "Registering notification '%s' for client '%s'", lowerName.c_str(), client.c_str());
-        mNotificationReceivers.emplace(lowerName, client);
+        mNotificationReceivers.emplace(lowerName, SSubscriber{client, connectionID});
     }
     DebugDumpNotificationReceivers();
     return CoreErrorCodes::kSuccess;
@@ -214,7 +225,7 @@ void GAgentNotificationManager::DebugDumpNotificationReceivers()
     }
     logger.LogDebug(kLogId, "Notification receiver map contains:");
     for (const auto& entry : mNotificationReceivers)
-        logger.LogDebug(kLogId, "  %s\t%s", entry.first.c_str(), entry.second.c_str());
+        logger.LogDebug(kLogId, "  %s\t%s", entry.first.c_str(), entry.second.client.c_str());
 }
 
 void GAgentNotificationManager::InstallAsTaskNotificationPoster(GTaskManager& taskManager)

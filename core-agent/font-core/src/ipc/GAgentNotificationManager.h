@@ -4,7 +4,14 @@
 // name, and the posting of a notification to every client registered for
 // its name. Names are kept in lower case (a name registered in any case is
 // posted in any case); a client is the IPC receiver name it sends from
-// ("msg.sender"), compared exactly; a (name, client) pair is kept once.
+// ("msg.sender"), compared exactly; a (name, client) pair is kept once,
+// with the connection its registration came in on: the notification goes
+// out in that connection's lane of the outbox, behind what that connection
+// was answered before. A pair registered from a second connection is
+// neither's: its notifications go in the client's own lane, which no
+// connection's replies share, so that another connection naming the
+// client, registering it before or after the client itself, can neither
+// fill nor hold up the lane its notifications wait in.
 //
 // A notification is a GKVMessage whose action is the lower-cased name, with
 // a new UUID as "msg.id" for each recipient and the posted data, if any, as
@@ -48,13 +55,18 @@ public:
 
     // Sends to every registered client; data may be null. 0, or
     // GScopedLock::kFailedToAcquireLock; unreachable clients are not an error.
-    TUInt32 PostNotification(const std::string& name, const GKVTree* data);
+    // A notification that a client's request posts gives that request's
+    // connection (GKVMessage::GetConnectionID): it waits in that connection's
+    // lanes, so that a client that posts faster than the others read fills
+    // no lane but its own.
+    TUInt32 PostNotification(const std::string& name, const GKVTree* data, TUInt64 posterConnectionID = 0);
     // The same, each client's acknowledgement awaited (and those of what was
     // posted to it before), after the lock is given back: for the last
     // notification before the agent's connections close, which an unread
     // acknowledgement would reset.
     TUInt32 SendNotification(const std::string& name, const GKVTree* data);
-    TUInt32 RegisterClientForNotification(const std::string& client, const std::string& name);
+    // connectionID: the registering request's (GKVMessage::GetConnectionID).
+    TUInt32 RegisterClientForNotification(const std::string& client, const std::string& name, TUInt64 connectionID = 0);
     // CoreErrorCodes::kNotFound when the pair is not registered.
     TUInt32 UnregisterClientForNotification(const std::string& client, const std::string& name);
     // On a lock failure hasReceiver stays true.
@@ -66,18 +78,26 @@ public:
     void InstallAsTaskNotificationPoster(GTaskManager& taskManager);
 
 protected:
-    typedef std::multimap<std::string, std::string> TReceiverMap;
+    struct SSubscriber
+    {
+        std::string client;
+        TUInt64 connectionID = 0;
+    };
+    typedef std::multimap<std::string, SSubscriber> TReceiverMap;
 
-    // Queues the notification to the client; whenDelivered, when given, is
-    // called with the delivery's code (also when it could not be queued).
-    virtual TUInt32 PostNotificationToClient(const GKVMessage& notification, const std::string& client,
+    // Queues the notification to the subscriber, in the lane of the
+    // notification's connection, or of the subscription's when it has none;
+    // whenDelivered, when given, is called with the delivery's code (also
+    // when it could not be queued).
+    virtual TUInt32 PostNotificationToClient(const GKVMessage& notification, const SSubscriber& subscriber,
                                              bool bWaitForAck, const std::function<void(TUInt32)>& whenDelivered);
     virtual void RemoveDeadClientNotifications(const std::vector<std::string>& deadClients);
     // The entry of a lower-cased name and a client, or end.
     TReceiverMap::iterator FindNotificationClientPair(const std::string& name, const std::string& client);
 
 private:
-    TUInt32 DeliverNotification(const std::string& name, const GKVTree* data, bool bWaitForAck);
+    TUInt32 DeliverNotification(const std::string& name, const GKVTree* data, bool bWaitForAck,
+                                TUInt64 posterConnectionID);
 
     GRecursiveMutex mLock;
     TReceiverMap mNotificationReceivers;

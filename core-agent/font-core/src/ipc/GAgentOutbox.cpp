@@ -61,11 +61,19 @@ void GAgentOutbox::Stop()
     Complete(failed);
 }
 
-TUInt32 GAgentOutbox::CheckBounds(const std::string& lane, const SLane* entry, size_t bytes) const
+TUInt32 GAgentOutbox::CheckBounds(const std::string& lane, const SLane* entry, const std::string& recipient,
+                                  size_t bytes) const
 {
     GLogger& logger = GLogger::GetSharedInstance();
     if (entry == nullptr)
     {
+        auto counted = mRecipientLaneCounts.find(recipient);
+        if (counted != mRecipientLaneCounts.end() && counted->second >= kMaxLanesPerRecipient)
+        {
+            logger.LogWarning(kLogId, "%zu lanes of messages to %s wait: one more (%s) refused", counted->second,
+                              recipient.c_str(), lane.c_str());
+            return kQueueFull;
+        }
         if (mLanes.size() < kMaxLanes)
             return CoreErrorCodes::kSuccess;
         logger.LogWarning(kLogId, "%zu lanes of messages wait: one more for %s refused", mLanes.size(), lane.c_str());
@@ -94,16 +102,16 @@ TUInt32 GAgentOutbox::Queue(const std::string& lane, const std::string& recipien
 {
     std::lock_guard<std::mutex> guard(mLock);
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, mStopping, CoreErrorCodes::kStopped);
-    auto sticky = mRecipientLanes.find(recipient);
-    const std::string laneName = sticky != mRecipientLanes.end() ? sticky->second.first : lane;
-    auto found = mLanes.find(laneName);
+    auto found = mLanes.find(lane);
     CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId,
-            CheckBounds(laneName, found == mLanes.end() ? nullptr : &found->second, bytes.size()));
-    SLane& entry = found == mLanes.end() ? mLanes[laneName] : found->second;
-    if (sticky != mRecipientLanes.end())
-        ++sticky->second.second;
-    else
-        mRecipientLanes.emplace(recipient, std::make_pair(laneName, size_t(1)));
+            CheckBounds(lane, found == mLanes.end() ? nullptr : &found->second, recipient, bytes.size()));
+    if (found == mLanes.end())
+    {
+        found = mLanes.emplace(lane, SLane()).first;
+        found->second.recipient = recipient;
+        ++mRecipientLaneCounts[recipient];
+    }
+    SLane& entry = found->second;
     entry.bytes += bytes.size();
     mTotalBytes += bytes.size();
     ++mTotalMessages;
@@ -115,14 +123,14 @@ TUInt32 GAgentOutbox::Queue(const std::string& lane, const std::string& recipien
     if (bFirst)
     {
         // Ahead of the others, whether or not it waited already.
-        auto waiting = std::find(mWaiting.begin(), mWaiting.end(), laneName);
+        auto waiting = std::find(mWaiting.begin(), mWaiting.end(), lane);
         if (waiting != mWaiting.end())
             mWaiting.erase(waiting);
-        mWaiting.push_front(laneName);
+        mWaiting.push_front(lane);
     }
     else if (entry.messages.size() == 1)
     {
-        mWaiting.push_back(laneName);
+        mWaiting.push_back(lane);
     }
     else
     {
@@ -282,7 +290,6 @@ void GAgentOutbox::FinishInFlight(std::unique_lock<std::mutex>& guard, const std
     TCompletions completions;
     if (message.done)
         completions.emplace_back(std::move(message.done), err);
-    ReleaseRecipient(message.recipient);
     if (err != CoreErrorCodes::kSuccess)
         FailQueued(mLanes[lane], &message.recipient, err, completions);
     if (!completions.empty())
@@ -301,7 +308,12 @@ void GAgentOutbox::EndTurn(const std::string& lane)
         it->second.bBeingDelivered = false;
         --mActiveDeliveries;
         if (it->second.messages.empty())
+        {
+            auto counted = mRecipientLaneCounts.find(it->second.recipient);
+            if (counted != mRecipientLaneCounts.end() && --counted->second == 0)
+                mRecipientLaneCounts.erase(counted);
             mLanes.erase(it);
+        }
         else if (!mStopping)
         {
             // The others' turn first, unless this lane goes before them.
@@ -329,7 +341,6 @@ void GAgentOutbox::FailQueued(SLane& entry, const std::string* recipient, TUInt3
         }
         if (it->done)
             failed.emplace_back(std::move(it->done), err);
-        ReleaseRecipient(it->recipient);
         entry.bytes -= it->bytes->size();
         mTotalBytes -= it->bytes->size();
         --mTotalMessages;
@@ -339,13 +350,6 @@ void GAgentOutbox::FailQueued(SLane& entry, const std::string* recipient, TUInt3
     if (nDropped != 0)
         GLogger::GetSharedInstance().LogDebug(kLogId, "Dropping %zu messages queued behind a failed delivery",
                                               nDropped);
-}
-
-void GAgentOutbox::ReleaseRecipient(const std::string& recipient)
-{
-    auto it = mRecipientLanes.find(recipient);
-    if (it != mRecipientLanes.end() && --it->second.second == 0)
-        mRecipientLanes.erase(it);
 }
 
 void GAgentOutbox::Complete(TCompletions& completions)

@@ -6,11 +6,13 @@
 // agent's connection, or has gone) holds no task thread, no lock of the
 // thread that queued them and no other client's messages.
 //
-// A lane is what one peer is owed: the agent's manager gives each
-// recipient a lane of its own (the caller names the lane). A recipient with
-// messages queued or being written keeps their lane for the next ones, so
-// that it gets them in the order they were queued whatever lane they were
-// meant for. Each lane is kept in the order the messages were queued and
+// A lane is what one peer is owed: the caller names it (the agent's manager
+// gives each client connection a lane for each receiver it is answered at).
+// Lanes never borrow from one another: a message goes in the lane it is
+// queued to, whatever other lanes hold for the same recipient, so that
+// whoever fills a lane or makes it wait holds up that lane alone. Messages
+// to one recipient from several lanes go in the order the delivery takes
+// them. Each lane is kept in the order the messages were queued and
 // written by at most one delivery at a time; a thread writes a few messages
 // of one lane, then takes the next lane in turn. Threads are started as
 // lanes wait and none is idle, up to kMaxDeliveryThreads, and end after
@@ -21,11 +23,12 @@
 // queued to that recipient in its lane with the same code: they would wait
 // as long each, and nobody takes them.
 //
-// Memory is bounded per lane (kMaxQueuedMessages, kMaxQueuedBytes) and as
-// a whole (kMaxTotalQueuedMessages, kMaxTotalQueuedBytes, kMaxLanes): past
-// a bound a message is refused (kQueueFull), but a lane's first message
-// passes the whole's bounds, so that one client's flood never refuses
-// another client's reply.
+// Memory is bounded per lane (kMaxQueuedMessages, kMaxQueuedBytes), per
+// recipient (kMaxLanesPerRecipient) and as a whole (kMaxTotalQueuedMessages,
+// kMaxTotalQueuedBytes, kMaxLanes): past a bound a message is refused
+// (kQueueFull), but a lane's first message passes the whole's message and
+// byte bounds, so that one client's flood never refuses another client's
+// reply, and the lanes of one recipient never take all the lanes there are.
 //
 // A delivery may also be asynchronous (SAsyncDelivery): it starts the
 // write and says its code later from any thread, and the lane waits for it
@@ -76,6 +79,10 @@ public:
     static constexpr size_t kMaxTotalQueuedMessages = 100000;
     static constexpr size_t kMaxTotalQueuedBytes = 256u * 1024 * 1024;
     static constexpr size_t kMaxLanes = 4096;
+    // Lanes to one recipient at once: one for each connection the agent
+    // reads at once, so that connections made one after another, each owed
+    // a message to a receiver that never reads, take no more.
+    static constexpr size_t kMaxLanesPerRecipient = 64;
     // Messages of one lane a thread writes before the next lane's turn.
     static constexpr size_t kMessagesPerTurn = 32;
 
@@ -136,6 +143,8 @@ private:
         bool bBeingDelivered = false;
         // Takes its turns before the others until it is empty (bFirst).
         bool bFirst = false;
+        // The recipient of its first message, whose lanes it counts among.
+        std::string recipient;
         // The message whose delivery was started and has not ended, its
         // code once it came, and whether no thread waits for it (the lane
         // is then put back in turn when it comes).
@@ -147,8 +156,8 @@ private:
     };
     typedef std::vector<std::pair<TDone, TUInt32>> TCompletions;
 
-    // The refusal of a message of size bytes to the lane, or 0.
-    TUInt32 CheckBounds(const std::string& lane, const SLane* entry, size_t bytes) const;
+    // The refusal of a message of size bytes to the lane and recipient, or 0.
+    TUInt32 CheckBounds(const std::string& lane, const SLane* entry, const std::string& recipient, size_t bytes) const;
     void StartThreadIfNeeded(bool bPastBound = false);
     void RunDeliveryThread();
     // Delivers up to kMessagesPerTurn of the lane's messages; called with
@@ -168,8 +177,6 @@ private:
     bool SettleInFlight(std::unique_lock<std::mutex>& guard, const std::string& lane);
     // The lane's turn is over: put back in turn, or gone when empty.
     void EndTurn(const std::string& lane);
-    // One message of the recipient left the outbox (written or failed).
-    void ReleaseRecipient(const std::string& recipient);
 
     const TDeliverAsync mDeliver;
     std::mutex mLock;
@@ -179,9 +186,8 @@ private:
     std::map<std::string, SLane> mLanes;
     // Lanes with messages and no thread on them, in turn order.
     std::deque<std::string> mWaiting;
-    // Recipient -> the lane of its messages and how many are queued or
-    // being written.
-    std::map<std::string, std::pair<std::string, size_t>> mRecipientLanes;
+    // Recipient -> how many lanes were made for a message to it.
+    std::map<std::string, size_t> mRecipientLaneCounts;
     size_t mTotalMessages = 0;
     size_t mTotalBytes = 0;
     // The threads are detached: each ends on its own when idle, and Stop

@@ -139,6 +139,9 @@ void GKVMessageDataHandler::HandleData(const void* pBytes, unsigned long nBytes)
     // Parsing takes no lock of the intake: a large request is read while
     // other connections' requests are scheduled.
     auto msg = std::make_unique<GKVMessage>();
+    // What the agent owes this request is queued for the connection it came
+    // on, not for whatever sender it names.
+    msg->SetConnectionID(GIPCReceiver::GetCurrentConnectionID());
     const TUInt32 err = DeserializeMessage(pBytes, nBytes, *msg);
     if (RefuseOverLongHeader(*msg, nBytes))
         return;
@@ -205,6 +208,7 @@ bool GKVMessageDataHandler::RefuseOverLongHeader(const GKVMessage& msg, unsigned
         GKVMessage header;
         header.SetMessageID(id);
         header.SetMessageSender(sender);
+        header.SetConnectionID(msg.GetConnectionID());
         QueueReply(GKVReplyMessage_FaultInvalidMessage(header, sentence));
     }
     return true;

@@ -254,31 +254,39 @@ TEST(GAgentOutboxTest, AMessageQueuedFirstGoesBeforeEveryWaitingLaneThoughEveryT
     EXPECT_EQ((std::vector<std::string>{"earlier", "last"}), delivery.WaitFor("a", 2));
 }
 
-TEST(GAgentOutboxTest, ARecipientsNextMessageMeantForAnotherLaneKeepsTheLaneOfThoseStillQueued)
+TEST(GAgentOutboxTest, ALaneFilledWithARecipientsMessagesBehindAHangingOneHoldsUpNoOtherLaneToIt)
 {
     FcScriptedDelivery delivery;
-    std::mutex doneLock;
-    std::vector<TUInt32> outcomes;
     GAgentOutbox outbox([&](const std::string& recipient, const std::vector<char>& bytes, bool)
                         { return delivery.Deliver(recipient, bytes); });
     SReleaseAtEnd releaseAtEnd{delivery};
-    const auto noting = [&](TUInt32 err)
-    {
-        std::lock_guard<std::mutex> guard(doneLock);
-        outcomes.push_back(err);
-    };
-    // The client came back on another connection while its first message
-    // is still being written: the next waits behind it, not beside it.
-    ASSERT_EQ(0u, outbox.Queue("connection 1", "stuck", Bytes("first"), true, noting));
+    // One connection's lane: a message to a receiver that never answers,
+    // and behind it as many to the victim as the lane holds.
+    ASSERT_EQ(0u, outbox.Queue("connection 1", "stuck", Bytes("hangs"), true, nullptr));
     ASSERT_TRUE(EventuallyTrue([&] { return delivery.StuckDeliveries() == 1; }));
-    ASSERT_EQ(0u, outbox.Queue("connection 2", "stuck", Bytes("second"), true, noting));
-    EXPECT_FALSE(EventuallyTrue([&] { return delivery.StuckDeliveries() > 1; }, 300))
-        << "the second message was written beside the first";
-    delivery.Release();
-    ASSERT_EQ(0u, outbox.WaitUntilDelivered(60000));
+    for (size_t i = 0; i < GAgentOutbox::kMaxQueuedMessages; ++i)
+        ASSERT_EQ(0u, outbox.Queue("connection 1", "victim", Bytes("x"), false, nullptr));
+    EXPECT_EQ(GAgentOutbox::kQueueFull, outbox.Queue("connection 1", "victim", Bytes("x"), false, nullptr));
+    // The victim's own connection is neither refused nor put behind them.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(0u, outbox.Queue("connection 2", "victim", Bytes("own " + std::to_string(i)), true, nullptr)) << i;
+    EXPECT_EQ((std::vector<std::string>{"own 0", "own 1", "own 2"}), delivery.WaitFor("victim", 3));
     EXPECT_EQ(1, delivery.StuckDeliveries());
-    std::lock_guard<std::mutex> guard(doneLock);
-    EXPECT_EQ((std::vector<TUInt32>{GIPCSender::kReceiverDisconnected, GIPCSender::kReceiverDisconnected}), outcomes);
+}
+
+TEST(GAgentOutboxTest, OneRecipientsLanesTakeNoMoreThanTheirShare)
+{
+    FcScriptedDelivery delivery;
+    GAgentOutbox outbox([&](const std::string& recipient, const std::vector<char>& bytes, bool)
+                        { return delivery.Deliver(recipient, bytes); });
+    SReleaseAtEnd releaseAtEnd{delivery};
+    for (size_t i = 0; i < GAgentOutbox::kMaxLanesPerRecipient; ++i)
+        ASSERT_EQ(0u, outbox.Queue("connection " + std::to_string(i), "stuck", Bytes("x"), true, nullptr)) << i;
+    EXPECT_EQ(GAgentOutbox::kQueueFull, outbox.Queue("connection more", "stuck", Bytes("x"), true, nullptr));
+    // A lane already there still takes more; another recipient a lane of its own.
+    EXPECT_EQ(0u, outbox.Queue("connection 0", "stuck", Bytes("y"), true, nullptr));
+    ASSERT_EQ(0u, outbox.Queue("connection more", "a", Bytes("fine"), true, nullptr));
+    EXPECT_EQ(std::vector<std::string>{"fine"}, delivery.WaitFor("a", 1));
 }
 
 // A delivery that says its code later from a thread of its own, as the

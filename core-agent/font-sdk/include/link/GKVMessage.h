@@ -23,8 +23,14 @@
 // signedness; only the text reader turns a scalar into text. A failed getter
 // leaves its output untouched (the set reader leaves it empty).
 //
-// A copy shares its values, the data tree included, with the original. A
-// message takes no lock; whoever holds it guards it.
+// Beside the tree, never written: the connection the message came in on, or
+// (a reply, a notification) the connection whose request it answers, as the
+// receiving process numbers them (GIPCReceiver::GetCurrentConnectionID); 0
+// for one that answers no connection. The agent queues what it owes each
+// connection apart, whatever receiver name a request gives.
+//
+// A copy shares its values, the data tree included, with the original, and
+// keeps its connection. A message takes no lock; whoever holds it guards it.
 
 #include <set>
 #include <string>
@@ -93,4 +99,10 @@ public:
     // The text of a header item (a "msg.*" key), empty when it is missing
     // or no text.
     std::string GetHeaderText(const char* key) const;
+
+    void SetConnectionID(TUInt64 connectionID) { mConnectionID = connectionID; }
+    TUInt64 GetConnectionID() const { return mConnectionID; }
+
+private:
+    TUInt64 mConnectionID = 0;
 };

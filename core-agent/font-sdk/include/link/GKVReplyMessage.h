@@ -6,7 +6,8 @@
 // fault action of GAgentConstants), optionally "msg.fault" and "msg.data",
 // and never "msg.sender". The recipient, the request's sender, is kept
 // beside the tree and never written to the wire: the agent delivers the
-// reply to it.
+// reply to it, in the lane of the request's connection, which the reply
+// keeps (GKVMessage::GetConnectionID).
 //
 // A reply built from an error code has the action "success.ok" for 0 and
 // otherwise "fault.error", a dot and the code's registered name, and always

@@ -60,6 +60,7 @@ GKVReplyMessage& GKVReplyMessage::operator=(const GKVReplyMessage& other)
     if (this != &other)
     {
         GKVTree::Assign(other);
+        SetConnectionID(other.GetConnectionID());
         mRecipient = other.mRecipient;
     }
     return *this;
@@ -70,6 +71,7 @@ void GKVReplyMessage::Init(const GKVMessage& request, const std::string& action,
 {
     SetMessageID(request.GetMessageID());
     mRecipient = request.GetMessageSender();
+    SetConnectionID(request.GetConnectionID());
     SetMessageAction(action);
     if (fault != nullptr)
         SetMessageFault(*fault);

@@ -11,9 +11,10 @@
 
 namespace
 {
-GKVMessage Request(const std::string& id, const std::string& sender)
+GKVMessage Request(const std::string& id, const std::string& sender, TUInt64 connectionID = 0)
 {
     GKVMessage request;
+    request.SetConnectionID(connectionID);
     request.SetMessageAction("anything");
     if (!id.empty())
         request.SetMessageID(id);
@@ -86,16 +87,22 @@ TEST(GKVReplyMessageTest, ReplyAddressesTheSenderWithoutWritingIt)
     EXPECT_EQ("Core is shutting down", shuttingDown.GetMessageFault());
 }
 
-TEST(GKVReplyMessageTest, CopiesKeepTheRecipient)
+// The connection a request came in on goes with its reply, through copies,
+// and is never written.
+TEST(GKVReplyMessageTest, CopiesKeepTheRecipientAndTheRequestsConnection)
 {
-    GKVReplyMessage reply(Request("A", "B"), "success.ok");
+    GKVReplyMessage reply(Request("A", "B", 7), "success.ok");
+    EXPECT_EQ(7u, reply.GetConnectionID());
+    EXPECT_EQ((std::vector<std::string>{"msg.action", "msg.id"}), Keys(reply));
     GKVReplyMessage copy(reply);
     EXPECT_EQ("B", copy.GetMessageRecipient());
+    EXPECT_EQ(7u, copy.GetConnectionID());
     EXPECT_EQ(reply, copy);
 
-    GKVReplyMessage other(Request("C", "D"), CoreErrorCodes::kError);
+    GKVReplyMessage other(Request("C", "D", 9), CoreErrorCodes::kError);
     other = reply;
     EXPECT_EQ("B", other.GetMessageRecipient());
+    EXPECT_EQ(7u, other.GetConnectionID());
     EXPECT_EQ("A", other.GetMessageID());
     EXPECT_EQ(nullptr, other.GetMessageData());
 

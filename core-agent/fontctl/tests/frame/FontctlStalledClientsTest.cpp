@@ -572,12 +572,17 @@ TEST_F(FontctlStalledClientsTest, SubscribersThatNeverAcknowledgeHoldUpNoActivat
 
 namespace
 {
-// A client sending handshakes as fast as the agent acknowledges them, each
-// naming another sender registered nowhere, on connections of its own.
+// A client sending requests (handshakes unless told) as fast as the agent
+// acknowledges them, on connections of its own, each naming another sender
+// registered nowhere, or the one sender given; registering that sender
+// first, on each connection, for the notifications named.
 class FcFlood
 {
 public:
-    explicit FcFlood(int connections)
+    explicit FcFlood(int connections, std::string sender = std::string(),
+                     std::vector<std::string> subscriptions = std::vector<std::string>(),
+                     GKVMessage request = GKVMessage_Handshake())
+        : mSender(std::move(sender)), mSubscriptions(std::move(subscriptions)), mRequest(std::move(request))
     {
         for (int i = 0; i < connections; ++i)
             mThreads.emplace_back([this] { Run(); });
@@ -596,14 +601,23 @@ private:
     void Run()
     {
         const int fd = ConnectToAgent();
-        GKVMessage_Handshake handshake;
-        while (fd >= 0 && !mStop.load() &&
-               FcRawReceiver::SendOn(fd, handshake, "registered.nowhere." + GUuid().GetString()))
+        if (fd >= 0 && !mSubscriptions.empty())
+        {
+            GKVMessage_RegisterForNotifications subscription(mSubscriptions);
+            (void)FcRawReceiver::SendOn(fd, subscription, mSender);
+        }
+        GKVMessage request = mRequest;
+        while (
+            fd >= 0 && !mStop.load() &&
+            FcRawReceiver::SendOn(fd, request, mSender.empty() ? "registered.nowhere." + GUuid().GetString() : mSender))
             ++mSent;
         if (fd >= 0)
             ::close(fd);
     }
 
+    const std::string mSender;
+    const std::vector<std::string> mSubscriptions;
+    const GKVMessage mRequest;
     std::atomic<bool> mStop{false};
     std::atomic<long> mSent{0};
     std::vector<std::thread> mThreads;
@@ -1052,40 +1066,146 @@ TEST_F(FontctlStalledClientsTest, PingsToANeverReadingReceiverTurnNoCommandAway)
     EXPECT_LT(loop.slowestMs, kAnsweredWithinMs);
 }
 
-// Another connection names a subscriber's receiver as its sender, between
-// requests naming receivers that never read: the subscriber's notification
-// of an activation still comes at once.
-TEST_F(FontctlStalledClientsTest, ASubscriberNamedByAnotherConnectionGetsItsNotificationAtOnce)
+// Other connections name a subscriber's receiver as their sender: one
+// between requests naming receivers that never read, four in a flood of
+// handshakes after registering it for the same notification (before or
+// after the subscriber itself), or of posts of another notification it
+// takes. The subscriber's notification of an activation and the answers to
+// its own handshakes still come within a second.
+TEST_F(FontctlStalledClientsTest, ASubscriberNamedByOtherConnectionsIsServedAtOnce)
 {
     std::string said;
     const std::string faceID = MakeLibraryWithOneFace(said);
     ASSERT_FALSE(faceID.empty()) << said;
-    FcReadingClient subscriber;
-    ASSERT_TRUE(subscriber.IsRegistered());
-    GKVMessage_RegisterForNotifications subscription(
-        std::vector<std::string>{GFontManagerConstants::GetNotificationName_FontActivationChange()});
-    ASSERT_TRUE(subscriber.Send(subscription));
-
+    const std::string activation = GFontManagerConstants::GetNotificationName_FontActivationChange();
+    const std::string noise = "impostor.noise";
+    struct SCase
+    {
+        const char* what;
+        bool othersFirst;
+        bool posting;
+    };
+    const SCase cases[] = {
+        {"it registered first", false, false},
+        {"others registered it first", true, false},
+        {"others post to it", false, true},
+    };
     FcNeverReadingReceivers hanging(20);
     ASSERT_TRUE(hanging.AllRegistered());
-    const int fd = ConnectToAgent();
-    ASSERT_GE(fd, 0);
-    for (size_t i = 0; i < hanging.Size(); ++i)
+    bool active = false;
+    for (const SCase& c : cases)
     {
-        GKVMessage_Handshake handshake;
-        ASSERT_TRUE(FcRawReceiver::SendOn(fd, handshake, hanging[i].GetName()));
-        GKVMessage_Handshake asTheSubscriber;
-        ASSERT_TRUE(FcRawReceiver::SendOn(fd, asTheSubscriber, subscriber.GetName()));
+        FcReadingClient subscriber;
+        ASSERT_TRUE(subscriber.IsRegistered());
+        const auto flood = [&]
+        {
+            return c.posting ? std::make_unique<FcFlood>(4, subscriber.GetName(), std::vector<std::string>(),
+                                                         GKVMessage_PostNotification(noise, nullptr))
+                             : std::make_unique<FcFlood>(4, subscriber.GetName(), std::vector<std::string>{activation});
+        };
+        std::unique_ptr<FcFlood> impostors;
+        if (c.othersFirst)
+        {
+            impostors = flood();
+            ASSERT_TRUE(EventuallyTrue([&] { return impostors->Sent() > 100; }, 10000)) << c.what;
+        }
+        GKVMessage_RegisterForNotifications subscription(std::vector<std::string>{activation, noise});
+        ASSERT_TRUE(subscriber.Send(subscription)) << c.what;
+        std::chrono::steady_clock::time_point at;
+        ASSERT_TRUE(subscriber.WaitFor(subscription.GetMessageID(), 5000, at)) << c.what << ": no answer";
+
+        const int fd = ConnectToAgent();
+        ASSERT_GE(fd, 0);
+        for (size_t i = 0; i < hanging.Size(); ++i)
+        {
+            GKVMessage_Handshake handshake;
+            ASSERT_TRUE(FcRawReceiver::SendOn(fd, handshake, hanging[i].GetName()));
+            GKVMessage_Handshake asTheSubscriber;
+            ASSERT_TRUE(FcRawReceiver::SendOn(fd, asTheSubscriber, subscriber.GetName()));
+        }
+        if (!impostors)
+            impostors = flood();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        subscriber.Forget();
+
+        long long slowestMs = 0;
+        for (int i = 0; i < 3; ++i)
+        {
+            GKVMessage_Handshake own;
+            const auto sent = std::chrono::steady_clock::now();
+            ASSERT_TRUE(subscriber.Send(own)) << c.what << ", handshake " << i;
+            ASSERT_TRUE(subscriber.WaitFor(own.GetMessageID(), 30000, at))
+                << c.what << ", handshake " << i << " not answered in 30 s";
+            const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(at - sent).count();
+            EXPECT_LT(ms, kAnsweredWithinMs) << c.what << ", handshake " << i << " answered after " << ms << " ms";
+            slowestMs = std::max(slowestMs, ms);
+        }
+        // Each case changes the face's state: an activation or a
+        // deactivation, both notified.
+        const std::vector<std::string> change =
+            active ? std::vector<std::string>{"-deactivateFonts", "ids=" + faceID}
+                   : std::vector<std::string>{"-activateFonts", "ids=" + faceID, "system-override=yes"};
+        const SRun run = RunFontctl(change);
+        const auto changed = std::chrono::steady_clock::now();
+        EXPECT_EQ(0, run.status) << c.what << ": " << run.out << run.err;
+        active = !active;
+        ASSERT_TRUE(subscriber.WaitFor(activation, 30000, at)) << c.what << ": no notification within 30 s";
+        const long long lateMs = std::chrono::duration_cast<std::chrono::milliseconds>(at - changed).count();
+        EXPECT_LT(lateMs, kAnsweredWithinMs)
+            << c.what << ": the notification came " << lateMs << " ms after the change";
+        impostors->Stop();
+        std::cout << c.what << ": " << impostors->Sent() << " requests under the subscriber's name; its slowest answer "
+                  << slowestMs << " ms, its notification " << lateMs << " ms after the change" << std::endl;
+        EXPECT_GT(impostors->Sent(), 100) << c.what;
+        ::close(fd);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    subscriber.Forget();
-    const SRun run = RunFontctl({"-activateFonts", "ids=" + faceID, "system-override=yes"});
-    const auto activated = std::chrono::steady_clock::now();
-    EXPECT_EQ(0, run.status) << run.out << run.err;
-    std::chrono::steady_clock::time_point at;
-    ASSERT_TRUE(subscriber.WaitFor(GFontManagerConstants::GetNotificationName_FontActivationChange(), 30000, at))
-        << "no notification within 30 s";
-    const long long lateMs = std::chrono::duration_cast<std::chrono::milliseconds>(at - activated).count();
-    EXPECT_LT(lateMs, kAnsweredWithinMs) << "the notification came " << lateMs << " ms after the activation";
-    ::close(fd);
+    EXPECT_FALSE(mAgent.HasExited());
+}
+
+// Eight clients making a connection for each request, every request naming
+// as its sender one receiver that takes connections and never reads: each
+// connection is owed an answer there, and another client's handshakes are
+// still answered within a second.
+TEST_F(FontctlStalledClientsTest, ConnectionsOwedAnswersAtANeverReadingReceiverTakeNoOtherClientsLane)
+{
+    FcNeverReadingReceivers hanging(1);
+    ASSERT_TRUE(hanging.AllRegistered());
+    std::atomic<bool> stop{false};
+    std::atomic<long> sent{0};
+    std::vector<std::thread> churning;
+    for (int i = 0; i < 8; ++i)
+    {
+        churning.emplace_back(
+            [&]
+            {
+                while (!stop.load())
+                {
+                    const int fd = ConnectToAgent();
+                    GKVMessage_Handshake handshake;
+                    if (fd >= 0 && FcRawReceiver::SendOn(fd, handshake, hanging[0].GetName()))
+                        ++sent;
+                    if (fd >= 0)
+                        ::close(fd);
+                }
+            });
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    FcReadingClient client;
+    ASSERT_TRUE(client.IsRegistered());
+    for (int i = 0; i < 3; ++i)
+    {
+        GKVMessage_Handshake own;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(client.Send(own)) << "handshake " << i;
+        std::chrono::steady_clock::time_point at;
+        ASSERT_TRUE(client.WaitFor(own.GetMessageID(), 30000, at)) << "handshake " << i << " not answered in 30 s";
+        const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(at - start).count();
+        EXPECT_LT(ms, kAnsweredWithinMs) << "handshake " << i << " answered after " << ms << " ms";
+    }
+    stop.store(true);
+    for (std::thread& thread : churning)
+        thread.join();
+    std::cout << sent.load() << " connections owed an answer at the receiver that never reads" << std::endl;
+    EXPECT_GT(sent.load(), 1000);
+    EXPECT_FALSE(mAgent.HasExited());
 }
