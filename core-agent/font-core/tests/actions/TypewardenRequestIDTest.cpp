@@ -448,11 +448,14 @@ TEST_F(TypewardenRequestIDTest, EveryIdFieldRefusesWhatNamesNoRowAndChangesNothi
                 EXPECT_NE("success.ok", reply.GetMessageAction());
                 EXPECT_NE("fault.taskStopped", reply.GetMessageAction());
                 const bool unknown = value.first == "999999" || value.first == "4294967295";
-                // The add's faults keep the text its clients know; its error
-                // item carries the words.
+                // The add's faults keep the text its clients know and go on
+                // with the words of its error item.
                 if (std::string(r.action) == "addFontsMessage")
-                    EXPECT_EQ("Error handling request.", reply.GetMessageFault()) << reply.GetMessageAction();
-                else if (unknown)
+                {
+                    EXPECT_EQ(0u, reply.GetMessageFault().rfind("Error handling request: ", 0))
+                        << reply.GetMessageAction() << ": " << reply.GetMessageFault();
+                }
+                if (unknown)
                     EXPECT_NE(std::string::npos, reply.GetMessageFault().find(" with id " + value.first))
                         << reply.GetMessageAction() << ": " << reply.GetMessageFault();
                 else
