@@ -19,6 +19,11 @@ std::string GetNameForErrorCode(TUInt32 code);
 // whose name says it.
 std::string GetWordsForErrorCode(TUInt32 code);
 
+// The code's words as a sentence ("A file could not be opened."), for a
+// fault a user reads alone; a code without words is said to have failed the
+// request, by its name. Never empty.
+std::string GetSentenceForErrorCode(TUInt32 code);
+
 // The code registered under exactly this name (case-sensitive), or
 // CoreErrorCodes::kUnknownError (0x15000000) for any other text.
 TUInt32 GetErrorCodeForName(const std::string& name);

@@ -1,6 +1,7 @@
 #include "GErrorCodeRegistry.h"
 
 #include <atomic>
+#include <cctype>
 #include <map>
 
 #include "CoreErrorCodes.h"
@@ -90,4 +91,13 @@ std::string GetWordsForErrorCode(TUInt32 code)
         if (entry.code == code)
             return entry.words;
     return std::string();
+}
+
+std::string GetSentenceForErrorCode(TUInt32 code)
+{
+    std::string words = GetWordsForErrorCode(code);
+    if (words.empty())
+        words = GetWordsForErrorCode(CoreErrorCodes::kError) + " (" + GetNameForErrorCode(code) + ")";
+    words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
+    return words + ".";
 }

@@ -163,6 +163,26 @@ TEST(GErrorCodeRegistryTest, CodesWithoutEntryAreUnknown)
     }
 }
 
+TEST(GErrorCodeRegistryTest, EveryCodeHasASentenceFromTheTableOfWords)
+{
+    struct SCase
+    {
+        TUInt32 code;
+        const char* sentence;
+    };
+    const SCase cases[] = {
+        // A code with words: they, as a sentence.
+        {CoreErrorCodes::kNullPointer, "A value the request needs is missing or empty."},
+        {GetErrorCodeForName("GFile::kOpenFailed"), "A file could not be opened."},
+        // A code without words: the request failed, and the code is named.
+        {CoreErrorCodes::kNotFound, "The request could not be carried out (CoreErrorCodes::kNotFound)."},
+        // No code at all.
+        {0xFFFFFFFF, "The request could not be carried out (Unknown error code)."},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(c.sentence, GetSentenceForErrorCode(c.code)) << std::hex << c.code;
+}
+
 TEST(GErrorCodeRegistryTest, NamesMatchOnlyExactly)
 {
     for (const char* name : {"kOpenFailed", "gfile::kopenfailed", "GFILE::KOPENFAILED", " GFile::kOpenFailed",

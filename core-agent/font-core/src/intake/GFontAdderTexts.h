@@ -39,6 +39,11 @@ constexpr const char* kPathNotReadable = "Permission denied: the file or folder 
 // And of a path that names the library's own folder or database.
 constexpr const char* kPathIsTheLibrarys =
     "The library's own files (its data folder, vault and databases) are not added as fonts.";
+// And of a path that leads into the vault by a name the library does not
+// know its file by.
+constexpr const char* kPathIsAnUnknownVaultName =
+    "The path leads to a file of the vault by a name the library does not know (a second name of an activation "
+    "link, for instance); add the font from its own file.";
 // Refusals of a request whose path names no place on its own.
 constexpr const char* kPathEmpty = "An add names each file or folder by its full path: one of the paths is empty.";
 constexpr const char* kPathRelativeBefore = "An add names each file or folder by its full path: '";

@@ -177,7 +177,10 @@ private:
     GKVMessageHandler_FontAdder& operator=(const GKVMessageHandler_FontAdder&) = delete;
 
     // The reply the run's code selects.
-    TUInt32 SendReplyForCode(const GKVMessage& msg, TUInt32 code, const TAddedFonts& addedFonts);
+    // A fault keeps the text its clients know, "Error handling request", and
+    // goes on with why: the refusal's sentence or the code's.
+    TUInt32 SendReplyForCode(const GKVMessage& msg, TUInt32 code, const TAddedFonts& addedFonts,
+                             const std::string& why);
     // The faces of this add that the target library held before it; a face
     // the add brought in counts as added however often it was met.
     std::vector<unsigned int> HeldFontIDs() const;
@@ -225,6 +228,10 @@ private:
     // The run's first failed write, and its words: the reply's fault.
     TUInt32 m_WriteFailureCode = 0;
     std::string m_WriteFailureText;
+    // The first error item's code and words: why a request that failed its
+    // checks, or failed with that code, was refused, for its reply.
+    TUInt32 m_FirstErrorCode = 0;
+    std::string m_FirstErrorText;
     // The batch's copies noted by NoteUnnamedCopies: the face, and whether
     // the copy is its printer file.
     std::vector<std::pair<SFontMetaData*, bool>> m_UnnamedCopies;

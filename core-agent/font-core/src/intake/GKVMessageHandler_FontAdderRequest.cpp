@@ -166,8 +166,14 @@ TUInt32 GKVMessageHandler_FontAdder::HandleMessage(const GKVMessage& msg)
                 NotifyProgress(m_ProgressTotal, m_ProgressTotal, T::kProgressTitle_Finished, T::kProgressMsg_Finished,
                                "", "", 0));
     // A request refused before its checks passed is still answered, so
-    // that its client does not wait in vain: invalid data.
-    CHK_ERR_LOG(kErr, kLogId, SendReplyForCode(msg, valid ? code : CoreErrorCodes::kInvalidParam, added));
+    // that its client does not wait in vain: invalid data. Its first error
+    // item says why where it is about the refusal (a file's own failure
+    // need not be the add's), else its code.
+    const TUInt32 replyCode = valid ? code : CoreErrorCodes::kInvalidParam;
+    const bool itemSaysWhy = !m_FirstErrorText.empty() && (!valid || m_FirstErrorCode == code);
+    const std::string why =
+        itemSaysWhy ? m_FirstErrorText : GetSentenceForErrorCode(code != 0 ? code : replyCode);
+    CHK_ERR_LOG(kErr, kLogId, SendReplyForCode(msg, replyCode, added, why));
     return code;
 }
 
@@ -179,11 +185,11 @@ void GKVMessageHandler_FontAdder::RefuseRequest(const GKVMessage& msg, TUInt32 c
                 NotifyProgress(m_ProgressTotal, m_ProgressTotal, T::kProgressTitle_Finished, T::kProgressMsg_Finished,
                                "", "", 0));
     // Its fault text is the one clients know; the error item says why.
-    CHK_ERR_LOG(kErr, kLogId, SendReplyForCode(msg, CoreErrorCodes::kInvalidParam, TAddedFonts()));
+    CHK_ERR_LOG(kErr, kLogId, SendReplyForCode(msg, CoreErrorCodes::kInvalidParam, TAddedFonts(), sentence));
 }
 
 TUInt32 GKVMessageHandler_FontAdder::SendReplyForCode(const GKVMessage& msg, TUInt32 code,
-                                                      const TAddedFonts& addedFonts)
+                                                      const TAddedFonts& addedFonts, const std::string& why)
 {
     if (code == 0 || code == CoreErrorCodes::kStopped)
     {
@@ -218,7 +224,9 @@ TUInt32 GKVMessageHandler_FontAdder::SendReplyForCode(const GKVMessage& msg, TUI
                                                            : NoteWriteFailure(code));
     }
     else
-        reply = std::make_unique<GKVReplyMessage>(msg, GAgentConstants::kStrFault_invalidData, "Error handling request.");
+        reply = std::make_unique<GKVReplyMessage>(
+            msg, GAgentConstants::kStrFault_invalidData,
+            "Error handling request: " + (why.empty() ? GetSentenceForErrorCode(code) : why));
     CHK_ERR(kErr, kLogId, SendReply(*reply));
     return 0;
 }
@@ -542,6 +550,11 @@ TUInt32 GKVMessageHandler_FontAdder::NotifyError(TUInt32 code, const std::string
                                                  const std::string& postscriptName, const std::string& reason)
 {
     const std::string name = GetNameForErrorCode(code);
+    if (m_FirstErrorText.empty() && !reason.empty())
+    {
+        m_FirstErrorCode = code;
+        m_FirstErrorText = reason;
+    }
     if (m_pTaskThread != nullptr)
     {
         GErrorInfo error;

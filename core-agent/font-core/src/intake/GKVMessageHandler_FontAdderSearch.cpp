@@ -71,9 +71,13 @@ TUInt32 GKVMessageHandler_FontAdder::GetFontsFromPaths(const std::vector<std::st
                 TUInt32 assetID = 0;
                 std::string retained;
                 std::shared_ptr<void> hold;
-                CHK_ERR(kErr, kLogId,
-                        GOrchidraSql::GetAssetIDForFileLocalPath(db, GFontAdderVaultPaths::StoredPath(*vault, path),
-                                                                 false, assetID));
+                const TUInt32 known = GOrchidraSql::GetAssetIDForFileLocalPath(
+                    db, GFontAdderVaultPaths::StoredPath(*vault, path), false, assetID);
+                if (known != 0)
+                {
+                    CHK_ERR_LOG(kErr, kLogId, NotifyError(known, path, "", 0, "", T::kPathIsAnUnknownVaultName));
+                    CHK_FAIL(kErr, kLogId, known);
+                }
                 CHK_ERR(kErr, kLogId, GFontIntakeServices::Get().RetainAssetFile(assetID, retained, hold));
                 holds.push_back(hold);
             }

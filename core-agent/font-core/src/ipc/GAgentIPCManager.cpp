@@ -223,6 +223,8 @@ TUInt32 GAgentIPCManager::SendReplyMessage(GKVReplyMessage& reply)
 {
     // A refused write says where and why, whichever handler answers.
     GVaultWriteFailure::DescribeInReply(reply);
+    // Any other fault says why in its code's words.
+    DescribeSilentFault(reply);
     const TUInt32 err = QueueMessageToRecipient(reply, reply.GetMessageRecipient(), true);
     if (err != GLibXMLSerializable::kInvalidTextContent)
         return err;
@@ -234,6 +236,7 @@ TUInt32 GAgentIPCManager::SendReplyMessage(GKVReplyMessage& reply)
     request.SetMessageSender(reply.GetMessageRecipient());
     request.SetConnectionID(reply.GetConnectionID());
     GKVReplyMessage fault(request, err);
+    DescribeSilentFault(fault);
     CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId,
                 QueueMessageToRecipient(fault, fault.GetMessageRecipient(), true));
     return err;

@@ -14,6 +14,13 @@
 // ends that both answer would trade faults for ever.
 bool IsReplyAction(const std::string& action);
 
+// Gives a fault reply that carries no text the sentence of its error code:
+// its "TModuleErrorCode", else the code its "fault.error.<name>" action
+// names, else the code of its fault. A client shows the text, and a bare
+// code tells its user nothing. A reply with a text of its own, or a
+// success, is left as it is.
+void DescribeSilentFault(GKVReplyMessage& reply);
+
 // "success.ok".
 class GKVReplyMessage_Success : public GKVReplyMessage
 {

@@ -508,32 +508,36 @@ TEST_F(FontAdderTest, RequestsThatCannotRunAreAnsweredWithTheirFault)
         const char* what;
         std::function<void(GKVMessage&)> change;
         const char* action;
-        const char* fault;
+        std::string fault;
     };
     const std::string file = mIntake.Copy("DejaVuSans.ttf", mIntake.mFiles);
+    // The fault keeps the words its clients know and goes on with why.
+    const std::string kRefused = "Error handling request: ";
     const std::vector<SCase> cases = {
         {"no library", [](GKVMessage& m) { m.SetMessageDataValue("targetWorkgroupID", GValue(0u)); },
-         "fault.invalidData", "Error handling request."},
+         "fault.invalidData", kRefused + "A value given is not one the request takes."},
         {"unknown library", [](GKVMessage& m) { m.SetMessageDataValue("targetWorkgroupID", GValue(999u)); },
-         "fault.invalidData", "Error handling request."},
+         "fault.invalidData", kRefused + "no library with id 999"},
         {"system location", [](GKVMessage& m) { m.SetMessageDataValue("addLocation", GValue(3)); },
-         "fault.invalidData", "Error handling request."},
+         "fault.invalidData", kRefused + "A value given is not one the request takes."},
         {"unknown location", [](GKVMessage& m) { m.SetMessageDataValue("addLocation", GValue(42)); },
-         "fault.invalidData", "Error handling request."},
+         "fault.invalidData", kRefused + "A value given is not one the request takes."},
         {"no paths key",
          [this](GKVMessage& m) {
              m = Message("addFontsMessage");
              m.SetMessageDataValue("fontIds", GValue(std::vector<unsigned int>{1}));
              m.SetMessageDataValue("targetWorkgroupID", GValue(mIntake.mLibrary));
          },
-         "fault.invalidData", "Error handling request."},
+         "fault.invalidData", kRefused + "no font with id 1"},
         {"corrupt only into the vault",
          [](GKVMessage& m) { m.SetMessageDataValue("addCorruptOnly", GValue(true)); }, "fault.invalidData",
-         "Error handling request."},
+         kRefused + "A value given is not one the request takes."},
         {"nothing to add", [](GKVMessage& m) { m.SetMessageDataValue("paths", GValue(std::vector<std::string>())); },
-         "fault.invalidData", "Error handling request."},
+         "fault.invalidData", kRefused + "A value given is not one the request takes."},
         {"root folder", [](GKVMessage& m) { m.SetMessageDataValue("paths", GValue(std::vector<std::string>{"/"})); },
-         "fault.invalidData", "Error handling request."},
+         "fault.invalidData",
+         kRefused + "An add does not walk the whole file system: '/' names the root folder; name the folders that "
+                    "hold the fonts."},
     };
     for (const SCase& c : cases)
     {

@@ -174,6 +174,9 @@ protected:
     {
         ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
         ASSERT_TRUE(FcMakeVaultWithAFirstRun());
+        // The agent logs each task it completes: its start tasks' end is
+        // what the databases are read after.
+        ASSERT_TRUE(FcLogAgentTasks());
         sFolder = FmTestMakeTempFolder("request-ids");
         for (const char* name : {"DejaVuSans.ttf", "DejaVuSerif.ttf"})
             std::filesystem::copy_file(std::string("/usr/share/fonts/truetype/dejavu/") + name,
@@ -205,7 +208,10 @@ protected:
             ASSERT_EQ(0u, vault.Database().ExecNonQuery(sql)) << sql;
     }
 
-    void SetUp() override { ASSERT_TRUE(mAgent.StartService()) << "the agent did not start"; }
+    // The requests begin once the agent's own start-up writes are over: its
+    // start tasks fill the system library in batches, with pauses between
+    // them that a quiet spell of the files cannot tell from their end.
+    void SetUp() override { ASSERT_EQ("", mAgent.StartServiceAndSettle()); }
 
     // The answer to the request; fails the test when none comes.
     GKVMessage Ask(GKVMessage msg)
@@ -213,23 +219,6 @@ protected:
         GKVMessage reply;
         EXPECT_TRUE(mClient.Request(msg, reply, 60000)) << msg.GetMessageAction();
         return reply;
-    }
-
-    // The databases once the agent's own start-up writes are over: two
-    // dumps a moment apart that agree.
-    TDump SettledDump()
-    {
-        TDump last = DumpDatabases(FmTestSandboxRoot());
-        for (int i = 0; i < 50; ++i)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            TDump next = DumpDatabases(FmTestSandboxRoot());
-            if (next == last)
-                return next;
-            last = next;
-        }
-        ADD_FAILURE() << "the databases never settled";
-        return last;
     }
 
     std::vector<SRequest> Requests() const
@@ -425,7 +414,7 @@ TEST_F(TypewardenRequestIDTest, EveryIdFieldRefusesWhatNamesNoRowAndChangesNothi
         EXPECT_TRUE(covered.count({row.action, row.field.key}) != 0 || row.action == "trackFontPanelClick")
             << row.action << " " << row.field.key;
 
-    const TDump start = SettledDump();
+    const TDump start = DumpDatabases(FmTestSandboxRoot());
     for (const SRequest& r : requests)
     {
         for (const SField& field : r.ids)
@@ -459,11 +448,14 @@ TEST_F(TypewardenRequestIDTest, EveryIdFieldRefusesWhatNamesNoRowAndChangesNothi
                 EXPECT_NE("success.ok", reply.GetMessageAction());
                 EXPECT_NE("fault.taskStopped", reply.GetMessageAction());
                 const bool unknown = value.first == "999999" || value.first == "4294967295";
-                // The add's faults keep the text its clients know; its error
-                // item carries the words.
+                // The add's faults keep the text its clients know and go on
+                // with the words of its error item.
                 if (std::string(r.action) == "addFontsMessage")
-                    EXPECT_EQ("Error handling request.", reply.GetMessageFault()) << reply.GetMessageAction();
-                else if (unknown)
+                {
+                    EXPECT_EQ(0u, reply.GetMessageFault().rfind("Error handling request: ", 0))
+                        << reply.GetMessageAction() << ": " << reply.GetMessageFault();
+                }
+                if (unknown)
                     EXPECT_NE(std::string::npos, reply.GetMessageFault().find(" with id " + value.first))
                         << reply.GetMessageAction() << ": " << reply.GetMessageFault();
                 else

@@ -177,8 +177,14 @@ void GQuilloActivationCommand::Execute(GCLICommandInterpreter& interpreter, std:
     }
     printer->WaitUntilFinished();
     environment.LogProfileMessage(m_identifier + " invocation", t0);
-    if (printer->GetTaskResultCode() != 0 && !printer->GetFinishedDescription().empty())
-        WriteQuilloFailureLine(printer->GetTaskResultCode(), printer->GetFinishedDescription());
+    // A task's sentence that holds only its code's words says less than the
+    // refusals of its faces, which the closing line names.
+    const TUInt32 taskCode = printer->GetTaskResultCode();
+    const std::string& finished = printer->GetFinishedDescription();
+    const bool facesSayMore =
+        (printer->RefusedAnyFace() || printer->NamedUnknownFaces()) && finished == GetSentenceForErrorCode(taskCode);
+    if (taskCode != 0 && !finished.empty() && !facesSayMore)
+        WriteQuilloFailureLine(taskCode, finished);
     // A face refused (a system font's conflict, say) fails the command
     // though the task itself ended well and the other faces changed; so
     // does one id that names no face.

@@ -151,10 +151,11 @@ std::string FaceErrorEntry(const std::string& id, const std::string& name, TUInt
 }
 
 // The end of the activation printer's output: the reply of the task.
-std::string ActivationReply(const std::string& action, const std::string& name, TUInt32 code)
+std::string ActivationReply(const std::string& action, const std::string& name, TUInt32 code,
+                            const std::string& sentence = "")
 {
     return "\t\t\t</kvtree>\n\t\t</value>\n\t</kv>\n\t<kv key=\"reply\">\n\t\t<value type=\"kvtree\" size=\"1\">\n" +
-           RecordText(action, "", CodeData(name, code), 3) + "\t\t</value>\n\t</kv>\n</kvtree>\n";
+           RecordText(action, sentence, CodeData(name, code), 3) + "\t\t</value>\n\t</kv>\n</kvtree>\n";
 }
 
 // The add-fonts printer's entry for a file it was not given a face of.
@@ -228,7 +229,10 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
     // An id of no face is said in words, activating or deactivating.
     const std::string unknownFace = FaceErrorEntry("999999", notFound, 117440512, "no font with id 999999");
     const std::string unknownActivated = unknownFace;
-    const std::string refusedReply = ActivationReply("fault.error." + notFound, notFound, 117440512);
+    // The refused task's reply says why in its code's words; the face's own
+    // refusal, which says more, ends the command.
+    const std::string refusedReply = ActivationReply("fault.error." + notFound, notFound, 117440512,
+                                                     "The request could not be carried out (" + notFound + ").");
     const std::string doneReply = ActivationReply("success.ok", "CoreErrorCodes::kSuccess", 0);
     // The requested face that the better twin left alone: another face of
     // the name, in the library, won.
@@ -249,10 +253,12 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
     const auto unknown = [](const std::string& what, const std::string& ids, const std::string& where = "") {
         return "Error: CoreErrorCodes::kNotFound (117440512): no " + what + " with id " + ids + where + "\n";
     };
-    // The add's fault keeps the text its clients know; its error item says why.
+    // The add's fault keeps the text its clients know and goes on with why.
     const std::string rootRefused = "<str>An add does not walk the whole file system: &apos;/&apos; names the root "
                                     "folder; name the folders that hold the fonts.</str>";
-    const std::string handlingFailed = "Error: CoreErrorCodes::kError (16777216): Error handling request.\n";
+    const std::string handlingFailed =
+        "Error: CoreErrorCodes::kError (16777216): Error handling request: An add does not walk the whole file "
+        "system: '/' names the root folder; name the folders that hold the fonts.\n";
     const auto deleted = [](const std::string& fontIDs, const std::string& libraryID) {
         return std::vector<std::string>{"-deleteFontsFromWorkgroup", "fontIds=" + fontIDs, "workgroupId=" + libraryID};
     };
@@ -650,8 +656,7 @@ TEST(FontctlRealAgentTest, UnknownIdsWordsAndUnusableArchivesAreRefusedByName)
         {"server-permanent sets in the standalone product",
          {"-setIsServerPermActiveSet", "setIds=" + set, "serverPermActive=yes"}, 1,
          {"Error: CoreErrorCodes::kNotSupported"},
-         "fontctl: -setIsServerPermActiveSet failed: the product mode in use does not offer it "
-         "(CoreErrorCodes::kNotSupported).\n"},
+         "Error: CoreErrorCodes::kNotSupported (268435456): The product mode in use does not offer it.\n"},
         // Archives.
         {"an archive nobody may read", {"-unarchiveVault", "path=" + unreadable}, 1, {},
          locked + "the archive '" + unreadable + "' may not be read\n"},
