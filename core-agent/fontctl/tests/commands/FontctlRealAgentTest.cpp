@@ -25,6 +25,7 @@
 #include "GAgentMessageHandlerTable.h"
 #include "GErrorInfo.h"
 #include "GFileSystem.h"
+#include "GFileVault.h"
 #include "GFileSystemSpec.h"
 #include "GOrchidraConfig.h"
 #include "GSqliteDatabase.h"
@@ -759,16 +760,19 @@ std::string VaultFolder()
 std::string VaultFiles()
 {
     const std::string vault = VaultFolder();
+    const std::string workFolder = vault + "/" + GFileVaultBase::kTempFolderName + "/";
     std::string files;
     std::error_code error;
     for (auto it = std::filesystem::recursive_directory_iterator(vault, error);
          !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
     {
         const std::string name = it->path().filename().string();
-        // The similarity index fills in the background: its folder, and the
-        // mask tables it builds, in the vault's work folder as well.
+        // The similarity index fills in the background: its folder, and
+        // the vault's work folder, where it and the analyses build what
+        // they need while the rows run.
         if (!it->is_regular_file() || it->path().parent_path() == vault ||
-            it->path().string().find("/Kinseeker/") != std::string::npos || name.rfind("KSCP-", 0) == 0 ||
+            it->path().string().find("/Kinseeker/") != std::string::npos ||
+            it->path().string().rfind(workFolder, 0) == 0 ||
             name.find(".sqlite") != std::string::npos || name.find("-wal") != std::string::npos ||
             name.find("-shm") != std::string::npos || name.find("-journal") != std::string::npos)
             continue;
