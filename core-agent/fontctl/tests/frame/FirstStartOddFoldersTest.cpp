@@ -34,9 +34,11 @@
 #include <sstream>
 #include <thread>
 
+#include "FmAgentTaskLog.h"
 #include "FmScopedEnv.h"
 #include "FontctlSmallDisk.h"
 #include "FontctlTestSupport.h"
+#include "GOrchidraConfig.h"
 #include "SfTestFonts.h"
 
 namespace
@@ -972,6 +974,15 @@ TEST(FirstStartOddFoldersTest, EveryChangeOntoAFullVaultSaysWhichDisk)
                 SfWithNameTexts(SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf"),
                                 {{1, U"Filling Wide"}, {16, U"Filling Wide"}, {4, U"Filling Wide Book"},
                                  {6, U"FillingWide-Book"}}));
+    // The first agent fills the system library in its start tasks; stopped
+    // before they end, every later agent fills it again, and the one given
+    // room again writes the system's faces into the database's log while
+    // the changes run, taking the room they were to find.
+    ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
+    GFileSystemSpec config;
+    ASSERT_EQ(0u, GOrchidraConfig::GetConfigFileSpec(config));
+    FmLogAgentTasks(config.GetFullPath());
+    const std::vector<size_t> startTasks = FmAgentStartTaskCounts();
     std::string library;
     std::vector<std::string> faces;
     ExpectComesUpAndServes(c, [&] {
@@ -986,6 +997,7 @@ TEST(FirstStartOddFoldersTest, EveryChangeOntoAFullVaultSaysWhichDisk)
         ASSERT_EQ(3u, faces.size()) << FacesOf(library);
         ASSERT_EQ(0, RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-activateFonts", "ids=" + faces[0], "mode=permanent"})
                          .status);
+        ASSERT_EQ("", FmAgentStartTasksEnded(startTasks)) << "a start task did not end";
     });
     if (::testing::Test::HasFatalFailure())
         return;
