@@ -95,10 +95,12 @@ struct SReaderLimits
     }
 };
 
-// The live-reader count of one wait loop, shared by its readers.
+// The live-reader count of one wait loop, shared by its readers; each
+// reader that ends says so to a wait loop waiting for room.
 struct SReaderCount
 {
     std::mutex lock;
+    std::condition_variable ended;
     int count = 0;
 };
 
@@ -468,6 +470,7 @@ void IPCDataHandler::Finish(int nMsg)
                                                   m_conditionLock->count);
         --m_conditionLock->count;
     }
+    m_conditionLock->ended.notify_all();
     {
         std::lock_guard<std::mutex> guard(m_socketLock);
         if (m_acceptedSocket >= 0) {
@@ -486,12 +489,9 @@ void IPCDataHandler::Finish(int nMsg)
 // Every reader runs: the one whose connection has waited longest for a
 // message is ended, so that peers that connect and say nothing (or dribble
 // bytes) cannot keep the readers from others. Its sender connects again for
-// its next message. False when none can go: as many again are still ending.
-bool MakeRoomForConnection(const std::vector<std::shared_ptr<IPCDataHandler> >& vReaders, TUInt32 nLive,
-                           TUInt32 nMaxReaders)
+// its next message. False when none can go (every one is ending already).
+bool MakeRoomForConnection(const std::vector<std::shared_ptr<IPCDataHandler> >& vReaders, TUInt32 nLive)
 {
-    if (nLive >= 2 * nMaxReaders)
-        return false;
     IPCDataHandler* pOldest = nullptr;
     for (const auto& spReader : vReaders) {
         if (spReader->isListening() && (pOldest == nullptr || spReader->waitingSince() < pOldest->waitingSince()))
@@ -506,6 +506,19 @@ bool MakeRoomForConnection(const std::vector<std::shared_ptr<IPCDataHandler> >& 
                                          nLive, static_cast<long long>(waitedMs.count()));
     pOldest->stopListening();
     return true;
+}
+
+// Every reader runs and as many again are still handing their messages on
+// or ending: the next connection stays in the listen queue, its peer's
+// frame in its socket, until one of them ends, rather than being closed
+// unread (a registered client's request lost). True once there is room;
+// false after kAcceptPollMs, so that the loop looks whether it is stopped.
+bool WaitForReaderRoom(SReaderCount& readers, TUInt32 nMaxReaders)
+{
+    std::unique_lock<std::mutex> guard(readers.lock);
+    return readers.ended.wait_for(guard, std::chrono::milliseconds(kAcceptPollMs), [&] {
+        return readers.count < 0 || static_cast<TUInt32>(readers.count) < 2 * nMaxReaders;
+    });
 }
 
 } // namespace
@@ -633,6 +646,8 @@ TUInt32 GIPCReceiver::RunWaitLoop(int listenFd, int wakeFd)
             result = CoreErrorCodes::kError;
             break;
         }
+        if (ready == 1 && !WaitForReaderRoom(*spCount, GIPCSettings::Get().maxReaderThreads))
+            continue;
         if (ready == 1) {
             const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd == -1) {
@@ -669,13 +684,11 @@ TUInt32 GIPCReceiver::RunWaitLoop(int listenFd, int wakeFd)
                     logger.LogError(kLogId, "Refusing connection fd %d on receiver %s: the peer is not this user's",
                                     fd, m_strName.c_str());
                 ::close(fd);
-            } else if (nLive >= 0 && static_cast<TUInt32>(nLive) >= nMaxReaders &&
-                       !MakeRoomForConnection(vReaders, static_cast<TUInt32>(nLive), nMaxReaders)) {
-                logger.LogError(kLogId,
-                                "Refusing connection fd %d on receiver %s: %d readers are running or ending",
-                                fd, m_strName.c_str(), nLive);
-                ::close(fd);
             } else {
+                // With none to end, the connection is read beside those
+                // ending: WaitForReaderRoom keeps them within twice the bound.
+                if (nLive >= 0 && static_cast<TUInt32>(nLive) >= nMaxReaders)
+                    (void)MakeRoomForConnection(vReaders, static_cast<TUInt32>(nLive));
                 const SReaderLimits limits(settings);
                 auto spReader = std::make_shared<IPCDataHandler>(fd, spCount, limits);
                 vReaders.push_back(spReader);
