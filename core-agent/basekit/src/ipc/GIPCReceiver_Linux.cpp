@@ -17,6 +17,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <system_error>
 #include <thread>
@@ -132,6 +133,18 @@ public:
 
     bool isListening() const { return m_shouldContinueListening.load(); }
 
+    // Whether ending the reader frees it at once and loses nothing: it
+    // listens, hands no message on, and no byte waits unread on its
+    // connection (a peer's frame just written is a message, not silence).
+    bool isIdle()
+    {
+        if (!isListening() || m_handingOn.load())
+            return false;
+        std::lock_guard<std::mutex> guard(m_socketLock);
+        int unread = 0;
+        return m_acceptedSocket >= 0 && ::ioctl(m_acceptedSocket, FIONREAD, &unread) == 0 && unread == 0;
+    }
+
     // Since when the connection has waited for a message: its accept, or
     // the end of its last message. Read by the wait loop to choose the
     // connection to close when every reader runs.
@@ -189,6 +202,8 @@ private:
     std::atomic<GDeadlineClock::rep> m_waitingSince;
     // Whether a message has come on the connection.
     bool m_hadMessage = false;
+    // From a whole message's read until it was handed on.
+    std::atomic<bool> m_handingOn{false};
 };
 
 bool IPCDataHandler::WriteAck(int fd, int nMsg)
@@ -444,6 +459,7 @@ void IPCDataHandler::handleDataFromSocket(GIPCReceiver* pReceiver)
         if (outcome != kRead_Message)
             continue;
 
+        m_handingOn.store(true);
         const bool bTaken = TakeBeforeAck(pReceiver, decoder.GetPayload(), decoder.GetPayloadSize(), nMsg, bDebug);
         (void)WriteAck(fd, nMsg);
         if (!bTaken)
@@ -451,6 +467,7 @@ void IPCDataHandler::handleDataFromSocket(GIPCReceiver* pReceiver)
         decoder.NextFrame();
         m_idleSince = GDeadlineClock::now();
         m_waitingSince.store(m_idleSince.time_since_epoch().count());
+        m_handingOn.store(false);
         m_hadMessage = true;
         ++nMsg;
     }
@@ -489,12 +506,14 @@ void IPCDataHandler::Finish(int nMsg)
 // Every reader runs: the one whose connection has waited longest for a
 // message is ended, so that peers that connect and say nothing (or dribble
 // bytes) cannot keep the readers from others. Its sender connects again for
-// its next message. False when none can go (every one is ending already).
+// its next message. Only an idle reader goes: ending one that hands a
+// message on frees nothing yet, and a connection whose frame waits unread
+// would lose it. False when none can go.
 bool MakeRoomForConnection(const std::vector<std::shared_ptr<IPCDataHandler> >& vReaders, TUInt32 nLive)
 {
     IPCDataHandler* pOldest = nullptr;
     for (const auto& spReader : vReaders) {
-        if (spReader->isListening() && (pOldest == nullptr || spReader->waitingSince() < pOldest->waitingSince()))
+        if ((pOldest == nullptr || spReader->waitingSince() < pOldest->waitingSince()) && spReader->isIdle())
             pOldest = spReader.get();
     }
     if (pOldest == nullptr)
