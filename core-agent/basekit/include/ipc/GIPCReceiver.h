@@ -21,8 +21,10 @@
 // message, they begin the next frame; a message cut off by the peer is
 // dropped without acknowledgement. At most SIPCSettings::maxReaderThreads
 // readers run at once; a connection accepted while all run takes the place
-// of the one that has waited longest for a message (it is closed), and is
-// itself closed only while as many readers again are still ending. A
+// of the one that has waited longest for a message (it is closed); while as
+// many readers again are still handing their messages on or ending, the
+// next connection waits in the listen queue until one ends, and is never
+// closed unread. A
 // connection that brings no first message within
 // SIPCSettings::firstMessageMs of its accept, no further message for
 // idleConnectionMs, or whose frame is not whole frameArrivalMs after its

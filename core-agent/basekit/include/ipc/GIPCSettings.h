@@ -44,8 +44,8 @@ struct SIPCSettings
     TUInt64 maxFrameBytes = 256ull * 1024 * 1024;
     // Reader threads one receiver runs at once. A connection accepted while
     // all run takes the place of the one that has waited longest for a
-    // message (its sender connects again for its next one); one is refused
-    // only while as many again are still ending.
+    // message (its sender connects again for its next one); while as many
+    // again are still ending, the next one waits in the listen queue.
     TUInt32 maxReaderThreads = 64;
     // A receiver closes a connection that stays without a message, or inside
     // one frame, longer than these (read when it accepts the connection), so

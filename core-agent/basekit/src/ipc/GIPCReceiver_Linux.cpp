@@ -17,6 +17,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <system_error>
 #include <thread>
@@ -95,10 +96,12 @@ struct SReaderLimits
     }
 };
 
-// The live-reader count of one wait loop, shared by its readers.
+// The live-reader count of one wait loop, shared by its readers; each
+// reader that ends says so to a wait loop waiting for room.
 struct SReaderCount
 {
     std::mutex lock;
+    std::condition_variable ended;
     int count = 0;
 };
 
@@ -129,6 +132,18 @@ public:
     }
 
     bool isListening() const { return m_shouldContinueListening.load(); }
+
+    // Whether ending the reader frees it at once and loses nothing: it
+    // listens, hands no message on, and no byte waits unread on its
+    // connection (a peer's frame just written is a message, not silence).
+    bool isIdle()
+    {
+        if (!isListening() || m_handingOn.load())
+            return false;
+        std::lock_guard<std::mutex> guard(m_socketLock);
+        int unread = 0;
+        return m_acceptedSocket >= 0 && ::ioctl(m_acceptedSocket, FIONREAD, &unread) == 0 && unread == 0;
+    }
 
     // Since when the connection has waited for a message: its accept, or
     // the end of its last message. Read by the wait loop to choose the
@@ -187,6 +202,8 @@ private:
     std::atomic<GDeadlineClock::rep> m_waitingSince;
     // Whether a message has come on the connection.
     bool m_hadMessage = false;
+    // From a whole message's read until it was handed on.
+    std::atomic<bool> m_handingOn{false};
 };
 
 bool IPCDataHandler::WriteAck(int fd, int nMsg)
@@ -442,6 +459,7 @@ void IPCDataHandler::handleDataFromSocket(GIPCReceiver* pReceiver)
         if (outcome != kRead_Message)
             continue;
 
+        m_handingOn.store(true);
         const bool bTaken = TakeBeforeAck(pReceiver, decoder.GetPayload(), decoder.GetPayloadSize(), nMsg, bDebug);
         (void)WriteAck(fd, nMsg);
         if (!bTaken)
@@ -449,6 +467,7 @@ void IPCDataHandler::handleDataFromSocket(GIPCReceiver* pReceiver)
         decoder.NextFrame();
         m_idleSince = GDeadlineClock::now();
         m_waitingSince.store(m_idleSince.time_since_epoch().count());
+        m_handingOn.store(false);
         m_hadMessage = true;
         ++nMsg;
     }
@@ -468,6 +487,7 @@ void IPCDataHandler::Finish(int nMsg)
                                                   m_conditionLock->count);
         --m_conditionLock->count;
     }
+    m_conditionLock->ended.notify_all();
     {
         std::lock_guard<std::mutex> guard(m_socketLock);
         if (m_acceptedSocket >= 0) {
@@ -486,15 +506,14 @@ void IPCDataHandler::Finish(int nMsg)
 // Every reader runs: the one whose connection has waited longest for a
 // message is ended, so that peers that connect and say nothing (or dribble
 // bytes) cannot keep the readers from others. Its sender connects again for
-// its next message. False when none can go: as many again are still ending.
-bool MakeRoomForConnection(const std::vector<std::shared_ptr<IPCDataHandler> >& vReaders, TUInt32 nLive,
-                           TUInt32 nMaxReaders)
+// its next message. Only an idle reader goes: ending one that hands a
+// message on frees nothing yet, and a connection whose frame waits unread
+// would lose it. False when none can go.
+bool MakeRoomForConnection(const std::vector<std::shared_ptr<IPCDataHandler> >& vReaders, TUInt32 nLive)
 {
-    if (nLive >= 2 * nMaxReaders)
-        return false;
     IPCDataHandler* pOldest = nullptr;
     for (const auto& spReader : vReaders) {
-        if (spReader->isListening() && (pOldest == nullptr || spReader->waitingSince() < pOldest->waitingSince()))
+        if ((pOldest == nullptr || spReader->waitingSince() < pOldest->waitingSince()) && spReader->isIdle())
             pOldest = spReader.get();
     }
     if (pOldest == nullptr)
@@ -506,6 +525,19 @@ bool MakeRoomForConnection(const std::vector<std::shared_ptr<IPCDataHandler> >& 
                                          nLive, static_cast<long long>(waitedMs.count()));
     pOldest->stopListening();
     return true;
+}
+
+// Every reader runs and as many again are still handing their messages on
+// or ending: the next connection stays in the listen queue, its peer's
+// frame in its socket, until one of them ends, rather than being closed
+// unread (a registered client's request lost). True once there is room;
+// false after kAcceptPollMs, so that the loop looks whether it is stopped.
+bool WaitForReaderRoom(SReaderCount& readers, TUInt32 nMaxReaders)
+{
+    std::unique_lock<std::mutex> guard(readers.lock);
+    return readers.ended.wait_for(guard, std::chrono::milliseconds(kAcceptPollMs), [&] {
+        return readers.count < 0 || static_cast<TUInt32>(readers.count) < 2 * nMaxReaders;
+    });
 }
 
 } // namespace
@@ -633,6 +665,8 @@ TUInt32 GIPCReceiver::RunWaitLoop(int listenFd, int wakeFd)
             result = CoreErrorCodes::kError;
             break;
         }
+        if (ready == 1 && !WaitForReaderRoom(*spCount, GIPCSettings::Get().maxReaderThreads))
+            continue;
         if (ready == 1) {
             const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd == -1) {
@@ -669,13 +703,11 @@ TUInt32 GIPCReceiver::RunWaitLoop(int listenFd, int wakeFd)
                     logger.LogError(kLogId, "Refusing connection fd %d on receiver %s: the peer is not this user's",
                                     fd, m_strName.c_str());
                 ::close(fd);
-            } else if (nLive >= 0 && static_cast<TUInt32>(nLive) >= nMaxReaders &&
-                       !MakeRoomForConnection(vReaders, static_cast<TUInt32>(nLive), nMaxReaders)) {
-                logger.LogError(kLogId,
-                                "Refusing connection fd %d on receiver %s: %d readers are running or ending",
-                                fd, m_strName.c_str(), nLive);
-                ::close(fd);
             } else {
+                // With none to end, the connection is read beside those
+                // ending: WaitForReaderRoom keeps them within twice the bound.
+                if (nLive >= 0 && static_cast<TUInt32>(nLive) >= nMaxReaders)
+                    (void)MakeRoomForConnection(vReaders, static_cast<TUInt32>(nLive));
                 const SReaderLimits limits(settings);
                 auto spReader = std::make_shared<IPCDataHandler>(fd, spCount, limits);
                 vReaders.push_back(spReader);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -305,6 +306,45 @@ private:
     int mReleases = 0;
     std::vector<std::string> mSeen;
 };
+
+// With every reader and as many again still handing their messages on, a
+// new connection waits in the listen queue: it is read and acknowledged as
+// soon as one of them ends, never closed with its message unread.
+TEST(GIPCReceiverTest, AConnectionPastEveryReaderWaitsForOneInsteadOfBeingClosedUnread)
+{
+    GScopedFastIPCSettings fast;
+    fast.Change([](SIPCSettings& s) { s.maxReaderThreads = 1; });
+    GTakingHandler handler;
+    GRunningReceiver receiver(UniqueIPCName("full"), &handler);
+    ASSERT_TRUE(receiver.IsRunning());
+    std::vector<int> handingOn;
+    for (const char* message : {"first", "second"})
+    {
+        const int fd = ConnectRawLoopback(receiver.Port());
+        ASSERT_NE(fd, -1);
+        ASSERT_TRUE(WriteAll(fd, Frame(message)));
+        EXPECT_EQ(ReadOneByte(fd, 5000), GIPCReceiver::kOSAckByte) << message;
+        handingOn.push_back(fd);
+    }
+    const int waiting = ConnectRawLoopback(receiver.Port());
+    ASSERT_NE(waiting, -1);
+    ASSERT_TRUE(WriteAll(waiting, Frame("third")));
+    EXPECT_EQ(ReadOneByte(waiting, 500), -2) << "neither left waiting nor acknowledged";
+    for (int fd : handingOn)
+        ::close(fd);
+    handler.Release();
+    EXPECT_EQ(ReadOneByte(waiting, 5000), GIPCReceiver::kOSAckByte);
+    handler.Release();
+    handler.Release();
+    const auto handled = [&]
+    {
+        const std::vector<std::string> seen = handler.Seen();
+        return std::count_if(seen.begin(), seen.end(),
+                             [](const std::string& note) { return note.rfind("handled ", 0) == 0; });
+    };
+    EXPECT_TRUE(EventuallyTrue([&] { return handled() == 3; }, 5000)) << handled() << " handed on";
+    ::close(waiting);
+}
 
 // A handler may take a message before the reader acknowledges it; one it
 // leaves is handed on after the acknowledgement, as before, so that a slow

@@ -163,7 +163,7 @@ void GKVMessageDataHandler::HandleData(const void* pBytes, unsigned long nBytes)
     GLogger& logger = GLogger::GetSharedInstance();
     if (logger.ShouldLog(kLogId, GLogger::kLoggingLevel_Debug))
         logger.LogDebug(kLogId, "Core received message:\n%s", GKVMessageLogText(*msg).c_str());
-    if (IsRefusedSender(*msg))
+    if (IsRefusedSender(*msg) || !IsSenderAnswerable(*msg))
         return;
     GScopedLock lock(mIntakeLock, true, nullptr);
     CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
@@ -356,15 +356,6 @@ void GAgentMessageDataHandler::HandleMessage(std::unique_ptr<GKVMessage> msg)
     CHK_NULL_LOG(GLogger::kLoggingLevel_Error, kLogId, msg, CoreErrorCodes::kInvalidParam);
     if (!msg)
         return;
-    // Clients register their receiver before they ask: a request whose
-    // sender is registered nowhere can be answered to no one, and takes no
-    // task's turn from those who can.
-    if (GAgentIPCManager::GetSharedInstance().CheckRegistered(msg->GetMessageSender()) != CoreErrorCodes::kSuccess)
-    {
-        GLogger::GetSharedInstance().LogDebug(kLogId, "Dropping request '%s': its sender is registered nowhere",
-                                              msg->GetMessageID().c_str());
-        return;
-    }
     if (mShutdownMode.load())
     {
         SendShutdownReply(*msg);
@@ -379,6 +370,17 @@ void GAgentMessageDataHandler::HandleMessage(std::unique_ptr<GKVMessage> msg)
         HandleShutdownMessage();
     }
     GKVMessageDataHandler::HandleMessage(std::move(msg));
+}
+
+bool GAgentMessageDataHandler::IsSenderAnswerable(const GKVMessage& msg)
+{
+    // A request whose sender is registered nowhere can be answered to no
+    // one, and takes no task's turn from those who can.
+    if (GAgentIPCManager::GetSharedInstance().CheckRegistered(msg.GetMessageSender()) == CoreErrorCodes::kSuccess)
+        return true;
+    GLogger::GetSharedInstance().LogDebug(kLogId, "Dropping request '%s': its sender is registered nowhere",
+                                          msg.GetMessageID().c_str());
+    return false;
 }
 
 void GAgentMessageDataHandler::SendShutdownReply(const GKVMessage& request)

@@ -118,6 +118,14 @@ public:
 
     // Queues an answer in the agent's outbox.
     virtual void QueueReply(const GKVReplyMessage& reply);
+    // Whether the message's sender can take an answer; asked on the
+    // connection's thread before the intake's lock, so that a slow answer
+    // holds that connection alone. The intake itself answers anyone.
+    virtual bool IsSenderAnswerable(const GKVMessage& msg)
+    {
+        (void)msg;
+        return true;
+    }
 
     // The log text of an unreadable payload: its length and at most
     // kLoggedPrefixBytes of it, printable, cut before a secret's name.
@@ -142,6 +150,13 @@ public:
     ~GAgentMessageDataHandler() override;
 
     void HandleMessage(std::unique_ptr<GKVMessage> msg) override;
+    // Clients register their receiver before they ask: false (logged) for a
+    // sender registered nowhere, whom no answer could reach. The name server
+    // is a file read for each such request, so the readers of a burst of
+    // connections read it side by side, not one at a time under the
+    // intake's lock, where they would pile up past what the receiver reads
+    // at once and its later connections would be refused unread.
+    bool IsSenderAnswerable(const GKVMessage& msg) override;
     // Queues "fault.shutdown" for the request.
     void SendShutdownReply(const GKVMessage& request);
     // Enters shutdown mode (from any thread).

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -216,6 +217,36 @@ private:
     std::vector<int> mFds;
     std::thread mThread;
     std::atomic<bool> mStop{false};
+};
+
+// Threads that each run the step given over and over until stopped. They
+// are stopped and joined when this goes too, so that an assertion that
+// ends the test early leaves no thread joinable to abort the program.
+class FcRepeatingThreads
+{
+public:
+    FcRepeatingThreads(int count, const std::function<void()>& step)
+    {
+        for (int i = 0; i < count; ++i)
+            mThreads.emplace_back(
+                [this, step]
+                {
+                    while (!mStop.load())
+                        step();
+                });
+    }
+    ~FcRepeatingThreads() { Stop(); }
+    void Stop()
+    {
+        mStop.store(true);
+        for (std::thread& thread : mThreads)
+            thread.join();
+        mThreads.clear();
+    }
+
+private:
+    std::atomic<bool> mStop{false};
+    std::vector<std::thread> mThreads;
 };
 
 class FontctlStalledClientsTest : public ::testing::Test
@@ -1170,25 +1201,17 @@ TEST_F(FontctlStalledClientsTest, ConnectionsOwedAnswersAtANeverReadingReceiverT
 {
     FcNeverReadingReceivers hanging(1);
     ASSERT_TRUE(hanging.AllRegistered());
-    std::atomic<bool> stop{false};
     std::atomic<long> sent{0};
-    std::vector<std::thread> churning;
-    for (int i = 0; i < 8; ++i)
-    {
-        churning.emplace_back(
-            [&]
-            {
-                while (!stop.load())
-                {
-                    const int fd = ConnectToAgent();
-                    GKVMessage_Handshake handshake;
-                    if (fd >= 0 && FcRawReceiver::SendOn(fd, handshake, hanging[0].GetName()))
-                        ++sent;
-                    if (fd >= 0)
-                        ::close(fd);
-                }
-            });
-    }
+    FcRepeatingThreads churning(8,
+                                [&]
+                                {
+                                    const int fd = ConnectToAgent();
+                                    GKVMessage_Handshake handshake;
+                                    if (fd >= 0 && FcRawReceiver::SendOn(fd, handshake, hanging[0].GetName()))
+                                        ++sent;
+                                    if (fd >= 0)
+                                        ::close(fd);
+                                });
     std::this_thread::sleep_for(std::chrono::seconds(3));
     FcReadingClient client;
     ASSERT_TRUE(client.IsRegistered());
@@ -1202,9 +1225,7 @@ TEST_F(FontctlStalledClientsTest, ConnectionsOwedAnswersAtANeverReadingReceiverT
         const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(at - start).count();
         EXPECT_LT(ms, kAnsweredWithinMs) << "handshake " << i << " answered after " << ms << " ms";
     }
-    stop.store(true);
-    for (std::thread& thread : churning)
-        thread.join();
+    churning.Stop();
     std::cout << sent.load() << " connections owed an answer at the receiver that never reads" << std::endl;
     EXPECT_GT(sent.load(), 1000);
     EXPECT_FALSE(mAgent.HasExited());
