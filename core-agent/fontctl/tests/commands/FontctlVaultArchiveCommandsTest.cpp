@@ -127,6 +127,25 @@ std::string DescribeTree(const std::string& folder)
     return text;
 }
 
+// The vault's files as DescribeTree gives them, but for what the running
+// agent writes in the background: its databases with their logs, and the
+// folders, whose times change with them.
+std::string DescribeVaultFiles(const std::string& vault)
+{
+    std::istringstream lines(DescribeTree(vault));
+    std::string files;
+    for (std::string line; std::getline(lines, line);)
+    {
+        // Each line ends with the size and the time.
+        const std::string path = line.substr(0, line.rfind(' ', line.rfind(' ') - 1));
+        if (!std::filesystem::is_regular_file(path) || path.find(".db") != std::string::npos ||
+            path.find("/SA/") != std::string::npos || path.find("/temp/") != std::string::npos)
+            continue;
+        files += line + "\n";
+    }
+    return files;
+}
+
 // The archive's reader could not read back a file of 4 GiB or more, so a
 // vault holding one is refused in words naming it before the agent is
 // stopped: nothing is written where the archive would go, the agent goes on
@@ -144,7 +163,7 @@ TEST(FontctlVaultArchiveTest, AVaultHoldingAFileOfFourGiBOrMoreIsRefusedBeforeTh
         std::string(std::getenv("XDG_DATA_HOME")) + "/corvanta/Tressory Lumera/Tressory Lumera.lumeravault";
     const std::string big = vault + "/large.bin";
     ASSERT_TRUE(FmWriteSparseFile(big, 4 * 1024ULL * 1024 * 1024 + 4096));
-    const std::string vaultBefore = DescribeTree(vault);
+    const std::string vaultBefore = DescribeVaultFiles(vault);
     const std::string folderBefore = DescribeTree(folder);
 
     const std::string archive = folder + "/vault.zip";
@@ -156,7 +175,7 @@ TEST(FontctlVaultArchiveTest, AVaultHoldingAFileOfFourGiBOrMoreIsRefusedBeforeTh
     EXPECT_NE(std::string::npos, run.out.find("Error description = " + refusal + "\n")) << run.out;
     EXPECT_NE(0, ::access(archive.c_str(), F_OK));
     EXPECT_EQ(folderBefore, DescribeTree(folder));
-    EXPECT_EQ(vaultBefore, DescribeTree(vault));
+    EXPECT_EQ(vaultBefore, DescribeVaultFiles(vault));
     EXPECT_EQ(agent, AgentPid());
     EXPECT_FALSE(agentProcess.HasExited());
     SRun served;
