@@ -408,9 +408,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
-        GFileSystemSpec config;
-        ASSERT_EQ(0u, GOrchidraConfig::GetConfigFileSpec(config));
-        FmLogAgentTasks(config.GetFullPath());
+        ASSERT_TRUE(FcLogAgentTasks());
         TypewardenIntakeTest::SetUp();
     }
 };

@@ -34,6 +34,7 @@
 #include <sstream>
 #include <thread>
 
+#include "FcAgentProcess.h"
 #include "FmAgentTaskLog.h"
 #include "FmScopedEnv.h"
 #include "FontctlSmallDisk.h"
@@ -979,9 +980,7 @@ TEST(FirstStartOddFoldersTest, EveryChangeOntoAFullVaultSaysWhichDisk)
     // room again writes the system's faces into the database's log while
     // the changes run, taking the room they were to find.
     ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
-    GFileSystemSpec config;
-    ASSERT_EQ(0u, GOrchidraConfig::GetConfigFileSpec(config));
-    FmLogAgentTasks(config.GetFullPath());
+    ASSERT_TRUE(FcLogAgentTasks());
     const std::vector<size_t> startTasks = FmAgentStartTaskCounts();
     std::string library;
     std::vector<std::string> faces;
