@@ -38,7 +38,7 @@
 #include "FmScopedEnv.h"
 #include "FmTestSandbox.h"
 #include "FmTestWait.h"
-#include "FontctlSmallDisk.h"
+#include "FmSmallDisk.h"
 #include "FontctlTestSupport.h"
 #include "SfTestFonts.h"
 #include "GOrchidraConfig.h"

@@ -37,7 +37,7 @@
 #include "FcAgentProcess.h"
 #include "FmAgentTaskLog.h"
 #include "FmScopedEnv.h"
-#include "FontctlSmallDisk.h"
+#include "FmSmallDisk.h"
 #include "FontctlTestSupport.h"
 #include "GOrchidraConfig.h"
 #include "SfTestFonts.h"
