@@ -21,6 +21,16 @@ inline void FmLogAgentTasks(const std::string& configFile)
     std::ofstream(configFile, std::ios::app) << "\ndiagnostics.logging-level.TaskManager = Info\n";
 }
 
+// The same for the sandbox's standalone agents, where the file is where
+// its user finds it: for tests that do not link the SDK, which names it
+// otherwise (FcLogAgentTasks). Nothing without a sandboxed XDG_CONFIG_HOME.
+inline void FmLogStandaloneAgentTasks()
+{
+    const char* config = getenv("XDG_CONFIG_HOME");
+    if (config != nullptr)
+        FmLogAgentTasks(std::string(config) + "/corvanta/com.corvanta.TressoryLumera.conf");
+}
+
 // How many runs of the task the agents of the sandbox logged as completed,
 // in the logs of every product mode. Task ids are kept lower-cased.
 inline size_t FmCompletedAgentTasks(const std::string& taskId)

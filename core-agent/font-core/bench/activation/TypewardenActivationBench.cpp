@@ -30,7 +30,6 @@
 #include <vector>
 
 #include "FcAgentProcess.h"
-#include "FmAgentTaskLog.h"
 #include "FcTestClient.h"
 #include "FcVaultFaces.h"
 #include "FmBenchSupport.h"
@@ -155,13 +154,7 @@ SMemory MemoryOf(pid_t pid)
 // Makes the sandbox's agents log the tasks they complete, once.
 bool LogAgentTasks()
 {
-    static const bool sLogging = [] {
-        GFileSystemSpec config;
-        if (GOrchidraConfig::GetConfigFileSpec(config) != 0)
-            return false;
-        FmLogAgentTasks(config.GetFullPath());
-        return true;
-    }();
+    static const bool sLogging = FcLogAgentTasks();
     return sLogging;
 }
 

@@ -36,10 +36,8 @@
 #include "FcFontctlRun.h"
 #include "FmBenchSupport.h"
 #include "FmProcessFiles.h"
-#include "FmAgentTaskLog.h"
 #include "FmTestSandbox.h"
 #include "GLogger.h"
-#include "GOrchidraConfig.h"
 
 namespace
 {
@@ -212,9 +210,7 @@ void BM_AgentAtRestFreshAndAfterABurst(benchmark::State& state)
     const int restSeconds = EnvNumber("FM_BENCH_REST_SECONDS", 60);
     const int commands = EnvNumber("FM_BENCH_BURST", 600);
     // The agent logs the tasks it completes: the end of its start-up shows.
-    GFileSystemSpec config;
-    if (GOrchidraConfig::GetConfigFileSpec(config) == 0)
-        FmLogAgentTasks(config.GetFullPath());
+    (void)FcLogAgentTasks();
     FcAgentProcess agent;
     if (!agent.StartService())
     {

@@ -112,15 +112,31 @@ protected:
         ASSERT_EQ(0u, GOrchidraSdk::Initialize(GOrchidraConfig::eStandalone, GOrchidraSdk::kDatabaseUpgrade_None, true,
                                                GOrchidraSdk::kSDKHostType_Generic, 0));
         ASSERT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(mDb.mDb, true, false));
-        mLink = std::make_unique<GAgentIF>();
-        ASSERT_EQ(0u, mLink->Initialize(GOrchidraConfig::GetClientIPCIdentifier(),
-                                        GOrchidraConfig::GetAgentIPCReceiverBaseName(), 15000));
+        ASSERT_EQ(0u, Link());
     }
     void TearDown() override
     {
         mLink.reset();
         mDb.mDb.reset();
         (void)GOrchidraSdk::ReleaseDatabase();
+    }
+
+    // A client's link to the agent, made anew; 0 once it is made.
+    TUInt32 Link()
+    {
+        mLink = std::make_unique<GAgentIF>();
+        return mLink->Initialize(GOrchidraConfig::GetClientIPCIdentifier(),
+                                 GOrchidraConfig::GetAgentIPCReceiverBaseName(), 15000);
+    }
+    // Ends the agent as a client asks it to, and drops the link; fails the
+    // test unless the agent ended cleanly.
+    void StopAgent()
+    {
+        GKVMessage_Shutdown shutdown;
+        GKVMessage stopped;
+        ASSERT_EQ(0u, mLink->SendMessage(shutdown, stopped, 10000));
+        ASSERT_EQ(0, mAgent.WaitForExit());
+        mLink.reset();
     }
 
     // The request that adds the folder's fonts into the library.
@@ -256,11 +272,7 @@ TEST_F(TypewardenIntakeTest, OddNamesAreAddedAndAFifoPassedOverWithoutWaiting)
 TEST_F(TypewardenIntakeTest, BuiltInNamesAreStoredOnceOverRestarts)
 {
     ExpectBuiltInNamesOnce();
-    GKVMessage_Shutdown shutdown;
-    GKVMessage reply;
-    ASSERT_EQ(0u, mLink->SendMessage(shutdown, reply, 10000));
-    ASSERT_EQ(0, mAgent.WaitForExit());
-    mLink.reset();
+    ASSERT_NO_FATAL_FAILURE(StopAgent());
     ASSERT_TRUE(mAgent.StartService());
     ExpectBuiltInNamesOnce();
 }
@@ -408,9 +420,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
-        GFileSystemSpec config;
-        ASSERT_EQ(0u, GOrchidraConfig::GetConfigFileSpec(config));
-        FmLogAgentTasks(config.GetFullPath());
+        ASSERT_TRUE(FcLogAgentTasks());
         TypewardenIntakeTest::SetUp();
     }
 };
@@ -439,9 +449,7 @@ TEST_F(TypewardenIntakeStartupTest, WorkFoldersOfAnAddKilledMidSplitGoAtTheNextS
         if (round > 0)
         {
             ASSERT_TRUE(mAgent.StartService());
-            mLink = std::make_unique<GAgentIF>();
-            ASSERT_EQ(0u, mLink->Initialize(GOrchidraConfig::GetClientIPCIdentifier(),
-                                            GOrchidraConfig::GetAgentIPCReceiverBaseName(), 15000));
+            ASSERT_EQ(0u, Link());
         }
         ASSERT_TRUE(EventuallyTrue([&] { return FcAgentProcess::CompletedStartups() > static_cast<size_t>(round); },
                                    60000));
@@ -461,9 +469,7 @@ TEST_F(TypewardenIntakeStartupTest, WorkFoldersOfAnAddKilledMidSplitGoAtTheNextS
     ASSERT_TRUE(EventuallyTrue([&] { return FcAgentProcess::CompletedStartups() > startsBefore; }, 60000));
     const std::vector<std::string> left = WorkFoldersIn(vault, false);
     EXPECT_TRUE(left.empty()) << left.front();
-    mLink = std::make_unique<GAgentIF>();
-    ASSERT_EQ(0u, mLink->Initialize(GOrchidraConfig::GetClientIPCIdentifier(),
-                                    GOrchidraConfig::GetAgentIPCReceiverBaseName(), 15000));
+    ASSERT_EQ(0u, Link());
 }
 
 // Twin files of one face (one font under two names, a Type 1 font as .pfb
@@ -639,9 +645,7 @@ TEST_F(TypewardenIntakeStartupTest, DISABLED_KilledAddThenRestartAndReAdd)
     // add of the same name could take it.
     const std::vector<std::string> temporaries = WriterTemporariesIn(vault);
     EXPECT_TRUE(temporaries.empty()) << temporaries.size() << " left, the first " << temporaries.front();
-    mLink = std::make_unique<GAgentIF>();
-    ASSERT_EQ(0u, mLink->Initialize(GOrchidraConfig::GetClientIPCIdentifier(),
-                                    GOrchidraConfig::GetAgentIPCReceiverBaseName(), 15000));
+    ASSERT_EQ(0u, Link());
     const GKVMessage reply = Add(folder, kAddFontLocation_Vault, library);
     ASSERT_EQ("success.ok", reply.GetMessageAction()) << reply.GetMessageFault();
 
@@ -703,11 +707,7 @@ TEST_F(TypewardenIntakeTest, ExpectedOutcomesAreNotLoggedAsErrors)
     ASSERT_EQ(0u, GOrchidraConfig::GetConfigFileSpec(config));
     std::filesystem::create_directories(std::filesystem::path(config.GetFullPath()).parent_path());
     std::ofstream(config.GetFullPath()) << "diagnostics.logging-level.FontAdderHandler = Info\n";
-    GKVMessage_Shutdown shutdown;
-    GKVMessage stopped;
-    ASSERT_EQ(0u, mLink->SendMessage(shutdown, stopped, 10000));
-    ASSERT_EQ(0, mAgent.WaitForExit());
-    mLink.reset();
+    ASSERT_NO_FATAL_FAILURE(StopAgent());
     ASSERT_TRUE(mAgent.StartService());
 
     const std::string folder = FmTestMakeTempFolder("again");
@@ -715,20 +715,14 @@ TEST_F(TypewardenIntakeTest, ExpectedOutcomesAreNotLoggedAsErrors)
     const unsigned int library = mDb.AddLibrary("Again");
     for (int client = 0; client < 3; ++client)
     {
-        mLink = std::make_unique<GAgentIF>();
-        ASSERT_EQ(0u, mLink->Initialize(GOrchidraConfig::GetClientIPCIdentifier(),
-                                        GOrchidraConfig::GetAgentIPCReceiverBaseName(), 15000));
+        ASSERT_EQ(0u, Link());
         ASSERT_EQ(0u, mLink->RegisterNotificationHandler(boost::make_shared<FcCountingSink>("notification.data-changed")));
         GKVMessage reply = Add(folder, kAddFontLocation_Vault, library);
         ASSERT_EQ("success.ok", reply.GetMessageAction()) << reply.GetMessageFault();
         mLink.reset();
     }
-    mLink = std::make_unique<GAgentIF>();
-    ASSERT_EQ(0u, mLink->Initialize(GOrchidraConfig::GetClientIPCIdentifier(),
-                                    GOrchidraConfig::GetAgentIPCReceiverBaseName(), 15000));
-    ASSERT_EQ(0u, mLink->SendMessage(shutdown, stopped, 10000));
-    ASSERT_EQ(0, mAgent.WaitForExit());
-    mLink.reset();
+    ASSERT_EQ(0u, Link());
+    ASSERT_NO_FATAL_FAILURE(StopAgent());
 
     const std::vector<std::string> errors = ErrorLinesNaming(
         {"kReceiverDisconnected", "kFileNotFound", "kFontAlreadyInDatabase"});
@@ -771,18 +765,14 @@ protected:
     // ended and the link is made again.
     bool Restart()
     {
-        GKVMessage_Shutdown shutdown;
-        GKVMessage stopped;
-        if (mLink->SendMessage(shutdown, stopped, 10000) != 0 || mAgent.WaitForExit() != 0)
+        StopAgent();
+        if (HasFatalFailure())
             return false;
-        mLink.reset();
         const size_t startsBefore = FcAgentProcess::CompletedStartups();
         if (!mAgent.StartServiceAsItsOwner() ||
             !EventuallyTrue([&] { return FcAgentProcess::CompletedStartups() > startsBefore; }, 60000))
             return false;
-        mLink = std::make_unique<GAgentIF>();
-        return mLink->Initialize(GOrchidraConfig::GetClientIPCIdentifier(),
-                                 GOrchidraConfig::GetAgentIPCReceiverBaseName(), 15000) == 0;
+        return Link() == 0;
     }
     // The first add after a start, of a folder the library holds already:
     // its time in milliseconds.
@@ -841,11 +831,7 @@ TEST_F(TypewardenVaultPlantTest, TheSweepTakesOnlyTheUsersOwnFilesAndClearsWhatI
     ASSERT_EQ(0u, GOrchidraConfig::GetVaultDirectory(vaultRoot));
     const std::string plant = vaultRoot.GetFullPath() + "/" + GOrchidraFileVault::GetStandaloneFolderName() + "/" +
                               GOrchidraFileVault::GetLocalVaultFolderName() + "/plant";
-    GKVMessage_Shutdown shutdown;
-    GKVMessage stopped;
-    ASSERT_EQ(0u, mLink->SendMessage(shutdown, stopped, 10000));
-    ASSERT_EQ(0, mAgent.WaitForExit());
-    mLink.reset();
+    ASSERT_NO_FATAL_FAILURE(StopAgent());
 
     std::filesystem::create_directories(plant + "/empty");
     std::filesystem::create_directories(plant + "/locked");
@@ -881,9 +867,7 @@ TEST_F(TypewardenVaultPlantTest, TheSweepTakesOnlyTheUsersOwnFilesAndClearsWhatI
     const size_t startsBefore = FcAgentProcess::CompletedStartups();
     ASSERT_TRUE(mAgent.StartServiceAsItsOwner());
     ASSERT_TRUE(EventuallyTrue([&] { return FcAgentProcess::CompletedStartups() > startsBefore; }, 60000));
-    mLink = std::make_unique<GAgentIF>();
-    ASSERT_EQ(0u, mLink->Initialize(GOrchidraConfig::GetClientIPCIdentifier(),
-                                    GOrchidraConfig::GetAgentIPCReceiverBaseName(), 15000));
+    ASSERT_EQ(0u, Link());
     (void)TimedAdd(probe, library);
     ASSERT_TRUE(EventuallyTrue([&] { return FmCompletedAgentTasks("vaultleftoverstask") > sweepsBefore; }, 120000));
 
@@ -933,11 +917,7 @@ TEST_F(TypewardenVaultPlantTest, TheSweepRemovesAKilledWritersTemporaryAndNothin
     ASSERT_EQ(0u, GOrchidraConfig::GetVaultDirectory(vaultRoot));
     const std::string plant = vaultRoot.GetFullPath() + "/" + GOrchidraFileVault::GetStandaloneFolderName() + "/" +
                               GOrchidraFileVault::GetLocalVaultFolderName() + "/plant";
-    GKVMessage_Shutdown shutdown;
-    GKVMessage stopped;
-    ASSERT_EQ(0u, mLink->SendMessage(shutdown, stopped, 10000));
-    ASSERT_EQ(0, mAgent.WaitForExit());
-    mLink.reset();
+    ASSERT_NO_FATAL_FAILURE(StopAgent());
 
     std::filesystem::create_directories(plant);
     const std::string stale = plant + "/._cvtmp-NotoSansKharoshthi-Regular.ttf-46c7e7f2d86c3ac1";
@@ -958,9 +938,7 @@ TEST_F(TypewardenVaultPlantTest, TheSweepRemovesAKilledWritersTemporaryAndNothin
     ASSERT_TRUE(mAgent.StartServiceAsItsOwner());
     ASSERT_TRUE(EventuallyTrue([&] { return FcAgentProcess::CompletedStartups() > startsBefore; }, 60000));
     ASSERT_TRUE(EventuallyTrue([&] { return FmCompletedAgentTasks("vaultleftoverstask") > sweepsBefore; }, 120000));
-    mLink = std::make_unique<GAgentIF>();
-    ASSERT_EQ(0u, mLink->Initialize(GOrchidraConfig::GetClientIPCIdentifier(),
-                                    GOrchidraConfig::GetAgentIPCReceiverBaseName(), 15000));
+    ASSERT_EQ(0u, Link());
 
     EXPECT_FALSE(std::filesystem::exists(stale));
     EXPECT_TRUE(std::filesystem::is_regular_file(held));

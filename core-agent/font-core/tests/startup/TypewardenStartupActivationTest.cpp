@@ -86,14 +86,6 @@ protected:
 
     static bool Lists(const std::string& path) { return FreshFontconfigView().faces.count(path + "#0") != 0; }
 
-    // Makes the agent's task manager log each task it completes.
-    static void LogTheTaskManagersTasks()
-    {
-        GFileSystemSpec config;
-        ASSERT_EQ(0u, GOrchidraConfig::GetConfigFileSpec(config));
-        FmLogAgentTasks(config.GetFullPath());
-    }
-
     // Whether the agent's log says that its start-up sequence has ended.
     static bool StartupSequenceEnded() { return FmCompletedAgentTasks("startupactivationtask") > 0; }
 
@@ -163,7 +155,7 @@ TEST_F(TypewardenStartupActivationTest, AnActivationSentAtOnceAfterTheStartOutli
         std::ofstream(leftovers + "/" + std::to_string(i));
 
     // The task manager's log tells when the sequence has ended.
-    ASSERT_NO_FATAL_FAILURE(LogTheTaskManagersTasks());
+    ASSERT_TRUE(FcLogAgentTasks());
 
     FcAgentProcess agent;
     ASSERT_TRUE(agent.StartService());
@@ -206,7 +198,7 @@ TEST_F(TypewardenStartupActivationTest, AStartEndsOnlyOnceEveryParkedFaceIsInIts
     }
     ASSERT_TRUE(vault.Commit());
     // The task manager's log tells when the sequence has ended.
-    ASSERT_NO_FATAL_FAILURE(LogTheTaskManagersTasks());
+    ASSERT_TRUE(FcLogAgentTasks());
 
     FcAgentProcess agent;
     ASSERT_TRUE(agent.StartService());

@@ -38,7 +38,7 @@
 #include "FmScopedEnv.h"
 #include "FmTestSandbox.h"
 #include "FmTestWait.h"
-#include "FontctlSmallDisk.h"
+#include "FmSmallDisk.h"
 #include "FontctlTestSupport.h"
 #include "SfTestFonts.h"
 #include "GOrchidraConfig.h"
@@ -806,9 +806,7 @@ void LogTheAgentsTasks()
 {
     // The standalone agent's file, which this process names only in that mode.
     ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
-    GFileSystemSpec config;
-    ASSERT_EQ(0u, GOrchidraConfig::GetConfigFileSpec(config));
-    FmLogAgentTasks(config.GetFullPath());
+    ASSERT_TRUE(FcLogAgentTasks());
 }
 
 // The agent started as its owner, its stderr into a file of its own, and

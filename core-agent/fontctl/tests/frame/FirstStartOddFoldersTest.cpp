@@ -34,9 +34,10 @@
 #include <sstream>
 #include <thread>
 
+#include "FcAgentProcess.h"
 #include "FmAgentTaskLog.h"
 #include "FmScopedEnv.h"
-#include "FontctlSmallDisk.h"
+#include "FmSmallDisk.h"
 #include "FontctlTestSupport.h"
 #include "GOrchidraConfig.h"
 #include "SfTestFonts.h"
@@ -345,6 +346,16 @@ void ExpectOneSentenceNaming(const SRun& run, const std::string& path, const std
     EXPECT_TRUE(run.err.find(" cannot start: ") != std::string::npos) << what << ": " << run.err;
     EXPECT_TRUE(run.err.find("then start it again.") != std::string::npos) << what << ": " << run.err;
     EXPECT_EQ("", run.out) << what;
+}
+
+// A start of the agent as its owner in this home: refused, with the one
+// sentence naming the path and saying why (the path followed by says).
+void ExpectTheStartRefused(const std::string& path, const std::string& what, const std::string& says)
+{
+    const SRun agent = RunAsItsOwnerWithin({FM_TYPEWARDEN_PATH, "-standalone"});
+    EXPECT_EQ(kStartRefusedStatus, agent.status) << agent.err;
+    ExpectOneSentenceNaming(agent, path, what);
+    EXPECT_NE(std::string::npos, agent.err.find(path + says)) << agent.err;
 }
 
 // fontctl of a refused start: the same sentence and status 255, or, where
@@ -712,11 +723,7 @@ TEST(FirstStartOddFoldersTest, AFifoOrAFolderAtAnOwnFileNeverHoldsAStartAndIsNam
             const EThen then = fifo ? file.then : file.folderThen;
             if (then == EThen::kRefused)
             {
-                const SRun agent = RunAsItsOwnerWithin({FM_TYPEWARDEN_PATH, "-standalone"});
-                EXPECT_EQ(kStartRefusedStatus, agent.status) << agent.err;
-                ExpectOneSentenceNaming(agent, path, name);
-                EXPECT_NE(std::string::npos, agent.err.find(path + " is not a plain file; move it away"))
-                    << agent.err;
+                ExpectTheStartRefused(path, name, " is not a plain file; move it away");
                 continue;
             }
             std::string agentErr;
@@ -979,9 +986,7 @@ TEST(FirstStartOddFoldersTest, EveryChangeOntoAFullVaultSaysWhichDisk)
     // room again writes the system's faces into the database's log while
     // the changes run, taking the room they were to find.
     ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
-    GFileSystemSpec config;
-    ASSERT_EQ(0u, GOrchidraConfig::GetConfigFileSpec(config));
-    FmLogAgentTasks(config.GetFullPath());
+    ASSERT_TRUE(FcLogAgentTasks());
     const std::vector<size_t> startTasks = FmAgentStartTaskCounts();
     std::string library;
     std::vector<std::string> faces;
@@ -1279,10 +1284,7 @@ TEST(FirstStartOddFoldersTest, AFolderOfTheUsersDataAnotherUserOwnsOrMayWriteSto
             ASSERT_EQ(0, ::chmod(path.c_str(), how.mode));
             const std::vector<std::string> namesBefore = FmTestFolderNames(path);
 
-            const SRun agent = RunAsItsOwnerWithin({FM_TYPEWARDEN_PATH, "-standalone"});
-            EXPECT_EQ(kStartRefusedStatus, agent.status) << agent.err;
-            ExpectOneSentenceNaming(agent, path, name);
-            EXPECT_NE(std::string::npos, agent.err.find(path + how.says)) << agent.err;
+            ExpectTheStartRefused(path, name, how.says);
             EXPECT_EQ(namesBefore, FmTestFolderNames(path));
 
             ASSERT_EQ(0, ::chown(path.c_str(), ::geteuid(), ::getegid()));
@@ -1306,10 +1308,7 @@ TEST(FirstStartOddFoldersTest, AFontconfigFileThatWouldHoldFontconfigNeverHoldsT
         const std::string file = FmTestMakeTempFolder("fontconfig") + "/fonts.conf";
         ASSERT_EQ(0, fifo ? ::mkfifo(file.c_str(), 0600) : ::symlink("/dev/zero", file.c_str()));
         environment.Set(file);
-        const SRun agent = RunAsItsOwnerWithin({FM_TYPEWARDEN_PATH, "-standalone"});
-        EXPECT_EQ(kStartRefusedStatus, agent.status) << agent.err;
-        ExpectOneSentenceNaming(agent, file, "FONTCONFIG_FILE");
-        EXPECT_NE(std::string::npos, agent.err.find(file + " is not a plain file; move it away")) << agent.err;
+        ExpectTheStartRefused(file, "FONTCONFIG_FILE", " is not a plain file; move it away");
     }
 
     NewHome home;
@@ -1419,10 +1418,7 @@ void ExpectEveryFolderAboveOrBelowStopsTheStart(const SOthersAccess& how)
         ASSERT_EQ(0, ::chmod(path.c_str(), how.mode));
         const std::vector<std::string> namesBefore = FmTestFolderNames(path);
 
-        const SRun agent = RunAsItsOwnerWithin({FM_TYPEWARDEN_PATH, "-standalone"});
-        EXPECT_EQ(kStartRefusedStatus, agent.status) << agent.err;
-        ExpectOneSentenceNaming(agent, path, name);
-        EXPECT_NE(std::string::npos, agent.err.find(path + how.says)) << agent.err;
+        ExpectTheStartRefused(path, name, how.says);
         EXPECT_EQ(namesBefore, FmTestFolderNames(path));
         EXPECT_EQ(std::string::npos, ListedFamilies().find("Planted Sans"));
 
@@ -1489,10 +1485,7 @@ TEST(FirstStartOddFoldersTest, AnotherUsersFileAtAnOwnNameStopsTheStartNamingIt)
             ASSERT_EQ(0, ::chmod(path.c_str(), mode));
             const std::string before = Describe(path);
 
-            const SRun agent = RunAsItsOwnerWithin({FM_TYPEWARDEN_PATH, "-standalone"});
-            EXPECT_EQ(kStartRefusedStatus, agent.status) << agent.err;
-            ExpectOneSentenceNaming(agent, path, name);
-            EXPECT_NE(std::string::npos, agent.err.find(path + " belongs to uid 65533, not to you")) << agent.err;
+            ExpectTheStartRefused(path, name, " belongs to uid 65533, not to you");
             EXPECT_EQ(before, Describe(path));
 
             ASSERT_EQ(0, ::chown(path.c_str(), ::geteuid(), ::getegid()));
@@ -1521,12 +1514,8 @@ TEST(FirstStartOddFoldersTest, AFontconfigFileThatIsMissingOrUnreadableStopsTheS
             ASSERT_EQ(0, ::chmod(file.c_str(), 0));
         }
         environment.Set(file);
-        const SRun agent = RunAsItsOwnerWithin({FM_TYPEWARDEN_PATH, "-standalone"});
-        EXPECT_EQ(kStartRefusedStatus, agent.status) << agent.err;
-        ExpectOneSentenceNaming(agent, file, "FONTCONFIG_FILE");
-        EXPECT_NE(std::string::npos,
-                  agent.err.find(file + (missing ? " does not exist" : " cannot be read by you (mode 0000)")))
-            << agent.err;
+        ExpectTheStartRefused(file, "FONTCONFIG_FILE",
+                              missing ? " does not exist" : " cannot be read by you (mode 0000)");
     }
 }
 

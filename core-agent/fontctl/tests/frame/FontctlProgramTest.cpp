@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "FcAgentProcess.h"
-#include "FontctlSmallDisk.h"
+#include "FmSmallDisk.h"
 #include "FontctlTestSupport.h"
 #include "GAgentConstants.h"
 #include "GAgentIF.h"

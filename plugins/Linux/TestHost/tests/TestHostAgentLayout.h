@@ -106,7 +106,7 @@ inline pid_t StartAgent(const std::string& folder)
     // record the system's faces, and the changes they announce would come in
     // the middle of a test's conversation: the agent logs the tasks it
     // completes, and the test begins once both have ended.
-    FmLogAgentTasks(std::string(getenv("XDG_CONFIG_HOME")) + "/corvanta/com.corvanta.TressoryLumera.conf");
+    FmLogStandaloneAgentTasks();
     const std::vector<size_t> before = FmAgentStartTaskCounts();
     const std::string agent = folder + "/Typewarden";
     char* argv[] = {const_cast<char*>(agent.c_str()), const_cast<char*>("-standalone"), nullptr};

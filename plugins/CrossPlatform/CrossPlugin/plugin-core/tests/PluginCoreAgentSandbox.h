@@ -181,7 +181,7 @@ inline std::string StartAgentAndCore(const std::string& folder, const char* agen
 {
     // Tests compare what the agent answers now and later: they begin once
     // its system library has stopped filling.
-    FmLogAgentTasks(std::string(getenv("XDG_CONFIG_HOME")) + "/corvanta/com.corvanta.TressoryLumera.conf");
+    FmLogStandaloneAgentTasks();
     const std::vector<size_t> before = FmAgentStartTaskCounts();
     core.agent = Spawn({agentProgram, "-standalone"});
     if (core.agent <= 0 || !AgentAnswers(30000))

@@ -109,6 +109,7 @@
 #include "ShellWindowLibraries.h"
 #include "SmartSetConditionView.h"
 #include "UiQtAgentFaces.h"
+#include "UiQtPrintSupport.h"
 #include "UiQtProgramWindow.h"
 #include "UiQtTurn.h"
 #include "UiQtWebEngine.h"
@@ -116,7 +117,6 @@
 #include "WebPreviewController.h"
 #include "UiQtScreenshotSupport.h"
 #include "FmTestSandbox.h"
-#include "FontctlSmallDisk.h"
 #include "PreviewPrinter.h"
 #include "ShellApplication.h"
 
@@ -2787,12 +2787,6 @@ QString Poppler(const QString& tool, const QStringList& args)
     return QString::fromUtf8(run.readAllStandardOutput());
 }
 
-// A PDF's page count as pdfinfo reads it; 0 for a file it cannot read.
-int PdfPageCount(const QString& file)
-{
-    return Poppler("pdfinfo", {file}).section("Pages:", 1).section('\n', 0, 0).trimmed().toInt();
-}
-
 // The words of the PDF's first page with their boxes in points (pdftotext -bbox).
 struct SPdfWord
 {
@@ -2877,7 +2871,7 @@ TEST_F(WindowPreviewPrintTest, FooterAndSampleLinesLieInsideTheMarginsAtTheirSiz
         QFile::remove(pdf);
         ASSERT_TRUE(PrintPreviewsTo(pdf));
         EXPECT_EQ(QString(), TakeAlert());
-        ASSERT_GE(PdfPageCount(pdf), 1);
+        ASSERT_GE(UiQtPdfPages(pdf), 1);
         const QSizeF paper = ShellApplication::sharedPrinter().pageLayout().fullRect(QPageLayout::Point).size();
         const std::vector<SPdfWord> words = PdfWords(pdf);
         ASSERT_FALSE(words.empty());
@@ -2929,24 +2923,19 @@ TEST_F(WindowPreviewPrintTest, FooterAndSampleLinesLieInsideTheMarginsAtTheirSiz
 // nor beside it; then printed into the home twice, each a whole PDF.
 TEST_F(WindowPreviewPrintTest, APrintOntoAFullDiskSaysSoAndLeavesNoFileAndTheNextPrintsAreWhole)
 {
-    if (::access("/usr/bin/pdfinfo", X_OK) != 0)
-        GTEST_SKIP() << "pdfinfo is not installed";
-    const std::string folder = FmTestMakeTempFolder("full-disk") + "/disk";
-    const ScopedMount disk = ScopedMount::SmallDisk(folder, "256k");
-    if (!disk.Mounted())
-        GTEST_SKIP() << "a tmpfs cannot be mounted here (needs root)";
-    const std::string filler = FillDisk(folder);
-    ASSERT_FALSE(filler.empty());
+    UiQtFullDisk disk;
+    disk.Make();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     ShowLibrary();
     ASSERT_FALSE(HasFatalFailure());
 
-    const QString onFullDisk = QString::fromStdString(folder) + "/previews.pdf";
+    const QString onFullDisk = disk.Folder() + "/previews.pdf";
     ASSERT_TRUE(PrintPreviewsTo(onFullDisk));
     const QString said = TakeAlert();
     EXPECT_TRUE(said.contains("full")) << "the alert says: " << said.toStdString();
     EXPECT_TRUE(said.contains(onFullDisk)) << "the alert says: " << said.toStdString();
-    EXPECT_EQ(QStringList{"filler"}, QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden))
-        << "a file was left on the full disk";
+    EXPECT_EQ(QStringList{"filler"}, disk.Files()) << "a file was left on the full disk";
 
     for (int round = 1; round <= 2; ++round)
     {
@@ -2954,7 +2943,7 @@ TEST_F(WindowPreviewPrintTest, APrintOntoAFullDiskSaysSoAndLeavesNoFileAndTheNex
         const QString inHome = QDir::home().filePath(QString("previews-%1.pdf").arg(round));
         ASSERT_TRUE(PrintPreviewsTo(inHome));
         EXPECT_EQ(QString(), TakeAlert());
-        EXPECT_GE(PdfPageCount(inHome), 1)
+        EXPECT_GE(UiQtPdfPages(inHome), 1)
             << inHome.toStdString() << " is not a whole PDF (" << QFileInfo(inHome).size() << " bytes)";
     }
 }

@@ -50,6 +50,7 @@
 #include "ShellApplication.h"
 #include "ShellWindowRightSide.h"
 #include "UiQtAgentFaces.h"
+#include "UiQtPrintSupport.h"
 #include "UiQtProgramWindow.h"
 #include "UiQtRightSideSupport.h"
 
@@ -257,18 +258,7 @@ TEST_F(WindowRightSideTest, PreviewsAndInfoOfTheSelectedFonts)
         20000));
     window->printView()->printWithoutDialog(copy);
     // Whole rows: pages hold at least one row each and no more pages than rows.
-    const int pagesPrinted = static_cast<int>(QString::fromUtf8(
-                                                  [&]
-                                                  {
-                                                      QProcess info;
-                                                      info.start("pdfinfo", {pdf});
-                                                      info.waitForFinished(20000);
-                                                      return info.readAllStandardOutput();
-                                                  }())
-                                                  .section("Pages:", 1)
-                                                  .section('\n', 0, 0)
-                                                  .trimmed()
-                                                  .toInt());
+    const int pagesPrinted = UiQtPdfPages(pdf);
     ASSERT_TRUE(QFileInfo::exists(pdf));
     QProcess text;
     text.start("pdftotext", {pdf, "-"});

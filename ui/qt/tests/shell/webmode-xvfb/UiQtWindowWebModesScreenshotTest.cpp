@@ -35,7 +35,6 @@
 #include <QtTest>
 
 #include "CoreAgentController.h"
-#include "FontctlSmallDisk.h"
 #include "FontOutlineTableView.h"
 #include "FontPaneController.h"
 #include "FontPreviewCell.h"
@@ -59,6 +58,7 @@
 #include "ShellWindowRightSide.h"
 #include "ShellWindowWebViews.h"
 #include "UiQtAgentFaces.h"
+#include "UiQtPrintSupport.h"
 #include "UiQtProgramWindow.h"
 #include "UiQtWebPreviewSupport.h"
 #include "WebPreviewController.h"
@@ -81,15 +81,6 @@ bool Save(QWidget& widget, const char* name)
 {
     UiQtTurn([] { return false; }, 400);
     return widget.grab().save(Picture(name));
-}
-
-int PdfPages(const QString& file)
-{
-    QProcess info;
-    info.start("pdfinfo", {file});
-    if (!info.waitForFinished(20000))
-        return -1;
-    return QString::fromUtf8(info.readAllStandardOutput()).section("Pages:", 1).section('\n', 0, 0).trimmed().toInt();
 }
 
 const char* const kFaces[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
@@ -360,7 +351,7 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     mController->previewPrinter()->print();
     ASSERT_TRUE(UiQtAcceptPrintDialog());
     ASSERT_TRUE(UiQtTurn([&] { return printed; }, 60000));
-    EXPECT_GE(PdfPages(webPdf), 1);
+    EXPECT_GE(UiQtPdfPages(webPdf), 1);
 
     // ---- The sample templates ----
     SwitchTo(PCC::kPreviewMode_TemplateComp);
@@ -420,7 +411,7 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     mController->previewPrinter()->print();
     ASSERT_TRUE(UiQtAcceptPrintDialog());
     ASSERT_TRUE(UiQtTurn([&] { return printed; }, 60000));
-    EXPECT_GE(PdfPages(templatePdf), 1);
+    EXPECT_GE(UiQtPdfPages(templatePdf), 1);
 
     // The template's faces saved as a set of the chosen library, through
     // the window's library pane and its copy rules.
@@ -1596,7 +1587,7 @@ TEST_F(UiQtWindowLetterheadTest, ATemplatePrintsItsWordsInItsFacesAndThePrinterS
     mController->previewPrinter()->print();
     ASSERT_TRUE(UiQtAcceptPrintDialog(60000)) << "the Type Line print opened no dialog";
     EXPECT_TRUE(UiQtTurn([&] { return !mController->previewPrinter()->printingInProgress(); }, 60000));
-    EXPECT_GE(PdfPages(typeLinePdf), 1);
+    EXPECT_GE(UiQtPdfPages(typeLinePdf), 1);
     EXPECT_FALSE(PdfTool("pdftotext", typeLinePdf).trimmed().isEmpty()) << "the Type Line print is empty";
 }
 
@@ -1728,14 +1719,10 @@ TEST_F(UiQtWindowLetterheadTest, APickKeepsTheHeadlinesSizeAndBackAndForwardStay
 // beside it; then each printed into the home: a whole PDF.
 TEST_F(UiQtWindowLetterheadTest, TemplateAndWebPagePrintsOntoAFullDiskSaySoAndTheNextAreWhole)
 {
-    if (::access("/usr/bin/pdfinfo", X_OK) != 0)
-        GTEST_SKIP() << "pdfinfo is not installed";
-    const std::string folder = FmTestMakeTempFolder("full-disk") + "/disk";
-    const ScopedMount disk = ScopedMount::SmallDisk(folder, "256k");
-    if (!disk.Mounted())
-        GTEST_SKIP() << "a tmpfs cannot be mounted here (needs root)";
-    const std::string filler = FillDisk(folder);
-    ASSERT_FALSE(filler.empty());
+    UiQtFullDisk disk;
+    disk.Make();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     const int closedPort = 1;
     WebPreviewQt::PageServer server(closedPort);
     StartInWebPageAt(server.Url("/page.html"));
@@ -1781,16 +1768,15 @@ TEST_F(UiQtWindowLetterheadTest, TemplateAndWebPagePrintsOntoAFullDiskSaySoAndTh
     const auto whole = [&](const char* what)
     {
         SCOPED_TRACE(what);
-        const QString onFullDisk = QString::fromStdString(folder) + "/" + what + ".pdf";
+        const QString onFullDisk = disk.Folder() + "/" + what + ".pdf";
         EXPECT_EQ(std::optional<bool>(false), print(onFullDisk));
         const QString said = takeAlert();
         EXPECT_TRUE(said.contains("full") && said.contains(onFullDisk)) << "the alert says: " << said.toStdString();
-        EXPECT_EQ(QStringList{"filler"}, QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden))
-            << "a file was left on the full disk";
+        EXPECT_EQ(QStringList{"filler"}, disk.Files()) << "a file was left on the full disk";
         const QString inHome = QDir::home().filePath(QString(what) + ".pdf");
         EXPECT_EQ(std::optional<bool>(true), print(inHome));
         EXPECT_EQ(QString(), takeAlert());
-        EXPECT_GE(PdfPages(inHome), 1) << inHome.toStdString() << " is not a whole PDF";
+        EXPECT_GE(UiQtPdfPages(inHome), 1) << inHome.toStdString() << " is not a whole PDF";
     };
     whole("letterhead");
 

@@ -1,0 +1,57 @@
+#pragma once
+
+// What the print tests share: a PDF's page count as pdfinfo reads it, and a
+// small full disk of the test's own for a print that finds no room.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include "FmSmallDisk.h"
+#include "FmTestSandbox.h"
+
+// A PDF's page count as pdfinfo reads it; 0 for a file it cannot read.
+inline int UiQtPdfPages(const QString& file)
+{
+    QProcess info;
+    info.start("pdfinfo", {file});
+    if (!info.waitForFinished(30000) || info.exitStatus() != QProcess::NormalExit || info.exitCode() != 0)
+        return 0;
+    return QString::fromUtf8(info.readAllStandardOutput()).section("Pages:", 1).section('\n', 0, 0).trimmed().toInt();
+}
+
+// A small disk (a tmpfs) that a file fills, for prints that must fail for
+// want of room; the prints after them are read with pdfinfo. Unmounted when
+// it goes.
+class UiQtFullDisk
+{
+public:
+    // Mounts the disk and fills it. Skips the test where pdfinfo is missing
+    // or no tmpfs can be mounted (it takes root): the caller returns when
+    // the test IsSkipped() or HasFatalFailure().
+    void Make()
+    {
+        if (::access("/usr/bin/pdfinfo", X_OK) != 0)
+            GTEST_SKIP() << "pdfinfo is not installed";
+        mFolder = FmTestMakeTempFolder("full-disk") + "/disk";
+        mDisk.emplace(ScopedMount::SmallDisk(mFolder, "256k"));
+        if (!mDisk->Mounted())
+            GTEST_SKIP() << "a tmpfs cannot be mounted here (needs root)";
+        ASSERT_FALSE(FillDisk(mFolder).empty());
+    }
+    QString Folder() const { return QString::fromStdString(mFolder); }
+    // The disk's files, hidden ones too: the filler alone while no print
+    // left anything behind.
+    QStringList Files() const { return QDir(Folder()).entryList(QDir::Files | QDir::Hidden); }
+
+private:
+    std::string mFolder;
+    std::optional<ScopedMount> mDisk;
+};
