@@ -199,6 +199,26 @@ TUInt32 GVaultArchiver::CheckArchiveDestination()
     return CoreErrorCodes::kSuccess;
 }
 
+GFileSystem::TLeaveOut GVaultArchiver::LeftOutOfArchive(const GFileSystemSpec& vaultFolder)
+{
+    // The vault object makes its root when it is missing; a vault that is
+    // not there has nothing to leave out (and its copy fails on it).
+    if (!GFileSystem::OSDoesDirectoryExist(vaultFolder))
+        return GFileSystem::TLeaveOut();
+    GOrchidraFileVault vault(vaultFolder);
+    // Web fonts are fetched again from where they came from; design fonts
+    // belong to the design tools that made them.
+    const std::vector<GFileSystemSpec> folders = {
+        vault.GetFolderSpec(GOrchidraFileVault::kStandaloneServerID, GOrchidraFileVault::kServerVaultType_webFont),
+        vault.GetDesignFontsFolderSpec()};
+    return [folders](const GFileSystemSpec& item) {
+        for (const GFileSystemSpec& folder : folders)
+            if (item == folder || folder.IsSubpath(item))
+                return true;
+        return false;
+    };
+}
+
 TUInt32 GVaultArchiver::CheckVaultFitsArchive()
 {
     GFileSystemSpec vaultFolder;
@@ -206,7 +226,7 @@ TUInt32 GVaultArchiver::CheckVaultFitsArchive()
     // A vault that cannot be walked now is left to the copy, which says why
     // in its own words.
     GZipDirectory zipper;
-    const TUInt32 err = zipper.CheckFitsArchive(vaultFolder);
+    const TUInt32 err = zipper.CheckFitsArchive(vaultFolder, LeftOutOfArchive(vaultFolder));
     if (err != GFile::kFileTooLarge)
         return CoreErrorCodes::kSuccess;
     mFailureDescription = "nothing was archived: " + zipper.GetRefusalReason();
@@ -310,7 +330,9 @@ TUInt32 GVaultArchiver::CopyVault()
     GFileSystemSpec destination(mTempDir);
     destination.AppendPathComponent(GOrchidraConfig::GetStandaloneVaultName());
 
-    TUInt32 err = GFileSystem::OSCopyDirectory(vaultFolder, destination, &CopyVaultCancellationCallback, this);
+    const GFileSystem::TLeaveOut leaveOut = LeftOutOfArchive(vaultFolder);
+    TUInt32 err =
+        GFileSystem::OSCopyDirectory(vaultFolder, destination, &CopyVaultCancellationCallback, this, leaveOut);
     if (err != CoreErrorCodes::kSuccess)
     {
         if (err == CoreErrorCodes::kStopped || IsCancelled())
@@ -329,21 +351,11 @@ TUInt32 GVaultArchiver::CopyVault()
                         GFileSystem::OSDeleteDirectory(destination, true));
         }
         CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), FixPermissions(vaultFolder, false));
-        err = GFileSystem::OSCopyDirectory(vaultFolder, destination, &CopyVaultCancellationCallback, this);
+        err = GFileSystem::OSCopyDirectory(vaultFolder, destination, &CopyVaultCancellationCallback, this, leaveOut);
         if (err == CoreErrorCodes::kStopped)
             CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), DeleteTree(destination));
         CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), MapSpaceAndPermissionError(err));
     }
-
-    GOrchidraFileVault vaultCopy(destination);
-    const GFileSystemSpec webFonts =
-        vaultCopy.GetFolderSpec(GOrchidraFileVault::kStandaloneServerID, GOrchidraFileVault::kServerVaultType_webFont);
-    if (GFileSystem::OSDoesDirectoryExist(webFonts))
-        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSDeleteDirectory(webFonts, true));
-    const GFileSystemSpec designFonts = vaultCopy.GetDesignFontsFolderSpec();
-    if (GFileSystem::OSDoesDirectoryExist(designFonts))
-        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
-                GFileSystem::OSDeleteDirectory(designFonts, true));
 
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), RemoveNimbraSession(mTempDir));
     return CoreErrorCodes::kSuccess;
