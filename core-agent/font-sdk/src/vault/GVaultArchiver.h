@@ -37,22 +37,25 @@
 // before it starts, the copies of runs that were killed (no lock held) and
 // the archive temporaries left beside its archive.
 //
-// Restore: the archive is untrusted input. Its entries are confined to a new
-// folder beside the vault (GZipDirectory refuses the whole archive on any
-// escaping or special entry); its database is opened defensively, must carry
-// a schema version within the upgrade chain's range (57..1011), must consist
-// of exactly the tables (compared by their columns), indexes and triggers of
-// this build's schema (no foreign triggers, views or virtual tables; an
-// older file is first upgraded in the extracted folder, on a defensive
-// connection, and a file that cannot be is refused), and after
-// the left-in-place fonts are repointed every asset path must lie inside the
-// new vault or the restore folder; only the files of system faces keep their
-// absolute paths, which must be plain (no "." or ".." parts): nothing is
-// written to them. The similar-font index the archive brings is read like
-// any other file: a bucket that does not read whole is dropped, so the
-// agent renders its fonts again. A refused archive leaves the current vault
-// and the vault preference as they were. No restore, refused or taken,
-// leaves a restore folder that the run made and left empty.
+// Restore: a running agent that would not start again (its check of the
+// user's folders) refuses the restore in words before anything is
+// unpacked, as it refuses the archive run. The archive is untrusted input.
+// Its entries are confined to a new folder beside the vault (GZipDirectory
+// refuses the whole archive on any escaping or special entry); its database
+// is opened defensively, must carry a schema version within the upgrade
+// chain's range (57..1011), must consist of exactly the tables (compared by
+// their columns), indexes and triggers of this build's schema (no foreign
+// triggers, views or virtual tables; an older file is first upgraded in the
+// extracted folder, on a defensive connection, and a file that cannot be is
+// refused), and after the left-in-place fonts are repointed every asset
+// path must lie inside the new vault or the restore folder; only the files
+// of system faces keep their absolute paths, which must be plain (no "." or
+// ".." parts): nothing is written to them. The similar-font index the
+// archive brings is read like any other file: a bucket that does not read
+// whole is dropped, so the agent renders its fonts again. A refused archive
+// leaves the current vault and the vault preference as they were. No
+// restore, refused or taken, leaves a restore folder that the run made and
+// left empty.
 //
 // Failures are logged under "VaultArchiver". Set-up calls come before the
 // run; CancelArchive may come from any thread.
@@ -242,8 +245,10 @@ protected:
     TUInt32 CheckWorkFolder();
     // Whether the running agent, which the run stops, would start again;
     // GFileSystem::kInvalidPath otherwise (a folder of the user's refuses
-    // its start), the failure's description saying which and what to do.
-    TUInt32 CheckAgentComesBack();
+    // its start), the failure's description saying which and what to do
+    // and that nothing was done (done: "archived", "restored"). Archive
+    // and restore ask it before they stop the agent.
+    TUInt32 CheckAgentComesBack(const std::string& done);
     // In words, why a start of the agent failed with err.
     static std::string DescribeStartFailure(TUInt32 err);
     // The database consists of exactly the schema objects of its version.

@@ -121,7 +121,7 @@ TUInt32 GVaultArchiver::ArchiveVaultInternal()
         if (result == CoreErrorCodes::kSuccess)
             result = CheckWorkFolder();
         if (result == CoreErrorCodes::kSuccess)
-            result = CheckAgentComesBack();
+            result = CheckAgentComesBack("archived");
         destinationRefused = result != CoreErrorCodes::kSuccess;
 
         // Each step runs only when the run is still going and nothing failed.
@@ -258,7 +258,7 @@ TUInt32 GVaultArchiver::CheckWorkFolder()
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GVaultArchiver::CheckAgentComesBack()
+TUInt32 GVaultArchiver::CheckAgentComesBack(const std::string& done)
 {
     if (mSkipCoreRelaunch)
         return CoreErrorCodes::kSuccess;
@@ -268,9 +268,8 @@ TUInt32 GVaultArchiver::CheckAgentComesBack()
     const TUInt32 err = CheckAgentCanStart();
     if (err == CoreErrorCodes::kSuccess)
         return CoreErrorCodes::kSuccess;
-    mFailureDescription = "nothing was archived: the agent stops while the vault is archived and would not start "
-                          "again: " +
-                          DescribeStartFailure(err);
+    mFailureDescription = "nothing was " + done + ": the agent stops while the vault is " + done +
+                          " and would not start again: " + DescribeStartFailure(err);
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err);
     return CoreErrorCodes::kSuccess;
 }
