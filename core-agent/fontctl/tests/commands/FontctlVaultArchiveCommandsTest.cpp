@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -108,14 +109,15 @@ TEST(FontctlVaultArchiveTest, ArchiveThenRestoreWithTheRealAgent)
 }
 
 // Every file below folder with its size and modification time, one per
-// line, in name order.
-std::string DescribeTree(const std::string& folder)
+// line, in name order; with keep, only the paths it keeps.
+std::string DescribeTree(const std::string& folder,
+                         const std::function<bool(const std::filesystem::path&)>& keep = nullptr)
 {
     std::vector<std::string> lines;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
     {
         struct stat st;
-        if (::lstat(entry.path().c_str(), &st) != 0)
+        if ((keep && !keep(entry.path())) || ::lstat(entry.path().c_str(), &st) != 0)
             continue;
         lines.push_back(entry.path().string() + " " + std::to_string(st.st_size) + " " +
                         std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec));
@@ -132,18 +134,11 @@ std::string DescribeTree(const std::string& folder)
 // folders, whose times change with them.
 std::string DescribeVaultFiles(const std::string& vault)
 {
-    std::istringstream lines(DescribeTree(vault));
-    std::string files;
-    for (std::string line; std::getline(lines, line);)
-    {
-        // Each line ends with the size and the time.
-        const std::string path = line.substr(0, line.rfind(' ', line.rfind(' ') - 1));
-        if (!std::filesystem::is_regular_file(path) || path.find(".db") != std::string::npos ||
-            path.find("/SA/") != std::string::npos || path.find("/temp/") != std::string::npos)
-            continue;
-        files += line + "\n";
-    }
-    return files;
+    return DescribeTree(vault, [](const std::filesystem::path& path) {
+        const std::string text = path.string();
+        return std::filesystem::is_regular_file(path) && text.find(".db") == std::string::npos &&
+               text.find("/SA/") == std::string::npos && text.find("/temp/") == std::string::npos;
+    });
 }
 
 // The archive's reader could not read back a file of 4 GiB or more, so a
