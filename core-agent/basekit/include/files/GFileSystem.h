@@ -20,6 +20,7 @@
 // The path-text rules belong to the path value and live beside it
 // (GPathText_Linux.cpp); the path-text operations here answer with them.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -208,8 +209,12 @@ public:
     // over; kFileNotFound when one cannot be opened, CoreErrorCodes::kError
     // when a sync fails; every path is still tried.
     static TUInt32 OSSyncPaths(const std::vector<GFileSystemSpec>& paths);
-    // Copies the tree to the new folder dst; pfnStop(pContext) returning true
-    // stops the copy with CoreErrorCodes::kStopped.
+    // Whether a walk of a tree leaves the item out; a folder left out takes
+    // everything below it along.
+    typedef std::function<bool(const GFileSystemSpec& item)> TLeaveOut;
+    // Copies the tree to the new folder dst, but for what leaveOut (when
+    // set) leaves out; pfnStop(pContext) returning true stops the copy with
+    // CoreErrorCodes::kStopped.
     static TUInt32 OSCopyDirectory(const GFileSystemSpec& src, const GFileSystemSpec& dst,
-                                   bool (*pfnStop)(void*), void* pContext);
+                                   bool (*pfnStop)(void*), void* pContext, const TLeaveOut& leaveOut = TLeaveOut());
 };

@@ -57,6 +57,7 @@
 #include <string>
 #include <vector>
 
+#include "GFileSystem.h"
 #include "GFileSystemSpec.h"
 #include "GTypes.h"
 
@@ -83,8 +84,11 @@ public:
     // back: no file of 4 GiB or more, and the entries, at deflate's worst
     // case with their records, ending below 4 GiB. GFile::kFileTooLarge
     // otherwise, GetRefusalReason naming the file that does not fit. It only
-    // reads sizes, so a caller may ask before it prepares the folder.
-    TUInt32 CheckFitsArchive(const GFileSystemSpec& sourceDirectory);
+    // reads sizes, so a caller may ask before it prepares the folder; what
+    // leaveOut (when set) leaves out is not counted, for a caller that
+    // prepares the folder without it.
+    TUInt32 CheckFitsArchive(const GFileSystemSpec& sourceDirectory,
+                             const GFileSystem::TLeaveOut& leaveOut = GFileSystem::TLeaveOut());
 
     // Writes the new archive destFile holding sourceDirectory. The source
     // must be a folder and destFile's folder must exist (kDirectoryNotFound);

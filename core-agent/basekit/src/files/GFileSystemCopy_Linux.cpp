@@ -320,7 +320,10 @@ namespace {
 class GTreeCopier
 {
 public:
-    explicit GTreeCopier(GDirectoryCopyCallbackWrapper& wrapper) : mWrapper(wrapper) {}
+    GTreeCopier(GDirectoryCopyCallbackWrapper& wrapper, const GFileSystem::TLeaveOut& leaveOut)
+        : mWrapper(wrapper), mLeaveOut(leaveOut)
+    {
+    }
 
     // False once the copy must end (stop or a quitting error).
     bool CopyFolder(const std::string& strSrc, const std::string& strDst)
@@ -353,6 +356,9 @@ public:
             // A sidecar travels with its item, right after it.
             if (GAppleDoubleStore::IsSidecarName(name) &&
                 std::binary_search(names.begin(), names.end(), name.substr(2)))
+                continue;
+            // An item left out takes its sidecar along, as a copied one does.
+            if (mLeaveOut && mLeaveOut(MakeSpec(strSrc + "/" + name)))
                 continue;
             if (!CopyItem(strSrc + "/" + name, strDst + "/" + name))
                 return false;
@@ -462,6 +468,7 @@ private:
     }
 
     GDirectoryCopyCallbackWrapper& mWrapper;
+    const GFileSystem::TLeaveOut& mLeaveOut;
     int mFirstErrno = 0;
     TUInt32 mFirstStoreCode = 0;
 };
@@ -576,7 +583,7 @@ TUInt32 GFileSystem::OSSyncPaths(const std::vector<GFileSystemSpec>& paths)
 }
 
 TUInt32 GFileSystem::OSCopyDirectory(const GFileSystemSpec& src, const GFileSystemSpec& dst,
-                                     bool (*pfnStop)(void*), void* pContext)
+                                     bool (*pfnStop)(void*), void* pContext, const TLeaveOut& leaveOut)
 {
     GDirectoryCopyCallbackWrapper wrapper(pfnStop, pContext);
 
@@ -599,7 +606,7 @@ TUInt32 GFileSystem::OSCopyDirectory(const GFileSystemSpec& src, const GFileSyst
                  canonicalDst.compare(0, srcPrefix.size(), srcPrefix) == 0,
              CoreErrorCodes::kInvalidParam);
 
-    GTreeCopier copier(wrapper);
+    GTreeCopier copier(wrapper, leaveOut);
     if (copier.CopyFolder(src.GetFullPath(), dst.GetFullPath()))
         copier.CarrySidecar(src, dst);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MapTreeCopyErrno(copier.GetResultErrno()));

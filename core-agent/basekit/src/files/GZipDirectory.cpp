@@ -109,10 +109,12 @@ TUInt32 GZipDirectory::CompressReplacing(const GFileSystemSpec& sourceDirectory,
     return CompressInto(sourceDirectory, destFile, true);
 }
 
-TUInt32 GZipDirectory::CheckFitsArchive(const GFileSystemSpec& sourceDirectory)
+TUInt32 GZipDirectory::CheckFitsArchive(const GFileSystemSpec& sourceDirectory, const GFileSystem::TLeaveOut& leaveOut)
 {
     std::vector<GFileSystemSpec> fileSpecs;
     CHK_ERR(kLevel, kLogId, GFileSystem::GetFolderContents(sourceDirectory, true, fileSpecs));
+    if (leaveOut)
+        fileSpecs.erase(std::remove_if(fileSpecs.begin(), fileSpecs.end(), leaveOut), fileSpecs.end());
     return CheckItemsFitArchive(sourceDirectory, fileSpecs);
 }
 

@@ -11,22 +11,23 @@
 // reports to the caller's task proxy. Every step is virtual so a subclass can
 // replace it.
 //
-// Archive run: stops the agent, copies the vault into a fresh 0700 mkdtemp
-// folder, removes login sessions, stored passwords, session texts and
-// settings whose keys name secrets (GSecretNames) from the copied database
-// and vacuums it with secure_delete, adds the left-in-place fonts, zips the
-// folder and removes it, then starts the agent again. The archive is written
-// beside its name and put there by one rename once complete and synced
-// (GZipDirectory), so a failed, cancelled or killed run leaves the previous
-// archive, or none, never a partial one. A cancelled copy never touches the
-// live vault's permissions. Before the agent is stopped the run checks that
-// the archive's folder takes it, that the vault holds no file of 4 GiB or
-// more and no more than an archive can hold (one that could not be read back
-// is never written), that the work folder can be made in the temporary
-// folder and that the agent would start again (its check of the user's
-// folders): one that fails refuses the run in words naming the folder or
-// file, with nothing stopped. An agent that does not start again after a
-// run is said in the words of its refused start.
+// Archive run: stops the agent, copies the vault (less what
+// LeftOutOfArchive leaves out) into a fresh 0700 mkdtemp folder, removes
+// login sessions, stored passwords, session texts and settings whose keys
+// name secrets (GSecretNames) from the copied database and vacuums it with
+// secure_delete, adds the left-in-place fonts, zips the folder and removes
+// it, then starts the agent again. The archive is written beside its name
+// and put there by one rename once complete and synced (GZipDirectory), so
+// a failed, cancelled or killed run leaves the previous archive, or none,
+// never a partial one. A cancelled copy never touches the live vault's
+// permissions. Before the agent is stopped the run checks that the
+// archive's folder takes it, that what the copy takes of the vault holds no
+// file of 4 GiB or more and no more than an archive can hold (one that
+// could not be read back is never written), that the work folder can be
+// made in the temporary folder and that the agent would start again (its
+// check of the user's folders): one that fails refuses the run in words
+// naming the folder or file, with nothing stopped. An agent that does not
+// start again after a run is said in the words of its refused start.
 //
 // Vault copies (which may still hold credentials until they are cleaned) are
 // made only inside a private folder of the user's temporary folder
@@ -36,22 +37,25 @@
 // before it starts, the copies of runs that were killed (no lock held) and
 // the archive temporaries left beside its archive.
 //
-// Restore: the archive is untrusted input. Its entries are confined to a new
-// folder beside the vault (GZipDirectory refuses the whole archive on any
-// escaping or special entry); its database is opened defensively, must carry
-// a schema version within the upgrade chain's range (57..1011), must consist
-// of exactly the tables (compared by their columns), indexes and triggers of
-// this build's schema (no foreign triggers, views or virtual tables; an
-// older file is first upgraded in the extracted folder, on a defensive
-// connection, and a file that cannot be is refused), and after
-// the left-in-place fonts are repointed every asset path must lie inside the
-// new vault or the restore folder; only the files of system faces keep their
-// absolute paths, which must be plain (no "." or ".." parts): nothing is
-// written to them. The similar-font index the archive brings is read like
-// any other file: a bucket that does not read whole is dropped, so the
-// agent renders its fonts again. A refused archive leaves the current vault
-// and the vault preference as they were. No restore, refused or taken,
-// leaves a restore folder that the run made and left empty.
+// Restore: a running agent that would not start again (its check of the
+// user's folders) refuses the restore in words before anything is
+// unpacked, as it refuses the archive run. The archive is untrusted input.
+// Its entries are confined to a new folder beside the vault (GZipDirectory
+// refuses the whole archive on any escaping or special entry); its database
+// is opened defensively, must carry a schema version within the upgrade
+// chain's range (57..1011), must consist of exactly the tables (compared by
+// their columns), indexes and triggers of this build's schema (no foreign
+// triggers, views or virtual tables; an older file is first upgraded in the
+// extracted folder, on a defensive connection, and a file that cannot be is
+// refused), and after the left-in-place fonts are repointed every asset
+// path must lie inside the new vault or the restore folder; only the files
+// of system faces keep their absolute paths, which must be plain (no "." or
+// ".." parts): nothing is written to them. The similar-font index the
+// archive brings is read like any other file: a bucket that does not read
+// whole is dropped, so the agent renders its fonts again. A refused archive
+// leaves the current vault and the vault preference as they were. No
+// restore, refused or taken, leaves a restore folder that the run made and
+// left empty.
 //
 // Failures are logged under "VaultArchiver". Set-up calls come before the
 // run; CancelArchive may come from any thread.
@@ -224,10 +228,15 @@ protected:
     // (else kPermissionsIssue); the failure's description names the folder.
     // An archive run asks before it stops the agent or copies anything.
     TUInt32 CheckArchiveDestination();
-    // Whether the vault fits an archive that can be read back
-    // (GZipDirectory::CheckFitsArchive): GFile::kFileTooLarge otherwise, the
-    // failure's description naming the file. Asked before the agent is
-    // stopped, as the destination is.
+    // What no archive takes of the vault folder vaultFolder: the web-font
+    // vault and the design fonts, each with all it holds. The vault copy
+    // skips it and CheckVaultFitsArchive does not count it, so the check
+    // counts exactly what the copy takes.
+    static GFileSystem::TLeaveOut LeftOutOfArchive(const GFileSystemSpec& vaultFolder);
+    // Whether the vault, less what LeftOutOfArchive leaves out, fits an
+    // archive that can be read back (GZipDirectory::CheckFitsArchive):
+    // GFile::kFileTooLarge otherwise, the failure's description naming the
+    // file. Asked before the agent is stopped, as the destination is.
     TUInt32 CheckVaultFitsArchive();
     // Whether the private folder of the vault copies can be made in the
     // temporary folder (TMPDIR): GFileSystem::kDirectoryNotFound or
@@ -236,8 +245,10 @@ protected:
     TUInt32 CheckWorkFolder();
     // Whether the running agent, which the run stops, would start again;
     // GFileSystem::kInvalidPath otherwise (a folder of the user's refuses
-    // its start), the failure's description saying which and what to do.
-    TUInt32 CheckAgentComesBack();
+    // its start), the failure's description saying which and what to do
+    // and that nothing was done (done: "archived", "restored"). Archive
+    // and restore ask it before they stop the agent.
+    TUInt32 CheckAgentComesBack(const std::string& done);
     // In words, why a start of the agent failed with err.
     static std::string DescribeStartFailure(TUInt32 err);
     // The database consists of exactly the schema objects of its version.

@@ -121,7 +121,7 @@ TUInt32 GVaultArchiver::ArchiveVaultInternal()
         if (result == CoreErrorCodes::kSuccess)
             result = CheckWorkFolder();
         if (result == CoreErrorCodes::kSuccess)
-            result = CheckAgentComesBack();
+            result = CheckAgentComesBack("archived");
         destinationRefused = result != CoreErrorCodes::kSuccess;
 
         // Each step runs only when the run is still going and nothing failed.
@@ -199,6 +199,26 @@ TUInt32 GVaultArchiver::CheckArchiveDestination()
     return CoreErrorCodes::kSuccess;
 }
 
+GFileSystem::TLeaveOut GVaultArchiver::LeftOutOfArchive(const GFileSystemSpec& vaultFolder)
+{
+    // The vault object makes its root when it is missing; a vault that is
+    // not there has nothing to leave out (and its copy fails on it).
+    if (!GFileSystem::OSDoesDirectoryExist(vaultFolder))
+        return GFileSystem::TLeaveOut();
+    GOrchidraFileVault vault(vaultFolder);
+    // Web fonts are fetched again from where they came from; design fonts
+    // belong to the design tools that made them.
+    const std::vector<GFileSystemSpec> folders = {
+        vault.GetFolderSpec(GOrchidraFileVault::kStandaloneServerID, GOrchidraFileVault::kServerVaultType_webFont),
+        vault.GetDesignFontsFolderSpec()};
+    return [folders](const GFileSystemSpec& item) {
+        for (const GFileSystemSpec& folder : folders)
+            if (item == folder || folder.IsSubpath(item))
+                return true;
+        return false;
+    };
+}
+
 TUInt32 GVaultArchiver::CheckVaultFitsArchive()
 {
     GFileSystemSpec vaultFolder;
@@ -206,7 +226,7 @@ TUInt32 GVaultArchiver::CheckVaultFitsArchive()
     // A vault that cannot be walked now is left to the copy, which says why
     // in its own words.
     GZipDirectory zipper;
-    const TUInt32 err = zipper.CheckFitsArchive(vaultFolder);
+    const TUInt32 err = zipper.CheckFitsArchive(vaultFolder, LeftOutOfArchive(vaultFolder));
     if (err != GFile::kFileTooLarge)
         return CoreErrorCodes::kSuccess;
     mFailureDescription = "nothing was archived: " + zipper.GetRefusalReason();
@@ -238,7 +258,7 @@ TUInt32 GVaultArchiver::CheckWorkFolder()
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GVaultArchiver::CheckAgentComesBack()
+TUInt32 GVaultArchiver::CheckAgentComesBack(const std::string& done)
 {
     if (mSkipCoreRelaunch)
         return CoreErrorCodes::kSuccess;
@@ -248,9 +268,8 @@ TUInt32 GVaultArchiver::CheckAgentComesBack()
     const TUInt32 err = CheckAgentCanStart();
     if (err == CoreErrorCodes::kSuccess)
         return CoreErrorCodes::kSuccess;
-    mFailureDescription = "nothing was archived: the agent stops while the vault is archived and would not start "
-                          "again: " +
-                          DescribeStartFailure(err);
+    mFailureDescription = "nothing was " + done + ": the agent stops while the vault is " + done +
+                          " and would not start again: " + DescribeStartFailure(err);
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err);
     return CoreErrorCodes::kSuccess;
 }
@@ -310,7 +329,9 @@ TUInt32 GVaultArchiver::CopyVault()
     GFileSystemSpec destination(mTempDir);
     destination.AppendPathComponent(GOrchidraConfig::GetStandaloneVaultName());
 
-    TUInt32 err = GFileSystem::OSCopyDirectory(vaultFolder, destination, &CopyVaultCancellationCallback, this);
+    const GFileSystem::TLeaveOut leaveOut = LeftOutOfArchive(vaultFolder);
+    TUInt32 err =
+        GFileSystem::OSCopyDirectory(vaultFolder, destination, &CopyVaultCancellationCallback, this, leaveOut);
     if (err != CoreErrorCodes::kSuccess)
     {
         if (err == CoreErrorCodes::kStopped || IsCancelled())
@@ -329,21 +350,11 @@ TUInt32 GVaultArchiver::CopyVault()
                         GFileSystem::OSDeleteDirectory(destination, true));
         }
         CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), FixPermissions(vaultFolder, false));
-        err = GFileSystem::OSCopyDirectory(vaultFolder, destination, &CopyVaultCancellationCallback, this);
+        err = GFileSystem::OSCopyDirectory(vaultFolder, destination, &CopyVaultCancellationCallback, this, leaveOut);
         if (err == CoreErrorCodes::kStopped)
             CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), DeleteTree(destination));
         CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), MapSpaceAndPermissionError(err));
     }
-
-    GOrchidraFileVault vaultCopy(destination);
-    const GFileSystemSpec webFonts =
-        vaultCopy.GetFolderSpec(GOrchidraFileVault::kStandaloneServerID, GOrchidraFileVault::kServerVaultType_webFont);
-    if (GFileSystem::OSDoesDirectoryExist(webFonts))
-        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSDeleteDirectory(webFonts, true));
-    const GFileSystemSpec designFonts = vaultCopy.GetDesignFontsFolderSpec();
-    if (GFileSystem::OSDoesDirectoryExist(designFonts))
-        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
-                GFileSystem::OSDeleteDirectory(designFonts, true));
 
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), RemoveNimbraSession(mTempDir));
     return CoreErrorCodes::kSuccess;

@@ -121,6 +121,11 @@ TUInt32 GVaultArchiver::UnarchiveVaultInternal()
             break;
         if (mTaskProxy)
             mTaskProxy->HandleTaskStarted();
+        // The restore ends with the agent stopped for its client to start
+        // on the new vault: one that would not start again is refused
+        // before anything is unpacked, as the archive refuses it.
+        if (failed(CheckAgentComesBack("restored")))
+            break;
         ReportProgress(1, kMsgCreatingNewVault, true);
         if (failed(GetNewVaultParentFolder()))
             break;

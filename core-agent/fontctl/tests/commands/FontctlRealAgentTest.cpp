@@ -478,6 +478,20 @@ TEST(FontctlRealAgentTest, UnknownIdsWordsAndUnusableArchivesAreRefusedByName)
     const std::string archive = folder + "/Backup.zip";
     GZipDirectory zipper;
     ASSERT_EQ(0u, zipper.Compress(GFileSystemSpec(content), GFileSystemSpec(archive)));
+    // An archive a restore takes: the vault in use, its database copied
+    // whole beside the running agent.
+    const std::string dataFolder = std::string(std::getenv("XDG_DATA_HOME")) + "/corvanta";
+    const std::string whole = folder + "/Whole.zip";
+    {
+        const std::string copied = folder + "/whole/Tressory Lumera.lumeravault";
+        std::filesystem::create_directories(copied);
+        GSqliteDatabase live;
+        ASSERT_EQ(0u, live.Open(GFileSystemSpec(dataFolder + "/Tressory Lumera/Tressory Lumera.lumeravault/"
+                                                              "TressoryLumera.db"),
+                                false));
+        ASSERT_EQ(0u, live.ExecNonQuery("VACUUM INTO '" + copied + "/TressoryLumera.db';"));
+    }
+    ASSERT_EQ(0u, zipper.Compress(GFileSystemSpec(folder + "/whole"), GFileSystemSpec(whole)));
     const std::string unreadable = folder + "/Unreadable.zip";
     const std::string othersArchive = folder + "/Others.zip";
     const std::string lockedFolder = folder + "/locked";
@@ -676,21 +690,33 @@ TEST(FontctlRealAgentTest, UnknownIdsWordsAndUnusableArchivesAreRefusedByName)
          {lockedTemp[0]}, lockedTemp[1], readOnlyTemp},
     };
     std::vector<SCase> all = cases;
-    // The agent an archive stops would not start again where its active
-    // fonts folder is another user's: refused before it is stopped.
-    const std::string active = std::string(std::getenv("XDG_DATA_HOME")) + "/corvanta/Tressory Lumera/active";
-    const std::string comesBack = "nothing was archived: the agent stops while the vault is archived and would not "
-                                  "start again: Typewarden cannot start: the active fonts folder " +
-                                  active + " belongs to nobody, not to you; remove it or make it yours (chown), then "
-                                           "start it again.";
-    const std::vector<std::string> notBack =
-        archiveRefused("GFileSystem::kInvalidPath", GFileSystem::kInvalidPath, comesBack);
+    // The agent an archive or a restore stops would not start again where
+    // its active fonts folder is another user's: refused before it is
+    // stopped.
+    const std::string active = dataFolder + "/Tressory Lumera/active";
+    const auto notBack = [&](const std::string& done) {
+        return archiveRefused("GFileSystem::kInvalidPath", GFileSystem::kInvalidPath,
+                              "nothing was " + done + ": the agent stops while the vault is " + done +
+                                  " and would not start again: Typewarden cannot start: the active fonts folder " +
+                                  active +
+                                  " belongs to nobody, not to you; remove it or make it yours (chown), then start "
+                                  "it again.");
+    };
+    const std::vector<std::string> archiveNotBack = notBack("archived");
+    const std::vector<std::string> restoreNotBack = notBack("restored");
     if (othersFile)
         all.push_back({"an archive while the active fonts folder is another user's",
-                       {"-archiveVault", "path=" + folder + "/Refused.zip"}, 1, {notBack[0]}, notBack[1], "", active});
+                       {"-archiveVault", "path=" + folder + "/Refused.zip"}, 1, {archiveNotBack[0]},
+                       archiveNotBack[1], "", active});
+    if (othersFile)
+        all.push_back({"a restore while the active fonts folder is another user's",
+                       {"-unarchiveVault", "path=" + whole}, 1, {restoreNotBack[0]}, restoreNotBack[1], "", active});
     if (othersFile)
         all.push_back({"another user's private archive", {"-unarchiveVault", "path=" + othersArchive}, 1, {},
                        locked + "the archive '" + othersArchive + "' may not be read\n"});
+    // A restore makes its vault beside the one in use.
+    const std::string vaults = dataFolder + "/Tressory Lumera";
+    const std::vector<std::string> vaultsBefore = FmTestFolderNames(vaults);
     for (const SCase& c : all)
     {
         SCOPED_TRACE(c.what);
@@ -738,6 +764,7 @@ TEST(FontctlRealAgentTest, UnknownIdsWordsAndUnusableArchivesAreRefusedByName)
     EXPECT_FALSE(std::filesystem::exists(readOnlyFolder + "/Backup.zip"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/Refused.zip"));
     EXPECT_EQ(std::vector<std::string>(), FmTestFolderNames(readOnlyTemp));
+    EXPECT_EQ(vaultsBefore, FmTestFolderNames(vaults));
     // The usage text names the words too.
     run = RunFontctl({"-help"});
     EXPECT_NE(std::string::npos, run.out.find("[location=vault|leftinplace|temporary|system|google]")) << run.out;

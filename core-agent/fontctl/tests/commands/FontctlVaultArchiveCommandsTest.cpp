@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -108,14 +109,15 @@ TEST(FontctlVaultArchiveTest, ArchiveThenRestoreWithTheRealAgent)
 }
 
 // Every file below folder with its size and modification time, one per
-// line, in name order.
-std::string DescribeTree(const std::string& folder)
+// line, in name order; with keep, only the paths it keeps.
+std::string DescribeTree(const std::string& folder,
+                         const std::function<bool(const std::filesystem::path&)>& keep = nullptr)
 {
     std::vector<std::string> lines;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
     {
         struct stat st;
-        if (::lstat(entry.path().c_str(), &st) != 0)
+        if ((keep && !keep(entry.path())) || ::lstat(entry.path().c_str(), &st) != 0)
             continue;
         lines.push_back(entry.path().string() + " " + std::to_string(st.st_size) + " " +
                         std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec));
@@ -132,18 +134,11 @@ std::string DescribeTree(const std::string& folder)
 // folders, whose times change with them.
 std::string DescribeVaultFiles(const std::string& vault)
 {
-    std::istringstream lines(DescribeTree(vault));
-    std::string files;
-    for (std::string line; std::getline(lines, line);)
-    {
-        // Each line ends with the size and the time.
-        const std::string path = line.substr(0, line.rfind(' ', line.rfind(' ') - 1));
-        if (!std::filesystem::is_regular_file(path) || path.find(".db") != std::string::npos ||
-            path.find("/SA/") != std::string::npos || path.find("/temp/") != std::string::npos)
-            continue;
-        files += line + "\n";
-    }
-    return files;
+    return DescribeTree(vault, [](const std::filesystem::path& path) {
+        const std::string text = path.string();
+        return std::filesystem::is_regular_file(path) && text.find(".db") == std::string::npos &&
+               text.find("/SA/") == std::string::npos && text.find("/temp/") == std::string::npos;
+    });
 }
 
 // The archive's reader could not read back a file of 4 GiB or more, so a
@@ -183,6 +178,68 @@ TEST(FontctlVaultArchiveTest, AVaultHoldingAFileOfFourGiBOrMoreIsRefusedBeforeTh
     EXPECT_FALSE(agentProcess.HasExited());
 
     ::unlink(big.c_str());
+}
+
+// An archive leaves the vault's web fonts and design fonts out, so its size
+// check counts neither: a file of 4 GiB or more there refuses nothing, and
+// the copy takes nothing of it (the sparse files would cost gigabytes once
+// copied). One beside them, among the vault's own fonts, is still refused
+// before the agent is stopped.
+TEST(FontctlVaultArchiveTest, OnlyWhatTheArchiveTakesOfTheVaultCountsTowardsItsSize)
+{
+    FontctlTestHome home;
+    const std::string folder = FmTestMakeTempFolder("left-out");
+    FcAgentProcess agentProcess;
+    ASSERT_TRUE(agentProcess.StartService());
+    const std::string vault =
+        std::string(std::getenv("XDG_DATA_HOME")) + "/corvanta/Tressory Lumera/Tressory Lumera.lumeravault";
+    const std::uint64_t large = 4 * 1024ULL * 1024 * 1024 + 4096;
+    struct SCase
+    {
+        const char* what;
+        std::vector<std::string> largeFiles; // below the vault
+        std::string refused;                 // the one named, or "" when archived
+    };
+    const SCase cases[] = {
+        {"beside the web fonts, among the vault's own", {"SA/w/Left.woff2", "SA/l/Kept.otf"}, "SA/l/Kept.otf"},
+        {"in the web fonts and the design fonts", {"SA/w/Left.woff2", "P/Left.otf"}, ""},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const std::string& file : c.largeFiles)
+        {
+            std::filesystem::create_directories(std::filesystem::path(vault + "/" + file).parent_path());
+            ASSERT_TRUE(FmWriteSparseFile(vault + "/" + file, large)) << file;
+        }
+        const pid_t agent = AgentPid();
+        const std::string archive = folder + "/vault.zip";
+        const SRun run = RunFontctl({"-archiveVault", "path=" + archive});
+        if (!c.refused.empty())
+        {
+            EXPECT_EQ(1, run.status) << run.out << run.err;
+            EXPECT_NE(std::string::npos, run.err.find("nothing was archived: the file '" + vault + "/" + c.refused +
+                                                      "' is 4 GiB or more"))
+                << run.err;
+            EXPECT_NE(0, ::access(archive.c_str(), F_OK));
+            EXPECT_EQ(agent, AgentPid());
+        }
+        else
+        {
+            EXPECT_EQ(0, run.status) << run.out << run.err;
+            const std::string unpacked = FmTestMakeTempFolder("unpacked");
+            GZipDirectory zipper;
+            ASSERT_EQ(0u, zipper.Extract(GFileSystemSpec(archive), GFileSystemSpec(unpacked)));
+            const std::string archived = unpacked + "/Tressory Lumera.lumeravault";
+            EXPECT_TRUE(std::filesystem::exists(archived + "/TressoryLumera.db"));
+            EXPECT_TRUE(std::filesystem::is_directory(archived + "/SA/l"));
+            EXPECT_FALSE(std::filesystem::exists(archived + "/SA/w"));
+            EXPECT_FALSE(std::filesystem::exists(archived + "/P"));
+        }
+        for (const std::string& file : c.largeFiles)
+            ::unlink((vault + "/" + file).c_str());
+    }
+    StopLeftAgent();
 }
 
 // Runs fontctl as the left side of a shell pipeline, its output and errors
