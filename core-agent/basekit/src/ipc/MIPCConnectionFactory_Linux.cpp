@@ -399,7 +399,7 @@ TUInt32 MIPCConnectionFactory::finishClientConnection(const std::string& name, i
     if (peerErr != 0) {
         logger.LogError(kLogId, "Refusing service %s: the owner of its port could not be asked of the kernel",
                         name.c_str());
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, peerErr);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
     }
     if (ownerUid != ::geteuid()) {
         logger.LogError(kLogId, "Refusing service %s: its port does not belong to uid %u", name.c_str(),
