@@ -75,12 +75,18 @@ public:
     // The owner uid of the socket at the other end of the connected TCP
     // socket fd (both ends on this host), taken only from the kernel's
     // answer for exactly that address pair and a connection that stands
-    // (ESTABLISHED or CLOSE_WAIT). kError otherwise: a peer that already
-    // closed has a time-wait socket whose uid reads as 0.
+    // (ESTABLISHED or CLOSE_WAIT). GIPCSender::kReceiverDisconnected when the
+    // peer has gone: a peer that already closed has a time-wait socket whose
+    // uid reads as 0, one that reset has none. kError when the kernel could
+    // not be asked.
     static TUInt32 OSGetPeerSocketUid(int fd, uid_t& uid);
-    // True only when the peer socket of fd is known to belong to our uid and
-    // is still open in a process (non-zero inode); asked right after accept,
-    // before anything is read.
+    // The owner uid of the peer socket of fd as OSGetPeerSocketUid, when the
+    // socket is still open in a process too (non-zero inode); asked right
+    // after accept, before anything is read. GIPCSender::kReceiverDisconnected
+    // when the peer has gone (its socket closed, reset or no longer known to
+    // the kernel), kError when the kernel could not be asked.
+    static TUInt32 OSGetPeerProcessUid(int fd, uid_t& uid);
+    // True only when OSGetPeerProcessUid finds our uid.
     static bool OSIsPeerOfCurrentUser(int fd);
 
 private:

@@ -693,12 +693,17 @@ TUInt32 GIPCReceiver::RunWaitLoop(int listenFd, int wakeFd)
             }
             const SIPCSettings settings = GIPCSettings::Get();
             const TUInt32 nMaxReaders = settings.maxReaderThreads;
-            if (!MIPCConnectionFactory::OSIsPeerOfCurrentUser(fd)) {
-                // A peer that has gone is no one's fault; another user's is refused.
-                uid_t peerUid = 0;
-                if (MIPCConnectionFactory::OSGetPeerSocketUid(fd, peerUid) == GIPCSender::kReceiverDisconnected)
-                    logger.LogInfo(kLogId, "Closing connection fd %d on receiver %s: the peer has gone", fd,
-                                   m_strName.c_str());
+            // Asked once: a peer that has gone is no one's fault; one the
+            // kernel could not tell of, or another user's, is refused.
+            uid_t peerUid = 0;
+            const TUInt32 peerErr = MIPCConnectionFactory::OSGetPeerProcessUid(fd, peerUid);
+            if (peerErr != 0 || peerUid != ::geteuid()) {
+                if (peerErr == GIPCSender::kReceiverDisconnected)
+                    logger.LogDebug(kLogId, "Closing connection fd %d on receiver %s: the peer has gone", fd,
+                                    m_strName.c_str());
+                else if (peerErr != 0)
+                    logger.LogError(kLogId, "Refusing connection fd %d on receiver %s: its peer could not be checked",
+                                    fd, m_strName.c_str());
                 else
                     logger.LogError(kLogId, "Refusing connection fd %d on receiver %s: the peer is not this user's",
                                     fd, m_strName.c_str());

@@ -72,7 +72,9 @@ struct STcpSocketInfo
 // Asks the kernel for the TCP socket whose local end is src and remote end
 // is dst. Only an answer for exactly that address pair counts: the kernel
 // may answer with another socket (the listener of src) or with a time-wait
-// socket, whose uid and inode it reports as 0.
+// socket, whose uid and inode it reports as 0. kReceiverDisconnected when
+// the kernel knows no such socket (its owner closed or reset it), kError
+// when the question could not be asked or got no answer.
 TUInt32 QueryTcpSocket(const sockaddr_in& src, const sockaddr_in& dst, STcpSocketInfo& info)
 {
     const int nl = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
@@ -102,43 +104,56 @@ TUInt32 QueryTcpSocket(const sockaddr_in& src, const sockaddr_in& dst, STcpSocke
     std::memset(&kernel, 0, sizeof(kernel));
     kernel.nl_family = AF_NETLINK;
 
-    TUInt32 result = CoreErrorCodes::kError;
     ssize_t sent;
     do {
         sent = ::sendto(nl, &request, sizeof(request), 0, reinterpret_cast<sockaddr*>(&kernel),
                         sizeof(kernel));
     } while (sent == -1 && errno == EINTR);
 
+    ssize_t got = -1;
+    int savedErrno = errno;
+    std::vector<char> buffer(8192);
     if (sent == static_cast<ssize_t>(sizeof(request))) {
         pollfd pfd = {nl, POLLIN, 0};
         int ready;
         do {
             ready = ::poll(&pfd, 1, kSockDiagTimeoutMs);
         } while (ready == -1 && errno == EINTR);
-        std::vector<char> buffer(8192);
-        const ssize_t got = ready == 1 ? ::recv(nl, buffer.data(), buffer.size(), MSG_DONTWAIT) : -1;
-        if (got > 0) {
-            int len = static_cast<int>(got);
-            for (nlmsghdr* nlh = reinterpret_cast<nlmsghdr*>(buffer.data()); NLMSG_OK(nlh, len);
-                 nlh = NLMSG_NEXT(nlh, len)) {
-                if (nlh->nlmsg_type != SOCK_DIAG_BY_FAMILY ||
-                    nlh->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
-                    break; // NLMSG_ERROR: the kernel knows no such socket
-                const inet_diag_msg* msg = static_cast<const inet_diag_msg*>(NLMSG_DATA(nlh));
-                if (msg->idiag_family == AF_INET && msg->id.idiag_sport == src.sin_port &&
-                    msg->id.idiag_dport == dst.sin_port && msg->id.idiag_src[0] == src.sin_addr.s_addr &&
-                    msg->id.idiag_dst[0] == dst.sin_addr.s_addr) {
-                    info.state = msg->idiag_state;
-                    info.uid = msg->idiag_uid;
-                    info.inode = msg->idiag_inode;
-                    result = 0;
-                }
-                break;
-            }
-        }
+        got = ready == 1 ? ::recv(nl, buffer.data(), buffer.size(), MSG_DONTWAIT) : -1;
+        savedErrno = ready == 0 ? ETIMEDOUT : errno;
     }
     ::close(nl);
-    return result;
+    if (got <= 0) {
+        GLogger::GetSharedInstance().LogError(kLogId, "No answer from the socket diagnostics: %s",
+                                              std::strerror(savedErrno));
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
+    }
+    int len = static_cast<int>(got);
+    const nlmsghdr* nlh = reinterpret_cast<const nlmsghdr*>(buffer.data());
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !NLMSG_OK(nlh, len), CoreErrorCodes::kError);
+    if (nlh->nlmsg_type == NLMSG_ERROR) {
+        const nlmsgerr* err = static_cast<const nlmsgerr*>(NLMSG_DATA(nlh));
+        const bool bWhole = nlh->nlmsg_len >= NLMSG_LENGTH(sizeof(nlmsgerr));
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, bWhole && err->error == -ENOENT,
+                 GIPCSender::kReceiverDisconnected);
+        GLogger::GetSharedInstance().LogError(kLogId, "The socket diagnostics refused the question: %s",
+                                              std::strerror(bWhole ? -err->error : EPROTO));
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
+    }
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
+             nlh->nlmsg_type != SOCK_DIAG_BY_FAMILY || nlh->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)),
+             CoreErrorCodes::kError);
+    const inet_diag_msg* msg = static_cast<const inet_diag_msg*>(NLMSG_DATA(nlh));
+    const bool bThatSocket = msg->idiag_family == AF_INET && msg->id.idiag_sport == src.sin_port &&
+                             msg->id.idiag_dport == dst.sin_port && msg->id.idiag_src[0] == src.sin_addr.s_addr &&
+                             msg->id.idiag_dst[0] == dst.sin_addr.s_addr;
+    // The answer for another socket (the listener of src's port) says that
+    // the one asked for no longer exists.
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !bThatSocket, GIPCSender::kReceiverDisconnected);
+    info.state = msg->idiag_state;
+    info.uid = msg->idiag_uid;
+    info.inode = msg->idiag_inode;
+    return 0;
 }
 
 // The peer's socket of the connected socket fd (its ends swapped), when it
@@ -166,7 +181,9 @@ TUInt32 QueryLivePeerSocket(int fd, bool bOpenByProcess, STcpSocketInfo& info)
     // A connection the listening side has only half taken yet shows as a
     // request socket for a moment; it settles within the handshake.
     for (int attempt = 0;; ++attempt) {
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, QueryTcpSocket(remote, local, info));
+        const TUInt32 err = QueryTcpSocket(remote, local, info);
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, err == GIPCSender::kReceiverDisconnected, err);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
         if (info.state != TCP_SYN_RECV || attempt >= kSynRecvRetries)
             break;
         ::usleep(kSynRecvRetryMicroseconds);
@@ -179,6 +196,17 @@ TUInt32 QueryLivePeerSocket(int fd, bool bOpenByProcess, STcpSocketInfo& info)
     // Its socket no longer stands: the peer has gone (a client killed as it
     // connected), as one that ended the connection.
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !bLive, GIPCSender::kReceiverDisconnected);
+    return 0;
+}
+
+// The owner uid of QueryLivePeerSocket's socket.
+TUInt32 LivePeerUid(int fd, bool bOpenByProcess, uid_t& uid)
+{
+    STcpSocketInfo info;
+    const TUInt32 err = QueryLivePeerSocket(fd, bOpenByProcess, info);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, err == GIPCSender::kReceiverDisconnected, err);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+    uid = info.uid;
     return 0;
 }
 
@@ -368,7 +396,12 @@ TUInt32 MIPCConnectionFactory::finishClientConnection(const std::string& name, i
         logger.LogDebug(kLogId, "Service %s ended the connection as it was made", name.c_str());
         return CoreErrorCodes::kError;
     }
-    if (peerErr != 0 || ownerUid != ::geteuid()) {
+    if (peerErr != 0) {
+        logger.LogError(kLogId, "Refusing service %s: the owner of its port could not be asked of the kernel",
+                        name.c_str());
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
+    }
+    if (ownerUid != ::geteuid()) {
         logger.LogError(kLogId, "Refusing service %s: its port does not belong to uid %u", name.c_str(),
                         static_cast<unsigned>(::geteuid()));
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
@@ -435,18 +468,18 @@ void MIPCConnectionFactory::RemoveOwnRegistrations()
 
 TUInt32 MIPCConnectionFactory::OSGetPeerSocketUid(int fd, uid_t& uid)
 {
-    STcpSocketInfo info;
-    const TUInt32 err = QueryLivePeerSocket(fd, false, info);
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, err == GIPCSender::kReceiverDisconnected, err);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
-    uid = info.uid;
-    return 0;
+    return LivePeerUid(fd, false, uid);
+}
+
+TUInt32 MIPCConnectionFactory::OSGetPeerProcessUid(int fd, uid_t& uid)
+{
+    return LivePeerUid(fd, true, uid);
 }
 
 bool MIPCConnectionFactory::OSIsPeerOfCurrentUser(int fd)
 {
     // Decided before anything is read: a peer whose socket is gone, or that
     // is no process's any more, is nobody's.
-    STcpSocketInfo info;
-    return QueryLivePeerSocket(fd, true, info) == 0 && info.uid == ::geteuid();
+    uid_t uid = 0;
+    return OSGetPeerProcessUid(fd, uid) == 0 && uid == ::geteuid();
 }

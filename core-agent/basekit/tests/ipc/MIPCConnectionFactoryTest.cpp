@@ -3,14 +3,17 @@
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstring>
+#include <poll.h>
 #include <thread>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "CoreErrorCodes.h"
 #include "GIPCReceiver.h"
+#include "GIPCSender.h"
 #include "GLogCapture.h"
 #include "GNameServer.h"
 #include "IPCTestSupport.h"
@@ -141,6 +144,134 @@ TEST(MIPCConnectionFactoryTest, APeerThatResetTheConnectionIsRefusedWithoutAnErr
     EXPECT_FALSE(MIPCConnectionFactory::OSIsPeerOfCurrentUser(fd));
     EXPECT_EQ(capture.CountContaining("[Error]"), 0u) << capture.All();
     ::close(fd);
+}
+
+// Closes fd in repair mode: its socket leaves the kernel's tables at once
+// and nothing (no FIN, no reset) tells its peer, whose socket stays
+// established. So a peer that vanished between the handshake and the check
+// is made without a race. False when repair mode is not permitted here.
+bool VanishWithoutTellingThePeer(int fd)
+{
+    const int on = 1;
+    if (::setsockopt(fd, IPPROTO_TCP, TCP_REPAIR, &on, sizeof(on)) != 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// A peer whose socket the kernel no longer knows is a peer gone, on either
+// side of the connection, and never an error of ours nor another user's
+// port: the kernel answers "no such socket" for the client's, and with the
+// listener for the accepted one.
+TEST(MIPCConnectionFactoryTest, APeerWhoseSocketVanishedHasGoneWithoutAnError)
+{
+    struct SCase
+    {
+        const char* what;
+        bool bClientVanishes;
+    };
+    for (const SCase& c : {SCase{"client's socket, checked by the listening side", true},
+                           SCase{"accepted socket, checked by the client", false}})
+    {
+        SCOPED_TRACE(c.what);
+        GSharedLogCapture capture;
+        sockaddr_in addr;
+        int listenFd = -1;
+        ASSERT_NO_FATAL_FAILURE(ListenOnLoopback(listenFd, addr));
+        const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+        const int accepted = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        ASSERT_GE(accepted, 0);
+        const int checked = c.bClientVanishes ? accepted : client;
+        if (!VanishWithoutTellingThePeer(c.bClientVanishes ? client : accepted))
+            GTEST_SKIP() << "needs CAP_NET_ADMIN for TCP_REPAIR";
+        sockaddr_in peer;
+        socklen_t peerLen = sizeof(peer);
+        ASSERT_EQ(::getpeername(checked, reinterpret_cast<sockaddr*>(&peer), &peerLen), 0)
+            << "the check's own side still stands";
+        uid_t uid = 12345;
+        EXPECT_EQ(MIPCConnectionFactory::OSGetPeerSocketUid(checked, uid), GIPCSender::kReceiverDisconnected);
+        EXPECT_EQ(MIPCConnectionFactory::OSGetPeerProcessUid(checked, uid), GIPCSender::kReceiverDisconnected);
+        EXPECT_EQ(uid, 12345u);
+        EXPECT_FALSE(MIPCConnectionFactory::OSIsPeerOfCurrentUser(checked));
+        EXPECT_EQ(capture.CountContaining("[Error]"), 0u) << capture.All();
+        ::close(checked);
+        ::close(listenFd);
+    }
+}
+
+// A service whose accepted socket vanished as the client connected is a
+// service gone: the connection fails quietly, without calling the port
+// another user's.
+TEST(MIPCConnectionFactoryTest, AServiceThatVanishedAsItWasConnectedToIsNotCalledAnotherUsers)
+{
+    GSharedLogCapture capture;
+    sockaddr_in addr;
+    int listenFd = -1;
+    ASSERT_NO_FATAL_FAILURE(ListenOnLoopback(listenFd, addr));
+    const std::string name = UniqueIPCName("vanished");
+    ASSERT_EQ(NameServer().SetPortKeyPair(name, ntohs(addr.sin_port)), 0u);
+    int fd = -1;
+    bool bInProgress = false;
+    ASSERT_EQ(Factory().startClientConnectionForName(name, &fd, bInProgress), 0u);
+    pollfd pfd = {fd, POLLOUT, 0};
+    ASSERT_EQ(::poll(&pfd, 1, 5000), 1);
+    const int accepted = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(accepted, 0);
+    if (!VanishWithoutTellingThePeer(accepted))
+        GTEST_SKIP() << "needs CAP_NET_ADMIN for TCP_REPAIR";
+    EXPECT_EQ(Factory().finishClientConnection(name, fd), CoreErrorCodes::kError);
+    EXPECT_EQ(capture.CountContaining("[Error]"), 0u) << capture.All();
+    ::close(fd);
+    ::close(listenFd);
+    EXPECT_EQ(NameServer().DeletePortByKey(name), 0u);
+    Factory().cleanupResources();
+}
+
+// Peers that are gone by the time the receiver takes their connections (one
+// reset, one vanished) are closed as peers gone: no error is logged and
+// their frames never reach the handler.
+TEST(MIPCConnectionFactoryTest, AReceiverClosesConnectionsOfVanishedPeersWithoutAnError)
+{
+    GScopedFastIPCSettings fast;
+    GSharedLogCapture capture(GLogger::kLoggingLevel_Debug);
+    GCollectingHandler handler;
+    GIPCReceiver receiver(UniqueIPCName("vanishing"), &handler);
+    ASSERT_EQ(receiver.Create(), 0u);
+    TUInt16 port = 0;
+    ASSERT_EQ(NameServer().GetPortByKey(receiver.GetName(), port), 0u);
+    sockaddr_in addr;
+    std::memset(&addr, 0, sizeof(addr));
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const std::string frame("\x00\x00\x00\x05hello", 9);
+    int peers[2];
+    for (int& peer : peers)
+    {
+        peer = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_EQ(::connect(peer, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+        ASSERT_EQ(::send(peer, frame.data(), frame.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame.size()));
+    }
+    const linger reset = {1, 0};
+    ASSERT_EQ(::setsockopt(peers[0], SOL_SOCKET, SO_LINGER, &reset, sizeof(reset)), 0);
+    ::close(peers[0]);
+    if (!VanishWithoutTellingThePeer(peers[1]))
+        ::close(peers[1]); // closed plainly: a time-wait socket, gone as well
+
+    TUInt32 loopResult = 0;
+    std::thread loop([&] { loopResult = receiver.OSWaitForData(); });
+    EXPECT_EQ(receiver.BlockUntilWaitingForData(5000), 0u);
+    const auto closedAsGone = [&] { return capture.CountContaining("the peer has gone"); };
+    for (int waited = 0; closedAsGone() < 2 && waited < 5000; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(closedAsGone(), 2u) << capture.All();
+    EXPECT_FALSE(handler.WaitForCount(1, 100)) << handler.Messages().size() << " frames of gone peers were handled";
+    (void)receiver.OSStopWaitingForData();
+    loop.join();
+    EXPECT_EQ(loopResult, 0u);
+    (void)receiver.Destroy();
+    EXPECT_EQ(capture.CountContaining("[Error]"), 0u) << capture.All();
 }
 
 TEST(MIPCConnectionFactoryTest, GivingUpRemovesOnlyThisProcesssOwnRows)
