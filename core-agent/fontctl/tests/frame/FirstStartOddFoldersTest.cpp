@@ -151,6 +151,9 @@ enum class EOdd
     kMode0444,
     kDanglingLink,
     kLinkToNobodysFile,
+    // A link to the file itself, moved elsewhere (a file made when it was
+    // missing), the user's own.
+    kLinkToOwnFile,
     kReadOnlyMount,
     // A full tmpfs mounted at the folder (with what was in it).
     kFullDisk,
@@ -204,13 +207,15 @@ void MakeOdd(EOdd odd, const std::string& path, bool aFile)
             fs::create_symlink(FmTestMakeTempFolder("gone") + "/nothing/" + fs::path(path).filename().string(), path);
             break;
         case EOdd::kLinkToNobodysFile:
+        case EOdd::kLinkToOwnFile:
         {
             const std::string target = FmTestMakeTempFolder("elsewhere") + "/" + fs::path(path).filename().string();
             if (fs::exists(path))
-                fs::copy_file(path, target);
+                fs::rename(path, target);
             else
                 MakeFile(target);
-            GiveToNobody(target);
+            if (odd == EOdd::kLinkToNobodysFile)
+                GiveToNobody(target);
             fs::create_symlink(target, path);
             break;
         }
@@ -452,17 +457,16 @@ void WalkCase(const SCase& c)
         if (IsLogOrIndex(path))
             KillAnAgentAfterAWrite(c);
         // A file the odd thing stands in for goes aside, for the fix.
-        const bool replaces = c.odd == EOdd::kFile || c.odd == EOdd::kDanglingLink || c.odd == EOdd::kLinkToNobodysFile;
+        const bool replaces = c.odd == EOdd::kFile || c.odd == EOdd::kDanglingLink ||
+                              c.odd == EOdd::kLinkToNobodysFile || c.odd == EOdd::kLinkToOwnFile;
         if (replaces && fs::exists(path))
         {
             kept = FmTestMakeTempFolder("kept") + "/" + fs::path(path).filename().string();
-            if (c.odd == EOdd::kLinkToNobodysFile)
+            if (c.odd == EOdd::kLinkToNobodysFile || c.odd == EOdd::kLinkToOwnFile)
                 fs::copy_file(path, kept);
             else
                 fs::rename(path, kept);
         }
-        if (c.odd == EOdd::kLinkToNobodysFile)
-            fs::remove(path);
     }
     else if (c.aFile)
         MakeFolder(RuntimeFolder());
@@ -470,6 +474,9 @@ void WalkCase(const SCase& c)
     if (::testing::Test::HasFatalFailure())
         return;
     const std::string before = Describe(path);
+    // What a link at the place leads to, byte for byte.
+    const std::string linkTarget = fs::is_symlink(path) ? fs::read_symlink(path).string() : std::string();
+    const std::string targetBefore = linkTarget.empty() ? std::string() : Describe(linkTarget) + Slurp(linkTarget);
     const std::vector<std::string> namesBefore = FmTestFolderNames(path);
     const std::string folder = fs::path(path).parent_path().string();
     const std::vector<std::string> folderBefore = FmTestFolderNames(folder);
@@ -527,7 +534,13 @@ void WalkCase(const SCase& c)
             EXPECT_NE(names.end(), std::find(names.begin(), names.end(), name)) << c.name << ": " << name;
     }
     else if (!(c.comesUp && c.established))
+    {
         EXPECT_EQ(before, Describe(path)) << c.name;
+        if (!linkTarget.empty())
+        {
+            EXPECT_EQ(targetBefore, Describe(linkTarget) + Slurp(linkTarget)) << c.name;
+        }
+    }
     else
         ExpectComesUpAndServes(c, libraryKept);
     // Done as the sentence says, the next start comes up.
@@ -607,6 +620,15 @@ TEST(FirstStartOddFoldersTest, DatabaseFilesAndDisksComeUpOrSayWhichPathStopsThe
         {"the database a folder", database, true, EOdd::kFile, false, true},
         {"the database a dangling link", database, true, EOdd::kDanglingLink, false, true},
         {"the database a link to nobody's file", database, true, EOdd::kLinkToNobodysFile, false, true},
+        // SQLite opens no database through a link at its name, the user's
+        // own neither: each is named at the start, before anything opens it.
+        {"the database a link to the user's own", database, true, EOdd::kLinkToOwnFile, false, true},
+        {"the family names database a link to the user's own", [] { return VaultFolder() + "/TressoryLumera.familynames"; },
+         true, EOdd::kLinkToOwnFile, false, true},
+        {"the preferences database a link to the user's own",
+         [] { return SettingsFolder() + "/com.corvanta.TressoryLumera.db"; }, true, EOdd::kLinkToOwnFile, false, true},
+        {"the name server file a link to the user's own", [] { return RuntimeFolder() + "/NameServer.db"; }, true,
+         EOdd::kLinkToOwnFile, false, true},
         {"the database mode 000", database, true, EOdd::kMode000, false, true},
         {"the database mode 0444", database, true, EOdd::kMode0444, false, true},
         {"the database nobody's", database, true, EOdd::kNobodys, false, true},
