@@ -122,6 +122,16 @@ public:
     // The default folders: <agent data folder>/active and the fragment in
     // $XDG_CONFIG_HOME/fontconfig/conf.d.
     static TUInt32 GetDefaultFolders(GFileSystemSpec& activeFolder, GFileSystemSpec& confFile);
+    // The folders in use: the default ones, but for a user whose fontconfig
+    // set-up (loaded as the user's applications load it) does not read the
+    // default fragment's folder and reads folders of fragments of the
+    // user's own (GFontconfigIncludedFolders::GetUsersOwn), the fragment in
+    // the one of them that holds it already, else in the first. With none
+    // of the user's the default stays (CheckListed then says fontconfig does
+    // not read it); so it does while CheckDefaultConfFileKind or
+    // CheckEnvironmentConfFile would refuse, as loading the set-up then
+    // could wait for good.
+    static TUInt32 GetFolders(GFileSystemSpec& activeFolder, GFileSystemSpec& confFile);
     // Something other than a file or a folder at the default fragment's name
     // (a FIFO, a device; through a link too) would hold fontconfig's own
     // reading of conf.d for good, in the agent and in every application:

@@ -47,6 +47,11 @@ public:
     // which Explain then names. A start asks it before it writes there:
     // another user could plant, move or remove what such a folder holds.
     static TUInt32 CheckGuardedFolders(const std::vector<SOwnFile>& ownFiles = {});
+    // Whether path lies in the home or in an XDG base folder of the user's
+    // (by its words): in a tree whose every folder from its top down the
+    // check above covers, so that a file of ownFiles there is guarded from
+    // the top of the tree down, not only in its own folder.
+    static bool IsInOwnTree(const std::string& path);
 
     // Whether the log folder and every folder above it pass the check
     // above: a refused start writes no log where another user could read

@@ -715,6 +715,11 @@ TUInt32 GStartRefusal::CheckGuardedFolders(const std::vector<SOwnFile>& ownFiles
     return CoreErrorCodes::kSuccess;
 }
 
+bool GStartRefusal::IsInOwnTree(const std::string& path)
+{
+    return !TopOfOwnTree(WithoutTrailingSlashes(path)).empty();
+}
+
 bool GStartRefusal::IsLogFolderClosedToOthers()
 {
     const std::string folder = GFileSystem::OSGetUsersLogDirectoryPath();

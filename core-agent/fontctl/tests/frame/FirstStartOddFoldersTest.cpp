@@ -1389,11 +1389,33 @@ struct SOthersAccess
     std::string says;
 };
 
+// The conf.d of the user's own, elsewhere in the home, that a set-up of
+// FONTCONFIG_FILE's reads instead of the default one.
+std::string OwnConfD()
+{
+    return NewHome::Env("HOME") + "/dotfiles/fontconfig/conf.d";
+}
+
+// FONTCONFIG_FILE naming a set-up that reads fragments from OwnConfD alone:
+// the agent's fontconfig file goes there.
+void UseOwnConfD(FmScopedEnv& environment)
+{
+    fs::create_directories(OwnConfD());
+    const std::string setup = FmTestMakeTempFolder("fontconfig") + "/fonts.conf";
+    std::ofstream(setup) << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+                            "<cachedir>"
+                         << NewHome::Env("XDG_CACHE_HOME") << "/fontconfig</cachedir>\n<include>" << OwnConfD()
+                         << "</include>\n</fontconfig>\n";
+    environment.Set(setup);
+}
+
 // Every folder from the home (or an XDG base folder outside it) down to the
 // agent's own, and below them, made so that another user may change it: the
 // start stops with status 5 and one sentence naming that folder; what the
 // folder holds is as it was, and a font planted in it is listed by no
-// fontconfig client. Once the folder is as it was the start comes up.
+// fontconfig client. Once the folder is as it was the start comes up. So
+// too for the conf.d of the user's own that the user's set-up has the
+// fontconfig file in, and the folders above it.
 void ExpectEveryFolderAboveOrBelowStopsTheStart(const SOthersAccess& how)
 {
     const auto env = [](const char* name) { return [name] { return NewHome::Env(name); }; };
@@ -1403,6 +1425,12 @@ void ExpectEveryFolderAboveOrBelowStopsTheStart(const SOthersAccess& how)
     {
         const char* name;
         std::function<std::string()> path;
+        // FONTCONFIG_FILE's set-up reads fragments from OwnConfD alone.
+        bool ownConfD = false;
+        // Another user's, it is none of the user's own: the fontconfig file
+        // stays in the default conf.d, whose folder fontconfig does not read
+        // (the activation tests hold what then follows).
+        bool ownOnly = false;
     };
     const SFolder folders[] = {
         {"the home", env("HOME")},
@@ -1418,12 +1446,20 @@ void ExpectEveryFolderAboveOrBelowStopsTheStart(const SOthersAccess& how)
         {"the log folder", under("XDG_STATE_HOME", "/corvanta/logs/Tressory Lumera Logs")},
         {"active/permanent", [] { return DataFolder() + "/active/permanent"; }},
         {"active/temporary", [] { return DataFolder() + "/active/temporary"; }},
+        {"the user's own conf.d", OwnConfD, true, true},
+        {"the folder above the user's own conf.d", under("HOME", "/dotfiles/fontconfig"), true},
+        {"the folder at the top of the user's own conf.d", under("HOME", "/dotfiles"), true},
     };
     for (const SFolder& folder : folders)
     {
+        if (folder.ownOnly && how.owner != 0)
+            continue;
         const std::string name = std::string(folder.name) + " " + how.name;
         SCOPED_TRACE(name);
         NewHome home;
+        FmScopedEnv environment("FONTCONFIG_FILE");
+        if (folder.ownConfD)
+            UseOwnConfD(environment);
         const SCase c{name.c_str(), folder.path, false, EOdd::kFile, true, true};
         ExpectComesUpAndServes(c);
         const std::string path = folder.path();
