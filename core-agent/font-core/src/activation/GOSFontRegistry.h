@@ -13,9 +13,10 @@
 // than of every active font; a file registered alone while the agent runs
 // goes to a small folder instead (kAddedFolderName). The shard folders are
 // made once at Start and never removed. The fragment
-// "50-corvanta-<product>-active.conf" in the user's fontconfig conf.d folder
-// (fontconfig reads only names that start with a digit) lists only the
-// shard folders that hold a link, so that every
+// "50-corvanta-<product>-active.conf" (fontconfig reads only names that
+// start with a digit) in the user's fontconfig conf.d folder, or in the
+// user's own one that the user's set-up reads instead (GetFolders), lists
+// only the shard folders that hold a link, so that every
 // fontconfig client of the machine pays nothing for empty ones; it is
 // rewritten, atomically, at Start and by NotifyChanged when a shard gets its
 // first link or loses its last. An activation's rewrite that fails (a full

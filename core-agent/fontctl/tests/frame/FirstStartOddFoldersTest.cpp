@@ -618,17 +618,6 @@ TEST(FirstStartOddFoldersTest, DatabaseFilesAndDisksComeUpOrSayWhichPathStopsThe
     const auto shm = [] { return VaultFolder() + "/TressoryLumera.db-shm"; };
     const SCase cases[] = {
         {"the database a folder", database, true, EOdd::kFile, false, true},
-        {"the database a dangling link", database, true, EOdd::kDanglingLink, false, true},
-        {"the database a link to nobody's file", database, true, EOdd::kLinkToNobodysFile, false, true},
-        // SQLite opens no database through a link at its name, the user's
-        // own neither: each is named at the start, before anything opens it.
-        {"the database a link to the user's own", database, true, EOdd::kLinkToOwnFile, false, true},
-        {"the family names database a link to the user's own", [] { return VaultFolder() + "/TressoryLumera.familynames"; },
-         true, EOdd::kLinkToOwnFile, false, true},
-        {"the preferences database a link to the user's own",
-         [] { return SettingsFolder() + "/com.corvanta.TressoryLumera.db"; }, true, EOdd::kLinkToOwnFile, false, true},
-        {"the name server file a link to the user's own", [] { return RuntimeFolder() + "/NameServer.db"; }, true,
-         EOdd::kLinkToOwnFile, false, true},
         {"the database mode 000", database, true, EOdd::kMode000, false, true},
         {"the database mode 0444", database, true, EOdd::kMode0444, false, true},
         {"the database nobody's", database, true, EOdd::kNobodys, false, true},
@@ -659,6 +648,29 @@ TEST(FirstStartOddFoldersTest, DatabaseFilesAndDisksComeUpOrSayWhichPathStopsThe
     }
 }
 
+
+// A link at the name of each database the agent opens in an established
+// home, to the user's own file moved elsewhere, to another user's, or to
+// nothing: SQLite opens no database through one, so the start ends at once
+// with the sentence naming the link, before anything opens it, and what the
+// link leads to is left as it was.
+TEST(FirstStartOddFoldersTest, ALinkAtADatabasesNameStopsTheStartAndLeavesWhatItLeadsTo)
+{
+    const auto database = [] { return VaultFolder() + "/TressoryLumera.db"; };
+    const SCase cases[] = {
+        {"the database a dangling link", database, true, EOdd::kDanglingLink, false, true},
+        {"the database a link to nobody's file", database, true, EOdd::kLinkToNobodysFile, false, true},
+        {"the database a link to the user's own", database, true, EOdd::kLinkToOwnFile, false, true},
+        {"the family names database a link to the user's own", [] { return VaultFolder() + "/TressoryLumera.familynames"; },
+         true, EOdd::kLinkToOwnFile, false, true},
+        {"the preferences database a link to the user's own",
+         [] { return SettingsFolder() + "/com.corvanta.TressoryLumera.db"; }, true, EOdd::kLinkToOwnFile, false, true},
+        {"the name server file a link to the user's own", [] { return RuntimeFolder() + "/NameServer.db"; }, true,
+         EOdd::kLinkToOwnFile, false, true},
+    };
+    for (const SCase& c : cases)
+        WalkCase(c);
+}
 
 std::string LogsFolder()
 {
