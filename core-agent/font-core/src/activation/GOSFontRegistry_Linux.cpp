@@ -1910,13 +1910,16 @@ TUInt32 GOSFontRegistry::GetFolders(GFileSystemSpec& activeFolder, GFileSystemSp
     // the start is refused then anyway.
     if (!ConfFileKindProblem(confFile).empty() || !EnvironmentConfFileProblem().empty())
         return CoreErrorCodes::kSuccess;
-    const GFontconfigConfigPool::SLease config(GFontconfigConfigPool::GetShared());
+    // A load of its own, not one the pool keeps: the registry's start makes
+    // the default folder after this, and a kept configuration loaded while
+    // it was missing would not read it.
+    const std::unique_ptr<FcConfig, void (*)(FcConfig*)> config(FcInitLoadConfig(), FcConfigDestroy);
     GFileSystemSpec defaultFolder(confFile);
     defaultFolder.RemoveLastPathComponent();
-    if (config.Get() == nullptr ||
-        GFontconfigIncludedFolders::Reads(config.Get(), defaultFolder.GetFullPath(), confFile.GetFullPath()))
+    if (config == nullptr ||
+        GFontconfigIncludedFolders::Reads(config.get(), defaultFolder.GetFullPath(), confFile.GetFullPath()))
         return CoreErrorCodes::kSuccess;
-    const std::vector<std::string> own = GFontconfigIncludedFolders::GetUsersOwn(config.Get());
+    const std::vector<std::string> own = GFontconfigIncludedFolders::GetUsersOwn(config.get());
     // None of the user's: the default stays, and every activation says that
     // fontconfig does not read it.
     if (own.empty())
