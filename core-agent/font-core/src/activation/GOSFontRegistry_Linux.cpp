@@ -1875,9 +1875,9 @@ TUInt32 GOSFontRegistry::GetDefaultFolders(GFileSystemSpec& activeFolder, GFileS
 
 namespace
 {
-// What about the fragment's name would hold fontconfig's reading of its
-// folder for good (something other than a file or a folder there, through a
-// link too), as a sentence's end; "" when nothing.
+// The log's line when what stands at the fragment's name would hold
+// fontconfig's reading of its folder for good (something other than a file
+// or a folder, through a link too); "" when nothing does.
 std::string ConfFileKindProblem(const GFileSystemSpec& confFile)
 {
     struct stat st;
@@ -1886,9 +1886,9 @@ std::string ConfFileKindProblem(const GFileSystemSpec& confFile)
     return "The fontconfig file is not a plain file: " + confFile.GetFullPath();
 }
 
-// The same of the file FONTCONFIG_FILE names: one that fontconfig would wait
-// on, read without end, or, missing or unreadable, replace by a set-up of
-// its own that lists none of the active folders, so that no activation
+// The same for the file FONTCONFIG_FILE names: one that fontconfig would
+// wait on, read without end, or, missing or unreadable, replace by a set-up
+// of its own that lists none of the active folders, so that no activation
 // would be seen.
 std::string EnvironmentConfFileProblem()
 {
