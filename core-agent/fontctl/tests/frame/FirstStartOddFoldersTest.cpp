@@ -474,9 +474,11 @@ void WalkCase(const SCase& c)
     if (::testing::Test::HasFatalFailure())
         return;
     const std::string before = Describe(path);
-    // What a link at the place leads to, byte for byte.
+    // What a link at the place leads to, a file's byte for byte.
     const std::string linkTarget = fs::is_symlink(path) ? fs::read_symlink(path).string() : std::string();
-    const std::string targetBefore = linkTarget.empty() ? std::string() : Describe(linkTarget) + Slurp(linkTarget);
+    const auto targetNow = [&]
+    { return Describe(linkTarget) + (fs::is_regular_file(linkTarget) ? Slurp(linkTarget) : std::string()); };
+    const std::string targetBefore = linkTarget.empty() ? std::string() : targetNow();
     const std::vector<std::string> namesBefore = FmTestFolderNames(path);
     const std::string folder = fs::path(path).parent_path().string();
     const std::vector<std::string> folderBefore = FmTestFolderNames(folder);
@@ -538,7 +540,7 @@ void WalkCase(const SCase& c)
         EXPECT_EQ(before, Describe(path)) << c.name;
         if (!linkTarget.empty())
         {
-            EXPECT_EQ(targetBefore, Describe(linkTarget) + Slurp(linkTarget)) << c.name;
+            EXPECT_EQ(targetBefore, targetNow()) << c.name;
         }
     }
     else
