@@ -1906,9 +1906,13 @@ std::string EnvironmentConfFileProblem()
 TUInt32 GOSFontRegistry::GetFolders(GFileSystemSpec& activeFolder, GFileSystemSpec& confFile)
 {
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDefaultFolders(activeFolder, confFile));
-    // Loading the set-up would wait for good on what these checks refuse;
-    // the start is refused then anyway.
-    if (!ConfFileKindProblem(confFile).empty() || !EnvironmentConfFileProblem().empty())
+    // Loading the set-up would wait for good on what these checks refuse
+    // (the start is refused then anyway), and would read whole a file at the
+    // default fragment's name larger than any fragment of ours, which the
+    // registry's start replaces before it loads one.
+    struct stat st;
+    if (!ConfFileKindProblem(confFile).empty() || !EnvironmentConfFileProblem().empty() ||
+        (::stat(confFile.GetFullPath().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > kMaxFragmentBytes))
         return CoreErrorCodes::kSuccess;
     // A load of its own, not one the pool keeps: the registry's start makes
     // the default folder after this, and a kept configuration loaded while
@@ -1930,7 +1934,6 @@ TUInt32 GOSFontRegistry::GetFolders(GFileSystemSpec& activeFolder, GFileSystemSp
     std::string chosen = own.front();
     for (const std::string& folder : own)
     {
-        struct stat st;
         if (::lstat((folder + "/" + name).c_str(), &st) == 0)
         {
             chosen = folder;

@@ -538,7 +538,8 @@ void WalkCase(const SCase& c)
     else if (!(c.comesUp && c.established))
     {
         EXPECT_EQ(before, Describe(path)) << c.name;
-        if (!linkTarget.empty())
+        // A start that comes up uses the folder a link leads to.
+        if (!linkTarget.empty() && !c.comesUp)
         {
             EXPECT_EQ(targetBefore, targetNow()) << c.name;
         }
