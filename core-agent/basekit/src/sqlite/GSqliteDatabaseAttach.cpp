@@ -71,7 +71,7 @@ TUInt32 GSqliteDatabase::AttachDatabase(const GFileSystemSpec& dbSpec, const std
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !GFileSystem::OSDoesFileExist(dbSpec),
              GFileSystem::kFileNotFound);
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !m_pSqliteDb, kDatabaseNotAttached);
-    const GSqliteBindValues params(1, GSqliteBindValue(dbSpec.GetFullPath()));
+    const GSqliteBindValues params(1, GSqliteBindValue(GSqliteDatabaseInternal::OSPathToOpen(dbSpec.GetFullPath())));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             ExecNonQuery(FormatSql(kstrSqlAttachStmt, dbName.c_str()), params));
     GSqliteDatabaseFiles::NoteOpened(dbSpec.GetFullPath());

@@ -30,6 +30,19 @@ void OSTakeOverCompanionFiles(const std::string& databasePath);
 // regular file stands, or "".
 std::string FindOddCompanionFile(const std::string& databasePath);
 
+// The flags every connection opens its database with: SQLite opens no
+// link at the database's name (an attached database's neither, which
+// takes the connection's flags), so that whoever may put one there cannot
+// have the user's library or settings written elsewhere.
+int OSOpenFlags();
+
+// The name to give SQLite for a database file: with OSOpenFlags SQLite
+// refuses a link anywhere in the name, and the folders above a database are
+// the user's to arrange (with links, as a dotfile manager makes them), so
+// the folder is resolved and only the file's own name must not be a link.
+// The path as it is when its folder cannot be resolved.
+std::string OSPathToOpen(const std::string& databasePath);
+
 inline bool IsBusy(int rc)
 {
     return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;

@@ -90,9 +90,17 @@ TUInt32 GSqliteDatabase::OpenInternal(const std::string& databasePath, EOpenMode
     CloseHandle();
 
     // SQLite opens whatever stands at the name and waits on a FIFO or
-    // reads a device; a database is a regular file (a link to one serves).
+    // reads a device; a database is a regular file. A link there (one that
+    // leads nowhere too, through which SQLite would make the file where it
+    // leads) is refused in words here; SQLite itself refuses one put there
+    // after this look.
     struct stat st;
-    const bool bIsNew = databasePath == kInMemoryDatabaseName || ::stat(databasePath.c_str(), &st) != 0;
+    const bool bIsNew = databasePath == kInMemoryDatabaseName || ::lstat(databasePath.c_str(), &st) != 0;
+    if (!bIsNew && S_ISLNK(st.st_mode))
+    {
+        GLogger::GetSharedInstance().LogError(kLogId, "Database path is a symbolic link: %s", databasePath.c_str());
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kDatabaseOpenFailed);
+    }
     if (!bIsNew && !S_ISREG(st.st_mode))
     {
         GLogger::GetSharedInstance().LogError(kLogId, "Database path is not a plain file: %s", databasePath.c_str());
@@ -128,8 +136,9 @@ TUInt32 GSqliteDatabase::OpenInternal(const std::string& databasePath, EOpenMode
         GSqliteDatabaseInternal::OSTakeOverCompanionFiles(databasePath);
 
     // No busy handler: waiting for locks is the statement retry's job.
-    const int rc = sqlite3_open_v2(databasePath.c_str(), &m_pSqliteDb,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const std::string pathToOpen =
+        databasePath == kInMemoryDatabaseName ? databasePath : GSqliteDatabaseInternal::OSPathToOpen(databasePath);
+    const int rc = sqlite3_open_v2(pathToOpen.c_str(), &m_pSqliteDb, GSqliteDatabaseInternal::OSOpenFlags(), nullptr);
     if (rc != SQLITE_OK)
         return CheckSqliteResult(rc, "sqlite3_open(databasePath.c_str(), &m_pSqliteDb)", __LINE__);
     // From now on this process holds SQLite's locks on the file.

@@ -18,6 +18,25 @@ TUInt32 GSqliteDatabase::OSApplyPragmas()
     return CoreErrorCodes::kSuccess;
 }
 
+int GSqliteDatabaseInternal::OSOpenFlags()
+{
+    return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;
+}
+
+std::string GSqliteDatabaseInternal::OSPathToOpen(const std::string& databasePath)
+{
+    const size_t slash = databasePath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : databasePath.substr(0, slash);
+    char resolved[PATH_MAX];
+    if (::realpath(folder.c_str(), resolved) == nullptr)
+        return databasePath;
+    const std::string name = databasePath.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string base(resolved);
+    return base == "/" ? "/" + name : base + "/" + name;
+}
+
 std::string GSqliteDatabaseInternal::FindOddCompanionFile(const std::string& databasePath)
 {
     char resolved[PATH_MAX];

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 #include "CoreErrorCodes.h"
@@ -27,6 +28,12 @@ namespace
 GFileSystemSpec DbPath(const std::string& folder, const std::string& name)
 {
     return GFileSystemSpec(folder + "/" + name);
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string QueryText(GSqliteDatabase& db, const std::string& sql)
@@ -114,8 +121,10 @@ TEST(GSqliteDatabaseTest, OpensFilesCreatesFoldersAndKeepsData)
 
 // SQLite opens a database's journal, write-ahead log and index itself, and
 // would wait for good on a FIFO there: something other than a regular file
-// at any of them (beside the file a link leads to, too) is refused before
-// SQLite opens anything, new database or existing; a regular one is SQLite's.
+// at any of them (beside the database opened through a linked folder, too)
+// is refused before SQLite opens anything, new database or existing; a
+// regular one is SQLite's. A link at the database's own name is refused
+// whatever stands beside it, and what it leads to is left as it was.
 TEST(GSqliteDatabaseTest, AnythingButARegularFileBesideADatabaseIsRefusedWithoutWaiting)
 {
     enum class EOdd
@@ -125,17 +134,25 @@ TEST(GSqliteDatabaseTest, AnythingButARegularFileBesideADatabaseIsRefusedWithout
         kLink,
         kRegular,
     };
+    enum class EThrough
+    {
+        kItsName,
+        kALinkedFolder,
+        kALinkAtItsName,
+    };
     const std::pair<const char*, EOdd> odds[] = {
         {"a FIFO", EOdd::kFifo}, {"a folder", EOdd::kFolder}, {"a link", EOdd::kLink}, {"a regular file", EOdd::kRegular}};
+    const std::pair<const char*, EThrough> throughs[] = {{"", EThrough::kItsName},
+                                                         {", opened through a linked folder", EThrough::kALinkedFolder},
+                                                         {", opened through a link at its name", EThrough::kALinkAtItsName}};
     for (const char* suffix : {"-journal", "-wal", "-shm"})
         for (const auto& [what, odd] : odds)
             for (const bool existing : {true, false})
-                for (const bool throughLink : {false, true})
+                for (const auto& [how, through] : throughs)
                 {
-                    if (throughLink && !existing)
+                    if (through != EThrough::kItsName && !existing)
                         continue;
-                    SCOPED_TRACE(std::string(what) + " at " + suffix + (existing ? ", existing" : ", new") +
-                                 (throughLink ? ", opened through a link" : ""));
+                    SCOPED_TRACE(std::string(what) + " at " + suffix + (existing ? ", existing" : ", new") + how);
                     const std::string folder = std::filesystem::canonical(FmTestMakeTempFolder("db")).string();
                     const std::string database = folder + "/a.db";
                     if (existing)
@@ -157,16 +174,30 @@ TEST(GSqliteDatabaseTest, AnythingButARegularFileBesideADatabaseIsRefusedWithout
                         std::ofstream(companion).flush();
                     }
                     std::string opened = database;
-                    if (throughLink)
+                    if (through == EThrough::kALinkAtItsName)
                     {
                         opened = folder + "/link.db";
                         ASSERT_EQ(0, ::symlink(database.c_str(), opened.c_str()));
                     }
+                    else if (through == EThrough::kALinkedFolder)
+                    {
+                        opened = folder + "-linked/a.db";
+                        ASSERT_EQ(0, ::symlink(folder.c_str(), (folder + "-linked").c_str()));
+                    }
+                    const std::string databaseBefore = ReadBytes(database);
                     GSharedLogCapture log;
                     GSqliteDatabase db;
                     const auto before = std::chrono::steady_clock::now();
                     const TUInt32 err = db.Open(GFileSystemSpec(opened), false);
                     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+                    if (through == EThrough::kALinkAtItsName)
+                    {
+                        EXPECT_EQ(GSqliteDatabase::kDatabaseOpenFailed, err);
+                        EXPECT_TRUE(db.IsClosed());
+                        EXPECT_EQ(1u, log.CountContaining("is a symbolic link: " + opened)) << log.All();
+                        EXPECT_EQ(databaseBefore, ReadBytes(database));
+                        continue;
+                    }
                     if (odd == EOdd::kRegular)
                     {
                         EXPECT_EQ(0u, err);

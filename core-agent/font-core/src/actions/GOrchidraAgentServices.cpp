@@ -73,9 +73,11 @@ public:
     {
         GFileSystemSpec activeFolder;
         GFileSystemSpec confFile;
-        if (GOSFontRegistry::GetDefaultFolders(activeFolder, confFile) != 0)
+        if (GOSFontRegistry::GetFolders(activeFolder, confFile) != 0)
             return {};
-        // The active folder is among the home's own places.
+        // The active folder is among the home's own places; the fragment's
+        // folder, outside them where the user's set-up has it, is checked
+        // from the top of its tree down as theirs are.
         std::vector<GStartRefusal::SOwnFile> files = {{"the fontconfig file", confFile.GetFullPath()}};
         const std::string environment = GOSFontRegistry::GetEnvironmentConfFile();
         if (!environment.empty())

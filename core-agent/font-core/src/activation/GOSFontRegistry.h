@@ -13,9 +13,10 @@
 // than of every active font; a file registered alone while the agent runs
 // goes to a small folder instead (kAddedFolderName). The shard folders are
 // made once at Start and never removed. The fragment
-// "50-corvanta-<product>-active.conf" in the user's fontconfig conf.d folder
-// (fontconfig reads only names that start with a digit) lists only the
-// shard folders that hold a link, so that every
+// "50-corvanta-<product>-active.conf" (fontconfig reads only names that
+// start with a digit) in the user's fontconfig conf.d folder, or in the
+// user's own one that the user's set-up reads instead (GetFolders), lists
+// only the shard folders that hold a link, so that every
 // fontconfig client of the machine pays nothing for empty ones; it is
 // rewritten, atomically, at Start and by NotifyChanged when a shard gets its
 // first link or loses its last. An activation's rewrite that fails (a full
@@ -122,6 +123,16 @@ public:
     // The default folders: <agent data folder>/active and the fragment in
     // $XDG_CONFIG_HOME/fontconfig/conf.d.
     static TUInt32 GetDefaultFolders(GFileSystemSpec& activeFolder, GFileSystemSpec& confFile);
+    // The folders in use: the default ones, but for a user whose fontconfig
+    // set-up (loaded as the user's applications load it) does not read the
+    // default fragment's folder and reads folders of fragments of the
+    // user's own (GFontconfigIncludedFolders::GetUsersOwn), the fragment in
+    // the one of them that holds it already, else in the first. With none
+    // of the user's the default stays (CheckListed then says fontconfig does
+    // not read it); so it does while CheckDefaultConfFileKind or
+    // CheckEnvironmentConfFile would refuse, as loading the set-up then
+    // could wait for good.
+    static TUInt32 GetFolders(GFileSystemSpec& activeFolder, GFileSystemSpec& confFile);
     // Something other than a file or a folder at the default fragment's name
     // (a FIFO, a device; through a link too) would hold fontconfig's own
     // reading of conf.d for good, in the agent and in every application:

@@ -43,6 +43,7 @@
 #include "GFileSystem_Mac.h"
 #include "GFontActivationManager.h"
 #include "GFontconfigConfigPool.h"
+#include "GFontconfigIncludedFolders.h"
 #include "GKeptThreads.h"
 #include "GLibXML.h"
 #include "GMutex.h"
@@ -375,35 +376,16 @@ public:
     }
 
     // Why fontconfig, loaded as the user's applications load it (this
-    // process's environment is theirs), does not read the fragment: neither
-    // its folder nor the file itself is among the set-up's, known by device
-    // and inode whatever links lead there; "" when it does.
+    // process's environment is theirs), does not read the fragment; "" when
+    // it does, or while the fragment is missing (the write's own problem).
     std::string UnreadFragmentProblem(const GFileSystemSpec& confFolder) const
     {
-        struct stat folder;
-        struct stat fragment;
-        if (::stat(confFolder.GetFullPath().c_str(), &folder) != 0 ||
-            ::stat(mConfFile.GetFullPath().c_str(), &fragment) != 0)
+        struct stat st;
+        if (::stat(confFolder.GetFullPath().c_str(), &st) != 0 || ::stat(mConfFile.GetFullPath().c_str(), &st) != 0)
             return std::string();
         const GFontconfigConfigPool::SLease config(GFontconfigConfigPool::GetShared());
-        if (config.Get() == nullptr)
-            return std::string();
-        const auto lists = [](FcStrList* names, const struct stat& wanted)
-        {
-            bool found = false;
-            if (names == nullptr)
-                return found;
-            while (FcChar8* name = FcStrListNext(names))
-            {
-                struct stat st;
-                if (!found && ::stat(reinterpret_cast<const char*>(name), &st) == 0 && st.st_dev == wanted.st_dev &&
-                    st.st_ino == wanted.st_ino)
-                    found = true;
-            }
-            FcStrListDone(names);
-            return found;
-        };
-        if (lists(FcConfigGetConfigDirs(config.Get()), folder) || lists(FcConfigGetConfigFiles(config.Get()), fragment))
+        if (config.Get() == nullptr ||
+            GFontconfigIncludedFolders::Reads(config.Get(), confFolder.GetFullPath(), mConfFile.GetFullPath()))
             return std::string();
         const char* named = std::getenv("FONTCONFIG_FILE");
         return "Applications cannot see activated fonts: fontconfig, as your applications load it, does not read " +
@@ -1841,7 +1823,7 @@ std::shared_ptr<GOSFontRegistry> GOSFontRegistry::GetSharedInstance()
     {
         GFileSystemSpec activeFolder;
         GFileSystemSpec confFile;
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GetDefaultFolders(activeFolder, confFile));
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GetFolders(activeFolder, confFile));
         // The cache builder beside the agent, where it is installed.
         GFileSystemSpec builder;
         if (GProcessInfo::GetFileBesideCurrentProcess(kCacheBuilderName, builder) == 0 &&
@@ -1891,6 +1873,80 @@ TUInt32 GOSFontRegistry::GetDefaultFolders(GFileSystemSpec& activeFolder, GFileS
     return 0;
 }
 
+namespace
+{
+// The log's line when what stands at the fragment's name would hold
+// fontconfig's reading of its folder for good (something other than a file
+// or a folder, through a link too); "" when nothing does.
+std::string ConfFileKindProblem(const GFileSystemSpec& confFile)
+{
+    struct stat st;
+    if (::stat(confFile.GetFullPath().c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
+        return std::string();
+    return "The fontconfig file is not a plain file: " + confFile.GetFullPath();
+}
+
+// The same for the file FONTCONFIG_FILE names: one that fontconfig would
+// wait on, read without end, or, missing or unreadable, replace by a set-up
+// of its own that lists none of the active folders, so that no activation
+// would be seen.
+std::string EnvironmentConfFileProblem()
+{
+    const std::string file = GOSFontRegistry::GetEnvironmentConfFile();
+    struct stat st;
+    if (file.empty() || (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                         static_cast<TUInt64>(st.st_size) <= GOSFontRegistry::kMaxEnvironmentConfFileBytes &&
+                         ::faccessat(AT_FDCWD, file.c_str(), R_OK, AT_EACCESS) == 0))
+        return std::string();
+    return "The fontconfig file FONTCONFIG_FILE names is no readable plain file of at most " +
+           std::to_string(GOSFontRegistry::kMaxEnvironmentConfFileBytes) + " bytes: " + file;
+}
+}  // namespace
+
+TUInt32 GOSFontRegistry::GetFolders(GFileSystemSpec& activeFolder, GFileSystemSpec& confFile)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDefaultFolders(activeFolder, confFile));
+    // Loading the set-up would wait for good on what these checks refuse
+    // (the start is refused then anyway), and would read whole a file at the
+    // default fragment's name larger than any fragment of ours, which the
+    // registry's start replaces before it loads one.
+    struct stat st;
+    if (!ConfFileKindProblem(confFile).empty() || !EnvironmentConfFileProblem().empty() ||
+        (::stat(confFile.GetFullPath().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > kMaxFragmentBytes))
+        return CoreErrorCodes::kSuccess;
+    // A load of its own, not one the pool keeps: the registry's start makes
+    // the default folder after this, and a kept configuration loaded while
+    // it was missing would not read it.
+    const std::unique_ptr<FcConfig, void (*)(FcConfig*)> config(FcInitLoadConfig(), FcConfigDestroy);
+    GFileSystemSpec defaultFolder(confFile);
+    defaultFolder.RemoveLastPathComponent();
+    if (config == nullptr ||
+        GFontconfigIncludedFolders::Reads(config.get(), defaultFolder.GetFullPath(), confFile.GetFullPath()))
+        return CoreErrorCodes::kSuccess;
+    const std::vector<std::string> own = GFontconfigIncludedFolders::GetUsersOwn(config.get());
+    // None of the user's: the default stays, and every activation says that
+    // fontconfig does not read it.
+    if (own.empty())
+        return CoreErrorCodes::kSuccess;
+    // The folder that holds the fragment already, so that a start finds the
+    // links the last one listed; else the first fontconfig reads.
+    const std::string name = confFile.GetLastPathComponent();
+    std::string chosen = own.front();
+    for (const std::string& folder : own)
+    {
+        if (::lstat((folder + "/" + name).c_str(), &st) == 0)
+        {
+            chosen = folder;
+            break;
+        }
+    }
+    GFileSystemSpec file;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.SetFullPath(chosen));
+    file.AppendPathComponent(name);
+    confFile = file;
+    return CoreErrorCodes::kSuccess;
+}
+
 TUInt32 GOSFontRegistry::CheckDefaultConfFileKind()
 {
     GFileSystemSpec activeFolder;
@@ -1905,10 +1961,10 @@ TUInt32 GOSFontRegistry::CheckDefaultConfFileKind()
                                               activeFolder.GetFullPath().c_str());
         CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::kInvalidPath);
     }
-    if (::stat(confFile.GetFullPath().c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
+    const std::string problem = ConfFileKindProblem(confFile);
+    if (problem.empty())
         return CoreErrorCodes::kSuccess;
-    GLogger::GetSharedInstance().LogError(kLogId, "The fontconfig file is not a plain file: %s",
-                                          confFile.GetFullPath().c_str());
+    GLogger::GetSharedInstance().LogError(kLogId, "%s", problem.c_str());
     CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::kInvalidPath);
 }
 
@@ -1948,18 +2004,10 @@ std::string GOSFontRegistry::GetEnvironmentConfFile()
 
 TUInt32 GOSFontRegistry::CheckEnvironmentConfFile()
 {
-    const std::string file = GetEnvironmentConfFile();
-    struct stat st;
-    // Missing or unreadable, it leaves fontconfig to a set-up of its own
-    // that lists none of the active folders: no activation would be seen.
-    if (file.empty() || (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                         static_cast<TUInt64>(st.st_size) <= kMaxEnvironmentConfFileBytes &&
-                         ::faccessat(AT_FDCWD, file.c_str(), R_OK, AT_EACCESS) == 0))
+    const std::string problem = EnvironmentConfFileProblem();
+    if (problem.empty())
         return CoreErrorCodes::kSuccess;
-    GLogger::GetSharedInstance().LogError(kLogId,
-                                          "The fontconfig file FONTCONFIG_FILE names is no readable plain "
-                                          "file of at most %llu bytes: %s",
-                                          static_cast<unsigned long long>(kMaxEnvironmentConfFileBytes), file.c_str());
+    GLogger::GetSharedInstance().LogError(kLogId, "%s", problem.c_str());
     CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::kInvalidPath);
 }
 

@@ -88,6 +88,10 @@ public:
 
     // ---- Names by mode ----------------------------------------------------------
     static std::string GetDatabaseFileName();
+    // The family names database beside the font database at databasePath:
+    // its name without ".db", and ".familynames" (not a ".db" of its own:
+    // the vault's one database is the font database).
+    static std::string GetFamilyNamesPathBeside(const std::string& databasePath);
     static std::string GetProductName(bool bShort);
     static std::string GetSdkDebugLogFileName();
     static std::string GetDebugLogFolderName(EProductMode productMode);

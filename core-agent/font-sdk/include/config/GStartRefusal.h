@@ -47,6 +47,10 @@ public:
     // which Explain then names. A start asks it before it writes there:
     // another user could plant, move or remove what such a folder holds.
     static TUInt32 CheckGuardedFolders(const std::vector<SOwnFile>& ownFiles = {});
+    // Whether path lies, by its words, in the home or in an XDG base folder
+    // of the user's: for a file of ownFiles there, the check above walks
+    // every folder from that top down, not only the file's own folder.
+    static bool IsInOwnTree(const std::string& path);
 
     // Whether the log folder and every folder above it pass the check
     // above: a refused start writes no log where another user could read

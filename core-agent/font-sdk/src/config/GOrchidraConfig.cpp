@@ -269,6 +269,15 @@ std::string GOrchidraConfig::GetDatabaseFileName()
     return "Veridane.db";
 }
 
+std::string GOrchidraConfig::GetFamilyNamesPathBeside(const std::string& databasePath)
+{
+    const std::string suffix = ".db";
+    std::string stem = databasePath;
+    if (stem.size() > suffix.size() && stem.compare(stem.size() - suffix.size(), suffix.size(), suffix) == 0)
+        stem.resize(stem.size() - suffix.size());
+    return stem + ".familynames";
+}
+
 std::string GOrchidraConfig::GetProductName(bool /*bShort*/)
 {
     LogUnsetMode();

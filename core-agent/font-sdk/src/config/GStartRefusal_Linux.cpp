@@ -577,7 +577,7 @@ std::vector<SPlace> HomePlaces(bool withVault = true)
         places.push_back(ReadFile("the settings file", config + "/" + company + "/" + GOrchidraConfig::GetConfigFileName(),
                                   false, GConfigurationFile::kMaxFileBytes));
         const std::string preferences = config + "/" + company + "/" + GOrchidraConfig::GetPreferencesFileName();
-        places.push_back(DatabaseFile("the preferences database", preferences, false, false));
+        places.push_back(DatabaseFile("the preferences database", preferences, true, false));
         places.push_back(CompanionFile("the preferences database's journal", preferences + "-journal", true));
         places.push_back(CompanionFile("the preferences database's write-ahead log", preferences + "-wal", true));
         places.push_back(CompanionFile("the preferences database's shared-memory index", preferences + "-shm"));
@@ -604,10 +604,11 @@ std::vector<SPlace> HomePlaces(bool withVault = true)
         SPlace vaultPlace = GuardedFolder("the vault folder", vault);
         vaultPlace.vault = true;
         places.push_back(vaultPlace);
-        // A link to a database of the user's own serves; the journal, log
-        // and index beside it are SQLite's own files, where no link belongs.
+        // SQLite opens no link at a database's name, nor at the journal,
+        // log and index beside it.
         const std::string database = vault + "/" + GOrchidraConfig::GetDatabaseFileName();
-        places.push_back(DatabaseFile("the font database", database, false));
+        places.push_back(DatabaseFile("the font database", database, true));
+        places.push_back(DatabaseFile("the family names database", GOrchidraConfig::GetFamilyNamesPathBeside(database), true));
         places.push_back(CompanionFile("the font database's journal", database + "-journal", true));
         places.push_back({"the font database's write-ahead log", database + "-wal", false, true, false, true, true});
         places.push_back({"the font database's shared-memory index", database + "-shm", false, true});
@@ -661,6 +662,13 @@ TUInt32 CheckGuarded(const std::vector<SPlace>& places)
                                                   place.path.c_str(), OwnerName(st.st_uid).c_str());
             return GFileSystem::kInvalidPath;
         }
+        // A link at a database's name: SQLite would refuse to open it, maybe
+        // only once the agent serves (a database opened on demand).
+        if (place.database && place.ownNoLinks && ::lstat(place.path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        {
+            GLogger::GetSharedInstance().LogError(kLogId, "%s %s is a link", place.role.c_str(), place.path.c_str());
+            return GFileSystem::kInvalidPath;
+        }
         if (!place.guarded || ::stat(place.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
             (st.st_uid == ::geteuid() && OpenToOthers(st).empty()))
             continue;
@@ -697,14 +705,19 @@ TUInt32 GStartRefusal::CheckGuardedFolders(const std::vector<SOwnFile>& ownFiles
     const std::vector<SPlace> own = OwnPlaces(ownFiles);
     places.insert(places.end(), own.begin(), own.end());
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CheckGuarded(places));
-    // The vault once the folder that holds the preferences naming it is
-    // known to be the user's.
+    // The vault and its databases once the folder that holds the
+    // preferences naming it is known to be the user's.
     std::vector<SPlace> vault;
     for (const SPlace& place : HomePlaces(true))
-        if (place.vault)
+        if (place.vault || place.database)
             vault.push_back(place);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CheckGuarded(vault));
     return CoreErrorCodes::kSuccess;
+}
+
+bool GStartRefusal::IsInOwnTree(const std::string& path)
+{
+    return !TopOfOwnTree(WithoutTrailingSlashes(path)).empty();
 }
 
 bool GStartRefusal::IsLogFolderClosedToOthers()

@@ -9,6 +9,7 @@
 #include "GCheck.h"
 #include "GFileSystemSpec.h"
 #include "GLogger.h"
+#include "GOrchidraConfig.h"
 #include "GOrchidraFontMetaData.h"
 #include "GScopedSqliteTransaction.h"
 #include "GSqliteColumnDef.h"
@@ -73,12 +74,7 @@ std::vector<std::string> GOtherFamilyNames::Kept(const std::string& family, cons
 
 std::string GOtherFamilyNames::PathBeside(const std::string& databasePath)
 {
-    const std::string suffix = ".db";
-    std::string stem = databasePath;
-    if (stem.size() > suffix.size() && stem.compare(stem.size() - suffix.size(), suffix.size(), suffix) == 0)
-        stem.resize(stem.size() - suffix.size());
-    // Not a ".db" of its own: the vault's one database is the font database.
-    return stem + ".familynames";
+    return GOrchidraConfig::GetFamilyNamesPathBeside(databasePath);
 }
 
 TUInt32 GOtherFamilyNames::Record(const std::string& databasePath, const std::vector<const SFontMetaData*>& faces)

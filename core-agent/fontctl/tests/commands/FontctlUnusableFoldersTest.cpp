@@ -569,35 +569,114 @@ TEST(FontctlUnusableFoldersTest, LinkedSettingsDataAndStateFoldersKeepEveryActiv
 }
 
 // fontconfig set up (through FONTCONFIG_FILE, as the user's applications
-// have it) so that it reads no fragment of the user's conf.d: the start
-// comes up, and an activation, which no application could see, fails with
-// a sentence naming the folder and FONTCONFIG_FILE's file, and records and
-// links nothing.
-TEST(FontctlUnusableFoldersTest, AnActivationFontconfigDoesNotReadFailsInWordsAndChangesNothing)
+// have it, or through the user's own fonts.conf) to read fragments of a
+// conf.d of the user's elsewhere in the home, of another user's, or none:
+// where it reads one of the user's own and not the default one, the
+// fragment goes there, a face the activation answers as active is listed by
+// a fontconfig client started after it, and its deactivation takes the face
+// away again; an established home whose default conf.d fontconfig still
+// reads keeps its fragment there. With no folder of the user's read, the
+// start comes up, and an activation, which no application could see, fails
+// with a sentence naming the default folder and FONTCONFIG_FILE's file, and
+// records and links nothing.
+TEST(FontctlUnusableFoldersTest, AnActivationGoesWhereTheUsersFontconfigReadsOrFailsInWords)
 {
-    FmScopedEnv environment("FONTCONFIG_FILE");
-    FontctlTestHome home;
-    const std::string setup = FmTestMakeTempFolder("fontconfig") + "/fonts.conf";
-    std::ofstream(setup) << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>/usr/share/fonts/truetype/dejavu</dir>\n"
-                            "<cachedir>"
-                         << Env("XDG_CACHE_HOME") << "/fontconfig</cachedir>\n</fontconfig>\n";
-    environment.Set(setup);
-    FcAgentProcess agent;
-    ASSERT_TRUE(agent.StartServiceAsItsOwner());
-    const std::string font = FontOfItsOwn(FmTestMakeTempFolder("fonts"), U"Unseen Unread");
-    const std::string ids = AddToNewLibrary(font, "Unread");
-    ASSERT_TRUE(std::regex_match(ids, std::regex("[0-9]+"))) << ids;
-    const SRun run = RunFontctlAsItsOwner({"-activateFonts", "ids=" + ids, "mode=permanent"});
-    EXPECT_EQ(1, run.status) << run.out;
-    const std::string confD = Env("XDG_CONFIG_HOME") + "/fontconfig/conf.d";
-    EXPECT_NE(std::string::npos, run.err.find("does not read " + confD)) << run.err;
-    EXPECT_NE(std::string::npos, run.err.find(setup)) << run.err;
-    const SRun rows =
-        RunFontctl({"-sql", "query=true", "sql=SELECT count(*) AS n FROM FontActivation WHERE face_id = " + ids});
-    EXPECT_NE(std::string::npos, rows.out.find("<column name=\"n\">0</column>")) << rows.out;
-    EXPECT_TRUE(LinksBelow(Env("XDG_DATA_HOME") + "/corvanta").empty());
-    EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
-    EXPECT_EQ(0, agent.WaitForExit());
+    enum class EConfD
+    {
+        kNone,
+        kUsers,
+        kAnotherUsers,
+    };
+    struct SSetUp
+    {
+        const char* what;
+        EConfD confD;
+        // A home whose first start, with the system's set-up, wrote the
+        // fragment into the default conf.d.
+        bool established;
+        // The user's fonts.conf names the conf.d, in the system's set-up
+        // (which reads the default one too); else FONTCONFIG_FILE's own
+        // set-up, which reads no default.
+        bool inUsersFontsConf;
+    };
+    const SSetUp setUps[] = {
+        {"FONTCONFIG_FILE's set-up without a conf.d", EConfD::kNone, false, false},
+        {"FONTCONFIG_FILE's set-up with another user's conf.d", EConfD::kAnotherUsers, false, false},
+        {"FONTCONFIG_FILE's set-up with a conf.d of the user's", EConfD::kUsers, false, false},
+        {"FONTCONFIG_FILE's set-up with a conf.d of the user's, an established home", EConfD::kUsers, true, false},
+        {"the user's fonts.conf with a conf.d of the user's, an established home", EConfD::kUsers, true, true},
+    };
+    const uid_t kStranger = 4242;
+    for (const SSetUp& setUp : setUps)
+    {
+        SCOPED_TRACE(setUp.what);
+        FmScopedEnv environment("FONTCONFIG_FILE");
+        FontctlTestHome home;
+        if (setUp.established)
+            EstablishHome();
+        const std::string confD = Env("XDG_CONFIG_HOME") + "/fontconfig/conf.d";
+        const std::string ownConfD = Env("HOME") + "/dotfiles/fontconfig/conf.d";
+        std::string include;
+        if (setUp.confD != EConfD::kNone)
+        {
+            std::filesystem::create_directories(ownConfD);
+            if (setUp.confD == EConfD::kAnotherUsers)
+            {
+                ASSERT_EQ(0, ::chown(ownConfD.c_str(), kStranger, kStranger));
+            }
+            include = "<include ignore_missing=\"yes\">" + ownConfD + "</include>\n";
+        }
+        std::string setup;
+        if (setUp.inUsersFontsConf)
+        {
+            setup = Env("XDG_CONFIG_HOME") + "/fontconfig/fonts.conf";
+            std::ofstream(setup) << "<?xml version=\"1.0\"?>\n<fontconfig>\n" << include << "</fontconfig>\n";
+        }
+        else
+        {
+            setup = FmTestMakeTempFolder("fontconfig") + "/fonts.conf";
+            std::ofstream(setup) << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+                                    "<cachedir>"
+                                 << Env("XDG_CACHE_HOME") << "/fontconfig</cachedir>\n"
+                                 << include << "</fontconfig>\n";
+            environment.Set(setup);
+        }
+        FcAgentProcess agent;
+        ASSERT_TRUE(agent.StartServiceAsItsOwner());
+        const std::string font = FontOfItsOwn(FmTestMakeTempFolder("fonts"), U"Unseen Unread");
+        const std::string ids = AddToNewLibrary(font, "Unread");
+        ASSERT_TRUE(std::regex_match(ids, std::regex("[0-9]+"))) << ids;
+        const SRun run = RunFontctlAsItsOwner({"-activateFonts", "ids=" + ids, "mode=permanent"});
+        if (setUp.confD == EConfD::kUsers)
+        {
+            EXPECT_EQ(0, run.status) << run.out << run.err;
+            EXPECT_TRUE(FontconfigLists(font)) << font;
+            // Where the fontconfig file is: the default conf.d while
+            // fontconfig reads it, else the user's own.
+            EXPECT_EQ(setUp.inUsersFontsConf, FragmentIn(ownConfD).empty());
+            if (setUp.inUsersFontsConf)
+            {
+                EXPECT_FALSE(FragmentIn(confD).empty());
+            }
+            const SRun off = RunFontctlAsItsOwner({"-deactivateFonts", "ids=" + ids});
+            EXPECT_EQ(0, off.status) << off.out << off.err;
+            EXPECT_FALSE(FontconfigLists(font)) << font;
+        }
+        else
+        {
+            EXPECT_EQ(1, run.status) << run.out;
+            EXPECT_NE(std::string::npos, run.err.find("does not read " + confD)) << run.err;
+            EXPECT_NE(std::string::npos, run.err.find(setup)) << run.err;
+            EXPECT_TRUE(FragmentIn(ownConfD).empty());
+            const SRun rows = RunFontctl(
+                {"-sql", "query=true", "sql=SELECT count(*) AS n FROM FontActivation WHERE face_id = " + ids});
+            EXPECT_NE(std::string::npos, rows.out.find("<column name=\"n\">0</column>")) << rows.out;
+        }
+        EXPECT_TRUE(LinksBelow(Env("XDG_DATA_HOME") + "/corvanta").empty());
+        EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
+        EXPECT_EQ(0, agent.WaitForExit());
+        (void)::chown(ownConfD.c_str(), ::geteuid(), ::getegid());
+    }
 }
 
 // The folder the agent's log goes into, there but taking no file, in a

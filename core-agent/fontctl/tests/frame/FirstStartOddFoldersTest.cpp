@@ -152,6 +152,9 @@ enum class EOdd
     kMode0444,
     kDanglingLink,
     kLinkToNobodysFile,
+    // A link to the file itself, moved elsewhere (a file made when it was
+    // missing), the user's own.
+    kLinkToOwnFile,
     kReadOnlyMount,
     // A full tmpfs mounted at the folder (with what was in it).
     kFullDisk,
@@ -205,13 +208,15 @@ void MakeOdd(EOdd odd, const std::string& path, bool aFile)
             fs::create_symlink(FmTestMakeTempFolder("gone") + "/nothing/" + fs::path(path).filename().string(), path);
             break;
         case EOdd::kLinkToNobodysFile:
+        case EOdd::kLinkToOwnFile:
         {
             const std::string target = FmTestMakeTempFolder("elsewhere") + "/" + fs::path(path).filename().string();
             if (fs::exists(path))
-                fs::copy_file(path, target);
+                fs::rename(path, target);
             else
                 MakeFile(target);
-            GiveToNobody(target);
+            if (odd == EOdd::kLinkToNobodysFile)
+                GiveToNobody(target);
             fs::create_symlink(target, path);
             break;
         }
@@ -463,17 +468,16 @@ void WalkCase(const SCase& c)
         if (IsLogOrIndex(path))
             KillAnAgentAfterAWrite(c);
         // A file the odd thing stands in for goes aside, for the fix.
-        const bool replaces = c.odd == EOdd::kFile || c.odd == EOdd::kDanglingLink || c.odd == EOdd::kLinkToNobodysFile;
+        const bool replaces = c.odd == EOdd::kFile || c.odd == EOdd::kDanglingLink ||
+                              c.odd == EOdd::kLinkToNobodysFile || c.odd == EOdd::kLinkToOwnFile;
         if (replaces && fs::exists(path))
         {
             kept = FmTestMakeTempFolder("kept") + "/" + fs::path(path).filename().string();
-            if (c.odd == EOdd::kLinkToNobodysFile)
+            if (c.odd == EOdd::kLinkToNobodysFile || c.odd == EOdd::kLinkToOwnFile)
                 fs::copy_file(path, kept);
             else
                 fs::rename(path, kept);
         }
-        if (c.odd == EOdd::kLinkToNobodysFile)
-            fs::remove(path);
     }
     else if (c.aFile)
         MakeFolder(RuntimeFolder());
@@ -481,6 +485,11 @@ void WalkCase(const SCase& c)
     if (::testing::Test::HasFatalFailure())
         return;
     const std::string before = Describe(path);
+    // What a link at the place leads to, a file's byte for byte.
+    const std::string linkTarget = fs::is_symlink(path) ? fs::read_symlink(path).string() : std::string();
+    const auto targetNow = [&]
+    { return Describe(linkTarget) + (fs::is_regular_file(linkTarget) ? Slurp(linkTarget) : std::string()); };
+    const std::string targetBefore = linkTarget.empty() ? std::string() : targetNow();
     const std::vector<std::string> namesBefore = FmTestFolderNames(path);
     const std::string folder = fs::path(path).parent_path().string();
     const std::vector<std::string> folderBefore = FmTestFolderNames(folder);
@@ -538,7 +547,14 @@ void WalkCase(const SCase& c)
             EXPECT_NE(names.end(), std::find(names.begin(), names.end(), name)) << c.name << ": " << name;
     }
     else if (!(c.comesUp && c.established))
+    {
         EXPECT_EQ(before, Describe(path)) << c.name;
+        // A start that comes up uses the folder a link leads to.
+        if (!linkTarget.empty() && !c.comesUp)
+        {
+            EXPECT_EQ(targetBefore, targetNow()) << c.name;
+        }
+    }
     else
         ExpectComesUpAndServes(c, libraryKept);
     // Done as the sentence says, the next start comes up.
@@ -616,8 +632,6 @@ TEST(FirstStartOddFoldersTest, DatabaseFilesAndDisksComeUpOrSayWhichPathStopsThe
     const auto shm = [] { return VaultFolder() + "/TressoryLumera.db-shm"; };
     const SCase cases[] = {
         {"the database a folder", database, true, EOdd::kFile, false, true},
-        {"the database a dangling link", database, true, EOdd::kDanglingLink, false, true},
-        {"the database a link to nobody's file", database, true, EOdd::kLinkToNobodysFile, false, true},
         {"the database mode 000", database, true, EOdd::kMode000, false, true},
         {"the database mode 0444", database, true, EOdd::kMode0444, false, true},
         {"the database nobody's", database, true, EOdd::kNobodys, false, true},
@@ -648,6 +662,29 @@ TEST(FirstStartOddFoldersTest, DatabaseFilesAndDisksComeUpOrSayWhichPathStopsThe
     }
 }
 
+
+// A link at the name of each database the agent opens in an established
+// home, to the user's own file moved elsewhere, to another user's, or to
+// nothing: SQLite opens no database through one, so the start ends at once
+// with the sentence naming the link, before anything opens it, and what the
+// link leads to is left as it was.
+TEST(FirstStartOddFoldersTest, ALinkAtADatabasesNameStopsTheStartAndLeavesWhatItLeadsTo)
+{
+    const auto database = [] { return VaultFolder() + "/TressoryLumera.db"; };
+    const SCase cases[] = {
+        {"the database a dangling link", database, true, EOdd::kDanglingLink, false, true},
+        {"the database a link to nobody's file", database, true, EOdd::kLinkToNobodysFile, false, true},
+        {"the database a link to the user's own", database, true, EOdd::kLinkToOwnFile, false, true},
+        {"the family names database a link to the user's own", [] { return VaultFolder() + "/TressoryLumera.familynames"; },
+         true, EOdd::kLinkToOwnFile, false, true},
+        {"the preferences database a link to the user's own",
+         [] { return SettingsFolder() + "/com.corvanta.TressoryLumera.db"; }, true, EOdd::kLinkToOwnFile, false, true},
+        {"the name server file a link to the user's own", [] { return RuntimeFolder() + "/NameServer.db"; }, true,
+         EOdd::kLinkToOwnFile, false, true},
+    };
+    for (const SCase& c : cases)
+        WalkCase(c);
+}
 
 std::string LogsFolder()
 {
@@ -1366,11 +1403,33 @@ struct SOthersAccess
     std::string says;
 };
 
+// The conf.d of the user's own, elsewhere in the home, that a set-up of
+// FONTCONFIG_FILE's reads instead of the default one.
+std::string OwnConfD()
+{
+    return NewHome::Env("HOME") + "/dotfiles/fontconfig/conf.d";
+}
+
+// FONTCONFIG_FILE naming a set-up that reads fragments from OwnConfD alone:
+// the agent's fontconfig file goes there.
+void UseOwnConfD(FmScopedEnv& environment)
+{
+    fs::create_directories(OwnConfD());
+    const std::string setup = FmTestMakeTempFolder("fontconfig") + "/fonts.conf";
+    std::ofstream(setup) << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+                            "<cachedir>"
+                         << NewHome::Env("XDG_CACHE_HOME") << "/fontconfig</cachedir>\n<include>" << OwnConfD()
+                         << "</include>\n</fontconfig>\n";
+    environment.Set(setup);
+}
+
 // Every folder from the home (or an XDG base folder outside it) down to the
 // agent's own, and below them, made so that another user may change it: the
 // start stops with status 5 and one sentence naming that folder; what the
 // folder holds is as it was, and a font planted in it is listed by no
-// fontconfig client. Once the folder is as it was the start comes up.
+// fontconfig client. Once the folder is as it was the start comes up. So
+// too for the conf.d of the user's own that the user's set-up has the
+// fontconfig file in, and the folders above it.
 void ExpectEveryFolderAboveOrBelowStopsTheStart(const SOthersAccess& how)
 {
     const auto env = [](const char* name) { return [name] { return NewHome::Env(name); }; };
@@ -1380,6 +1439,12 @@ void ExpectEveryFolderAboveOrBelowStopsTheStart(const SOthersAccess& how)
     {
         const char* name;
         std::function<std::string()> path;
+        // FONTCONFIG_FILE's set-up reads fragments from OwnConfD alone.
+        bool ownConfD = false;
+        // Another user's, it is none of the user's own: the fontconfig file
+        // stays in the default conf.d, whose folder fontconfig does not read
+        // (the activation tests hold what then follows).
+        bool ownOnly = false;
     };
     const SFolder folders[] = {
         {"the home", env("HOME")},
@@ -1395,12 +1460,20 @@ void ExpectEveryFolderAboveOrBelowStopsTheStart(const SOthersAccess& how)
         {"the log folder", under("XDG_STATE_HOME", "/corvanta/logs/Tressory Lumera Logs")},
         {"active/permanent", [] { return DataFolder() + "/active/permanent"; }},
         {"active/temporary", [] { return DataFolder() + "/active/temporary"; }},
+        {"the user's own conf.d", OwnConfD, true, true},
+        {"the folder above the user's own conf.d", under("HOME", "/dotfiles/fontconfig"), true},
+        {"the folder at the top of the user's own conf.d", under("HOME", "/dotfiles"), true},
     };
     for (const SFolder& folder : folders)
     {
+        if (folder.ownOnly && how.owner != 0)
+            continue;
         const std::string name = std::string(folder.name) + " " + how.name;
         SCOPED_TRACE(name);
         NewHome home;
+        FmScopedEnv environment("FONTCONFIG_FILE");
+        if (folder.ownConfD)
+            UseOwnConfD(environment);
         const SCase c{name.c_str(), folder.path, false, EOdd::kFile, true, true};
         ExpectComesUpAndServes(c);
         const std::string path = folder.path();

@@ -60,14 +60,16 @@ std::string Digest(const GKSBitmask& mask)
 class LimnographTest : public OrchidraSqlFaceTest
 {
 protected:
+    std::string DatabaseFileName() const override { return "TressoryLumera.db"; }
+
     void SetUp() override
     {
         OrchidraSqlFaceTest::SetUp();
         // The helper reads the standalone vault's database: the fixture's,
-        // under the name the mode gives it.
+        // named as that mode names it (DatabaseFileName).
         mVault = m_strPath.substr(0, m_strPath.rfind('/'));
         ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().SetVaultPath(mVault));
-        ASSERT_EQ(0, ::symlink(m_strPath.c_str(), (mVault + "/" + GOrchidraConfig::GetDatabaseFileName()).c_str()));
+        ASSERT_EQ(GOrchidraConfig::GetDatabaseFileName(), DatabaseFileName());
         GLimnographConnector::SetHelperPath(GFileSystemSpec(FM_LIMNOGRAPH_PATH));
 
         const std::string collection = mVault + "/SansAndBold.ttc";
