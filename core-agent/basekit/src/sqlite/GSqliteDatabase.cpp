@@ -1,4 +1,5 @@
 #include "GSqliteDatabase.h"
+#include "GSqliteNoBusyWait.h"
 
 #include <sqlite3.h>
 
@@ -77,8 +78,30 @@ bool GSqliteDatabaseInternal::BeginsWithOneOf(const char* zSql, const char* zEnd
     return false;
 }
 
+namespace
+{
+thread_local bool tNoBusyWait = false;
+}  // namespace
+
+GSqliteNoBusyWait::GSqliteNoBusyWait() : mOuter(tNoBusyWait)
+{
+    tNoBusyWait = true;
+}
+
+GSqliteNoBusyWait::~GSqliteNoBusyWait()
+{
+    tNoBusyWait = mOuter;
+}
+
+bool GSqliteNoBusyWait::IsActive()
+{
+    return tNoBusyWait;
+}
+
 bool GSqliteDatabaseInternal::SleepBeforeRetry(TUInt32& totalSleepMs, GSqliteWriteTurnsWaiter* waiter)
 {
+    if (GSqliteNoBusyWait::IsActive())
+        return false;
     const TUInt32 d = NextBusySleepMs();
     if (waiter)
     {

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include <boost/make_shared.hpp>
+
 #include "CoreErrorCodes.h"
 #include "FmTestSandbox.h"
 #include "GFileSystemSpec.h"
 #include "GSqliteDatabase.h"
+#include "GSqliteNoBusyWait.h"
 #include "GSqliteResultset.h"
 #include "GKVTree.h"
 #include "GSqliteColumnDef.h"
@@ -307,6 +311,64 @@ TEST_F(GScopedSqliteTransactionTest, SecondConnectionWaitsForCommit)
     other.join();
     EXPECT_EQ(0u, otherResult);
     EXPECT_EQ(2u, Count());
+}
+
+// A begin on a thread that must not wait, while another connection (a
+// stand-in for another process's: its own connection on the main thread)
+// holds the write: refused at once with kDatabaseLocked, nothing left open.
+// Once the guard is gone the thread's writes wait their turn again, and a
+// begin under the guard with no other writer is taken as ever.
+TEST_F(GScopedSqliteTransactionTest, ABeginThatMustNotWaitIsRefusedAtOnceWhileAnotherConnectionWrites)
+{
+    GSqliteDatabase other;
+    ASSERT_EQ(0u, other.Open(GFileSystemSpec(mFolder + "/tx.db"), false));
+    ASSERT_EQ(0u, other.ExecNonQuery("BEGIN IMMEDIATE; INSERT INTO T (id) VALUES (1);"));
+    TUInt32 result = 0;
+    long long tookMs = -1;
+    bool pending = true;
+    TUInt32 waited = 1;
+    std::atomic<bool> refused{false};
+    std::thread trying(
+        [&]()
+        {
+            auto db = boost::make_shared<GSqliteDatabase>();
+            if (db->Open(GFileSystemSpec(mFolder + "/tx.db"), false) == 0)
+            {
+                GScopedSqliteTransaction tx;
+                const auto start = std::chrono::steady_clock::now();
+                {
+                    GSqliteNoBusyWait noWait;
+                    result = tx.Begin(db);
+                }
+                tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                             .count();
+                pending = tx.IsTransactionPending() || db->IsTransactionPending();
+            }
+            refused = true;
+            if (db->IsClosed())
+                return;
+            waited = db->ExecNonQuery("INSERT INTO T (id) VALUES (2)");
+        });
+    while (!refused.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The thread's insert now waits for this write to end.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(0u, other.ExecNonQuery("COMMIT;"));
+    trying.join();
+    EXPECT_EQ(GSqliteDatabase::kDatabaseLocked, result);
+    EXPECT_GE(tookMs, 0);
+    EXPECT_LT(tookMs, 500);
+    EXPECT_FALSE(pending);
+    EXPECT_EQ(0u, waited) << "the thread's write after the guard did not wait its turn";
+
+    GScopedSqliteTransaction free;
+    {
+        GSqliteNoBusyWait noWait;
+        ASSERT_EQ(0u, free.Begin(mDb));
+    }
+    ASSERT_EQ(0u, mDb->ExecNonQuery("INSERT INTO T (id) VALUES (3)"));
+    ASSERT_EQ(0u, free.Commit());
+    EXPECT_EQ(3u, Count());
 }
 
 // Savepoints are named by depth, not by object: a loop of nested
