@@ -3,7 +3,10 @@
 // ILibraryPaneBridge: the agent bridge as the library and smart-set panes
 // and the permission checks use it. CoreAgentLibraryPaneBridge forwards each
 // call to the window's CoreAgentController; tests record the calls instead.
-// Errors come back in the out-parameter only on failure. Main thread.
+// Errors come back in the out-parameter only on failure. Main thread. The
+// real bridge hands the renames and the refresh on to the agent-writes
+// queue (CoreAgentController::handOnCommand) and answers YES at once; their
+// refusal is shown when the agent gives it.
 
 #include <functional>
 #include <memory>
