@@ -468,6 +468,9 @@ public:
     // Off the main thread it runs at once.
     typedef std::function<bool(TError* error)> FCommand;
     void handOnCommand(FCommand command, bool showRefusal = true);
+    // Runs then on the main thread once the commands handed on before it
+    // have run (at once off the main thread): what shows their outcome.
+    void afterHandedOnCommands(std::function<void()> then);
     bool deactivateStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, bool recursive, TError* error);
     bool deactivateSmartSets(const std::vector<std::shared_ptr<SmartSetProxy>>& smartSets, TError* error);
     bool deactivateWorkgroupWithID(TUInt32 workgroupID);

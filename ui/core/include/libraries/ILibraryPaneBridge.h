@@ -47,6 +47,9 @@ public:
     virtual std::shared_ptr<SetProxy> getSetProxyWithCoreAgentID(TUInt32 setID, TUInt32 workgroupID, TError* error) = 0;
     virtual bool fillInWorkgroupInformationForWorkgroupProxy(WorkgroupProxy& library, TError* error) = 0;
     virtual bool refreshActivatedFontsWithError(TError* error) = 0;
+    // Runs then on the main thread once the commands handed on before it
+    // have run; at once where nothing is handed on.
+    virtual void afterHandedOnCommands(std::function<void()> then) { then(); }
     // Of the ids, those not active.
     virtual std::vector<TUInt32> getFontIDsNotActivated(const std::vector<TUInt32>& fontIDs, TError* error) = 0;
     virtual bool activateFontIDs(const std::vector<TUInt32>& fontIDs, TSInt32 mode, bool overrideSystem,
@@ -97,6 +100,7 @@ public:
     std::shared_ptr<SetProxy> getSetProxyWithCoreAgentID(TUInt32 setID, TUInt32 workgroupID, TError* error) override;
     bool fillInWorkgroupInformationForWorkgroupProxy(WorkgroupProxy& library, TError* error) override;
     bool refreshActivatedFontsWithError(TError* error) override;
+    void afterHandedOnCommands(std::function<void()> then) override { mBridge->afterHandedOnCommands(std::move(then)); }
     std::vector<TUInt32> getFontIDsNotActivated(const std::vector<TUInt32>& fontIDs, TError* error) override
     {
         return mBridge->getFontIDsNotActivated(fontIDs, error);

@@ -134,6 +134,17 @@ void CoreAgentController::handOnCommand(FCommand command, bool showRefusal)
         });
 }
 
+void CoreAgentController::afterHandedOnCommands(std::function<void()> then)
+{
+    const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
+    if (!mainThread || !mainThread->IsMainThread())
+    {
+        then();
+        return;
+    }
+    RunOffTheMainThread([mainThread, then = std::move(then)] { (void)mainThread->Post(then); });
+}
+
 bool CoreAgentController::ActivateFontsOfWorkgroup(const std::vector<TUInt32>& ids, TUInt32 workgroupID,
                                                    TSInt32 activationMode, bool overrideSystem, bool overrideConflict,
                                                    TError* error)

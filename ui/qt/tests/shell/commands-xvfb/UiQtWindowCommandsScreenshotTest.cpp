@@ -766,6 +766,14 @@ TEST_F(WindowCommandsTest, AWriteLockOverAStoppedAgentHoldsNeitherPreviewsNorASe
         },
         20000))
         << "the rename asked for during the stop did not complete";
+    EXPECT_TRUE(UiQtTurn(
+        [&]
+        {
+            const TSInt64 row = setRow();
+            return row >= 0 && std::static_pointer_cast<SetProxy>(libraries->itemAtRow(row))->name() == "Held Renamed";
+        },
+        10000))
+        << "the set's row does not show its new name";
     EXPECT_TRUE(UiQtTurn([&] { return !notice->isVisible(); }, 10000)) << "the notice stays";
 }
 
