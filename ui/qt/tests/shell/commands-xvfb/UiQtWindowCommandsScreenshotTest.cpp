@@ -648,7 +648,8 @@ TEST_F(WindowCommandsTest, AStoppedAgentHoldsNeitherTheMenusNorAPendingActivatio
 // a restart (its previews, their activations with them), activates a set of
 // the five faces selected in the sidebar and renames the set, and the status bar
 // says the agent does not answer. Once the lock goes and the agent goes
-// on, the set's faces are active (fc-list) and the set bears its new name.
+// on, the set's faces are active (fc-list) and the set bears its new name,
+// in the database and on its row.
 TEST_F(WindowCommandsTest, AWriteLockOverAStoppedAgentHoldsNeitherPreviewsNorASetsActivationNorItsRename)
 {
     ShowLibrary();
