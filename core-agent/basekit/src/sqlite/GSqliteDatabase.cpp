@@ -81,16 +81,19 @@ bool GSqliteDatabaseInternal::BeginsWithOneOf(const char* zSql, const char* zEnd
 namespace
 {
 thread_local bool tNoBusyWait = false;
+thread_local TUInt32 tNoBusyWaitBudgetMs = 0;
 }  // namespace
 
-GSqliteNoBusyWait::GSqliteNoBusyWait() : mOuter(tNoBusyWait)
+GSqliteNoBusyWait::GSqliteNoBusyWait(TUInt32 budgetMs) : mOuterActive(tNoBusyWait), mOuterBudget(tNoBusyWaitBudgetMs)
 {
     tNoBusyWait = true;
+    tNoBusyWaitBudgetMs = budgetMs;
 }
 
 GSqliteNoBusyWait::~GSqliteNoBusyWait()
 {
-    tNoBusyWait = mOuter;
+    tNoBusyWait = mOuterActive;
+    tNoBusyWaitBudgetMs = mOuterBudget;
 }
 
 bool GSqliteNoBusyWait::IsActive()
@@ -98,11 +101,19 @@ bool GSqliteNoBusyWait::IsActive()
     return tNoBusyWait;
 }
 
+TUInt32 GSqliteNoBusyWait::BudgetMs()
+{
+    return tNoBusyWaitBudgetMs;
+}
+
 bool GSqliteDatabaseInternal::SleepBeforeRetry(TUInt32& totalSleepMs, GSqliteWriteTurnsWaiter* waiter)
 {
-    if (GSqliteNoBusyWait::IsActive())
+    const bool budgeted = GSqliteNoBusyWait::IsActive();
+    if (budgeted && totalSleepMs >= GSqliteNoBusyWait::BudgetMs())
         return false;
-    const TUInt32 d = NextBusySleepMs();
+    TUInt32 d = NextBusySleepMs();
+    if (budgeted)
+        d = std::min(d, GSqliteNoBusyWait::BudgetMs() - totalSleepMs);
     if (waiter)
     {
         const auto start = std::chrono::steady_clock::now();

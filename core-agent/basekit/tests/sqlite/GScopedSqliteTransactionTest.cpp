@@ -313,19 +313,21 @@ TEST_F(GScopedSqliteTransactionTest, SecondConnectionWaitsForCommit)
     EXPECT_EQ(2u, Count());
 }
 
-// A begin on a thread that must not wait, while another connection (a
-// stand-in for another process's: its own connection on the main thread)
-// holds the write: refused at once with kDatabaseLocked, nothing left open.
-// Once the guard is gone the thread's writes wait their turn again, and a
-// begin under the guard with no other writer is taken as ever.
-TEST_F(GScopedSqliteTransactionTest, ABeginThatMustNotWaitIsRefusedAtOnceWhileAnotherConnectionWrites)
+// A begin on a thread that must not wait long, while another connection
+// (a stand-in for another process's: its own connection on the main thread)
+// holds the write: refused with kDatabaseLocked once the guard's budget of
+// waiting is used (none, or a quarter of a second), nothing left open. Once
+// the guard is gone the thread's writes wait their turn again, and a begin
+// under the guard with no other writer is taken as ever.
+TEST_F(GScopedSqliteTransactionTest, ABeginThatMustNotWaitIsRefusedOnceItsBudgetIsUsed)
 {
     GSqliteDatabase other;
     ASSERT_EQ(0u, other.Open(GFileSystemSpec(mFolder + "/tx.db"), false));
     ASSERT_EQ(0u, other.ExecNonQuery("BEGIN IMMEDIATE; INSERT INTO T (id) VALUES (1);"));
-    TUInt32 result = 0;
-    long long tookMs = -1;
-    bool pending = true;
+    const TUInt32 budgets[] = {0, 250};
+    TUInt32 results[2] = {0, 0};
+    long long tookMs[2] = {-1, -1};
+    bool pending = false;
     TUInt32 waited = 1;
     std::atomic<bool> refused{false};
     std::thread trying(
@@ -334,15 +336,19 @@ TEST_F(GScopedSqliteTransactionTest, ABeginThatMustNotWaitIsRefusedAtOnceWhileAn
             auto db = boost::make_shared<GSqliteDatabase>();
             if (db->Open(GFileSystemSpec(mFolder + "/tx.db"), false) == 0)
             {
-                GScopedSqliteTransaction tx;
-                const auto start = std::chrono::steady_clock::now();
+                for (size_t i = 0; i < 2; ++i)
                 {
-                    GSqliteNoBusyWait noWait;
-                    result = tx.Begin(db);
+                    GScopedSqliteTransaction tx;
+                    const auto start = std::chrono::steady_clock::now();
+                    {
+                        GSqliteNoBusyWait noWait(budgets[i]);
+                        results[i] = tx.Begin(db);
+                    }
+                    tookMs[i] =
+                        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                            .count();
+                    pending = pending || tx.IsTransactionPending() || db->IsTransactionPending();
                 }
-                tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-                             .count();
-                pending = tx.IsTransactionPending() || db->IsTransactionPending();
             }
             refused = true;
             if (db->IsClosed())
@@ -355,9 +361,13 @@ TEST_F(GScopedSqliteTransactionTest, ABeginThatMustNotWaitIsRefusedAtOnceWhileAn
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_EQ(0u, other.ExecNonQuery("COMMIT;"));
     trying.join();
-    EXPECT_EQ(GSqliteDatabase::kDatabaseLocked, result);
-    EXPECT_GE(tookMs, 0);
-    EXPECT_LT(tookMs, 500);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(budgets[i]);
+        EXPECT_EQ(GSqliteDatabase::kDatabaseLocked, results[i]);
+        EXPECT_GE(tookMs[i], static_cast<long long>(budgets[i]));
+        EXPECT_LT(tookMs[i], static_cast<long long>(budgets[i]) + 500);
+    }
     EXPECT_FALSE(pending);
     EXPECT_EQ(0u, waited) << "the thread's write after the guard did not wait its turn";
 

@@ -50,10 +50,11 @@ public:
     TUInt32 PreviewActivateFont(TUInt32 fontFaceID, TUInt32 tryNumber, bool designActivation, bool isPNGActivation,
                                 TActivationToken& subToken);
     // The same for a thread that must not wait (a window's): the manager's
-    // lock and the database's write lock are only tried, and when another
-    // thread or process holds either, GLockable::kLockBusyErr comes back at
-    // once with nothing done. A writer may hold the database for as long as
-    // it likes (an agent stopped inside a write keeps it).
+    // lock is only tried and the database's write lock waited for a tenth
+    // of a second at most; when another thread or process holds either,
+    // GLockable::kLockBusyErr comes back with nothing done. A writer may
+    // hold the database for as long as it likes (an agent stopped inside a
+    // write keeps it).
     TUInt32 TryPreviewActivateFont(TUInt32 fontFaceID, TUInt32 tryNumber, bool designActivation, bool isPNGActivation,
                                    TActivationToken& subToken);
     // Drops one reference; the last one releases the file.

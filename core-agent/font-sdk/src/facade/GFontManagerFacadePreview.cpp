@@ -114,7 +114,7 @@ TUInt32 GFontManagerFacade::PreviewActivateFont(TUInt32 fontFaceID, TActivationT
         {
             // Only tried here: the caller may be a window, and a writer
             // (an agent stopped inside a write) may hold the database for
-            // good. A held lock is waited for on the preview thread.
+            // good. A lock still held is waited for on the preview thread.
             const TUInt32 err = GetFontPreviewActivationManager().TryPreviewActivateFont(
                 fontFaceID, tryNumber + 1, designActivation, isPNGActivation, activationToken);
             if (err == CoreErrorCodes::kSuccess)

@@ -29,6 +29,10 @@ const GLogger::LoggingLevel kDebug = GLogger::kLoggingLevel_Debug;
 const TUInt32 kFontMissing = FM_REGISTERED_ERROR_CODE(GOrchidraAssetManager, kFontMissing);
 // Between two tries of a waiting activation, as SQLite's busy retry sleeps.
 const TUInt32 kBusyRetryMs = 10;
+// How long a try waits for another connection's write: the usual short
+// writes of the agent end within it, and no user sees it on a window; a
+// longer one (an agent stopped inside a write) is left to a waiting caller.
+const TUInt32 kTryWaitMs = 100;
 
 typedef boost::shared_ptr<GSqliteDatabase> TDatabasePtr;
 
@@ -136,7 +140,7 @@ TUInt32 GFontPreviewActivationManager::ActivateUnderLock(TUInt32 fontFaceID, boo
     TUInt32 beginErr = 0;
     {
         // Once begun the write lock is ours: the rest waits on nothing.
-        GSqliteNoBusyWait noWait;
+        GSqliteNoBusyWait noWait(kTryWaitMs);
         beginErr = transaction.Begin(db);
     }
     if (beginErr == GSqliteDatabase::kDatabaseLocked)
