@@ -1,4 +1,5 @@
 #include "GSqliteDatabase.h"
+#include "GSqliteNoBusyWait.h"
 
 #include <sqlite3.h>
 
@@ -77,9 +78,42 @@ bool GSqliteDatabaseInternal::BeginsWithOneOf(const char* zSql, const char* zEnd
     return false;
 }
 
+namespace
+{
+thread_local bool tNoBusyWait = false;
+thread_local TUInt32 tNoBusyWaitBudgetMs = 0;
+}  // namespace
+
+GSqliteNoBusyWait::GSqliteNoBusyWait(TUInt32 budgetMs) : mOuterActive(tNoBusyWait), mOuterBudget(tNoBusyWaitBudgetMs)
+{
+    tNoBusyWait = true;
+    tNoBusyWaitBudgetMs = budgetMs;
+}
+
+GSqliteNoBusyWait::~GSqliteNoBusyWait()
+{
+    tNoBusyWait = mOuterActive;
+    tNoBusyWaitBudgetMs = mOuterBudget;
+}
+
+bool GSqliteNoBusyWait::IsActive()
+{
+    return tNoBusyWait;
+}
+
+TUInt32 GSqliteNoBusyWait::BudgetMs()
+{
+    return tNoBusyWaitBudgetMs;
+}
+
 bool GSqliteDatabaseInternal::SleepBeforeRetry(TUInt32& totalSleepMs, GSqliteWriteTurnsWaiter* waiter)
 {
-    const TUInt32 d = NextBusySleepMs();
+    const bool budgeted = GSqliteNoBusyWait::IsActive();
+    if (budgeted && totalSleepMs >= GSqliteNoBusyWait::BudgetMs())
+        return false;
+    TUInt32 d = NextBusySleepMs();
+    if (budgeted)
+        d = std::min(d, GSqliteNoBusyWait::BudgetMs() - totalSleepMs);
     if (waiter)
     {
         const auto start = std::chrono::steady_clock::now();

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include <boost/make_shared.hpp>
+
 #include "CoreErrorCodes.h"
 #include "FmTestSandbox.h"
 #include "GFileSystemSpec.h"
 #include "GSqliteDatabase.h"
+#include "GSqliteNoBusyWait.h"
 #include "GSqliteResultset.h"
 #include "GKVTree.h"
 #include "GSqliteColumnDef.h"
@@ -307,6 +311,74 @@ TEST_F(GScopedSqliteTransactionTest, SecondConnectionWaitsForCommit)
     other.join();
     EXPECT_EQ(0u, otherResult);
     EXPECT_EQ(2u, Count());
+}
+
+// A begin on a thread that must not wait long, while another connection
+// (a stand-in for another process's: its own connection on the main thread)
+// holds the write: refused with kDatabaseLocked once the guard's budget of
+// waiting is used (none, or a quarter of a second), nothing left open. Once
+// the guard is gone the thread's writes wait their turn again, and a begin
+// under the guard with no other writer is taken as ever.
+TEST_F(GScopedSqliteTransactionTest, ABeginThatMustNotWaitIsRefusedOnceItsBudgetIsUsed)
+{
+    GSqliteDatabase other;
+    ASSERT_EQ(0u, other.Open(GFileSystemSpec(mFolder + "/tx.db"), false));
+    ASSERT_EQ(0u, other.ExecNonQuery("BEGIN IMMEDIATE; INSERT INTO T (id) VALUES (1);"));
+    const TUInt32 budgets[] = {0, 250};
+    TUInt32 results[2] = {0, 0};
+    long long tookMs[2] = {-1, -1};
+    bool pending = false;
+    TUInt32 waited = 1;
+    std::atomic<bool> refused{false};
+    std::thread trying(
+        [&]()
+        {
+            auto db = boost::make_shared<GSqliteDatabase>();
+            if (db->Open(GFileSystemSpec(mFolder + "/tx.db"), false) == 0)
+            {
+                for (size_t i = 0; i < 2; ++i)
+                {
+                    GScopedSqliteTransaction tx;
+                    const auto start = std::chrono::steady_clock::now();
+                    {
+                        GSqliteNoBusyWait noWait(budgets[i]);
+                        results[i] = tx.Begin(db);
+                    }
+                    tookMs[i] =
+                        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                            .count();
+                    pending = pending || tx.IsTransactionPending() || db->IsTransactionPending();
+                }
+            }
+            refused = true;
+            if (db->IsClosed())
+                return;
+            waited = db->ExecNonQuery("INSERT INTO T (id) VALUES (2)");
+        });
+    while (!refused.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The thread's insert now waits for this write to end.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(0u, other.ExecNonQuery("COMMIT;"));
+    trying.join();
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(budgets[i]);
+        EXPECT_EQ(GSqliteDatabase::kDatabaseLocked, results[i]);
+        EXPECT_GE(tookMs[i], static_cast<long long>(budgets[i]));
+        EXPECT_LT(tookMs[i], static_cast<long long>(budgets[i]) + 500);
+    }
+    EXPECT_FALSE(pending);
+    EXPECT_EQ(0u, waited) << "the thread's write after the guard did not wait its turn";
+
+    GScopedSqliteTransaction free;
+    {
+        GSqliteNoBusyWait noWait;
+        ASSERT_EQ(0u, free.Begin(mDb));
+    }
+    ASSERT_EQ(0u, mDb->ExecNonQuery("INSERT INTO T (id) VALUES (3)"));
+    ASSERT_EQ(0u, free.Commit());
+    EXPECT_EQ(3u, Count());
 }
 
 // Savepoints are named by depth, not by object: a loop of nested

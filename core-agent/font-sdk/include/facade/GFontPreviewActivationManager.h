@@ -44,9 +44,19 @@ public:
     static GFontPreviewActivationManager& GetSharedInstance();
 
     // One more reference of this process on the face, activating its file
-    // on the first one; subToken names this activation.
+    // on the first one; subToken names this activation. It waits (up to
+    // the database's lock limit) for a write of another connection, but
+    // not while holding the manager's lock: the tries below, repeated.
     TUInt32 PreviewActivateFont(TUInt32 fontFaceID, TUInt32 tryNumber, bool designActivation, bool isPNGActivation,
                                 TActivationToken& subToken);
+    // The same for a thread that must not wait (a window's): the manager's
+    // lock is only tried and the database's write lock waited for a tenth
+    // of a second at most; when another thread or process holds either,
+    // GLockable::kLockBusyErr comes back with nothing done. A writer may
+    // hold the database for as long as it likes (an agent stopped inside a
+    // write keeps it).
+    TUInt32 TryPreviewActivateFont(TUInt32 fontFaceID, TUInt32 tryNumber, bool designActivation, bool isPNGActivation,
+                                   TActivationToken& subToken);
     // Drops one reference; the last one releases the file.
     TUInt32 PreviewDeactivateFont(TUInt32 fontFaceID);
     // Ends a design activation: drops its reference, releases and deletes its
@@ -85,8 +95,10 @@ private:
     GFontPreviewActivationManager(const GFontPreviewActivationManager&) = delete;
     GFontPreviewActivationManager& operator=(const GFontPreviewActivationManager&) = delete;
 
-    // Under mLock. undoGeneration is the release to catch up with when an
-    // activation failed after its file joined the set (0: none).
+    // Under mLock; the database's write lock is only tried
+    // (GLockable::kLockBusyErr when held). undoGeneration is the release to
+    // catch up with when an activation failed after its file joined the set
+    // (0: none).
     TUInt32 ActivateUnderLock(TUInt32 fontFaceID, bool designActivation, TActivationToken& subToken,
                               TUInt64& undoGeneration);
     // Under mLock; a released activation bumps mReleaseGeneration.

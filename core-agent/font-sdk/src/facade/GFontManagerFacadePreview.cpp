@@ -112,18 +112,28 @@ TUInt32 GFontManagerFacade::PreviewActivateFont(TUInt32 fontFaceID, TActivationT
         }
         else
         {
-            const TUInt32 err = GetFontPreviewActivationManager().PreviewActivateFont(
+            // Only tried here: the caller may be a window, and a writer
+            // (an agent stopped inside a write) may hold the database for
+            // good. A lock still held is waited for on the preview thread.
+            const TUInt32 err = GetFontPreviewActivationManager().TryPreviewActivateFont(
                 fontFaceID, tryNumber + 1, designActivation, isPNGActivation, activationToken);
             if (err == CoreErrorCodes::kSuccess)
                 return CoreErrorCodes::kSuccess;
-            if (err != GFileSystem::kFileNotFound)
+            if (err == GLockable::kLockBusyErr)
             {
-                if (err == CoreErrorCodes::kNotFound)
-                    CHK_ERR(kDebug, kLogId, err);
-                CHK_ERR(kErr, kLogId, err);
+                request.activateInProcess = true;
             }
-            CHK_ERR_LOG(kDebug, kLogId, err);
-            request.tryNumber = tryNumber + 1;
+            else
+            {
+                if (err != GFileSystem::kFileNotFound)
+                {
+                    if (err == CoreErrorCodes::kNotFound)
+                        CHK_ERR(kDebug, kLogId, err);
+                    CHK_ERR(kErr, kLogId, err);
+                }
+                CHK_ERR_LOG(kDebug, kLogId, err);
+                request.tryNumber = tryNumber + 1;
+            }
         }
     }
     mPreviewRequestQueue.push_front(request);

@@ -1,6 +1,8 @@
 #include "GFontPreviewActivationManager.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
@@ -14,6 +16,8 @@
 #include "GScopedLock.h"
 #include "GScopedSqliteTransaction.h"
 #include "GSfntRenamer.h"
+#include "GSqliteDatabase.h"
+#include "GSqliteNoBusyWait.h"
 #include "GSqliteDatabaseConnMgr.h"
 #include "GSystem.h"
 
@@ -23,6 +27,12 @@ const char* const kLogId = "PreviewActivation";
 const GLogger::LoggingLevel kErr = GLogger::kLoggingLevel_Error;
 const GLogger::LoggingLevel kDebug = GLogger::kLoggingLevel_Debug;
 const TUInt32 kFontMissing = FM_REGISTERED_ERROR_CODE(GOrchidraAssetManager, kFontMissing);
+// Between two tries of a waiting activation, as SQLite's busy retry sleeps.
+const TUInt32 kBusyRetryMs = 10;
+// How long a try waits for another connection's write: the usual short
+// writes of the agent end within it, and no user sees it on a window; a
+// longer one (an agent stopped inside a write) is left to a waiting caller.
+const TUInt32 kTryWaitMs = 100;
 
 typedef boost::shared_ptr<GSqliteDatabase> TDatabasePtr;
 
@@ -83,14 +93,34 @@ TUInt32 GFontPreviewActivationManager::PreviewActivateFont(TUInt32 fontFaceID, T
                                                            bool designActivation, bool isPNGActivation,
                                                            TActivationToken& subToken)
 {
+    // Tried again and again rather than waited for under the manager's
+    // lock: its other callers (a window's among them) go on meanwhile.
+    TUInt32 waitedMs = 0;
+    for (;;)
+    {
+        const TUInt32 err = TryPreviewActivateFont(fontFaceID, tryNumber, designActivation, isPNGActivation, subToken);
+        if (err != GLockable::kLockBusyErr)
+            return err;
+        if (waitedMs >= GSqliteDatabase::kDatabaseLockTimeout)
+            CHK_ERR(kErr, kLogId, GSqliteDatabase::kDatabaseLocked);
+        std::this_thread::sleep_for(std::chrono::milliseconds(kBusyRetryMs));
+        waitedMs += kBusyRetryMs;
+    }
+}
+
+TUInt32 GFontPreviewActivationManager::TryPreviewActivateFont(TUInt32 fontFaceID, TUInt32 tryNumber,
+                                                              bool designActivation, bool isPNGActivation,
+                                                              TActivationToken& subToken)
+{
     (void)tryNumber;
     (void)isPNGActivation;
     subToken = 0;
     TUInt64 undoGeneration = 0;
     TUInt32 err = CoreErrorCodes::kSuccess;
     {
-        GScopedLock lock(mLock, true, nullptr);
-        CHK_LOCK(kErr, kLogId, lock);
+        GScopedLock lock(mLock, true, new GTryAcquireLockStrategy());
+        if (!lock.IsLocked())
+            return GLockable::kLockBusyErr;
         err = ActivateUnderLock(fontFaceID, designActivation, subToken, undoGeneration);
     }
     if (undoGeneration != 0)
@@ -107,7 +137,15 @@ TUInt32 GFontPreviewActivationManager::ActivateUnderLock(TUInt32 fontFaceID, boo
     CHK_ERR(kDebug, kLogId, FaceFile(db, fontFaceID, sourcePath));
 
     GScopedSqliteTransaction transaction;
-    CHK_ERR(kErr, kLogId, transaction.Begin(db));
+    TUInt32 beginErr = 0;
+    {
+        // Once begun the write lock is ours: the rest waits on nothing.
+        GSqliteNoBusyWait noWait(kTryWaitMs);
+        beginErr = transaction.Begin(db);
+    }
+    if (beginErr == GSqliteDatabase::kDatabaseLocked)
+        CHK_ERR(kDebug, kLogId, GLockable::kLockBusyErr);
+    CHK_ERR(kErr, kLogId, beginErr);
     TUInt32 refCount = 0;
     TActivationToken storedToken = 0;
     bool pending = true;

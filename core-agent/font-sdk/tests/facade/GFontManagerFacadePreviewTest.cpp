@@ -1,5 +1,6 @@
 #include "FontManagerTestSupport.h"
 
+#include <chrono>
 #include <mutex>
 
 #include "CoreErrorCodes.h"
@@ -11,6 +12,7 @@
 #include "GFontPreviewActivationManager.h"
 #include "GOrchidraNotificationHandler.h"
 #include "GSfntFont.h"
+#include "GSqliteDatabase.h"
 
 namespace
 {
@@ -151,6 +153,35 @@ TEST_F(GFontManagerFacadePreviewTest, FilesNotReadyGoToTheAgentAndUnknownFacesFa
     std::string code;
     proxy->Finished()[0].GetErrorCode(code);
     EXPECT_NE(GAgentConstants::kStrFault_successOK, code);
+}
+
+// Another connection holds the database's write, as an agent stopped inside
+// one of its writes does: the caller's activation (a window's, say) waits
+// on nothing and is pending at once; the preview thread waits instead, and
+// once the write ends it activates the face and the caller's proxy hears it.
+TEST_F(GFontManagerFacadePreviewTest, AWriteHeldElsewhereMakesTheActivationPendingInsteadOfWaiting)
+{
+    GSqliteDatabase writer;
+    ASSERT_EQ(0u, writer.Open(GFileSystemSpec(m_strPath), false));
+    ASSERT_EQ(0u, writer.ExecNonQuery("BEGIN IMMEDIATE;"));
+    boost::shared_ptr<RecordingTaskProxy> proxy = NewProxy();
+    TActivationToken token = 7;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(GFontManagerFacade::kFontNotAvailableYet,
+              mFontManager->PreviewActivateFont(1, token, proxy, false, kAcquireAssetHint_Preview));
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(),
+              1000);
+    EXPECT_EQ(0u, token);
+    EXPECT_FALSE(proxy->WaitFinished(1, 300)) << "reported while the write still ran";
+    EXPECT_FALSE(IsApplicationFont(mFontPath));
+
+    ASSERT_EQ(0u, writer.ExecNonQuery("ROLLBACK;"));
+    ASSERT_TRUE(proxy->WaitFinished(1));
+    std::string code;
+    proxy->Finished()[0].GetErrorCode(code);
+    EXPECT_EQ(GAgentConstants::kStrFault_successOK, code);
+    EXPECT_TRUE(IsApplicationFont(mFontPath));
+    EXPECT_EQ(1, Number("SELECT ref_count FROM FontPreviewActivation WHERE fontface_id = 1"));
 }
 
 TEST_F(GFontManagerFacadePreviewTest, QueueServesTheNewestFirstAndCancelledRequestsAreReported)

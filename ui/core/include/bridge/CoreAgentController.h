@@ -165,6 +165,7 @@ public:
     // null library or no error pointer answers NO with nothing written.
     bool addANewLibrary(const std::shared_ptr<WorkgroupProxy>& library, TSInt32 typeToCreate, TError* error);
     bool renameLibrary(const std::shared_ptr<WorkgroupProxy>& library, TError* error);
+    bool renameLibrary(TUInt32 workgroupID, const std::string& name, TError* error);
     bool deleteLibrary(const std::shared_ptr<WorkgroupProxy>& library, TError* error);
     bool removeAllTemporaryFonts(TError* error);
     // Fonts, families, sets and smart sets; other items are skipped. The
@@ -182,6 +183,7 @@ public:
     // A failure is shown, the set left unchanged.
     void addAppSet(const std::shared_ptr<SetProxy>& set, TUInt32 workgroupID);
     bool renameSet(const std::shared_ptr<SetProxy>& set, TError* error);
+    bool renameSet(TUInt32 setID, const std::string& name, TError* error);
     // Static sets first, then smart sets, one task each.
     bool deleteSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TError* error);
     bool copySets(const std::vector<std::shared_ptr<SetProxy>>& sets, const std::shared_ptr<SetProxy>& destination,
@@ -457,6 +459,18 @@ public:
     void handOnActivationOfFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts, TSInt32 activationMode,
                                  bool overrideSystem, bool overrideConflict);
     void handOnDeactivationOfFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts);
+    // The window's other commands to the agent (a set's activation, a
+    // rename, a refresh) the same way: the command runs from the
+    // "AgentWrites" queue through the answer watch, so that the status bar
+    // says when the agent does not take it within a second. Its refusal is
+    // shown (shouldStopErrorAlert) on the main thread unless dropped. The
+    // command reads nothing of the window's: what it needs is read before.
+    // Off the main thread it runs at once.
+    typedef std::function<bool(TError* error)> FCommand;
+    void handOnCommand(FCommand command, bool showRefusal = true);
+    // Runs then on the main thread once the commands handed on before it
+    // have run (at once off the main thread): what shows their outcome.
+    void afterHandedOnCommands(std::function<void()> then);
     bool deactivateStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, bool recursive, TError* error);
     bool deactivateSmartSets(const std::vector<std::shared_ptr<SmartSetProxy>>& smartSets, TError* error);
     bool deactivateWorkgroupWithID(TUInt32 workgroupID);

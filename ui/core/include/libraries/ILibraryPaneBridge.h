@@ -3,7 +3,10 @@
 // ILibraryPaneBridge: the agent bridge as the library and smart-set panes
 // and the permission checks use it. CoreAgentLibraryPaneBridge forwards each
 // call to the window's CoreAgentController; tests record the calls instead.
-// Errors come back in the out-parameter only on failure. Main thread.
+// Errors come back in the out-parameter only on failure. Main thread. The
+// real bridge hands the renames and the refresh on to the agent-writes
+// queue (CoreAgentController::handOnCommand) and answers YES at once; their
+// refusal is shown when the agent gives it.
 
 #include <functional>
 #include <memory>
@@ -44,6 +47,9 @@ public:
     virtual std::shared_ptr<SetProxy> getSetProxyWithCoreAgentID(TUInt32 setID, TUInt32 workgroupID, TError* error) = 0;
     virtual bool fillInWorkgroupInformationForWorkgroupProxy(WorkgroupProxy& library, TError* error) = 0;
     virtual bool refreshActivatedFontsWithError(TError* error) = 0;
+    // Runs then on the main thread once the commands handed on before it
+    // have run; at once where nothing is handed on.
+    virtual void afterHandedOnCommands(std::function<void()> then) { then(); }
     // Of the ids, those not active.
     virtual std::vector<TUInt32> getFontIDsNotActivated(const std::vector<TUInt32>& fontIDs, TError* error) = 0;
     virtual bool activateFontIDs(const std::vector<TUInt32>& fontIDs, TSInt32 mode, bool overrideSystem,
@@ -94,6 +100,7 @@ public:
     std::shared_ptr<SetProxy> getSetProxyWithCoreAgentID(TUInt32 setID, TUInt32 workgroupID, TError* error) override;
     bool fillInWorkgroupInformationForWorkgroupProxy(WorkgroupProxy& library, TError* error) override;
     bool refreshActivatedFontsWithError(TError* error) override;
+    void afterHandedOnCommands(std::function<void()> then) override { mBridge->afterHandedOnCommands(std::move(then)); }
     std::vector<TUInt32> getFontIDsNotActivated(const std::vector<TUInt32>& fontIDs, TError* error) override
     {
         return mBridge->getFontIDsNotActivated(fontIDs, error);

@@ -14,6 +14,12 @@
 // one fail sooner: a read that ends in a relaunch of the agent is waited
 // for like any other. Off the main thread a read runs at once.
 //
+// The commands the user starts on the window (a set's activation, a
+// rename) are handed on the same way and not waited for at all: one that
+// has not ended kAnswerWaitMs after it was handed on counts as a read gone
+// unanswered, and the agent answers again once every command and read
+// handed on has ended.
+//
 // Main thread, but for the reads themselves.
 
 #include <functional>
@@ -37,9 +43,15 @@ public:
     // went on past kAnswerWaitMs, or was not made since an earlier one has
     // not ended.
     bool Read(FRead read);
+    // Hands the command on and returns; off the main thread it runs at once.
+    void HandOn(FRead command);
 
 private:
     struct SState;
+    // The end of a handed-on call, on its thread.
+    static void Ended(const std::shared_ptr<SState>& state);
+    // Posts the agent as not answering, unless it is already.
+    static void GoSilent(SState& state);
     const std::shared_ptr<SState> mState;
     const FHandOn mHandOn;
 };

@@ -7,6 +7,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "AgentAnswerWatch.h"
 #include "CoreErrorCodes.h"
 #include "FontActivationChangeOperation.h"
 #include "FontProxies.h"
@@ -105,7 +106,7 @@ void CoreAgentController::handOnActivationOfFonts(const std::vector<std::shared_
     const TIds ids = IdsOf(fonts);
     if (ids.empty())
         return;
-    RunOffTheMainThread(
+    mAnswerWatch->HandOn(
         [this, ids, workgroupID = WindowWorkgroupID(), activationMode, overrideSystem, overrideConflict] {
             (void)ActivateFontsOfWorkgroup(ids, workgroupID, activationMode, overrideSystem, overrideConflict, nullptr);
         });
@@ -113,7 +114,35 @@ void CoreAgentController::handOnActivationOfFonts(const std::vector<std::shared_
 
 void CoreAgentController::handOnDeactivationOfFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts)
 {
-    RunOffTheMainThread([this, fonts] { (void)deactivateFonts(fonts, nullptr); });
+    mAnswerWatch->HandOn([this, fonts] { (void)deactivateFonts(fonts, nullptr); });
+}
+
+void CoreAgentController::handOnCommand(FCommand command, bool showRefusal)
+{
+    mAnswerWatch->HandOn(
+        [command = std::move(command), showRefusal]
+        {
+            TError error;
+            if (command(&error) || !error || !showRefusal)
+                return;
+            const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
+            const auto show = [error] { (void)OrchidraErrors::sharedInstance()->shouldStopErrorAlert(error); };
+            if (!mainThread || mainThread->IsMainThread())
+                show();
+            else
+                (void)mainThread->Post(show);
+        });
+}
+
+void CoreAgentController::afterHandedOnCommands(std::function<void()> then)
+{
+    const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
+    if (!mainThread || !mainThread->IsMainThread())
+    {
+        then();
+        return;
+    }
+    RunOffTheMainThread([mainThread, then = std::move(then)] { (void)mainThread->Post(then); });
 }
 
 bool CoreAgentController::ActivateFontsOfWorkgroup(const std::vector<TUInt32>& ids, TUInt32 workgroupID,

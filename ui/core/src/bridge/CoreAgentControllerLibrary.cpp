@@ -123,8 +123,11 @@ bool CoreAgentController::renameLibrary(const std::shared_ptr<WorkgroupProxy>& l
 {
     if (!library)
         return false;
-    const std::string name = library->name();
-    const TUInt32 workgroupID = library->workgroupID();
+    return renameLibrary(library->workgroupID(), library->name(), error);
+}
+
+bool CoreAgentController::renameLibrary(TUInt32 workgroupID, const std::string& name, TError* error)
+{
     const TUInt32 code =
         withDataFacade([&](GOrchidraDataFacade& data) { return data.RenameWorkgroup(name, workgroupID); });
     SetError(error, code);
@@ -266,8 +269,11 @@ bool CoreAgentController::renameSet(const std::shared_ptr<SetProxy>& set, TError
 {
     if (!set)
         return false;
-    const TUInt32 setID = set->coreAgentID();
-    const std::string name = set->name();
+    return renameSet(set->coreAgentID(), set->name(), error);
+}
+
+bool CoreAgentController::renameSet(TUInt32 setID, const std::string& name, TError* error)
+{
     const TUInt32 code = withDataFacade([&](GOrchidraDataFacade& data) { return data.RenameSet(setID, name); });
     SetError(error, code);
     return code == 0;

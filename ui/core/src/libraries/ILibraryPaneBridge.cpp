@@ -1,13 +1,28 @@
 #include "ILibraryPaneBridge.h"
 
+// The renames and the refresh are handed on (handOnCommand): a stopped or
+// busy agent holds no window. The names are read here, on the main thread;
+// a refusal is shown once the agent gave it.
 bool CoreAgentLibraryPaneBridge::renameLibrary(const std::shared_ptr<WorkgroupProxy>& library, TError* error)
 {
-    return mBridge->renameLibrary(library, error);
+    (void)error;
+    if (!library)
+        return false;
+    CoreAgentController* controller = mBridge.get();
+    controller->handOnCommand([controller, workgroupID = library->workgroupID(), name = library->name()](
+                                  TError* failure) { return controller->renameLibrary(workgroupID, name, failure); });
+    return true;
 }
 
 bool CoreAgentLibraryPaneBridge::renameSet(const std::shared_ptr<SetProxy>& set, TError* error)
 {
-    return mBridge->renameSet(set, error);
+    (void)error;
+    if (!set)
+        return false;
+    CoreAgentController* controller = mBridge.get();
+    controller->handOnCommand([controller, setID = set->coreAgentID(), name = set->name()](TError* failure)
+                              { return controller->renameSet(setID, name, failure); });
+    return true;
 }
 
 bool CoreAgentLibraryPaneBridge::renameSmartSet(SmartSetProxy& smartSet, TError* error)
@@ -68,7 +83,11 @@ bool CoreAgentLibraryPaneBridge::fillInWorkgroupInformationForWorkgroupProxy(Wor
 
 bool CoreAgentLibraryPaneBridge::refreshActivatedFontsWithError(TError* error)
 {
-    return mBridge->refreshActivatedFontsWithError(error);
+    (void)error;
+    CoreAgentController* controller = mBridge.get();
+    controller->handOnCommand([controller](TError* failure)
+                              { return controller->refreshActivatedFontsWithError(failure); });
+    return true;
 }
 
 std::optional<std::vector<std::shared_ptr<SmartSetProxy>>> CoreAgentLibraryPaneBridge::getListOfSmartSetsWithError(

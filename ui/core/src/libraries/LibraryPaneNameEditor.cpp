@@ -98,6 +98,7 @@ void LibraryPaneNameEditor::setObjectValueByItem(const std::string& value, const
     const std::string name = mPane.trimmedName(value);
     const VDCLimitTextFormatter limit(WorkgroupAndSetBaseController::kMaxNameLength);
     TError error;
+    bool renamed = false;
     if (!name.empty() && item && mPane.IsSetOrSmartSet(item.get()) && mPane.bridge())
     {
         auto set = std::static_pointer_cast<SetProxy>(item);
@@ -115,6 +116,7 @@ void LibraryPaneNameEditor::setObjectValueByItem(const std::string& value, const
             else if (set->loadedFromDatabase())
             {
                 mPane.bridge()->renameSet(set, &error);
+                renamed = true;
                 const auto own = mPane.getSetWithID(set->coreAgentID());
                 if (own && own->name() != name)
                     own->setName(name);
@@ -140,6 +142,7 @@ void LibraryPaneNameEditor::setObjectValueByItem(const std::string& value, const
                 stored = GLocalizedStrings::Get("Font Library");
             const std::string oldName = workgroup->name();
             workgroup->setName(stored);
+            renamed = true;
             if (!mPane.bridge()->renameLibrary(workgroup, &error) || error)
                 workgroup->setName(oldName);
             else
@@ -148,6 +151,18 @@ void LibraryPaneNameEditor::setObjectValueByItem(const std::string& value, const
     }
     deferredRefreshUserInterfaceAfterInlineEditModeFinishes();
     mPane.ShowError(error);
+    // A rename handed on reaches the database later: the names are read
+    // again then.
+    if (renamed && mPane.bridge())
+    {
+        std::weak_ptr<int> alive = mPane.mAlive;
+        mPane.bridge()->afterHandedOnCommands(
+            [this, alive]
+            {
+                if (alive.lock())
+                    deferredRefreshUserInterfaceAfterInlineEditModeFinishes();
+            });
+    }
 }
 
 void LibraryPaneNameEditor::handleCancelIfInInlineEditMode()

@@ -116,23 +116,27 @@ void MainWindowLibraryPaneHost::changeActivationOfSelectedSets(const std::vector
             smarts.push_back(std::static_pointer_cast<SmartSetProxy>(set));
         else
             statics.push_back(set);
-    CoreAgentController::TError error;
-    if (mode == 0)
-    {
-        if (!statics.empty())
-            bridge->deactivateStaticSets(statics, true, &error);
-        if (!smarts.empty() && !error)
-            bridge->deactivateSmartSets(smarts, &error);
-    }
-    else
-    {
-        if (!statics.empty())
-            bridge->activateStaticSets(statics, mode, false, false, true, &error);
-        if (!smarts.empty() && !error)
-            bridge->activateSmartSets(smarts, mode, false, false, &error);
-    }
-    if (error)
-        OrchidraErrors::sharedInstance()->shouldStopErrorAlert(error);
+    // Handed on: a stopped or busy agent holds no window.
+    CoreAgentController* controller = bridge.get();
+    bridge->handOnCommand(
+        [controller, statics, smarts, mode](CoreAgentController::TError* error)
+        {
+            if (mode == 0)
+            {
+                if (!statics.empty())
+                    controller->deactivateStaticSets(statics, true, error);
+                if (!smarts.empty() && !*error)
+                    controller->deactivateSmartSets(smarts, error);
+            }
+            else
+            {
+                if (!statics.empty())
+                    controller->activateStaticSets(statics, mode, false, false, true, error);
+                if (!smarts.empty() && !*error)
+                    controller->activateSmartSets(smarts, mode, false, false, error);
+            }
+            return !*error;
+        });
 }
 
 void MainWindowLibraryPaneHost::runProblemFontsSheet(const GDictionaryPtr& report)

@@ -59,33 +59,57 @@ bool CoreAgentActivationBridge::deactivateFonts(const std::vector<std::shared_pt
     return true;
 }
 
+// The sets' commands are handed on as the fonts' are; a refusal is shown
+// once the agent gave it.
 bool CoreAgentActivationBridge::activateStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TSInt32 mode,
                                                    bool overrideSystem, bool overrideConflict, bool recursive,
                                                    TError* error)
 {
+    (void)error;
     const auto bridge = mBridge.lock();
-    return bridge && bridge->activateStaticSets(sets, mode, overrideSystem, overrideConflict, recursive, error);
+    CoreAgentController* controller = bridge.get();
+    if (controller != nullptr)
+        controller->handOnCommand(
+            [=](TError* failure) {
+                return controller->activateStaticSets(sets, mode, overrideSystem, overrideConflict, recursive, failure);
+            });
+    return controller != nullptr;
 }
 
 bool CoreAgentActivationBridge::deactivateStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, bool recursive,
                                                      TError* error)
 {
+    (void)error;
     const auto bridge = mBridge.lock();
-    return bridge && bridge->deactivateStaticSets(sets, recursive, error);
+    CoreAgentController* controller = bridge.get();
+    if (controller != nullptr)
+        controller->handOnCommand([=](TError* failure)
+                                  { return controller->deactivateStaticSets(sets, recursive, failure); });
+    return controller != nullptr;
 }
 
 bool CoreAgentActivationBridge::activateSmartSets(const std::vector<std::shared_ptr<SmartSetProxy>>& sets, TSInt32 mode,
                                                   bool overrideSystem, bool overrideConflict, TError* error)
 {
+    (void)error;
     const auto bridge = mBridge.lock();
-    return bridge && bridge->activateSmartSets(sets, mode, overrideSystem, overrideConflict, error);
+    CoreAgentController* controller = bridge.get();
+    if (controller != nullptr)
+        controller->handOnCommand(
+            [=](TError* failure)
+            { return controller->activateSmartSets(sets, mode, overrideSystem, overrideConflict, failure); });
+    return controller != nullptr;
 }
 
 bool CoreAgentActivationBridge::deactivateSmartSets(const std::vector<std::shared_ptr<SmartSetProxy>>& sets,
                                                     TError* error)
 {
+    (void)error;
     const auto bridge = mBridge.lock();
-    return bridge && bridge->deactivateSmartSets(sets, error);
+    CoreAgentController* controller = bridge.get();
+    if (controller != nullptr)
+        controller->handOnCommand([=](TError* failure) { return controller->deactivateSmartSets(sets, failure); });
+    return controller != nullptr;
 }
 
 // ---- The commands ----

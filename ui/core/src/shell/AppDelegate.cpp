@@ -399,7 +399,13 @@ void AppDelegate::continueApplicationDidFinishLaunching()
     const std::shared_ptr<MainWindowController> main = MainWindowController::sharedInstanceNoCreate();
     const std::shared_ptr<CoreAgentController> bridge = main ? main->coreAgentController() : nullptr;
     if (bridge)
-        (void)bridge->refreshActivatedFontsWithError(nullptr);
+    {
+        // Handed on, and its result dropped: a stopped agent holds no start.
+        CoreAgentController* controller = bridge.get();
+        bridge->handOnCommand([controller](CoreAgentController::TError*)
+                              { return controller->refreshActivatedFontsWithError(nullptr); },
+                              false);
+    }
     checkForCrashLogs();
     if (bridge)
         bridge->setAppLanguage(mServices.process->preferredLanguage());

@@ -86,3 +86,45 @@ TEST_F(AgentAnswerWatchTest, OffTheMainThreadAReadRunsAtOnceWhateverWaits)
     EXPECT_TRUE(answered);
     EXPECT_TRUE(ran);
 }
+
+// The window's commands are handed on and never waited for: one taken in
+// time says nothing; one held past the wait is said once, when the wait has
+// passed on the loop's clock, and the agent answers again only once it and
+// the command queued behind it have both ended.
+TEST_F(AgentAnswerWatchTest, ACommandIsNeverWaitedForAndOneLeftUnansweredIsSaidUntilAllHaveEnded)
+{
+    const auto silent = Observe(CoreAgentController::kNotification_AgentNotAnswering);
+    const auto again = Observe(CoreAgentController::kNotification_AgentAnswersAgain);
+    std::atomic<int> done{0};
+
+    mWatch.HandOn([&] { ++done; });
+    EXPECT_TRUE(TurnUntil([&] { return done.load() == 1; }));
+    mMainThread->Advance(AgentAnswerWatch::kAnswerWaitMs);
+    (void)mMainThread->RunPending();
+    EXPECT_TRUE(silent->empty()) << "a command that ended in time was said";
+
+    const auto start = std::chrono::steady_clock::now();
+    mWatch.HandOn(
+        [&]
+        {
+            mHeld.wait();
+            ++done;
+        });
+    mWatch.HandOn([&] { ++done; });
+    EXPECT_LT(MsSince(start), 200) << "a hand-on waited";
+    mMainThread->Advance(AgentAnswerWatch::kAnswerWaitMs - 1);
+    (void)mMainThread->RunPending();
+    EXPECT_TRUE(silent->empty()) << "said before the wait had passed";
+    mMainThread->Advance(1);
+    EXPECT_TRUE(TurnUntil([&] { return !silent->empty(); })) << "the held command was not said";
+    EXPECT_EQ(1, done.load());
+    EXPECT_TRUE(again->empty());
+
+    mHeld.count_down();
+    EXPECT_TRUE(TurnUntil([&] { return !again->empty(); })) << "its end was not said";
+    EXPECT_EQ(3, done.load());
+    mMainThread->Advance(AgentAnswerWatch::kAnswerWaitMs);
+    (void)mMainThread->RunPending();
+    EXPECT_EQ(1u, silent->size());
+    EXPECT_EQ(1u, again->size());
+}

@@ -18,6 +18,8 @@
 #include "GMacOrchidraTaskProxy.h"
 #include "FmTestSandbox.h"
 #include "GOrchidraSdk.h"
+#include "GSqliteDatabase.h"
+#include "GSqliteDatabaseConnMgr.h"
 #include "GUserDefaults.h"
 #include "IMainWindowContext.h"
 #include "NullProxyCache.h"
@@ -329,6 +331,15 @@ TEST_F(RealAgentCommandsTest, AnInactiveFaceIsPreviewedByItsTokenUntilReleased)
                                                          { return std::make_shared<PreviewRecord>(); });
     auto font = std::make_shared<FontProxy>();
     font->setCoreAgentID(ids.front());
+    // Between the agent's writes: the agent's work on the added faces may
+    // hold the database for a second or more, and a preview activation
+    // goes pending rather than wait that long for it. A write of the test's
+    // own waits for the agent's to end.
+    {
+        boost::shared_ptr<GSqliteDatabase> connection;
+        ASSERT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(connection, true, false));
+        ASSERT_EQ(0u, connection->ExecNonQuery("BEGIN IMMEDIATE; ROLLBACK;"));
+    }
     std::shared_ptr<IPreviewActivationInfo> info;
     ASSERT_EQ(CoreAgentController::kPreviewActivated, mController->previewActivateFont(font, &info));
     ASSERT_TRUE(info);

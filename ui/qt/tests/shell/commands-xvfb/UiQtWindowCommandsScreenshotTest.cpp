@@ -86,6 +86,8 @@
 #include "GLogger.h"
 #include "GlyphWindow.h"
 #include "GTeardownTable.h"
+#include "GSqliteDatabaseConnMgr.h"
+#include "GSqliteDatabase.h"
 #include "InfoPaneViews.h"
 #include "InfoTabButton.h"
 #include "InfoViewDisclosureSection.h"
@@ -559,6 +561,23 @@ bool HoldsAWriteLock(pid_t pid)
     return false;
 }
 
+// Until the agent's background work (on added faces, a new set) has been
+// over for a second.
+void WaitUntilTheAgentIsQuiet(pid_t pid)
+{
+    QElapsedTimer quiet;
+    quiet.start();
+    EXPECT_TRUE(UiQtTurn(
+        [&]
+        {
+            if (HoldsAWriteLock(pid))
+                quiet.restart();
+            return quiet.elapsed() >= 1000;
+        },
+        60000))
+        << "the agent keeps writing";
+}
+
 // The agent the test started stopped (SIGSTOP) for 20 s. The idle window's
 // View menu opens within 2 s of the click, and the status bar then says
 // that the agent does not answer; an activation of the library's five faces
@@ -594,19 +613,8 @@ TEST_F(WindowCommandsTest, AStoppedAgentHoldsNeitherTheMenusNorAPendingActivatio
         view->hide();
     };
 
-    // Stopped between its writes, as an idle agent is: its background work
-    // on the added faces over for a while.
-    QElapsedTimer quiet;
-    quiet.start();
-    EXPECT_TRUE(UiQtTurn(
-        [&]
-        {
-            if (HoldsAWriteLock(mAgent.GetPid()))
-                quiet.restart();
-            return quiet.elapsed() >= 1000;
-        },
-        60000))
-        << "the agent keeps writing";
+    // Stopped between its writes, as an idle agent is.
+    WaitUntilTheAgentIsQuiet(mAgent.GetPid());
     mAgent.Signal(SIGSTOP);
     QElapsedTimer stopped;
     stopped.start();
@@ -631,6 +639,143 @@ TEST_F(WindowCommandsTest, AStoppedAgentHoldsNeitherTheMenusNorAPendingActivatio
     EXPECT_TRUE(UiQtTurn([&] { return !notice->isVisible(); }, 10000)) << "the notice stays";
     openView("once the agent answers again");
     EXPECT_FALSE(notice->isVisible());
+}
+
+// The database's write lock held by another process (sqlite3 itself) while
+// the agent the test started is stopped, as an agent stopped inside one of
+// its writes holds it. The window keeps answering (its timer's ticks never
+// a second apart; no click held it) while it shows the library again after
+// a restart (its previews, their activations with them), activates a set of
+// the five faces selected in the sidebar and renames the set, and the status bar
+// says the agent does not answer. Once the lock goes and the agent goes
+// on, the set's faces are active (fc-list) and the set bears its new name,
+// in the database and on its row.
+TEST_F(WindowCommandsTest, AWriteLockOverAStoppedAgentHoldsNeitherPreviewsNorASetsActivationNorItsRename)
+{
+    ShowLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    SelectAllFaces();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto setRow = [&]
+    {
+        LibraryOutlineView* list = mPanes->libraryList();
+        for (TSInt64 row = 0; row < list->numberOfRows(); ++row)
+            if (const auto item = list->itemAtRow(row); item && item->kind() == GItem::kItem_SetProxy)
+                return row;
+        return TSInt64(-1);
+    };
+    // The font list's own menu makes a set of the selected faces.
+    QMenu* context = mWindow->findChild<QMenu*>("fontPaneContextualMenu");
+    ASSERT_NE(context, nullptr);
+    ClickMenuItem(context, context->findChild<QAction*>("createStaticSetFromSelection:"));
+    ASSERT_TRUE(UiQtTurn([&] { return setRow() >= 0; }, 20000)) << "no set from the selection";
+    EndNameEditing(mPanes->libraryList());
+    const auto made = std::static_pointer_cast<SetProxy>(mPanes->libraryList()->itemAtRow(setRow()));
+    const TUInt32 setID = made->coreAgentID();
+    const TUInt32 libraryID = made->parentWorkgroupID();
+    ASSERT_NE(setID, 0u);
+    WaitUntilTheAgentIsQuiet(mAgent.GetPid());
+    Quit();
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::shared_ptr<CoreAgentController> bridge = mController->coreAgentController();
+
+    std::string database;
+    {
+        boost::shared_ptr<GSqliteDatabase> connection;
+        ASSERT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(connection, true, false));
+        database = connection->GetDatabasePath();
+    }
+    QProcess holder;
+    holder.start("sqlite3", {QString::fromStdString(database)});
+    ASSERT_TRUE(holder.waitForStarted(10000)) << "sqlite3 is not installed";
+    QByteArray said;
+    holder.write(".bail on\n.timeout 20000\nBEGIN IMMEDIATE;\nSELECT 'held';\n");
+    ASSERT_TRUE(UiQtTurn(
+        [&]
+        {
+            said += holder.readAllStandardOutput();
+            return said.contains("held") || holder.state() == QProcess::NotRunning;
+        },
+        30000));
+    ASSERT_TRUE(said.contains("held")) << holder.readAllStandardError().toStdString();
+    mAgent.Signal(SIGSTOP);
+
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    qint64 longestGap = 0;
+    QTimer ping;
+    QObject::connect(&ping, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    ping.start(50);
+    QElapsedTimer clock;
+    const auto heldFor = [&](const char* what)
+    {
+        EXPECT_LT(clock.elapsed(), 1000) << what << " held the window";
+        clock.restart();
+    };
+
+    clock.start();
+    ShowLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    UiQtTurn([] { return false; }, 1500);
+    EXPECT_LT(longestGap, 1000) << "the previews held the window";
+
+    LibraryOutlineView* libraries = mPanes->libraryList();
+    if (setRow() < 0)
+        libraries->expandItem(libraries->itemAtRow(RowNamed(libraries, kLibrary)));
+    ASSERT_TRUE(UiQtTurn([&] { return setRow() >= 0; }, 5000));
+    libraries->setFocus(Qt::MouseFocusReason);
+    const QModelIndex name = libraries->indexOfRow(setRow()).siblingAtColumn(libraries->treeModel().nameColumn());
+    QTest::mouseClick(libraries->viewport(), Qt::LeftButton, Qt::NoModifier, libraries->visualRect(name).center());
+    QToolButton* temporary = ToolbarButton("tempActivateToolbarItem");
+    ASSERT_TRUE(temporary);
+    ASSERT_TRUE(UiQtTurn([&] { return temporary->isEnabled(); }, 5000)) << "the selected set cannot be activated";
+    clock.restart();
+    QTest::mouseClick(temporary, Qt::LeftButton);
+    heldFor("the set's activation");
+
+    QTest::mouseDClick(libraries->viewport(), Qt::LeftButton, Qt::NoModifier, libraries->visualRect(name).center());
+    ASSERT_TRUE(UiQtTurn([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }, 5000))
+        << "no name editor on the set";
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    editor->selectAll();
+    QTest::keyClicks(editor, "Held Renamed");
+    clock.restart();
+    QTest::keyClick(editor, Qt::Key_Return);
+    heldFor("the rename");
+
+    UiQtTurn([] { return false; }, 2000);
+    EXPECT_LT(longestGap, 1000) << "the window's loop stood still";
+    QLabel* notice = mWindow->findChild<QLabel*>("agentNotAnsweringNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible()) << "the window says nothing of the agent";
+    EXPECT_EQ(0, ActiveGaramondFiles());
+    (void)Grab("write-lock-held.png");
+    ping.stop();
+
+    holder.write("ROLLBACK;\n.quit\n");
+    EXPECT_TRUE(UiQtTurn([&] { return holder.state() == QProcess::NotRunning; }, 10000));
+    mAgent.Signal(SIGCONT);
+    EXPECT_TRUE(UiQtTurn([] { return ActiveGaramondFiles() == 5; }, 40000))
+        << "the set's activation asked for during the stop did not complete: " << ActiveGaramondFiles();
+    EXPECT_TRUE(UiQtTurn(
+        [&]
+        {
+            CoreAgentController::TError error;
+            const auto stored = bridge->getSetProxyWithCoreAgentID(setID, libraryID, &error);
+            return stored && stored->name() == "Held Renamed";
+        },
+        20000))
+        << "the rename asked for during the stop did not complete";
+    EXPECT_TRUE(UiQtTurn(
+        [&]
+        {
+            const TSInt64 row = setRow();
+            return row >= 0 && std::static_pointer_cast<SetProxy>(libraries->itemAtRow(row))->name() == "Held Renamed";
+        },
+        10000))
+        << "the set's row does not show its new name";
+    EXPECT_TRUE(UiQtTurn([&] { return !notice->isVisible(); }, 10000)) << "the notice stays";
 }
 
 TEST_F(WindowCommandsTest, NewLibrarySetAndSmartSetFromToolbarAndFileMenu)
