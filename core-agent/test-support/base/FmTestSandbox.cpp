@@ -158,13 +158,25 @@ std::string FmTestMakeTempFolder(const std::string& prefix)
 
 std::vector<std::string> FmTestFolderNames(const std::string& folder)
 {
+    bool stillInPlace = false;
+    return FmTestFolderNames(folder, stillInPlace);
+}
+
+std::vector<std::string> FmTestFolderNames(const std::string& folder, bool& stillInPlace)
+{
+    stillInPlace = false;
     std::vector<std::string> names;
     if (DIR* dir = ::opendir(folder.c_str()))
     {
+        struct stat listed = {};
+        const bool known = ::fstat(::dirfd(dir), &listed) == 0;
         while (struct dirent* e = ::readdir(dir))
             if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
                 names.push_back(e->d_name);
         ::closedir(dir);
+        struct stat now = {};
+        stillInPlace = known && ::stat(folder.c_str(), &now) == 0 && now.st_dev == listed.st_dev &&
+                       now.st_ino == listed.st_ino;
     }
     std::sort(names.begin(), names.end());
     return names;

@@ -31,3 +31,8 @@ std::string FmTestMakeTempFolder(const std::string& prefix = "t");
 // be read. Unlike the system's folder walks it shows sidecars and
 // temporaries too.
 std::vector<std::string> FmTestFolderNames(const std::string& folder);
+// The same, and whether the folder listed is still the one at its path when
+// the listing ends. An open folder is read wherever it is: one renamed away
+// meanwhile and emptied there lists part of its entries, which says nothing
+// of what the path held.
+std::vector<std::string> FmTestFolderNames(const std::string& folder, bool& stillInPlace);

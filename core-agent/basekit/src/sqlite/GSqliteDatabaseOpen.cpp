@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
@@ -31,6 +32,14 @@ namespace
 {
 const std::string kInMemoryDatabaseName(":memory:");
 const std::string kIntegrityCheckPassedResult("ok");
+
+// Held while a new database file is made and its descriptor closed (see
+// OpenInternal).
+std::mutex& NewDatabaseFileLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 }  // namespace
 
 bool GSqliteDatabase::TurnOffMemoryStatistics()
@@ -123,13 +132,22 @@ TUInt32 GSqliteDatabase::OpenInternal(const std::string& databasePath, EOpenMode
     // Databases hold the user's library, sessions and settings: a new file is
     // made owner-only before SQLite opens it (its -wal and -shm files take
     // the database file's mode). Another connection may have made it first.
-    if (bIsNew && databasePath != kInMemoryDatabaseName)
+    // SQLite's locks are the process's POSIX record locks, which closing
+    // any descriptor on the file drops: another thread of this process
+    // that found the file made a moment ago waits here until that
+    // descriptor is closed, so that it holds no lock the close could drop
+    // (another process would take the journal of its write for one left
+    // by a crash and roll it back under it).
+    if (databasePath != kInMemoryDatabaseName)
     {
-        const int fd = ::open(databasePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, fd >= 0 || errno == EEXIST,
-                 kDatabaseOpenFailed);
-        if (fd >= 0)
-            ::close(fd);
+        std::lock_guard<std::mutex> guard(NewDatabaseFileLock());
+        if (bIsNew)
+        {
+            const int fd = ::open(databasePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, fd >= 0 || errno == EEXIST, kDatabaseOpenFailed);
+            if (fd >= 0)
+                ::close(fd);
+        }
     }
 
     if (!bIsNew)

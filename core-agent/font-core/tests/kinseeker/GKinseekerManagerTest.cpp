@@ -387,7 +387,9 @@ TEST_F(KinseekerManagerTest, ABrokenTableOfAFullyListedBucketIsRenderedAgain)
 // from the moment the bucket is unreadable until its fonts are rendered
 // again, the folder at its place is the old bucket with every entry, or
 // none. Entries no reader looks at make the bucket big, so that deleting
-// it takes long enough to be seen.
+// it takes long enough to be seen. A listing tells of the place only when
+// the folder it read is still there after it: one begun just before the
+// bucket was moved out reads on in the folder being emptied.
 TEST_F(KinseekerManagerTest, ABucketBeingDiscardedIsSeenWholeOrNotAtAll)
 {
     const GFileSystemSpec bucket = IndexThreeFontsAndSpoilATable();
@@ -398,7 +400,7 @@ TEST_F(KinseekerManagerTest, ABucketBeingDiscardedIsSeenWholeOrNotAtAll)
 
     FcKinseekerManager& manager = Manager();
     std::atomic<bool> stop{false};
-    size_t wholeSeen = 0;
+    std::atomic<size_t> wholeSeen{0};
     std::vector<std::string> partSeen;
     std::thread search(
         [&]
@@ -408,23 +410,29 @@ TEST_F(KinseekerManagerTest, ABucketBeingDiscardedIsSeenWholeOrNotAtAll)
             // old bucket.
             while (!stop.load())
             {
-                const std::vector<std::string> names = FmTestFolderNames(bucket.GetFullPath());
+                bool inPlace = false;
+                const std::vector<std::string> names = FmTestFolderNames(bucket.GetFullPath(), inPlace);
                 if (!manager.DistinctProgress().empty())
                     break;
+                if (!inPlace)
+                    continue;
                 if (names == whole)
                     ++wholeSeen;
-                else if (!names.empty() && partSeen.empty())
+                else if (partSeen.empty())
                     partSeen = names;
             }
         });
-    const TUInt32 startErr = manager.Start();
-    const bool progressed = EventuallyTrue([&] { return !manager.DistinctProgress().empty(); }, 30000);
+    // The search reads before the index thread may discard: a thread that
+    // starts late would have nothing to see.
+    const bool searching = EventuallyTrue([&] { return wholeSeen.load() > 0; }, 30000);
+    const TUInt32 startErr = searching ? manager.Start() : 0;
+    const bool progressed = searching && EventuallyTrue([&] { return !manager.DistinctProgress().empty(); }, 30000);
     stop = true;
     search.join();
+    ASSERT_TRUE(searching);
     ASSERT_EQ(0u, startErr);
     ASSERT_TRUE(progressed);
     EXPECT_TRUE(partSeen.empty()) << "a bucket of " << partSeen.size() << " of its " << whole.size() << " entries";
-    EXPECT_GT(wholeSeen, 0u);
     EXPECT_TRUE(EventuallyTrue([&] { return GKSBucket::VerifyOnDisk(bucket) == 0 &&
                                             Indexed(0) == std::set<TUInt32>{1, 2, 3}; }, 30000));
 }
