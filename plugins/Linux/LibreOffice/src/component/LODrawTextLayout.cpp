@@ -26,6 +26,7 @@
 #include <com/sun/star/table/XColumnRowRange.hpp>
 #include <com/sun/star/table/XTableRows.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
+#include <com/sun/star/util/XBroadcaster.hpp>
 
 #include "LODocumentModel.h"
 #include "LODrawOutliner.h"
@@ -128,6 +129,35 @@ std::vector<sal_Int32> Heights(const uno::Reference<table::XTableRows>& rows)
     }
     return heights;
 }
+
+// A table lays its rows out again after each change of one of its cells;
+// held, it does so once, as the hold ends, for all the changes meanwhile.
+class SHeldTableLayout
+{
+public:
+    explicit SHeldTableLayout(const uno::Reference<table::XCellRange>& table) : mTable(table, uno::UNO_QUERY)
+    {
+        if (mTable.is())
+            mTable->lockBroadcasts();
+    }
+    ~SHeldTableLayout()
+    {
+        if (!mTable.is())
+            return;
+        try
+        {
+            mTable->unlockBroadcasts();
+        }
+        catch (const uno::Exception&)
+        {
+        }
+    }
+    SHeldTableLayout(const SHeldTableLayout&) = delete;
+    SHeldTableLayout& operator=(const SHeldTableLayout&) = delete;
+
+private:
+    const uno::Reference<util::XBroadcaster> mTable;
+};
 
 class Relayout
 {
@@ -420,16 +450,21 @@ private:
             return false;
         const sal_Int32 rows = range->getRows()->getCount();
         const sal_Int32 columns = range->getColumns()->getCount();
-        // A cell's text formatted again lays the rows out again at once.
+        // A cell's text formatted again lays the rows out again: held, once
+        // for all of the table's cells.
         MeasureAsTheImport();
         bool laidOut = false;
-        for (sal_Int32 row = 0; row < rows && mLeft > 0; ++row)
-            for (sal_Int32 column = 0; column < columns && mLeft > 0; ++column, --mLeft)
-            {
-                const uno::Reference<uno::XInterface> cell(cells->getCellByPosition(column, row), uno::UNO_QUERY);
-                if (NamesAWantedFamily(cell) && LayOutAgain(uno::Reference<beans::XPropertySet>(cell, uno::UNO_QUERY)))
-                    laidOut = true;
-            }
+        {
+            const SHeldTableLayout held(cells);
+            for (sal_Int32 row = 0; row < rows && mLeft > 0; ++row)
+                for (sal_Int32 column = 0; column < columns && mLeft > 0; ++column, --mLeft)
+                {
+                    const uno::Reference<uno::XInterface> cell(cells->getCellByPosition(column, row), uno::UNO_QUERY);
+                    if (NamesAWantedFamily(cell) &&
+                        LayOutAgain(uno::Reference<beans::XPropertySet>(cell, uno::UNO_QUERY)))
+                        laidOut = true;
+                }
+        }
         if (!laidOut)
             return false;
         const uno::Reference<drawing::XShape> box(shape, uno::UNO_QUERY_THROW);
