@@ -14,10 +14,15 @@
 // open of each side. The extension's share is the collection of every
 // part's fonts, the match against the library and the activation pass, and
 // for the deck the layout again of the shapes in the library's face (the
-// target: a median ratio of at most 1.3).
+// target: a median ratio of at most 1.3). Then, both soffices ended, the
+// deck of tables started with soffice as a whole process each time, converted
+// to PDF and ended (soffice's start, the extension's, the load, the layout
+// again and the end), alternated in pairs with and without the extension
+// after a warm-up of each: the pairs' ratios and the fastest of each side.
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -32,6 +37,8 @@
 namespace
 {
 constexpr int kPairs = 21;
+// A whole soffice process takes some seconds: fewer pairs than the opens'.
+constexpr int kStartPairs = 9;
 constexpr int kRows = 6000;
 constexpr int kColumns = 10;
 constexpr int kFormats = 24;
@@ -221,6 +228,50 @@ std::unique_ptr<LOSofficeSession> StartSession(bool withExtension)
     return session;
 }
 
+// Prints the fastest of each side and the spread of the pairs' ratios.
+void Print(const char* measured, const char* what, int count, SLOOpenPairs& pairs)
+{
+    std::vector<double>& ratios = pairs.ratios;
+    std::printf("%s %s, %d alternated pairs: fastest without the extension %.3f s, with it %.3f s\n", measured, what,
+                count, FmBenchPercentile(pairs.without, 0), FmBenchPercentile(pairs.with, 0));
+    std::printf("  pairs' ratios with/without: lowest %.2f, quartiles %.2f / %.2f / %.2f, highest %.2f\n",
+                FmBenchPercentile(ratios, 0), FmBenchPercentile(ratios, 25), FmBenchPercentile(ratios, 50),
+                FmBenchPercentile(ratios, 75), FmBenchPercentile(ratios, 100));
+}
+
+// Times kStartPairs alternated whole soffice processes converting the
+// document, with the soffices of both sessions ended, and prints them.
+bool MeasureStarts(LOSofficeSession& with, LOSofficeSession& without, const char* name, const char* what)
+{
+    const auto run = [name](LOSofficeSession& session, std::vector<double>* seconds)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        int status = -1;
+        (void)session.RunTool(
+            session.SofficeCommand({"--convert-to", "pdf", "--outdir", session.Document("starts"), session.Document(name)}),
+            &status);
+        if (seconds != nullptr)
+            seconds->push_back(FmBenchMsSince(start) / 1000);
+        return status == 0;
+    };
+    if (!run(with, nullptr) || !run(without, nullptr))
+    {
+        std::printf("%s: a start did not convert it\n", what);
+        return false;
+    }
+    SLOOpenPairs pairs;
+    for (int pair = 0; pair < kStartPairs; ++pair)
+        if (!FmBenchRunPair(pair, [&] { return run(with, &pairs.with); }, [&] { return run(without, &pairs.without); }))
+        {
+            std::printf("%s: a start did not convert it\n", what);
+            return false;
+        }
+    for (size_t i = 0; i < pairs.with.size(); ++i)
+        pairs.ratios.push_back(pairs.with[i] / pairs.without[i]);
+    Print("soffice started with", what, kStartPairs, pairs);
+    return true;
+}
+
 // Times kPairs alternated opens of the document in both sessions and prints them.
 bool Measure(LOSofficeSession& with, LOSofficeSession& without, const char* name, const char* what)
 {
@@ -237,12 +288,7 @@ bool Measure(LOSofficeSession& with, LOSofficeSession& without, const char* name
         std::printf("%s: the client timed %zu of %d pairs\n", what, pairs.ratios.size(), kPairs);
         return false;
     }
-    std::vector<double>& ratios = pairs.ratios;
-    std::printf("open of %s, %d alternated pairs: fastest without the extension %.3f s, with it %.3f s\n", what, kPairs,
-                FmBenchPercentile(pairs.without, 0), FmBenchPercentile(pairs.with, 0));
-    std::printf("  pairs' ratios with/without: lowest %.2f, quartiles %.2f / %.2f / %.2f, highest %.2f\n",
-                FmBenchPercentile(ratios, 0), FmBenchPercentile(ratios, 25), FmBenchPercentile(ratios, 50),
-                FmBenchPercentile(ratios, 75), FmBenchPercentile(ratios, 100));
+    Print("open of", what, kPairs, pairs);
     return true;
 }
 }  // namespace
@@ -270,5 +316,8 @@ int main()
                 "a deck of 300 slides, each with a table and a round rectangle in the library's face");
     for (LOSofficeSession* session : {with.get(), without.get()})
         session->Terminate();
-    return measured ? 0 : 1;
+    const bool started = measured && MeasureStarts(*with, *without, "tables-deck.fodp",
+                                                   "a deck of 300 slides, each with a table and a round rectangle in "
+                                                   "the library's face");
+    return started ? 0 : 1;
 }

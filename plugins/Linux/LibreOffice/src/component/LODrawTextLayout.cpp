@@ -13,6 +13,7 @@
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/drawing/TextFitToSizeType.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
+#include <com/sun/star/drawing/XMasterPageTarget.hpp>
 #include <com/sun/star/drawing/XMasterPagesSupplier.hpp>
 #include <com/sun/star/drawing/XShape.hpp>
 #include <com/sun/star/drawing/XShapeDescriptor.hpp>
@@ -25,6 +26,7 @@
 #include <com/sun/star/table/XColumnRowRange.hpp>
 #include <com/sun/star/table/XTableRows.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
+#include <com/sun/star/util/XBroadcaster.hpp>
 
 #include "LODocumentModel.h"
 #include "LODrawOutliner.h"
@@ -128,6 +130,35 @@ std::vector<sal_Int32> Heights(const uno::Reference<table::XTableRows>& rows)
     return heights;
 }
 
+// A table lays its rows out again after each change of one of its cells;
+// held, it does so once, as the hold ends, for all the changes meanwhile.
+class SHeldTableLayout
+{
+public:
+    explicit SHeldTableLayout(const uno::Reference<table::XCellRange>& table) : mTable(table, uno::UNO_QUERY)
+    {
+        if (mTable.is())
+            mTable->lockBroadcasts();
+    }
+    ~SHeldTableLayout()
+    {
+        if (!mTable.is())
+            return;
+        try
+        {
+            mTable->unlockBroadcasts();
+        }
+        catch (const uno::Exception&)
+        {
+        }
+    }
+    SHeldTableLayout(const SHeldTableLayout&) = delete;
+    SHeldTableLayout& operator=(const SHeldTableLayout&) = delete;
+
+private:
+    const uno::Reference<util::XBroadcaster> mTable;
+};
+
 class Relayout
 {
 public:
@@ -146,13 +177,42 @@ public:
     void Pages(const uno::Reference<container::XIndexAccess>& pages, bool drawn)
     {
         for (sal_Int32 i = 0; pages.is() && i < pages->getCount() && mLeft > 0; ++i)
+            PageAndNotes(uno::Reference<uno::XInterface>(pages->getByIndex(i), uno::UNO_QUERY), drawn ? i : -1);
+    }
+
+    // A PowerPoint file's pages as its import takes them: each slide is made
+    // first, then its master when no slide before it had that master, then
+    // the slide's shapes and its notes page; the masters no slide has last.
+    void SlidesWithTheirMasters(const uno::Reference<container::XIndexAccess>& masters,
+                                const uno::Reference<container::XIndexAccess>& pages)
+    {
+        std::set<uno::Reference<uno::XInterface>> taken;
+        const auto master = [&](const uno::Reference<uno::XInterface>& page)
+        {
+            if (page.is() && taken.insert(page).second)
+                PageAndNotes(page, -1);
+        };
+        for (sal_Int32 i = 0; pages.is() && i < pages->getCount() && mLeft > 0; ++i)
         {
             const uno::Reference<uno::XInterface> page(pages->getByIndex(i), uno::UNO_QUERY);
-            Page(page, drawn ? i : -1, false);
-            const uno::Reference<presentation::XPresentationPage> notes(page, uno::UNO_QUERY);
-            if (notes.is())
-                Page(notes->getNotesPage(), drawn ? i : -1, true);
+            SlideMade();
+            const uno::Reference<drawing::XMasterPageTarget> target(page, uno::UNO_QUERY);
+            if (target.is())
+                master(uno::Reference<uno::XInterface>(target->getMasterPage(), uno::UNO_QUERY));
+            PageAndNotes(page, i);
         }
+        for (sal_Int32 i = 0; masters.is() && i < masters->getCount() && mLeft > 0; ++i)
+            master(uno::Reference<uno::XInterface>(masters->getByIndex(i), uno::UNO_QUERY));
+    }
+
+    // A page and, a presentation's, its notes page, the file's page of that
+    // index (-1: none).
+    void PageAndNotes(const uno::Reference<uno::XInterface>& page, sal_Int32 index)
+    {
+        Page(page, index, false);
+        const uno::Reference<presentation::XPresentationPage> notes(page, uno::UNO_QUERY);
+        if (notes.is())
+            Page(notes->getNotesPage(), index, true);
     }
 
     // A page, the file's page of that index (-1: none) or its notes page.
@@ -390,16 +450,21 @@ private:
             return false;
         const sal_Int32 rows = range->getRows()->getCount();
         const sal_Int32 columns = range->getColumns()->getCount();
-        // A cell's text formatted again lays the rows out again at once.
+        // A cell's text formatted again lays the rows out again: held, once
+        // for all of the table's cells.
         MeasureAsTheImport();
         bool laidOut = false;
-        for (sal_Int32 row = 0; row < rows && mLeft > 0; ++row)
-            for (sal_Int32 column = 0; column < columns && mLeft > 0; ++column, --mLeft)
-            {
-                const uno::Reference<uno::XInterface> cell(cells->getCellByPosition(column, row), uno::UNO_QUERY);
-                if (NamesAWantedFamily(cell) && LayOutAgain(uno::Reference<beans::XPropertySet>(cell, uno::UNO_QUERY)))
-                    laidOut = true;
-            }
+        {
+            const SHeldTableLayout held(cells);
+            for (sal_Int32 row = 0; row < rows && mLeft > 0; ++row)
+                for (sal_Int32 column = 0; column < columns && mLeft > 0; ++column, --mLeft)
+                {
+                    const uno::Reference<uno::XInterface> cell(cells->getCellByPosition(column, row), uno::UNO_QUERY);
+                    if (NamesAWantedFamily(cell) &&
+                        LayOutAgain(uno::Reference<beans::XPropertySet>(cell, uno::UNO_QUERY)))
+                        laidOut = true;
+                }
+        }
         if (!laidOut)
             return false;
         const uno::Reference<drawing::XShape> box(shape, uno::UNO_QUERY_THROW);
@@ -432,10 +497,9 @@ private:
 
     // The import laid each table out in the outliner as the last shape before
     // it that fitted itself to its text had left it (the walk keeps the
-    // import's order, but that it takes every master page first, where a
-    // PowerPoint file's import takes each with its first slide): the
-    // outliner is set so before a table is laid out, whatever the shapes laid
-    // out again meanwhile left. A shape without text fits nothing.
+    // import's order): the outliner is set so before a table is laid out,
+    // whatever the shapes laid out again meanwhile left. A shape without
+    // text fits nothing.
     bool ImportsMeasure()
     {
         for (auto at = mFitters.rbegin(); at != mFitters.rend(); ++at)
@@ -451,6 +515,17 @@ private:
     }
 
     void MeasureAsTheImport() { mMeasured = LODrawOutliner::SetFontIndependentLineSpacing(mModel, ImportsMeasure()); }
+
+    // A slide the import makes, with its notes page and the placeholders
+    // soffice gives it, leaves the outliner measuring by ascent and descent
+    // again, whatever fitted itself before: its table measures so unless its
+    // master, new with it, or its own shapes before it fit themselves
+    // otherwise.
+    void SlideMade()
+    {
+        mFitters.clear();
+        mFontIndependent = false;
+    }
 
 public:
     // Leaves the outliner as the import left it, once a table had it set.
@@ -574,8 +649,15 @@ bool Walk(const uno::Reference<frame::XModel>& model, Relayout& relayout)
     {
         // Changes no undo step records: the document is as it was opened.
         const SLOUndoLock undoLock(model);
-        relayout.Pages(uno::Reference<container::XIndexAccess>(masters->getMasterPages(), uno::UNO_QUERY), false);
-        relayout.Pages(uno::Reference<container::XIndexAccess>(pages->getDrawPages(), uno::UNO_QUERY), true);
+        const uno::Reference<container::XIndexAccess> masterPages(masters->getMasterPages(), uno::UNO_QUERY);
+        const uno::Reference<container::XIndexAccess> drawPages(pages->getDrawPages(), uno::UNO_QUERY);
+        if (LOStoredDocumentShapes::IsPowerPoint(model))
+            relayout.SlidesWithTheirMasters(masterPages, drawPages);
+        else
+        {
+            relayout.Pages(masterPages, false);
+            relayout.Pages(drawPages, true);
+        }
         const uno::Reference<presentation::XHandoutMasterSupplier> handout(model, uno::UNO_QUERY);
         if (handout.is())
             relayout.Page(handout->getHandoutMasterPage());

@@ -13,7 +13,9 @@
 // names a family the opening gave soffice are touched: the others were laid
 // out in their own faces already. A table measures its rows' text as the
 // document's outliner was left by the text laid out before it: each is laid
-// out with the outliner set as the import had it there (LODrawOutliner.h).
+// out with the outliner set as the import had it there (LODrawOutliner.h),
+// the pages walked in the import's order (a PowerPoint file's masters each
+// with its first slide).
 //
 // The document is outside input: at most kMaxShapes shapes are visited,
 // groups to kMaxDepth, and at most kMaxPortions text portions a shape are

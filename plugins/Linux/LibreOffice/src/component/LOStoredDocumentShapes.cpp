@@ -57,18 +57,31 @@ void ReadSlides(const uno::Reference<container::XNameAccess>& zip, LOStoredShape
 }
 }  // namespace
 
-bool LOStoredDocumentShapes::IsRead(const uno::Reference<frame::XModel>& model)
+namespace
 {
-    static const char* const kFilters[] = {"impress8",
-                                           "draw8",
-                                           "OpenDocument Presentation Flat XML",
-                                           "OpenDocument Drawing Flat XML",
-                                           "Impress MS PowerPoint 2007 XML",
-                                           "Impress Office Open XML"};
+const char* const kPowerPointFilters[] = {"Impress MS PowerPoint 2007 XML", "Impress Office Open XML"};
+const char* const kOpenDocumentFilters[] = {"impress8", "draw8", "OpenDocument Presentation Flat XML",
+                                            "OpenDocument Drawing Flat XML"};
+
+// Whether the document of a file was loaded with one of the filters.
+template <size_t N>
+bool LoadedWith(const uno::Reference<frame::XModel>& model, const char* const (&filters)[N])
+{
     if (!model.is() || model->getURL().isEmpty())
         return false;
     const std::string filter = LODocumentModel::GetFilterName(model);
-    return std::find(std::begin(kFilters), std::end(kFilters), filter) != std::end(kFilters);
+    return std::find(std::begin(filters), std::end(filters), filter) != std::end(filters);
+}
+}  // namespace
+
+bool LOStoredDocumentShapes::IsRead(const uno::Reference<frame::XModel>& model)
+{
+    return LoadedWith(model, kOpenDocumentFilters) || LoadedWith(model, kPowerPointFilters);
+}
+
+bool LOStoredDocumentShapes::IsPowerPoint(const uno::Reference<frame::XModel>& model)
+{
+    return LoadedWith(model, kPowerPointFilters);
 }
 
 LOStoredShapes LOStoredDocumentShapes::Read(const uno::Reference<frame::XModel>& model)

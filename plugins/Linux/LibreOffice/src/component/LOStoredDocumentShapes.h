@@ -21,4 +21,6 @@ LOStoredShapes Read(const css::uno::Reference<css::frame::XModel>& model);
 // Whether Read reads the document's kind of file (by the filter it was
 // loaded with; the file itself is not read).
 bool IsRead(const css::uno::Reference<css::frame::XModel>& model);
+// Whether the document was loaded from a PowerPoint file (by its filter).
+bool IsPowerPoint(const css::uno::Reference<css::frame::XModel>& model);
 }  // namespace LOStoredDocumentShapes

@@ -1690,8 +1690,11 @@ std::string Geometry(LOSofficeSession& session, const std::string& path)
 // over two rows, a table in a group whose rows are higher than their text,
 // and a round rectangle growing with its wrapped text; in PowerPoint's
 // again with the rectangle first, whose text soffice's import measures in
-// the face's size, and so the tables' rows after it). With the
-// extension every word of the PDF (the notes pages' too) stands where the
+// the face's size, and so the tables' rows after it; and a PowerPoint deck
+// of two masters, only the second's text box (in soffice's face) growing
+// with its text, and slides of each master in turn with a table of a cell
+// over two rows, whose import measures a slide's rows by the face's size
+// only after the second master comes in with it). With the extension every word of the PDF (the notes pages' too) stands where the
 // control puts it (soffice without the extension, the faces activated by
 // fontctl before it started), the opening leaves as many undo steps as the
 // control's and nothing modified, a save without an edit writes the graphic
@@ -1723,6 +1726,7 @@ TEST_F(SofficeEndToEnd, DrawAndImpressTextIsLaidOutWhereTheControlLaysItOutAndSa
         {"hand.fodp", {"tables", "TeX_Gyre_Pagella", "EB_Garamond"}, nullptr},
         {"hand.pptx", {"tables", "TeX_Gyre_Pagella", "EB_Garamond"}, nullptr},
         {"first.pptx", {"tables", "TeX_Gyre_Pagella", "EB_Garamond", "--roundrect-first"}, nullptr},
+        {"masters.pptx", {"masters", "TeX_Gyre_Pagella", "EB_Garamond"}, nullptr},
     };
     // A left distance no style of soffice's or of the fixtures has (2 cm).
     const std::string kDistance = "2000";

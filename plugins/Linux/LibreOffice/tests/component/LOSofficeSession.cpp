@@ -381,11 +381,18 @@ bool LOSofficeSession::InstallExtension()
     return status == 0;
 }
 
+std::vector<std::string> LOSofficeSession::SofficeCommand(const std::vector<std::string>& words) const
+{
+    std::vector<std::string> command = {"/usr/bin/soffice", "--headless", "--invisible", "--nologo", "--norestore",
+                                        "--nolockcheck", "--nodefault",
+                                        "-env:UserInstallation=file://" + mHome + "/lo-profile"};
+    command.insert(command.end(), words.begin(), words.end());
+    return command;
+}
+
 bool LOSofficeSession::StartSoffice()
 {
-    mSoffice = Spawn({"/usr/bin/soffice", "--headless", "--invisible", "--nologo", "--norestore", "--nolockcheck",
-                      "--nodefault", "-env:UserInstallation=file://" + mHome + "/lo-profile",
-                      "--accept=pipe,name=" + mPipe + ";urp;StarOffice.ComponentContext"},
+    mSoffice = Spawn(SofficeCommand({"--accept=pipe,name=" + mPipe + ";urp;StarOffice.ComponentContext"}),
                      mRoot + "/soffice-output");
     return mSoffice > 0;
 }

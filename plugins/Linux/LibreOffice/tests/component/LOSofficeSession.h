@@ -70,6 +70,10 @@ public:
     // just resumed serves again.
     bool AgentAnswers(int timeoutMs = 10000);
     bool InstallExtension();
+    // soffice's command in the session's profile, headless, the words after
+    // its own: with --accept, the soffice StartSoffice runs; with
+    // --convert-to, a whole soffice process, for a benchmark's start.
+    std::vector<std::string> SofficeCommand(const std::vector<std::string>& words) const;
     bool StartSoffice();
     // Runs the client on script (one command a line); its answers, one a line.
     std::vector<std::string> RunClient(const std::string& script, int timeoutSeconds = 150);

@@ -17,6 +17,7 @@ puts its graphic in a table's cell, --header-link in the page's header
   lo74_fixtures.py <path> png <width> <height>  (write_png)
   lo74_fixtures.py <path> tables <family> <family> [--roundrect-first]
                    (write_tables: .odp, .fodp or .pptx by the path)
+  lo74_fixtures.py <path> masters <family> <family>   (write_masters_pptx)
 
 A font with a language (ja, ar, he, hi) is that script's font of a
 paragraph of its text (Asian for ja, complex for the others), the Western
@@ -464,20 +465,22 @@ PACKAGE_RELS = "http://schemas.openxmlformats.org/package/2006/relationships"
 EMU_CM = 360000
 
 
-def write_tables_pptx(path, deck):
-    """tables_deck's slide as PowerPoint writes it: a:tr's h the rows'
-    heights, the family on a run or the cell's list style's first level."""
-    families = deck["families"]
+def emu(cm):
+    return int(round(cm * EMU_CM))
 
-    def emu(cm):
-        return int(round(cm * EMU_CM))
 
-    def run(text, where):
-        face = '<a:latin typeface=%s/>' % quoteattr(families["span"])
-        if where == "span":
-            return '<a:p><a:r><a:rPr lang="en-GB" sz="1800">%s</a:rPr><a:t>%s</a:t></a:r></a:p>' % (face, escape(text))
-        return '<a:p><a:r><a:rPr lang="en-GB" sz="1800"/><a:t>%s</a:t></a:r></a:p>' % escape(text)
+def pptx_paragraph(text, where, families):
+    """A paragraph of one run, the span family on the run or (where is
+    "paragraph") none, for the list style to give."""
+    face = '<a:latin typeface=%s/>' % quoteattr(families["span"])
+    if where == "span":
+        return '<a:p><a:r><a:rPr lang="en-GB" sz="1800">%s</a:rPr><a:t>%s</a:t></a:r></a:p>' % (face, escape(text))
+    return '<a:p><a:r><a:rPr lang="en-GB" sz="1800"/><a:t>%s</a:t></a:r></a:p>' % escape(text)
 
+
+def pptx_table(n, table, families):
+    """A tables_deck table as shape n of a slide: a:tr's h the rows' heights,
+    the family on a run or the cell's list style's first level."""
     def cell(c, covered=False):
         if covered:
             return '<a:tc vMerge="1"><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:endParaRPr lang="en-GB"/></a:p></a:txBody><a:tcPr/></a:tc>'
@@ -485,19 +488,37 @@ def write_tables_pptx(path, deck):
         style = ('<a:lstStyle><a:lvl1pPr><a:defRPr><a:latin typeface=%s/></a:defRPr></a:lvl1pPr></a:lstStyle>'
                  % quoteattr(families["paragraph"]) if where == "paragraph" else "<a:lstStyle/>")
         return ('<a:tc%s><a:txBody><a:bodyPr/>%s%s</a:txBody><a:tcPr/></a:tc>'
-                % (' rowSpan="%d"' % spanned if spanned > 1 else "", style, run(text, where)))
+                % (' rowSpan="%d"' % spanned if spanned > 1 else "", style, pptx_paragraph(text, where, families)))
 
+    rows = "".join('<a:tr h="%d">%s</a:tr>' % (emu(h), "".join(cell(c, c is None) for c in cells))
+                   for h, cells in zip(table["rows"], table["cells"]))
+    return ('<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id="%d" name="Table %d"/><p:cNvGraphicFramePr>'
+            '<a:graphicFrameLocks noGrp="1"/></p:cNvGraphicFramePr><p:nvPr/></p:nvGraphicFramePr><p:xfrm>'
+            '<a:off x="%d" y="%d"/><a:ext cx="%d" cy="%d"/></p:xfrm><a:graphic><a:graphicData '
+            'uri="http://schemas.openxmlformats.org/drawingml/2006/table"><a:tbl><a:tblPr firstRow="1" '
+            'bandRow="1"/><a:tblGrid><a:gridCol w="%d"/><a:gridCol w="%d"/></a:tblGrid>%s</a:tbl></a:graphicData>'
+            '</a:graphic></p:graphicFrame>'
+            % (n, n, emu(table["x"]), emu(table["y"]), emu(12), emu(sum(table["rows"])), emu(6), emu(6), rows))
+
+
+def pptx_text_shape(n, name, shape, families, geometry, fit):
+    """Shape n, named name n: a preset geometry holding shape's text in the
+    span family, its box fitted as fit says (a:spAutoFit grows it with its
+    text)."""
+    return ('<p:sp><p:nvSpPr><p:cNvPr id="%d" name="%s %d"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>'
+            '<a:off x="%d" y="%d"/><a:ext cx="%d" cy="%d"/></a:xfrm><a:prstGeom prst="%s"><a:avLst/>'
+            '</a:prstGeom></p:spPr><p:txBody><a:bodyPr wrap="square" anchor="ctr"><a:%s/></a:bodyPr>'
+            '<a:lstStyle/>%s</p:txBody></p:sp>'
+            % (n, name, n, emu(shape["x"]), emu(shape["y"]), emu(shape["width"]), emu(shape["height"]), geometry, fit,
+               pptx_paragraph(shape["text"], "span", families)))
+
+
+def write_tables_pptx(path, deck):
+    """tables_deck's slide as PowerPoint writes it."""
+    families = deck["families"]
     shapes, n = "", 2
     for table in deck["tables"]:
-        rows = "".join('<a:tr h="%d">%s</a:tr>' % (emu(h), "".join(cell(c, c is None) for c in cells))
-                       for h, cells in zip(table["rows"], table["cells"]))
-        frame = ('<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id="%d" name="Table %d"/><p:cNvGraphicFramePr>'
-                 '<a:graphicFrameLocks noGrp="1"/></p:cNvGraphicFramePr><p:nvPr/></p:nvGraphicFramePr><p:xfrm>'
-                 '<a:off x="%d" y="%d"/><a:ext cx="%d" cy="%d"/></p:xfrm><a:graphic><a:graphicData '
-                 'uri="http://schemas.openxmlformats.org/drawingml/2006/table"><a:tbl><a:tblPr firstRow="1" '
-                 'bandRow="1"/><a:tblGrid><a:gridCol w="%d"/><a:gridCol w="%d"/></a:tblGrid>%s</a:tbl></a:graphicData>'
-                 '</a:graphic></p:graphicFrame>'
-                 % (n, n, emu(table["x"]), emu(table["y"]), emu(12), emu(sum(table["rows"])), emu(6), emu(6), rows))
+        frame = pptx_table(n, table, families)
         n += 1
         if table["group"]:
             x, y = emu(table["x"]), emu(table["y"])
@@ -510,29 +531,56 @@ def write_tables_pptx(path, deck):
                      % (n, n, x, y, cx, cy, x, y, cx, cy, frame, n + 1, n + 1, x + emu(12), y, emu(1), emu(1)))
             n += 2
         shapes += frame
-    shape = deck["roundrect"]
-    roundrect = ('<p:sp><p:nvSpPr><p:cNvPr id="%d" name="Rounded %d"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>'
-                 '<a:off x="%d" y="%d"/><a:ext cx="%d" cy="%d"/></a:xfrm><a:prstGeom prst="roundRect"><a:avLst/>'
-                 '</a:prstGeom></p:spPr><p:txBody><a:bodyPr wrap="square" anchor="ctr"><a:spAutoFit/></a:bodyPr>'
-                 '<a:lstStyle/>%s</p:txBody></p:sp>'
-                 % (n, n, emu(shape["x"]), emu(shape["y"]), emu(shape["width"]), emu(shape["height"]),
-                    run(shape["text"], "span")))
+    roundrect = pptx_text_shape(n, "Rounded", deck["roundrect"], families, "roundRect", "spAutoFit")
     shapes = roundrect + shapes if deck["roundrect_first"] else shapes + roundrect
+    write_pptx(path, [""], [(0, shapes)])
+
+
+def write_masters_pptx(path, span, paragraph):
+    """A PowerPoint deck of two masters, each with a text box in soffice's
+    own face: the first's keeps its size (a:noAutofit), the second's grows
+    with its wrapped text (a:spAutoFit). Four slides, of the first master,
+    the second, the first and the second again, each hold a table of low
+    rows in the families: a cell over two rows, a row below it."""
+    families = {"span": span, "paragraph": paragraph}
+    text = LONG_TEXT
+    masters = [pptx_text_shape(2, "Box", {"x": 16, "y": 12, "width": 8, "height": 1, "text": text + " 0"},
+                               {"span": WESTERN}, "rect", fit)
+               for fit in ("noAutofit", "spAutoFit")]
+    slides = []
+    for n in range(4):
+        table = {"x": 1, "y": 1, "rows": [0.5, 0.5, 0.5],
+                 "cells": [[(text + " %d " % (2 * n + 1) + text, "span", 2), ("a", "span", 1)],
+                           [None, ("b", "paragraph", 1)],
+                           [(text + " %d" % (2 * n + 2), "span", 1), ("c", "paragraph", 1)]]}
+        slides.append((n % 2, pptx_table(2, table, families)))
+    write_pptx(path, masters, slides)
+
+
+def write_pptx(path, masters, slides):
+    """A PowerPoint package of masters, each a spTree's shapes with a blank
+    layout and a theme of its own, and of slides, each (the index of its
+    master, its spTree's shapes), in the presentation's order."""
+    def emu(cm):
+        return int(round(cm * EMU_CM))
+
     ns = 'xmlns:a="%s" xmlns:r="%s" xmlns:p="%s"' % (DRAWINGML, OFFICE_RELS, PML)
     tree = ('<p:nvGrpSpPr><p:cNvPr id="1" name=""/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr><a:xfrm>'
             '<a:off x="0" y="0"/><a:ext cx="0" cy="0"/><a:chOff x="0" y="0"/><a:chExt cx="0" cy="0"/></a:xfrm>'
             '</p:grpSpPr>')
-    slide = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><p:sld %s><p:cSld><p:spTree>%s%s</p:spTree>'
-             '</p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>' % (ns, tree, shapes))
     layout = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><p:sldLayout %s type="blank" preserve="1">'
               '<p:cSld name="Blank"><p:spTree>%s</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>'
               '</p:sldLayout>' % (ns, tree))
-    master = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><p:sldMaster %s><p:cSld><p:bg><p:bgRef '
-              'idx="1001"><a:schemeClr val="bg1"/></p:bgRef></p:bg><p:spTree>%s</p:spTree></p:cSld><p:clrMap '
-              'bg1="lt1" tx1="dk1" bg2="lt2" tx2="dk2" accent1="accent1" accent2="accent2" accent3="accent3" '
-              'accent4="accent4" accent5="accent5" accent6="accent6" hlink="hlink" folHlink="folHlink"/>'
-              '<p:sldLayoutIdLst><p:sldLayoutId id="2147483649" r:id="rId1"/></p:sldLayoutIdLst><p:txStyles>'
-              '<p:titleStyle/><p:bodyStyle/><p:otherStyle/></p:txStyles></p:sldMaster>' % (ns, tree))
+
+    def master(n, shapes):
+        # Ids of masters and layouts share one range above 2^31.
+        return ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><p:sldMaster %s><p:cSld><p:bg><p:bgRef '
+                'idx="1001"><a:schemeClr val="bg1"/></p:bgRef></p:bg><p:spTree>%s%s</p:spTree></p:cSld><p:clrMap '
+                'bg1="lt1" tx1="dk1" bg2="lt2" tx2="dk2" accent1="accent1" accent2="accent2" accent3="accent3" '
+                'accent4="accent4" accent5="accent5" accent6="accent6" hlink="hlink" folHlink="folHlink"/>'
+                '<p:sldLayoutIdLst><p:sldLayoutId id="%d" r:id="rId1"/></p:sldLayoutIdLst><p:txStyles>'
+                '<p:titleStyle/><p:bodyStyle/><p:otherStyle/></p:txStyles></p:sldMaster>'
+                % (ns, tree, shapes, 2147483649 + 2 * n))
     colours = "".join('<a:%s><a:srgbClr val="%s"/></a:%s>' % (name, value, name) for name, value in (
         ("dk1", "000000"), ("lt1", "FFFFFF"), ("dk2", "1F497D"), ("lt2", "EEECE1"), ("accent1", "4F81BD"),
         ("accent2", "C0504D"), ("accent3", "9BBB59"), ("accent4", "8064A2"), ("accent5", "4BACC6"),
@@ -548,10 +596,13 @@ def write_tables_pptx(path, deck):
              '</a:effectStyle></a:effectStyleLst><a:bgFillStyleLst>%s%s%s</a:bgFillStyleLst></a:fmtScheme>'
              '</a:themeElements></a:theme>' % (DRAWINGML, colours, fonts, fonts, fill, fill, fill, line, line, line,
                                                fill, fill, fill))
+    # The presentation's relationships: its masters rId1.., then its slides.
+    master_ids = "".join('<p:sldMasterId id="%d" r:id="rId%d"/>' % (2147483648 + 2 * n, n + 1)
+                         for n in range(len(masters)))
+    slide_ids = "".join('<p:sldId id="%d" r:id="rId%d"/>' % (256 + n, len(masters) + n + 1) for n in range(len(slides)))
     presentation = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><p:presentation %s><p:sldMasterIdLst>'
-                    '<p:sldMasterId id="2147483648" r:id="rId1"/></p:sldMasterIdLst><p:sldIdLst><p:sldId id="256" '
-                    'r:id="rId2"/></p:sldIdLst><p:sldSz cx="%d" cy="%d"/><p:notesSz cx="6858000" cy="9144000"/>'
-                    '</p:presentation>' % (ns, emu(28), emu(15.75)))
+                    '%s</p:sldMasterIdLst><p:sldIdLst>%s</p:sldIdLst><p:sldSz cx="%d" cy="%d"/><p:notesSz '
+                    'cx="6858000" cy="9144000"/></p:presentation>' % (ns, master_ids, slide_ids, emu(28), emu(15.75)))
 
     def rels(*targets):
         return ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="%s">%s</Relationships>'
@@ -559,32 +610,43 @@ def write_tables_pptx(path, deck):
                                                                                                   kind, target)
                                          for i, (kind, target) in enumerate(targets))))
     main_type = "application/vnd.openxmlformats-officedocument.presentationml"
+    overrides = ['<Override PartName="/ppt/presentation.xml" ContentType="%s.presentation.main+xml"/>' % main_type]
+    for n in range(len(masters)):
+        overrides += ['<Override PartName="/ppt/slideMasters/slideMaster%d.xml" ContentType="%s.slideMaster+xml"/>'
+                      % (n + 1, main_type),
+                      '<Override PartName="/ppt/slideLayouts/slideLayout%d.xml" ContentType="%s.slideLayout+xml"/>'
+                      % (n + 1, main_type),
+                      '<Override PartName="/ppt/theme/theme%d.xml" ContentType="application/vnd.openxmlformats-'
+                      'officedocument.theme+xml"/>' % (n + 1)]
+    overrides += ['<Override PartName="/ppt/slides/slide%d.xml" ContentType="%s.slide+xml"/>' % (n + 1, main_type)
+                  for n in range(len(slides))]
     types = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Types '
              'xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" '
              'ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" '
-             'ContentType="application/xml"/>'
-             '<Override PartName="/ppt/presentation.xml" ContentType="%s.presentation.main+xml"/>'
-             '<Override PartName="/ppt/slideMasters/slideMaster1.xml" ContentType="%s.slideMaster+xml"/>'
-             '<Override PartName="/ppt/slideLayouts/slideLayout1.xml" ContentType="%s.slideLayout+xml"/>'
-             '<Override PartName="/ppt/slides/slide1.xml" ContentType="%s.slide+xml"/>'
-             '<Override PartName="/ppt/theme/theme1.xml" ContentType="application/vnd.openxmlformats-'
-             'officedocument.theme+xml"/></Types>' % ((main_type,) * 4))
+             'ContentType="application/xml"/>%s</Types>' % "".join(overrides))
     with zipfile.ZipFile(path, "w", compression=zipfile.ZIP_DEFLATED) as z:
         z.writestr("[Content_Types].xml", types)
         z.writestr("_rels/.rels", rels(("officeDocument", "ppt/presentation.xml")))
         z.writestr("ppt/presentation.xml", presentation)
-        z.writestr("ppt/_rels/presentation.xml.rels", rels(("slideMaster", "slideMasters/slideMaster1.xml"),
-                                                            ("slide", "slides/slide1.xml"),
-                                                            ("theme", "theme/theme1.xml")))
-        z.writestr("ppt/slides/slide1.xml", slide)
-        z.writestr("ppt/slides/_rels/slide1.xml.rels", rels(("slideLayout", "../slideLayouts/slideLayout1.xml")))
-        z.writestr("ppt/slideLayouts/slideLayout1.xml", layout)
-        z.writestr("ppt/slideLayouts/_rels/slideLayout1.xml.rels",
-                   rels(("slideMaster", "../slideMasters/slideMaster1.xml")))
-        z.writestr("ppt/slideMasters/slideMaster1.xml", master)
-        z.writestr("ppt/slideMasters/_rels/slideMaster1.xml.rels", rels(("slideLayout", "../slideLayouts/slideLayout1.xml"),
-                                                                          ("theme", "../theme/theme1.xml")))
-        z.writestr("ppt/theme/theme1.xml", theme)
+        z.writestr("ppt/_rels/presentation.xml.rels",
+                   rels(*([("slideMaster", "slideMasters/slideMaster%d.xml" % (n + 1)) for n in range(len(masters))] +
+                          [("slide", "slides/slide%d.xml" % (n + 1)) for n in range(len(slides))])))
+        for n, shapes in enumerate(masters):
+            z.writestr("ppt/slideMasters/slideMaster%d.xml" % (n + 1), master(n, shapes))
+            z.writestr("ppt/slideMasters/_rels/slideMaster%d.xml.rels" % (n + 1),
+                       rels(("slideLayout", "../slideLayouts/slideLayout%d.xml" % (n + 1)),
+                            ("theme", "../theme/theme%d.xml" % (n + 1))))
+            z.writestr("ppt/slideLayouts/slideLayout%d.xml" % (n + 1), layout)
+            z.writestr("ppt/slideLayouts/_rels/slideLayout%d.xml.rels" % (n + 1),
+                       rels(("slideMaster", "../slideMasters/slideMaster%d.xml" % (n + 1))))
+            z.writestr("ppt/theme/theme%d.xml" % (n + 1), theme)
+        for n, (of, shapes) in enumerate(slides):
+            z.writestr("ppt/slides/slide%d.xml" % (n + 1),
+                       '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><p:sld %s><p:cSld><p:spTree>%s%s'
+                       '</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>'
+                       % (ns, tree, shapes))
+            z.writestr("ppt/slides/_rels/slide%d.xml.rels" % (n + 1),
+                       rels(("slideLayout", "../slideLayouts/slideLayout%d.xml" % (of + 1))))
 
 
 def main(argv):
@@ -600,6 +662,9 @@ def main(argv):
         return
     if kind == "tables":
         write_tables(path, argv[2].replace("_", " "), argv[3].replace("_", " "), argv[4:] == ["--roundrect-first"])
+        return
+    if kind == "masters":
+        write_masters_pptx(path, argv[2].replace("_", " "), argv[3].replace("_", " "))
         return
     if kind in FLAT_MIMES:
         write_flat(path, kind, [tuple(a.replace("_", " ").split("=", 1)) for a in argv[2:]])
