@@ -294,7 +294,10 @@ public:
     static bool TurnOffMemoryStatistics();
     // Whether a regular file with content stands at path that does not
     // begin as an SQLite database does (SQLite would refuse it as no
-    // database). Read without waiting; false for anything else.
+    // database). Read without waiting, and through SQLite's own file layer,
+    // so that the locks this process's connections hold on the file stay
+    // (closing a descriptor of one's own would drop them); false for
+    // anything else.
     static bool IsForeignFile(const std::string& path);
 
     TUInt32 GetSchemaVersion(TUInt32& schemaVersion);

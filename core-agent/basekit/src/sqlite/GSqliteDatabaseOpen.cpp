@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
@@ -53,16 +54,32 @@ bool GSqliteDatabase::TurnOffMemoryStatistics()
 
 bool GSqliteDatabase::IsForeignFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    // Read through SQLite's own file layer, never a descriptor of ours:
+    // SQLite's locks on a database are the process's record locks, which
+    // closing any descriptor of the file drops, and another process would
+    // then take this one's connections for gone (and end the write-ahead
+    // log under them). SQLite's layer keeps a descriptor it opened of a file
+    // this process has locked until those locks end. Only a regular file is
+    // opened at all: a pipe would be waited at.
     struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
+        return false;
+    sqlite3_vfs* const vfs = sqlite3_vfs_find(nullptr);
+    const sqlite3_filename name = vfs != nullptr ? sqlite3_create_filename(path.c_str(), "", "", 0, nullptr) : nullptr;
+    if (name == nullptr)
+        return false;
+    std::vector<char> storage(static_cast<size_t>(vfs->szOsFile));
+    sqlite3_file* const file = reinterpret_cast<sqlite3_file*>(storage.data());
+    int outFlags = 0;
+    const int opened = vfs->xOpen(vfs, name, file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &outFlags);
     char header[16] = {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-    const ssize_t got = regular ? ::pread(fd, header, sizeof(header), 0) : 0;
-    ::close(fd);
+    // A file shorter than the header reads as zeros beyond its end.
+    const int read = opened == SQLITE_OK ? file->pMethods->xRead(file, header, sizeof(header), 0) : SQLITE_ERROR;
+    if (file->pMethods != nullptr)
+        file->pMethods->xClose(file);
+    sqlite3_free_filename(name);
     static const char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-    return regular && (got != static_cast<ssize_t>(sizeof(header)) || std::memcmp(header, kHeader, sizeof(header)) != 0);
+    return (read == SQLITE_OK || read == SQLITE_IOERR_SHORT_READ) && std::memcmp(header, kHeader, sizeof(header)) != 0;
 }
 
 bool GSqliteDatabase::IsInMemoryDatabase() const

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -207,6 +208,64 @@ TEST(GSqliteDatabaseTest, AnythingButARegularFileBesideADatabaseIsRefusedWithout
                     EXPECT_TRUE(db.IsClosed());
                     EXPECT_EQ(1u, log.CountContaining("not a plain file: " + companion)) << log.All();
                 }
+}
+
+// Whether a file is one SQLite would refuse as no database is asked of files
+// whose connections this process may hold: the question must leave their
+// locks as they were (another process reads a lock gone as a connection
+// gone, and the last one out ends the write-ahead log under the others).
+TEST(GSqliteDatabaseTest, AFileIsToldForeignWithoutDroppingThisProcesssLocksOnIt)
+{
+    const std::string folder = FmTestMakeTempFolder("foreign");
+    const std::string live = folder + "/live.db";
+    GSqliteDatabase db;
+    ASSERT_EQ(0u, db.Open(GFileSystemSpec(live), true));
+    ASSERT_EQ(0u, db.EnableWriteAheadLogging());
+    ASSERT_EQ(0u, db.ExecNonQuery("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (1);"));
+    EXPECT_EQ(1u, QueryCount(db, "SELECT count(*) FROM t"));
+
+    // Record locks are per process: only another process sees this one's.
+    const auto lockedByUs = [&live]
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            const int fd = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+            struct flock probe = {};
+            probe.l_type = F_WRLCK;
+            probe.l_whence = SEEK_SET;
+            const bool held = fd >= 0 && ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+            ::_exit(held ? 0 : 1);
+        }
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    ASSERT_TRUE(lockedByUs());
+    EXPECT_FALSE(GSqliteDatabase::IsForeignFile(live));
+    EXPECT_TRUE(lockedByUs()) << "the question dropped the connection's lock on the file";
+
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        bool foreign;
+    } files[] = {
+        {"text.db", "these are not the bytes of a database", true},
+        {"short.db", "SQLite", true},
+        {"empty.db", "", false},
+    };
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE(file.name);
+        const std::string path = folder + "/" + file.name;
+        std::ofstream(path, std::ios::binary) << file.bytes;
+        EXPECT_EQ(file.foreign, GSqliteDatabase::IsForeignFile(path));
+    }
+    const std::string fifo = folder + "/fifo.db";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    EXPECT_FALSE(GSqliteDatabase::IsForeignFile(fifo));
+    EXPECT_FALSE(GSqliteDatabase::IsForeignFile(folder));
+    EXPECT_FALSE(GSqliteDatabase::IsForeignFile(folder + "/missing.db"));
 }
 
 TEST(GSqliteDatabaseTest, NewDatabaseFilesAreOwnerOnlyWhateverTheUmask)
