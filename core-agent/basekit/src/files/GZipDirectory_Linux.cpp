@@ -79,30 +79,19 @@ TUInt32 OpenForReading(const GFileSystemSpec& fileSpec, GScopedFd& fd, TUInt64& 
 
 TUInt32 OpenArchiveForReading(const GFileSystemSpec& fileSpec, GScopedFd& fd)
 {
-    // Without O_NONBLOCK the open of a FIFO waits for a writer; with it the
-    // open returns at once and the descriptor's type refuses it. A socket
-    // does not open at all (ENXIO).
-    fd.Reset(::open(fileSpec.GetFullPath().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.Get() < 0)
-    {
-        const int error = errno;
-        // No file holds no zip either.
-        if (error == ENOENT)
-            return CoreErrorCodes::kNullPointer;
-        if (error == ENXIO)
-            return GFileSystem::kInvalidPath;
-        return ReportErrno(error, "open archive");
-    }
     struct stat st;
-    if (::fstat(fd.Get(), &st) != 0)
-        return ReportErrno(errno, "fstat archive");
-    if (!S_ISREG(st.st_mode))
+    const int error = OpenRegularFile(fileSpec.GetFullPath(), O_RDONLY | O_NOCTTY, fd, st);
+    // No file holds no zip either.
+    if (error == ENOENT)
+        return CoreErrorCodes::kNullPointer;
+    if (error == ENOTSUP)
     {
         GLogger::GetSharedInstance().LogError(kLogId, "The archive '%s' is no regular file",
                                               fileSpec.GetFullPath().c_str());
-        fd.Reset();
         return GFileSystem::kInvalidPath;
     }
+    if (error != 0)
+        return ReportErrno(error, "open archive");
     // Reads of a regular file do not block anyway; the flag goes so that the
     // descriptor is an ordinary one.
     const int flags = ::fcntl(fd.Get(), F_GETFL);

@@ -95,12 +95,15 @@ private:
     GFontPreviewActivationManager(const GFontPreviewActivationManager&) = delete;
     GFontPreviewActivationManager& operator=(const GFontPreviewActivationManager&) = delete;
 
-    // Under mLock; the database's write lock is only tried
-    // (GLockable::kLockBusyErr when held). undoGeneration is the release to
-    // catch up with when an activation failed after its file joined the set
-    // (0: none).
+    // One try: the manager's lock only tried, another connection's write
+    // waited for writeWaitMs at most (GLockable::kLockBusyErr for either).
+    TUInt32 TryActivate(TUInt32 fontFaceID, bool designActivation, TActivationToken& subToken, TUInt32 writeWaitMs);
+    // Under mLock; the database's write lock is waited for writeWaitMs at
+    // most (GLockable::kLockBusyErr when still held). undoGeneration is the
+    // release to catch up with when an activation failed after its file
+    // joined the set (0: none).
     TUInt32 ActivateUnderLock(TUInt32 fontFaceID, bool designActivation, TActivationToken& subToken,
-                              TUInt64& undoGeneration);
+                              TUInt64& undoGeneration, TUInt32 writeWaitMs);
     // Under mLock; a released activation bumps mReleaseGeneration.
     TUInt32 DropReference(TUInt32 fontFaceID, TActivationToken subToken, bool& released, std::string& releasedPath);
     // Without mLock: returns once the application fonts hold none of the

@@ -93,18 +93,21 @@ TUInt32 GFontPreviewActivationManager::PreviewActivateFont(TUInt32 fontFaceID, T
                                                            bool designActivation, bool isPNGActivation,
                                                            TActivationToken& subToken)
 {
+    (void)tryNumber;
+    (void)isPNGActivation;
     // Tried again and again rather than waited for under the manager's
-    // lock: its other callers (a window's among them) go on meanwhile.
-    TUInt32 waitedMs = 0;
+    // lock: its other callers (a window's among them) go on meanwhile. Each
+    // try waits for no write of another connection; the waits are these
+    // sleeps between the tries, bounded by the lock limit in all.
+    const auto start = std::chrono::steady_clock::now();
     for (;;)
     {
-        const TUInt32 err = TryPreviewActivateFont(fontFaceID, tryNumber, designActivation, isPNGActivation, subToken);
+        const TUInt32 err = TryActivate(fontFaceID, designActivation, subToken, 0);
         if (err != GLockable::kLockBusyErr)
             return err;
-        if (waitedMs >= GSqliteDatabase::kDatabaseLockTimeout)
+        if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(GSqliteDatabase::kDatabaseLockTimeout))
             CHK_ERR(kErr, kLogId, GSqliteDatabase::kDatabaseLocked);
         std::this_thread::sleep_for(std::chrono::milliseconds(kBusyRetryMs));
-        waitedMs += kBusyRetryMs;
     }
 }
 
@@ -114,6 +117,12 @@ TUInt32 GFontPreviewActivationManager::TryPreviewActivateFont(TUInt32 fontFaceID
 {
     (void)tryNumber;
     (void)isPNGActivation;
+    return TryActivate(fontFaceID, designActivation, subToken, kTryWaitMs);
+}
+
+TUInt32 GFontPreviewActivationManager::TryActivate(TUInt32 fontFaceID, bool designActivation,
+                                                   TActivationToken& subToken, TUInt32 writeWaitMs)
+{
     subToken = 0;
     TUInt64 undoGeneration = 0;
     TUInt32 err = CoreErrorCodes::kSuccess;
@@ -121,7 +130,7 @@ TUInt32 GFontPreviewActivationManager::TryPreviewActivateFont(TUInt32 fontFaceID
         GScopedLock lock(mLock, true, new GTryAcquireLockStrategy());
         if (!lock.IsLocked())
             return GLockable::kLockBusyErr;
-        err = ActivateUnderLock(fontFaceID, designActivation, subToken, undoGeneration);
+        err = ActivateUnderLock(fontFaceID, designActivation, subToken, undoGeneration, writeWaitMs);
     }
     if (undoGeneration != 0)
         CatchUpApplicationFonts(undoGeneration);
@@ -129,7 +138,8 @@ TUInt32 GFontPreviewActivationManager::TryPreviewActivateFont(TUInt32 fontFaceID
 }
 
 TUInt32 GFontPreviewActivationManager::ActivateUnderLock(TUInt32 fontFaceID, bool designActivation,
-                                                         TActivationToken& subToken, TUInt64& undoGeneration)
+                                                         TActivationToken& subToken, TUInt64& undoGeneration,
+                                                         TUInt32 writeWaitMs)
 {
     TDatabasePtr db;
     CHK_ERR(kErr, kLogId, Connection(db));
@@ -140,7 +150,7 @@ TUInt32 GFontPreviewActivationManager::ActivateUnderLock(TUInt32 fontFaceID, boo
     TUInt32 beginErr = 0;
     {
         // Once begun the write lock is ours: the rest waits on nothing.
-        GSqliteNoBusyWait noWait(kTryWaitMs);
+        GSqliteNoBusyWait noWait(writeWaitMs);
         beginErr = transaction.Begin(db);
     }
     if (beginErr == GSqliteDatabase::kDatabaseLocked)

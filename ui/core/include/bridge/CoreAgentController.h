@@ -418,6 +418,7 @@ public:
     std::optional<std::vector<std::shared_ptr<SmartSetProxy>>> getListOfSmartSetsWithError(TError* error);
     bool addANewSmartSet(SmartSetProxy& smartSet, TUInt32 workgroupID, TError* error);
     bool renameSmartSet(SmartSetProxy& smartSet, TError* error);
+    bool renameSmartSet(TUInt32 smartSetID, const std::string& name, TError* error);
     // Stores the conditions as an agent task (a FindQueryOperation); a
     // locked smart set answers true and sends nothing.
     bool updateSmartSet(SmartSetProxy& smartSet, bool doUpdateName, TError* error);

@@ -102,6 +102,11 @@ bool CoreAgentController::renameSmartSet(SmartSetProxy& smartSet, TError* error)
     return StoreSmartSetName(smartSet.coreAgentID(), smartSet.name(), error);
 }
 
+bool CoreAgentController::renameSmartSet(TUInt32 smartSetID, const std::string& name, TError* error)
+{
+    return StoreSmartSetName(smartSetID, name, error);
+}
+
 bool CoreAgentController::StoreSmartSetName(TUInt32 smartSetID, const std::string& name, TError* error)
 {
     const TUInt32 err =

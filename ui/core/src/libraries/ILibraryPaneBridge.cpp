@@ -27,7 +27,11 @@ bool CoreAgentLibraryPaneBridge::renameSet(const std::shared_ptr<SetProxy>& set,
 
 bool CoreAgentLibraryPaneBridge::renameSmartSet(SmartSetProxy& smartSet, TError* error)
 {
-    return mBridge->renameSmartSet(smartSet, error);
+    (void)error;
+    CoreAgentController* controller = mBridge.get();
+    controller->handOnCommand([controller, smartSetID = smartSet.coreAgentID(), name = smartSet.name()](
+                                  TError* failure) { return controller->renameSmartSet(smartSetID, name, failure); });
+    return true;
 }
 
 bool CoreAgentLibraryPaneBridge::addANewLibrary(const std::shared_ptr<WorkgroupProxy>& library, TSInt32 type,

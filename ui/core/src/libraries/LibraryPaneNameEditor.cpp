@@ -112,7 +112,10 @@ void LibraryPaneNameEditor::setObjectValueByItem(const std::string& value, const
             const std::string oldName = set->name();
             set->setName(name);
             if (item->kind() == GItem::kItem_SmartSetProxy)
+            {
                 mPane.bridge()->renameSmartSet(static_cast<SmartSetProxy&>(*set), &error);
+                renamed = true;
+            }
             else if (set->loadedFromDatabase())
             {
                 mPane.bridge()->renameSet(set, &error);
