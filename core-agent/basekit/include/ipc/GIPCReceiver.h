@@ -160,6 +160,10 @@ public:
     // thread. Lets an owner keep what it owes one connection's peer apart
     // from the others'.
     static TUInt64 GetCurrentConnectionID();
+    // The socket of that connection, on the same threads (-1 on any
+    // other): to ask of the kernel who holds its other end. The reader owns
+    // it; the caller neither reads, writes nor closes it.
+    static int GetCurrentConnectionSocket();
 
     // Removes the name-server rows that this process registered (other
     // processes' rows stay). The agent calls it once at shutdown, after its

@@ -60,6 +60,7 @@ const auto kOutOfDescriptorsLogInterval = std::chrono::seconds(5);
 // carries its connection's.
 std::atomic<TUInt64> sLastConnectionID{0};
 thread_local TUInt64 tCurrentConnectionID = 0;
+thread_local int tCurrentConnectionSocket = -1;
 
 bool IsOutOfDescriptors(int error)
 {
@@ -438,6 +439,7 @@ void IPCDataHandler::handleDataFromSocket(GIPCReceiver* pReceiver)
     const std::string strName = pReceiver->GetName();
     GThread::SetCurrentThreadName("IPCDataHandler for rcvr: " + strName);
     tCurrentConnectionID = sLastConnectionID.fetch_add(1) + 1;
+    tCurrentConnectionSocket = fd;
     GIPCFrameDecoder decoder(pReceiver->GetMaxFrameBytes());
     std::unique_ptr<SInput> spInput(new SInput);
 
@@ -449,6 +451,7 @@ void IPCDataHandler::handleDataFromSocket(GIPCReceiver* pReceiver)
             logger.LogDebug(kLogId, "RECV: Waiting on select fd %d, msg #%d", fd, nMsg);
         const EReadOutcome outcome = ReadFrame(decoder, *spInput, strName, nMsg, bDebug);
         if (outcome == kRead_Failed) {
+            tCurrentConnectionSocket = -1;
             Finish(nMsg);
             return;
         }
@@ -473,6 +476,7 @@ void IPCDataHandler::handleDataFromSocket(GIPCReceiver* pReceiver)
     }
     if (bDebug)
         logger.LogDebug(kLogId, "RECV: Done handling data from socket %d", fd);
+    tCurrentConnectionSocket = -1;
     Finish(nMsg);
 }
 
@@ -613,6 +617,11 @@ TUInt32 GIPCReceiver::OSStopWaitingForData()
 TUInt64 GIPCReceiver::GetCurrentConnectionID()
 {
     return tCurrentConnectionID;
+}
+
+int GIPCReceiver::GetCurrentConnectionSocket()
+{
+    return tCurrentConnectionSocket;
 }
 
 void GIPCReceiver::OSCleanupResources()

@@ -38,7 +38,10 @@
 // own connection.
 //
 // GAgentMessageDataHandler drops a request whose sender is registered in
-// no name server row (no one could take its answer), and adds the agent's
+// no name server row (no one could take its answer) or whose connection
+// does not come from the process holding that sender's receiver (it is not
+// that client's to make: it is neither carried out nor answered, and
+// counts against none of that client's lanes), and adds the agent's
 // shutdown mode: once a shutdown
 // has begun (a usable "shutdown" request, or any other trigger through
 // EnterShutdownMode) every later message gets "fault.shutdown" at once and
@@ -151,12 +154,20 @@ public:
 
     void HandleMessage(std::unique_ptr<GKVMessage> msg) override;
     // Clients register their receiver before they ask: false (logged) for a
-    // sender registered nowhere, whom no answer could reach. The name server
-    // is a file read for each such request, so the readers of a burst of
-    // connections read it side by side, not one at a time under the
-    // intake's lock, where they would pile up past what the receiver reads
-    // at once and its later connections would be refused unread.
+    // sender registered nowhere, whom no answer could reach, and for a
+    // connection that is not that sender's process's. The name server and
+    // the kernel are asked on first sight of a name and connection, so the
+    // readers of a burst of connections ask side by side, not one at a
+    // time under the intake's lock, where they would pile up past what the
+    // receiver reads at once and its later connections would be refused
+    // unread.
     bool IsSenderAnswerable(const GKVMessage& msg) override;
+    // Takes nothing; before a connection's first request is acknowledged,
+    // asks whether the connection comes from the process of the client it
+    // names (GAgentIPCManager::VerifySender): a client may close its
+    // connection as soon as it has the acknowledgement, and then nothing
+    // shows which process it was.
+    bool TakeBeforeAcknowledging(const void* pData, unsigned long nLength) override;
     // Queues "fault.shutdown" for the request.
     void SendShutdownReply(const GKVMessage& request);
     // Enters shutdown mode (from any thread).
