@@ -386,16 +386,12 @@ IPCDataHandler::EReadOutcome IPCDataHandler::ReadFrame(GIPCFrameDecoder& decoder
     }
 }
 
-bool IsPingRequest(const char* pPayload, size_t nLength)
-{
-    const size_t nTagLength = std::strlen(GIPCReceiver::kPingIdentifier);
-    return nLength >= nTagLength && std::memcmp(pPayload, GIPCReceiver::kPingIdentifier, nTagLength) == 0;
-}
-
 bool IPCDataHandler::TakeBeforeAck(GIPCReceiver* pReceiver, const char* pPayload, size_t nLength, int nMsg, bool bDebug)
 {
     GIPCDataHandler* pHandler = pReceiver->GetDataHandlerPtr();
-    if (pHandler == nullptr || IsPingRequest(pPayload, nLength) ||
+    if (pHandler != nullptr)
+        pHandler->BeforeAcknowledging(pPayload, nLength);
+    if (pHandler == nullptr || GIPCReceiver::IsPingRequest(pPayload, nLength) ||
         !pHandler->TakeBeforeAcknowledging(pPayload, nLength))
         return false;
     if (bDebug)
@@ -407,7 +403,7 @@ bool IPCDataHandler::TakeBeforeAck(GIPCReceiver* pReceiver, const char* pPayload
 void IPCDataHandler::Dispatch(GIPCReceiver* pReceiver, const char* pPayload, size_t nLength, int nMsg, bool bDebug)
 {
     GLogger& logger = GLogger::GetSharedInstance();
-    if (IsPingRequest(pPayload, nLength)) {
+    if (GIPCReceiver::IsPingRequest(pPayload, nLength)) {
         if (bDebug)
             logger.LogDebug(kLogId, "RECV: Handling ping from fd %d, msg #%d", m_acceptedSocket, nMsg);
         GIPCDataHandler* pHandler = pReceiver->GetDataHandlerPtr();

@@ -384,16 +384,24 @@ bool GAgentMessageDataHandler::IsSenderAnswerable(const GKVMessage& msg)
     return false;
 }
 
-bool GAgentMessageDataHandler::TakeBeforeAcknowledging(const void* pData, unsigned long nLength)
+void GAgentMessageDataHandler::BeforeAcknowledging(const void* pData, unsigned long nLength)
 {
     if (GAgentClientRoutes::HasVerdictOnConnection() || pData == nullptr || nLength == 0)
-        return false;
-    GKVMessage header;
-    ReadHeaderOfUnparsedText(std::string_view(static_cast<const char*>(pData), nLength), header);
-    const std::string sender = header.GetMessageSender();
+        return;
+    std::string sender;
+    if (GIPCReceiver::IsPingRequest(pData, nLength))
+    {
+        if (!GIPCReceiver::ReadPingReplyName(pData, nLength, sender))
+            return;
+    }
+    else
+    {
+        GKVMessage header;
+        ReadHeaderOfUnparsedText(std::string_view(static_cast<const char*>(pData), nLength), header);
+        sender = header.GetMessageSender();
+    }
     if (!sender.empty() && sender.size() <= kMaxHeaderItemBytes)
         (void)GAgentIPCManager::GetSharedInstance().VerifySender(sender);
-    return false;
 }
 
 void GAgentMessageDataHandler::SendShutdownReply(const GKVMessage& request)

@@ -11,8 +11,9 @@
 // markup beyond them is refused by a linear scan before libxml2 builds any
 // of it. A payload that cannot be read but names its "msg.id" and sender
 // (read from those items alone when the whole does not parse) gets
-// "fault.invalid.message" with the reason; one without them gets nothing
-// (there is no one to answer, or nothing to answer to). A request whose
+// "fault.invalid.message" with the reason, when its sender can be answered
+// (IsSenderAnswerable); one without them gets nothing (there is no one to
+// answer, or nothing to answer to). A request whose
 // "msg.data" is not a tree is unreadable too, in one place for every
 // action, rather than failing in its handler without words. A message whose id
 // is that of a task still scheduled or running gets "fault.invalidData",
@@ -162,12 +163,12 @@ public:
     // receiver reads at once and its later connections would be refused
     // unread.
     bool IsSenderAnswerable(const GKVMessage& msg) override;
-    // Takes nothing; before a connection's first request is acknowledged,
-    // asks whether the connection comes from the process of the client it
-    // names (GAgentIPCManager::VerifySender): a client may close its
-    // connection as soon as it has the acknowledgement, and then nothing
-    // shows which process it was.
-    bool TakeBeforeAcknowledging(const void* pData, unsigned long nLength) override;
+    // Before a connection's first request or ping is acknowledged, asks
+    // whether the connection comes from the process of the client it names
+    // (GAgentIPCManager::VerifySender): a client may close its connection
+    // as soon as it has the acknowledgement, and then nothing shows which
+    // process it was.
+    void BeforeAcknowledging(const void* pData, unsigned long nLength) override;
     // Queues "fault.shutdown" for the request.
     void SendShutdownReply(const GKVMessage& request);
     // Enters shutdown mode (from any thread).

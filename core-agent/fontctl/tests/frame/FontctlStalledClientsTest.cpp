@@ -66,7 +66,9 @@ int ConnectToAgent()
 class FcRawReceiver
 {
 public:
-    explicit FcRawReceiver(int backlog) : mName("stalled.client." + GUuid().GetString())
+    // A name of its own unless one is given.
+    explicit FcRawReceiver(int backlog, const std::string& name = std::string())
+        : mName(name.empty() ? "stalled.client." + GUuid().GetString() : name)
     {
         mListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
@@ -779,7 +781,7 @@ namespace
 class FcReadingClient : public FcRawReceiver
 {
 public:
-    FcReadingClient() : FcRawReceiver(64)
+    explicit FcReadingClient(const std::string& name = std::string()) : FcRawReceiver(64, name)
     {
         mThread = std::thread([this] { Run(); });
     }
@@ -1454,6 +1456,29 @@ TEST_F(FontctlSubscriberTest, OtherProcessesNamingASubscriberNeitherUnsubscribeN
 
     ExpectNotifiedOfActivation();
     EXPECT_FALSE(mAgent.HasExited());
+}
+
+// A client that ends and starts again under the same name, its receiver
+// on another socket: its requests are served, and answered there.
+TEST_F(FontctlStalledClientsTest, AClientStartedAgainUnderItsNameIsAnsweredAtItsNewReceiver)
+{
+    std::string name;
+    std::chrono::steady_clock::time_point at;
+    {
+        FcReadingClient first;
+        ASSERT_TRUE(first.IsRegistered());
+        name = first.GetName();
+        GKVMessage_Handshake handshake;
+        ASSERT_TRUE(first.Send(handshake));
+        ASSERT_TRUE(first.WaitFor(handshake.GetMessageID(), 5000, at)) << "the first client was not answered";
+    }
+    FcReadingClient again(name);
+    ASSERT_TRUE(again.IsRegistered());
+    GKVMessage_Handshake handshake;
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(again.Send(handshake));
+    ASSERT_TRUE(again.WaitFor(handshake.GetMessageID(), 5000, at)) << "the client started again was not answered";
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(at - sent).count(), kAnsweredWithinMs);
 }
 
 // A process rewrites a subscriber's row of the name server to the port of
