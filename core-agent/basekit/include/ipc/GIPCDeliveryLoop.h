@@ -6,8 +6,9 @@
 // receiver that takes its connection and never reads, or never takes it,
 // holds its own messages only. The wire format is GIPCSender's.
 //
-// Each receiver name has one connection, made on its first message (one
-// connect attempt: a name registered nowhere fails at once) and closed when
+// Each receiver name has one connection, made on its first message to the
+// port the name server (or the owner's resolver) gives (one connect
+// attempt: a name registered nowhere fails at once) and closed when
 // its receiver ends it or after kIdleCloseMs without a message. A message
 // sent (bWaitForAck) is finished once its acknowledgement, and those owed
 // before it, came; a message posted is finished once written whole, its
@@ -56,7 +57,14 @@ public:
     // (kReceiverNotAvailable).
     static constexpr size_t kMaxConnections = 4096;
 
-    explicit GIPCDeliveryLoop(TUInt32 waitLimitMs);
+    // The port a receiver's connection is made to: 0 and the port, or the
+    // code that fails its messages. Called on the loop's thread for each
+    // connection it makes; it must not wait.
+    typedef std::function<TUInt32(const std::string& receiver, TUInt16& port)> TResolvePort;
+
+    // Receivers' ports are those of the name server's rows unless
+    // resolvePort is given.
+    explicit GIPCDeliveryLoop(TUInt32 waitLimitMs, TResolvePort resolvePort = TResolvePort());
     ~GIPCDeliveryLoop();
 
     // Queues the message (at least one byte) to the receiver; finished is
@@ -116,6 +124,7 @@ private:
     bool MakeRoom();
 
     const TUInt32 mWaitLimitMs;
+    const TResolvePort mResolvePort;
     int mEpoll = -1;
     int mWake = -1;
     std::mutex mLock;

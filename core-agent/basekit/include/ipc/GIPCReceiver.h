@@ -65,6 +65,16 @@ public:
         (void)nLength;
         return false;
     }
+    // Sees every frame, pings included, on the reader's thread before it is
+    // acknowledged (and before TakeBeforeAcknowledging is offered it); takes
+    // nothing. For an owner that asks about the connection's peer while the
+    // peer surely holds it: a peer may close as soon as it has the
+    // acknowledgement.
+    virtual void BeforeAcknowledging(const void* pData, unsigned long nLength)
+    {
+        (void)pData;
+        (void)nLength;
+    }
     // Offered each ping, after its acknowledgement, with the name of the
     // receiver that wants the answer (at most kMaxReceiverNameBytes); true
     // when the handler sends the answer itself, off the reader's thread (a
@@ -103,6 +113,8 @@ public:
     // The name of the receiver a ping asks the answer for, or false (logged)
     // when the payload holds none or one past kMaxReceiverNameBytes.
     static bool ReadPingReplyName(const void* pData, unsigned long nLength, std::string& replyName);
+    // Whether the payload is a ping request (starts with kPingIdentifier).
+    static bool IsPingRequest(const void* pData, unsigned long nLength);
 
     GIPCReceiver();
     // Stores both; opens nothing.
@@ -160,6 +172,10 @@ public:
     // thread. Lets an owner keep what it owes one connection's peer apart
     // from the others'.
     static TUInt64 GetCurrentConnectionID();
+    // The socket of that connection, on the same threads (-1 on any
+    // other): to ask of the kernel who holds its other end. The reader owns
+    // it; the caller neither reads, writes nor closes it.
+    static int GetCurrentConnectionSocket();
 
     // Removes the name-server rows that this process registered (other
     // processes' rows stay). The agent calls it once at shutdown, after its

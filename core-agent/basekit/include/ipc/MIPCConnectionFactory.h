@@ -59,6 +59,9 @@ public:
     // has begun (bInProgress: wait for it to be writable, then read
     // SO_ERROR) or is done; the name server's code or kError otherwise.
     TUInt32 startClientConnectionForName(const std::string& name, int* fd, bool& bInProgress);
+    // The same to the port given, which the caller took for the name's
+    // (the name is only logged): kError when the connect cannot begin.
+    TUInt32 startClientConnectionToPort(const std::string& name, TUInt16 port, int* fd, bool& bInProgress);
     // Once the connect is done: 0 when the listening side is this user's
     // (the socket then set up as clientConnectionForName's), kError
     // otherwise; the socket stays the caller's either way.
@@ -88,6 +91,14 @@ public:
     static TUInt32 OSGetPeerProcessUid(int fd, uid_t& uid);
     // True only when OSGetPeerProcessUid finds our uid.
     static bool OSIsPeerOfCurrentUser(int fd);
+    // The inode of the peer socket of fd, when it is open in a process as
+    // OSGetPeerProcessUid requires; the same codes. A process holding that
+    // inode among its descriptors holds the connection's other end.
+    static TUInt32 OSGetPeerSocketInode(int fd, TUInt64& inode);
+    // The inode and owner of the socket listening on 127.0.0.1 at the
+    // port; GIPCSender::kReceiverNotAvailable when none listens there,
+    // kError when the kernel could not be asked.
+    static TUInt32 OSGetListeningSocket(TUInt16 port, TUInt64& inode, uid_t& uid);
 
 private:
     MIPCConnectionFactory(const MIPCConnectionFactory&) = delete;

@@ -58,4 +58,25 @@ public:
     static TUInt32 OSGetStringValueFromVersionResource(const GFileSystemSpec& bundleSpec,
                                                        EProcessInfoField field,
                                                        std::string& strValue);
+
+    // How much a search for the holder of a socket may read: a user's
+    // processes are a few hundred and a client's descriptors a few hundred
+    // more, so the caps are never reached but by a machine the search
+    // would otherwise hold up.
+    struct SSocketSearchLimits
+    {
+        size_t maxProcesses = 4096;
+        size_t maxDescriptors = 200000;
+        TUInt32 maxMilliseconds = 250;
+    };
+    // Whether one of the first maxDescriptors open descriptors of the
+    // process (one of the caller's own uid) is the socket of that inode;
+    // false for a process that ended or that is not readable.
+    static bool OSProcessHoldsSocket(TUInt32 processID, TUInt64 socketInode, size_t maxDescriptors = 65536);
+    // The caller's own (same effective uid) process holding the socket of
+    // that inode: the candidates first, in their order, then the others
+    // from the newest id down, within the limits. CoreErrorCodes::kNotFound
+    // when none was found within them.
+    static TUInt32 OSFindSocketHolder(TUInt64 socketInode, const std::vector<TUInt32>& candidateIDs,
+                                      const SSocketSearchLimits& limits, TUInt32& processID);
 };

@@ -32,7 +32,8 @@ const int kMaxEvents = 256;
 
 } // namespace
 
-GIPCDeliveryLoop::GIPCDeliveryLoop(TUInt32 waitLimitMs) : mWaitLimitMs(waitLimitMs == 0 ? 1 : waitLimitMs)
+GIPCDeliveryLoop::GIPCDeliveryLoop(TUInt32 waitLimitMs, TResolvePort resolvePort)
+    : mWaitLimitMs(waitLimitMs == 0 ? 1 : waitLimitMs), mResolvePort(std::move(resolvePort))
 {
     mEpoll = ::epoll_create1(EPOLL_CLOEXEC);
     mWake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -195,8 +196,16 @@ void GIPCDeliveryLoop::Open(const std::string& receiver, SConnection& connection
     MIPCConnectionFactory& factory = MIPCConnectionFactory::sharedInstance();
     int fd = -1;
     bool bInProgress = false;
-    const TUInt32 err = factory.startClientConnectionForName(receiver, &fd, bInProgress);
-    factory.cleanupResources();
+    TUInt32 err = 0;
+    if (mResolvePort) {
+        TUInt16 port = 0;
+        err = mResolvePort(receiver, port);
+        if (err == 0)
+            err = factory.startClientConnectionToPort(receiver, port, &fd, bInProgress);
+    } else {
+        err = factory.startClientConnectionForName(receiver, &fd, bInProgress);
+        factory.cleanupResources();
+    }
     if (err != 0) {
         // Clients register their receiver before they ask: a name
         // registered nowhere is no one's, and nobody waits for it.

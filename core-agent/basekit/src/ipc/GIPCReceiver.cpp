@@ -93,6 +93,12 @@ bool GIPCReceiver::ReadPingReplyName(const void* pData, unsigned long nLength, s
     return true;
 }
 
+bool GIPCReceiver::IsPingRequest(const void* pData, unsigned long nLength)
+{
+    const size_t nTagLength = std::strlen(kPingIdentifier);
+    return pData != nullptr && nLength >= nTagLength && std::memcmp(pData, kPingIdentifier, nTagLength) == 0;
+}
+
 TUInt32 GIPCReceiver::HandlePing(const void* pData, unsigned long nLength)
 {
     std::string strReplyName;

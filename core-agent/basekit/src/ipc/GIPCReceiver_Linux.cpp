@@ -60,6 +60,7 @@ const auto kOutOfDescriptorsLogInterval = std::chrono::seconds(5);
 // carries its connection's.
 std::atomic<TUInt64> sLastConnectionID{0};
 thread_local TUInt64 tCurrentConnectionID = 0;
+thread_local int tCurrentConnectionSocket = -1;
 
 bool IsOutOfDescriptors(int error)
 {
@@ -385,16 +386,12 @@ IPCDataHandler::EReadOutcome IPCDataHandler::ReadFrame(GIPCFrameDecoder& decoder
     }
 }
 
-bool IsPingRequest(const char* pPayload, size_t nLength)
-{
-    const size_t nTagLength = std::strlen(GIPCReceiver::kPingIdentifier);
-    return nLength >= nTagLength && std::memcmp(pPayload, GIPCReceiver::kPingIdentifier, nTagLength) == 0;
-}
-
 bool IPCDataHandler::TakeBeforeAck(GIPCReceiver* pReceiver, const char* pPayload, size_t nLength, int nMsg, bool bDebug)
 {
     GIPCDataHandler* pHandler = pReceiver->GetDataHandlerPtr();
-    if (pHandler == nullptr || IsPingRequest(pPayload, nLength) ||
+    if (pHandler != nullptr)
+        pHandler->BeforeAcknowledging(pPayload, nLength);
+    if (pHandler == nullptr || GIPCReceiver::IsPingRequest(pPayload, nLength) ||
         !pHandler->TakeBeforeAcknowledging(pPayload, nLength))
         return false;
     if (bDebug)
@@ -406,7 +403,7 @@ bool IPCDataHandler::TakeBeforeAck(GIPCReceiver* pReceiver, const char* pPayload
 void IPCDataHandler::Dispatch(GIPCReceiver* pReceiver, const char* pPayload, size_t nLength, int nMsg, bool bDebug)
 {
     GLogger& logger = GLogger::GetSharedInstance();
-    if (IsPingRequest(pPayload, nLength)) {
+    if (GIPCReceiver::IsPingRequest(pPayload, nLength)) {
         if (bDebug)
             logger.LogDebug(kLogId, "RECV: Handling ping from fd %d, msg #%d", m_acceptedSocket, nMsg);
         GIPCDataHandler* pHandler = pReceiver->GetDataHandlerPtr();
@@ -438,6 +435,7 @@ void IPCDataHandler::handleDataFromSocket(GIPCReceiver* pReceiver)
     const std::string strName = pReceiver->GetName();
     GThread::SetCurrentThreadName("IPCDataHandler for rcvr: " + strName);
     tCurrentConnectionID = sLastConnectionID.fetch_add(1) + 1;
+    tCurrentConnectionSocket = fd;
     GIPCFrameDecoder decoder(pReceiver->GetMaxFrameBytes());
     std::unique_ptr<SInput> spInput(new SInput);
 
@@ -449,6 +447,7 @@ void IPCDataHandler::handleDataFromSocket(GIPCReceiver* pReceiver)
             logger.LogDebug(kLogId, "RECV: Waiting on select fd %d, msg #%d", fd, nMsg);
         const EReadOutcome outcome = ReadFrame(decoder, *spInput, strName, nMsg, bDebug);
         if (outcome == kRead_Failed) {
+            tCurrentConnectionSocket = -1;
             Finish(nMsg);
             return;
         }
@@ -473,6 +472,7 @@ void IPCDataHandler::handleDataFromSocket(GIPCReceiver* pReceiver)
     }
     if (bDebug)
         logger.LogDebug(kLogId, "RECV: Done handling data from socket %d", fd);
+    tCurrentConnectionSocket = -1;
     Finish(nMsg);
 }
 
@@ -613,6 +613,11 @@ TUInt32 GIPCReceiver::OSStopWaitingForData()
 TUInt64 GIPCReceiver::GetCurrentConnectionID()
 {
     return tCurrentConnectionID;
+}
+
+int GIPCReceiver::GetCurrentConnectionSocket()
+{
+    return tCurrentConnectionSocket;
 }
 
 void GIPCReceiver::OSCleanupResources()

@@ -199,13 +199,20 @@ TUInt32 QueryLivePeerSocket(int fd, bool bOpenByProcess, STcpSocketInfo& info)
     return 0;
 }
 
-// The owner uid of QueryLivePeerSocket's socket.
-TUInt32 LivePeerUid(int fd, bool bOpenByProcess, uid_t& uid)
+// QueryLivePeerSocket, a peer that has gone logged at Debug only.
+TUInt32 LivePeer(int fd, bool bOpenByProcess, STcpSocketInfo& info)
 {
-    STcpSocketInfo info;
     const TUInt32 err = QueryLivePeerSocket(fd, bOpenByProcess, info);
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, err == GIPCSender::kReceiverDisconnected, err);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+    return 0;
+}
+
+// The owner uid of LivePeer's socket.
+TUInt32 LivePeerUid(int fd, bool bOpenByProcess, uid_t& uid)
+{
+    STcpSocketInfo info;
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, LivePeer(fd, bOpenByProcess, info));
     uid = info.uid;
     return 0;
 }
@@ -365,6 +372,16 @@ TUInt32 MIPCConnectionFactory::startClientConnectionForName(const std::string& n
         }
     }
     logger.LogDebug(kLogId, "Got port %hu for service %s", port, name.c_str());
+    return startClientConnectionToPort(name, port, fd, bInProgress);
+}
+
+TUInt32 MIPCConnectionFactory::startClientConnectionToPort(const std::string& name, TUInt16 port, int* fd,
+                                                           bool& bInProgress)
+{
+    GLogger& logger = GLogger::GetSharedInstance();
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, fd, CoreErrorCodes::kNullPointer);
+    *fd = -1;
+    bInProgress = false;
     const int nSocketID = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (nSocketID == -1) {
         logger.LogError(kLogId, "socket() failure, errno = %d", errno);
@@ -482,4 +499,32 @@ bool MIPCConnectionFactory::OSIsPeerOfCurrentUser(int fd)
     // is no process's any more, is nobody's.
     uid_t uid = 0;
     return OSGetPeerProcessUid(fd, uid) == 0 && uid == ::geteuid();
+}
+
+TUInt32 MIPCConnectionFactory::OSGetPeerSocketInode(int fd, TUInt64& inode)
+{
+    STcpSocketInfo info;
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, LivePeer(fd, true, info));
+    inode = info.inode;
+    return 0;
+}
+
+TUInt32 MIPCConnectionFactory::OSGetListeningSocket(TUInt16 port, TUInt64& inode, uid_t& uid)
+{
+    // A listener's remote end is the null address: asked for it, the kernel
+    // answers with the listener of the port when one is there.
+    sockaddr_in local = LoopbackAddress(port);
+    sockaddr_in none;
+    std::memset(&none, 0, sizeof(none));
+    none.sin_family = AF_INET;
+    STcpSocketInfo info;
+    const TUInt32 err = QueryTcpSocket(local, none, info);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, err == GIPCSender::kReceiverDisconnected,
+             GIPCSender::kReceiverNotAvailable);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, info.state != TCP_LISTEN || info.inode == 0,
+             GIPCSender::kReceiverNotAvailable);
+    inode = info.inode;
+    uid = info.uid;
+    return 0;
 }

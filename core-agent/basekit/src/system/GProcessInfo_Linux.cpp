@@ -1,10 +1,14 @@
 #include "GProcessInfo.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -256,4 +260,94 @@ TUInt32 GProcessInfo::OSGetStringValueFromVersionResource(const GFileSystemSpec&
              CoreErrorCodes::kNotFound);
     strValue = value;
     return CoreErrorCodes::kSuccess;
+}
+
+namespace
+{
+// Reads the descriptor links of the process, at most budget of them (which
+// it lowers by those read), until one is the socket; false when none is.
+bool ScanDescriptorsForSocket(TUInt32 pid, const std::string& socketLink, size_t& budget)
+{
+    const std::string folder = ProcPath(pid, "fd");
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return false;
+    bool bFound = false;
+    char target[64];
+    while (!bFound && budget > 0)
+    {
+        struct dirent* entry = readdir(dir);
+        if (entry == nullptr)
+            break;
+        if (!IsNumeric(entry->d_name))
+            continue;
+        --budget;
+        const ssize_t length = readlinkat(dirfd(dir), entry->d_name, target, sizeof(target));
+        bFound = length == static_cast<ssize_t>(socketLink.size()) &&
+                 std::memcmp(target, socketLink.data(), socketLink.size()) == 0;
+    }
+    closedir(dir);
+    return bFound;
+}
+
+std::string SocketLink(TUInt64 socketInode)
+{
+    return "socket:[" + std::to_string(socketInode) + "]";
+}
+
+// Whether /proc/<pid> belongs to the caller's effective uid: another user's
+// descriptors are not readable, and are no client of this user's.
+bool IsOwnProcess(TUInt32 pid)
+{
+    struct stat info;
+    return stat(ProcPath(pid, "").c_str(), &info) == 0 && info.st_uid == geteuid();
+}
+}  // namespace
+
+bool GProcessInfo::OSProcessHoldsSocket(TUInt32 processID, TUInt64 socketInode, size_t maxDescriptors)
+{
+    if (processID == 0 || socketInode == 0 || !IsOwnProcess(processID))
+        return false;
+    return ScanDescriptorsForSocket(processID, SocketLink(socketInode), maxDescriptors);
+}
+
+TUInt32 GProcessInfo::OSFindSocketHolder(TUInt64 socketInode, const std::vector<TUInt32>& candidateIDs,
+                                         const SSocketSearchLimits& limits, TUInt32& processID)
+{
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, socketInode == 0, CoreErrorCodes::kInvalidParam);
+    const std::string socketLink = SocketLink(socketInode);
+    size_t descriptorBudget = limits.maxDescriptors;
+    for (TUInt32 candidateID : candidateIDs)
+    {
+        if (candidateID != 0 && IsOwnProcess(candidateID) &&
+            ScanDescriptorsForSocket(candidateID, socketLink, descriptorBudget))
+        {
+            processID = candidateID;
+            return CoreErrorCodes::kSuccess;
+        }
+    }
+    std::set<TUInt32> pids;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSGetAllProcessIDs(pids));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.maxMilliseconds);
+    size_t processesRead = 0;
+    // A socket just made is most likely a process's just started.
+    for (auto it = pids.rbegin(); it != pids.rend(); ++it)
+    {
+        const TUInt32 pid = *it;
+        if (std::find(candidateIDs.begin(), candidateIDs.end(), pid) != candidateIDs.end() || !IsOwnProcess(pid))
+            continue;
+        if (++processesRead > limits.maxProcesses || descriptorBudget == 0 ||
+            std::chrono::steady_clock::now() > deadline)
+        {
+            GLogger::GetSharedInstance().LogWarning(kLogId, "Gave up looking for the holder of socket %llu after %zu processes",
+                                                    static_cast<unsigned long long>(socketInode), processesRead - 1);
+            break;
+        }
+        if (ScanDescriptorsForSocket(pid, socketLink, descriptorBudget))
+        {
+            processID = pid;
+            return CoreErrorCodes::kSuccess;
+        }
+    }
+    CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogId, CoreErrorCodes::kNotFound);
 }

@@ -203,3 +203,39 @@ TEST(GIPCDeliveryLoopTest, AConnectionItsReceiverEndsIsClosedAndTheNextMessageCo
 }
 
 } // namespace
+
+// An owner that resolves the ports itself: a message goes to the port it
+// gives, not to the one the name server's row holds now, and a name it
+// refuses fails without a connection.
+TEST(GIPCDeliveryLoopTest, MessagesGoToThePortTheOwnerResolvesNotToTheNameServersRow)
+{
+    GScopedFastIPCSettings fast;
+    GCollectingHandler handler;
+    const std::string name = UniqueIPCName("loop.resolved");
+    GRunningReceiver receiver(name, &handler);
+    ASSERT_TRUE(receiver.IsRunning());
+    const TUInt16 receiverPort = receiver.Port();
+    ASSERT_NE(0, receiverPort);
+    const std::string refused = UniqueIPCName("loop.refused");
+    GIPCDeliveryLoop loop(5000, [&](const std::string& receiverName, TUInt16& port) -> TUInt32 {
+        if (receiverName != name)
+            return GIPCSender::kReceiverNotAvailable;
+        port = receiverPort;
+        return CoreErrorCodes::kSuccess;
+    });
+    // The row now names a listener that never reads.
+    const std::string other = UniqueIPCName("loop.other");
+    GNeverReadingListener squatter(other);
+    ASSERT_TRUE(squatter.IsRegistered());
+    TUInt16 squatterPort = 0;
+    ASSERT_EQ(0u, GNameServer::GetSharedInstance().GetPortByKey(other, squatterPort));
+    ASSERT_EQ(0u, GNameServer::GetSharedInstance().SetPortKeyPair(name, squatterPort));
+    GOutcomes outcomes;
+    loop.Deliver(name, Bytes("to the resolved port"), true, outcomes.For("resolved"));
+    loop.Deliver(refused, Bytes("to no one"), true, outcomes.For("refused"));
+    EXPECT_EQ(0, outcomes.Wait("resolved", 5000));
+    EXPECT_EQ(static_cast<long long>(GIPCSender::kReceiverNotAvailable), outcomes.Wait("refused", 5000));
+    ASSERT_TRUE(handler.WaitForCount(1));
+    EXPECT_EQ("to the resolved port", handler.Messages().front());
+    EXPECT_FALSE(loop.HasConnection(refused));
+}

@@ -16,6 +16,7 @@
 #include "GIPCSender.h"
 #include "GLogCapture.h"
 #include "GNameServer.h"
+#include "GProcessInfo.h"
 #include "IPCTestSupport.h"
 #include "MIPCConnectionFactory.h"
 
@@ -121,6 +122,48 @@ TEST(MIPCConnectionFactoryTest, ReportsTheOwnerOfTheSocketAtTheOtherEnd)
     ::close(fd);
     Factory().publishedServiceDied(name);
     Factory().cleanupResources();
+}
+
+// The kernel names the socket listening at a port and the peer socket of a
+// connection by inode, and the process holding either is found among the
+// user's: this one, not another, and no listener once it closed.
+TEST(MIPCConnectionFactoryTest, FindsTheProcessHoldingAListenerAndAPeerSocket)
+{
+    int listenFd = -1;
+    sockaddr_in addr;
+    ListenOnLoopback(listenFd, addr);
+    const TUInt16 port = ntohs(addr.sin_port);
+    TUInt64 listenInode = 0;
+    uid_t uid = 12345;
+    ASSERT_EQ(MIPCConnectionFactory::OSGetListeningSocket(port, listenInode, uid), 0u);
+    EXPECT_NE(0u, listenInode);
+    EXPECT_EQ(::geteuid(), uid);
+    TUInt32 holder = 0;
+    ASSERT_EQ(GProcessInfo::OSFindSocketHolder(listenInode, {}, GProcessInfo::SSocketSearchLimits(), holder), 0u);
+    EXPECT_EQ(static_cast<TUInt32>(::getpid()), holder);
+    // A candidate that holds nothing is passed over.
+    holder = 0;
+    ASSERT_EQ(GProcessInfo::OSFindSocketHolder(listenInode, {static_cast<TUInt32>(::getppid())},
+                                               GProcessInfo::SSocketSearchLimits(), holder),
+              0u);
+    EXPECT_EQ(static_cast<TUInt32>(::getpid()), holder);
+
+    const int client = ConnectRawLoopback(port);
+    ASSERT_GE(client, 0);
+    const int accepted = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(accepted, 0);
+    TUInt64 peerInode = 0;
+    ASSERT_EQ(MIPCConnectionFactory::OSGetPeerSocketInode(accepted, peerInode), 0u);
+    EXPECT_NE(listenInode, peerInode);
+    EXPECT_TRUE(GProcessInfo::OSProcessHoldsSocket(static_cast<TUInt32>(::getpid()), peerInode));
+    EXPECT_FALSE(GProcessInfo::OSProcessHoldsSocket(static_cast<TUInt32>(::getppid()), peerInode));
+    ::close(client);
+    ::close(accepted);
+
+    ::close(listenFd);
+    EXPECT_EQ(GIPCSender::kReceiverNotAvailable, MIPCConnectionFactory::OSGetListeningSocket(port, listenInode, uid));
+    EXPECT_EQ(CoreErrorCodes::kNotFound,
+              GProcessInfo::OSFindSocketHolder(listenInode, {}, GProcessInfo::SSocketSearchLimits(), holder));
 }
 
 // A client that quits as the agent connects to its receiver resets the

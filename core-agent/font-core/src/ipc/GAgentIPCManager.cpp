@@ -25,7 +25,9 @@ GAgentIPCManager& GAgentIPCManager::GetSharedInstance()
 
 GAgentIPCManager::GAgentIPCManager() : mStopRequested(false)
 {
-    mDeliveryLoop = std::make_unique<GIPCDeliveryLoop>(kClientWaitLimitMs);
+    mDeliveryLoop = std::make_unique<GIPCDeliveryLoop>(
+        kClientWaitLimitMs, [this](const std::string& recipient, TUInt16& port)
+        { return mRoutes.GetPort(recipient, port); });
     mOutbox = std::make_unique<GAgentOutbox>(
         GAgentOutbox::SAsyncDelivery(),
         [this](const std::string& recipient, GAgentOutbox::TBytes bytes, bool bWaitForAck,
@@ -133,17 +135,16 @@ TUInt32 GAgentIPCManager::QueueMessageToRecipient(GKVMessage& msg, const std::st
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GAgentIPCManager::CheckRegistered(const std::string& recipient) const
+TUInt32 GAgentIPCManager::CheckRegistered(const std::string& recipient)
 {
     // Clients register their receiver before they ask: a name registered
     // nowhere is no one's, and takes no place in the outbox, whatever number
-    // of such names a client sends. A connection open was made to a name
-    // registered then; the name server is asked only for the others, so
-    // that a burst of notifications to one client costs no look-up each.
+    // of such names a client sends. A connection open was made to the
+    // route's port; the routes are asked only for the others, so that a
+    // burst of notifications to one client costs no question each.
     if (mDeliveryLoop->HasConnection(recipient))
         return CoreErrorCodes::kSuccess;
-    GIPCSender sender(recipient);
-    CHK_TRUE(GLogger::kLoggingLevel_Debug, kLogId, sender.OSIsConnectionAvailable(), GIPCSender::kReceiverNotAvailable);
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, mRoutes.CheckRoute(recipient));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -160,7 +161,9 @@ TUInt32 GAgentIPCManager::QueuePingAnswer(const std::string& replyName)
              replyName.empty() || replyName.size() > GIPCReceiver::kMaxReceiverNameBytes ||
                  replyName == m_receiver.GetName(),
              CoreErrorCodes::kInvalidParam);
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, CheckRegistered(replyName));
+    // A ping names the receiver its answer goes to: only that receiver's
+    // process may have it sent there.
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, VerifySender(replyName));
     const std::string answer = std::string(GIPCReceiver::kPingReturn) + ":" + replyName;
     CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId,
             mOutbox->Queue(LaneOf(GIPCReceiver::GetCurrentConnectionID(), replyName), replyName,

@@ -28,10 +28,11 @@
 // connection its request came in on, a notification in that of the
 // connection the subscription came in on, a ping's answer in that of the
 // pinging connection, and a message that answers no connection in the
-// recipient's own. A request's "msg.sender" is only a name: a connection
-// that names another client's receiver as its sender has its answers
-// written to that receiver, from a lane of its own, so that it can neither
-// fill nor hold up the lanes of the client's own connections. Replies and
+// recipient's own. A request's "msg.sender" is only a name: a request or
+// ping is served only when its connection comes from the process that holds
+// the receiver of that name, and every message goes to the port learned for
+// the name when it was first seen, never to one read again from the name
+// server (GAgentClientRoutes). Replies and
 // notifications are queued and the caller goes on (what it is told is
 // whether the message was queued); SendMessageToRecipient alone waits for
 // the delivery's outcome. Each recipient's delivery gives up within
@@ -57,6 +58,7 @@
 
 #include <boost/noncopyable.hpp>
 
+#include "GAgentClientRoutes.h"
 #include "GAgentOutbox.h"
 #include "GCondition.h"
 #include "GIPCDeliveryLoop.h"
@@ -151,9 +153,13 @@ public:
     // Queues the answer to a ping whose answer goes to the receiver named;
     // 0, or the queue's or the name's refusal.
     TUInt32 QueuePingAnswer(const std::string& replyName);
-    // 0 when the recipient's name is registered (or its connection is
-    // open), GIPCSender::kReceiverNotAvailable otherwise.
-    TUInt32 CheckRegistered(const std::string& recipient) const;
+    // 0 when the recipient's route is known or can be learned now (or its
+    // connection is open), GIPCSender::kReceiverNotAvailable otherwise.
+    TUInt32 CheckRegistered(const std::string& recipient);
+    // 0 when the connection the calling reader serves comes from the
+    // process holding the named client's receiver (GAgentClientRoutes):
+    // only then is a request naming that client served, and answered there.
+    TUInt32 VerifySender(const std::string& name) { return mRoutes.VerifySender(name); }
     // How long a delivery waits for a client to take its connection, its
     // bytes or its acknowledgement. A client's receiver acknowledges as it
     // reads, before it handles anything; one silent for this long has
@@ -171,6 +177,8 @@ private:
     static std::string LaneOf(TUInt64 connectionID, const std::string& recipient);
 
     GAgentMessageDataHandler m_handler;
+    // Where each client is answered; the delivery loop connects there.
+    GAgentClientRoutes mRoutes;
     GIPCReceiver m_receiver;
     GCondition m_condStopWaiting;
     // Set before the receiver is told to stop, so that a stop that comes

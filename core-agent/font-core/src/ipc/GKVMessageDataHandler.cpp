@@ -147,7 +147,7 @@ void GKVMessageDataHandler::HandleData(const void* pBytes, unsigned long nBytes)
         return;
     if (err == kRequestOverBudget)
     {
-        if (!IsRefusedSender(*msg) && !msg->GetMessageID().empty())
+        if (!IsRefusedSender(*msg) && !msg->GetMessageID().empty() && IsSenderAnswerable(*msg))
             QueueReply(GKVReplyMessage_InvalidData(*msg, kOverBudgetFault));
         return;
     }
@@ -156,7 +156,7 @@ void GKVMessageDataHandler::HandleData(const void* pBytes, unsigned long nBytes)
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, HandleInvalidMessage(pBytes, nBytes));
         // A sender that named itself and its request is told, so that it
         // does not wait out its own time-out.
-        if (!msg->GetMessageID().empty() && !IsRefusedSender(*msg))
+        if (!msg->GetMessageID().empty() && !IsRefusedSender(*msg) && IsSenderAnswerable(*msg))
             QueueReply(GKVReplyMessage_FaultInvalidMessage(*msg, UnreadableRequestFault(err, pBytes, nBytes)));
         return;
     }
@@ -203,7 +203,7 @@ bool GKVMessageDataHandler::RefuseOverLongHeader(const GKVMessage& msg, unsigned
     const std::string id = msg.GetMessageID();
     const std::string sender = msg.GetMessageSender();
     if (!id.empty() && !sender.empty() && id.size() <= kMaxHeaderItemBytes && sender.size() <= kMaxHeaderItemBytes &&
-        !IsRefusedSender(msg))
+        !IsRefusedSender(msg) && IsSenderAnswerable(msg))
     {
         GKVMessage header;
         header.SetMessageID(id);
@@ -375,12 +375,33 @@ void GAgentMessageDataHandler::HandleMessage(std::unique_ptr<GKVMessage> msg)
 bool GAgentMessageDataHandler::IsSenderAnswerable(const GKVMessage& msg)
 {
     // A request whose sender is registered nowhere can be answered to no
-    // one, and takes no task's turn from those who can.
-    if (GAgentIPCManager::GetSharedInstance().CheckRegistered(msg.GetMessageSender()) == CoreErrorCodes::kSuccess)
+    // one, and takes no task's turn from those who can; one from another
+    // process than the sender's is not that client's to make.
+    if (GAgentIPCManager::GetSharedInstance().VerifySender(msg.GetMessageSender()) == CoreErrorCodes::kSuccess)
         return true;
-    GLogger::GetSharedInstance().LogDebug(kLogId, "Dropping request '%s': its sender is registered nowhere",
+    GLogger::GetSharedInstance().LogDebug(kLogId, "Dropping request '%s': its sender is not the client it names",
                                           msg.GetMessageID().c_str());
     return false;
+}
+
+void GAgentMessageDataHandler::BeforeAcknowledging(const void* pData, unsigned long nLength)
+{
+    if (GAgentClientRoutes::HasVerdictOnConnection() || pData == nullptr || nLength == 0)
+        return;
+    std::string sender;
+    if (GIPCReceiver::IsPingRequest(pData, nLength))
+    {
+        if (!GIPCReceiver::ReadPingReplyName(pData, nLength, sender))
+            return;
+    }
+    else
+    {
+        GKVMessage header;
+        ReadHeaderOfUnparsedText(std::string_view(static_cast<const char*>(pData), nLength), header);
+        sender = header.GetMessageSender();
+    }
+    if (!sender.empty() && sender.size() <= kMaxHeaderItemBytes)
+        (void)GAgentIPCManager::GetSharedInstance().VerifySender(sender);
 }
 
 void GAgentMessageDataHandler::SendShutdownReply(const GKVMessage& request)

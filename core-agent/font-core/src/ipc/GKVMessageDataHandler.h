@@ -11,8 +11,9 @@
 // markup beyond them is refused by a linear scan before libxml2 builds any
 // of it. A payload that cannot be read but names its "msg.id" and sender
 // (read from those items alone when the whole does not parse) gets
-// "fault.invalid.message" with the reason; one without them gets nothing
-// (there is no one to answer, or nothing to answer to). A request whose
+// "fault.invalid.message" with the reason, when its sender can be answered
+// (IsSenderAnswerable); one without them gets nothing (there is no one to
+// answer, or nothing to answer to). A request whose
 // "msg.data" is not a tree is unreadable too, in one place for every
 // action, rather than failing in its handler without words. A message whose id
 // is that of a task still scheduled or running gets "fault.invalidData",
@@ -38,7 +39,10 @@
 // own connection.
 //
 // GAgentMessageDataHandler drops a request whose sender is registered in
-// no name server row (no one could take its answer), and adds the agent's
+// no name server row (no one could take its answer) or whose connection
+// does not come from the process holding that sender's receiver (it is not
+// that client's to make: it is neither carried out nor answered, and
+// counts against none of that client's lanes), and adds the agent's
 // shutdown mode: once a shutdown
 // has begun (a usable "shutdown" request, or any other trigger through
 // EnterShutdownMode) every later message gets "fault.shutdown" at once and
@@ -151,12 +155,20 @@ public:
 
     void HandleMessage(std::unique_ptr<GKVMessage> msg) override;
     // Clients register their receiver before they ask: false (logged) for a
-    // sender registered nowhere, whom no answer could reach. The name server
-    // is a file read for each such request, so the readers of a burst of
-    // connections read it side by side, not one at a time under the
-    // intake's lock, where they would pile up past what the receiver reads
-    // at once and its later connections would be refused unread.
+    // sender registered nowhere, whom no answer could reach, and for a
+    // connection that is not that sender's process's. The name server and
+    // the kernel are asked on first sight of a name and connection, so the
+    // readers of a burst of connections ask side by side, not one at a
+    // time under the intake's lock, where they would pile up past what the
+    // receiver reads at once and its later connections would be refused
+    // unread.
     bool IsSenderAnswerable(const GKVMessage& msg) override;
+    // Before a connection's first request or ping is acknowledged, asks
+    // whether the connection comes from the process of the client it names
+    // (GAgentIPCManager::VerifySender): a client may close its connection
+    // as soon as it has the acknowledgement, and then nothing shows which
+    // process it was.
+    void BeforeAcknowledging(const void* pData, unsigned long nLength) override;
     // Queues "fault.shutdown" for the request.
     void SendShutdownReply(const GKVMessage& request);
     // Enters shutdown mode (from any thread).

@@ -1,8 +1,9 @@
 // The real fontctl against the real Typewarden while other clients, written
 // here from the wire itself, stop playing their part: one that never takes
 // the replies to its requests, a subscriber that reads its notifications
-// but never acknowledges them, and connections that say nothing or dribble
-// a byte a second. fontctl's own commands must still be served at once, and
+// but never acknowledges them, connections that say nothing or dribble
+// a byte a second, and another process that names a client as its sender
+// or rewrites the client's row of the name server. fontctl's own commands must still be served at once, and
 // a line of many commands must not run out of connections.
 #include <gtest/gtest.h>
 
@@ -33,6 +34,8 @@
 #include "GIPCReceiver.h"
 #include "GNameServer.h"
 #include "GOrchidraFacadeConstants.h"
+#include "GSqliteDatabase.h"
+#include "GStringUtils.h"
 #include "GUuid.h"
 
 namespace
@@ -63,7 +66,9 @@ int ConnectToAgent()
 class FcRawReceiver
 {
 public:
-    explicit FcRawReceiver(int backlog) : mName("stalled.client." + GUuid().GetString())
+    // A name of its own unless one is given.
+    explicit FcRawReceiver(int backlog, const std::string& name = std::string())
+        : mName(name.empty() ? "stalled.client." + GUuid().GetString() : name)
     {
         mListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
@@ -776,7 +781,7 @@ namespace
 class FcReadingClient : public FcRawReceiver
 {
 public:
-    FcReadingClient() : FcRawReceiver(64)
+    explicit FcReadingClient(const std::string& name = std::string()) : FcRawReceiver(64, name)
     {
         mThread = std::thread([this] { Run(); });
     }
@@ -807,10 +812,44 @@ public:
             },
             withinMs);
     }
+    // The same for the first message whose action is the notification's
+    // (its name in lower case): the name alone also appears in answers.
+    bool WaitForNotification(const std::string& name, long long withinMs, std::chrono::steady_clock::time_point& at)
+    {
+        const std::string action = GStringUtils::OSToLowerCase(name);
+        return EventuallyTrue(
+            [&]
+            {
+                std::lock_guard<std::mutex> guard(mLock);
+                for (const auto& payload : mPayloads)
+                {
+                    GKVMessage message;
+                    if (payload.second.find(action) != std::string::npos &&
+                        message.SetFromXMLBuffer(payload.second.data(), payload.second.size()) == 0 &&
+                        message.GetMessageAction() == action)
+                    {
+                        at = payload.first;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            withinMs);
+    }
     void Forget()
     {
         std::lock_guard<std::mutex> guard(mLock);
         mPayloads.clear();
+    }
+    // Ends every connection the agent has open to it, as a client may, and
+    // waits until the agent has closed its end too: the agent's next
+    // message comes on a connection made anew.
+    bool EndConnections(long long withinMs)
+    {
+        mEnding.store(true);
+        const bool ended = EventuallyTrue([&] { return mOpen.load() == 0; }, withinMs);
+        mEnding.store(false);
+        return ended;
     }
 
 private:
@@ -818,6 +857,12 @@ private:
     {
         while (!mStop.load())
         {
+            if (mEnding.load())
+            {
+                for (const auto& connection : mConnections)
+                    (void)::shutdown(connection.first, SHUT_WR);
+            }
+            mOpen.store(mConnections.size());
             std::vector<pollfd> pfds{{mListen, POLLIN, 0}};
             for (const auto& connection : mConnections)
                 pfds.push_back({connection.first, POLLIN, 0});
@@ -869,6 +914,8 @@ private:
 
     std::thread mThread;
     std::atomic<bool> mStop{false};
+    std::atomic<bool> mEnding{false};
+    std::atomic<size_t> mOpen{0};
     // The loop's own: each connection and the bytes of its frame begun.
     std::map<int, std::string> mConnections;
     std::mutex mLock;
@@ -1228,5 +1275,240 @@ TEST_F(FontctlStalledClientsTest, ConnectionsOwedAnswersAtANeverReadingReceiverT
     churning.Stop();
     std::cout << sent.load() << " connections owed an answer at the receiver that never reads" << std::endl;
     EXPECT_GT(sent.load(), 1000);
+    EXPECT_FALSE(mAgent.HasExited());
+}
+
+namespace
+{
+// Other processes of the user that speak for a client: each makes a
+// connection to the agent for each list of requests, one after another,
+// writes the list's frames on it back to back, reads their
+// acknowledgements and closes it; then it starts over, until this goes.
+class FcImpostorProcesses
+{
+public:
+    FcImpostorProcesses(const std::vector<std::vector<std::string>>& connections, int processes)
+    {
+        TUInt16 port = 0;
+        if (GNameServer::GetSharedInstance().GetPortByKey(FcAgentProcess::AgentReceiverName(), port) != 0 ||
+            ::pipe2(mReady, O_CLOEXEC) != 0 || ::pipe2(mHold, O_CLOEXEC) != 0)
+            return;
+        // Made before the fork: the children only write and read.
+        std::vector<std::pair<std::string, size_t>> frames;
+        for (const auto& payloads : connections)
+        {
+            std::string bytes;
+            for (const std::string& payload : payloads)
+                bytes += Frame(payload);
+            frames.emplace_back(bytes, payloads.size());
+        }
+        for (int i = 0; i < processes; ++i)
+        {
+            const pid_t pid = ::fork();
+            if (pid == 0)
+                Run(port, frames);
+            if (pid > 0)
+                mPids.push_back(pid);
+        }
+    }
+    ~FcImpostorProcesses()
+    {
+        for (int fd : {mHold[1], mHold[0], mReady[0], mReady[1]})
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+        for (pid_t pid : mPids)
+            (void)::waitpid(pid, nullptr, 0);
+    }
+    // Whether every process had each of its requests acknowledged once,
+    // within the time.
+    bool WaitUntilSent(int withinMs)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        size_t ready = 0;
+        while (ready < mPids.size() && MsSince(start) < withinMs)
+        {
+            pollfd pfd = {mReady[0], POLLIN, 0};
+            char verdict = 'n';
+            if (::poll(&pfd, 1, static_cast<int>(withinMs - MsSince(start))) != 1 || ::read(mReady[0], &verdict, 1) != 1 ||
+                verdict != 'y')
+                return false;
+            ++ready;
+        }
+        return !mPids.empty() && ready == mPids.size();
+    }
+
+private:
+    [[noreturn]] void Run(TUInt16 port, const std::vector<std::pair<std::string, size_t>>& frames)
+    {
+        // The hold pipe's write end is the test's alone, so that it ends
+        // when this goes.
+        ::close(mHold[1]);
+        ::close(mReady[0]);
+        bool sent = true;
+        for (bool first = true; sent; first = false)
+        {
+            for (const auto& connection : frames)
+            {
+                const int fd = ConnectRawLoopback(port);
+                sent = sent && fd >= 0 && WriteAll(fd, connection.first);
+                for (size_t n = 0; sent && n < connection.second; ++n)
+                    sent = ReadOneByte(fd, 5000) == GIPCReceiver::kOSAckByte;
+                if (fd >= 0)
+                    ::close(fd);
+            }
+            if (first)
+            {
+                const char verdict = sent ? 'y' : 'n';
+                (void)!::write(mReady[1], &verdict, 1);
+            }
+            pollfd hold = {mHold[0], POLLIN, 0};
+            if (::poll(&hold, 1, 0) != 0)
+                break;
+        }
+        ::_exit(0);
+    }
+
+    std::vector<pid_t> mPids;
+    int mReady[2] = {-1, -1};
+    int mHold[2] = {-1, -1};
+};
+
+std::string AsSender(GKVMessage request, const std::string& sender, const std::string& id)
+{
+    request.SetMessageID(id);
+    request.SetMessageSender(sender);
+    return WireText(request);
+}
+
+// A subscriber to the activation notification, and a face to activate.
+class FontctlSubscriberTest : public FontctlStalledClientsTest
+{
+protected:
+    void SetUp() override
+    {
+        FontctlStalledClientsTest::SetUp();
+        std::string said;
+        mFaceID = MakeLibraryWithOneFace(said);
+        ASSERT_FALSE(mFaceID.empty()) << said;
+        GKVMessage_RegisterForNotifications subscription(std::vector<std::string>{kActivation});
+        std::chrono::steady_clock::time_point at;
+        ASSERT_TRUE(mSubscriber.IsRegistered() && mSubscriber.Send(subscription) &&
+                    mSubscriber.WaitFor(subscription.GetMessageID(), 5000, at))
+            << "the subscription was not answered";
+    }
+    // fontctl activates the face; the subscriber is told within a second.
+    void ExpectNotifiedOfActivation()
+    {
+        const SRun run = RunFontctl({"-activateFonts", "ids=" + mFaceID, "system-override=yes"});
+        const auto changed = std::chrono::steady_clock::now();
+        EXPECT_EQ(0, run.status) << run.out << run.err;
+        std::chrono::steady_clock::time_point at;
+        ASSERT_TRUE(mSubscriber.WaitForNotification(kActivation, 5000, at)) << "no notification within 5 s";
+        const long long lateMs = std::chrono::duration_cast<std::chrono::milliseconds>(at - changed).count();
+        EXPECT_LT(lateMs, kAnsweredWithinMs) << "the notification came " << lateMs << " ms after the change";
+    }
+
+    const std::string kActivation = GFontManagerConstants::GetNotificationName_FontActivationChange();
+    std::string mFaceID;
+    FcReadingClient mSubscriber;
+};
+}  // namespace
+
+// Other processes name a subscriber as their sender: they unregister the
+// subscriber's notification and ask handshakes on 70 connections made one
+// after another, over and over. None of it is the subscriber's: its
+// notification of an activation still comes within a second, no answer to
+// the others reaches it, and its own handshakes are answered within a
+// second.
+TEST_F(FontctlSubscriberTest, OtherProcessesNamingASubscriberNeitherUnsubscribeNorAnswerNorDelayIt)
+{
+    std::chrono::steady_clock::time_point at;
+
+    std::vector<std::vector<std::string>> connections{
+        {AsSender(GKVMessage_UnregisterForNotifications(kActivation), mSubscriber.GetName(), "impostor-unregister")}};
+    for (int c = 0; c < 70; ++c)
+    {
+        connections.emplace_back();
+        for (int i = 0; i < 50; ++i)
+            connections.back().push_back(AsSender(GKVMessage_Handshake(), mSubscriber.GetName(),
+                                                  "impostor-" + std::to_string(c) + "-" + std::to_string(i)));
+    }
+    FcImpostorProcesses impostors(connections, 4);
+    ASSERT_TRUE(impostors.WaitUntilSent(30000)) << "the other processes' requests were not all taken";
+
+    for (int i = 0; i < 3; ++i)
+    {
+        GKVMessage_Handshake own;
+        const auto sent = std::chrono::steady_clock::now();
+        ASSERT_TRUE(mSubscriber.Send(own)) << "handshake " << i;
+        if (!mSubscriber.WaitFor(own.GetMessageID(), 10000, at))
+        {
+            ADD_FAILURE() << "the subscriber's handshake " << i << " not answered in 10 s";
+            continue;
+        }
+        const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(at - sent).count();
+        EXPECT_LT(ms, kAnsweredWithinMs) << "the subscriber's handshake " << i << " answered after " << ms << " ms";
+    }
+    // The others asked before and while the subscriber did.
+    EXPECT_FALSE(mSubscriber.WaitFor("impostor-", 0, at)) << "an answer to another process reached the subscriber";
+
+    ExpectNotifiedOfActivation();
+    EXPECT_FALSE(mAgent.HasExited());
+}
+
+// A client that ends and starts again under the same name, its receiver
+// on another socket: its requests are served, and answered there.
+TEST_F(FontctlStalledClientsTest, AClientStartedAgainUnderItsNameIsAnsweredAtItsNewReceiver)
+{
+    std::string name;
+    std::chrono::steady_clock::time_point at;
+    {
+        FcReadingClient first;
+        ASSERT_TRUE(first.IsRegistered());
+        name = first.GetName();
+        GKVMessage_Handshake handshake;
+        ASSERT_TRUE(first.Send(handshake));
+        ASSERT_TRUE(first.WaitFor(handshake.GetMessageID(), 5000, at)) << "the first client was not answered";
+    }
+    FcReadingClient again(name);
+    ASSERT_TRUE(again.IsRegistered());
+    GKVMessage_Handshake handshake;
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(again.Send(handshake));
+    ASSERT_TRUE(again.WaitFor(handshake.GetMessageID(), 5000, at)) << "the client started again was not answered";
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(at - sent).count(), kAnsweredWithinMs);
+}
+
+// A process rewrites a subscriber's row of the name server to the port of
+// a receiver of its own while the subscriber runs: the subscriber's
+// notifications still go to the subscriber, none to that port, also on a
+// connection the agent makes anew.
+TEST_F(FontctlSubscriberTest, ARewrittenNameServerRowMovesNoNotification)
+{
+    FcMuteSubscriber elsewhere;
+    ASSERT_TRUE(elsewhere.IsRegistered());
+    TUInt16 elsewherePort = 0;
+    ASSERT_EQ(0u, GNameServer::GetSharedInstance().GetPortByKey(elsewhere.GetName(), elsewherePort));
+    {
+        GSqliteDatabase nameServer;
+        ASSERT_EQ(0u, nameServer.Open(GFileSystemSpec(FcAgentProcess::RuntimeFile(
+                                          GNameServer::GetPreferredNameServerFileName())),
+                                      false, GSqliteDatabase::kOpenMode_Normal));
+        // A port is one name's: the other row gives it up first.
+        ASSERT_EQ(0u, nameServer.ExecNonQuery("DELETE FROM KeyValue WHERE key = ?1",
+                                              GSqliteBindValues{elsewhere.GetName()}));
+        ASSERT_EQ(0u, nameServer.ExecNonQuery("UPDATE KeyValue SET value = ?1 WHERE key = ?2",
+                                              GSqliteBindValues{std::to_string(elsewherePort), mSubscriber.GetName()}));
+        nameServer.Close();
+    }
+    TUInt16 rowPort = 0;
+    ASSERT_EQ(0u, GNameServer::GetSharedInstance().GetPortByKey(mSubscriber.GetName(), rowPort));
+    ASSERT_EQ(elsewherePort, rowPort);
+    ASSERT_TRUE(mSubscriber.EndConnections(5000)) << "the agent kept its connection to the subscriber";
+
+    ExpectNotifiedOfActivation();
+    EXPECT_EQ(0u, elsewhere.BytesRead()) << "the rewritten row's port was sent to";
     EXPECT_FALSE(mAgent.HasExited());
 }

@@ -1,0 +1,206 @@
+#include "GAgentClientRoutes.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GIPCReceiver.h"
+#include "GIPCSender.h"
+#include "GLogger.h"
+#include "GNameServer.h"
+#include "MIPCConnectionFactory.h"
+
+namespace
+{
+const char* const kLogId = "AgentKernelIPC";
+
+// The verdict on the connection this reader thread serves, for the name
+// it was asked about: a client sends every request of a connection under
+// one name.
+struct SConnectionVerdict
+{
+    TUInt64 connectionID = 0;
+    std::string name;
+    TUInt32 result = 0;
+    // The process found to hold the connection's other end, or 0.
+    TUInt32 peerPid = 0;
+};
+thread_local SConnectionVerdict tVerdict;
+
+// The first characters of a name, for a log line that must not carry a
+// name another process chose in full.
+std::string NameHead(const std::string& name)
+{
+    const size_t kShown = 24;
+    return name.size() <= kShown ? name : name.substr(0, kShown) + "...";
+}
+}  // namespace
+
+TUInt32 GAgentClientRoutes::Learn(const std::string& name, TUInt32 candidate, SRoute& route)
+{
+    TUInt16 port = 0;
+    const TUInt32 lookupErr = GNameServer::GetSharedInstance().GetPortByKey(name, port);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, lookupErr != CoreErrorCodes::kSuccess,
+             GIPCSender::kReceiverNotAvailable);
+    TUInt64 inode = 0;
+    uid_t uid = 0;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, MIPCConnectionFactory::OSGetListeningSocket(port, inode, uid));
+    // Another user's socket on a port left in the file is no client of ours.
+    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, uid != ::geteuid(), GIPCSender::kReceiverNotAvailable);
+    route.port = port;
+    route.listenInode = inode;
+    route.pid = 0;
+    std::vector<TUInt32> candidates{candidate};
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        candidates.insert(candidates.end(), mRecentHolders.begin(), mRecentHolders.end());
+    }
+    TUInt32 pid = 0;
+    if (GProcessInfo::OSFindSocketHolder(inode, candidates, GProcessInfo::SSocketSearchLimits(), pid) ==
+        CoreErrorCodes::kSuccess)
+    {
+        route.pid = pid;
+        std::lock_guard<std::mutex> guard(mLock);
+        auto known = std::find(mRecentHolders.begin(), mRecentHolders.end(), pid);
+        if (known != mRecentHolders.end())
+            mRecentHolders.erase(known);
+        else if (mRecentHolders.size() >= kRecentHolders)
+            mRecentHolders.pop_back();
+        mRecentHolders.insert(mRecentHolders.begin(), pid);
+    }
+    else
+        GLogger::GetSharedInstance().LogInfo(kLogId, "No process of the user holds the receiver of %s",
+                                             NameHead(name).c_str());
+    return CoreErrorCodes::kSuccess;
+}
+
+bool GAgentClientRoutes::IsListening(const SRoute& route)
+{
+    TUInt64 inode = 0;
+    uid_t uid = 0;
+    return MIPCConnectionFactory::OSGetListeningSocket(route.port, inode, uid) == CoreErrorCodes::kSuccess &&
+           inode == route.listenInode;
+}
+
+bool GAgentClientRoutes::Find(const std::string& name, SRoute& route)
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    auto found = mRoutes.find(name);
+    if (found == mRoutes.end())
+        return false;
+    mUse.splice(mUse.begin(), mUse, found->second.used);
+    route = found->second;
+    return true;
+}
+
+void GAgentClientRoutes::Keep(const std::string& name, const SRoute& route)
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    auto found = mRoutes.find(name);
+    if (found == mRoutes.end())
+    {
+        if (mRoutes.size() >= kMaxRoutes)
+        {
+            mRoutes.erase(mUse.back());
+            mUse.pop_back();
+        }
+        mUse.push_front(name);
+        found = mRoutes.emplace(name, route).first;
+    }
+    else
+    {
+        mUse.splice(mUse.begin(), mUse, found->second.used);
+        found->second = route;
+    }
+    found->second.used = mUse.begin();
+}
+
+void GAgentClientRoutes::Forget(const std::string& name, const SRoute& route)
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    auto found = mRoutes.find(name);
+    // A route learned anew meanwhile stays.
+    if (found == mRoutes.end() || found->second.listenInode != route.listenInode)
+        return;
+    mUse.erase(found->second.used);
+    mRoutes.erase(found);
+}
+
+TUInt32 GAgentClientRoutes::CurrentRoute(const std::string& name, TUInt32 candidate, SRoute& route)
+{
+    if (Find(name, route))
+    {
+        if (IsListening(route))
+            return CoreErrorCodes::kSuccess;
+        // The client has closed that receiver (it ended, or opened another):
+        // whatever registers the name now is learned as its first sight is.
+        Forget(name, route);
+    }
+    const TUInt32 err = Learn(name, candidate, route);
+    // The name server's connection is the thread's: a reader's ends with it.
+    MIPCConnectionFactory::sharedInstance().cleanupResources();
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, err);
+    Keep(name, route);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentClientRoutes::VerifySender(const std::string& name)
+{
+    const int fd = GIPCReceiver::GetCurrentConnectionSocket();
+    const TUInt64 connectionID = GIPCReceiver::GetCurrentConnectionID();
+    if (fd < 0)
+        return CheckRoute(name);
+    if (tVerdict.connectionID == connectionID && tVerdict.name == name)
+        return tVerdict.result;
+    const TUInt32 knownPeer = tVerdict.connectionID == connectionID ? tVerdict.peerPid : 0;
+    TUInt32 result = GIPCSender::kReceiverNotAvailable;
+    SRoute route;
+    TUInt64 peerInode = 0;
+    if (CurrentRoute(name, knownPeer, route) == CoreErrorCodes::kSuccess &&
+        MIPCConnectionFactory::OSGetPeerSocketInode(fd, peerInode) == CoreErrorCodes::kSuccess &&
+        GProcessInfo::OSProcessHoldsSocket(route.pid, peerInode))
+        result = CoreErrorCodes::kSuccess;
+    if (result != CoreErrorCodes::kSuccess)
+        GLogger::GetSharedInstance().LogInfo(
+            kLogId, "Not serving connection %llu as %s: it is not the process holding that client's receiver",
+            static_cast<unsigned long long>(connectionID), NameHead(name).c_str());
+    tVerdict.connectionID = connectionID;
+    tVerdict.name = name;
+    tVerdict.result = result;
+    tVerdict.peerPid = result == CoreErrorCodes::kSuccess ? route.pid : knownPeer;
+    return result;
+}
+
+bool GAgentClientRoutes::HasVerdictOnConnection()
+{
+    const TUInt64 connectionID = GIPCReceiver::GetCurrentConnectionID();
+    return connectionID != 0 && tVerdict.connectionID == connectionID;
+}
+
+TUInt32 GAgentClientRoutes::CheckRoute(const std::string& name)
+{
+    SRoute route;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, CurrentRoute(name, 0, route));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentClientRoutes::GetPort(const std::string& name, TUInt16& port)
+{
+    SRoute route;
+    CHK_TRUE(GLogger::kLoggingLevel_Debug, kLogId, Find(name, route), GIPCSender::kReceiverNotAvailable);
+    if (!IsListening(route))
+    {
+        Forget(name, route);
+        CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogId, GIPCSender::kReceiverNotAvailable);
+    }
+    port = route.port;
+    return CoreErrorCodes::kSuccess;
+}
+
+size_t GAgentClientRoutes::GetCount()
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    return mRoutes.size();
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+// GAgentClientRoutes: where the agent's answers to a client go, learned from
+// the kernel rather than taken from what a request writes or what the name
+// server's file says later. A request names its client ("msg.sender") and
+// the name server maps that name to a port, but any process of the user can
+// write either: a connection naming another client's receiver would have
+// that client's subscriptions undone and its lanes filled with answers it
+// never asked for, and a rewritten row would carry the client's messages
+// to another process.
+//
+// The first time a name is seen, its route is learned once: the port of its
+// row, the inode of the socket listening there (the kernel's socket
+// diagnostics) and the process of the user that holds that socket among its
+// descriptors (a bounded search of /proc, GProcessInfo::OSFindSocketHolder,
+// which looks first at the process of the connection asking, when known,
+// and at the last few processes found: a client opens its links one after
+// another).
+// From then on a request naming the client is served only when the peer
+// socket of the connection it came in on is one of that process's
+// descriptors: one directory of /proc is read per connection and name, and
+// the verdict is kept for the connection (a reader thread serves one
+// connection at a time). Messages to the client go to the port learned,
+// never to one read again from the file; a row rewritten meanwhile changes
+// nothing while the learned socket listens. Once it listens no more (the
+// client ended, or opened its receiver again, as a restarted client does),
+// the next request naming the client learns the route anew. A name whose
+// holder could not be found is remembered as such for the socket it was
+// asked about, so that a request naming it costs no second search.
+//
+// Bounded as the outbox's lanes are: at most kMaxRoutes names; past it the
+// route used longest ago goes (its client, if it still runs, is learned
+// again on its next request). Names are at most
+// GIPCReceiver::kMaxReceiverNameBytes long.
+//
+// Threads: any; one mutex guards the table, and no search, file or kernel
+// question is asked under it. Log lines go to "AgentKernelIPC".
+
+#include <sys/types.h>
+
+#include <list>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <boost/noncopyable.hpp>
+
+#include "GProcessInfo.h"
+#include "GTypes.h"
+
+class GAgentClientRoutes : private boost::noncopyable
+{
+public:
+    // Names the table keeps at once: as many as the outbox's lanes.
+    static constexpr size_t kMaxRoutes = 4096;
+
+    GAgentClientRoutes() = default;
+
+    // Whether the peer of the connection the calling reader thread serves
+    // (GIPCReceiver::GetCurrentConnectionSocket) is the process holding the
+    // receiver registered under name: 0, or GIPCSender::
+    // kReceiverNotAvailable (the request is then not served, and nothing is
+    // sent for it to the name's receiver). Learns the route on
+    // first sight. On a thread that serves no connection (a message handed
+    // to the intake from inside the agent) there is no peer to check: the
+    // route is learned and 0 returned.
+    TUInt32 VerifySender(const std::string& name);
+    // Whether the calling reader thread has a verdict on its connection.
+    static bool HasVerdictOnConnection();
+    // 0 when the name has a route (learned now if it had none, without a
+    // peer to check), GIPCSender::kReceiverNotAvailable otherwise.
+    TUInt32 CheckRoute(const std::string& name);
+    // The port learned for name, when the socket learned still listens
+    // there; GIPCSender::kReceiverNotAvailable (the route then forgotten)
+    // otherwise. Learns nothing: for the delivery loop, which must not wait.
+    TUInt32 GetPort(const std::string& name, TUInt16& port);
+    // Routes kept now.
+    size_t GetCount();
+
+private:
+    struct SRoute
+    {
+        TUInt16 port = 0;
+        TUInt64 listenInode = 0;
+        // 0: no holder was found for that socket.
+        TUInt32 pid = 0;
+        std::list<std::string>::iterator used;
+    };
+
+    // Holders found last, looked at first.
+    static constexpr size_t kRecentHolders = 8;
+
+    // The route of name as the name server and the kernel give it now;
+    // candidate: a process likely to hold it (0: none).
+    TUInt32 Learn(const std::string& name, TUInt32 candidate, SRoute& route);
+    // Whether the learned socket still listens at its port.
+    static bool IsListening(const SRoute& route);
+    // The kept route, or false; marks it used.
+    bool Find(const std::string& name, SRoute& route);
+    void Keep(const std::string& name, const SRoute& route);
+    void Forget(const std::string& name, const SRoute& route);
+    // The kept route while it still listens, else one learned now.
+    TUInt32 CurrentRoute(const std::string& name, TUInt32 candidate, SRoute& route);
+
+    std::mutex mLock;
+    std::unordered_map<std::string, SRoute> mRoutes;
+    // Names, the one used last at the front.
+    std::list<std::string> mUse;
+    std::vector<TUInt32> mRecentHolders;
+};
