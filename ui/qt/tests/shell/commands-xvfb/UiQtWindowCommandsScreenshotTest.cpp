@@ -2922,16 +2922,6 @@ TEST_F(WindowCommandsTest, CollectForOutputWithNothingSelectedSaysNoFontsAreSele
 
 namespace
 {
-// The output of a poppler tool, "" when it failed.
-QString Poppler(const QString& tool, const QStringList& args)
-{
-    QProcess run;
-    run.start(tool, args);
-    if (!run.waitForFinished(30000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(run.readAllStandardOutput());
-}
-
 // The words of the PDF's first page with their boxes in points (pdftotext -bbox).
 struct SPdfWord
 {
@@ -2941,7 +2931,7 @@ struct SPdfWord
 std::vector<SPdfWord> PdfWords(const QString& file)
 {
     std::vector<SPdfWord> words;
-    const QString html = Poppler("pdftotext", {"-bbox", "-f", "1", "-l", "1", file, "-"});
+    const QString html = UiQtPoppler("pdftotext", {"-bbox", "-f", "1", "-l", "1", file, "-"});
     static const QRegularExpression word(
         "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
     for (auto match = word.globalMatch(html); match.hasNext();)
