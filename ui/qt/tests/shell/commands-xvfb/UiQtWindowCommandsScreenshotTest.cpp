@@ -743,6 +743,14 @@ TEST_F(WindowCommandsTest, AWriteLockOverAStoppedAgentHoldsNeitherPreviewsNorASe
     clock.restart();
     QTest::keyClick(editor, Qt::Key_Return);
     heldFor("the rename");
+    // Pending, the new name stays on the row through the edit's end.
+    const auto rowText = [&]
+    {
+        const TSInt64 row = setRow();
+        return row >= 0 ? libraries->pane().presentationForItem(libraries->itemAtRow(row)).text : std::string();
+    };
+    EXPECT_TRUE(UiQtTurn([&] { return !libraries->pane().isInInlineEditMode(); }, 5000)) << "the edit stays open";
+    EXPECT_EQ("Held Renamed", rowText()) << "the row went back to the stored name during the stop";
 
     UiQtTurn([] { return false; }, 2000);
     EXPECT_LT(longestGap, 1000) << "the window's loop stood still";
@@ -771,7 +779,8 @@ TEST_F(WindowCommandsTest, AWriteLockOverAStoppedAgentHoldsNeitherPreviewsNorASe
         [&]
         {
             const TSInt64 row = setRow();
-            return row >= 0 && std::static_pointer_cast<SetProxy>(libraries->itemAtRow(row))->name() == "Held Renamed";
+            return row >= 0 && std::static_pointer_cast<SetProxy>(libraries->itemAtRow(row))->name() == "Held Renamed" &&
+                   rowText() == "Held Renamed";
         },
         10000))
         << "the set's row does not show its new name";
