@@ -81,6 +81,23 @@ TUInt32 DesignCopyPath(const std::string& sourcePath, TActivationToken token, st
                    .GetFullPath();
     return CoreErrorCodes::kSuccess;
 }
+
+// Begins a write, waiting for another connection's for writeWaitMs at most:
+// GLockable::kLockBusyErr when it still holds the database. Once begun the
+// write lock is ours, so the rest of the write waits on nothing.
+TUInt32 BeginWithin(GScopedSqliteTransaction& transaction, TDatabasePtr& db, TUInt32 writeWaitMs)
+{
+    TUInt32 beginErr = 0;
+    {
+        GSqliteNoBusyWait noWait(writeWaitMs);
+        beginErr = transaction.Begin(db);
+    }
+    if (beginErr == GSqliteDatabase::kDatabaseLocked)
+        CHK_ERR(kDebug, kLogId, GLockable::kLockBusyErr);
+    CHK_ERR(kErr, kLogId, beginErr);
+    return CoreErrorCodes::kSuccess;
+}
+
 // Runs attempt until it answers other than GLockable::kLockBusyErr (a lock
 // of the manager or another connection's write), sleeping between the tries.
 TUInt32 RetryWhileBusy(const std::function<TUInt32()>& attempt)
@@ -155,15 +172,7 @@ TUInt32 GFontPreviewActivationManager::ActivateUnderLock(TUInt32 fontFaceID, boo
     CHK_ERR(kDebug, kLogId, FaceFile(db, fontFaceID, sourcePath));
 
     GScopedSqliteTransaction transaction;
-    TUInt32 beginErr = 0;
-    {
-        // Once begun the write lock is ours: the rest waits on nothing.
-        GSqliteNoBusyWait noWait(writeWaitMs);
-        beginErr = transaction.Begin(db);
-    }
-    if (beginErr == GSqliteDatabase::kDatabaseLocked)
-        CHK_ERR(kDebug, kLogId, GLockable::kLockBusyErr);
-    CHK_ERR(kErr, kLogId, beginErr);
+    CHK_ERR(kDebug, kLogId, BeginWithin(transaction, db, writeWaitMs));
     TUInt32 refCount = 0;
     TActivationToken storedToken = 0;
     bool pending = true;
@@ -223,15 +232,7 @@ TUInt32 GFontPreviewActivationManager::DropReference(TUInt32 fontFaceID, TActiva
     TDatabasePtr db;
     CHK_ERR(kErr, kLogId, Connection(db));
     GScopedSqliteTransaction transaction;
-    TUInt32 beginErr = 0;
-    {
-        // Once begun the write lock is ours: the rest waits on nothing.
-        GSqliteNoBusyWait noWait;
-        beginErr = transaction.Begin(db);
-    }
-    if (beginErr == GSqliteDatabase::kDatabaseLocked)
-        CHK_ERR(kDebug, kLogId, GLockable::kLockBusyErr);
-    CHK_ERR(kErr, kLogId, beginErr);
+    CHK_ERR(kDebug, kLogId, BeginWithin(transaction, db, 0));
     TUInt32 groupCount = 0;
     TActivationToken storedToken = 0;
     CHK_ERR(kErr, kLogId, GOrchidraSql::GetPreviewActivationRefCount(db, fontFaceID, ProcessID(), groupCount, storedToken));
