@@ -1,7 +1,8 @@
 #pragma once
 
-// What the print tests share: a PDF's page count as pdfinfo reads it, and a
-// small full disk of the test's own for a print that finds no room.
+// What the print tests share: a poppler tool's output, a PDF's page count
+// as pdfinfo reads it, and a small full disk of the test's own for a print
+// that finds no room.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -17,14 +18,21 @@
 #include "FmSmallDisk.h"
 #include "FmTestSandbox.h"
 
+// The output of a poppler tool (pdftotext, pdfinfo, pdffonts); "" when it
+// failed or is missing.
+inline QString UiQtPoppler(const QString& tool, const QStringList& args)
+{
+    QProcess run;
+    run.start(tool, args);
+    if (!run.waitForFinished(30000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(run.readAllStandardOutput());
+}
+
 // A PDF's page count as pdfinfo reads it; 0 for a file it cannot read.
 inline int UiQtPdfPages(const QString& file)
 {
-    QProcess info;
-    info.start("pdfinfo", {file});
-    if (!info.waitForFinished(30000) || info.exitStatus() != QProcess::NormalExit || info.exitCode() != 0)
-        return 0;
-    return QString::fromUtf8(info.readAllStandardOutput()).section("Pages:", 1).section('\n', 0, 0).trimmed().toInt();
+    return UiQtPoppler("pdfinfo", {file}).section("Pages:", 1).section('\n', 0, 0).trimmed().toInt();
 }
 
 // A small disk (a tmpfs) that a file fills, for prints that must fail for

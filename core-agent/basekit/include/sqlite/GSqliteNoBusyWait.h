@@ -10,6 +10,8 @@
 
 #include "GTypes.h"
 
+#include <optional>
+
 class GSqliteNoBusyWait
 {
 public:
@@ -18,11 +20,10 @@ public:
     GSqliteNoBusyWait(const GSqliteNoBusyWait&) = delete;
     GSqliteNoBusyWait& operator=(const GSqliteNoBusyWait&) = delete;
 
-    // Whether one lives on this thread, and its budget.
-    static bool IsActive();
-    static TUInt32 BudgetMs();
+    // The budget of the innermost one living on this thread; empty when
+    // none lives, so that statements wait for the usual lock limit.
+    static std::optional<TUInt32> BudgetMs();
 
 private:
-    const bool mOuterActive;
-    const TUInt32 mOuterBudget;
+    const std::optional<TUInt32> mOuterBudget;
 };

@@ -80,40 +80,32 @@ bool GSqliteDatabaseInternal::BeginsWithOneOf(const char* zSql, const char* zEnd
 
 namespace
 {
-thread_local bool tNoBusyWait = false;
-thread_local TUInt32 tNoBusyWaitBudgetMs = 0;
+thread_local std::optional<TUInt32> tNoBusyWaitBudgetMs;
 }  // namespace
 
-GSqliteNoBusyWait::GSqliteNoBusyWait(TUInt32 budgetMs) : mOuterActive(tNoBusyWait), mOuterBudget(tNoBusyWaitBudgetMs)
+GSqliteNoBusyWait::GSqliteNoBusyWait(TUInt32 budgetMs) : mOuterBudget(tNoBusyWaitBudgetMs)
 {
-    tNoBusyWait = true;
     tNoBusyWaitBudgetMs = budgetMs;
 }
 
 GSqliteNoBusyWait::~GSqliteNoBusyWait()
 {
-    tNoBusyWait = mOuterActive;
     tNoBusyWaitBudgetMs = mOuterBudget;
 }
 
-bool GSqliteNoBusyWait::IsActive()
-{
-    return tNoBusyWait;
-}
-
-TUInt32 GSqliteNoBusyWait::BudgetMs()
+std::optional<TUInt32> GSqliteNoBusyWait::BudgetMs()
 {
     return tNoBusyWaitBudgetMs;
 }
 
 bool GSqliteDatabaseInternal::SleepBeforeRetry(TUInt32& totalSleepMs, GSqliteWriteTurnsWaiter* waiter)
 {
-    const bool budgeted = GSqliteNoBusyWait::IsActive();
-    if (budgeted && totalSleepMs >= GSqliteNoBusyWait::BudgetMs())
+    const std::optional<TUInt32> budgetMs = GSqliteNoBusyWait::BudgetMs();
+    if (budgetMs && totalSleepMs >= *budgetMs)
         return false;
     TUInt32 d = NextBusySleepMs();
-    if (budgeted)
-        d = std::min(d, GSqliteNoBusyWait::BudgetMs() - totalSleepMs);
+    if (budgetMs)
+        d = std::min(d, *budgetMs - totalSleepMs);
     if (waiter)
     {
         const auto start = std::chrono::steady_clock::now();

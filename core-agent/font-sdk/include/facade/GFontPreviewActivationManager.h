@@ -57,7 +57,9 @@ public:
     // write keeps it).
     TUInt32 TryPreviewActivateFont(TUInt32 fontFaceID, TUInt32 tryNumber, bool designActivation, bool isPNGActivation,
                                    TActivationToken& subToken);
-    // Drops one reference; the last one releases the file.
+    // Drops one reference; the last one releases the file. A write of
+    // another connection is waited for as by PreviewActivateFont: between
+    // tries, never under the manager's lock.
     TUInt32 PreviewDeactivateFont(TUInt32 fontFaceID);
     // Ends a design activation: drops its reference, releases and deletes its
     // copy, and (unless for PNG rendering) sends the activation notification.
@@ -104,8 +106,16 @@ private:
     // joined the set (0: none).
     TUInt32 ActivateUnderLock(TUInt32 fontFaceID, bool designActivation, TActivationToken& subToken,
                               TUInt64& undoGeneration, TUInt32 writeWaitMs);
-    // Under mLock; a released activation bumps mReleaseGeneration.
+    // Under mLock, as far as the database's write lock is free: it is not
+    // waited for (GLockable::kLockBusyErr while another connection holds
+    // it). A released activation bumps mReleaseGeneration.
     TUInt32 DropReference(TUInt32 fontFaceID, TActivationToken subToken, bool& released, std::string& releasedPath);
+    // Takes mLock and drops the references of releases from next on, each
+    // one's code in results; stops with GLockable::kLockBusyErr at the first
+    // one whose write must wait, next naming it, so that the wait happens
+    // outside mLock. generation is the release the set must catch up with.
+    TUInt32 DropReferences(const std::vector<SRelease>& releases, size_t& next, std::vector<TUInt32>& results,
+                           std::vector<bool>& released, std::vector<std::string>& paths, TUInt64& generation);
     // Without mLock: returns once the application fonts hold none of the
     // files released up to generation, rebuilding them unless a rebuild that
     // began after that release has already ended.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "CoreErrorCodes.h"
@@ -27,7 +28,8 @@ const char* const kLogId = "PreviewActivation";
 const GLogger::LoggingLevel kErr = GLogger::kLoggingLevel_Error;
 const GLogger::LoggingLevel kDebug = GLogger::kLoggingLevel_Debug;
 const TUInt32 kFontMissing = FM_REGISTERED_ERROR_CODE(GOrchidraAssetManager, kFontMissing);
-// Between two tries of a waiting activation, as SQLite's busy retry sleeps.
+// Between two tries of a waiting activation or release, as SQLite's busy
+// retry sleeps.
 const TUInt32 kBusyRetryMs = 10;
 // How long a try waits for another connection's write: the usual short
 // writes of the agent end within it, and no user sees it on a window; a
@@ -79,6 +81,42 @@ TUInt32 DesignCopyPath(const std::string& sourcePath, TActivationToken token, st
                    .GetFullPath();
     return CoreErrorCodes::kSuccess;
 }
+
+// Begins a write, waiting for another connection's for writeWaitMs at most:
+// GLockable::kLockBusyErr when it still holds the database. Once begun the
+// write lock is ours, so the rest of the write waits on nothing.
+TUInt32 BeginWithin(GScopedSqliteTransaction& transaction, TDatabasePtr& db, TUInt32 writeWaitMs)
+{
+    TUInt32 beginErr = 0;
+    {
+        GSqliteNoBusyWait noWait(writeWaitMs);
+        beginErr = transaction.Begin(db);
+    }
+    if (beginErr == GSqliteDatabase::kDatabaseLocked)
+        CHK_ERR(kDebug, kLogId, GLockable::kLockBusyErr);
+    CHK_ERR(kErr, kLogId, beginErr);
+    return CoreErrorCodes::kSuccess;
+}
+
+// Runs attempt until it answers other than GLockable::kLockBusyErr (a lock
+// of the manager or another connection's write), sleeping between the tries.
+TUInt32 RetryWhileBusy(const std::function<TUInt32()>& attempt)
+{
+    // Tried again and again rather than waited for under the manager's
+    // lock: its other callers (a window's among them) go on meanwhile. Each
+    // try waits for no write of another connection; the waits are these
+    // sleeps between the tries, bounded by the lock limit in all.
+    const auto start = std::chrono::steady_clock::now();
+    for (;;)
+    {
+        const TUInt32 err = attempt();
+        if (err != GLockable::kLockBusyErr)
+            return err;
+        if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(GSqliteDatabase::kDatabaseLockTimeout))
+            CHK_ERR(kErr, kLogId, GSqliteDatabase::kDatabaseLocked);
+        std::this_thread::sleep_for(std::chrono::milliseconds(kBusyRetryMs));
+    }
+}
 }  // namespace
 
 GFontPreviewActivationManager& GFontPreviewActivationManager::GetSharedInstance()
@@ -95,20 +133,7 @@ TUInt32 GFontPreviewActivationManager::PreviewActivateFont(TUInt32 fontFaceID, T
 {
     (void)tryNumber;
     (void)isPNGActivation;
-    // Tried again and again rather than waited for under the manager's
-    // lock: its other callers (a window's among them) go on meanwhile. Each
-    // try waits for no write of another connection; the waits are these
-    // sleeps between the tries, bounded by the lock limit in all.
-    const auto start = std::chrono::steady_clock::now();
-    for (;;)
-    {
-        const TUInt32 err = TryActivate(fontFaceID, designActivation, subToken, 0);
-        if (err != GLockable::kLockBusyErr)
-            return err;
-        if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(GSqliteDatabase::kDatabaseLockTimeout))
-            CHK_ERR(kErr, kLogId, GSqliteDatabase::kDatabaseLocked);
-        std::this_thread::sleep_for(std::chrono::milliseconds(kBusyRetryMs));
-    }
+    return RetryWhileBusy([&] { return TryActivate(fontFaceID, designActivation, subToken, 0); });
 }
 
 TUInt32 GFontPreviewActivationManager::TryPreviewActivateFont(TUInt32 fontFaceID, TUInt32 tryNumber,
@@ -147,15 +172,7 @@ TUInt32 GFontPreviewActivationManager::ActivateUnderLock(TUInt32 fontFaceID, boo
     CHK_ERR(kDebug, kLogId, FaceFile(db, fontFaceID, sourcePath));
 
     GScopedSqliteTransaction transaction;
-    TUInt32 beginErr = 0;
-    {
-        // Once begun the write lock is ours: the rest waits on nothing.
-        GSqliteNoBusyWait noWait(writeWaitMs);
-        beginErr = transaction.Begin(db);
-    }
-    if (beginErr == GSqliteDatabase::kDatabaseLocked)
-        CHK_ERR(kDebug, kLogId, GLockable::kLockBusyErr);
-    CHK_ERR(kErr, kLogId, beginErr);
+    CHK_ERR(kDebug, kLogId, BeginWithin(transaction, db, writeWaitMs));
     TUInt32 refCount = 0;
     TActivationToken storedToken = 0;
     bool pending = true;
@@ -215,7 +232,7 @@ TUInt32 GFontPreviewActivationManager::DropReference(TUInt32 fontFaceID, TActiva
     TDatabasePtr db;
     CHK_ERR(kErr, kLogId, Connection(db));
     GScopedSqliteTransaction transaction;
-    CHK_ERR(kErr, kLogId, transaction.Begin(db));
+    CHK_ERR(kDebug, kLogId, BeginWithin(transaction, db, 0));
     TUInt32 groupCount = 0;
     TActivationToken storedToken = 0;
     CHK_ERR(kErr, kLogId, GOrchidraSql::GetPreviewActivationRefCount(db, fontFaceID, ProcessID(), groupCount, storedToken));
@@ -235,6 +252,34 @@ TUInt32 GFontPreviewActivationManager::DropReference(TUInt32 fontFaceID, TActiva
     released = true;
     ++mReleaseGeneration;
     return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GFontPreviewActivationManager::DropReferences(const std::vector<SRelease>& releases, size_t& next,
+                                                      std::vector<TUInt32>& results, std::vector<bool>& released,
+                                                      std::vector<std::string>& paths, TUInt64& generation)
+{
+    GScopedLock lock(mLock, true, nullptr);
+    CHK_LOCK(kErr, kLogId, lock);
+    for (; next < releases.size(); ++next)
+    {
+        const SRelease& release = releases[next];
+        if (release.design && release.subToken == 0)
+        {
+            CHK_FAIL_LOG(kErr, kLogId, CoreErrorCodes::kInvalidParam);
+            results[next] = CoreErrorCodes::kInvalidParam;
+            continue;
+        }
+        bool wasReleased = false;
+        const TUInt32 err =
+            DropReference(release.fontFaceID, release.design ? release.subToken : 0, wasReleased, paths[next]);
+        if (err == GLockable::kLockBusyErr)
+            break;
+        CHK_ERR_LOG(kErr, kLogId, err);
+        results[next] = err;
+        released[next] = wasReleased;
+    }
+    generation = mReleaseGeneration;
+    return next < releases.size() ? GLockable::kLockBusyErr : CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GFontPreviewActivationManager::CatchUpApplicationFonts(TUInt64 generation)
@@ -276,31 +321,11 @@ void GFontPreviewActivationManager::DeactivateFonts(const std::vector<SRelease>&
     std::vector<bool> released(releases.size(), false);
     std::vector<std::string> paths(releases.size());
     TUInt64 generation = 0;
-    {
-        GScopedLock lock(mLock, true, nullptr);
-        if (!lock.IsLocked())
-        {
-            CHK_LOCK_LOG(kErr, kLogId, lock);
-            results.assign(releases.size(), GScopedLock::kFailedToAcquireLock);
-            return;
-        }
-        for (size_t i = 0; i < releases.size(); ++i)
-        {
-            const SRelease& release = releases[i];
-            if (release.design && release.subToken == 0)
-            {
-                CHK_FAIL_LOG(kErr, kLogId, CoreErrorCodes::kInvalidParam);
-                results[i] = CoreErrorCodes::kInvalidParam;
-                continue;
-            }
-            bool wasReleased = false;
-            results[i] =
-                DropReference(release.fontFaceID, release.design ? release.subToken : 0, wasReleased, paths[i]);
-            CHK_ERR_LOG(kErr, kLogId, results[i]);
-            released[i] = wasReleased;
-        }
-        generation = mReleaseGeneration;
-    }
+    size_t next = 0;
+    const TUInt32 dropErr = RetryWhileBusy(
+        [&] { return DropReferences(releases, next, results, released, paths, generation); });
+    for (size_t i = next; i < releases.size(); ++i)
+        results[i] = dropErr;
     // One rebuild serves every file released above.
     const bool anyReleased = std::find(released.begin(), released.end(), true) != released.end();
     const TUInt32 rebuildErr = anyReleased ? CatchUpApplicationFonts(generation) : CoreErrorCodes::kSuccess;

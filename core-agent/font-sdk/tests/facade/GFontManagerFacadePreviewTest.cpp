@@ -1,7 +1,15 @@
 #include "FontManagerTestSupport.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "CoreErrorCodes.h"
 #include "GAgentConstants.h"
@@ -28,6 +36,70 @@ bool IsApplicationFont(const std::string& path)
 {
     return GFontPreviewActivationManager::GetSharedInstance().IsApplicationFont(path);
 }
+
+// The database's write lock held by another process, sqlite3 itself, as an
+// agent stopped inside one of its writes holds it: from Hold until Release
+// (or the end of the holder).
+class ChildWriteHolder
+{
+public:
+    explicit ChildWriteHolder(std::string database) : mDatabase(std::move(database)) {}
+    ~ChildWriteHolder() { Release(); }
+
+    // Starts sqlite3 and returns once it holds the write lock.
+    bool Hold()
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        char* argv[] = {const_cast<char*>("sqlite3"), const_cast<char*>("-bail"), mDatabase.data(), nullptr};
+        const int spawned = posix_spawnp(&mChild, "sqlite3", &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[0]);
+        mInput = fds[1];
+        if (spawned != 0)
+        {
+            Release();
+            return false;
+        }
+        // The marker is written only once BEGIN IMMEDIATE holds the lock.
+        const std::string marker = mDatabase + ".held";
+        ::unlink(marker.c_str());
+        Say("BEGIN IMMEDIATE;\n.once " + marker + "\nSELECT 'held';\n");
+        return EventuallyTrue(
+            [&]
+            {
+                std::ifstream in(marker);
+                std::string word;
+                return static_cast<bool>(in >> word) && word == "held";
+            },
+            10000);
+    }
+
+    void Release()
+    {
+        if (mInput < 0)
+            return;
+        Say("ROLLBACK;\n.quit\n");
+        ::close(mInput);
+        mInput = -1;
+        int status = 0;
+        if (mChild > 0)
+            ::waitpid(mChild, &status, 0);
+        mChild = 0;
+    }
+
+private:
+    void Say(const std::string& text) { (void)!::write(mInput, text.data(), text.size()); }
+
+    std::string mDatabase;
+    pid_t mChild = 0;
+    int mInput = -1;
+};
 
 // Records the order of handled requests; the first one waits until released.
 class OrderRecordingFacade : public GFontManagerFacade
@@ -182,6 +254,69 @@ TEST_F(GFontManagerFacadePreviewTest, AWriteHeldElsewhereMakesTheActivationPendi
     EXPECT_EQ(GAgentConstants::kStrFault_successOK, code);
     EXPECT_TRUE(IsApplicationFont(mFontPath));
     EXPECT_EQ(1, Number("SELECT ref_count FROM FontPreviewActivation WHERE fontface_id = 1"));
+}
+
+// A release of a preview meets another process's write: it waits for the
+// write outside the manager's lock. Meanwhile the manager answers a window's
+// reads at once, and an activation of another face asked for then is
+// pending; once the write ends both complete, and no face is left active.
+TEST_F(GFontManagerFacadePreviewTest, AReleaseWaitingOnAnotherProcesssWriteHoldsNeitherReadsNorActivations)
+{
+    const std::string serifPath = std::string(getenv("TMPDIR")) + "/DejaVuSerif-copy.ttf";
+    std::vector<TByte> bytes;
+    ASSERT_EQ(0u, GFile::Read(GFileSystemSpec("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"), bytes));
+    ASSERT_EQ(0u, GDurableFile::WriteFile(GFileSystemSpec(serifPath), bytes));
+    AddAssetFile(3, serifPath);
+    Exec("UPDATE AssetFile SET isReady = 1 WHERE id = 3;");
+    LinkFile(3, 3);
+    TActivationToken token = 0;
+    ASSERT_EQ(0u, mFontManager->PreviewActivateFont(1, token, NewProxy(), false, kAcquireAssetHint_Preview));
+    ASSERT_TRUE(IsApplicationFont(mFontPath));
+
+    ChildWriteHolder holder(m_strPath);
+    ASSERT_TRUE(holder.Hold()) << "sqlite3 did not take the write lock";
+    ASSERT_EQ(0u, mFontManager->PreviewDeactivateFonts(GFontManagerFacade::TIDVector{1}, false, false));
+    // A window's reads of the activations, all through the write; face 1
+    // stays active until it ends.
+    std::atomic<bool> reading{true};
+    std::atomic<long long> longestRead{0};
+    std::atomic<TUInt32> readErr{0};
+    std::thread reader(
+        [&]
+        {
+            while (reading)
+            {
+                const auto start = std::chrono::steady_clock::now();
+                std::string path;
+                const TUInt32 err = GFontPreviewActivationManager::GetSharedInstance().GetActivatedFontFile(token, path);
+                if (err != 0)
+                    readErr = err;
+                longestRead = std::max<long long>(longestRead, MsSince(start));
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    boost::shared_ptr<RecordingTaskProxy> proxy = NewProxy();
+    TActivationToken serifToken = 7;
+    EXPECT_EQ(GFontManagerFacade::kFontNotAvailableYet,
+              mFontManager->PreviewActivateFont(3, serifToken, proxy, false, kAcquireAssetHint_Preview));
+    EXPECT_FALSE(proxy->WaitFinished(1, 2000)) << "activated while the write still ran";
+    reading = false;
+    holder.Release();
+    reader.join();
+
+    ASSERT_TRUE(proxy->WaitFinished(1));
+    EXPECT_LT(longestRead, 1000) << "a read waited for the release's write";
+    EXPECT_EQ(0u, readErr) << "released while the write still ran";
+    std::string code;
+    proxy->Finished()[0].GetErrorCode(code);
+    EXPECT_EQ(GAgentConstants::kStrFault_successOK, code);
+    EXPECT_TRUE(IsApplicationFont(serifPath));
+    EXPECT_TRUE(EventuallyTrue([&] { return !IsApplicationFont(mFontPath); })) << "the release did not complete";
+    EXPECT_EQ(0, Number("SELECT count(*) FROM FontPreviewActivation WHERE fontface_id = 1"));
+
+    ASSERT_EQ(0u, mFontManager->PreviewDeactivateFonts(GFontManagerFacade::TIDVector{3}, true, false));
+    EXPECT_FALSE(IsApplicationFont(serifPath));
+    EXPECT_EQ(0, Count("FontPreviewActivation"));
 }
 
 TEST_F(GFontManagerFacadePreviewTest, QueueServesTheNewestFirstAndCancelledRequestsAreReported)

@@ -469,6 +469,14 @@ public:
     // Off the main thread it runs at once.
     typedef std::function<bool(TError* error)> FCommand;
     void handOnCommand(FCommand command, bool showRefusal = true);
+    // The window's set activation commands, from the library pane and the
+    // menus alike: static sets (with their child sets, recursive) and then
+    // smart sets, mode 0 deactivating, as one command handed on. A refusal
+    // ends it: the smart sets are left alone after the static sets' refusal,
+    // and the one refusal is shown once.
+    void handOnActivationOfSets(const std::vector<std::shared_ptr<SetProxy>>& sets,
+                                const std::vector<std::shared_ptr<SmartSetProxy>>& smartSets, TSInt32 activationMode,
+                                bool overrideSystem, bool overrideConflict);
     // Runs then on the main thread once the commands handed on before it
     // have run (at once off the main thread): what shows their outcome.
     void afterHandedOnCommands(std::function<void()> then);

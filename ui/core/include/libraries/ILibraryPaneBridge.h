@@ -5,8 +5,8 @@
 // call to the window's CoreAgentController; tests record the calls instead.
 // Errors come back in the out-parameter only on failure. Main thread. The
 // real bridge hands the renames and the refresh on to the agent-writes
-// queue (CoreAgentController::handOnCommand) and answers YES at once; their
-// refusal is shown when the agent gives it.
+// queue (CoreAgentController::handOnCommand); their refusal is shown when
+// the agent gives it.
 
 #include <functional>
 #include <memory>
@@ -33,9 +33,11 @@ public:
     // A replication progress notification that reports the end.
     virtual bool isReplicationFinished(const GDictionaryPtr& userInfo) = 0;
 
-    virtual bool renameLibrary(const std::shared_ptr<WorkgroupProxy>& library, TError* error) = 0;
-    virtual bool renameSet(const std::shared_ptr<SetProxy>& set, TError* error) = 0;
-    virtual bool renameSmartSet(SmartSetProxy& smartSet, TError* error) = 0;
+    // Store the item's name as it is now. Handed on: the bridge shows a
+    // refusal itself, and afterHandedOnCommands follows the store.
+    virtual void renameLibrary(const std::shared_ptr<WorkgroupProxy>& library) = 0;
+    virtual void renameSet(const std::shared_ptr<SetProxy>& set) = 0;
+    virtual void renameSmartSet(SmartSetProxy& smartSet) = 0;
     virtual bool addANewLibrary(const std::shared_ptr<WorkgroupProxy>& library, TSInt32 type, TError* error) = 0;
     virtual bool deleteLibrary(const std::shared_ptr<WorkgroupProxy>& library, TError* error) = 0;
     virtual bool addAStaticTopLevelSet(const std::shared_ptr<SetProxy>& set, TUInt32 workgroupID,
@@ -86,9 +88,9 @@ public:
     {
         return mBridge->isReplicationFinished(userInfo);
     }
-    bool renameLibrary(const std::shared_ptr<WorkgroupProxy>& library, TError* error) override;
-    bool renameSet(const std::shared_ptr<SetProxy>& set, TError* error) override;
-    bool renameSmartSet(SmartSetProxy& smartSet, TError* error) override;
+    void renameLibrary(const std::shared_ptr<WorkgroupProxy>& library) override;
+    void renameSet(const std::shared_ptr<SetProxy>& set) override;
+    void renameSmartSet(SmartSetProxy& smartSet) override;
     bool addANewLibrary(const std::shared_ptr<WorkgroupProxy>& library, TSInt32 type, TError* error) override;
     bool deleteLibrary(const std::shared_ptr<WorkgroupProxy>& library, TError* error) override;
     bool addAStaticTopLevelSet(const std::shared_ptr<SetProxy>& set, TUInt32 workgroupID,

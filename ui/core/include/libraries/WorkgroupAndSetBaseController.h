@@ -242,6 +242,9 @@ public:
 
     // ---- Editing in place ----
     bool shouldEditItem(const TItem& item);
+    // The name the item's row shows: one renamed here while its store is
+    // pending, else the item's own.
+    std::string nameShown(const TItem& item) const;
     void putItemInInlineEditMode(const TItem& item);
     virtual void editSetOrSmartSearch();
     void textFieldBecameActive();

@@ -5,13 +5,13 @@
 // a library stands for the rows the font list shows at its top level, a
 // family for its fonts as the list filters them, fonts for themselves, sets
 // and smart sets for their fonts (static sets with their child sets, then
-// smart sets; a static-set failure the error presenter does not take as a
-// specific one leaves the smart sets alone). Any other class does nothing.
+// smart sets; a refusal of the static sets leaves the smart sets alone and
+// is shown once). Any other class does nothing.
 //
 // The modes asked for are 0 (deactivate), 3 (temporary) and 4 (permanent);
 // the default one is FontManagerAlgorithms' with Alt read when the command
 // runs. Both override flags come from "kFontActivationConflictOverride"
-// (registered YES). Font refusals are the bridge's to show. Main thread.
+// (registered YES). Refusals are the bridge's to show. Main thread.
 
 #include <memory>
 #include <vector>
@@ -35,13 +35,11 @@ public:
     virtual bool activateFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts, TSInt32 mode, bool overrideSystem,
                                bool overrideConflict, TError* error) = 0;
     virtual bool deactivateFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts, TError* error) = 0;
-    virtual bool activateStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TSInt32 mode,
-                                    bool overrideSystem, bool overrideConflict, bool recursive, TError* error) = 0;
-    virtual bool deactivateStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, bool recursive,
-                                      TError* error) = 0;
-    virtual bool activateSmartSets(const std::vector<std::shared_ptr<SmartSetProxy>>& sets, TSInt32 mode,
-                                   bool overrideSystem, bool overrideConflict, TError* error) = 0;
-    virtual bool deactivateSmartSets(const std::vector<std::shared_ptr<SmartSetProxy>>& sets, TError* error) = 0;
+    // Static sets (with their child sets) and then smart sets; mode 0
+    // deactivates. Refusals are the bridge's to show, once.
+    virtual void changeActivationOfSets(const std::vector<std::shared_ptr<SetProxy>>& sets,
+                                        const std::vector<std::shared_ptr<SmartSetProxy>>& smartSets, TSInt32 mode,
+                                        bool overrideSystem, bool overrideConflict) = 0;
 };
 
 // The calls on the real bridge.
@@ -52,13 +50,9 @@ public:
     bool activateFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts, TSInt32 mode, bool overrideSystem,
                        bool overrideConflict, TError* error) override;
     bool deactivateFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts, TError* error) override;
-    bool activateStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TSInt32 mode, bool overrideSystem,
-                            bool overrideConflict, bool recursive, TError* error) override;
-    bool deactivateStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, bool recursive,
-                              TError* error) override;
-    bool activateSmartSets(const std::vector<std::shared_ptr<SmartSetProxy>>& sets, TSInt32 mode, bool overrideSystem,
-                           bool overrideConflict, TError* error) override;
-    bool deactivateSmartSets(const std::vector<std::shared_ptr<SmartSetProxy>>& sets, TError* error) override;
+    void changeActivationOfSets(const std::vector<std::shared_ptr<SetProxy>>& sets,
+                                const std::vector<std::shared_ptr<SmartSetProxy>>& smartSets, TSInt32 mode,
+                                bool overrideSystem, bool overrideConflict) override;
 
 private:
     std::weak_ptr<CoreAgentController> mBridge;

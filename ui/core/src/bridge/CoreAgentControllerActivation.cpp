@@ -134,6 +134,26 @@ void CoreAgentController::handOnCommand(FCommand command, bool showRefusal)
         });
 }
 
+void CoreAgentController::handOnActivationOfSets(const std::vector<std::shared_ptr<SetProxy>>& sets,
+                                                 const std::vector<std::shared_ptr<SmartSetProxy>>& smartSets,
+                                                 TSInt32 activationMode, bool overrideSystem, bool overrideConflict)
+{
+    if (sets.empty() && smartSets.empty())
+        return;
+    handOnCommand(
+        [this, sets, smartSets, activationMode, overrideSystem, overrideConflict](TError* error)
+        {
+            const bool deactivate = activationMode == 0;
+            if (!sets.empty() &&
+                !(deactivate ? deactivateStaticSets(sets, true, error)
+                             : activateStaticSets(sets, activationMode, overrideSystem, overrideConflict, true, error)))
+                return false;
+            return smartSets.empty() ||
+                   (deactivate ? deactivateSmartSets(smartSets, error)
+                               : activateSmartSets(smartSets, activationMode, overrideSystem, overrideConflict, error));
+        });
+}
+
 void CoreAgentController::afterHandedOnCommands(std::function<void()> then)
 {
     const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();

@@ -3,35 +3,29 @@
 // The renames and the refresh are handed on (handOnCommand): a stopped or
 // busy agent holds no window. The names are read here, on the main thread;
 // a refusal is shown once the agent gave it.
-bool CoreAgentLibraryPaneBridge::renameLibrary(const std::shared_ptr<WorkgroupProxy>& library, TError* error)
+void CoreAgentLibraryPaneBridge::renameLibrary(const std::shared_ptr<WorkgroupProxy>& library)
 {
-    (void)error;
     if (!library)
-        return false;
+        return;
     CoreAgentController* controller = mBridge.get();
     controller->handOnCommand([controller, workgroupID = library->workgroupID(), name = library->name()](
                                   TError* failure) { return controller->renameLibrary(workgroupID, name, failure); });
-    return true;
 }
 
-bool CoreAgentLibraryPaneBridge::renameSet(const std::shared_ptr<SetProxy>& set, TError* error)
+void CoreAgentLibraryPaneBridge::renameSet(const std::shared_ptr<SetProxy>& set)
 {
-    (void)error;
     if (!set)
-        return false;
+        return;
     CoreAgentController* controller = mBridge.get();
     controller->handOnCommand([controller, setID = set->coreAgentID(), name = set->name()](TError* failure)
                               { return controller->renameSet(setID, name, failure); });
-    return true;
 }
 
-bool CoreAgentLibraryPaneBridge::renameSmartSet(SmartSetProxy& smartSet, TError* error)
+void CoreAgentLibraryPaneBridge::renameSmartSet(SmartSetProxy& smartSet)
 {
-    (void)error;
     CoreAgentController* controller = mBridge.get();
     controller->handOnCommand([controller, smartSetID = smartSet.coreAgentID(), name = smartSet.name()](
                                   TError* failure) { return controller->renameSmartSet(smartSetID, name, failure); });
-    return true;
 }
 
 bool CoreAgentLibraryPaneBridge::addANewLibrary(const std::shared_ptr<WorkgroupProxy>& library, TSInt32 type,

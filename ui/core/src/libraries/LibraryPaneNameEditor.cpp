@@ -96,76 +96,85 @@ bool LibraryPaneNameEditor::controlIsValidObject(const std::string& value, const
 void LibraryPaneNameEditor::setObjectValueByItem(const std::string& value, const TItem& item)
 {
     const std::string name = mPane.trimmedName(value);
-    const VDCLimitTextFormatter limit(WorkgroupAndSetBaseController::kMaxNameLength);
-    TError error;
-    bool renamed = false;
-    if (!name.empty() && item && mPane.IsSetOrSmartSet(item.get()) && mPane.bridge())
+    const bool isSet = item && mPane.IsSetOrSmartSet(item.get());
+    if (name.empty() || !mPane.bridge() || !(isSet || mPane.IsKind(item, GItem::kItem_WorkgroupProxy)) ||
+        name == nameShown(item))
+        return;
+    if (!VDCLimitTextFormatter(WorkgroupAndSetBaseController::kMaxNameLength).isValidString(name))
+    {
+        GSystemBeep::Beep();
+        return;
+    }
+    // The bridge hands the rename on and shows a refusal itself; the names
+    // read once its command ended are the stored ones.
+    if (isSet)
     {
         auto set = std::static_pointer_cast<SetProxy>(item);
-        if (name == set->name())
+        set->setName(name);
+        if (item->kind() == GItem::kItem_SmartSetProxy)
+            mPane.bridge()->renameSmartSet(static_cast<SmartSetProxy&>(*set));
+        else if (set->loadedFromDatabase())
         {
+            mPane.bridge()->renameSet(set);
+            if (const auto own = mPane.getSetWithID(set->coreAgentID()))
+                own->setName(name);
         }
-        else if (!limit.isValidString(name))
-            GSystemBeep::Beep();
         else
-        {
-            const std::string oldName = set->name();
-            set->setName(name);
-            if (item->kind() == GItem::kItem_SmartSetProxy)
-            {
-                mPane.bridge()->renameSmartSet(static_cast<SmartSetProxy&>(*set), &error);
-                renamed = true;
-            }
-            else if (set->loadedFromDatabase())
-            {
-                mPane.bridge()->renameSet(set, &error);
-                renamed = true;
-                const auto own = mPane.getSetWithID(set->coreAgentID());
-                if (own && own->name() != name)
-                    own->setName(name);
-            }
-            if (error)
-                set->setName(oldName);
-        }
+            return;
+        KeepPendingUntilStored(item, name);
+        return;
     }
-    else if (!name.empty() && mPane.IsKind(item, GItem::kItem_WorkgroupProxy) && mPane.bridge())
-    {
-        auto workgroup = std::static_pointer_cast<WorkgroupProxy>(item);
-        if (name == workgroup->name())
+    std::string stored = name;
+    if (stored == GLocalizedStrings::Get("SystemFontsWkgp"))
+        stored = GFontManagerConstants::GetSystemFontsWorkgroupNameStr();
+    if (stored == GFontManagerConstants::GetDefaultLibraryNameStr())
+        stored = GLocalizedStrings::Get("Font Library");
+    auto workgroup = std::static_pointer_cast<WorkgroupProxy>(item);
+    workgroup->setName(stored);
+    mPane.bridge()->renameLibrary(workgroup);
+    mPane.mRenamedLibrary = true;
+    KeepPendingUntilStored(item, stored);
+}
+
+LibraryPaneNameEditor::TNameKey LibraryPaneNameEditor::KeyOf(const TItem& item) const
+{
+    if (mPane.IsKind(item, GItem::kItem_WorkgroupProxy))
+        return {GItem::kItem_WorkgroupProxy, std::static_pointer_cast<WorkgroupProxy>(item)->workgroupID()};
+    if (mPane.IsKind(item, GItem::kItem_SmartSetProxy))
+        return {GItem::kItem_SmartSetProxy, std::static_pointer_cast<SetProxy>(item)->coreAgentID()};
+    return {GItem::kItem_SetProxy, std::static_pointer_cast<SetProxy>(item)->coreAgentID()};
+}
+
+std::string LibraryPaneNameEditor::nameShown(const TItem& item) const
+{
+    if (!item)
+        return std::string();
+    const auto pending = mPendingNames.find(KeyOf(item));
+    if (pending != mPendingNames.end())
+        return pending->second.name;
+    if (mPane.IsKind(item, GItem::kItem_WorkgroupProxy))
+        return std::static_pointer_cast<WorkgroupProxy>(item)->name();
+    return std::static_pointer_cast<SetProxy>(item)->name();
+}
+
+void LibraryPaneNameEditor::KeepPendingUntilStored(const TItem& item, const std::string& name)
+{
+    const TNameKey key = KeyOf(item);
+    const TUInt64 serial = ++mLastSerial;
+    mPendingNames[key] = SPendingName{name, serial, false};
+    std::weak_ptr<int> alive = mPane.mAlive;
+    mPane.bridge()->afterHandedOnCommands(
+        [this, alive, key, serial]
         {
-        }
-        else if (!limit.isValidString(name))
-            GSystemBeep::Beep();
-        else
-        {
-            std::string stored = name;
-            if (stored == GLocalizedStrings::Get("SystemFontsWkgp"))
-                stored = GFontManagerConstants::GetSystemFontsWorkgroupNameStr();
-            if (stored == GFontManagerConstants::GetDefaultLibraryNameStr())
-                stored = GLocalizedStrings::Get("Font Library");
-            const std::string oldName = workgroup->name();
-            workgroup->setName(stored);
-            renamed = true;
-            if (!mPane.bridge()->renameLibrary(workgroup, &error) || error)
-                workgroup->setName(oldName);
-            else
-                mPane.mRenamedLibrary = true;
-        }
-    }
-    deferredRefreshUserInterfaceAfterInlineEditModeFinishes();
-    mPane.ShowError(error);
-    // A rename handed on reaches the database later: the names are read
-    // again then.
-    if (renamed && mPane.bridge())
-    {
-        std::weak_ptr<int> alive = mPane.mAlive;
-        mPane.bridge()->afterHandedOnCommands(
-            [this, alive]
-            {
-                if (alive.lock())
-                    deferredRefreshUserInterfaceAfterInlineEditModeFinishes();
-            });
-    }
+            if (!alive.lock())
+                return;
+            const auto pending = mPendingNames.find(key);
+            if (pending != mPendingNames.end() && pending->second.serial == serial)
+                pending->second.ended = true;
+            // An edit begun meanwhile stays open: its end reads the names.
+            if (!mPane.mIsInInlineEditMode)
+                deferredRefreshUserInterfaceAfterInlineEditModeFinishes();
+        });
 }
 
 void LibraryPaneNameEditor::handleCancelIfInInlineEditMode()
@@ -184,6 +193,8 @@ void LibraryPaneNameEditor::cancelInlineEditModeAndRefresh(bool refresh)
 void LibraryPaneNameEditor::refreshUserInterfaceAfterInlineEditModeFinishes()
 {
     cancelRefreshUserInterfaceAfterInlineEditModeFinishes();
+    for (auto it = mPendingNames.begin(); it != mPendingNames.end();)
+        it = it->second.ended ? mPendingNames.erase(it) : std::next(it);
     const double position = mPane.mTableView ? mPane.mTableView->scrollPosition() : 0;
     mPane.setIsInInlineEditMode(false);
     mPane.reloadWorkgroupsAndSetsFromDatabaseRestoringSelectionState();

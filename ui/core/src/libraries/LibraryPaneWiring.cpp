@@ -117,26 +117,7 @@ void MainWindowLibraryPaneHost::changeActivationOfSelectedSets(const std::vector
         else
             statics.push_back(set);
     // Handed on: a stopped or busy agent holds no window.
-    CoreAgentController* controller = bridge.get();
-    bridge->handOnCommand(
-        [controller, statics, smarts, mode](CoreAgentController::TError* error)
-        {
-            if (mode == 0)
-            {
-                if (!statics.empty())
-                    controller->deactivateStaticSets(statics, true, error);
-                if (!smarts.empty() && !*error)
-                    controller->deactivateSmartSets(smarts, error);
-            }
-            else
-            {
-                if (!statics.empty())
-                    controller->activateStaticSets(statics, mode, false, false, true, error);
-                if (!smarts.empty() && !*error)
-                    controller->activateSmartSets(smarts, mode, false, false, error);
-            }
-            return !*error;
-        });
+    bridge->handOnActivationOfSets(statics, smarts, mode, false, false);
 }
 
 void MainWindowLibraryPaneHost::runProblemFontsSheet(const GDictionaryPtr& report)

@@ -118,7 +118,7 @@ SmartSetController::SRowPresentation SmartSetController::presentationForItem(con
     if (!IsKind(item, GItem::kItem_SmartSetProxy))
         return row;
     const auto smartSet = std::static_pointer_cast<SmartSetProxy>(item);
-    row.text = smartSet->name();
+    row.text = nameShown(item);
     row.showCount = false;
     row.image = smartSet->isLocked() ? "LockedSmartSet" : "SetPaneSetSmart";
     row.editable = shouldEditItem(item);

@@ -533,6 +533,11 @@ bool WorkgroupAndSetBaseController::shouldEditItem(const TItem& item)
     return mNameEditor->shouldEditItem(item);
 }
 
+std::string WorkgroupAndSetBaseController::nameShown(const TItem& item) const
+{
+    return mNameEditor->nameShown(item);
+}
+
 void WorkgroupAndSetBaseController::putItemInInlineEditMode(const TItem& given)
 {
     mNameEditor->putItemInInlineEditMode(given);

@@ -271,7 +271,7 @@ WorkgroupController::SRowPresentation WorkgroupController::presentationForItem(c
     {
         const auto workgroup = std::static_pointer_cast<WorkgroupProxy>(item);
         row.image = workgroup->imageForCell();
-        row.text = workgroup->name();
+        row.text = nameShown(item);
         row.count = workgroup->fontCount();
         row.bold = true;
         row.showsProgress = mReplicatingWorkgroupID && *mReplicatingWorkgroupID == workgroup->coreAgentID();
@@ -280,7 +280,7 @@ WorkgroupController::SRowPresentation WorkgroupController::presentationForItem(c
     {
         const auto set = std::static_pointer_cast<SetProxy>(item);
         row.image = set->imageForCell();
-        row.text = set->name();
+        row.text = nameShown(item);
         row.count = set->fontCount();
     }
     row.editable = shouldEditItem(item);

@@ -2,9 +2,7 @@
 
 #include "CoreAgentController.h"
 #include "FontManagerAlgorithms.h"
-#include "GLocalizedStrings.h"
 #include "GUserDefaults.h"
-#include "IAlertPresenter.h"
 #include "LibraryProxies.h"
 
 const char* const ActivationCommands::kFontActivationConflictOverrideKey = "kFontActivationConflictOverride";
@@ -19,17 +17,6 @@ std::vector<std::shared_ptr<T>> ItemsOfKind(const TSelectionItems& items, GItem:
         if (item && item->kind() == kind)
             out.push_back(std::static_pointer_cast<T>(item));
     return out;
-}
-
-// Shows a set failure; NO when the presenter did not take it as a specific
-// error.
-bool PresentSetError(const OrchidraErrors::TError& error, void* window)
-{
-    SAlert alert;
-    alert.messageText = error->message;
-    alert.informativeText = error->recovery;
-    alert.buttons.push_back(GLocalizedStrings::Get("OK"));
-    return OrchidraErrors::sharedInstance()->presentAlertAsSheet(alert, window, error);
 }
 }  // namespace
 
@@ -59,57 +46,12 @@ bool CoreAgentActivationBridge::deactivateFonts(const std::vector<std::shared_pt
     return true;
 }
 
-// The sets' commands are handed on as the fonts' are; a refusal is shown
-// once the agent gave it.
-bool CoreAgentActivationBridge::activateStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TSInt32 mode,
-                                                   bool overrideSystem, bool overrideConflict, bool recursive,
-                                                   TError* error)
+void CoreAgentActivationBridge::changeActivationOfSets(const std::vector<std::shared_ptr<SetProxy>>& sets,
+                                                       const std::vector<std::shared_ptr<SmartSetProxy>>& smartSets,
+                                                       TSInt32 mode, bool overrideSystem, bool overrideConflict)
 {
-    (void)error;
-    const auto bridge = mBridge.lock();
-    CoreAgentController* controller = bridge.get();
-    if (controller != nullptr)
-        controller->handOnCommand(
-            [=](TError* failure) {
-                return controller->activateStaticSets(sets, mode, overrideSystem, overrideConflict, recursive, failure);
-            });
-    return controller != nullptr;
-}
-
-bool CoreAgentActivationBridge::deactivateStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, bool recursive,
-                                                     TError* error)
-{
-    (void)error;
-    const auto bridge = mBridge.lock();
-    CoreAgentController* controller = bridge.get();
-    if (controller != nullptr)
-        controller->handOnCommand([=](TError* failure)
-                                  { return controller->deactivateStaticSets(sets, recursive, failure); });
-    return controller != nullptr;
-}
-
-bool CoreAgentActivationBridge::activateSmartSets(const std::vector<std::shared_ptr<SmartSetProxy>>& sets, TSInt32 mode,
-                                                  bool overrideSystem, bool overrideConflict, TError* error)
-{
-    (void)error;
-    const auto bridge = mBridge.lock();
-    CoreAgentController* controller = bridge.get();
-    if (controller != nullptr)
-        controller->handOnCommand(
-            [=](TError* failure)
-            { return controller->activateSmartSets(sets, mode, overrideSystem, overrideConflict, failure); });
-    return controller != nullptr;
-}
-
-bool CoreAgentActivationBridge::deactivateSmartSets(const std::vector<std::shared_ptr<SmartSetProxy>>& sets,
-                                                    TError* error)
-{
-    (void)error;
-    const auto bridge = mBridge.lock();
-    CoreAgentController* controller = bridge.get();
-    if (controller != nullptr)
-        controller->handOnCommand([=](TError* failure) { return controller->deactivateSmartSets(sets, failure); });
-    return controller != nullptr;
+    if (const auto bridge = mBridge.lock())
+        bridge->handOnActivationOfSets(sets, smartSets, mode, overrideSystem, overrideConflict);
 }
 
 // ---- The commands ----
@@ -163,23 +105,7 @@ void ActivationCommands::changeActivationOfSelectedSets(const TSelectionItems& i
     bool system = true;
     bool conflict = true;
     overrideSystem(&system, &conflict);
-    if (!staticSets.empty())
-    {
-        IActivationBridge::TError error;
-        const bool done = mode == kMode_Inactive
-                              ? mBridge.deactivateStaticSets(staticSets, true, &error)
-                              : mBridge.activateStaticSets(staticSets, mode, system, conflict, true, &error);
-        if (!done && error && !PresentSetError(error, mHost.window()))
-            return;
-    }
-    if (!smartSets.empty())
-    {
-        IActivationBridge::TError error;
-        const bool done = mode == kMode_Inactive ? mBridge.deactivateSmartSets(smartSets, &error)
-                                                 : mBridge.activateSmartSets(smartSets, mode, system, conflict, &error);
-        if (!done && error)
-            (void)PresentSetError(error, mHost.window());
-    }
+    mBridge.changeActivationOfSets(staticSets, smartSets, mode, system, conflict);
 }
 
 void ActivationCommands::activateItems(const TSelectionItems& items, TSInt32 mode)

@@ -29,6 +29,13 @@ std::shared_ptr<SetProxy> Set(TUInt32 id)
     return set;
 }
 
+std::shared_ptr<SmartSetProxy> SmartSet(TUInt32 id)
+{
+    auto set = std::make_shared<SmartSetProxy>();
+    set->setCoreAgentID(id);
+    return set;
+}
+
 // The main window with one library selected, or none.
 class SelectingWindow : public UiLibrariesWindow
 {
@@ -148,6 +155,36 @@ TEST_F(ActivationCommandsTest, EdgeCasesOfTheCommands)
         EXPECT_EQ(c.code, error ? error->code : 0u) << std::hex << (error ? error->code : 0u);
         EXPECT_EQ(c.sent, Sent());
     }
+}
+
+// The window's set command runs static sets, then smart sets, as one
+// command, for activations and deactivations alike. Static sets of two
+// libraries are refused: the command ends there, and the smart sets are
+// not sent. (That refusal is the generic one, which the presenter holds
+// back: no alert at all, where two commands once could show two.)
+TEST_F(ActivationCommandsTest, TheSetsCommandStopsAtTheStaticSetsRefusal)
+{
+    // Smart set 40 finds face 2.
+    WriteRows("INSERT INTO FontSmartSet (id, name, query_terms, isLocked, is_uploaded, date_updated, user_id, "
+              "serverAssignedUuid) VALUES (40, 'Smart 40', '<custom-find criteria=\"Any\"><query-term "
+              "target=\"postscript-name\" operator=\"Matches\" value=\"Face-2\" /></custom-find>', 0, 1, "
+              "'2020-01-01 00:00:00', 0, '');");
+    const auto run = [&](const std::vector<std::shared_ptr<SetProxy>>& sets, TSInt32 mode)
+    {
+        mController->handOnActivationOfSets(sets, {SmartSet(40)}, mode, true, true);
+        bool ran = false;
+        mController->afterHandedOnCommands([&] { ran = true; });
+        EXPECT_TRUE(TurnUntil([&] { return ran; }));
+    };
+    run({Set(10)}, 3);
+    EXPECT_EQ((std::vector<std::string>{"activateFonts [1]", "activateFonts [2]"}), Sent());
+    run({Set(10)}, 0);
+    EXPECT_EQ((std::vector<std::string>{"deactivateFonts [1]", "deactivateFonts [2]"}), Sent());
+    EXPECT_TRUE(mAlerts->Shown().empty());
+
+    run({Set(10), Set(12)}, 3);
+    EXPECT_TRUE(Sent().empty()) << "the smart sets went after the static sets' refusal";
+    EXPECT_TRUE(mAlerts->Shown().empty());
 }
 
 TEST_F(ActivationCommandsTest, AnUnknownSetsStateIsZeroWithoutAnError)

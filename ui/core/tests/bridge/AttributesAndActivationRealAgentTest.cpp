@@ -11,10 +11,13 @@
 #include "AddFontOperation.h"
 #include "AttributeOperations.h"
 #include "CoreAgentController.h"
+#include "CoreAgentUtils.h"
 #include "FcAgentProcess.h"
 #include "FontActivationChangeOperation.h"
 #include "FontProxies.h"
 #include "GAddFontLocation.h"
+#include "GAgentConstants.h"
+#include "GFontManagerConstants.h"
 #include "GMacOrchidraTaskProxy.h"
 #include "FmTestSandbox.h"
 #include "GOrchidraSdk.h"
@@ -55,6 +58,24 @@ public:
     const boost::shared_ptr<GMacOrchidraTaskProxy>& orchidraTaskProxy() const override { return mProxy; }
     void setActivationToken(TUInt64 token) override { mToken = token; }
     TUInt64 activationToken() const override { return mToken; }
+    // A pending activation's end, on the main thread: its status and, on
+    // success, its token, as the preview panes' records read them.
+    void taskFinished(const GDictionaryPtr& result) override
+    {
+        finished = true;
+        const GDictValue* status = result ? result->Get(CoreAgentUtils::kErrorCodeStrKey) : nullptr;
+        if (status != nullptr && status->GetString() != nullptr)
+            this->status = *status->GetString();
+        const GDictValue* data = result ? result->Get(CoreAgentUtils::kErrorCodeDataDictKey) : nullptr;
+        const GDictionaryPtr dataDict = data != nullptr ? data->GetDictionary() : nullptr;
+        const GDictValue* token =
+            dataDict ? dataDict->Get(GFontManagerConstants::GetNotificationDataKey_ActivationToken()) : nullptr;
+        if (token != nullptr)
+            mToken = token->GetUInt64();
+    }
+
+    bool finished = false;
+    std::string status;
 
 private:
     boost::shared_ptr<GMacOrchidraTaskProxy> mProxy;
@@ -331,21 +352,27 @@ TEST_F(RealAgentCommandsTest, AnInactiveFaceIsPreviewedByItsTokenUntilReleased)
                                                          { return std::make_shared<PreviewRecord>(); });
     auto font = std::make_shared<FontProxy>();
     font->setCoreAgentID(ids.front());
-    // Between the agent's writes: the agent's work on the added faces may
-    // hold the database for a second or more, and a preview activation
-    // goes pending rather than wait that long for it. A write of the test's
-    // own waits for the agent's to end.
-    {
-        boost::shared_ptr<GSqliteDatabase> connection;
-        ASSERT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(connection, true, false));
-        ASSERT_EQ(0u, connection->ExecNonQuery("BEGIN IMMEDIATE; ROLLBACK;"));
-    }
+    // The agent's work on the added faces may hold the database for a
+    // second or more; a preview activation then goes pending rather than
+    // wait for it, and its end comes through the record's task hook.
     std::shared_ptr<IPreviewActivationInfo> info;
-    ASSERT_EQ(CoreAgentController::kPreviewActivated, mController->previewActivateFont(font, &info));
+    const TUInt32 code = mController->previewActivateFont(font, &info);
+    ASSERT_TRUE(code == CoreAgentController::kPreviewActivated || code == CoreAgentController::kPreviewPending)
+        << code;
     ASSERT_TRUE(info);
+    if (code == CoreAgentController::kPreviewActivated)
+    {
+        // Complete: the record needs no callbacks.
+        EXPECT_FALSE(info->orchidraTaskProxy());
+    }
+    else
+    {
+        EXPECT_TRUE(info->orchidraTaskProxy());
+        const auto record = std::static_pointer_cast<PreviewRecord>(info);
+        ASSERT_TRUE(TurnUntil([&] { return record->finished; }, 60000)) << "the pending activation never ended";
+        EXPECT_EQ(GAgentConstants::kStrFault_successOK, record->status);
+    }
     EXPECT_NE(0u, info->activationToken());
-    // Complete: the record needs no callbacks.
-    EXPECT_FALSE(info->orchidraTaskProxy());
     EXPECT_EQ(0u, mController->previewDeactivateFont(font, true));
     EXPECT_EQ(0u, mController->fontPreviewProcessQuitting());
 }

@@ -2,6 +2,8 @@
 // validation, against a bridge that records the requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "GFontManagerConstants.h"
 #include "GSystemBeep.h"
 #include "LibraryPaneFixture.h"
@@ -49,7 +51,8 @@ TEST_F(LibraryPaneTest, RenamingTrimsLimitsAndSendsOnlyRealChanges)
         EXPECT_EQ(requests(), c.requests);
         EXPECT_EQ(beta->name(), c.nameAfter);
         EXPECT_EQ(GSystemBeep::GetCount() - beeps, c.beeps);
-        mMainThread->CancelDelayed(nullptr);
+        // The re-read once the rename's command ended.
+        mMainThread->RunPending();
     }
 }
 
@@ -69,15 +72,80 @@ TEST_F(LibraryPaneTest, AnUnsavedSetIsRenamedWithoutARequest)
     EXPECT_TRUE(requests().empty());
 }
 
-TEST_F(LibraryPaneTest, ARefusedRenameRestoresTheOldName)
+// A rename handed on to an agent that does not take it yet: the row shows
+// the new name at once and through the re-read at the edit's end. An edit
+// begun before the rename's command ended stays open when it ends, and that
+// edit's end reads the names the store kept: the new one, or the old one
+// after a refusal.
+TEST_F(LibraryPaneTest, ARenamedRowShowsItsNewNameUntilStoredAndKeepsAnEditBegunMeanwhile)
 {
-    Expand("Local");
-    const auto beta = std::static_pointer_cast<SetProxy>(ItemNamed(view, "Beta"));
-    host.bridge->failNext = true;
-    pane->setObjectValueByItem("Other", beta);
-    EXPECT_EQ(requests(), std::vector<std::string>{"renameSet:Other"});
-    EXPECT_EQ(beta->name(), "Beta");
-    EXPECT_FALSE(mAlerts->Shown().empty());
+    struct SCase
+    {
+        const char* what;
+        bool library;
+        TUInt32 id;
+        std::string typed;
+        bool stored;
+    };
+    const SCase cases[] = {
+        {"a set, stored", false, 12, "Other", true},
+        {"a set, refused", false, 12, "Other", false},
+        {"a library, stored", true, 2, "Renamed", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto row = [&]() -> std::shared_ptr<GItem>
+        {
+            if (c.library)
+                return pane->getWorkgroupWithID(c.id);
+            return pane->getSetWithID(c.id);
+        };
+        const auto nameOf = [&](const std::shared_ptr<GItem>& item)
+        {
+            return c.library ? std::static_pointer_cast<WorkgroupProxy>(item)->name()
+                             : std::static_pointer_cast<SetProxy>(item)->name();
+        };
+        // What the store holds, which each re-read brings.
+        std::string storedName;
+        host.onReload = [&]
+        {
+            pane->setWorkgroupContents(MakeLibraries());
+            if (const auto item = row(); item && !storedName.empty())
+            {
+                if (c.library)
+                    std::static_pointer_cast<WorkgroupProxy>(item)->setName(storedName);
+                else
+                    std::static_pointer_cast<SetProxy>(item)->setName(storedName);
+            }
+        };
+        pane->setWorkgroupContents(MakeLibraries());
+        Expand("Local");
+        const std::string oldName = nameOf(row());
+        host.bridge->holdCommands = true;
+
+        pane->textFieldBecameActive();
+        pane->setObjectValueByItem(c.typed, row());
+        pane->textFieldBecameInactive();
+        mMainThread->RunPending();
+        ASSERT_TRUE(row());
+        EXPECT_EQ(oldName, nameOf(row())) << "the fixture's store took the name early";
+        EXPECT_EQ(c.typed, pane->presentationForItem(row()).text) << "the row went back to the stored name";
+
+        pane->textFieldBecameActive();
+        if (c.stored)
+            storedName = c.typed;
+        host.calls.clear();
+        host.bridge->RunHeldCommands();
+        mMainThread->RunPending();
+        EXPECT_TRUE(pane->isInInlineEditMode()) << "the re-read ended the edit";
+        EXPECT_EQ(0, std::count(host.calls.begin(), host.calls.end(), "reloadWorkgroupsAndSets"));
+
+        pane->textFieldBecameInactive();
+        mMainThread->RunPending();
+        EXPECT_EQ(c.stored ? c.typed : oldName, pane->presentationForItem(row()).text);
+        EXPECT_EQ(c.stored ? c.typed : oldName, nameOf(row()));
+    }
 }
 
 TEST_F(LibraryPaneTest, LibraryNamesSwapTheStoredNames)

@@ -210,17 +210,28 @@ public:
     {
         return userInfo && userInfo->GetBool("finished");
     }
-    bool renameLibrary(const std::shared_ptr<WorkgroupProxy>& library, TError* error) override
+    void renameLibrary(const std::shared_ptr<WorkgroupProxy>& library) override
     {
-        return Request("renameLibrary:" + library->name(), error);
+        requests.push_back("renameLibrary:" + library->name());
     }
-    bool renameSet(const std::shared_ptr<SetProxy>& set, TError* error) override
+    void renameSet(const std::shared_ptr<SetProxy>& set) override { requests.push_back("renameSet:" + set->name()); }
+    void renameSmartSet(SmartSetProxy& smartSet) override { requests.push_back("renameSmartSet:" + smartSet.name()); }
+    // With holdCommands, the commands handed on have not run (a stopped
+    // agent): what follows them waits for RunHeldCommands.
+    void afterHandedOnCommands(std::function<void()> then) override
     {
-        return Request("renameSet:" + set->name(), error);
+        if (holdCommands)
+            heldThens.push_back(std::move(then));
+        else
+            then();
     }
-    bool renameSmartSet(SmartSetProxy& smartSet, TError* error) override
+    void RunHeldCommands()
     {
-        return Request("renameSmartSet:" + smartSet.name(), error);
+        holdCommands = false;
+        std::vector<std::function<void()>> thens;
+        thens.swap(heldThens);
+        for (const auto& then : thens)
+            then();
     }
     bool addANewLibrary(const std::shared_ptr<WorkgroupProxy>& library, TSInt32, TError* error) override
     {
@@ -358,6 +369,8 @@ public:
 
     std::vector<std::string> requests;
     bool failNext = false;
+    bool holdCommands = false;
+    std::vector<std::function<void()>> heldThens;
     bool online = true;
     std::set<std::string> takenNames;
     std::set<TUInt32> readOnly;

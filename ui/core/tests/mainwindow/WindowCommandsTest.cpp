@@ -1,5 +1,5 @@
 // The main window's activation commands and its menu validation: what a
-// selection stands for, the modes and override flags sent, set failures,
+// selection stands for, the modes and override flags sent,
 // and the enabled state, titles and check marks of the items.
 #include <gtest/gtest.h>
 
@@ -24,7 +24,6 @@ public:
         bool overrideConflict;
     };
     std::vector<SCall> calls;
-    bool failStaticSets = false;
 
     template <typename T>
     static std::vector<TUInt32> Ids(const std::vector<std::shared_ptr<T>>& items)
@@ -45,39 +44,14 @@ public:
         calls.push_back({"fonts", Ids(fonts), 0, false, false});
         return true;
     }
-    bool activateStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TSInt32 mode, bool s, bool c,
-                            bool recursive, TError* error) override
+    void changeActivationOfSets(const std::vector<std::shared_ptr<SetProxy>>& sets,
+                                const std::vector<std::shared_ptr<SmartSetProxy>>& smartSets, TSInt32 mode, bool s,
+                                bool c) override
     {
-        calls.push_back({recursive ? "sets recursive" : "sets", Ids(sets), mode, s, c});
-        return Fail(error);
-    }
-    bool deactivateStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, bool recursive,
-                              TError* error) override
-    {
-        calls.push_back({recursive ? "sets recursive" : "sets", Ids(sets), 0, false, false});
-        return Fail(error);
-    }
-    bool activateSmartSets(const std::vector<std::shared_ptr<SmartSetProxy>>& sets, TSInt32 mode, bool s, bool c,
-                           TError*) override
-    {
-        calls.push_back({"smart sets", Ids(sets), mode, s, c});
-        return true;
-    }
-    bool deactivateSmartSets(const std::vector<std::shared_ptr<SmartSetProxy>>& sets, TError*) override
-    {
-        calls.push_back({"smart sets", Ids(sets), 0, false, false});
-        return true;
-    }
-
-private:
-    bool Fail(TError* error)
-    {
-        if (!failStaticSets)
-            return true;
-        // A code no table knows: an unexpected error, which the presenter
-        // does not take as a specific one.
-        *error = OrchidraErrors::createCoreAgentErrorWithCode(0x7E000001);
-        return false;
+        if (!sets.empty())
+            calls.push_back({"sets", Ids(sets), mode, s, c});
+        if (!smartSets.empty())
+            calls.push_back({"smart sets", Ids(smartSets), mode, s, c});
     }
 };
 
@@ -147,11 +121,11 @@ TEST_F(WindowActivationCommandsTest, TheFirstItemDecidesWhatTheSelectionStandsFo
         {"fonts", {f1, f2}, 4, {{"fonts", {1, 2}}}},
         {"a family: its fonts", {family}, 3, {{"fonts", {3, 4}}}},
         {"a library: what the list shows", {MakeWorkgroup(7, 3)}, 3, {{"fonts", {2, 1}}}},
-        {"a static set first: the sets only", {MakeSet(20), f1}, 4, {{"sets recursive", {20}}}},
+        {"a static set first: the sets only", {MakeSet(20), f1}, 4, {{"sets", {20}}}},
         {"static sets, then smart sets",
          {MakeSmartSet(31), MakeSet(21), MakeSet(22)},
          0,
-         {{"sets recursive", {21, 22}}, {"smart sets", {31}}}},
+         {{"sets", {21, 22}}, {"smart sets", {31}}}},
         {"a smart set is never a static set", {MakeSmartSet(32)}, 3, {{"smart sets", {32}}}},
         {"an unsupported mode for sets", {MakeSet(23)}, 5, {}},
         {"nothing", {}, 3, {}},
@@ -169,15 +143,6 @@ TEST_F(WindowActivationCommandsTest, TheFirstItemDecidesWhatTheSelectionStandsFo
         }
     }
     (void)sizeof(C);
-}
-
-TEST_F(WindowActivationCommandsTest, AFailedStaticSetRequestTheFilterDeclinesLeavesTheSmartSets)
-{
-    ActivationCommands commands(*this, mBridge);
-    mBridge.failStaticSets = true;
-    commands.activateItems({MakeSet(21), MakeSmartSet(31)}, 3);
-    ASSERT_EQ(1u, mBridge.calls.size());
-    EXPECT_EQ("sets recursive", mBridge.calls[0].what);
 }
 
 TEST_F(WindowActivationCommandsTest, DefaultModeAltAndOverrideFlags)

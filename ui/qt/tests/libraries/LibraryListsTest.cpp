@@ -44,12 +44,9 @@ public:
     const void* notificationSender() const override { return this; }
     bool isTressoryOnline() const override { return true; }
     bool isReplicationFinished(const GDictionaryPtr&) override { return false; }
-    bool renameLibrary(const std::shared_ptr<WorkgroupProxy>& w, TError*) override
-    {
-        return Note("renameLibrary:" + w->name());
-    }
-    bool renameSet(const std::shared_ptr<SetProxy>& s, TError*) override { return Note("renameSet:" + s->name()); }
-    bool renameSmartSet(SmartSetProxy& s, TError*) override { return Note("renameSmartSet:" + s.name()); }
+    void renameLibrary(const std::shared_ptr<WorkgroupProxy>& w) override { Note("renameLibrary:" + w->name()); }
+    void renameSet(const std::shared_ptr<SetProxy>& s) override { Note("renameSet:" + s->name()); }
+    void renameSmartSet(SmartSetProxy& s) override { Note("renameSmartSet:" + s.name()); }
     bool addANewLibrary(const std::shared_ptr<WorkgroupProxy>&, TSInt32, TError*) override { return true; }
     bool deleteLibrary(const std::shared_ptr<WorkgroupProxy>&, TError*) override { return true; }
     bool addAStaticTopLevelSet(const std::shared_ptr<SetProxy>&, TUInt32, const std::vector<TUInt32>&,

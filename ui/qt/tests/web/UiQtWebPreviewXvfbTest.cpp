@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPrinter>
-#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +25,7 @@
 #include "GQtMainThread.h"
 #include "GUserDefaults.h"
 #include "MainWindowSmallViews.h"
+#include "UiQtPrintSupport.h"
 #include "UiQtWebPreviewSupport.h"
 #include "WebPreviewController.h"
 #include "WebPreviewSelectionInfoView.h"
@@ -206,14 +206,9 @@ TEST_F(UiQtWebPreviewXvfbTest, ThePagePrintsToPDFWithZeroMargins)
     // The selection was cleared before printing.
     EXPECT_EQ(0, RunScript(*mView->webView(), "window.__webPreviewEngine.selection().length").toInt());
     // At least one page, with something on it.
-    QProcess info;
-    info.start("pdfinfo", {file});
-    if (info.waitForFinished(20000))
+    if (::access("/usr/bin/pdfinfo", X_OK) == 0)
     {
-        const QByteArray out = info.readAllStandardOutput();
-        const qsizetype at = out.indexOf("Pages:");
-        ASSERT_GE(at, 0) << out.toStdString();
-        EXPECT_GE(out.mid(at + 6, 12).trimmed().split('\n').front().toInt(), 1);
+        EXPECT_GE(UiQtPdfPages(file), 1);
     }
     EXPECT_GT(QFileInfo(file).size(), 10000);
 }

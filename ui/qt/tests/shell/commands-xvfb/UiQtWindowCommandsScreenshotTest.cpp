@@ -743,6 +743,14 @@ TEST_F(WindowCommandsTest, AWriteLockOverAStoppedAgentHoldsNeitherPreviewsNorASe
     clock.restart();
     QTest::keyClick(editor, Qt::Key_Return);
     heldFor("the rename");
+    // Pending, the new name stays on the row through the edit's end.
+    const auto rowText = [&]
+    {
+        const TSInt64 row = setRow();
+        return row >= 0 ? libraries->pane().presentationForItem(libraries->itemAtRow(row)).text : std::string();
+    };
+    EXPECT_TRUE(UiQtTurn([&] { return !libraries->pane().isInInlineEditMode(); }, 5000)) << "the edit stays open";
+    EXPECT_EQ("Held Renamed", rowText()) << "the row went back to the stored name during the stop";
 
     UiQtTurn([] { return false; }, 2000);
     EXPECT_LT(longestGap, 1000) << "the window's loop stood still";
@@ -771,7 +779,8 @@ TEST_F(WindowCommandsTest, AWriteLockOverAStoppedAgentHoldsNeitherPreviewsNorASe
         [&]
         {
             const TSInt64 row = setRow();
-            return row >= 0 && std::static_pointer_cast<SetProxy>(libraries->itemAtRow(row))->name() == "Held Renamed";
+            return row >= 0 && std::static_pointer_cast<SetProxy>(libraries->itemAtRow(row))->name() == "Held Renamed" &&
+                   rowText() == "Held Renamed";
         },
         10000))
         << "the set's row does not show its new name";
@@ -2922,16 +2931,6 @@ TEST_F(WindowCommandsTest, CollectForOutputWithNothingSelectedSaysNoFontsAreSele
 
 namespace
 {
-// The output of a poppler tool, "" when it failed.
-QString Poppler(const QString& tool, const QStringList& args)
-{
-    QProcess run;
-    run.start(tool, args);
-    if (!run.waitForFinished(30000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(run.readAllStandardOutput());
-}
-
 // The words of the PDF's first page with their boxes in points (pdftotext -bbox).
 struct SPdfWord
 {
@@ -2941,7 +2940,7 @@ struct SPdfWord
 std::vector<SPdfWord> PdfWords(const QString& file)
 {
     std::vector<SPdfWord> words;
-    const QString html = Poppler("pdftotext", {"-bbox", "-f", "1", "-l", "1", file, "-"});
+    const QString html = UiQtPoppler("pdftotext", {"-bbox", "-f", "1", "-l", "1", file, "-"});
     static const QRegularExpression word(
         "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
     for (auto match = word.globalMatch(html); match.hasNext();)

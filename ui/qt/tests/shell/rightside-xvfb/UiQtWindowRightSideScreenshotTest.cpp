@@ -260,12 +260,10 @@ TEST_F(WindowRightSideTest, PreviewsAndInfoOfTheSelectedFonts)
     // Whole rows: pages hold at least one row each and no more pages than rows.
     const int pagesPrinted = UiQtPdfPages(pdf);
     ASSERT_TRUE(QFileInfo::exists(pdf));
-    QProcess text;
-    text.start("pdftotext", {pdf, "-"});
-    if (text.waitForFinished(20000) && text.exitStatus() == QProcess::NormalExit && text.exitCode() == 0)
+    if (::access("/usr/bin/pdftotext", X_OK) == 0)
     {
         // Every page's footer opens with the date.
-        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        const QString printed = UiQtPoppler("pdftotext", {pdf, "-"});
         const QString today = QLocale().toString(QDate::currentDate(), "d MMM");
         EXPECT_EQ(printed.count(today), pagesPrinted) << printed.toStdString();
     }

@@ -1019,11 +1019,7 @@ const QString kPoster = "document.querySelector('.poster')";
 // The text of a PDF file (pdftotext) or its fonts (pdffonts).
 QString PdfTool(const char* tool, const QString& file)
 {
-    QProcess run;
-    run.start(tool, tool == std::string("pdftotext") ? QStringList{file, "-"} : QStringList{file});
-    if (!run.waitForFinished(20000))
-        return QString();
-    return QString::fromUtf8(run.readAllStandardOutput());
+    return UiQtPoppler(tool, tool == std::string("pdftotext") ? QStringList{file, "-"} : QStringList{file});
 }
 }  // namespace
 
