@@ -451,8 +451,9 @@ private:
         const sal_Int32 rows = range->getRows()->getCount();
         const sal_Int32 columns = range->getColumns()->getCount();
         // A cell's text formatted again lays the rows out again: held, once
-        // for all of the table's cells.
-        MeasureAsTheImport();
+        // for all of the table's cells. The outliner is set up at the first
+        // cell laid out again: most tables of a long deck need none.
+        bool measured = false;
         bool laidOut = false;
         {
             const SHeldTableLayout held(cells);
@@ -460,8 +461,12 @@ private:
                 for (sal_Int32 column = 0; column < columns && mLeft > 0; ++column, --mLeft)
                 {
                     const uno::Reference<uno::XInterface> cell(cells->getCellByPosition(column, row), uno::UNO_QUERY);
-                    if (NamesAWantedFamily(cell) &&
-                        LayOutAgain(uno::Reference<beans::XPropertySet>(cell, uno::UNO_QUERY)))
+                    if (!NamesAWantedFamily(cell))
+                        continue;
+                    if (!measured)
+                        MeasureAsTheImport();
+                    measured = true;
+                    if (LayOutAgain(uno::Reference<beans::XPropertySet>(cell, uno::UNO_QUERY)))
                         laidOut = true;
                 }
         }
@@ -622,9 +627,10 @@ private:
     // The shape's index in its page and in each group around it.
     std::vector<sal_Int32> mPath;
     std::set<rtl::OUString> mFamilies;
-    // The shapes that fitted themselves in the outliner since the last table,
-    // in order, and how the outliner measured lines after the ones before
-    // (a model's outliner starts measuring by ascent and descent).
+    // The shapes that fitted themselves in the outliner since it was last set
+    // up for a table (or since the slide was made), in order, and how the
+    // outliner measured lines after the ones before (a model's outliner
+    // starts measuring by ascent and descent).
     std::vector<uno::Reference<beans::XPropertySet>> mFitters;
     bool mFontIndependent = false;
     bool mMeasured = false;
