@@ -163,9 +163,14 @@ class Relayout
 {
 public:
     // Lays the text out again, or (given where to) remembers the tables' rows.
-    Relayout(const uno::Reference<frame::XModel>& model, const std::set<std::string>& families,
-             const LODrawTextLayout::STableRows& remembered, LODrawTextLayout::STableRows* remember)
-        : mModel(model), mRemembered(remembered), mRemember(remember), mStored(remembered.stored)
+    Relayout(const uno::Reference<frame::XModel>& model, const std::string& filter,
+             const std::set<std::string>& families, const LODrawTextLayout::STableRows& remembered,
+             LODrawTextLayout::STableRows* remember)
+        : mModel(model),
+          mFilter(filter),
+          mRemembered(remembered),
+          mRemember(remember),
+          mStored(remembered.stored)
     {
         for (const std::string& family : families)
             mFamilies.insert(rtl::OUString(family.data(), static_cast<sal_Int32>(family.size()), RTL_TEXTENCODING_UTF8)
@@ -322,7 +327,7 @@ private:
     const LOStoredShapes& Stored()
     {
         if (!mStored)
-            mStored = std::make_shared<const LOStoredShapes>(LOStoredDocumentShapes::Read(mModel));
+            mStored = std::make_shared<const LOStoredShapes>(LOStoredDocumentShapes::Read(mModel, mFilter));
         return *mStored;
     }
 
@@ -615,6 +620,7 @@ private:
     static inline const rtl::OUString kGroupShape = "com.sun.star.drawing.GroupShape";
 
     const uno::Reference<frame::XModel> mModel;
+    const std::string mFilter;
     const LODrawTextLayout::STableRows& mRemembered;
     LODrawTextLayout::STableRows* mRemember;
     std::shared_ptr<const LOStoredShapes> mStored;
@@ -644,7 +650,7 @@ namespace
 // Walks the document's pages as the relayout says, its modified state kept
 // and no undo step recorded; false for a document other than a drawing or
 // a presentation.
-bool Walk(const uno::Reference<frame::XModel>& model, Relayout& relayout)
+bool Walk(const uno::Reference<frame::XModel>& model, const std::string& filter, Relayout& relayout)
 {
     const uno::Reference<drawing::XMasterPagesSupplier> masters(model, uno::UNO_QUERY);
     const uno::Reference<drawing::XDrawPagesSupplier> pages(model, uno::UNO_QUERY);
@@ -657,7 +663,7 @@ bool Walk(const uno::Reference<frame::XModel>& model, Relayout& relayout)
         const SLOUndoLock undoLock(model);
         const uno::Reference<container::XIndexAccess> masterPages(masters->getMasterPages(), uno::UNO_QUERY);
         const uno::Reference<container::XIndexAccess> drawPages(pages->getDrawPages(), uno::UNO_QUERY);
-        if (LOStoredDocumentShapes::IsPowerPoint(model))
+        if (LOStoredDocumentShapes::IsPowerPoint(model, filter))
             relayout.SlidesWithTheirMasters(masterPages, drawPages);
         else
         {
@@ -679,26 +685,27 @@ bool Walk(const uno::Reference<frame::XModel>& model, Relayout& relayout)
 }
 }  // namespace
 
-LODrawTextLayout::STableRows LODrawTextLayout::RememberTableRows(const uno::Reference<frame::XModel>& model)
+LODrawTextLayout::STableRows LODrawTextLayout::RememberTableRows(const uno::Reference<frame::XModel>& model,
+                                                                const std::string& filter)
 {
     static const STableRows kNone;
     STableRows rows;
     // The file's own sizes serve its tables: there is nothing to guess.
-    if (LOStoredDocumentShapes::IsRead(model))
+    if (LOStoredDocumentShapes::IsRead(model, filter))
         return rows;
-    Relayout remember(model, {}, kNone, &rows);
-    (void)Walk(model, remember);
+    Relayout remember(model, filter, {}, kNone, &rows);
+    (void)Walk(model, filter, remember);
     rows.stored = remember.TakeStored();
     return rows;
 }
 
-int LODrawTextLayout::LayOutAgain(const uno::Reference<frame::XModel>& model, const std::set<std::string>& families,
-                                  const STableRows& rows)
+int LODrawTextLayout::LayOutAgain(const uno::Reference<frame::XModel>& model, const std::string& filter,
+                                  const std::set<std::string>& families, const STableRows& rows)
 {
     if (families.empty())
         return 0;
-    Relayout relayout(model, families, rows, nullptr);
-    if (!Walk(model, relayout))
+    Relayout relayout(model, filter, families, rows, nullptr);
+    if (!Walk(model, filter, relayout))
         return 0;
     OutputIndentedAndFormattedString(0, "%d shapes' text laid out again", relayout.Count());
     return relayout.Count();
