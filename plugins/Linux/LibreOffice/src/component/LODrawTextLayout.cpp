@@ -178,11 +178,18 @@ public:
     }
 
     // The pages and, a presentation's, their notes pages; the file stores
-    // its own pages' shapes (drawn), not the masters'.
-    void Pages(const uno::Reference<container::XIndexAccess>& pages, bool drawn)
+    // its own pages' shapes (drawn), not the masters'. An OpenDocument
+    // presentation's import reads every master before the slides, and takes
+    // the slide a new document holds for its first: each later slide is
+    // made (made), as a PowerPoint file's are.
+    void Pages(const uno::Reference<container::XIndexAccess>& pages, bool drawn, bool made = false)
     {
         for (sal_Int32 i = 0; pages.is() && i < pages->getCount() && mLeft > 0; ++i)
+        {
+            if (made && i > 0)
+                SlideMade();
             PageAndNotes(uno::Reference<uno::XInterface>(pages->getByIndex(i), uno::UNO_QUERY), drawn ? i : -1);
+        }
     }
 
     // A PowerPoint file's pages as its import takes them: each slide is made
@@ -663,14 +670,16 @@ bool Walk(const uno::Reference<frame::XModel>& model, const std::string& filter,
         const SLOUndoLock undoLock(model);
         const uno::Reference<container::XIndexAccess> masterPages(masters->getMasterPages(), uno::UNO_QUERY);
         const uno::Reference<container::XIndexAccess> drawPages(pages->getDrawPages(), uno::UNO_QUERY);
+        // A presentation's slides are made with placeholders; a drawing's
+        // pages are not.
+        const uno::Reference<presentation::XHandoutMasterSupplier> handout(model, uno::UNO_QUERY);
         if (LOStoredDocumentShapes::IsPowerPoint(model, filter))
             relayout.SlidesWithTheirMasters(masterPages, drawPages);
         else
         {
             relayout.Pages(masterPages, false);
-            relayout.Pages(drawPages, true);
+            relayout.Pages(drawPages, true, handout.is());
         }
-        const uno::Reference<presentation::XHandoutMasterSupplier> handout(model, uno::UNO_QUERY);
         if (handout.is())
             relayout.Page(handout->getHandoutMasterPage());
         relayout.LeaveMeasureAsTheImport();
