@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -208,6 +209,27 @@ std::string Deck(EDeck kind)
     return out.str();
 }
 
+// The documents measured, in turn: each written into both sessions under its
+// name, and described so in the figures.
+struct SBenchDocument
+{
+    const char* name;
+    const char* what;
+    std::string (*make)();
+    bool deck;  // measured with FM_BENCH_DECKS=1 too
+};
+const SBenchDocument kDocuments[] = {
+    {"workbook.fods", "a workbook of 60,000 cells in 24 formats", Workbook, false},
+    {"text.fodt", "a text of 3,000 numbered paragraphs, 300 footnotes", Text, false},
+    {"deck.fodp", "a deck of 300 slides, 3,003 text shapes", [] { return Deck(EDeck::kFirstBoxes); }, true},
+    {"library-deck.fodp", "a deck of 300 slides, 3,003 text shapes all in the library's face",
+     [] { return Deck(EDeck::kAllBoxes); }, true},
+    {"tables-deck.fodp", "a deck of 300 slides, each with a table and a round rectangle in the library's face",
+     [] { return Deck(EDeck::kTablesAndShapes); }, true},
+};
+// The document soffice opens as a whole process: the deck of tables.
+const SBenchDocument& kStartedDocument = kDocuments[std::size(kDocuments) - 1];
+
 // A session with the agent, the documents and soffice started.
 std::unique_ptr<LOSofficeSession> StartSession(bool withExtension)
 {
@@ -217,12 +239,9 @@ std::unique_ptr<LOSofficeSession> StartSession(bool withExtension)
     session->WritePreferences();
     if (withExtension && !session->InstallExtension())
         return nullptr;
-    if (session->WriteDocument("workbook.fods", Workbook()).empty() ||
-        session->WriteDocument("text.fodt", Text()).empty() ||
-        session->WriteDocument("deck.fodp", Deck(EDeck::kFirstBoxes)).empty() ||
-        session->WriteDocument("library-deck.fodp", Deck(EDeck::kAllBoxes)).empty() ||
-        session->WriteDocument("tables-deck.fodp", Deck(EDeck::kTablesAndShapes)).empty())
-        return nullptr;
+    for (const SBenchDocument& document : kDocuments)
+        if (session->WriteDocument(document.name, document.make()).empty())
+            return nullptr;
     if (!session->StartSoffice())
         return nullptr;
     return session;
@@ -241,42 +260,41 @@ void Print(const char* measured, const char* what, int count, SLOOpenPairs& pair
 
 // Times kStartPairs alternated whole soffice processes converting the
 // document, with the soffices of both sessions ended, and prints them.
-bool MeasureStarts(LOSofficeSession& with, LOSofficeSession& without, const char* name, const char* what)
+bool MeasureStarts(LOSofficeSession& with, LOSofficeSession& without, const SBenchDocument& document)
 {
-    const auto run = [name](LOSofficeSession& session, std::vector<double>* seconds)
+    const auto run = [&document](LOSofficeSession& session, std::vector<double>* seconds)
     {
         const auto start = std::chrono::steady_clock::now();
         int status = -1;
-        (void)session.RunTool(
-            session.SofficeCommand({"--convert-to", "pdf", "--outdir", session.Document("starts"), session.Document(name)}),
-            &status);
+        (void)session.RunTool(session.SofficeCommand({"--convert-to", "pdf", "--outdir", session.Document("starts"),
+                                                      session.Document(document.name)}),
+                              &status);
         if (seconds != nullptr)
             seconds->push_back(FmBenchMsSince(start) / 1000);
         return status == 0;
     };
-    if (!run(with, nullptr) || !run(without, nullptr))
+    SLOOpenPairs pairs;
+    bool converted = run(with, nullptr) && run(without, nullptr);
+    for (int pair = 0; pair < kStartPairs && converted; ++pair)
+        converted =
+            FmBenchRunPair(pair, [&] { return run(with, &pairs.with); }, [&] { return run(without, &pairs.without); });
+    if (!converted)
     {
-        std::printf("%s: a start did not convert it\n", what);
+        std::printf("%s: a start did not convert it\n", document.what);
         return false;
     }
-    SLOOpenPairs pairs;
-    for (int pair = 0; pair < kStartPairs; ++pair)
-        if (!FmBenchRunPair(pair, [&] { return run(with, &pairs.with); }, [&] { return run(without, &pairs.without); }))
-        {
-            std::printf("%s: a start did not convert it\n", what);
-            return false;
-        }
     for (size_t i = 0; i < pairs.with.size(); ++i)
         pairs.ratios.push_back(pairs.with[i] / pairs.without[i]);
-    Print("soffice started with", what, kStartPairs, pairs);
+    Print("soffice started with", document.what, kStartPairs, pairs);
     return true;
 }
 
 // Times kPairs alternated opens of the document in both sessions and prints them.
-bool Measure(LOSofficeSession& with, LOSofficeSession& without, const char* name, const char* what)
+bool Measure(LOSofficeSession& with, LOSofficeSession& without, const SBenchDocument& document)
 {
-    const std::string withPath = with.Document(name);
-    const std::string withoutPath = without.Document(name);
+    const char* const what = document.what;
+    const std::string withPath = with.Document(document.name);
+    const std::string withoutPath = without.Document(document.name);
     // Warms each side: the first open pays for the connection and the activation.
     (void)with.RunClient("timeopen " + withPath + " 1\n", 300);
     (void)without.RunClient("timeopen " + withoutPath + " 1\n", 300);
@@ -306,18 +324,12 @@ int main()
     }
     // FM_BENCH_DECKS=1 measures the decks alone.
     const bool decksAlone = std::getenv("FM_BENCH_DECKS") != nullptr;
-    const bool measured =
-        (decksAlone || Measure(*with, *without, "workbook.fods", "a workbook of 60,000 cells in 24 formats")) &&
-        (decksAlone || Measure(*with, *without, "text.fodt", "a text of 3,000 numbered paragraphs, 300 footnotes")) &&
-        Measure(*with, *without, "deck.fodp", "a deck of 300 slides, 3,003 text shapes") &&
-        Measure(*with, *without, "library-deck.fodp",
-                "a deck of 300 slides, 3,003 text shapes all in the library's face") &&
-        Measure(*with, *without, "tables-deck.fodp",
-                "a deck of 300 slides, each with a table and a round rectangle in the library's face");
+    bool measured = true;
+    for (const SBenchDocument& document : kDocuments)
+        if (measured && (document.deck || !decksAlone))
+            measured = Measure(*with, *without, document);
     for (LOSofficeSession* session : {with.get(), without.get()})
         session->Terminate();
-    const bool started = measured && MeasureStarts(*with, *without, "tables-deck.fodp",
-                                                   "a deck of 300 slides, each with a table and a round rectangle in "
-                                                   "the library's face");
+    const bool started = measured && MeasureStarts(*with, *without, kStartedDocument);
     return started ? 0 : 1;
 }

@@ -163,9 +163,14 @@ class Relayout
 {
 public:
     // Lays the text out again, or (given where to) remembers the tables' rows.
-    Relayout(const uno::Reference<frame::XModel>& model, const std::set<std::string>& families,
-             const LODrawTextLayout::STableRows& remembered, LODrawTextLayout::STableRows* remember)
-        : mModel(model), mRemembered(remembered), mRemember(remember), mStored(remembered.stored)
+    Relayout(const uno::Reference<frame::XModel>& model, const std::string& filter,
+             const std::set<std::string>& families, const LODrawTextLayout::STableRows& remembered,
+             LODrawTextLayout::STableRows* remember)
+        : mModel(model),
+          mFilter(filter),
+          mRemembered(remembered),
+          mRemember(remember),
+          mStored(remembered.stored)
     {
         for (const std::string& family : families)
             mFamilies.insert(rtl::OUString(family.data(), static_cast<sal_Int32>(family.size()), RTL_TEXTENCODING_UTF8)
@@ -173,11 +178,18 @@ public:
     }
 
     // The pages and, a presentation's, their notes pages; the file stores
-    // its own pages' shapes (drawn), not the masters'.
-    void Pages(const uno::Reference<container::XIndexAccess>& pages, bool drawn)
+    // its own pages' shapes (drawn), not the masters'. An OpenDocument
+    // presentation's import reads every master before the slides, and takes
+    // the slide a new document holds for its first: each later slide is
+    // made (made), as a PowerPoint file's are.
+    void Pages(const uno::Reference<container::XIndexAccess>& pages, bool drawn, bool made = false)
     {
         for (sal_Int32 i = 0; pages.is() && i < pages->getCount() && mLeft > 0; ++i)
+        {
+            if (made && i > 0)
+                SlideMade();
             PageAndNotes(uno::Reference<uno::XInterface>(pages->getByIndex(i), uno::UNO_QUERY), drawn ? i : -1);
+        }
     }
 
     // A PowerPoint file's pages as its import takes them: each slide is made
@@ -322,7 +334,7 @@ private:
     const LOStoredShapes& Stored()
     {
         if (!mStored)
-            mStored = std::make_shared<const LOStoredShapes>(LOStoredDocumentShapes::Read(mModel));
+            mStored = std::make_shared<const LOStoredShapes>(LOStoredDocumentShapes::Read(mModel, mFilter));
         return *mStored;
     }
 
@@ -451,8 +463,9 @@ private:
         const sal_Int32 rows = range->getRows()->getCount();
         const sal_Int32 columns = range->getColumns()->getCount();
         // A cell's text formatted again lays the rows out again: held, once
-        // for all of the table's cells.
-        MeasureAsTheImport();
+        // for all of the table's cells. The outliner is set up at the first
+        // cell laid out again: most tables of a long deck need none.
+        bool measured = false;
         bool laidOut = false;
         {
             const SHeldTableLayout held(cells);
@@ -460,8 +473,12 @@ private:
                 for (sal_Int32 column = 0; column < columns && mLeft > 0; ++column, --mLeft)
                 {
                     const uno::Reference<uno::XInterface> cell(cells->getCellByPosition(column, row), uno::UNO_QUERY);
-                    if (NamesAWantedFamily(cell) &&
-                        LayOutAgain(uno::Reference<beans::XPropertySet>(cell, uno::UNO_QUERY)))
+                    if (!NamesAWantedFamily(cell))
+                        continue;
+                    if (!measured)
+                        MeasureAsTheImport();
+                    measured = true;
+                    if (LayOutAgain(uno::Reference<beans::XPropertySet>(cell, uno::UNO_QUERY)))
                         laidOut = true;
                 }
         }
@@ -610,6 +627,7 @@ private:
     static inline const rtl::OUString kGroupShape = "com.sun.star.drawing.GroupShape";
 
     const uno::Reference<frame::XModel> mModel;
+    const std::string mFilter;
     const LODrawTextLayout::STableRows& mRemembered;
     LODrawTextLayout::STableRows* mRemember;
     std::shared_ptr<const LOStoredShapes> mStored;
@@ -622,9 +640,10 @@ private:
     // The shape's index in its page and in each group around it.
     std::vector<sal_Int32> mPath;
     std::set<rtl::OUString> mFamilies;
-    // The shapes that fitted themselves in the outliner since the last table,
-    // in order, and how the outliner measured lines after the ones before
-    // (a model's outliner starts measuring by ascent and descent).
+    // The shapes that fitted themselves in the outliner since it was last set
+    // up for a table (or since the slide was made), in order, and how the
+    // outliner measured lines after the ones before (a model's outliner
+    // starts measuring by ascent and descent).
     std::vector<uno::Reference<beans::XPropertySet>> mFitters;
     bool mFontIndependent = false;
     bool mMeasured = false;
@@ -638,7 +657,7 @@ namespace
 // Walks the document's pages as the relayout says, its modified state kept
 // and no undo step recorded; false for a document other than a drawing or
 // a presentation.
-bool Walk(const uno::Reference<frame::XModel>& model, Relayout& relayout)
+bool Walk(const uno::Reference<frame::XModel>& model, const std::string& filter, Relayout& relayout)
 {
     const uno::Reference<drawing::XMasterPagesSupplier> masters(model, uno::UNO_QUERY);
     const uno::Reference<drawing::XDrawPagesSupplier> pages(model, uno::UNO_QUERY);
@@ -651,14 +670,16 @@ bool Walk(const uno::Reference<frame::XModel>& model, Relayout& relayout)
         const SLOUndoLock undoLock(model);
         const uno::Reference<container::XIndexAccess> masterPages(masters->getMasterPages(), uno::UNO_QUERY);
         const uno::Reference<container::XIndexAccess> drawPages(pages->getDrawPages(), uno::UNO_QUERY);
-        if (LOStoredDocumentShapes::IsPowerPoint(model))
+        // A presentation's slides are made with placeholders; a drawing's
+        // pages are not.
+        const uno::Reference<presentation::XHandoutMasterSupplier> handout(model, uno::UNO_QUERY);
+        if (LOStoredDocumentShapes::IsPowerPoint(model, filter))
             relayout.SlidesWithTheirMasters(masterPages, drawPages);
         else
         {
             relayout.Pages(masterPages, false);
-            relayout.Pages(drawPages, true);
+            relayout.Pages(drawPages, true, handout.is());
         }
-        const uno::Reference<presentation::XHandoutMasterSupplier> handout(model, uno::UNO_QUERY);
         if (handout.is())
             relayout.Page(handout->getHandoutMasterPage());
         relayout.LeaveMeasureAsTheImport();
@@ -673,26 +694,27 @@ bool Walk(const uno::Reference<frame::XModel>& model, Relayout& relayout)
 }
 }  // namespace
 
-LODrawTextLayout::STableRows LODrawTextLayout::RememberTableRows(const uno::Reference<frame::XModel>& model)
+LODrawTextLayout::STableRows LODrawTextLayout::RememberTableRows(const uno::Reference<frame::XModel>& model,
+                                                                const std::string& filter)
 {
     static const STableRows kNone;
     STableRows rows;
     // The file's own sizes serve its tables: there is nothing to guess.
-    if (LOStoredDocumentShapes::IsRead(model))
+    if (LOStoredDocumentShapes::IsRead(model, filter))
         return rows;
-    Relayout remember(model, {}, kNone, &rows);
-    (void)Walk(model, remember);
+    Relayout remember(model, filter, {}, kNone, &rows);
+    (void)Walk(model, filter, remember);
     rows.stored = remember.TakeStored();
     return rows;
 }
 
-int LODrawTextLayout::LayOutAgain(const uno::Reference<frame::XModel>& model, const std::set<std::string>& families,
-                                  const STableRows& rows)
+int LODrawTextLayout::LayOutAgain(const uno::Reference<frame::XModel>& model, const std::string& filter,
+                                  const std::set<std::string>& families, const STableRows& rows)
 {
     if (families.empty())
         return 0;
-    Relayout relayout(model, families, rows, nullptr);
-    if (!Walk(model, relayout))
+    Relayout relayout(model, filter, families, rows, nullptr);
+    if (!Walk(model, filter, relayout))
         return 0;
     OutputIndentedAndFormattedString(0, "%d shapes' text laid out again", relayout.Count());
     return relayout.Count();

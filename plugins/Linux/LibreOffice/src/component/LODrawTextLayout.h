@@ -58,7 +58,9 @@ struct STableRows
     // The file's sizes, once read (only for a document whose text needs them).
     std::shared_ptr<const LOStoredShapes> stored;
 };
-STableRows RememberTableRows(const css::uno::Reference<css::frame::XModel>& model);
+// filter: the name of the filter the document was loaded with
+// (LODocumentModel::GetFilterName), read once for the opening.
+STableRows RememberTableRows(const css::uno::Reference<css::frame::XModel>& model, const std::string& filter);
 
 // Has soffice lay out again the text of every shape of the document's master
 // pages, pages and notes pages (a presentation's or a drawing's; other
@@ -67,6 +69,6 @@ STableRows RememberTableRows(const css::uno::Reference<css::frame::XModel>& mode
 // tables, whose rows take their stored heights again, or, where the file
 // gives none, those that held their text's height take the height of their
 // text again. The count of shapes laid out again.
-int LayOutAgain(const css::uno::Reference<css::frame::XModel>& model, const std::set<std::string>& families,
-                const STableRows& rows = {});
+int LayOutAgain(const css::uno::Reference<css::frame::XModel>& model, const std::string& filter,
+                const std::set<std::string>& families, const STableRows& rows = {});
 }  // namespace LODrawTextLayout

@@ -13,7 +13,6 @@
 #include <iterator>
 #include <tuple>
 
-#include "LODocumentModel.h"
 #include "LOSheetCells.h"
 #include "LOUndoLock.h"
 #include "PluginTraceLog.h"
@@ -47,23 +46,23 @@ bool HasAny(const uno::Reference<awt::XFont2>& font, const sal_Unicode* characte
 }
 }  // namespace
 
-bool LOImportedScriptFonts::ChoseScriptFontsByGlyphs(const uno::Reference<frame::XModel>& model)
+bool LOImportedScriptFonts::ChoseScriptFontsByGlyphs(const uno::Reference<frame::XModel>& model,
+                                                     const std::string& filter)
 {
     if (!uno::Reference<sheet::XSpreadsheetDocument>(model, uno::UNO_QUERY).is())
         return false;
-    const std::string filter = LODocumentModel::GetFilterName(model);
     for (const char* name : kFilters)
         if (filter == name)
             return true;
     return false;
 }
 
-int LOImportedScriptFonts::Reapply(const uno::Reference<frame::XModel>& model)
+int LOImportedScriptFonts::Reapply(const uno::Reference<frame::XModel>& model, const std::string& filter)
 {
     int changed = 0;
     try
     {
-        if (!ChoseScriptFontsByGlyphs(model))
+        if (!ChoseScriptFontsByGlyphs(model, filter))
             return 0;
         const uno::Reference<beans::XPropertySet> document(model, uno::UNO_QUERY);
         const uno::Reference<awt::XDevice> device(document->getPropertyValue("ReferenceDevice"), uno::UNO_QUERY);

@@ -14,13 +14,16 @@
 
 #include <com/sun/star/frame/XModel.hpp>
 
+#include <string>
+
 namespace LOImportedScriptFonts
 {
-// Whether the document was read by one of those importers.
-bool ChoseScriptFontsByGlyphs(const css::uno::Reference<css::frame::XModel>& model);
+// Whether the document was read by one of those importers (filter: the name
+// of the filter it was loaded with, LODocumentModel::GetFilterName).
+bool ChoseScriptFontsByGlyphs(const css::uno::Reference<css::frame::XModel>& model, const std::string& filter);
 
 // Makes each content cell format's font its Asian and complex-script font
 // where soffice now finds glyphs of those scripts in it; the number of
 // formats changed. Does nothing for a document of another importer.
-int Reapply(const css::uno::Reference<css::frame::XModel>& model);
+int Reapply(const css::uno::Reference<css::frame::XModel>& model, const std::string& filter);
 }  // namespace LOImportedScriptFonts

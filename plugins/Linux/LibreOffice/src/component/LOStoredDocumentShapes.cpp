@@ -65,31 +65,30 @@ const char* const kOpenDocumentFilters[] = {"impress8", "draw8", "OpenDocument P
 
 // Whether the document of a file was loaded with one of the filters.
 template <size_t N>
-bool LoadedWith(const uno::Reference<frame::XModel>& model, const char* const (&filters)[N])
+bool LoadedWith(const uno::Reference<frame::XModel>& model, const std::string& filter,
+                const char* const (&filters)[N])
 {
     if (!model.is() || model->getURL().isEmpty())
         return false;
-    const std::string filter = LODocumentModel::GetFilterName(model);
     return std::find(std::begin(filters), std::end(filters), filter) != std::end(filters);
 }
 }  // namespace
 
-bool LOStoredDocumentShapes::IsRead(const uno::Reference<frame::XModel>& model)
+bool LOStoredDocumentShapes::IsRead(const uno::Reference<frame::XModel>& model, const std::string& filter)
 {
-    return LoadedWith(model, kOpenDocumentFilters) || LoadedWith(model, kPowerPointFilters);
+    return LoadedWith(model, filter, kOpenDocumentFilters) || LoadedWith(model, filter, kPowerPointFilters);
 }
 
-bool LOStoredDocumentShapes::IsPowerPoint(const uno::Reference<frame::XModel>& model)
+bool LOStoredDocumentShapes::IsPowerPoint(const uno::Reference<frame::XModel>& model, const std::string& filter)
 {
-    return LoadedWith(model, kPowerPointFilters);
+    return LoadedWith(model, filter, kPowerPointFilters);
 }
 
-LOStoredShapes LOStoredDocumentShapes::Read(const uno::Reference<frame::XModel>& model)
+LOStoredShapes LOStoredDocumentShapes::Read(const uno::Reference<frame::XModel>& model, const std::string& filter)
 {
     LOStoredShapes stored;
     if (!model.is() || model->getURL().isEmpty())
         return stored;
-    const std::string filter = LODocumentModel::GetFilterName(model);
     if (filter.find("Flat XML") != std::string::npos)
     {
         stored.ReadFlatFile(LODocumentModel::GetPath(model));

@@ -224,15 +224,18 @@ void TressoryResponder::DuringOpenDocument(const uno::Reference<frame::XModel>& 
     if (binding->GetSupportEmbeddedObjects())
         element->LoadEmbeddedFontMatchingInfo(binding->GetEnabledGlyphSeal());
     const size_t given = LOHostFontView::Get().GetGivenCount();
+    // The importer the document was read with decides what is read of its
+    // file and laid out again: its filter is read once for all of them.
+    const std::string filter = LODocumentModel::GetFilterName(model);
     // Read in the faces the import laid the text out in.
-    const LODrawTextLayout::STableRows rows = LODrawTextLayout::RememberTableRows(model);
+    const LODrawTextLayout::STableRows rows = LODrawTextLayout::RememberTableRows(model, filter);
     element->ActivateFontList();
     TRLibreOfficePluginGlobals::UpdateFontSystem();
     // The shapes' text was laid out at the import, in the faces soffice had then.
     if (LOHostFontView::Get().GetGivenCount() > given)
-        (void)LODrawTextLayout::LayOutAgain(model, LOHostFontView::Get().GetFamiliesGivenSince(given), rows);
+        (void)LODrawTextLayout::LayOutAgain(model, filter, LOHostFontView::Get().GetFamiliesGivenSince(given), rows);
     // The faces are soffice's now: what an Excel import could not give their scripts.
-    (void)LOImportedScriptFonts::Reapply(model);
+    (void)LOImportedScriptFonts::Reapply(model, filter);
     TRLibreOfficePluginGlobals::ExecuteTimer = true;
     sOpeningDocuments.erase(ref.number);
     OutputIndentedAndFormattedString(-1, "Exiting %s()", "DuringOpenDocument");

@@ -1694,7 +1694,10 @@ std::string Geometry(LOSofficeSession& session, const std::string& path)
 // of two masters, only the second's text box (in soffice's face) growing
 // with its text, and slides of each master in turn with a table of a cell
 // over two rows, whose import measures a slide's rows by the face's size
-// only after the second master comes in with it). With the extension every word of the PDF (the notes pages' too) stands where the
+// only after the second master comes in with it; and that deck as an
+// OpenDocument package, its boxes measuring lines by the face's size, as
+// soffice saves a PowerPoint deck, whose import reads the masters before
+// the slides). With the extension every word of the PDF (the notes pages' too) stands where the
 // control puts it (soffice without the extension, the faces activated by
 // fontctl before it started), the opening leaves as many undo steps as the
 // control's and nothing modified, a save without an edit writes the graphic
@@ -1727,6 +1730,7 @@ TEST_F(SofficeEndToEnd, DrawAndImpressTextIsLaidOutWhereTheControlLaysItOutAndSa
         {"hand.pptx", {"tables", "TeX_Gyre_Pagella", "EB_Garamond"}, nullptr},
         {"first.pptx", {"tables", "TeX_Gyre_Pagella", "EB_Garamond", "--roundrect-first"}, nullptr},
         {"masters.pptx", {"masters", "TeX_Gyre_Pagella", "EB_Garamond"}, nullptr},
+        {"masters.odp", {"masters", "TeX_Gyre_Pagella", "EB_Garamond"}, nullptr},
     };
     // A left distance no style of soffice's or of the fixtures has (2 cm).
     const std::string kDistance = "2000";

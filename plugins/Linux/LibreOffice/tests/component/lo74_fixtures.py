@@ -17,7 +17,8 @@ puts its graphic in a table's cell, --header-link in the page's header
   lo74_fixtures.py <path> png <width> <height>  (write_png)
   lo74_fixtures.py <path> tables <family> <family> [--roundrect-first]
                    (write_tables: .odp, .fodp or .pptx by the path)
-  lo74_fixtures.py <path> masters <family> <family>   (write_masters_pptx)
+  lo74_fixtures.py <path> masters <family> <family>
+                   (write_masters: .odp or .pptx by the path)
 
 A font with a language (ja, ar, he, hi) is that script's font of a
 paragraph of its text (Asian for ja, complex for the others), the Western
@@ -374,41 +375,9 @@ def write_tables(path, span, paragraph, roundrect_first=False):
         write_tables_pptx(path, deck)
         return
     families = deck["families"]
-    automatic = ('<style:style style:name="TC" style:family="table-column"><style:table-column-properties '
-                 'style:column-width="6cm"/></style:style>'
-                 '<style:style style:name="TS" style:family="text"><style:text-properties style:font-name=%s/>'
-                 '</style:style><style:style style:name="PS" style:family="paragraph"><style:text-properties '
-                 'style:font-name=%s/></style:style><style:style style:name="gr1" style:family="graphic">'
-                 '<style:graphic-properties draw:auto-grow-height="true" draw:textarea-vertical-align="middle"/>'
-                 '</style:style>' % (quoteattr(families["span"]), quoteattr(families["paragraph"])))
-    heights = sorted({h for table in deck["tables"] for h in table["rows"]})
-    for h in heights:
-        automatic += ('<style:style style:name="ro%s" style:family="table-row"><style:table-row-properties '
-                      'style:row-height="%scm"/></style:style>' % (str(h).replace(".", "_"), h))
-    def paragraph_of(cell):
-        text, where, _ = cell
-        if where == "span":
-            return '<text:p><text:span text:style-name="TS">%s</text:span></text:p>' % escape(text)
-        return '<text:p text:style-name="PS">%s</text:p>' % escape(text)
-    slide = ""
-    for table in deck["tables"]:
-        rows = ""
-        for h, cells in zip(table["rows"], table["cells"]):
-            rows += '<table:table-row table:style-name="ro%s">' % str(h).replace(".", "_")
-            for cell in cells:
-                if cell is None:
-                    rows += "<table:covered-table-cell/>"
-                    continue
-                spanned = ' table:number-rows-spanned="%d"' % cell[2] if cell[2] > 1 else ""
-                rows += "<table:table-cell%s>%s</table:table-cell>" % (spanned, paragraph_of(cell))
-            rows += "</table:table-row>"
-        frame = ('<draw:frame svg:x="%dcm" svg:y="%dcm" svg:width="12cm" svg:height="%scm"><table:table>'
-                 '<table:table-column table:style-name="TC" table:number-columns-repeated="2"/>%s</table:table>'
-                 '</draw:frame>' % (table["x"], table["y"], sum(table["rows"]), rows))
-        if table["group"]:
-            frame = ('<draw:g>%s<draw:rect svg:x="%dcm" svg:y="%dcm" svg:width="1cm" svg:height="1cm"/></draw:g>'
-                     % (frame, table["x"] + 12, table["y"]))
-        slide += frame
+    automatic, frames = odp_tables(deck["tables"], families)
+    automatic += ('<style:style style:name="gr1" style:family="graphic"><style:graphic-properties '
+                  'draw:auto-grow-height="true" draw:textarea-vertical-align="middle"/></style:style>')
     shape = deck["roundrect"]
     roundrect = ('<draw:custom-shape draw:style-name="gr1" svg:x="%dcm" svg:y="%dcm" svg:width="%dcm" '
                  'svg:height="%dcm"><text:p><text:span text:style-name="TS">%s</text:span></text:p>'
@@ -428,32 +397,83 @@ def write_tables(path, span, paragraph, roundrect_first=False):
                  '<draw:handle draw:handle-position="$0 top" draw:handle-switched="true" '
                  'draw:handle-range-x-minimum="0" draw:handle-range-x-maximum="10800"/></draw:enhanced-geometry>'
                  '</draw:custom-shape>' % (shape["x"], shape["y"], shape["width"], shape["height"], escape(shape["text"])))
+    slide = "".join(frames)
     slide = roundrect + slide if deck["roundrect_first"] else slide + roundrect
+    masters = ('<style:master-page style:name="Master1" style:page-layout-name="PM1" draw:style-name="dp1"/>')
+    write_odp(path, families, automatic, masters, [("Master1", slide)])
+
+
+def odp_tables(tables, families):
+    """tables_deck's tables as an OpenDocument presentation writes them: the
+    automatic styles they need (6 cm columns, the rows' heights, the span's
+    and the paragraph's styles TS and PS of the families) and each table's
+    frame (in a group with a rectangle where the table says)."""
+    automatic = ('<style:style style:name="TC" style:family="table-column"><style:table-column-properties '
+                 'style:column-width="6cm"/></style:style>'
+                 '<style:style style:name="TS" style:family="text"><style:text-properties style:font-name=%s/>'
+                 '</style:style><style:style style:name="PS" style:family="paragraph"><style:text-properties '
+                 'style:font-name=%s/></style:style>' % (quoteattr(families["span"]), quoteattr(families["paragraph"])))
+    heights = sorted({h for table in tables for h in table["rows"]})
+    for h in heights:
+        automatic += ('<style:style style:name="ro%s" style:family="table-row"><style:table-row-properties '
+                      'style:row-height="%scm"/></style:style>' % (str(h).replace(".", "_"), h))
+    def paragraph_of(cell):
+        text, where, _ = cell
+        if where == "span":
+            return '<text:p><text:span text:style-name="TS">%s</text:span></text:p>' % escape(text)
+        return '<text:p text:style-name="PS">%s</text:p>' % escape(text)
+    frames = []
+    for table in tables:
+        rows = ""
+        for h, cells in zip(table["rows"], table["cells"]):
+            rows += '<table:table-row table:style-name="ro%s">' % str(h).replace(".", "_")
+            for cell in cells:
+                if cell is None:
+                    rows += "<table:covered-table-cell/>"
+                    continue
+                spanned = ' table:number-rows-spanned="%d"' % cell[2] if cell[2] > 1 else ""
+                rows += "<table:table-cell%s>%s</table:table-cell>" % (spanned, paragraph_of(cell))
+            rows += "</table:table-row>"
+        frame = ('<draw:frame svg:x="%dcm" svg:y="%dcm" svg:width="12cm" svg:height="%scm"><table:table>'
+                 '<table:table-column table:style-name="TC" table:number-columns-repeated="2"/>%s</table:table>'
+                 '</draw:frame>' % (table["x"], table["y"], sum(table["rows"]), rows))
+        if table.get("group"):
+            frame = ('<draw:g>%s<draw:rect svg:x="%dcm" svg:y="%dcm" svg:width="1cm" svg:height="1cm"/></draw:g>'
+                     % (frame, table["x"] + 12, table["y"]))
+        frames.append(frame)
+    return automatic, frames
+
+
+def write_odp(path, families, automatic, masters, pages, master_automatic=""):
+    """An OpenDocument presentation of 28 x 15.75 cm pages, each (its master's
+    name, its shapes), the families and soffice's own declared: a package
+    (.odp), the masters and their shapes' automatic styles (master_automatic)
+    in its styles.xml, or a flat file (.fodp)."""
     decls = "".join('<style:font-face style:name=%s svg:font-family=%s/>' % (quoteattr(f), quoteattr("'%s'" % f))
                     for f in sorted(set(families.values()) | {WESTERN}))
     page_styles = ('<style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="28cm" '
                    'fo:page-height="15.75cm" style:print-orientation="landscape"/></style:page-layout>'
                    '<style:style style:name="dp1" style:family="drawing-page"/>')
     default = '<style:default-style style:family="graphic">%s</style:default-style>' % DEFAULT_TEXT
-    masters = ('<style:master-page style:name="Master1" style:page-layout-name="PM1" draw:style-name="dp1"/>')
-    body = ('<office:presentation><draw:page draw:name="page1" draw:master-page-name="Master1">%s</draw:page>'
-            '</office:presentation>' % slide)
+    body = ('<office:presentation>%s</office:presentation>'
+            % "".join('<draw:page draw:name="page%d" draw:master-page-name="%s">%s</draw:page>' % (n + 1, master, shapes)
+                      for n, (master, shapes) in enumerate(pages)))
     if path.endswith(".fodp"):
         with open(path, "w", encoding="utf-8") as out:
             out.write('<?xml version="1.0" encoding="UTF-8"?><office:document %s office:mimetype='
                       '"application/vnd.oasis.opendocument.presentation"><office:font-face-decls>%s'
                       '</office:font-face-decls><office:styles>%s</office:styles><office:automatic-styles>%s%s'
                       '</office:automatic-styles><office:master-styles>%s</office:master-styles><office:body>%s'
-                      '</office:body></office:document>' % (FLAT_NS, decls, default, page_styles, automatic, masters,
-                                                            body))
+                      '</office:body></office:document>' % (FLAT_NS, decls, default, page_styles,
+                                                            automatic + master_automatic, masters, body))
         return
     content = ('<?xml version="1.0" encoding="UTF-8"?><office:document-content %s><office:font-face-decls>%s'
                '</office:font-face-decls><office:automatic-styles>%s</office:automatic-styles><office:body>%s'
                '</office:body></office:document-content>' % (FLAT_NS, decls, automatic, body))
     styles = ('<?xml version="1.0" encoding="UTF-8"?><office:document-styles %s><office:font-face-decls>%s'
-              '</office:font-face-decls><office:styles>%s</office:styles><office:automatic-styles>%s'
+              '</office:font-face-decls><office:styles>%s</office:styles><office:automatic-styles>%s%s'
               '</office:automatic-styles><office:master-styles>%s</office:master-styles></office:document-styles>'
-              % (FLAT_NS, decls, default, page_styles, masters))
+              % (FLAT_NS, decls, default, page_styles, master_automatic, masters))
     meta = ('<?xml version="1.0" encoding="UTF-8"?><office:document-meta %s><office:meta>'
             '<meta:generator>lo74_fixtures</meta:generator></office:meta></office:document-meta>' % NS)
     write_package(path, "application/vnd.oasis.opendocument.presentation", content, styles, meta)
@@ -536,25 +556,38 @@ def write_tables_pptx(path, deck):
     write_pptx(path, [""], [(0, shapes)])
 
 
-def write_masters_pptx(path, span, paragraph):
-    """A PowerPoint deck of two masters, each with a text box in soffice's
-    own face: the first's keeps its size (a:noAutofit), the second's grows
-    with its wrapped text (a:spAutoFit). Four slides, of the first master,
-    the second, the first and the second again, each hold a table of low
-    rows in the families: a cell over two rows, a row below it."""
+def write_masters(path, span, paragraph):
+    """A deck of two masters, each with a text box in soffice's own face:
+    the first's keeps its size, the second's grows with its wrapped text.
+    Four slides, of the first master, the second, the first and the second
+    again, each hold a table of low rows in the families: a cell over two
+    rows, a row below it. PowerPoint's (.pptx: a:noAutofit and a:spAutoFit)
+    or an OpenDocument package (.odp), whose boxes measure their lines by
+    the face's size alone, as soffice saves a PowerPoint deck's shapes."""
     families = {"span": span, "paragraph": paragraph}
     text = LONG_TEXT
-    masters = [pptx_text_shape(2, "Box", {"x": 16, "y": 12, "width": 8, "height": 1, "text": text + " 0"},
-                               {"span": WESTERN}, "rect", fit)
-               for fit in ("noAutofit", "spAutoFit")]
-    slides = []
-    for n in range(4):
-        table = {"x": 1, "y": 1, "rows": [0.5, 0.5, 0.5],
-                 "cells": [[(text + " %d " % (2 * n + 1) + text, "span", 2), ("a", "span", 1)],
-                           [None, ("b", "paragraph", 1)],
-                           [(text + " %d" % (2 * n + 2), "span", 1), ("c", "paragraph", 1)]]}
-        slides.append((n % 2, pptx_table(2, table, families)))
-    write_pptx(path, masters, slides)
+    box = {"x": 16, "y": 12, "width": 8, "height": 1, "text": text + " 0"}
+    tables = [{"x": 1, "y": 1, "rows": [0.5, 0.5, 0.5],
+               "cells": [[(text + " %d " % (2 * n + 1) + text, "span", 2), ("a", "span", 1)],
+                         [None, ("b", "paragraph", 1)],
+                         [(text + " %d" % (2 * n + 2), "span", 1), ("c", "paragraph", 1)]]} for n in range(4)]
+    if path.endswith(".pptx"):
+        masters = [pptx_text_shape(2, "Box", box, {"span": WESTERN}, "rect", fit) for fit in ("noAutofit", "spAutoFit")]
+        write_pptx(path, masters, [(n % 2, pptx_table(2, table, families)) for n, table in enumerate(tables)])
+        return
+    automatic, frames = odp_tables(tables, families)
+    master_automatic = "".join(
+        '<style:style style:name="MB%d" style:family="graphic"><style:graphic-properties draw:auto-grow-height="%s" '
+        'draw:stroke="none" draw:fill="none"/><style:paragraph-properties '
+        'style:font-independent-line-spacing="true"/></style:style>' % (n + 1, grows)
+        for n, grows in enumerate(("false", "true")))
+    masters = "".join(
+        '<style:master-page style:name="Master%d" style:page-layout-name="PM1" draw:style-name="dp1"><draw:frame '
+        'draw:style-name="MB%d" svg:x="%dcm" svg:y="%dcm" svg:width="%dcm" svg:height="%dcm"><draw:text-box><text:p>'
+        '%s</text:p></draw:text-box></draw:frame></style:master-page>'
+        % (n, n, box["x"], box["y"], box["width"], box["height"], escape(box["text"])) for n in (1, 2))
+    write_odp(path, families, automatic, masters, [("Master%d" % (n % 2 + 1), frame) for n, frame in enumerate(frames)],
+              master_automatic)
 
 
 def write_pptx(path, masters, slides):
@@ -664,7 +697,7 @@ def main(argv):
         write_tables(path, argv[2].replace("_", " "), argv[3].replace("_", " "), argv[4:] == ["--roundrect-first"])
         return
     if kind == "masters":
-        write_masters_pptx(path, argv[2].replace("_", " "), argv[3].replace("_", " "))
+        write_masters(path, argv[2].replace("_", " "), argv[3].replace("_", " "))
         return
     if kind in FLAT_MIMES:
         write_flat(path, kind, [tuple(a.replace("_", " ").split("=", 1)) for a in argv[2:]])
