@@ -74,6 +74,9 @@ public:
     void HandleMissingFont(const std::string& familyName, uint64_t reportedAt = 0);
     void CheckProcessMissingFonts();
     static void ActivateMissingFonts(CFArrayRef fonts, std::string documentIdentifier);
+    // Opens the library's faces of the families under the identifier, before
+    // a document's import (any style of each: the file names no styles).
+    static void ActivateBeforeImport(const std::string& identifier, const std::vector<std::string>& families);
     void RebuildFontMenus();
 
     // Modification date of the file after the last save; 0 before.

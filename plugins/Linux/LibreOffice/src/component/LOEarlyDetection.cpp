@@ -14,9 +14,11 @@
 #include <cppuhelper/implbase2.hxx>
 #include <cppuhelper/supportsservice.hxx>
 
+#include "LOAdapter.h"
 #include "LODocumentModel.h"
 #include "LOFileFamilies.h"
 #include "PluginTraceLog.h"
+#include "TressoryResponder.h"
 
 using namespace css;
 
@@ -121,6 +123,17 @@ public:
         OutputIndentedAndFormattedString(
             0, "early detection: %d families named (%s) read in %.1f ms", static_cast<int>(families.size()),
             named.c_str(), std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - read).count());
+        if (!families.empty())
+        {
+            const auto activation = std::chrono::steady_clock::now();
+            {
+                LOCoreEntry entry;
+                TressoryResponder::BeforeImport(LODocumentModel::PathOfURL(url), families);
+            }
+            OutputIndentedAndFormattedString(
+                0, "early detection: activation in %.1f ms",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - activation).count());
+        }
         return answer;
     }
 

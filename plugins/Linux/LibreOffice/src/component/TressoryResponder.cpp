@@ -196,6 +196,27 @@ bool MayRespond()
 }
 }  // namespace
 
+namespace
+{
+// The files whose faces were opened before their import, under an
+// identifier of the file's until the document's own opening takes them over.
+std::set<std::string> sOpenedBeforeImport;
+
+std::string BeforeImportIdentifier(const std::string& path)
+{
+    return "before-import/" + path;
+}
+}  // namespace
+
+void TressoryResponder::BeforeImport(const std::string& path, const std::vector<std::string>& families)
+{
+    if (path.empty() || families.empty() || TRLibreOfficePluginGlobals::GetValidBinding() == nullptr || !MayRespond())
+        return;
+    DocumentElement::ActivateBeforeImport(BeforeImportIdentifier(path), families);
+    sOpenedBeforeImport.insert(path);
+    TRLibreOfficePluginGlobals::UpdateFontSystem();
+}
+
 void TressoryResponder::DuringOpenDocument(const uno::Reference<frame::XModel>& model, int32_t& /*seed*/)
 {
     const SDocumentRef ref = TRLibreOfficePluginGlobals::RefForModel(model);
@@ -230,6 +251,15 @@ void TressoryResponder::DuringOpenDocument(const uno::Reference<frame::XModel>& 
     // Read in the faces the import laid the text out in.
     const LODrawTextLayout::STableRows rows = LODrawTextLayout::RememberTableRows(model, filter);
     element->ActivateFontList();
+    // The document holds what it uses now: what was opened before its import
+    // for the families its file names goes.
+    if (sOpenedBeforeImport.erase(path) != 0)
+        if (FontActivationTracker* tracker = TressoryGlobals::GetSharedFontActivationTracker())
+        {
+            (void)tracker->CloseAllFontsForIdentifier(BeforeImportIdentifier(path), true, true,
+                                                      TRLibreOfficePluginGlobals::GetPendingDeactivatedFonts());
+            (void)TRLibreOfficePluginGlobals::RemoveConflictingPendingActivatedFonts();
+        }
     TRLibreOfficePluginGlobals::UpdateFontSystem();
     // The shapes' text was laid out at the import, in the faces soffice had then.
     if (LOHostFontView::Get().GetGivenCount() > given)

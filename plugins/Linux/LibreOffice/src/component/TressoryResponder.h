@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "LOEventTable.h"
 #include "SDocumentRef.h"
@@ -20,6 +21,10 @@ namespace TressoryResponder
 // One document event of soffice: the signals of the event table, in turn.
 void RespondToEvent(const std::string& eventName, const css::uno::Reference<css::frame::XModel>& model);
 void Respond(EResponderSignal signal, const SDocumentRef& ref);
+// Before soffice imports the file of path: opens the library's faces of the
+// families the file names and gives them to soffice, so that the import lays
+// the text out in them; the document's opening takes them over.
+void BeforeImport(const std::string& path, const std::vector<std::string>& families);
 // The open-time activation pass; also the check-document's-fonts command.
 void DuringOpenDocument(const css::uno::Reference<css::frame::XModel>& model, int32_t& seed);
 }  // namespace TressoryResponder
