@@ -412,6 +412,7 @@ void DocumentElement::ActivateFontList()
         how.resolveProblems = [this](CFMutableArrayRef problems) { (void)ProcessProblemFonts(problems); };
         how.showRestrictedFonts = true;
         how.activated = TRLibreOfficePluginGlobals::GetPendingActivatedFonts();
+        how.openedBefore = mOpenedBefore;
         const SDocumentFontOutcome outcome = OpenDocumentFonts(fonts, how);
         if (outcome.matched > 0)
         {
@@ -432,32 +433,79 @@ void DocumentElement::ActivateFontList()
     OutputIndentedAndFormattedString(-1, "Exiting DocumentElement::ActivateFontList");
 }
 
-void DocumentElement::ActivateBeforeImport(const std::string& identifier, const std::vector<std::string>& families)
+DocumentElement::SEarlyOpening DocumentElement::ActivateBeforeImport(const std::string& identifier,
+                                                                    const std::vector<std::string>& families)
 {
+    SEarlyOpening early;
+    early.identifier = identifier;
     CPFInterface* binding = TRLibreOfficePluginGlobals::GetValidBinding();
     if (binding == nullptr || families.empty())
-        return;
+        return early;
     const FontLookupPass pass;
     CFMutableArrayRef fonts = NewArray();
     if (fonts == nullptr)
-        return;
-    std::vector<LODocumentModel::SUsedFont> used;
+        return early;
+    // The file names families, not the weights and slants its text uses:
+    // every face the library holds of each is opened, so that the import
+    // finds the bold and italic ones too.
+    GlyphSealNameIndex names(fonts);
+    AgentLibraryFaces libraryFaces(FontManagerInterface::GetCurrentWorkgroupID());
+    libraryFaces.WillAsk(families, true);
     for (const std::string& family : families)
-        used.push_back({family, std::string()});
-    std::vector<std::string> named;
-    (void)AddUsedFonts(used, fonts, named);
-    SDocumentFontSequence how;
-    how.identifier = identifier;
-    how.useGlyphSeal = false;
-    how.pickBestMatch = binding->GetPickBestMatch();
-    how.dropHostInternalFonts = false;
-    how.activated = TRLibreOfficePluginGlobals::GetPendingActivatedFonts();
-    const SDocumentFontOutcome outcome = OpenDocumentFonts(fonts, how);
-    if (outcome.matched > 0)
-        (void)TRLibreOfficePluginGlobals::RemoveConflictingPendingDeactivatedFonts();
-    OutputIndentedAndFormattedString(0, "before the import: %d matched, %d activated", static_cast<int>(outcome.matched),
-                                     static_cast<int>(outcome.activated));
+        for (const SLibraryFace& face : libraryFaces.FacesOfFamily(family).value_or(std::vector<SLibraryFace>()))
+            if (!face.isSystem && AddFontNameToArray(face.postScriptName, fonts, &names))
+                TRLibreOfficePluginGlobals::NoteDocumentFamilyName(face.postScriptName, family);
+    if (CFArrayGetCount(fonts) > 0)
+    {
+        CFMutableArrayRef opened = NewArray();
+        SDocumentFontSequence how;
+        how.identifier = identifier;
+        how.useGlyphSeal = false;
+        how.pickBestMatch = binding->GetPickBestMatch();
+        how.dropHostInternalFonts = false;
+        how.activated = opened;
+        early.outcome = OpenDocumentFonts(fonts, how);
+        for (CFIndex i = 0; opened != nullptr && i < CFArrayGetCount(opened); ++i)
+            early.opened.push_back(static_cast<uint32_t>(GlyphSealSupport::GetDecimalValue(
+                static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(opened, i)), kGM_DatabaseIDKey)));
+        if (opened != nullptr)
+            early.records.reset(opened, [](CFMutableArrayRef array) { CFRelease(array); });
+        if (early.outcome.matched > 0)
+            (void)TRLibreOfficePluginGlobals::RemoveConflictingPendingDeactivatedFonts();
+    }
+    OutputIndentedAndFormattedString(0, "before the import: %d faces named, %d matched, %d activated",
+                                     static_cast<int>(CFArrayGetCount(fonts)), static_cast<int>(early.outcome.matched),
+                                     static_cast<int>(early.outcome.activated));
     Release(fonts);
+    return early;
+}
+
+void DocumentElement::GiveEarlyOpening(const SEarlyOpening& early)
+{
+    // soffice's font list takes them at the next update of the font system
+    // (a face given already is not given again).
+    CFMutableArrayRef pending = TRLibreOfficePluginGlobals::GetPendingActivatedFonts();
+    for (CFIndex i = 0; pending != nullptr && early.records && i < CFArrayGetCount(early.records.get()); ++i)
+        CFArrayAppendValue(pending, CFArrayGetValueAtIndex(early.records.get(), i));
+}
+
+void DocumentElement::TakeOverEarlyOpening(const SEarlyOpening& early)
+{
+    FontActivationTracker* tracker = TressoryGlobals::GetSharedFontActivationTracker();
+    if (tracker == nullptr)
+        return;
+    if (mDocumentName.empty())
+        mDocumentName = LODocumentModel::GetName(mUIDRef.GetModel());
+    tracker->MoveFontsToIdentifier(early.identifier, GetDocumentIdentifier());
+    mOpenedBefore = early.opened;
+    GiveEarlyOpening(early);
+    // The opening's decision stands until the document's own pass, which
+    // may not run (the agent stopped answering during the early one).
+    mCanExportFonts = early.outcome.canExport;
+    mPassAllowsNoExport = early.outcome.matched > 0 && !early.outcome.canExport;
+    OutputIndentedAndFormattedString(0, "The document takes over %d faces opened before its import",
+                                     static_cast<int>(early.opened.size()));
+    OutputIndentedAndFormattedString(0, "Setting 'can export' flag to %s", mCanExportFonts ? "true" : "false");
 }
 
 int16_t DocumentElement::ProcessProblemFonts(CFMutableArrayRef problemFonts)

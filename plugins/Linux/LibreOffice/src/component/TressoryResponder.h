@@ -25,6 +25,8 @@ void Respond(EResponderSignal signal, const SDocumentRef& ref);
 // families the file names and gives them to soffice, so that the import lays
 // the text out in them; the document's opening takes them over.
 void BeforeImport(const std::string& path, const std::vector<std::string>& families);
+// Closes what was opened before an import whose document never opened.
+void ReleaseEarlyOpenings();
 // The open-time activation pass; also the check-document's-fonts command.
 void DuringOpenDocument(const css::uno::Reference<css::frame::XModel>& model, int32_t& seed);
 }  // namespace TressoryResponder
