@@ -434,7 +434,8 @@ void DocumentElement::ActivateFontList()
 }
 
 DocumentElement::SEarlyOpening DocumentElement::ActivateBeforeImport(const std::string& identifier,
-                                                                    const std::vector<std::string>& families)
+                                                                    const std::vector<std::string>& families,
+                                                                    const std::set<std::string>& styles)
 {
     SEarlyOpening early;
     early.identifier = identifier;
@@ -445,16 +446,18 @@ DocumentElement::SEarlyOpening DocumentElement::ActivateBeforeImport(const std::
     CFMutableArrayRef fonts = NewArray();
     if (fonts == nullptr)
         return early;
-    // The file names families, not the weights and slants its text uses:
-    // every face the library holds of each is opened, so that the import
-    // finds the bold and italic ones too.
-    GlyphSealNameIndex names(fonts);
-    AgentLibraryFaces libraryFaces(FontManagerInterface::GetCurrentWorkgroupID());
-    libraryFaces.WillAsk(families, true);
+    // The file names its families apart from their weights and slants: each
+    // family's regular face and its faces of the styles the file names (the
+    // document's own pass opens what else its text turns out to use).
+    std::vector<LODocumentModel::SUsedFont> used;
     for (const std::string& family : families)
-        for (const SLibraryFace& face : libraryFaces.FacesOfFamily(family).value_or(std::vector<SLibraryFace>()))
-            if (!face.isSystem && AddFontNameToArray(face.postScriptName, fonts, &names))
-                TRLibreOfficePluginGlobals::NoteDocumentFamilyName(face.postScriptName, family);
+    {
+        used.push_back({family, std::string()});
+        for (const std::string& style : styles)
+            used.push_back({family, style});
+    }
+    std::vector<std::string> named;
+    (void)AddUsedFonts(used, fonts, named);
     if (CFArrayGetCount(fonts) > 0)
     {
         CFMutableArrayRef opened = NewArray();

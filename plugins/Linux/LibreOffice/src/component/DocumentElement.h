@@ -14,6 +14,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,9 +87,11 @@ public:
         std::shared_ptr<__CFArray> records;
         SDocumentFontOutcome outcome;
     };
-    // Opens every library face of the families under the identifier, before
-    // a document's import (the file names families, not their styles).
-    static SEarlyOpening ActivateBeforeImport(const std::string& identifier, const std::vector<std::string>& families);
+    // Opens the library's faces of the families under the identifier, before
+    // a document's import: the regular one and those of the styles the file
+    // names, of each family.
+    static SEarlyOpening ActivateBeforeImport(const std::string& identifier, const std::vector<std::string>& families,
+                                              const std::set<std::string>& styles);
     // Hands the faces opened before an import to soffice's font list at the
     // next update of the font system.
     static void GiveEarlyOpening(const SEarlyOpening& early);

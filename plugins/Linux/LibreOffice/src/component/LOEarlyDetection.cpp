@@ -43,8 +43,8 @@ const struct
 // The families the file of an OpenDocument type names (empty for another
 // type), read from the file as it lies on disk: the descriptor's stream is
 // soffice's import's, and is left where it stands.
-std::vector<std::string> FamiliesOfTheFile(const uno::Reference<uno::XComponentContext>& context,
-                                           const rtl::OUString& url, const rtl::OUString& type)
+LOFileFamilies FamiliesOfTheFile(const uno::Reference<uno::XComponentContext>& context, const rtl::OUString& url,
+                                 const rtl::OUString& type)
 {
     LOFileFamilies families;
     try
@@ -64,7 +64,7 @@ std::vector<std::string> FamiliesOfTheFile(const uno::Reference<uno::XComponentC
     {
         OutputIndentedAndFormattedString(0, "The file's families are not read: %s", e.Message.toUtf8().getStr());
     }
-    return families.Families();
+    return families;
 }
 
 rtl::OUString StringOf(const uno::Sequence<beans::PropertyValue>& descriptor, const char* name)
@@ -116,7 +116,8 @@ public:
         if (answer.isEmpty())
             return answer;
         const auto read = std::chrono::steady_clock::now();
-        const std::vector<std::string> families = FamiliesOfTheFile(mContext, url, answer);
+        const LOFileFamilies file = FamiliesOfTheFile(mContext, url, answer);
+        const std::vector<std::string>& families = file.Families();
         std::string named;
         for (const std::string& family : families)
             named += (named.empty() ? "" : ", ") + family;
@@ -128,7 +129,7 @@ public:
             const auto activation = std::chrono::steady_clock::now();
             {
                 LOCoreEntry entry;
-                TressoryResponder::BeforeImport(LODocumentModel::PathOfURL(url), families);
+                TressoryResponder::BeforeImport(LODocumentModel::PathOfURL(url), families, file.Styles());
             }
             OutputIndentedAndFormattedString(
                 0, "early detection: activation in %.1f ms",

@@ -241,7 +241,8 @@ void TakeOverEarlyOpening(const SDocumentRef& ref)
 }
 }  // namespace
 
-void TressoryResponder::BeforeImport(const std::string& path, const std::vector<std::string>& families)
+void TressoryResponder::BeforeImport(const std::string& path, const std::vector<std::string>& families,
+                                     const std::set<std::string>& styles)
 {
     const std::string real = RealPath(path);
     if (real.empty() || families.empty() || TRLibreOfficePluginGlobals::GetValidBinding() == nullptr)
@@ -257,7 +258,8 @@ void TressoryResponder::BeforeImport(const std::string& path, const std::vector<
         sEarlyOpenings.erase(sEarlyOpenings.begin());
     }
     sEarlyOpenings.emplace_back(
-        real, DocumentElement::ActivateBeforeImport("early/" + FontActivationTracker::GenerateUniqueIdentifier(), families));
+        real, DocumentElement::ActivateBeforeImport("early/" + FontActivationTracker::GenerateUniqueIdentifier(), families,
+                                                   styles));
     // soffice's font list is VCL's: given only under soffice's SolarMutex
     // (a load from a remote client detects on the bridge's thread, without
     // it). Otherwise the document's opening gives the faces.

@@ -1,5 +1,8 @@
 #include "LOFileFamilies.h"
 
+#include <cstdlib>
+#include <tuple>
+
 namespace
 {
 const char kStyleNamespace[] = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
@@ -26,6 +29,24 @@ void LOFileFamilies::Add(const std::string& family)
         mFamilies.push_back(family);
 }
 
+void LOFileFamilies::AddStyle(const LOXmlReader& reader)
+{
+    bool bold = false;
+    bool italic = false;
+    for (const auto& [weightName, styleName, weightNamespace] :
+         {std::tuple{"font-weight", "font-style", kFoNamespace},
+          std::tuple{"font-weight-asian", "font-style-asian", kStyleNamespace},
+          std::tuple{"font-weight-complex", "font-style-complex", kStyleNamespace}})
+    {
+        if (const auto weight = LOXmlAttribute(reader.get(), weightName, weightNamespace))
+            bold = bold || *weight == "bold" || std::atoi(weight->c_str()) >= 600;
+        if (const auto slant = LOXmlAttribute(reader.get(), styleName, weightNamespace))
+            italic = italic || *slant == "italic" || *slant == "oblique";
+    }
+    if (bold || italic)
+        mStyles.insert(bold && italic ? "Bold Italic" : bold ? "Bold" : "Italic");
+}
+
 void LOFileFamilies::Read(const LOXmlSource& source)
 {
     LOXmlStream stream(source, kMaxXmlBytes);
@@ -49,6 +70,7 @@ void LOFileFamilies::Read(const LOXmlSource& source)
         }
         if (!LOXmlIs(reader.get(), "text-properties", kStyleNamespace))
             continue;
+        AddStyle(reader);
         if (const auto family = LOXmlAttribute(reader.get(), "font-family", kFoNamespace))
             Add(Unquoted(*family));
         for (const char* script : {"font-family-asian", "font-family-complex"})

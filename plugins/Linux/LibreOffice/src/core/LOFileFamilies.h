@@ -36,10 +36,17 @@ public:
     void ReadFlatFile(const std::string& path);
 
     const std::vector<std::string>& Families() const { return mFamilies; }
+    // The styles other than the regular one the text properties name with
+    // their weight and slant ("Bold", "Italic", "Bold Italic"), of any family:
+    // a file names a family's weights apart from the family, often in
+    // another style the text inherits from.
+    const std::set<std::string>& Styles() const { return mStyles; }
 
 private:
     void Add(const std::string& family);
+    void AddStyle(const LOXmlReader& reader);
 
     std::vector<std::string> mFamilies;
     std::set<std::string> mListed;
+    std::set<std::string> mStyles;
 };

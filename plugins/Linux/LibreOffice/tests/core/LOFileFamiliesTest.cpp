@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ std::string Before(const std::string& xml, const std::string& mark)
     return xml.substr(0, xml.find(mark)) + "<<<";
 }
 
-std::vector<std::string> FamiliesOf(const std::string& xml)
+LOFileFamilies ReadOf(const std::string& xml)
 {
     size_t at = 0;
     LOFileFamilies families;
@@ -54,7 +55,12 @@ std::vector<std::string> FamiliesOf(const std::string& xml)
             at += count;
             return static_cast<int>(count);
         });
-    return families.Families();
+    return families;
+}
+
+std::vector<std::string> FamiliesOf(const std::string& xml)
+{
+    return ReadOf(xml).Families();
 }
 
 TEST(LOFileFamiliesTest, EachFamilyATextNamesIsReadOnceInTheOrderFirstMet)
@@ -92,5 +98,30 @@ TEST(LOFileFamiliesTest, TheFamiliesKeptAreBounded)
     for (size_t i = 0; i < LOFileFamilies::kMaxFamilies + 10; ++i)
         styles += Style("fo:font-family=\"F" + std::to_string(i) + "\"");
     EXPECT_EQ(LOFileFamilies::kMaxFamilies, FamiliesOf(Document("", styles)).size());
+}
+// The weights and slants the file names, whatever family they go with: the
+// regular ones are no style of their own.
+TEST(LOFileFamiliesTest, TheStylesTheTextNamesAreReadWithTheirWeightAndSlantTogether)
+{
+    const struct
+    {
+        const char* what;
+        std::string styles;
+        std::set<std::string> named;
+    } kCases[] = {
+        {"regular text names none",
+         Style("fo:font-family=\"A\" fo:font-weight=\"normal\" fo:font-style=\"normal\"") +
+             Style("fo:font-weight=\"400\""),
+         {}},
+        {"a weight by word or number, a slant by either word",
+         Style("fo:font-weight=\"bold\"") + Style("fo:font-weight=\"600\"") + Style("fo:font-style=\"oblique\""),
+         {"Bold", "Italic"}},
+        {"both on one text are one style", Style("fo:font-weight=\"700\" fo:font-style=\"italic\""), {"Bold Italic"}},
+        {"another script's weight and slant",
+         Style("style:font-weight-asian=\"bold\"") + Style("style:font-style-complex=\"italic\""),
+         {"Bold", "Italic"}},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(c.named, ReadOf(Document("", c.styles)).Styles()) << c.what;
 }
 }  // namespace
