@@ -57,6 +57,44 @@ void Release(CFTypeRef object)
     if (object != nullptr)
         CFRelease(object);
 }
+
+// Appends the PostScript names of the library's and fontconfig's faces of
+// each used font to fonts; the families in the order first met, and the count
+// of names added. The vault's faces are not active yet: the library names
+// them.
+int32_t AddUsedFonts(const std::vector<LODocumentModel::SUsedFont>& usedFonts, CFMutableArrayRef fonts,
+                     std::vector<std::string>& families)
+{
+    int32_t total = 0;
+    // Each name is looked for among those already added: an index
+    // instead of a walk over the array.
+    GlyphSealNameIndex names(fonts);
+    AgentLibraryFaces libraryFaces(FontManagerInterface::GetCurrentWorkgroupID());
+    HostFontResolver resolver(libraryFaces);
+    std::vector<std::pair<std::string, std::string>> familiesAndStyles;
+    for (const LODocumentModel::SUsedFont& font : usedFonts)
+        familiesAndStyles.emplace_back(font.family, font.style);
+    const std::unique_ptr<LOFontconfigSnapshot> snapshot =
+        LOFontconfigSnapshot::WithLibraryNamesPrepared(familiesAndStyles, resolver);
+    for (const LODocumentModel::SUsedFont& font : usedFonts)
+    {
+        if (std::find(families.begin(), families.end(), font.family) == families.end())
+            families.push_back(font.family);
+        const LOFontFamily family = snapshot->Family(font.family);
+        std::vector<std::string> named;
+        const int32_t added = AddToUsedFontsPSNames(&family, &font.style, fonts, &names, &resolver, &named);
+        // soffice is to find each face by the name the document uses too,
+        // also a face another use already added under another family
+        // ("TeX Gyre Pagella Bold" beside "TeX Gyre Pagella" bold).
+        for (const std::string& name : named)
+            TRLibreOfficePluginGlobals::NoteDocumentFamilyName(name, font.family);
+        if (added == 0)
+            OutputIndentedAndFormattedString(0, "      *** Nothing added for family \"%s\", style \"%s\"",
+                                             font.family.c_str(), font.style.c_str());
+        total += added;
+    }
+    return total;
+}
 }  // namespace
 
 DocumentElement::DocumentElement() : mActivationIdentifier(FontActivationTracker::GenerateUniqueIdentifier())
@@ -94,43 +132,15 @@ CFMutableArrayRef DocumentElement::GetFontsInDocument(bool includeGraphicFonts)
     {
         mDocumentName = LODocumentModel::GetName(model);
         mUsedFamilies.clear();
-        int32_t total = 0;
-        // Each name is looked for among those already added: an index
-        // instead of a walk over the array.
-        GlyphSealNameIndex names(fonts);
-        // Fonts of the vault are not active yet: the library names them.
         const FontLookupPass pass;
-        AgentLibraryFaces libraryFaces(FontManagerInterface::GetCurrentWorkgroupID());
-        HostFontResolver resolver(libraryFaces);
-        const std::vector<LODocumentModel::SUsedFont> usedFonts = LODocumentModel::GetUsedFonts(model);
-        std::vector<std::pair<std::string, std::string>> familiesAndStyles;
-        for (const LODocumentModel::SUsedFont& font : usedFonts)
-            familiesAndStyles.emplace_back(font.family, font.style);
-        const std::unique_ptr<LOFontconfigSnapshot> snapshot =
-            LOFontconfigSnapshot::WithLibraryNamesPrepared(familiesAndStyles, resolver);
-        for (const LODocumentModel::SUsedFont& font : usedFonts)
-        {
-            if (std::find(mUsedFamilies.begin(), mUsedFamilies.end(), font.family) == mUsedFamilies.end())
-                mUsedFamilies.push_back(font.family);
-            const LOFontFamily family = snapshot->Family(font.family);
-            std::vector<std::string> named;
-            const int32_t added = AddToUsedFontsPSNames(&family, &font.style, fonts, &names, &resolver, &named);
-            // soffice is to find each face by the name the document uses too,
-            // also a face another use already added under another family
-            // ("TeX Gyre Pagella Bold" beside "TeX Gyre Pagella" bold).
-            for (const std::string& name : named)
-                TRLibreOfficePluginGlobals::NoteDocumentFamilyName(name, font.family);
-            if (added == 0)
-                OutputIndentedAndFormattedString(0, "      *** Nothing added for family \"%s\", style \"%s\"",
-                                                 font.family.c_str(), font.style.c_str());
-            total += added;
-        }
+        const int32_t total = AddUsedFonts(LODocumentModel::GetUsedFonts(model), fonts, mUsedFamilies);
         OutputIndentedAndFormattedString(0, "...[ %d fonts were added. ]", static_cast<int>(total));
         if (includeGraphicFonts)
         {
             // The fonts of linked graphics, by the names their files give:
             // an XMP font list where the file has one, as GIMP reads them.
             int32_t graphic = 0;
+            GlyphSealNameIndex names(fonts);
             NamedFileFonts::SOptions options;
             options.xmp = NamedFileFonts::EXmp::kPagedFonts;
             NamedFileFonts linked(options);
@@ -402,6 +412,7 @@ void DocumentElement::ActivateFontList()
         how.resolveProblems = [this](CFMutableArrayRef problems) { (void)ProcessProblemFonts(problems); };
         how.showRestrictedFonts = true;
         how.activated = TRLibreOfficePluginGlobals::GetPendingActivatedFonts();
+        how.openedBefore = mOpenedBefore;
         const SDocumentFontOutcome outcome = OpenDocumentFonts(fonts, how);
         if (outcome.matched > 0)
         {
@@ -420,6 +431,84 @@ void DocumentElement::ActivateFontList()
     Release(linked);
     TRLibreOfficePluginGlobals::UpdateFontSystem();
     OutputIndentedAndFormattedString(-1, "Exiting DocumentElement::ActivateFontList");
+}
+
+DocumentElement::SEarlyOpening DocumentElement::ActivateBeforeImport(const std::string& identifier,
+                                                                    const std::vector<std::string>& families,
+                                                                    const std::set<std::string>& styles)
+{
+    SEarlyOpening early;
+    early.identifier = identifier;
+    CPFInterface* binding = TRLibreOfficePluginGlobals::GetValidBinding();
+    if (binding == nullptr || families.empty())
+        return early;
+    const FontLookupPass pass;
+    CFMutableArrayRef fonts = NewArray();
+    if (fonts == nullptr)
+        return early;
+    // The file names its families apart from their weights and slants: each
+    // family's regular face and its faces of the styles the file names (the
+    // document's own pass opens what else its text turns out to use).
+    std::vector<LODocumentModel::SUsedFont> used;
+    for (const std::string& family : families)
+    {
+        used.push_back({family, std::string()});
+        for (const std::string& style : styles)
+            used.push_back({family, style});
+    }
+    std::vector<std::string> named;
+    (void)AddUsedFonts(used, fonts, named);
+    if (CFArrayGetCount(fonts) > 0)
+    {
+        CFMutableArrayRef opened = NewArray();
+        SDocumentFontSequence how;
+        how.identifier = identifier;
+        how.useGlyphSeal = false;
+        how.pickBestMatch = binding->GetPickBestMatch();
+        how.dropHostInternalFonts = false;
+        how.activated = opened;
+        early.outcome = OpenDocumentFonts(fonts, how);
+        for (CFIndex i = 0; opened != nullptr && i < CFArrayGetCount(opened); ++i)
+            early.opened.push_back(static_cast<uint32_t>(GlyphSealSupport::GetDecimalValue(
+                static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(opened, i)), kGM_DatabaseIDKey)));
+        if (opened != nullptr)
+            early.records.reset(opened, [](CFMutableArrayRef array) { CFRelease(array); });
+        if (early.outcome.matched > 0)
+            (void)TRLibreOfficePluginGlobals::RemoveConflictingPendingDeactivatedFonts();
+    }
+    OutputIndentedAndFormattedString(0, "before the import: %d faces named, %d matched, %d activated",
+                                     static_cast<int>(CFArrayGetCount(fonts)), static_cast<int>(early.outcome.matched),
+                                     static_cast<int>(early.outcome.activated));
+    Release(fonts);
+    return early;
+}
+
+void DocumentElement::GiveEarlyOpening(const SEarlyOpening& early)
+{
+    // soffice's font list takes them at the next update of the font system
+    // (a face given already is not given again).
+    CFMutableArrayRef pending = TRLibreOfficePluginGlobals::GetPendingActivatedFonts();
+    for (CFIndex i = 0; pending != nullptr && early.records && i < CFArrayGetCount(early.records.get()); ++i)
+        CFArrayAppendValue(pending, CFArrayGetValueAtIndex(early.records.get(), i));
+}
+
+void DocumentElement::TakeOverEarlyOpening(const SEarlyOpening& early)
+{
+    FontActivationTracker* tracker = TressoryGlobals::GetSharedFontActivationTracker();
+    if (tracker == nullptr)
+        return;
+    if (mDocumentName.empty())
+        mDocumentName = LODocumentModel::GetName(mUIDRef.GetModel());
+    tracker->MoveFontsToIdentifier(early.identifier, GetDocumentIdentifier());
+    mOpenedBefore = early.opened;
+    GiveEarlyOpening(early);
+    // The opening's decision stands until the document's own pass, which
+    // may not run (the agent stopped answering during the early one).
+    mCanExportFonts = early.outcome.canExport;
+    mPassAllowsNoExport = early.outcome.matched > 0 && !early.outcome.canExport;
+    OutputIndentedAndFormattedString(0, "The document takes over %d faces opened before its import",
+                                     static_cast<int>(early.opened.size()));
+    OutputIndentedAndFormattedString(0, "Setting 'can export' flag to %s", mCanExportFonts ? "true" : "false");
 }
 
 int16_t DocumentElement::ProcessProblemFonts(CFMutableArrayRef problemFonts)

@@ -13,10 +13,13 @@
 #include <cstdint>
 #include <future>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "CoreFoundationLite.h"
+#include "DocumentFontSequence.h"
 #include "LODocumentModel.h"
 #include "LOGlyphSealRecord.h"
 #include "MissingFamilyBatch.h"
@@ -74,6 +77,27 @@ public:
     void HandleMissingFont(const std::string& familyName, uint64_t reportedAt = 0);
     void CheckProcessMissingFonts();
     static void ActivateMissingFonts(CFArrayRef fonts, std::string documentIdentifier);
+    // What was opened for a document's file before its import.
+    struct SEarlyOpening
+    {
+        std::string identifier;
+        // The library ids activated.
+        std::vector<uint32_t> opened;
+        // Their library records.
+        std::shared_ptr<__CFArray> records;
+        SDocumentFontOutcome outcome;
+    };
+    // Opens the library's faces of the families under the identifier, before
+    // a document's import: the regular one and those of the styles the file
+    // names, of each family.
+    static SEarlyOpening ActivateBeforeImport(const std::string& identifier, const std::vector<std::string>& families,
+                                              const std::set<std::string>& styles);
+    // Hands the faces opened before an import to soffice's font list at the
+    // next update of the font system.
+    static void GiveEarlyOpening(const SEarlyOpening& early);
+    // The document's opening makes what was opened before its import its
+    // own: the fonts, the count its pass reports and the export decision.
+    void TakeOverEarlyOpening(const SEarlyOpening& early);
     void RebuildFontMenus();
 
     // Modification date of the file after the last save; 0 before.
@@ -96,6 +120,8 @@ private:
     // agent made none active, or refused them): until a pass allows it, a
     // save that finds them active later (the agent's late answer) does not.
     bool mPassAllowsNoExport = false;
+    // The library ids opened for the document before its import.
+    std::vector<uint32_t> mOpenedBefore;
     std::vector<std::string> mUsedFamilies;
     // The document's graphics relinked to files found beside it.
     LODocumentModel::SRelinkedFiles mRelinkedFiles;

@@ -25,6 +25,7 @@
 #include "PluginTraceLog.h"
 #include "TressoryGlobals.h"
 #include "TressoryIdleTask.h"
+#include "TressoryResponder.h"
 
 using namespace css;
 
@@ -170,6 +171,8 @@ void LOAdapter::Stop()
     LOTerminateWatch::Remove();
     {
         LOCoreEntry entry;
+        // A file soffice detected but never opened leaves nothing active.
+        TressoryResponder::ReleaseEarlyOpenings();
         (void)CommonFunctionality::Shutdown();
     }
     mStarted = false;

@@ -12,6 +12,7 @@
 #include <uno/lbnames.h>
 
 #include "LOAdapter.h"
+#include "LOEarlyDetection.h"
 #include "LOMenus.h"
 #include "PluginTraceLog.h"
 
@@ -114,11 +115,26 @@ uno::Sequence<rtl::OUString> SAL_CALL LibraryMenuServices()
     return OneName("com.sun.star.frame.PopupMenuController");
 }
 
+rtl::OUString SAL_CALL EarlyDetectionName()
+{
+    return rtl::OUString::createFromAscii(LOEarlyDetection::kImplementationName);
+}
+uno::Sequence<rtl::OUString> SAL_CALL EarlyDetectionServices()
+{
+    return OneName("com.sun.star.document.ExtendedTypeDetection");
+}
+uno::Reference<uno::XInterface> SAL_CALL CreateEarlyDetection(const uno::Reference<uno::XComponentContext>& context)
+{
+    return LOEarlyDetection::Create(context);
+}
+
 const cppu::ImplementationEntry kEntries[] = {
     {CreateJob, JobName, JobServices, cppu::createSingleComponentFactory, nullptr, 0},
     {CreateProtocolHandlerEntry, ProtocolHandlerName, ProtocolHandlerServices, cppu::createSingleComponentFactory,
      nullptr, 0},
     {CreateLibraryMenuEntry, LibraryMenuName, LibraryMenuServices, cppu::createSingleComponentFactory, nullptr, 0},
+    {CreateEarlyDetection, EarlyDetectionName, EarlyDetectionServices, cppu::createSingleComponentFactory, nullptr,
+     0},
     {nullptr, nullptr, nullptr, nullptr, nullptr, 0},
 };
 }  // namespace

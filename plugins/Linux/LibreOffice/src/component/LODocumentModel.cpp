@@ -59,13 +59,6 @@ rtl::OUString FromUtf8(const std::string& text)
     return rtl::OUString(text.data(), static_cast<sal_Int32>(text.size()), RTL_TEXTENCODING_UTF8);
 }
 
-std::string PathOfURL(const rtl::OUString& url)
-{
-    if (!url.startsWithIgnoreAsciiCase("file:"))
-        return std::string();
-    rtl::OUString path;
-    return osl::FileBase::getSystemPathFromFileURL(url, path) == osl::FileBase::E_None ? ToUtf8(path) : std::string();
-}
 
 bool FileExists(const std::string& path)
 {
@@ -377,6 +370,28 @@ std::function<int(char*, int)> LODocumentModel::ReadFrom(const uno::Reference<io
             std::memcpy(buffer, bytes.getConstArray(), static_cast<size_t>(n));
         return static_cast<int>(n);
     };
+}
+
+std::string LODocumentModel::PathOfURL(const rtl::OUString& url)
+{
+    if (!url.startsWithIgnoreAsciiCase("file:"))
+        return std::string();
+    rtl::OUString path;
+    return osl::FileBase::getSystemPathFromFileURL(url, path) == osl::FileBase::E_None ? ToUtf8(path) : std::string();
+}
+
+bool LODocumentModel::ReadPart(const uno::Reference<container::XNameAccess>& zip, const std::string& name,
+                               const std::function<void(const std::function<int(char*, int)>&)>& read)
+{
+    const rtl::OUString part = FromUtf8(name);
+    if (!zip->hasByName(part))
+        return false;
+    const uno::Reference<io::XInputStream> input(zip->getByName(part), uno::UNO_QUERY);
+    if (!input.is())
+        return false;
+    read(ReadFrom(input));
+    input->closeInput();
+    return true;
 }
 
 std::string LODocumentModel::GetPath(const uno::Reference<frame::XModel>& model)

@@ -8,6 +8,7 @@
 // Threads: the caller's, under the adapter lock; the model's own calls take
 // soffice's SolarMutex.
 
+#include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/io/XInputStream.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
@@ -25,6 +26,12 @@ namespace LODocumentModel
 // Reads of up to size bytes from a part of the document's package, as the
 // package readers of the core take them: the count read, 0 at its end.
 std::function<int(char* buffer, int size)> ReadFrom(const css::uno::Reference<css::io::XInputStream>& input);
+// The named part of a zip (ZipFileAccess), read through the reader's
+// source; false when the zip has no such part.
+bool ReadPart(const css::uno::Reference<css::container::XNameAccess>& zip, const std::string& name,
+              const std::function<void(const std::function<int(char* buffer, int size)>&)>& read);
+// The path of a file URL, or empty for another URL.
+std::string PathOfURL(const rtl::OUString& url);
 
 // The file of the document (its URL as a path), or empty when it has none.
 std::string GetPath(const css::uno::Reference<css::frame::XModel>& model);

@@ -17,6 +17,8 @@ namespace
 const char* const kGetDefaultDevice = "_ZN11Application16GetDefaultDeviceEv";
 const char* const kAddTempDevFont = "_ZN12OutputDevice14AddTempDevFontERKN3rtl8OUStringES3_";
 const char* const kRefreshAllFontData = "_ZN12OutputDevice22ImplRefreshAllFontDataEb";
+const char* const kGetSolarMutex = "_ZN10comphelper10SolarMutex3getEv";
+const char* const kIsCurrentThread = "_ZNK10comphelper10SolarMutex15IsCurrentThreadEv";
 const char* const kIsFontAvailable = "_ZNK12OutputDevice15IsFontAvailableESt17basic_string_viewIDsSt11char_traitsIDsEE";
 
 // The member functions take the device as their first argument.
@@ -48,6 +50,8 @@ bool LOHostFontView::Bind()
     mAddTempDevFont = find(kAddTempDevFont);
     mRefreshAllFontData = find(kRefreshAllFontData);
     mIsFontAvailable = find(kIsFontAvailable);
+    mGetSolarMutex = find(kGetSolarMutex);
+    mIsCurrentThread = find(kIsCurrentThread);
     mBound = mGetDefaultDevice != nullptr && mAddTempDevFont != nullptr && mRefreshAllFontData != nullptr;
     return mBound;
 }
@@ -113,4 +117,14 @@ bool LOHostFontView::IsFamilyAvailable(const std::string& family) const
     return reinterpret_cast<IsFontAvailableFunction>(mIsFontAvailable)(
         device,
         std::u16string_view(reinterpret_cast<const char16_t*>(name.getStr()), static_cast<size_t>(name.getLength())));
+}
+
+bool LOHostFontView::CallerHoldsSolarMutex() const
+{
+    if (mGetSolarMutex == nullptr || mIsCurrentThread == nullptr)
+        return false;
+    using GetSolarMutexFunction = void* (*)();
+    using IsCurrentThreadFunction = bool (*)(const void*);
+    const void* mutex = reinterpret_cast<GetSolarMutexFunction>(mGetSolarMutex)();
+    return mutex != nullptr && reinterpret_cast<IsCurrentThreadFunction>(mIsCurrentThread)(mutex);
 }

@@ -53,6 +53,11 @@ public:
     void Refresh();
     // Whether soffice's default device offers that family.
     bool IsFamilyAvailable(const std::string& family) const;
+    // Whether the calling thread holds soffice's SolarMutex, which the list's
+    // calls need; false when that cannot be told. soffice calls some of the
+    // adapter's services without it (a type detection for a remote client's
+    // load runs on the bridge's thread).
+    bool CallerHoldsSolarMutex() const;
 
 private:
     bool mTried = false;
@@ -61,6 +66,8 @@ private:
     void* mAddTempDevFont = nullptr;
     void* mRefreshAllFontData = nullptr;
     void* mIsFontAvailable = nullptr;
+    void* mGetSolarMutex = nullptr;
+    void* mIsCurrentThread = nullptr;
     std::set<std::pair<std::string, std::string>> mAddedFiles;
     // The family of each given file, in the order given.
     std::vector<std::string> mGivenFamilies;

@@ -14,22 +14,7 @@ using namespace css;
 
 namespace
 {
-// The named part of the zip, read through the reader's source; false when
-// the zip has no such part.
-bool ReadPart(const uno::Reference<container::XNameAccess>& zip, const std::string& name,
-              const std::function<void(const LOStoredShapes::Source&)>& read)
-{
-    const rtl::OUString part =
-        rtl::OStringToOUString(rtl::OString(name.c_str(), static_cast<sal_Int32>(name.size())), RTL_TEXTENCODING_UTF8);
-    if (!zip->hasByName(part))
-        return false;
-    const uno::Reference<io::XInputStream> input(zip->getByName(part), uno::UNO_QUERY);
-    if (!input.is())
-        return false;
-    read(LODocumentModel::ReadFrom(input));
-    input->closeInput();
-    return true;
-}
+using LODocumentModel::ReadPart;
 
 // A PowerPoint file's slides in the presentation's order; a part is named
 // relative to the folder of the part that names it.

@@ -2,7 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <set>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "AgentAnswerCheck.h"
@@ -196,6 +200,85 @@ bool MayRespond()
 }
 }  // namespace
 
+namespace
+{
+// The files whose faces were opened before their import, by real path, in
+// the order they were read, until the document's opening takes them over. A
+// detection whose load never comes (soffice asked, then gave the file up or
+// failed to import it) is not held for long: the oldest goes past a few, and
+// all go at the quit.
+constexpr size_t kMaxEarlyOpenings = 4;
+std::vector<std::pair<std::string, DocumentElement::SEarlyOpening>> sEarlyOpenings;
+
+std::string RealPath(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path real = path.empty() ? std::filesystem::path() : std::filesystem::canonical(path, error);
+    return error ? std::string() : real.string();
+}
+
+void ReleaseEarlyOpening(const DocumentElement::SEarlyOpening& early)
+{
+    FontActivationTracker* tracker = TressoryGlobals::GetSharedFontActivationTracker();
+    if (tracker == nullptr)
+        return;
+    (void)tracker->CloseAllFontsForIdentifier(early.identifier, true, false,
+                                              TRLibreOfficePluginGlobals::GetPendingDeactivatedFonts());
+    (void)TRLibreOfficePluginGlobals::RemoveConflictingPendingActivatedFonts();
+}
+
+// The document of ref takes over what was opened before its import, whether
+// or not its own pass may run.
+void TakeOverEarlyOpening(const SDocumentRef& ref)
+{
+    const std::string path = RealPath(LODocumentModel::GetPath(ref.GetModel()));
+    const auto early = std::find_if(sEarlyOpenings.begin(), sEarlyOpenings.end(),
+                                    [&](const auto& each) { return !path.empty() && each.first == path; });
+    if (early == sEarlyOpenings.end() || ref.number == 0)
+        return;
+    FindOrCreate(ref)->TakeOverEarlyOpening(early->second);
+    sEarlyOpenings.erase(early);
+}
+}  // namespace
+
+void TressoryResponder::BeforeImport(const std::string& path, const std::vector<std::string>& families,
+                                     const std::set<std::string>& styles)
+{
+    const std::string real = RealPath(path);
+    if (real.empty() || families.empty() || TRLibreOfficePluginGlobals::GetValidBinding() == nullptr)
+        return;
+    // soffice may detect a file more than once before it imports it.
+    if (std::any_of(sEarlyOpenings.begin(), sEarlyOpenings.end(), [&](const auto& each) { return each.first == real; }))
+        return;
+    if (!MayRespond())
+        return;
+    if (sEarlyOpenings.size() >= kMaxEarlyOpenings)
+    {
+        ReleaseEarlyOpening(sEarlyOpenings.front().second);
+        sEarlyOpenings.erase(sEarlyOpenings.begin());
+    }
+    sEarlyOpenings.emplace_back(
+        real, DocumentElement::ActivateBeforeImport("early/" + FontActivationTracker::GenerateUniqueIdentifier(), families,
+                                                   styles));
+    // soffice's font list is VCL's: given only under soffice's SolarMutex
+    // (a load from a remote client detects on the bridge's thread, without
+    // it). Otherwise the document's opening gives the faces.
+    if (LOHostFontView::Get().CallerHoldsSolarMutex())
+    {
+        DocumentElement::GiveEarlyOpening(sEarlyOpenings.back().second);
+        TRLibreOfficePluginGlobals::UpdateFontSystem();
+    }
+    else
+        OutputIndentedAndFormattedString(0, "before the import: soffice's lock is not held, the faces wait for the opening");
+}
+
+void TressoryResponder::ReleaseEarlyOpenings()
+{
+    for (const auto& each : sEarlyOpenings)
+        ReleaseEarlyOpening(each.second);
+    sEarlyOpenings.clear();
+}
+
 void TressoryResponder::DuringOpenDocument(const uno::Reference<frame::XModel>& model, int32_t& /*seed*/)
 {
     const SDocumentRef ref = TRLibreOfficePluginGlobals::RefForModel(model);
@@ -262,6 +345,8 @@ void TressoryResponder::Respond(EResponderSignal signal, const SDocumentRef& ref
     if (signal == EResponderSignal::kBeforeOpenDoc && binding != nullptr && binding->IsValid() &&
         binding->GetEnabledAutoActivationPref() && TressoryGlobals::ArePluginServicesEnabled())
         LOFontconfigSnapshot::ReadAhead();
+    if (signal == EResponderSignal::kDuringOpenDoc && TRLibreOfficePluginGlobals::GetValidBinding() != nullptr)
+        TakeOverEarlyOpening(ref);
     if (MayRespond())
     {
         switch (signal)

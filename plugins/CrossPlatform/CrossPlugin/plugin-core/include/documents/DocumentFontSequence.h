@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "CoreFoundationLite.h"
 
@@ -44,6 +45,10 @@ struct SDocumentFontSequence
     bool showRestrictedFonts = false;
     // Given: the library records opened are appended.
     CFMutableArrayRef activated = nullptr;
+    // The library ids opened for this document before this pass (its file
+    // read ahead of its import): those matched again count as activated by
+    // this pass, not as active before it.
+    std::vector<uint32_t> openedBefore;
 };
 
 struct SDocumentFontOutcome

@@ -88,6 +88,10 @@ public:
     // records go to fontsDeactivatedOut.
     int32_t CloseAllFontsForIdentifier(const std::string& documentIdentifier, bool deactivateClosedFonts,
                                        bool showProgress, CFMutableArrayRef fontsDeactivatedOut);
+    // Hands every font opened under from to the document to, as if opened
+    // under it (a read of a file ahead of its import opens its fonts before
+    // the document exists); from is forgotten. Nothing for an unknown from.
+    void MoveFontsToIdentifier(const std::string& from, const std::string& to);
     // Closes every font (host quit, non-compliant fonts); the document records
     // and unresolved names stay.
     int32_t CloseAllFonts(bool deactivateClosedFonts, bool showProgress);

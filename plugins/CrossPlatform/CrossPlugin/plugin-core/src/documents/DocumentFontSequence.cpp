@@ -1,5 +1,7 @@
 #include "DocumentFontSequence.h"
 
+#include <algorithm>
+
 #include "CPFInterface.h"
 #include "DocumentFontActivation.h"
 #include "FontActivationTracker.h"
@@ -31,6 +33,25 @@ bool CanExport(FontManagerInterface* link, CFArrayRef matched)
     if (library != nullptr)
         CFRelease(library);
     return can;
+}
+
+// The matched records opened for the document before this pass, and active.
+CFIndex CountOpenedBefore(CFArrayRef matched, const std::vector<uint32_t>& openedBefore)
+{
+    CFIndex count = 0;
+    for (CFIndex i = 0; !openedBefore.empty() && i < CFArrayGetCount(matched); ++i)
+    {
+        auto record = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(matched, i));
+        CFTypeRef match = record != nullptr ? CFDictionaryGetValue(record, kGM_MatchedFontKey) : nullptr;
+        if (match == nullptr || CFGetTypeID(match) != CFDictionaryGetTypeID())
+            continue;
+        auto font = static_cast<CFDictionaryRef>(match);
+        const auto id = static_cast<uint32_t>(GlyphSealSupport::GetDecimalValue(font, kGM_DatabaseIDKey));
+        if (GlyphSealSupport::GetStringValue(font, kGM_IsActiveKey) == "1" &&
+            std::find(openedBefore.begin(), openedBefore.end(), id) != openedBefore.end())
+            ++count;
+    }
+    return count;
 }
 }  // namespace
 
@@ -80,7 +101,7 @@ SDocumentFontOutcome OpenDocumentFonts(CFArrayRef fonts, const SDocumentFontSequ
                 binding->ShowRestrictedFonts(nonCompliant);
         }
         else
-            outcome.activated = CFArrayGetCount(opened);
+            outcome.activated = CFArrayGetCount(opened) + CountOpenedBefore(matched, how.openedBefore);
         if (how.activated != nullptr)
             AppendAll(opened, how.activated);
         CFRelease(opened);

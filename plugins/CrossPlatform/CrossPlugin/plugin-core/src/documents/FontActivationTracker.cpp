@@ -370,6 +370,22 @@ int32_t FontActivationTracker::OpenFontsForIdentifier(CFArrayRef matchedFonts, c
     return status;
 }
 
+void FontActivationTracker::MoveFontsToIdentifier(const std::string& from, const std::string& to)
+{
+    const auto moved = m_mDocuments.find(from);
+    if (moved == m_mDocuments.end() || from == to)
+        return;
+    SDocumentRecord& document = m_mDocuments[to];
+    document.documentIdentifier = to;
+    for (uint32_t id : moved->second.fontIDs)
+    {
+        document.fontIDs.push_back(id);
+        if (const auto font = m_mFonts.find(id); font != m_mFonts.end() && font->second.firstDocument == from)
+            font->second.firstDocument = to;
+    }
+    m_mDocuments.erase(from);
+}
+
 int32_t FontActivationTracker::CloseAllFontsForIdentifier(const std::string& documentIdentifier,
                                                           bool deactivateClosedFonts, bool showProgress,
                                                           CFMutableArrayRef fontsDeactivatedOut)

@@ -206,6 +206,30 @@ TEST_F(FontActivationTrackerTest, OpenedFontsCountForTheDocumentThatRegisteredTh
     EXPECT_TRUE(tracker.GetFontRecord(4)->wasAlreadyActive);
 }
 
+// Faces opened for a file before its document exists become the document's:
+// its own pass over them again and its close release them as if it had
+// opened them, never a face another document still uses.
+TEST_F(FontActivationTrackerTest, FontsHandedToADocumentAreReleasedByItsClose)
+{
+    FontActivationTracker tracker(nullptr);
+    ASSERT_EQ(Open(tracker, "early", {1, 2}), 0);
+    ASSERT_EQ(Open(tracker, "B", {2, 3}), 0);
+    tracker.MoveFontsToIdentifier("unknown", "A");
+    EXPECT_EQ(tracker.CountFontsRegisteredForIdentifier("A"), 0) << "nothing comes from an unknown identifier";
+    tracker.MoveFontsToIdentifier("early", "A");
+    EXPECT_EQ(tracker.CountFontsRegisteredForIdentifier("early"), 0);
+    EXPECT_EQ(tracker.CountFontsOpenedForIdentifier("A"), 2) << "A counts as having opened them";
+    CFIndex activated = -1;
+    ASSERT_EQ(Open(tracker, "A", {1, 2}, &activated), 0);
+    EXPECT_EQ(activated, 0) << "the document's own pass finds them active";
+    EXPECT_EQ(tracker.CloseAllFontsForIdentifier("A", true, false, nullptr), 0);
+    EXPECT_FALSE(mLink->IsActive(1));
+    EXPECT_TRUE(mLink->IsActive(2)) << "B still uses face 2";
+    EXPECT_EQ(tracker.CloseAllFontsForIdentifier("B", true, false, nullptr), 0);
+    for (unsigned long id : {1ul, 2ul, 3ul})
+        EXPECT_FALSE(mLink->IsActive(id)) << id;
+}
+
 TEST_F(FontActivationTrackerTest, WithoutAConnectedLinkNothingChanges)
 {
     FontActivationTracker tracker(nullptr);

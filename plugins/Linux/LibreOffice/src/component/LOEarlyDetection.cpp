@@ -1,0 +1,162 @@
+#include "LOEarlyDetection.h"
+
+#include <chrono>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/document/XExtendedFilterDetection.hpp>
+#include <com/sun/star/lang/XMultiComponentFactory.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/packages/zip/ZipFileAccess.hpp>
+#include <cppuhelper/implbase2.hxx>
+#include <cppuhelper/supportsservice.hxx>
+
+#include "LOAdapter.h"
+#include "LODocumentModel.h"
+#include "LOFileFamilies.h"
+#include "PluginTraceLog.h"
+#include "TressoryResponder.h"
+
+using namespace css;
+
+const char* const LOEarlyDetection::kImplementationName = "com.corvanta.FontManagement.LO74.EarlyDetection";
+
+namespace
+{
+// soffice's own detection of each type TypeDetection.xcu hands to this one.
+const struct
+{
+    const char* type;
+    const char* detection;
+} kOwnDetections[] = {
+    {"impress8", "com.sun.star.comp.filters.StorageFilterDetect"},
+    {"impress_ODP_FlatXML", "com.sun.star.comp.filters.XMLFilterDetect"},
+    {"MS PowerPoint 2007 XML", "com.sun.star.comp.oox.FormatDetector"},
+    {"Office Open XML Presentation", "com.sun.star.comp.oox.FormatDetector"},
+    {"writer8", "com.sun.star.comp.filters.StorageFilterDetect"},
+    {"writer_ODT_FlatXML", "com.sun.star.comp.filters.XMLFilterDetect"},
+};
+
+// The families the file of an OpenDocument type names (empty for another
+// type), read from the file as it lies on disk: the descriptor's stream is
+// soffice's import's, and is left where it stands.
+LOFileFamilies FamiliesOfTheFile(const uno::Reference<uno::XComponentContext>& context, const rtl::OUString& url,
+                                 const rtl::OUString& type)
+{
+    LOFileFamilies families;
+    try
+    {
+        if (type.endsWith("_FlatXML"))
+            families.ReadFlatFile(LODocumentModel::PathOfURL(url));
+        else if (type == "impress8" || type == "writer8")
+        {
+            const uno::Reference<container::XNameAccess> zip(packages::zip::ZipFileAccess::createWithURL(context, url),
+                                                             uno::UNO_QUERY_THROW);
+            for (const char* part : {"styles.xml", "content.xml"})
+                (void)LODocumentModel::ReadPart(zip, part,
+                                                [&](const LOXmlSource& source) { families.Read(source); });
+        }
+    }
+    catch (const uno::Exception& e)
+    {
+        OutputIndentedAndFormattedString(0, "The file's families are not read: %s", e.Message.toUtf8().getStr());
+    }
+    return families;
+}
+
+rtl::OUString StringOf(const uno::Sequence<beans::PropertyValue>& descriptor, const char* name)
+{
+    rtl::OUString value;
+    for (const beans::PropertyValue& property : descriptor)
+        if (property.Name.equalsAscii(name))
+            (void)(property.Value >>= value);
+    return value;
+}
+
+bool Has(const uno::Sequence<beans::PropertyValue>& descriptor, const char* name)
+{
+    for (const beans::PropertyValue& property : descriptor)
+        if (property.Name.equalsAscii(name) && property.Value.hasValue())
+            return true;
+    return false;
+}
+
+class EarlyDetection : public cppu::WeakImplHelper2<document::XExtendedFilterDetection, lang::XServiceInfo>
+{
+public:
+    explicit EarlyDetection(const uno::Reference<uno::XComponentContext>& context) : mContext(context) {}
+
+    rtl::OUString SAL_CALL detect(uno::Sequence<beans::PropertyValue>& descriptor) override
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const rtl::OUString type = StringOf(descriptor, "TypeName");
+        const rtl::OString typeName = type.toUtf8();
+        const char* detection = nullptr;
+        for (const auto& own : kOwnDetections)
+            if (std::strcmp(own.type, typeName.getStr()) == 0)
+                detection = own.detection;
+        rtl::OUString answer;
+        if (detection != nullptr && mContext.is())
+        {
+            const uno::Reference<document::XExtendedFilterDetection> own(
+                mContext->getServiceManager()->createInstanceWithContext(rtl::OUString::createFromAscii(detection),
+                                                                         mContext),
+                uno::UNO_QUERY);
+            if (own.is())
+                answer = own->detect(descriptor);
+        }
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const rtl::OUString url = StringOf(descriptor, "URL");
+        OutputIndentedAndFormattedString(0, "early detection of %s (type %s, stream %d): %s in %.1f ms",
+                                         url.toUtf8().getStr(), typeName.getStr(),
+                                         Has(descriptor, "InputStream") ? 1 : 0, answer.toUtf8().getStr(), ms);
+        if (answer.isEmpty())
+            return answer;
+        const auto read = std::chrono::steady_clock::now();
+        const LOFileFamilies file = FamiliesOfTheFile(mContext, url, answer);
+        const std::vector<std::string>& families = file.Families();
+        std::string named;
+        for (const std::string& family : families)
+            named += (named.empty() ? "" : ", ") + family;
+        OutputIndentedAndFormattedString(
+            0, "early detection: %d families named (%s) read in %.1f ms", static_cast<int>(families.size()),
+            named.c_str(), std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - read).count());
+        if (!families.empty())
+        {
+            const auto activation = std::chrono::steady_clock::now();
+            {
+                LOCoreEntry entry;
+                TressoryResponder::BeforeImport(LODocumentModel::PathOfURL(url), families, file.Styles());
+            }
+            OutputIndentedAndFormattedString(
+                0, "early detection: activation in %.1f ms",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - activation).count());
+        }
+        return answer;
+    }
+
+    rtl::OUString SAL_CALL getImplementationName() override
+    {
+        return rtl::OUString::createFromAscii(LOEarlyDetection::kImplementationName);
+    }
+    sal_Bool SAL_CALL supportsService(const rtl::OUString& name) override { return cppu::supportsService(this, name); }
+    uno::Sequence<rtl::OUString> SAL_CALL getSupportedServiceNames() override
+    {
+        uno::Sequence<rtl::OUString> names(2);
+        names.getArray()[0] = rtl::OUString::createFromAscii(LOEarlyDetection::kImplementationName);
+        names.getArray()[1] = "com.sun.star.document.ExtendedTypeDetection";
+        return names;
+    }
+
+private:
+    const uno::Reference<uno::XComponentContext> mContext;
+};
+}  // namespace
+
+uno::Reference<uno::XInterface> LOEarlyDetection::Create(const uno::Reference<uno::XComponentContext>& context)
+{
+    return static_cast<cppu::OWeakObject*>(new EarlyDetection(context));
+}

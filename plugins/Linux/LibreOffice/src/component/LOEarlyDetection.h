@@ -1,0 +1,24 @@
+#pragma once
+
+// A deep type detection soffice asks before it imports an OpenDocument
+// (package or flat) or a PowerPoint file: the adapter's TypeDetection.xcu
+// names it the detection of those types, and it hands every question on to
+// the detection soffice names for the type itself (its answer is the
+// answer), so what is opened and how stays soffice's. It sees the document
+// before the import lays a line of its text out: the place where faces
+// given to soffice would spare the laying out again after the opening.
+// For now it notes when it is asked, of which file, how long soffice's
+// own detection took and which families the file names (LOFileFamilies.h),
+// in the plug-in log.
+//
+// Threads: the thread of the load (a UNO client's bridge thread, or the
+// main thread for the user interface's open), without the adapter lock.
+
+#include <com/sun/star/uno/XComponentContext.hpp>
+#include <com/sun/star/uno/XInterface.hpp>
+
+namespace LOEarlyDetection
+{
+extern const char* const kImplementationName;
+css::uno::Reference<css::uno::XInterface> Create(const css::uno::Reference<css::uno::XComponentContext>& context);
+}  // namespace LOEarlyDetection
