@@ -4,10 +4,7 @@
 
 #include <minizip/zip.h>
 #include <boost/make_shared.hpp>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,6 +19,7 @@
 #include <sstream>
 
 #include "CoreErrorCodes.h"
+#include "FmBenchSupport.h"
 #include "FmFaultInjection.h"
 #include "FmKillChild.h"
 #include "FmTestSandbox.h"
@@ -369,20 +367,9 @@ TEST_F(GVaultArchiverTest, ArchiveAndRestoreKeepRowsAndFontBytes)
 // database at once: false while a connection of this process holds it.
 bool AnotherProcessMayWrite(const GFileSystemSpec& database)
 {
-    std::vector<std::string> args = {"/usr/bin/sqlite3", database.GetFullPath(), "BEGIN IMMEDIATE; ROLLBACK;"};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    return spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    SFmChildRun run;
+    return FmBenchRunChild({"/usr/bin/sqlite3", database.GetFullPath(), "BEGIN IMMEDIATE; ROLLBACK;"}, run, false) &&
+           run.exitCode == 0;
 }
 
 // The run copies the live vault in the process that asks for it (the
@@ -417,6 +404,7 @@ TEST_F(GVaultArchiverTest, ArchivingKeepsThisProcesssLocksOnTheLiveDatabases)
         // Write-ahead logged, as the library's connections keep them.
         ASSERT_EQ(0u, holder.Open(d.database, false));
         ASSERT_EQ(0u, holder.EnableWriteAheadLogging());
+        ASSERT_TRUE(AnotherProcessMayWrite(d.database));
         ASSERT_EQ(0u, holder.ExecNonQuery(std::string("BEGIN IMMEDIATE; ") + d.uncommitted));
         ASSERT_FALSE(AnotherProcessMayWrite(d.database));
     }

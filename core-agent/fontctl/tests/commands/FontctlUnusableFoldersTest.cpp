@@ -220,6 +220,19 @@ std::string FragmentIn(const std::string& confD)
     return std::string();
 }
 
+// A fontconfig set-up of its own for FONTCONFIG_FILE, which reads none of
+// the system's nor the default conf.d: DejaVu, the home's cache folder and
+// what include adds.
+std::string SetUpOfItsOwn(const std::string& include)
+{
+    const std::string setup = FmTestMakeTempFolder("fontconfig") + "/fonts.conf";
+    std::ofstream(setup) << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+                            "<cachedir>"
+                         << Env("XDG_CACHE_HOME") << "/fontconfig</cachedir>\n"
+                         << include << "</fontconfig>\n";
+    return setup;
+}
+
 // A first start of the agent in the home, stopped again: the folders and
 // files of an established home.
 void EstablishHome()
@@ -634,11 +647,7 @@ TEST(FontctlUnusableFoldersTest, AnActivationGoesWhereTheUsersFontconfigReadsOrF
         }
         else
         {
-            setup = FmTestMakeTempFolder("fontconfig") + "/fonts.conf";
-            std::ofstream(setup) << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>/usr/share/fonts/truetype/dejavu</dir>\n"
-                                    "<cachedir>"
-                                 << Env("XDG_CACHE_HOME") << "/fontconfig</cachedir>\n"
-                                 << include << "</fontconfig>\n";
+            setup = SetUpOfItsOwn(include);
             environment.Set(setup);
         }
         FcAgentProcess agent;
@@ -701,12 +710,7 @@ TEST(FontctlUnusableFoldersTest, AFragmentAnEarlierSetUpReadGoesAndAUsersFileOfI
     std::string ids;
     {
         FmScopedEnv environment("FONTCONFIG_FILE");
-        const std::string setup = FmTestMakeTempFolder("fontconfig") + "/fonts.conf";
-        std::ofstream(setup) << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>/usr/share/fonts/truetype/dejavu</dir>\n"
-                                "<cachedir>"
-                             << Env("XDG_CACHE_HOME") << "/fontconfig</cachedir>\n<include ignore_missing=\"yes\">"
-                             << ownConfD << "</include>\n</fontconfig>\n";
-        environment.Set(setup);
+        environment.Set(SetUpOfItsOwn("<include ignore_missing=\"yes\">" + ownConfD + "</include>\n"));
         FcAgentProcess agent;
         ASSERT_TRUE(agent.StartServiceAsItsOwner());
         ids = AddToNewLibrary(font, "Moved");
