@@ -1,5 +1,7 @@
 #include "GOrchidraAgentServices.h"
 
+#include <optional>
+
 #include "CoreErrorCodes.h"
 #include "GActivationStartupShutdown.h"
 #include "GAgentManagerLinks.h"
@@ -71,14 +73,13 @@ public:
 
     std::vector<GStartRefusal::SOwnFile> GetOwnFiles() const override
     {
-        GFileSystemSpec activeFolder;
-        GFileSystemSpec confFile;
-        if (GOSFontRegistry::GetFolders(activeFolder, confFile) != 0)
+        const GOSFontRegistry::SFolders* folders = GetFolders();
+        if (folders == nullptr)
             return {};
         // The active folder is among the home's own places; the fragment's
         // folder, outside them where the user's set-up has it, is checked
         // from the top of its tree down as theirs are.
-        std::vector<GStartRefusal::SOwnFile> files = {{"the fontconfig file", confFile.GetFullPath()}};
+        std::vector<GStartRefusal::SOwnFile> files = {{"the fontconfig file", folders->confFile.GetFullPath()}};
         const std::string environment = GOSFontRegistry::GetEnvironmentConfFile();
         if (!environment.empty())
         {
@@ -117,6 +118,27 @@ public:
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
                     GAppSetsManager::GetSharedInstance().StopProcessingAppSetNotifications());
     }
+
+private:
+    // Chosen once a start, and handed on to the registry's start: the check
+    // of the user's folders, a refused start's words and the registry name
+    // the same fontconfig file, and the user's fontconfig set-up is loaded
+    // once. Null when they cannot be told.
+    const GOSFontRegistry::SFolders* GetFolders() const
+    {
+        if (!mFolders)
+        {
+            GOSFontRegistry::SFolders folders;
+            if (GOSFontRegistry::GetFolders(folders) != 0)
+                return nullptr;
+            mFolders = folders;
+            GOSFontRegistry::UseFoldersForSharedInstance(folders);
+        }
+        return &*mFolders;
+    }
+
+    // The start's thread alone asks for them.
+    mutable std::optional<GOSFontRegistry::SFolders> mFolders;
 };
 }  // namespace
 

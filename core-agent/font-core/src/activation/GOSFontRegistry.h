@@ -109,30 +109,51 @@ public:
 
     virtual ~GOSFontRegistry() = default;
 
-    // The registry of the process: the fontconfig one, started on first use,
-    // unless SetSharedInstance installed another.
+    // Where a registry keeps its links and writes its fragment, and the
+    // other folders of fragments of the user's own that fontconfig reads
+    // (GFontconfigIncludedFolders::GetUsersOwn), from which its start
+    // removes a fragment of ours that an earlier choice of folder left.
+    struct SFolders
+    {
+        GFileSystemSpec activeFolder;
+        GFileSystemSpec confFile;
+        std::vector<std::string> formerConfFolders;
+    };
+
+    // The registry of the process: the fontconfig one, started on first use
+    // in the folders UseFoldersForSharedInstance handed on, else in those
+    // GetFolders chooses, unless SetSharedInstance installed another.
     static std::shared_ptr<GOSFontRegistry> GetSharedInstance();
-    // Replaces the process's registry (tests); null goes back to fontconfig.
+    // Replaces the process's registry (tests) and forgets folders handed
+    // on; null goes back to fontconfig.
     static void SetSharedInstance(const std::shared_ptr<GOSFontRegistry>& registry);
+    // The folders the agent's start chose (GetFolders) for its check of the
+    // user's folders, for the shared registry to start in: the start loads
+    // the user's fontconfig set-up once, and checks the folder it writes.
+    // Before the first GetSharedInstance.
+    static void UseFoldersForSharedInstance(const SFolders& folders);
     // A fontconfig registry over its own folders (tests, benchmarks); not
     // started. Without a cache builder program every rebuild runs in this
-    // process.
+    // process. Its start removes a fragment of ours from
+    // formerConfFolders (GFontconfigFragment::RemoveFormer).
     static std::shared_ptr<GOSFontRegistry> CreateFontconfigRegistry(
         const GFileSystemSpec& activeFolder, const GFileSystemSpec& confFile,
-        const GFileSystemSpec& cacheBuilder = GFileSystemSpec());
+        const GFileSystemSpec& cacheBuilder = GFileSystemSpec(),
+        const std::vector<std::string>& formerConfFolders = std::vector<std::string>());
     // The default folders: <agent data folder>/active and the fragment in
     // $XDG_CONFIG_HOME/fontconfig/conf.d.
     static TUInt32 GetDefaultFolders(GFileSystemSpec& activeFolder, GFileSystemSpec& confFile);
     // The folders in use: the default ones, but for a user whose fontconfig
-    // set-up (loaded as the user's applications load it) does not read the
-    // default fragment's folder and reads folders of fragments of the
-    // user's own (GFontconfigIncludedFolders::GetUsersOwn), the fragment in
-    // the one of them that holds it already, else in the first. With none
-    // of the user's the default stays (CheckListed then says fontconfig does
-    // not read it); so it does while CheckDefaultConfFileKind or
-    // CheckEnvironmentConfFile would refuse, as loading the set-up then
-    // could wait for good.
-    static TUInt32 GetFolders(GFileSystemSpec& activeFolder, GFileSystemSpec& confFile);
+    // set-up (loaded once, as the user's applications load it) does not
+    // read the default fragment's folder and reads folders of fragments of
+    // the user's own (GFontconfigIncludedFolders::GetUsersOwn), the fragment
+    // in the one of them that holds it already, else in the first; the
+    // user's others that it reads are the former ones. With none of the
+    // user's the default stays (CheckListed then says fontconfig does not
+    // read it); so it does, with no former folder, while
+    // CheckDefaultConfFileKind or CheckEnvironmentConfFile would refuse, as
+    // loading the set-up then could wait for good.
+    static TUInt32 GetFolders(SFolders& folders);
     // Something other than a file or a folder at the default fragment's name
     // (a FIFO, a device; through a link too) would hold fontconfig's own
     // reading of conf.d for good, in the agent and in every application:

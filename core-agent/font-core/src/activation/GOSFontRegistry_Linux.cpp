@@ -3,7 +3,6 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <libxml/entities.h>
 
 #include <algorithm>
 #include <array>
@@ -43,9 +42,9 @@
 #include "GFileSystem_Mac.h"
 #include "GFontActivationManager.h"
 #include "GFontconfigConfigPool.h"
+#include "GFontconfigFragment.h"
 #include "GFontconfigIncludedFolders.h"
 #include "GKeptThreads.h"
-#include "GLibXML.h"
 #include "GMutex.h"
 #include "GOrchidraConfig.h"
 #include "GProcessInfo.h"
@@ -282,8 +281,11 @@ class GFontconfigRegistry : public GOSFontRegistry
 {
 public:
     GFontconfigRegistry(const GFileSystemSpec& activeFolder, const GFileSystemSpec& confFile,
-                        const std::string& cacheBuilder)
-        : mActiveFolder(activeFolder), mConfFile(confFile), mCacheBuilder(cacheBuilder)
+                        const std::string& cacheBuilder, const std::vector<std::string>& formerConfFolders)
+        : mActiveFolder(activeFolder),
+          mConfFile(confFile),
+          mCacheBuilder(cacheBuilder),
+          mFormerConfFolders(formerConfFolders)
     {
         // The fragment names only folders: a rewrite of it, which a first
         // link of a folder brings, need not load the set-up again.
@@ -326,6 +328,13 @@ public:
             // what every fontconfig client sees until a write succeeds.
             if (fragmentErr != 0)
                 listed = FoldersListedOnDisk();
+            // A fragment of ours that an earlier choice of folder left where
+            // fontconfig still reads it would list our folders beside this
+            // one for good, and what it listed then; it goes only once this
+            // one lists what is linked.
+            else
+                (void)GFontconfigFragment::RemoveFormer(mFormerConfFolders, mConfFile.GetFullPath(), OurLinkFolders(),
+                                                        static_cast<size_t>(kMaxFragmentBytes));
             mListedFolders.swap(listed);
         }
         std::vector<SLinkChange> moves;
@@ -1586,12 +1595,21 @@ private:
         // The open that reads it takes only a regular file, without waiting
         // on a FIFO or a device at the name.
         struct stat info;
-        GLibXMLDoc doc;
-        GLibXMLNode node;
+        GFile file;
+        std::string text;
         if (::stat(mConfFile.GetFullPath().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-            info.st_size > kMaxFragmentBytes || GLibXML::ParseFile(mConfFile, doc) != 0 ||
-            doc.GetRootElement(node) != 0 || !node.VerifyName("fontconfig") || node.ToFirstChild() != 0)
+            info.st_size > kMaxFragmentBytes || file.Open(mConfFile, GFile::eRead) != 0 || file.Read(text) != 0)
             return listed;
+        const std::set<std::string> ours = OurLinkFolders();
+        for (const std::string& folder : GFontconfigFragment::ListedFolders(text).value_or(std::vector<std::string>()))
+            if (ours.count(folder) != 0)
+                listed.insert(folder);
+        return listed;
+    }
+
+    // Every shard and added folder of both scopes, listed or not.
+    std::set<std::string> OurLinkFolders() const
+    {
         std::set<std::string> ours;
         for (EScope scope : {kScope_Temporary, kScope_Permanent})
         {
@@ -1600,15 +1618,7 @@ private:
             for (TUInt32 n = 0; n < kAddedFolderCount; ++n)
                 ours.insert(AddedFolder(scope, n));
         }
-        do
-        {
-            GLibXMLNode textNode;
-            std::string folder;
-            if (node.GetNodeType() == GLibXMLNode::kNodeType_ELEMENT && node.VerifyName("dir") &&
-                node.GetSoleChildTextNode(textNode) == 0 && textNode.GetContent(folder) == 0 && ours.count(folder) != 0)
-                listed.insert(folder);
-        } while (node.ToNextSibling() == 0);
-        return listed;
+        return ours;
     }
 
     // Caller holds mFragmentLock.
@@ -1625,21 +1635,8 @@ private:
     // Caller holds mFragmentLock.
     TUInt32 WriteConfFragmentFile(const std::set<std::string>& folders)
     {
-        std::string text =
-            "<?xml version=\"1.0\"?>\n"
-            "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
-            "<!-- Written by the font manager's agent at each start: the fonts it activates. -->\n"
-            "<fontconfig>\n";
-        for (const std::string& folder : folders)
-        {
-            xmlChar* escaped = xmlEncodeSpecialChars(nullptr, reinterpret_cast<const xmlChar*>(folder.c_str()));
-            CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, escaped, CoreErrorCodes::kOutOfMemory);
-            text += "  <dir>";
-            text += reinterpret_cast<const char*>(escaped);
-            text += "</dir>\n";
-            xmlFree(escaped);
-        }
-        text += "</fontconfig>\n";
+        const std::optional<std::string> text = GFontconfigFragment::Compose(folders);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !text, CoreErrorCodes::kOutOfMemory);
         GFileSystemSpec confFolder(mConfFile);
         confFolder.RemoveLastPathComponent();
         const TUInt32 folderErr = GFileSystem::EnsureDirectory(confFolder);
@@ -1659,7 +1656,7 @@ private:
         GDurableFile file;
         TUInt32 err = file.Create(mConfFile);
         if (err == 0)
-            err = file.Write(text.data(), text.size());
+            err = file.Write(text->data(), text->size());
         if (err == 0)
             err = file.Commit(GDurableFile::kReplace, GDurableFile::kSyncDataOnly);
         if (err != 0)
@@ -1721,6 +1718,9 @@ private:
     const GFileSystemSpec mConfFile;
     // The cache builder program's path; empty for none.
     const std::string mCacheBuilder;
+    // The other folders of the user's that fontconfig reads, where a start
+    // removes a fragment of ours.
+    const std::vector<std::string> mFormerConfFolders;
     // Each guards the links of its shard number in both scopes, so that
     // registrations of files in different shards link at once; taken
     // before mLock, never after it.
@@ -1813,6 +1813,14 @@ std::shared_ptr<GOSFontRegistry>& SharedRegistry()
     static std::shared_ptr<GOSFontRegistry> registry;
     return registry;
 }
+
+// The folders handed on for the shared registry's start; under
+// SharedRegistryLock.
+std::optional<GOSFontRegistry::SFolders>& HandedFolders()
+{
+    static std::optional<GOSFontRegistry::SFolders> folders;
+    return folders;
+}
 }  // namespace
 
 std::shared_ptr<GOSFontRegistry> GOSFontRegistry::GetSharedInstance()
@@ -1821,21 +1829,24 @@ std::shared_ptr<GOSFontRegistry> GOSFontRegistry::GetSharedInstance()
     std::shared_ptr<GOSFontRegistry>& registry = SharedRegistry();
     if (!registry)
     {
-        GFileSystemSpec activeFolder;
-        GFileSystemSpec confFile;
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GetFolders(activeFolder, confFile));
+        SFolders folders;
+        if (HandedFolders())
+            folders = *HandedFolders();
+        else
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GetFolders(folders));
         // The cache builder beside the agent, where it is installed.
         GFileSystemSpec builder;
         if (GProcessInfo::GetFileBesideCurrentProcess(kCacheBuilderName, builder) == 0 &&
             ::access(builder.GetFullPath().c_str(), X_OK) != 0)
             builder = GFileSystemSpec();
-        std::shared_ptr<GOSFontRegistry> created = CreateFontconfigRegistry(activeFolder, confFile, builder);
+        std::shared_ptr<GOSFontRegistry> created =
+            CreateFontconfigRegistry(folders.activeFolder, folders.confFile, builder, folders.formerConfFolders);
         // A registry that cannot start still answers; its calls fail one by
         // one. The user hears of it at once, not at the first activation.
         const TUInt32 startErr = created->Start();
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, startErr);
         if (startErr != 0)
-            ReportStartFailure(*created, activeFolder, startErr);
+            ReportStartFailure(*created, folders.activeFolder, startErr);
         registry = created;
     }
     return registry;
@@ -1845,13 +1856,21 @@ void GOSFontRegistry::SetSharedInstance(const std::shared_ptr<GOSFontRegistry>& 
 {
     GScopedLock lock(SharedRegistryLock(), true, nullptr);
     SharedRegistry() = registry;
+    HandedFolders().reset();
 }
 
-std::shared_ptr<GOSFontRegistry> GOSFontRegistry::CreateFontconfigRegistry(const GFileSystemSpec& activeFolder,
-                                                                           const GFileSystemSpec& confFile,
-                                                                           const GFileSystemSpec& cacheBuilder)
+void GOSFontRegistry::UseFoldersForSharedInstance(const SFolders& folders)
 {
-    return std::make_shared<GFontconfigRegistry>(activeFolder, confFile, cacheBuilder.GetFullPath());
+    GScopedLock lock(SharedRegistryLock(), true, nullptr);
+    HandedFolders() = folders;
+}
+
+std::shared_ptr<GOSFontRegistry> GOSFontRegistry::CreateFontconfigRegistry(
+    const GFileSystemSpec& activeFolder, const GFileSystemSpec& confFile, const GFileSystemSpec& cacheBuilder,
+    const std::vector<std::string>& formerConfFolders)
+{
+    return std::make_shared<GFontconfigRegistry>(activeFolder, confFile, cacheBuilder.GetFullPath(),
+                                                 formerConfFolders);
 }
 
 TUInt32 GOSFontRegistry::GetDefaultFolders(GFileSystemSpec& activeFolder, GFileSystemSpec& confFile)
@@ -1903,9 +1922,11 @@ std::string EnvironmentConfFileProblem()
 }
 }  // namespace
 
-TUInt32 GOSFontRegistry::GetFolders(GFileSystemSpec& activeFolder, GFileSystemSpec& confFile)
+TUInt32 GOSFontRegistry::GetFolders(SFolders& folders)
 {
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDefaultFolders(activeFolder, confFile));
+    folders.formerConfFolders.clear();
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDefaultFolders(folders.activeFolder, folders.confFile));
+    GFileSystemSpec& confFile = folders.confFile;
     // Loading the set-up would wait for good on what these checks refuse
     // (the start is refused then anyway), and would read whole a file at the
     // default fragment's name larger than any fragment of ours, which the
@@ -1918,32 +1939,39 @@ TUInt32 GOSFontRegistry::GetFolders(GFileSystemSpec& activeFolder, GFileSystemSp
     // the default folder after this, and a kept configuration loaded while
     // it was missing would not read it.
     const std::unique_ptr<FcConfig, void (*)(FcConfig*)> config(FcInitLoadConfig(), FcConfigDestroy);
+    if (config == nullptr)
+        return CoreErrorCodes::kSuccess;
     GFileSystemSpec defaultFolder(confFile);
     defaultFolder.RemoveLastPathComponent();
-    if (config == nullptr ||
-        GFontconfigIncludedFolders::Reads(config.get(), defaultFolder.GetFullPath(), confFile.GetFullPath()))
-        return CoreErrorCodes::kSuccess;
     const std::vector<std::string> own = GFontconfigIncludedFolders::GetUsersOwn(config.get());
-    // None of the user's: the default stays, and every activation says that
-    // fontconfig does not read it.
-    if (own.empty())
-        return CoreErrorCodes::kSuccess;
-    // The folder that holds the fragment already, so that a start finds the
-    // links the last one listed; else the first fontconfig reads.
-    const std::string name = confFile.GetLastPathComponent();
-    std::string chosen = own.front();
-    for (const std::string& folder : own)
+    std::string chosen = defaultFolder.GetFullPath();
+    // None of the user's read while the default is not: the default stays,
+    // and every activation says that fontconfig does not read it.
+    if (!GFontconfigIncludedFolders::Reads(config.get(), defaultFolder.GetFullPath(), confFile.GetFullPath()) &&
+        !own.empty())
     {
-        if (::lstat((folder + "/" + name).c_str(), &st) == 0)
+        // The folder that holds the fragment already, so that a start finds
+        // the links the last one listed; else the first fontconfig reads.
+        const std::string name = confFile.GetLastPathComponent();
+        chosen = own.front();
+        for (const std::string& folder : own)
         {
-            chosen = folder;
-            break;
+            if (::lstat((folder + "/" + name).c_str(), &st) == 0)
+            {
+                chosen = folder;
+                break;
+            }
         }
+        GFileSystemSpec file;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.SetFullPath(chosen));
+        file.AppendPathComponent(name);
+        confFile = file;
     }
-    GFileSystemSpec file;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.SetFullPath(chosen));
-    file.AppendPathComponent(name);
-    confFile = file;
+    // Another name of the chosen folder is told apart where its fragment
+    // would go (GFontconfigFragment::RemoveFormer), once the folder exists.
+    for (const std::string& folder : own)
+        if (folder != chosen)
+            folders.formerConfFolders.push_back(folder);
     return CoreErrorCodes::kSuccess;
 }
 

@@ -12,7 +12,11 @@
 // replace it.
 //
 // Archive run: stops the agent, copies the vault (less what
-// LeftOutOfArchive leaves out) into a fresh 0700 mkdtemp folder, removes
+// LeftOutOfArchive leaves out) into a fresh 0700 mkdtemp folder, its
+// databases (the font database and the family names) through SQLite's
+// backup, each as one committed state with what its write-ahead log holds,
+// so that the locks the calling process's own connections hold on them stay
+// (closing a descriptor of the copy's own would drop them), removes
 // login sessions, stored passwords, session texts and settings whose keys
 // name secrets (GSecretNames) from the copied database and vacuums it with
 // secure_delete, adds the left-in-place fonts, zips the folder and removes

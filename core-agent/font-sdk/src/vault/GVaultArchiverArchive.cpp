@@ -6,6 +6,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GFontWorkgroupTableDef.h"
@@ -80,6 +84,55 @@ TUInt32 RemoveSecretSettings(GSqliteDatabase& database)
         CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
                 database.ExecNonQuery("DELETE FROM " + table + " WHERE " + keyColumn + " = ?1;",
                                       GSqliteBindValues{GSqliteBindValue(std::string(key))}));
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+// The vault's databases that SQLite reads as such: the font database and
+// the family names beside it. This process's connections to them hold
+// SQLite's locks, which are the process's record locks on the files and
+// which closing any descriptor of the files drops; so they are copied
+// through SQLite, never opened by the copy of the folder. A file at their
+// names that is no database is copied as any other file.
+std::vector<GFileSystemSpec> LiveDatabases(const GFileSystemSpec& database)
+{
+    std::vector<GFileSystemSpec> databases;
+    for (const GFileSystemSpec& file :
+         {database, GFileSystemSpec(GOrchidraConfig::GetFamilyNamesPathBeside(database.GetFullPath()))})
+        if (GFileSystem::OSDoesFileExist(file) && !GSqliteDatabase::IsForeignFile(file.GetFullPath()))
+            databases.push_back(file);
+    return databases;
+}
+
+// The copy of the folder leaves out what no archive takes, and the
+// databases with their journal, write-ahead log and index: the copy through
+// SQLite holds what the log holds, and the index is made anew.
+GFileSystem::TLeaveOut LeftOutOfFolderCopy(const GFileSystem::TLeaveOut& leftOutOfArchive,
+                                           const std::vector<GFileSystemSpec>& databases)
+{
+    std::vector<std::string> names;
+    for (const GFileSystemSpec& database : databases)
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            names.push_back(database.GetFullPath() + suffix);
+    return [leftOutOfArchive, names](const GFileSystemSpec& item)
+    {
+        return (leftOutOfArchive && leftOutOfArchive(item)) ||
+               std::find(names.begin(), names.end(), item.GetFullPath()) != names.end();
+    };
+}
+
+// Copies each database into the folder under its own name, as one state,
+// through a connection of this process (SQLite's backup), which keeps the
+// locks of the others.
+TUInt32 CopyDatabases(const std::vector<GFileSystemSpec>& databases, const GFileSystemSpec& folder)
+{
+    for (const GFileSystemSpec& database : databases)
+    {
+        GSqliteDatabase live;
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), live.Open(database, false));
+        GFileSystemSpec copy(folder);
+        copy.AppendPathComponent(database.GetLastPathComponent());
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), live.BackupDatabase(copy));
     }
     return CoreErrorCodes::kSuccess;
 }
@@ -329,7 +382,8 @@ TUInt32 GVaultArchiver::CopyVault()
     GFileSystemSpec destination(mTempDir);
     destination.AppendPathComponent(GOrchidraConfig::GetStandaloneVaultName());
 
-    const GFileSystem::TLeaveOut leaveOut = LeftOutOfArchive(vaultFolder);
+    const std::vector<GFileSystemSpec> databases = LiveDatabases(GetDatabaseSpec(vaultFolder, false));
+    const GFileSystem::TLeaveOut leaveOut = LeftOutOfFolderCopy(LeftOutOfArchive(vaultFolder), databases);
     TUInt32 err =
         GFileSystem::OSCopyDirectory(vaultFolder, destination, &CopyVaultCancellationCallback, this, leaveOut);
     if (err != CoreErrorCodes::kSuccess)
@@ -355,6 +409,8 @@ TUInt32 GVaultArchiver::CopyVault()
             CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), DeleteTree(destination));
         CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), MapSpaceAndPermissionError(err));
     }
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+            MapSpaceAndPermissionError(CopyDatabases(databases, destination)));
 
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), RemoveNimbraSession(mTempDir));
     return CoreErrorCodes::kSuccess;

@@ -5,6 +5,7 @@
 #include <minizip/zip.h>
 #include <boost/make_shared.hpp>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -14,9 +15,11 @@
 #include <thread>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "CoreErrorCodes.h"
+#include "FmBenchSupport.h"
 #include "FmFaultInjection.h"
 #include "FmKillChild.h"
 #include "FmTestSandbox.h"
@@ -358,6 +361,81 @@ TEST_F(GVaultArchiverTest, ArchiveAndRestoreKeepRowsAndFontBytes)
         }
         EXPECT_EQ(expected.at(static_cast<int>(id)), ReadFile(file)) << path;
     }
+}
+
+// Whether a process of its own (sqlite3 itself) gets the write lock of the
+// database at once: false while a connection of this process holds it.
+bool AnotherProcessMayWrite(const GFileSystemSpec& database)
+{
+    SFmChildRun run;
+    return FmBenchRunChild({"/usr/bin/sqlite3", database.GetFullPath(), "BEGIN IMMEDIATE; ROLLBACK;"}, run, false) &&
+           run.exitCode == 0;
+}
+
+// The run copies the live vault in the process that asks for it (the
+// application, through the SDK), whose own connections may hold the
+// databases' locks meanwhile: those locks stay through the copy, so another
+// process's write still waits, and the archive holds what was committed
+// and restores.
+TEST_F(GVaultArchiverTest, ArchivingKeepsThisProcesssLocksOnTheLiveDatabases)
+{
+    ASSERT_TRUE(::access("/usr/bin/sqlite3", X_OK) == 0) << "sqlite3 is not installed";
+    const GFileSystemSpec fonts = Join(mVault, GOrchidraConfig::GetStandaloneDatabaseName());
+    const GFileSystemSpec names(GOrchidraConfig::GetFamilyNamesPathBeside(fonts.GetFullPath()));
+    const struct
+    {
+        GFileSystemSpec database;
+        const char* uncommitted;
+    } databases[] = {
+        {fonts, "INSERT INTO FontFoundry (id, value) VALUES (2, 'Uncommitted');"},
+        {names, "INSERT INTO Names (name) VALUES ('Uncommitted');"},
+    };
+    {
+        GSqliteDatabase made;
+        ASSERT_EQ(0u, made.Open(names, false));
+        ASSERT_EQ(0u, made.ExecNonQuery("CREATE TABLE Names (name TEXT); INSERT INTO Names VALUES ('Kept');"));
+    }
+    std::vector<std::unique_ptr<GSqliteDatabase>> holders;
+    for (const auto& d : databases)
+    {
+        SCOPED_TRACE(d.database.GetFullPath());
+        holders.push_back(std::make_unique<GSqliteDatabase>());
+        GSqliteDatabase& holder = *holders.back();
+        // Write-ahead logged, as the library's connections keep them.
+        ASSERT_EQ(0u, holder.Open(d.database, false));
+        ASSERT_EQ(0u, holder.EnableWriteAheadLogging());
+        ASSERT_TRUE(AnotherProcessMayWrite(d.database));
+        ASSERT_EQ(0u, holder.ExecNonQuery(std::string("BEGIN IMMEDIATE; ") + d.uncommitted));
+        ASSERT_FALSE(AnotherProcessMayWrite(d.database));
+    }
+
+    GTestArchiver archiver(mZip);
+    ASSERT_EQ(0u, Archive(archiver));
+    for (const auto& d : databases)
+    {
+        EXPECT_FALSE(AnotherProcessMayWrite(d.database))
+            << "the archive dropped this process's lock on " << d.database.GetFullPath();
+    }
+    for (const std::unique_ptr<GSqliteDatabase>& holder : holders)
+    {
+        EXPECT_EQ(0u, holder->ExecNonQuery("ROLLBACK;"));
+        holder->Close();
+    }
+
+    GTestArchiver restorer(mZip);
+    const GFileSystemSpec newVault = RestoreOnAFreshMachine(restorer);
+    ASSERT_FALSE(newVault.GetFullPath().empty());
+    GSqliteDatabase restored;
+    ASSERT_EQ(0u, restored.Open(Join(newVault, GOrchidraConfig::GetStandaloneDatabaseName()), false));
+    EXPECT_EQ("1|Foundry\n", QueryText(restored, "SELECT id, value FROM FontFoundry ORDER BY id;"));
+    EXPECT_EQ("1|Face-1\n2|Face-2\n3|Face-3\n4|Face-4\n",
+              QueryText(restored, "SELECT id, postscript_name FROM FontFace ORDER BY id;"));
+    EXPECT_EQ("<none>", QueryText(restored, "SELECT * FROM ServerSession;"));
+    GSqliteDatabase restoredNames;
+    ASSERT_EQ(0u, restoredNames.Open(GFileSystemSpec(GOrchidraConfig::GetFamilyNamesPathBeside(
+                                         Join(newVault, GOrchidraConfig::GetStandaloneDatabaseName()).GetFullPath())),
+                                     false));
+    EXPECT_EQ("Kept\n", QueryText(restoredNames, "SELECT name FROM Names;"));
 }
 
 // The similar-font index travels as derived data: a bucket that does not

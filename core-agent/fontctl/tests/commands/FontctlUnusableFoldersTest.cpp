@@ -220,6 +220,19 @@ std::string FragmentIn(const std::string& confD)
     return std::string();
 }
 
+// A fontconfig set-up of its own for FONTCONFIG_FILE, which reads none of
+// the system's nor the default conf.d: DejaVu, the home's cache folder and
+// what include adds.
+std::string SetUpOfItsOwn(const std::string& include)
+{
+    const std::string setup = FmTestMakeTempFolder("fontconfig") + "/fonts.conf";
+    std::ofstream(setup) << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+                            "<cachedir>"
+                         << Env("XDG_CACHE_HOME") << "/fontconfig</cachedir>\n"
+                         << include << "</fontconfig>\n";
+    return setup;
+}
+
 // A first start of the agent in the home, stopped again: the folders and
 // files of an established home.
 void EstablishHome()
@@ -634,11 +647,7 @@ TEST(FontctlUnusableFoldersTest, AnActivationGoesWhereTheUsersFontconfigReadsOrF
         }
         else
         {
-            setup = FmTestMakeTempFolder("fontconfig") + "/fonts.conf";
-            std::ofstream(setup) << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>/usr/share/fonts/truetype/dejavu</dir>\n"
-                                    "<cachedir>"
-                                 << Env("XDG_CACHE_HOME") << "/fontconfig</cachedir>\n"
-                                 << include << "</fontconfig>\n";
+            setup = SetUpOfItsOwn(include);
             environment.Set(setup);
         }
         FcAgentProcess agent;
@@ -677,6 +686,94 @@ TEST(FontctlUnusableFoldersTest, AnActivationGoesWhereTheUsersFontconfigReadsOrF
         EXPECT_EQ(0, agent.WaitForExit());
         (void)::chown(ownConfD.c_str(), ::geteuid(), ::getegid());
     }
+}
+
+// The user's set-up changes between two starts: first FONTCONFIG_FILE's,
+// which reads a conf.d of the user's and not the default, then the system's
+// with the user's fonts.conf, which reads the default, that conf.d, another
+// of the user's holding a file of the fragment's name that the user wrote,
+// and a link to the default conf.d. The second start's fragment is in the
+// default conf.d alone: the one the first left goes, fontconfig reads the
+// fragment once (not once more through the link) and lists the activation
+// once, and the user's file stays byte for byte.
+TEST(FontctlUnusableFoldersTest, AFragmentAnEarlierSetUpReadGoesAndAUsersFileOfItsNameStays)
+{
+    FontctlTestHome home;
+    const std::string confD = Env("XDG_CONFIG_HOME") + "/fontconfig/conf.d";
+    const std::string ownConfD = Env("HOME") + "/dotfiles/fontconfig/conf.d";
+    const std::string usersConfD = Env("HOME") + "/more-fontconfig/conf.d";
+    const std::string linkToConfD = Env("HOME") + "/conf.d-link";
+    std::filesystem::create_directories(ownConfD);
+    std::filesystem::create_directories(usersConfD);
+    const std::string font = FontOfItsOwn(FmTestMakeTempFolder("fonts"), U"Unseen Moved");
+    std::string fragmentName;
+    std::string ids;
+    {
+        FmScopedEnv environment("FONTCONFIG_FILE");
+        environment.Set(SetUpOfItsOwn("<include ignore_missing=\"yes\">" + ownConfD + "</include>\n"));
+        FcAgentProcess agent;
+        ASSERT_TRUE(agent.StartServiceAsItsOwner());
+        ids = AddToNewLibrary(font, "Moved");
+        ASSERT_TRUE(std::regex_match(ids, std::regex("[0-9]+"))) << ids;
+        const SRun run = RunFontctlAsItsOwner({"-activateFonts", "ids=" + ids, "mode=permanent"});
+        EXPECT_EQ(0, run.status) << run.out << run.err;
+        EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
+        EXPECT_EQ(0, agent.WaitForExit());
+        const std::string fragment = FragmentIn(ownConfD);
+        ASSERT_FALSE(fragment.empty());
+        fragmentName = std::filesystem::path(fragment).filename().string();
+    }
+    // The agent's own form, but listing a folder of the user's.
+    const std::string usersFile = usersConfD + "/" + fragmentName;
+    const std::string usersBytes = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                                   "<!-- Written by the font manager's agent at each start: the fonts it activates. -->\n"
+                                   "<fontconfig>\n  <dir>" +
+                                   Env("HOME") + "/my-fonts</dir>\n</fontconfig>\n";
+    std::ofstream(usersFile, std::ios::binary) << usersBytes;
+    std::filesystem::create_directories(confD);
+    std::filesystem::create_directory_symlink(confD, linkToConfD);
+    std::ofstream(Env("XDG_CONFIG_HOME") + "/fontconfig/fonts.conf")
+        << "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+        << "<include ignore_missing=\"yes\">" << ownConfD << "</include>\n"
+        << "<include ignore_missing=\"yes\">" << usersConfD << "</include>\n"
+        << "<include ignore_missing=\"yes\">" << linkToConfD << "</include>\n</fontconfig>\n";
+
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartServiceAsItsOwner());
+    // Answered once the registry has started.
+    const SRun again = RunFontctlAsItsOwner({"-activateFonts", "ids=" + ids, "mode=permanent"});
+    EXPECT_EQ(0, again.status) << again.out << again.err;
+    EXPECT_EQ(confD + "/" + fragmentName, FragmentIn(confD));
+    EXPECT_EQ("", FragmentIn(ownConfD));
+    EXPECT_EQ(usersBytes, ReadText(usersFile));
+    // The files of the fragment's name fontconfig reads, but the user's.
+    std::multiset<std::string> read;
+    const SRun files = RunFontctlProgram({"/usr/bin/fc-conflist"}, nullptr);
+    std::istringstream lines(files.out);
+    for (std::string line; std::getline(lines, line);)
+    {
+        const size_t name = line.find("/" + fragmentName + ":");
+        if (line.size() > 2 && name != std::string::npos)
+        {
+            const std::string path = line.substr(2, name + 1 + fragmentName.size() - 2);
+            std::error_code error;
+            if (!std::filesystem::equivalent(path, usersFile, error))
+                read.insert(std::filesystem::weakly_canonical(path).string());
+        }
+    }
+    EXPECT_EQ(std::multiset<std::string>{std::filesystem::canonical(confD + "/" + fragmentName).string()}, read)
+        << files.out;
+    const SRun listed = RunFontctlProgram({"/usr/bin/fc-list", "-f", "%{file}\n"}, nullptr);
+    std::istringstream listedLines(listed.out);
+    int times = 0;
+    for (std::string line; std::getline(listedLines, line);)
+    {
+        std::error_code error;
+        times += std::filesystem::equivalent(line, font, error) ? 1 : 0;
+    }
+    EXPECT_EQ(1, times) << listed.out;
+    EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
+    EXPECT_EQ(0, agent.WaitForExit());
 }
 
 // The folder the agent's log goes into, there but taking no file, in a
