@@ -44,7 +44,9 @@ public:
     TUInt32 DeletePortByKey(const std::string& name);
     // Removes the name's row only while it still holds this port, so a
     // process never deletes a registration that another process has made
-    // since; 0 when there is no such row.
+    // since; 0 when there is no such row. Called as a process leaves: it
+    // waits at most a second for another process's write, then answers
+    // GSqliteDatabase::kDatabaseLocked and leaves the row.
     TUInt32 DeletePortKeyPair(const std::string& name, TUInt32 port);
 
     // "NameServer.db".

@@ -6,6 +6,7 @@
 #include "GLogger.h"
 #include "GSingleton.h"
 #include "GSqliteDatabase.h"
+#include "GSqliteNoBusyWait.h"
 #include "GStringUtils.h"
 
 namespace {
@@ -14,6 +15,12 @@ const char* const kLogId = "IPC";
 
 // Bound parameters: names come from other processes' registrations.
 const char* const kDeletePairSql = "DELETE FROM KeyValue WHERE key = ?1 AND value = ?2 ; ";
+
+// A process leaving waits this long at most for another's write to the
+// file: a writer stopped in its transaction (a stopped agent, a stopped
+// client) would otherwise hold every leaving client for the lock limit. A
+// row left behind names a port nobody listens at, which no one serves.
+const TUInt32 kLeavingWaitMs = 1000;
 
 } // namespace
 
@@ -77,11 +84,18 @@ TUInt32 GNameServer::DeletePortKeyPair(const std::string& name, TUInt32 port)
     GFileSystemSpec file;
     if (GetKeyValueDatabaseFileSpec(file) == 0 && !GFileSystem::OSDoesFileExist(file))
         return 0;
+    const GSqliteNoBusyWait leaving(kLeavingWaitMs);
     boost::shared_ptr<GSqliteDatabase> db;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabase(db));
-    GSqliteBindValues params;
-    params.push_back(GSqliteBindValue(name));
-    params.push_back(GSqliteBindValue(GStringUtils::AsciiStringFromUnsignedNumber(port)));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecNonQuery(kDeletePairSql, params));
+    TUInt32 err = GetDatabase(db);
+    if (err == 0)
+    {
+        GSqliteBindValues params;
+        params.push_back(GSqliteBindValue(name));
+        params.push_back(GSqliteBindValue(GStringUtils::AsciiStringFromUnsignedNumber(port)));
+        err = db->ExecNonQuery(kDeletePairSql, params);
+    }
+    if (err == GSqliteDatabase::kDatabaseLocked)
+        CHK_ERR(GLogger::kLoggingLevel_Info, kLogId, err);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include "GFileSystem.h"
 #include "GLogCapture.h"
 #include "GNameServer.h"
+#include "GSqliteDatabase.h"
 #include "IPCTestSupport.h"
 
 namespace {
@@ -87,6 +89,28 @@ TEST_F(GNameServerTest, ConditionalDeleteSparesAnotherProcessesRegistration)
 
     EXPECT_EQ(mServer.DeletePortKeyPair("svc", 6001), 0u);
     EXPECT_EQ(mServer.GetPortByKey("svc", port), CoreErrorCodes::kNotFound);
+}
+
+// A client leaves even while another process holds a write on the file (an
+// agent stopped in the middle of its own registration): its row is left.
+TEST_F(GNameServerTest, ALeavingClientWaitsBrieflyForAWriterThatHoldsTheFile)
+{
+    ASSERT_EQ(mServer.SetPortKeyPair("client", 6200), 0u);
+    GSqliteDatabase writer;
+    ASSERT_EQ(writer.Open(GFileSystemSpec(mFolder + "/NameServer.db"), false), 0u);
+    ASSERT_EQ(writer.ExecNonQuery("BEGIN IMMEDIATE; DELETE FROM KeyValue WHERE key = 'nothing';"), 0u);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(mServer.DeletePortKeyPair("client", 6200), GSqliteDatabase::kDatabaseLocked);
+    const auto tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(tookMs, 900);
+    EXPECT_LT(tookMs, 10000);
+    ASSERT_EQ(writer.ExecNonQuery("COMMIT;"), 0u);
+    TUInt16 port = 0;
+    ASSERT_EQ(mServer.GetPortByKey("client", port), 0u);
+    EXPECT_EQ(port, 6200);
+    EXPECT_EQ(mServer.DeletePortKeyPair("client", 6200), 0u);
+    EXPECT_EQ(mServer.GetPortByKey("client", port), CoreErrorCodes::kNotFound);
 }
 
 TEST_F(GNameServerTest, FileIsPrivateToTheUser)
