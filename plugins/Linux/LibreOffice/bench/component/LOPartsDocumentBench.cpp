@@ -14,8 +14,8 @@
 // open of each side. The extension's share is the collection of every
 // part's fonts, the match against the library and the activation pass, and
 // for the deck the layout again of the shapes in the library's face (the
-// target: a median ratio of at most 1.3). Then, both soffices ended, the
-// deck of tables started with soffice as a whole process each time, converted
+// target: a median ratio of at most 1.3). Then, both soffices ended, each
+// deck started with soffice as a whole process each time, converted
 // to PDF and ended (soffice's start, the extension's, the load, the layout
 // again and the end), alternated in pairs with and without the extension
 // after a warm-up of each: the pairs' ratios and the fastest of each side.
@@ -227,9 +227,6 @@ const SBenchDocument kDocuments[] = {
     {"tables-deck.fodp", "a deck of 300 slides, each with a table and a round rectangle in the library's face",
      [] { return Deck(EDeck::kTablesAndShapes); }, true},
 };
-// The document soffice opens as a whole process: the deck of tables.
-const SBenchDocument& kStartedDocument = kDocuments[std::size(kDocuments) - 1];
-
 // A session with the agent, the documents and soffice started.
 std::unique_ptr<LOSofficeSession> StartSession(bool withExtension)
 {
@@ -330,6 +327,9 @@ int main()
             measured = Measure(*with, *without, document);
     for (LOSofficeSession* session : {with.get(), without.get()})
         session->Terminate();
-    const bool started = measured && MeasureStarts(*with, *without, kStartedDocument);
-    return started ? 0 : 1;
+    // soffice's whole process opens each deck too: what a user waits for.
+    for (const SBenchDocument& document : kDocuments)
+        if (measured && document.deck)
+            measured = MeasureStarts(*with, *without, document);
+    return measured ? 0 : 1;
 }
