@@ -1,8 +1,6 @@
 #include "FontManagerTestSupport.h"
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +10,7 @@
 #include <thread>
 
 #include "CoreErrorCodes.h"
+#include "FmSqliteWriteHolder.h"
 #include "GAgentConstants.h"
 #include "GDurableFile.h"
 #include "GKVReplyMessage.h"
@@ -36,70 +35,6 @@ bool IsApplicationFont(const std::string& path)
 {
     return GFontPreviewActivationManager::GetSharedInstance().IsApplicationFont(path);
 }
-
-// The database's write lock held by another process, sqlite3 itself, as an
-// agent stopped inside one of its writes holds it: from Hold until Release
-// (or the end of the holder).
-class ChildWriteHolder
-{
-public:
-    explicit ChildWriteHolder(std::string database) : mDatabase(std::move(database)) {}
-    ~ChildWriteHolder() { Release(); }
-
-    // Starts sqlite3 and returns once it holds the write lock.
-    bool Hold()
-    {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0)
-            return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        char* argv[] = {const_cast<char*>("sqlite3"), const_cast<char*>("-bail"), mDatabase.data(), nullptr};
-        const int spawned = posix_spawnp(&mChild, "sqlite3", &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[0]);
-        mInput = fds[1];
-        if (spawned != 0)
-        {
-            Release();
-            return false;
-        }
-        // The marker is written only once BEGIN IMMEDIATE holds the lock.
-        const std::string marker = mDatabase + ".held";
-        ::unlink(marker.c_str());
-        Say("BEGIN IMMEDIATE;\n.once " + marker + "\nSELECT 'held';\n");
-        return EventuallyTrue(
-            [&]
-            {
-                std::ifstream in(marker);
-                std::string word;
-                return static_cast<bool>(in >> word) && word == "held";
-            },
-            10000);
-    }
-
-    void Release()
-    {
-        if (mInput < 0)
-            return;
-        Say("ROLLBACK;\n.quit\n");
-        ::close(mInput);
-        mInput = -1;
-        int status = 0;
-        if (mChild > 0)
-            ::waitpid(mChild, &status, 0);
-        mChild = 0;
-    }
-
-private:
-    void Say(const std::string& text) { (void)!::write(mInput, text.data(), text.size()); }
-
-    std::string mDatabase;
-    pid_t mChild = 0;
-    int mInput = -1;
-};
 
 // Records the order of handled requests; the first one waits until released.
 class OrderRecordingFacade : public GFontManagerFacade
@@ -273,7 +208,7 @@ TEST_F(GFontManagerFacadePreviewTest, AReleaseWaitingOnAnotherProcesssWriteHolds
     ASSERT_EQ(0u, mFontManager->PreviewActivateFont(1, token, NewProxy(), false, kAcquireAssetHint_Preview));
     ASSERT_TRUE(IsApplicationFont(mFontPath));
 
-    ChildWriteHolder holder(m_strPath);
+    FmSqliteWriteHolder holder(m_strPath);
     ASSERT_TRUE(holder.Hold()) << "sqlite3 did not take the write lock";
     ASSERT_EQ(0u, mFontManager->PreviewDeactivateFonts(GFontManagerFacade::TIDVector{1}, false, false));
     // A window's reads of the activations, all through the write; face 1

@@ -118,6 +118,7 @@
 #include "UiQtWebPreviewSupport.h"
 #include "WebPreviewController.h"
 #include "UiQtScreenshotSupport.h"
+#include "FmSqliteWriteHolder.h"
 #include "FmTestSandbox.h"
 #include "PreviewPrinter.h"
 #include "ShellApplication.h"
@@ -686,19 +687,8 @@ TEST_F(WindowCommandsTest, AWriteLockOverAStoppedAgentHoldsNeitherPreviewsNorASe
         ASSERT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(connection, true, false));
         database = connection->GetDatabasePath();
     }
-    QProcess holder;
-    holder.start("sqlite3", {QString::fromStdString(database)});
-    ASSERT_TRUE(holder.waitForStarted(10000)) << "sqlite3 is not installed";
-    QByteArray said;
-    holder.write(".bail on\n.timeout 20000\nBEGIN IMMEDIATE;\nSELECT 'held';\n");
-    ASSERT_TRUE(UiQtTurn(
-        [&]
-        {
-            said += holder.readAllStandardOutput();
-            return said.contains("held") || holder.state() == QProcess::NotRunning;
-        },
-        30000));
-    ASSERT_TRUE(said.contains("held")) << holder.readAllStandardError().toStdString();
+    FmSqliteWriteHolder holder(database);
+    ASSERT_TRUE(holder.Hold()) << "sqlite3 did not start or get the write lock";
     mAgent.Signal(SIGSTOP);
 
     QElapsedTimer sinceTick;
@@ -761,8 +751,7 @@ TEST_F(WindowCommandsTest, AWriteLockOverAStoppedAgentHoldsNeitherPreviewsNorASe
     (void)Grab("write-lock-held.png");
     ping.stop();
 
-    holder.write("ROLLBACK;\n.quit\n");
-    EXPECT_TRUE(UiQtTurn([&] { return holder.state() == QProcess::NotRunning; }, 10000));
+    holder.Release();
     mAgent.Signal(SIGCONT);
     EXPECT_TRUE(UiQtTurn([] { return ActiveGaramondFiles() == 5; }, 40000))
         << "the set's activation asked for during the stop did not complete: " << ActiveGaramondFiles();
