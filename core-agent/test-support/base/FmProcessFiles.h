@@ -155,6 +155,35 @@ inline std::vector<pid_t> FmProcessesOf(const std::string& folder)
     return pids;
 }
 
+// The process, this one left out, one of whose arguments is argument
+// exactly (a name a program was started with); -1 when none is. Read from
+// /proc, not through a shell: the shell's own command line holds the word.
+inline pid_t FmProcessWithArgument(const std::string& argument)
+{
+    pid_t found = -1;
+    if (DIR* proc = ::opendir("/proc"))
+    {
+        while (const dirent* entry = ::readdir(proc))
+        {
+            const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
+            if (pid <= 0 || pid == ::getpid())
+                continue;
+            const std::string arguments = FmReadProcessFile(pid, "cmdline");
+            for (size_t at = 0; at < arguments.size() && found < 0;)
+            {
+                const size_t end = std::min(arguments.find('\0', at), arguments.size());
+                if (std::string_view(arguments.data() + at, end - at) == argument)
+                    found = pid;
+                at = end + 1;
+            }
+            if (found > 0)
+                break;
+        }
+        ::closedir(proc);
+    }
+    return found;
+}
+
 // Kills (SIGKILL) every process of folder, this one left out, until none is
 // left: those a test started, and those they started in sessions of their
 // own, which no process group or parent reaches (an agent a plug-in

@@ -4,6 +4,7 @@
 
 #include <csignal>
 
+#include "FmProcessFiles.h"
 #include "FmTestSandbox.h"
 #include "GLibXMLSerializable.h"
 #include "GShapeforgeConnector.h"
@@ -35,16 +36,7 @@ size_t FileCount(const GKVTree& reply)
 pid_t PidOfListenName(const std::vector<std::string>& args)
 {
     // The helper's pid is not exposed; find it by its unique receiving name.
-    const std::string command = "pgrep -f -- '" + args.at(1) + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    int pid = -1;
-    if (pipe)
-    {
-        if (::fscanf(pipe, "%d", &pid) != 1)
-            pid = -1;
-        ::pclose(pipe);
-    }
-    return pid;
+    return FmProcessWithArgument(args.at(1));
 }
 }  // namespace
 
