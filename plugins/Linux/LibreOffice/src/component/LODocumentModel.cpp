@@ -18,6 +18,7 @@
 #include <com/sun/star/frame/XDesktop.hpp>
 #include <com/sun/star/frame/XTitle.hpp>
 #include <com/sun/star/graphic/XGraphic.hpp>
+#include <com/sun/star/packages/zip/ZipFileAccess.hpp>
 #include <com/sun/star/io/XInputStream.hpp>
 #include <com/sun/star/io/XStream.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
@@ -378,6 +379,27 @@ std::string LODocumentModel::PathOfURL(const rtl::OUString& url)
         return std::string();
     rtl::OUString path;
     return osl::FileBase::getSystemPathFromFileURL(url, path) == osl::FileBase::E_None ? ToUtf8(path) : std::string();
+}
+
+uno::Reference<container::XNameAccess> LODocumentModel::OpenPackage(
+    const uno::Reference<uno::XComponentContext>& context, const rtl::OUString& url)
+{
+    const std::string path = PathOfURL(url);
+    struct stat st;
+    if (!context.is() || path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return uno::Reference<container::XNameAccess>();
+    return uno::Reference<container::XNameAccess>(packages::zip::ZipFileAccess::createWithURL(context, url),
+                                                  uno::UNO_QUERY_THROW);
+}
+
+bool LODocumentModel::ReadOpenDocumentParts(const uno::Reference<container::XNameAccess>& zip,
+                                            const std::function<void(const std::function<int(char*, int)>&)>& read)
+{
+    if (!zip.is() || !zip->hasByName("content.xml"))
+        return false;
+    (void)ReadPart(zip, "styles.xml", read);
+    (void)ReadPart(zip, "content.xml", read);
+    return true;
 }
 
 bool LODocumentModel::ReadPart(const uno::Reference<container::XNameAccess>& zip, const std::string& name,

@@ -32,6 +32,16 @@ bool ReadPart(const css::uno::Reference<css::container::XNameAccess>& zip, const
               const std::function<void(const std::function<int(char* buffer, int size)>&)>& read);
 // The path of a file URL, or empty for another URL.
 std::string PathOfURL(const rtl::OUString& url);
+// The zip (ZipFileAccess) of the package at a file URL naming a regular
+// file; empty for another URL or file (a pipe, a device, a remote
+// document): what the extension reads of a document's file itself never
+// waits on it nor fetches it. May throw as ZipFileAccess does.
+css::uno::Reference<css::container::XNameAccess> OpenPackage(
+    const css::uno::Reference<css::uno::XComponentContext>& context, const rtl::OUString& url);
+// An OpenDocument package's styles.xml, then its content.xml, each through
+// the reader (ReadPart); false when it has no content.xml.
+bool ReadOpenDocumentParts(const css::uno::Reference<css::container::XNameAccess>& zip,
+                           const std::function<void(const std::function<int(char* buffer, int size)>&)>& read);
 
 // The file of the document (its URL as a path), or empty when it has none.
 std::string GetPath(const css::uno::Reference<css::frame::XModel>& model);

@@ -10,7 +10,6 @@
 #include <com/sun/star/document/XExtendedFilterDetection.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
-#include <com/sun/star/packages/zip/ZipFileAccess.hpp>
 #include <cppuhelper/implbase2.hxx>
 #include <cppuhelper/supportsservice.hxx>
 
@@ -53,11 +52,8 @@ LOFileFamilies FamiliesOfTheFile(const uno::Reference<uno::XComponentContext>& c
             families.ReadFlatFile(LODocumentModel::PathOfURL(url));
         else if (type == "impress8" || type == "writer8")
         {
-            const uno::Reference<container::XNameAccess> zip(packages::zip::ZipFileAccess::createWithURL(context, url),
-                                                             uno::UNO_QUERY_THROW);
-            for (const char* part : {"styles.xml", "content.xml"})
-                (void)LODocumentModel::ReadPart(zip, part,
-                                                [&](const LOXmlSource& source) { families.Read(source); });
+            (void)LODocumentModel::ReadOpenDocumentParts(LODocumentModel::OpenPackage(context, url),
+                                                         [&](const LOXmlSource& source) { families.Read(source); });
         }
     }
     catch (const uno::Exception& e)

@@ -2,7 +2,6 @@
 
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/io/XInputStream.hpp>
-#include <com/sun/star/packages/zip/ZipFileAccess.hpp>
 
 #include <algorithm>
 
@@ -81,19 +80,12 @@ LOStoredShapes LOStoredDocumentShapes::Read(const uno::Reference<frame::XModel>&
     }
     try
     {
-        const uno::Reference<uno::XComponentContext> context = LOAdapter::Get().GetContext();
-        if (!context.is())
+        const uno::Reference<container::XNameAccess> zip =
+            LODocumentModel::OpenPackage(LOAdapter::Get().GetContext(), model->getURL());
+        if (!zip.is())
             return stored;
-        const uno::Reference<container::XNameAccess> zip(
-            packages::zip::ZipFileAccess::createWithURL(context, model->getURL()), uno::UNO_QUERY_THROW);
-        if (zip->hasByName("content.xml"))
-        {
-            (void)ReadPart(zip, "styles.xml",
-                           [&](const LOStoredShapes::Source& source) { stored.ReadOpenDocument(source); });
-            (void)ReadPart(zip, "content.xml",
-                           [&](const LOStoredShapes::Source& source) { stored.ReadOpenDocument(source); });
-        }
-        else
+        if (!LODocumentModel::ReadOpenDocumentParts(
+                zip, [&](const LOStoredShapes::Source& source) { stored.ReadOpenDocument(source); }))
             ReadSlides(zip, stored);
     }
     catch (const uno::Exception& e)
