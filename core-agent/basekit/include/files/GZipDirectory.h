@@ -53,6 +53,7 @@
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,10 +86,13 @@ public:
     // case with their records, ending below 4 GiB. GFile::kFileTooLarge
     // otherwise, GetRefusalReason naming the file that does not fit. It only
     // reads sizes, so a caller may ask before it prepares the folder; what
-    // leaveOut (when set) leaves out is not counted, for a caller that
-    // prepares the folder without it.
+    // leaveOut (when set) leaves out is not counted, and a file sizeOf (when
+    // set) gives a size for is counted at that size, for a caller that
+    // prepares the folder without it or writes it anew.
+    using TSizeOf = std::function<bool(const GFileSystemSpec& file, TUInt64& nSize)>;
     TUInt32 CheckFitsArchive(const GFileSystemSpec& sourceDirectory,
-                             const GFileSystem::TLeaveOut& leaveOut = GFileSystem::TLeaveOut());
+                             const GFileSystem::TLeaveOut& leaveOut = GFileSystem::TLeaveOut(),
+                             const TSizeOf& sizeOf = TSizeOf());
 
     // Writes the new archive destFile holding sourceDirectory. The source
     // must be a folder and destFile's folder must exist (kDirectoryNotFound);
@@ -171,7 +175,8 @@ private:
     // by its own size); GFile::kFileTooLarge.
     TUInt32 RefuseArchive(const std::string& path, bool bAlone);
     // CheckFitsArchive over the walk of sourceDirectory already made.
-    TUInt32 CheckItemsFitArchive(const GFileSystemSpec& sourceDirectory, const std::vector<GFileSystemSpec>& fileSpecs);
+    TUInt32 CheckItemsFitArchive(const GFileSystemSpec& sourceDirectory, const std::vector<GFileSystemSpec>& fileSpecs,
+                                 const TSizeOf& sizeOf = TSizeOf());
     // Reads the current entry's record and checked name.
     TUInt32 ReadEntry(void* uf, unz_file_info64& fileInfo, SEntryName& name);
     // Every entry of the archive is acceptable and the caps hold.

@@ -350,6 +350,10 @@ public:
     TUInt32 DetachDatabase(const std::string& dbName);
     // Copies the open database into a new file; never overwrites.
     TUInt32 BackupDatabase(const GFileSystemSpec& dstDBSpec);
+    // The size of the file BackupDatabase would write now: the database's
+    // page count times its page size, as this connection reads it (pages
+    // still in a write-ahead log counted, its log files not).
+    TUInt32 GetBackupSize(TUInt64& nBytes);
 
     // The text as an SQL string literal ('it''s 100%'), ready to be placed in a
     // statement text that is executed as it stands.

@@ -109,17 +109,18 @@ TUInt32 GZipDirectory::CompressReplacing(const GFileSystemSpec& sourceDirectory,
     return CompressInto(sourceDirectory, destFile, true);
 }
 
-TUInt32 GZipDirectory::CheckFitsArchive(const GFileSystemSpec& sourceDirectory, const GFileSystem::TLeaveOut& leaveOut)
+TUInt32 GZipDirectory::CheckFitsArchive(const GFileSystemSpec& sourceDirectory, const GFileSystem::TLeaveOut& leaveOut,
+                                        const TSizeOf& sizeOf)
 {
     std::vector<GFileSystemSpec> fileSpecs;
     CHK_ERR(kLevel, kLogId, GFileSystem::GetFolderContents(sourceDirectory, true, fileSpecs));
     if (leaveOut)
         fileSpecs.erase(std::remove_if(fileSpecs.begin(), fileSpecs.end(), leaveOut), fileSpecs.end());
-    return CheckItemsFitArchive(sourceDirectory, fileSpecs);
+    return CheckItemsFitArchive(sourceDirectory, fileSpecs, sizeOf);
 }
 
 TUInt32 GZipDirectory::CheckItemsFitArchive(const GFileSystemSpec& sourceDirectory,
-                                            const std::vector<GFileSystemSpec>& fileSpecs)
+                                            const std::vector<GFileSystemSpec>& fileSpecs, const TSizeOf& sizeOf)
 {
     mRefusalReason.clear();
     // Where the entries would end at the most: deflate's worst case for each
@@ -134,9 +135,11 @@ TUInt32 GZipDirectory::CheckItemsFitArchive(const GFileSystemSpec& sourceDirecto
         CHK_ERR(kLevel, kLogId, sourceDirectory.GetSubPathFromSpec(item, name));
         TUInt64 nData = 0;
         TUInt64 nWithFork = 0;
-        if (!GFileSystem::OSDoesDirectoryExist(item) &&
-            (GFileSystem::OSGetFileSizeWithoutResourceFork(item, nData) != 0 ||
-             GFileSystem::OSGetFileSize(item, nWithFork) != 0))
+        if (sizeOf && sizeOf(item, nData))
+            nWithFork = nData;
+        else if (!GFileSystem::OSDoesDirectoryExist(item) &&
+                 (GFileSystem::OSGetFileSizeWithoutResourceFork(item, nData) != 0 ||
+                  GFileSystem::OSGetFileSize(item, nWithFork) != 0))
             nData = nWithFork = 0;
         if (nData >= kFourGiB)
             return RefuseArchive(item.GetFullPath(), true);

@@ -9,6 +9,7 @@
 #include "GLogger.h"
 #include "GSqliteDatabaseFiles.h"
 #include "GSqliteDatabaseInternal.h"
+#include "GSqliteResultset.h"
 
 // Attached databases, backups and the helpers that build names and literals.
 
@@ -124,6 +125,18 @@ TUInt32 GSqliteDatabase::BackupDatabase(const GFileSystemSpec& dstDBSpec)
             sqlite3_errcode(dstDB.m_pSqliteDb), sqlite3_errmsg(dstDB.m_pSqliteDb),
             "sqlite3_backup_finish(backup)", __LINE__, __FILE__);
     return err;
+}
+
+TUInt32 GSqliteDatabase::GetBackupSize(TUInt64& nBytes)
+{
+    nBytes = 0;
+    GSqliteResultset rs;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            ExecQuery("SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size();", &rs));
+    unsigned long long value = 0;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(0, 0, value));
+    nBytes = value;
+    return CoreErrorCodes::kSuccess;
 }
 
 std::string GSqliteDatabase::EscapeString(const std::string& str)

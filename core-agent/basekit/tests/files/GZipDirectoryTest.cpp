@@ -690,6 +690,24 @@ TEST_F(GZipDirectoryTest, AFolderOfFourGiBOrMoreIsRefusedBeforeAnythingIsWritten
     GZipDirectory zip;
     EXPECT_EQ(0u, zip.CheckFitsArchive(GFileSystemSpec(source))) << zip.GetRefusalReason();
     EXPECT_EQ("", zip.GetRefusalReason());
+
+    // A file its caller writes anew counts at the size the caller gives,
+    // either way, whatever it is now.
+    ASSERT_TRUE(FmWriteSparseFile(source + "/g.bin", 2 * kGiB));
+    const auto counting = [&](TUInt64 nSize)
+    {
+        return [&, nSize](const GFileSystemSpec& file, TUInt64& n)
+        {
+            n = nSize;
+            return file.GetFullPath() == source + "/g.bin";
+        };
+    };
+    EXPECT_EQ(0u, zip.CheckFitsArchive(GFileSystemSpec(source), GFileSystem::TLeaveOut(), counting(4096)))
+        << zip.GetRefusalReason();
+    EXPECT_EQ(GFile::kFileTooLarge,
+              zip.CheckFitsArchive(GFileSystemSpec(source), GFileSystem::TLeaveOut(), counting(4 * kGiB)));
+    EXPECT_NE(std::string::npos, zip.GetRefusalReason().find("'" + source + "/g.bin' is 4 GiB or more"))
+        << zip.GetRefusalReason();
 }
 
 void PutLE(std::string& out, TUInt64 value, size_t n)

@@ -438,6 +438,36 @@ TEST(GSqliteDatabaseTest, AttachDetachAndBackup)
     EXPECT_EQ("kept", QueryText(copy, "SELECT v FROM m"));
 }
 
+// The size a backup writes is the database's pages as a reader sees them:
+// with pages still in the write-ahead log, more than the database file
+// alone and less than the file with its log and index.
+TEST(GSqliteDatabaseTest, BackupSizeIsTheSizeOfTheFileTheBackupWrites)
+{
+    const std::string folder = FmTestMakeTempFolder("backup-size");
+    const GFileSystemSpec live = DbPath(folder, "live.db");
+    GSqliteDatabase db;
+    ASSERT_EQ(0u, db.Open(live, false));
+    ASSERT_EQ(0u, db.EnableWriteAheadLogging());
+    // Every page stays in the log, written over by each update.
+    ASSERT_EQ(0u, db.ExecNonQuery("PRAGMA wal_autocheckpoint = 0;"));
+    ASSERT_EQ(0u, db.ExecNonQuery("CREATE TABLE m (v BLOB); INSERT INTO m VALUES (zeroblob(200000));"));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(0u, db.ExecNonQuery("UPDATE m SET v = randomblob(200000);"));
+    TUInt64 nBytes = 0;
+    ASSERT_EQ(0u, db.GetBackupSize(nBytes));
+    const GFileSystemSpec backup = DbPath(folder, "backup.db");
+    ASSERT_EQ(0u, db.BackupDatabase(backup));
+    const auto size = [](const std::string& path)
+    {
+        std::error_code error;
+        const auto n = std::filesystem::file_size(path, error);
+        return error ? 0 : static_cast<TUInt64>(n);
+    };
+    EXPECT_EQ(size(backup.GetFullPath()), nBytes);
+    EXPECT_GT(nBytes, size(live.GetFullPath()));
+    EXPECT_LT(nBytes, size(live.GetFullPath()) + size(live.GetFullPath() + "-wal") + size(live.GetFullPath() + "-shm"));
+}
+
 TEST(GSqliteDatabaseTest, WriteAheadLoggingOnFilesOnly)
 {
     const std::string folder = FmTestMakeTempFolder("wal");

@@ -238,7 +238,9 @@ protected:
     // counts exactly what the copy takes.
     static GFileSystem::TLeaveOut LeftOutOfArchive(const GFileSystemSpec& vaultFolder);
     // Whether the vault, less what LeftOutOfArchive leaves out, fits an
-    // archive that can be read back (GZipDirectory::CheckFitsArchive):
+    // archive that can be read back (GZipDirectory::CheckFitsArchive), the
+    // databases counted as the copy writes them (their pages; their
+    // journals, write-ahead logs and indexes not at all):
     // GFile::kFileTooLarge otherwise, the failure's description naming the
     // file. Asked before the agent is stopped, as the destination is.
     TUInt32 CheckVaultFitsArchive();

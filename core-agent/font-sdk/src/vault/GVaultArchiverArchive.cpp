@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -104,20 +105,60 @@ std::vector<GFileSystemSpec> LiveDatabases(const GFileSystemSpec& database)
     return databases;
 }
 
-// The copy of the folder leaves out what no archive takes, and the
-// databases with their journal, write-ahead log and index: the copy through
-// SQLite holds what the log holds, and the index is made anew.
-GFileSystem::TLeaveOut LeftOutOfFolderCopy(const GFileSystem::TLeaveOut& leftOutOfArchive,
-                                           const std::vector<GFileSystemSpec>& databases)
+// The paths of the databases' journals, write-ahead logs and indexes, and
+// with bDatabases of the databases too. The copy through SQLite holds what
+// a log holds, and an index is made anew: no log is copied.
+std::vector<std::string> DatabaseFiles(const std::vector<GFileSystemSpec>& databases, bool bDatabases)
 {
     std::vector<std::string> names;
     for (const GFileSystemSpec& database : databases)
         for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-            names.push_back(database.GetFullPath() + suffix);
-    return [leftOutOfArchive, names](const GFileSystemSpec& item)
+            if (bDatabases || *suffix != '\0')
+                names.push_back(database.GetFullPath() + suffix);
+    return names;
+}
+
+// What leftOutOfArchive leaves out and the files at paths.
+GFileSystem::TLeaveOut LeavingOut(const GFileSystem::TLeaveOut& leftOutOfArchive, const std::vector<std::string>& paths)
+{
+    return [leftOutOfArchive, paths](const GFileSystemSpec& item)
     {
         return (leftOutOfArchive && leftOutOfArchive(item)) ||
-               std::find(names.begin(), names.end(), item.GetFullPath()) != names.end();
+               std::find(paths.begin(), paths.end(), item.GetFullPath()) != paths.end();
+    };
+}
+
+// The copy of the folder leaves out what no archive takes, and the
+// databases with their logs: the databases are copied through SQLite.
+GFileSystem::TLeaveOut LeftOutOfFolderCopy(const GFileSystem::TLeaveOut& leftOutOfArchive,
+                                           const std::vector<GFileSystemSpec>& databases)
+{
+    return LeavingOut(leftOutOfArchive, DatabaseFiles(databases, true));
+}
+
+// The size each database's copy through SQLite has: its pages, as SQLite's
+// backup writes them. Not the file's size, which lags behind the pages still
+// in a write-ahead log, nor the file with its logs, which hold pages written
+// over and over and an index. A database whose size cannot be read now is
+// counted at its file's size.
+GZipDirectory::TSizeOf DatabaseCopySizes(const std::vector<GFileSystemSpec>& databases)
+{
+    std::map<std::string, TUInt64> sizes;
+    for (const GFileSystemSpec& database : databases)
+    {
+        GSqliteDatabase live;
+        TUInt64 nBytes = 0;
+        if (live.Open(database, false) == CoreErrorCodes::kSuccess &&
+            live.GetBackupSize(nBytes) == CoreErrorCodes::kSuccess)
+            sizes[database.GetFullPath()] = nBytes;
+    }
+    return [sizes](const GFileSystemSpec& file, TUInt64& nSize)
+    {
+        const auto found = sizes.find(file.GetFullPath());
+        if (found == sizes.end())
+            return false;
+        nSize = found->second;
+        return true;
     };
 }
 
@@ -276,10 +317,14 @@ TUInt32 GVaultArchiver::CheckVaultFitsArchive()
 {
     GFileSystemSpec vaultFolder;
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GetVaultSpec(vaultFolder));
+    // What the copy writes: the databases as SQLite copies them, no log.
+    const std::vector<GFileSystemSpec> databases = LiveDatabases(GetDatabaseSpec(vaultFolder, false));
     // A vault that cannot be walked now is left to the copy, which says why
     // in its own words.
     GZipDirectory zipper;
-    const TUInt32 err = zipper.CheckFitsArchive(vaultFolder, LeftOutOfArchive(vaultFolder));
+    const TUInt32 err =
+        zipper.CheckFitsArchive(vaultFolder, LeavingOut(LeftOutOfArchive(vaultFolder), DatabaseFiles(databases, false)),
+                                DatabaseCopySizes(databases));
     if (err != GFile::kFileTooLarge)
         return CoreErrorCodes::kSuccess;
     mFailureDescription = "nothing was archived: " + zipper.GetRefusalReason();

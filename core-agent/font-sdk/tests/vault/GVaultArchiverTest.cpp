@@ -438,6 +438,33 @@ TEST_F(GVaultArchiverTest, ArchivingKeepsThisProcesssLocksOnTheLiveDatabases)
     EXPECT_EQ("Kept\n", QueryText(restoredNames, "SELECT name FROM Names;"));
 }
 
+// The databases are copied through SQLite, their logs not at all: a
+// journal or a write-ahead index beside the live database, however large,
+// counts for nothing in the archive's size check and stays out of the
+// archive. Sparse, with a zero first byte, so SQLite takes neither for
+// anything live and the disk pays nothing.
+TEST_F(GVaultArchiverTest, TheDatabasesLogsCountNothingTowardsTheArchivesSize)
+{
+    const GFileSystemSpec database = Join(mVault, GOrchidraConfig::GetStandaloneDatabaseName());
+    for (const char* suffix : {"-journal", "-shm"})
+    {
+        SCOPED_TRACE(suffix);
+        const std::string log = database.GetFullPath() + suffix;
+        std::ofstream(log).close();
+        ASSERT_EQ(0, ::truncate(log.c_str(), 4 * 1024LL * 1024 * 1024 + 4096));
+        GTestArchiver archiver(mZip);
+        EXPECT_EQ(0u, Archive(archiver));
+        ::unlink(log.c_str());
+        const std::string unpacked = FmTestMakeTempFolder("unpacked");
+        GZipDirectory zipper;
+        ASSERT_EQ(0u, zipper.Extract(mZip, GFileSystemSpec(unpacked)));
+        const GFileSystemSpec copied = Join(Join(GFileSystemSpec(unpacked), GOrchidraConfig::GetStandaloneVaultName()),
+                                            GOrchidraConfig::GetStandaloneDatabaseName());
+        EXPECT_TRUE(GFileSystem::OSDoesFileExist(copied));
+        EXPECT_FALSE(GFileSystem::OSDoesFileExist(GFileSystemSpec(copied.GetFullPath() + suffix)));
+    }
+}
+
 // The similar-font index travels as derived data: a bucket that does not
 // read whole comes out of the restore, so the agent renders it again, and
 // the buckets that read stay.
