@@ -148,7 +148,10 @@ public:
     // read the default fragment's folder and reads folders of fragments of
     // the user's own (GFontconfigIncludedFolders::GetUsersOwn), the fragment
     // in the one of them that holds it already, else in the first; the
-    // user's others that it reads are the former ones. With none of the
+    // user's others that it reads are the former ones. A missing default
+    // folder is made for the load (fontconfig records only folders it read)
+    // and goes again, with the folders above it made with it, while empty,
+    // when the fragment goes to one of the user's. With none of the
     // user's the default stays (CheckListed then says fontconfig does not
     // read it); so it does, with no former folder, while
     // CheckDefaultConfFileKind or CheckEnvironmentConfFile would refuse, as

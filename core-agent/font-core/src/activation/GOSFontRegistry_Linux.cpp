@@ -1922,6 +1922,38 @@ std::string EnvironmentConfFileProblem()
 }
 }  // namespace
 
+namespace
+{
+// The folders EnsureDirectory made for a folder that was missing, deepest
+// first; none when it was there or could not be made.
+class GMadeFolders
+{
+public:
+    explicit GMadeFolders(const GFileSystemSpec& folder)
+    {
+        struct stat st;
+        for (GFileSystemSpec missing(folder); !missing.GetFullPath().empty() && missing.GetFullPath() != "/" &&
+                                              ::lstat(missing.GetFullPath().c_str(), &st) != 0 && errno == ENOENT;
+             missing.RemoveLastPathComponent())
+            mFolders.push_back(missing.GetFullPath());
+        if (!mFolders.empty() && GFileSystem::EnsureDirectory(folder) != 0)
+            RemoveIfEmpty();
+    }
+
+    // Removes them, each only while empty: what another process put in one
+    // meanwhile stays, with the folders above it.
+    void RemoveIfEmpty() const
+    {
+        for (const std::string& folder : mFolders)
+            if (::rmdir(folder.c_str()) != 0)
+                break;
+    }
+
+private:
+    std::vector<std::string> mFolders;
+};
+}  // namespace
+
 TUInt32 GOSFontRegistry::GetFolders(SFolders& folders)
 {
     folders.formerConfFolders.clear();
@@ -1935,14 +1967,19 @@ TUInt32 GOSFontRegistry::GetFolders(SFolders& folders)
     if (!ConfFileKindProblem(confFile).empty() || !EnvironmentConfFileProblem().empty() ||
         (::stat(confFile.GetFullPath().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > kMaxFragmentBytes))
         return CoreErrorCodes::kSuccess;
-    // A load of its own, not one the pool keeps: the registry's start makes
-    // the default folder after this, and a kept configuration loaded while
-    // it was missing would not read it.
+    GFileSystemSpec defaultFolder(confFile);
+    defaultFolder.RemoveLastPathComponent();
+    // fontconfig records only the folders it read, so whether it reads a
+    // default folder that is not there yet cannot be told: it is made for
+    // the load, as the start would make it to write the fragment there, and
+    // goes again, with the folders above it made with it, where the
+    // fragment goes elsewhere.
+    const GMadeFolders made(defaultFolder);
+    // A load of its own, not one the pool keeps: a kept configuration
+    // loaded while the default folder was missing would not read it.
     const std::unique_ptr<FcConfig, void (*)(FcConfig*)> config(FcInitLoadConfig(), FcConfigDestroy);
     if (config == nullptr)
         return CoreErrorCodes::kSuccess;
-    GFileSystemSpec defaultFolder(confFile);
-    defaultFolder.RemoveLastPathComponent();
     const std::vector<std::string> own = GFontconfigIncludedFolders::GetUsersOwn(config.get());
     std::string chosen = defaultFolder.GetFullPath();
     // None of the user's read while the default is not: the default stays,
@@ -1966,6 +2003,7 @@ TUInt32 GOSFontRegistry::GetFolders(SFolders& folders)
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.SetFullPath(chosen));
         file.AppendPathComponent(name);
         confFile = file;
+        made.RemoveIfEmpty();
     }
     // Another name of the chosen folder is told apart where its fragment
     // would go (GFontconfigFragment::RemoveFormer), once the folder exists.

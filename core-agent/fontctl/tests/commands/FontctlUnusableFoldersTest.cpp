@@ -618,6 +618,7 @@ TEST(FontctlUnusableFoldersTest, AnActivationGoesWhereTheUsersFontconfigReadsOrF
         {"FONTCONFIG_FILE's set-up with a conf.d of the user's", EConfD::kUsers, false, false},
         {"FONTCONFIG_FILE's set-up with a conf.d of the user's, an established home", EConfD::kUsers, true, false},
         {"the user's fonts.conf with a conf.d of the user's, an established home", EConfD::kUsers, true, true},
+        {"the user's fonts.conf with a conf.d of the user's, a fresh home", EConfD::kUsers, false, true},
     };
     const uid_t kStranger = 4242;
     for (const SSetUp& setUp : setUps)
@@ -643,6 +644,7 @@ TEST(FontctlUnusableFoldersTest, AnActivationGoesWhereTheUsersFontconfigReadsOrF
         if (setUp.inUsersFontsConf)
         {
             setup = Env("XDG_CONFIG_HOME") + "/fontconfig/fonts.conf";
+            std::filesystem::create_directories(Env("XDG_CONFIG_HOME") + "/fontconfig");
             std::ofstream(setup) << "<?xml version=\"1.0\"?>\n<fontconfig>\n" << include << "</fontconfig>\n";
         }
         else
@@ -666,6 +668,11 @@ TEST(FontctlUnusableFoldersTest, AnActivationGoesWhereTheUsersFontconfigReadsOrF
             if (setUp.inUsersFontsConf)
             {
                 EXPECT_FALSE(FragmentIn(confD).empty());
+            }
+            else if (!setUp.established)
+            {
+                // Made to ask fontconfig whether it reads it, and gone again.
+                EXPECT_FALSE(std::filesystem::exists(confD));
             }
             const SRun off = RunFontctlAsItsOwner({"-deactivateFonts", "ids=" + ids});
             EXPECT_EQ(0, off.status) << off.out << off.err;
