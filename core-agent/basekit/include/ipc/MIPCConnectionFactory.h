@@ -42,8 +42,11 @@ public:
     // first call (so the call returns 0).
     TSInt32 socketTimeoutMicroseconds();
     // A listening socket on 127.0.0.1 (backlog 64) registered under the
-    // name, or -1. The factory owns it until publishedServiceDied.
-    int serverConnectionForName(const std::string& name);
+    // name, or -1. The factory owns it until publishedServiceDied. *pErr
+    // (when given) is 0 on success, and on failure says why: GIPCReceiver::kNameServerFileHeld
+    // when another process's write held the name-server file past the
+    // registration's wait, kCreateFailed otherwise.
+    int serverConnectionForName(const std::string& name, TUInt32* pErr = nullptr);
     // 0 and a connected, non-blocking socket in *fd (owned by the caller);
     // on failure the code and -1: kNullPointer without fd, the name server's
     // code (kNotFound) for an unknown name, kError when the connect fails or

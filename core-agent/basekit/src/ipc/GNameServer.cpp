@@ -22,6 +22,14 @@ const char* const kDeletePairSql = "DELETE FROM KeyValue WHERE key = ?1 AND valu
 // row left behind names a port nobody listens at, which no one serves.
 const TUInt32 kLeavingWaitMs = 1000;
 
+// A process starting waits this long at most to register: a registration is
+// one row, committed without a sync, so another process's write that
+// outlasts it is stuck (a stopped agent or client in its transaction), and
+// waiting on for the lock limit would hold the start for minutes in
+// silence. Less than the client's wait for its receiver (GIPCClient::
+// kTimeout, 5 s), so that the start fails with this reason, not a timeout.
+const TUInt32 kRegistrationWaitMs = 3000;
+
 } // namespace
 
 GNameServer::GNameServer()
@@ -64,6 +72,7 @@ TUInt32 GNameServer::GetPortByKey(const std::string& name, TUInt16& port)
 
 TUInt32 GNameServer::SetPortKeyPair(const std::string& name, TUInt32 port)
 {
+    const GSqliteNoBusyWait registering(kRegistrationWaitMs);
     const TUInt32 err = WriteValue(name, GStringUtils::AsciiStringFromUnsignedNumber(port));
     if (err == 0)
         OSSecureNameServerFile();

@@ -23,11 +23,13 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GIPCReceiver.h"
 #include "GIPCSender.h"
 #include "GLogger.h"
 #include "GNameServer.h"
 #include "GScopedLock.h"
 #include "GSingleton.h"
+#include "GSqliteDatabase.h"
 
 namespace {
 
@@ -250,8 +252,10 @@ TSInt32 MIPCConnectionFactory::socketTimeoutMicroseconds()
     return m_timeoutMicroseconds.load();
 }
 
-int MIPCConnectionFactory::serverConnectionForName(const std::string& name)
+int MIPCConnectionFactory::serverConnectionForName(const std::string& name, TUInt32* pErr)
 {
+    if (pErr != nullptr)
+        *pErr = GIPCReceiver::kCreateFailed;
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, fd == -1, CoreErrorCodes::kError);
     if (fd == -1)
@@ -304,7 +308,10 @@ int MIPCConnectionFactory::serverConnectionForName(const std::string& name)
                                           "-=-=- Opened server socket at address %d.%d.%d.%d port %d for service %s",
                                           bytes[0], bytes[1], bytes[2], bytes[3], port, name.c_str());
 
-    if (GNameServer::GetSharedInstance().SetPortKeyPair(name, port) != 0) {
+    const TUInt32 registered = GNameServer::GetSharedInstance().SetPortKeyPair(name, port);
+    if (registered != 0) {
+        if (registered == GSqliteDatabase::kDatabaseLocked && pErr != nullptr)
+            *pErr = GIPCReceiver::kNameServerFileHeld;
         ::close(fd);
         return -1;
     }
@@ -315,6 +322,8 @@ int MIPCConnectionFactory::serverConnectionForName(const std::string& name)
         ::close(found->second.fd);
     m_publishedServices[name] = SPublishedService{fd, port};
     m_registeredPorts[name] = port;
+    if (pErr != nullptr)
+        *pErr = 0;
     return fd;
 }
 

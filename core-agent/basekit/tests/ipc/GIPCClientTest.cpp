@@ -17,6 +17,7 @@
 
 #include "CoreErrorCodes.h"
 #include "FmProcessFiles.h"
+#include "FmSqliteWriteHolder.h"
 #include "FmTestWait.h"
 #include "GIPCClient.h"
 #include "GIPCSender.h"
@@ -418,6 +419,33 @@ TEST_F(GIPCClientTest, FailedReceiverThreadIsReportedAtOnce)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(client.SendRequestAsync("x", 1), CoreErrorCodes::kNotInitialized);
     EXPECT_LT(MsSince(start), 4000); // not the 5000 ms start-up wait
+}
+
+// Another process holds a write on the name-server file (a stopped agent in
+// the middle of its own write): the client's start gives up on registering
+// its receiver within seconds and says why, now and on every later call,
+// and its end waits for nothing.
+TEST_F(GIPCClientTest, AStartThatCannotRegisterForAHeldNameServerFileSaysSo)
+{
+    GEchoService service(mServiceName, mClientName);
+    GFileSystemSpec file;
+    ASSERT_EQ(GNameServer::GetSharedInstance().GetKeyValueDatabaseFileSpec(file), 0u);
+    FmSqliteWriteHolder holder(file.GetFullPath());
+    ASSERT_TRUE(holder.Hold());
+    const TClock::time_point start = TClock::now();
+    {
+        GIPCClient client(mClientName, mServiceName);
+        EXPECT_EQ(client.PingService(2000), GIPCReceiver::kNameServerFileHeld);
+        EXPECT_LT(MsSince(start), GIPCClient::kTimeout); // its own reason, not the start's timeout
+        EXPECT_EQ(client.SendRequestAsync("x", 1), GIPCReceiver::kNameServerFileHeld);
+    }
+    EXPECT_LT(MsSince(start), 10000);
+    EXPECT_FALSE(IsRegistered(mClientName));
+    holder.Release();
+    GIPCClient client(mClientName, mServiceName);
+    std::vector<char> reply;
+    ASSERT_EQ(client.SendRequestSync("hello", 5, 5000, reply), 0u);
+    EXPECT_EQ(Text(reply), "reply:hello");
 }
 
 TEST_F(GIPCClientTest, DeadServiceIsDetected)

@@ -8,6 +8,7 @@
 
 #include "CoreErrorCodes.h"
 #include "FmFaultInjection.h"
+#include "FmSqliteWriteHolder.h"
 #include "FmTestSandbox.h"
 #include "GFileSystem.h"
 #include "GLogCapture.h"
@@ -111,6 +112,30 @@ TEST_F(GNameServerTest, ALeavingClientWaitsBrieflyForAWriterThatHoldsTheFile)
     EXPECT_EQ(port, 6200);
     EXPECT_EQ(mServer.DeletePortKeyPair("client", 6200), 0u);
     EXPECT_EQ(mServer.GetPortByKey("client", port), CoreErrorCodes::kNotFound);
+}
+
+// A client starts while another process holds a write on the file (an agent
+// stopped in the middle of its own write): its registration gives up within
+// seconds, not the lock limit, records nothing and leaves the others' rows.
+TEST_F(GNameServerTest, ARegistrationWaitsBrieflyForAnotherProcessThatHoldsTheFile)
+{
+    ASSERT_EQ(mServer.SetPortKeyPair("agent", 6100), 0u);
+    FmSqliteWriteHolder holder(mFolder + "/NameServer.db");
+    ASSERT_TRUE(holder.Hold());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(mServer.SetPortKeyPair("client", 6200), GSqliteDatabase::kDatabaseLocked);
+    const auto tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(tookMs, 2900);
+    EXPECT_LT(tookMs, 10000);
+    holder.Release();
+    TUInt16 port = 0;
+    EXPECT_EQ(mServer.GetPortByKey("client", port), CoreErrorCodes::kNotFound);
+    ASSERT_EQ(mServer.GetPortByKey("agent", port), 0u);
+    EXPECT_EQ(port, 6100);
+    ASSERT_EQ(mServer.SetPortKeyPair("client", 6200), 0u);
+    ASSERT_EQ(mServer.GetPortByKey("client", port), 0u);
+    EXPECT_EQ(port, 6200);
 }
 
 TEST_F(GNameServerTest, FileIsPrivateToTheUser)
