@@ -3,16 +3,14 @@
 // sandbox's name server.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "FmRawFrame.h"
 #include "GAgentClientRoutes.h"
 #include "GIPCSender.h"
 #include "GNameServer.h"
@@ -20,21 +18,6 @@
 
 namespace
 {
-
-// A socket listening on loopback at a port the kernel picks; 0 on failure.
-int ListenOnLoopback(TUInt16& port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(addr);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(fd, 4) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-        return -1;
-    port = ntohs(addr.sin_port);
-    return fd;
-}
 
 // Another process holding one receiver, until the end of the test.
 class GReceiverProcess
@@ -49,7 +32,7 @@ public:
         if (mPid == 0)
         {
             TUInt16 port = 0;
-            (void)ListenOnLoopback(port);
+            (void)ListenRawLoopback(port);
             (void)!::write(fds[1], &port, sizeof(port));
             for (;;)
                 ::pause();
@@ -94,7 +77,7 @@ TEST(GAgentClientRoutesTest, OneHoldersReceiversPushOutNoOtherClientsRoute)
     for (size_t i = 0; i < GAgentClientRoutes::kMaxRoutesPerHolder + kDropped; ++i)
     {
         TUInt16 port = 0;
-        const int fd = ListenOnLoopback(port);
+        const int fd = ListenRawLoopback(port);
         ASSERT_GE(fd, 0);
         fds.push_back(fd);
         names.push_back("routes.own." + std::to_string(i));
