@@ -73,7 +73,11 @@ public:
     // name's row if it still holds that socket's port. A name this process
     // did not publish is left alone.
     void publishedServiceDied(const std::string& name);
-    // True when the name server has a port for the name; connects nothing.
+    // 0 when the name server has a port for the name; connects nothing.
+    // GIPCReceiver::kNameServerFileHeld when another process's write held
+    // the file past the look-up's wait, the name server's code otherwise.
+    TUInt32 findService(const std::string& name);
+    // findService found it.
     bool serviceIsRegistered(const std::string& name);
     // Releases the calling thread's name-server connection.
     void cleanupResources();

@@ -53,6 +53,13 @@ void AddressBytes(const in_addr& addr, int bytes[4])
         bytes[i] = p[i];
 }
 
+// The name server's answer as the factory gives it: a file that another
+// process's write holds past the wait is said as such.
+TUInt32 NameServerCode(TUInt32 err)
+{
+    return err == GSqliteDatabase::kDatabaseLocked ? GIPCReceiver::kNameServerFileHeld : err;
+}
+
 sockaddr_in LoopbackAddress(TUInt16 portHostOrder)
 {
     sockaddr_in addr;
@@ -308,10 +315,10 @@ int MIPCConnectionFactory::serverConnectionForName(const std::string& name, TUIn
                                           "-=-=- Opened server socket at address %d.%d.%d.%d port %d for service %s",
                                           bytes[0], bytes[1], bytes[2], bytes[3], port, name.c_str());
 
-    const TUInt32 registered = GNameServer::GetSharedInstance().SetPortKeyPair(name, port);
+    const TUInt32 registered = NameServerCode(GNameServer::GetSharedInstance().SetPortKeyPair(name, port));
     if (registered != 0) {
-        if (registered == GSqliteDatabase::kDatabaseLocked && pErr != nullptr)
-            *pErr = GIPCReceiver::kNameServerFileHeld;
+        if (registered == GIPCReceiver::kNameServerFileHeld && pErr != nullptr)
+            *pErr = registered;
         ::close(fd);
         return -1;
     }
@@ -465,10 +472,15 @@ void MIPCConnectionFactory::publishedServiceDied(const std::string& name)
     ::close(service.fd);
 }
 
-bool MIPCConnectionFactory::serviceIsRegistered(const std::string& name)
+TUInt32 MIPCConnectionFactory::findService(const std::string& name)
 {
     TUInt16 port = 0;
-    return GNameServer::GetSharedInstance().GetPortByKey(name, port) == 0;
+    return NameServerCode(GNameServer::GetSharedInstance().GetPortByKey(name, port));
+}
+
+bool MIPCConnectionFactory::serviceIsRegistered(const std::string& name)
+{
+    return findService(name) == 0;
 }
 
 void MIPCConnectionFactory::cleanupResources()

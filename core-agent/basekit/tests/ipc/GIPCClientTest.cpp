@@ -422,26 +422,30 @@ TEST_F(GIPCClientTest, FailedReceiverThreadIsReportedAtOnce)
 }
 
 // Another process holds a write on the name-server file (a stopped agent in
-// the middle of its own write): the client's start gives up on registering
-// its receiver within seconds and says why, now and on every later call,
-// and its end waits for nothing.
-TEST_F(GIPCClientTest, AStartThatCannotRegisterForAHeldNameServerFileSaysSo)
+// the middle of its own write, or of its commit, which shuts out the ping's
+// look-up too): the client's start gives up within seconds and says why,
+// on every call, and its end waits for nothing.
+TEST_F(GIPCClientTest, AStartThatMeetsAHeldNameServerFileSaysSoWithinSeconds)
 {
     GEchoService service(mServiceName, mClientName);
     GFileSystemSpec file;
     ASSERT_EQ(GNameServer::GetSharedInstance().GetKeyValueDatabaseFileSpec(file), 0u);
-    FmSqliteWriteHolder holder(file.GetFullPath());
-    ASSERT_TRUE(holder.Hold());
-    const TClock::time_point start = TClock::now();
+    for (const FmSqliteWriteHolder::SWay& way : FmSqliteWriteHolder::kEveryWay)
     {
-        GIPCClient client(mClientName, mServiceName);
-        EXPECT_EQ(client.PingService(2000), GIPCReceiver::kNameServerFileHeld);
-        EXPECT_LT(MsSince(start), GIPCClient::kTimeout); // its own reason, not the start's timeout
-        EXPECT_EQ(client.SendRequestAsync("x", 1), GIPCReceiver::kNameServerFileHeld);
+        SCOPED_TRACE(way.name);
+        FmSqliteWriteHolder holder(file.GetFullPath(), way.held);
+        ASSERT_TRUE(holder.Hold());
+        const TClock::time_point start = TClock::now();
+        {
+            GIPCClient client(mClientName, mServiceName);
+            EXPECT_EQ(client.PingService(2000), GIPCReceiver::kNameServerFileHeld);
+            EXPECT_LT(MsSince(start), GIPCClient::kTimeout); // its own reason, not the start's timeout
+            EXPECT_EQ(client.SendRequestAsync("x", 1), GIPCReceiver::kNameServerFileHeld);
+        }
+        EXPECT_LT(MsSince(start), 15000);
+        holder.Release();
+        EXPECT_FALSE(IsRegistered(mClientName));
     }
-    EXPECT_LT(MsSince(start), 10000);
-    EXPECT_FALSE(IsRegistered(mClientName));
-    holder.Release();
     GIPCClient client(mClientName, mServiceName);
     std::vector<char> reply;
     ASSERT_EQ(client.SendRequestSync("hello", 5, 5000, reply), 0u);
