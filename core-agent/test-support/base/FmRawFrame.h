@@ -29,6 +29,24 @@ inline int ConnectRawLoopback(TUInt16 port)
     return fd;
 }
 
+// A socket listening on loopback at a port the kernel picks (in port), or -1.
+inline int ListenRawLoopback(TUInt16& port, int backlog = 4)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr;
+    std::memset(&addr, 0, sizeof(addr));
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(fd, backlog) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    port = ntohs(addr.sin_port);
+    return fd;
+}
+
 inline std::string Frame(const std::string& payload)
 {
     const TUInt32 n = static_cast<TUInt32>(payload.size());

@@ -2,7 +2,8 @@
 
 // A database's write lock held by another process, sqlite3 itself, as an
 // agent stopped inside one of its writes holds it: from Hold until Release
-// (or the end of the holder).
+// (or the end of the holder). In its commit the writer holds the file's
+// exclusive lock, which shuts readers out as well.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -20,8 +21,23 @@ extern char** environ;
 class FmSqliteWriteHolder
 {
 public:
-    explicit FmSqliteWriteHolder(std::string database)
-        : mDatabase(std::move(database)), mMarker(mDatabase + ".held")
+    enum class EHeld
+    {
+        kWriteUnderWay,
+        kInItsCommit
+    };
+    // Every way, named for a test's trace.
+    struct SWay
+    {
+        const char* name;
+        EHeld held;
+    };
+    static constexpr SWay kEveryWay[] = {{"a write under way", EHeld::kWriteUnderWay},
+                                         {"a write in its commit", EHeld::kInItsCommit}};
+
+    explicit FmSqliteWriteHolder(std::string database, EHeld held = EHeld::kWriteUnderWay)
+        : mDatabase(std::move(database)), mMarker(mDatabase + ".held"),
+          mBegin(held == EHeld::kInItsCommit ? "BEGIN EXCLUSIVE;\n" : "BEGIN IMMEDIATE;\n")
     {
     }
     ~FmSqliteWriteHolder() { Release(); }
@@ -49,8 +65,8 @@ public:
             Release();
             return false;
         }
-        // The marker is written only once BEGIN IMMEDIATE holds the lock; a
-        // writer of the moment is waited for.
+        // The marker is written only once the BEGIN holds the lock; a writer
+        // of the moment is waited for.
         const std::string& marker = mMarker;
         ::unlink(marker.c_str());
         // Quoted: a dot command's arguments end at white space otherwise.
@@ -58,7 +74,7 @@ public:
         for (const char c : marker)
             quoted += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
         quoted += "\"";
-        Say(".timeout 20000\nBEGIN IMMEDIATE;\n.once " + quoted + "\nSELECT 'held';\n");
+        Say(".timeout 20000\n" + mBegin + ".once " + quoted + "\nSELECT 'held';\n");
         return EventuallyTrue(
             [&]
             {
@@ -89,6 +105,7 @@ private:
     std::string mDatabase;
     // Written by sqlite3 once it holds the lock; removed with the holder.
     const std::string mMarker;
+    const std::string mBegin;
     pid_t mChild = 0;
     int mInput = -1;
 };

@@ -7,7 +7,12 @@
 //   own), and a bare TCP ping-pong of 64 bytes;
 // - one acknowledged message without reply;
 // - one 10 MB message and its acknowledgement; anchor: plain send/recv of the
-//   same frame into a reused buffer and the acknowledgement byte.
+//   same frame into a reused buffer and the acknowledgement byte;
+// - 10,000 small notifications posted through GIPCDeliveryLoop to one
+//   receiver, the batch done once the receiver has handed on every one; the
+//   same with the kernel asked before each whether the receiver's socket
+//   still listens (MIPCConnectionFactory::OSGetListeningSocket, as a check
+//   per delivery would ask it), and that question alone.
 // Latencies are reported as p50/p99 counters in microseconds.
 
 #include <benchmark/benchmark.h>
@@ -18,18 +23,26 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "FmBenchSupport.h"
+#include "FmRawFrame.h"
 #include "FmTestSandbox.h"
 #include "GIPCClient.h"
+#include "GIPCDeliveryLoop.h"
 #include "GIPCReceiver.h"
 #include "GIPCSender.h"
 #include "GLogger.h"
+#include "GNameServer.h"
+#include "MIPCConnectionFactory.h"
 
 namespace
 {
@@ -102,22 +115,6 @@ void Setup()
 }
 
 // ---- Plain sockets for the anchors ---------------------------------------
-
-int ListenLoopback(TUInt16& port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(addr);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(fd, 4) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    port = ntohs(addr.sin_port);
-    return fd;
-}
 
 void NoDelay(int fd)
 {
@@ -239,8 +236,8 @@ void BM_IPCSmallRequestReply_AnchorPlainSameWire(benchmark::State& state)
 {
     TUInt16 servicePort = 0;
     TUInt16 clientPort = 0;
-    const int serviceListen = ListenLoopback(servicePort);
-    const int clientListen = ListenLoopback(clientPort);
+    const int serviceListen = ListenRawLoopback(servicePort);
+    const int clientListen = ListenRawLoopback(clientPort);
     if (serviceListen < 0 || clientListen < 0) {
         state.SkipWithError("no loopback sockets");
         return;
@@ -289,7 +286,7 @@ BENCHMARK(BM_IPCSmallRequestReply_AnchorPlainSameWire)->Iterations(20000)->Unit(
 void BM_IPCSmallRequestReply_AnchorBareTcpPingPong(benchmark::State& state)
 {
     TUInt16 port = 0;
-    const int listenFd = ListenLoopback(port);
+    const int listenFd = ListenRawLoopback(port);
     if (listenFd < 0) {
         state.SkipWithError("no loopback sockets");
         return;
@@ -375,7 +372,7 @@ BENCHMARK(BM_IPCTenMegabyteMessage)->Iterations(30)->Unit(benchmark::kMillisecon
 void BM_IPCTenMegabyteMessage_AnchorPlainSendRecv(benchmark::State& state)
 {
     TUInt16 port = 0;
-    const int listenFd = ListenLoopback(port);
+    const int listenFd = ListenRawLoopback(port);
     if (listenFd < 0) {
         state.SkipWithError("no loopback sockets");
         return;
@@ -403,5 +400,134 @@ void BM_IPCTenMegabyteMessage_AnchorPlainSendRecv(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kLargePayload));
 }
 BENCHMARK(BM_IPCTenMegabyteMessage_AnchorPlainSendRecv)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- Deliveries and the listening question -------------------------------
+
+const size_t kNotifications = 10000;
+
+// Counts what it is handed and wakes a waiter once it has all.
+class GCountingHandler : public GIPCDataHandler
+{
+public:
+    void HandleData(const void*, unsigned long) override
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        ++mCount;
+        mChanged.notify_all();
+    }
+    bool WaitFor(size_t n)
+    {
+        std::unique_lock<std::mutex> guard(mLock);
+        return mChanged.wait_for(guard, std::chrono::seconds(60), [&] { return mCount >= n; });
+    }
+
+private:
+    std::mutex mLock;
+    std::condition_variable mChanged;
+    size_t mCount = 0;
+};
+
+// A counting receiver registered under name, and where it listens.
+struct SListeningReceiver
+{
+    explicit SListeningReceiver(const std::string& name) : serving(name, &handler)
+    {
+        uid_t uid = 0;
+        found = GNameServer::GetSharedInstance().GetPortByKey(name, port) == 0 &&
+                MIPCConnectionFactory::OSGetListeningSocket(port, inode, uid) == 0;
+    }
+    // The kernel's answer, as the agent's routes ask it.
+    bool StillListens() const
+    {
+        TUInt64 now = 0;
+        uid_t uid = 0;
+        return MIPCConnectionFactory::OSGetListeningSocket(port, now, uid) == 0 && now == inode;
+    }
+
+    GCountingHandler handler;
+    GServingReceiver serving;
+    TUInt16 port = 0;
+    TUInt64 inode = 0;
+    bool found = false;
+};
+
+void DeliverNotifications(benchmark::State& state, bool bAskEach)
+{
+    Setup();
+    const std::string name = bAskEach ? "bench.delivery.asking" : "bench.delivery.anchor";
+    SListeningReceiver receiver(name);
+    if (!receiver.found) {
+        state.SkipWithError("receiver not registered");
+        return;
+    }
+    const TUInt16 port = receiver.port;
+    GIPCDeliveryLoop loop(5000, [port](const std::string&, TUInt16& resolved) -> TUInt32 {
+        resolved = port;
+        return 0;
+    });
+    const GIPCDeliveryLoop::TBytes bytes = std::make_shared<const std::vector<char>>(kSmallPayload, 'n');
+    std::atomic<size_t> failed{0};
+    size_t delivered = 0;
+    const TClock::time_point t0 = TClock::now();
+    for (auto _ : state) {
+        for (size_t i = 0; i < kNotifications; ++i) {
+            if (bAskEach && !receiver.StillListens()) {
+                state.SkipWithError("receiver no longer listens");
+                return;
+            }
+            loop.Deliver(name, bytes, false, [&failed](TUInt32 err) {
+                if (err != 0)
+                    failed.fetch_add(1);
+            });
+        }
+        delivered += kNotifications;
+        if (!receiver.handler.WaitFor(delivered) || failed.load() != 0) {
+            state.SkipWithError("notifications lost");
+            break;
+        }
+    }
+    if (delivered != 0)
+        state.counters["us_per_notification"] = MicrosecondsSince(t0) / static_cast<double>(delivered);
+    loop.Stop();
+    MIPCConnectionFactory::sharedInstance().cleanupResources();
+}
+
+void BM_IPCDeliver10000Notifications(benchmark::State& state)
+{
+    DeliverNotifications(state, false);
+}
+BENCHMARK(BM_IPCDeliver10000Notifications)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_IPCDeliver10000Notifications_AskingTheKernelEach(benchmark::State& state)
+{
+    DeliverNotifications(state, true);
+}
+BENCHMARK(BM_IPCDeliver10000Notifications_AskingTheKernelEach)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_IPCListeningSocketQuestion(benchmark::State& state)
+{
+    Setup();
+    SListeningReceiver receiver("bench.delivery.question");
+    if (!receiver.found) {
+        state.SkipWithError("receiver not registered");
+        return;
+    }
+    std::vector<double> latencies;
+    latencies.reserve(static_cast<size_t>(state.max_iterations));
+    for (auto _ : state) {
+        const TClock::time_point t0 = TClock::now();
+        if (!receiver.StillListens()) {
+            state.SkipWithError("receiver no longer listens");
+            break;
+        }
+        latencies.push_back(MicrosecondsSince(t0));
+    }
+    ReportLatencies(state, latencies);
+    MIPCConnectionFactory::sharedInstance().cleanupResources();
+}
+BENCHMARK(BM_IPCListeningSocketQuestion)->Iterations(20000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace

@@ -180,6 +180,8 @@ public:
     // come within nTimeout ms of sending, or within kPingReplyTimeout of the
     // service's acknowledgement when that came later (a service stopped and
     // resumed meanwhile); else kServiceUnavailable.
+    // GIPCReceiver::kNameServerFileHeld at once when another process's write
+    // holds the name-server file past a look-up's or the start's wait.
     TUInt32 PingService(const TUInt32& nTimeout);
 
     // The trace of sent and received messages; null (the default) for none.

@@ -94,6 +94,7 @@ public:
     static constexpr TUInt32 kCreateFailed = FM_REGISTERED_ERROR_CODE(GIPCReceiver, kCreateFailed);
     static constexpr TUInt32 kMessageTooLarge = FM_REGISTERED_ERROR_CODE(GIPCReceiver, kMessageTooLarge);
     static constexpr TUInt32 kNotWaiting = FM_REGISTERED_ERROR_CODE(GIPCReceiver, kNotWaiting);
+    static constexpr TUInt32 kNameServerFileHeld = FM_REGISTERED_ERROR_CODE(GIPCReceiver, kNameServerFileHeld);
 
     static constexpr unsigned char kOSAckByte = 0xFF;
     // The OS data of a receiver without a socket.
@@ -126,7 +127,10 @@ public:
     // empty name, one past kMaxReceiverNameBytes or a null handler, kAlreadyInitialized when either is held.
     TUInt32 Create(const std::string& name, GIPCDataHandler* pHandler);
     // Opens and registers the socket; kNotInitialized without name or
-    // handler, kCreateFailed when the socket cannot be opened or registered.
+    // handler, kNameServerFileHeld when another process's write holds the
+    // name-server file past the registration's wait (GNameServer::
+    // SetPortKeyPair), kCreateFailed when the socket cannot be opened or
+    // registered otherwise.
     TUInt32 Create();
 
     // The wait loop; runs on the calling thread until stopped. 0 when

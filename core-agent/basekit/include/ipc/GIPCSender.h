@@ -120,6 +120,8 @@ public:
     TUInt16 GetConnectedPort() const { return mConnectedPort.load(); }
     // True when the receiver's name is registered; connects nothing.
     bool OSIsConnectionAvailable();
+    // The same as a code: MIPCConnectionFactory::findService's.
+    TUInt32 OSFindReceiver();
     // For a sender to a process that may end once it has its answer (the
     // agent's to its clients): a kept connection that the receiver ended
     // sooner than it closes idle ones means the receiver has gone, and the

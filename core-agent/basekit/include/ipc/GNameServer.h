@@ -35,10 +35,14 @@ public:
 
     // The port of the service; port is written only on success.
     // CoreErrorCodes::kNotFound for an unregistered name, kInvalidParam for
-    // an empty one. A value that is not a number reads as port 0.
+    // an empty one. A value that is not a number reads as port 0. Waits at
+    // most three seconds for another process's commit, which shuts readers
+    // out, then answers GSqliteDatabase::kDatabaseLocked.
     TUInt32 GetPortByKey(const std::string& name, TUInt16& port);
     // Records name at port, replacing the name's old row and any row that
-    // held the same port.
+    // held the same port. Called as a process starts: it waits at most three
+    // seconds for another process's write, then answers
+    // GSqliteDatabase::kDatabaseLocked and records nothing.
     TUInt32 SetPortKeyPair(const std::string& name, TUInt32 port);
     // Removes the name's row; 0 when there is none.
     TUInt32 DeletePortByKey(const std::string& name);

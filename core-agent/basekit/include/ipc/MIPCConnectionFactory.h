@@ -42,8 +42,11 @@ public:
     // first call (so the call returns 0).
     TSInt32 socketTimeoutMicroseconds();
     // A listening socket on 127.0.0.1 (backlog 64) registered under the
-    // name, or -1. The factory owns it until publishedServiceDied.
-    int serverConnectionForName(const std::string& name);
+    // name, or -1. The factory owns it until publishedServiceDied. *pErr
+    // (when given) is 0 on success, and on failure says why: GIPCReceiver::kNameServerFileHeld
+    // when another process's write held the name-server file past the
+    // registration's wait, kCreateFailed otherwise.
+    int serverConnectionForName(const std::string& name, TUInt32* pErr = nullptr);
     // 0 and a connected, non-blocking socket in *fd (owned by the caller);
     // on failure the code and -1: kNullPointer without fd, the name server's
     // code (kNotFound) for an unknown name, kError when the connect fails or
@@ -70,7 +73,11 @@ public:
     // name's row if it still holds that socket's port. A name this process
     // did not publish is left alone.
     void publishedServiceDied(const std::string& name);
-    // True when the name server has a port for the name; connects nothing.
+    // 0 when the name server has a port for the name; connects nothing.
+    // GIPCReceiver::kNameServerFileHeld when another process's write held
+    // the file past the look-up's wait, the name server's code otherwise.
+    TUInt32 findService(const std::string& name);
+    // findService found it.
     bool serviceIsRegistered(const std::string& name);
     // Releases the calling thread's name-server connection.
     void cleanupResources();

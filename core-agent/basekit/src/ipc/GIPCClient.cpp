@@ -480,8 +480,11 @@ TUInt32 GIPCClient::PingService(const TUInt32& nTimeout)
             CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogId, bAvailable, GIPCClient::kServiceUnavailable);
             // Counted before the look: a commit during the look ends the next pause.
             TUInt64 nSeen = pCommits != nullptr ? pCommits->GetCount() : 0;
-            if (mSender.OSIsConnectionAvailable())
+            const TUInt32 nFound = mSender.OSFindReceiver();
+            if (nFound == 0)
                 break;
+            // Looking again would wait on the same stuck writer.
+            CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogId, nFound == GIPCReceiver::kNameServerFileHeld, nFound);
             if (pCommits == nullptr) {
                 pCommits = &GNameServerCommits::GetShared();
                 nSeen = pCommits->GetCount();

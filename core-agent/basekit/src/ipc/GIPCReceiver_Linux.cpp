@@ -546,11 +546,10 @@ TUInt32 GIPCReceiver::OSCreate()
 {
     GScopedLock lock(mStateLock, true, nullptr);
     CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
-    const int fd = MIPCConnectionFactory::sharedInstance().serverConnectionForName(m_strName);
     TUInt32 result = 0;
+    const int fd = MIPCConnectionFactory::sharedInstance().serverConnectionForName(m_strName, &result);
     if (fd == -1) {
-        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, fd == -1, GIPCReceiver::kCreateFailed);
-        result = GIPCReceiver::kCreateFailed;
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, result);
     } else {
         mKeepWaiting.store(true);
         if (mWakeFd.load() == -1)

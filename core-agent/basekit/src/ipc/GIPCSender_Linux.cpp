@@ -143,12 +143,17 @@ TUInt32 GIPCSender::OSDisconnect()
     return 0;
 }
 
-bool GIPCSender::OSIsConnectionAvailable()
+TUInt32 GIPCSender::OSFindReceiver()
 {
     MIPCConnectionFactory& factory = MIPCConnectionFactory::sharedInstance();
-    const bool bRegistered = factory.serviceIsRegistered(mReceiverName);
+    const TUInt32 found = factory.findService(mReceiverName);
     factory.cleanupResources();
-    return bRegistered;
+    return found;
+}
+
+bool GIPCSender::OSIsConnectionAvailable()
+{
+    return OSFindReceiver() == 0;
 }
 
 TUInt32 GIPCSender::OSSendData(const void* pData, unsigned long nLength)

@@ -22,6 +22,15 @@ const char* const kDeletePairSql = "DELETE FROM KeyValue WHERE key = ?1 AND valu
 // row left behind names a port nobody listens at, which no one serves.
 const TUInt32 kLeavingWaitMs = 1000;
 
+// A look-up or a registration waits this long at most for another process's
+// write: every write of the file is one row, committed without a sync, so
+// one that outlasts it is stuck (a stopped agent or client in its
+// transaction, or in its commit, which shuts out readers too), and waiting
+// on for the lock limit would hold a starting client for minutes in
+// silence. Less than the client's wait for its receiver (GIPCClient::
+// kTimeout, 5 s), so that the start fails with this reason, not a timeout.
+const TUInt32 kWriterWaitMs = 3000;
+
 } // namespace
 
 GNameServer::GNameServer()
@@ -55,6 +64,7 @@ void GNameServer::SetNameServerFileSpec(const GFileSystemSpec& fileSpec)
 
 TUInt32 GNameServer::GetPortByKey(const std::string& name, TUInt16& port)
 {
+    const GSqliteNoBusyWait looking(kWriterWaitMs);
     std::string strValue;
     CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetValue(name, strValue));
     OSSecureNameServerFile();
@@ -64,6 +74,7 @@ TUInt32 GNameServer::GetPortByKey(const std::string& name, TUInt16& port)
 
 TUInt32 GNameServer::SetPortKeyPair(const std::string& name, TUInt32 port)
 {
+    const GSqliteNoBusyWait registering(kWriterWaitMs);
     const TUInt32 err = WriteValue(name, GStringUtils::AsciiStringFromUnsignedNumber(port));
     if (err == 0)
         OSSecureNameServerFile();

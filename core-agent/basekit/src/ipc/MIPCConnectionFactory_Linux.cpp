@@ -23,11 +23,13 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GIPCReceiver.h"
 #include "GIPCSender.h"
 #include "GLogger.h"
 #include "GNameServer.h"
 #include "GScopedLock.h"
 #include "GSingleton.h"
+#include "GSqliteDatabase.h"
 
 namespace {
 
@@ -49,6 +51,13 @@ void AddressBytes(const in_addr& addr, int bytes[4])
     const unsigned char* p = reinterpret_cast<const unsigned char*>(&addr.s_addr);
     for (int i = 0; i < 4; ++i)
         bytes[i] = p[i];
+}
+
+// The name server's answer as the factory gives it: a file that another
+// process's write holds past the wait is said as such.
+TUInt32 NameServerCode(TUInt32 err)
+{
+    return err == GSqliteDatabase::kDatabaseLocked ? GIPCReceiver::kNameServerFileHeld : err;
 }
 
 sockaddr_in LoopbackAddress(TUInt16 portHostOrder)
@@ -250,8 +259,10 @@ TSInt32 MIPCConnectionFactory::socketTimeoutMicroseconds()
     return m_timeoutMicroseconds.load();
 }
 
-int MIPCConnectionFactory::serverConnectionForName(const std::string& name)
+int MIPCConnectionFactory::serverConnectionForName(const std::string& name, TUInt32* pErr)
 {
+    if (pErr != nullptr)
+        *pErr = GIPCReceiver::kCreateFailed;
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, fd == -1, CoreErrorCodes::kError);
     if (fd == -1)
@@ -304,7 +315,10 @@ int MIPCConnectionFactory::serverConnectionForName(const std::string& name)
                                           "-=-=- Opened server socket at address %d.%d.%d.%d port %d for service %s",
                                           bytes[0], bytes[1], bytes[2], bytes[3], port, name.c_str());
 
-    if (GNameServer::GetSharedInstance().SetPortKeyPair(name, port) != 0) {
+    const TUInt32 registered = NameServerCode(GNameServer::GetSharedInstance().SetPortKeyPair(name, port));
+    if (registered != 0) {
+        if (registered == GIPCReceiver::kNameServerFileHeld && pErr != nullptr)
+            *pErr = registered;
         ::close(fd);
         return -1;
     }
@@ -315,6 +329,8 @@ int MIPCConnectionFactory::serverConnectionForName(const std::string& name)
         ::close(found->second.fd);
     m_publishedServices[name] = SPublishedService{fd, port};
     m_registeredPorts[name] = port;
+    if (pErr != nullptr)
+        *pErr = 0;
     return fd;
 }
 
@@ -456,10 +472,15 @@ void MIPCConnectionFactory::publishedServiceDied(const std::string& name)
     ::close(service.fd);
 }
 
-bool MIPCConnectionFactory::serviceIsRegistered(const std::string& name)
+TUInt32 MIPCConnectionFactory::findService(const std::string& name)
 {
     TUInt16 port = 0;
-    return GNameServer::GetSharedInstance().GetPortByKey(name, port) == 0;
+    return NameServerCode(GNameServer::GetSharedInstance().GetPortByKey(name, port));
+}
+
+bool MIPCConnectionFactory::serviceIsRegistered(const std::string& name)
+{
+    return findService(name) == 0;
 }
 
 void MIPCConnectionFactory::cleanupResources()

@@ -17,6 +17,7 @@
 
 #include "CoreErrorCodes.h"
 #include "FmProcessFiles.h"
+#include "FmSqliteWriteHolder.h"
 #include "FmTestWait.h"
 #include "GIPCClient.h"
 #include "GIPCSender.h"
@@ -418,6 +419,37 @@ TEST_F(GIPCClientTest, FailedReceiverThreadIsReportedAtOnce)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(client.SendRequestAsync("x", 1), CoreErrorCodes::kNotInitialized);
     EXPECT_LT(MsSince(start), 4000); // not the 5000 ms start-up wait
+}
+
+// Another process holds a write on the name-server file (a stopped agent in
+// the middle of its own write, or of its commit, which shuts out the ping's
+// look-up too): the client's start gives up within seconds and says why,
+// on every call, and its end waits for nothing.
+TEST_F(GIPCClientTest, AStartThatMeetsAHeldNameServerFileSaysSoWithinSeconds)
+{
+    GEchoService service(mServiceName, mClientName);
+    GFileSystemSpec file;
+    ASSERT_EQ(GNameServer::GetSharedInstance().GetKeyValueDatabaseFileSpec(file), 0u);
+    for (const FmSqliteWriteHolder::SWay& way : FmSqliteWriteHolder::kEveryWay)
+    {
+        SCOPED_TRACE(way.name);
+        FmSqliteWriteHolder holder(file.GetFullPath(), way.held);
+        ASSERT_TRUE(holder.Hold());
+        const TClock::time_point start = TClock::now();
+        {
+            GIPCClient client(mClientName, mServiceName);
+            EXPECT_EQ(client.PingService(2000), GIPCReceiver::kNameServerFileHeld);
+            EXPECT_LT(MsSince(start), GIPCClient::kTimeout); // its own reason, not the start's timeout
+            EXPECT_EQ(client.SendRequestAsync("x", 1), GIPCReceiver::kNameServerFileHeld);
+        }
+        EXPECT_LT(MsSince(start), 15000);
+        holder.Release();
+        EXPECT_FALSE(IsRegistered(mClientName));
+    }
+    GIPCClient client(mClientName, mServiceName);
+    std::vector<char> reply;
+    ASSERT_EQ(client.SendRequestSync("hello", 5, 5000, reply), 0u);
+    EXPECT_EQ(Text(reply), "reply:hello");
 }
 
 TEST_F(GIPCClientTest, DeadServiceIsDetected)

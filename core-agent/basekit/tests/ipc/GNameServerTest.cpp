@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "CoreErrorCodes.h"
 #include "FmFaultInjection.h"
+#include "FmSqliteWriteHolder.h"
 #include "FmTestSandbox.h"
 #include "GFileSystem.h"
 #include "GLogCapture.h"
@@ -111,6 +113,53 @@ TEST_F(GNameServerTest, ALeavingClientWaitsBrieflyForAWriterThatHoldsTheFile)
     EXPECT_EQ(port, 6200);
     EXPECT_EQ(mServer.DeletePortKeyPair("client", 6200), 0u);
     EXPECT_EQ(mServer.GetPortByKey("client", port), CoreErrorCodes::kNotFound);
+}
+
+// A client starts while another process holds a write on the file (an agent
+// stopped in the middle of its own write, or of its commit, which shuts
+// readers out too): its registration, and a look-up the writer shuts out,
+// give up within seconds, not the lock limit; nothing is recorded and the
+// others' rows stay.
+TEST_F(GNameServerTest, ALookUpOrRegistrationWaitsBrieflyForAnotherProcessThatHoldsTheFile)
+{
+    ASSERT_EQ(mServer.SetPortKeyPair("agent", 6100), 0u);
+    for (const FmSqliteWriteHolder::SWay& way : FmSqliteWriteHolder::kEveryWay)
+    {
+        SCOPED_TRACE(way.name);
+        FmSqliteWriteHolder holder(mFolder + "/NameServer.db", way.held);
+        ASSERT_TRUE(holder.Hold());
+        const auto timed = [](const std::function<TUInt32()>& call, long long& tookMs) {
+            const auto start = std::chrono::steady_clock::now();
+            const TUInt32 err = call();
+            tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                         .count();
+            return err;
+        };
+        long long tookMs = 0;
+        EXPECT_EQ(timed([&] { return mServer.SetPortKeyPair("client", 6200); }, tookMs),
+                  GSqliteDatabase::kDatabaseLocked);
+        EXPECT_GE(tookMs, 2900);
+        EXPECT_LT(tookMs, 10000);
+        TUInt16 port = 0;
+        const TUInt32 looked = timed([&] { return mServer.GetPortByKey("agent", port); }, tookMs);
+        // Only a commit shuts readers out.
+        if (way.held == FmSqliteWriteHolder::EHeld::kInItsCommit)
+        {
+            EXPECT_EQ(looked, GSqliteDatabase::kDatabaseLocked);
+            EXPECT_GE(tookMs, 2900);
+            EXPECT_LT(tookMs, 10000);
+        }
+        else
+            EXPECT_EQ(looked, 0u);
+        holder.Release();
+        EXPECT_EQ(mServer.GetPortByKey("client", port), CoreErrorCodes::kNotFound);
+        ASSERT_EQ(mServer.GetPortByKey("agent", port), 0u);
+        EXPECT_EQ(port, 6100);
+        ASSERT_EQ(mServer.SetPortKeyPair("client", 6200), 0u);
+        ASSERT_EQ(mServer.GetPortByKey("client", port), 0u);
+        EXPECT_EQ(port, 6200);
+        ASSERT_EQ(mServer.DeletePortKeyPair("client", 6200), 0u);
+    }
 }
 
 TEST_F(GNameServerTest, FileIsPrivateToTheUser)

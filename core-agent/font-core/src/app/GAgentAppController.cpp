@@ -348,7 +348,7 @@ unsigned int GAgentAppController::IPCReceiverThreadFunc(GThread* thread)
     const TUInt32 err =
         GAgentIPCManager::GetSharedInstance().WaitForMessages(controller->GetAgentIPCReceiverBaseName());
     CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, err);
-    if (err == GIPCReceiver::kCreateFailed)
+    if (err == GIPCReceiver::kCreateFailed || err == GIPCReceiver::kNameServerFileHeld)
         controller->mReceiverCreateErr.store(err);
     logger.LogDebug(kLogId, "Exiting IPCReceiverThreadFunc");
     OSStopApplicationEventLoop();

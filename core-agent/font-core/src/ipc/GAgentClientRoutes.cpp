@@ -91,30 +91,41 @@ bool GAgentClientRoutes::Find(const std::string& name, SRoute& route)
     if (found == mRoutes.end())
         return false;
     mUse.splice(mUse.begin(), mUse, found->second.used);
+    std::list<std::string>& holderNames = mHolderUse[found->second.pid];
+    holderNames.splice(holderNames.begin(), holderNames, found->second.holderUsed);
     route = found->second;
     return true;
+}
+
+void GAgentClientRoutes::DropLocked(std::string name)
+{
+    auto found = mRoutes.find(name);
+    if (found == mRoutes.end())
+        return;
+    auto holder = mHolderUse.find(found->second.pid);
+    holder->second.erase(found->second.holderUsed);
+    if (holder->second.empty())
+        mHolderUse.erase(holder);
+    mUse.erase(found->second.used);
+    mRoutes.erase(found);
 }
 
 void GAgentClientRoutes::Keep(const std::string& name, const SRoute& route)
 {
     std::lock_guard<std::mutex> guard(mLock);
-    auto found = mRoutes.find(name);
-    if (found == mRoutes.end())
-    {
-        if (mRoutes.size() >= kMaxRoutes)
-        {
-            mRoutes.erase(mUse.back());
-            mUse.pop_back();
-        }
-        mUse.push_front(name);
-        found = mRoutes.emplace(name, route).first;
-    }
-    else
-    {
-        mUse.splice(mUse.begin(), mUse, found->second.used);
-        found->second = route;
-    }
-    found->second.used = mUse.begin();
+    // Learned anew (by another thread too): its holder may be another now.
+    DropLocked(name);
+    const auto holder = mHolderUse.find(route.pid);
+    if (holder != mHolderUse.end() && holder->second.size() >= kMaxRoutesPerHolder)
+        DropLocked(holder->second.back());
+    else if (mRoutes.size() >= kMaxRoutes)
+        DropLocked(mUse.back());
+    std::list<std::string>& holderNames = mHolderUse[route.pid];
+    holderNames.push_front(name);
+    mUse.push_front(name);
+    SRoute& kept = mRoutes.emplace(name, route).first->second;
+    kept.used = mUse.begin();
+    kept.holderUsed = holderNames.begin();
 }
 
 void GAgentClientRoutes::Forget(const std::string& name, const SRoute& route)
@@ -124,8 +135,7 @@ void GAgentClientRoutes::Forget(const std::string& name, const SRoute& route)
     // A route learned anew meanwhile stays.
     if (found == mRoutes.end() || found->second.listenInode != route.listenInode)
         return;
-    mUse.erase(found->second.used);
-    mRoutes.erase(found);
+    DropLocked(name);
 }
 
 TUInt32 GAgentClientRoutes::CurrentRoute(const std::string& name, TUInt32 candidate, SRoute& route)

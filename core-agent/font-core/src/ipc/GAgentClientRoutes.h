@@ -30,8 +30,11 @@
 //
 // Bounded as the outbox's lanes are: at most kMaxRoutes names; past it the
 // route used longest ago goes (its client, if it still runs, is learned
-// again on its next request). Names are at most
-// GIPCReceiver::kMaxReceiverNameBytes long.
+// again on its next request). One holder keeps at most
+// kMaxRoutesPerHolder of them, its own used longest ago going first, so
+// that one process opening receivers by the thousand pushes out no other
+// client's route (the routes whose holder was not found count as one
+// holder's). Names are at most GIPCReceiver::kMaxReceiverNameBytes long.
 //
 // Threads: any; one mutex guards the table, and no search, file or kernel
 // question is asked under it. Log lines go to "AgentKernelIPC".
@@ -54,6 +57,10 @@ class GAgentClientRoutes : private boost::noncopyable
 public:
     // Names the table keeps at once: as many as the outbox's lanes.
     static constexpr size_t kMaxRoutes = 4096;
+    // Names one holder keeps at once: a client process opens a receiver
+    // per link (the SDK's, the configuration's, a plug-in's), a handful;
+    // the table fills only with 64 holders at their bound.
+    static constexpr size_t kMaxRoutesPerHolder = 64;
 
     GAgentClientRoutes() = default;
 
@@ -86,6 +93,8 @@ private:
         // 0: no holder was found for that socket.
         TUInt32 pid = 0;
         std::list<std::string>::iterator used;
+        // In the holder's own list of names.
+        std::list<std::string>::iterator holderUsed;
     };
 
     // Holders found last, looked at first.
@@ -100,6 +109,9 @@ private:
     bool Find(const std::string& name, SRoute& route);
     void Keep(const std::string& name, const SRoute& route);
     void Forget(const std::string& name, const SRoute& route);
+    // Drops the kept route of name from every list; under mLock. A copy of
+    // the name: the caller's may be an entry of those lists.
+    void DropLocked(std::string name);
     // The kept route while it still listens, else one learned now.
     TUInt32 CurrentRoute(const std::string& name, TUInt32 candidate, SRoute& route);
 
@@ -107,5 +119,7 @@ private:
     std::unordered_map<std::string, SRoute> mRoutes;
     // Names, the one used last at the front.
     std::list<std::string> mUse;
+    // The same per holder (SRoute::pid), for the holders that keep any.
+    std::unordered_map<TUInt32, std::list<std::string>> mHolderUse;
     std::vector<TUInt32> mRecentHolders;
 };

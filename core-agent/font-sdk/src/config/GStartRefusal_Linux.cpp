@@ -24,6 +24,7 @@
 #include "GConfigurationFile.h"
 #include "GErrorCodeRegistry.h"
 #include "GFileSystem.h"
+#include "GIPCReceiver.h"
 #include "GIPCSender.h"
 #include "GLogger.h"
 #include "GNameServer.h"
@@ -738,10 +739,36 @@ std::string GStartRefusal::DescribeEndedConnection(TUInt32 err)
            "connections at once and had that many; try again in a moment";
 }
 
+namespace
+{
+// The registration of the start's receiver gave up on a name-server file
+// that another process's write holds: that process is named by what it does,
+// since any of the user's processes may hold the file. "" for any other code.
+std::string DescribeHeldNameServer(TUInt32 err)
+{
+    if (err != GIPCReceiver::kNameServerFileHeld)
+        return std::string();
+    GFileSystemSpec file;
+    const std::string path = GNameServer::GetSharedInstance().GetKeyValueDatabaseFileSpec(file) == 0
+                                 ? file.GetFullPath()
+                                 : GNameServer::GetPreferredNameServerFileName();
+    return "the name-server file " + path +
+           " is held by another process in the middle of a write (a stopped Typewarden or client holds it until "
+           "it goes on after 'kill -CONT' or ends); let that process go on or end it";
+}
+} // namespace
+
 GStartRefusal::SReason GStartRefusal::Explain(const std::string& program, TUInt32 err, bool agentLock,
                                               const std::vector<SOwnFile>& ownFiles)
 {
     SReason reason;
+    const std::string held = DescribeHeldNameServer(err);
+    if (!held.empty())
+    {
+        reason.sentence = program + " cannot start: " + held + ", then start it again.";
+        reason.userMustAct = true;
+        return reason;
+    }
     // A running agent that turned the connection away: no folder of the
     // user's is at fault.
     const std::string ended = DescribeEndedConnection(err);

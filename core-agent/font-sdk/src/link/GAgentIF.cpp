@@ -13,6 +13,7 @@
 #include "GCheck.h"
 #include "GKVControlMessages.h"
 #include "GFileSystem.h"
+#include "GIPCReceiver.h"
 #include "GKVReplyMessage.h"
 #include "MIPCConnectionFactory.h"
 #include "GOrchidraConfig.h"
@@ -160,8 +161,9 @@ bool NoAgentToWaitFor(const std::string& agentIdentifier)
         TUInt32 pid = 0;
         if (GOrchidraConfig::OSGetRunningAgentProcessID(processName, pid) == CoreErrorCodes::kSuccess)
             return false;
-        const bool registered = MIPCConnectionFactory::sharedInstance().serviceIsRegistered(agentIdentifier);
-        if (registered && !GFileSystem::OSDoesFileExist(pidFile))
+        const TUInt32 found = MIPCConnectionFactory::sharedInstance().findService(agentIdentifier);
+        // A file held by a stuck writer: the ping says so at once.
+        if (found == GIPCReceiver::kNameServerFileHeld || (found == 0 && !GFileSystem::OSDoesFileExist(pidFile)))
             return false;
         GSystem::OSSleep(kAgentProcessLookIntervalMS);
     }

@@ -12,11 +12,13 @@
 
 #include "FcAgentProcess.h"
 #include "FmSmallDisk.h"
+#include "FmSqliteWriteHolder.h"
 #include "FontctlTestSupport.h"
 #include "GAgentConstants.h"
 #include "GAgentIF.h"
 #include "GErrorCodeRegistry.h"
 #include "GKVMessage.h"
+#include "GNameServer.h"
 #include "MIPCConnectionFactory.h"
 
 #include <fcntl.h>
@@ -300,6 +302,40 @@ TEST(FontctlProgramTest, WithoutAnAgentACommandFailsAtOnce)
     ASSERT_TRUE(MIPCConnectionFactory::sharedInstance().serviceIsRegistered(FcAgentProcess::AgentReceiverName()));
     MIPCConnectionFactory::sharedInstance().cleanupResources();
     failsAtOnce("a killed agent's registration: ");
+}
+
+// An agent stopped in the middle of its own write to the name-server file,
+// or of its commit (here another process holding the write) holds every
+// fontctl that starts no longer than a few seconds: it fails, naming the
+// file and what holds it, and the next one once the write has ended is
+// served.
+TEST(FontctlProgramTest, ANameServerFileHeldByAnotherProcessStopsTheStartInWordsWithinSeconds)
+{
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    const std::string file = FcAgentProcess::RuntimeFile(GNameServer::GetPreferredNameServerFileName());
+    for (const FmSqliteWriteHolder::SWay& way : FmSqliteWriteHolder::kEveryWay)
+    {
+        SCOPED_TRACE(way.name);
+        FmSqliteWriteHolder holder(file, way.held);
+        ASSERT_TRUE(holder.Hold());
+        const auto start = std::chrono::steady_clock::now();
+        SRun run = RunFontctl({"-handshake"});
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(255, run.status) << run.out;
+        EXPECT_NE(std::string::npos, run.err.find("fontctl cannot start: the name-server file " + file +
+                                                  " is held by another process in the middle of a write"))
+            << run.err;
+        EXPECT_GE(took, std::chrono::milliseconds(2900));
+        EXPECT_LT(took, std::chrono::milliseconds(20000));
+        holder.Release();
+        run = RunFontctl({"-handshake"});
+        EXPECT_EQ(0, run.status) << run.out << run.err;
+        EXPECT_EQ("", run.err);
+    }
+    const SRun run = RunFontctl({"-shutdown"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(0, agent.WaitForExit());
 }
 
 // Where fontctl's standard output goes for one run: a file (created), or
