@@ -72,6 +72,10 @@ public:
     void publishedServiceDied(const std::string& name);
     // True when the name server has a port for the name; connects nothing.
     bool serviceIsRegistered(const std::string& name);
+    // True when a socket of this user listens on the name's port: the
+    // service's process holds it, running, busy or stopped, whether or not
+    // it takes connections now. Connects nothing.
+    bool serviceIsListening(const std::string& name);
     // Releases the calling thread's name-server connection.
     void cleanupResources();
 

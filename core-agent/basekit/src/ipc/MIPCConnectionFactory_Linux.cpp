@@ -462,6 +462,16 @@ bool MIPCConnectionFactory::serviceIsRegistered(const std::string& name)
     return GNameServer::GetSharedInstance().GetPortByKey(name, port) == 0;
 }
 
+bool MIPCConnectionFactory::serviceIsListening(const std::string& name)
+{
+    TUInt16 port = 0;
+    if (GNameServer::GetSharedInstance().GetPortByKey(name, port) != 0)
+        return false;
+    TUInt64 inode = 0;
+    uid_t uid = 0;
+    return OSGetListeningSocket(port, inode, uid) == 0 && uid == ::geteuid();
+}
+
 void MIPCConnectionFactory::cleanupResources()
 {
     CHK_ERR_LOG(GLogger::kLoggingLevel_Info, kLogId,
