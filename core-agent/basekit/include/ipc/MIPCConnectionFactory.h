@@ -103,6 +103,8 @@ public:
     // port; GIPCSender::kReceiverNotAvailable when none listens there,
     // kError when the kernel could not be asked.
     static TUInt32 OSGetListeningSocket(TUInt16 port, TUInt64& inode, uid_t& uid);
+    // True when a socket of this user listens on 127.0.0.1 at the port.
+    static bool OSIsListeningPortOfCurrentUser(TUInt16 port);
 
 private:
     MIPCConnectionFactory(const MIPCConnectionFactory&) = delete;

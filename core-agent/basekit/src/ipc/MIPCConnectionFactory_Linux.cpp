@@ -465,11 +465,7 @@ bool MIPCConnectionFactory::serviceIsRegistered(const std::string& name)
 bool MIPCConnectionFactory::serviceIsListening(const std::string& name)
 {
     TUInt16 port = 0;
-    if (GNameServer::GetSharedInstance().GetPortByKey(name, port) != 0)
-        return false;
-    TUInt64 inode = 0;
-    uid_t uid = 0;
-    return OSGetListeningSocket(port, inode, uid) == 0 && uid == ::geteuid();
+    return GNameServer::GetSharedInstance().GetPortByKey(name, port) == 0 && OSIsListeningPortOfCurrentUser(port);
 }
 
 void MIPCConnectionFactory::cleanupResources()
@@ -537,4 +533,11 @@ TUInt32 MIPCConnectionFactory::OSGetListeningSocket(TUInt16 port, TUInt64& inode
     inode = info.inode;
     uid = info.uid;
     return 0;
+}
+
+bool MIPCConnectionFactory::OSIsListeningPortOfCurrentUser(TUInt16 port)
+{
+    TUInt64 inode = 0;
+    uid_t uid = 0;
+    return port != 0 && OSGetListeningSocket(port, inode, uid) == 0 && uid == ::geteuid();
 }
