@@ -75,8 +75,14 @@ public:
 
     // Up to SIPCSettings::connectAttempts attempts (or the sender's own,
     // SetConnectAttempts), connectRetryIntervalMs apart. kReceiverNotAvailable when none connected;
-    // GIPCClient::kMissingHost stops at once. Call only while unconnected,
-    // from the thread that drives the sender.
+    // GIPCClient::kMissingHost stops at once. An attempt that fails while
+    // a socket of this user still listens on the receiver's port (a
+    // receiver stopped or too busy to take connections: its process is
+    // there) does not count: the attempts go on, kListenerRetryIntervalMs
+    // apart at least, up to AckWaitMs from the first, and then
+    // GTimedWaitable::kWaitTimedOutErr, as for an acknowledgement that did
+    // not come. Call only while unconnected, from the thread that drives
+    // the sender.
     TUInt32 OSConnect();
     // Closes the connection if there is one; always 0.
     TUInt32 OSDisconnect();
@@ -114,6 +120,10 @@ public:
     // shorter): the receiver read that frame after it was written, so it
     // cannot have closed the connection as idle since.
     static constexpr TUInt32 kPostAfterAckMs = 1000;
+    // The least pause between two connect attempts to a receiver that
+    // listens but takes no connection: it will not take one sooner, and the
+    // kernel holds each handshake left half-made for a minute.
+    static constexpr TUInt32 kListenerRetryIntervalMs = 100;
     // The port of the receiver this sender last connected to, kept after the
     // connection ends; 0 before the first one. A receiver that has taken the
     // name since (another process) listens on another port.

@@ -79,6 +79,10 @@ public:
     TUInt32 findService(const std::string& name);
     // findService found it.
     bool serviceIsRegistered(const std::string& name);
+    // True when a socket of this user listens on the name's port: the
+    // service's process holds it, running, busy or stopped, whether or not
+    // it takes connections now. Connects nothing.
+    bool serviceIsListening(const std::string& name);
     // Releases the calling thread's name-server connection.
     void cleanupResources();
 
@@ -106,6 +110,8 @@ public:
     // port; GIPCSender::kReceiverNotAvailable when none listens there,
     // kError when the kernel could not be asked.
     static TUInt32 OSGetListeningSocket(TUInt16 port, TUInt64& inode, uid_t& uid);
+    // True when a socket of this user listens on 127.0.0.1 at the port.
+    static bool OSIsListeningPortOfCurrentUser(TUInt16 port);
 
 private:
     MIPCConnectionFactory(const MIPCConnectionFactory&) = delete;

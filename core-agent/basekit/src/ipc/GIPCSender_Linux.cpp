@@ -86,10 +86,18 @@ TUInt32 GIPCSender::Connect(TUInt32 nAttempts)
 {
     const SIPCSettings settings = GIPCSettings::Get();
     MIPCConnectionFactory& factory = MIPCConnectionFactory::sharedInstance();
+    // A receiver whose listening socket stands is there, only not taking
+    // connections now (stopped, or its queue of connections full): the
+    // attempts that fail on it do not count, and it is waited for as its
+    // acknowledgement would be.
+    const GDeadlineClock::time_point listenerWaitEnd = GDeadlineIn(AckWaitMs());
     int fd = -1;
-    for (TUInt32 attempt = 0; attempt < nAttempts; ++attempt) {
-        const TUInt32 err = factory.clientConnectionForName(
-            mReceiverName, &fd, std::min(AckWaitMs(), MIPCConnectionFactory::kConnectWaitMs));
+    bool bListening = false;
+    for (TUInt32 attempt = 0; attempt < nAttempts;) {
+        TUInt32 waitMs = std::min(AckWaitMs(), MIPCConnectionFactory::kConnectWaitMs);
+        if (bListening)
+            waitMs = std::max<TUInt32>(1, std::min(waitMs, GRemainingMs(listenerWaitEnd)));
+        const TUInt32 err = factory.clientConnectionForName(mReceiverName, &fd, waitMs);
         if (err == 0 && fd != -1) {
             GLogger::GetSharedInstance().LogDebug(kLogId, "************** New connection fd %d for receiver %s",
                                                   fd, mReceiverName.c_str());
@@ -100,10 +108,22 @@ TUInt32 GIPCSender::Connect(TUInt32 nAttempts)
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
         }
         fd = -1;
-        if (attempt + 1 < nAttempts)
+        bListening = factory.serviceIsListening(mReceiverName);
+        if (bListening) {
+            if (GRemainingMs(listenerWaitEnd) == 0)
+                break;
+            GSystem::OSSleep(std::min(std::max(settings.connectRetryIntervalMs, kListenerRetryIntervalMs),
+                                      GRemainingMs(listenerWaitEnd)));
+            continue;
+        }
+        if (++attempt < nAttempts)
             GSystem::OSSleep(settings.connectRetryIntervalMs);
     }
     factory.cleanupResources();
+    if (fd == -1 && bListening)
+        GLogger::GetSharedInstance().LogInfo(kLogId, "Receiver %s listens but took no connection within %u ms",
+                                             mReceiverName.c_str(), AckWaitMs());
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, fd == -1 && bListening, GTimedWaitable::kWaitTimedOutErr);
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, fd == -1, GIPCSender::kReceiverNotAvailable);
     // Blocking, with the acknowledgement timeout as the limit of every wait.
     const int flags = ::fcntl(fd, F_GETFL);

@@ -483,6 +483,12 @@ bool MIPCConnectionFactory::serviceIsRegistered(const std::string& name)
     return findService(name) == 0;
 }
 
+bool MIPCConnectionFactory::serviceIsListening(const std::string& name)
+{
+    TUInt16 port = 0;
+    return GNameServer::GetSharedInstance().GetPortByKey(name, port) == 0 && OSIsListeningPortOfCurrentUser(port);
+}
+
 void MIPCConnectionFactory::cleanupResources()
 {
     CHK_ERR_LOG(GLogger::kLoggingLevel_Info, kLogId,
@@ -548,4 +554,11 @@ TUInt32 MIPCConnectionFactory::OSGetListeningSocket(TUInt16 port, TUInt64& inode
     inode = info.inode;
     uid = info.uid;
     return 0;
+}
+
+bool MIPCConnectionFactory::OSIsListeningPortOfCurrentUser(TUInt16 port)
+{
+    TUInt64 inode = 0;
+    uid_t uid = 0;
+    return port != 0 && OSGetListeningSocket(port, inode, uid) == 0 && uid == ::geteuid();
 }

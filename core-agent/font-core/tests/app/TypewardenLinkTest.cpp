@@ -6,16 +6,33 @@
 #include <boost/make_shared.hpp>
 #include <mutex>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "FcAgentProcess.h"
+#include "FmProcessFiles.h"
+#include "GErrorCodeRegistry.h"
 #include "GAgentIF.h"
 #include "GKVControlMessages.h"
+#include "GIPCSettings.h"
+#include "GNameServer.h"
 #include "GOrchidraConfig.h"
 #include "GSystem.h"
 #include "GTaskProxy.h"
+#include "GWaitable.h"
+#include "MIPCConnectionFactory.h"
 
 namespace
 {
@@ -99,6 +116,64 @@ private:
     std::mutex mLock;
     GKVMessage mReply;
     bool mArrived = false;
+};
+
+// Connections to the agent's port that say nothing, made while the agent
+// is stopped and accepts none, until its queue of connections not yet
+// accepted is full: the kernel then drops every further handshake, as it
+// does for an agent that many clients reach while it takes no connection.
+class FcFullListenQueue
+{
+public:
+    ~FcFullListenQueue() { Release(); }
+    // True once two connects in a row were left without an answer.
+    bool Fill(TUInt16 port)
+    {
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < kMostConnections + 256)
+        {
+            limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, kMostConnections + 256);
+            (void)::setrlimit(RLIMIT_NOFILE, &limit);
+        }
+        sockaddr_in agent{};
+        agent.sin_family = AF_INET;
+        agent.sin_port = htons(port);
+        agent.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int unanswered = 0;
+        while (mHeld.size() < kMostConnections && unanswered < 2)
+        {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (fd < 0)
+                return false;
+            const bool started =
+                ::connect(fd, reinterpret_cast<const sockaddr*>(&agent), sizeof(agent)) == 0 || errno == EINPROGRESS;
+            pollfd made = {fd, POLLOUT, 0};
+            if (started && ::poll(&made, 1, 300) == 1)
+            {
+                mHeld.push_back(fd);
+                unanswered = 0;
+                continue;
+            }
+            ::close(fd);
+            if (!started)
+                return false;
+            ++unanswered;
+        }
+        return unanswered == 2;
+    }
+    // Closed, the queued connections are refused the moment the agent
+    // takes them, without a reader of its each.
+    void Release()
+    {
+        for (const int fd : mHeld)
+            ::close(fd);
+        mHeld.clear();
+    }
+
+private:
+    // Well above the largest queue Linux grants (net.core.somaxconn).
+    static constexpr size_t kMostConnections = 70000;
+    std::vector<int> mHeld;
 };
 
 class TypewardenLinkTest : public ::testing::Test
@@ -341,6 +416,96 @@ TEST_F(TypewardenLinkTest, SecondAgentExitsAlreadyRunningAndLeavesTheFirstServin
     GKVMessage reply;
     ASSERT_EQ(0u, link->SendMessage(handshake, reply, 10000));
     EXPECT_EQ("success.ok", reply.GetMessageAction());
+}
+
+namespace
+{
+// A link made to the agent, stopped with its queue of connections full, as
+// a client with one connect attempt (GUI tests use few) makes it, the
+// IPC waits as the settings give them. Answers the link's start's code and
+// how long it took; the agent goes on after resumeAfterMs (never when 0).
+struct SStoppedAgentLink
+{
+    TUInt32 code = 0;
+    long long tookMs = 0;
+};
+
+SStoppedAgentLink LinkToAStoppedAgentWithAFullQueue(FcAgentProcess& agent, TUInt32 ackTimeoutMs, TUInt32 resumeAfterMs)
+{
+    SStoppedAgentLink result;
+    TUInt16 port = 0;
+    EXPECT_EQ(0u, GNameServer::GetSharedInstance().GetPortByKey(FcAgentProcess::AgentReceiverName(), port));
+    MIPCConnectionFactory::sharedInstance().cleanupResources();
+    EXPECT_TRUE(FmStopProcess(agent.GetPid()));
+    FcFullListenQueue queue;
+    EXPECT_TRUE(queue.Fill(port)) << "the agent's queue of connections did not fill";
+    const SIPCSettings saved = GIPCSettings::Get();
+    SIPCSettings settings = saved;
+    settings.connectAttempts = 1;
+    settings.ackTimeoutMs = ackTimeoutMs;
+    GIPCSettings::Set(settings);
+    std::thread resumer;
+    if (resumeAfterMs != 0)
+        resumer = std::thread(
+            [&]
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(resumeAfterMs));
+                queue.Release();
+                agent.Signal(SIGCONT);
+            });
+    const auto start = std::chrono::steady_clock::now();
+    GAgentIF link;
+    result.code = link.Initialize(GOrchidraConfig::GetClientIPCIdentifier(),
+                                  GOrchidraConfig::GetAgentIPCReceiverBaseName(), 15000);
+    result.tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    if (resumer.joinable())
+        resumer.join();
+    if (result.code == 0)
+    {
+        GKVMessage_Handshake handshake;
+        GKVMessage reply;
+        EXPECT_EQ(0u, link.SendMessage(handshake, reply, 10000)) << "the link made meanwhile does not work";
+    }
+    GIPCSettings::Set(saved);
+    agent.Signal(SIGCONT);
+    return result;
+}
+}  // namespace
+
+// A stopped agent takes no connection, and once its queue of connections is
+// full the kernel drops every handshake: a client that connects then must
+// not take the agent for missing (a "not running" code makes a window
+// relaunch it, which its instance lock refuses). It waits, as it waits for
+// an acknowledgement, and the link works once the agent goes on.
+TEST_F(TypewardenLinkTest, AStoppedAgentWithAFullQueueIsWaitedForUntilItGoesOn)
+{
+    // Longer than one connect's own wait (5 s).
+    const SStoppedAgentLink made = LinkToAStoppedAgentWithAFullQueue(mAgent, 30000, 7000);
+    EXPECT_EQ(0u, made.code) << GetNameForErrorCode(made.code);
+    EXPECT_GE(made.tookMs, 6500) << "made before the agent went on";
+}
+
+// The wait ends as an acknowledgement's does, with a time-out: an agent
+// that does not answer, never one that is not there. One that has gone
+// (killed: nothing listens on its port) is still missing at once.
+TEST_F(TypewardenLinkTest, AStoppedAgentWithAFullQueueTimesOutButAKilledOneIsMissing)
+{
+    const SStoppedAgentLink stopped = LinkToAStoppedAgentWithAFullQueue(mAgent, 2000, 0);
+    EXPECT_EQ(GTimedWaitable::kWaitTimedOutErr, stopped.code) << GetNameForErrorCode(stopped.code);
+    EXPECT_GE(stopped.tookMs, 1900);
+
+    mAgent.Signal(SIGKILL);
+    (void)mAgent.WaitForExit();
+    const SIPCSettings saved = GIPCSettings::Get();
+    SIPCSettings settings = saved;
+    settings.connectAttempts = 1;
+    GIPCSettings::Set(settings);
+    GAgentIF link;
+    const TUInt32 code = link.Initialize(GOrchidraConfig::GetClientIPCIdentifier(),
+                                         GOrchidraConfig::GetAgentIPCReceiverBaseName(), 15000);
+    GIPCSettings::Set(saved);
+    EXPECT_EQ(GIPCSender::kReceiverNotAvailable, code) << GetNameForErrorCode(code);
 }
 
 // An agent that has removed its pid file on its way out still holds the

@@ -12,6 +12,7 @@
 #include "FmTestWait.h"
 #include "GNameServer.h"
 #include "GUuid.h"
+#include "GWaitable.h"
 #include "GLinuxSenderIPCManagerImpl.h"
 
 namespace
@@ -143,7 +144,9 @@ TEST_F(GAgentIPCSenderCacheTest, AClientThatTakesNoConnectionHoldsUpOnlyTheSends
     EXPECT_NE(nullptr, sender);
     EXPECT_FALSE(deafAnswered) << "the other client's sender waited for the deaf client's connect";
     toDeaf.join();
-    EXPECT_EQ(GIPCSender::kReceiverNotAvailable, deafErr);
+    // Its socket still listens: a client that takes nothing in time, not
+    // one that has gone.
+    EXPECT_EQ(GTimedWaitable::kWaitTimedOutErr, deafErr);
     EXPECT_FALSE(mCache.HasRecipient(deaf.GetName()));
     EXPECT_TRUE(mCache.HasRecipient(there.GetName()));
 }

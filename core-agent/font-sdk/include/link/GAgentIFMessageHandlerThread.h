@@ -12,9 +12,10 @@
 // wait for replies, and for a slice's length after the last message, it
 // waits in slices of kWatchSliceMS and looks at the agent's connection after
 // each; a connection that the agent has closed, or a send that failed on it,
-// makes it ping at once. Only a ping that finds the agent gone (its service missing,
-// unanswered, not reachable on a fresh connection, or answered by another
-// agent that has taken the name since) shuts the link down:
+// makes it ping at once. Only a ping that finds the agent gone (its service missing or
+// unanswered with no socket listening on its port any more, not reachable
+// on a fresh connection, or answered by another agent that has taken the
+// name since) shuts the link down:
 // the link's shutdown signal is raised for good, every waiting request is
 // answered with a synthesised "fault.shutdown" reply and the thread ends. The
 // agent's "notification.shutdown" has the same effect except that the thread

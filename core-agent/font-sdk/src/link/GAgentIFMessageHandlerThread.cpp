@@ -12,6 +12,7 @@
 #include "GKVReplyMessage.h"
 #include "GScopedLock.h"
 #include "GStringUtils.h"
+#include "MIPCConnectionFactory.h"
 
 using GAgentIFInternal::kLogId;
 
@@ -148,8 +149,10 @@ bool GAgentIFMessageHandlerThread::PingAgent(GAgentIF_IPC_Impl& ipc, TUInt16 age
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         const TUInt32 err = ipc.PingService(kPingTimeoutMS);
+        // Unanswered while the agent's socket still listens: its process is
+        // there, stopped or slow, and may yet answer what waits.
         if (err == GIPCClient::kServiceUnavailable)
-            return false;
+            return MIPCConnectionFactory::OSIsListeningPortOfCurrentUser(agentPort);
         if (!GAgentIFInternal::IsConnectionFailure(err))
             return !IsAnotherAgent(ipc, agentPort);
     }

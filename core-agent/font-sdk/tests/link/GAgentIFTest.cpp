@@ -10,7 +10,9 @@
 #include "AgentLinkTestSupport.h"
 #include "CoreErrorCodes.h"
 #include "GKVReplyMessage.h"
+#include "GErrorCodeRegistry.h"
 #include "GLogCapture.h"
+#include "GNameServer.h"
 #include "GOrchidraConfig.h"
 #include "GSystem.h"
 #include "GUuid.h"
@@ -403,6 +405,52 @@ TEST_F(AgentLinkTest, DeadAgentReleasesEveryWaiter)
         EXPECT_TRUE(successor.GetReceivedWithAction("slow").empty());
         link.reset();
     }
+}
+
+// An agent slow to answer a ping (stopped and resumed, or busy) is not a
+// lost one while its socket still listens: the link stays up and the
+// request that waits gets its reply once the agent sends it. Here the
+// agent cannot answer the pings at all, the link's receiver being
+// registered nowhere meanwhile, and it ends the link's idle connection
+// at once, which makes the link ping.
+TEST_F(AgentLinkTest, APingUnansweredByAnAgentThatStillListensLeavesTheLinkUp)
+{
+    // Read by the agent as it accepts the link's connection.
+    SIPCSettings settings = GIPCSettings::Get();
+    settings.idleConnectionMs = 300;
+    GIPCSettings::Set(settings);
+    GSharedLogCapture log;
+    std::unique_ptr<GAgentIF> link = MakeLink();
+    ASSERT_TRUE(link);
+    mAgent.Hold("slow");
+    std::atomic<bool> answered{false};
+    TUInt32 code = 1;
+    std::thread waiter([&] {
+        GKVMessage slow = Request("slow");
+        GKVMessage reply;
+        code = link->SendMessage(slow, reply, 60000);
+        answered = true;
+    });
+    ASSERT_TRUE(mAgent.WaitForHeld("slow", 1, 5000));
+    GNameServer& names = GNameServer::GetSharedInstance();
+    const std::string client = link->GetIPCImpl()->GetIdentifier();
+    TUInt16 port = 0;
+    ASSERT_EQ(0u, names.GetPortByKey(client, port));
+    ASSERT_EQ(0u, names.DeletePortByKey(client));
+    // The ping's own report of the answer that did not come.
+    const bool pinged =
+        EventuallyTrue([&] { return log.CountContaining("Error='GIPCClient::kServiceUnavailable'") > 0; }, 20000);
+    EXPECT_TRUE(pinged) << "no ping went unanswered";
+    EXPECT_FALSE(link->IsShutdown()) << "the agent was taken for lost";
+    EXPECT_FALSE(answered) << GetNameForErrorCode(code);
+
+    ASSERT_EQ(0u, names.SetPortKeyPair(client, port));
+    GKVMessage request;
+    ASSERT_TRUE(mAgent.TakeHeld("slow", request));
+    EXPECT_EQ(0u, mAgent.SendReply(GKVReplyMessage(request, "success.ok")));
+    waiter.join();
+    EXPECT_EQ(0u, code) << GetNameForErrorCode(code);
+    names.RemoveKeyValueDatabaseConnection();
 }
 
 TEST_F(AgentLinkTest, DestroyingTheLinkAnswersPendingRequestsAtOnce)
