@@ -33,7 +33,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -399,6 +401,36 @@ bool LODocumentModel::ReadOpenDocumentParts(const uno::Reference<container::XNam
         return false;
     (void)ReadPart(zip, "styles.xml", read);
     (void)ReadPart(zip, "content.xml", read);
+    return true;
+}
+
+bool LODocumentModel::ReadPowerPointTextParts(const uno::Reference<container::XNameAccess>& zip,
+                                              const std::function<void(const std::function<int(char*, int)>&)>& read,
+                                              const std::function<bool()>& more)
+{
+    if (!zip.is() || !zip->hasByName("ppt/presentation.xml"))
+        return false;
+    // The themes first: the others' text names their fonts by reference.
+    static const char* const kFolders[] = {"ppt/theme/",  "ppt/slideMasters/", "ppt/slideLayouts/",
+                                           "ppt/slides/", "ppt/notesMasters/", "ppt/notesSlides/"};
+    std::vector<std::vector<std::string>> parts(std::size(kFolders));
+    for (const rtl::OUString& each : zip->getElementNames())
+    {
+        const std::string name = ToUtf8(each);
+        for (size_t folder = 0; folder < std::size(kFolders); ++folder)
+            if (name.rfind(kFolders[folder], 0) == 0 && name.find('/', std::strlen(kFolders[folder])) == std::string::npos &&
+                name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0)
+                parts[folder].push_back(name);
+    }
+    for (std::vector<std::string>& folder : parts)
+    {
+        // slide2.xml before slide10.xml.
+        std::sort(folder.begin(), folder.end(), [](const std::string& a, const std::string& b)
+                  { return a.size() != b.size() ? a.size() < b.size() : a < b; });
+        for (const std::string& name : folder)
+            if (more())
+                (void)ReadPart(zip, name, read);
+    }
     return true;
 }
 

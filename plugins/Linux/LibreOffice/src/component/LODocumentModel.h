@@ -42,6 +42,13 @@ css::uno::Reference<css::container::XNameAccess> OpenPackage(
 // the reader (ReadPart); false when it has no content.xml.
 bool ReadOpenDocumentParts(const css::uno::Reference<css::container::XNameAccess>& zip,
                            const std::function<void(const std::function<int(char* buffer, int size)>&)>& read);
+// A PowerPoint file's parts that give its text's fonts, through the reader
+// (ReadPart) while more is wanted: its themes, then its masters, layouts,
+// slides, notes masters and notes, each folder's in the order of their
+// numbers; false when the zip holds no ppt/presentation.xml.
+bool ReadPowerPointTextParts(const css::uno::Reference<css::container::XNameAccess>& zip,
+                             const std::function<void(const std::function<int(char* buffer, int size)>&)>& read,
+                             const std::function<bool()>& more);
 
 // The file of the document (its URL as a path), or empty when it has none.
 std::string GetPath(const css::uno::Reference<css::frame::XModel>& model);
