@@ -14,7 +14,7 @@
 #include <cppuhelper/supportsservice.hxx>
 
 #include "LOAdapter.h"
-#include "LODocumentModel.h"
+#include "LODocumentPackage.h"
 #include "LOFileFamilies.h"
 #include "PluginTraceLog.h"
 #include "TressoryResponder.h"
@@ -76,14 +76,14 @@ LOFileFamilies FamiliesOfTheFile(const uno::Reference<uno::XComponentContext>& c
         switch (own->format)
         {
             case EFormat::kFlat:
-                families.ReadFlatFile(LODocumentModel::PathOfURL(url));
+                families.ReadFlatFile(LODocumentPackage::PathOfURL(url));
                 break;
             case EFormat::kPackage:
-                (void)LODocumentModel::ReadOpenDocumentParts(LODocumentModel::OpenPackage(context, url), read);
+                (void)LODocumentPackage::ReadOpenDocumentParts(LODocumentPackage::Open(context, url), read);
                 break;
             case EFormat::kPowerPoint:
-                (void)LODocumentModel::ReadPowerPointTextParts(LODocumentModel::OpenPackage(context, url), readPart,
-                                                               [&] { return families.MayReadMore(); });
+                (void)LODocumentPackage::ReadPowerPointTextParts(LODocumentPackage::Open(context, url), readPart,
+                                                                 [&] { return families.MayReadMore(); });
                 break;
         }
     }
@@ -154,7 +154,7 @@ public:
             const auto activation = std::chrono::steady_clock::now();
             {
                 LOCoreEntry entry;
-                TressoryResponder::BeforeImport(LODocumentModel::PathOfURL(url), families, file.Styles());
+                TressoryResponder::BeforeImport(LODocumentPackage::PathOfURL(url), families, file.Styles());
             }
             OutputIndentedAndFormattedString(
                 0, "early detection: activation in %.1f ms",
