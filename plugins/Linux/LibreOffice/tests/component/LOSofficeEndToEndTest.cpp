@@ -284,7 +284,7 @@ TEST_F(SofficeEndToEnd, OpeningActivatesTheLibraryFacesAWriterOrDrawDocumentUses
 
 TEST_F(SofficeEndToEnd, AFaceOnlyALinkedGraphicNamesIsActivatedAndAMissingLinkIsFoundBesideTheDocument)
 {
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}));
     // An EPS naming the library's bold face; the text itself uses soffice's own face.
     const std::string eps = mSession->Document("logo.eps");
     std::ofstream(eps) << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 20\n"
@@ -300,6 +300,14 @@ TEST_F(SofficeEndToEnd, AFaceOnlyALinkedGraphicNamesIsActivatedAndAMissingLinkIs
     }
     const auto answers = mSession->RunClient("open " + path + "\nclose 0\n");
     ASSERT_TRUE(Has(answers, "closed")) << Joined(answers);
+    // The opening's steps (the embedded objects', the activation's) share one
+    // walk, which reads the document's own XML.
+    const std::string log = PluginLog();
+    const size_t opening = log.find("Entering DuringOpenDocument(");
+    ASSERT_NE(std::string::npos, opening) << Tail(log, 20000);
+    const std::string steps = log.substr(opening, log.find("Exiting DuringOpenDocument()", opening) - opening);
+    EXPECT_EQ(1u, Occurrences(steps, "The document's linked graphics walked: 1 files")) << steps;
+    EXPECT_EQ(1u, Occurrences(steps, "is missing or no regular file")) << "the missing link looked for once";
     const auto faces = mSession->ActiveFaces();
     EXPECT_TRUE(FaceActive(faces, "DejaVuSerif-Bold")) << "the linked graphic's face";
     EXPECT_FALSE(FaceActive(faces, "DejaVuSerif")) << "a library face nothing uses";
@@ -1854,3 +1862,4 @@ TEST_F(SofficeEndToEnd, DrawAndImpressTextIsLaidOutWhereTheControlLaysItOutAndSa
     }
     EXPECT_TRUE(mSession->Terminate());
 }
+
