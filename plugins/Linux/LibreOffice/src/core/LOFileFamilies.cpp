@@ -147,8 +147,8 @@ void LOFileFamilies::ReadPresentationPart(const LOXmlSource& source)
                                                                           : nullptr;
                     if (script == nullptr || *script == '\0')
                         scheme = nullptr;
-                    const auto face = script != nullptr ? LOXmlAttribute(reader.get(), "typeface", nullptr)
-                                                        : std::nullopt;
+                    const auto face =
+                        script != nullptr ? LOXmlAttribute(reader.get(), "typeface", nullptr) : std::nullopt;
                     if (!face || face->empty())
                         return;
                     if (scheme != nullptr)

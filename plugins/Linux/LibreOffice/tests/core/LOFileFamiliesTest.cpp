@@ -184,14 +184,16 @@ TEST(LOFileFamiliesTest, APowerPointFileNamesItsThemesFontsAndItsRunsFacesTheirR
         std::vector<std::string> parts;
         std::vector<std::string> families;
     } kCases[] = {
-        {"a theme's major and minor fonts, no fall-back of one script", {theme},
+        {"a theme's major and minor fonts, no fall-back of one script",
+         {theme},
          {"Playfair Display", "Noto Serif CJK JP", "Source Sans 3", "Default Text Face"}},
         {"every script's face and the symbols' of the runs",
          {Slide({{"", Face("latin", "EB Garamond") + Face("ea", "Noto Sans CJK") + Face("cs", "Amiri") +
                           Face("sym", "Symbola")}})},
          {"EB Garamond", "Noto Sans CJK", "Amiri", "Symbola"}},
         {"a reference to a theme's font is that font, once",
-         {theme, Slide({{"", Face("latin", "+mj-lt")}, {"", Face("latin", "+mn-lt") + Face("ea", "+mj-ea")},
+         {theme, Slide({{"", Face("latin", "+mj-lt")},
+                        {"", Face("latin", "+mn-lt") + Face("ea", "+mj-ea")},
                         {"", Face("latin", "Inter")}})},
          {"Playfair Display", "Noto Serif CJK JP", "Source Sans 3", "Default Text Face", "Inter"}},
         {"a reference before any theme, or to a theme font it leaves empty, names nothing",
@@ -245,8 +247,8 @@ TEST(LOFileFamiliesTest, ANameOverTheCapIsSkippedInEveryFormAFileGivesIt)
         std::vector<std::string> families;
     } kCases[] = {
         {"a family given directly",
-         ReadOf(Document("", Style("fo:font-family=\"" + overCap + "\"") + Style("fo:font-family=\"" + atCap +
-                                                                                   "\"") + Style("fo:font-family=\"Next\""))),
+         ReadOf(Document("", Style("fo:font-family=\"" + overCap + "\"") + Style("fo:font-family=\"" + atCap + "\"") +
+                                 Style("fo:font-family=\"Next\""))),
          {atCap, "Next"}},
         {"a declaration's family",
          ReadOf(Document(Declaration("Long", overCap) + Declaration("Short", "Short Face"),

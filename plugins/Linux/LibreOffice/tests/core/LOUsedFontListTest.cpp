@@ -41,6 +41,13 @@ TEST(LOUsedFontList, KeepsEachFamilyAndStyleOnceInTheOrderFirstMetUpToItsCap)
 TEST(LOUsedFontList, AFamilyNameOverTheCapIsNoFontAndTheListGoesOn)
 {
     const std::string han = "\xe5\xae\x8b";  // three bytes
+    const auto Times = [](const std::string& text, size_t count)
+    {
+        std::string repeated;
+        for (size_t i = 0; i < count; ++i)
+            repeated += text;
+        return repeated;
+    };
     const struct
     {
         const char* what;
@@ -50,18 +57,8 @@ TEST(LOUsedFontList, AFamilyNameOverTheCapIsNoFontAndTheListGoesOn)
         {"at the cap", std::string(LOUsedFontList::kMaxFamilyBytes, 'A'), true},
         {"a byte over it", std::string(LOUsedFontList::kMaxFamilyBytes + 1, 'B'), false},
         {"a megabyte", std::string(1 << 20, 'C'), false},
-        {"characters of three bytes within it", [&] {
-             std::string name;
-             while (name.size() + han.size() <= LOUsedFontList::kMaxFamilyBytes)
-                 name += han;
-             return name;
-         }(), true},
-        {"characters of three bytes over it", [&] {
-             std::string name;
-             while (name.size() <= LOUsedFontList::kMaxFamilyBytes)
-                 name += han;
-             return name;
-         }(), false},
+        {"characters of three bytes within it", Times(han, LOUsedFontList::kMaxFamilyBytes / 3), true},
+        {"characters of three bytes over it", Times(han, LOUsedFontList::kMaxFamilyBytes / 3 + 1), false},
     };
     LOUsedFontList list;
     std::vector<LOUsedFont> expected;
