@@ -191,15 +191,21 @@ protected:
     void RestartSofficeWithoutItsFaces(const std::vector<std::string>& faces)
     {
         ASSERT_TRUE(mSession->Terminate());
-        ASSERT_TRUE(EventuallyTrue(
+        ASSERT_TRUE(FacesGoAfterTheQuit(faces)) << "the quit deactivated the document's faces";
+        ASSERT_TRUE(mSession->StartSoffice());
+    }
+
+    // Whether none of the faces is active in the run within the time a quit's
+    // deactivation takes.
+    bool FacesGoAfterTheQuit(const std::vector<std::string>& faces)
+    {
+        return EventuallyTrue(
             [&]
             {
                 const auto active = mSession->ActiveFaces();
                 return std::none_of(faces.begin(), faces.end(), [&](const std::string& f) { return FaceActive(active, f); });
             },
-            10000))
-            << "the quit deactivated the document's faces";
-        ASSERT_TRUE(mSession->StartSoffice());
+            10000);
     }
 
     // A fixture of the kind naming the fonts, as lo74_fixtures.py writes them.
@@ -1927,13 +1933,6 @@ TEST_F(SofficeEndToEnd, APowerPointDecksFacesAreGivenBeforeItsImportAndItIsDrawn
         EXPECT_NE(std::string::npos, log.find("The document takes over ")) << log;
         EXPECT_EQ(std::string::npos, log.find("takes over 0 faces")) << log;
         EXPECT_EQ(std::string::npos, log.find("text laid out again")) << log;
-        EXPECT_TRUE(EventuallyTrue(
-            [&]
-            {
-                const auto active = mSession->ActiveFaces();
-                return std::none_of(names.begin(), names.end(), [&](const std::string& f) { return FaceActive(active, f); });
-            },
-            10000))
-            << "the quit deactivated the deck's faces";
+        EXPECT_TRUE(FacesGoAfterTheQuit(names)) << "the quit deactivated the deck's faces";
     }
 }
