@@ -8,8 +8,8 @@
 // in the library's face (all 3,003 laid out again), and a deck of 300 slides
 // each holding a table and a round rectangle in the library's face (laid out
 // again from the sizes the file stores) beside 8 boxes in soffice's, and the
-// first deck as PowerPoint's file (soffice's own conversion of it, made once
-// for both sides), in soffice headless without and with the
+// deck of tables as PowerPoint's file (soffice's own conversion of it, made
+// once for both sides), in soffice headless without and with the
 // extension (the agent running, DejaVu Serif in its library). Both soffices
 // run at once and one client alternates single loads and closes between
 // them: for each document the median of the pairs' ratios and the fastest
@@ -234,8 +234,8 @@ const SBenchDocument kDocuments[] = {
      [] { return Deck(EDeck::kAllBoxes); }, true},
     {"tables-deck.fodp", "a deck of 300 slides, each with a table and a round rectangle in the library's face",
      [] { return Deck(EDeck::kTablesAndShapes); }, true},
-    {"deck.pptx", "a deck of 300 slides, 3,003 text shapes, as PowerPoint's file", nullptr, true, "deck.fodp",
-     "pptx:Impress MS PowerPoint 2007 XML"},
+    {"tables-deck.pptx", "a deck of 300 slides, each with a table and a round rectangle, as PowerPoint's file",
+     nullptr, true, "tables-deck.fodp", "pptx:Impress MS PowerPoint 2007 XML"},
 };
 
 // The document converted from another by the session's soffice as a whole
@@ -247,7 +247,7 @@ std::string Converted(LOSofficeSession& session, const SBenchDocument& document)
     (void)session.RunTool(
         session.SofficeCommand({"--convert-to", document.filter, "--outdir", folder, session.Document(document.from)}),
         &status);
-    // The conversion keeps the stem of the name (deck.fodp gives deck.pptx).
+    // The conversion keeps the stem of the name (tables-deck.fodp gives tables-deck.pptx).
     std::ifstream in(folder + "/" + document.name, std::ios::binary);
     return status == 0 && in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())
                              : std::string();
