@@ -7,7 +7,9 @@
 // extension lays out again only those 303), and the same deck with every box
 // in the library's face (all 3,003 laid out again), and a deck of 300 slides
 // each holding a table and a round rectangle in the library's face (laid out
-// again from the sizes the file stores) beside 8 boxes in soffice's, in soffice headless without and with the
+// again from the sizes the file stores) beside 8 boxes in soffice's, and the
+// deck of tables as PowerPoint's file (soffice's own conversion of it, made
+// once for both sides), in soffice headless without and with the
 // extension (the agent running, DejaVu Serif in its library). Both soffices
 // run at once and one client alternates single loads and closes between
 // them: for each document the median of the pairs' ratios and the fastest
@@ -18,7 +20,8 @@
 // deck started with soffice as a whole process each time, converted
 // to PDF and ended (soffice's start, the extension's, the load, the layout
 // again and the end), alternated in pairs with and without the extension
-// after a warm-up of each: the pairs' ratios and the fastest of each side.
+// after a warm-up of each: the pairs' ratios and the fastest of each side,
+// the load average beside them.
 
 #include <unistd.h>
 
@@ -27,6 +30,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -215,8 +219,12 @@ struct SBenchDocument
 {
     const char* name;
     const char* what;
-    std::string (*make)();
-    bool deck;  // measured with FM_BENCH_DECKS=1 too
+    std::string (*make)();  // null: converted
+    bool deck;              // measured with FM_BENCH_DECKS=1 too
+    // The document of the table soffice converts into this one, with the
+    // filter it converts with (soffice's --convert-to).
+    const char* from = nullptr;
+    const char* filter = nullptr;
 };
 const SBenchDocument kDocuments[] = {
     {"workbook.fods", "a workbook of 60,000 cells in 24 formats", Workbook, false},
@@ -226,7 +234,24 @@ const SBenchDocument kDocuments[] = {
      [] { return Deck(EDeck::kAllBoxes); }, true},
     {"tables-deck.fodp", "a deck of 300 slides, each with a table and a round rectangle in the library's face",
      [] { return Deck(EDeck::kTablesAndShapes); }, true},
+    {"tables-deck.pptx", "a deck of 300 slides, each with a table and a round rectangle, as PowerPoint's file",
+     nullptr, true, "tables-deck.fodp", "pptx:Impress MS PowerPoint 2007 XML"},
 };
+
+// The document converted from another by the session's soffice as a whole
+// process (before its own soffice starts), or empty when it was not.
+std::string Converted(LOSofficeSession& session, const SBenchDocument& document)
+{
+    const std::string folder = session.Document("converted");
+    int status = -1;
+    (void)session.RunTool(
+        session.SofficeCommand({"--convert-to", document.filter, "--outdir", folder, session.Document(document.from)}),
+        &status);
+    // The conversion keeps the stem of the name (tables-deck.fodp gives tables-deck.pptx).
+    std::ifstream in(folder + "/" + document.name, std::ios::binary);
+    return status == 0 && in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())
+                             : std::string();
+}
 // A session with the agent, the documents and soffice started.
 std::unique_ptr<LOSofficeSession> StartSession(bool withExtension)
 {
@@ -236,9 +261,16 @@ std::unique_ptr<LOSofficeSession> StartSession(bool withExtension)
     session->WritePreferences();
     if (withExtension && !session->InstallExtension())
         return nullptr;
+    // A converted document's bytes, made by the first session, the same for both.
+    static std::map<std::string, std::string> converted;
     for (const SBenchDocument& document : kDocuments)
-        if (session->WriteDocument(document.name, document.make()).empty())
+    {
+        if (document.make == nullptr && converted.count(document.name) == 0)
+            converted[document.name] = Converted(*session, document);
+        const std::string bytes = document.make != nullptr ? document.make() : converted[document.name];
+        if (bytes.empty() || session->WriteDocument(document.name, bytes).empty())
             return nullptr;
+    }
     if (!session->StartSoffice())
         return nullptr;
     return session;
@@ -250,9 +282,11 @@ void Print(const char* measured, const char* what, int count, SLOOpenPairs& pair
     std::vector<double>& ratios = pairs.ratios;
     std::printf("%s %s, %d alternated pairs: fastest without the extension %.3f s, with it %.3f s\n", measured, what,
                 count, FmBenchPercentile(pairs.without, 0), FmBenchPercentile(pairs.with, 0));
-    std::printf("  pairs' ratios with/without: lowest %.2f, quartiles %.2f / %.2f / %.2f, highest %.2f\n",
+    double load[1] = {-1};
+    (void)getloadavg(load, 1);
+    std::printf("  pairs' ratios with/without: lowest %.2f, quartiles %.2f / %.2f / %.2f, highest %.2f (load %.2f)\n",
                 FmBenchPercentile(ratios, 0), FmBenchPercentile(ratios, 25), FmBenchPercentile(ratios, 50),
-                FmBenchPercentile(ratios, 75), FmBenchPercentile(ratios, 100));
+                FmBenchPercentile(ratios, 75), FmBenchPercentile(ratios, 100), load[0]);
 }
 
 // Times kStartPairs alternated whole soffice processes converting the

@@ -144,7 +144,7 @@ CFMutableArrayRef DocumentElement::GetFontsInDocument(bool includeGraphicFonts)
             NamedFileFonts::SOptions options;
             options.xmp = NamedFileFonts::EXmp::kPagedFonts;
             NamedFileFonts linked(options);
-            for (const std::string& path : LODocumentModel::GetLinkedGraphicPaths(model, mRelinkedFiles))
+            for (const std::string& path : LinkedGraphicPaths())
             {
                 CFMutableArrayRef found = NewArray();
                 if (found != nullptr)
@@ -163,6 +163,25 @@ CFMutableArrayRef DocumentElement::GetFontsInDocument(bool includeGraphicFonts)
     }
     OutputIndentedAndFormattedString(-1, "Exiting DocumentElement::GetFontsInDocument");
     return fonts;
+}
+
+std::vector<std::string> DocumentElement::LinkedGraphicPaths()
+{
+    if (mLinkedGraphicPaths)
+        return *mLinkedGraphicPaths;
+    // A file relinked once is taken again by later walks, not relinked.
+    std::vector<std::string> paths = LODocumentModel::GetLinkedGraphicPaths(mUIDRef.GetModel(), mRelinkedFiles);
+    OutputIndentedAndFormattedString(0, "The document's linked graphics walked: %d files",
+                                     static_cast<int>(paths.size()));
+    if (mLinkedGraphicsPasses > 0)
+        mLinkedGraphicPaths = paths;
+    return paths;
+}
+
+DocumentElement::LinkedGraphicsPass::~LinkedGraphicsPass()
+{
+    if (--mElement.mLinkedGraphicsPasses == 0)
+        mElement.mLinkedGraphicPaths.reset();
 }
 
 void DocumentElement::StartMissingFamilyCheck()
@@ -207,9 +226,8 @@ void DocumentElement::LoadEmbeddedFontMatchingInfo(bool includeGlyphSeal)
                                      includeGlyphSeal);
     Release(mEmbeddedDocGlyphSealInfo);
     mEmbeddedDocGlyphSealInfo = nullptr;
-    // The walk relinks missing files whether or not their data is wanted,
-    // once: GetFontsInDocument's walk later takes what this one found.
-    const std::vector<std::string> paths = LODocumentModel::GetLinkedGraphicPaths(mUIDRef.GetModel(), mRelinkedFiles);
+    // The walk relinks missing files whether or not their data is wanted.
+    const std::vector<std::string> paths = LinkedGraphicPaths();
     NamedFileFonts::SOptions options;
     options.xmp = NamedFileFonts::EXmp::kSlug;
     options.wantGlyphSeal = includeGlyphSeal;
@@ -268,6 +286,8 @@ CFMutableArrayRef DocumentElement::CollectGlyphSealInfoForDocument(int32_t workg
         return nullptr;
     }
     const bool embedded = binding->GetSupportEmbeddedObjects();
+    // The collection and the embedded objects' step each need the linked graphics.
+    const LinkedGraphicsPass linkedGraphics(*this);
     CFMutableArrayRef documentFonts = GetFontsInDocument(embedded);
     CFMutableArrayRef result = nullptr;
     if (embedded)

@@ -14,6 +14,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +49,24 @@ public:
     bool CanExportFontsForDocument() const { return mCanExportFonts; }
     void ReleaseMemoryAcquiredByDocument();
     void DeleteFontList() { mUsedFamilies.clear(); }
+
+    // The files of the document's linked graphics (LODocumentModel::
+    // GetLinkedGraphicPaths). An opening's steps and a save's each ask for
+    // them, and a walk reads the document's own XML: while a pass of the
+    // element lasts, the document is walked once and its answer serves the
+    // pass's other steps (nothing in between changes the document's links).
+    std::vector<std::string> LinkedGraphicPaths();
+    class LinkedGraphicsPass
+    {
+    public:
+        explicit LinkedGraphicsPass(DocumentElement& element) : mElement(element) { ++mElement.mLinkedGraphicsPasses; }
+        ~LinkedGraphicsPass();
+        LinkedGraphicsPass(const LinkedGraphicsPass&) = delete;
+        LinkedGraphicsPass& operator=(const LinkedGraphicsPass&) = delete;
+
+    private:
+        DocumentElement& mElement;
+    };
 
     // Font collection: a new array (the caller releases it) of the fonts of
     // the document's text, and with includeGraphicFonts those its linked
@@ -125,4 +144,7 @@ private:
     std::vector<std::string> mUsedFamilies;
     // The document's graphics relinked to files found beside it.
     LODocumentModel::SRelinkedFiles mRelinkedFiles;
+    // The passes open on the element, and the walk's answer while one is.
+    int mLinkedGraphicsPasses = 0;
+    std::optional<std::vector<std::string>> mLinkedGraphicPaths;
 };

@@ -33,12 +33,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <cstring>
 #include <map>
 #include <optional>
 
 #include "LODocumentFontCollector.h"
+#include "LODocumentPackage.h"
 #include "LOGraphicLink.h"
 #include "LOPackageLinks.h"
 #include "LOPictureSize.h"
@@ -198,8 +201,7 @@ bool ReadOwnLinks(const uno::Reference<frame::XModel>& model, LOPackageLinks& re
         if (!input.is())
             continue;
         package = true;
-        read.Read(
-            LODocumentModel::ReadFrom(input), true);
+        read.Read(LODocumentPackage::ReadFrom(input), true);
         input->closeInput();
     }
     const std::string filter = LODocumentModel::GetFilterName(model);
@@ -361,66 +363,11 @@ void Relink(const uno::Reference<frame::XModel>& model, const uno::Reference<bea
 }
 }  // namespace
 
-std::function<int(char*, int)> LODocumentModel::ReadFrom(const uno::Reference<io::XInputStream>& input)
-{
-    return [input](char* buffer, int size)
-    {
-        uno::Sequence<sal_Int8> bytes;
-        const sal_Int32 n = input->readBytes(bytes, size);
-        if (n > 0)
-            std::memcpy(buffer, bytes.getConstArray(), static_cast<size_t>(n));
-        return static_cast<int>(n);
-    };
-}
-
-std::string LODocumentModel::PathOfURL(const rtl::OUString& url)
-{
-    if (!url.startsWithIgnoreAsciiCase("file:"))
-        return std::string();
-    rtl::OUString path;
-    return osl::FileBase::getSystemPathFromFileURL(url, path) == osl::FileBase::E_None ? ToUtf8(path) : std::string();
-}
-
-uno::Reference<container::XNameAccess> LODocumentModel::OpenPackage(
-    const uno::Reference<uno::XComponentContext>& context, const rtl::OUString& url)
-{
-    const std::string path = PathOfURL(url);
-    struct stat st;
-    if (!context.is() || path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return uno::Reference<container::XNameAccess>();
-    return uno::Reference<container::XNameAccess>(packages::zip::ZipFileAccess::createWithURL(context, url),
-                                                  uno::UNO_QUERY_THROW);
-}
-
-bool LODocumentModel::ReadOpenDocumentParts(const uno::Reference<container::XNameAccess>& zip,
-                                            const std::function<void(const std::function<int(char*, int)>&)>& read)
-{
-    if (!zip.is() || !zip->hasByName("content.xml"))
-        return false;
-    (void)ReadPart(zip, "styles.xml", read);
-    (void)ReadPart(zip, "content.xml", read);
-    return true;
-}
-
-bool LODocumentModel::ReadPart(const uno::Reference<container::XNameAccess>& zip, const std::string& name,
-                               const std::function<void(const std::function<int(char*, int)>&)>& read)
-{
-    const rtl::OUString part = FromUtf8(name);
-    if (!zip->hasByName(part))
-        return false;
-    const uno::Reference<io::XInputStream> input(zip->getByName(part), uno::UNO_QUERY);
-    if (!input.is())
-        return false;
-    read(ReadFrom(input));
-    input->closeInput();
-    return true;
-}
-
 std::string LODocumentModel::GetPath(const uno::Reference<frame::XModel>& model)
 {
     try
     {
-        return model.is() ? PathOfURL(model->getURL()) : std::string();
+        return model.is() ? LODocumentPackage::PathOfURL(model->getURL()) : std::string();
     }
     catch (const uno::Exception&)
     {
@@ -479,7 +426,7 @@ std::vector<std::string> LODocumentModel::GetLinkedGraphicPaths(const uno::Refer
     {
         for (const SLinkedGraphic& link : LinkedGraphics(model))
         {
-            std::string path = PathOfURL(link.url);
+            std::string path = LODocumentPackage::PathOfURL(link.url);
             if (path.empty())
                 continue;
             // Links are told apart by their graphics' objects: names repeat, and two objects may link one file.

@@ -8,9 +8,7 @@
 // Threads: the caller's, under the adapter lock; the model's own calls take
 // soffice's SolarMutex.
 
-#include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/frame/XModel.hpp>
-#include <com/sun/star/io/XInputStream.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
 #include <functional>
@@ -23,26 +21,6 @@
 
 namespace LODocumentModel
 {
-// Reads of up to size bytes from a part of the document's package, as the
-// package readers of the core take them: the count read, 0 at its end.
-std::function<int(char* buffer, int size)> ReadFrom(const css::uno::Reference<css::io::XInputStream>& input);
-// The named part of a zip (ZipFileAccess), read through the reader's
-// source; false when the zip has no such part.
-bool ReadPart(const css::uno::Reference<css::container::XNameAccess>& zip, const std::string& name,
-              const std::function<void(const std::function<int(char* buffer, int size)>&)>& read);
-// The path of a file URL, or empty for another URL.
-std::string PathOfURL(const rtl::OUString& url);
-// The zip (ZipFileAccess) of the package at a file URL naming a regular
-// file; empty for another URL or file (a pipe, a device, a remote
-// document): what the extension reads of a document's file itself never
-// waits on it nor fetches it. May throw as ZipFileAccess does.
-css::uno::Reference<css::container::XNameAccess> OpenPackage(
-    const css::uno::Reference<css::uno::XComponentContext>& context, const rtl::OUString& url);
-// An OpenDocument package's styles.xml, then its content.xml, each through
-// the reader (ReadPart); false when it has no content.xml.
-bool ReadOpenDocumentParts(const css::uno::Reference<css::container::XNameAccess>& zip,
-                           const std::function<void(const std::function<int(char* buffer, int size)>&)>& read);
-
 // The file of the document (its URL as a path), or empty when it has none.
 std::string GetPath(const css::uno::Reference<css::frame::XModel>& model);
 // The document's name: its file's name, or its title while unsaved.

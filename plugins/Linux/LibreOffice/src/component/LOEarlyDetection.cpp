@@ -14,7 +14,7 @@
 #include <cppuhelper/supportsservice.hxx>
 
 #include "LOAdapter.h"
-#include "LODocumentModel.h"
+#include "LODocumentPackage.h"
 #include "LOFileFamilies.h"
 #include "PluginTraceLog.h"
 #include "TressoryResponder.h"
@@ -25,35 +25,66 @@ const char* const LOEarlyDetection::kImplementationName = "com.corvanta.FontMana
 
 namespace
 {
+// How the extension reads the families a file of a type names.
+enum class EFormat
+{
+    kPackage,     // an OpenDocument package: its styles.xml and content.xml
+    kFlat,        // a flat OpenDocument: the file
+    kPowerPoint,  // a PowerPoint file: its themes and text parts
+};
+
 // soffice's own detection of each type TypeDetection.xcu hands to this one.
-const struct
+struct SOwnDetection
 {
     const char* type;
     const char* detection;
-} kOwnDetections[] = {
-    {"impress8", "com.sun.star.comp.filters.StorageFilterDetect"},
-    {"impress_ODP_FlatXML", "com.sun.star.comp.filters.XMLFilterDetect"},
-    {"MS PowerPoint 2007 XML", "com.sun.star.comp.oox.FormatDetector"},
-    {"Office Open XML Presentation", "com.sun.star.comp.oox.FormatDetector"},
-    {"writer8", "com.sun.star.comp.filters.StorageFilterDetect"},
-    {"writer_ODT_FlatXML", "com.sun.star.comp.filters.XMLFilterDetect"},
+    EFormat format;
+};
+const SOwnDetection kOwnDetections[] = {
+    {"impress8", "com.sun.star.comp.filters.StorageFilterDetect", EFormat::kPackage},
+    {"impress_ODP_FlatXML", "com.sun.star.comp.filters.XMLFilterDetect", EFormat::kFlat},
+    {"MS PowerPoint 2007 XML", "com.sun.star.comp.oox.FormatDetector", EFormat::kPowerPoint},
+    {"Office Open XML Presentation", "com.sun.star.comp.oox.FormatDetector", EFormat::kPowerPoint},
+    {"writer8", "com.sun.star.comp.filters.StorageFilterDetect", EFormat::kPackage},
+    {"writer_ODT_FlatXML", "com.sun.star.comp.filters.XMLFilterDetect", EFormat::kFlat},
 };
 
-// The families the file of an OpenDocument type names (empty for another
+// The row of the type, or null.
+const SOwnDetection* OwnDetectionOf(const rtl::OUString& type)
+{
+    const rtl::OString name = type.toUtf8();
+    for (const SOwnDetection& own : kOwnDetections)
+        if (std::strcmp(own.type, name.getStr()) == 0)
+            return &own;
+    return nullptr;
+}
+
+// The families the file of a type named above names (empty for another
 // type), read from the file as it lies on disk: the descriptor's stream is
 // soffice's import's, and is left where it stands.
 LOFileFamilies FamiliesOfTheFile(const uno::Reference<uno::XComponentContext>& context, const rtl::OUString& url,
                                  const rtl::OUString& type)
 {
     LOFileFamilies families;
+    const SOwnDetection* own = OwnDetectionOf(type);
+    if (own == nullptr)
+        return families;
     try
     {
-        if (type.endsWith("_FlatXML"))
-            families.ReadFlatFile(LODocumentModel::PathOfURL(url));
-        else if (type == "impress8" || type == "writer8")
+        const auto read = [&](const LOXmlSource& source) { families.Read(source); };
+        const auto readPart = [&](const LOXmlSource& source) { families.ReadPresentationPart(source); };
+        switch (own->format)
         {
-            (void)LODocumentModel::ReadOpenDocumentParts(LODocumentModel::OpenPackage(context, url),
-                                                         [&](const LOXmlSource& source) { families.Read(source); });
+            case EFormat::kFlat:
+                families.ReadFlatFile(LODocumentPackage::PathOfURL(url));
+                break;
+            case EFormat::kPackage:
+                (void)LODocumentPackage::ReadOpenDocumentParts(LODocumentPackage::Open(context, url), read);
+                break;
+            case EFormat::kPowerPoint:
+                (void)LODocumentPackage::ReadPowerPointTextParts(LODocumentPackage::Open(context, url), readPart,
+                                                                 [&] { return families.MayReadMore(); });
+                break;
         }
     }
     catch (const uno::Exception& e)
@@ -90,10 +121,8 @@ public:
         const auto start = std::chrono::steady_clock::now();
         const rtl::OUString type = StringOf(descriptor, "TypeName");
         const rtl::OString typeName = type.toUtf8();
-        const char* detection = nullptr;
-        for (const auto& own : kOwnDetections)
-            if (std::strcmp(own.type, typeName.getStr()) == 0)
-                detection = own.detection;
+        const SOwnDetection* asked = OwnDetectionOf(type);
+        const char* detection = asked != nullptr ? asked->detection : nullptr;
         rtl::OUString answer;
         if (detection != nullptr && mContext.is())
         {
@@ -125,7 +154,7 @@ public:
             const auto activation = std::chrono::steady_clock::now();
             {
                 LOCoreEntry entry;
-                TressoryResponder::BeforeImport(LODocumentModel::PathOfURL(url), families, file.Styles());
+                TressoryResponder::BeforeImport(LODocumentPackage::PathOfURL(url), families, file.Styles());
             }
             OutputIndentedAndFormattedString(
                 0, "early detection: activation in %.1f ms",

@@ -7,9 +7,12 @@
 // answer), so what is opened and how stays soffice's. It sees the document
 // before the import lays a line of its text out: the place where faces
 // given to soffice would spare the laying out again after the opening.
-// For now it notes when it is asked, of which file, how long soffice's
-// own detection took and which families the file names (LOFileFamilies.h),
-// in the plug-in log.
+// It reads the families the file names (LOFileFamilies.h: an OpenDocument's
+// styles.xml and content.xml or flat file, a PowerPoint file's themes and
+// text parts) and opens the library's faces of them before the import
+// (TressoryResponder::BeforeImport), noting in the plug-in log when it is
+// asked, of which file, how long soffice's own detection took and the
+// families read.
 //
 // Threads: the thread of the load (a UNO client's bridge thread, or the
 // main thread for the user interface's open), without the adapter lock.

@@ -7,13 +7,14 @@
 
 #include "LOAdapter.h"
 #include "LODocumentModel.h"
+#include "LODocumentPackage.h"
 #include "PluginTraceLog.h"
 
 using namespace css;
 
 namespace
 {
-using LODocumentModel::ReadPart;
+using LODocumentPackage::ReadPart;
 
 // A PowerPoint file's slides in the presentation's order; a part is named
 // relative to the folder of the part that names it.
@@ -81,10 +82,10 @@ LOStoredShapes LOStoredDocumentShapes::Read(const uno::Reference<frame::XModel>&
     try
     {
         const uno::Reference<container::XNameAccess> zip =
-            LODocumentModel::OpenPackage(LOAdapter::Get().GetContext(), model->getURL());
+            LODocumentPackage::Open(LOAdapter::Get().GetContext(), model->getURL());
         if (!zip.is())
             return stored;
-        if (!LODocumentModel::ReadOpenDocumentParts(
+        if (!LODocumentPackage::ReadOpenDocumentParts(
                 zip, [&](const LOStoredShapes::Source& source) { stored.ReadOpenDocument(source); }))
             ReadSlides(zip, stored);
     }

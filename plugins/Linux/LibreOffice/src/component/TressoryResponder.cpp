@@ -291,6 +291,8 @@ void TressoryResponder::DuringOpenDocument(const uno::Reference<frame::XModel>& 
     const std::string path = LODocumentModel::GetPath(model);
     OutputIndentedAndFormattedString(1, "Entering %s('%s')", "DuringOpenDocument", path.c_str());
     DocumentElement* element = FindOrCreate(ref);
+    // The embedded objects' step and the activation's collection each need the linked graphics.
+    const DocumentElement::LinkedGraphicsPass linkedGraphics(*element);
     if (binding->GetEnabledGlyphSeal())
     {
         element->LoadGlyphSealInfo();

@@ -1,13 +1,33 @@
 #include "LOFileFamilies.h"
 
 #include <cstdlib>
+#include <optional>
 #include <tuple>
+#include <utility>
 
 namespace
 {
 const char kStyleNamespace[] = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
 const char kFoNamespace[] = "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0";
 const char kSvgNamespace[] = "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0";
+// DrawingML's, as PowerPoint writes it (transitional) and as the strict
+// form of the standard names it.
+const char* const kDrawingNamespaces[] = {"http://schemas.openxmlformats.org/drawingml/2006/main",
+                                          "http://purl.oclc.org/ooxml/drawingml/main"};
+
+bool IsDrawing(xmlTextReader* reader, const char* localName)
+{
+    for (const char* ns : kDrawingNamespaces)
+        if (LOXmlIs(reader, localName, ns))
+            return true;
+    return false;
+}
+
+// An XML Schema boolean set: "1" or "true".
+bool IsSet(const std::optional<std::string>& value)
+{
+    return value && (*value == "1" || *value == "true");
+}
 
 // A family as ODF writes it: trimmed, and unquoted where quoted ('A B').
 std::string Unquoted(const std::string& text)
@@ -25,8 +45,23 @@ std::string Unquoted(const std::string& text)
 
 void LOFileFamilies::Add(const std::string& family)
 {
-    if (!family.empty() && mFamilies.size() < kMaxFamilies && mListed.insert(family).second)
+    if (!family.empty() && family.size() <= kMaxFamilyBytes && mFamilies.size() < kMaxFamilies &&
+        mListed.insert(family).second)
         mFamilies.push_back(family);
+}
+
+void LOFileFamilies::EachElement(const LOXmlSource& source, const std::function<void(const LOXmlReader&)>& visit)
+{
+    if (mXmlLeft <= 0)
+        return;
+    LOXmlStream stream(source, mXmlLeft);
+    {
+        const LOXmlReader reader = stream.OpenReader();
+        while (reader && xmlTextReaderRead(reader.get()) == 1)
+            if (xmlTextReaderNodeType(reader.get()) == XML_READER_TYPE_ELEMENT)
+                visit(reader);
+    }
+    mXmlLeft = stream.Left();
 }
 
 void LOFileFamilies::AddStyle(const LOXmlReader& reader)
@@ -47,42 +82,91 @@ void LOFileFamilies::AddStyle(const LOXmlReader& reader)
         mStyles.insert(bold && italic ? "Bold Italic" : bold ? "Bold" : "Italic");
 }
 
+void LOFileFamilies::AddPresentationStyle(const LOXmlReader& reader)
+{
+    const bool bold = IsSet(LOXmlAttribute(reader.get(), "b", nullptr));
+    const bool italic = IsSet(LOXmlAttribute(reader.get(), "i", nullptr));
+    if (bold || italic)
+        mStyles.insert(bold && italic ? "Bold Italic" : bold ? "Bold" : "Italic");
+}
+
 void LOFileFamilies::Read(const LOXmlSource& source)
 {
-    LOXmlStream stream(source, kMaxXmlBytes);
-    const LOXmlReader reader = stream.OpenReader();
-    if (!reader)
-        return;
     // The stream's declarations: a style:font-name names one of them. They
     // come before the styles, as ODF orders a stream's parts.
     std::map<std::string, std::string> declared;
-    while (xmlTextReaderRead(reader.get()) == 1)
-    {
-        if (xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT)
-            continue;
-        if (LOXmlIs(reader.get(), "font-face", kStyleNamespace))
-        {
-            const auto name = LOXmlAttribute(reader.get(), "name", kStyleNamespace);
-            const auto family = LOXmlAttribute(reader.get(), "font-family", kSvgNamespace);
-            if (name && family && declared.size() < kMaxFamilies)
-                declared.emplace(*name, Unquoted(*family));
-            continue;
-        }
-        if (!LOXmlIs(reader.get(), "text-properties", kStyleNamespace))
-            continue;
-        AddStyle(reader);
-        if (const auto family = LOXmlAttribute(reader.get(), "font-family", kFoNamespace))
-            Add(Unquoted(*family));
-        for (const char* script : {"font-family-asian", "font-family-complex"})
-            if (const auto family = LOXmlAttribute(reader.get(), script, kStyleNamespace))
-                Add(Unquoted(*family));
-        for (const char* script : {"font-name", "font-name-asian", "font-name-complex"})
-            if (const auto name = LOXmlAttribute(reader.get(), script, kStyleNamespace))
-            {
-                const auto at = declared.find(*name);
-                Add(at != declared.end() ? at->second : *name);
-            }
-    }
+    EachElement(source,
+                [&](const LOXmlReader& reader)
+                {
+                    if (LOXmlIs(reader.get(), "font-face", kStyleNamespace))
+                    {
+                        const auto name = LOXmlAttribute(reader.get(), "name", kStyleNamespace);
+                        const auto family = LOXmlAttribute(reader.get(), "font-family", kSvgNamespace);
+                        if (name && family && declared.size() < kMaxFamilies)
+                            declared.emplace(*name, Unquoted(*family));
+                        return;
+                    }
+                    if (!LOXmlIs(reader.get(), "text-properties", kStyleNamespace))
+                        return;
+                    AddStyle(reader);
+                    if (const auto family = LOXmlAttribute(reader.get(), "font-family", kFoNamespace))
+                        Add(Unquoted(*family));
+                    for (const char* script : {"font-family-asian", "font-family-complex"})
+                        if (const auto family = LOXmlAttribute(reader.get(), script, kStyleNamespace))
+                            Add(Unquoted(*family));
+                    for (const char* script : {"font-name", "font-name-asian", "font-name-complex"})
+                        if (const auto name = LOXmlAttribute(reader.get(), script, kStyleNamespace))
+                        {
+                            const auto at = declared.find(*name);
+                            Add(at != declared.end() ? at->second : *name);
+                        }
+                });
+}
+
+void LOFileFamilies::ReadPresentationPart(const LOXmlSource& source)
+{
+    // Within a theme's major (headings') or minor (body's) font, the
+    // reference its scripts' fonts answer to ("+mj-", "+mn-"); its first
+    // element of another kind (a single script's fall-back, a:font) ends them.
+    const char* scheme = nullptr;
+    EachElement(source,
+                [&](const LOXmlReader& reader)
+                {
+                    if (IsDrawing(reader.get(), "majorFont") || IsDrawing(reader.get(), "minorFont"))
+                    {
+                        scheme = IsDrawing(reader.get(), "majorFont") ? "+mj-" : "+mn-";
+                        return;
+                    }
+                    if (IsDrawing(reader.get(), "rPr") || IsDrawing(reader.get(), "defRPr") ||
+                        IsDrawing(reader.get(), "endParaRPr"))
+                        AddPresentationStyle(reader);
+                    const char* script = IsDrawing(reader.get(), "latin") ? "lt"
+                                         : IsDrawing(reader.get(), "ea")  ? "ea"
+                                         : IsDrawing(reader.get(), "cs")  ? "cs"
+                                         : IsDrawing(reader.get(), "sym") ? ""
+                                                                          : nullptr;
+                    if (script == nullptr || *script == '\0')
+                        scheme = nullptr;
+                    const auto face =
+                        script != nullptr ? LOXmlAttribute(reader.get(), "typeface", nullptr) : std::nullopt;
+                    if (!face || face->empty())
+                        return;
+                    if (scheme != nullptr)
+                    {
+                        std::vector<std::string>& fonts = mThemeFonts[scheme + std::string(script)];
+                        if (fonts.size() < kMaxFamilies && face->size() <= kMaxFamilyBytes)
+                            fonts.push_back(*face);
+                        Add(*face);
+                    }
+                    else if (face->front() == '+')
+                    {
+                        if (const auto theme = mThemeFonts.find(*face); theme != mThemeFonts.end())
+                            for (const std::string& family : theme->second)
+                                Add(family);
+                    }
+                    else
+                        Add(*face);
+                });
 }
 
 void LOFileFamilies::ReadFlatFile(const std::string& path)

@@ -4,7 +4,8 @@
 
 bool LOUsedFontList::Add(const LOUsedFont& font)
 {
-    if (font.family.empty() || IsFull() || !mListed.emplace(font.family, font.style).second)
+    if (font.family.empty() || font.family.size() > kMaxFamilyBytes || IsFull() ||
+        !mListed.emplace(font.family, font.style).second)
         return false;
     mFonts.push_back(font);
     return true;

@@ -5,9 +5,10 @@
 // slides, masters): each distinct family and style once, in the order first
 // met, and the rule by which soffice picks the face of a list's label.
 //
-// A document is outside input: the list holds at most kMaxFonts, and a font
-// is looked for among those listed in logarithmic time, so a collection stays
-// linear in the document however many parts name the same fonts.
+// A document is outside input: the list holds at most kMaxFonts, a family
+// name over kMaxFamilyBytes is none, and a font is looked for among those
+// listed in logarithmic time, so a collection stays linear in the document
+// however many parts name the same fonts.
 //
 // Threads: any thread, one at a time per list.
 
@@ -32,9 +33,13 @@ public:
     // A designer's document uses tens of fonts; a document naming thousands
     // is made to hold the activation up.
     static constexpr size_t kMaxFonts = 4096;
+    // No family's name comes near this (fontconfig's and the library's are
+    // tens of bytes); a longer one only makes every look-up and record of
+    // the document carry it.
+    static constexpr size_t kMaxFamilyBytes = 1024;
 
-    // Appends the font unless it has no family, is listed already or the
-    // list is full; true when appended.
+    // Appends the font unless it has no family or one over kMaxFamilyBytes,
+    // is listed already or the list is full; true when appended.
     bool Add(const LOUsedFont& font);
     bool IsFull() const { return mFonts.size() >= kMaxFonts; }
     const std::vector<LOUsedFont>& Fonts() const { return mFonts; }

@@ -36,6 +36,8 @@ public:
 
     // A reader of the stream, or null when libxml2 has none to give.
     LOXmlReader OpenReader();
+    // The bytes of maxBytes the reader has not taken yet.
+    std::int64_t Left() const { return mLeft; }
 
 private:
     static int ReadSome(void* context, char* buffer, int size);

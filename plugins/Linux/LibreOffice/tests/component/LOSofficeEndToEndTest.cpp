@@ -191,15 +191,21 @@ protected:
     void RestartSofficeWithoutItsFaces(const std::vector<std::string>& faces)
     {
         ASSERT_TRUE(mSession->Terminate());
-        ASSERT_TRUE(EventuallyTrue(
+        ASSERT_TRUE(FacesGoAfterTheQuit(faces)) << "the quit deactivated the document's faces";
+        ASSERT_TRUE(mSession->StartSoffice());
+    }
+
+    // Whether none of the faces is active in the run within the time a quit's
+    // deactivation takes.
+    bool FacesGoAfterTheQuit(const std::vector<std::string>& faces)
+    {
+        return EventuallyTrue(
             [&]
             {
                 const auto active = mSession->ActiveFaces();
                 return std::none_of(faces.begin(), faces.end(), [&](const std::string& f) { return FaceActive(active, f); });
             },
-            10000))
-            << "the quit deactivated the document's faces";
-        ASSERT_TRUE(mSession->StartSoffice());
+            10000);
     }
 
     // A fixture of the kind naming the fonts, as lo74_fixtures.py writes them.
@@ -284,7 +290,7 @@ TEST_F(SofficeEndToEnd, OpeningActivatesTheLibraryFacesAWriterOrDrawDocumentUses
 
 TEST_F(SofficeEndToEnd, AFaceOnlyALinkedGraphicNamesIsActivatedAndAMissingLinkIsFoundBesideTheDocument)
 {
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}));
     // An EPS naming the library's bold face; the text itself uses soffice's own face.
     const std::string eps = mSession->Document("logo.eps");
     std::ofstream(eps) << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 20\n"
@@ -300,6 +306,14 @@ TEST_F(SofficeEndToEnd, AFaceOnlyALinkedGraphicNamesIsActivatedAndAMissingLinkIs
     }
     const auto answers = mSession->RunClient("open " + path + "\nclose 0\n");
     ASSERT_TRUE(Has(answers, "closed")) << Joined(answers);
+    // The opening's steps (the embedded objects', the activation's) share one
+    // walk, which reads the document's own XML.
+    const std::string log = PluginLog();
+    const size_t opening = log.find("Entering DuringOpenDocument(");
+    ASSERT_NE(std::string::npos, opening) << Tail(log, 20000);
+    const std::string steps = log.substr(opening, log.find("Exiting DuringOpenDocument()", opening) - opening);
+    EXPECT_EQ(1u, Occurrences(steps, "The document's linked graphics walked: 1 files")) << steps;
+    EXPECT_EQ(1u, Occurrences(steps, "is missing or no regular file")) << "the missing link looked for once";
     const auto faces = mSession->ActiveFaces();
     EXPECT_TRUE(FaceActive(faces, "DejaVuSerif-Bold")) << "the linked graphic's face";
     EXPECT_FALSE(FaceActive(faces, "DejaVuSerif")) << "a library face nothing uses";
@@ -1853,4 +1867,72 @@ TEST_F(SofficeEndToEnd, DrawAndImpressTextIsLaidOutWhereTheControlLaysItOutAndSa
         EXPECT_EQ(controls[i].opened, ours.opened) << "the opening left no undo step and nothing modified";
     }
     EXPECT_TRUE(mSession->Terminate());
+}
+
+// PowerPoint decks (a table and a round rectangle growing with its text; two
+// masters with slides of tables) converted by soffice as a whole process,
+// whose detection runs under soffice's lock: with the extension the
+// library's faces the deck names are opened and given before the import,
+// which lays the text out in them, so the opening lays nothing out again,
+// every word of the PDF stands where the control (soffice without the
+// extension, the faces activated by fontctl) puts it, and the quit leaves
+// none of them active.
+TEST_F(SofficeEndToEnd, APowerPointDecksFacesAreGivenBeforeItsImportAndItIsDrawnWhereTheControlDrawsIt)
+{
+    const std::string gyre = "/usr/share/texmf/fonts/opentype/public/tex-gyre/";
+    const std::vector<std::string> faces = {"/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf",
+                                            gyre + "texgyrepagella-bold.otf", gyre + "texgyrepagella-regular.otf"};
+    const std::vector<std::string> names = {"EBGaramond12-Regular", "TeXGyrePagella-Bold", "TeXGyrePagella-Regular"};
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> fixture;
+    } kDecks[] = {
+        {"first.pptx", {"tables", "TeX_Gyre_Pagella", "EB_Garamond", "--roundrect-first"}},
+        {"masters.pptx", {"masters", "TeX_Gyre_Pagella", "EB_Garamond"}},
+    };
+    // The PDF's words of the deck converted by the session's soffice as a whole process.
+    const auto converted = [](LOSofficeSession& session, const std::string& name)
+    {
+        int status = -1;
+        (void)session.RunTool(
+            session.SofficeCommand({"--convert-to", "pdf", "--outdir", session.Document("pdf"), session.Document(name)}),
+            &status);
+        EXPECT_EQ(0, status) << name << " converted";
+        const std::string pdf = session.Document("pdf/" + name.substr(0, name.rfind('.')) + ".pdf");
+        return WordPositions(session.RunTool({"/usr/bin/pdftotext", "-bbox", pdf, "-"}));
+    };
+    std::vector<std::string> controls;
+    {
+        LOSofficeSession control;
+        ASSERT_NO_FATAL_FAILURE(StartControl(control, faces, "EBGaramond12-Regular"));
+        ASSERT_TRUE(control.Terminate());
+        for (const auto& d : kDecks)
+        {
+            ASSERT_FALSE(control.WriteFixture(d.name, d.fixture).empty()) << d.name;
+            controls.push_back(converted(control, d.name));
+            ASSERT_NE(std::string::npos, controls.back().find("\n")) << d.name << ": the control's PDF has words";
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}, faces));
+    ASSERT_TRUE(mSession->Terminate());
+    for (size_t i = 0; i < std::size(kDecks); ++i)
+    {
+        const auto& d = kDecks[i];
+        SCOPED_TRACE(d.name);
+        ASSERT_FALSE(Fixture(d.name, d.fixture).empty());
+        const size_t from = PluginLog().size();
+        EXPECT_EQ(controls[i], converted(*mSession, d.name)) << "the words stand where the control's do";
+        const std::string log = PluginLog().substr(from);
+        const size_t named = log.find("families named (");
+        ASSERT_NE(std::string::npos, named) << log;
+        const std::string families = log.substr(named, log.find('\n', named) - named);
+        EXPECT_NE(std::string::npos, families.find("TeX Gyre Pagella")) << families;
+        EXPECT_NE(std::string::npos, families.find("EB Garamond")) << families;
+        EXPECT_EQ(std::string::npos, log.find("the faces wait for the opening")) << log;
+        EXPECT_NE(std::string::npos, log.find("The document takes over ")) << log;
+        EXPECT_EQ(std::string::npos, log.find("takes over 0 faces")) << log;
+        EXPECT_EQ(std::string::npos, log.find("text laid out again")) << log;
+        EXPECT_TRUE(FacesGoAfterTheQuit(names)) << "the quit deactivated the deck's faces";
+    }
 }

@@ -1,6 +1,8 @@
-// The families an OpenDocument's XML names for its text, read before the
-// import: through its declarations, in every script, each once, a
-// declaration no text names left out, a broken stream bounded.
+// The families a document's XML names for its text, read before the
+// import: an OpenDocument's through its declarations, in every script, each
+// once, a declaration no text names left out; a PowerPoint file's from its
+// themes and its parts' run properties, a theme's font by reference; a
+// broken stream, a long name and many names bounded.
 
 #include <gtest/gtest.h>
 
@@ -43,19 +45,67 @@ std::string Before(const std::string& xml, const std::string& mark)
     return xml.substr(0, xml.find(mark)) + "<<<";
 }
 
+// A source reading the text from its start.
+LOXmlSource SourceOf(const std::string& xml)
+{
+    return [&xml, at = size_t{0}](char* buffer, int size) mutable
+    {
+        const size_t count = std::min(static_cast<size_t>(size), xml.size() - at);
+        xml.copy(buffer, count, at);
+        at += count;
+        return static_cast<int>(count);
+    };
+}
+
 LOFileFamilies ReadOf(const std::string& xml)
 {
-    size_t at = 0;
     LOFileFamilies families;
-    families.Read(
-        [&](char* buffer, int size)
-        {
-            const size_t count = std::min(static_cast<size_t>(size), xml.size() - at);
-            xml.copy(buffer, count, at);
-            at += count;
-            return static_cast<int>(count);
-        });
+    families.Read(SourceOf(xml));
     return families;
+}
+
+// PowerPoint's parts, read in turn as one file's.
+LOFileFamilies PresentationOf(const std::vector<std::string>& parts)
+{
+    LOFileFamilies families;
+    for (const std::string& part : parts)
+        families.ReadPresentationPart(SourceOf(part));
+    return families;
+}
+
+const std::string kDrawingNamespace = " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
+
+// A theme of those major and minor fonts (Latin, East Asian, complex
+// script), each script's fall-backs after them.
+std::string Theme(const std::string& major, const std::string& minor, const std::string& majorEastAsian = "")
+{
+    return "<?xml version=\"1.0\"?><a:theme" + kDrawingNamespace +
+           " name=\"T\"><a:themeElements><a:fontScheme name=\"F\"><a:majorFont><a:latin typeface=\"" + major +
+           "\"/><a:ea typeface=\"" + majorEastAsian +
+           "\"/><a:cs typeface=\"\"/><a:font script=\"Jpan\" typeface=\"Fallback Gothic\"/></a:majorFont>"
+           "<a:minorFont><a:latin typeface=\"" +
+           minor +
+           "\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/><a:font script=\"Arab\" typeface=\"Fallback Naskh\"/>"
+           "</a:minorFont></a:fontScheme></a:themeElements><a:objectDefaults><a:txDef><a:bodyPr/><a:lstStyle/><a:p>"
+           "<a:r><a:rPr><a:latin typeface=\"Default Text Face\"/></a:rPr><a:t>x</a:t></a:r>"
+           "<a:r><a:rPr><a:latin typeface=\"+mn-lt\"/></a:rPr><a:t>y</a:t></a:r></a:p></a:txDef>"
+           "</a:objectDefaults></a:theme>";
+}
+
+// A slide whose runs have those properties (their attributes, then their children).
+std::string Slide(const std::vector<std::pair<std::string, std::string>>& runs)
+{
+    std::string text;
+    for (const auto& [attributes, children] : runs)
+        text += "<a:r><a:rPr lang=\"en-US\" " + attributes + ">" + children + "</a:rPr><a:t>x</a:t></a:r>";
+    return "<?xml version=\"1.0\"?><p:sld xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"" +
+           kDrawingNamespace + "><p:cSld><p:spTree><p:sp><p:txBody><a:bodyPr/><a:p>" + text +
+           "<a:endParaRPr/></a:p></p:txBody></p:sp></p:spTree></p:cSld></p:sld>";
+}
+
+std::string Face(const char* script, const std::string& typeface)
+{
+    return std::string("<a:") + script + " typeface=\"" + typeface + "\"/>";
 }
 
 std::vector<std::string> FamiliesOf(const std::string& xml)
@@ -123,5 +173,121 @@ TEST(LOFileFamiliesTest, TheStylesTheTextNamesAreReadWithTheirWeightAndSlantToge
     };
     for (const auto& c : kCases)
         EXPECT_EQ(c.named, ReadOf(Document("", c.styles)).Styles()) << c.what;
+}
+
+TEST(LOFileFamiliesTest, APowerPointFileNamesItsThemesFontsAndItsRunsFacesTheirReferencesResolved)
+{
+    const std::string theme = Theme("Playfair Display", "Source Sans 3", "Noto Serif CJK JP");
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> parts;
+        std::vector<std::string> families;
+    } kCases[] = {
+        {"a theme's major and minor fonts, no fall-back of one script",
+         {theme},
+         {"Playfair Display", "Noto Serif CJK JP", "Source Sans 3", "Default Text Face"}},
+        {"every script's face and the symbols' of the runs",
+         {Slide({{"", Face("latin", "EB Garamond") + Face("ea", "Noto Sans CJK") + Face("cs", "Amiri") +
+                          Face("sym", "Symbola")}})},
+         {"EB Garamond", "Noto Sans CJK", "Amiri", "Symbola"}},
+        {"a reference to a theme's font is that font, once",
+         {theme, Slide({{"", Face("latin", "+mj-lt")},
+                        {"", Face("latin", "+mn-lt") + Face("ea", "+mj-ea")},
+                        {"", Face("latin", "Inter")}})},
+         {"Playfair Display", "Noto Serif CJK JP", "Source Sans 3", "Default Text Face", "Inter"}},
+        {"a reference before any theme, or to a theme font it leaves empty, names nothing",
+         {Slide({{"", Face("latin", "+mn-lt")}}), Theme("Major", "Minor"),
+          Slide({{"", Face("cs", "+mn-cs") + Face("ea", "") + Face("latin", "Lato")}})},
+         {"Major", "Minor", "Default Text Face", "Lato"}},
+        {"a part cut inside a run keeps what came before",
+         {Before(Slide({{"", Face("latin", "Kept")}, {"", Face("latin", "Cut")}}), "Cut")},
+         {"Kept"}},
+        {"no XML", {"not a part"}, {}},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(c.families, PresentationOf(c.parts).Families()) << c.what;
+}
+
+TEST(LOFileFamiliesTest, APowerPointRunsBoldAndItalicAreItsStyles)
+{
+    const struct
+    {
+        const char* what;
+        std::string attributes;
+        std::set<std::string> named;
+    } kCases[] = {
+        {"plain runs name none", "b=\"0\" i=\"false\"", {}},
+        {"bold by either spelling", "b=\"1\"", {"Bold"}},
+        {"italic by either spelling", "i=\"true\"", {"Italic"}},
+        {"both on one run are one style", "b=\"true\" i=\"1\"", {"Bold Italic"}},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(c.named, PresentationOf({Slide({{c.attributes, Face("latin", "A")}})}).Styles()) << c.what;
+    // A master's list levels give their text's style in default run properties.
+    const std::string master =
+        "<p:sldMaster xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"" + kDrawingNamespace +
+        "><p:txStyles><p:titleStyle><a:lvl1pPr><a:defRPr b=\"1\"><a:latin typeface=\"+mj-lt\"/></a:defRPr>"
+        "</a:lvl1pPr></p:titleStyle></p:txStyles></p:sldMaster>";
+    const LOFileFamilies read = PresentationOf({Theme("Heading Face", "Body Face"), master});
+    EXPECT_EQ(std::set<std::string>{"Bold"}, read.Styles());
+    EXPECT_EQ(std::vector<std::string>({"Heading Face", "Body Face", "Default Text Face"}), read.Families());
+}
+
+// A family's name over the cap is none: kept, it would be looked up,
+// recorded and given soffice with each opening; the names after it count.
+TEST(LOFileFamiliesTest, ANameOverTheCapIsSkippedInEveryFormAFileGivesIt)
+{
+    const std::string atCap(LOFileFamilies::kMaxFamilyBytes, 'L');
+    const std::string overCap(LOFileFamilies::kMaxFamilyBytes + 1, 'O');
+    const struct
+    {
+        const char* what;
+        LOFileFamilies read;
+        std::vector<std::string> families;
+    } kCases[] = {
+        {"a family given directly",
+         ReadOf(Document("", Style("fo:font-family=\"" + overCap + "\"") + Style("fo:font-family=\"" + atCap + "\"") +
+                                 Style("fo:font-family=\"Next\""))),
+         {atCap, "Next"}},
+        {"a declaration's family",
+         ReadOf(Document(Declaration("Long", overCap) + Declaration("Short", "Short Face"),
+                         Style("style:font-name=\"Long\"") + Style("style:font-name=\"Short\""))),
+         {"Short Face"}},
+        {"a name no declaration gives", ReadOf(Document("", Style("style:font-name=\"" + overCap + "\""))), {}},
+        {"a run's face", PresentationOf({Slide({{"", Face("latin", overCap)}, {"", Face("latin", atCap)}})}), {atCap}},
+        {"a theme's font, and references to it",
+         PresentationOf({Theme(overCap, "Minor"), Slide({{"", Face("latin", "+mj-lt")}})}),
+         {"Minor", "Default Text Face"}},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(c.families, c.read.Families()) << c.what;
+}
+
+// A file of many parts reads at most the bytes given for all its streams:
+// the part that spends them is cut, and none after it is read.
+TEST(LOFileFamiliesTest, TheXmlReadIsBoundedForAllTheStreamsOfAFile)
+{
+    const std::string first = Slide({{"", Face("latin", "First")}});
+    const std::string second = Slide({{"", Face("latin", "Second")}});
+    const std::int64_t bound = static_cast<std::int64_t>(first.size() + second.find("Second") / 2);
+    LOFileFamilies families(bound);
+    families.ReadPresentationPart(SourceOf(first));
+    EXPECT_TRUE(families.MayReadMore());
+    families.ReadPresentationPart(SourceOf(second));
+    EXPECT_FALSE(families.MayReadMore());
+    families.ReadPresentationPart(
+        [](char*, int)
+        {
+            ADD_FAILURE() << "a stream read past the bound";
+            return 0;
+        });
+    EXPECT_EQ(std::vector<std::string>{"First"}, families.Families());
+    // An OpenDocument's two streams share theirs too.
+    LOFileFamilies package(bound);
+    package.Read(SourceOf(first));
+    package.Read(SourceOf(Document("", Style("fo:font-family=\"Cut\""))));
+    EXPECT_FALSE(package.MayReadMore());
+    EXPECT_TRUE(package.Families().empty());
 }
 }  // namespace

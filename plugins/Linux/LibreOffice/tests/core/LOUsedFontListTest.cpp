@@ -36,6 +36,44 @@ TEST(LOUsedFontList, KeepsEachFamilyAndStyleOnceInTheOrderFirstMetUpToItsCap)
     EXPECT_EQ(expected[1], list.Fonts()[1]) << "the fonts listed first stay";
 }
 
+// A family's name is counted in bytes: UTF-8 of three bytes a character
+// reaches the cap in a third of the characters.
+TEST(LOUsedFontList, AFamilyNameOverTheCapIsNoFontAndTheListGoesOn)
+{
+    const std::string han = "\xe5\xae\x8b";  // three bytes
+    const auto Times = [](const std::string& text, size_t count)
+    {
+        std::string repeated;
+        for (size_t i = 0; i < count; ++i)
+            repeated += text;
+        return repeated;
+    };
+    const struct
+    {
+        const char* what;
+        std::string family;
+        bool kept;
+    } kCases[] = {
+        {"at the cap", std::string(LOUsedFontList::kMaxFamilyBytes, 'A'), true},
+        {"a byte over it", std::string(LOUsedFontList::kMaxFamilyBytes + 1, 'B'), false},
+        {"a megabyte", std::string(1 << 20, 'C'), false},
+        {"characters of three bytes within it", Times(han, LOUsedFontList::kMaxFamilyBytes / 3), true},
+        {"characters of three bytes over it", Times(han, LOUsedFontList::kMaxFamilyBytes / 3 + 1), false},
+    };
+    LOUsedFontList list;
+    std::vector<LOUsedFont> expected;
+    for (const auto& c : kCases)
+    {
+        EXPECT_EQ(c.kept, list.Add({c.family, "Bold"})) << c.what;
+        if (c.kept)
+            expected.push_back({c.family, "Bold"});
+        const LOUsedFont next{std::string("After one ") + c.what, ""};
+        EXPECT_TRUE(list.Add(next)) << "the next font, " << c.what;
+        expected.push_back(next);
+    }
+    EXPECT_EQ(expected, list.Fonts());
+}
+
 TEST(LOUsedFontList, AListLabelIsDrawnInTheParagraphsFontAsItsCharacterStyleAndBulletFontChangeIt)
 {
     const LOCharAttributes boldItalicParagraph{"Noto Serif", "", 150.0f, 2};
