@@ -22,9 +22,11 @@
 #include "GDeadline.h"
 #include "GIPCClient.h"
 #include "GIPCFrameCodec.h"
+#include "GIPCReceiver.h"
 #include "GIPCSettings.h"
 #include "GLogger.h"
 #include "GScopedLock.h"
+#include "GSqliteDatabase.h"
 #include "GSystem.h"
 #include "MIPCConnectionFactory.h"
 
@@ -106,6 +108,12 @@ TUInt32 GIPCSender::Connect(TUInt32 nAttempts)
         if (err == GIPCClient::kMissingHost) {
             factory.cleanupResources();
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+        }
+        // The name-server file held past its wait by another process's
+        // write: each further attempt would wait as long again.
+        if (err == GSqliteDatabase::kDatabaseLocked) {
+            factory.cleanupResources();
+            CHK_ERR(GLogger::kLoggingLevel_Info, kLogId, GIPCReceiver::kNameServerFileHeld);
         }
         fd = -1;
         bListening = factory.serviceIsListening(mReceiverName);

@@ -443,6 +443,16 @@ TEST_F(GIPCClientTest, AStartThatMeetsAHeldNameServerFileSaysSoWithinSeconds)
             EXPECT_EQ(client.SendRequestAsync("x", 1), GIPCReceiver::kNameServerFileHeld);
         }
         EXPECT_LT(MsSince(start), 15000);
+        // A commit shuts out the look-up of a sender's connect too, which
+        // then gives up at once: every further attempt would wait as long
+        // again. A write under way still lets it read the port.
+        const TClock::time_point sent = TClock::now();
+        GIPCSender sender(mServiceName);
+        EXPECT_EQ(sender.OSConnect(), way.held == FmSqliteWriteHolder::EHeld::kInItsCommit
+                                          ? GIPCReceiver::kNameServerFileHeld
+                                          : 0u);
+        EXPECT_LT(MsSince(sent), GIPCClient::kTimeout);
+        (void)sender.OSDisconnect();
         holder.Release();
         EXPECT_FALSE(IsRegistered(mClientName));
     }
