@@ -125,46 +125,20 @@ void LOFileFamilies::Read(const LOXmlSource& source)
 
 void LOFileFamilies::ReadPresentationPart(const LOXmlSource& source)
 {
-    // Within a theme's major (headings') or minor (body's) font, the
-    // reference its scripts' fonts answer to ("+mj-", "+mn-"); its first
-    // element of another kind (a single script's fall-back, a:font) ends them.
-    const char* scheme = nullptr;
     EachElement(source,
                 [&](const LOXmlReader& reader)
                 {
-                    if (IsDrawing(reader.get(), "majorFont") || IsDrawing(reader.get(), "minorFont"))
-                    {
-                        scheme = IsDrawing(reader.get(), "majorFont") ? "+mj-" : "+mn-";
-                        return;
-                    }
                     if (IsDrawing(reader.get(), "rPr") || IsDrawing(reader.get(), "defRPr") ||
                         IsDrawing(reader.get(), "endParaRPr"))
                         AddPresentationStyle(reader);
-                    const char* script = IsDrawing(reader.get(), "latin") ? "lt"
-                                         : IsDrawing(reader.get(), "ea")  ? "ea"
-                                         : IsDrawing(reader.get(), "cs")  ? "cs"
-                                         : IsDrawing(reader.get(), "sym") ? ""
-                                                                          : nullptr;
-                    if (script == nullptr || *script == '\0')
-                        scheme = nullptr;
-                    const auto face =
-                        script != nullptr ? LOXmlAttribute(reader.get(), "typeface", nullptr) : std::nullopt;
-                    if (!face || face->empty())
+                    if (!IsDrawing(reader.get(), "latin") && !IsDrawing(reader.get(), "ea") &&
+                        !IsDrawing(reader.get(), "cs") && !IsDrawing(reader.get(), "sym"))
                         return;
-                    if (scheme != nullptr)
-                    {
-                        std::vector<std::string>& fonts = mThemeFonts[scheme + std::string(script)];
-                        if (fonts.size() < kMaxFamilies && face->size() <= kMaxFamilyBytes)
-                            fonts.push_back(*face);
-                        Add(*face);
-                    }
-                    else if (face->front() == '+')
-                    {
-                        if (const auto theme = mThemeFonts.find(*face); theme != mThemeFonts.end())
-                            for (const std::string& family : theme->second)
-                                Add(family);
-                    }
-                    else
+                    // A reference to a theme's font ("+mj-lt", "+mn-ea") names
+                    // nothing of its own: every font of the file's themes is
+                    // added where the theme names it.
+                    const auto face = LOXmlAttribute(reader.get(), "typeface", nullptr);
+                    if (face && !face->empty() && face->front() != '+')
                         Add(*face);
                 });
 }

@@ -50,8 +50,7 @@ public:
     // Reads a flat document's file (a regular file only, opened without waiting).
     void ReadFlatFile(const std::string& path);
     // Reads one part of a PowerPoint file: a theme (ppt/theme/), a slide, a
-    // layout, a master or a notes part. Its themes first: a reference to a
-    // theme's font read before the theme names nothing.
+    // layout, a master or a notes part.
     void ReadPresentationPart(const LOXmlSource& source);
     // Whether more XML may be read (the bytes of the object's streams are not spent).
     bool MayReadMore() const { return mXmlLeft > 0; }
@@ -71,8 +70,6 @@ private:
     void EachElement(const LOXmlSource& source, const std::function<void(const LOXmlReader&)>& visit);
 
     std::int64_t mXmlLeft;
-    // The themes' fonts, by the reference a text names them with (+mj-lt).
-    std::map<std::string, std::vector<std::string>> mThemeFonts;
     std::vector<std::string> mFamilies;
     std::set<std::string> mListed;
     std::set<std::string> mStyles;
