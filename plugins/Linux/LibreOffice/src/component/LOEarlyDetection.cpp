@@ -118,6 +118,11 @@ public:
 
     rtl::OUString SAL_CALL detect(uno::Sequence<beans::PropertyValue>& descriptor) override
     {
+        const rtl::OUString url = StringOf(descriptor, "URL");
+        {
+            LOCoreEntry entry;
+            TressoryResponder::BeforeDetection(LODocumentPackage::PathOfURL(url));
+        }
         const auto start = std::chrono::steady_clock::now();
         const rtl::OUString type = StringOf(descriptor, "TypeName");
         const rtl::OString typeName = type.toUtf8();
@@ -134,7 +139,6 @@ public:
                 answer = own->detect(descriptor);
         }
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        const rtl::OUString url = StringOf(descriptor, "URL");
         OutputIndentedAndFormattedString(0, "early detection of %s (type %s, stream %d): %s in %.1f ms",
                                          url.toUtf8().getStr(), typeName.getStr(),
                                          Has(descriptor, "InputStream") ? 1 : 0, answer.toUtf8().getStr(), ms);

@@ -22,6 +22,10 @@ namespace TressoryResponder
 // One document event of soffice: the signals of the event table, in turn.
 void RespondToEvent(const std::string& eventName, const css::uno::Reference<css::frame::XModel>& model);
 void Respond(EResponderSignal signal, const SDocumentRef& ref);
+// Before soffice's detection of the file of path: what was opened before
+// the import of another file the calling thread loaded, and that never
+// opened, goes (its load failed).
+void BeforeDetection(const std::string& path);
 // Before soffice imports the file of path: opens the library's faces of the
 // families the file names, regular and in the styles it names, and gives them to soffice, so that the import lays
 // the text out in them; the document's opening takes them over.

@@ -1331,6 +1331,39 @@ TEST_F(SofficeEndToEnd, AKilledSofficesFacesGoAsItsQuitWouldLetThemGo)
     }
 }
 
+// A file whose detection reads its families but whose import fails (its
+// content.xml ends inside the body) opens no document: its faces go at the
+// next load of the same thread, as a UNO client's and as a whole process's
+// conversion of it and of a second file, while soffice runs.
+TEST_F(SofficeEndToEnd, AFileWhoseImportFailsLeavesNoFaceActiveOnceTheThreadLoadsAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}));
+    const std::string broken = Fixture("broken.odt", {"odt", "DejaVu_Serif", "DejaVu_Serif/Bold", "--truncated-body"});
+    const std::string plain = Fixture("plain.odt", {"odt", "DejaVu_Sans"});
+    {
+        SCOPED_TRACE("a UNO client's loads");
+        const auto answers = mSession->RunClient("open " + broken + "\nopen " + plain + "\n");
+        ASSERT_TRUE(Has(answers, "doc 1")) << Joined(answers);
+        const std::string log = PluginLog();
+        ASSERT_NE(std::string::npos, log.find("families named (DejaVu Serif)")) << log;
+        EXPECT_NE(std::string::npos, log.find("broken.odt did not open, its faces go")) << log;
+        EXPECT_TRUE(SerifFacesInactive(*mSession)) << "no face of the failed load is active while soffice runs";
+        ASSERT_TRUE(mSession->Terminate());
+    }
+    {
+        SCOPED_TRACE("a whole soffice's conversion");
+        const size_t from = PluginLog().size();
+        (void)mSession->RunTool(mSession->SofficeCommand(
+            {"--convert-to", "pdf", "--outdir", mSession->Document("pdf"), broken, plain}));
+        const std::string log = PluginLog().substr(from);
+        const size_t released = log.find("broken.odt did not open, its faces go");
+        EXPECT_NE(std::string::npos, released) << log;
+        EXPECT_LT(released, log.find("early detection of file://" + plain)) << log;
+        EXPECT_EQ(0, std::system(("test -s '" + mSession->Document("pdf/plain.pdf") + "'").c_str()));
+        EXPECT_TRUE(FacesGoAfterTheQuit({"DejaVuSerif", "DejaVuSerif-Bold"}));
+    }
+}
+
 // soffice quits with the agent stopped or killed at a step of the quit or
 // after the opening's reply: the opening says what the agent did, the quit
 // ends, relaunches no agent from its first document close on (no idle pass
