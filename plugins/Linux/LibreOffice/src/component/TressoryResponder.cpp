@@ -310,16 +310,8 @@ void TressoryResponder::BeforeImport(const std::string& path, const std::vector<
         {real, LoadThread(),
          DocumentElement::ActivateBeforeImport("early/" + FontActivationTracker::GenerateUniqueIdentifier(), families,
                                                styles)});
-    // soffice's font list is VCL's: given only under soffice's SolarMutex
-    // (a load from a remote client detects on the bridge's thread, without
-    // it). Otherwise the document's opening gives the faces.
-    if (LOHostFontView::Get().CallerHoldsSolarMutex())
-    {
-        DocumentElement::GiveEarlyOpening(sEarlyOpenings.back().opening);
-        TRLibreOfficePluginGlobals::UpdateFontSystem();
-    }
-    else
-        OutputIndentedAndFormattedString(0, "before the import: soffice's lock is not held, the faces wait for the opening");
+    DocumentElement::GiveEarlyOpening(sEarlyOpenings.back().opening);
+    TRLibreOfficePluginGlobals::UpdateFontSystem();
 }
 
 void TressoryResponder::ReleaseEarlyOpenings()

@@ -26,9 +26,11 @@ void Respond(EResponderSignal signal, const SDocumentRef& ref);
 // the import of another file the calling thread loaded, and that never
 // opened, goes (its load failed).
 void BeforeDetection(const std::string& path);
-// Before soffice imports the file of path: opens the library's faces of the
-// families the file names, regular and in the styles it names, and gives them to soffice, so that the import lays
-// the text out in them; the document's opening takes them over.
+// Before soffice imports the file of path, on a thread holding soffice's
+// SolarMutex (VCL's font list is given faces only under it): opens the
+// library's faces of the families the file names, regular and in the styles
+// it names, and gives them to soffice, so that the import lays the text out
+// in them; the document's opening takes them over.
 void BeforeImport(const std::string& path, const std::vector<std::string>& families,
                   const std::set<std::string>& styles);
 // Closes what was opened before an import whose document never opened.

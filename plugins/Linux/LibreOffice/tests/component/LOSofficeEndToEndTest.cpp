@@ -1331,24 +1331,24 @@ TEST_F(SofficeEndToEnd, AKilledSofficesFacesGoAsItsQuitWouldLetThemGo)
     }
 }
 
-// A file whose detection reads its families but whose import fails (its
-// content.xml ends inside the body) opens no document: its faces go at the
-// next load of the same thread, as a UNO client's and as a whole process's
-// conversion of it and of a second file, while soffice runs.
-TEST_F(SofficeEndToEnd, AFileWhoseImportFailsLeavesNoFaceActiveOnceTheThreadLoadsAgain)
+// A file whose families can be read but whose import fails (its
+// content.xml ends inside the body) opens no document and leaves no face
+// active while soffice runs: a UNO client's load reads nothing before the
+// import, and a whole process's conversion of it and of a second file lets
+// the faces of the first go at the second's detection.
+TEST_F(SofficeEndToEnd, AFileWhoseImportFailsLeavesNoFaceActiveWhileSofficeRuns)
 {
     ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}));
     const std::string broken = Fixture("broken.odt", {"odt", "DejaVu_Serif", "DejaVu_Serif/Bold", "--truncated-body"});
     const std::string plain = Fixture("plain.odt", {"odt", "DejaVu_Sans"});
     {
-        SCOPED_TRACE("a UNO client's loads");
-        const auto answers = mSession->RunClient("open " + broken + "\nopen " + plain + "\n");
-        ASSERT_TRUE(Has(answers, "doc 1")) << Joined(answers);
+        SCOPED_TRACE("a UNO client's load");
+        const auto answers = mSession->RunClient("open " + broken + "\n");
+        ASSERT_TRUE(Has(answers, "doc 0")) << Joined(answers);
         const std::string log = PluginLog();
-        ASSERT_NE(std::string::npos, log.find("families named (DejaVu Serif)")) << log;
-        EXPECT_NE(std::string::npos, log.find("broken.odt did not open, its faces go")) << log;
-        EXPECT_TRUE(SerifFacesInactive(*mSession)) << "no face of the failed load is active while soffice runs";
-        ASSERT_TRUE(mSession->Terminate());
+        EXPECT_NE(std::string::npos, log.find("lock is not held, the opening reads the file")) << log;
+        EXPECT_TRUE(SerifFacesInactive(*mSession)) << "no face of the failed load is active";
+        ASSERT_TRUE(mSession->Terminate()) << "soffice ran on";
     }
     {
         SCOPED_TRACE("a whole soffice's conversion");
@@ -1962,7 +1962,7 @@ TEST_F(SofficeEndToEnd, APowerPointDecksFacesAreGivenBeforeItsImportAndItIsDrawn
         const std::string families = log.substr(named, log.find('\n', named) - named);
         EXPECT_NE(std::string::npos, families.find("TeX Gyre Pagella")) << families;
         EXPECT_NE(std::string::npos, families.find("EB Garamond")) << families;
-        EXPECT_EQ(std::string::npos, log.find("the faces wait for the opening")) << log;
+        EXPECT_EQ(std::string::npos, log.find("the opening reads the file")) << log;
         EXPECT_NE(std::string::npos, log.find("The document takes over ")) << log;
         EXPECT_EQ(std::string::npos, log.find("takes over 0 faces")) << log;
         EXPECT_EQ(std::string::npos, log.find("text laid out again")) << log;
