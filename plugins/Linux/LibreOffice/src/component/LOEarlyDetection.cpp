@@ -119,11 +119,6 @@ public:
 
     rtl::OUString SAL_CALL detect(uno::Sequence<beans::PropertyValue>& descriptor) override
     {
-        const rtl::OUString url = StringOf(descriptor, "URL");
-        {
-            LOCoreEntry entry;
-            TressoryResponder::BeforeDetection(LODocumentPackage::PathOfURL(url));
-        }
         const auto start = std::chrono::steady_clock::now();
         const rtl::OUString type = StringOf(descriptor, "TypeName");
         const rtl::OString typeName = type.toUtf8();
@@ -140,6 +135,7 @@ public:
                 answer = own->detect(descriptor);
         }
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const rtl::OUString url = StringOf(descriptor, "URL");
         OutputIndentedAndFormattedString(0, "early detection of %s (type %s, stream %d): %s in %.1f ms",
                                          url.toUtf8().getStr(), typeName.getStr(),
                                          Has(descriptor, "InputStream") ? 1 : 0, answer.toUtf8().getStr(), ms);
@@ -152,6 +148,10 @@ public:
         {
             OutputIndentedAndFormattedString(0, "early detection: soffice's lock is not held, the opening reads the file");
             return answer;
+        }
+        {
+            LOCoreEntry entry;
+            TressoryResponder::BeforeDetection(LODocumentPackage::PathOfURL(url));
         }
         const auto read = std::chrono::steady_clock::now();
         const LOFileFamilies file = FamiliesOfTheFile(mContext, url, answer);

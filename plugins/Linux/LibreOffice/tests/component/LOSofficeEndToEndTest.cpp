@@ -1358,7 +1358,7 @@ TEST_F(SofficeEndToEnd, AFileWhoseImportFailsLeavesNoFaceActiveWhileSofficeRuns)
         const std::string log = PluginLog().substr(from);
         const size_t released = log.find("broken.odt did not open, its faces go");
         EXPECT_NE(std::string::npos, released) << log;
-        EXPECT_LT(released, log.find("early detection of file://" + plain)) << log;
+        EXPECT_LT(released, log.find("families named (DejaVu Sans)")) << log;
         EXPECT_EQ(0, std::system(("test -s '" + mSession->Document("pdf/plain.pdf") + "'").c_str()));
         EXPECT_TRUE(FacesGoAfterTheQuit({"DejaVuSerif", "DejaVuSerif-Bold"}));
     }
