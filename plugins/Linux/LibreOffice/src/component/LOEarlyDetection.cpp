@@ -146,7 +146,8 @@ public:
         // opening's own pass reads the document and opens them as well.
         if (!LOHostFontView::Get().CallerHoldsSolarMutex())
         {
-            OutputIndentedAndFormattedString(0, "early detection: soffice's lock is not held, the opening reads the file");
+            OutputIndentedAndFormattedString(0,
+                                             "early detection: soffice's lock is not held, the opening reads the file");
             return answer;
         }
         {

@@ -229,9 +229,8 @@ std::string RealPath(const std::string& path)
     return error ? std::string() : real.string();
 }
 
-// The identifier of the calling thread as UNO knows it: a remote client's
-// calls keep the identifier of the client's thread whichever bridge thread
-// runs them, and one thread loads one file after another.
+// The identifier of the calling thread as UNO knows it: one thread loads one
+// file after another, so a file it detected before another never opened.
 std::string LoadThread()
 {
     sal_Sequence* id = nullptr;
@@ -286,8 +285,7 @@ void TressoryResponder::BeforeDetection(const std::string& path)
             ReleaseEarlyOpening(each.opening);
         }
     sEarlyOpenings.erase(std::remove_if(sEarlyOpenings.begin(), sEarlyOpenings.end(), failed), sEarlyOpenings.end());
-    if (LOHostFontView::Get().CallerHoldsSolarMutex())
-        TRLibreOfficePluginGlobals::UpdateFontSystem();
+    TRLibreOfficePluginGlobals::UpdateFontSystem();
 }
 
 void TressoryResponder::BeforeImport(const std::string& path, const std::vector<std::string>& families,
@@ -297,7 +295,8 @@ void TressoryResponder::BeforeImport(const std::string& path, const std::vector<
     if (real.empty() || families.empty() || TRLibreOfficePluginGlobals::GetValidBinding() == nullptr)
         return;
     // soffice may detect a file more than once before it imports it.
-    if (std::any_of(sEarlyOpenings.begin(), sEarlyOpenings.end(), [&](const SEarlyFile& each) { return each.path == real; }))
+    if (std::any_of(sEarlyOpenings.begin(), sEarlyOpenings.end(),
+                    [&](const SEarlyFile& each) { return each.path == real; }))
         return;
     if (!MayRespond())
         return;
@@ -306,10 +305,9 @@ void TressoryResponder::BeforeImport(const std::string& path, const std::vector<
         ReleaseEarlyOpening(sEarlyOpenings.front().opening);
         sEarlyOpenings.erase(sEarlyOpenings.begin());
     }
-    sEarlyOpenings.push_back(
-        {real, LoadThread(),
-         DocumentElement::ActivateBeforeImport("early/" + FontActivationTracker::GenerateUniqueIdentifier(), families,
-                                               styles)});
+    sEarlyOpenings.push_back({real, LoadThread(),
+                              DocumentElement::ActivateBeforeImport(
+                                  "early/" + FontActivationTracker::GenerateUniqueIdentifier(), families, styles)});
     DocumentElement::GiveEarlyOpening(sEarlyOpenings.back().opening);
     TRLibreOfficePluginGlobals::UpdateFontSystem();
 }

@@ -22,9 +22,10 @@ namespace TressoryResponder
 // One document event of soffice: the signals of the event table, in turn.
 void RespondToEvent(const std::string& eventName, const css::uno::Reference<css::frame::XModel>& model);
 void Respond(EResponderSignal signal, const SDocumentRef& ref);
-// At soffice's detection of the file of path, before its read: what was
-// opened before the import of another file the calling thread loaded, and
-// that never opened, goes (its load failed or was given up).
+// At soffice's detection of the file of path, before its read, on a thread
+// holding soffice's SolarMutex: what was opened before the import of another
+// file the calling thread loaded, and that never opened, goes (its load
+// failed or was given up).
 void BeforeDetection(const std::string& path);
 // Before soffice imports the file of path, on a thread holding soffice's
 // SolarMutex (VCL's font list is given faces only under it): opens the
