@@ -16,6 +16,7 @@
 #include "LOAdapter.h"
 #include "LODocumentPackage.h"
 #include "LOFileFamilies.h"
+#include "LOHostFontView.h"
 #include "PluginTraceLog.h"
 #include "TressoryResponder.h"
 
@@ -140,6 +141,19 @@ public:
                                          Has(descriptor, "InputStream") ? 1 : 0, answer.toUtf8().getStr(), ms);
         if (answer.isEmpty())
             return answer;
+        // Faces opened now could reach soffice's font list only at the
+        // opening, after the import laid the text out without them: the
+        // opening's own pass reads the document and opens them as well.
+        if (!LOHostFontView::Get().CallerHoldsSolarMutex())
+        {
+            OutputIndentedAndFormattedString(0,
+                                             "early detection: soffice's lock is not held, the opening reads the file");
+            return answer;
+        }
+        {
+            LOCoreEntry entry;
+            TressoryResponder::BeforeDetection(LODocumentPackage::PathOfURL(url));
+        }
         const auto read = std::chrono::steady_clock::now();
         const LOFileFamilies file = FamiliesOfTheFile(mContext, url, answer);
         const std::vector<std::string>& families = file.Families();

@@ -14,6 +14,11 @@
 // asked, of which file, how long soffice's own detection took and the
 // families read.
 //
+// It reads only on a thread holding soffice's SolarMutex (a --convert-to
+// load, the user interface's open): a UNO client's load detects on a bridge
+// thread without it, where faces could reach soffice's font list only at
+// the opening, after the import, and the opening's own pass reads the file.
+//
 // Threads: the thread of the load (a UNO client's bridge thread, or the
 // main thread for the user interface's open), without the adapter lock.
 

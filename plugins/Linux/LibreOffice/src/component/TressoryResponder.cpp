@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include <rtl/byteseq.h>
+#include <uno/threadpool.h>
+
 #include "AgentAnswerCheck.h"
 #include "CPFInterface.h"
 #include "DocumentElement.h"
@@ -202,19 +205,44 @@ bool MayRespond()
 
 namespace
 {
-// The files whose faces were opened before their import, by real path, in
-// the order they were read, until the document's opening takes them over. A
-// detection whose load never comes (soffice asked, then gave the file up or
-// failed to import it) is not held for long: the oldest goes past a few, and
-// all go at the quit.
+// What was opened for a file before its import, until the document's
+// opening takes it over.
+struct SEarlyFile
+{
+    // The file's real path.
+    std::string path;
+    // The UNO thread identifier of the load that asked (LoadThread).
+    std::string thread;
+    DocumentElement::SEarlyOpening opening;
+};
+// The files whose faces were opened before their import, in the order they
+// were read. A load whose document never opens (an import that failed, a
+// load cancelled) gives no event: its faces go at the next detection on the
+// same thread, and past a few files the oldest goes, all at the quit.
 constexpr size_t kMaxEarlyOpenings = 4;
-std::vector<std::pair<std::string, DocumentElement::SEarlyOpening>> sEarlyOpenings;
+std::vector<SEarlyFile> sEarlyOpenings;
 
 std::string RealPath(const std::string& path)
 {
     std::error_code error;
     const std::filesystem::path real = path.empty() ? std::filesystem::path() : std::filesystem::canonical(path, error);
     return error ? std::string() : real.string();
+}
+
+// The identifier of the calling thread as UNO knows it: one thread loads one
+// file after another, so a file it detected before another never opened.
+std::string LoadThread()
+{
+    sal_Sequence* id = nullptr;
+    uno_getIdOfCurrentThread(&id);
+    std::string thread;
+    if (id != nullptr)
+    {
+        thread.assign(reinterpret_cast<const char*>(id->elements), static_cast<size_t>(id->nElements));
+        rtl_byte_sequence_release(id);
+    }
+    uno_releaseIdFromCurrentThread();
+    return thread;
 }
 
 void ReleaseEarlyOpening(const DocumentElement::SEarlyOpening& early)
@@ -233,13 +261,32 @@ void TakeOverEarlyOpening(const SDocumentRef& ref)
 {
     const std::string path = RealPath(LODocumentModel::GetPath(ref.GetModel()));
     const auto early = std::find_if(sEarlyOpenings.begin(), sEarlyOpenings.end(),
-                                    [&](const auto& each) { return !path.empty() && each.first == path; });
+                                    [&](const SEarlyFile& each) { return !path.empty() && each.path == path; });
     if (early == sEarlyOpenings.end() || ref.number == 0)
         return;
-    FindOrCreate(ref)->TakeOverEarlyOpening(early->second);
+    FindOrCreate(ref)->TakeOverEarlyOpening(early->opening);
     sEarlyOpenings.erase(early);
 }
 }  // namespace
+
+void TressoryResponder::BeforeDetection(const std::string& path)
+{
+    const std::string real = RealPath(path);
+    const std::string thread = LoadThread();
+    // soffice may detect a file more than once before it imports it.
+    const auto failed = [&](const SEarlyFile& each) { return each.thread == thread && each.path != real; };
+    if (std::none_of(sEarlyOpenings.begin(), sEarlyOpenings.end(), failed) || !MayRespond())
+        return;
+    for (const SEarlyFile& each : sEarlyOpenings)
+        if (failed(each))
+        {
+            OutputIndentedAndFormattedString(0, "before the detection: %s did not open, its faces go",
+                                             each.path.c_str());
+            ReleaseEarlyOpening(each.opening);
+        }
+    sEarlyOpenings.erase(std::remove_if(sEarlyOpenings.begin(), sEarlyOpenings.end(), failed), sEarlyOpenings.end());
+    TRLibreOfficePluginGlobals::UpdateFontSystem();
+}
 
 void TressoryResponder::BeforeImport(const std::string& path, const std::vector<std::string>& families,
                                      const std::set<std::string>& styles)
@@ -248,34 +295,27 @@ void TressoryResponder::BeforeImport(const std::string& path, const std::vector<
     if (real.empty() || families.empty() || TRLibreOfficePluginGlobals::GetValidBinding() == nullptr)
         return;
     // soffice may detect a file more than once before it imports it.
-    if (std::any_of(sEarlyOpenings.begin(), sEarlyOpenings.end(), [&](const auto& each) { return each.first == real; }))
+    if (std::any_of(sEarlyOpenings.begin(), sEarlyOpenings.end(),
+                    [&](const SEarlyFile& each) { return each.path == real; }))
         return;
     if (!MayRespond())
         return;
     if (sEarlyOpenings.size() >= kMaxEarlyOpenings)
     {
-        ReleaseEarlyOpening(sEarlyOpenings.front().second);
+        ReleaseEarlyOpening(sEarlyOpenings.front().opening);
         sEarlyOpenings.erase(sEarlyOpenings.begin());
     }
-    sEarlyOpenings.emplace_back(
-        real, DocumentElement::ActivateBeforeImport("early/" + FontActivationTracker::GenerateUniqueIdentifier(), families,
-                                                   styles));
-    // soffice's font list is VCL's: given only under soffice's SolarMutex
-    // (a load from a remote client detects on the bridge's thread, without
-    // it). Otherwise the document's opening gives the faces.
-    if (LOHostFontView::Get().CallerHoldsSolarMutex())
-    {
-        DocumentElement::GiveEarlyOpening(sEarlyOpenings.back().second);
-        TRLibreOfficePluginGlobals::UpdateFontSystem();
-    }
-    else
-        OutputIndentedAndFormattedString(0, "before the import: soffice's lock is not held, the faces wait for the opening");
+    sEarlyOpenings.push_back({real, LoadThread(),
+                              DocumentElement::ActivateBeforeImport(
+                                  "early/" + FontActivationTracker::GenerateUniqueIdentifier(), families, styles)});
+    DocumentElement::GiveEarlyOpening(sEarlyOpenings.back().opening);
+    TRLibreOfficePluginGlobals::UpdateFontSystem();
 }
 
 void TressoryResponder::ReleaseEarlyOpenings()
 {
-    for (const auto& each : sEarlyOpenings)
-        ReleaseEarlyOpening(each.second);
+    for (const SEarlyFile& each : sEarlyOpenings)
+        ReleaseEarlyOpening(each.opening);
     sEarlyOpenings.clear();
 }
 

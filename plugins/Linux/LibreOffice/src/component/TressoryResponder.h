@@ -22,9 +22,16 @@ namespace TressoryResponder
 // One document event of soffice: the signals of the event table, in turn.
 void RespondToEvent(const std::string& eventName, const css::uno::Reference<css::frame::XModel>& model);
 void Respond(EResponderSignal signal, const SDocumentRef& ref);
-// Before soffice imports the file of path: opens the library's faces of the
-// families the file names, regular and in the styles it names, and gives them to soffice, so that the import lays
-// the text out in them; the document's opening takes them over.
+// At soffice's detection of the file of path, before its read, on a thread
+// holding soffice's SolarMutex: what was opened before the import of another
+// file the calling thread loaded, and that never opened, goes (its load
+// failed or was given up).
+void BeforeDetection(const std::string& path);
+// Before soffice imports the file of path, on a thread holding soffice's
+// SolarMutex (VCL's font list is given faces only under it): opens the
+// library's faces of the families the file names, regular and in the styles
+// it names, and gives them to soffice, so that the import lays the text out
+// in them; the document's opening takes them over.
 void BeforeImport(const std::string& path, const std::vector<std::string>& families,
                   const std::set<std::string>& styles);
 // Closes what was opened before an import whose document never opened.

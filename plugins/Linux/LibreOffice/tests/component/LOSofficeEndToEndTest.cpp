@@ -1331,6 +1331,39 @@ TEST_F(SofficeEndToEnd, AKilledSofficesFacesGoAsItsQuitWouldLetThemGo)
     }
 }
 
+// A file whose families can be read but whose import fails (its
+// content.xml ends inside the body) opens no document and leaves no face
+// active while soffice runs: a UNO client's load reads nothing before the
+// import, and a whole process's conversion of it and of a second file lets
+// the faces of the first go at the second's detection.
+TEST_F(SofficeEndToEnd, AFileWhoseImportFailsLeavesNoFaceActiveWhileSofficeRuns)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}));
+    const std::string broken = Fixture("broken.odt", {"odt", "DejaVu_Serif", "DejaVu_Serif/Bold", "--truncated-body"});
+    const std::string plain = Fixture("plain.odt", {"odt", "DejaVu_Sans"});
+    {
+        SCOPED_TRACE("a UNO client's load");
+        const auto answers = mSession->RunClient("open " + broken + "\n");
+        ASSERT_TRUE(Has(answers, "doc 0")) << Joined(answers);
+        const std::string log = PluginLog();
+        EXPECT_NE(std::string::npos, log.find("lock is not held, the opening reads the file")) << log;
+        EXPECT_TRUE(SerifFacesInactive(*mSession)) << "no face of the failed load is active";
+        ASSERT_TRUE(mSession->Terminate()) << "soffice ran on";
+    }
+    {
+        SCOPED_TRACE("a whole soffice's conversion");
+        const size_t from = PluginLog().size();
+        (void)mSession->RunTool(mSession->SofficeCommand(
+            {"--convert-to", "pdf", "--outdir", mSession->Document("pdf"), broken, plain}));
+        const std::string log = PluginLog().substr(from);
+        const size_t released = log.find("broken.odt did not open, its faces go");
+        EXPECT_NE(std::string::npos, released) << log;
+        EXPECT_LT(released, log.find("families named (DejaVu Sans)")) << log;
+        EXPECT_EQ(0, std::system(("test -s '" + mSession->Document("pdf/plain.pdf") + "'").c_str()));
+        EXPECT_TRUE(FacesGoAfterTheQuit({"DejaVuSerif", "DejaVuSerif-Bold"}));
+    }
+}
+
 // soffice quits with the agent stopped or killed at a step of the quit or
 // after the opening's reply: the opening says what the agent did, the quit
 // ends, relaunches no agent from its first document close on (no idle pass
@@ -1929,7 +1962,7 @@ TEST_F(SofficeEndToEnd, APowerPointDecksFacesAreGivenBeforeItsImportAndItIsDrawn
         const std::string families = log.substr(named, log.find('\n', named) - named);
         EXPECT_NE(std::string::npos, families.find("TeX Gyre Pagella")) << families;
         EXPECT_NE(std::string::npos, families.find("EB Garamond")) << families;
-        EXPECT_EQ(std::string::npos, log.find("the faces wait for the opening")) << log;
+        EXPECT_EQ(std::string::npos, log.find("the opening reads the file")) << log;
         EXPECT_NE(std::string::npos, log.find("The document takes over ")) << log;
         EXPECT_EQ(std::string::npos, log.find("takes over 0 faces")) << log;
         EXPECT_EQ(std::string::npos, log.find("text laid out again")) << log;

@@ -6,11 +6,13 @@ and (ODF) a user-defined property; or a flat OpenDocument text,
 spreadsheet, presentation or drawing (fodt, fods, fodp, fodg) that puts each
 font in a part of its own, for soffice to convert. An ODT's --cell-link
 puts its graphic in a table's cell, --header-link in the page's header
-(styles.xml).
+(styles.xml). --truncated-body ends content.xml inside its first
+paragraph's long text, after its styles: the fonts can be read, the import
+fails.
 
   lo74_fixtures.py <path> odt|odg|docx [<lang>:]<family>[/Bold][/Italic][/<weight>] ...
                    [--link <file>]... [--cell-link <file>]... [--header-link <file>]...
-                   [--property <name> <file>]
+                   [--property <name> <file>] [--truncated-body]
   lo74_fixtures.py <path> fodt|fods|fodp|fodg <part>=<font> ...
   lo74_fixtures.py <path> anchors <folder>     (write_anchors)
   lo74_fixtures.py <path> graphics odt|odg|odp|ods <place>=<name>=<file> ...   (write_graphics)
@@ -703,6 +705,8 @@ def main(argv):
         write_flat(path, kind, [tuple(a.replace("_", " ").split("=", 1)) for a in argv[2:]])
         return
     fonts, links, prop = [], [], None
+    truncated = "--truncated-body" in argv
+    argv = [a for a in argv if a != "--truncated-body"]
     i = 2
     while i < len(argv):
         if argv[i] in ("--link", "--cell-link", "--header-link"):
@@ -765,6 +769,10 @@ def main(argv):
     content = ('<?xml version="1.0" encoding="UTF-8"?><office:document-content %s><office:font-face-decls>%s'
                '</office:font-face-decls><office:automatic-styles>%s</office:automatic-styles><office:body>%s'
                '</office:body></office:document-content>' % (FLAT_NS, decls, styles, content_body))
+    if truncated:
+        # The paragraph's text runs past the chunks a streaming reader is
+        # given first, so that the styles before it are read.
+        content = content[:content.index("<text:p>") + len("<text:p>")] + "Sphinx " * 20000
     page_styles = ""
     if header:
         page_styles = ('<?xml version="1.0" encoding="UTF-8"?><office:document-styles %s><office:automatic-styles>'
