@@ -20,6 +20,7 @@
 // not in the library, kNotSupported for a design copy of a format we
 // cannot rename. Any thread. Failures log under "PreviewActivation".
 
+#include <atomic>
 #include <map>
 #include <set>
 #include <string>
@@ -54,7 +55,10 @@ public:
     // of a second at most; when another thread or process holds either,
     // GLockable::kLockBusyErr comes back with nothing done. A writer may
     // hold the database for as long as it likes (an agent stopped inside a
-    // write keeps it).
+    // write keeps it): once a try has met a write of another connection,
+    // the next ones wait for none until an activation gets the write again,
+    // so that a window drawing many faces is not held a tenth of a second
+    // for each.
     TUInt32 TryPreviewActivateFont(TUInt32 fontFaceID, TUInt32 tryNumber, bool designActivation, bool isPNGActivation,
                                    TActivationToken& subToken);
     // Drops one reference; the last one releases the file. A write of
@@ -134,6 +138,9 @@ private:
     mutable GRecursiveMutex mLock;
     TActivationToken mLastToken = 0;
     std::map<TActivationToken, SActivation> mActivations;
+    // The last activation to begin its write met another connection's
+    // instead; any thread.
+    std::atomic<bool> mWriteHeldElsewhere{false};
     // A rebuild owns the set: new files wait for its end.
     bool mRebuilding = false;
     // Counts releases; the set reflects every release up to the built one.

@@ -142,7 +142,7 @@ TUInt32 GFontPreviewActivationManager::TryPreviewActivateFont(TUInt32 fontFaceID
 {
     (void)tryNumber;
     (void)isPNGActivation;
-    return TryActivate(fontFaceID, designActivation, subToken, kTryWaitMs);
+    return TryActivate(fontFaceID, designActivation, subToken, mWriteHeldElsewhere ? 0 : kTryWaitMs);
 }
 
 TUInt32 GFontPreviewActivationManager::TryActivate(TUInt32 fontFaceID, bool designActivation,
@@ -172,7 +172,9 @@ TUInt32 GFontPreviewActivationManager::ActivateUnderLock(TUInt32 fontFaceID, boo
     CHK_ERR(kDebug, kLogId, FaceFile(db, fontFaceID, sourcePath));
 
     GScopedSqliteTransaction transaction;
-    CHK_ERR(kDebug, kLogId, BeginWithin(transaction, db, writeWaitMs));
+    const TUInt32 beginErr = BeginWithin(transaction, db, writeWaitMs);
+    mWriteHeldElsewhere = beginErr == GLockable::kLockBusyErr;
+    CHK_ERR(kDebug, kLogId, beginErr);
     TUInt32 refCount = 0;
     TActivationToken storedToken = 0;
     bool pending = true;

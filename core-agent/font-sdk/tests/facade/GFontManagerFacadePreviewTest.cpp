@@ -191,6 +191,46 @@ TEST_F(GFontManagerFacadePreviewTest, AWriteHeldElsewhereMakesTheActivationPendi
     EXPECT_EQ(1, Number("SELECT ref_count FROM FontPreviewActivation WHERE fontface_id = 1"));
 }
 
+// Another process holds the write while a window asks for one face after
+// another, as it does drawing a list: the first try may wait its tenth of a
+// second, the next ones wait for nothing (each of them would wait as long
+// again, a second for ten faces). Once the write ends every request is
+// served, and the next activation completes at once on the calling thread.
+TEST_F(GFontManagerFacadePreviewTest, AWriteHeldElsewhereIsWaitedForOnceByTheCallersTries)
+{
+    FmSqliteWriteHolder holder(m_strPath);
+    ASSERT_TRUE(holder.Hold()) << "sqlite3 did not take the write lock";
+    const int kAsks = 10;
+    std::vector<boost::shared_ptr<RecordingTaskProxy>> proxies;
+    TActivationToken token = 0;
+    proxies.push_back(NewProxy());
+    EXPECT_EQ(GFontManagerFacade::kFontNotAvailableYet,
+              mFontManager->PreviewActivateFont(1, token, proxies.back(), false, kAcquireAssetHint_Preview));
+    const auto start = std::chrono::steady_clock::now();
+    for (int ask = 1; ask < kAsks; ++ask)
+    {
+        proxies.push_back(NewProxy());
+        EXPECT_EQ(GFontManagerFacade::kFontNotAvailableYet,
+                  mFontManager->PreviewActivateFont(1, token, proxies.back(), false, kAcquireAssetHint_Preview));
+    }
+    // Waiting a tenth of a second each, the later tries would take 900 ms.
+    EXPECT_LT(MsSince(start), 450) << "each try waited for the held write";
+    EXPECT_FALSE(IsApplicationFont(mFontPath));
+
+    holder.Release();
+    for (const auto& proxy : proxies)
+    {
+        ASSERT_TRUE(proxy->WaitFinished(1));
+        std::string code;
+        proxy->Finished()[0].GetErrorCode(code);
+        EXPECT_EQ(GAgentConstants::kStrFault_successOK, code);
+    }
+    EXPECT_TRUE(IsApplicationFont(mFontPath));
+    EXPECT_EQ(0u, mFontManager->PreviewActivateFont(1, token, NewProxy(), false, kAcquireAssetHint_Preview));
+    EXPECT_NE(0u, token);
+    EXPECT_EQ(kAsks + 1, Number("SELECT ref_count FROM FontPreviewActivation WHERE fontface_id = 1"));
+}
+
 // A release of a preview meets another process's write: it waits for the
 // write outside the manager's lock. Meanwhile the manager answers a window's
 // reads at once, and an activation of another face asked for then is
