@@ -111,8 +111,10 @@ bool AgentAnswerWatch::Read(FRead read)
         return true;
     }
     {
+        // Not made while a read or a command has gone unanswered: it would
+        // only queue behind it.
         std::lock_guard<std::mutex> guard(mState->lock);
-        if (mState->reading)
+        if (mState->reading || mState->silent)
             return false;
         mState->reading = true;
     }

@@ -119,10 +119,17 @@ TEST_F(AgentAnswerWatchTest, ACommandIsNeverWaitedForAndOneLeftUnansweredIsSaidU
     EXPECT_TRUE(TurnUntil([&] { return !silent->empty(); })) << "the held command was not said";
     EXPECT_EQ(1, done.load());
     EXPECT_TRUE(again->empty());
+    // While the agent does not answer, a read would queue behind the held
+    // command: it is not made, and waits for nothing.
+    const auto read = std::chrono::steady_clock::now();
+    EXPECT_FALSE(mWatch.Read([&] { done += 100; }));
+    EXPECT_LT(MsSince(read), 500) << "a read waited behind the held command";
 
     mHeld.count_down();
     EXPECT_TRUE(TurnUntil([&] { return !again->empty(); })) << "its end was not said";
     EXPECT_EQ(3, done.load());
+    EXPECT_TRUE(mWatch.Read([&] { ++done; })) << "no read made once the agent answers again";
+    EXPECT_EQ(4, done.load());
     mMainThread->Advance(AgentAnswerWatch::kAnswerWaitMs);
     (void)mMainThread->RunPending();
     EXPECT_EQ(1u, silent->size());
