@@ -51,8 +51,10 @@ public:
     // on failure the code and -1: kNullPointer without fd, the name server's
     // code (kNotFound) for an unknown name, kError when the connect fails or
     // the listening side belongs to another user, or the listener has not
-    // taken the connection within connectWaitMs.
-    TUInt32 clientConnectionForName(const std::string& name, int* fd, TUInt32 connectWaitMs = kConnectWaitMs);
+    // taken the connection within connectWaitMs. *port (when given) is the
+    // port the name server gave, 0 when it gave none.
+    TUInt32 clientConnectionForName(const std::string& name, int* fd, TUInt32 connectWaitMs = kConnectWaitMs,
+                                    TUInt16* port = nullptr);
     // How long a connect may wait for the listener to take it: on loopback
     // a connect completes at once unless the listener's queue is full, and
     // this leaves room for the kernel's first two retries (1 s, then 2 s).
@@ -61,7 +63,8 @@ public:
     // once without a thread each: 0 and a non-blocking socket whose connect
     // has begun (bInProgress: wait for it to be writable, then read
     // SO_ERROR) or is done; the name server's code or kError otherwise.
-    TUInt32 startClientConnectionForName(const std::string& name, int* fd, bool& bInProgress);
+    TUInt32 startClientConnectionForName(const std::string& name, int* fd, bool& bInProgress,
+                                         TUInt16* port = nullptr);
     // The same to the port given, which the caller took for the name's
     // (the name is only logged): kError when the connect cannot begin.
     TUInt32 startClientConnectionToPort(const std::string& name, TUInt16 port, int* fd, bool& bInProgress);
@@ -79,10 +82,6 @@ public:
     TUInt32 findService(const std::string& name);
     // findService found it.
     bool serviceIsRegistered(const std::string& name);
-    // True when a socket of this user listens on the name's port: the
-    // service's process holds it, running, busy or stopped, whether or not
-    // it takes connections now. Connects nothing.
-    bool serviceIsListening(const std::string& name);
     // Releases the calling thread's name-server connection.
     void cleanupResources();
 
@@ -110,7 +109,9 @@ public:
     // port; GIPCSender::kReceiverNotAvailable when none listens there,
     // kError when the kernel could not be asked.
     static TUInt32 OSGetListeningSocket(TUInt16 port, TUInt64& inode, uid_t& uid);
-    // True when a socket of this user listens on 127.0.0.1 at the port.
+    // True when a socket of this user listens on 127.0.0.1 at the port: its
+    // process holds it, running, busy or stopped, whether or not it takes
+    // connections now. Connects nothing.
     static bool OSIsListeningPortOfCurrentUser(TUInt16 port);
 
 private:

@@ -99,7 +99,8 @@ TUInt32 GIPCSender::Connect(TUInt32 nAttempts)
         TUInt32 waitMs = std::min(AckWaitMs(), MIPCConnectionFactory::kConnectWaitMs);
         if (bListening)
             waitMs = std::max<TUInt32>(1, std::min(waitMs, GRemainingMs(listenerWaitEnd)));
-        const TUInt32 err = factory.clientConnectionForName(mReceiverName, &fd, waitMs);
+        TUInt16 port = 0;
+        const TUInt32 err = factory.clientConnectionForName(mReceiverName, &fd, waitMs, &port);
         if (err == 0 && fd != -1) {
             GLogger::GetSharedInstance().LogDebug(kLogId, "************** New connection fd %d for receiver %s",
                                                   fd, mReceiverName.c_str());
@@ -116,7 +117,7 @@ TUInt32 GIPCSender::Connect(TUInt32 nAttempts)
             CHK_ERR(GLogger::kLoggingLevel_Info, kLogId, GIPCReceiver::kNameServerFileHeld);
         }
         fd = -1;
-        bListening = factory.serviceIsListening(mReceiverName);
+        bListening = MIPCConnectionFactory::OSIsListeningPortOfCurrentUser(port);
         if (bListening) {
             if (GRemainingMs(listenerWaitEnd) == 0)
                 break;

@@ -334,13 +334,14 @@ int MIPCConnectionFactory::serverConnectionForName(const std::string& name, TUIn
     return fd;
 }
 
-TUInt32 MIPCConnectionFactory::clientConnectionForName(const std::string& name, int* fd, TUInt32 connectWaitMs)
+TUInt32 MIPCConnectionFactory::clientConnectionForName(const std::string& name, int* fd, TUInt32 connectWaitMs,
+                                                       TUInt16* port)
 {
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, fd, CoreErrorCodes::kNullPointer);
     bool bInProgress = false;
     *fd = -1;
     int nSocketID = -1;
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, startClientConnectionForName(name, &nSocketID, bInProgress));
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, startClientConnectionForName(name, &nSocketID, bInProgress, port));
     TUInt32 result = 0;
     if (bInProgress) {
         // A listener whose queue of connections not yet accepted is full
@@ -371,7 +372,8 @@ TUInt32 MIPCConnectionFactory::clientConnectionForName(const std::string& name, 
     return 0;
 }
 
-TUInt32 MIPCConnectionFactory::startClientConnectionForName(const std::string& name, int* fd, bool& bInProgress)
+TUInt32 MIPCConnectionFactory::startClientConnectionForName(const std::string& name, int* fd, bool& bInProgress,
+                                                            TUInt16* pPort)
 {
     GLogger& logger = GLogger::GetSharedInstance();
     logger.LogDebug(kLogId, "Trying to get client connection for %s in thread %p", name.c_str(),
@@ -380,6 +382,8 @@ TUInt32 MIPCConnectionFactory::startClientConnectionForName(const std::string& n
     *fd = -1;
     bInProgress = false;
     TUInt16 port = 0;
+    if (pPort != nullptr)
+        *pPort = 0;
     {
         const TUInt32 err = GNameServer::GetSharedInstance().GetPortByKey(name, port);
         if (err != 0) {
@@ -388,6 +392,8 @@ TUInt32 MIPCConnectionFactory::startClientConnectionForName(const std::string& n
         }
     }
     logger.LogDebug(kLogId, "Got port %hu for service %s", port, name.c_str());
+    if (pPort != nullptr)
+        *pPort = port;
     return startClientConnectionToPort(name, port, fd, bInProgress);
 }
 
@@ -481,12 +487,6 @@ TUInt32 MIPCConnectionFactory::findService(const std::string& name)
 bool MIPCConnectionFactory::serviceIsRegistered(const std::string& name)
 {
     return findService(name) == 0;
-}
-
-bool MIPCConnectionFactory::serviceIsListening(const std::string& name)
-{
-    TUInt16 port = 0;
-    return GNameServer::GetSharedInstance().GetPortByKey(name, port) == 0 && OSIsListeningPortOfCurrentUser(port);
 }
 
 void MIPCConnectionFactory::cleanupResources()
