@@ -43,13 +43,21 @@ struct SJournal
     std::vector<uno::Reference<task::XInteractionRequest>> handled;
 };
 
-class Handler : public cppu::WeakImplHelper1<task::XInteractionHandler>
+// An original handler of the interface that records what it is given.
+template <typename Interface>
+class Handler : public cppu::WeakImplHelper1<Interface>
 {
 public:
     explicit Handler(SJournal& journal) : mJournal(journal) {}
     void SAL_CALL handle(const uno::Reference<task::XInteractionRequest>& request) override
     {
-        mJournal.calls.push_back("handle");
+        Record("handle", request);
+    }
+
+protected:
+    void Record(const char* call, const uno::Reference<task::XInteractionRequest>& request)
+    {
+        mJournal.calls.push_back(call);
         mJournal.handled.push_back(request);
     }
 
@@ -57,24 +65,15 @@ private:
     SJournal& mJournal;
 };
 
-class Handler2 : public cppu::WeakImplHelper1<task::XInteractionHandler2>
+class Handler2 : public Handler<task::XInteractionHandler2>
 {
 public:
-    explicit Handler2(SJournal& journal) : mJournal(journal) {}
-    void SAL_CALL handle(const uno::Reference<task::XInteractionRequest>& request) override
-    {
-        mJournal.calls.push_back("handle");
-        mJournal.handled.push_back(request);
-    }
+    using Handler::Handler;
     sal_Bool SAL_CALL handleInteractionRequest(const uno::Reference<task::XInteractionRequest>& request) override
     {
-        mJournal.calls.push_back("handle2");
-        mJournal.handled.push_back(request);
+        Record("handle2", request);
         return true;
     }
-
-private:
-    SJournal& mJournal;
 };
 
 template <typename T>
@@ -124,7 +123,7 @@ TEST(LOLoadFailureWatchTest, EachRequestReachesTheOriginalUnchangedAfterTheNoteT
         SJournal journal;
         const uno::Reference<task::XInteractionHandler> original =
             original2 ? uno::Reference<task::XInteractionHandler>(new Handler2(journal))
-                      : uno::Reference<task::XInteractionHandler>(new Handler(journal));
+                      : uno::Reference<task::XInteractionHandler>(new Handler<task::XInteractionHandler>(journal));
         std::vector<bool> failures;
         const uno::Reference<task::XInteractionHandler> watch =
             LOLoadFailureWatch::Watch(original,
