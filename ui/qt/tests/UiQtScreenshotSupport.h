@@ -31,7 +31,7 @@
 #include "GQtMainWindowContext.h"
 #include "IApplicationShell.h"
 #include "UiQtWebEngineEnvironment.h"
-#include "UiQtXvfb.h"
+#include "FmXvfbServer.h"
 
 class NoLaunchShell : public IApplicationShell
 {

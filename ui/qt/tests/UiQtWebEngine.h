@@ -18,7 +18,7 @@
 
 #include "UiQtTurn.h"
 #include "UiQtWebEngineEnvironment.h"
-#include "UiQtXvfb.h"
+#include "FmXvfbServer.h"
 
 // Once per process, before the first web view: one X server for every test
 // of the process, since the application stays on its display. False

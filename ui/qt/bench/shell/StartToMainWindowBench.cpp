@@ -23,7 +23,7 @@
 #include "FmBenchSupport.h"
 #include "GSdkLibraryFixture.h"
 #include "UiQtProgramProcess.h"
-#include "UiQtXvfb.h"
+#include "FmXvfbServer.h"
 
 namespace
 {

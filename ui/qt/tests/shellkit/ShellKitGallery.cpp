@@ -18,7 +18,7 @@
 #include "ShellTextHelpers.h"
 #include "SmallViews.h"
 #include "StyledText.h"
-#include "UiQtXvfb.h"
+#include "FmXvfbServer.h"
 
 int RunGalleryUnderXvfb(const QString& file)
 {

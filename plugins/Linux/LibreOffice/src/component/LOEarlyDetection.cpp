@@ -10,6 +10,7 @@
 #include <com/sun/star/document/XExtendedFilterDetection.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/task/XInteractionHandler.hpp>
 #include <cppuhelper/implbase2.hxx>
 #include <cppuhelper/supportsservice.hxx>
 
@@ -17,6 +18,7 @@
 #include "LODocumentPackage.h"
 #include "LOFileFamilies.h"
 #include "LOHostFontView.h"
+#include "LOLoadFailureWatch.h"
 #include "PluginTraceLog.h"
 #include "TressoryResponder.h"
 
@@ -112,6 +114,38 @@ bool Has(const uno::Sequence<beans::PropertyValue>& descriptor, const char* name
     return false;
 }
 
+// A request of the load of the early opening of identifier, before its
+// handler has it: at the load's failure the opening's faces go.
+void NoteTheLoadsRequest(const std::string& identifier, const uno::Any& asked, bool failure)
+{
+    OutputIndentedAndFormattedString(0, "the load's interaction: %s (code 0x%x)",
+                                     asked.getValueTypeName().toUtf8().getStr(),
+                                     LOLoadFailureWatch::ErrorCodeOf(asked));
+    // Only there does the font system take an update.
+    if (!failure || !LOHostFontView::Get().CallerHoldsSolarMutex())
+        return;
+    LOCoreEntry entry;
+    TressoryResponder::AfterFailedImport(identifier);
+}
+
+// soffice's type detection and its loader carry the descriptor on after the
+// detection: the load's error reaches the watch in place of its handler. A
+// load without a handler lets the faces go at its thread's next detection.
+void WatchForTheLoadsFailure(uno::Sequence<beans::PropertyValue>& descriptor, const std::string& identifier)
+{
+    beans::PropertyValue* const properties = descriptor.getArray();
+    for (sal_Int32 i = 0; i < descriptor.getLength(); ++i)
+    {
+        uno::Reference<task::XInteractionHandler> handler;
+        if (!properties[i].Name.equalsAscii("InteractionHandler") || !(properties[i].Value >>= handler) ||
+            !handler.is())
+            continue;
+        properties[i].Value <<= LOLoadFailureWatch::Watch(handler, [identifier](const uno::Any& asked, bool failure)
+                                                          { NoteTheLoadsRequest(identifier, asked, failure); });
+        OutputIndentedAndFormattedString(0, "early detection: the load's interaction handler is watched for its error");
+    }
+}
+
 class EarlyDetection : public cppu::WeakImplHelper2<document::XExtendedFilterDetection, lang::XServiceInfo>
 {
 public:
@@ -166,10 +200,13 @@ public:
         if (!families.empty())
         {
             const auto activation = std::chrono::steady_clock::now();
+            std::string opened;
             {
                 LOCoreEntry entry;
-                TressoryResponder::BeforeImport(LODocumentPackage::PathOfURL(url), families, file.Styles());
+                opened = TressoryResponder::BeforeImport(LODocumentPackage::PathOfURL(url), families, file.Styles());
             }
+            if (!opened.empty())
+                WatchForTheLoadsFailure(descriptor, opened);
             OutputIndentedAndFormattedString(
                 0, "early detection: activation in %.1f ms",
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - activation).count());

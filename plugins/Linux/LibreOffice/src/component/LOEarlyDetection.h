@@ -14,6 +14,11 @@
 // asked, of which file, how long soffice's own detection took and the
 // families read.
 //
+// When it opened faces for the file, it puts a watch (LOLoadFailureWatch.h)
+// in the place of the descriptor's interaction handler, the one property it
+// changes: soffice carries the descriptor on to the load, whose error lets
+// the faces go at once.
+//
 // It reads only on a thread holding soffice's SolarMutex (a --convert-to
 // load, the user interface's open): a UNO client's load detects on a bridge
 // thread without it, where faces could reach soffice's font list only at

@@ -217,8 +217,10 @@ struct SEarlyFile
 };
 // The files whose faces were opened before their import, in the order they
 // were read. A load whose document never opens (an import that failed, a
-// load cancelled) gives no event: its faces go at the next detection on the
-// same thread, and past a few files the oldest goes, all at the quit.
+// load cancelled) gives no event: its faces go at the error its loader hands
+// the load's interaction handler (LOLoadFailureWatch), else at the next
+// detection on the same thread, and past a few files the oldest goes, all
+// at the quit.
 constexpr size_t kMaxEarlyOpenings = 4;
 std::vector<SEarlyFile> sEarlyOpenings;
 
@@ -267,6 +269,24 @@ void TakeOverEarlyOpening(const SDocumentRef& ref)
     FindOrCreate(ref)->TakeOverEarlyOpening(early->opening);
     sEarlyOpenings.erase(early);
 }
+
+// Lets the faces of the files whose document never opened go, said in the
+// log as of when.
+template <typename Predicate>
+void ReleaseNeverOpened(const char* when, const Predicate& neverOpened)
+{
+    if (std::none_of(sEarlyOpenings.begin(), sEarlyOpenings.end(), neverOpened) || !MayRespond())
+        return;
+    for (const SEarlyFile& each : sEarlyOpenings)
+        if (neverOpened(each))
+        {
+            OutputIndentedAndFormattedString(0, "%s: %s did not open, its faces go", when, each.path.c_str());
+            ReleaseEarlyOpening(each.opening);
+        }
+    sEarlyOpenings.erase(std::remove_if(sEarlyOpenings.begin(), sEarlyOpenings.end(), neverOpened),
+                         sEarlyOpenings.end());
+    TRLibreOfficePluginGlobals::UpdateFontSystem();
+}
 }  // namespace
 
 void TressoryResponder::BeforeDetection(const std::string& path)
@@ -274,32 +294,29 @@ void TressoryResponder::BeforeDetection(const std::string& path)
     const std::string real = RealPath(path);
     const std::string thread = LoadThread();
     // soffice may detect a file more than once before it imports it.
-    const auto failed = [&](const SEarlyFile& each) { return each.thread == thread && each.path != real; };
-    if (std::none_of(sEarlyOpenings.begin(), sEarlyOpenings.end(), failed) || !MayRespond())
-        return;
-    for (const SEarlyFile& each : sEarlyOpenings)
-        if (failed(each))
-        {
-            OutputIndentedAndFormattedString(0, "before the detection: %s did not open, its faces go",
-                                             each.path.c_str());
-            ReleaseEarlyOpening(each.opening);
-        }
-    sEarlyOpenings.erase(std::remove_if(sEarlyOpenings.begin(), sEarlyOpenings.end(), failed), sEarlyOpenings.end());
-    TRLibreOfficePluginGlobals::UpdateFontSystem();
+    ReleaseNeverOpened("before the detection",
+                       [&](const SEarlyFile& each) { return each.thread == thread && each.path != real; });
 }
 
-void TressoryResponder::BeforeImport(const std::string& path, const std::vector<std::string>& families,
-                                     const std::set<std::string>& styles)
+void TressoryResponder::AfterFailedImport(const std::string& identifier)
+{
+    ReleaseNeverOpened("at the load's error",
+                       [&](const SEarlyFile& each) { return each.opening.identifier == identifier; });
+}
+
+std::string TressoryResponder::BeforeImport(const std::string& path, const std::vector<std::string>& families,
+                                            const std::set<std::string>& styles)
 {
     const std::string real = RealPath(path);
     if (real.empty() || families.empty() || TRLibreOfficePluginGlobals::GetValidBinding() == nullptr)
-        return;
+        return std::string();
     // soffice may detect a file more than once before it imports it.
-    if (std::any_of(sEarlyOpenings.begin(), sEarlyOpenings.end(),
-                    [&](const SEarlyFile& each) { return each.path == real; }))
-        return;
+    const auto detected = std::find_if(sEarlyOpenings.begin(), sEarlyOpenings.end(),
+                                       [&](const SEarlyFile& each) { return each.path == real; });
+    if (detected != sEarlyOpenings.end())
+        return detected->opening.identifier;
     if (!MayRespond())
-        return;
+        return std::string();
     if (sEarlyOpenings.size() >= kMaxEarlyOpenings)
     {
         ReleaseEarlyOpening(sEarlyOpenings.front().opening);
@@ -310,6 +327,7 @@ void TressoryResponder::BeforeImport(const std::string& path, const std::vector<
                                   "early/" + FontActivationTracker::GenerateUniqueIdentifier(), families, styles)});
     DocumentElement::GiveEarlyOpening(sEarlyOpenings.back().opening);
     TRLibreOfficePluginGlobals::UpdateFontSystem();
+    return sEarlyOpenings.back().opening.identifier;
 }
 
 void TressoryResponder::ReleaseEarlyOpenings()

@@ -14,12 +14,14 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FmAgentAtQuit.h"
 #include "FmProcessFiles.h"
 #include "FmRealNamedFaces.h"
 #include "FmTestWait.h"
+#include "FmXvfbServer.h"
 #include "LOSofficeSession.h"
 
 namespace
@@ -144,13 +146,36 @@ protected:
     // the library holds DejaVu Serif unless faces are given.
     void Start(const std::map<std::string, int>& preferences = {}, std::vector<std::string> faces = {})
     {
+        ASSERT_NO_FATAL_FAILURE(Prepare(preferences, std::move(faces)));
+        ASSERT_TRUE(mSession->StartSoffice());
+    }
+
+    // The id of soffice's window on the session's display named name, or
+    // empty while none is shown.
+    std::string WindowNamed(const std::string& name)
+    {
+        const std::string ids = Tool("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null");
+        return ids.substr(0, ids.find('\n'));
+    }
+
+    // Presses Return in the window of id, as a user closes a message.
+    bool PressReturnIn(const std::string& id)
+    {
+        int status = -1;
+        (void)mSession->RunTool({"/usr/bin/xdotool", "windowfocus", "--sync", id, "key", "Return"}, &status);
+        return status == 0 &&
+               EventuallyTrue([&] { return Tool("xdotool search --onlyvisible --name '^Error$'").empty(); }, 10000);
+    }
+
+    // Start's steps before soffice's start.
+    void Prepare(const std::map<std::string, int>& preferences = {}, std::vector<std::string> faces = {})
+    {
         if (faces.empty())
             faces = {kDejaVu + "DejaVuSerif.ttf", kDejaVu + "DejaVuSerif-Bold.ttf"};
         ASSERT_TRUE(mSession->StartAgentWithLibrary(faces)) << "the agent and its library";
         mSession->WritePreferences(preferences);
         ASSERT_FALSE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif")) << "the library's face starts inactive";
         ASSERT_TRUE(mSession->InstallExtension()) << "unopkg add";
-        ASSERT_TRUE(mSession->StartSoffice());
     }
 
     // A fixture in the home's documents, owned by the run's user.
@@ -1361,6 +1386,84 @@ TEST_F(SofficeEndToEnd, AFileWhoseImportFailsLeavesNoFaceActiveWhileSofficeRuns)
         EXPECT_LT(released, log.find("families named (DejaVu Sans)")) << log;
         EXPECT_EQ(0, std::system(("test -s '" + mSession->Document("pdf/plain.pdf") + "'").c_str()));
         EXPECT_TRUE(FacesGoAfterTheQuit({"DejaVuSerif", "DejaVuSerif-Bold"}));
+    }
+}
+
+// The user's open of a file in soffice's window (given on its command line,
+// on an X server): a file whose import fails lets the faces read for it go
+// at the load's error, while soffice still shows that error and with no
+// other load after it (closing the error leaves soffice without a window,
+// and it quits); a file whose import only warns, and one that imports whole,
+// keep their faces while they are open, and they go at the quit.
+TEST_F(SofficeEndToEnd, AFailedOpenInTheWindowLetsItsFacesGoWhileSofficeShowsTheError)
+{
+    XvfbServer xvfb;
+    if (!xvfb.Start())
+        GTEST_SKIP() << "Xvfb is not available";
+    struct SCase
+    {
+        const char* name;
+        const char* damage;
+        // soffice shows a message (the error, the warning) for the load.
+        bool message;
+        bool opens;
+    };
+    const SCase cases[] = {
+        {"broken", "--truncated-body", true, false},
+        {"warned", "--truncated-meta", true, true},
+        {"whole", nullptr, false, true},
+    };
+    const std::vector<std::string> serif = {"DejaVuSerif", "DejaVuSerif-Bold"};
+    for (const SCase& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        mSession = std::make_unique<LOSofficeSession>();
+        mSession->UseDisplay(xvfb.Display());
+        ASSERT_NO_FATAL_FAILURE(Prepare({{"EnableLogging", 1}}));
+        std::vector<std::string> arguments = {"odt", "DejaVu_Serif", "DejaVu_Serif/Bold"};
+        if (each.damage != nullptr)
+            arguments.push_back(each.damage);
+        const std::string name = std::string(each.name) + ".odt";
+        const std::string path = Fixture(name, arguments);
+        ASSERT_TRUE(mSession->StartSofficeWithWindows({path}));
+        const std::string documentWindow = name + " - LibreOffice Writer";
+        std::string error;
+        ASSERT_TRUE(EventuallyTrue(
+            [&]
+            {
+                error = WindowNamed("Error");
+                return !error.empty() || !WindowNamed(documentWindow).empty();
+            },
+            90000))
+            << "soffice showed the document or its error\n"
+            << Tail(PluginLog(), 6000);
+        ASSERT_EQ(each.message, !error.empty()) << Tail(PluginLog(), 6000);
+        if (!each.opens)
+        {
+            EXPECT_GT(mSession->OfficeProcess(), 0) << "soffice runs";
+            EXPECT_TRUE(SerifFacesInactive(*mSession)) << "no face of the failed load is active\n"
+                                                       << Tail(PluginLog(), 6000);
+            EXPECT_NE(std::string::npos, PluginLog().find(name + " did not open, its faces go"));
+        }
+        if (!error.empty())
+        {
+            ASSERT_TRUE(PressReturnIn(error)) << "the error's dialog was closed";
+        }
+        if (each.opens)
+        {
+            ASSERT_TRUE(EventuallyTrue([&] { return !WindowNamed(documentWindow).empty(); }, 60000));
+            ASSERT_TRUE(
+                EventuallyTrue([&] { return PluginLog().find("The document takes over") != std::string::npos; }, 30000))
+                << Tail(PluginLog(), 6000);
+            const auto active = mSession->ActiveFaces();
+            for (const std::string& face : serif)
+                EXPECT_TRUE(FaceActive(active, face)) << face << " stays active while the document is open";
+            EXPECT_EQ(std::string::npos, PluginLog().find("did not open, its faces go"));
+            ASSERT_TRUE(mSession->Terminate()) << "soffice quit";
+        }
+        else
+            ASSERT_TRUE(mSession->WaitForSofficeToEnd()) << "soffice, left without a window, quits";
+        EXPECT_TRUE(FacesGoAfterTheQuit(serif));
     }
 }
 

@@ -187,20 +187,23 @@ LOSofficeSession::~LOSofficeSession()
 
 std::vector<std::string> LOSofficeSession::Environment() const
 {
-    return {"HOME=" + mHome,
-            "XDG_DATA_HOME=" + mHome + "/.local/share",
-            "XDG_CONFIG_HOME=" + mHome + "/.config",
-            "XDG_CACHE_HOME=" + mHome + "/.cache",
-            "XDG_STATE_HOME=" + mHome + "/.local/state",
-            "XDG_RUNTIME_DIR=" + mHome + "/run",
-            "TMPDIR=" + mHome + "/tmp",
-            "FONTCONFIG_FILE=" + mHome + "/fonts.conf",
-            "CPF_SCRIPTED_UI_SCRIPT=" + mHome + "/dialog-script",
-            "CPF_SCRIPTED_UI_LOG=" + mHome + "/dialog-requests",
-            "PATH=/usr/bin:/bin",
-            "LANG=C.UTF-8",
-            "SAL_USE_VCLPLUGIN=svp",
-            "FM_TEST_OPEN_HOLD=" + OpenHoldFile()};
+    std::vector<std::string> environment = {"HOME=" + mHome,
+                                            "XDG_DATA_HOME=" + mHome + "/.local/share",
+                                            "XDG_CONFIG_HOME=" + mHome + "/.config",
+                                            "XDG_CACHE_HOME=" + mHome + "/.cache",
+                                            "XDG_STATE_HOME=" + mHome + "/.local/state",
+                                            "XDG_RUNTIME_DIR=" + mHome + "/run",
+                                            "TMPDIR=" + mHome + "/tmp",
+                                            "FONTCONFIG_FILE=" + mHome + "/fonts.conf",
+                                            "CPF_SCRIPTED_UI_SCRIPT=" + mHome + "/dialog-script",
+                                            "CPF_SCRIPTED_UI_LOG=" + mHome + "/dialog-requests",
+                                            "PATH=/usr/bin:/bin",
+                                            "LANG=C.UTF-8",
+                                            mDisplay.empty() ? "SAL_USE_VCLPLUGIN=svp" : "SAL_USE_VCLPLUGIN=gen",
+                                            "FM_TEST_OPEN_HOLD=" + OpenHoldFile()};
+    if (!mDisplay.empty())
+        environment.push_back("DISPLAY=" + mDisplay);
+    return environment;
 }
 
 pid_t LOSofficeSession::Spawn(const std::vector<std::string>& argv, const std::string& output)
@@ -381,19 +384,34 @@ bool LOSofficeSession::InstallExtension()
     return status == 0;
 }
 
-std::vector<std::string> LOSofficeSession::SofficeCommand(const std::vector<std::string>& words) const
+std::vector<std::string> LOSofficeSession::ProfileCommand(const std::vector<std::string>& words) const
 {
-    std::vector<std::string> command = {"/usr/bin/soffice", "--headless", "--invisible", "--nologo", "--norestore",
-                                        "--nolockcheck", "--nodefault",
-                                        "-env:UserInstallation=file://" + mHome + "/lo-profile"};
+    std::vector<std::string> command = {"/usr/bin/soffice", "--nologo",
+                                        "--norestore",      "--nolockcheck",
+                                        "--nodefault",      "-env:UserInstallation=file://" + mHome + "/lo-profile"};
     command.insert(command.end(), words.begin(), words.end());
     return command;
+}
+
+std::vector<std::string> LOSofficeSession::SofficeCommand(const std::vector<std::string>& words) const
+{
+    std::vector<std::string> headless = {"--headless", "--invisible"};
+    headless.insert(headless.end(), words.begin(), words.end());
+    return ProfileCommand(headless);
 }
 
 bool LOSofficeSession::StartSoffice()
 {
     mSoffice = Spawn(SofficeCommand({"--accept=pipe,name=" + mPipe + ";urp;StarOffice.ComponentContext"}),
                      mRoot + "/soffice-output");
+    return mSoffice > 0;
+}
+
+bool LOSofficeSession::StartSofficeWithWindows(const std::vector<std::string>& files)
+{
+    std::vector<std::string> words = {"--accept=pipe,name=" + mPipe + ";urp;StarOffice.ComponentContext"};
+    words.insert(words.end(), files.begin(), files.end());
+    mSoffice = Spawn(ProfileCommand(words), mRoot + "/soffice-output");
     return mSoffice > 0;
 }
 

@@ -75,6 +75,13 @@ public:
     // --convert-to, a whole soffice process, for a benchmark's start.
     std::vector<std::string> SofficeCommand(const std::vector<std::string>& words) const;
     bool StartSoffice();
+    // Later soffice runs draw on the X server of display with X's own VCL
+    // back end, as a user's desktop runs them, in place of the headless one.
+    void UseDisplay(const std::string& display) { mDisplay = display; }
+    // soffice with its windows on that display, listening on the pipe as
+    // StartSoffice's, opening files as the user's open from the command
+    // line does.
+    bool StartSofficeWithWindows(const std::vector<std::string>& files);
     // Runs the client on script (one command a line); its answers, one a line.
     std::vector<std::string> RunClient(const std::string& script, int timeoutSeconds = 150);
     // Kills soffice and its processes at once (SIGKILL), as a crash ends
@@ -99,6 +106,8 @@ public:
 
 private:
     pid_t Spawn(const std::vector<std::string>& argv, const std::string& output);
+    // soffice's command in the session's profile, with the words given.
+    std::vector<std::string> ProfileCommand(const std::vector<std::string>& words) const;
     std::vector<std::string> Environment() const;
     std::string OpenHoldFile() const;
 
@@ -113,4 +122,5 @@ private:
     pid_t mAgent = -1;
     int mLibraryID = 0;
     pid_t mSoffice = -1;
+    std::string mDisplay;
 };

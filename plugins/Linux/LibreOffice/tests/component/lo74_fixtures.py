@@ -8,11 +8,12 @@ font in a part of its own, for soffice to convert. An ODT's --cell-link
 puts its graphic in a table's cell, --header-link in the page's header
 (styles.xml). --truncated-body ends content.xml inside its first
 paragraph's long text, after its styles: the fonts can be read, the import
-fails.
+fails. --truncated-meta ends meta.xml inside its generator: the import
+warns and goes on.
 
   lo74_fixtures.py <path> odt|odg|docx [<lang>:]<family>[/Bold][/Italic][/<weight>] ...
                    [--link <file>]... [--cell-link <file>]... [--header-link <file>]...
-                   [--property <name> <file>] [--truncated-body]
+                   [--property <name> <file>] [--truncated-body|--truncated-meta]
   lo74_fixtures.py <path> fodt|fods|fodp|fodg <part>=<font> ...
   lo74_fixtures.py <path> anchors <folder>     (write_anchors)
   lo74_fixtures.py <path> graphics odt|odg|odp|ods <place>=<name>=<file> ...   (write_graphics)
@@ -706,7 +707,8 @@ def main(argv):
         return
     fonts, links, prop = [], [], None
     truncated = "--truncated-body" in argv
-    argv = [a for a in argv if a != "--truncated-body"]
+    truncated_meta = "--truncated-meta" in argv
+    argv = [a for a in argv if a not in ("--truncated-body", "--truncated-meta")]
     i = 2
     while i < len(argv):
         if argv[i] in ("--link", "--cell-link", "--header-link"):
@@ -785,6 +787,9 @@ def main(argv):
         user = '<meta:user-defined meta:name=%s>%s</meta:user-defined>' % (quoteattr(prop[0]), escape(prop[1]))
     meta = ('<?xml version="1.0" encoding="UTF-8"?><office:document-meta %s><office:meta>'
             '<meta:generator>lo74_fixtures</meta:generator>%s</office:meta></office:document-meta>' % (NS, user))
+    if truncated_meta:
+        # A part the document opens without: soffice warns and imports the rest.
+        meta = meta[:meta.index("<meta:generator>") + len("<meta:generator>")]
     write_package(path, MIMES[kind], content, page_styles, meta)
 
 

@@ -16,7 +16,7 @@
 #include "GQtAlertPresenter.h"
 #include "GQtLocalizedStrings.h"
 #include "PluginWindowController.h"
-#include "UiQtXvfb.h"
+#include "FmXvfbServer.h"
 
 namespace
 {

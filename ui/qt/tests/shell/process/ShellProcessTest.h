@@ -16,7 +16,7 @@
 #include "FmTestSandbox.h"
 #include "GOrchidraConfig.h"
 #include "UiQtProgramProcess.h"
-#include "UiQtXvfb.h"
+#include "FmXvfbServer.h"
 
 class ShellProcessTest : public ::testing::Test
 {

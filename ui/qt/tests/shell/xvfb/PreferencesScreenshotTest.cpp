@@ -22,7 +22,7 @@
 #include "ShellVaultPreferences.h"
 #include "StandalonePreferencesWindow.h"
 #include "TressoryLoginWindow.h"
-#include "UiQtXvfb.h"
+#include "FmXvfbServer.h"
 #include "VaultPreferencesView.h"
 
 namespace

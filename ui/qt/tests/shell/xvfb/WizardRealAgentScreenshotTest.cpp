@@ -50,7 +50,7 @@
 #include "PluginInstaller.h"
 #include "PluginWindowController.h"
 #include "ShellVaultPreferences.h"
-#include "UiQtXvfb.h"
+#include "FmXvfbServer.h"
 #include "VaultPreferencesView.h"
 
 namespace

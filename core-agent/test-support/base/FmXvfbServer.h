@@ -1,6 +1,7 @@
 #pragma once
 
-// An X server of the test's own on a free display, for pictures drawn by X.
+// An X server of the test's own on a free display, for programs drawn by X
+// (a window's pictures, a host application's windows).
 // Stopped when it goes.
 
 #include <csignal>
