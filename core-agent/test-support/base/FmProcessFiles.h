@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -75,6 +76,77 @@ inline bool FmResetProcessPeak(pid_t pid)
     return reset;
 }
 
+// Spawn attributes that start the child in a process group of its own, for
+// a process a test stops. Job control resumes every stopped member of a
+// process group the moment the group is orphaned (no member left whose
+// parent is in another group of the session: the shell that started the
+// test run in the background has ended, say), with SIGHUP and SIGCONT. A
+// child in the test's group would thus go on while the test holds it
+// stopped; in a group of its own its parent, the test, ties the group to the
+// session for as long as the test runs.
+class FmOwnGroupSpawnAttributes
+{
+public:
+    FmOwnGroupSpawnAttributes()
+    {
+        ::posix_spawnattr_init(&mAttributes);
+        ::posix_spawnattr_setflags(&mAttributes, POSIX_SPAWN_SETPGROUP);
+        ::posix_spawnattr_setpgroup(&mAttributes, 0);
+    }
+    ~FmOwnGroupSpawnAttributes() { ::posix_spawnattr_destroy(&mAttributes); }
+    FmOwnGroupSpawnAttributes(const FmOwnGroupSpawnAttributes&) = delete;
+    FmOwnGroupSpawnAttributes& operator=(const FmOwnGroupSpawnAttributes&) = delete;
+
+    const posix_spawnattr_t* Get() const { return &mAttributes; }
+
+private:
+    posix_spawnattr_t mAttributes;
+};
+
+// Calls each(tid) for every thread of the process; false when its thread
+// list cannot be read.
+template <typename FEach>
+inline bool FmForEachThread(pid_t pid, FEach each)
+{
+    DIR* folder = ::opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
+    if (folder == nullptr)
+        return false;
+    while (const dirent* entry = ::readdir(folder))
+        if (entry->d_name[0] != '.')
+            each(std::string(entry->d_name));
+    ::closedir(folder);
+    return true;
+}
+
+// The state letter of each thread of the process, as its stat file gives it
+// (R running, S sleeping, T stopped, t traced, Z or X ended); empty when
+// none can be read.
+inline std::string FmThreadStates(pid_t pid)
+{
+    std::string states;
+    (void)FmForEachThread(pid,
+                          [&](const std::string& tid)
+                          {
+                              // The state follows the parenthesised name.
+                              const std::string stat = FmReadProcessFile(pid, "task/" + tid + "/stat");
+                              const size_t name = stat.rfind(')');
+                              states += name != std::string::npos && name + 2 < stat.size() ? stat[name + 2] : 'X';
+                          });
+    return states;
+}
+
+// The processor time the threads of the process have had so far, in
+// nanoseconds (the first field of each one's schedstat): a stopped process's
+// stays as it is. -1 when its threads cannot be read.
+inline long long FmProcessRunNanoseconds(pid_t pid)
+{
+    long long total = 0;
+    const bool read =
+        FmForEachThread(pid, [&](const std::string& tid)
+                        { total += std::atoll(FmReadProcessFile(pid, "task/" + tid + "/schedstat").c_str()); });
+    return read ? total : -1;
+}
+
 // Stops the process (SIGSTOP) and returns once every thread of it has
 // stopped, as its /proc stat files tell; false when the signal cannot be
 // sent or the threads are not all stopped within 10 s. kill() only queues
@@ -85,29 +157,12 @@ inline bool FmStopProcess(pid_t pid)
 {
     if (::kill(pid, SIGSTOP) != 0)
         return false;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (;;)
     {
-        bool all = true;
-        bool any = false;
-        if (DIR* folder = ::opendir(tasks.c_str()))
-        {
-            while (const dirent* entry = ::readdir(folder))
-            {
-                if (entry->d_name[0] == '.')
-                    continue;
-                // The state follows the parenthesised name: T stopped, t
-                // traced; a thread that ended (Z, X) runs no more either.
-                const std::string stat = FmReadProcessFile(pid, std::string("task/") + entry->d_name + "/stat");
-                const size_t name = stat.rfind(')');
-                const char state = name != std::string::npos && name + 2 < stat.size() ? stat[name + 2] : 'X';
-                any = true;
-                all = all && (state == 'T' || state == 't' || state == 'Z' || state == 'X');
-            }
-            ::closedir(folder);
-        }
-        if (any && all)
+        // A thread that ended (Z, X) runs no more either.
+        const std::string states = FmThreadStates(pid);
+        if (!states.empty() && states.find_first_not_of("TtZX") == std::string::npos)
             return true;
         if (std::chrono::steady_clock::now() > end)
             return false;

@@ -687,7 +687,9 @@ pid_t SpawnEchoPeer(const std::string& serviceName, const std::string& clientNam
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t child = -1;
-    if (posix_spawn(&child, exe.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+    // A test stops the peer: a group of its own (FmOwnGroupSpawnAttributes).
+    const FmOwnGroupSpawnAttributes group;
+    if (posix_spawn(&child, exe.c_str(), &actions, group.Get(), argv, envp.data()) != 0)
         child = -1;
     posix_spawn_file_actions_destroy(&actions);
     return child;

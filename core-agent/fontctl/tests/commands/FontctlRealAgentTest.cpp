@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include "FcAgentProcess.h"
+#include "FmProcessFiles.h"
 #include "FmScopedEnv.h"
 #include "FmTestWait.h"
 #include "FontctlTestSupport.h"
@@ -950,18 +951,16 @@ TEST(FontctlRealAgentTest, EveryFailureSaysWhatFailedOnStderrAndChangesNothing)
     };
     // An agent that does not answer (stopped) is named as such, not by the
     // code of the wait.
-    agent.Signal(SIGSTOP);
-    // A stop takes effect once the process is scheduled: its state says when.
-    const auto stopped = [&] {
-        std::ifstream stat("/proc/" + std::to_string(agent.GetPid()) + "/stat");
-        const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        const size_t end = text.rfind(')');
-        return end != std::string::npos && text.size() > end + 2 && text[end + 2] == 'T';
-    };
-    ASSERT_TRUE(EventuallyTrue(stopped, 10000)) << "the agent did not stop";
+    ASSERT_TRUE(FmStopProcess(agent.GetPid())) << "the agent did not stop";
+    const long long ranBefore = FmProcessRunNanoseconds(agent.GetPid());
     run = RunFontctl({"-activateFonts", "ids=" + mono, "system-override=yes"});
+    // Whether the agent ran while fontctl waited, for a failure to say: a
+    // stop ended from outside the test, or an answer from another process.
+    const std::string meanwhile = "\nthe agent's threads ran " +
+                                  std::to_string(FmProcessRunNanoseconds(agent.GetPid()) - ranBefore) +
+                                  " ns while fontctl waited; their states now: " + FmThreadStates(agent.GetPid());
     agent.Signal(SIGCONT);
-    EXPECT_EQ(255, run.status) << run.out << run.err;
+    EXPECT_EQ(255, run.status) << run.out << run.err << meanwhile;
     EXPECT_EQ("fontctl cannot start: Typewarden runs but did not answer in time: it is stopped (a stopped one goes "
               "on after 'kill -CONT' of its process) or too busy to answer (GTimedWaitable::kWaitTimedOutErr).\n",
               run.err);

@@ -46,7 +46,9 @@ inline pid_t Spawn(const std::vector<std::string>& words)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    return ::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+    // Tests stop the agent: a group of its own (FmOwnGroupSpawnAttributes).
+    const FmOwnGroupSpawnAttributes group;
+    return ::posix_spawn(&pid, argv[0], nullptr, group.Get(), argv.data(), environ) == 0 ? pid : -1;
 }
 
 // Runs a program to its end; its exit status, -1 when it did not start.

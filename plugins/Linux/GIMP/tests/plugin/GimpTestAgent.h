@@ -189,7 +189,9 @@ public:
     {
         const std::string agent = mAgentFolder + "/Typewarden";
         char* argv[] = {const_cast<char*>(agent.c_str()), const_cast<char*>("-standalone"), nullptr};
-        return ::posix_spawn(&mAgent, agent.c_str(), nullptr, nullptr, argv, environ) == 0 &&
+        // Tests stop the agent: a group of its own (FmOwnGroupSpawnAttributes).
+        const FmOwnGroupSpawnAttributes group;
+        return ::posix_spawn(&mAgent, agent.c_str(), nullptr, group.Get(), argv, environ) == 0 &&
                EventuallyTrue([&] { return Fontctl("-getWorkgroups") == 0; }, 30000);
     }
 

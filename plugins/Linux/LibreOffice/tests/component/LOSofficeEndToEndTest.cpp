@@ -1473,11 +1473,10 @@ TEST_F(SofficeEndToEnd, AFailedOpenInTheWindowLetsItsFacesGoWhileSofficeShowsThe
 // runs between the closes, whatever moment the loaded machine gives it; one
 // that ran before may have relaunched the killed agent, which the test then
 // resumes with) and waits for the agent at most once, one call's bound (its
-// log tells
-// each call given up on and each check of the agent that ran out of time,
-// the time the quit waits; the time the quit takes beside it is the
-// machine's), and once the agent runs again none of soffice's faces is
-// active.
+// log from the quit's start tells each call given up on and each check of
+// the agent that ran out of time, the time the quit waits; the time the quit
+// takes beside it is the machine's), and once the agent runs again none of
+// soffice's faces is active.
 TEST_F(SofficeEndToEnd, AQuitWithTheAgentStoppedOrKilledEndsInTimeAndLeavesNoFaceActive)
 {
     // A call's wait before it asks whether the agent answers.
@@ -1505,7 +1504,15 @@ TEST_F(SofficeEndToEnd, AQuitWithTheAgentStoppedOrKilledEndsInTimeAndLeavesNoFac
             });
         ASSERT_GE(seconds, 0) << "the agent stopped";
         const std::string log = PluginLog();
-        const std::string quit = log.substr(std::min(opened.size(), log.size()));
+        const std::string afterOpening = log.substr(std::min(opened.size(), log.size()));
+        // The quit's own part of the log. On a loaded machine soffice's first
+        // idle pass may come only after the opening, its start-up checks
+        // calling the agent just as the test stops or kills it: what that
+        // pass gave up on or waited for is not the quit's. With the agent
+        // running, nothing after the opening is given up at all.
+        const size_t quitBegan = afterOpening.find("soffice's quit began");
+        ASSERT_NE(std::string::npos, quitBegan) << "the quit's start is logged\n" << Tail(afterOpening, 20000);
+        const std::string quit = each.agent == EFmAgentAtQuit::kRunning ? afterOpening : afterOpening.substr(quitBegan);
         // What the quit waited for the agent: each check that ran out of
         // time its deadline, as its line tells it, and each call given up on
         // its quiet time before it asked.
@@ -1517,9 +1524,11 @@ TEST_F(SofficeEndToEnd, AQuitWithTheAgentStoppedOrKilledEndsInTimeAndLeavesNoFac
         std::printf("%s: the quit took %.2f s, %zu calls given up, %ld ms waited for the agent\n", each.when, seconds,
                     givenUp, waitedMs);
         EXPECT_LE(givenUp, each.agent == EFmAgentAtQuit::kRunning ? 0u : 1u)
-            << "one call given up on gives up the quit's later ones\n" << Tail(quit, 20000);
+            << "one call given up on gives up the quit's later ones\n"
+            << Tail(afterOpening, 20000);
         EXPECT_LE(waitedMs, each.agent == EFmAgentAtQuit::kRunning ? 0 : kQuitWaitBoundMs)
-            << "the quit waited " << waitedMs << " ms for the agent\n" << Tail(quit, 20000);
+            << "the quit waited " << waitedMs << " ms for the agent\n"
+            << Tail(afterOpening, 20000);
         if (FmAgentKilledAtQuit(each.agent))
         {
             // From the quit's first document close on, no call relaunches
