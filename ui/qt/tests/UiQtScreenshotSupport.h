@@ -30,6 +30,7 @@
 #include "GQtMainThread.h"
 #include "GQtMainWindowContext.h"
 #include "IApplicationShell.h"
+#include "UiQtShaderCache.h"
 #include "UiQtWebEngineEnvironment.h"
 #include "FmXvfbServer.h"
 
@@ -86,11 +87,13 @@ protected:
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         // The window's info pane holds a web view.
         UiQtSetWebEngineTestEnvironment();
+        UiQtUseSharedShaderCache();
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         static int argc = 1;
         static char name[] = "uiqt_screenshot_tests";
         static char* argv[] = {name, nullptr};
         mApplication = std::make_unique<QApplication>(argc, argv);
+        UiQtWarmSharedShaderCache();
         mMainThread = std::make_shared<GQtMainThread>();
         GMainThread::SetShared(mMainThread);
         ASSERT_TRUE(GQtLocalizedStrings::Install(FM_UI_TRANSLATIONS));

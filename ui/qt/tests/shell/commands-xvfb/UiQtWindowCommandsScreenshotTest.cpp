@@ -542,22 +542,32 @@ TEST_F(WindowCommandsTest, ActivationButtonsAndFontsMenuChangeWhatFontconfigList
     EXPECT_TRUE(UiQtTurn([] { return ActiveGaramondFiles() == 0; }, 30000)) << ActiveGaramondFiles();
 }
 
-// Whether the process holds a write lock on a range of a file (/proc/locks;
-// SQLite locks with fcntl): an agent
+// Whether the process holds a write lock on a range of a file (SQLite locks
+// with fcntl): an agent
 // stopped inside a write of its database holds the window's own writes to
 // it (preview activations) for as long as the stop lasts, a wait of another
-// kind than its requests.
+// kind than its requests. Read from the locks its open files list
+// (/proc/PID/fdinfo), each under its file's own lock: every read of
+// /proc/locks takes the kernel's whole lock table for writing, and every
+// fcntl lock on the machine (the SQLite of the windows of the tests running
+// beside this one) waits meanwhile; polled, it held their loops for seconds.
 bool HoldsAWriteLock(pid_t pid)
 {
-    std::ifstream locks("/proc/locks");
-    std::string line;
-    while (std::getline(locks, line))
+    std::error_code ec;
+    for (const auto& file : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fdinfo", ec))
     {
-        std::istringstream fields(line);
-        std::string number, kind, mode, access, owner;
-        fields >> number >> kind >> mode >> access >> owner;
-        if (kind == "POSIX" && access == "WRITE" && owner == std::to_string(pid))
-            return true;
+        std::ifstream info(file.path());
+        std::string line;
+        while (std::getline(info, line))
+        {
+            if (line.rfind("lock:", 0) != 0)
+                continue;
+            std::istringstream fields(line.substr(5));
+            std::string number, kind, mode, access;
+            fields >> number >> kind >> mode >> access;
+            if (kind == "POSIX" && access == "WRITE")
+                return true;
+        }
     }
     return false;
 }
