@@ -26,6 +26,7 @@
 
 #include "FmTestSandbox.h"
 #include "FmAgentTaskLog.h"
+#include "FmProcessFiles.h"
 #include "FmTestWait.h"
 #include "SfTestFonts.h"
 
@@ -249,7 +250,9 @@ public:
         std::string path = program;
         std::string word = argument;
         char* argv[] = {path.data(), word.empty() ? nullptr : word.data(), nullptr};
-        if (posix_spawn(&mPid, path.c_str(), &files, nullptr, argv, environ) != 0)
+        // Tests stop the host: a group of its own (FmOwnGroupSpawnAttributes).
+        const FmOwnGroupSpawnAttributes group;
+        if (posix_spawn(&mPid, path.c_str(), &files, group.Get(), argv, environ) != 0)
             mPid = -1;
         posix_spawn_file_actions_destroy(&files);
         close(input[0]);
