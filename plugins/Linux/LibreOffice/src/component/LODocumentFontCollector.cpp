@@ -55,6 +55,7 @@
 #include "LOAdapter.h"
 #include "LOFontNaming.h"
 #include "LOSheetCells.h"
+#include "LOUnoStrings.h"
 #include "PluginTraceLog.h"
 
 using namespace css;
@@ -83,11 +84,6 @@ constexpr sal_Int64 kMaxTableCells = 100000;
 constexpr int kMaxCharts = 1000;
 // Character styles a list level or a note names, and their parents.
 constexpr int kMaxStyleParents = 16;
-
-std::string ToUtf8(const rtl::OUString& text)
-{
-    return text.toUtf8().getStr();
-}
 
 // The family a text names: the first of a "A;B" list of alternatives.
 std::string FirstFamily(const rtl::OUString& names)

@@ -10,6 +10,7 @@
 
 #include "LOAdapter.h"
 #include "LOEventTable.h"
+#include "LOUnoStrings.h"
 #include "PluginTraceLog.h"
 #include "TressoryResponder.h"
 
@@ -25,7 +26,7 @@ public:
         const uno::Reference<frame::XModel> model(event.Source, uno::UNO_QUERY);
         if (!model.is())
             return;
-        const std::string name = event.EventName.toUtf8().getStr();
+        const std::string name = ToUtf8(event.EventName);
         // Most events (layout, titles, views) are none of the adapter's: no lock for them.
         SDocumentEventState probe;
         if (SignalsForDocumentEvent(name, probe).empty())

@@ -46,6 +46,7 @@
 #include "LOPackageLinks.h"
 #include "LOPictureSize.h"
 #include "LOUndoLock.h"
+#include "LOUnoStrings.h"
 #include "LOWriterFrameMatch.h"
 #include "PluginTraceLog.h"
 
@@ -53,17 +54,6 @@ using namespace css;
 
 namespace
 {
-std::string ToUtf8(const rtl::OUString& text)
-{
-    return text.toUtf8().getStr();
-}
-
-rtl::OUString FromUtf8(const std::string& text)
-{
-    return rtl::OUString(text.data(), static_cast<sal_Int32>(text.size()), RTL_TEXTENCODING_UTF8);
-}
-
-
 bool FileExists(const std::string& path)
 {
     struct stat st;

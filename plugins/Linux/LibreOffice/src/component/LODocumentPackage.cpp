@@ -1,5 +1,7 @@
 #include "LODocumentPackage.h"
 
+#include "LOUnoStrings.h"
+
 #include <com/sun/star/packages/zip/ZipFileAccess.hpp>
 #include <osl/file.hxx>
 
@@ -30,7 +32,7 @@ std::string LODocumentPackage::PathOfURL(const rtl::OUString& url)
         return std::string();
     rtl::OUString path;
     return osl::FileBase::getSystemPathFromFileURL(url, path) == osl::FileBase::E_None
-               ? std::string(path.toUtf8().getStr())
+               ? ToUtf8(path)
                : std::string();
 }
 
@@ -67,7 +69,7 @@ bool LODocumentPackage::ReadPowerPointTextParts(const uno::Reference<container::
     std::vector<std::vector<std::string>> parts(std::size(kFolders));
     for (const rtl::OUString& each : zip->getElementNames())
     {
-        const std::string name = each.toUtf8().getStr();
+        const std::string name = ToUtf8(each);
         for (size_t folder = 0; folder < std::size(kFolders); ++folder)
             if (name.rfind(kFolders[folder], 0) == 0 &&
                 name.find('/', std::strlen(kFolders[folder])) == std::string::npos && name.size() > 4 &&
@@ -90,7 +92,7 @@ bool LODocumentPackage::ReadPowerPointTextParts(const uno::Reference<container::
 bool LODocumentPackage::ReadPart(const uno::Reference<container::XNameAccess>& zip, const std::string& name,
                                  const std::function<void(const std::function<int(char*, int)>&)>& read)
 {
-    const rtl::OUString part(name.data(), static_cast<sal_Int32>(name.size()), RTL_TEXTENCODING_UTF8);
+    const rtl::OUString part = FromUtf8(name);
     if (!zip->hasByName(part))
         return false;
     const uno::Reference<io::XInputStream> input(zip->getByName(part), uno::UNO_QUERY);

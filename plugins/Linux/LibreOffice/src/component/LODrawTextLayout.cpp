@@ -33,6 +33,7 @@
 #include "LOHostFontView.h"
 #include "LOStoredDocumentShapes.h"
 #include "LOUndoLock.h"
+#include "LOUnoStrings.h"
 #include "PluginTraceLog.h"
 
 using namespace css;
@@ -173,8 +174,7 @@ public:
           mStored(remembered.stored)
     {
         for (const std::string& family : families)
-            mFamilies.insert(rtl::OUString(family.data(), static_cast<sal_Int32>(family.size()), RTL_TEXTENCODING_UTF8)
-                                 .toAsciiLowerCase());
+            mFamilies.insert(FromUtf8(family).toAsciiLowerCase());
     }
 
     // The pages and, a presentation's, their notes pages; the file stores

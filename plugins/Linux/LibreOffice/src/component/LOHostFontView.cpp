@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "LOHostFunction.h"
+#include "LOUnoStrings.h"
 #include "PluginTraceLog.h"
 
 namespace
@@ -26,11 +27,6 @@ using GetDefaultDeviceFunction = void* (*)();
 using AddTempDevFontFunction = bool (*)(void* device, const rtl::OUString& fileURL, const rtl::OUString& family);
 using RefreshAllFontDataFunction = void (*)(bool newFontLists);
 using IsFontAvailableFunction = bool (*)(const void* device, std::u16string_view family);
-
-rtl::OUString FromUtf8(const std::string& text)
-{
-    return rtl::OUString(text.data(), static_cast<sal_Int32>(text.size()), RTL_TEXTENCODING_UTF8);
-}
 }  // namespace
 
 LOHostFontView& LOHostFontView::Get()

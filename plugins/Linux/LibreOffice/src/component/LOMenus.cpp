@@ -22,22 +22,13 @@
 
 #include "AutoActivationMenus.h"
 #include "LOAdapter.h"
+#include "LOUnoStrings.h"
 #include "TressoryActionComponent.h"
 
 using namespace css;
 
 namespace
 {
-rtl::OUString FromUtf8(const std::string& text)
-{
-    return rtl::OUString(text.data(), static_cast<sal_Int32>(text.size()), RTL_TEXTENCODING_UTF8);
-}
-
-std::string ToUtf8(const rtl::OUString& text)
-{
-    return text.toUtf8().getStr();
-}
-
 uno::Sequence<rtl::OUString> OneName(const char* name)
 {
     uno::Sequence<rtl::OUString> names(1);
