@@ -128,9 +128,8 @@ public:
     // connection ends; 0 before the first one. A receiver that has taken the
     // name since (another process) listens on another port.
     TUInt16 GetConnectedPort() const { return mConnectedPort.load(); }
-    // True when the receiver's name is registered; connects nothing.
-    bool OSIsConnectionAvailable();
-    // The same as a code: MIPCConnectionFactory::findService's.
+    // 0 when the receiver's name is registered (MIPCConnectionFactory::
+    // findService's code otherwise); connects nothing.
     TUInt32 OSFindReceiver();
     // For a sender to a process that may end once it has its answer (the
     // agent's to its clients): a kept connection that the receiver ended

@@ -180,11 +180,6 @@ TUInt32 GIPCSender::OSFindReceiver()
     return found;
 }
 
-bool GIPCSender::OSIsConnectionAvailable()
-{
-    return OSFindReceiver() == 0;
-}
-
 TUInt32 GIPCSender::OSSendData(const void* pData, unsigned long nLength)
 {
     return Deliver(pData, nLength, true);

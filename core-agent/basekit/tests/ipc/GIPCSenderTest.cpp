@@ -83,7 +83,7 @@ TEST(GIPCSenderTest, UnregisteredReceiverFailsAfterTheConfiguredAttempts)
 {
     GScopedFastIPCSettings fast; // 3 attempts, 10 ms apart
     GIPCSender sender(UniqueIPCName("nobody"));
-    EXPECT_FALSE(sender.OSIsConnectionAvailable());
+    EXPECT_NE(0u, sender.OSFindReceiver());
     const TClock::time_point start = TClock::now();
     EXPECT_EQ(sender.SendData(std::string("x")), GIPCSender::kReceiverNotAvailable);
     EXPECT_LT(MsSince(start), 1000);
