@@ -76,8 +76,9 @@ inline bool FmResetProcessPeak(pid_t pid)
     return reset;
 }
 
-// Spawn attributes that start the child in a process group of its own, for
-// a process a test stops. Job control resumes every stopped member of a
+// Spawn attributes that start the child in a process group of its own: for
+// a process a test ends with its children (kill of the group), and for one
+// a test stops. Job control resumes every stopped member of a
 // process group the moment the group is orphaned (no member left whose
 // parent is in another group of the session: the shell that started the
 // test run in the background has ended, say), with SIGHUP and SIGCONT. A

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "FcFakeStartupActivation.h"
+#include "FmProcessFiles.h"
 #include "FmTestWait.h"
 #include "GTaskManager.h"
 
@@ -43,13 +44,9 @@ public:
         envp.push_back(nullptr);
         const char* argv[] = {"/bin/sh", "-c", shellCommand, nullptr};
         // A group of its own, so that its children go with it.
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        if (::posix_spawn(&mPid, "/bin/sh", nullptr, &attributes, const_cast<char* const*>(argv), envp.data()) != 0)
+        const FmOwnGroupSpawnAttributes group;
+        if (::posix_spawn(&mPid, "/bin/sh", nullptr, group.Get(), const_cast<char* const*>(argv), envp.data()) != 0)
             mPid = -1;
-        posix_spawnattr_destroy(&attributes);
     }
     ~FcChild()
     {

@@ -435,14 +435,10 @@ TEST_F(RealHostsWizardTest, ThePluginsPageInstallsTheExtensionWhereSofficeLoadsI
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
+    const FmOwnGroupSpawnAttributes group;
     pid_t soffice = -1;
-    ASSERT_EQ(0, posix_spawn(&soffice, kSoffice, &actions, &attributes, argv.data(), environ));
+    ASSERT_EQ(0, posix_spawn(&soffice, kSoffice, &actions, group.Get(), argv.data(), environ));
     posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
     bool loaded = false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!loaded && std::chrono::steady_clock::now() < end)

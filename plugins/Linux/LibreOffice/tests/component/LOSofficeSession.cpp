@@ -227,16 +227,12 @@ pid_t LOSofficeSession::Spawn(const std::vector<std::string>& argv, const std::s
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
     // A group of its own, so soffice's helpers are stopped with it.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
+    const FmOwnGroupSpawnAttributes group;
     pid_t pid = -1;
-    if (posix_spawn(&pid, args[0], &actions, &attributes, args.data(), env.data()) != 0)
+    if (posix_spawn(&pid, args[0], &actions, group.Get(), args.data(), env.data()) != 0)
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
     return pid;
 }
 
