@@ -1925,10 +1925,13 @@ std::string EnvironmentConfFileProblem()
 namespace
 {
 // The folders EnsureDirectory made for a folder that was missing, deepest
-// first; none when it was there or could not be made.
+// first; none when it was there or could not be made. They go again at the
+// end of its scope.
 class GMadeFolders
 {
 public:
+    ~GMadeFolders() { RemoveIfEmpty(); }
+
     explicit GMadeFolders(const GFileSystemSpec& folder)
     {
         struct stat st;
@@ -1971,9 +1974,9 @@ TUInt32 GOSFontRegistry::GetFolders(SFolders& folders)
     defaultFolder.RemoveLastPathComponent();
     // fontconfig records only the folders it read, so whether it reads a
     // default folder that is not there yet cannot be told: it is made for
-    // the load, as the start would make it to write the fragment there, and
-    // goes again, with the folders above it made with it, where the
-    // fragment goes elsewhere.
+    // the load alone and goes again after it, with the folders above it
+    // made with it. A start refused after this look leaves the user's
+    // set-up as it was; the fragment's write makes the chosen folder.
     const GMadeFolders made(defaultFolder);
     // A load of its own, not one the pool keeps: a kept configuration
     // loaded while the default folder was missing would not read it.
@@ -2003,7 +2006,6 @@ TUInt32 GOSFontRegistry::GetFolders(SFolders& folders)
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.SetFullPath(chosen));
         file.AppendPathComponent(name);
         confFile = file;
-        made.RemoveIfEmpty();
     }
     // Another name of the chosen folder is told apart where its fragment
     // would go (GFontconfigFragment::RemoveFormer), once the folder exists.

@@ -493,6 +493,10 @@ void WalkCase(const SCase& c)
     const std::vector<std::string> namesBefore = FmTestFolderNames(path);
     const std::string folder = fs::path(path).parent_path().string();
     const std::vector<std::string> folderBefore = FmTestFolderNames(folder);
+    // The start may make fontconfig's folders to ask fontconfig about them.
+    std::error_code noFolder;
+    const std::string fontconfigFolder = NewHome::Env("XDG_CONFIG_HOME") + "/fontconfig";
+    const bool fontconfigFolderBefore = fs::exists(fs::symlink_status(fontconfigFolder, noFolder));
 
     if (c.comesUp)
     {
@@ -525,8 +529,14 @@ void WalkCase(const SCase& c)
             EXPECT_EQ("", log) << c.name;
         }
         ExpectFontctlSays(c, path);
-        // Nothing the refused starts made stands in the next one's way.
+        // Nothing the refused starts made stands in the next one's way,
+        // and they leave no folder of their own making in the user's set-up.
         EXPECT_EQ(std::vector<std::string>(), UnwritableNewFiles(folder, folderBefore)) << c.name;
+        if (!fontconfigFolderBefore)
+        {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(fontconfigFolder, noFolder)))
+                << c.name << ": the refused start made " << fontconfigFolder;
+        }
         EXPECT_EQ(std::vector<std::string>(), UnwritableNewFiles(path, namesBefore)) << c.name;
     }
     // The user's odd thing stays as it was (a link keeps its target);
