@@ -11,16 +11,25 @@
 //
 // The first time a name is seen, its route is learned once: the port of its
 // row, the inode of the socket listening there (the kernel's socket
-// diagnostics) and the process of the user that holds that socket among its
-// descriptors (a bounded search of /proc, GProcessInfo::OSFindSocketHolder,
-// which looks first at the process of the connection asking, when known,
-// and at the last few processes found: a client opens its links one after
-// another).
+// diagnostics) and the processes of the user that hold that socket among
+// their descriptors, up to kMaxHoldersPerRoute of them (one bounded search
+// of /proc, GProcessInfo::OSFindSocketHolders, which looks first at the
+// process of the connection asking, when known, and at the last few
+// processes found: a client opens its links one after another). A listener
+// has several holders after a fork: a client and the worker it forked, or
+// a client and the child it starts a program in, until that child's exec
+// drops it; the child, newer, is often the one found first.
 // From then on a request naming the client is served only when the peer
-// socket of the connection it came in on is one of that process's
-// descriptors: one directory of /proc is read per connection and name, and
-// the verdict is kept for the connection (a reader thread serves one
-// connection at a time). Messages to the client go to the port learned,
+// socket of the connection it came in on is a descriptor of one of those
+// processes that still holds the listener: one read of each one's /proc
+// descriptors per connection and name (both sockets looked for at once),
+// and the verdict is kept for the connection (a reader thread serves one
+// connection at a time). When none of them holds the listener any more
+// (they ended or exec'd while another process keeps it open), its holders
+// are searched again, once, for that connection; a process that does not
+// hold the listener cannot bring that about, so a connection naming
+// another process's client costs no more than the read of its holders.
+// Messages to the client go to the port learned,
 // never to one read again from the file; a row rewritten meanwhile changes
 // nothing while the learned socket listens. Once it listens no more (the
 // client ended, or opened its receiver again, as a restarted client does),
@@ -30,7 +39,8 @@
 //
 // Bounded as the outbox's lanes are: at most kMaxRoutes names; past it the
 // route used longest ago goes (its client, if it still runs, is learned
-// again on its next request). One holder keeps at most
+// again on its next request). A route counts under its first holder found,
+// and one holder keeps at most
 // kMaxRoutesPerHolder of them, its own used longest ago going first, so
 // that one process opening receivers by the thousand pushes out no other
 // client's route (the routes whose holder was not found count as one
@@ -61,11 +71,14 @@ public:
     // per link (the SDK's, the configuration's, a plug-in's), a handful;
     // the table fills only with 64 holders at their bound.
     static constexpr size_t kMaxRoutesPerHolder = 64;
+    // Processes a route keeps as holding its receiver: a client and the
+    // few workers or children it forked; a search finding more stops there.
+    static constexpr size_t kMaxHoldersPerRoute = 8;
 
     GAgentClientRoutes() = default;
 
     // Whether the peer of the connection the calling reader thread serves
-    // (GIPCReceiver::GetCurrentConnectionSocket) is the process holding the
+    // (GIPCReceiver::GetCurrentConnectionSocket) is a process holding the
     // receiver registered under name: 0, or GIPCSender::
     // kReceiverNotAvailable (the request is then not served, and nothing is
     // sent for it to the name's receiver). Learns the route on
@@ -90,10 +103,10 @@ private:
     {
         TUInt16 port = 0;
         TUInt64 listenInode = 0;
-        // 0: no holder was found for that socket.
-        TUInt32 pid = 0;
+        // In the order found; empty: no holder was found for that socket.
+        std::vector<TUInt32> holders;
         std::list<std::string>::iterator used;
-        // In the holder's own list of names.
+        // In the list of names of the holder it counts under.
         std::list<std::string>::iterator holderUsed;
     };
 
@@ -103,6 +116,16 @@ private:
     // The route of name as the name server and the kernel give it now;
     // candidate: a process likely to hold it (0: none).
     TUInt32 Learn(const std::string& name, TUInt32 candidate, SRoute& route);
+    // The processes holding the socket of that inode now (none: empty).
+    void FindHolders(TUInt64 inode, TUInt32 candidate, std::vector<TUInt32>& holders);
+    // The holder a route counts under (0: the routes without one).
+    static TUInt32 AccountedHolder(const SRoute& route);
+    // The kept holder holding both the peer socket and the listener, or 0;
+    // bListenerHeld tells whether any still holds the listener.
+    static TUInt32 HolderOfPeer(const SRoute& route, TUInt64 peerInode, bool& bListenerHeld);
+    // The same, with the holders searched again (and kept) when none of
+    // them holds the listener any more.
+    TUInt32 ServingHolder(const std::string& name, TUInt32 candidate, TUInt64 peerInode, SRoute& route);
     // Whether the learned socket still listens at its port.
     static bool IsListening(const SRoute& route);
     // The kept route, or false; marks it used.
@@ -119,7 +142,7 @@ private:
     std::unordered_map<std::string, SRoute> mRoutes;
     // Names, the one used last at the front.
     std::list<std::string> mUse;
-    // The same per holder (SRoute::pid), for the holders that keep any.
+    // The same per holder (AccountedHolder), for the holders that keep any.
     std::unordered_map<TUInt32, std::list<std::string>> mHolderUse;
     std::vector<TUInt32> mRecentHolders;
 };
