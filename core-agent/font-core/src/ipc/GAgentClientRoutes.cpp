@@ -38,6 +38,11 @@ std::string NameHead(const std::string& name)
 }
 }  // namespace
 
+GAgentClientRoutes::GAgentClientRoutes(size_t maxRoutes, size_t maxRoutesPerHolder)
+    : mMaxRoutes(std::max<size_t>(maxRoutes, 1)), mMaxRoutesPerHolder(std::max<size_t>(maxRoutesPerHolder, 1))
+{
+}
+
 TUInt32 GAgentClientRoutes::Learn(const std::string& name, TUInt32 candidate, SRoute& route)
 {
     TUInt16 port = 0;
@@ -132,9 +137,9 @@ bool GAgentClientRoutes::Find(const std::string& name, SRoute& route)
     auto found = mRoutes.find(name);
     if (found == mRoutes.end())
         return false;
-    mUse.splice(mUse.begin(), mUse, found->second.used);
     std::list<std::string>& holderNames = mHolderUse[AccountedHolder(found->second)];
     holderNames.splice(holderNames.begin(), holderNames, found->second.holderUsed);
+    found->second.usedAt = ++mUseCount;
     route = found->second;
     return true;
 }
@@ -148,8 +153,25 @@ void GAgentClientRoutes::DropLocked(std::string name)
     holder->second.erase(found->second.holderUsed);
     if (holder->second.empty())
         mHolderUse.erase(holder);
-    mUse.erase(found->second.used);
     mRoutes.erase(found);
+}
+
+const std::string& GAgentClientRoutes::OldestOfLargestHolderLocked() const
+{
+    const std::list<std::string>* victim = nullptr;
+    TUInt64 victimUsedAt = 0;
+    for (const auto& holder : mHolderUse)
+    {
+        const std::list<std::string>& names = holder.second;
+        const TUInt64 usedAt = mRoutes.at(names.back()).usedAt;
+        if (victim == nullptr || names.size() > victim->size() ||
+            (names.size() == victim->size() && usedAt < victimUsedAt))
+        {
+            victim = &names;
+            victimUsedAt = usedAt;
+        }
+    }
+    return victim->back();
 }
 
 void GAgentClientRoutes::Keep(const std::string& name, const SRoute& route)
@@ -158,15 +180,14 @@ void GAgentClientRoutes::Keep(const std::string& name, const SRoute& route)
     // Learned anew (by another thread too): its holder may be another now.
     DropLocked(name);
     const auto holder = mHolderUse.find(AccountedHolder(route));
-    if (holder != mHolderUse.end() && holder->second.size() >= kMaxRoutesPerHolder)
+    if (holder != mHolderUse.end() && holder->second.size() >= mMaxRoutesPerHolder)
         DropLocked(holder->second.back());
-    else if (mRoutes.size() >= kMaxRoutes)
-        DropLocked(mUse.back());
+    else if (mRoutes.size() >= mMaxRoutes)
+        DropLocked(OldestOfLargestHolderLocked());
     std::list<std::string>& holderNames = mHolderUse[AccountedHolder(route)];
     holderNames.push_front(name);
-    mUse.push_front(name);
     SRoute& kept = mRoutes.emplace(name, route).first->second;
-    kept.used = mUse.begin();
+    kept.usedAt = ++mUseCount;
     kept.holderUsed = holderNames.begin();
 }
 

@@ -37,14 +37,18 @@
 // holder could not be found is remembered as such for the socket it was
 // asked about, so that a request naming it costs no second search.
 //
-// Bounded as the outbox's lanes are: at most kMaxRoutes names; past it the
-// route used longest ago goes (its client, if it still runs, is learned
-// again on its next request). A route counts under its first holder found,
-// and one holder keeps at most
+// Bounded as the outbox's lanes are: at most kMaxRoutes names. A route
+// counts under its first holder found, and one holder keeps at most
 // kMaxRoutesPerHolder of them, its own used longest ago going first, so
 // that one process opening receivers by the thousand pushes out no other
 // client's route (the routes whose holder was not found count as one
-// holder's). Names are at most GIPCReceiver::kMaxReceiverNameBytes long.
+// holder's). Past kMaxRoutes the route that goes is the one used longest
+// ago of the holder keeping the most: many processes at their own bound
+// fill the table, and a client keeping a few routes then loses one only
+// once every holder keeps as few (a route pushed out is learned again on
+// its client's next request, from a name-server file any process of the
+// user may have rewritten meanwhile). Names are at most
+// GIPCReceiver::kMaxReceiverNameBytes long.
 //
 // Threads: any; one mutex guards the table, and no search, file or kernel
 // question is asked under it. Log lines go to "AgentKernelIPC".
@@ -75,7 +79,8 @@ public:
     // few workers or children it forked; a search finding more stops there.
     static constexpr size_t kMaxHoldersPerRoute = 8;
 
-    GAgentClientRoutes() = default;
+    // The bounds, lower in a test.
+    explicit GAgentClientRoutes(size_t maxRoutes = kMaxRoutes, size_t maxRoutesPerHolder = kMaxRoutesPerHolder);
 
     // Whether the peer of the connection the calling reader thread serves
     // (GIPCReceiver::GetCurrentConnectionSocket) is a process holding the
@@ -105,7 +110,8 @@ private:
         TUInt64 listenInode = 0;
         // In the order found; empty: no holder was found for that socket.
         std::vector<TUInt32> holders;
-        std::list<std::string>::iterator used;
+        // When last used, on the table's own count.
+        TUInt64 usedAt = 0;
         // In the list of names of the holder it counts under.
         std::list<std::string>::iterator holderUsed;
     };
@@ -135,14 +141,18 @@ private:
     // Drops the kept route of name from every list; under mLock. A copy of
     // the name: the caller's may be an entry of those lists.
     void DropLocked(std::string name);
+    // The name to drop for room in a full table; under mLock.
+    const std::string& OldestOfLargestHolderLocked() const;
     // The kept route while it still listens, else one learned now.
     TUInt32 CurrentRoute(const std::string& name, TUInt32 candidate, SRoute& route);
 
+    const size_t mMaxRoutes;
+    const size_t mMaxRoutesPerHolder;
     std::mutex mLock;
     std::unordered_map<std::string, SRoute> mRoutes;
-    // Names, the one used last at the front.
-    std::list<std::string> mUse;
-    // The same per holder (AccountedHolder), for the holders that keep any.
+    TUInt64 mUseCount = 0;
+    // The names each holder (AccountedHolder) keeps, the one used last at
+    // the front, for the holders that keep any.
     std::unordered_map<TUInt32, std::list<std::string>> mHolderUse;
     std::vector<TUInt32> mRecentHolders;
 };

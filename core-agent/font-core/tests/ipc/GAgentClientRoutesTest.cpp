@@ -438,3 +438,46 @@ TEST(GAgentClientRoutesTest, OneHoldersReceiversPushOutNoOtherClientsRoute)
         ::close(fd);
     MIPCConnectionFactory::sharedInstance().cleanupResources();
 }
+
+// Past the table's bound the route that goes is the one used longest ago of
+// the holder keeping the most: processes each at their own bound fill the
+// table, and a client keeping one route, the one used longest ago of all,
+// keeps it while they keep more.
+TEST(GAgentClientRoutesTest, ProcessesAtTheirBoundPushOutNoRouteOfAClientKeepingFewer)
+{
+    const size_t kMaxRoutes = 8;
+    const size_t kPerHolder = 3;
+    const size_t kHolders = 3;
+    GNameServer& nameServer = GNameServer::GetSharedInstance();
+    GAgentClientRoutes routes(kMaxRoutes, kPerHolder);
+    GPeerProcess client(1);
+    ASSERT_EQ(client.Ports().size(), 1u);
+    ASSERT_EQ(nameServer.SetPortKeyPair("routes.few", client.Ports()[0]), 0u);
+    ASSERT_EQ(routes.CheckRoute("routes.few"), 0u);
+
+    std::vector<std::unique_ptr<GPeerProcess>> holders;
+    for (size_t h = 0; h < kHolders; ++h)
+    {
+        holders.emplace_back(new GPeerProcess(kPerHolder));
+        ASSERT_EQ(holders.back()->Ports().size(), kPerHolder);
+        for (size_t i = 0; i < kPerHolder; ++i)
+        {
+            const std::string name = "routes.many." + std::to_string(h) + "." + std::to_string(i);
+            ASSERT_EQ(nameServer.SetPortKeyPair(name, holders.back()->Ports()[i]), 0u);
+            ASSERT_EQ(routes.CheckRoute(name), 0u) << name;
+        }
+    }
+    EXPECT_EQ(routes.GetCount(), kMaxRoutes);
+    TUInt16 port = 0;
+    ASSERT_EQ(routes.GetPort("routes.few", port), 0u);
+    EXPECT_EQ(port, client.Ports()[0]);
+    // The room was taken from the largest holders in turn.
+    for (size_t h = 0; h < kHolders; ++h)
+    {
+        size_t kept = 0;
+        for (size_t i = 0; i < kPerHolder; ++i)
+            kept += routes.GetPort("routes.many." + std::to_string(h) + "." + std::to_string(i), port) == 0u;
+        EXPECT_GE(kept, kPerHolder - 1) << h;
+    }
+    MIPCConnectionFactory::sharedInstance().cleanupResources();
+}
