@@ -56,6 +56,8 @@ TUInt32 GAgentClientRoutes::Learn(const std::string& name, TUInt32 candidate, SR
     CHK_COND(GLogger::kLoggingLevel_Info, kLogId, uid != ::geteuid(), GIPCSender::kReceiverNotAvailable);
     route.port = port;
     route.listenInode = inode;
+    // Before the search: a row written at a learned receiver costs none.
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, CheckListenerFree(name, route));
     FindHolders(inode, candidate, route.holders);
     if (route.holders.empty())
         GLogger::GetSharedInstance().LogInfo(kLogId, "No process of the user holds the receiver of %s",
@@ -153,6 +155,9 @@ void GAgentClientRoutes::DropLocked(std::string name)
     holder->second.erase(found->second.holderUsed);
     if (holder->second.empty())
         mHolderUse.erase(holder);
+    auto listener = mListenerNames.find(found->second.listenInode);
+    if (listener != mListenerNames.end() && listener->second == name)
+        mListenerNames.erase(listener);
     mRoutes.erase(found);
 }
 
@@ -186,6 +191,7 @@ void GAgentClientRoutes::Keep(const std::string& name, const SRoute& route)
         DropLocked(OldestOfLargestHolderLocked());
     std::list<std::string>& holderNames = mHolderUse[AccountedHolder(route)];
     holderNames.push_front(name);
+    mListenerNames[route.listenInode] = name;
     SRoute& kept = mRoutes.emplace(name, route).first->second;
     kept.usedAt = ++mUseCount;
     kept.holderUsed = holderNames.begin();
@@ -199,6 +205,32 @@ void GAgentClientRoutes::Forget(const std::string& name, const SRoute& route)
     if (found == mRoutes.end() || found->second.listenInode != route.listenInode)
         return;
     DropLocked(name);
+}
+
+TUInt32 GAgentClientRoutes::CheckListenerFree(const std::string& name, const SRoute& route)
+{
+    std::string other;
+    SRoute otherRoute;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        auto listener = mListenerNames.find(route.listenInode);
+        if (listener == mListenerNames.end() || listener->second == name)
+            return CoreErrorCodes::kSuccess;
+        other = listener->second;
+        otherRoute = mRoutes.at(other);
+    }
+    // A receiver listens under one name (the name server's file holds a
+    // port once): a second name at a receiver learned under another is a
+    // row some process wrote over the client's, and must not count among
+    // that client's routes, where it would push out its own.
+    if (IsListening(otherRoute))
+    {
+        GLogger::GetSharedInstance().LogInfo(kLogId, "Not learning %s: its receiver is learned under another name",
+                                             NameHead(name).c_str());
+        CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogId, GIPCSender::kReceiverNotAvailable);
+    }
+    Forget(other, otherRoute);
+    return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GAgentClientRoutes::CurrentRoute(const std::string& name, TUInt32 candidate, SRoute& route)

@@ -35,7 +35,12 @@
 // client ended, or opened its receiver again, as a restarted client does),
 // the next request naming the client learns the route anew. A name whose
 // holder could not be found is remembered as such for the socket it was
-// asked about, so that a request naming it costs no second search.
+// asked about, so that a request naming it costs no second search. A
+// receiver is learned under one name at a time, as the name server's file
+// holds a port once: a name whose row was written at a receiver learned
+// under another, still listening, is not learned, so that rows written at a
+// client's port take no place among that client's routes and cost no
+// search: each receiver learned costs one.
 //
 // Bounded as the outbox's lanes are: at most kMaxRoutes names. A route
 // counts under its first holder found, and one holder keeps at most
@@ -145,6 +150,9 @@ private:
     const std::string& OldestOfLargestHolderLocked() const;
     // The kept route while it still listens, else one learned now.
     TUInt32 CurrentRoute(const std::string& name, TUInt32 candidate, SRoute& route);
+    // 0 unless the route's receiver is kept, still listening, under
+    // another name; a kept route that listens no more is forgotten.
+    TUInt32 CheckListenerFree(const std::string& name, const SRoute& route);
 
     const size_t mMaxRoutes;
     const size_t mMaxRoutesPerHolder;
@@ -154,5 +162,7 @@ private:
     // The names each holder (AccountedHolder) keeps, the one used last at
     // the front, for the holders that keep any.
     std::unordered_map<TUInt32, std::list<std::string>> mHolderUse;
+    // The name each kept receiver (SRoute::listenInode) is learned under.
+    std::unordered_map<TUInt64, std::string> mListenerNames;
     std::vector<TUInt32> mRecentHolders;
 };

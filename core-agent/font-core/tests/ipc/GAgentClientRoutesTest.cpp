@@ -439,6 +439,32 @@ TEST(GAgentClientRoutesTest, OneHoldersReceiversPushOutNoOtherClientsRoute)
     MIPCConnectionFactory::sharedInstance().cleanupResources();
 }
 
+// The name server's file holds a port once, so a row written for another
+// name at a client's port takes the client's row over: no such name is
+// learned while the client's receiver listens under its own, and however
+// many there are, none takes the place of the client's route.
+TEST(GAgentClientRoutesTest, NamesWrittenAtAClientsReceiverTakeNoneOfItsRoutes)
+{
+    GNameServer& nameServer = GNameServer::GetSharedInstance();
+    GAgentClientRoutes routes(GAgentClientRoutes::kMaxRoutes, 2);
+    GPeerProcess client(1);
+    ASSERT_EQ(client.Ports().size(), 1u);
+    const TUInt16 clientPort = client.Ports()[0];
+    ASSERT_EQ(nameServer.SetPortKeyPair("routes.taken", clientPort), 0u);
+    ASSERT_EQ(routes.CheckRoute("routes.taken"), 0u);
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::string name = "routes.over." + std::to_string(i);
+        ASSERT_EQ(nameServer.SetPortKeyPair(name, clientPort), 0u);
+        EXPECT_EQ(routes.CheckRoute(name), GIPCSender::kReceiverNotAvailable) << name;
+    }
+    TUInt16 port = 0;
+    ASSERT_EQ(routes.GetPort("routes.taken", port), 0u);
+    EXPECT_EQ(port, clientPort);
+    EXPECT_EQ(routes.GetCount(), 1u);
+    MIPCConnectionFactory::sharedInstance().cleanupResources();
+}
+
 // Past the table's bound the route that goes is the one used longest ago of
 // the holder keeping the most: processes each at their own bound fill the
 // table, and a client keeping one route, the one used longest ago of all,
