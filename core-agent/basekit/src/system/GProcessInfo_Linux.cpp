@@ -265,16 +265,19 @@ TUInt32 GProcessInfo::OSGetStringValueFromVersionResource(const GFileSystemSpec&
 namespace
 {
 // Reads the descriptor links of the process, at most budget of them (which
-// it lowers by those read), until one is the socket; false when none is.
-bool ScanDescriptorsForSocket(TUInt32 pid, const std::string& socketLink, size_t& budget)
+// it lowers by those read), until each of the sockets is found; held[i]
+// (as long as links) tells links[i] found. An empty link is never found.
+void ScanDescriptorsForSockets(TUInt32 pid, const std::vector<std::string>& links, std::vector<bool>& held,
+                               size_t& budget)
 {
     const std::string folder = ProcPath(pid, "fd");
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr)
-        return false;
-    bool bFound = false;
+        return;
+    size_t missing = static_cast<size_t>(
+        std::count_if(links.begin(), links.end(), [](const std::string& link) { return !link.empty(); }));
     char target[64];
-    while (!bFound && budget > 0)
+    while (missing > 0 && budget > 0)
     {
         struct dirent* entry = readdir(dir);
         if (entry == nullptr)
@@ -283,16 +286,29 @@ bool ScanDescriptorsForSocket(TUInt32 pid, const std::string& socketLink, size_t
             continue;
         --budget;
         const ssize_t length = readlinkat(dirfd(dir), entry->d_name, target, sizeof(target));
-        bFound = length == static_cast<ssize_t>(socketLink.size()) &&
-                 std::memcmp(target, socketLink.data(), socketLink.size()) == 0;
+        for (size_t i = 0; i < links.size(); ++i)
+        {
+            if (!held[i] && length == static_cast<ssize_t>(links[i].size()) &&
+                std::memcmp(target, links[i].data(), links[i].size()) == 0)
+            {
+                held[i] = true;
+                --missing;
+            }
+        }
     }
     closedir(dir);
-    return bFound;
 }
 
 std::string SocketLink(TUInt64 socketInode)
 {
     return "socket:[" + std::to_string(socketInode) + "]";
+}
+
+bool HoldsSocketLink(TUInt32 pid, const std::string& socketLink, size_t& budget)
+{
+    std::vector<bool> held(1, false);
+    ScanDescriptorsForSockets(pid, {socketLink}, held, budget);
+    return held[0];
 }
 
 // Whether /proc/<pid> belongs to the caller's effective uid: another user's
@@ -306,48 +322,74 @@ bool IsOwnProcess(TUInt32 pid)
 
 bool GProcessInfo::OSProcessHoldsSocket(TUInt32 processID, TUInt64 socketInode, size_t maxDescriptors)
 {
-    if (processID == 0 || socketInode == 0 || !IsOwnProcess(processID))
-        return false;
-    return ScanDescriptorsForSocket(processID, SocketLink(socketInode), maxDescriptors);
+    return OSProcessHoldsSockets(processID, {socketInode}, maxDescriptors)[0];
+}
+
+std::vector<bool> GProcessInfo::OSProcessHoldsSockets(TUInt32 processID, const std::vector<TUInt64>& socketInodes,
+                                                      size_t maxDescriptors)
+{
+    std::vector<bool> held(socketInodes.size(), false);
+    if (processID == 0 || !IsOwnProcess(processID))
+        return held;
+    std::vector<std::string> links;
+    for (const TUInt64 inode : socketInodes)
+        // No socket has inode 0: nothing to look for.
+        links.push_back(inode == 0 ? std::string() : SocketLink(inode));
+    ScanDescriptorsForSockets(processID, links, held, maxDescriptors);
+    return held;
 }
 
 TUInt32 GProcessInfo::OSFindSocketHolder(TUInt64 socketInode, const std::vector<TUInt32>& candidateIDs,
                                          const SSocketSearchLimits& limits, TUInt32& processID)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, socketInode == 0, CoreErrorCodes::kInvalidParam);
+    std::vector<TUInt32> holders;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, OSFindSocketHolders(socketInode, candidateIDs, limits, 1, holders));
+    processID = holders.front();
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GProcessInfo::OSFindSocketHolders(TUInt64 socketInode, const std::vector<TUInt32>& candidateIDs,
+                                          const SSocketSearchLimits& limits, size_t maxHolders,
+                                          std::vector<TUInt32>& processIDs)
+{
+    processIDs.clear();
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, socketInode == 0 || maxHolders == 0, CoreErrorCodes::kInvalidParam);
     const std::string socketLink = SocketLink(socketInode);
     size_t descriptorBudget = limits.maxDescriptors;
     for (TUInt32 candidateID : candidateIDs)
     {
-        if (candidateID != 0 && IsOwnProcess(candidateID) &&
-            ScanDescriptorsForSocket(candidateID, socketLink, descriptorBudget))
-        {
-            processID = candidateID;
-            return CoreErrorCodes::kSuccess;
-        }
+        if (processIDs.size() < maxHolders && candidateID != 0 &&
+            std::find(processIDs.begin(), processIDs.end(), candidateID) == processIDs.end() &&
+            IsOwnProcess(candidateID) && HoldsSocketLink(candidateID, socketLink, descriptorBudget))
+            processIDs.push_back(candidateID);
     }
-    std::set<TUInt32> pids;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSGetAllProcessIDs(pids));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.maxMilliseconds);
-    size_t processesRead = 0;
-    // A socket just made is most likely a process's just started.
-    for (auto it = pids.rbegin(); it != pids.rend(); ++it)
+    if (processIDs.size() < maxHolders)
     {
-        const TUInt32 pid = *it;
-        if (std::find(candidateIDs.begin(), candidateIDs.end(), pid) != candidateIDs.end() || !IsOwnProcess(pid))
-            continue;
-        if (++processesRead > limits.maxProcesses || descriptorBudget == 0 ||
-            std::chrono::steady_clock::now() > deadline)
+        std::set<TUInt32> pids;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSGetAllProcessIDs(pids));
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.maxMilliseconds);
+        size_t processesRead = 0;
+        // A socket just made is most likely a process's just started.
+        for (auto it = pids.rbegin(); it != pids.rend() && processIDs.size() < maxHolders; ++it)
         {
-            GLogger::GetSharedInstance().LogWarning(kLogId, "Gave up looking for the holder of socket %llu after %zu processes",
-                                                    static_cast<unsigned long long>(socketInode), processesRead - 1);
-            break;
-        }
-        if (ScanDescriptorsForSocket(pid, socketLink, descriptorBudget))
-        {
-            processID = pid;
-            return CoreErrorCodes::kSuccess;
+            const TUInt32 pid = *it;
+            if (std::find(candidateIDs.begin(), candidateIDs.end(), pid) != candidateIDs.end() || !IsOwnProcess(pid))
+                continue;
+            if (++processesRead > limits.maxProcesses || descriptorBudget == 0 ||
+                std::chrono::steady_clock::now() > deadline)
+            {
+                // Holders found already answer the search well enough.
+                GLogger::GetSharedInstance().Log(
+                    kLogId, processIDs.empty() ? GLogger::kLoggingLevel_Warning : GLogger::kLoggingLevel_Debug,
+                    "Gave up looking for the holders of socket %llu after %zu processes",
+                    static_cast<unsigned long long>(socketInode), processesRead - 1);
+                break;
+            }
+            if (HoldsSocketLink(pid, socketLink, descriptorBudget))
+                processIDs.push_back(pid);
         }
     }
-    CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogId, CoreErrorCodes::kNotFound);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, processIDs.empty(), CoreErrorCodes::kNotFound);
+    return CoreErrorCodes::kSuccess;
 }

@@ -8,8 +8,14 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <string>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "CoreErrorCodes.h"
 #include "GIPCReceiver.h"
@@ -164,6 +170,52 @@ TEST(MIPCConnectionFactoryTest, FindsTheProcessHoldingAListenerAndAPeerSocket)
     EXPECT_EQ(GIPCSender::kReceiverNotAvailable, MIPCConnectionFactory::OSGetListeningSocket(port, listenInode, uid));
     EXPECT_EQ(CoreErrorCodes::kNotFound,
               GProcessInfo::OSFindSocketHolder(listenInode, {}, GProcessInfo::SSocketSearchLimits(), holder));
+}
+
+// After a fork a listener has two holders: the search going on past the
+// first finds both, no more than asked for, and one read of a process's
+// descriptors tells which of several sockets it holds.
+TEST(MIPCConnectionFactoryTest, FindsEveryProcessHoldingAListenerAfterAFork)
+{
+    int listenFd = -1;
+    sockaddr_in addr;
+    ASSERT_NO_FATAL_FAILURE(ListenOnLoopback(listenFd, addr));
+    TUInt64 listenInode = 0;
+    uid_t uid = 0;
+    ASSERT_EQ(MIPCConnectionFactory::OSGetListeningSocket(ntohs(addr.sin_port), listenInode, uid), 0u);
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (;;)
+            ::pause();
+    }
+    ASSERT_GT(child, 0);
+    // Opened after the fork: this process's alone.
+    int ownFd = -1;
+    sockaddr_in ownAddr;
+    TUInt64 ownInode = 0;
+    ListenOnLoopback(ownFd, ownAddr);
+    EXPECT_EQ(MIPCConnectionFactory::OSGetListeningSocket(ntohs(ownAddr.sin_port), ownInode, uid), 0u);
+
+    const TUInt32 self = static_cast<TUInt32>(::getpid());
+    const TUInt32 forked = static_cast<TUInt32>(child);
+    std::vector<TUInt32> holders;
+    EXPECT_EQ(GProcessInfo::OSFindSocketHolders(listenInode, {}, GProcessInfo::SSocketSearchLimits(), 8, holders), 0u);
+    std::sort(holders.begin(), holders.end());
+    EXPECT_EQ(holders, (std::vector<TUInt32>{std::min(self, forked), std::max(self, forked)}));
+    EXPECT_EQ(GProcessInfo::OSFindSocketHolders(listenInode, {self}, GProcessInfo::SSocketSearchLimits(), 1, holders),
+              0u);
+    EXPECT_EQ(holders, std::vector<TUInt32>{self});
+    EXPECT_EQ(GProcessInfo::OSProcessHoldsSockets(self, {listenInode, ownInode}), (std::vector<bool>{true, true}));
+    EXPECT_EQ(GProcessInfo::OSProcessHoldsSockets(forked, {listenInode, ownInode}), (std::vector<bool>{true, false}));
+
+    ::kill(child, SIGKILL);
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(GProcessInfo::OSProcessHoldsSockets(forked, {listenInode}), std::vector<bool>{false});
+    ::close(ownFd);
+    ::close(listenFd);
 }
 
 // A client that quits as the agent connects to its receiver resets the

@@ -38,6 +38,11 @@ std::string NameHead(const std::string& name)
 }
 }  // namespace
 
+GAgentClientRoutes::GAgentClientRoutes(size_t maxRoutes, size_t maxRoutesPerHolder)
+    : mMaxRoutes(std::max<size_t>(maxRoutes, 1)), mMaxRoutesPerHolder(std::max<size_t>(maxRoutesPerHolder, 1))
+{
+}
+
 TUInt32 GAgentClientRoutes::Learn(const std::string& name, TUInt32 candidate, SRoute& route)
 {
     TUInt16 port = 0;
@@ -51,29 +56,73 @@ TUInt32 GAgentClientRoutes::Learn(const std::string& name, TUInt32 candidate, SR
     CHK_COND(GLogger::kLoggingLevel_Info, kLogId, uid != ::geteuid(), GIPCSender::kReceiverNotAvailable);
     route.port = port;
     route.listenInode = inode;
-    route.pid = 0;
+    // Before the search: a row written at a learned receiver costs none.
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, CheckListenerFree(name, route));
+    FindHolders(inode, candidate, route.holders);
+    if (route.holders.empty())
+        GLogger::GetSharedInstance().LogInfo(kLogId, "No process of the user holds the receiver of %s",
+                                             NameHead(name).c_str());
+    return CoreErrorCodes::kSuccess;
+}
+
+void GAgentClientRoutes::FindHolders(TUInt64 inode, TUInt32 candidate, std::vector<TUInt32>& holders)
+{
     std::vector<TUInt32> candidates{candidate};
     {
         std::lock_guard<std::mutex> guard(mLock);
         candidates.insert(candidates.end(), mRecentHolders.begin(), mRecentHolders.end());
     }
-    TUInt32 pid = 0;
-    if (GProcessInfo::OSFindSocketHolder(inode, candidates, GProcessInfo::SSocketSearchLimits(), pid) ==
-        CoreErrorCodes::kSuccess)
+    if (GProcessInfo::OSFindSocketHolders(inode, candidates, GProcessInfo::SSocketSearchLimits(), kMaxHoldersPerRoute,
+                                          holders) != CoreErrorCodes::kSuccess)
     {
-        route.pid = pid;
-        std::lock_guard<std::mutex> guard(mLock);
-        auto known = std::find(mRecentHolders.begin(), mRecentHolders.end(), pid);
+        holders.clear();
+        return;
+    }
+    std::lock_guard<std::mutex> guard(mLock);
+    // The first found ends at the front.
+    for (auto pid = holders.rbegin(); pid != holders.rend(); ++pid)
+    {
+        auto known = std::find(mRecentHolders.begin(), mRecentHolders.end(), *pid);
         if (known != mRecentHolders.end())
             mRecentHolders.erase(known);
         else if (mRecentHolders.size() >= kRecentHolders)
             mRecentHolders.pop_back();
-        mRecentHolders.insert(mRecentHolders.begin(), pid);
+        mRecentHolders.insert(mRecentHolders.begin(), *pid);
     }
-    else
-        GLogger::GetSharedInstance().LogInfo(kLogId, "No process of the user holds the receiver of %s",
-                                             NameHead(name).c_str());
-    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentClientRoutes::AccountedHolder(const SRoute& route)
+{
+    return route.holders.empty() ? 0 : route.holders.front();
+}
+
+TUInt32 GAgentClientRoutes::HolderOfPeer(const SRoute& route, TUInt64 peerInode, bool& bListenerHeld)
+{
+    bListenerHeld = false;
+    for (const TUInt32 pid : route.holders)
+    {
+        // A process that ended may have left its id to another, which would
+        // hold the peer but not the listener.
+        const std::vector<bool> held = GProcessInfo::OSProcessHoldsSockets(pid, {peerInode, route.listenInode});
+        if (held[0] && held[1])
+            return pid;
+        bListenerHeld = bListenerHeld || held[1];
+    }
+    return 0;
+}
+
+TUInt32 GAgentClientRoutes::ServingHolder(const std::string& name, TUInt32 candidate, TUInt64 peerInode,
+                                          SRoute& route)
+{
+    bool bListenerHeld = false;
+    const TUInt32 holder = HolderOfPeer(route, peerInode, bListenerHeld);
+    if (holder != 0 || bListenerHeld || route.holders.empty())
+        return holder;
+    // The listener still listens (CurrentRoute saw it) but in processes not
+    // kept: the holders kept exec'd or ended after a fork.
+    FindHolders(route.listenInode, candidate, route.holders);
+    Keep(name, route);
+    return HolderOfPeer(route, peerInode, bListenerHeld);
 }
 
 bool GAgentClientRoutes::IsListening(const SRoute& route)
@@ -90,9 +139,9 @@ bool GAgentClientRoutes::Find(const std::string& name, SRoute& route)
     auto found = mRoutes.find(name);
     if (found == mRoutes.end())
         return false;
-    mUse.splice(mUse.begin(), mUse, found->second.used);
-    std::list<std::string>& holderNames = mHolderUse[found->second.pid];
+    std::list<std::string>& holderNames = mHolderUse[AccountedHolder(found->second)];
     holderNames.splice(holderNames.begin(), holderNames, found->second.holderUsed);
+    found->second.usedAt = ++mUseCount;
     route = found->second;
     return true;
 }
@@ -102,12 +151,32 @@ void GAgentClientRoutes::DropLocked(std::string name)
     auto found = mRoutes.find(name);
     if (found == mRoutes.end())
         return;
-    auto holder = mHolderUse.find(found->second.pid);
+    auto holder = mHolderUse.find(AccountedHolder(found->second));
     holder->second.erase(found->second.holderUsed);
     if (holder->second.empty())
         mHolderUse.erase(holder);
-    mUse.erase(found->second.used);
+    auto listener = mListenerNames.find(found->second.listenInode);
+    if (listener != mListenerNames.end() && listener->second == name)
+        mListenerNames.erase(listener);
     mRoutes.erase(found);
+}
+
+const std::string& GAgentClientRoutes::OldestOfLargestHolderLocked() const
+{
+    const std::list<std::string>* victim = nullptr;
+    TUInt64 victimUsedAt = 0;
+    for (const auto& holder : mHolderUse)
+    {
+        const std::list<std::string>& names = holder.second;
+        const TUInt64 usedAt = mRoutes.at(names.back()).usedAt;
+        if (victim == nullptr || names.size() > victim->size() ||
+            (names.size() == victim->size() && usedAt < victimUsedAt))
+        {
+            victim = &names;
+            victimUsedAt = usedAt;
+        }
+    }
+    return victim->back();
 }
 
 void GAgentClientRoutes::Keep(const std::string& name, const SRoute& route)
@@ -115,16 +184,16 @@ void GAgentClientRoutes::Keep(const std::string& name, const SRoute& route)
     std::lock_guard<std::mutex> guard(mLock);
     // Learned anew (by another thread too): its holder may be another now.
     DropLocked(name);
-    const auto holder = mHolderUse.find(route.pid);
-    if (holder != mHolderUse.end() && holder->second.size() >= kMaxRoutesPerHolder)
+    const auto holder = mHolderUse.find(AccountedHolder(route));
+    if (holder != mHolderUse.end() && holder->second.size() >= mMaxRoutesPerHolder)
         DropLocked(holder->second.back());
-    else if (mRoutes.size() >= kMaxRoutes)
-        DropLocked(mUse.back());
-    std::list<std::string>& holderNames = mHolderUse[route.pid];
+    else if (mRoutes.size() >= mMaxRoutes)
+        DropLocked(OldestOfLargestHolderLocked());
+    std::list<std::string>& holderNames = mHolderUse[AccountedHolder(route)];
     holderNames.push_front(name);
-    mUse.push_front(name);
+    mListenerNames[route.listenInode] = name;
     SRoute& kept = mRoutes.emplace(name, route).first->second;
-    kept.used = mUse.begin();
+    kept.usedAt = ++mUseCount;
     kept.holderUsed = holderNames.begin();
 }
 
@@ -136,6 +205,32 @@ void GAgentClientRoutes::Forget(const std::string& name, const SRoute& route)
     if (found == mRoutes.end() || found->second.listenInode != route.listenInode)
         return;
     DropLocked(name);
+}
+
+TUInt32 GAgentClientRoutes::CheckListenerFree(const std::string& name, const SRoute& route)
+{
+    std::string other;
+    SRoute otherRoute;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        auto listener = mListenerNames.find(route.listenInode);
+        if (listener == mListenerNames.end() || listener->second == name)
+            return CoreErrorCodes::kSuccess;
+        other = listener->second;
+        otherRoute = mRoutes.at(other);
+    }
+    // A receiver listens under one name (the name server's file holds a
+    // port once): a second name at a receiver learned under another is a
+    // row some process wrote over the client's, and must not count among
+    // that client's routes, where it would push out its own.
+    if (IsListening(otherRoute))
+    {
+        GLogger::GetSharedInstance().LogInfo(kLogId, "Not learning %s: its receiver is learned under another name",
+                                             NameHead(name).c_str());
+        CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogId, GIPCSender::kReceiverNotAvailable);
+    }
+    Forget(other, otherRoute);
+    return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GAgentClientRoutes::CurrentRoute(const std::string& name, TUInt32 candidate, SRoute& route)
@@ -165,21 +260,21 @@ TUInt32 GAgentClientRoutes::VerifySender(const std::string& name)
     if (tVerdict.connectionID == connectionID && tVerdict.name == name)
         return tVerdict.result;
     const TUInt32 knownPeer = tVerdict.connectionID == connectionID ? tVerdict.peerPid : 0;
-    TUInt32 result = GIPCSender::kReceiverNotAvailable;
     SRoute route;
     TUInt64 peerInode = 0;
+    TUInt32 holder = 0;
     if (CurrentRoute(name, knownPeer, route) == CoreErrorCodes::kSuccess &&
-        MIPCConnectionFactory::OSGetPeerSocketInode(fd, peerInode) == CoreErrorCodes::kSuccess &&
-        GProcessInfo::OSProcessHoldsSocket(route.pid, peerInode))
-        result = CoreErrorCodes::kSuccess;
+        MIPCConnectionFactory::OSGetPeerSocketInode(fd, peerInode) == CoreErrorCodes::kSuccess)
+        holder = ServingHolder(name, knownPeer, peerInode, route);
+    const TUInt32 result = holder != 0 ? CoreErrorCodes::kSuccess : GIPCSender::kReceiverNotAvailable;
     if (result != CoreErrorCodes::kSuccess)
         GLogger::GetSharedInstance().LogInfo(
-            kLogId, "Not serving connection %llu as %s: it is not the process holding that client's receiver",
+            kLogId, "Not serving connection %llu as %s: it is not a process holding that client's receiver",
             static_cast<unsigned long long>(connectionID), NameHead(name).c_str());
     tVerdict.connectionID = connectionID;
     tVerdict.name = name;
     tVerdict.result = result;
-    tVerdict.peerPid = result == CoreErrorCodes::kSuccess ? route.pid : knownPeer;
+    tVerdict.peerPid = holder != 0 ? holder : knownPeer;
     return result;
 }
 

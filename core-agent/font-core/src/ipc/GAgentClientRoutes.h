@@ -11,30 +11,49 @@
 //
 // The first time a name is seen, its route is learned once: the port of its
 // row, the inode of the socket listening there (the kernel's socket
-// diagnostics) and the process of the user that holds that socket among its
-// descriptors (a bounded search of /proc, GProcessInfo::OSFindSocketHolder,
-// which looks first at the process of the connection asking, when known,
-// and at the last few processes found: a client opens its links one after
-// another).
+// diagnostics) and the processes of the user that hold that socket among
+// their descriptors, up to kMaxHoldersPerRoute of them (one bounded search
+// of /proc, GProcessInfo::OSFindSocketHolders, which looks first at the
+// process of the connection asking, when known, and at the last few
+// processes found: a client opens its links one after another). A listener
+// has several holders after a fork: a client and the worker it forked, or
+// a client and the child it starts a program in, until that child's exec
+// drops it; the child, newer, is often the one found first.
 // From then on a request naming the client is served only when the peer
-// socket of the connection it came in on is one of that process's
-// descriptors: one directory of /proc is read per connection and name, and
-// the verdict is kept for the connection (a reader thread serves one
-// connection at a time). Messages to the client go to the port learned,
+// socket of the connection it came in on is a descriptor of one of those
+// processes that still holds the listener: one read of each one's /proc
+// descriptors per connection and name (both sockets looked for at once),
+// and the verdict is kept for the connection (a reader thread serves one
+// connection at a time). When none of them holds the listener any more
+// (they ended or exec'd while another process keeps it open), its holders
+// are searched again, once, for that connection; a process that does not
+// hold the listener cannot bring that about, so a connection naming
+// another process's client costs no more than the read of its holders.
+// Messages to the client go to the port learned,
 // never to one read again from the file; a row rewritten meanwhile changes
 // nothing while the learned socket listens. Once it listens no more (the
 // client ended, or opened its receiver again, as a restarted client does),
 // the next request naming the client learns the route anew. A name whose
 // holder could not be found is remembered as such for the socket it was
-// asked about, so that a request naming it costs no second search.
+// asked about, so that a request naming it costs no second search. A
+// receiver is learned under one name at a time, as the name server's file
+// holds a port once: a name whose row was written at a receiver learned
+// under another, still listening, is not learned, so that rows written at a
+// client's port take no place among that client's routes and cost no
+// search: each receiver learned costs one.
 //
-// Bounded as the outbox's lanes are: at most kMaxRoutes names; past it the
-// route used longest ago goes (its client, if it still runs, is learned
-// again on its next request). One holder keeps at most
+// Bounded as the outbox's lanes are: at most kMaxRoutes names. A route
+// counts under its first holder found, and one holder keeps at most
 // kMaxRoutesPerHolder of them, its own used longest ago going first, so
 // that one process opening receivers by the thousand pushes out no other
 // client's route (the routes whose holder was not found count as one
-// holder's). Names are at most GIPCReceiver::kMaxReceiverNameBytes long.
+// holder's). Past kMaxRoutes the route that goes is the one used longest
+// ago of the holder keeping the most: many processes at their own bound
+// fill the table, and a client keeping a few routes then loses one only
+// once every holder keeps as few (a route pushed out is learned again on
+// its client's next request, from a name-server file any process of the
+// user may have rewritten meanwhile). Names are at most
+// GIPCReceiver::kMaxReceiverNameBytes long.
 //
 // Threads: any; one mutex guards the table, and no search, file or kernel
 // question is asked under it. Log lines go to "AgentKernelIPC".
@@ -61,11 +80,15 @@ public:
     // per link (the SDK's, the configuration's, a plug-in's), a handful;
     // the table fills only with 64 holders at their bound.
     static constexpr size_t kMaxRoutesPerHolder = 64;
+    // Processes a route keeps as holding its receiver: a client and the
+    // few workers or children it forked; a search finding more stops there.
+    static constexpr size_t kMaxHoldersPerRoute = 8;
 
-    GAgentClientRoutes() = default;
+    // The bounds, lower in a test.
+    explicit GAgentClientRoutes(size_t maxRoutes = kMaxRoutes, size_t maxRoutesPerHolder = kMaxRoutesPerHolder);
 
     // Whether the peer of the connection the calling reader thread serves
-    // (GIPCReceiver::GetCurrentConnectionSocket) is the process holding the
+    // (GIPCReceiver::GetCurrentConnectionSocket) is a process holding the
     // receiver registered under name: 0, or GIPCSender::
     // kReceiverNotAvailable (the request is then not served, and nothing is
     // sent for it to the name's receiver). Learns the route on
@@ -90,10 +113,11 @@ private:
     {
         TUInt16 port = 0;
         TUInt64 listenInode = 0;
-        // 0: no holder was found for that socket.
-        TUInt32 pid = 0;
-        std::list<std::string>::iterator used;
-        // In the holder's own list of names.
+        // In the order found; empty: no holder was found for that socket.
+        std::vector<TUInt32> holders;
+        // When last used, on the table's own count.
+        TUInt64 usedAt = 0;
+        // In the list of names of the holder it counts under.
         std::list<std::string>::iterator holderUsed;
     };
 
@@ -103,6 +127,16 @@ private:
     // The route of name as the name server and the kernel give it now;
     // candidate: a process likely to hold it (0: none).
     TUInt32 Learn(const std::string& name, TUInt32 candidate, SRoute& route);
+    // The processes holding the socket of that inode now (none: empty).
+    void FindHolders(TUInt64 inode, TUInt32 candidate, std::vector<TUInt32>& holders);
+    // The holder a route counts under (0: the routes without one).
+    static TUInt32 AccountedHolder(const SRoute& route);
+    // The kept holder holding both the peer socket and the listener, or 0;
+    // bListenerHeld tells whether any still holds the listener.
+    static TUInt32 HolderOfPeer(const SRoute& route, TUInt64 peerInode, bool& bListenerHeld);
+    // The same, with the holders searched again (and kept) when none of
+    // them holds the listener any more.
+    TUInt32 ServingHolder(const std::string& name, TUInt32 candidate, TUInt64 peerInode, SRoute& route);
     // Whether the learned socket still listens at its port.
     static bool IsListening(const SRoute& route);
     // The kept route, or false; marks it used.
@@ -112,14 +146,23 @@ private:
     // Drops the kept route of name from every list; under mLock. A copy of
     // the name: the caller's may be an entry of those lists.
     void DropLocked(std::string name);
+    // The name to drop for room in a full table; under mLock.
+    const std::string& OldestOfLargestHolderLocked() const;
     // The kept route while it still listens, else one learned now.
     TUInt32 CurrentRoute(const std::string& name, TUInt32 candidate, SRoute& route);
+    // 0 unless the route's receiver is kept, still listening, under
+    // another name; a kept route that listens no more is forgotten.
+    TUInt32 CheckListenerFree(const std::string& name, const SRoute& route);
 
+    const size_t mMaxRoutes;
+    const size_t mMaxRoutesPerHolder;
     std::mutex mLock;
     std::unordered_map<std::string, SRoute> mRoutes;
-    // Names, the one used last at the front.
-    std::list<std::string> mUse;
-    // The same per holder (SRoute::pid), for the holders that keep any.
+    TUInt64 mUseCount = 0;
+    // The names each holder (AccountedHolder) keeps, the one used last at
+    // the front, for the holders that keep any.
     std::unordered_map<TUInt32, std::list<std::string>> mHolderUse;
+    // The name each kept receiver (SRoute::listenInode) is learned under.
+    std::unordered_map<TUInt64, std::string> mListenerNames;
     std::vector<TUInt32> mRecentHolders;
 };
