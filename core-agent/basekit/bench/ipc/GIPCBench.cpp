@@ -38,6 +38,7 @@
 #include "FmTestSandbox.h"
 #include "GIPCClient.h"
 #include "GIPCDeliveryLoop.h"
+#include "GProcessInfo.h"
 #include "GIPCReceiver.h"
 #include "GIPCSender.h"
 #include "GLogger.h"
@@ -529,5 +530,45 @@ void BM_IPCListeningSocketQuestion(benchmark::State& state)
     MIPCConnectionFactory::sharedInstance().cleanupResources();
 }
 BENCHMARK(BM_IPCListeningSocketQuestion)->Iterations(20000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Learning a client's route: the search for every process holding its
+// receiver (a receiver has several holders after a fork) walks all of the
+// user's processes, where the search for the first holder ends there. The
+// receiver is this process's, known to neither search beforehand.
+void FindReceiverHolders(benchmark::State& state, size_t maxHolders)
+{
+    Setup();
+    SListeningReceiver receiver(maxHolders == 1 ? "bench.holders.first" : "bench.holders.every");
+    if (!receiver.found) {
+        state.SkipWithError("receiver not registered");
+        return;
+    }
+    std::vector<double> latencies;
+    latencies.reserve(static_cast<size_t>(state.max_iterations));
+    std::vector<TUInt32> holders;
+    for (auto _ : state) {
+        const TClock::time_point t0 = TClock::now();
+        if (GProcessInfo::OSFindSocketHolders(receiver.inode, {}, GProcessInfo::SSocketSearchLimits(), maxHolders,
+                                              holders) != 0) {
+            state.SkipWithError("no holder found");
+            break;
+        }
+        latencies.push_back(MicrosecondsSince(t0));
+    }
+    ReportLatencies(state, latencies);
+    MIPCConnectionFactory::sharedInstance().cleanupResources();
+}
+
+void BM_IPCFindEveryReceiverHolder(benchmark::State& state)
+{
+    FindReceiverHolders(state, 8);
+}
+BENCHMARK(BM_IPCFindEveryReceiverHolder)->Iterations(500)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_IPCFindEveryReceiverHolder_AnchorFirstHolder(benchmark::State& state)
+{
+    FindReceiverHolders(state, 1);
+}
+BENCHMARK(BM_IPCFindEveryReceiverHolder_AnchorFirstHolder)->Iterations(500)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
