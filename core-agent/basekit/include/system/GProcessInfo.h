@@ -69,27 +69,19 @@ public:
         size_t maxDescriptors = 200000;
         TUInt32 maxMilliseconds = 250;
     };
-    // Whether one of the first maxDescriptors open descriptors of the
-    // process (one of the caller's own uid) is the socket of that inode;
-    // false for a process that ended or that is not readable.
-    static bool OSProcessHoldsSocket(TUInt32 processID, TUInt64 socketInode, size_t maxDescriptors = 65536);
-    // The same for several sockets in one read of the process's
-    // descriptors, which ends once all are found: held[i] for
+    // Whether each socket (by inode) is one of the first maxDescriptors
+    // open descriptors of the process (one of the caller's own uid), in one
+    // read of its descriptors that ends once all are found: held[i] for
     // socketInodes[i] (all false for a process that ended or that is not
     // readable).
     static std::vector<bool> OSProcessHoldsSockets(TUInt32 processID, const std::vector<TUInt64>& socketInodes,
                                                    size_t maxDescriptors = 65536);
-    // The caller's own (same effective uid) process holding the socket of
-    // that inode: the candidates first, in their order, then the others
-    // from the newest id down, within the limits. CoreErrorCodes::kNotFound
-    // when none was found within them.
-    static TUInt32 OSFindSocketHolder(TUInt64 socketInode, const std::vector<TUInt32>& candidateIDs,
-                                      const SSocketSearchLimits& limits, TUInt32& processID);
-    // The same search going on past the first holder, for a socket several
-    // processes hold (a process that forked holds it with its child): up
-    // to maxHolders of them in processIDs (emptied first), in the order
-    // found; the limits hold for the whole search. kNotFound when none was
-    // found within them.
+    // The caller's own (same effective uid) processes holding the socket of
+    // that inode, up to maxHolders of them in processIDs (emptied first), in
+    // the order found: the candidates first, in their order, then the others
+    // from the newest id down. Several processes hold a socket after a fork.
+    // The limits hold for the whole search. CoreErrorCodes::kNotFound when
+    // none was found within them.
     static TUInt32 OSFindSocketHolders(TUInt64 socketInode, const std::vector<TUInt32>& candidateIDs,
                                        const SSocketSearchLimits& limits, size_t maxHolders,
                                        std::vector<TUInt32>& processIDs);

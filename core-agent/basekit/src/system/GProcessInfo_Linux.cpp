@@ -320,11 +320,6 @@ bool IsOwnProcess(TUInt32 pid)
 }
 }  // namespace
 
-bool GProcessInfo::OSProcessHoldsSocket(TUInt32 processID, TUInt64 socketInode, size_t maxDescriptors)
-{
-    return OSProcessHoldsSockets(processID, {socketInode}, maxDescriptors)[0];
-}
-
 std::vector<bool> GProcessInfo::OSProcessHoldsSockets(TUInt32 processID, const std::vector<TUInt64>& socketInodes,
                                                       size_t maxDescriptors)
 {
@@ -337,15 +332,6 @@ std::vector<bool> GProcessInfo::OSProcessHoldsSockets(TUInt32 processID, const s
         links.push_back(inode == 0 ? std::string() : SocketLink(inode));
     ScanDescriptorsForSockets(processID, links, held, maxDescriptors);
     return held;
-}
-
-TUInt32 GProcessInfo::OSFindSocketHolder(TUInt64 socketInode, const std::vector<TUInt32>& candidateIDs,
-                                         const SSocketSearchLimits& limits, TUInt32& processID)
-{
-    std::vector<TUInt32> holders;
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, OSFindSocketHolders(socketInode, candidateIDs, limits, 1, holders));
-    processID = holders.front();
-    return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GProcessInfo::OSFindSocketHolders(TUInt64 socketInode, const std::vector<TUInt32>& candidateIDs,

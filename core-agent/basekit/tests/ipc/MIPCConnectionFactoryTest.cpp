@@ -144,15 +144,14 @@ TEST(MIPCConnectionFactoryTest, FindsTheProcessHoldingAListenerAndAPeerSocket)
     ASSERT_EQ(MIPCConnectionFactory::OSGetListeningSocket(port, listenInode, uid), 0u);
     EXPECT_NE(0u, listenInode);
     EXPECT_EQ(::geteuid(), uid);
-    TUInt32 holder = 0;
-    ASSERT_EQ(GProcessInfo::OSFindSocketHolder(listenInode, {}, GProcessInfo::SSocketSearchLimits(), holder), 0u);
-    EXPECT_EQ(static_cast<TUInt32>(::getpid()), holder);
+    std::vector<TUInt32> holders;
+    ASSERT_EQ(GProcessInfo::OSFindSocketHolders(listenInode, {}, GProcessInfo::SSocketSearchLimits(), 1, holders), 0u);
+    EXPECT_EQ(std::vector<TUInt32>{static_cast<TUInt32>(::getpid())}, holders);
     // A candidate that holds nothing is passed over.
-    holder = 0;
-    ASSERT_EQ(GProcessInfo::OSFindSocketHolder(listenInode, {static_cast<TUInt32>(::getppid())},
-                                               GProcessInfo::SSocketSearchLimits(), holder),
+    ASSERT_EQ(GProcessInfo::OSFindSocketHolders(listenInode, {static_cast<TUInt32>(::getppid())},
+                                                GProcessInfo::SSocketSearchLimits(), 1, holders),
               0u);
-    EXPECT_EQ(static_cast<TUInt32>(::getpid()), holder);
+    EXPECT_EQ(std::vector<TUInt32>{static_cast<TUInt32>(::getpid())}, holders);
 
     const int client = ConnectRawLoopback(port);
     ASSERT_GE(client, 0);
@@ -161,15 +160,17 @@ TEST(MIPCConnectionFactoryTest, FindsTheProcessHoldingAListenerAndAPeerSocket)
     TUInt64 peerInode = 0;
     ASSERT_EQ(MIPCConnectionFactory::OSGetPeerSocketInode(accepted, peerInode), 0u);
     EXPECT_NE(listenInode, peerInode);
-    EXPECT_TRUE(GProcessInfo::OSProcessHoldsSocket(static_cast<TUInt32>(::getpid()), peerInode));
-    EXPECT_FALSE(GProcessInfo::OSProcessHoldsSocket(static_cast<TUInt32>(::getppid()), peerInode));
+    EXPECT_EQ(std::vector<bool>{true},
+              GProcessInfo::OSProcessHoldsSockets(static_cast<TUInt32>(::getpid()), {peerInode}));
+    EXPECT_EQ(std::vector<bool>{false},
+              GProcessInfo::OSProcessHoldsSockets(static_cast<TUInt32>(::getppid()), {peerInode}));
     ::close(client);
     ::close(accepted);
 
     ::close(listenFd);
     EXPECT_EQ(GIPCSender::kReceiverNotAvailable, MIPCConnectionFactory::OSGetListeningSocket(port, listenInode, uid));
     EXPECT_EQ(CoreErrorCodes::kNotFound,
-              GProcessInfo::OSFindSocketHolder(listenInode, {}, GProcessInfo::SSocketSearchLimits(), holder));
+              GProcessInfo::OSFindSocketHolders(listenInode, {}, GProcessInfo::SSocketSearchLimits(), 1, holders));
 }
 
 // After a fork a listener has two holders: the search going on past the
