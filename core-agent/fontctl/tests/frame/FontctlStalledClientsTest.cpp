@@ -22,6 +22,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -1479,6 +1480,41 @@ TEST_F(FontctlStalledClientsTest, AClientStartedAgainUnderItsNameIsAnsweredAtIts
     ASSERT_TRUE(again.Send(handshake));
     ASSERT_TRUE(again.WaitFor(handshake.GetMessageID(), 5000, at)) << "the client started again was not answered";
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(at - sent).count(), kAnsweredWithinMs);
+}
+
+// A client that forked: its child holds the client's receiver too (a
+// worker, or a child between its fork and the exec of a program), and is
+// the newer process, which a search from the newest down finds first. The
+// client's own handshakes are answered while the child lives and after it
+// ended.
+TEST_F(FontctlStalledClientsTest, AClientWhoseForkedChildHoldsItsReceiverIsAnswered)
+{
+    FcReadingClient client;
+    ASSERT_TRUE(client.IsRegistered());
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (;;)
+            ::pause();
+    }
+    ASSERT_GT(child, 0);
+    const auto expectAnswered = [&](const char* when)
+    {
+        GKVMessage_Handshake handshake;
+        const auto sent = std::chrono::steady_clock::now();
+        ASSERT_TRUE(client.Send(handshake)) << when;
+        std::chrono::steady_clock::time_point at;
+        ASSERT_TRUE(client.WaitFor(handshake.GetMessageID(), 5000, at)) << when << ": not answered in 5 s";
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(at - sent).count(), kAnsweredWithinMs)
+            << when;
+    };
+    expectAnswered("the child holding the receiver");
+    expectAnswered("the child holding the receiver, again");
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    expectAnswered("the child ended");
 }
 
 // A process rewrites a subscriber's row of the name server to the port of
