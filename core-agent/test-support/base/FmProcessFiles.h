@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -103,6 +104,21 @@ public:
 private:
     posix_spawnattr_t mAttributes;
 };
+
+// Forks a child that holds every descriptor this process holds now (its
+// sockets among them, as a child does between its fork and an exec) and does
+// nothing until it is killed, or this process ends. Its pid, or -1.
+inline pid_t FmForkHoldingChild()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (;;)
+            ::pause();
+    }
+    return child;
+}
 
 // Calls each(tid) for every thread of the process; false when its thread
 // list cannot be read.

@@ -9,7 +9,6 @@
 #include <netinet/tcp.h>
 #include <string>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "CoreErrorCodes.h"
+#include "FmProcessFiles.h"
 #include "GIPCReceiver.h"
 #include "GIPCSender.h"
 #include "GLogCapture.h"
@@ -184,13 +184,7 @@ TEST(MIPCConnectionFactoryTest, FindsEveryProcessHoldingAListenerAfterAFork)
     TUInt64 listenInode = 0;
     uid_t uid = 0;
     ASSERT_EQ(MIPCConnectionFactory::OSGetListeningSocket(ntohs(addr.sin_port), listenInode, uid), 0u);
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        for (;;)
-            ::pause();
-    }
+    const pid_t child = FmForkHoldingChild();
     ASSERT_GT(child, 0);
     // Opened after the fork: this process's alone.
     int ownFd = -1;

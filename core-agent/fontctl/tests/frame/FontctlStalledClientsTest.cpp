@@ -22,7 +22,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -1491,13 +1490,7 @@ TEST_F(FontctlStalledClientsTest, AClientWhoseForkedChildHoldsItsReceiverIsAnswe
 {
     FcReadingClient client;
     ASSERT_TRUE(client.IsRegistered());
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        for (;;)
-            ::pause();
-    }
+    const pid_t child = FmForkHoldingChild();
     ASSERT_GT(child, 0);
     const auto expectAnswered = [&](const char* when)
     {
