@@ -54,6 +54,7 @@ TUInt32 GAgentClientRoutes::Learn(const std::string& name, TUInt32 candidate, SR
     CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, MIPCConnectionFactory::OSGetListeningSocket(port, inode, uid));
     // Another user's socket on a port left in the file is no client of ours.
     CHK_COND(GLogger::kLoggingLevel_Info, kLogId, uid != ::geteuid(), GIPCSender::kReceiverNotAvailable);
+    route = SRoute();
     route.port = port;
     route.listenInode = inode;
     // Before the search: a row written at a learned receiver costs none.
@@ -182,6 +183,11 @@ const std::string& GAgentClientRoutes::OldestOfLargestHolderLocked() const
 void GAgentClientRoutes::Keep(const std::string& name, const SRoute& route)
 {
     std::lock_guard<std::mutex> guard(mLock);
+    KeepLocked(name, route);
+}
+
+void GAgentClientRoutes::KeepLocked(const std::string& name, const SRoute& route)
+{
     // Learned anew (by another thread too): its holder may be another now.
     DropLocked(name);
     const auto holder = mHolderUse.find(AccountedHolder(route));
@@ -195,6 +201,18 @@ void GAgentClientRoutes::Keep(const std::string& name, const SRoute& route)
     SRoute& kept = mRoutes.emplace(name, route).first->second;
     kept.usedAt = ++mUseCount;
     kept.holderUsed = holderNames.begin();
+}
+
+void GAgentClientRoutes::Close(const std::string& name, SRoute route)
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    auto found = mRoutes.find(name);
+    // A route learned anew meanwhile stays.
+    if (found == mRoutes.end() || found->second.listenInode != route.listenInode || found->second.bClosed)
+        return;
+    route.holders.clear();
+    route.bClosed = true;
+    KeepLocked(name, route);
 }
 
 void GAgentClientRoutes::Forget(const std::string& name, const SRoute& route)
@@ -233,15 +251,17 @@ TUInt32 GAgentClientRoutes::CheckListenerFree(const std::string& name, const SRo
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GAgentClientRoutes::CurrentRoute(const std::string& name, TUInt32 candidate, SRoute& route)
+TUInt32 GAgentClientRoutes::CurrentRoute(const std::string& name, TUInt32 candidate, bool bLearnClosed,
+                                         SRoute& route)
 {
     if (Find(name, route))
     {
-        if (IsListening(route))
+        if (!route.bClosed && IsListening(route))
             return CoreErrorCodes::kSuccess;
         // The client has closed that receiver (it ended, or opened another):
         // whatever registers the name now is learned as its first sight is.
-        Forget(name, route);
+        Close(name, route);
+        CHK_TRUE(GLogger::kLoggingLevel_Debug, kLogId, bLearnClosed, GIPCSender::kReceiverNotAvailable);
     }
     const TUInt32 err = Learn(name, candidate, route);
     // The name server's connection is the thread's: a reader's ends with it.
@@ -263,7 +283,7 @@ TUInt32 GAgentClientRoutes::VerifySender(const std::string& name)
     SRoute route;
     TUInt64 peerInode = 0;
     TUInt32 holder = 0;
-    if (CurrentRoute(name, knownPeer, route) == CoreErrorCodes::kSuccess &&
+    if (CurrentRoute(name, knownPeer, true, route) == CoreErrorCodes::kSuccess &&
         MIPCConnectionFactory::OSGetPeerSocketInode(fd, peerInode) == CoreErrorCodes::kSuccess)
         holder = ServingHolder(name, knownPeer, peerInode, route);
     const TUInt32 result = holder != 0 ? CoreErrorCodes::kSuccess : GIPCSender::kReceiverNotAvailable;
@@ -287,17 +307,18 @@ bool GAgentClientRoutes::HasVerdictOnConnection()
 TUInt32 GAgentClientRoutes::CheckRoute(const std::string& name)
 {
     SRoute route;
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, CurrentRoute(name, 0, route));
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, CurrentRoute(name, 0, false, route));
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GAgentClientRoutes::GetPort(const std::string& name, TUInt16& port)
 {
     SRoute route;
-    CHK_TRUE(GLogger::kLoggingLevel_Debug, kLogId, Find(name, route), GIPCSender::kReceiverNotAvailable);
+    CHK_TRUE(GLogger::kLoggingLevel_Debug, kLogId, Find(name, route) && !route.bClosed,
+             GIPCSender::kReceiverNotAvailable);
     if (!IsListening(route))
     {
-        Forget(name, route);
+        Close(name, route);
         CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogId, GIPCSender::kReceiverNotAvailable);
     }
     port = route.port;

@@ -33,7 +33,10 @@
 // never to one read again from the file; a row rewritten meanwhile changes
 // nothing while the learned socket listens. Once it listens no more (the
 // client ended, or opened its receiver again, as a restarted client does),
-// the next request naming the client learns the route anew. A name whose
+// the next request naming the client learns the route anew; till then the
+// route is kept as closed (among the routes without a holder, within their
+// bound), and what is still posted to the client is refused at once
+// (CheckRoute). A name whose
 // holder could not be found is remembered as such for the socket it was
 // asked about, so that a request naming it costs no second search. A
 // receiver is learned under one name at a time, as the name server's file
@@ -94,12 +97,17 @@ public:
     // sent for it to the name's receiver). Learns the route on
     // first sight. On a thread that serves no connection (a message handed
     // to the intake from inside the agent) there is no peer to check: the
-    // route is learned and 0 returned.
+    // answer is CheckRoute's.
     TUInt32 VerifySender(const std::string& name);
     // Whether the calling reader thread has a verdict on its connection.
     static bool HasVerdictOnConnection();
     // 0 when the name has a route (learned now if it had none, without a
-    // peer to check), GIPCSender::kReceiverNotAvailable otherwise.
+    // peer to check), GIPCSender::kReceiverNotAvailable otherwise: also at
+    // once for a kept route whose socket listens no more (then kept as
+    // closed), without a look at the name server. That client has closed
+    // its receiver; messages still posted to it (the answer to its last
+    // request as it leaves, a task's progress) would each read the file,
+    // and wait out a writer holding it.
     TUInt32 CheckRoute(const std::string& name);
     // The port learned for name, when the socket learned still listens
     // there; GIPCSender::kReceiverNotAvailable (the route then forgotten)
@@ -115,6 +123,10 @@ private:
         TUInt64 listenInode = 0;
         // In the order found; empty: no holder was found for that socket.
         std::vector<TUInt32> holders;
+        // The socket listened no more when last asked: kept, without
+        // holders, so that what is still posted to its client is refused
+        // with no question to the name server or the kernel.
+        bool bClosed = false;
         // When last used, on the table's own count.
         TUInt64 usedAt = 0;
         // In the list of names of the holder it counts under.
@@ -142,14 +154,18 @@ private:
     // The kept route, or false; marks it used.
     bool Find(const std::string& name, SRoute& route);
     void Keep(const std::string& name, const SRoute& route);
+    void KeepLocked(const std::string& name, const SRoute& route);
+    // Keeps the route of name, when it is still the one kept, as closed.
+    void Close(const std::string& name, SRoute route);
     void Forget(const std::string& name, const SRoute& route);
     // Drops the kept route of name from every list; under mLock. A copy of
     // the name: the caller's may be an entry of those lists.
     void DropLocked(std::string name);
     // The name to drop for room in a full table; under mLock.
     const std::string& OldestOfLargestHolderLocked() const;
-    // The kept route while it still listens, else one learned now.
-    TUInt32 CurrentRoute(const std::string& name, TUInt32 candidate, SRoute& route);
+    // The kept route while it still listens, else one learned now; a kept
+    // route that listens no more is learned anew only with bLearnClosed.
+    TUInt32 CurrentRoute(const std::string& name, TUInt32 candidate, bool bLearnClosed, SRoute& route);
     // 0 unless the route's receiver is kept, still listening, under
     // another name; a kept route that listens no more is forgotten.
     TUInt32 CheckListenerFree(const std::string& name, const SRoute& route);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "FmRawFrame.h"
+#include "FmSqliteWriteHolder.h"
 #include "GAgentClientRoutes.h"
 #include "GIPCReceiver.h"
 #include "GIPCSender.h"
@@ -462,6 +464,49 @@ TEST(GAgentClientRoutesTest, NamesWrittenAtAClientsReceiverTakeNoneOfItsRoutes)
     ASSERT_EQ(routes.GetPort("routes.taken", port), 0u);
     EXPECT_EQ(port, clientPort);
     EXPECT_EQ(routes.GetCount(), 1u);
+    MIPCConnectionFactory::sharedInstance().cleanupResources();
+}
+
+// A client that closed its receiver (it ended) is gone for what is posted
+// to it: the answer to its last request, sent as it leaves, is refused at
+// once, with no look at the name server's file, which another process may
+// hold in the middle of a write. A client started again under the name is
+// learned from its next request.
+TEST(GAgentClientRoutesTest, APostToAClientThatClosedItsReceiverIsRefusedWithoutReadingTheNameServer)
+{
+    GNameServer& nameServer = GNameServer::GetSharedInstance();
+    GFileSystemSpec file;
+    ASSERT_EQ(nameServer.GetKeyValueDatabaseFileSpec(file), 0u);
+    GAgentClientRoutes routes;
+    TUInt16 port = 0;
+    {
+        GPeerProcess client(1);
+        ASSERT_EQ(client.Ports().size(), 1u);
+        port = client.Ports()[0];
+        ASSERT_EQ(nameServer.SetPortKeyPair("routes.left", port), 0u);
+        ASSERT_EQ(routes.CheckRoute("routes.left"), 0u);
+        ASSERT_TRUE(client.Exit());
+    }
+    for (const FmSqliteWriteHolder::SWay& way : FmSqliteWriteHolder::kEveryWay)
+    {
+        SCOPED_TRACE(way.name);
+        FmSqliteWriteHolder holder(file.GetFullPath(), way.held);
+        ASSERT_TRUE(holder.Hold());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(routes.CheckRoute("routes.left"), GIPCSender::kReceiverNotAvailable);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+        EXPECT_EQ(routes.GetPort("routes.left", port), GIPCSender::kReceiverNotAvailable);
+    }
+
+    // Started again: its request, on a connection of its own, learns it.
+    GSenderCheckingAgent agent(routes);
+    ASSERT_NE(agent.Port(), 0);
+    GPeerProcess again(1);
+    ASSERT_EQ(again.Ports().size(), 1u);
+    ASSERT_EQ(nameServer.SetPortKeyPair("routes.left", again.Ports()[0]), 0u);
+    EXPECT_EQ(agent.VerdictOn(again, "routes.left"), 0u);
+    ASSERT_EQ(routes.GetPort("routes.left", port), 0u);
+    EXPECT_EQ(port, again.Ports()[0]);
     MIPCConnectionFactory::sharedInstance().cleanupResources();
 }
 
