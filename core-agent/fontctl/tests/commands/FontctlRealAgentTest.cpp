@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include "FcAgentProcess.h"
+#include "GNameServer.h"
 #include "FmProcessFiles.h"
 #include "FmScopedEnv.h"
 #include "FmTestWait.h"
@@ -961,9 +962,18 @@ TEST(FontctlRealAgentTest, EveryFailureSaysWhatFailedOnStderrAndChangesNothing)
                                   " ns while fontctl waited; their states now: " + FmThreadStates(agent.GetPid());
     agent.Signal(SIGCONT);
     EXPECT_EQ(255, run.status) << run.out << run.err << meanwhile;
-    EXPECT_EQ("fontctl cannot start: Typewarden runs but did not answer in time: it is stopped (a stopped one goes "
-              "on after 'kill -CONT' of its process) or too busy to answer (GTimedWaitable::kWaitTimedOutErr).\n",
-              run.err);
+    // The agent opens and closes links of its own to its helpers after an
+    // add, each a write to the name-server file: stopped in the middle of
+    // one it holds that file, and fontctl names the file and the same cure.
+    const std::string notAnswering =
+        "fontctl cannot start: Typewarden runs but did not answer in time: it is stopped (a stopped one goes on "
+        "after 'kill -CONT' of its process) or too busy to answer (GTimedWaitable::kWaitTimedOutErr).\n";
+    const std::string fileHeld = "fontctl cannot start: the name-server file " +
+                                 FcAgentProcess::RuntimeFile(GNameServer::GetPreferredNameServerFileName()) +
+                                 " is held by another process in the middle of a write (a stopped Typewarden or "
+                                 "client holds it until it goes on after 'kill -CONT' or ends); let that process go "
+                                 "on or end it, then start it again.\n";
+    EXPECT_TRUE(run.err == notAnswering || run.err == fileHeld) << run.err;
 
     // Archives a restore refuses, made from one the archive wrote: its
     // database of a newer schema, or a second entry of the database's name.
