@@ -15,6 +15,7 @@
 #include "AgentLauncher.h"
 #include "CPFDialogChannel.h"
 #include "CoreErrorCodes.h"
+#include "FmProcessFiles.h"
 #include "FmTestSandbox.h"
 #include "FmTestWait.h"
 #include "PluginCoreAgentFixtures.h"
@@ -183,6 +184,11 @@ TEST_F(AgentLauncher, TheStartedAgentHoldsNoneOfTheHostsDescriptors)
     ASSERT_EQ(0, launched);
     std::vector<pid_t> agents;
     ASSERT_TRUE(EventuallyTrue([&] { return (agents = ProcessesOf(program)).size() == 1; }));
+    // Read once the stand-in sleeps: its own start (the C library reading
+    // its locale) holds files of its own for a moment.
+    EXPECT_TRUE(EventuallyTrue(
+        [&] { return FmReadProcessFile(agents.front(), "wchan").find("nanosleep") != std::string::npos; }))
+        << "the stand-in agent never slept";
     const std::map<int, std::string> held = DescriptorsOf(agents.front());
     kill(agents.front(), SIGKILL);
     EXPECT_EQ(held, (std::map<int, std::string>{{0, "/dev/null"}, {1, "/dev/null"}, {2, "/dev/null"}}));
