@@ -110,7 +110,7 @@ public:
     // and wait out a writer holding it.
     TUInt32 CheckRoute(const std::string& name);
     // The port learned for name, when the socket learned still listens
-    // there; GIPCSender::kReceiverNotAvailable (the route then forgotten)
+    // there; GIPCSender::kReceiverNotAvailable (the route then kept as closed)
     // otherwise. Learns nothing: for the delivery loop, which must not wait.
     TUInt32 GetPort(const std::string& name, TUInt16& port);
     // Routes kept now.
